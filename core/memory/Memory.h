@@ -1,0 +1,100 @@
+#pragma once
+// The engine's allocation functions. Every allocation of the engine, global
+// new and delete included, lands here and draws on the system pool of the
+// thread-caching pool allocator.
+//
+// Callers pass a memory tag naming one of the memory groups below. The tag is
+// part of the calling convention only: it changes nothing about the
+// allocation and feeds no counter.
+
+#include <cstddef>
+#include <cstdint>
+
+// Memory groups; the tag is the group's index in the group table.
+enum EMemoryTag : uint8_t
+{
+    MEMTAG_UNKNOWN = 0,
+    MEMTAG_SQUIRREL = 1,
+    MEMTAG_HAVOK = 2,
+    MEMTAG_FMOD = 3,
+    MEMTAG_SKINNED = 4,
+    MEMTAG_TEXTURE = 5,
+    MEMTAG_GEOMETRY = 6,
+    MEMTAG_ZIP = 7,
+    MEMTAG_SAVE = 8,
+    MEMTAG_FILESYSTEM = 9,
+    MEMTAG_PARTICLES = 10,
+    MEMTAG_VURIVIRU = 11,
+    MEMTAG_STRING = 12,
+    MEMTAG_ENTITY = 13,
+    MEMTAG_DYNARRAY = 14,
+    MEMTAG_MAP = 15,
+    MEMTAG_SET = 16,
+    MEMTAG_XML = 17,
+    MEMTAG_PROFILERS_RENDER = 18,
+    MEMTAG_CURVE = 19,
+    MEMTAG_VIS = 20,
+    MEMTAG_BITSET = 21,
+    MEMTAG_RENDER_LIST = 22,
+    MEMTAG_RENDER = 23,
+    MEMTAG_PATH = 24,
+    MEMTAG_RESOURCE = 25,
+    MEMTAG_TRANSFORM_MGR = 26,
+    MEMTAG_RESOURCE_CHUNKS = 27,
+    MEMTAG_PROFILERS = 28,
+    MEMTAG_UTILS = 29,
+    MEMTAG_SOUND = 30,
+    MEMTAG_FORMS = 31,
+    MEMTAG_VIDEO = 32,
+    MEMTAG_RESOURCE_PHYSICS = 33,
+    MEMTAG_RAIN = 34,
+    MEMTAG_ANIMATION = 35,
+    MEMTAG_AI = 36,
+    MEMTAG_DECAL = 37,
+    MEMTAG_DESTRUCTABLE = 38,
+    MEMTAG_FOLIAGE = 39,
+    MEMTAG_TOTAL = 40, // the total row of the group table; never passed to an allocation
+    MEMTAG_COUNT = 41
+};
+
+extern "C"
+{
+    // Allocation failure shows the "Out of memory" error box and returns null;
+    // a failed resize leaves the old block valid.
+    void* GMalloc(size_t size);
+    void* GMallocTagged(size_t size, uint8_t tag);
+    void* GMallocAllign(size_t alignment, size_t size);
+    void* GMallocAllignTagged(size_t alignment, size_t size, uint8_t tag);
+    void* GRealloc(void* block, size_t size);
+    void* GReallocTagged(void* block, size_t size, uint8_t tag);
+    void GFree(void* block);
+
+    // Has no effect: blocks carry no tag.
+    void GMemoryRetag(void* block, uint8_t tag);
+
+    // Shows the out-of-memory box and returns.
+    void HandleOutOfMemory();
+
+    // Runs once at process exit; does nothing.
+    void DumpAllocations();
+}
+
+// Read by code that must allocate before the allocator can be relied on; no
+// operation sets it, so such code always takes the C library's heap.
+extern bool GBallocatorReady;
+
+// Allocator policy of the engine's containers: the tag names the memory group.
+template <uint8_t Tag>
+struct TaggedAllocator
+{
+    static constexpr uint8_t MemoryTag = Tag;
+    static void* Alloc(size_t size) { return GMallocTagged(size, Tag); }
+    static void Free(void* block) { GFree(block); }
+};
+
+// The same policy without a tag.
+struct DefaultAllocator
+{
+    static void* Alloc(size_t size) { return GMalloc(size); }
+    static void Free(void* block) { GFree(block); }
+};
