@@ -1,0 +1,131 @@
+#include "external/squirrel/squirrel/sqfuncproto.h"
+
+#include "external/squirrel/squirrel/sqstring.h"
+#include "external/squirrel/squirrel/sqvm.h"
+
+#include <cstring>
+
+namespace
+{
+template <typename T>
+void ConstructItems(T* items, SQInteger count)
+{
+    for (SQInteger i = 0; i < count; i++)
+        new (static_cast<void*>(&items[i])) T;
+}
+
+// The next part of the prototype's block: count items of T.
+template <typename T>
+T* TakePart(unsigned char*& part, SQInteger count)
+{
+    T* items = reinterpret_cast<T*>(part);
+    part += count * sizeof(T);
+    return items;
+}
+
+template <typename T>
+void DestroyItems(T* items, SQInteger count)
+{
+    for (SQInteger i = 0; i < count; i++)
+        items[i].~T();
+}
+} // namespace
+
+SQFunctionProto::SQFunctionProto() : _stacksize(0), _bgenerator(false), _varparams(false) {}
+
+SQUnsignedInteger SQFunctionProto::BlockSize(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
+    SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
+    SQInteger ndefaultparams)
+{
+    // Every part but the last holds items whose size is a multiple of 8, so each part stays aligned.
+    static_assert(sizeof(SQFunctionProto) % 8 == 0 && sizeof(SQOuterVar) % 8 == 0 &&
+                      sizeof(SQLocalVarInfo) % 8 == 0 && sizeof(SQLineInfo) % 8 == 0,
+        "prototype parts keep 8-byte alignment");
+    return sizeof(SQFunctionProto) + ninstructions * sizeof(SQInstruction) + nliterals * sizeof(SQObjectPtr) +
+           nparameters * sizeof(SQObjectPtr) + nfunctions * sizeof(SQObjectPtr) + noutervalues * sizeof(SQOuterVar) +
+           nlineinfos * sizeof(SQLineInfo) + nlocalvarinfos * sizeof(SQLocalVarInfo) +
+           ndefaultparams * sizeof(SQInteger);
+}
+
+SQFunctionProto* SQFunctionProto::Create(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
+    SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
+    SQInteger ndefaultparams)
+{
+    const SQUnsignedInteger size = BlockSize(ninstructions, nliterals, nparameters, nfunctions, noutervalues,
+        nlineinfos, nlocalvarinfos, ndefaultparams);
+    SQFunctionProto* f = static_cast<SQFunctionProto*>(sq_vm_malloc(size));
+    new (f) SQFunctionProto;
+
+    unsigned char* part = reinterpret_cast<unsigned char*>(f + 1);
+    f->_instructions = TakePart<SQInstruction>(part, f->_ninstructions = ninstructions);
+    f->_literals = TakePart<SQObjectPtr>(part, f->_nliterals = nliterals);
+    f->_parameters = TakePart<SQObjectPtr>(part, f->_nparameters = nparameters);
+    f->_functions = TakePart<SQObjectPtr>(part, f->_nfunctions = nfunctions);
+    f->_outervalues = TakePart<SQOuterVar>(part, f->_noutervalues = noutervalues);
+    f->_lineinfos = TakePart<SQLineInfo>(part, f->_nlineinfos = nlineinfos);
+    f->_localvarinfos = TakePart<SQLocalVarInfo>(part, f->_nlocalvarinfos = nlocalvarinfos);
+    f->_defaultparams = TakePart<SQInteger>(part, f->_ndefaultparams = ndefaultparams);
+
+    ConstructItems(f->_instructions, ninstructions);
+    ConstructItems(f->_literals, nliterals);
+    ConstructItems(f->_parameters, nparameters);
+    ConstructItems(f->_functions, nfunctions);
+    ConstructItems(f->_outervalues, noutervalues);
+    std::memset(static_cast<void*>(f->_lineinfos), 0, nlineinfos * sizeof(SQLineInfo));
+    ConstructItems(f->_localvarinfos, nlocalvarinfos);
+    std::memset(static_cast<void*>(f->_defaultparams), 0, ndefaultparams * sizeof(SQInteger));
+    return f;
+}
+
+SQFunctionProto::~SQFunctionProto()
+{
+    DestroyItems(_literals, _nliterals);
+    DestroyItems(_parameters, _nparameters);
+    DestroyItems(_functions, _nfunctions);
+    DestroyItems(_outervalues, _noutervalues);
+    DestroyItems(_localvarinfos, _nlocalvarinfos);
+}
+
+void SQFunctionProto::Release()
+{
+    const SQUnsignedInteger size = BlockSize(_ninstructions, _nliterals, _nparameters, _nfunctions, _noutervalues,
+        _nlineinfos, _nlocalvarinfos, _ndefaultparams);
+    this->~SQFunctionProto();
+    sq_vm_free(this, size);
+}
+
+const SQChar* SQFunctionProto::GetLocal(SQVM* vm, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
+    SQUnsignedInteger nop)
+{
+    const SQUnsignedInteger nvars = static_cast<SQUnsignedInteger>(_nlocalvarinfos);
+    if (nvars == 0 || nseq > nvars)
+        return nullptr;
+    for (SQUnsignedInteger i = 0; i < nvars; i++)
+    {
+        const SQLocalVarInfo& info = _localvarinfos[i];
+        if (info._start_op > nop || info._end_op < nop)
+            continue;
+        if (nseq == 0)
+        {
+            vm->Push(vm->_stack[stackbase + info._pos]);
+            return _stringval(info._name);
+        }
+        nseq--;
+    }
+    return nullptr;
+}
+
+SQInteger SQFunctionProto::GetLine(const SQInstruction* curr) const
+{
+    if (_nlineinfos == 0)
+        return 0;
+    const SQInteger op = static_cast<SQInteger>(curr - _instructions);
+    SQInteger line = _lineinfos[0]._line;
+    for (SQInteger i = 1; i < _nlineinfos; i++)
+    {
+        if (_lineinfos[i]._op >= op)
+            return line;
+        line = _lineinfos[i]._line;
+    }
+    return line;
+}

@@ -1,0 +1,273 @@
+#include "external/squirrel/squirrel/sqtable.h"
+
+#include "external/squirrel/squirrel/sqvm.h"
+
+namespace
+{
+const SQInteger MINPOWER2 = 4;
+}
+
+SQTable::SQTable(SQSharedState* ss, SQInteger nInitialSize) : _sharedstate(ss)
+{
+    SQInteger pow2size = MINPOWER2;
+    while (nInitialSize > pow2size)
+        pow2size = pow2size << 1;
+    AllocNodes(pow2size);
+    _usednodes = 0;
+}
+
+SQTable* SQTable::Create(SQSharedState* ss, SQInteger nInitialSize)
+{
+    return sq_construct<SQTable>(ss, nInitialSize);
+}
+
+SQTable::~SQTable()
+{
+    SetDelegate(nullptr);
+    for (SQInteger i = 0; i < _numofnodes; i++)
+        _nodes[i].~_HashNode();
+    sq_vm_free(_nodes, _numofnodes * sizeof(_HashNode));
+}
+
+void SQTable::Release() { sq_destruct(this); }
+
+void SQTable::AllocNodes(SQInteger nSize)
+{
+    _HashNode* nodes = static_cast<_HashNode*>(sq_vm_malloc(sizeof(_HashNode) * nSize));
+    for (SQInteger i = 0; i < nSize; i++)
+        new (&nodes[i]) _HashNode;
+    _numofnodes = nSize;
+    _nodes = nodes;
+    _firstfree = &_nodes[_numofnodes - 1];
+}
+
+SQTable::_HashNode* SQTable::_Get(const SQObject& key, SQHash hash)
+{
+    _HashNode* n = &_nodes[hash];
+    do
+    {
+        if (SameKey(n->key, key))
+            return n;
+    } while ((n = n->next));
+    return nullptr;
+}
+
+bool SQTable::Get(const SQObjectPtr& key, SQObjectPtr& val)
+{
+    if (sq_type(key) == OT_NULL)
+        return false;
+    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
+    if (n)
+    {
+        val = _realval(n->val);
+        return true;
+    }
+    return false;
+}
+
+bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
+{
+    if (sq_type(key) == OT_NULL)
+        return false;
+    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
+    if (n)
+    {
+        n->val = val;
+        return true;
+    }
+    return false;
+}
+
+bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
+{
+    // Both may live in this table's nodes, which a rebuild frees.
+    const SQObjectPtr keyCopy(key);
+    const SQObjectPtr valCopy(val);
+    for (;;)
+    {
+        const SQHash h = HashObj(keyCopy) & (_numofnodes - 1);
+        _HashNode* n = _Get(keyCopy, h);
+        if (n)
+        {
+            n->val = valCopy;
+            return false;
+        }
+        _HashNode* mp = &_nodes[h];
+        if (sq_type(mp->key) != OT_NULL)
+        {
+            n = _firstfree;
+            _HashNode* othern = &_nodes[HashObj(mp->key) & (_numofnodes - 1)];
+            if (mp > n && othern != mp)
+            {
+                // The occupant is a guest of another chain: move it to the free node.
+                while (othern->next != mp)
+                    othern = othern->next;
+                othern->next = n;
+                n->key = mp->key;
+                n->val = mp->val;
+                n->next = mp->next;
+                mp->key.Null();
+                mp->val.Null();
+                mp->next = nullptr;
+            }
+            else
+            {
+                n->next = mp->next;
+                mp->next = n;
+                mp = n;
+            }
+        }
+        mp->key = keyCopy;
+
+        for (;;)
+        {
+            if (sq_type(_firstfree->key) == OT_NULL && _firstfree->next == nullptr)
+            {
+                mp->val = valCopy;
+                _usednodes++;
+                return true;
+            }
+            if (_firstfree == _nodes)
+                break;
+            _firstfree--;
+        }
+        // No free node left: rebuild, which carries the key over, and go again.
+        Rehash(true);
+    }
+}
+
+void SQTable::Rehash(bool force)
+{
+    SQInteger oldsize = _numofnodes;
+    if (oldsize < MINPOWER2)
+        oldsize = MINPOWER2;
+    const SQInteger realoldsize = _numofnodes;
+    _HashNode* nold = _nodes;
+    const SQInteger nelems = CountUsed();
+    if (nelems >= oldsize - oldsize / 4)
+        AllocNodes(oldsize * 2);
+    else if (nelems <= oldsize / 4 && oldsize > MINPOWER2)
+        AllocNodes(oldsize / 2);
+    else if (force)
+        AllocNodes(oldsize);
+    else
+        return;
+    _usednodes = 0;
+    for (SQInteger i = 0; i < realoldsize; i++)
+    {
+        _HashNode* old = nold + i;
+        if (sq_type(old->key) != OT_NULL)
+            NewSlot(old->key, old->val);
+    }
+    for (SQInteger k = 0; k < realoldsize; k++)
+        nold[k].~_HashNode();
+    sq_vm_free(nold, realoldsize * sizeof(_HashNode));
+}
+
+void SQTable::Remove(const SQObjectPtr& key)
+{
+    if (sq_type(key) == OT_NULL)
+        return;
+    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
+    if (n)
+    {
+        // Released only once the table is consistent again.
+        SQObjectPtr oldkey(n->key), oldval(n->val);
+        n->val.Null();
+        n->key.Null();
+        _usednodes--;
+        Rehash(false);
+    }
+}
+
+SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval)
+{
+    SQInteger idx = TranslateIndex(refpos);
+    if (idx < 0)
+        return -1;
+    while (idx < _numofnodes)
+    {
+        _HashNode& n = _nodes[idx];
+        if (sq_type(n.key) != OT_NULL)
+        {
+            outkey = n.key;
+            if (getweakrefs)
+                outval = n.val;
+            else
+                outval = _realval(n.val);
+            return idx + 1;
+        }
+        ++idx;
+    }
+    return -1;
+}
+
+bool SQTable::CopyInto(SQTable* nt, SQVM* deepCloneVm)
+{
+    SQObjectPtr refpos, key, val;
+    SQInteger ridx;
+    while ((ridx = Next(true, refpos, key, val)) != -1)
+    {
+        if (deepCloneVm)
+        {
+            SQObjectPtr copy;
+            if (!SQDeepClone(deepCloneVm, val, copy))
+                return false;
+            val = copy;
+        }
+        nt->NewSlot(key, val);
+        refpos = ridx;
+    }
+    nt->SetDelegate(_delegate);
+    return true;
+}
+
+SQTable* SQTable::Clone()
+{
+    SQTable* nt = Create(_sharedstate, _numofnodes);
+    CopyInto(nt, nullptr);
+    return nt;
+}
+
+SQTable* SQTable::DeepClone(SQVM* v)
+{
+    SQPathMark mark(this, SQ_MARK_DEEPCLONE);
+    if (!mark.Entered())
+    {
+        v->Raise_Error(SQ_DEEPCLONE_CYCLE_ERROR);
+        return nullptr;
+    }
+    SQTable* nt = Create(_sharedstate, _numofnodes);
+    if (!CopyInto(nt, v))
+    {
+        nt->Release();
+        return nullptr;
+    }
+    return nt;
+}
+
+void SQTable::ClearNodes()
+{
+    for (SQInteger i = 0; i < _numofnodes; i++)
+    {
+        _nodes[i].key.Null();
+        _nodes[i].val.Null();
+    }
+}
+
+void SQTable::Clear()
+{
+    ClearNodes();
+    _usednodes = 0;
+    Rehash(true);
+}
+
+void SQTable::Finalize()
+{
+    ClearNodes();
+    for (SQInteger i = 0; i < _numofnodes; i++)
+        _nodes[i].next = nullptr;
+    _firstfree = &_nodes[_numofnodes - 1];
+    _usednodes = 0;
+    SetDelegate(nullptr);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The script table: a hash map over one node array per generation, with
+// collision chains kept inside the array (a free node is taken from the top
+// down) and a delegate for look-ups that miss. Iteration follows the node
+// array, so the placement and rebuild rules below decide the order scripts see.
+
+#include "external/squirrel/squirrel/sqobject.h"
+#include "external/squirrel/squirrel/sqstring.h"
+
+// Hash of a key: numbers and bools by payload (floats truncated), strings by
+// their stored hash, objects by their address shifted right by 3.
+inline SQHash HashObj(const SQObject& key)
+{
+    switch (sq_type(key))
+    {
+    case OT_STRING: return _string(key)->_hash;
+    case OT_FLOAT: return static_cast<SQHash>(sq_float_to_int(_float(key)));
+    case OT_BOOL:
+    case OT_INTEGER: return static_cast<SQHash>(_integer(key));
+    default: return static_cast<SQHash>(static_cast<intptr_t>(_rawval(key)) >> 3);
+    }
+}
+
+// Two keys are the same key when type word and payload are equal.
+inline bool SameKey(const SQObject& a, const SQObject& b)
+{
+    return sq_type(a) == sq_type(b) && _rawval(a) == _rawval(b);
+}
+
+struct SQTable : public SQDelegable
+{
+    struct _HashNode
+    {
+        _HashNode() : next(nullptr) {}
+        SQObjectPtr val;
+        SQObjectPtr key;
+        _HashNode* next;
+    };
+
+    // A table of at least nInitialSize nodes (a power of two, at least 4).
+    static SQTable* Create(SQSharedState* ss, SQInteger nInitialSize);
+    // Use Create: objects live in machine memory.
+    SQTable(SQSharedState* ss, SQInteger nInitialSize);
+    ~SQTable();
+
+    bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+    // Replaces the value of a present key; false for an absent key.
+    bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
+    // Adds the key or replaces its value; true when the key was added.
+    bool NewSlot(const SQObjectPtr& key, const SQObjectPtr& val);
+    void Remove(const SQObjectPtr& key);
+    // The next position after the key and value found from refpos on, or -1.
+    // getweakrefs gives values raw; otherwise a weakref gives its referent.
+    SQInteger Next(bool getweakrefs, const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
+    SQTable* Clone();
+    // Null after raising an error when the table contains itself.
+    SQTable* DeepClone(SQVM* v);
+    void Clear();
+    // Empties the table and drops its delegate, even while it is counted.
+    void Finalize();
+    void Release() override;
+
+    SQInteger CountUsed() const { return _usednodes; }
+    SQInteger Capacity() const { return _numofnodes; }
+
+    _HashNode* _firstfree;
+    _HashNode* _nodes;
+    SQInteger _numofnodes;
+    SQInteger _usednodes;
+
+private:
+    _HashNode* _Get(const SQObject& key, SQHash hash);
+    void AllocNodes(SQInteger nSize);
+    void Rehash(bool force);
+    void ClearNodes();
+    bool CopyInto(SQTable* nt, SQVM* deepCloneVm);
+
+    SQSharedState* _sharedstate;
+};
