@@ -57,10 +57,21 @@ enum EMemoryTag : uint8_t
     MEMTAG_COUNT = 41
 };
 
+// Every block is aligned to 16 bytes (or the larger requested alignment,
+// raised to a power of two), has at least the requested usable bytes (a
+// 0-byte request gives a distinct block), and is not cleared. Requests of
+// 0xFFFFFFC0 bytes or more fail. Blocks from any of these functions and from
+// the global new may be resized by GRealloc and released by GFree or delete.
+// All functions may be called from any thread.
+//
+// Global new and delete in all their forms land here too; plain new ends the
+// process after the out-of-memory box, the nothrow forms return null.
 extern "C"
 {
     // Allocation failure shows the "Out of memory" error box and returns null;
-    // a failed resize leaves the old block valid.
+    // a failed resize leaves the old block valid. GRealloc keeps the block when
+    // it already holds the size and would shrink by less than 1024 bytes; a
+    // size of 0 does not free it.
     void* GMalloc(size_t size);
     void* GMallocTagged(size_t size, uint8_t tag);
     void* GMallocAllign(size_t alignment, size_t size);
@@ -82,6 +93,14 @@ extern "C"
 // Read by code that must allocate before the allocator can be relied on; no
 // operation sets it, so such code always takes the C library's heap.
 extern bool GBallocatorReady;
+
+// Calls DumpAllocations when destroyed. Its one instance, GDumpAllocations, is
+// the first global constructed and the last destroyed.
+struct SDumpAllocations
+{
+    ~SDumpAllocations();
+};
+extern SDumpAllocations GDumpAllocations;
 
 // Allocator policy of the engine's containers: the tag names the memory group.
 template <uint8_t Tag>

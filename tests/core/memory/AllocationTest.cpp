@@ -1,17 +1,186 @@
+// The engine's allocation functions and the global new and delete. In builds
+// with IRONVALE_SYSTEM_ALLOCATOR they run on the C library's heap and keep the
+// same contract, except the resize keep rule.
 #include "core/memory/Memory.h"
+
+#include "core/memory/MemorySpace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
 
-TEST(Allocation, ZeroByteBlocksAreDistinctAndAligned)
+namespace
+{
+
+// Without a display the error box goes to standard error.
+class Allocation : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+};
+
+bool IsAligned(const void* block, size_t alignment) { return (uintptr_t)block % alignment == 0; }
+
+// Requests the pool refuses, kept out of the compiler's sight.
+volatile size_t GHugeRequest = nedalloc::kMaxRequest;
+
+TEST_F(Allocation, ZeroByteBlocksAreDistinctAndAligned)
 {
     void* a = GMalloc(0);
     void* b = GMalloc(0);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    void* c = ::operator new(0);
+    void* d = ::operator new[](0);
+    for (void* block : {a, b, c, d})
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, 16));
+    }
     EXPECT_NE(a, b);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_NE(c, d);
     GFree(a);
     GFree(b);
+    ::operator delete(c);
+    ::operator delete[](d);
 }
+
+TEST_F(Allocation, TagsChangeNothing)
+{
+    for (unsigned tag : {0u, 14u, 39u, 40u, 41u, 255u})
+    {
+        char* block = (char*)GMallocTagged(100, uint8_t(tag));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, 16));
+        std::memset(block, 1, 100);
+        GMemoryRetag(block, uint8_t(tag));
+        GMemoryRetag(nullptr, uint8_t(tag));
+        EXPECT_EQ(block[99], 1);
+        block = (char*)GReallocTagged(block, 300, uint8_t(tag));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block[99], 1);
+        GFree(block);
+    }
+}
+
+struct SAlignCase
+{
+    size_t alignment;
+    size_t size;
+    size_t expected;
+};
+void PrintTo(const SAlignCase& c, std::ostream* out) { *out << c.size << " bytes aligned " << c.alignment; }
+
+class AllocationAlignment : public Allocation, public testing::WithParamInterface<SAlignCase>
+{
+};
+
+TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
+{
+    const SAlignCase c = GetParam();
+    void* plain = GMallocAllign(c.alignment, c.size);
+    void* tagged = GMallocAllignTagged(c.alignment, c.size, 5);
+    void* created = ::operator new(c.size, std::align_val_t(c.expected));
+    for (void* block : {plain, tagged, created})
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(IsAligned(block, c.expected)) << block;
+        std::memset(block, 0x33, c.size);
+    }
+    GFree(plain);
+    GFree(tagged);
+    ::operator delete(created, std::align_val_t(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, AllocationAlignment,
+                         testing::Values(SAlignCase{0, 100, 16}, SAlignCase{8, 100, 16}, SAlignCase{64, 100, 64},
+                                         SAlignCase{48, 100, 64}, SAlignCase{100, 1, 128},
+                                         SAlignCase{4096, 10, 4096}, SAlignCase{64, 3000000, 64}),
+                         [](const testing::TestParamInfo<SAlignCase>& info) {
+                             return std::to_string(info.param.alignment) + "_" + std::to_string(info.param.size);
+                         });
+
+TEST_F(Allocation, ResizeKeepsTheContents)
+{
+    char* block = (char*)GRealloc(nullptr, 50);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 50; ++i)
+        block[i] = char(i);
+    block = (char*)GRealloc(block, 100000);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(IsAligned(block, 16));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(block[i], char(i));
+    block = (char*)GRealloc(block, 20);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(block[i], char(i));
+    GFree(block);
+}
+
+#if !IRONVALE_SYSTEM_ALLOCATOR
+TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
+{
+    char* block = (char*)GMalloc(4000);
+    EXPECT_EQ(GRealloc(block, 3500), block);
+    void* small = GMalloc(200);
+    EXPECT_EQ(GRealloc(small, 0), small);
+    std::memset(block, 8, 4000);
+    char* tiny = (char*)GRealloc(block, 0);
+    ASSERT_NE(tiny, nullptr);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(tiny[i], 8);
+    GFree(tiny);
+    GFree(small);
+}
+#endif
+
+TEST_F(Allocation, BlocksMayBeReleasedByAnyReleaseFunction)
+{
+    void* resized = GReallocTagged(nullptr, 64, 3);
+    ::operator delete(resized);
+    void* array = ::operator new[](64);
+    GFree(array);
+    void* aligned = GMallocAllign(256, 64);
+    ::operator delete[](aligned);
+    void* withSize = GMalloc(48);
+    ::operator delete(withSize, size_t(48));
+    GFree(nullptr);
+    ::operator delete(nullptr);
+}
+
+TEST_F(Allocation, FailureShowsTheBoxAndReturnsNull)
+{
+    char* block = (char*)GMalloc(32);
+    std::memset(block, 4, 32);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GMalloc(GHugeRequest), nullptr);
+    EXPECT_EQ(GMallocAllign(64, GHugeRequest), nullptr);
+    EXPECT_EQ(GRealloc(block, GHugeRequest), nullptr);
+    EXPECT_EQ(::operator new(GHugeRequest, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new[](GHugeRequest, std::align_val_t(64), std::nothrow), nullptr);
+    const std::string text = testing::internal::GetCapturedStderr();
+    size_t boxes = 0;
+    for (size_t at = text.find("Out of memory"); at != std::string::npos; at = text.find("Out of memory", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 5u) << text;
+    EXPECT_EQ(block[31], 4);
+    GFree(block);
+}
+
+using AllocationDeathTest = Allocation;
+
+TEST_F(AllocationDeathTest, PlainNewEndsTheProcessAfterTheBox)
+{
+    EXPECT_DEATH((void)::operator new(GHugeRequest), "Out of memory");
+    EXPECT_DEATH((void)::operator new[](GHugeRequest), "Out of memory");
+    EXPECT_DEATH((void)::operator new(GHugeRequest, std::align_val_t(32)), "Out of memory");
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// The message boxes where no display exists (tests, CI): the text goes to
+// standard error and nothing blocks.
+#include "core/log/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+class MessageBox : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+};
+
+TEST_F(MessageBox, ErrorBoxWithoutADisplayGoesToStandardError)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_LT(GErrorSystem_ShowError("Out of memory"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error! Out of memory\n");
+}
+
+TEST_F(MessageBox, WarningTextIsCutTo4095Characters)
+{
+    const std::string text(5000, 'w');
+    testing::internal::CaptureStderr();
+    EXPECT_LT(DoWarning("file.cpp", 12, text.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning! " + text.substr(0, 4095) + "\n");
+}
+
+TEST_F(MessageBox, ErrorSystemNoticesHaveNoVisibleEffect)
+{
+    testing::internal::CaptureStderr();
+    GDoError("file.cpp", 1, "text");
+    GDoError("text");
+    GErrorSystem_SetLevelName("level", "extra");
+    GErrorSystem_SetWindowHandle(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
