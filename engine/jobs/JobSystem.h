@@ -1,0 +1,126 @@
+#pragma once
+// CJobSystem: runs jobs on a fixed set of worker threads. A job is pushed with
+// a priority and a group; a thread that needs the results waits for the whole
+// group and, while it waits, runs queued jobs of priorities 4 and 5 itself.
+// Worker 0 is reserved for render-priority jobs; workers 1 and up serve
+// priorities 5 down to 1. The system never owns, copies or deletes a job.
+//
+// One global instance, GJobSystem, is built at static initialisation, started
+// by Init and stopped by Shutdown.
+
+#include "core/base/DynArray.h"
+#include "core/base/DynQueue.h"
+#include "core/system/Mutex.h"
+#include "core/system/Semaphore.h"
+#include "engine/jobs/Job.h"
+
+#include <cstdint>
+
+class CJobThread;
+
+// Per-worker record handed to every run operation; it records nothing.
+class CJobHistory
+{
+};
+
+// An open batch push: the priority and group of all its jobs, the job count
+// announced when it opened and how many of them are still to be pushed.
+struct SJobBatch
+{
+    EJobPriority m_priority;
+    EJobGroup m_group;
+    uint32_t m_total;
+    uint32_t m_remaining;
+};
+
+class CJobSystem
+{
+public:
+    CJobSystem();
+    // Shuts down workers still running; jobs still queued are left untouched.
+    ~CJobSystem();
+    CJobSystem(const CJobSystem&) = delete;
+    CJobSystem& operator=(const CJobSystem&) = delete;
+
+    // --- Life ---
+    // Creates and starts the workers; once, at start-up.
+    void Init();
+    // Stops, joins and deletes the workers. Queued jobs are not run; a second
+    // call finds no worker and does nothing.
+    void Shutdown();
+    // Workers started for a machine whose QZSys::GetCPUCoreNum() is cores:
+    // cores - 1, at least 2, worker 0 included.
+    static uint32_t WorkerCountForCores(int cores);
+
+    // --- Pushing ---
+    // Queues one job and wakes one worker. The job must be idle, done or failed.
+    void PushJob(IJob* job, EJobPriority priority, EJobGroup group);
+    // A batch of exactly count jobs under one queue lock, held from
+    // BeginBatchPush to EndBatchPush (nothing is locked for count 0). The group
+    // and the workers are told the announced count, not the pushed one.
+    SJobBatch BeginBatchPush(uint32_t count, EJobPriority priority, EJobGroup group);
+    void BatchPush(SJobBatch& batch, IJob* job);
+    void EndBatchPush(SJobBatch& batch);
+
+    // --- Running ---
+    // Takes the first job of the highest non-empty queue from bound - 1 down to
+    // lowest and marks it running; null when all are empty.
+    IJob* PopJob(EJobPriority lowest, EJobPriority bound);
+    // Runs one queued job of at least priority lowest (never a render job) on
+    // the calling thread if one is ready; true when it ran one.
+    bool TryDoJob(EJobPriority lowest, CJobHistory& history);
+    // Runs the job on the calling thread at once, counting down its group.
+    void ExecuteJob(IJob* job, CJobHistory& history);
+    // One pass of a general worker, respectively of the render worker: blocks
+    // until a job is announced, then runs it if it is still queued.
+    void DoJob(CJobHistory& history);
+    void DoRenderJob(CJobHistory& history);
+
+    // --- Waiting ---
+    // Every wait helps: on each pass it first tries to run a queued job of
+    // priority 4 or 5. A thread on which no one else could run the jobs it
+    // waits for (a general worker, or any thread while no worker runs) helps
+    // with priorities 1 to 5 instead, so a wait never deadlocks on itself.
+    //
+    // Until the group has no queued or running job; blocks between passes.
+    void Wait(EJobGroup group);
+    // The same, sleeping 1 ms between passes instead of blocking.
+    void WaitActive(EJobGroup group);
+    // Until the job is neither submitted nor running; at once for null.
+    void WaitActive(IJob* job);
+    // As WaitActive(group), pumping the window's messages after every pass.
+    void WaitPumpMessages(EJobGroup group);
+    // Performs no check.
+    void AssertGroupDone(EJobGroup group);
+
+private:
+    // A group's outstanding-job counter and the semaphore released each time
+    // the counter falls to zero.
+    struct SGroupRecord
+    {
+        CSemaphore m_emptied{0, nullptr};
+        int32_t m_outstanding = 0; // shared: changed by atomic add, read by atomic load
+    };
+
+    // The group's record; null for JOB_GROUP_NONE, which is counted nowhere.
+    SGroupRecord* GetGroupRecord(EJobGroup group);
+    bool IsGroupPending(EJobGroup group);
+    // Lowest priority the calling thread helps with while it waits.
+    EJobPriority GetHelpingPriority() const;
+    // TryDoJob at the helping priority; sleeps 1 ms when nothing ran.
+    void HelpOrSleep(EJobPriority lowest);
+    // Appends to a queue whose lock the caller holds.
+    void Enqueue(IJob* job, EJobPriority priority, EJobGroup group);
+    void WakeWorkers(EJobPriority priority, int count);
+    void RunJob(IJob* job, CJobHistory& history);
+
+    TDynQueue<IJob*> m_queues[JOB_PRIORITY_COUNT]; // each behind its mutex below
+    CMutex m_queueMutexes[JOB_PRIORITY_COUNT];
+    TDynArray<CJobThread*> m_workers; // owned; index 0 is the render worker
+    CSemaphore m_jobWaiting{0, "JobWaiting"};             // one count per queued job of priorities 1 to 5
+    CSemaphore m_renderJobWaiting{0, "RenderJobWaiting"}; // one count per queued render job
+    SGroupRecord m_groups[JOB_GROUP_COUNT];
+    int32_t m_generalWorkers = 0; // shared: workers 1 and up, from Init to Shutdown; exchanged, read by atomic load
+};
+
+extern CJobSystem GJobSystem;

@@ -1,0 +1,5 @@
+#include "engine/jobs/ShellStandIn.h"
+
+CSystem GSystem;
+
+void CSystem::PumpMessages() {}

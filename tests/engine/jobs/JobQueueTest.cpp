@@ -1,0 +1,199 @@
+// The job system without workers: worker count, queue order and growth, job
+// states, batches, and waits that find nothing to wait for or must run the
+// jobs themselves.
+
+#include "core/system/Machine.h"
+#include "engine/jobs/JobSystem.h"
+#include "tests/engine/jobs/TestJob.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+TEST(JobSystem, WorkerCountFollowsProcessorCount)
+{
+    struct SCase
+    {
+        int processors;
+        uint32_t workers;
+    };
+    const SCase cases[] = {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}, {16, 6}, {64, 6}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(CJobSystem::WorkerCountForCores(QZSys::CPUCoreNumForProcessors(c.processors)), c.workers)
+            << c.processors << " processors";
+}
+
+TEST(JobSystem, PopServesHigherPriorityFirstAndEachPriorityInPushOrder)
+{
+    CJobSystem jobs;
+    CTestJob lowA, highA, normal, highB, lowB, render;
+    jobs.PushJob(&lowA, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+    jobs.PushJob(&highA, JOB_PRIORITY_HIGHEST, JOB_GROUP_NONE);
+    jobs.PushJob(&render, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER);
+    jobs.PushJob(&normal, JOB_PRIORITY_NORMAL, JOB_GROUP_NONE);
+    jobs.PushJob(&highB, JOB_PRIORITY_HIGHEST, JOB_GROUP_NONE);
+    jobs.PushJob(&lowB, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+
+    for (IJob* expected : std::vector<IJob*>{&highA, &highB, &normal, &lowA, &lowB})
+        EXPECT_EQ(jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT), expected);
+    EXPECT_EQ(jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT), nullptr);
+
+    EXPECT_EQ(jobs.PopJob(JOB_PRIORITY_RENDER, JOB_PRIORITY_LOWEST), &render);
+    EXPECT_EQ(jobs.PopJob(JOB_PRIORITY_RENDER, JOB_PRIORITY_LOWEST), nullptr);
+}
+
+TEST(JobSystem, QueueKeepsPushOrderWhenItGrowsAlsoAcrossTheRingEnd)
+{
+    struct SCase
+    {
+        const char* name;
+        int pushesBefore; // fills the queue
+        int pops;         // moves the read position
+        int pushesAfter;  // wraps round the end, then grows
+    };
+    const SCase cases[] = {
+        {"grows at the 3rd job", 3, 0, 0},
+        {"grows at the 7th job", 7, 0, 0},
+        {"grows at the 15th job", 15, 0, 0},
+        {"grows from 2 while wrapped", 2, 1, 2},
+        {"grows from 6 while wrapped", 6, 3, 4},
+        {"grows from 14 while wrapped", 14, 5, 6},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CJobSystem jobs;
+        std::vector<std::unique_ptr<CTestJob>> pushed;
+        std::vector<IJob*> popped;
+        auto push = [&](int count) {
+            for (int i = 0; i < count; ++i)
+            {
+                pushed.push_back(std::make_unique<CTestJob>());
+                jobs.PushJob(pushed.back().get(), JOB_PRIORITY_NORMAL, JOB_GROUP_NONE);
+            }
+        };
+        push(c.pushesBefore);
+        for (int i = 0; i < c.pops; ++i)
+            popped.push_back(jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT));
+        push(c.pushesAfter);
+        while (IJob* job = jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT))
+            popped.push_back(job);
+
+        ASSERT_EQ(popped.size(), pushed.size());
+        for (size_t i = 0; i < pushed.size(); ++i)
+            EXPECT_EQ(popped[i], pushed[i].get()) << "job " << i;
+    }
+}
+
+TEST(JobSystem, JobStateFollowsPushPopAndRun)
+{
+    for (const bool succeeds : {true, false})
+    {
+        SCOPED_TRACE(succeeds ? "succeeding job" : "failing job");
+        CJobSystem jobs;
+        CTestJob job(succeeds);
+        EXPECT_EQ(job.GetState(), JOB_STATE_IDLE);
+        EXPECT_EQ(job.GetGroup(), JOB_GROUP_NONE);
+
+        const EJobState finalState = succeeds ? JOB_STATE_DONE : JOB_STATE_FAILED;
+        CJobHistory history;
+        for (int push = 0; push < 2; ++push) // a finished job may be pushed again
+        {
+            jobs.PushJob(&job, JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY);
+            EXPECT_EQ(job.GetState(), JOB_STATE_SUBMITTED);
+            EXPECT_EQ(job.GetGroup(), JOB_GROUP_VISIBILITY);
+            ASSERT_EQ(jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT), &job);
+            EXPECT_EQ(job.GetState(), JOB_STATE_RUNNING);
+            jobs.ExecuteJob(&job, history);
+            EXPECT_EQ(job.GetState(), finalState);
+        }
+        EXPECT_EQ(job.Runs(), 2);
+        // Both runs counted the group down, failed or not.
+        jobs.Wait(JOB_GROUP_VISIBILITY);
+    }
+}
+
+TEST(JobSystem, WaitsReturnAtOnceWhenNothingIsPending)
+{
+    CJobSystem jobs;
+    // Queued without a group: counted nowhere, so no group wait may run it.
+    CTestJob ungrouped;
+    jobs.PushJob(&ungrouped, JOB_PRIORITY_HIGHEST, JOB_GROUP_NONE);
+    for (int group = 0; group <= JOB_GROUP_NONE; ++group)
+    {
+        jobs.Wait(static_cast<EJobGroup>(group));
+        jobs.WaitActive(static_cast<EJobGroup>(group));
+        jobs.WaitPumpMessages(static_cast<EJobGroup>(group));
+    }
+    EXPECT_EQ(ungrouped.Runs(), 0);
+    EXPECT_EQ(ungrouped.GetState(), JOB_STATE_SUBMITTED);
+
+    CTestJob idle, done(true), failed(false);
+    CJobHistory history;
+    jobs.ExecuteJob(&done, history);
+    jobs.ExecuteJob(&failed, history);
+    for (CTestJob* job : {&idle, &done, &failed})
+        jobs.WaitActive(job);
+    jobs.WaitActive(static_cast<IJob*>(nullptr));
+    EXPECT_EQ(ungrouped.Runs(), 0);
+}
+
+TEST(JobSystem, BatchQueuesItsJobsInOrderAndCountsTheGroup)
+{
+    CJobSystem jobs;
+    CTestJob first, second, third;
+    SJobBatch batch = jobs.BeginBatchPush(3, JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_UNCOMPRESS);
+    EXPECT_EQ(batch.m_total, 3u);
+    for (CTestJob* job : {&first, &second, &third})
+    {
+        jobs.BatchPush(batch, job);
+        EXPECT_EQ(job->GetState(), JOB_STATE_SUBMITTED);
+        EXPECT_EQ(job->GetGroup(), JOB_GROUP_PACKAGE_UNCOMPRESS);
+    }
+    EXPECT_EQ(batch.m_remaining, 0u);
+    jobs.EndBatchPush(batch);
+
+    for (IJob* expected : {&first, &second})
+        EXPECT_EQ(jobs.PopJob(JOB_PRIORITY_LOWEST, JOB_PRIORITY_COUNT), expected);
+    // Two of the three are taken but not run: the group is still pending, and
+    // a wait with no worker running runs what is left itself.
+    CJobHistory history;
+    jobs.ExecuteJob(&first, history);
+    jobs.ExecuteJob(&second, history);
+    jobs.Wait(JOB_GROUP_PACKAGE_UNCOMPRESS);
+    EXPECT_EQ(third.GetState(), JOB_STATE_DONE);
+    EXPECT_EQ(third.RanOn(), ERanOn::OtherThread);
+}
+
+// Without workers the waiting thread is the only one that can run the jobs, of
+// every priority but render; waiting must not hang on them.
+TEST(JobSystem, EveryWaitRunsTheJobsItselfWhileNoWorkerRuns)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CJobSystem&, IJob* last)> wait;
+    };
+    const SCase cases[] = {
+        {"Wait", [](CJobSystem& jobs, IJob*) { jobs.Wait(JOB_GROUP_PACKAGE_COMPRESS); }},
+        {"WaitActive by group", [](CJobSystem& jobs, IJob*) { jobs.WaitActive(JOB_GROUP_PACKAGE_COMPRESS); }},
+        {"WaitPumpMessages", [](CJobSystem& jobs, IJob*) { jobs.WaitPumpMessages(JOB_GROUP_PACKAGE_COMPRESS); }},
+        {"WaitActive by job", [](CJobSystem& jobs, IJob* last) { jobs.WaitActive(last); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CJobSystem jobs;
+        CTestJob lowest, normal, highest(false);
+        jobs.PushJob(&highest, JOB_PRIORITY_HIGHEST, JOB_GROUP_PACKAGE_COMPRESS);
+        jobs.PushJob(&normal, JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_COMPRESS);
+        jobs.PushJob(&lowest, JOB_PRIORITY_LOWEST, JOB_GROUP_PACKAGE_COMPRESS);
+        c.wait(jobs, &lowest);
+        EXPECT_EQ(lowest.GetState(), JOB_STATE_DONE);
+        EXPECT_EQ(normal.GetState(), JOB_STATE_DONE);
+        EXPECT_EQ(highest.GetState(), JOB_STATE_FAILED);
+        EXPECT_EQ(lowest.RanOn(), ERanOn::OtherThread);
+    }
+}
