@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <utility>
 
+class CStringBuffer;
+
 template <class TElement, class TKey, class TAllocator, class TKeyLess = Less<TKey>>
 class AVLtree
 {
@@ -280,6 +282,29 @@ public:
             Pin();
         }
 
+        // One step of stackNext without skipping elements inserted during
+        // the walk; the iterator stays pinned to the node it stands on.
+        void stackNext2()
+        {
+            Unpin();
+            if (m_atEnd || !m_current)
+            {
+                MarkEnd();
+                return;
+            }
+            if (!KeyLess(m_keyCopy, KeyOf(m_current->element)))
+            {
+                m_current = Successor(m_current);
+                if (!m_current)
+                {
+                    MarkEnd();
+                    return;
+                }
+            }
+            m_keyCopy = KeyOf(m_current->element);
+            Pin();
+        }
+
         // Finds the iterator's place again after the tree changed. Returns 0
         // when it still stands on its element, 1 when it has moved on.
         int restoreStack()
@@ -312,11 +337,19 @@ public:
             }
             // The last node of the search path is the predecessor or the
             // successor of the lost key; a successor inserted during the walk
-            // is passed over as well.
+            // is passed over as well, except in text-keyed trees (the string
+            // tables), which step once without skipping.
             m_current = last;
             Pin();
-            if (KeyLess(KeyOf(last->element), m_keyCopy) || last->insertionNumber > m_startCounter)
+            if constexpr (std::is_same_v<TKey, CStringBuffer>)
+            {
+                if (KeyLess(KeyOf(last->element), m_keyCopy))
+                    stackNext2();
+            }
+            else if (KeyLess(KeyOf(last->element), m_keyCopy) || last->insertionNumber > m_startCounter)
+            {
                 stackNext();
+            }
             if (!m_atEnd)
                 m_keyCopy = KeyOf(m_current->element);
             return 1;
