@@ -14,6 +14,12 @@ struct SQClosure : public SQRefCounted
     SQClosure(SQSharedState* ss, SQFunctionProto* func);
     void Release() override;
 
+    // Writes the closure stream of the closure's prototype: head, character size, prototype, tail.
+    bool Save(SQVM* v, SQUserPointer up, SQStreamFunction write);
+    // Reads a closure stream and makes a closure over its prototype, with no
+    // environment, outer values or default parameters.
+    static bool Load(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr& ret);
+
     // Null, or a weakref to the table, class or instance the closure is bound to.
     SQObjectPtr _env;
     SQObjectPtr _function;

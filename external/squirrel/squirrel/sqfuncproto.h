@@ -61,6 +61,12 @@ struct SQFunctionProto : public SQRefCounted
     // Source line of an instruction of this function; 0 without line information.
     SQInteger GetLine(const SQInstruction* curr) const;
 
+    // Writes this prototype and its nested prototypes to a closure stream.
+    bool Save(SQVM* v, SQUserPointer up, SQStreamFunction write);
+    // Reads one prototype (with its nested ones) and checks it against itself;
+    // a stream that fails any check is refused with the error set.
+    static bool Load(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr& ret);
+
     SQObjectPtr _sourcename;
     SQObjectPtr _name;
     SQInteger _stacksize;

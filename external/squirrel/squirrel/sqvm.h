@@ -1,9 +1,8 @@
 #pragma once
 // One script machine (a "thread" value): its value stack, call frames, vararg
-// stack, exception traps, root table and last error. This header holds the
-// record and the members that the value containers call; the interpreter's
-// sources define the out-of-line members and add the calls, the execution
-// loop and the object operations.
+// stack, exception traps, root table, last error, error handler and
+// suspension state. sqvm.cpp holds the machine, calls and errors, sqexec.cpp
+// the execution loop and sqobjectops.cpp the operations on values of any kind.
 
 #include "external/squirrel/squirrel/sqobject.h"
 #include "external/squirrel/squirrel/sqopcodes.h"
@@ -25,8 +24,21 @@ struct TrapRecord
 
 typedef sqvector<TrapRecord> TrapRecordVec;
 
+// The most nested interpreter runs and native calls a machine allows.
+#define MAX_NATIVE_CALLS 100
+
+struct SQClass;
+
 struct SQVM : public SQRefCounted
 {
+    // What a run of the execution loop starts with.
+    enum ExecutionType
+    {
+        ET_CALL = 0,             // a new frame for a script closure
+        ET_RESUME_GENERATOR = 1, // a suspended generator (the closure argument holds it)
+        ET_RESUME_VM = 2         // the frame where the machine suspended
+    };
+
     // The varargs of one frame: their count and where they start in the vararg stack.
     struct VarArgs
     {
@@ -58,17 +70,103 @@ struct SQVM : public SQRefCounted
 
     typedef sqvector<CallInfo> CallInfoVec;
 
+    // A machine with no stack, no frames and no root table; Init makes it usable.
     explicit SQVM(SQSharedState* ss);
     ~SQVM();
+    // Sizes the stack and the frame storage; the root table and error handler
+    // come from the friend machine when there is one, else a new root table.
+    bool Init(SQVM* friendvm, SQInteger stacksize);
+    // Drops the root table, errors, frames and every stack value.
     void Finalize();
     void Release() override;
 
+    // --- Calls (sqvm.cpp) ---
+    // Pushes (or, for a tail call, reuses) the frame of a script call whose n
+    // arguments sit from stackbase on; false with "wrong number of parameters".
+    bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // Pops the current frame and delivers its value (register, or none for
+    // flag 255); true when the frame was the root of a run.
+    bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);
+    // Calls a class, native closure or script closure with n arguments at stackbase.
+    bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror);
+    bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
+        bool& suspend);
+    // Hands the error to the error handler, if one is set.
+    void CallErrorHandler(SQObjectPtr& e);
+    // The suspend code, or -1 with the error set when suspending is not allowed here.
+    SQInteger Suspend();
+    void PopVarArgs(VarArgs& vargs);
+    // Removes one stack value; negative indexes count from top, 1 is this.
+    void Remove(SQInteger n);
+
+    // --- Errors (sqvm.cpp) ---
     // Sets the last error to the formatted text.
     void Raise_Error(const SQChar* s, ...) __attribute__((format(printf, 2, 3)));
     // Sets the last error to the value.
     void Raise_Error(const SQObjectPtr& desc);
+    void Raise_IdxError(const SQObject& o);
+    void Raise_CompareError(const SQObject& o1, const SQObject& o2);
+    void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+    // Text of a value for error messages: numbers and strings as such, else the type name.
+    SQString* PrintObjVal(const SQObject& o);
+
+    // --- Execution loop (sqexec.cpp) ---
+    // Runs until the root frame of this run returns or the machine suspends
+    // (true), or an error leaves the run (false, error in the last error).
+    bool Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
+        SQBool raiseerror, ExecutionType et = ET_CALL);
+    bool ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o1);
+    bool CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func);
+    bool GETVARGV_OP(SQObjectPtr& target, const SQObjectPtr& idx, CallInfo* ci);
+    bool CLASS_OP(SQObjectPtr& target, SQInteger baseclass, SQInteger attributes);
+    bool DELEGATE_OP(SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
+    bool GETPARENT_OP(const SQObjectPtr& o, SQObjectPtr& target);
+    bool NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
+        const SQObjectPtr& attrs);
+
+    // --- Operations on values (sqobjectops.cpp) ---
+    // Member read with delegation; raw skips metamethods and default
+    // delegates; root fallback tries the root table when self is this.
+    bool Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest, bool raw, bool fetchroot);
+    // Replaces an existing member only.
+    bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool fetchroot);
+    bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
+    bool DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& res);
+    // The in operator; never raises an error.
+    bool Exist(const SQObjectPtr& self, const SQObjectPtr& key);
+    bool ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPtr& o2, SQObjectPtr& dest);
     // Ordering comparison; false after raising an error.
     bool ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res);
+    void ToString(const SQObjectPtr& o, SQObjectPtr& res);
+    void StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest);
+    void TypeOf(const SQObjectPtr& obj1, SQObjectPtr& dest);
+    bool Clone(const SQObjectPtr& self, SQObjectPtr& target);
+    // False (error set) only for a structure that contains itself.
+    bool DeepClone(const SQObjectPtr& self, SQObjectPtr& target);
+    // False when the values differ or (with the error set) a structure contains itself.
+    bool IsDeeplyEqual(const SQObject& o1, const SQObject& o2);
+    bool CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr& constructor);
+    // One foreach step; jump is the exit offset at the end, 1 to go on, 0
+    // after resuming a generator.
+    bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger arg_2,
+        SQInteger exitpos, SQInteger& jump);
+
+    // The metamethod of a table or userdata (raw look-up in its delegate) or
+    // of an instance (its class's entry); false when there is none.
+    bool FindMetaMethod(const SQObjectPtr& o, SQInteger mm, SQObjectPtr& closure);
+    // Pushes the arguments (the object first, as this), calls the metamethod
+    // without reporting errors and pops them again; outres is written only on success.
+    template <typename... Args>
+    bool CallMetaMethod(const SQObjectPtr& mm, SQObjectPtr& outres, Args... args);
+
+    // Makes room for n more values above top.
+    void EnsureStackSpace(SQInteger n)
+    {
+        if (static_cast<SQUnsignedInteger>(_top + n) > _stack.size())
+            _stack.resize(static_cast<SQUnsignedInteger>(_top + n));
+    }
 
     // Stack access; pushes do not grow the stack.
     void Push(const SQObjectPtr& o) { _stack._vals[_top++] = o; }
@@ -98,6 +196,12 @@ struct SQVM : public SQRefCounted
         ci = &_callsstack[_callsstacksize++];
         return ci;
     }
+    // Pops the current frame record: its closure is dropped and the record below becomes current.
+    void PopCallInfo()
+    {
+        _callsstack[--_callsstacksize]._closure.Null();
+        ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;
+    }
 
     SQObjectPtrVec _stack;
     SQObjectPtrVec _vargsstack;
@@ -122,3 +226,21 @@ struct SQVM : public SQRefCounted
     SQInteger _suspended_traps;
     VarArgs _suspend_varargs;
 };
+
+template <typename... Args>
+bool SQVM::CallMetaMethod(const SQObjectPtr& mm, SQObjectPtr& outres, Args... args)
+{
+    // Arguments arrive as copies: the stack may move while the call runs.
+    constexpr SQInteger nargs = sizeof...(Args);
+    SQObjectPtr closure(mm), res;
+    EnsureStackSpace(nargs);
+    (Push(args), ...);
+    const bool ok = Call(closure, nargs, _top - nargs, res, SQFalse);
+    Pop(nargs);
+    if (ok)
+        outres = res;
+    return ok;
+}
+
+// Frame information: level 0 is the current frame; -1 when the level does not exist.
+SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);

@@ -1,4 +1,4 @@
-#include "tests/external/squirrel/TestMachine.h"
+#include "tests/external/squirrel/ScriptMachineTest.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
 #include "external/squirrel/squirrel/sqclosure.h"
@@ -65,11 +65,19 @@ TEST_F(ScriptArray, FindFirstAndLastMatchNumbersAcrossKinds)
     EXPECT_EQ(empty->FindInternal(vm, Int(2), -1, -1, -1), -1);
 }
 
+// A _cmp metamethod that answers with a string, which fails the comparison.
+SQInteger CmpAnswersText(HSQUIRRELVM v)
+{
+    v->Push(SQObjectPtr(SQString::Create(v->_sharedstate, "not a number")));
+    return 1;
+}
+
 TEST_F(ScriptArray, FindStopsWhenTheComparisonFails)
 {
-    // The stand-in machine cannot order two tables, as a table without _cmp
-    // whose comparison raised would.
+    SQObjectPtr del(SQTable::Create(ss, 0));
+    _table(del)->NewSlot(Str("_cmp"), SQObjectPtr(SQNativeClosure::Create(ss, CmpAnswersText)));
     SQObjectPtr t1(SQTable::Create(ss, 0)), t2(SQTable::Create(ss, 0));
+    _table(t1)->SetDelegate(_table(del));
     SQArray* a = Make({t1, t2});
     EXPECT_EQ(a->FindInternal(vm, t2, 0, 2, 1), -1);
     EXPECT_NE(LastError().find("comparsion between"), std::string::npos);

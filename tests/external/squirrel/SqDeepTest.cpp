@@ -1,4 +1,4 @@
-#include "tests/external/squirrel/TestMachine.h"
+#include "tests/external/squirrel/ScriptMachineTest.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
 #include "external/squirrel/squirrel/sqclass.h"
@@ -89,6 +89,8 @@ TEST_F(ScriptDeep, StructuresThatContainThemselvesEndWithAnError)
     SQObjectPtr inst(_class(cls)->CreateInstance());
     _instance(inst)->Set(Str("me"), inst);
 
+    // Error texts are formatted in the shared scratch buffer, which stays.
+    ss->GetScratchPad(64);
     for (const SQObjectPtr* cyclic : {&t, &a, &inst})
     {
         const unsigned before = SlotsInUse();

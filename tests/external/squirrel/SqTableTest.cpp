@@ -1,4 +1,4 @@
-#include "tests/external/squirrel/TestMachine.h"
+#include "tests/external/squirrel/ScriptMachineTest.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
 #include "external/squirrel/squirrel/sqtable.h"

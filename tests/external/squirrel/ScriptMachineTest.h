@@ -1,7 +1,7 @@
 #pragma once
-// Fixture of the machine's container tests: a fresh script allocator, an
-// initialised shared state and a machine to raise errors on. At the end every
-// pool slot must be free again, so any object the test leaked fails it.
+// Fixture of the machine's tests: a fresh script allocator, an initialised
+// shared state and an initialised machine. At the end every pool slot must be
+// free again, so any object the test leaked fails it.
 
 #include "external/squirrel/squirrel/sqstate.h"
 #include "external/squirrel/squirrel/sqstring.h"

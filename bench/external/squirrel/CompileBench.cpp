@@ -1,0 +1,93 @@
+// A large generated script compiled from source, against loading the same
+// script's compiled closure from a memory stream. Both produce the main
+// function's prototype; the ratio says what precompiling scripts saves.
+#include "external/squirrel/squirrel/sqclosure.h"
+#include "external/squirrel/squirrel/sqstate.h"
+#include "external/squirrel/squirrel/sqvm.h"
+#include "tests/external/squirrel/ClosureStream.h"
+#include "tests/external/squirrel/ScriptCompile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+// Functions, classes, loops, tables and closures, repeated with fresh names.
+const std::string& LargeScript()
+{
+    static const std::string text = [] {
+        std::string s = "class Base { v = 0; function get() { return v } }\n";
+        for (int i = 0; i < 400; i++)
+        {
+            const std::string n = std::to_string(i);
+            s += "function f" + n + "(a, b = " + n + ") {\n"
+                 "  local t = { x = a, y = [1, 2, b], name = \"f" + n + "\" }\n"
+                 "  for (local j = 0; j < a; j++) {\n"
+                 "    if (j % 2) t.x += j; else t.y.append(j)\n"
+                 "  }\n"
+                 "  foreach (k, v in t.y) t.x += v * k\n"
+                 "  return function() : (t) { return t.x + t.y.len() }\n"
+                 "}\n"
+                 "class C" + n + " extends Base {\n"
+                 "  constructor(x) { v = x + " + n + " }\n"
+                 "  function twice() { return get() * 2 }\n"
+                 "  static label = \"c" + n + "\"\n"
+                 "}\n"
+                 "switch (f" + n + "(3)()) { case 1: ::g <- C" + n + "(1).twice(); break; default: ::g <- null }\n";
+        }
+        return s;
+    }();
+    return text;
+}
+
+bool CompileLarge(SQObjectPtr& proto) { return CompileText(OpenScriptMachine(), LargeScript(), proto); }
+
+void BM_CompileLargeScript(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SQObjectPtr proto;
+        if (!CompileLarge(proto))
+        {
+            state.SkipWithError("the script does not compile");
+            return;
+        }
+        benchmark::DoNotOptimize(proto);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeScript().size()));
+}
+BENCHMARK(BM_CompileLargeScript)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCompiledLargeScript(benchmark::State& state)
+{
+    SQVM* vm = OpenScriptMachine();
+    SQObjectPtr proto;
+    if (!CompileLarge(proto))
+    {
+        state.SkipWithError("the script does not compile");
+        return;
+    }
+    SQObjectPtr compiled(SQClosure::Create(vm->_sharedstate, _funcproto(proto)));
+    SMemoryStream saved;
+    if (!_closure(compiled)->Save(vm, &saved, SMemoryStream::Write))
+    {
+        state.SkipWithError("the compiled closure does not save");
+        return;
+    }
+    for (auto _ : state)
+    {
+        saved.readPos = 0;
+        SQObjectPtr closure;
+        if (!SQClosure::Load(vm, &saved, SMemoryStream::Read, closure))
+        {
+            state.SkipWithError("the compiled closure does not load");
+            return;
+        }
+        benchmark::DoNotOptimize(closure);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeScript().size()));
+    state.counters["stream_bytes"] = static_cast<double>(saved.bytes.size());
+}
+BENCHMARK(BM_LoadCompiledLargeScript)->Unit(benchmark::kMillisecond);
+} // namespace

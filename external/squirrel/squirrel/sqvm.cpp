@@ -1,0 +1,414 @@
+// The machine: its life, script and native calls, returns, suspension and
+// the raising of errors.
+#include "external/squirrel/squirrel/sqvm.h"
+
+#include "external/squirrel/squirrel/sqclosure.h"
+#include "external/squirrel/squirrel/sqstate.h"
+#include "external/squirrel/squirrel/sqstring.h"
+#include "external/squirrel/squirrel/sqtable.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+SQVM::SQVM(SQSharedState* ss)
+    : _top(0), _stackbase(0), _callsstack(nullptr), _callsstacksize(0), _alloccallsstacksize(0), ci(nullptr),
+      _foreignptr(nullptr), _sharedstate(ss), _nnativecalls(0), _suspended(SQFalse), _suspended_root(SQFalse),
+      _suspended_target(-1), _suspended_traps(-1)
+{
+}
+
+SQVM::~SQVM() { Finalize(); }
+
+bool SQVM::Init(SQVM* friendvm, SQInteger stacksize)
+{
+    _stack.resize(static_cast<SQUnsignedInteger>(stacksize));
+    _alloccallsstacksize = 4;
+    _callstackdata.resize(static_cast<SQUnsignedInteger>(_alloccallsstacksize));
+    _callsstacksize = 0;
+    _callsstack = _callstackdata._vals;
+    _stackbase = 0;
+    _top = 0;
+    if (friendvm)
+    {
+        _roottable = friendvm->_roottable;
+        _errorhandler = friendvm->_errorhandler;
+    }
+    else
+    {
+        _roottable = SQTable::Create(_sharedstate, 0);
+    }
+    return true;
+}
+
+void SQVM::Finalize()
+{
+    _roottable.Null();
+    _lasterror.Null();
+    _errorhandler.Null();
+    temp_reg.Null();
+    _callstackdata.resize(0);
+    _callsstack = nullptr;
+    _callsstacksize = 0;
+    _alloccallsstacksize = 0;
+    ci = nullptr;
+    for (SQUnsignedInteger i = 0; i < _stack.size(); i++)
+        _stack[i].Null();
+    _vargsstack.resize(0);
+}
+
+void SQVM::Release()
+{
+    this->~SQVM();
+    sq_vm_free(this, sizeof(SQVM));
+}
+
+bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInteger stackbase, bool tailcall)
+{
+    SQFunctionProto* func = _funcproto(closure->_function);
+    const SQInteger paramssize = func->_nparameters;
+    SQInteger nargs = args;
+    if (paramssize != nargs)
+    {
+        // The closure's own default values: a loaded closure has none.
+        const SQInteger ndef = static_cast<SQInteger>(closure->_defaultparams.size());
+        if (ndef && nargs < paramssize)
+        {
+            if (nargs < paramssize - ndef)
+            {
+                Raise_Error("wrong number of parameters");
+                return false;
+            }
+            for (SQInteger i = nargs; i < paramssize; i++)
+                _stack._vals[stackbase + i] = closure->_defaultparams[ndef - paramssize + i];
+            nargs = paramssize;
+        }
+        else if (func->_varparams && nargs > paramssize)
+        {
+            for (SQInteger n = paramssize; n < nargs; n++)
+            {
+                _vargsstack.push_back(_stack._vals[stackbase + n]);
+                _stack._vals[stackbase + n].Null();
+            }
+        }
+        else
+        {
+            Raise_Error("wrong number of parameters");
+            return false;
+        }
+    }
+    if (sq_type(closure->_env) == OT_WEAKREF)
+        _stack._vals[stackbase] = _weakref(closure->_env)->_obj;
+
+    if (tailcall)
+    {
+        ci->_ncalls++;
+    }
+    else
+    {
+        const SQInteger prevstackbase = _stackbase;
+        const SQInteger prevtop = _top;
+        PushCallInfo();
+        ci->_generator = nullptr;
+        ci->_etraps = 0;
+        ci->_prevstkbase = static_cast<SQInt32>(stackbase - prevstackbase);
+        ci->_prevtop = static_cast<SQInt32>(prevtop - prevstackbase);
+        ci->_target = static_cast<SQInt32>(target);
+        ci->_ncalls = 1;
+        ci->_root = SQFalse;
+    }
+    ci->_vargs.size = static_cast<unsigned short>(nargs - paramssize);
+    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
+    ci->_closure = closure;
+    ci->_literals = func->_literals;
+    ci->_ip = func->_instructions;
+
+    const SQInteger newtop = stackbase + func->_stacksize;
+    const SQUnsignedInteger needed = static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2);
+    if (_stack.size() < needed)
+        _stack.resize(std::max(_stack.size() + static_cast<SQUnsignedInteger>(func->_stacksize * 2), needed));
+    _top = newtop;
+    _stackbase = stackbase;
+    return true;
+}
+
+bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
+{
+    const SQBool broot = ci->_root;
+    const SQInteger target = ci->_target;
+    SQInteger oldtop = _top;
+    const SQInteger oldstackbase = _stackbase;
+    _stackbase -= ci->_prevstkbase;
+    _top = _stackbase + ci->_prevtop;
+    PopVarArgs(ci->_vargs);
+    PopCallInfo();
+    if (broot)
+    {
+        if (_arg0 == SQ_NO_REGISTER)
+            retval.Null();
+        else
+            retval = _stack._vals[oldstackbase + _arg1];
+    }
+    else if (target != -1)
+    {
+        if (_arg0 == SQ_NO_REGISTER)
+            _stack._vals[_stackbase + target].Null();
+        else
+            _stack._vals[_stackbase + target] = _stack._vals[oldstackbase + _arg1];
+    }
+    while (oldtop > _top)
+        _stack._vals[--oldtop].Null();
+    return broot;
+}
+
+bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)
+{
+    switch (sq_type(closure))
+    {
+    case OT_CLOSURE: return Execute(closure, _top - nparams, nparams, stackbase, outres, raiseerror);
+    case OT_NATIVECLOSURE:
+    {
+        bool suspend;
+        return CallNative(_nativeclosure(closure), nparams, stackbase, outres, suspend);
+    }
+    case OT_CLASS:
+    {
+        SQObjectPtr theclass(closure), constr, temp;
+        CreateClassInstance(_class(theclass), outres, constr);
+        if (sq_type(constr) == OT_NULL)
+            return true;
+        _stack._vals[stackbase] = outres;
+        return Call(constr, nparams, stackbase, temp, raiseerror);
+    }
+    default: return false;
+    }
+}
+
+bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
+    bool& suspend)
+{
+    suspend = false;
+    if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
+    {
+        Raise_Error("Native stack overflow");
+        return false;
+    }
+    const SQInteger nparamscheck = nclosure->_nparamscheck;
+    if ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))
+    {
+        Raise_Error("wrong number of parameters");
+        return false;
+    }
+    const SQIntVec& tc = nclosure->_typecheck;
+    const SQInteger tcs = static_cast<SQInteger>(tc.size());
+    for (SQInteger i = 0; i < nargs && i < tcs; i++)
+    {
+        const SQObjectType t = sq_type(_stack._vals[stackbase + i]);
+        if (tc[i] != -1 && !(tc[i] & (SQInteger(1) << _RAW_TYPE(t))))
+        {
+            Raise_ParamTypeError(i, tc[i], t);
+            return false;
+        }
+    }
+
+    _nnativecalls++;
+    // Ten free slots for the native function, taken from 20 more when short;
+    // the closure's free values are pushed into them, so room is made for those too.
+    const SQInteger nouters = static_cast<SQInteger>(nclosure->_outervalues.size());
+    if (static_cast<SQUnsignedInteger>(_top + 10 + nouters) > _stack.size())
+        _stack.resize(_stack.size() + 20 + static_cast<SQUnsignedInteger>(nouters));
+
+    const SQInteger oldtop = _top;
+    const SQInteger oldstackbase = _stackbase;
+    _top = stackbase + nargs;
+    PushCallInfo();
+    ci->_ip = nullptr;
+    ci->_literals = nullptr;
+    ci->_closure = nclosure;
+    ci->_generator = nullptr;
+    ci->_etraps = 0;
+    ci->_prevstkbase = static_cast<SQInt32>(stackbase - oldstackbase);
+    ci->_prevtop = static_cast<SQInt32>(oldtop - oldstackbase);
+    ci->_target = -1;
+    ci->_ncalls = 1;
+    ci->_root = SQFalse;
+    ci->_vargs = VarArgs();
+    _stackbase = stackbase;
+    for (SQInteger i = 0; i < nouters; i++)
+        Push(nclosure->_outervalues[i]);
+    if (sq_type(nclosure->_env) == OT_WEAKREF)
+        _stack._vals[stackbase] = _weakref(nclosure->_env)->_obj;
+
+    const SQInteger ret = (nclosure->_function)(this);
+    _nnativecalls--;
+
+    SQInteger nativetop = _top;
+    if (ret == SQ_SUSPEND_FLAG)
+        suspend = true;
+    else if (ret < 0)
+    {
+        _stackbase = oldstackbase;
+        _top = oldtop;
+        while (nativetop > _top)
+            _stack._vals[--nativetop].Null();
+        PopCallInfo();
+        Raise_Error(SQObjectPtr(_lasterror));
+        return false;
+    }
+    if (ret == 0 || nativetop <= 0)
+        retval.Null();
+    else
+    {
+        retval = _stack._vals[nativetop - 1];
+        _stack._vals[nativetop - 1].Null();
+    }
+    _stackbase = oldstackbase;
+    _top = oldtop;
+    // Values the native function left above the caller's top die now, not when the slot is reused.
+    while (nativetop > _top)
+        _stack._vals[--nativetop].Null();
+    PopCallInfo();
+    return true;
+}
+
+void SQVM::CallErrorHandler(SQObjectPtr& error)
+{
+    if (sq_type(_errorhandler) == OT_NULL)
+        return;
+    SQObjectPtr handler(_errorhandler), err(error), out;
+    EnsureStackSpace(2);
+    Push(_roottable);
+    Push(err);
+    Call(handler, 2, _top - 2, out, SQFalse);
+    Pop(2);
+}
+
+SQInteger SQVM::Suspend()
+{
+    if (_suspended)
+    {
+        Raise_Error("cannot suspend an already suspended vm");
+        return SQ_ERROR;
+    }
+    if (_nnativecalls != 2)
+    {
+        Raise_Error("cannot suspend through native calls/metamethods");
+        return SQ_ERROR;
+    }
+    return SQ_SUSPEND_FLAG;
+}
+
+void SQVM::PopVarArgs(VarArgs& vargs)
+{
+    for (SQInteger n = 0; n < vargs.size && !_vargsstack.empty(); n++)
+        _vargsstack.pop_back();
+}
+
+void SQVM::Remove(SQInteger n)
+{
+    SQInteger idx = n >= 0 ? n + _stackbase - 1 : _top + n;
+    for (; idx < _top - 1; idx++)
+        _stack._vals[idx] = _stack._vals[idx + 1];
+    _stack._vals[_top - 1].Null();
+    _top--;
+}
+
+void SQVM::Raise_Error(const SQChar* s, ...)
+{
+    va_list vl;
+    va_start(vl, s);
+    va_list measure;
+    va_copy(measure, vl);
+    const int len = std::vsnprintf(nullptr, 0, s, measure);
+    va_end(measure);
+    if (len < 0)
+    {
+        va_end(vl);
+        _lasterror = SQString::Create(_sharedstate, s);
+        return;
+    }
+    SQChar* buffer = _sharedstate->GetScratchPad(len + 1);
+    std::vsnprintf(buffer, static_cast<size_t>(len) + 1, s, vl);
+    va_end(vl);
+    _lasterror = SQString::Create(_sharedstate, buffer, len);
+}
+
+void SQVM::Raise_Error(const SQObjectPtr& desc) { _lasterror = desc; }
+
+SQString* SQVM::PrintObjVal(const SQObject& o)
+{
+    char buffer[64];
+    switch (sq_type(o))
+    {
+    case OT_STRING: return _string(o);
+    case OT_INTEGER:
+        std::snprintf(buffer, sizeof(buffer), "%d", _integer(o));
+        return SQString::Create(_sharedstate, buffer);
+    case OT_FLOAT:
+        std::snprintf(buffer, sizeof(buffer), "%.14g", static_cast<double>(_float(o)));
+        return SQString::Create(_sharedstate, buffer);
+    default: return SQString::Create(_sharedstate, GetTypeName(o));
+    }
+}
+
+void SQVM::Raise_IdxError(const SQObject& o)
+{
+    SQObjectPtr oval(PrintObjVal(o));
+    Raise_Error("the index '%.50s' does not exist", _stringval(oval));
+}
+
+void SQVM::Raise_CompareError(const SQObject& o1, const SQObject& o2)
+{
+    SQObjectPtr oval1(PrintObjVal(o1)), oval2(PrintObjVal(o2));
+    Raise_Error("comparsion between '%.50s' and '%.50s'", _stringval(oval1), _stringval(oval2));
+}
+
+void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type)
+{
+    // Sixteen names of at most 9 letters with their separators.
+    char expected[16 * 10 + 1];
+    size_t len = 0;
+    expected[0] = 0;
+    for (SQInteger i = 0; i < 16; i++)
+    {
+        if (!(typemask & (SQInteger(1) << i)))
+            continue;
+        const SQChar* name = IdType2Name(static_cast<SQObjectType>(i));
+        len += static_cast<size_t>(std::snprintf(expected + len, sizeof(expected) - len, "%s%s", len ? "|" : "", name));
+    }
+    Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
+        IdType2Name(static_cast<SQObjectType>(type)), expected);
+}
+
+SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
+{
+    if (level < 0 || level >= v->_callsstacksize)
+        return -1;
+    const SQVM::CallInfo& frame = v->_callsstack[v->_callsstacksize - level - 1];
+    si->funcname = nullptr;
+    si->source = nullptr;
+    si->line = 0;
+    switch (sq_type(frame._closure))
+    {
+    case OT_NATIVECLOSURE:
+    {
+        const SQNativeClosure* nc = _nativeclosure(frame._closure);
+        si->funcname = sq_type(nc->_name) == OT_STRING ? _stringval(nc->_name) : "unknown";
+        si->source = "NATIVE";
+        si->line = -1;
+        break;
+    }
+    case OT_CLOSURE:
+    {
+        const SQFunctionProto* func = _funcproto(_closure(frame._closure)->_function);
+        if (sq_type(func->_name) == OT_STRING)
+            si->funcname = _stringval(func->_name);
+        if (sq_type(func->_sourcename) == OT_STRING)
+            si->source = _stringval(func->_sourcename);
+        si->line = func->GetLine(frame._ip);
+        break;
+    }
+    default: break;
+    }
+    return 0;
+}

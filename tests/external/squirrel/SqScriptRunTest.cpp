@@ -1,0 +1,212 @@
+// Whole scripts compiled and run on the interpreter: each returns a value
+// that sums up what it did.
+#include "tests/external/squirrel/ScriptAssembler.h"
+#include "tests/external/squirrel/ScriptCompile.h"
+
+#include "external/squirrel/squirrel/sqarray.h"
+#include "external/squirrel/squirrel/sqtable.h"
+
+#include <string>
+
+namespace
+{
+class ScriptRun : public ScriptRunTest
+{
+protected:
+    // Compiles and runs source; the main function's return value in result.
+    bool RunSource(const std::string& source, SQObjectPtr& result)
+    {
+        SQObjectPtr proto;
+        if (!CompileText(vm, source, proto, true))
+        {
+            ADD_FAILURE() << "compile error: " << LastError() << "\n" << source;
+            return false;
+        }
+        return Run(SQObjectPtr(SQClosure::Create(ss, _funcproto(proto))), {}, result);
+    }
+    // The text of a string result, or a description of what came back.
+    std::string RunText(const std::string& source)
+    {
+        SQObjectPtr result;
+        if (!RunSource(source, result))
+            return "error: " + LastError();
+        if (sq_type(result) == OT_STRING)
+            return _stringval(result);
+        if (sq_type(result) == OT_INTEGER)
+            return std::to_string(_integer(result));
+        return std::string("value of type ") + GetTypeName(result);
+    }
+};
+
+struct SScriptCase
+{
+    const char* what;
+    const char* source;
+    const char* result;
+};
+
+TEST_F(ScriptRun, WholeScriptsGiveTheirResults)
+{
+    const SScriptCase cases[] = {
+        {"recursion",
+            "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }\n"
+            "return fib(15)",
+            "610"},
+        {"tail recursion runs in one frame",
+            "function count(n, acc) {\n"
+            "  if (n == 0) return acc\n"
+            "  return count(n - 1, acc + 1)\n"
+            "}\n"
+            "return count(20000, 0)",
+            "20000"},
+        {"closures capture outer values when made",
+            "function makeCounter(step) {\n"
+            "  local state = { n = 0 }\n"
+            "  return function() : (state, step) { state.n = state.n + step; return state.n }\n"
+            "}\n"
+            "local a = makeCounter(1), b = makeCounter(10)\n"
+            "a(); a(); b()\n"
+            "local x = 5\n"
+            "local snap = function() : (x) { return x }\n"
+            "x = 6\n"
+            "return a() + \",\" + b() + \",\" + snap() + \",\" + x",
+            "3,20,5,6"},
+        {"default parameters and varargs",
+            "function f(a, b = 10, c = \"z\") { return a + b + c }\n"
+            "function v(first, ...) { local s = first; for (local i = 0; i < vargc; i++) s += vargv[i]; return s }\n"
+            "return f(1) + \"|\" + f(1, 2) + \"|\" + f(1, 2, \"y\") + \"|\" + v(1, 2, 3, 4)",
+            "11z|3z|3y|10"},
+        {"classes with inheritance, constructors, statics and base calls",
+            "class Animal {\n"
+            "  name = null\n"
+            "  static kind = \"animal\"\n"
+            "  constructor(n) { name = n }\n"
+            "  function speak() { return name + \" makes a sound\" }\n"
+            "}\n"
+            "class Dog extends Animal {\n"
+            "  function speak() { return Animal.speak() + \", \" + name + \" barks\" }\n"
+            "}\n"
+            "local d = Dog(\"Rex\")\n"
+            "return d.speak() + \"; \" + (d instanceof Animal) + \" \" + Dog.kind",
+            "Rex makes a sound, Rex barks; true animal"},
+        {"a class declared as a member path with attributes",
+            "local ns = {}\n"
+            "class ns.Point </ serial = true /> {\n"
+            "  x = 0; y = 0\n"
+            "  </ editable = 1 /> label = \"p\"\n"
+            "  constructor(ax, ay) { x = ax; y = ay }\n"
+            "  function len2() { return x * x + y * y }\n"
+            "}\n"
+            "return ns.Point(3, 4).len2() + \" \" + ns.Point(1, 1).label",
+            "25 p"},
+        {"generators yield, resume and end",
+            "function squares(n) { for (local i = 0; i < n; i++) yield i * i }\n"
+            "local s = \"\"\n"
+            "foreach (k, v in squares(4)) s += k + \"=\" + v + \" \"\n"
+            "local g = squares(2)\n"
+            "local a = resume g\n"
+            "local b = resume g\n"
+            "return s + a + \",\" + b",
+            "0=0 1=1 2=4 3=9 0,1"},
+        {"exceptions of any value are caught by the nearest handler",
+            "function risky(x) { if (x > 2) throw \"too big: \" + x; return x }\n"
+            "local log = \"\"\n"
+            "for (local i = 1; i <= 4; i++) {\n"
+            "  try { log += risky(i) + \";\" } catch (e) { log += \"caught \" + e + \";\" }\n"
+            "}\n"
+            "try { throw { code = 7 } } catch (e) { log += \"code \" + e.code + \";\" }\n"
+            "function deep() { try { try { return \"ret\" } catch (e) {} } catch (e) {} }\n"
+            "log += deep() + \";\"\n"
+            "while (true) { try { break } catch (e) {} }\n"
+            "try { local t = {}; t.missing } catch (e) { log += \"index\" }\n"
+            "return log",
+            "1;2;caught too big: 3;caught too big: 4;code 7;ret;index"},
+        {"foreach over every container",
+            "local s = \"\"\n"
+            "foreach (i, v in [10, 20]) s += i + \":\" + v + \" \"\n"
+            "local sum = 0\n"
+            "foreach (k, v in { a = 1, b = 2, c = 3 }) sum += v\n"
+            "s += sum + \" \"\n"
+            "foreach (c in \"hi\") s += c + \" \"\n"
+            "class C { p = 1; q = 2 }\n"
+            "local n = 0\n"
+            "foreach (k, v in C) n += v\n"
+            "s += n + \" \"\n"
+            "class Range {\n"
+            "  max = 0\n"
+            "  constructor(m) { max = m }\n"
+            "  function _nexti(prev) { local i = prev == null ? 0 : prev + 1; return i < max ? i : null }\n"
+            "  function _get(i) { return i * 100 }\n"
+            "}\n"
+            "foreach (v in Range(3)) s += v + \" \"\n"
+            "function gen() { yield \"x\"; yield \"y\" }\n"
+            "foreach (v in gen()) s += v\n"
+            "return s",
+            "0:10 1:20 6 104 105 3 0 100 200 xy"},
+        {"loops with break, continue and switch",
+            "local s = \"\"\n"
+            "for (local i = 0; i < 10; i++) {\n"
+            "  if (i % 2) continue\n"
+            "  if (i > 6) break\n"
+            "  switch (i) {\n"
+            "    case 0: s += \"zero \"; break\n"
+            "    case 2:\n"
+            "    case 4: s += \"even \"; break\n"
+            "    default: s += \"other \"\n"
+            "  }\n"
+            "}\n"
+            "local n = 0\n"
+            "do { n++ } while (n < 5)\n"
+            "while (n > 0) { n -= 2; if (n == 1) break }\n"
+            "return s + n",
+            "zero even even other 1"},
+        {"enums, constants, delegates and the root table",
+            "const LIMIT = 3\n"
+            "enum Color { Red, Green = 5, Blue }\n"
+            "local base = { greet = function() { return \"hi \" + who } }\n"
+            "local t = delegate base : { who = \"you\" }\n"
+            "::globalValue <- LIMIT + Color.Blue\n"
+            "return t.greet() + \" \" + ::globalValue + \" \" + typeof t + \" \" + (\"who\" in t)",
+            "hi you 4 table true"},
+    };
+    for (const SScriptCase& c : cases)
+        EXPECT_EQ(RunText(c.source), c.result) << c.what;
+}
+
+// The compiler gives these instructions a target that reuses the key's or
+// the object's slot, so the member is written through the operands read
+// before the target is.
+TEST_F(ScriptRun, CompoundAndIncrementOnMembersWriteTheMember)
+{
+    EXPECT_EQ(RunText(
+                  "local t = { a = 1, arr = [1, 2, 3] }\n"
+                  "t.a += 4; t.a *= 2; t.arr[1] -= 5\n"
+                  "local x = t.a++\n"
+                  "local y = ++t.a\n"
+                  "g <- 1\n"
+                  "g += 1\n"
+                  "return x + \" \" + y + \" \" + t.a + \" \" + t.arr[1] + \" \" + g"),
+        "10 12 12 -3 2");
+}
+
+TEST_F(ScriptRun, OperatorsOnLocals)
+{
+    EXPECT_EQ(RunText(
+                  "local z = 7\n"
+                  "z %= 4\n"
+                  "local w = z++\n"
+                  "local bits = (1 << 4) | 3 ^ 1 & 7\n"
+                  "local t = { arr = 1 }\n"
+                  "delete t.arr\n"
+                  "return w + \" \" + z + \" \" + bits + \" \" + (\"arr\" in t) + \" \" + (-7 / 2) + \" \" +\n"
+                  "  (1 > 2 || 3 <= 3)"),
+        "3 4 18 false -3 true");
+}
+
+TEST_F(ScriptRun, UncaughtThrowFailsTheRunWithTheThrownValue)
+{
+    SQObjectPtr result;
+    EXPECT_FALSE(RunSource("function f() { throw \"boom\" }\ntry { f() } catch (e) {}\nf()", result));
+    EXPECT_EQ(LastError(), "boom");
+}
+} // namespace
