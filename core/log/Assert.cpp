@@ -1,0 +1,22 @@
+#include "core/log/Assert.h"
+
+#include "core/log/Log.h"
+#include "core/log/MessageBox.h"
+
+bool GDoAssert(const char* file, unsigned line, const char* text)
+{
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "ASSERT! %s(%i): %s\n", file, static_cast<int>(line), text);
+    return true;
+}
+
+void GDoWarning(const char* file, unsigned line, const char* text)
+{
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "WARNING! %s(%i): %s\n", file, static_cast<int>(line), text);
+    DoWarning(file, line, text);
+}
+
+void GDoWarning(const char* text)
+{
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "WARNING! %s\n", text);
+    DoWarning(nullptr, 0, text);
+}

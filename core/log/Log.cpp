@@ -1,0 +1,130 @@
+#include "core/log/Log.h"
+
+#include "core/system/Atomic.h"
+#include "core/system/SystemPaths.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+CLogSystem GLogSystem;
+
+namespace
+{
+    constexpr unsigned MainLogMask = LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR;
+    constexpr unsigned ErrorLogMask = LOG_WARNING | LOG_ERROR;
+
+    // Processor time is counted in microseconds on this platform.
+    constexpr float ClockTicksPerSecond = 1000000.0f;
+} // namespace
+
+CLogSystem::~CLogSystem()
+{
+    if (GetOutputCount() != 0)
+        Destroy();
+}
+
+void CLogSystem::Create()
+{
+    QZSys::AtomicStoreRelaxed(&m_outputCount, 0u);
+    m_mainLog.Create(MainLogMask, "log.txt");
+    m_errorLog.Create(ErrorLogMask, "log.error.txt");
+    SetFrameNumber(0);
+    m_startClock = std::clock();
+    TraceLog(&m_mainLog);
+    TraceLog(&m_errorLog);
+
+    char version[256];
+    QZSys::GetAppVersion(version, sizeof(version));
+    QZSys::AtomicStoreRelaxed(&m_warningCount, 0u);
+    QZSys::AtomicStoreRelaxed(&m_errorCount, 0u);
+
+    PrintF(nullptr, LOG_ERROR, "LogSystem start\n");
+    PrintF(nullptr, LOG_ERROR, "App Version: %s\n", version);
+    PrintF(nullptr, LOG_ERROR, "App Compilation timestamp: %s\n", __DATE__ " " __TIME__);
+}
+
+void CLogSystem::Destroy()
+{
+    CMutex::CScopedLock lock(&m_mutex);
+    PrintF(nullptr, LOG_ERROR, "LogSystem closed\n");
+    UnTraceLog(&m_mainLog);
+    UnTraceLog(&m_errorLog);
+}
+
+void CLogSystem::FormatPrefix(char (&prefix)[PrefixSize], unsigned frame, float seconds)
+{
+    const int whole = static_cast<int>(seconds);
+    const int hours = whole / 3600;
+    const int minutes = (whole % 3600) / 60;
+    const int secs = whole % 60;
+    const int milliseconds = static_cast<int>((seconds - static_cast<float>(whole)) * 1000.0f);
+    std::snprintf(prefix, sizeof(prefix), "[%u][%02i:%02i:%02i.%03i]", frame, hours, minutes, secs, milliseconds);
+}
+
+void CLogSystem::PrintF(const char* channel, eLogSystemPriority priority, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (GetOutputCount() == 0)
+    {
+        std::vprintf(format, args);
+        va_end(args);
+        return;
+    }
+
+    if (priority == LOG_WARNING)
+        QZSys::AtomicIncrement32(reinterpret_cast<int32_t*>(&m_warningCount));
+    else if (priority == LOG_ERROR)
+        QZSys::AtomicIncrement32(reinterpret_cast<int32_t*>(&m_errorCount));
+
+    const float elapsed = static_cast<float>(std::clock() - m_startClock) / ClockTicksPerSecond;
+    char prefix[PrefixSize];
+    FormatPrefix(prefix, GetFrameNumber(), elapsed);
+
+    char text[MessageSize];
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+
+    CMutex::CScopedLock lock(&m_mutex);
+    for (uint32_t i = 0; i < m_outputCount; ++i) // re-read: an output may detach itself
+    {
+        if (m_outputs[i]->Takes(priority))
+            m_outputs[i]->Write(channel, priority, text, prefix);
+    }
+}
+
+void CLogSystem::TraceLog(CLog* output)
+{
+    const uint32_t count = m_outputCount;
+    if (count >= MaxOutputs)
+        return;
+    m_outputs[count] = output;
+    output->SetAttached(true);
+    QZSys::AtomicStoreRelaxed(&m_outputCount, count + 1);
+}
+
+void CLogSystem::UnTraceLog(CLog* output)
+{
+    const uint32_t count = m_outputCount;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (m_outputs[i] != output)
+            continue;
+        for (uint32_t j = i + 1; j < count; ++j)
+            m_outputs[j - 1] = m_outputs[j];
+        m_outputs[count - 1] = nullptr;
+        output->SetAttached(false);
+        QZSys::AtomicStoreRelaxed(&m_outputCount, count - 1);
+        return;
+    }
+}
+
+void CLogSystem::SetFrameNumber(unsigned frame)
+{
+    QZSys::AtomicExchange32(reinterpret_cast<int32_t*>(&m_frameNumber), static_cast<int32_t>(frame));
+}
+
+unsigned CLogSystem::GetFrameNumber() const { return QZSys::AtomicLoadRelaxed(&m_frameNumber); }
+unsigned CLogSystem::GetErrorCount() const { return QZSys::AtomicLoadRelaxed(&m_errorCount); }
+unsigned CLogSystem::GetWarningCount() const { return QZSys::AtomicLoadRelaxed(&m_warningCount); }
+unsigned CLogSystem::GetOutputCount() const { return QZSys::AtomicLoadRelaxed(&m_outputCount); }

@@ -1,0 +1,56 @@
+// Many threads logging at once: every line keeps its head, the lines of one
+// message stay together, and each thread's messages keep their order.
+#include "core/log/Log.h"
+
+#include "tests/core/log/LogTestSupport.h"
+
+#include <map>
+#include <thread>
+
+namespace
+{
+
+class LogThreads : public CPrefFolderTest
+{
+};
+
+TEST_F(LogThreads, ConcurrentMessagesAreNeverInterleaved)
+{
+    constexpr int ThreadCount = 4;
+    constexpr int MessageCount = 300;
+    CLogSystem log;
+    log.Create();
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t)
+    {
+        threads.emplace_back([&log, t] {
+            const char channel[] = {static_cast<char>('a' + t), 0};
+            for (int i = 0; i < MessageCount; ++i)
+                log.PrintF(channel, LOG_WARNING, "%d first\n%d second\n", i, i);
+        });
+    }
+    for (int frame = 1; frame <= 50; ++frame)
+        log.SetFrameNumber(static_cast<unsigned>(frame));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(log.GetWarningCount(), static_cast<unsigned>(ThreadCount * MessageCount));
+
+    const std::vector<SLogLine> lines = ReadLog("log.txt");
+    ASSERT_EQ(lines.size(), 3u + 2u * ThreadCount * MessageCount);
+    std::map<std::string, int> next; // per channel: the message expected next
+    for (size_t i = 3; i < lines.size(); i += 2)
+    {
+        const SLogLine& first = lines[i];
+        const SLogLine& second = lines[i + 1];
+        ASSERT_TRUE(first.m_headed && second.m_headed) << i;
+        EXPECT_EQ(first.m_flag, "WAR");
+        ASSERT_EQ(first.m_channel, second.m_channel) << i;
+        const int expected = next[first.m_channel]++;
+        EXPECT_EQ(first.m_text, std::to_string(expected) + " first");
+        EXPECT_EQ(second.m_text, std::to_string(expected) + " second");
+    }
+    EXPECT_EQ(ReadLog("log.error.txt").size(), lines.size());
+}
+
+} // namespace
