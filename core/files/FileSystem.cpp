@@ -19,7 +19,7 @@ namespace
     // The text of bytes up to the first zero byte.
     String TextOf(const char* bytes, uint32_t count)
     {
-        const void* zero = std::memchr(bytes, 0, count);
+        const void* zero = count ? std::memchr(bytes, 0, count) : nullptr;
         const uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - bytes) : count;
         return String(CStringBuffer(bytes, static_cast<int>(length)));
     }

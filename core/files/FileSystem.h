@@ -26,6 +26,9 @@
 #include "core/base/Path.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
+#include "core/files/FileDataConvert.h"
+#include "core/files/FileDataKeyValue.h"
+#include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileListCache.h"
 #include "core/files/FileReaderContainer.h"
 #include "core/files/FileStd.h"
@@ -130,6 +133,23 @@ public:
     // content; the empty text when the file has no size (GetFileSize).
     String Md5(String path);
 
+    // --- Key-value files, value converters and XML (FileDataKeyValue.h,
+    // FileDataConvert.h, FileDataXML.h hold the formats) ---
+    bool LoadData(String path, CKeyValueData& data);
+    bool SaveData(String path, const CKeyValueData& data);
+    bool LoadData(String path, CKeyValueSections& sections);
+    bool SaveData(String path, const CKeyValueSections& sections);
+    // Reads the flat form and converts every key that a descriptor names.
+    bool LoadData(String path, const TMap<String, CFileDataConvert>& descriptors);
+    void ConvertData(const TMap<String, String>& values, const TArrayMap<String, CFileDataConvert>& descriptors);
+    void ConvertData(const TMap<String, String>& values, const TArrayMap<String, CFileDataConvert>& descriptors,
+                     TMap<String, String>* remaining);
+    void RegisterConvertData(CFileDataConvert::EFileDataConvertType type, FileDataConvertFunction function);
+    static String txt2xml(String text);
+    static String xml2txt(String text);
+    // The root of the document, or null when the file is missing or not XML.
+    CFileDataSimpleXMLNodePtr LoadSimpleXML(String path);
+
     // --- Paths; these touch no file ---
     // Components start after the last '/', or after the last '\' only when
     // the path has no '/' at all.
@@ -186,6 +206,8 @@ public:
     // The path with a trailing separator: '/' when it holds a '/', else '\';
     // the empty path becomes "\".
     static String CheckDirectoryPath(String path);
+    // The file-list cache that every search asks first (LoadCache at start-up).
+    CFileListCache& GetFileListCache() { return m_fileListCache; }
 
     // --- Global repositories (GlobalRepo.cpp) ---
     // Searches root recursively for the extensions (a null-ended list such as

@@ -93,6 +93,8 @@ TEST_F(FileSystemTest, WholeFileReads)
     EXPECT_TRUE(Files().ReadFileToString(Game("data/missing.bin")).IsEmpty());
     Files().SetVirtualFile(Game("memory.txt"), "in memory", 9);
     EXPECT_STREQ(Files().ReadFileToString(Game("memory.txt")).c_str(), "in memory");
+    Files().SetVirtualFile(Game("nothing.txt"), "", 0);
+    EXPECT_TRUE(Files().ReadFileToString(Game("nothing.txt")).IsEmpty());
 
     CStringBuffer text;
     Files().ReadFileToStringBuffer(Game("data/zero.txt"), text);
@@ -283,3 +285,22 @@ TEST_F(FileSystemTest, CurrentFolderAndDataFolder)
 }
 
 } // namespace
+
+TEST_F(FileSystemTest, KeyValueFilesRoundTripThroughTheFileSystem)
+{
+    CKeyValueData written;
+    written.Insert(String("name"), String("vexmoor"));
+    written.Insert(String("level"), String("3"));
+    ASSERT_TRUE(Files().SaveData(Game("data/settings.txt"), written));
+
+    CKeyValueData read;
+    ASSERT_TRUE(Files().LoadData(Game("data/settings.txt"), read));
+    ASSERT_EQ(read.Count(), 2u);
+    EXPECT_STREQ(read.Find(String("name"))->second.c_str(), "vexmoor");
+    EXPECT_STREQ(read.Find(String("level"))->second.c_str(), "3");
+
+    CKeyValueData missing;
+    EXPECT_FALSE(Files().LoadData(Game("data/missing.txt"), missing));
+    EXPECT_STREQ(CFileSystem::txt2xml(String("a<b")).c_str(), "a&lt;b");
+    EXPECT_STREQ(CFileSystem::xml2txt(String("a&lt;b")).c_str(), "a<b");
+}
