@@ -113,3 +113,23 @@ bool SQGenerator::Resume(SQVM* v, SQInteger target)
     _state = eRunning;
     return true;
 }
+
+SQClosure* SQClosure::Clone(SQSharedState* ss)
+{
+    SQClosure* c = Create(ss, _funcproto(_function));
+    c->_env = _env;
+    c->_outervalues.copy(_outervalues);
+    c->_defaultparams.copy(_defaultparams);
+    return c;
+}
+
+SQNativeClosure* SQNativeClosure::Clone(SQSharedState* ss)
+{
+    SQNativeClosure* c = Create(ss, _function);
+    c->_env = _env;
+    c->_name = _name;
+    c->_outervalues.copy(_outervalues);
+    c->_typecheck.copy(_typecheck);
+    c->_nparamscheck = _nparamscheck;
+    return c;
+}

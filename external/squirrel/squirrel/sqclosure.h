@@ -10,6 +10,8 @@
 struct SQClosure : public SQRefCounted
 {
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func);
+    // A new closure on the same prototype sharing environment, free variables and defaults.
+    SQClosure* Clone(SQSharedState* ss);
     // Use Create: objects live in machine memory.
     SQClosure(SQSharedState* ss, SQFunctionProto* func);
     void Release() override;
@@ -30,6 +32,8 @@ struct SQClosure : public SQRefCounted
 struct SQNativeClosure : public SQRefCounted
 {
     static SQNativeClosure* Create(SQSharedState* ss, SQNativeFunction func);
+    // A new native closure with the same function, checks, name, environment and free variables.
+    SQNativeClosure* Clone(SQSharedState* ss);
     // Use Create: objects live in machine memory.
     SQNativeClosure(SQSharedState* ss, SQNativeFunction func);
     void Release() override;

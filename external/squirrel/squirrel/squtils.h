@@ -135,6 +135,12 @@ public:
         pop_back();
     }
     T& operator[](SQUnsignedInteger pos) const { return _vals[pos]; }
+    // Reallocates the storage to exactly the size (at least 4).
+    void shrinktofit()
+    {
+        if (_size < _allocated)
+            _realloc(_size);
+    }
 
     T* _vals;
 

@@ -38,6 +38,7 @@ bool SQVM::Init(SQVM* friendvm, SQInteger stacksize)
     {
         _roottable = SQTable::Create(_sharedstate, 0);
     }
+    sq_base_register(this);
     return true;
 }
 

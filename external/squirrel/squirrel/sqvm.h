@@ -75,6 +75,7 @@ struct SQVM : public SQRefCounted
     ~SQVM();
     // Sizes the stack and the frame storage; the root table and error handler
     // come from the friend machine when there is one, else a new root table.
+    // The base library is then (re)registered into that root table.
     bool Init(SQVM* friendvm, SQInteger stacksize);
     // Drops the root table, errors, frames and every stack value.
     void Finalize();

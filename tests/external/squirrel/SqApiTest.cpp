@@ -1,0 +1,269 @@
+// The embedding interface's machine, stack, errors, calls, suspension,
+// compiling and closure streams, driven through sq_ functions only.
+#include "tests/external/squirrel/SqApiFixture.h"
+#include "tests/external/squirrel/SqApiStackText.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+void PushFunction(HSQUIRRELVM vm, const char* source)
+{
+    sq_compilebuffer(vm, source, static_cast<SQInteger>(std::strlen(source)), "f", SQFalse);
+    sq_pushroottable(vm);
+    sq_call(vm, 1, SQTrue, SQFalse);
+    sq_remove(vm, -2);
+}
+
+struct SBytes
+{
+    std::vector<unsigned char> data;
+    size_t pos = 0;
+    static SQInteger Write(SQUserPointer up, SQUserPointer p, SQInteger n)
+    {
+        auto* b = static_cast<SBytes*>(up);
+        b->data.insert(b->data.end(), static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + n);
+        return n;
+    }
+    static SQInteger Read(SQUserPointer up, SQUserPointer p, SQInteger n)
+    {
+        auto* b = static_cast<SBytes*>(up);
+        const SQInteger left = static_cast<SQInteger>(b->data.size() - b->pos);
+        const SQInteger got = n < left ? n : left;
+        std::memcpy(p, b->data.data() + b->pos, static_cast<size_t>(got));
+        b->pos += static_cast<size_t>(got);
+        return got;
+    }
+};
+
+SQInteger ReturnSeven(HSQUIRRELVM vm)
+{
+    sq_pushinteger(vm, 7);
+    return 1;
+}
+
+SQInteger Fail(HSQUIRRELVM vm) { return sq_throwerror(vm, "boom"); }
+
+} // namespace
+
+TEST_F(SqApiTest, StackEffectsOnSuccessAndFailure)
+{
+    const std::vector<SStackCase> cases = {
+        {"settop pushes nulls", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); },
+            [](HSQUIRRELVM v) { sq_settop(v, 3); return SQInteger(0); }, 0, "1 null null", nullptr},
+        {"settop pops", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); sq_pushinteger(v, 2); },
+            [](HSQUIRRELVM v) { sq_settop(v, 1); return SQInteger(0); }, 0, "1", nullptr},
+        {"remove shifts down", [](HSQUIRRELVM v) { for (int i = 1; i <= 3; i++) sq_pushinteger(v, i); },
+            [](HSQUIRRELVM v) { sq_remove(v, 1); return SQInteger(0); }, 0, "2 3", nullptr},
+        {"push copies", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); sq_pushstring(v, "ab", -1); },
+            [](HSQUIRRELVM v) { sq_push(v, 1); return SQInteger(0); }, 0, "1 'ab' 1", nullptr},
+        {"pushstring with length", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { sq_pushstring(v, "abcdef", 3); return SQInteger(0); }, 0, "'abc'", nullptr},
+        {"pushbool normalises", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { sq_pushbool(v, 5); SQBool b = 9; sq_getbool(v, -1, &b); return SQInteger(b); }, 1,
+            "true", nullptr},
+        {"seterrorhandler keeps a table", [](HSQUIRRELVM v) { sq_newtable(v); },
+            [](HSQUIRRELVM v) { sq_seterrorhandler(v); return SQInteger(0); }, 0, "table", nullptr},
+        {"seterrorhandler takes null", [](HSQUIRRELVM v) { sq_pushnull(v); },
+            [](HSQUIRRELVM v) { sq_seterrorhandler(v); return SQInteger(0); }, 0, "", nullptr},
+        {"setdebughook drops a closure", [](HSQUIRRELVM v) { PushFunction(v, "return function() {}"); },
+            [](HSQUIRRELVM v) { sq_setdebughook(v); return SQInteger(0); }, 0, "", nullptr},
+        {"setdebughook keeps an integer", [](HSQUIRRELVM v) { sq_pushinteger(v, 4); },
+            [](HSQUIRRELVM v) { sq_setdebughook(v); return SQInteger(0); }, 0, "4", nullptr},
+        {"setroottable refuses an integer", [](HSQUIRRELVM v) { sq_pushinteger(v, 5); }, sq_setroottable, -1, "5",
+            "ivalid type"},
+        {"setconsttable refuses null", [](HSQUIRRELVM v) { sq_pushnull(v); }, sq_setconsttable, -1, "null",
+            "ivalid type, expected table"},
+        {"setconsttable takes a table", [](HSQUIRRELVM v) { sq_newtable(v); }, sq_setconsttable, 0, "", nullptr},
+        {"call keeps callee and result",
+            [](HSQUIRRELVM v) { PushFunction(v, "return function(a) { return a + 6; }"); sq_pushroottable(v);
+                sq_pushinteger(v, 1); },
+            [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, 0, "closure 7", nullptr},
+        {"call without result keeps the callee",
+            [](HSQUIRRELVM v) { sq_newclosure(v, ReturnSeven, 0); sq_pushroottable(v); },
+            [](HSQUIRRELVM v) { return sq_call(v, 1, SQFalse, SQFalse); }, 0, "native", nullptr},
+        {"failed call pops the arguments",
+            [](HSQUIRRELVM v) { PushFunction(v, "return function(a) { throw \"bad\"; }"); sq_pushroottable(v);
+                sq_pushinteger(v, 1); },
+            [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, -1, "closure", "bad"},
+        {"failed native call", [](HSQUIRRELVM v) { sq_newclosure(v, Fail, 0); sq_pushroottable(v); },
+            [](HSQUIRRELVM v) { return sq_call(v, 1, SQTrue, SQFalse); }, -1, "native", "boom"},
+        {"resume needs a generator", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); },
+            [](HSQUIRRELVM v) { return sq_resume(v, SQTrue, SQFalse); }, -1, "1", "only generators can be resumed"},
+        {"wakeup of an idle machine", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { return sq_wakeupvm(v, SQFalse, SQTrue, SQFalse); }, -1, "",
+            "cannot resume a vm that is not running any code"},
+        {"suspend outside a call", [](HSQUIRRELVM) {}, sq_suspendvm, -1, "",
+            "cannot suspend through native calls/metamethods"},
+        {"writeclosure needs a closure", [](HSQUIRRELVM v) { sq_pushinteger(v, 5); },
+            [](HSQUIRRELVM v) { SBytes b; return sq_writeclosure(v, SBytes::Write, &b); }, -1, "5",
+            "wrong argument type, expected 'function' got '5'"},
+        {"readclosure of a short stream", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { SBytes b; b.data = {0xFA}; return sq_readclosure(v, SBytes::Read, &b); }, -1, "",
+            "io error"},
+        {"readclosure of a wrong tag", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { SBytes b; b.data = {0xFA, 0xFB, 0, 0}; return sq_readclosure(v, SBytes::Read, &b); },
+            -1, "", "invalid stream"},
+        {"compile error pushes nothing", [](HSQUIRRELVM) {},
+            [](HSQUIRRELVM v) { return sq_compilebuffer(v, "x = ", 4, "t", SQFalse); }, -1, "", nullptr},
+        {"resurrect needs a collector", [](HSQUIRRELVM) {}, sq_resurrectunreachable, -1, "",
+            "sq_resurrectunreachable requires a garbage collector build"},
+        {"collectgarbage leaves the error", [](HSQUIRRELVM v) { sq_throwerror(v, "kept"); }, sq_collectgarbage, -1, "",
+            "kept"},
+        {"getlasterror pushes it", [](HSQUIRRELVM v) { sq_throwerror(v, "e"); },
+            [](HSQUIRRELVM v) { sq_getlasterror(v); return SQInteger(0); }, 0, "'e'", "e"},
+    };
+    CheckStackCases(cases);
+}
+
+TEST_F(SqApiTest, SetRootTableToNullLeavesTheMachineWithout)
+{
+    sq_pushnull(vm);
+    EXPECT_EQ(sq_setroottable(vm), 0);
+    sq_pushroottable(vm);
+    EXPECT_EQ(sq_gettype(vm, -1), OT_NULL);
+    sq_poptop(vm);
+}
+
+TEST_F(SqApiTest, ObjectConversionsAndReferences)
+{
+    SQObject o;
+    sq_pushfloat(vm, -2.7f);
+    sq_getstackobj(vm, -1, &o);
+    EXPECT_EQ(sq_objtointeger(&o), -2);
+    EXPECT_EQ(sq_objtostring(&o), nullptr);
+    sq_pushstring(vm, "txt", -1);
+    sq_getstackobj(vm, -1, &o);
+    EXPECT_EQ(sq_objtofloat(&o), 0.0f);
+    EXPECT_STREQ(sq_objtostring(&o), "txt");
+    EXPECT_EQ(sq_objtobool(&o), 0u);
+
+    // A held reference outlives the stack slot.
+    sq_newarray(vm, 2);
+    sq_getstackobj(vm, -1, &o);
+    sq_addref(vm, &o);
+    sq_settop(vm, 0);
+    sq_pushobject(vm, o);
+    EXPECT_EQ(sq_getsize(vm, -1), 2);
+    sq_release(vm, &o);
+    sq_poptop(vm);
+    sq_resetobject(&o);
+    EXPECT_EQ(o._type, OT_NULL);
+}
+
+TEST_F(SqApiTest, CallingScriptFromNativeFollowsTheCallingOrder)
+{
+    ASSERT_TRUE(Run("function add(a, b) { return a + b; }"));
+    sq_poptop(vm);
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "add", -1);
+    ASSERT_EQ(sq_get(vm, -2), 0);
+    sq_pushroottable(vm);
+    sq_pushinteger(vm, 40);
+    sq_pushinteger(vm, 2);
+    ASSERT_EQ(sq_call(vm, 3, SQTrue, SQTrue), 0);
+    SQInteger r = 0;
+    EXPECT_EQ(sq_getinteger(vm, -1, &r), 0);
+    EXPECT_EQ(r, 42);
+    sq_settop(vm, top);
+    EXPECT_EQ(sq_getvmstate(vm), 0);
+}
+
+TEST_F(SqApiTest, SuspendedMachineWakesUpWithAValue)
+{
+    const char* src = "local x = suspend(10); return x * 2;";
+    ASSERT_EQ(sq_compilebuffer(vm, src, static_cast<SQInteger>(std::strlen(src)), "s", SQFalse), 0);
+    sq_pushroottable(vm);
+    ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
+    EXPECT_EQ(sq_getvmstate(vm), 2);
+    SQInteger r = 0;
+    sq_getinteger(vm, -1, &r);
+    EXPECT_EQ(r, 10);
+    sq_poptop(vm);
+    // Suspending again while suspended is refused.
+    EXPECT_EQ(sq_suspendvm(vm), -1);
+    EXPECT_EQ(LastError(), "cannot suspend an already suspended vm");
+    sq_pushinteger(vm, 21);
+    ASSERT_EQ(sq_wakeupvm(vm, SQTrue, SQTrue, SQFalse), 0);
+    sq_getinteger(vm, -1, &r);
+    EXPECT_EQ(r, 42);
+    EXPECT_EQ(sq_getvmstate(vm), 0);
+    sq_settop(vm, 0);
+}
+
+TEST_F(SqApiTest, GeneratorResumesFromNative)
+{
+    ASSERT_TRUE(Run("function g() { yield 1; yield 2; } return g();")) << LastError();
+    ASSERT_EQ(sq_gettype(vm, -1), OT_GENERATOR);
+    SQInteger r = 0;
+    ASSERT_EQ(sq_resume(vm, SQTrue, SQFalse), 0);
+    sq_getinteger(vm, -1, &r);
+    EXPECT_EQ(r, 1);
+    sq_poptop(vm);
+    ASSERT_EQ(sq_resume(vm, SQFalse, SQFalse), 0);
+    EXPECT_EQ(StackText(vm), "generator");
+    sq_settop(vm, 0);
+}
+
+TEST_F(SqApiTest, CompileBufferStopsAtNulAndClosuresRoundTrip)
+{
+    const char src[] = "return 5;\0 this is not script";
+    ASSERT_EQ(sq_compilebuffer(vm, src, sizeof(src) - 1, "nul", SQFalse), 0);
+    SBytes bytes;
+    ASSERT_EQ(sq_writeclosure(vm, SBytes::Write, &bytes), 0);
+    ASSERT_GE(bytes.data.size(), 2u);
+    EXPECT_EQ(bytes.data[0], 0xFA);
+    EXPECT_EQ(bytes.data[1], 0xFA);
+    sq_settop(vm, 0);
+    ASSERT_EQ(sq_readclosure(vm, SBytes::Read, &bytes), 0);
+    sq_pushroottable(vm);
+    ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
+    EXPECT_EQ(StackText(vm), "closure 5");
+    sq_settop(vm, 0);
+}
+
+namespace
+{
+int GCompileErrors = 0;
+void CountCompileError(HSQUIRRELVM, const SQChar*, const SQChar*, SQInteger, SQInteger) { GCompileErrors++; }
+} // namespace
+
+TEST_F(SqApiTest, CompileErrorHandlerOnlyWithRaiseError)
+{
+    GCompileErrors = 0;
+    sq_setcompilererrorhandler(vm, CountCompileError);
+    EXPECT_EQ(sq_compilebuffer(vm, "x = ", 4, "t", SQFalse), -1);
+    EXPECT_EQ(GCompileErrors, 0);
+    EXPECT_FALSE(LastError().empty());
+    EXPECT_EQ(sq_compilebuffer(vm, "x = ", 4, "t", SQTrue), -1);
+    EXPECT_EQ(GCompileErrors, 1);
+}
+
+TEST_F(SqApiTest, ThreadsShareTheRootTableAndReRegisterTheBaseLibrary)
+{
+    ASSERT_TRUE(Run("print = null; return 0;"));
+    sq_settop(vm, 0);
+    HSQUIRRELVM t = sq_newthread(vm, 16);
+    EXPECT_EQ(StackText(vm), "thread");
+    EXPECT_EQ(sq_gettop(t), 0);
+    EXPECT_EQ(Eval("type(print)"), "\"function\"");
+    sq_settop(vm, 0);
+}
+
+TEST_F(SqApiTest, SettingsAndScratchPad)
+{
+    int marker = 0;
+    sq_setforeignptr(vm, &marker);
+    EXPECT_EQ(sq_getforeignptr(vm), &marker);
+    EXPECT_EQ(sq_getprintfunc(vm), nullptr);
+    SQChar* pad = sq_getscratchpad(vm, 64);
+    ASSERT_NE(pad, nullptr);
+    std::memset(pad, 'x', 64);
+    EXPECT_EQ(sq_getscratchpad(vm, 0), pad);
+    void* p = sq_malloc(24);
+    p = sq_realloc(p, 24, 48);
+    sq_free(p, 48);
+}
