@@ -1,0 +1,157 @@
+// The asynchronous package reader: read slots, streaming reads, waits that
+// never hang, and shutdown.
+#include "PackageTestSupport.h"
+
+#include "core/packages/FilePacked.h"
+
+#include "core/system/Atomic.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    class AsyncReader : public CPackageTest
+    {
+    protected:
+        // One package of count compressed entries "data/cN.bin" of size bytes.
+        void PackCompressed(int count, size_t size)
+        {
+            std::vector<std::pair<std::string, std::string>> entries;
+            for (int i = 0; i < count; ++i)
+                entries.push_back({"data/c" + std::to_string(i) + ".bin", MakeContent(size, i + 1)});
+            Pack("data0.bin", {}, entries);
+        }
+
+        CFilePacked* Open(const std::string& path)
+        {
+            auto* file = new CFilePacked(&Files());
+            if (!file->CreateReader(String(Game(path).c_str())))
+            {
+                delete file;
+                return nullptr;
+            }
+            return file;
+        }
+    };
+
+    TEST_F(AsyncReader, ThirtyThirdOpenFailsUntilOneCloses)
+    {
+        PackCompressed(33, 1000);
+        std::vector<CFilePacked*> files;
+        for (int i = 0; i < 32; ++i)
+        {
+            files.push_back(Open("data/c" + std::to_string(i) + ".bin"));
+            ASSERT_NE(files.back(), nullptr) << i;
+        }
+        EXPECT_EQ(Open("data/c32.bin"), nullptr);
+        delete files.back();
+        files.pop_back();
+        CFilePacked* last = Open("data/c32.bin");
+        ASSERT_NE(last, nullptr);
+        std::string content(1000, '\0');
+        EXPECT_EQ(last->Read(content.data(), 1000), 1000u);
+        EXPECT_EQ(content, MakeContent(1000, 33));
+        delete last;
+        for (CFilePacked* file : files)
+            delete file;
+    }
+
+    TEST_F(AsyncReader, ManyThreadsReadTheirEntriesWhole)
+    {
+        const size_t size = 700 * 1024;
+        PackCompressed(6, size);
+        Files();
+        std::vector<std::thread> threads;
+        std::vector<int> good(6, 0);
+        for (int i = 0; i < 6; ++i)
+            threads.emplace_back([&, i] {
+                for (int round = 0; round < 3; ++round)
+                    good[i] += ReadAll("data/c" + std::to_string(i) + ".bin", 10007) == MakeContent(size, i + 1);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(good[i], 3) << i;
+    }
+
+    TEST_F(AsyncReader, CloseRightAfterOpenFreesTheSlot)
+    {
+        PackCompressed(1, 2 * 1024 * 1024);
+        for (int i = 0; i < 40; ++i) // more opens than slots: each close must free its slot
+        {
+            CFilePacked* file = Open("data/c0.bin");
+            ASSERT_NE(file, nullptr) << i;
+            delete file;
+        }
+    }
+
+    TEST_F(AsyncReader, FrontOfALargeEntryReadsFirst)
+    {
+        const std::string content = MakeContent(4 * 1024 * 1024, 1);
+        PackCompressed(1, content.size());
+        CFilePacked* file = Open("data/c0.bin");
+        ASSERT_NE(file, nullptr);
+        char front[100];
+        ASSERT_EQ(file->Read(front, 100), 100u);
+        EXPECT_EQ(std::string(front, 100), content.substr(0, 100));
+        delete file;
+    }
+
+    TEST_F(AsyncReader, EmptyCompressedEntryOpensReadsNothingAndCloses)
+    {
+        Pack("data0.bin", {}, {{"data/e.bin", ""}});
+        CFilePacked* file = Open("data/e.bin");
+        ASSERT_NE(file, nullptr);
+        char byte;
+        EXPECT_EQ(file->Read(&byte, 1), 0u);
+        EXPECT_TRUE(file->Eof());
+        delete file;
+    }
+
+    // With no job worker the waiting thread is the only one that can inflate:
+    // it runs the job itself instead of waiting for ever.
+    TEST_F(AsyncReader, ReadsWhenNoWorkerCanInflate)
+    {
+        GJobSystem.Shutdown();
+        const std::string content = MakeContent(500000, 1);
+        PackCompressed(1, content.size());
+        EXPECT_TRUE(ReadAll("data/c0.bin", 65536) == content);
+        Files();
+        unsigned char buffer[10];
+        EXPECT_EQ(Packages::ReadFileMT(*m_layer->GetPackages()[0], 0, buffer, 10, 5), 10u);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), content.substr(5, 10));
+    }
+
+    TEST_F(AsyncReader, OpenAfterShutdownFails)
+    {
+        PackCompressed(1, 1000);
+        Files();
+        Packages::Async::Shutdown();
+        EXPECT_EQ(Open("data/c0.bin"), nullptr);
+        Packages::Async::Init();
+        CFilePacked* file = Open("data/c0.bin");
+        EXPECT_NE(file, nullptr);
+        delete file;
+    }
+
+    // A request the reader thread never served fails at shutdown: its reads
+    // and its close return instead of waiting for ever.
+    TEST_F(AsyncReader, UnservedRequestFailsAtShutdown)
+    {
+        PackCompressed(1, 1000);
+        Files();
+        Packages::Async::Shutdown();
+        // Queue a request by hand, as one that arrived just before the stop.
+        Packages::Package& package = *m_layer->GetPackages()[0];
+        QZSys::AtomicExchange32(&Packages::Async::readContext.quit, 0);
+        const int slot = Packages::Async::OpenFile(package, 0);
+        ASSERT_GE(slot, 0);
+        Packages::Async::Shutdown();
+        unsigned char buffer[10];
+        EXPECT_EQ(Packages::Async::ReadFile(slot, package, 0, buffer, 10, 0), 0u);
+        Packages::Async::CloseFile(slot, package, 0);
+        Packages::Async::Init();
+    }
+} // namespace
