@@ -1,5 +1,7 @@
 #include "core/packages/Package.h"
 
+#include "core/base/InternHash.h"
+
 #include "core/log/Log.h"
 #include "core/packages/ZLib.h"
 
@@ -94,41 +96,7 @@ namespace Packages
             UnmountPackage(*this);
     }
 
-    uint32_t MurmurHash2(const void* bytes, uint32_t count)
-    {
-        constexpr uint32_t m = 0x5BD1E995;
-        constexpr int r = 24;
-        const unsigned char* data = static_cast<const unsigned char*>(bytes);
-        uint32_t h = 0 ^ count;
-        while (count >= 4)
-        {
-            uint32_t k;
-            std::memcpy(&k, data, 4);
-            k *= m;
-            k ^= k >> r;
-            k *= m;
-            h *= m;
-            h ^= k;
-            data += 4;
-            count -= 4;
-        }
-        switch (count)
-        {
-        case 3:
-            h ^= uint32_t(data[2]) << 16;
-            [[fallthrough]];
-        case 2:
-            h ^= uint32_t(data[1]) << 8;
-            [[fallthrough]];
-        case 1:
-            h ^= data[0];
-            h *= m;
-        }
-        h ^= h >> 13;
-        h *= m;
-        h ^= h >> 15;
-        return h;
-    }
+    uint32_t MurmurHash2(const void* bytes, uint32_t count) { return GMurmurHash2(bytes, count, 0); }
 
     uint32_t HashPath(const CPath& path)
     {
