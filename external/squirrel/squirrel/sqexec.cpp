@@ -45,6 +45,54 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     return static_cast<SQInteger>(static_cast<SQUnsignedInteger>(a) * static_cast<SQUnsignedInteger>(b));
 }
 
+// The integer and float cases of an arithmetic op, computed in place; false
+// leaves everything else (mixed types, strings, metamethods, division by zero
+// or by -1, unknown ops) to ARITH_OP, which gives the same results for these.
+inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObjectPtr& trg)
+{
+    if (sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER)
+    {
+        const SQInteger a = _integer(l), b = _integer(r);
+        switch (op)
+        {
+        case '+': trg = WrapAdd(a, b); return true;
+        case '-': trg = WrapSub(a, b); return true;
+        case '*': trg = WrapMul(a, b); return true;
+        case '/':
+            if (b == 0 || b == -1)
+                return false;
+            trg = a / b;
+            return true;
+        case '%':
+            if (b == 0 || b == -1)
+                return false;
+            trg = a % b;
+            return true;
+        default: return false;
+        }
+    }
+    if (sq_type(l) == OT_FLOAT && sq_type(r) == OT_FLOAT)
+    {
+        const SQFloat a = _float(l), b = _float(r);
+        switch (op)
+        {
+        case '+': trg = a + b; return true;
+        case '-': trg = a - b; return true;
+        case '*': trg = a * b; return true;
+        case '/': trg = a / b; return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// A key present in the table itself, read without leaving the loop; a miss
+// (delegates, metamethods, other kinds) goes on to the full SQVM::Get.
+inline bool TableGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+{
+    return sq_type(self) == OT_TABLE && _table(self)->Get(key, dest);
+}
+
 // Keeps the native-call depth for the length of a run.
 struct SQDepthGuard
 {
@@ -304,6 +352,48 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
     return true;
 }
 
+// Dispatch: with GCC or Clang each handler jumps straight to the next one
+// through a table of label addresses, which predicts far better than the one
+// shared jump of a switch; elsewhere the switch is the whole dispatch.
+#if defined(__GNUC__) && !defined(SQ_NO_COMPUTED_GOTO)
+#define SQ_COMPUTED_GOTO 1
+#else
+#define SQ_COMPUTED_GOTO 0
+#endif
+
+#define SQ_FETCH()                                                                                             \
+    do                                                                                                         \
+    {                                                                                                          \
+        _i_ = *ci->_ip++;                                                                                      \
+        arg0 = _i_._arg0;                                                                                      \
+        arg1 = _i_._arg1;                                                                                      \
+        arg2 = _i_._arg2;                                                                                      \
+        arg3 = _i_._arg3;                                                                                      \
+    } while (0)
+
+#if SQ_COMPUTED_GOTO
+#define SQ_OP(name)                                                                                            \
+    case SQOpcode::name:                                                                                       \
+    op_##name
+#define SQ_OP_DEFAULT                                                                                          \
+    default:                                                                                                   \
+    op_DEFAULT
+#define SQ_NEXT()                                                                                              \
+    do                                                                                                         \
+    {                                                                                                          \
+        SQ_FETCH();                                                                                            \
+        goto* dispatch[_i_.op < SQ_OPCODE_COUNT ? _i_.op : SQ_OPCODE_COUNT];                                   \
+    } while (0)
+#else
+#define SQ_OP(name) case SQOpcode::name
+#define SQ_OP_DEFAULT default
+#define SQ_NEXT() continue
+#endif
+
+// From a handler holding script values of its own: a computed goto would skip
+// their destructors, so these go back through the loop head.
+#define SQ_NEXT_SCOPED() continue
+
 #define STK(a) _stack._vals[_stackbase + (a)]
 #define TARGET STK(arg0)
 #define _GUARD(exp)                                                                                            \
@@ -323,6 +413,75 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
     SQDepthGuard depth(_nnativecalls);
     // Traps pushed by the frames of this run and still active.
     SQInteger traps = 0;
+    // The instruction being run and its operands.
+    SQInstruction _i_;
+    SQInteger arg0, arg1, arg2, arg3;
+#if SQ_COMPUTED_GOTO
+    // Handler address per opcode; the last entry takes any invalid opcode.
+    static const void* const dispatch[SQ_OPCODE_COUNT + 1] = {
+        &&op_LINE_MARK,
+        &&op_LOAD_LITERAL,
+        &&op_LOAD_INTEGER,
+        &&op_LOAD_FLOAT,
+        &&op_LOAD_TWO_LITERALS,
+        &&op_TAIL_CALL,
+        &&op_CALL_FUNCTION,
+        &&op_PREPARE_CALL,
+        &&op_PREPARE_CALL_LITERAL,
+        &&op_GET_LITERAL_KEY,
+        &&op_COPY_REGISTER,
+        &&op_NEW_SLOT,
+        &&op_DELETE_SLOT,
+        &&op_SET_SLOT,
+        &&op_GET_SLOT,
+        &&op_TEST_EQUAL,
+        &&op_TEST_NOT_EQUAL,
+        &&op_ARITHMETIC,
+        &&op_BITWISE,
+        &&op_RETURN_VALUE,
+        &&op_LOAD_NULLS,
+        &&op_LOAD_ROOT,
+        &&op_LOAD_BOOLEAN,
+        &&op_COPY_TWO_REGISTERS,
+        &&op_JUMP,
+        &&op_JUMP_IF_TRUE,
+        &&op_JUMP_IF_FALSE,
+        &&op_LOAD_OUTER,
+        &&op_VARARG_COUNT,
+        &&op_VARARG_GET,
+        &&op_NEW_TABLE,
+        &&op_NEW_ARRAY,
+        &&op_ARRAY_APPEND,
+        &&op_GET_BASE,
+        &&op_COMPOUND_SLOT,
+        &&op_COMPOUND_LOCAL,
+        &&op_INCREMENT_SLOT,
+        &&op_INCREMENT_LOCAL,
+        &&op_POST_INCREMENT_SLOT,
+        &&op_POST_INCREMENT_LOCAL,
+        &&op_COMPARE,
+        &&op_HAS_KEY,
+        &&op_INSTANCE_OF,
+        &&op_AND_JUMP,
+        &&op_OR_JUMP,
+        &&op_NEGATE,
+        &&op_LOGICAL_NOT,
+        &&op_BITWISE_NOT,
+        &&op_MAKE_CLOSURE,
+        &&op_YIELD_VALUE,
+        &&op_RESUME_GENERATOR,
+        &&op_FOREACH_STEP,
+        &&op_FOREACH_GENERATOR_END,
+        &&op_SET_DELEGATE,
+        &&op_CLONE_VALUE,
+        &&op_TYPE_OF,
+        &&op_PUSH_TRAP,
+        &&op_POP_TRAPS,
+        &&op_THROW_VALUE,
+        &&op_MAKE_CLASS,
+        &&op_NEW_SLOT_WITH_ATTRIBUTES,
+        &&op_DEFAULT};
+#endif
 
     switch (et)
     {
@@ -357,22 +516,18 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 exception_restore:
     for (;;)
     {
-        const SQInstruction _i_ = *ci->_ip++;
-        const SQInteger arg0 = _i_._arg0;
-        const SQInteger arg1 = _i_._arg1;
-        const SQInteger arg2 = _i_._arg2;
-        const SQInteger arg3 = _i_._arg3;
+        SQ_FETCH();
         switch (static_cast<SQOpcode>(_i_.op))
         {
-        case SQOpcode::LINE_MARK: continue;
-        case SQOpcode::LOAD_LITERAL: TARGET = ci->_literals[arg1]; continue;
-        case SQOpcode::LOAD_INTEGER: TARGET = SQInteger(arg1); continue;
-        case SQOpcode::LOAD_FLOAT: TARGET = std::bit_cast<SQFloat>(_i_._arg1); continue;
-        case SQOpcode::LOAD_TWO_LITERALS:
+        SQ_OP(LINE_MARK): SQ_NEXT();
+        SQ_OP(LOAD_LITERAL): TARGET = ci->_literals[arg1]; SQ_NEXT();
+        SQ_OP(LOAD_INTEGER): TARGET = SQInteger(arg1); SQ_NEXT();
+        SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(_i_._arg1); SQ_NEXT();
+        SQ_OP(LOAD_TWO_LITERALS):
             TARGET = ci->_literals[arg1];
             STK(arg2) = ci->_literals[arg3];
-            continue;
-        case SQOpcode::TAIL_CALL:
+            SQ_NEXT();
+        SQ_OP(TAIL_CALL):
         {
             const SQObjectPtr& t = STK(arg1);
             // A generator function or a frame with active traps takes the ordinary call.
@@ -384,11 +539,11 @@ exception_restore:
                 for (SQInteger i = 0; i < arg3; i++)
                     STK(i) = STK(arg2 + i);
                 _GUARD(StartCall(_closure(temp_reg), ci->_target, arg3, _stackbase, true));
-                continue;
+                SQ_NEXT();
             }
         }
             [[fallthrough]];
-        case SQOpcode::CALL_FUNCTION:
+        SQ_OP(CALL_FUNCTION):
         {
             SQInteger tgt = arg0;
             temp_reg = STK(arg1);
@@ -406,7 +561,7 @@ exception_restore:
                     if (tgt != -1)
                         STK(tgt) = gen;
                 }
-                continue;
+                SQ_NEXT();
             case OT_NATIVECLOSURE:
             {
                 bool suspend;
@@ -423,7 +578,7 @@ exception_restore:
                 }
                 if (tgt != -1)
                     STK(tgt) = temp_reg;
-                continue;
+                SQ_NEXT();
             }
             case OT_CLASS:
             {
@@ -438,7 +593,7 @@ exception_restore:
                     tgt = -1;
                     goto common_call;
                 }
-                continue;
+                SQ_NEXT_SCOPED();
             }
             case OT_TABLE:
             case OT_USERDATA:
@@ -458,7 +613,7 @@ exception_restore:
                     {
                         if (tgt != -1)
                             STK(tgt) = res;
-                        continue;
+                        SQ_NEXT_SCOPED();
                     }
                 }
                 Raise_Error("attempt to call '%s'", GetTypeName(obj));
@@ -467,15 +622,16 @@ exception_restore:
             default: Raise_Error("attempt to call '%s'", GetTypeName(temp_reg)); goto exception_trap;
             }
         }
-        case SQOpcode::PREPARE_CALL:
-        case SQOpcode::PREPARE_CALL_LITERAL:
+        SQ_OP(PREPARE_CALL):
+        SQ_OP(PREPARE_CALL_LITERAL):
         {
             const bool literal = static_cast<SQOpcode>(_i_.op) == SQOpcode::PREPARE_CALL_LITERAL;
-            if (Get(STK(arg2), literal ? ci->_literals[arg1] : STK(arg1), temp_reg, false, true))
+            if (TableGet(STK(arg2), literal ? ci->_literals[arg1] : STK(arg1), temp_reg) ||
+                Get(STK(arg2), literal ? ci->_literals[arg1] : STK(arg1), temp_reg, false, true))
             {
                 STK(arg3) = sq_type(STK(arg2)) == OT_CLASS ? STK(0) : STK(arg2);
                 TARGET = temp_reg;
-                continue;
+                SQ_NEXT();
             }
             const SQObjectPtr& key = literal ? ci->_literals[arg1] : STK(arg1);
             if (sq_type(STK(arg2)) == OT_CLASS && sq_type(_sharedstate->_class_default_delegate) == OT_TABLE &&
@@ -483,30 +639,31 @@ exception_restore:
             {
                 STK(arg3) = STK(arg2);
                 TARGET = temp_reg;
-                continue;
+                SQ_NEXT();
             }
             Raise_IdxError(key);
             goto exception_trap;
         }
-        case SQOpcode::GET_LITERAL_KEY:
-            if (!Get(STK(arg2), ci->_literals[arg1], temp_reg, false, true))
+        SQ_OP(GET_LITERAL_KEY):
+            if (!TableGet(STK(arg2), ci->_literals[arg1], temp_reg) &&
+                !Get(STK(arg2), ci->_literals[arg1], temp_reg, false, true))
             {
                 Raise_IdxError(ci->_literals[arg1]);
                 goto exception_trap;
             }
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::COPY_REGISTER: TARGET = STK(arg1); continue;
-        case SQOpcode::NEW_SLOT:
+            SQ_NEXT();
+        SQ_OP(COPY_REGISTER): TARGET = STK(arg1); SQ_NEXT();
+        SQ_OP(NEW_SLOT):
             _GUARD(NewSlot(STK(arg1), STK(arg2), STK(arg3), false));
             if (arg0 != arg3)
                 TARGET = STK(arg3);
-            continue;
-        case SQOpcode::DELETE_SLOT:
+            SQ_NEXT();
+        SQ_OP(DELETE_SLOT):
             _GUARD(DeleteSlot(STK(arg1), STK(arg2), temp_reg));
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::SET_SLOT:
+            SQ_NEXT();
+        SQ_OP(SET_SLOT):
             if (!Set(STK(arg1), STK(arg2), STK(arg3), true))
             {
                 Raise_IdxError(STK(arg2));
@@ -514,39 +671,36 @@ exception_restore:
             }
             if (arg0 != arg3)
                 TARGET = STK(arg3);
-            continue;
-        case SQOpcode::GET_SLOT:
-            if (!Get(STK(arg1), STK(arg2), temp_reg, false, true))
+            SQ_NEXT();
+        SQ_OP(GET_SLOT):
+            if (!TableGet(STK(arg1), STK(arg2), temp_reg) && !Get(STK(arg1), STK(arg2), temp_reg, false, true))
             {
                 Raise_IdxError(STK(arg2));
                 goto exception_trap;
             }
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::TEST_EQUAL:
-        case SQOpcode::TEST_NOT_EQUAL:
+            SQ_NEXT();
+        SQ_OP(TEST_EQUAL):
+        SQ_OP(TEST_NOT_EQUAL):
         {
             const bool equal = IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1));
             TARGET = (equal == (static_cast<SQOpcode>(_i_.op) == SQOpcode::TEST_EQUAL)) ? _true_ : _false_;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::ARITHMETIC:
+        SQ_OP(ARITHMETIC):
         {
             const SQObjectPtr& l = STK(arg2);
             const SQObjectPtr& r = STK(arg1);
-            if (sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER && (arg3 == '+' || arg3 == '-'))
-            {
-                TARGET = arg3 == '+' ? WrapAdd(_integer(l), _integer(r)) : WrapSub(_integer(l), _integer(r));
-                continue;
-            }
+            if (FastArith(arg3, l, r, TARGET))
+                SQ_NEXT();
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, l, r));
             TARGET = temp_reg;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::BITWISE:
+        SQ_OP(BITWISE):
             _GUARD(BW_OP(static_cast<SQUnsignedInteger>(arg3), TARGET, STK(arg2), STK(arg1)));
-            continue;
-        case SQOpcode::RETURN_VALUE:
+            SQ_NEXT();
+        SQ_OP(RETURN_VALUE):
             if (ci->_generator)
                 ci->_generator->Kill();
             if (ci->_etraps > 0)
@@ -562,53 +716,53 @@ exception_restore:
                 outres = temp_reg;
                 return true;
             }
-            continue;
-        case SQOpcode::LOAD_NULLS:
+            SQ_NEXT();
+        SQ_OP(LOAD_NULLS):
             for (SQInteger n = 0; n < arg1; n++)
                 STK(arg0 + n).Null();
-            continue;
-        case SQOpcode::LOAD_ROOT: TARGET = _roottable; continue;
-        case SQOpcode::LOAD_BOOLEAN: TARGET = arg1 ? _true_ : _false_; continue;
-        case SQOpcode::COPY_TWO_REGISTERS:
+            SQ_NEXT();
+        SQ_OP(LOAD_ROOT): TARGET = _roottable; SQ_NEXT();
+        SQ_OP(LOAD_BOOLEAN): TARGET = arg1 ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(COPY_TWO_REGISTERS):
             TARGET = STK(arg1);
             STK(arg2) = STK(arg3);
-            continue;
-        case SQOpcode::JUMP: ci->_ip += arg1; continue;
-        case SQOpcode::JUMP_IF_TRUE:
+            SQ_NEXT();
+        SQ_OP(JUMP): ci->_ip += arg1; SQ_NEXT();
+        SQ_OP(JUMP_IF_TRUE):
             if (!IsFalse(STK(arg0)))
                 ci->_ip += arg1;
-            continue;
-        case SQOpcode::JUMP_IF_FALSE:
+            SQ_NEXT();
+        SQ_OP(JUMP_IF_FALSE):
             if (IsFalse(STK(arg0)))
                 ci->_ip += arg1;
-            continue;
-        case SQOpcode::LOAD_OUTER:
+            SQ_NEXT();
+        SQ_OP(LOAD_OUTER):
         {
             // A loaded closure carries no outer values: reading one gives null.
             const SQObjectPtrVec& outers = _closure(ci->_closure)->_outervalues;
             TARGET = static_cast<SQUnsignedInteger>(arg1) < outers.size() ? outers[arg1] : _null_;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::VARARG_COUNT: TARGET = SQInteger(ci->_vargs.size); continue;
-        case SQOpcode::VARARG_GET: _GUARD(GETVARGV_OP(TARGET, STK(arg1), ci)); continue;
-        case SQOpcode::NEW_TABLE: TARGET = SQTable::Create(_sharedstate, arg1 > 0 ? arg1 : 0); continue;
-        case SQOpcode::NEW_ARRAY:
+        SQ_OP(VARARG_COUNT): TARGET = SQInteger(ci->_vargs.size); SQ_NEXT();
+        SQ_OP(VARARG_GET): _GUARD(GETVARGV_OP(TARGET, STK(arg1), ci)); SQ_NEXT();
+        SQ_OP(NEW_TABLE): TARGET = SQTable::Create(_sharedstate, arg1 > 0 ? arg1 : 0); SQ_NEXT();
+        SQ_OP(NEW_ARRAY):
         {
             SQArray* a = SQArray::Create(_sharedstate, 0);
             a->_values.reserve(static_cast<SQUnsignedInteger>(arg1 > 0 ? arg1 : 4));
             TARGET = a;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::ARRAY_APPEND:
+        SQ_OP(ARRAY_APPEND):
             // Only an array literal under construction is ever the target.
             if (sq_type(TARGET) == OT_ARRAY)
                 _array(TARGET)->Append(arg3 ? ci->_literals[arg1] : STK(arg1));
-            continue;
-        case SQOpcode::GET_BASE:
+            SQ_NEXT();
+        SQ_OP(GET_BASE):
             _GUARD(GETPARENT_OP(STK(arg1), temp_reg));
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::COMPOUND_SLOT:
+            SQ_NEXT();
+        SQ_OP(COMPOUND_SLOT):
         {
             // Object and key are read before the target is written: it may share their register.
             const SQObjectPtr self(STK((arg1 >> 16) & 0xFFFF)), key(STK(arg2));
@@ -620,15 +774,20 @@ exception_restore:
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, temp_reg, STK(arg1 & 0xFFFF)));
             TARGET = temp_reg;
             Set(self, key, temp_reg, true);
-            continue;
+            SQ_NEXT_SCOPED();
         }
-        case SQOpcode::COMPOUND_LOCAL:
+        SQ_OP(COMPOUND_LOCAL):
+            if (FastArith(arg3, STK(arg1), STK(arg2), STK(arg1)))
+            {
+                TARGET = STK(arg1);
+                SQ_NEXT();
+            }
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, STK(arg1), STK(arg2)));
             TARGET = temp_reg;
             STK(arg1) = temp_reg;
-            continue;
-        case SQOpcode::INCREMENT_SLOT:
-        case SQOpcode::POST_INCREMENT_SLOT:
+            SQ_NEXT();
+        SQ_OP(INCREMENT_SLOT):
+        SQ_OP(POST_INCREMENT_SLOT):
         {
             const SQObjectPtr self(STK(arg1)), key(STK(arg2)), step(SQInteger(static_cast<signed char>(arg3)));
             if (!Get(self, key, temp_reg, false, true))
@@ -648,23 +807,23 @@ exception_restore:
                 _GUARD(ARITH_OP('+', temp_reg, old, step));
             }
             Set(self, key, temp_reg, true);
-            continue;
+            SQ_NEXT_SCOPED();
         }
-        case SQOpcode::INCREMENT_LOCAL:
+        SQ_OP(INCREMENT_LOCAL):
         {
             const SQInteger step = static_cast<signed char>(arg3);
             if (sq_type(STK(arg1)) == OT_INTEGER)
             {
                 TARGET = WrapAdd(_integer(STK(arg1)), step);
                 STK(arg1) = TARGET;
-                continue;
+                SQ_NEXT();
             }
             _GUARD(ARITH_OP('+', temp_reg, STK(arg1), SQObjectPtr(step)));
             TARGET = temp_reg;
             STK(arg1) = temp_reg;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::POST_INCREMENT_LOCAL:
+        SQ_OP(POST_INCREMENT_LOCAL):
         {
             const SQInteger step = static_cast<signed char>(arg3);
             if (sq_type(STK(arg1)) == OT_INTEGER)
@@ -672,15 +831,15 @@ exception_restore:
                 const SQInteger old = _integer(STK(arg1));
                 TARGET = old;
                 STK(arg1) = WrapAdd(old, step);
-                continue;
+                SQ_NEXT();
             }
             const SQObjectPtr old(STK(arg1));
             TARGET = old;
             _GUARD(ARITH_OP('+', temp_reg, old, SQObjectPtr(step)));
             STK(arg1) = temp_reg;
-            continue;
+            SQ_NEXT_SCOPED();
         }
-        case SQOpcode::COMPARE:
+        SQ_OP(COMPARE):
         {
             SQInteger r;
             const SQObjectPtr& l = STK(arg2);
@@ -699,10 +858,10 @@ exception_restore:
             default: res = false; break;
             }
             TARGET = res ? _true_ : _false_;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::HAS_KEY: TARGET = Exist(STK(arg1), STK(arg2)) ? _true_ : _false_; continue;
-        case SQOpcode::INSTANCE_OF:
+        SQ_OP(HAS_KEY): TARGET = Exist(STK(arg1), STK(arg2)) ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(INSTANCE_OF):
             if (sq_type(STK(arg1)) != OT_CLASS || sq_type(STK(arg2)) != OT_INSTANCE)
             {
                 Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(arg1)),
@@ -710,39 +869,39 @@ exception_restore:
                 goto exception_trap;
             }
             TARGET = _instance(STK(arg2))->InstanceOf(_class(STK(arg1))) ? _true_ : _false_;
-            continue;
-        case SQOpcode::AND_JUMP:
+            SQ_NEXT();
+        SQ_OP(AND_JUMP):
             if (IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
                 ci->_ip += arg1;
             }
-            continue;
-        case SQOpcode::OR_JUMP:
+            SQ_NEXT();
+        SQ_OP(OR_JUMP):
             if (!IsFalse(STK(arg2)))
             {
                 TARGET = STK(arg2);
                 ci->_ip += arg1;
             }
-            continue;
-        case SQOpcode::NEGATE:
+            SQ_NEXT();
+        SQ_OP(NEGATE):
             _GUARD(NEG_OP(temp_reg, STK(arg1)));
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::LOGICAL_NOT: TARGET = IsFalse(STK(arg1)) ? _true_ : _false_; continue;
-        case SQOpcode::BITWISE_NOT:
+            SQ_NEXT();
+        SQ_OP(LOGICAL_NOT): TARGET = IsFalse(STK(arg1)) ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(BITWISE_NOT):
             if (sq_type(STK(arg1)) != OT_INTEGER)
             {
                 Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(arg1)));
                 goto exception_trap;
             }
             TARGET = SQInteger(~_integer(STK(arg1)));
-            continue;
-        case SQOpcode::MAKE_CLOSURE:
+            SQ_NEXT();
+        SQ_OP(MAKE_CLOSURE):
             _GUARD(CLOSURE_OP(temp_reg, _funcproto(_funcproto(_closure(ci->_closure)->_function)->_functions[arg1])));
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::YIELD_VALUE:
+            SQ_NEXT();
+        SQ_OP(YIELD_VALUE):
         {
             if (!ci->_generator)
             {
@@ -761,9 +920,9 @@ exception_restore:
                 outres = temp_reg;
                 return true;
             }
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::RESUME_GENERATOR:
+        SQ_OP(RESUME_GENERATOR):
             if (sq_type(STK(arg1)) != OT_GENERATOR)
             {
                 Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(arg1)));
@@ -771,8 +930,8 @@ exception_restore:
             }
             _GUARD(_generator(STK(arg1))->Resume(this, arg0));
             traps += ci->_etraps;
-            continue;
-        case SQOpcode::FOREACH_STEP:
+            SQ_NEXT();
+        SQ_OP(FOREACH_STEP):
         {
             const SQInteger frames = _callsstacksize;
             SQInteger jump;
@@ -781,31 +940,31 @@ exception_restore:
             if (_callsstacksize != frames)
                 traps += ci->_etraps;
             ci->_ip += jump;
-            continue;
+            SQ_NEXT();
         }
-        case SQOpcode::FOREACH_GENERATOR_END:
+        SQ_OP(FOREACH_GENERATOR_END):
             if (sq_type(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == SQGenerator::eDead)
                 ci->_ip += arg1 - 1;
-            continue;
-        case SQOpcode::SET_DELEGATE: _GUARD(DELEGATE_OP(TARGET, STK(arg1), STK(arg2))); continue;
-        case SQOpcode::CLONE_VALUE:
+            SQ_NEXT();
+        SQ_OP(SET_DELEGATE): _GUARD(DELEGATE_OP(TARGET, STK(arg1), STK(arg2))); SQ_NEXT();
+        SQ_OP(CLONE_VALUE):
             if (!Clone(STK(arg1), temp_reg))
             {
                 Raise_Error("cloning a %s", GetTypeName(STK(arg1)));
                 goto exception_trap;
             }
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::TYPE_OF:
+            SQ_NEXT();
+        SQ_OP(TYPE_OF):
             TypeOf(STK(arg1), temp_reg);
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::PUSH_TRAP:
+            SQ_NEXT();
+        SQ_OP(PUSH_TRAP):
             _etraps.push_back(TrapRecord(_stackbase, _top, ci->_ip + arg1, arg0));
             traps++;
             ci->_etraps++;
-            continue;
-        case SQOpcode::POP_TRAPS:
+            SQ_NEXT();
+        SQ_OP(POP_TRAPS):
             // Never more than the frame's own traps.
             for (SQInteger i = 0; i < arg0 && ci->_etraps > 0; i++)
             {
@@ -813,17 +972,17 @@ exception_restore:
                 traps--;
                 ci->_etraps--;
             }
-            continue;
-        case SQOpcode::THROW_VALUE: Raise_Error(TARGET); goto exception_trap;
-        case SQOpcode::MAKE_CLASS:
+            SQ_NEXT();
+        SQ_OP(THROW_VALUE): Raise_Error(TARGET); goto exception_trap;
+        SQ_OP(MAKE_CLASS):
             _GUARD(CLASS_OP(temp_reg, arg1, arg2));
             TARGET = temp_reg;
-            continue;
-        case SQOpcode::NEW_SLOT_WITH_ATTRIBUTES:
+            SQ_NEXT();
+        SQ_OP(NEW_SLOT_WITH_ATTRIBUTES):
             _GUARD(NEWSLOTA_OP(arg0, STK(arg1), STK(arg2), STK(arg3),
                 (arg0 & NEW_SLOT_ATTRIBUTES_FLAG) ? STK(arg2 - 1) : _null_));
-            continue;
-        default: Raise_Error("unknown opcode %d", static_cast<int>(_i_.op)); goto exception_trap;
+            SQ_NEXT();
+        SQ_OP_DEFAULT: Raise_Error("unknown opcode %d", static_cast<int>(_i_.op)); goto exception_trap;
         }
     }
 

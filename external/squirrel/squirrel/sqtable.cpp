@@ -41,30 +41,6 @@ void SQTable::AllocNodes(SQInteger nSize)
     _firstfree = &_nodes[_numofnodes - 1];
 }
 
-SQTable::_HashNode* SQTable::_Get(const SQObject& key, SQHash hash)
-{
-    _HashNode* n = &_nodes[hash];
-    do
-    {
-        if (SameKey(n->key, key))
-            return n;
-    } while ((n = n->next));
-    return nullptr;
-}
-
-bool SQTable::Get(const SQObjectPtr& key, SQObjectPtr& val)
-{
-    if (sq_type(key) == OT_NULL)
-        return false;
-    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
-    if (n)
-    {
-        val = _realval(n->val);
-        return true;
-    }
-    return false;
-}
-
 bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
 {
     if (sq_type(key) == OT_NULL)

@@ -43,7 +43,17 @@ struct SQTable : public SQDelegable
     SQTable(SQSharedState* ss, SQInteger nInitialSize);
     ~SQTable();
 
-    bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+    // Inline: the execution loop reads members and globals through it.
+    bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    {
+        if (sq_type(key) == OT_NULL)
+            return false;
+        _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
+        if (!n)
+            return false;
+        val = _realval(n->val);
+        return true;
+    }
     // Replaces the value of a present key; false for an absent key.
     bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
     // Adds the key or replaces its value; true when the key was added.
@@ -69,7 +79,16 @@ struct SQTable : public SQDelegable
     SQInteger _usednodes;
 
 private:
-    _HashNode* _Get(const SQObject& key, SQHash hash);
+    _HashNode* _Get(const SQObject& key, SQHash hash)
+    {
+        _HashNode* n = &_nodes[hash];
+        do
+        {
+            if (SameKey(n->key, key))
+                return n;
+        } while ((n = n->next));
+        return nullptr;
+    }
     void AllocNodes(SQInteger nSize);
     void Rehash(bool force);
     void ClearNodes();
