@@ -106,7 +106,7 @@ SQInteger _string_format(HSQUIRRELVM v)
         ++arg;
         allocated += need;
         dest = sq_getscratchpad(v, allocated);
-        // The estimate covers every conversion the parsed specification can
+        // The estimate covers every conversion the parsed format directive can
         // make; the bound keeps the buffer safe regardless.
         const size_t room = static_cast<size_t>(allocated - written);
         int produced;
