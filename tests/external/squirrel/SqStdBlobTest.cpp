@@ -5,36 +5,25 @@
 #include "external/squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/files/SquirrelFileTables.h"
 #include "squirrel/files/SquirrelFiles.h"
-#include "tests/external/squirrel/SqApiFixture.h"
+#include "tests/external/squirrel/SqStdFileFixture.h"
 
 #include "core/files/FileSystem.h"
 
 namespace
 {
 
-class SqStdBlobTest : public SqApiTest
+class SqStdBlobTest : public SqStdFileFixture
 {
 protected:
     void SetUp() override
     {
-        GSquirrelFileTables = &m_tables;
-        SqApiTest::SetUp();
+        SqStdFileFixture::SetUp();
         const SQInteger top = sq_gettop(vm);
         sq_pushroottable(vm);
-        ASSERT_EQ(sqstd_register_iolib(vm), SQ_OK);
         ASSERT_EQ(sqstd_register_bloblib(vm), SQ_OK);
         ASSERT_EQ(sq_gettop(vm), top + 1);
         sq_settop(vm, top);
     }
-    void TearDown() override
-    {
-        SqApiTest::TearDown();
-        EXPECT_EQ(m_tables.GetFileReaderCount(), 0u) << "a file was left open";
-        EXPECT_EQ(m_tables.GetFileWriterCount(), 0u) << "a file was left open";
-        GSquirrelFileTables = nullptr;
-    }
-
-    CSquirrelFileTables m_tables;
 };
 
 // bytes(b): the blob's bytes as "a,b,c".

@@ -2,7 +2,7 @@
 // closures written and read back, dofile, and the io library's errors.
 #include "external/squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/files/SquirrelFileTables.h"
-#include "tests/external/squirrel/SqApiFixture.h"
+#include "tests/external/squirrel/SqStdFileFixture.h"
 
 #include "core/files/FileSystem.h"
 
@@ -11,27 +11,9 @@
 namespace
 {
 
-class SqStdIoTest : public SqApiTest
+class SqStdIoTest : public SqStdFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        GSquirrelFileTables = &m_tables;
-        SqApiTest::SetUp();
-        const SQInteger top = sq_gettop(vm);
-        sq_pushroottable(vm);
-        ASSERT_EQ(sqstd_register_iolib(vm), SQ_OK);
-        ASSERT_EQ(sq_gettop(vm), top + 1);
-        sq_settop(vm, top);
-    }
-    void TearDown() override
-    {
-        SqApiTest::TearDown();
-        EXPECT_EQ(m_tables.GetFileReaderCount(), 0u) << "a file was left open";
-        EXPECT_EQ(m_tables.GetFileWriterCount(), 0u) << "a file was left open";
-        GSquirrelFileTables = nullptr;
-    }
-
     // An in-memory file holding bytes.
     static std::string MemoryFile(const std::string& name, const std::string& bytes)
     {
@@ -59,8 +41,6 @@ protected:
         sq_settop(vm, top);
         return result;
     }
-
-    CSquirrelFileTables m_tables;
 };
 
 struct SLoadCase
