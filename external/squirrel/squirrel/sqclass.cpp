@@ -238,29 +238,6 @@ void SQInstance::Release()
     sq_vm_free(this, size);
 }
 
-bool SQInstance::Get(const SQObjectPtr& key, SQObjectPtr& val)
-{
-    SQObjectPtr idx;
-    if (!_class || !_class->_members->Get(key, idx))
-        return false;
-    if (_isfield(idx))
-        val = _realval(_values[_member_idx(idx)]);
-    else
-        val = _class->_methods[_member_idx(idx)].val;
-    return true;
-}
-
-bool SQInstance::Set(const SQObjectPtr& key, const SQObjectPtr& val)
-{
-    SQObjectPtr idx;
-    if (_class && _class->_members->Get(key, idx) && _isfield(idx))
-    {
-        _values[_member_idx(idx)] = val;
-        return true;
-    }
-    return false;
-}
-
 bool SQInstance::InstanceOf(SQClass* trg)
 {
     for (SQClass* parent = _class; parent; parent = parent->_base)

@@ -80,9 +80,35 @@ struct SQInstance : public SQDelegable
     SQInstance* Clone(SQSharedState* ss);
     ~SQInstance();
 
-    bool Get(const SQObjectPtr& key, SQObjectPtr& val);
+    // Inline: the execution loop reads members through it.
+    bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    {
+        SQObjectPtr idx;
+        if (!_class || !_class->_members->Get(key, idx))
+            return false;
+        if (_isfield(idx))
+            val = _realval(_values[_member_idx(idx)]);
+        else
+            val = _class->_methods[_member_idx(idx)].val;
+        return true;
+    }
     // Writes a field; false for methods, static members and non-members.
-    bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
+    bool Set(const SQObjectPtr& key, const SQObjectPtr& val)
+    {
+        SQObjectPtr* field = Field(key);
+        if (!field)
+            return false;
+        *field = val;
+        return true;
+    }
+    // The instance's own value of a field, or null for methods, static members and non-members.
+    SQObjectPtr* Field(const SQObjectPtr& key)
+    {
+        SQObjectPtr idx;
+        if (_class && _class->_members->Get(key, idx) && _isfield(idx))
+            return &_values[_member_idx(idx)];
+        return nullptr;
+    }
     bool InstanceOf(SQClass* trg);
     // Null after raising an error when the instance contains itself.
     SQInstance* DeepClone(SQVM* v);

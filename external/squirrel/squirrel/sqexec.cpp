@@ -12,17 +12,19 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace
 {
 // Truth of a value: a float by its value (-0.0 is false, NaN true), anything else by its payload.
-inline bool IsFalse(const SQObject& o)
+[[gnu::always_inline]] inline bool IsFalse(const SQObject& o)
 {
     return sq_type(o) == OT_FLOAT ? _float(o) == 0.0f : _rawval(o) == 0;
 }
 
 // Same type and payload, or numerically equal across integer and float.
-inline bool IsEqual(const SQObject& a, const SQObject& b)
+[[gnu::always_inline]] inline bool IsEqual(const SQObject& a, const SQObject& b)
 {
     if (sq_type(a) == sq_type(b))
         return _rawval(a) == _rawval(b);
@@ -48,7 +50,7 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 // The integer and float cases of an arithmetic op, computed in place; false
 // leaves everything else (mixed types, strings, metamethods, division by zero
 // or by -1, unknown ops) to ARITH_OP, which gives the same results for these.
-inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObjectPtr& trg)
+[[gnu::always_inline]] inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObjectPtr& trg)
 {
     if (sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER)
     {
@@ -86,11 +88,27 @@ inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObje
     return false;
 }
 
-// A key present in the table itself, read without leaving the loop; a miss
-// (delegates, metamethods, other kinds) goes on to the full SQVM::Get.
-inline bool TableGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+// A key held by a table itself or a member of an instance's class, read
+// without leaving the loop; a miss (delegates, metamethods, other kinds) goes
+// on to the full SQVM::Get, which starts with these same look-ups.
+[[gnu::always_inline]] inline bool FastGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
 {
-    return sq_type(self) == OT_TABLE && _table(self)->Get(key, dest);
+    if (sq_type(self) == OT_TABLE)
+        return _table(self)->Get(key, dest);
+    if (sq_type(self) == OT_INSTANCE)
+        return _instance(self)->Get(key, dest);
+    return false;
+}
+
+// Where a table keeps a key's value or an instance a field's, for updating in
+// place; null when the member is found elsewhere or not at all.
+[[gnu::always_inline]] inline SQObjectPtr* MemberSlot(const SQObjectPtr& self, const SQObjectPtr& key)
+{
+    if (sq_type(self) == OT_TABLE)
+        return _table(self)->Slot(key);
+    if (sq_type(self) == OT_INSTANCE)
+        return _instance(self)->Field(key);
+    return nullptr;
 }
 
 // Keeps the native-call depth for the length of a run.
@@ -101,6 +119,78 @@ struct SQDepthGuard
     SQInteger& _depth;
 };
 } // namespace
+
+[[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
+    bool tailcall)
+{
+    SQFunctionProto* func = _funcproto(closure->_function);
+    // Most calls pass exactly the parameters to a closure without a weak environment.
+    if (func->_nparameters != nargs || sq_type(closure->_env) == OT_WEAKREF) [[unlikely]]
+    {
+        if (!AdjustCallArgs(closure, nargs, stackbase))
+            return false;
+    }
+    if (tailcall)
+    {
+        ci->_ncalls++;
+    }
+    else
+    {
+        const SQInteger prevstackbase = _stackbase;
+        const SQInteger prevtop = _top;
+        PushCallInfo();
+        ci->_generator = nullptr;
+        ci->_etraps = 0;
+        ci->_prevstkbase = static_cast<SQInt32>(stackbase - prevstackbase);
+        ci->_prevtop = static_cast<SQInt32>(prevtop - prevstackbase);
+        ci->_target = static_cast<SQInt32>(target);
+        ci->_ncalls = 1;
+        ci->_root = SQFalse;
+    }
+    ci->_vargs.size = static_cast<unsigned short>(nargs - func->_nparameters);
+    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
+    ci->_closure = closure;
+    ci->_literals = func->_literals;
+    ci->_ip = func->_instructions;
+
+    const SQInteger newtop = stackbase + func->_stacksize;
+    if (_stack.size() < static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2)) [[unlikely]]
+        GrowStack(newtop, func->_stacksize);
+    _top = newtop;
+    _stackbase = stackbase;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
+{
+    const SQBool broot = ci->_root;
+    const SQInteger target = ci->_target;
+    SQInteger oldtop = _top;
+    const SQInteger oldstackbase = _stackbase;
+    _stackbase -= ci->_prevstkbase;
+    _top = _stackbase + ci->_prevtop;
+    if (ci->_vargs.size)
+        PopVarArgs(ci->_vargs);
+    PopCallInfo();
+    SQObjectPtr* const vals = _stack._vals;
+    if (broot)
+    {
+        if (_arg0 == SQ_NO_REGISTER)
+            retval.Null();
+        else
+            retval = vals[oldstackbase + _arg1];
+    }
+    else if (target != -1)
+    {
+        if (_arg0 == SQ_NO_REGISTER)
+            vals[_stackbase + target].Null();
+        else
+            vals[_stackbase + target] = vals[oldstackbase + _arg1];
+    }
+    while (oldtop > _top)
+        vals[--oldtop].Null();
+    return broot;
+}
 
 bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2)
 {
@@ -361,15 +451,22 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 #define SQ_COMPUTED_GOTO 0
 #endif
 
-#define SQ_FETCH()                                                                                             \
-    do                                                                                                         \
-    {                                                                                                          \
-        _i_ = *ci->_ip++;                                                                                      \
-        arg0 = _i_._arg0;                                                                                      \
-        arg1 = _i_._arg1;                                                                                      \
-        arg2 = _i_._arg2;                                                                                      \
-        arg3 = _i_._arg3;                                                                                      \
-    } while (0)
+// The running frame's instruction pointer and stack base live in locals while
+// the loop runs. Anything that can run other code, move the stack or look at
+// the frame (calls, metamethods, errors, suspension) sees them only after
+// SQ_SAVE(); after it returns, SQ_LOAD() picks up whatever frame is current.
+#define SQ_SAVE() (ci->_ip = ip)
+#define SQ_LOAD() (ip = ci->_ip, stk = _stack._vals + _stackbase)
+
+// The instruction being run is one 64-bit word in a register; its fields are
+// cut out where a handler uses them (ARG1 in the low half, then the opcode,
+// ARG0, ARG2 and ARG3 one byte each).
+#define SQ_FETCH() (insn = std::bit_cast<uint64_t>(*ip++))
+#define OPCODE static_cast<unsigned>((insn >> 32) & 0xFF)
+#define ARG0 static_cast<std::ptrdiff_t>((insn >> 40) & 0xFF)
+#define ARG1 static_cast<SQInt32>(static_cast<uint32_t>(insn))
+#define ARG2 static_cast<std::ptrdiff_t>((insn >> 48) & 0xFF)
+#define ARG3 static_cast<std::ptrdiff_t>(insn >> 56)
 
 #if SQ_COMPUTED_GOTO
 #define SQ_OP(name)                                                                                            \
@@ -382,7 +479,7 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
     do                                                                                                         \
     {                                                                                                          \
         SQ_FETCH();                                                                                            \
-        goto* dispatch[_i_.op < SQ_OPCODE_COUNT ? _i_.op : SQ_OPCODE_COUNT];                                   \
+        goto* dispatch[OPCODE];                                                                                \
     } while (0)
 #else
 #define SQ_OP(name) case SQOpcode::name
@@ -394,13 +491,32 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 // their destructors, so these go back through the loop head.
 #define SQ_NEXT_SCOPED() continue
 
-#define STK(a) _stack._vals[_stackbase + (a)]
-#define TARGET STK(arg0)
+#define STK(a) stk[(a)]
+#define TARGET STK(ARG0)
+// Runs a call out of the loop; a failure goes to the error trap with the
+// frame as the call left it.
 #define _GUARD(exp)                                                                                            \
     {                                                                                                          \
+        SQ_SAVE();                                                                                             \
         if (!(exp))                                                                                            \
             goto exception_trap;                                                                               \
+        SQ_LOAD();                                                                                             \
     }
+// A test is nearly always followed by the conditional jump on its result:
+// that jump is taken here, without a dispatch of its own.
+#define SQ_JUMP_ON_RESULT(res)                                                                                 \
+    do                                                                                                         \
+    {                                                                                                          \
+        const uint64_t next = std::bit_cast<uint64_t>(*ip);                                                    \
+        if (((next >> 32) & 0xFFFF) == ((static_cast<uint64_t>(ARG0) << 8) |                                   \
+                                           static_cast<uint64_t>(SQOpcode::JUMP_IF_FALSE)))                    \
+        {                                                                                                      \
+            ip += (res) ? 1 : 1 + static_cast<SQInt32>(static_cast<uint32_t>(next));                           \
+            SQ_NEXT();                                                                                         \
+        }                                                                                                      \
+    } while (0)
+// An error raised by the loop itself.
+#define SQ_THROW() goto exception_save
 
 bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
     SQBool raiseerror, ExecutionType et)
@@ -413,74 +529,32 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
     SQDepthGuard depth(_nnativecalls);
     // Traps pushed by the frames of this run and still active.
     SQInteger traps = 0;
-    // The instruction being run and its operands.
-    SQInstruction _i_;
-    SQInteger arg0, arg1, arg2, arg3;
+    uint64_t insn;
+    SQInstruction* ip;
+    SQObjectPtr* stk;
 #if SQ_COMPUTED_GOTO
-    // Handler address per opcode; the last entry takes any invalid opcode.
-    static const void* const dispatch[SQ_OPCODE_COUNT + 1] = {
-        &&op_LINE_MARK,
-        &&op_LOAD_LITERAL,
-        &&op_LOAD_INTEGER,
-        &&op_LOAD_FLOAT,
-        &&op_LOAD_TWO_LITERALS,
-        &&op_TAIL_CALL,
-        &&op_CALL_FUNCTION,
-        &&op_PREPARE_CALL,
-        &&op_PREPARE_CALL_LITERAL,
-        &&op_GET_LITERAL_KEY,
-        &&op_COPY_REGISTER,
-        &&op_NEW_SLOT,
-        &&op_DELETE_SLOT,
-        &&op_SET_SLOT,
-        &&op_GET_SLOT,
-        &&op_TEST_EQUAL,
-        &&op_TEST_NOT_EQUAL,
-        &&op_ARITHMETIC,
-        &&op_BITWISE,
-        &&op_RETURN_VALUE,
-        &&op_LOAD_NULLS,
-        &&op_LOAD_ROOT,
-        &&op_LOAD_BOOLEAN,
-        &&op_COPY_TWO_REGISTERS,
-        &&op_JUMP,
-        &&op_JUMP_IF_TRUE,
-        &&op_JUMP_IF_FALSE,
-        &&op_LOAD_OUTER,
-        &&op_VARARG_COUNT,
-        &&op_VARARG_GET,
-        &&op_NEW_TABLE,
-        &&op_NEW_ARRAY,
-        &&op_ARRAY_APPEND,
-        &&op_GET_BASE,
-        &&op_COMPOUND_SLOT,
-        &&op_COMPOUND_LOCAL,
-        &&op_INCREMENT_SLOT,
-        &&op_INCREMENT_LOCAL,
-        &&op_POST_INCREMENT_SLOT,
-        &&op_POST_INCREMENT_LOCAL,
-        &&op_COMPARE,
-        &&op_HAS_KEY,
-        &&op_INSTANCE_OF,
-        &&op_AND_JUMP,
-        &&op_OR_JUMP,
-        &&op_NEGATE,
-        &&op_LOGICAL_NOT,
-        &&op_BITWISE_NOT,
-        &&op_MAKE_CLOSURE,
-        &&op_YIELD_VALUE,
-        &&op_RESUME_GENERATOR,
-        &&op_FOREACH_STEP,
-        &&op_FOREACH_GENERATOR_END,
-        &&op_SET_DELEGATE,
-        &&op_CLONE_VALUE,
-        &&op_TYPE_OF,
-        &&op_PUSH_TRAP,
-        &&op_POP_TRAPS,
-        &&op_THROW_VALUE,
-        &&op_MAKE_CLASS,
-        &&op_NEW_SLOT_WITH_ATTRIBUTES,
-        &&op_DEFAULT};
+#define SQ_BAD4 &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT
+#define SQ_BAD16 SQ_BAD4, SQ_BAD4, SQ_BAD4, SQ_BAD4
+#define SQ_BAD64 SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD16
+    // Handler address per opcode byte; every byte past the set takes the unknown-opcode error.
+    static const void* const dispatch[256] = {&&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER,
+        &&op_LOAD_FLOAT, &&op_LOAD_TWO_LITERALS, &&op_TAIL_CALL, &&op_CALL_FUNCTION, &&op_PREPARE_CALL,
+        &&op_PREPARE_CALL_LITERAL, &&op_GET_LITERAL_KEY, &&op_COPY_REGISTER, &&op_NEW_SLOT, &&op_DELETE_SLOT,
+        &&op_SET_SLOT, &&op_GET_SLOT, &&op_TEST_EQUAL, &&op_TEST_NOT_EQUAL, &&op_ARITHMETIC, &&op_BITWISE,
+        &&op_RETURN_VALUE, &&op_LOAD_NULLS, &&op_LOAD_ROOT, &&op_LOAD_BOOLEAN, &&op_COPY_TWO_REGISTERS, &&op_JUMP,
+        &&op_JUMP_IF_TRUE, &&op_JUMP_IF_FALSE, &&op_LOAD_OUTER, &&op_VARARG_COUNT, &&op_VARARG_GET, &&op_NEW_TABLE,
+        &&op_NEW_ARRAY, &&op_ARRAY_APPEND, &&op_GET_BASE, &&op_COMPOUND_SLOT, &&op_COMPOUND_LOCAL,
+        &&op_INCREMENT_SLOT, &&op_INCREMENT_LOCAL, &&op_POST_INCREMENT_SLOT, &&op_POST_INCREMENT_LOCAL,
+        &&op_COMPARE, &&op_HAS_KEY, &&op_INSTANCE_OF, &&op_AND_JUMP, &&op_OR_JUMP, &&op_NEGATE, &&op_LOGICAL_NOT,
+        &&op_BITWISE_NOT, &&op_MAKE_CLOSURE, &&op_YIELD_VALUE, &&op_RESUME_GENERATOR, &&op_FOREACH_STEP,
+        &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
+        &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
+        // 61 opcodes above, 195 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD64, &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT};
+    static_assert(SQ_OPCODE_COUNT == 61, "one handler address per opcode");
+#undef SQ_BAD4
+#undef SQ_BAD16
+#undef SQ_BAD64
 #endif
 
     switch (et)
@@ -514,58 +588,83 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
     }
 
 exception_restore:
+    SQ_LOAD();
     for (;;)
     {
         SQ_FETCH();
-        switch (static_cast<SQOpcode>(_i_.op))
+        switch (static_cast<SQOpcode>(OPCODE))
         {
         SQ_OP(LINE_MARK): SQ_NEXT();
-        SQ_OP(LOAD_LITERAL): TARGET = ci->_literals[arg1]; SQ_NEXT();
-        SQ_OP(LOAD_INTEGER): TARGET = SQInteger(arg1); SQ_NEXT();
-        SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(_i_._arg1); SQ_NEXT();
+        SQ_OP(LOAD_LITERAL): TARGET = ci->_literals[ARG1]; SQ_NEXT();
+        SQ_OP(LOAD_INTEGER): TARGET = SQInteger(ARG1); SQ_NEXT();
+        SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn)); SQ_NEXT();
         SQ_OP(LOAD_TWO_LITERALS):
-            TARGET = ci->_literals[arg1];
-            STK(arg2) = ci->_literals[arg3];
+            TARGET = ci->_literals[ARG1];
+            STK(ARG2) = ci->_literals[ARG3];
             SQ_NEXT();
         SQ_OP(TAIL_CALL):
         {
-            const SQObjectPtr& t = STK(arg1);
+            const SQObjectPtr& t = STK(ARG1);
             // A generator function or a frame with active traps takes the ordinary call.
             if (sq_type(t) == OT_CLOSURE && !_funcproto(_closure(t)->_function)->_bgenerator && ci->_etraps == 0)
             {
                 temp_reg = t;
+                SQ_SAVE();
                 PopVarArgs(ci->_vargs);
                 ci->_vargs = VarArgs();
-                for (SQInteger i = 0; i < arg3; i++)
-                    STK(i) = STK(arg2 + i);
-                _GUARD(StartCall(_closure(temp_reg), ci->_target, arg3, _stackbase, true));
+                for (SQInteger i = 0; i < ARG3; i++)
+                    STK(i) = STK(ARG2 + i);
+                _GUARD(StartCall(_closure(temp_reg), ci->_target, ARG3, _stackbase, true));
                 SQ_NEXT();
             }
         }
             [[fallthrough]];
         SQ_OP(CALL_FUNCTION):
         {
-            SQInteger tgt = arg0;
-            temp_reg = STK(arg1);
+            SQInteger tgt = ARG0;
+            // The common call: a script function, not a generator, given exactly
+            // its parameters. Nothing is written to the stack before the new
+            // frame holds the closure, so the register keeps it alive meanwhile.
+            if (sq_type(STK(ARG1)) == OT_CLOSURE)
+            {
+                SQClosure* callee = _closure(STK(ARG1));
+                const SQFunctionProto* func = _funcproto(callee->_function);
+                if (!func->_bgenerator && func->_nparameters == ARG3)
+                {
+                    SQ_SAVE();
+                    if (!StartCall(callee, tgt, ARG3, _stackbase + ARG2, false))
+                        goto exception_trap;
+                    SQ_LOAD();
+                    SQ_NEXT();
+                }
+            }
+            temp_reg = STK(ARG1);
         common_call:
+            SQ_SAVE();
             switch (sq_type(temp_reg))
             {
             case OT_CLOSURE:
-                _GUARD(StartCall(_closure(temp_reg), tgt, arg3, _stackbase + arg2, false));
+                if (!StartCall(_closure(temp_reg), tgt, ARG3, _stackbase + ARG2, false))
+                    goto exception_trap;
                 if (_funcproto(_closure(temp_reg)->_function)->_bgenerator)
                 {
                     // The call makes the generator; its body waits for the first resume.
                     SQObjectPtr gen(SQGenerator::Create(_sharedstate, _closure(temp_reg)));
-                    _GUARD(_generator(gen)->Yield(this));
+                    if (!_generator(gen)->Yield(this))
+                        goto exception_trap;
                     Return(SQ_NO_REGISTER, 0, temp_reg);
                     if (tgt != -1)
-                        STK(tgt) = gen;
+                        _stack._vals[_stackbase + tgt] = gen;
+                    SQ_LOAD();
+                    SQ_NEXT_SCOPED();
                 }
+                SQ_LOAD();
                 SQ_NEXT();
             case OT_NATIVECLOSURE:
             {
                 bool suspend;
-                _GUARD(CallNative(_nativeclosure(temp_reg), arg3, _stackbase + arg2, temp_reg, suspend));
+                if (!CallNative(_nativeclosure(temp_reg), ARG3, _stackbase + ARG2, temp_reg, suspend))
+                    goto exception_trap;
                 if (suspend)
                 {
                     _suspended = SQTrue;
@@ -576,6 +675,7 @@ exception_restore:
                     outres = temp_reg;
                     return true;
                 }
+                SQ_LOAD();
                 if (tgt != -1)
                     STK(tgt) = temp_reg;
                 SQ_NEXT();
@@ -584,11 +684,12 @@ exception_restore:
             {
                 SQObjectPtr inst, constr;
                 CreateClassInstance(_class(temp_reg), inst, constr);
+                SQ_LOAD();
                 if (tgt != -1)
                     STK(tgt) = inst;
                 if (sq_type(constr) != OT_NULL)
                 {
-                    STK(arg2) = inst;
+                    STK(ARG2) = inst;
                     temp_reg = constr;
                     tgt = -1;
                     goto common_call;
@@ -603,14 +704,15 @@ exception_restore:
                 SQObjectPtr mm, res;
                 if (FindMetaMethod(obj, MT_CALL, mm))
                 {
-                    EnsureStackSpace(arg3 + 1);
+                    EnsureStackSpace(ARG3 + 1);
                     Push(obj);
-                    for (SQInteger i = 0; i < arg3; i++)
-                        Push(STK(arg2 + i));
-                    const bool ok = Call(mm, arg3 + 1, _top - (arg3 + 1), res, SQFalse);
-                    Pop(arg3 + 1);
+                    for (SQInteger i = 0; i < ARG3; i++)
+                        Push(_stack._vals[_stackbase + ARG2 + i]);
+                    const bool ok = Call(mm, ARG3 + 1, _top - (ARG3 + 1), res, SQFalse);
+                    Pop(ARG3 + 1);
                     if (ok)
                     {
+                        SQ_LOAD();
                         if (tgt != -1)
                             STK(tgt) = res;
                         SQ_NEXT_SCOPED();
@@ -625,80 +727,116 @@ exception_restore:
         SQ_OP(PREPARE_CALL):
         SQ_OP(PREPARE_CALL_LITERAL):
         {
-            const bool literal = static_cast<SQOpcode>(_i_.op) == SQOpcode::PREPARE_CALL_LITERAL;
-            if (TableGet(STK(arg2), literal ? ci->_literals[arg1] : STK(arg1), temp_reg) ||
-                Get(STK(arg2), literal ? ci->_literals[arg1] : STK(arg1), temp_reg, false, true))
+            const bool literal = static_cast<SQOpcode>(OPCODE) == SQOpcode::PREPARE_CALL_LITERAL;
+            const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
+            // With no register shared, a member found at once goes straight to the target.
+            if (ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1) && FastGet(STK(ARG2), key, TARGET))
             {
-                STK(arg3) = sq_type(STK(arg2)) == OT_CLASS ? STK(0) : STK(arg2);
+                STK(ARG3) = STK(ARG2);
+                SQ_NEXT();
+            }
+            bool found = FastGet(STK(ARG2), key, temp_reg);
+            if (!found)
+            {
+                SQ_SAVE();
+                found = Get(STK(ARG2), key, temp_reg, false, true);
+                SQ_LOAD();
+            }
+            if (found)
+            {
+                STK(ARG3) = sq_type(STK(ARG2)) == OT_CLASS ? STK(0) : STK(ARG2);
                 TARGET = temp_reg;
                 SQ_NEXT();
             }
-            const SQObjectPtr& key = literal ? ci->_literals[arg1] : STK(arg1);
-            if (sq_type(STK(arg2)) == OT_CLASS && sq_type(_sharedstate->_class_default_delegate) == OT_TABLE &&
-                _table(_sharedstate->_class_default_delegate)->Get(key, temp_reg))
+            const SQObjectPtr& k = literal ? ci->_literals[ARG1] : STK(ARG1);
+            if (sq_type(STK(ARG2)) == OT_CLASS && sq_type(_sharedstate->_class_default_delegate) == OT_TABLE &&
+                _table(_sharedstate->_class_default_delegate)->Get(k, temp_reg))
             {
-                STK(arg3) = STK(arg2);
+                STK(ARG3) = STK(ARG2);
                 TARGET = temp_reg;
                 SQ_NEXT();
             }
-            Raise_IdxError(key);
-            goto exception_trap;
+            Raise_IdxError(k);
+            SQ_THROW();
         }
         SQ_OP(GET_LITERAL_KEY):
-            if (!TableGet(STK(arg2), ci->_literals[arg1], temp_reg) &&
-                !Get(STK(arg2), ci->_literals[arg1], temp_reg, false, true))
+            if (!FastGet(STK(ARG2), ci->_literals[ARG1], temp_reg))
             {
-                Raise_IdxError(ci->_literals[arg1]);
-                goto exception_trap;
+                SQ_SAVE();
+                const bool found = Get(STK(ARG2), ci->_literals[ARG1], temp_reg, false, true);
+                SQ_LOAD();
+                if (!found)
+                {
+                    Raise_IdxError(ci->_literals[ARG1]);
+                    SQ_THROW();
+                }
             }
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(COPY_REGISTER): TARGET = STK(arg1); SQ_NEXT();
+        SQ_OP(COPY_REGISTER): TARGET = STK(ARG1); SQ_NEXT();
         SQ_OP(NEW_SLOT):
-            _GUARD(NewSlot(STK(arg1), STK(arg2), STK(arg3), false));
-            if (arg0 != arg3)
-                TARGET = STK(arg3);
+            // A table without a delegate has no _newslot to ask.
+            if (sq_type(STK(ARG1)) == OT_TABLE && !_table(STK(ARG1))->_delegate && sq_type(STK(ARG2)) != OT_NULL)
+                _table(STK(ARG1))->NewSlot(STK(ARG2), STK(ARG3));
+            else
+                _GUARD(NewSlot(STK(ARG1), STK(ARG2), STK(ARG3), false));
+            if (ARG0 != ARG3)
+                TARGET = STK(ARG3);
             SQ_NEXT();
         SQ_OP(DELETE_SLOT):
-            _GUARD(DeleteSlot(STK(arg1), STK(arg2), temp_reg));
+            _GUARD(DeleteSlot(STK(ARG1), STK(ARG2), temp_reg));
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(SET_SLOT):
-            if (!Set(STK(arg1), STK(arg2), STK(arg3), true))
+        {
+            SQ_SAVE();
+            const bool done = Set(STK(ARG1), STK(ARG2), STK(ARG3), true);
+            SQ_LOAD();
+            if (!done)
             {
-                Raise_IdxError(STK(arg2));
-                goto exception_trap;
+                Raise_IdxError(STK(ARG2));
+                SQ_THROW();
             }
-            if (arg0 != arg3)
-                TARGET = STK(arg3);
+            if (ARG0 != ARG3)
+                TARGET = STK(ARG3);
             SQ_NEXT();
+        }
         SQ_OP(GET_SLOT):
-            if (!TableGet(STK(arg1), STK(arg2), temp_reg) && !Get(STK(arg1), STK(arg2), temp_reg, false, true))
+            if (!FastGet(STK(ARG1), STK(ARG2), temp_reg))
             {
-                Raise_IdxError(STK(arg2));
-                goto exception_trap;
+                SQ_SAVE();
+                const bool found = Get(STK(ARG1), STK(ARG2), temp_reg, false, true);
+                SQ_LOAD();
+                if (!found)
+                {
+                    Raise_IdxError(STK(ARG2));
+                    SQ_THROW();
+                }
             }
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(TEST_EQUAL):
         SQ_OP(TEST_NOT_EQUAL):
         {
-            const bool equal = IsEqual(STK(arg2), arg3 ? ci->_literals[arg1] : STK(arg1));
-            TARGET = (equal == (static_cast<SQOpcode>(_i_.op) == SQOpcode::TEST_EQUAL)) ? _true_ : _false_;
+            const bool equal = IsEqual(STK(ARG2), ARG3 ? ci->_literals[ARG1] : STK(ARG1));
+            const bool res = equal == (static_cast<SQOpcode>(OPCODE) == SQOpcode::TEST_EQUAL);
+            TARGET.SetBool(res);
+            SQ_JUMP_ON_RESULT(res);
             SQ_NEXT();
         }
         SQ_OP(ARITHMETIC):
         {
-            const SQObjectPtr& l = STK(arg2);
-            const SQObjectPtr& r = STK(arg1);
-            if (FastArith(arg3, l, r, TARGET))
+            const SQObjectPtr& l = STK(ARG2);
+            const SQObjectPtr& r = STK(ARG1);
+            if (FastArith(ARG3, l, r, TARGET))
                 SQ_NEXT();
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, l, r));
+            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, l, r));
             TARGET = temp_reg;
             SQ_NEXT();
         }
         SQ_OP(BITWISE):
-            _GUARD(BW_OP(static_cast<SQUnsignedInteger>(arg3), TARGET, STK(arg2), STK(arg1)));
+            if (!BW_OP(static_cast<SQUnsignedInteger>(ARG3), TARGET, STK(ARG2), STK(ARG1)))
+                SQ_THROW();
             SQ_NEXT();
         SQ_OP(RETURN_VALUE):
             if (ci->_generator)
@@ -711,145 +849,176 @@ exception_restore:
                 traps -= ci->_etraps;
                 ci->_etraps = 0;
             }
-            if (Return(arg0, arg1, temp_reg))
+            SQ_SAVE();
+            if (Return(ARG0, ARG1, temp_reg))
             {
                 outres = temp_reg;
                 return true;
             }
+            SQ_LOAD();
             SQ_NEXT();
         SQ_OP(LOAD_NULLS):
-            for (SQInteger n = 0; n < arg1; n++)
-                STK(arg0 + n).Null();
+            for (SQInteger n = 0; n < ARG1; n++)
+                STK(ARG0 + n).Null();
             SQ_NEXT();
         SQ_OP(LOAD_ROOT): TARGET = _roottable; SQ_NEXT();
-        SQ_OP(LOAD_BOOLEAN): TARGET = arg1 ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(LOAD_BOOLEAN): TARGET = ARG1 ? _true_ : _false_; SQ_NEXT();
         SQ_OP(COPY_TWO_REGISTERS):
-            TARGET = STK(arg1);
-            STK(arg2) = STK(arg3);
+            TARGET = STK(ARG1);
+            STK(ARG2) = STK(ARG3);
             SQ_NEXT();
-        SQ_OP(JUMP): ci->_ip += arg1; SQ_NEXT();
+        SQ_OP(JUMP): ip += ARG1; SQ_NEXT();
         SQ_OP(JUMP_IF_TRUE):
-            if (!IsFalse(STK(arg0)))
-                ci->_ip += arg1;
+            if (!IsFalse(STK(ARG0)))
+                ip += ARG1;
             SQ_NEXT();
         SQ_OP(JUMP_IF_FALSE):
-            if (IsFalse(STK(arg0)))
-                ci->_ip += arg1;
+            if (IsFalse(STK(ARG0)))
+                ip += ARG1;
             SQ_NEXT();
         SQ_OP(LOAD_OUTER):
         {
             // A loaded closure carries no outer values: reading one gives null.
             const SQObjectPtrVec& outers = _closure(ci->_closure)->_outervalues;
-            TARGET = static_cast<SQUnsignedInteger>(arg1) < outers.size() ? outers[arg1] : _null_;
+            TARGET = static_cast<SQUnsignedInteger>(ARG1) < outers.size() ? outers[ARG1] : _null_;
             SQ_NEXT();
         }
         SQ_OP(VARARG_COUNT): TARGET = SQInteger(ci->_vargs.size); SQ_NEXT();
-        SQ_OP(VARARG_GET): _GUARD(GETVARGV_OP(TARGET, STK(arg1), ci)); SQ_NEXT();
-        SQ_OP(NEW_TABLE): TARGET = SQTable::Create(_sharedstate, arg1 > 0 ? arg1 : 0); SQ_NEXT();
+        SQ_OP(VARARG_GET):
+            if (!GETVARGV_OP(TARGET, STK(ARG1), ci))
+                SQ_THROW();
+            SQ_NEXT();
+        SQ_OP(NEW_TABLE): TARGET = SQTable::Create(_sharedstate, ARG1 > 0 ? ARG1 : 0); SQ_NEXT();
         SQ_OP(NEW_ARRAY):
         {
             SQArray* a = SQArray::Create(_sharedstate, 0);
-            a->_values.reserve(static_cast<SQUnsignedInteger>(arg1 > 0 ? arg1 : 4));
+            a->_values.reserve(static_cast<SQUnsignedInteger>(ARG1 > 0 ? ARG1 : 4));
             TARGET = a;
             SQ_NEXT();
         }
         SQ_OP(ARRAY_APPEND):
             // Only an array literal under construction is ever the target.
             if (sq_type(TARGET) == OT_ARRAY)
-                _array(TARGET)->Append(arg3 ? ci->_literals[arg1] : STK(arg1));
+                _array(TARGET)->Append(ARG3 ? ci->_literals[ARG1] : STK(ARG1));
             SQ_NEXT();
         SQ_OP(GET_BASE):
-            _GUARD(GETPARENT_OP(STK(arg1), temp_reg));
+            if (!GETPARENT_OP(STK(ARG1), temp_reg))
+                SQ_THROW();
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(COMPOUND_SLOT):
         {
+            // Numbers in a table's own slot or an instance's field are updated in place.
+            if (SQObjectPtr* m = MemberSlot(STK((ARG1 >> 16) & 0xFFFF), STK(ARG2));
+                m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m))
+            {
+                TARGET = *m;
+                SQ_NEXT();
+            }
             // Object and key are read before the target is written: it may share their register.
-            const SQObjectPtr self(STK((arg1 >> 16) & 0xFFFF)), key(STK(arg2));
+            const SQObjectPtr self(STK((ARG1 >> 16) & 0xFFFF)), key(STK(ARG2));
+            SQ_SAVE();
             if (!Get(self, key, temp_reg, false, true))
             {
                 Raise_IdxError(key);
                 goto exception_trap;
             }
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, temp_reg, STK(arg1 & 0xFFFF)));
-            TARGET = temp_reg;
+            if (!ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, temp_reg,
+                    _stack._vals[_stackbase + (ARG1 & 0xFFFF)]))
+                goto exception_trap;
+            _stack._vals[_stackbase + ARG0] = temp_reg;
             Set(self, key, temp_reg, true);
+            SQ_LOAD();
             SQ_NEXT_SCOPED();
         }
         SQ_OP(COMPOUND_LOCAL):
-            if (FastArith(arg3, STK(arg1), STK(arg2), STK(arg1)))
+            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1)))
             {
-                TARGET = STK(arg1);
+                TARGET = STK(ARG1);
                 SQ_NEXT();
             }
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(arg3), temp_reg, STK(arg1), STK(arg2)));
+            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
             TARGET = temp_reg;
-            STK(arg1) = temp_reg;
+            STK(ARG1) = temp_reg;
             SQ_NEXT();
         SQ_OP(INCREMENT_SLOT):
         SQ_OP(POST_INCREMENT_SLOT):
         {
-            const SQObjectPtr self(STK(arg1)), key(STK(arg2)), step(SQInteger(static_cast<signed char>(arg3)));
+            if (SQObjectPtr* m = MemberSlot(STK(ARG1), STK(ARG2)); m && sq_type(*m) == OT_INTEGER)
+            {
+                const SQInteger old = _integer(*m);
+                *m = WrapAdd(old, static_cast<signed char>(ARG3));
+                if (static_cast<SQOpcode>(OPCODE) == SQOpcode::INCREMENT_SLOT)
+                    TARGET = *m;
+                else
+                    TARGET = old;
+                SQ_NEXT();
+            }
+            const SQObjectPtr self(STK(ARG1)), key(STK(ARG2)), step(SQInteger(static_cast<signed char>(ARG3)));
+            SQ_SAVE();
             if (!Get(self, key, temp_reg, false, true))
             {
                 Raise_IdxError(key);
                 goto exception_trap;
             }
-            if (static_cast<SQOpcode>(_i_.op) == SQOpcode::INCREMENT_SLOT)
+            if (static_cast<SQOpcode>(OPCODE) == SQOpcode::INCREMENT_SLOT)
             {
-                _GUARD(ARITH_OP('+', temp_reg, temp_reg, step));
-                TARGET = temp_reg;
+                if (!ARITH_OP('+', temp_reg, temp_reg, step))
+                    goto exception_trap;
+                _stack._vals[_stackbase + ARG0] = temp_reg;
             }
             else
             {
                 const SQObjectPtr old(temp_reg);
-                TARGET = old;
-                _GUARD(ARITH_OP('+', temp_reg, old, step));
+                _stack._vals[_stackbase + ARG0] = old;
+                if (!ARITH_OP('+', temp_reg, old, step))
+                    goto exception_trap;
             }
             Set(self, key, temp_reg, true);
+            SQ_LOAD();
             SQ_NEXT_SCOPED();
         }
         SQ_OP(INCREMENT_LOCAL):
         {
-            const SQInteger step = static_cast<signed char>(arg3);
-            if (sq_type(STK(arg1)) == OT_INTEGER)
+            const SQInteger step = static_cast<signed char>(ARG3);
+            if (sq_type(STK(ARG1)) == OT_INTEGER)
             {
-                TARGET = WrapAdd(_integer(STK(arg1)), step);
-                STK(arg1) = TARGET;
+                TARGET = WrapAdd(_integer(STK(ARG1)), step);
+                STK(ARG1) = TARGET;
                 SQ_NEXT();
             }
-            _GUARD(ARITH_OP('+', temp_reg, STK(arg1), SQObjectPtr(step)));
+            _GUARD(ARITH_OP('+', temp_reg, STK(ARG1), SQObjectPtr(step)));
             TARGET = temp_reg;
-            STK(arg1) = temp_reg;
+            STK(ARG1) = temp_reg;
             SQ_NEXT();
         }
         SQ_OP(POST_INCREMENT_LOCAL):
         {
-            const SQInteger step = static_cast<signed char>(arg3);
-            if (sq_type(STK(arg1)) == OT_INTEGER)
+            const SQInteger step = static_cast<signed char>(ARG3);
+            if (sq_type(STK(ARG1)) == OT_INTEGER)
             {
-                const SQInteger old = _integer(STK(arg1));
+                const SQInteger old = _integer(STK(ARG1));
                 TARGET = old;
-                STK(arg1) = WrapAdd(old, step);
+                STK(ARG1) = WrapAdd(old, step);
                 SQ_NEXT();
             }
-            const SQObjectPtr old(STK(arg1));
+            const SQObjectPtr old(STK(ARG1));
             TARGET = old;
             _GUARD(ARITH_OP('+', temp_reg, old, SQObjectPtr(step)));
-            STK(arg1) = temp_reg;
+            STK(ARG1) = temp_reg;
             SQ_NEXT_SCOPED();
         }
         SQ_OP(COMPARE):
         {
             SQInteger r;
-            const SQObjectPtr& l = STK(arg2);
-            const SQObjectPtr& rt = STK(arg1);
+            const SQObjectPtr& l = STK(ARG2);
+            const SQObjectPtr& rt = STK(ARG1);
             if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER)
                 r = _integer(l) < _integer(rt) ? -1 : (_integer(l) == _integer(rt) ? 0 : 1);
             else
                 _GUARD(ObjCmp(l, rt, r));
             bool res;
-            switch (arg3)
+            switch (ARG3)
             {
             case CMP_G: res = r > 0; break;
             case CMP_GE: res = r >= 0; break;
@@ -857,48 +1026,56 @@ exception_restore:
             case CMP_LE: res = r <= 0; break;
             default: res = false; break;
             }
-            TARGET = res ? _true_ : _false_;
+            TARGET.SetBool(res);
+            SQ_JUMP_ON_RESULT(res);
             SQ_NEXT();
         }
-        SQ_OP(HAS_KEY): TARGET = Exist(STK(arg1), STK(arg2)) ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(HAS_KEY):
+        {
+            SQ_SAVE();
+            const bool exists = Exist(STK(ARG1), STK(ARG2));
+            SQ_LOAD();
+            TARGET = exists ? _true_ : _false_;
+            SQ_NEXT();
+        }
         SQ_OP(INSTANCE_OF):
-            if (sq_type(STK(arg1)) != OT_CLASS || sq_type(STK(arg2)) != OT_INSTANCE)
+            if (sq_type(STK(ARG1)) != OT_CLASS || sq_type(STK(ARG2)) != OT_INSTANCE)
             {
-                Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(arg1)),
-                    GetTypeName(STK(arg2)));
-                goto exception_trap;
+                Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(ARG1)),
+                    GetTypeName(STK(ARG2)));
+                SQ_THROW();
             }
-            TARGET = _instance(STK(arg2))->InstanceOf(_class(STK(arg1))) ? _true_ : _false_;
+            TARGET = _instance(STK(ARG2))->InstanceOf(_class(STK(ARG1))) ? _true_ : _false_;
             SQ_NEXT();
         SQ_OP(AND_JUMP):
-            if (IsFalse(STK(arg2)))
+            if (IsFalse(STK(ARG2)))
             {
-                TARGET = STK(arg2);
-                ci->_ip += arg1;
+                TARGET = STK(ARG2);
+                ip += ARG1;
             }
             SQ_NEXT();
         SQ_OP(OR_JUMP):
-            if (!IsFalse(STK(arg2)))
+            if (!IsFalse(STK(ARG2)))
             {
-                TARGET = STK(arg2);
-                ci->_ip += arg1;
+                TARGET = STK(ARG2);
+                ip += ARG1;
             }
             SQ_NEXT();
         SQ_OP(NEGATE):
-            _GUARD(NEG_OP(temp_reg, STK(arg1)));
+            _GUARD(NEG_OP(temp_reg, STK(ARG1)));
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(LOGICAL_NOT): TARGET = IsFalse(STK(arg1)) ? _true_ : _false_; SQ_NEXT();
+        SQ_OP(LOGICAL_NOT): TARGET = IsFalse(STK(ARG1)) ? _true_ : _false_; SQ_NEXT();
         SQ_OP(BITWISE_NOT):
-            if (sq_type(STK(arg1)) != OT_INTEGER)
+            if (sq_type(STK(ARG1)) != OT_INTEGER)
             {
-                Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(arg1)));
-                goto exception_trap;
+                Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(ARG1)));
+                SQ_THROW();
             }
-            TARGET = SQInteger(~_integer(STK(arg1)));
+            TARGET = SQInteger(~_integer(STK(ARG1)));
             SQ_NEXT();
         SQ_OP(MAKE_CLOSURE):
-            _GUARD(CLOSURE_OP(temp_reg, _funcproto(_funcproto(_closure(ci->_closure)->_function)->_functions[arg1])));
+            _GUARD(CLOSURE_OP(temp_reg, _funcproto(_funcproto(_closure(ci->_closure)->_function)->_functions[ARG1])));
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(YIELD_VALUE):
@@ -906,86 +1083,101 @@ exception_restore:
             if (!ci->_generator)
             {
                 Raise_Error("trying to yield a '%s',only genenerator can be yielded", "generator");
-                goto exception_trap;
+                SQ_THROW();
             }
-            if (arg1 != SQ_NO_REGISTER)
-                temp_reg = STK(arg1);
+            if (ARG1 != SQ_NO_REGISTER)
+                temp_reg = STK(ARG1);
             const SQInteger frametraps = ci->_etraps;
-            _GUARD(ci->_generator->Yield(this));
+            SQ_SAVE();
+            if (!ci->_generator->Yield(this))
+                goto exception_trap;
             traps -= frametraps;
-            if (arg1 != SQ_NO_REGISTER)
-                STK(arg1) = temp_reg;
-            if (Return(arg0, arg1, temp_reg))
+            if (ARG1 != SQ_NO_REGISTER)
+                _stack._vals[_stackbase + ARG1] = temp_reg;
+            if (Return(ARG0, ARG1, temp_reg))
             {
                 outres = temp_reg;
                 return true;
             }
+            SQ_LOAD();
             SQ_NEXT();
         }
         SQ_OP(RESUME_GENERATOR):
-            if (sq_type(STK(arg1)) != OT_GENERATOR)
+            if (sq_type(STK(ARG1)) != OT_GENERATOR)
             {
-                Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(arg1)));
-                goto exception_trap;
+                Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(ARG1)));
+                SQ_THROW();
             }
-            _GUARD(_generator(STK(arg1))->Resume(this, arg0));
+            _GUARD(_generator(STK(ARG1))->Resume(this, ARG0));
             traps += ci->_etraps;
             SQ_NEXT();
         SQ_OP(FOREACH_STEP):
         {
             const SQInteger frames = _callsstacksize;
             SQInteger jump;
-            _GUARD(FOREACH_OP(STK(arg0), STK(arg2), STK(arg2 + 1), STK(arg2 + 2), arg2, arg1, jump));
+            _GUARD(FOREACH_OP(STK(ARG0), STK(ARG2), STK(ARG2 + 1), STK(ARG2 + 2), ARG2, ARG1, jump));
             // A resumed generator brings its traps into this run.
             if (_callsstacksize != frames)
                 traps += ci->_etraps;
-            ci->_ip += jump;
+            ip += jump;
             SQ_NEXT();
         }
         SQ_OP(FOREACH_GENERATOR_END):
-            if (sq_type(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == SQGenerator::eDead)
-                ci->_ip += arg1 - 1;
+            if (sq_type(STK(ARG0)) == OT_GENERATOR && _generator(STK(ARG0))->_state == SQGenerator::eDead)
+                ip += ARG1 - 1;
             SQ_NEXT();
-        SQ_OP(SET_DELEGATE): _GUARD(DELEGATE_OP(TARGET, STK(arg1), STK(arg2))); SQ_NEXT();
+        SQ_OP(SET_DELEGATE):
+            if (!DELEGATE_OP(TARGET, STK(ARG1), STK(ARG2)))
+                SQ_THROW();
+            SQ_NEXT();
         SQ_OP(CLONE_VALUE):
-            if (!Clone(STK(arg1), temp_reg))
+        {
+            SQ_SAVE();
+            const bool cloned = Clone(STK(ARG1), temp_reg);
+            SQ_LOAD();
+            if (!cloned)
             {
-                Raise_Error("cloning a %s", GetTypeName(STK(arg1)));
-                goto exception_trap;
+                Raise_Error("cloning a %s", GetTypeName(STK(ARG1)));
+                SQ_THROW();
             }
             TARGET = temp_reg;
             SQ_NEXT();
+        }
         SQ_OP(TYPE_OF):
-            TypeOf(STK(arg1), temp_reg);
+            SQ_SAVE();
+            TypeOf(STK(ARG1), temp_reg);
+            SQ_LOAD();
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(PUSH_TRAP):
-            _etraps.push_back(TrapRecord(_stackbase, _top, ci->_ip + arg1, arg0));
+            _etraps.push_back(TrapRecord(_stackbase, _top, ip + ARG1, ARG0));
             traps++;
             ci->_etraps++;
             SQ_NEXT();
         SQ_OP(POP_TRAPS):
             // Never more than the frame's own traps.
-            for (SQInteger i = 0; i < arg0 && ci->_etraps > 0; i++)
+            for (SQInteger i = 0; i < ARG0 && ci->_etraps > 0; i++)
             {
                 _etraps.pop_back();
                 traps--;
                 ci->_etraps--;
             }
             SQ_NEXT();
-        SQ_OP(THROW_VALUE): Raise_Error(TARGET); goto exception_trap;
+        SQ_OP(THROW_VALUE): Raise_Error(TARGET); SQ_THROW();
         SQ_OP(MAKE_CLASS):
-            _GUARD(CLASS_OP(temp_reg, arg1, arg2));
+            _GUARD(CLASS_OP(temp_reg, ARG1, ARG2));
             TARGET = temp_reg;
             SQ_NEXT();
         SQ_OP(NEW_SLOT_WITH_ATTRIBUTES):
-            _GUARD(NEWSLOTA_OP(arg0, STK(arg1), STK(arg2), STK(arg3),
-                (arg0 & NEW_SLOT_ATTRIBUTES_FLAG) ? STK(arg2 - 1) : _null_));
+            _GUARD(NEWSLOTA_OP(ARG0, STK(ARG1), STK(ARG2), STK(ARG3),
+                (ARG0 & NEW_SLOT_ATTRIBUTES_FLAG) ? STK(ARG2 - 1) : _null_));
             SQ_NEXT();
-        SQ_OP_DEFAULT: Raise_Error("unknown opcode %d", static_cast<int>(_i_.op)); goto exception_trap;
+        SQ_OP_DEFAULT: Raise_Error("unknown opcode %d", static_cast<int>(OPCODE)); SQ_THROW();
         }
     }
 
+exception_save:
+    SQ_SAVE();
 exception_trap:
 {
     const SQObjectPtr currerror(_lasterror);
@@ -1009,7 +1201,7 @@ exception_trap:
                 // The frame's own stack base, kept right while frames are popped: a
                 // generator's trap may have been pushed where it ran before.
                 _top = _stackbase + (et._stacksize - et._stackbase);
-                STK(et._extarget) = currerror;
+                _stack._vals[_stackbase + et._extarget] = currerror;
                 while (last_top > _top)
                     _stack._vals[--last_top].Null();
                 _lasterror = currerror;

@@ -78,13 +78,13 @@ struct SQRefCounted
     SQWeakRef* _weakref;
 };
 
-inline void __AddRef(SQObjectType type, const SQObjectValue& unval)
+[[gnu::always_inline]] inline void __AddRef(SQObjectType type, const SQObjectValue& unval)
 {
     if (ISREFCOUNTED(type))
         unval.pRefCounted->_uiRef++;
 }
 
-inline void __Release(SQObjectType type, const SQObjectValue& unval)
+[[gnu::always_inline]] inline void __Release(SQObjectType type, const SQObjectValue& unval)
 {
     if (ISREFCOUNTED(type) && --unval.pRefCounted->_uiRef == 0)
         unval.pRefCounted->Release();
@@ -136,10 +136,21 @@ struct SQObjectPtr : public SQObject
     SQObjectPtr(SQClass* p) { Init(OT_CLASS, reinterpret_cast<SQRefCounted*>(p)); }
     SQObjectPtr(SQInstance* p) { Init(OT_INSTANCE, reinterpret_cast<SQRefCounted*>(p)); }
     SQObjectPtr(SQWeakRef* p) { Init(OT_WEAKREF, static_cast<SQRefCounted*>(p)); }
-    ~SQObjectPtr() { __Release(_type, _unVal); }
+    [[gnu::always_inline]] ~SQObjectPtr() { __Release(_type, _unVal); }
 
-    SQObjectPtr& operator=(const SQObjectPtr& obj) { return Assign(obj); }
-    SQObjectPtr& operator=(const SQObject& obj) { return Assign(obj); }
+    [[gnu::always_inline]] SQObjectPtr& operator=(const SQObjectPtr& obj) { return Assign(obj); }
+    [[gnu::always_inline]] SQObjectPtr& operator=(const SQObject& obj) { return Assign(obj); }
+    // Numbers are stored in place, without a temporary holder.
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQInteger n)
+    {
+        return AssignPlain(OT_INTEGER, sq_raw32(static_cast<uint32_t>(n)));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQFloat f)
+    {
+        return AssignPlain(OT_FLOAT, sq_raw32(std::bit_cast<uint32_t>(f)));
+    }
+    // A boolean value in place.
+    [[gnu::always_inline]] void SetBool(bool b) { AssignPlain(OT_BOOL, b ? 1 : 0); }
     void Null()
     {
         SQObjectType tOldType = _type;
@@ -160,13 +171,23 @@ private:
         __AddRef(_type, _unVal);
     }
     // Count the new value first, so assigning a holder to itself keeps the object.
-    SQObjectPtr& Assign(const SQObject& obj)
+    [[gnu::always_inline]] SQObjectPtr& Assign(const SQObject& obj)
     {
         SQObjectType tOldType = _type;
         SQObjectValue unOldVal = _unVal;
         _unVal = obj._unVal;
         _type = obj._type;
         __AddRef(_type, _unVal);
+        __Release(tOldType, unOldVal);
+        return *this;
+    }
+    // A value that holds no reference.
+    [[gnu::always_inline]] SQObjectPtr& AssignPlain(SQObjectType type, uint64_t raw)
+    {
+        SQObjectType tOldType = _type;
+        SQObjectValue unOldVal = _unVal;
+        _type = type;
+        _unVal.raw = raw;
         __Release(tOldType, unOldVal);
         return *this;
     }

@@ -217,6 +217,12 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
     {
     case OT_TABLE:
     {
+        // Without a delegate there is no _newslot to ask.
+        if (!_table(self)->_delegate)
+        {
+            _table(self)->NewSlot(key, val);
+            return true;
+        }
         const SQObjectPtr obj(self), k(key), v(val);
         SQObjectPtr present, mm, res;
         if (_table(obj)->_delegate && !_table(obj)->Get(k, present) && FindMetaMethod(obj, MT_NEWSLOT, mm) &&

@@ -54,6 +54,53 @@ bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
     return false;
 }
 
+namespace
+{
+// Moves a value into a null holder, leaving the source null; no count changes.
+inline void MoveInto(SQObjectPtr& to, SQObjectPtr& from)
+{
+    static_cast<SQObject&>(to) = from;
+    from._type = OT_NULL;
+    from._unVal.raw = 0;
+}
+} // namespace
+
+SQTable::_HashNode* SQTable::PlaceNode(SQHash h)
+{
+    _HashNode* mp = &_nodes[h];
+    if (sq_type(mp->key) == OT_NULL)
+        return mp;
+    _HashNode* n = _firstfree;
+    _HashNode* othern = &_nodes[HashObj(mp->key) & (_numofnodes - 1)];
+    if (mp > n && othern != mp)
+    {
+        // The occupant is a guest of another chain: move it to the free node.
+        while (othern->next != mp)
+            othern = othern->next;
+        othern->next = n;
+        MoveInto(n->key, mp->key);
+        MoveInto(n->val, mp->val);
+        n->next = mp->next;
+        mp->next = nullptr;
+        return mp;
+    }
+    n->next = mp->next;
+    mp->next = n;
+    return n;
+}
+
+bool SQTable::FindFreeNode()
+{
+    for (;;)
+    {
+        if (sq_type(_firstfree->key) == OT_NULL && _firstfree->next == nullptr)
+            return true;
+        if (_firstfree == _nodes)
+            return false;
+        _firstfree--;
+    }
+}
+
 bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
 {
     // Both may live in this table's nodes, which a rebuild frees.
@@ -68,44 +115,13 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
             n->val = valCopy;
             return false;
         }
-        _HashNode* mp = &_nodes[h];
-        if (sq_type(mp->key) != OT_NULL)
-        {
-            n = _firstfree;
-            _HashNode* othern = &_nodes[HashObj(mp->key) & (_numofnodes - 1)];
-            if (mp > n && othern != mp)
-            {
-                // The occupant is a guest of another chain: move it to the free node.
-                while (othern->next != mp)
-                    othern = othern->next;
-                othern->next = n;
-                n->key = mp->key;
-                n->val = mp->val;
-                n->next = mp->next;
-                mp->key.Null();
-                mp->val.Null();
-                mp->next = nullptr;
-            }
-            else
-            {
-                n->next = mp->next;
-                mp->next = n;
-                mp = n;
-            }
-        }
+        _HashNode* mp = PlaceNode(h);
         mp->key = keyCopy;
-
-        for (;;)
+        if (FindFreeNode())
         {
-            if (sq_type(_firstfree->key) == OT_NULL && _firstfree->next == nullptr)
-            {
-                mp->val = valCopy;
-                _usednodes++;
-                return true;
-            }
-            if (_firstfree == _nodes)
-                break;
-            _firstfree--;
+            mp->val = valCopy;
+            _usednodes++;
+            return true;
         }
         // No free node left: rebuild, which carries the key over, and go again.
         Rehash(true);
@@ -128,12 +144,20 @@ void SQTable::Rehash(bool force)
         AllocNodes(oldsize);
     else
         return;
+    // Old keys are unique and the new array has room for all of them (a key
+    // waiting for its value included), so each one is placed and moved over
+    // without a search and without count changes.
     _usednodes = 0;
     for (SQInteger i = 0; i < realoldsize; i++)
     {
         _HashNode* old = nold + i;
-        if (sq_type(old->key) != OT_NULL)
-            NewSlot(old->key, old->val);
+        if (sq_type(old->key) == OT_NULL)
+            continue;
+        _HashNode* mp = PlaceNode(HashObj(old->key) & (_numofnodes - 1));
+        MoveInto(mp->key, old->key);
+        MoveInto(mp->val, old->val);
+        FindFreeNode();
+        _usednodes++;
     }
     for (SQInteger k = 0; k < realoldsize; k++)
         nold[k].~_HashNode();

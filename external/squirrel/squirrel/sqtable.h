@@ -9,7 +9,7 @@
 
 // Hash of a key: numbers and bools by payload (floats truncated), strings by
 // their stored hash, objects by their address shifted right by 3.
-inline SQHash HashObj(const SQObject& key)
+[[gnu::always_inline]] inline SQHash HashObj(const SQObject& key)
 {
     switch (sq_type(key))
     {
@@ -44,7 +44,7 @@ struct SQTable : public SQDelegable
     ~SQTable();
 
     // Inline: the execution loop reads members and globals through it.
-    bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
         if (sq_type(key) == OT_NULL)
             return false;
@@ -53,6 +53,14 @@ struct SQTable : public SQDelegable
             return false;
         val = _realval(n->val);
         return true;
+    }
+    // The stored value of a present key, or null for an absent key.
+    [[gnu::always_inline]] SQObjectPtr* Slot(const SQObjectPtr& key)
+    {
+        if (sq_type(key) == OT_NULL)
+            return nullptr;
+        _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
+        return n ? &n->val : nullptr;
     }
     // Replaces the value of a present key; false for an absent key.
     bool Set(const SQObjectPtr& key, const SQObjectPtr& val);
@@ -79,7 +87,7 @@ struct SQTable : public SQDelegable
     SQInteger _usednodes;
 
 private:
-    _HashNode* _Get(const SQObject& key, SQHash hash)
+    [[gnu::always_inline]] _HashNode* _Get(const SQObject& key, SQHash hash)
     {
         _HashNode* n = &_nodes[hash];
         do
@@ -89,6 +97,13 @@ private:
         } while ((n = n->next));
         return nullptr;
     }
+    // The node for an absent key whose main position is h: the main position
+    // when it is free or holds a guest of another chain (the guest moves to the
+    // free node), else the free node, linked in after the main position. The
+    // key is not written.
+    _HashNode* PlaceNode(SQHash h);
+    // Moves the free-node cursor down to a free node; false when none is left.
+    bool FindFreeNode();
     void AllocNodes(SQInteger nSize);
     void Rehash(bool force);
     void ClearNodes();

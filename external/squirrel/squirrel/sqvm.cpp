@@ -64,11 +64,10 @@ void SQVM::Release()
     sq_vm_free(this, sizeof(SQVM));
 }
 
-bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInteger stackbase, bool tailcall)
+bool SQVM::AdjustCallArgs(SQClosure* closure, SQInteger& nargs, SQInteger stackbase)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     const SQInteger paramssize = func->_nparameters;
-    SQInteger nargs = args;
     if (paramssize != nargs)
     {
         // The closure's own default values: a loaded closure has none.
@@ -100,66 +99,14 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger args, SQInt
     }
     if (sq_type(closure->_env) == OT_WEAKREF)
         _stack._vals[stackbase] = _weakref(closure->_env)->_obj;
-
-    if (tailcall)
-    {
-        ci->_ncalls++;
-    }
-    else
-    {
-        const SQInteger prevstackbase = _stackbase;
-        const SQInteger prevtop = _top;
-        PushCallInfo();
-        ci->_generator = nullptr;
-        ci->_etraps = 0;
-        ci->_prevstkbase = static_cast<SQInt32>(stackbase - prevstackbase);
-        ci->_prevtop = static_cast<SQInt32>(prevtop - prevstackbase);
-        ci->_target = static_cast<SQInt32>(target);
-        ci->_ncalls = 1;
-        ci->_root = SQFalse;
-    }
-    ci->_vargs.size = static_cast<unsigned short>(nargs - paramssize);
-    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
-    ci->_closure = closure;
-    ci->_literals = func->_literals;
-    ci->_ip = func->_instructions;
-
-    const SQInteger newtop = stackbase + func->_stacksize;
-    const SQUnsignedInteger needed = static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2);
-    if (_stack.size() < needed)
-        _stack.resize(std::max(_stack.size() + static_cast<SQUnsignedInteger>(func->_stacksize * 2), needed));
-    _top = newtop;
-    _stackbase = stackbase;
     return true;
 }
 
-bool SQVM::Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval)
+void SQVM::GrowStack(SQInteger newtop, SQInteger framesize)
 {
-    const SQBool broot = ci->_root;
-    const SQInteger target = ci->_target;
-    SQInteger oldtop = _top;
-    const SQInteger oldstackbase = _stackbase;
-    _stackbase -= ci->_prevstkbase;
-    _top = _stackbase + ci->_prevtop;
-    PopVarArgs(ci->_vargs);
-    PopCallInfo();
-    if (broot)
-    {
-        if (_arg0 == SQ_NO_REGISTER)
-            retval.Null();
-        else
-            retval = _stack._vals[oldstackbase + _arg1];
-    }
-    else if (target != -1)
-    {
-        if (_arg0 == SQ_NO_REGISTER)
-            _stack._vals[_stackbase + target].Null();
-        else
-            _stack._vals[_stackbase + target] = _stack._vals[oldstackbase + _arg1];
-    }
-    while (oldtop > _top)
-        _stack._vals[--oldtop].Null();
-    return broot;
+    const SQUnsignedInteger needed = static_cast<SQUnsignedInteger>(newtop + framesize * 2);
+    if (_stack.size() < needed)
+        _stack.resize(std::max(_stack.size() + static_cast<SQUnsignedInteger>(framesize * 2), needed));
 }
 
 bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)

@@ -84,10 +84,19 @@ struct SQVM : public SQRefCounted
     // --- Calls (sqvm.cpp) ---
     // Pushes (or, for a tail call, reuses) the frame of a script call whose n
     // arguments sit from stackbase on; false with "wrong number of parameters".
-    bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // Defined with the execution loop, its only caller.
+    inline bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
     // Pops the current frame and delivers its value (register, or none for
-    // flag 255); true when the frame was the root of a run.
-    bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);
+    // flag 255); true when the frame was the root of a run. Defined with the
+    // execution loop.
+    inline bool Return(SQInteger _arg0, SQInteger _arg1, SQObjectPtr& retval);
+    // The less common part of starting a call: default values for missing
+    // arguments, extra arguments moved to the vararg stack (nargs is updated)
+    // and a weak environment read into the this slot.
+    bool AdjustCallArgs(SQClosure* closure, SQInteger& nargs, SQInteger stackbase);
+    // Grows the stack so that a frame of framesize values ending at newtop has
+    // twice its size free above it.
+    void GrowStack(SQInteger newtop, SQInteger framesize);
     // Calls a class, native closure or script closure with n arguments at stackbase.
     bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror);
     bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
@@ -186,7 +195,7 @@ struct SQVM : public SQRefCounted
 
     // Pushes a frame record and makes it current; the storage doubles when
     // every record is in use.
-    CallInfo* PushCallInfo()
+    [[gnu::always_inline]] CallInfo* PushCallInfo()
     {
         if (_callsstacksize == _alloccallsstacksize)
         {
@@ -198,7 +207,7 @@ struct SQVM : public SQRefCounted
         return ci;
     }
     // Pops the current frame record: its closure is dropped and the record below becomes current.
-    void PopCallInfo()
+    [[gnu::always_inline]] void PopCallInfo()
     {
         _callsstack[--_callsstacksize]._closure.Null();
         ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;

@@ -189,6 +189,45 @@ TEST_F(ScriptRun, CompoundAndIncrementOnMembersWriteTheMember)
         "10 12 12 -3 2");
 }
 
+// Numbers held by a table's own slot or an instance's field are updated in
+// place; everything else (strings, mixed types, members found in a delegate or
+// the class) takes the full member read and write.
+TEST_F(ScriptRun, MemberUpdatesInPlaceAndThroughTheFullPath)
+{
+    const SScriptCase cases[] = {
+        {"instance fields: integers, floats, wrap-around and increments",
+            "class C { i = 1; f = 0.5; s = \"a\"; big = 2147483647 }\n"
+            "local c = C()\n"
+            "c.i += 4; c.i *= 3; c.f *= 4.0; c.big += 1\n"
+            "local post = c.i++\n"
+            "local pre = ++c.i\n"
+            "return c.i + \" \" + post + \" \" + pre + \" \" + c.f + \" \" + c.big",
+            "17 15 17 2 -2147483648"},
+        {"mixed types and strings go through the full path",
+            "class C { i = 1; f = 0.5; s = \"a\" }\n"
+            "local c = C()\n"
+            "c.i += 0.25; c.f++; c.s += 1; c.s += \"b\"\n"
+            "local t = { n = 2 }\n"
+            "t.n -= 0.5\n"
+            "return c.i + \" \" + c.f + \" \" + c.s + \" \" + t.n",
+            "1.25 1.5 a1b 1.5"},
+        {"a key found only in the delegate is read there and written there",
+            "local base = { n = 10 }\n"
+            "local t = delegate base : {}\n"
+            "t.n += 5; t.n++\n"
+            "return base.n + \" \" + (\"n\" in t) + \" \" + t.rawin(\"n\")",
+            "16 true false"},
+        {"a result register shared with the object",
+            "local t = { v = 3 }\n"
+            "local x = t\n"
+            "x = x.v += 2\n"
+            "return x + \" \" + t.v",
+            "5 5"},
+    };
+    for (const SScriptCase& c : cases)
+        EXPECT_EQ(RunText(c.source), c.result) << c.what;
+}
+
 TEST_F(ScriptRun, OperatorsOnLocals)
 {
     EXPECT_EQ(RunText(
