@@ -1113,6 +1113,23 @@ exception_restore:
             SQ_NEXT();
         SQ_OP(FOREACH_STEP):
         {
+            // An array steps without leaving the loop: key, value and next position.
+            if (sq_type(STK(ARG0)) == OT_ARRAY)
+            {
+                SQArray* a = _array(STK(ARG0));
+                const SQObjectPtr& pos = STK(ARG2 + 2);
+                const SQInteger idx = sq_type(pos) == OT_INTEGER ? _integer(pos) : 0;
+                if (idx < 0 || idx >= a->Size())
+                {
+                    ip += ARG1;
+                    SQ_NEXT();
+                }
+                STK(ARG2) = idx;
+                STK(ARG2 + 1) = _realval(a->_values[idx]);
+                STK(ARG2 + 2) = idx + 1;
+                ip += 1;
+                SQ_NEXT();
+            }
             const SQInteger frames = _callsstacksize;
             SQInteger jump;
             _GUARD(FOREACH_OP(STK(ARG0), STK(ARG2), STK(ARG2 + 1), STK(ARG2 + 2), ARG2, ARG1, jump));

@@ -160,6 +160,14 @@ TEST_F(ScriptRun, WholeScriptsGiveTheirResults)
             "while (n > 0) { n -= 2; if (n == 1) break }\n"
             "return s + n",
             "zero even even other 1"},
+        {"an array changed during foreach: appended elements are visited, removed ones are not",
+            "local a = [1, 2, 3]\n"
+            "local s = \"\"\n"
+            "foreach (i, v in a) { s += i + \":\" + v + \" \"; if (v == 1) a.append(4); if (v == 2) a.remove(2) }\n"
+            "local t = {}\n"
+            "foreach (w in [t.weakref()]) s += typeof w\n"
+            "return s",
+            "0:1 1:2 2:4 table"},
         {"enums, constants, delegates and the root table",
             "const LIMIT = 3\n"
             "enum Color { Red, Green = 5, Blue }\n"
