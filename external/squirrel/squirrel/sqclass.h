@@ -84,7 +84,7 @@ struct SQInstance : public SQDelegable
     bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
         SQObjectPtr idx;
-        if (!_class || !_class->_members->Get(key, idx))
+        if (!FindMember(key, idx))
             return false;
         if (_isfield(idx))
             val = _realval(_values[_member_idx(idx)]);
@@ -105,10 +105,12 @@ struct SQInstance : public SQDelegable
     SQObjectPtr* Field(const SQObjectPtr& key)
     {
         SQObjectPtr idx;
-        if (_class && _class->_members->Get(key, idx) && _isfield(idx))
+        if (FindMember(key, idx) && _isfield(idx))
             return &_values[_member_idx(idx)];
         return nullptr;
     }
+    // The class's member index word for the key.
+    bool FindMember(const SQObjectPtr& key, SQObjectPtr& idx) { return _class && _class->_members->Get(key, idx); }
     bool InstanceOf(SQClass* trg);
     // Null after raising an error when the instance contains itself.
     SQInstance* DeepClone(SQVM* v);

@@ -225,7 +225,7 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
         }
         const SQObjectPtr obj(self), k(key), v(val);
         SQObjectPtr present, mm, res;
-        if (_table(obj)->_delegate && !_table(obj)->Get(k, present) && FindMetaMethod(obj, MT_NEWSLOT, mm) &&
+        if (!_table(obj)->Get(k, present) && FindMetaMethod(obj, MT_NEWSLOT, mm) &&
             CallMetaMethod(mm, res, obj, k, v))
             return true;
         _table(obj)->NewSlot(k, v);
