@@ -81,15 +81,15 @@ struct SQInstance : public SQDelegable
     ~SQInstance();
 
     // Inline: the execution loop reads members through it.
-    bool Get(const SQObjectPtr& key, SQObjectPtr& val)
+    [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
-        SQObjectPtr idx;
-        if (!FindMember(key, idx))
+        const SQObjectPtr* idx = FindMember(key);
+        if (!idx)
             return false;
-        if (_isfield(idx))
-            val = _realval(_values[_member_idx(idx)]);
+        if (_isfield(*idx))
+            val = _realval(_values[_member_idx(*idx)]);
         else
-            val = _class->_methods[_member_idx(idx)].val;
+            val = _class->_methods[_member_idx(*idx)].val;
         return true;
     }
     // Writes a field; false for methods, static members and non-members.
@@ -102,15 +102,16 @@ struct SQInstance : public SQDelegable
         return true;
     }
     // The instance's own value of a field, or null for methods, static members and non-members.
-    SQObjectPtr* Field(const SQObjectPtr& key)
+    [[gnu::always_inline]] SQObjectPtr* Field(const SQObjectPtr& key)
     {
-        SQObjectPtr idx;
-        if (FindMember(key, idx) && _isfield(idx))
-            return &_values[_member_idx(idx)];
-        return nullptr;
+        const SQObjectPtr* idx = FindMember(key);
+        return idx && _isfield(*idx) ? &_values[_member_idx(*idx)] : nullptr;
     }
-    // The class's member index word for the key.
-    bool FindMember(const SQObjectPtr& key, SQObjectPtr& idx) { return _class && _class->_members->Get(key, idx); }
+    // The class's member index word for the key, or null.
+    [[gnu::always_inline]] const SQObjectPtr* FindMember(const SQObjectPtr& key)
+    {
+        return _class ? _class->_members->Slot(key) : nullptr;
+    }
     bool InstanceOf(SQClass* trg);
     // Null after raising an error when the instance contains itself.
     SQInstance* DeepClone(SQVM* v);

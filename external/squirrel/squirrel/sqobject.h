@@ -151,7 +151,7 @@ struct SQObjectPtr : public SQObject
     }
     // A boolean value in place.
     [[gnu::always_inline]] void SetBool(bool b) { AssignPlain(OT_BOOL, b ? 1 : 0); }
-    void Null()
+    [[gnu::always_inline]] void Null()
     {
         SQObjectType tOldType = _type;
         SQObjectValue unOldVal = _unVal;

@@ -11,14 +11,14 @@
 // their stored hash, objects by their address shifted right by 3.
 [[gnu::always_inline]] inline SQHash HashObj(const SQObject& key)
 {
-    switch (sq_type(key))
-    {
-    case OT_STRING: return _string(key)->_hash;
-    case OT_FLOAT: return static_cast<SQHash>(sq_float_to_int(_float(key)));
-    case OT_BOOL:
-    case OT_INTEGER: return static_cast<SQHash>(_integer(key));
-    default: return static_cast<SQHash>(static_cast<intptr_t>(_rawval(key)) >> 3);
-    }
+    // Strings and integers first: nearly every key is one of them.
+    if (sq_type(key) == OT_STRING)
+        return _string(key)->_hash;
+    if (sq_type(key) == OT_INTEGER || sq_type(key) == OT_BOOL)
+        return static_cast<SQHash>(_integer(key));
+    if (sq_type(key) == OT_FLOAT)
+        return static_cast<SQHash>(sq_float_to_int(_float(key)));
+    return static_cast<SQHash>(static_cast<intptr_t>(_rawval(key)) >> 3);
 }
 
 // Two keys are the same key when type word and payload are equal.
