@@ -88,27 +88,52 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     return false;
 }
 
-// A key held by a table itself or a member of an instance's class, read
-// without leaving the loop; a miss (delegates, metamethods, other kinds) goes
-// on to the full SQVM::Get, which starts with these same look-ups.
-[[gnu::always_inline]] inline bool FastGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+// A key held by a table itself, a member of an instance's class, an array
+// element or an array method, read without leaving the loop; a miss
+// (delegates, metamethods, other kinds) goes on to the full SQVM::Get, which
+// starts with these same look-ups.
+[[gnu::always_inline]] inline bool FastGet(
+    const SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
 {
-    if (sq_type(self) == OT_TABLE)
-        return _table(self)->Get(key, dest);
-    if (sq_type(self) == OT_INSTANCE)
-        return _instance(self)->Get(key, dest);
-    return false;
+    switch (sq_type(self))
+    {
+    case OT_TABLE: return _table(self)->Get(key, dest);
+    case OT_INSTANCE: return _instance(self)->Get(key, dest);
+    case OT_ARRAY:
+        if (sq_type(key) & SQOBJECT_NUMERIC)
+        {
+            const SQInteger idx = tointeger(key);
+            SQArray* a = _array(self);
+            if (idx < 0 || idx >= a->Size())
+                return false;
+            dest = _realval(a->_values[idx]);
+            return true;
+        }
+        return sq_type(ss->_array_default_delegate) == OT_TABLE &&
+               _table(ss->_array_default_delegate)->Get(key, dest);
+    default: return false;
+    }
 }
 
-// Where a table keeps a key's value or an instance a field's, for updating in
-// place; null when the member is found elsewhere or not at all.
+// Where a table keeps a key's value, an instance a field's or an array an
+// element, for updating in place; null when the member is found elsewhere or
+// not at all.
 [[gnu::always_inline]] inline SQObjectPtr* MemberSlot(const SQObjectPtr& self, const SQObjectPtr& key)
 {
-    if (sq_type(self) == OT_TABLE)
-        return _table(self)->Slot(key);
-    if (sq_type(self) == OT_INSTANCE)
-        return _instance(self)->Field(key);
-    return nullptr;
+    switch (sq_type(self))
+    {
+    case OT_TABLE: return _table(self)->Slot(key);
+    case OT_INSTANCE: return _instance(self)->Field(key);
+    case OT_ARRAY:
+    {
+        if (!(sq_type(key) & SQOBJECT_NUMERIC))
+            return nullptr;
+        const SQInteger idx = tointeger(key);
+        SQArray* a = _array(self);
+        return idx >= 0 && idx < a->Size() ? &a->_values[idx] : nullptr;
+    }
+    default: return nullptr;
+    }
 }
 
 // Keeps the native-call depth for the length of a run.
@@ -730,12 +755,13 @@ exception_restore:
             const bool literal = static_cast<SQOpcode>(OPCODE) == SQOpcode::PREPARE_CALL_LITERAL;
             const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
             // With no register shared, a member found at once goes straight to the target.
-            if (ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1) && FastGet(STK(ARG2), key, TARGET))
+            if (ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1) &&
+                FastGet(_sharedstate, STK(ARG2), key, TARGET))
             {
                 STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
-            bool found = FastGet(STK(ARG2), key, temp_reg);
+            bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
             if (!found)
             {
                 SQ_SAVE();
@@ -760,7 +786,7 @@ exception_restore:
             SQ_THROW();
         }
         SQ_OP(GET_LITERAL_KEY):
-            if (!FastGet(STK(ARG2), ci->_literals[ARG1], temp_reg))
+            if (!FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], temp_reg))
             {
                 SQ_SAVE();
                 const bool found = Get(STK(ARG2), ci->_literals[ARG1], temp_reg, false, true);
@@ -802,7 +828,7 @@ exception_restore:
             SQ_NEXT();
         }
         SQ_OP(GET_SLOT):
-            if (!FastGet(STK(ARG1), STK(ARG2), temp_reg))
+            if (!FastGet(_sharedstate, STK(ARG1), STK(ARG2), temp_reg))
             {
                 SQ_SAVE();
                 const bool found = Get(STK(ARG1), STK(ARG2), temp_reg, false, true);

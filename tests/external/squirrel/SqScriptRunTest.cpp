@@ -225,6 +225,16 @@ TEST_F(ScriptRun, MemberUpdatesInPlaceAndThroughTheFullPath)
             "t.n += 5; t.n++\n"
             "return base.n + \" \" + (\"n\" in t) + \" \" + t.rawin(\"n\")",
             "16 true false"},
+        {"array elements, by integer and by float index",
+            "local a = [1, 2.5, \"s\", 4]\n"
+            "a[0] += 10; a[1] *= 2.0; a[2] += 1; a[3]++; a[1.9] -= 1.0\n"
+            "local post = a[0]++\n"
+            "return a[0] + \" \" + a[1] + \" \" + a[2] + \" \" + a[3] + \" \" + post",
+            "12 4 s1 5 11"},
+        {"an array index past the end is an error, not an append",
+            "local a = [1]\n"
+            "try { a[1] += 1 } catch (e) { return e + \" \" + a.len() }",
+            "the index '1' does not exist 1"},
         {"a result register shared with the object",
             "local t = { v = 3 }\n"
             "local x = t\n"
