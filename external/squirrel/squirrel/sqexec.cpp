@@ -190,7 +190,7 @@ struct SQDepthGuard
 {
     const SQBool broot = ci->_root;
     const SQInteger target = ci->_target;
-    SQInteger oldtop = _top;
+    const SQInteger oldtop = _top;
     const SQInteger oldstackbase = _stackbase;
     _stackbase -= ci->_prevstkbase;
     _top = _stackbase + ci->_prevtop;
@@ -212,8 +212,9 @@ struct SQDepthGuard
         else
             vals[_stackbase + target] = vals[oldstackbase + _arg1];
     }
-    while (oldtop > _top)
-        vals[--oldtop].Null();
+    // The callee's values above the caller's top die now.
+    for (SQObjectPtr *p = vals + oldtop, *end = vals + _top; p > end;)
+        (--p)->Null();
     return broot;
 }
 
