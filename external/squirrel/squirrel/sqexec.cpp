@@ -846,8 +846,9 @@ exception_restore:
         SQ_OP(TEST_NOT_EQUAL):
         {
             const bool equal = IsEqual(STK(ARG2), ARG3 ? ci->_literals[ARG1] : STK(ARG1));
-            const bool res = equal == (static_cast<SQOpcode>(OPCODE) == SQOpcode::TEST_EQUAL);
-            TARGET.SetBool(res);
+            // A full word, as in COMPARE.
+            const uint64_t res = equal == (static_cast<SQOpcode>(OPCODE) == SQOpcode::TEST_EQUAL);
+            TARGET.SetBool(res != 0);
             SQ_JUMP_ON_RESULT(res);
             SQ_NEXT();
         }
@@ -1043,17 +1044,24 @@ exception_restore:
             if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER)
                 r = _integer(l) < _integer(rt) ? -1 : (_integer(l) == _integer(rt) ? 0 : 1);
             else
-                _GUARD(ObjCmp(l, rt, r));
-            bool res;
+            {
+                // Its own variable: one whose address is taken would live in memory on the fast path too.
+                SQInteger cmp;
+                _GUARD(ObjCmp(l, rt, cmp));
+                r = cmp;
+            }
+            // A full word: if it is spilled around the target's release, it
+            // reloads at the width it was stored.
+            uint64_t res;
             switch (ARG3)
             {
             case CMP_G: res = r > 0; break;
             case CMP_GE: res = r >= 0; break;
             case CMP_L: res = r < 0; break;
             case CMP_LE: res = r <= 0; break;
-            default: res = false; break;
+            default: res = 0; break;
             }
-            TARGET.SetBool(res);
+            TARGET.SetBool(res != 0);
             SQ_JUMP_ON_RESULT(res);
             SQ_NEXT();
         }
