@@ -88,6 +88,16 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     return false;
 }
 
+// The element a numeric key names in an array, or null for other keys and
+// positions outside the array.
+[[gnu::always_inline]] inline SQObjectPtr* ArrayElement(SQArray* a, const SQObjectPtr& key)
+{
+    if (!(sq_type(key) & SQOBJECT_NUMERIC))
+        return nullptr;
+    const SQInteger idx = tointeger(key);
+    return idx >= 0 && idx < a->Size() ? &a->_values[idx] : nullptr;
+}
+
 // A key held by a table itself, a member of an instance's class, an array
 // element or an array method, read without leaving the loop; a miss
 // (delegates, metamethods, other kinds) goes on to the full SQVM::Get, which
@@ -102,11 +112,10 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     case OT_ARRAY:
         if (sq_type(key) & SQOBJECT_NUMERIC)
         {
-            const SQInteger idx = tointeger(key);
-            SQArray* a = _array(self);
-            if (idx < 0 || idx >= a->Size())
+            const SQObjectPtr* e = ArrayElement(_array(self), key);
+            if (!e)
                 return false;
-            dest = _realval(a->_values[idx]);
+            dest = _realval(*e);
             return true;
         }
         return sq_type(ss->_array_default_delegate) == OT_TABLE &&
@@ -124,14 +133,7 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     {
     case OT_TABLE: return _table(self)->Slot(key);
     case OT_INSTANCE: return _instance(self)->Field(key);
-    case OT_ARRAY:
-    {
-        if (!(sq_type(key) & SQOBJECT_NUMERIC))
-            return nullptr;
-        const SQInteger idx = tointeger(key);
-        SQArray* a = _array(self);
-        return idx >= 0 && idx < a->Size() ? &a->_values[idx] : nullptr;
-    }
+    case OT_ARRAY: return ArrayElement(_array(self), key);
     default: return nullptr;
     }
 }
