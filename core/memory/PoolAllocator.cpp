@@ -178,7 +178,10 @@ threadcache_t* AllocCache(nedpool_t* pool)
         SpinRelease(pool->m_lock);
         return nullptr;
     }
+    // The mspace's least address is written under its lock by whoever grows it.
+    SpinAcquire(first->m_lock);
     WidenBounds(first, cache);
+    SpinRelease(first->m_lock);
     pool->m_caches[slot] = cache;
     const pthread_t self = pthread_self();
     cache->m_ownerThread = self;
