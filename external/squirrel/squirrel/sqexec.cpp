@@ -488,7 +488,8 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 
 // The instruction being run is one 64-bit word in a register; its fields are
 // cut out where a handler uses them (ARG1 in the low half, then the opcode,
-// ARG0, ARG2 and ARG3 one byte each).
+// ARG0, ARG2 and ARG3 one byte each, as the instruction lies in memory).
+static_assert(std::endian::native == std::endian::little, "instruction fields are cut from a little-endian word");
 #define SQ_FETCH() (insn = std::bit_cast<uint64_t>(*ip++))
 #define OPCODE static_cast<unsigned>((insn >> 32) & 0xFF)
 #define ARG0 static_cast<std::ptrdiff_t>((insn >> 40) & 0xFF)
@@ -533,16 +534,13 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 // A test is nearly always followed by the conditional jump on its result:
 // that jump is taken here, without a dispatch of its own.
 #define SQ_JUMP_ON_RESULT(res)                                                                                 \
-    do                                                                                                         \
+    if (const uint64_t next = std::bit_cast<uint64_t>(*ip);                                                    \
+        ((next >> 32) & 0xFFFF) ==                                                                             \
+        ((static_cast<uint64_t>(ARG0) << 8) | static_cast<uint64_t>(SQOpcode::JUMP_IF_FALSE)))                 \
     {                                                                                                          \
-        const uint64_t next = std::bit_cast<uint64_t>(*ip);                                                    \
-        if (((next >> 32) & 0xFFFF) == ((static_cast<uint64_t>(ARG0) << 8) |                                   \
-                                           static_cast<uint64_t>(SQOpcode::JUMP_IF_FALSE)))                    \
-        {                                                                                                      \
-            ip += (res) ? 1 : 1 + static_cast<SQInt32>(static_cast<uint32_t>(next));                           \
-            SQ_NEXT();                                                                                         \
-        }                                                                                                      \
-    } while (0)
+        ip += (res) ? 1 : 1 + static_cast<SQInt32>(static_cast<uint32_t>(next));                               \
+        SQ_NEXT();                                                                                             \
+    }
 // An error raised by the loop itself.
 #define SQ_THROW() goto exception_save
 
