@@ -756,13 +756,13 @@ exception_restore:
             const bool literal = static_cast<SQOpcode>(OPCODE) == SQOpcode::PREPARE_CALL_LITERAL;
             const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
             // With no register shared, a member found at once goes straight to the target.
-            if (ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1) &&
-                FastGet(_sharedstate, STK(ARG2), key, TARGET))
+            const bool direct = ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1);
+            if (direct && FastGet(_sharedstate, STK(ARG2), key, TARGET))
             {
                 STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
-            bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
+            bool found = !direct && FastGet(_sharedstate, STK(ARG2), key, temp_reg);
             if (!found)
             {
                 SQ_SAVE();

@@ -43,15 +43,11 @@ void SQTable::AllocNodes(SQInteger nSize)
 
 bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
 {
-    if (sq_type(key) == OT_NULL)
+    SQObjectPtr* v = Slot(key);
+    if (!v)
         return false;
-    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
-    if (n)
-    {
-        n->val = val;
-        return true;
-    }
-    return false;
+    *v = val;
+    return true;
 }
 
 namespace

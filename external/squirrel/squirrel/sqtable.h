@@ -46,12 +46,10 @@ struct SQTable : public SQDelegable
     // Inline: the execution loop reads members and globals through it.
     [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
-        if (sq_type(key) == OT_NULL)
+        const SQObjectPtr* v = Slot(key);
+        if (!v)
             return false;
-        _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
-        if (!n)
-            return false;
-        val = _realval(n->val);
+        val = _realval(*v);
         return true;
     }
     // The stored value of a present key, or null for an absent key.
