@@ -10,6 +10,7 @@
 #include "external/squirrel/squirrel/sqstate.h"
 #include "external/squirrel/squirrel/sqstring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -362,6 +363,7 @@ bool LoadPrototype(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr
     f->_varparams = varparams != 0;
     if (!CheckPrototype(f))
         return Corrupted(v);
+    f->FuseInstructions();
     ret = proto;
     return true;
 }
@@ -410,9 +412,20 @@ bool SQFunctionProto::Save(SQVM* v, SQUserPointer up, SQStreamFunction write)
         !SafeWrite(v, write, up, _lineinfos, sizeof(SQLineInfo) * _nlineinfos) ||
         !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART) ||
         !SafeWrite(v, write, up, _defaultparams, sizeof(SQInteger) * _ndefaultparams) ||
-        !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART) ||
-        !SafeWrite(v, write, up, _instructions, sizeof(SQInstruction) * _ninstructions) ||
         !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART))
+        return false;
+    // The instructions as compiled, a block at a time.
+    SQInstruction block[64];
+    for (SQInteger done = 0; done < _ninstructions;)
+    {
+        const SQInteger n = std::min<SQInteger>(_ninstructions - done, 64);
+        for (SQInteger i = 0; i < n; i++)
+            block[i] = Instruction(done + i);
+        if (!SafeWrite(v, write, up, block, sizeof(SQInstruction) * n))
+            return false;
+        done += n;
+    }
+    if (!WriteTag(v, write, up, SQ_CLOSURESTREAM_PART))
         return false;
     for (SQInteger i = 0; i < _nfunctions; i++)
         if (!_funcproto(_functions[i])->Save(v, up, write))

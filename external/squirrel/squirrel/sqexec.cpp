@@ -50,29 +50,31 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 // The integer and float cases of an arithmetic op, computed in place; false
 // leaves everything else (mixed types, strings, metamethods, division by zero
 // or by -1, unknown ops) to ARITH_OP, which gives the same results for these.
+[[gnu::always_inline]] inline bool IntArith(SQInteger op, SQInteger a, SQInteger b, SQObjectPtr& trg)
+{
+    switch (op)
+    {
+    case '+': trg = WrapAdd(a, b); return true;
+    case '-': trg = WrapSub(a, b); return true;
+    case '*': trg = WrapMul(a, b); return true;
+    case '/':
+        if (b == 0 || b == -1)
+            return false;
+        trg = a / b;
+        return true;
+    case '%':
+        if (b == 0 || b == -1)
+            return false;
+        trg = a % b;
+        return true;
+    default: return false;
+    }
+}
+
 [[gnu::always_inline]] inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObjectPtr& trg)
 {
     if (sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER)
-    {
-        const SQInteger a = _integer(l), b = _integer(r);
-        switch (op)
-        {
-        case '+': trg = WrapAdd(a, b); return true;
-        case '-': trg = WrapSub(a, b); return true;
-        case '*': trg = WrapMul(a, b); return true;
-        case '/':
-            if (b == 0 || b == -1)
-                return false;
-            trg = a / b;
-            return true;
-        case '%':
-            if (b == 0 || b == -1)
-                return false;
-            trg = a % b;
-            return true;
-        default: return false;
-        }
-    }
+        return IntArith(op, _integer(l), _integer(r), trg);
     if (sq_type(l) == OT_FLOAT && sq_type(r) == OT_FLOAT)
     {
         const SQFloat a = _float(l), b = _float(r);
@@ -86,6 +88,26 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
         }
     }
     return false;
+}
+
+// -1, 0 or 1 as a is less than, equal to or greater than b.
+[[gnu::always_inline]] inline SQInteger IntOrder(SQInteger a, SQInteger b)
+{
+    return a < b ? -1 : (a == b ? 0 : 1);
+}
+
+// COMPARE's test (its C operand) on an ordering; a full word, so a spill
+// around the target's release reloads at the width it was stored.
+[[gnu::always_inline]] inline uint64_t OrderTest(SQInteger kind, SQInteger order)
+{
+    switch (kind)
+    {
+    case CMP_G: return order > 0;
+    case CMP_GE: return order >= 0;
+    case CMP_L: return order < 0;
+    case CMP_LE: return order <= 0;
+    default: return 0;
+    }
 }
 
 // The element a numeric key names in an array, or null for other keys and
@@ -575,9 +597,10 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
         &&op_BITWISE_NOT, &&op_MAKE_CLOSURE, &&op_YIELD_VALUE, &&op_RESUME_GENERATOR, &&op_FOREACH_STEP,
         &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
         &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
-        // 61 opcodes above, 195 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD64, &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT};
-    static_assert(SQ_OPCODE_COUNT == 61, "one handler address per opcode");
+        &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
+        // 64 opcodes above, 192 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD64};
+    static_assert(SQ_LOOP_OPCODE_COUNT == 64, "one handler address per opcode");
 #undef SQ_BAD4
 #undef SQ_BAD16
 #undef SQ_BAD64
@@ -622,7 +645,46 @@ exception_restore:
         {
         SQ_OP(LINE_MARK): SQ_NEXT();
         SQ_OP(LOAD_LITERAL): TARGET = ci->_literals[ARG1]; SQ_NEXT();
-        SQ_OP(LOAD_INTEGER): TARGET = SQInteger(ARG1); SQ_NEXT();
+        SQ_OP(LOAD_INTEGER):
+        load_integer:
+            TARGET = SQInteger(ARG1);
+            SQ_NEXT();
+        SQ_OP(LOAD_INTEGER_COMPARE):
+        {
+            // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t: x against k
+            // when x is an integer.
+            const uint64_t second = std::bit_cast<uint64_t>(ip[0]);
+            const SQObjectPtr& x = STK((second >> 48) & 0xFF);
+            if (sq_type(x) != OT_INTEGER)
+                goto load_integer;
+            const SQInteger k = ARG1;
+            const std::ptrdiff_t r = ARG0;
+            const uint64_t res = OrderTest(static_cast<std::ptrdiff_t>(second >> 56), IntOrder(_integer(x), k));
+            const SQInt32 skip = ip[1]._arg1;
+            insn = second;
+            if (ARG0 != r)
+                STK(r) = k;
+            TARGET.SetBool(res != 0);
+            ip += res ? 2 : 2 + skip;
+            SQ_NEXT();
+        }
+        SQ_OP(LOAD_INTEGER_ARITHMETIC):
+        {
+            // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
+            // (k is never a divisor that fails).
+            const uint64_t second = std::bit_cast<uint64_t>(*ip);
+            const SQObjectPtr& x = STK((second >> 48) & 0xFF);
+            if (sq_type(x) != OT_INTEGER)
+                goto load_integer;
+            const SQInteger k = ARG1;
+            const std::ptrdiff_t r = ARG0;
+            insn = second;
+            ip++;
+            IntArith(ARG3, _integer(x), k, TARGET);
+            if (ARG0 != r)
+                STK(r) = k;
+            SQ_NEXT();
+        }
         SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn)); SQ_NEXT();
         SQ_OP(LOAD_TWO_LITERALS):
             TARGET = ci->_literals[ARG1];
@@ -1020,7 +1082,19 @@ exception_restore:
             STK(ARG1) = temp_reg;
             SQ_NEXT();
         }
+        SQ_OP(POST_INCREMENT_LOCAL_JUMP):
+            // POST_INCREMENT_LOCAL of an integer, then the JUMP after it.
+            if (sq_type(STK(ARG1)) == OT_INTEGER)
+            {
+                const SQInteger old = _integer(STK(ARG1));
+                TARGET = old;
+                STK(ARG1) = WrapAdd(old, static_cast<signed char>(ARG3));
+                ip += 1 + ip[0]._arg1;
+                SQ_NEXT();
+            }
+            goto post_increment_local;
         SQ_OP(POST_INCREMENT_LOCAL):
+        post_increment_local:
         {
             const SQInteger step = static_cast<signed char>(ARG3);
             if (sq_type(STK(ARG1)) == OT_INTEGER)
@@ -1042,7 +1116,7 @@ exception_restore:
             const SQObjectPtr& l = STK(ARG2);
             const SQObjectPtr& rt = STK(ARG1);
             if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER)
-                r = _integer(l) < _integer(rt) ? -1 : (_integer(l) == _integer(rt) ? 0 : 1);
+                r = IntOrder(_integer(l), _integer(rt));
             else
             {
                 // Its own variable: one whose address is taken would live in memory on the fast path too.
@@ -1052,15 +1126,7 @@ exception_restore:
             }
             // A full word: if it is spilled around the target's release, it
             // reloads at the width it was stored.
-            uint64_t res;
-            switch (ARG3)
-            {
-            case CMP_G: res = r > 0; break;
-            case CMP_GE: res = r >= 0; break;
-            case CMP_L: res = r < 0; break;
-            case CMP_LE: res = r <= 0; break;
-            default: res = 0; break;
-            }
+            const uint64_t res = OrderTest(ARG3, r);
             TARGET.SetBool(res != 0);
             SQ_JUMP_ON_RESULT(res);
             SQ_NEXT();

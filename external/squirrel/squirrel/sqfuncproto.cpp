@@ -115,6 +115,58 @@ const SQChar* SQFunctionProto::GetLocal(SQVM* vm, SQUnsignedInteger stackbase, S
     return nullptr;
 }
 
+namespace
+{
+// An integer operation the fused pair can do without an error: division and
+// remainder by 0 or -1 take the full path.
+bool FusableArithmetic(SQInteger op, SQInteger k)
+{
+    switch (op)
+    {
+    case '+':
+    case '-':
+    case '*': return true;
+    case '/':
+    case '%': return k != 0 && k != -1;
+    default: return false;
+    }
+}
+} // namespace
+
+// Only the first word of a pair changes, and only its opcode: the second word
+// still stands alone for a jump that lands on it, and the first maps back.
+// Each pair needs the constant's register to differ from the other operand,
+// so the constant is loaded after that operand is read without changing it.
+// A compare with a constant fuses only when the conditional jump on its
+// result follows, and runs all three.
+void SQFunctionProto::FuseInstructions()
+{
+    for (SQInteger n = 0; n + 1 < _ninstructions; n++)
+    {
+        SQInstruction& first = _instructions[n];
+        const SQInstruction& second = _instructions[n + 1];
+        const SQOpcode next = static_cast<SQOpcode>(second.op);
+        switch (static_cast<SQOpcode>(first.op))
+        {
+        case SQOpcode::LOAD_INTEGER:
+            if (second._arg1 != first._arg0 || second._arg2 == first._arg0)
+                break;
+            if (next == SQOpcode::COMPARE && n + 2 < _ninstructions &&
+                _instructions[n + 2].op == static_cast<unsigned char>(SQOpcode::JUMP_IF_FALSE) &&
+                _instructions[n + 2]._arg0 == second._arg0)
+                first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_COMPARE);
+            else if (next == SQOpcode::ARITHMETIC && FusableArithmetic(second._arg3, first._arg1))
+                first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_ARITHMETIC);
+            break;
+        case SQOpcode::POST_INCREMENT_LOCAL:
+            if (next == SQOpcode::JUMP)
+                first.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_JUMP);
+            break;
+        default: break;
+        }
+    }
+}
+
 SQInteger SQFunctionProto::GetLine(const SQInstruction* curr) const
 {
     if (_nlineinfos == 0)

@@ -61,6 +61,18 @@ struct SQFunctionProto : public SQRefCounted
     // Source line of an instruction of this function; 0 without line information.
     SQInteger GetLine(const SQInstruction* curr) const;
 
+    // Marks the instruction pairs the loop runs as one (see SQOpcode). Called
+    // once the instructions are final: by the compiler and by the stream reader
+    // after its checks.
+    void FuseInstructions();
+    // Instruction n as it was compiled, before fusing.
+    SQInstruction Instruction(SQInteger n) const
+    {
+        SQInstruction i = _instructions[n];
+        i.op = static_cast<unsigned char>(SqUnfusedOpcode(static_cast<SQOpcode>(i.op)));
+        return i;
+    }
+
     // Writes this prototype and its nested prototypes to a closure stream.
     bool Save(SQVM* v, SQUserPointer up, SQStreamFunction write);
     // Reads one prototype (with its nested ones) and checks it against itself;

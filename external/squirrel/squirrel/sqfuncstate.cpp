@@ -391,6 +391,7 @@ SQFunctionProto* SQFuncState::BuildProto()
         std::memcpy(static_cast<void*>(f->_instructions), &_instructions[0],
             _instructions.size() * sizeof(SQInstruction));
     }
+    f->FuseInstructions();
     f->_varparams = _varparams;
     return f;
 }

@@ -30,7 +30,7 @@ void Check(const SQFunctionProto* f)
 {
     for (SQInteger n = 0; n < f->_ninstructions; n++)
     {
-        const SQInstruction& i = f->_instructions[n];
+        const SQInstruction i = f->Instruction(n);
         if (i.op >= SQ_OPCODE_COUNT)
             std::abort();
         const SQInteger target = n + 1 + i._arg1;

@@ -83,7 +83,7 @@ std::vector<std::string> Disassemble(const SQFunctionProto* f)
     std::vector<std::string> lines;
     for (SQInteger n = 0; n < f->_ninstructions; n++)
     {
-        const SQInstruction& i = f->_instructions[n];
+        const SQInstruction i = f->Instruction(n);
         std::string w = std::to_string(i._arg1);
         std::string c = std::to_string(i._arg3);
         switch (static_cast<SQOpcode>(i.op))

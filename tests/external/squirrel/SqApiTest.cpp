@@ -225,6 +225,22 @@ TEST_F(SqApiTest, CompileBufferStopsAtNulAndClosuresRoundTrip)
     sq_settop(vm, 0);
 }
 
+TEST_F(SqApiTest, LoopsTheMachineFusesAreWrittenAsCompiled)
+{
+    // The loop test, the remainder by a constant and the back jump run fused;
+    // a stream holds only the compiled instructions, so it reads back.
+    const char src[] = "local s = 0; for (local i = 0; i < 10; i++) s += i % 3 - 1; return s;";
+    ASSERT_EQ(sq_compilebuffer(vm, src, sizeof(src) - 1, "loop", SQFalse), 0);
+    SBytes bytes;
+    ASSERT_EQ(sq_writeclosure(vm, SBytes::Write, &bytes), 0);
+    sq_settop(vm, 0);
+    ASSERT_EQ(sq_readclosure(vm, SBytes::Read, &bytes), 0) << LastError();
+    sq_pushroottable(vm);
+    ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
+    EXPECT_EQ(StackText(vm), "closure -1");
+    sq_settop(vm, 0);
+}
+
 namespace
 {
 int GCompileErrors = 0;

@@ -3,6 +3,7 @@
 
 #include "external/squirrel/squirrel/sqstate.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,7 +68,11 @@ void ExpectSameProto(const SQFunctionProto* a, const SQFunctionProto* b)
     };
     EXPECT_TRUE(same(a->_name, b->_name));
     EXPECT_TRUE(same(a->_sourcename, b->_sourcename));
-    EXPECT_EQ(std::memcmp(a->_instructions, b->_instructions, sizeof(SQInstruction) * a->_ninstructions), 0);
+    for (SQInteger i = 0; i < a->_ninstructions; i++)
+    {
+        const SQInstruction x = a->Instruction(i), y = b->Instruction(i);
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof(SQInstruction)), 0) << "instruction " << i;
+    }
     for (SQInteger i = 0; i < a->_nliterals; i++)
         EXPECT_TRUE(same(a->_literals[i], b->_literals[i])) << "literal " << i;
     for (SQInteger i = 0; i < a->_nparameters; i++)
@@ -200,7 +205,7 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
 
     // Prototypes the compiler never makes.
     const std::function<void(SProtoSpec&)> protoFaults[] = {
-        [](SProtoSpec& s) { s.code[1] = Op(static_cast<SQOpcode>(61)); },
+        [](SProtoSpec& s) { s.code[1] = Op(static_cast<SQOpcode>(SQ_LOOP_OPCODE_COUNT)); },
         [](SProtoSpec& s) { s.code[0] = Op(O::LOAD_LITERAL, 3, 0); },
         [](SProtoSpec& s) { s.code[0] = Op(O::LOAD_LITERAL, 1, 1); },
         [](SProtoSpec& s) { s.code[1] = Op(O::JUMP, 0, 1); },
@@ -264,6 +269,20 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
         std::vector<uint8_t> bytes = good;
         f.damage(bytes);
         EXPECT_EQ(LoadError(bytes), f.error) << "damage " << i++;
+    }
+
+    // The loop's own fused opcodes are not opcodes of a stream.
+    const uint8_t jump[8] = {0, 0, 0, 0, static_cast<uint8_t>(O::JUMP), 0, 0, 0};
+    const auto at = std::search(good.begin(), good.end(), std::begin(jump), std::end(jump));
+    ASSERT_NE(at, good.end());
+    std::vector<uint8_t> valid = good;
+    valid[(at - good.begin()) + 4] = static_cast<uint8_t>(O::LOAD_INTEGER);
+    ASSERT_EQ(LoadError(valid), "") << "the patched byte is the jump's opcode";
+    for (const O fused : {O::LOAD_INTEGER_COMPARE, O::LOAD_INTEGER_ARITHMETIC, O::POST_INCREMENT_LOCAL_JUMP})
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[(at - good.begin()) + 4] = static_cast<uint8_t>(fused);
+        EXPECT_EQ(LoadError(bytes), corrupted) << static_cast<int>(fused);
     }
 }
 

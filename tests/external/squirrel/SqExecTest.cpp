@@ -1,4 +1,5 @@
 #include "tests/external/squirrel/ScriptAssembler.h"
+#include "tests/external/squirrel/ScriptCompile.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
 #include "external/squirrel/squirrel/sqclass.h"
@@ -119,6 +120,100 @@ TEST_F(ScriptExec, TruthOfValues)
         SQObjectPtr result;
         ASSERT_TRUE(Run(s, {c.value}, result));
         EXPECT_EQ(Show(result), c.truth ? "b:true" : "b:false") << Show(c.value);
+    }
+}
+
+// The result shown, arrays element by element, or the error.
+std::string Outcome(bool ok, const SQObjectPtr& result, const std::string& error)
+{
+    if (!ok)
+        return error;
+    if (sq_type(result) != OT_ARRAY)
+        return Show(result);
+    std::string shown;
+    for (SQInteger i = 0; i < _array(result)->Size(); i++)
+        shown += (i ? " " : "") + Show(_array(result)->_values[i]);
+    return shown;
+}
+
+// Code ending in: return [R2, R3, R4].
+std::vector<SQInstruction> ReturningRegisters(std::vector<SQInstruction> code)
+{
+    for (const SQInstruction& i : {Op(O::NEW_ARRAY, 5, 3), Op(O::ARRAY_APPEND, 5, 2), Op(O::ARRAY_APPEND, 5, 3),
+             Op(O::ARRAY_APPEND, 5, 4), Op(O::RETURN_VALUE, 1, 5)})
+        code.push_back(i);
+    return code;
+}
+
+TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
+{
+    // f(this, x). Each program runs as assembled and again after fusing; both
+    // must leave the same registers or raise the same error.
+    struct SProgram
+    {
+        std::vector<SQInstruction> code;
+        bool fuses;
+    };
+    std::vector<SProgram> programs;
+    for (SQInteger t : {2, 3})
+    {
+        for (SQInteger kind : {CMP_G, CMP_GE, CMP_L, CMP_LE})
+        {
+            // R2 = 5; R[t] = x <kind> R2; R4 = which branch ran.
+            programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 5), Op(O::COMPARE, t, 2, 1, kind),
+                                    Op(O::JUMP_IF_FALSE, t, 2), Op(O::LOAD_INTEGER, 4, 1), Op(O::JUMP, 0, 1),
+                                    Op(O::LOAD_INTEGER, 4, 0)}),
+                true});
+        }
+        for (SQInteger op : {'+', '-', '*', '/', '%'})
+        {
+            for (SQInteger k : {7, -3, 0, -1, INT_MIN})
+            {
+                // R2 = k; R[t] = x op R2.
+                programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, k), Op(O::ARITHMETIC, t, 2, 1, op)}),
+                    (op != '/' && op != '%') || (k != 0 && k != -1)});
+            }
+        }
+    }
+    // A compare whose result is kept, not jumped on, stays as it is.
+    programs.push_back(
+        {ReturningRegisters({Op(O::LOAD_INTEGER, 2, 5), Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::LOAD_INTEGER, 4, 1)}),
+            false});
+    // A jump onto the second word of a pair runs that word alone: R2 stays 9.
+    programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 2, 5),
+                            Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::JUMP_IF_FALSE, 3, 1), Op(O::LOAD_INTEGER, 4, 1)}),
+        true});
+    // for (R4 = 0; R4 < 3; R4++) x += step, a post-increment before the back jump.
+    for (SQInteger step : {1, -1})
+    {
+        programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 4, 0), Op(O::LOAD_INTEGER, 2, 3),
+                                Op(O::COMPARE, 2, 2, 4, CMP_L), Op(O::JUMP_IF_FALSE, 2, 3),
+                                Op(O::POST_INCREMENT_LOCAL, 6, 4, 0, 1), Op(O::POST_INCREMENT_LOCAL, 3, 1, 0, step),
+                                Op(O::JUMP, 0, -6), Op(O::COPY_REGISTER, 2, 1)}),
+            true});
+    }
+
+    const SQObjectPtr xs[] = {Int(3), Int(5), Int(7), Int(-7), Int(std::numeric_limits<SQInteger>::min()),
+        Int(std::numeric_limits<SQInteger>::max()), Flt(4.5f), Str("s"), _null_};
+    for (const SProgram& p : programs)
+    {
+        SProtoSpec spec = Fn(2, 8, p.code);
+        const SQObjectPtr plain = Closure(spec), fused = Closure(spec);
+        SQFunctionProto* f = _funcproto(_closure(fused)->_function);
+        f->FuseInstructions();
+        bool changed = false;
+        for (SQInteger n = 0; n < f->_ninstructions; n++)
+            changed |= f->_instructions[n].op != f->Instruction(n).op;
+        ASSERT_EQ(changed, p.fuses) << Disassemble(f)[1];
+        for (const SQObjectPtr& x : xs)
+        {
+            SQObjectPtr a, b;
+            const bool aok = Run(plain, {x}, a);
+            const std::string aerror = aok ? "" : LastError();
+            const bool bok = Run(fused, {x}, b);
+            const std::string expected = Outcome(aok, a, aerror);
+            EXPECT_EQ(Outcome(bok, b, bok ? "" : LastError()), expected) << Disassemble(f)[1] << " x " << Show(x);
+        }
     }
 }
 
