@@ -47,45 +47,62 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     return static_cast<SQInteger>(static_cast<SQUnsignedInteger>(a) * static_cast<SQUnsignedInteger>(b));
 }
 
-// The integer and float cases of an arithmetic op, computed in place; false
-// leaves everything else (mixed types, strings, metamethods, division by zero
-// or by -1, unknown ops) to ARITH_OP, which gives the same results for these.
-[[gnu::always_inline]] inline bool IntArith(SQInteger op, SQInteger a, SQInteger b, SQObjectPtr& trg)
+// The integer and float cases of an arithmetic op; false leaves everything
+// else (mixed types, strings, metamethods, division by zero or by -1, unknown
+// ops) to ARITH_OP, which gives the same results for these.
+[[gnu::always_inline]] inline bool IntArith(SQInteger op, SQInteger a, SQInteger b, SQInteger& res)
 {
     switch (op)
     {
-    case '+': trg = WrapAdd(a, b); return true;
-    case '-': trg = WrapSub(a, b); return true;
-    case '*': trg = WrapMul(a, b); return true;
+    case '+': res = WrapAdd(a, b); return true;
+    case '-': res = WrapSub(a, b); return true;
+    case '*': res = WrapMul(a, b); return true;
     case '/':
         if (b == 0 || b == -1)
             return false;
-        trg = a / b;
+        res = a / b;
         return true;
     case '%':
         if (b == 0 || b == -1)
             return false;
-        trg = a % b;
+        res = a % b;
         return true;
     default: return false;
     }
 }
 
-[[gnu::always_inline]] inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, SQObjectPtr& trg)
+[[gnu::always_inline]] inline bool FloatArith(SQInteger op, SQFloat a, SQFloat b, SQFloat& res)
+{
+    switch (op)
+    {
+    case '+': res = a + b; return true;
+    case '-': res = a - b; return true;
+    case '*': res = a * b; return true;
+    case '/': res = a / b; return true;
+    default: return false;
+    }
+}
+
+// The result goes to every target given (a compound assignment writes the
+// variable and the expression's register), as a plain number each time.
+template <typename... Targets>
+[[gnu::always_inline]] inline bool FastArith(SQInteger op, const SQObject& l, const SQObject& r, Targets&... trg)
 {
     if (sq_type(l) == OT_INTEGER && sq_type(r) == OT_INTEGER)
-        return IntArith(op, _integer(l), _integer(r), trg);
+    {
+        SQInteger res;
+        if (!IntArith(op, _integer(l), _integer(r), res))
+            return false;
+        ((trg = res), ...);
+        return true;
+    }
     if (sq_type(l) == OT_FLOAT && sq_type(r) == OT_FLOAT)
     {
-        const SQFloat a = _float(l), b = _float(r);
-        switch (op)
-        {
-        case '+': trg = a + b; return true;
-        case '-': trg = a - b; return true;
-        case '*': trg = a * b; return true;
-        case '/': trg = a / b; return true;
-        default: return false;
-        }
+        SQFloat res;
+        if (!FloatArith(op, _float(l), _float(r), res))
+            return false;
+        ((trg = res), ...);
+        return true;
     }
     return false;
 }
@@ -585,7 +602,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 #define SQ_BAD16 SQ_BAD4, SQ_BAD4, SQ_BAD4, SQ_BAD4
 #define SQ_BAD64 SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD16
     // Handler address per opcode byte; every byte past the set takes the unknown-opcode error.
-    static const void* const dispatch[256] = {&&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER,
+    static const void* const dispatch[] = {&&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER,
         &&op_LOAD_FLOAT, &&op_LOAD_TWO_LITERALS, &&op_TAIL_CALL, &&op_CALL_FUNCTION, &&op_PREPARE_CALL,
         &&op_PREPARE_CALL_LITERAL, &&op_GET_LITERAL_KEY, &&op_COPY_REGISTER, &&op_NEW_SLOT, &&op_DELETE_SLOT,
         &&op_SET_SLOT, &&op_GET_SLOT, &&op_TEST_EQUAL, &&op_TEST_NOT_EQUAL, &&op_ARITHMETIC, &&op_BITWISE,
@@ -598,9 +615,12 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
         &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
         &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
         &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
-        // 64 opcodes above, 192 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD64};
-    static_assert(SQ_LOOP_OPCODE_COUNT == 64, "one handler address per opcode");
+        &&op_PREPARE_CALL_MEMBER,
+        // 65 opcodes above, 191 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT, &&op_DEFAULT,
+        &&op_DEFAULT};
+    static_assert(SQ_LOOP_OPCODE_COUNT == 65, "one handler address per opcode");
+    static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one handler address per opcode byte");
 #undef SQ_BAD4
 #undef SQ_BAD16
 #undef SQ_BAD64
@@ -680,7 +700,9 @@ exception_restore:
             const std::ptrdiff_t r = ARG0;
             insn = second;
             ip++;
-            IntArith(ARG3, _integer(x), k, TARGET);
+            SQInteger res = 0;
+            IntArith(ARG3, _integer(x), k, res);
+            TARGET = res;
             if (ARG0 != r)
                 STK(r) = k;
             SQ_NEXT();
@@ -812,19 +834,21 @@ exception_restore:
             default: Raise_Error("attempt to call '%s'", GetTypeName(temp_reg)); goto exception_trap;
             }
         }
-        SQ_OP(PREPARE_CALL):
-        SQ_OP(PREPARE_CALL_LITERAL):
-        {
-            const bool literal = static_cast<SQOpcode>(OPCODE) == SQOpcode::PREPARE_CALL_LITERAL;
-            const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
-            // With no register shared, a member found at once goes straight to the target.
-            const bool direct = ARG0 != ARG2 && ARG0 != ARG3 && (literal || ARG0 != ARG1);
-            if (direct && FastGet(_sharedstate, STK(ARG2), key, TARGET))
+        SQ_OP(PREPARE_CALL_MEMBER):
+            // No register shared: a member found at once goes straight to the target.
+            if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
                 STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
-            bool found = !direct && FastGet(_sharedstate, STK(ARG2), key, temp_reg);
+            goto prepare_call_full;
+        SQ_OP(PREPARE_CALL):
+        SQ_OP(PREPARE_CALL_LITERAL):
+        prepare_call_full:
+        {
+            const bool literal = static_cast<SQOpcode>(OPCODE) != SQOpcode::PREPARE_CALL;
+            const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
+            bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
             if (!found)
             {
                 SQ_SAVE();
@@ -1000,11 +1024,8 @@ exception_restore:
         {
             // Numbers in a table's own slot or an instance's field are updated in place.
             if (SQObjectPtr* m = MemberSlot(STK((ARG1 >> 16) & 0xFFFF), STK(ARG2));
-                m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m))
-            {
-                TARGET = *m;
+                m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m, TARGET))
                 SQ_NEXT();
-            }
             // Object and key are read before the target is written: it may share their register.
             const SQObjectPtr self(STK((ARG1 >> 16) & 0xFFFF)), key(STK(ARG2));
             SQ_SAVE();
@@ -1022,11 +1043,8 @@ exception_restore:
             SQ_NEXT_SCOPED();
         }
         SQ_OP(COMPOUND_LOCAL):
-            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1)))
-            {
-                TARGET = STK(ARG1);
+            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET))
                 SQ_NEXT();
-            }
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
             TARGET = temp_reg;
             STK(ARG1) = temp_reg;

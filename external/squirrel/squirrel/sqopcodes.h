@@ -69,18 +69,20 @@ enum class SQOpcode : unsigned char
     MAKE_CLASS = 59,
     NEW_SLOT_WITH_ATTRIBUTES = 60,
 
-    // Pairs the loop runs as one. A function's instructions get them when it
-    // is built or loaded (see SQFunctionProto::FuseInstructions) and they are
+    // Pairs the loop runs as one, and forms of one instruction whose operands
+    // allow a shorter path. A function's instructions get them when it is
+    // built or loaded (see SQFunctionProto::FuseInstructions) and they are
     // mapped back wherever instructions are written or shown: never stored.
     LOAD_INTEGER_COMPARE = 61,      // LOAD_INTEGER r, COMPARE t of a register with r, JUMP_IF_FALSE t
     LOAD_INTEGER_ARITHMETIC = 62,   // LOAD_INTEGER r, then ARITHMETIC of a register with r
-    POST_INCREMENT_LOCAL_JUMP = 63  // POST_INCREMENT_LOCAL, then JUMP
+    POST_INCREMENT_LOCAL_JUMP = 63, // POST_INCREMENT_LOCAL, then JUMP
+    PREPARE_CALL_MEMBER = 64        // PREPARE_CALL_LITERAL whose target is neither B nor C
 };
 
 // Number of opcodes; higher numbers are never valid in compiled code or streams.
 constexpr unsigned SQ_OPCODE_COUNT = 61;
 // Opcodes the loop knows, fused pairs included.
-constexpr unsigned SQ_LOOP_OPCODE_COUNT = 64;
+constexpr unsigned SQ_LOOP_OPCODE_COUNT = 65;
 
 // The opcode a fused pair's first instruction had; any other opcode is itself.
 constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
@@ -90,6 +92,7 @@ constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
     case SQOpcode::LOAD_INTEGER_COMPARE:
     case SQOpcode::LOAD_INTEGER_ARITHMETIC: return SQOpcode::LOAD_INTEGER;
     case SQOpcode::POST_INCREMENT_LOCAL_JUMP: return SQOpcode::POST_INCREMENT_LOCAL;
+    case SQOpcode::PREPARE_CALL_MEMBER: return SQOpcode::PREPARE_CALL_LITERAL;
     default: return op;
     }
 }

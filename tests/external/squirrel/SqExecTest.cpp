@@ -193,11 +193,21 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
             true});
     }
 
+    // R2 = x.len, R3 = x: the function of a call and its this.
+    programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 3)}), true});
+    programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 2)}), false});
+
+    SQTable* own = SQTable::Create(ss, 0);
+    own->NewSlot(Str("len"), Int(1));
+    SQTable* inherits = SQTable::Create(ss, 0);
+    inherits->SetDelegate(own);
     const SQObjectPtr xs[] = {Int(3), Int(5), Int(7), Int(-7), Int(std::numeric_limits<SQInteger>::min()),
-        Int(std::numeric_limits<SQInteger>::max()), Flt(4.5f), Str("s"), _null_};
+        Int(std::numeric_limits<SQInteger>::max()), Flt(4.5f), Str("s"), _null_, SQObjectPtr(own),
+        SQObjectPtr(inherits), SQObjectPtr(SQTable::Create(ss, 0))};
     for (const SProgram& p : programs)
     {
         SProtoSpec spec = Fn(2, 8, p.code);
+        spec.literals = {Str("len")};
         const SQObjectPtr plain = Closure(spec), fused = Closure(spec);
         SQFunctionProto* f = _funcproto(_closure(fused)->_function);
         f->FuseInstructions();
