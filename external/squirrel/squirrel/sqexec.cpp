@@ -127,6 +127,20 @@ template <typename... Targets>
     }
 }
 
+// Runs a fused LOAD_INTEGER_COMPARE at `at` (LOAD_INTEGER r, k; COMPARE t, r,
+// x; JUMP_IF_FALSE t) for x holding the integer given; returns where the jump
+// goes on.
+[[gnu::always_inline]] inline SQInstruction* IntCompareAndJump(SQObjectPtr* stk, SQInstruction* at, SQInteger x)
+{
+    const SQInstruction &load = at[0], &compare = at[1], &jump = at[2];
+    const SQInteger k = load._arg1;
+    const uint64_t res = OrderTest(compare._arg3, IntOrder(x, k));
+    if (compare._arg0 != load._arg0)
+        stk[load._arg0] = k;
+    stk[compare._arg0].SetBool(res != 0);
+    return at + (res ? 3 : 3 + jump._arg1);
+}
+
 // The element a numeric key names in an array, or null for other keys and
 // positions outside the array.
 [[gnu::always_inline]] inline SQObjectPtr* ArrayElement(SQArray* a, const SQObjectPtr& key)
@@ -615,11 +629,10 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
         &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
         &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
         &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
-        &&op_PREPARE_CALL_MEMBER,
-        // 65 opcodes above, 191 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT, &&op_DEFAULT,
-        &&op_DEFAULT};
-    static_assert(SQ_LOOP_OPCODE_COUNT == 65, "one handler address per opcode");
+        &&op_PREPARE_CALL_MEMBER, &&op_POST_INCREMENT_LOCAL_LOOP,
+        // 66 opcodes above, 190 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT, &&op_DEFAULT};
+    static_assert(SQ_LOOP_OPCODE_COUNT == 66, "one handler address per opcode");
     static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one handler address per opcode byte");
 #undef SQ_BAD4
 #undef SQ_BAD16
@@ -671,21 +684,11 @@ exception_restore:
             SQ_NEXT();
         SQ_OP(LOAD_INTEGER_COMPARE):
         {
-            // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t: x against k
-            // when x is an integer.
-            const uint64_t second = std::bit_cast<uint64_t>(ip[0]);
-            const SQObjectPtr& x = STK((second >> 48) & 0xFF);
+            // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t, when x is an integer.
+            const SQObjectPtr& x = STK(ip[0]._arg2);
             if (sq_type(x) != OT_INTEGER)
                 goto load_integer;
-            const SQInteger k = ARG1;
-            const std::ptrdiff_t r = ARG0;
-            const uint64_t res = OrderTest(static_cast<std::ptrdiff_t>(second >> 56), IntOrder(_integer(x), k));
-            const SQInt32 skip = ip[1]._arg1;
-            insn = second;
-            if (ARG0 != r)
-                STK(r) = k;
-            TARGET.SetBool(res != 0);
-            ip += res ? 2 : 2 + skip;
+            ip = IntCompareAndJump(stk, ip - 1, _integer(x));
             SQ_NEXT();
         }
         SQ_OP(LOAD_INTEGER_ARITHMETIC):
@@ -1101,13 +1104,18 @@ exception_restore:
             SQ_NEXT();
         }
         SQ_OP(POST_INCREMENT_LOCAL_JUMP):
-            // POST_INCREMENT_LOCAL of an integer, then the JUMP after it.
+        SQ_OP(POST_INCREMENT_LOCAL_LOOP):
+            // POST_INCREMENT_LOCAL of an integer, then the JUMP after it; in a
+            // loop the jump lands on the test of the variable just stepped.
             if (sq_type(STK(ARG1)) == OT_INTEGER)
             {
                 const SQInteger old = _integer(STK(ARG1));
+                const SQInteger now = WrapAdd(old, static_cast<signed char>(ARG3));
                 TARGET = old;
-                STK(ARG1) = WrapAdd(old, static_cast<signed char>(ARG3));
+                STK(ARG1) = now;
                 ip += 1 + ip[0]._arg1;
+                if (static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_LOCAL_LOOP)
+                    ip = IntCompareAndJump(stk, ip, now);
                 SQ_NEXT();
             }
             goto post_increment_local;

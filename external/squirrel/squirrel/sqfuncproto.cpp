@@ -174,6 +174,18 @@ void SQFunctionProto::FuseInstructions()
         default: break;
         }
     }
+    // A loop's step whose back jump lands on the test of the variable stepped.
+    for (SQInteger n = 0; n + 1 < _ninstructions; n++)
+    {
+        SQInstruction& step = _instructions[n];
+        if (static_cast<SQOpcode>(step.op) != SQOpcode::POST_INCREMENT_LOCAL_JUMP)
+            continue;
+        const SQInteger to = n + 2 + _instructions[n + 1]._arg1;
+        if (to >= 0 && to < _ninstructions &&
+            static_cast<SQOpcode>(_instructions[to].op) == SQOpcode::LOAD_INTEGER_COMPARE &&
+            _instructions[to + 1]._arg2 == step._arg1)
+            step.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_LOOP);
+    }
 }
 
 SQInteger SQFunctionProto::GetLine(const SQInstruction* curr) const

@@ -153,6 +153,7 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
     {
         std::vector<SQInstruction> code;
         bool fuses;
+        std::vector<SQObjectPtr> inputs = {}; // none: every x below
     };
     std::vector<SProgram> programs;
     for (SQInteger t : {2, 3})
@@ -193,6 +194,11 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
             true});
     }
 
+    // for (R4 = x; R4 < 3; R3 = R4++): the step jumps back onto the test of R4.
+    programs.push_back({ReturningRegisters({Op(O::COPY_REGISTER, 4, 1), Op(O::LOAD_INTEGER, 2, 3),
+                            Op(O::COMPARE, 2, 2, 4, CMP_L), Op(O::JUMP_IF_FALSE, 2, 2),
+                            Op(O::POST_INCREMENT_LOCAL, 3, 4, 0, 1), Op(O::JUMP, 0, -5)}),
+        true, {Int(-2), Int(3), Int(5), Flt(0.5f), Str("s"), _null_}});
     // R2 = x.len, R3 = x: the function of a call and its this.
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 3)}), true});
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 2)}), false});
@@ -215,7 +221,9 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
         for (SQInteger n = 0; n < f->_ninstructions; n++)
             changed |= f->_instructions[n].op != f->Instruction(n).op;
         ASSERT_EQ(changed, p.fuses) << Disassemble(f)[1];
-        for (const SQObjectPtr& x : xs)
+        const std::vector<SQObjectPtr> inputs =
+            p.inputs.empty() ? std::vector<SQObjectPtr>(std::begin(xs), std::end(xs)) : p.inputs;
+        for (const SQObjectPtr& x : inputs)
         {
             SQObjectPtr a, b;
             const bool aok = Run(plain, {x}, a);
