@@ -629,10 +629,10 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
         &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
         &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
         &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
-        &&op_PREPARE_CALL_MEMBER, &&op_POST_INCREMENT_LOCAL_LOOP,
-        // 66 opcodes above, 190 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT, &&op_DEFAULT};
-    static_assert(SQ_LOOP_OPCODE_COUNT == 66, "one handler address per opcode");
+        &&op_PREPARE_CALL_DIRECT, &&op_POST_INCREMENT_LOCAL_LOOP, &&op_GET_SLOT_DIRECT,
+        // 67 opcodes above, 189 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT};
+    static_assert(SQ_LOOP_OPCODE_COUNT == 67, "one handler address per opcode");
     static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one handler address per opcode byte");
 #undef SQ_BAD4
 #undef SQ_BAD16
@@ -837,7 +837,7 @@ exception_restore:
             default: Raise_Error("attempt to call '%s'", GetTypeName(temp_reg)); goto exception_trap;
             }
         }
-        SQ_OP(PREPARE_CALL_MEMBER):
+        SQ_OP(PREPARE_CALL_DIRECT):
             // No register shared: a member found at once goes straight to the target.
             if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
@@ -917,20 +917,30 @@ exception_restore:
                 TARGET = STK(ARG3);
             SQ_NEXT();
         }
+        SQ_OP(GET_SLOT_DIRECT):
+            // No register shared: a member found at once goes straight to the target.
+            if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), TARGET))
+                SQ_NEXT();
+            goto get_slot_full;
         SQ_OP(GET_SLOT):
-            if (!FastGet(_sharedstate, STK(ARG1), STK(ARG2), temp_reg))
+            if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), temp_reg))
             {
-                SQ_SAVE();
-                const bool found = Get(STK(ARG1), STK(ARG2), temp_reg, false, true);
-                SQ_LOAD();
-                if (!found)
-                {
-                    Raise_IdxError(STK(ARG2));
-                    SQ_THROW();
-                }
+                TARGET = temp_reg;
+                SQ_NEXT();
+            }
+        get_slot_full:
+        {
+            SQ_SAVE();
+            const bool found = Get(STK(ARG1), STK(ARG2), temp_reg, false, true);
+            SQ_LOAD();
+            if (!found)
+            {
+                Raise_IdxError(STK(ARG2));
+                SQ_THROW();
             }
             TARGET = temp_reg;
             SQ_NEXT();
+        }
         SQ_OP(TEST_EQUAL):
         SQ_OP(TEST_NOT_EQUAL):
         {

@@ -133,8 +133,8 @@ bool FusableArithmetic(SQInteger op, SQInteger k)
 }
 } // namespace
 
-// A call's function looked up by a constant name can go straight to its
-// target register when that register is neither the object nor the this.
+// A call's function looked up by a constant name, or a member read, can go
+// straight to its target register when no operand shares that register.
 // Only the first word of a pair changes, and only its opcode: the second word
 // still stands alone for a jump that lands on it, and the first maps back.
 // Each pair needs the constant's register to differ from the other operand,
@@ -146,9 +146,11 @@ void SQFunctionProto::FuseInstructions()
     for (SQInteger n = 0; n < _ninstructions; n++)
     {
         SQInstruction& one = _instructions[n];
-        if (static_cast<SQOpcode>(one.op) == SQOpcode::PREPARE_CALL_LITERAL && one._arg0 != one._arg2 &&
-            one._arg0 != one._arg3)
-            one.op = static_cast<unsigned char>(SQOpcode::PREPARE_CALL_MEMBER);
+        const SQOpcode op = static_cast<SQOpcode>(one.op);
+        if (op == SQOpcode::PREPARE_CALL_LITERAL && one._arg0 != one._arg2 && one._arg0 != one._arg3)
+            one.op = static_cast<unsigned char>(SQOpcode::PREPARE_CALL_DIRECT);
+        else if (op == SQOpcode::GET_SLOT && one._arg0 != one._arg1 && one._arg0 != one._arg2)
+            one.op = static_cast<unsigned char>(SQOpcode::GET_SLOT_DIRECT);
     }
     for (SQInteger n = 0; n + 1 < _ninstructions; n++)
     {

@@ -76,14 +76,15 @@ enum class SQOpcode : unsigned char
     LOAD_INTEGER_COMPARE = 61,      // LOAD_INTEGER r, COMPARE t of a register with r, JUMP_IF_FALSE t
     LOAD_INTEGER_ARITHMETIC = 62,   // LOAD_INTEGER r, then ARITHMETIC of a register with r
     POST_INCREMENT_LOCAL_JUMP = 63, // POST_INCREMENT_LOCAL, then JUMP
-    PREPARE_CALL_MEMBER = 64,       // PREPARE_CALL_LITERAL whose target is neither B nor C
-    POST_INCREMENT_LOCAL_LOOP = 65  // POST_INCREMENT_LOCAL_JUMP back to a LOAD_INTEGER_COMPARE of its variable
+    PREPARE_CALL_DIRECT = 64,       // PREPARE_CALL_LITERAL whose target is neither B nor C
+    POST_INCREMENT_LOCAL_LOOP = 65, // POST_INCREMENT_LOCAL_JUMP back to a LOAD_INTEGER_COMPARE of its variable
+    GET_SLOT_DIRECT = 66            // GET_SLOT whose target is neither W nor B
 };
 
 // Number of opcodes; higher numbers are never valid in compiled code or streams.
 constexpr unsigned SQ_OPCODE_COUNT = 61;
 // Opcodes the loop knows, fused pairs included.
-constexpr unsigned SQ_LOOP_OPCODE_COUNT = 66;
+constexpr unsigned SQ_LOOP_OPCODE_COUNT = 67;
 
 // The opcode a fused pair's first instruction had; any other opcode is itself.
 constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
@@ -94,7 +95,8 @@ constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
     case SQOpcode::LOAD_INTEGER_ARITHMETIC: return SQOpcode::LOAD_INTEGER;
     case SQOpcode::POST_INCREMENT_LOCAL_JUMP:
     case SQOpcode::POST_INCREMENT_LOCAL_LOOP: return SQOpcode::POST_INCREMENT_LOCAL;
-    case SQOpcode::PREPARE_CALL_MEMBER: return SQOpcode::PREPARE_CALL_LITERAL;
+    case SQOpcode::PREPARE_CALL_DIRECT: return SQOpcode::PREPARE_CALL_LITERAL;
+    case SQOpcode::GET_SLOT_DIRECT: return SQOpcode::GET_SLOT;
     default: return op;
     }
 }

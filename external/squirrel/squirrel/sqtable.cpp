@@ -99,23 +99,31 @@ bool SQTable::FindFreeNode()
 
 bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
 {
-    // Both may live in this table's nodes, which a rebuild frees.
-    const SQObjectPtr keyCopy(key);
-    const SQObjectPtr valCopy(val);
+    // A key or value living in this table's nodes could be moved by the
+    // placement or freed by a rebuild: such ones are copied first.
+    const auto inNodes = [this](const SQObjectPtr& o) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(&o);
+        return at >= reinterpret_cast<uintptr_t>(_nodes) && at < reinterpret_cast<uintptr_t>(_nodes + _numofnodes);
+    };
+    if (inNodes(key) || inNodes(val))
+    {
+        const SQObjectPtr keyCopy(key), valCopy(val);
+        return NewSlot(keyCopy, valCopy);
+    }
     for (;;)
     {
-        const SQHash h = HashObj(keyCopy) & (_numofnodes - 1);
-        _HashNode* n = _Get(keyCopy, h);
+        const SQHash h = HashObj(key) & (_numofnodes - 1);
+        _HashNode* n = _Get(key, h);
         if (n)
         {
-            n->val = valCopy;
+            n->val = val;
             return false;
         }
         _HashNode* mp = PlaceNode(h);
-        mp->key = keyCopy;
+        mp->key = key;
         if (FindFreeNode())
         {
-            mp->val = valCopy;
+            mp->val = val;
             _usednodes++;
             return true;
         }

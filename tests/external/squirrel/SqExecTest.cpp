@@ -202,6 +202,9 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
     // R2 = x.len, R3 = x: the function of a call and its this.
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 3)}), true});
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 2)}), false});
+    // R3 = "len"; R2 = x[R3], or R3 = x[R3] where the target is the key's register.
+    programs.push_back({ReturningRegisters({Op(O::LOAD_LITERAL, 3, 0), Op(O::GET_SLOT, 2, 1, 3)}), true});
+    programs.push_back({ReturningRegisters({Op(O::LOAD_LITERAL, 3, 0), Op(O::GET_SLOT, 3, 1, 3)}), false});
 
     SQTable* own = SQTable::Create(ss, 0);
     own->NewSlot(Str("len"), Int(1));

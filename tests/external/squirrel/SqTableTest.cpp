@@ -1,6 +1,7 @@
 #include "tests/external/squirrel/ScriptMachineTest.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
+#include "external/squirrel/squirrel/sqstring.h"
 #include "external/squirrel/squirrel/sqtable.h"
 
 #include <cmath>
@@ -57,6 +58,25 @@ TEST_F(ScriptTable, InsertionThatFindsNoFreeNodeDoubles)
     ASSERT_TRUE(t->Get(Int(3), v));
     EXPECT_EQ(_integer(v), 30);
     EXPECT_EQ(t->CountUsed(), 4);
+}
+
+TEST_F(ScriptTable, NewSlotOfAValueHeldInTheTableItselfSurvivesTheRebuild)
+{
+    // The node holding the value is freed by the rebuild the insertion causes.
+    SQTable* t = Make(0);
+    t->NewSlot(Int(0), SQObjectPtr(SQString::Create(ss, "only here")));
+    t->NewSlot(Int(1), Int(1));
+    t->NewSlot(Int(2), Int(2));
+    ASSERT_EQ(sq_type(t->_nodes[0].val), OT_STRING);
+    t->NewSlot(Int(3), t->_nodes[0].val);
+    EXPECT_EQ(t->Capacity(), 8);
+    for (SQInteger k : {0, 3})
+    {
+        SQObjectPtr v;
+        ASSERT_TRUE(t->Get(Int(k), v)) << k;
+        ASSERT_EQ(sq_type(v), OT_STRING) << k;
+        EXPECT_STREQ(_stringval(v), "only here");
+    }
 }
 
 TEST_F(ScriptTable, NodeOrderFollowsCollisionsGrowthAndRemoval)
