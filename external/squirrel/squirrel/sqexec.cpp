@@ -695,19 +695,16 @@ exception_restore:
         {
             // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
             // (k is never a divisor that fails).
-            const uint64_t second = std::bit_cast<uint64_t>(*ip);
-            const SQObjectPtr& x = STK((second >> 48) & 0xFF);
+            const SQInstruction& arith = *ip;
+            const SQObjectPtr& x = STK(arith._arg2);
             if (sq_type(x) != OT_INTEGER)
                 goto load_integer;
-            const SQInteger k = ARG1;
-            const std::ptrdiff_t r = ARG0;
-            insn = second;
-            ip++;
             SQInteger res = 0;
-            IntArith(ARG3, _integer(x), k, res);
-            TARGET = res;
-            if (ARG0 != r)
-                STK(r) = k;
+            IntArith(arith._arg3, _integer(x), ARG1, res);
+            if (arith._arg0 != ARG0)
+                TARGET = SQInteger(ARG1);
+            STK(arith._arg0) = res;
+            ip++;
             SQ_NEXT();
         }
         SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn)); SQ_NEXT();

@@ -133,14 +133,15 @@ bool FusableArithmetic(SQInteger op, SQInteger k)
 }
 } // namespace
 
-// A call's function looked up by a constant name, or a member read, can go
-// straight to its target register when no operand shares that register.
-// Only the first word of a pair changes, and only its opcode: the second word
-// still stands alone for a jump that lands on it, and the first maps back.
-// Each pair needs the constant's register to differ from the other operand,
-// so the constant is loaded after that operand is read without changing it.
-// A compare with a constant fuses only when the conditional jump on its
-// result follows, and runs all three.
+// Three passes. First, a call's function looked up by a constant name, or a
+// member read, goes straight to its target register when no operand shares
+// that register. Then the pairs: only the first word of a pair changes, and
+// only its opcode, so the second word still stands alone for a jump that
+// lands on it and the first maps back. Each pair needs the constant's
+// register to differ from the other operand, so the constant is loaded after
+// that operand is read without changing it; a compare with a constant fuses
+// only when the conditional jump on its result follows, and runs all three.
+// Last, the loops: a step whose back jump lands on the test of its variable.
 void SQFunctionProto::FuseInstructions()
 {
     for (SQInteger n = 0; n < _ninstructions; n++)
@@ -176,7 +177,6 @@ void SQFunctionProto::FuseInstructions()
         default: break;
         }
     }
-    // A loop's step whose back jump lands on the test of the variable stepped.
     for (SQInteger n = 0; n + 1 < _ninstructions; n++)
     {
         SQInstruction& step = _instructions[n];

@@ -61,9 +61,9 @@ struct SQFunctionProto : public SQRefCounted
     // Source line of an instruction of this function; 0 without line information.
     SQInteger GetLine(const SQInstruction* curr) const;
 
-    // Marks the instruction pairs the loop runs as one (see SQOpcode). Called
-    // once the instructions are final: by the compiler and by the stream reader
-    // after its checks.
+    // Gives the instructions the loop runs in a shorter form their fused
+    // opcodes (see SQOpcode). Called once the instructions are final: by the
+    // compiler and by the stream reader after its checks.
     void FuseInstructions();
     // Instruction n as it was compiled, before fusing.
     SQInstruction Instruction(SQInteger n) const
