@@ -210,35 +210,31 @@ TEST_F(SqApiTest, GeneratorResumesFromNative)
 
 TEST_F(SqApiTest, CompileBufferStopsAtNulAndClosuresRoundTrip)
 {
-    const char src[] = "return 5;\0 this is not script";
-    ASSERT_EQ(sq_compilebuffer(vm, src, sizeof(src) - 1, "nul", SQFalse), 0);
-    SBytes bytes;
-    ASSERT_EQ(sq_writeclosure(vm, SBytes::Write, &bytes), 0);
-    ASSERT_GE(bytes.data.size(), 2u);
-    EXPECT_EQ(bytes.data[0], 0xFA);
-    EXPECT_EQ(bytes.data[1], 0xFA);
-    sq_settop(vm, 0);
-    ASSERT_EQ(sq_readclosure(vm, SBytes::Read, &bytes), 0);
-    sq_pushroottable(vm);
-    ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
-    EXPECT_EQ(StackText(vm), "closure 5");
-    sq_settop(vm, 0);
-}
-
-TEST_F(SqApiTest, LoopsTheMachineFusesAreWrittenAsCompiled)
-{
-    // The loop test, the remainder by a constant and the back jump run fused;
-    // a stream holds only the compiled instructions, so it reads back.
-    const char src[] = "local s = 0; for (local i = 0; i < 10; i++) s += i % 3 - 1; return s;";
-    ASSERT_EQ(sq_compilebuffer(vm, src, sizeof(src) - 1, "loop", SQFalse), 0);
-    SBytes bytes;
-    ASSERT_EQ(sq_writeclosure(vm, SBytes::Write, &bytes), 0);
-    sq_settop(vm, 0);
-    ASSERT_EQ(sq_readclosure(vm, SBytes::Read, &bytes), 0) << LastError();
-    sq_pushroottable(vm);
-    ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
-    EXPECT_EQ(StackText(vm), "closure -1");
-    sq_settop(vm, 0);
+    // The loop runs fused (its test, the remainder by a constant, the back
+    // jump); a stream holds only the compiled instructions, so it reads back.
+    const char nul[] = "return 5;\0 this is not script";
+    const char loop[] = "local s = 0; for (local i = 0; i < 10; i++) s += i % 3 - 1; return s;";
+    const struct
+    {
+        const char* src;
+        SQInteger size;
+        const char* result;
+    } cases[] = {{nul, sizeof(nul) - 1, "closure 5"}, {loop, sizeof(loop) - 1, "closure -1"}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(sq_compilebuffer(vm, c.src, c.size, "t", SQFalse), 0) << c.src;
+        SBytes bytes;
+        ASSERT_EQ(sq_writeclosure(vm, SBytes::Write, &bytes), 0);
+        ASSERT_GE(bytes.data.size(), 2u);
+        EXPECT_EQ(bytes.data[0], 0xFA);
+        EXPECT_EQ(bytes.data[1], 0xFA);
+        sq_settop(vm, 0);
+        ASSERT_EQ(sq_readclosure(vm, SBytes::Read, &bytes), 0) << c.src << ": " << LastError();
+        sq_pushroottable(vm);
+        ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0);
+        EXPECT_EQ(StackText(vm), c.result);
+        sq_settop(vm, 0);
+    }
 }
 
 namespace
