@@ -12,10 +12,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
-    float ParseFloat(const String& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+    // Numbers beyond the float range read as infinities.
+    float ParseFloat(const String& text)
+    {
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (std::fabs(value) > std::numeric_limits<float>::max())
+            return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return static_cast<float>(value);
+    }
     int ParseInt(const String& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
     bool IsColor(int type) { return type == CVar::eTypeColor || type == CVar::eTypeColorAlpha; }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         SAssignCase{CVar::eTypeFloat, 0.01f, "0.25", "0.567", "0.56", 0, 0.56f, 1},
         SAssignCase{CVar::eTypeFloat, 0.01f, "0.25", "-0.005", "-0.01", 0, -0.01f, 1},
         SAssignCase{CVar::eTypeFloat, 0, "1", "120", "120", 120, 120.0f, 1},
-        SAssignCase{CVar::eTypeText, 0, "x", "7 words", "7 words", 7, 7.0f, 1}));
+        SAssignCase{CVar::eTypeText, 0, "x", "7 words", "7 words", 7, 7.0f, 1},
+        SAssignCase{CVar::eTypeFloat, 0, "1", "1e300", "inf", 0, std::numeric_limits<float>::infinity(), 1}));
 
 TEST_F(CVarTest, IntegerAssignmentWritesDecimalOrColourText)
 {

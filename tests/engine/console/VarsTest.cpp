@@ -11,6 +11,10 @@
 
 namespace
 {
+    // A variable of this file, built during static initialisation like every
+    // engine variable, whatever the order in which the files are linked.
+    CVar VStaticVariable(String("tv_static"), String("3"), 0, CVar::CVarInformation("Static", CVar::eTypeInt));
+
     class CVarsTest : public ::testing::Test
     {
     protected:
@@ -74,6 +78,13 @@ TEST_F(CVarsTest, ReportShowsAChangedDefaultBesideTheValue)
     RunLine("default:tv_fov 70");
     EXPECT_EQ(RunLine("tv_fov"),
               (SCommandAnswer{true, "Vertical field of view - real\ntv_fov = \"65\"\nint\ndefault = \"70\""}));
+}
+
+TEST(CVarsStatic, VariableBuiltBeforeMainIsRegisteredWithItsCommands)
+{
+    EXPECT_EQ(GVars.FindVar(String("tv_static")), &VStaticVariable);
+    EXPECT_EQ(RunLine("tv_static 4"), (SCommandAnswer{true, "tv_static=\"4\""}));
+    EXPECT_EQ(RunLine("default:tv_static"), (SCommandAnswer{true, "Static\ntv_static = \"4\"\nint\ndefault = \"3\""}));
 }
 
 TEST_F(CVarsTest, LookupsByName)
