@@ -35,6 +35,8 @@ bool CClient::ClientCommandsFunction(CCommands::ECommandCall mode, const TDynArr
         GCommands.FindCommandsByPrefix(args[2], count, common);
         return true;
     }
+    // "bind" alone lists every binding in the console's output, which comes
+    // with the console; until then it fails without a text.
     if (mode != CCommands::eCommandCallExecute || args.Count() < 2)
         return false;
     const String command = args.Count() > 2 ? args[2] : StringEmpty;

@@ -39,6 +39,8 @@ struct SAssignCase
     size_t notifications;
 };
 
+void PrintTo(const SAssignCase& c, std::ostream* out) { *out << c.initial << " then " << c.assigned; }
+
 class CVarAssignText : public CVarTest, public ::testing::WithParamInterface<SAssignCase>
 {
 };
@@ -176,6 +178,8 @@ struct STypeCase
     float maximum;
     const char* description;
 };
+
+void PrintTo(const STypeCase& c, std::ostream* out) { *out << c.description; }
 
 class CVarTypeDescription : public ::testing::TestWithParam<STypeCase>
 {

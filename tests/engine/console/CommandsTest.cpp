@@ -16,6 +16,8 @@ struct SParseCase
     ParsedWords words;
 };
 
+void PrintTo(const SParseCase& c, std::ostream* out) { *out << testing::PrintToString(c.line); }
+
 class CommandParser : public ::testing::TestWithParam<SParseCase>
 {
 };
@@ -134,6 +136,8 @@ struct SLineCase
     SCommandAnswer answer;
     std::vector<std::string> ran;
 };
+
+void PrintTo(const SLineCase& c, std::ostream* out) { *out << testing::PrintToString(c.line) << " (mode " << c.mode << ")"; }
 
 class CommandLines : public CCommandsTest, public ::testing::WithParamInterface<SLineCase>
 {

@@ -36,6 +36,8 @@ struct SVarCommandCase
     const char* fallback; // its default afterwards
 };
 
+void PrintTo(const SVarCommandCase& c, std::ostream* out) { *out << c.line << " (mode " << c.mode << ")"; }
+
 class CVarsCommand : public CVarsTest, public ::testing::WithParamInterface<SVarCommandCase>
 {
 };

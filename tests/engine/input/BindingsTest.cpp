@@ -17,6 +17,8 @@ struct SBindCase
     int set;
 };
 
+void PrintTo(const SBindCase& c, std::ostream* out) { *out << testing::PrintToString(c.key); }
+
 class BindingKeys : public CClientTest, public ::testing::WithParamInterface<SBindCase>
 {
 };
