@@ -1,0 +1,167 @@
+#pragma once
+// CClient: the input client. Every keyboard key, mouse button, wheel
+// direction and the double click is an engine key code (0 to 255; letters and
+// digits are their lower-case ASCII values, the other named keys mostly 128
+// and up); 107 codes have names, which configuration files, the console and
+// the options menu use. The client keeps one state record and one binding
+// record per code, the name map, the controls-menu action table and the
+// lookup from press commands to keys. One instance exists, GClient.
+//
+// Bindings: each key has, for each of the eight modifier sets (1 shift,
+// 2 alt, 4 ctrl), a press slot (run on the key going down; its release runs
+// the release slot), a release slot and a plain slot, each a command line
+// (empty: nothing bound). A binding is addressed by a binding key: "+" for
+// the press slot or "-" for the release slot (neither: the plain slot), then
+// any of "shift+", "ctrl+", "alt+", then a key name; for example
+// "-shift+w" or "ctrl+alt+f5". The capitalised "Shift+", "Ctrl+", "Alt+"
+// form is for display only.
+//
+// Failure: a binding key whose name is no key name is refused (false,
+// nothing changed); a binding file that is not valid is not written.
+//
+// Thread safety: none. The name map and key names are written once by Init
+// on the main thread and read-only afterwards; bindings and the action table
+// are changed on the main thread, or on the "Init" thread during start-up.
+
+#include "core/base/DynArray.h"
+#include "core/base/Map.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "engine/console/Commands.h"
+
+class CFileWriterContainer;
+
+// One binding of a command found by CClient::FindBind.
+struct CKeyBind
+{
+    int m_key = 0;
+    String m_name; // display name: CClient::KeyModifiersPrefix of the set, then the key's name
+    bool m_primary = true;
+    int m_modifiers = 0; // the modifier set of the slot
+};
+
+// One listed binding (CClient::GetAllBindings).
+struct CCommandBind
+{
+    String m_command;
+    bool m_primary = true;
+};
+
+class CClient
+{
+public:
+    static constexpr int KeyCount = 256;
+    static constexpr int ModifierSetCount = 8;
+
+    enum EModifier
+    {
+        eModifierShift = 1,
+        eModifierAlt = 2,
+        eModifierCtrl = 4,
+    };
+
+    struct CKeyState
+    {
+        bool m_down = false;
+        int m_pressCount = 0;
+        float m_repeatTime = 0.0f;
+        String m_name; // empty for unnamed codes
+        int m_scanCode = 0; // SDL scancode of the last event; 0 mouse, -1 gamepad
+        bool m_pressFired = false;
+    };
+
+    struct CBindInfo
+    {
+        String m_press[ModifierSetCount];
+        String m_release[ModifierSetCount];
+        String m_plain[ModifierSetCount];
+        // Primary or secondary key of the actions bound to it; one flag for
+        // all 24 slots.
+        bool m_primary = true;
+
+        // Empties every slot; the key becomes primary.
+        void Unbind();
+        bool IsEmpty() const;
+    };
+
+    // One row of the controls-menu action table. Keys are binding keys
+    // without the kind character ("space", "shift+space"), so that saving
+    // the page binds exactly what was found; BindingKeyDisplayName shows them.
+    struct CKeyInfo
+    {
+        CKeyInfo(UniString label, String defaultKey, String defaultSecondKey, String pressCommand,
+                 String releaseCommand);
+
+        String m_commands[2]; // press and release command; both empty for a heading
+        UniString m_label;
+        String m_boundKeys[2]; // primary and secondary key found by the last refresh
+        String m_keys[2];      // the same as the options page edits them
+        String m_defaultKeys[2];
+    };
+
+    CClient() = default;
+    CClient(const CClient&) = delete;
+    CClient& operator=(const CClient&) = delete;
+
+    // Once, on the main thread, after the command registry exists: fills the
+    // name map and the key names and registers the client's commands. A
+    // second call changes nothing.
+    void Init();
+
+    // "Alt+", "Ctrl+", "Shift+" in that order for the bits set; other bits
+    // are ignored.
+    static String KeyModifiersPrefix(int modifiers);
+    // "shift+", "ctrl+", "alt+" in that order: the binding-key form.
+    static String BindModifiersPrefix(int modifiers);
+    // A binding key (without kind character) as the player reads it:
+    // "shift+ctrl+space" gives "Ctrl+Shift+space".
+    static String BindingKeyDisplayName(String key);
+
+    bool IsKeyDown(int code) const { return m_keyStates[code].m_down; }
+    // The code of a key name, or -1.
+    int FindKeyCode(String name) const;
+
+    // --- Bindings ---
+    // Stores command into the slot that key addresses and sets the key's
+    // primary flag; false when the key name is unknown.
+    bool Bind(String key, String command, bool primary);
+    void UnbindAll();
+    // Empties every slot holding command (not the empty text).
+    void UnbindCommand(String command);
+    // Appends one entry per key and modifier set holding command in any slot,
+    // by key code, then set.
+    void FindBind(String command, TDynArray<CKeyBind>& out) const;
+    // Sets out[binding key] for every bound slot of every named key and, with
+    // unbound, unbound[binding key] for every empty one; clears neither.
+    void GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const;
+    // Writes one binding line per bound slot; false when the file is not
+    // valid. Keys and commands are quoted so that they read back exactly.
+    bool SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const;
+    // Rebuilds m_commandKeys from the press slots.
+    void RefreshCommandToKey();
+
+    // --- Controls menu ---
+    // Rebuilds the action table, gives each action without a key its default
+    // key when that key is free, and rebuilds m_commandKeys.
+    void RefreshBindings();
+
+    // The client's console commands ("bind").
+    static bool ClientCommandsFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,
+                                       CCommands::CCommandCallReturn& result);
+
+    CKeyState m_keyStates[KeyCount];
+    CBindInfo m_binds[KeyCount];
+    TMap<String, int> m_keyCodes;
+    TDynArray<CKeyInfo> m_actions;
+    // Press-slot text to every key holding it, once per modifier set.
+    TMap<String, TDynArray<int>> m_commandKeys;
+
+private:
+    // The key name of a binding key without kind character, and its set.
+    static String ParseBindingKey(const String& key, int& modifiers);
+    String BindingKeyOf(const CKeyBind& bind) const;
+    static String BindHelpText();
+};
+
+extern CClient GClient;

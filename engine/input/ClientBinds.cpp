@@ -1,0 +1,171 @@
+// Key bindings: binding keys, setting and clearing slots, finding and
+// listing bindings, binding lines and the press-command lookup.
+#include "engine/input/Client.h"
+
+#include "core/files/FileWriterContainer.h"
+
+#include <cstring>
+
+namespace
+{
+    enum ESlot
+    {
+        eSlotPress,
+        eSlotRelease,
+        eSlotPlain,
+    };
+
+    String* SlotsOf(CClient::CBindInfo& bind, ESlot slot)
+    {
+        return slot == eSlotPress ? bind.m_press : slot == eSlotRelease ? bind.m_release : bind.m_plain;
+    }
+} // namespace
+
+void CClient::CBindInfo::Unbind()
+{
+    for (int set = 0; set < ModifierSetCount; ++set)
+    {
+        m_press[set] = StringEmpty;
+        m_release[set] = StringEmpty;
+        m_plain[set] = StringEmpty;
+    }
+    m_primary = true;
+}
+
+bool CClient::CBindInfo::IsEmpty() const
+{
+    for (int set = 0; set < ModifierSetCount; ++set)
+    {
+        if (!m_press[set].IsEmpty() || !m_release[set].IsEmpty() || !m_plain[set].IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+String CClient::ParseBindingKey(const String& key, int& modifiers)
+{
+    modifiers = 0;
+    TDynArray<String> parts;
+    key.Split(StringPlus, parts);
+    for (uint32_t i = 0; i + 1 < parts.Count(); ++i)
+    {
+        const char* word = parts[i].c_str();
+        if (!strcmp(word, "shift"))
+            modifiers |= eModifierShift;
+        else if (!strcmp(word, "ctrl"))
+            modifiers |= eModifierCtrl;
+        else if (!strcmp(word, "alt"))
+            modifiers |= eModifierAlt;
+    }
+    return parts.Empty() ? StringEmpty : parts.Back();
+}
+
+String CClient::BindingKeyDisplayName(String key)
+{
+    int modifiers = 0;
+    const String name = ParseBindingKey(key, modifiers);
+    return KeyModifiersPrefix(modifiers) + name;
+}
+
+bool CClient::Bind(String key, String command, bool primary)
+{
+    ESlot slot = eSlotPlain;
+    // "-" alone is the plain slot of the minus key, not a release slot of
+    // no key: binding lines write it so.
+    if (key.Length() > 1 && (key.c_str()[0] == '+' || key.c_str()[0] == '-'))
+    {
+        slot = key.c_str()[0] == '+' ? eSlotPress : eSlotRelease;
+        key = key.SubString(1, -1);
+    }
+    int modifiers = 0;
+    const int code = FindKeyCode(ParseBindingKey(key, modifiers));
+    if (code < 0)
+        return false;
+    m_binds[code].m_primary = primary;
+    SlotsOf(m_binds[code], slot)[modifiers] = command;
+    return true;
+}
+
+void CClient::UnbindAll()
+{
+    for (CBindInfo& bind : m_binds)
+        bind.Unbind();
+}
+
+void CClient::UnbindCommand(String command)
+{
+    if (command.IsEmpty())
+        return;
+    for (CBindInfo& bind : m_binds)
+    {
+        for (ESlot slot : {eSlotPress, eSlotRelease, eSlotPlain})
+        {
+            String* slots = SlotsOf(bind, slot);
+            for (int set = 0; set < ModifierSetCount; ++set)
+            {
+                if (slots[set] == command)
+                    slots[set] = StringEmpty;
+            }
+        }
+    }
+}
+
+void CClient::FindBind(String command, TDynArray<CKeyBind>& out) const
+{
+    for (int code = 0; code < KeyCount; ++code)
+    {
+        const CBindInfo& bind = m_binds[code];
+        for (int set = 0; set < ModifierSetCount; ++set)
+        {
+            if (bind.m_press[set] == command || bind.m_release[set] == command || bind.m_plain[set] == command)
+                out.PushBack({code, KeyModifiersPrefix(set) + m_keyStates[code].m_name, bind.m_primary, set});
+        }
+    }
+}
+
+void CClient::GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const
+{
+    for (int code = 0; code < KeyCount; ++code)
+    {
+        if (m_keyStates[code].m_name.IsEmpty())
+            continue;
+        const CBindInfo& bind = m_binds[code];
+        for (int set = 0; set < ModifierSetCount; ++set)
+        {
+            const String plainKey = BindModifiersPrefix(set) + m_keyStates[code].m_name;
+            const String keys[] = {StringPlus + plainKey, StringMinus + plainKey, plainKey};
+            const String* slots[] = {&bind.m_press[set], &bind.m_release[set], &bind.m_plain[set]};
+            for (int kind = 0; kind < 3; ++kind)
+            {
+                if (!slots[kind]->IsEmpty())
+                    out.Insert(keys[kind], {*slots[kind], bind.m_primary});
+                else if (unbound)
+                    unbound->Insert(keys[kind], true);
+            }
+        }
+    }
+}
+
+bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const
+{
+    if (!writer || !writer->IsValid())
+        return false;
+    TMap<String, CCommandBind> bindings;
+    GetAllBindings(bindings, nullptr);
+    for (TMap<String, CCommandBind>::const_iterator it(bindings); !it.IsEnd(); ++it)
+    {
+        writer->Printf("bind %s \"%s\"%s\r\n", CCommands::QuoteWord(it->first).c_str(),
+                       CCommands::QuoteText(it->second.m_command).c_str(), it->second.m_primary ? "" : " \"0\"");
+    }
+    return true;
+}
+
+void CClient::RefreshCommandToKey()
+{
+    m_commandKeys.Clear();
+    for (int code = 0; code < KeyCount; ++code)
+    {
+        for (int set = 0; set < ModifierSetCount; ++set)
+            m_commandKeys[m_binds[code].m_press[set]].PushBack(code);
+    }
+}

@@ -1,0 +1,197 @@
+// Key bindings: the slots that binding keys address, finding, listing,
+// clearing and saving bindings, and the press-command lookup.
+#include "core/files/FileSystem.h"
+#include "tests/engine/console/ConsoleTestSupport.h"
+#include "tests/engine/input/ClientTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct SBindCase
+{
+    const char* key;
+    int code;
+    char kind; // 'p' press, 'r' release, 'n' plain
+    int set;
+};
+
+void PrintTo(const SBindCase& c, std::ostream* out) { *out << testing::PrintToString(c.key); }
+
+class BindingKeys : public CClientTest, public ::testing::WithParamInterface<SBindCase>
+{
+};
+
+TEST_P(BindingKeys, AddressOneSlot)
+{
+    const SBindCase& c = GetParam();
+    ASSERT_TRUE(GClient.Bind(String(c.key), String("cmd"), true));
+    const CClient::CBindInfo& bind = GClient.m_binds[c.code];
+    const String* slots = c.kind == 'p' ? bind.m_press : c.kind == 'r' ? bind.m_release : bind.m_plain;
+    EXPECT_STREQ(slots[c.set].c_str(), "cmd");
+    int filled = 0;
+    for (const CClient::CBindInfo& any : GClient.m_binds)
+    {
+        for (int set = 0; set < CClient::ModifierSetCount; ++set)
+            filled += !any.m_press[set].IsEmpty() + !any.m_release[set].IsEmpty() + !any.m_plain[set].IsEmpty();
+    }
+    EXPECT_EQ(filled, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
+                         ::testing::Values(SBindCase{"+mouse_left", 164, 'p', 0},
+                                           SBindCase{"-mouse_left", 164, 'r', 0},
+                                           SBindCase{"-shift+w", 'w', 'r', 1},
+                                           SBindCase{"ctrl+alt+f5", 153, 'n', 6},
+                                           SBindCase{"+ctrl+f5", 153, 'p', 4},
+                                           SBindCase{"ctrl+shift+a", 'a', 'n', 5},
+                                           SBindCase{"shift+ctrl+a", 'a', 'n', 5},
+                                           SBindCase{"shift+shift+a", 'a', 'n', 1},
+                                           SBindCase{"Shift+a", 'a', 'n', 0},
+                                           SBindCase{"+shift+alt+'", '\'', 'p', 3},
+                                           SBindCase{"\\", '\\', 'n', 0},
+                                           // "-" alone is the minus key itself.
+                                           SBindCase{"-", '-', 'n', 0},
+                                           SBindCase{"--", '-', 'r', 0},
+                                           SBindCase{"+-", '-', 'p', 0}));
+
+TEST_F(CClientTest, UnknownKeyNamesAreRefused)
+{
+    for (const char* key : {"+nokey", "shift+", "A", "+", "", "shift+ctrl+", "ctrl+Space"})
+        EXPECT_FALSE(GClient.Bind(String(key), String("cmd"), true)) << key;
+    TMap<String, CCommandBind> bound;
+    GClient.GetAllBindings(bound, nullptr);
+    EXPECT_EQ(bound.Count(), 0u);
+}
+
+TEST_F(CClientTest, EmptyCommandClearsASlotAndPrimaryFlagCoversTheKey)
+{
+    GClient.Bind(String("a"), String("x"), true);
+    EXPECT_TRUE(GClient.Bind(String("a"), StringEmpty, true));
+    EXPECT_EQ(Plain("a"), "");
+
+    GClient.Bind(String("+k"), String("+use"), true);
+    GClient.Bind(String("-shift+k"), String("-use"), false);
+    TMap<String, CCommandBind> bound;
+    GClient.GetAllBindings(bound, nullptr);
+    ASSERT_EQ(bound.Count(), 2u);
+    EXPECT_FALSE(bound.Find(String("+k"))->second.m_primary);
+    EXPECT_FALSE(bound.Find(String("-shift+k"))->second.m_primary);
+    EXPECT_STREQ(bound.Find(String("+k"))->second.m_command.c_str(), "+use");
+}
+
+TEST_F(CClientTest, FreshClientListsEveryEmptySlotAsUnbound)
+{
+    TMap<String, CCommandBind> bound;
+    TMap<String, bool> unbound;
+    GClient.GetAllBindings(bound, &unbound);
+    EXPECT_EQ(bound.Count(), 0u);
+    EXPECT_EQ(unbound.Count(), 107u * 8u * 3u);
+    EXPECT_NE(unbound.Find(String("+shift+ctrl+alt+mouse_wheel_up")), nullptr);
+    EXPECT_NE(unbound.Find(String("ctrl+f1")), nullptr);
+    EXPECT_EQ(unbound.Find(String("alt+ctrl+f1")), nullptr);
+}
+
+TEST_F(CClientTest, FindBindListsKeysBySetWithDisplayNames)
+{
+    GClient.Bind(String("+mouse_left"), String("+attack"), true);
+    GClient.Bind(String("+shift+mouse_left"), String("+attack"), true);
+    GClient.Bind(String("k"), String("+attack"), false);
+    GClient.Bind(String("-k"), String("+attack"), false);
+    TDynArray<CKeyBind> found;
+    GClient.FindBind(String("+attack"), found);
+    ASSERT_EQ(found.Count(), 3u);
+    const struct
+    {
+        int key;
+        const char* name;
+        bool primary;
+    } expected[] = {{'k', "k", false}, {164, "mouse_left", true}, {164, "Shift+mouse_left", true}};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(found[i].m_key, expected[i].key);
+        EXPECT_STREQ(found[i].m_name.c_str(), expected[i].name);
+        EXPECT_EQ(found[i].m_primary, expected[i].primary);
+    }
+}
+
+TEST_F(CClientTest, PressCommandsListTheirKeysOncePerModifierSet)
+{
+    GClient.Bind(String("+mouse_left"), String("+attack"), true);
+    GClient.Bind(String("+k"), String("+attack"), true);
+    GClient.Bind(String("+alt+k"), String("+attack"), true);
+    GClient.Bind(String("-j"), String("+attack"), true);
+    GClient.RefreshCommandToKey();
+    const TDynArray<int>& keys = GClient.m_commandKeys.Find(String("+attack"))->second;
+    EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{'k', 'k', 164}));
+    EXPECT_EQ(GClient.m_commandKeys.Find(String("+attack"))->second.Count(), 3u);
+    EXPECT_EQ(GClient.m_commandKeys.Find(StringEmpty)->second.Count(), 256u * 8u - 3u);
+}
+
+TEST_F(CClientTest, UnbindingClearsSlotsButUnbindCommandKeepsTheKeysFlag)
+{
+    GClient.Bind(String("+e"), String("+use"), false);
+    GClient.Bind(String("-e"), String("-use"), false);
+    GClient.Bind(String("alt+e"), String("+use"), false);
+    GClient.UnbindCommand(String("+use"));
+    EXPECT_EQ(Press("e"), "");
+    EXPECT_EQ(Plain("e", 2), "");
+    EXPECT_EQ(Release("e"), "-use");
+    EXPECT_FALSE(GClient.m_binds['e'].m_primary);
+
+    GClient.UnbindAll();
+    EXPECT_TRUE(GClient.m_binds['e'].IsEmpty());
+    EXPECT_TRUE(GClient.m_binds['e'].m_primary);
+}
+
+TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
+{
+    const char* const commands[] = {"+attack", "say \"hi\"; quit", "line\nbreak", "end\\", "it's"};
+    const char* const keys[] = {"+mouse_left", "-shift+'", "\\", "-", "ctrl+alt+semicolon"};
+    for (int i = 0; i < 5; ++i)
+        GClient.Bind(String(keys[i]), String(commands[i]), i % 2 == 0);
+
+    const String path("memory:binds.cfg");
+    GFileSystem.SetVirtualFile(path, nullptr, 4096);
+    EXPECT_TRUE(GClient.SaveBindingsToFile(GFileSystem.OpenFileForWrite(path)));
+    const String text = GFileSystem.ReadFileToString(path);
+    GFileSystem.RemoveVirtualFile(path);
+    EXPECT_NE(std::string(text.c_str()).find("bind +mouse_left \"+attack\"\r\n"), std::string::npos) << text.c_str();
+    EXPECT_NE(std::string(text.c_str()).find("bind \"-shift+'\" \"say \\\"hi\\\"; quit\" \"0\"\r\n"),
+              std::string::npos)
+        << text.c_str();
+
+    TMap<String, CCommandBind> before;
+    GClient.GetAllBindings(before, nullptr);
+    GClient.UnbindAll();
+    GCommands.ExecuteFileAsString(text);
+    TMap<String, CCommandBind> after;
+    GClient.GetAllBindings(after, nullptr);
+    ASSERT_EQ(after.Count(), 5u);
+    for (TMap<String, CCommandBind>::const_iterator it(before); !it.IsEnd(); ++it)
+    {
+        const auto* read = after.Find(it->first);
+        ASSERT_NE(read, nullptr) << it->first.c_str();
+        EXPECT_EQ(read->second.m_command, it->second.m_command) << it->first.c_str();
+        EXPECT_EQ(read->second.m_primary, it->second.m_primary) << it->first.c_str();
+    }
+}
+
+TEST_F(CClientTest, InvalidBindingFileIsNotWritten)
+{
+    EXPECT_FALSE(GClient.SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>()));
+    EXPECT_FALSE(GClient.SaveBindingsToFile(GFileSystem.OpenFileForWrite(String("/proc/no/such/folder/binds.cfg"))));
+}
+
+TEST_F(CClientTest, BindCommandSetsSlotsAndReportsUnknownKeys)
+{
+    EXPECT_EQ(RunLine("bind +ctrl+f5 quicksave 0"), (SCommandAnswer{true, ""}));
+    EXPECT_EQ(Press("f5", 4), "quicksave");
+    EXPECT_FALSE(GClient.m_binds[153].m_primary);
+    EXPECT_EQ(RunLine("bind f5 load 1"), (SCommandAnswer{true, ""}));
+    EXPECT_TRUE(GClient.m_binds[153].m_primary);
+    EXPECT_EQ(RunLine("bind f5"), (SCommandAnswer{true, ""}));
+    EXPECT_EQ(Plain("f5"), "");
+    EXPECT_EQ(RunLine("bind F5 load"), (SCommandAnswer{false, "Unknown key code: F5"}));
+}
