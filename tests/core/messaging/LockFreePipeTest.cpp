@@ -56,6 +56,15 @@ namespace
             EXPECT_FALSE(done.load()) << "message " << type << " should wait for the reader";
             return writer;
         }
+
+        // The writer thread's progress, polled: a loaded machine may not have
+        // run it yet when a fixed sleep ends.
+        bool WritePosBecomes(unsigned position)
+        {
+            for (int i = 0; i < 500 && pipe.GetWritePos() != position; ++i)
+                QZSys::Sleep(10);
+            return pipe.GetWritePos() == position;
+        }
     };
 } // namespace
 
@@ -70,7 +79,7 @@ TEST_F(SRingFixture, WrapWaitsForTheReaderAndPlacesTheMessageAtZero)
     // message at 0, which must wait until the reader is past 18.
     std::atomic<bool> done{false};
     std::thread writer = PutWaiting(3, 10, 'c', done);
-    EXPECT_EQ(pipe.GetWritePos(), 0u);
+    EXPECT_TRUE(WritePosBecomes(0u));
     Take(2, 24, 'b');
     writer.join();
     EXPECT_EQ(pipe.GetWritePos(), 18u);
