@@ -5,7 +5,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
-#include "engine/jobs/Job.h"
+#include "core/packages/PackageJobs.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ namespace Packages
     bool CompressFile(const char* path, unsigned int& size, unsigned char*& data, unsigned int& packedSize);
 
     // Compresses one file of a package being written into its record.
-    class CompressJob : public IJob
+    class CompressJob : public CPackageJob
     {
     public:
         struct SRecord
