@@ -1,7 +1,8 @@
 #pragma once
 // Writing package files: the stored files, then the compressed ones (each
-// compressed at level 4 on the job system, group 17), into one package in the
-// layout that Package.h describes.
+// compressed at level 4 on the package job queue, group 17), into one package
+// in the layout that Package.h describes. Without a job queue nothing is
+// written (logged).
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
