@@ -2,6 +2,7 @@
 
 #include "core/base/Sort.h"
 #include "core/files/FileSearch.h"
+#include "core/files/FileStd.h"
 #include "core/files/MD5.h"
 #include "core/files/PackedFiles.h"
 #include "core/files/ParentDirectories.h"
@@ -24,6 +25,20 @@ namespace
         return String(CStringBuffer(bytes, static_cast<int>(length)));
     }
 
+    // A packed entry is checked as a whole only when its end is read (a
+    // compressed one's checksum closes its stream): a read of its front
+    // reads the last byte as well. A short read of a packed entry means
+    // damage, never a normal end.
+    bool IsPackedReadSound(CFileReaderContainer& reader, uint32_t read, uint32_t wanted, uint32_t size)
+    {
+        if (read != wanted)
+            return false;
+        if (wanted == size)
+            return true;
+        char last;
+        return reader.Seek(static_cast<int32_t>(size - 1), 0) && reader.Read(&last, 1) == 1;
+    }
+
     // Index of the separator that starts a path's last component: the last '/',
     // or the last '\' when the path has no '/'; -1 without either.
     int LastSeparator(const String& path)
@@ -44,7 +59,7 @@ CFileSystem::CFileSystem() : CFileSystem(GetCurrentDirectory(), GPackedFiles)
 CFileSystem::CFileSystem(const String& currentFolder, IPackedFiles* packedFiles)
     : m_currentFolder(currentFolder.ReplaceF(StringSlash, StringBackSlash, 0)),
       m_dataFolder(m_currentFolder + "\\data"),
-      m_packedFiles(packedFiles ? packedFiles : &CNoPackedFiles::Get())
+      m_packedFiles(packedFiles)
 {
     InitializePacksSystem();
 }
@@ -76,7 +91,7 @@ CFileReaderContainer* CFileSystem::OpenFileForReadRaw(String path, bool preload)
         return reader;
     }
     delete disk;
-    return new CFileReaderContainer(m_packedFiles->OpenFile(path));
+    return new CFileReaderContainer(m_packedFiles ? m_packedFiles->OpenFile(path) : new CFileAbsent);
 }
 
 CFileStd* CFileSystem::OpenDiskFileForRead(String path)
@@ -175,7 +190,10 @@ int32_t CFileSystem::ReadFileToBuffer(String path, void* buffer, uint32_t capaci
     if (size <= 0)
         return -1;
     const uint32_t wanted = static_cast<uint32_t>(size) < capacity ? static_cast<uint32_t>(size) : capacity;
-    return static_cast<int32_t>(reader->Read(buffer, wanted));
+    const uint32_t read = reader->Read(buffer, wanted);
+    if (reader->GetFile()->IsPacked() && !IsPackedReadSound(*reader, read, wanted, static_cast<uint32_t>(size)))
+        return -1;
+    return static_cast<int32_t>(read);
 }
 
 String CFileSystem::ReadFileToString(String path)
@@ -232,6 +250,11 @@ String CFileSystem::Md5(String path)
         return String();
     char* block = static_cast<char*>(GMalloc(static_cast<size_t>(size) + 1));
     const int32_t read = ReadFileToBuffer(path, block, static_cast<uint32_t>(size));
+    if (read < 0 && size > 0)
+    {
+        GFree(block);
+        return String(); // unreadable or damaged: no digest of bytes it does not hold
+    }
     const uint32_t digested = read < 0 ? 0 : static_cast<uint32_t>(read < size ? read : size);
     char hex[33];
     GCalculateMd5(block, digested, hex);
@@ -378,6 +401,8 @@ String CFileSystem::GetLastError()
 bool CFileSystem::InitializePacksSystem()
 {
     GLogSystem.PrintF(nullptr, LOG_INFO, "Initializing Packs System...\n");
+    if (!m_packedFiles)
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Packs System: no package layer is installed; no package is mounted\n");
 
     CFileList found;
     FindFiles(m_dataFolder, String("data") + "*" + ".bin", found, false);
@@ -401,6 +426,11 @@ bool CFileSystem::InitializePacksSystem()
 
 void CFileSystem::MountPackage(const String& path)
 {
+    if (!m_packedFiles)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Package %s not mounted: no package layer is installed\n", path.c_str());
+        return;
+    }
     m_packedFiles->MountPackage(*this, path);
 }
 

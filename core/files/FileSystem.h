@@ -12,7 +12,9 @@
 // Game paths separate folders with '\' (content also writes '/'); content
 // paths are relative to the program's folder and begin with "data". Failure is
 // a result (a container whose file is not valid, false, -1, the empty text);
-// nothing here throws, and only the package and repository steps log.
+// nothing here throws, and only the package and repository steps log. A
+// whole-file read of a packed entry succeeds only once the entry's data has
+// checked out whole; a damaged entry reads as -1 / the empty text.
 //
 // Thread safety: any thread may use the file system. The file-system lock
 // (recursive) guards the in-memory files and is held for the whole of every
@@ -28,16 +30,16 @@
 #include "core/base/String.h"
 #include "core/files/FileDataConvert.h"
 #include "core/files/FileDataKeyValue.h"
-#include "core/files/FileDataSimpleXMLNode.h"
 #include "core/files/FileListCache.h"
 #include "core/files/FileReaderContainer.h"
-#include "core/files/FileStd.h"
 #include "core/files/FileVirtual.h"
 #include "core/files/FileWriterContainer.h"
 #include "core/system/Mutex.h"
 
 #include <cstdint>
 
+class CFileDataSimpleXMLNode;
+class CFileStd;
 class IPackedFiles;
 namespace Packages
 {
@@ -72,9 +74,9 @@ public:
     // Over the process's current folder, with the package layer GPackedFiles.
     CFileSystem();
     // Over the given folder (game form, no trailing separator; '/' is taken as
-    // '\'), with the given package layer (null: none). The folder stands for
-    // the program's folder: its "data" subfolder is the data folder. Mounts
-    // the packages of the data folder.
+    // '\'), with the given package layer (null: none, which is logged). The
+    // folder stands for the program's folder: its "data" subfolder is the
+    // data folder. Mounts the packages of the data folder.
     CFileSystem(const String& currentFolder, IPackedFiles* packedFiles);
     // Closes the packs system; package files themselves stay open.
     ~CFileSystem();
@@ -148,7 +150,7 @@ public:
     static String txt2xml(String text);
     static String xml2txt(String text);
     // The root of the document, or null when the file is missing or not XML.
-    CFileDataSimpleXMLNodePtr LoadSimpleXML(String path);
+    Ptr<CFileDataSimpleXMLNode, PtrGuardianMultiThreadsUnsafe> LoadSimpleXML(String path);
 
     // --- Paths; these touch no file ---
     // Components start after the last '/', or after the last '\' only when

@@ -6,8 +6,10 @@
 // layer's work, reached through this interface so that the package layer
 // depends on the file system and not the other way round.
 //
-// While no package layer is installed, nothing is mounted and every packed
-// lookup answers "not found" (CNoPackedFiles).
+// The package layer installs itself; whatever links the file system links it
+// (the build forces its installer in). A file system built without one logs
+// that it has none and that each package it finds is not mounted; every
+// packed lookup then answers "not found" (CFileAbsent).
 
 #include "core/base/String.h"
 #include "core/files/File.h"
@@ -30,7 +32,7 @@ public:
 
 // The package layer with which GFileSystem is built: installed by that layer
 // during static initialisation, at a priority that runs before GFileSystem's
-// construction. Null means no package layer (CNoPackedFiles).
+// construction. Null means no package layer.
 extern IPackedFiles* GPackedFiles;
 
 // The packed file of a path when no package holds it: never open; it answers
@@ -55,15 +57,4 @@ public:
     bool IsValid() const override { return false; }
     bool Eof() const override { return false; }
     bool IsPacked() const override { return true; }
-};
-
-// No packages: mounts nothing and opens every path as a CFileAbsent.
-class CNoPackedFiles : public IPackedFiles
-{
-public:
-    void MountPackage(CFileSystem&, const String&) override {}
-    IFile* OpenFile(const String&) override { return new CFileAbsent; }
-
-    // The one shared instance.
-    static CNoPackedFiles& Get();
 };

@@ -1,20 +1,54 @@
 #include "core/packages/AsyncReader.h"
 
+#include "core/base/DynArray.h"
+#include "core/log/Log.h"
+#include "core/packages/PackageJobs.h"
+#include "core/packages/UncompressJob.h"
 #include "core/system/Atomic.h"
+#include "core/system/Mutex.h"
+#include "core/system/Semaphore.h"
+#include "core/system/SystemHandles.h"
 #include "core/system/SystemThread.h"
-#include "engine/jobs/JobSystem.h"
 #include "platform/havok/HavokThreadMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
 namespace Packages::Async
 {
-    ReadContext readContext;
-
     namespace
     {
+        struct ReadOp
+        {
+            Package* package = nullptr; // null while free; guarded by the context lock
+            int32_t entry = -1;         // -1 while free
+            unsigned char* buffer = nullptr; // owned, the entry's size
+            uint32_t size = 0;
+            int32_t produced = 0;       // shared: bytes inflated at the front of buffer (atomic)
+            int32_t finished = 0;       // shared: 1 once inflating has stopped, for good or not
+            int32_t failed = 0;         // shared: 1 when the entry cannot be inflated whole
+            int32_t reported = 0;       // shared: 1 once the damage is logged (atomic exchange)
+            UncompressJob* job = nullptr; // shared: set by the reader thread (atomic pointer)
+        };
+
+        struct ReadContext
+        {
+            ReadContext();
+            ~ReadContext();
+
+            ReadOp slots[SlotCount];
+            TDynArray<int> pending; // slot numbers waiting for the reader thread; newest served first
+            QZSys::ThreadHandle thread{};
+            CSemaphore wakeUp{0, nullptr};
+            CMutex lock;
+            int32_t quit = 0;    // shared: set at Shutdown (atomic exchange)
+            int32_t running = 0; // shared: 1 from a successful Init to Shutdown; changed under lock
+        };
+
+        ReadContext readContext;
+
         // Waits until done() holds. Spins briefly, then runs queued jobs of
         // the package priority and above on this thread (the job it waits for
         // may be one of them, and this thread may be the only one free to run
@@ -22,7 +56,6 @@ namespace Packages::Async
         template <class TDone>
         void WaitUntil(TDone done)
         {
-            CJobHistory history;
             for (uint32_t pass = 0; !done(); ++pass)
             {
                 if (pass < 16)
@@ -31,15 +64,18 @@ namespace Packages::Async
                         QZSys::SpinPause();
                     continue;
                 }
-                if (!GJobSystem.TryDoJob(JOB_PRIORITY_NORMAL, history))
+                IPackageJobs* queue = GPackageJobs;
+                if (!queue || !queue->RunQueuedJob())
                     std::this_thread::yield();
             }
         }
 
-        bool IsJobActive(const IJob* job)
+        // Until the job is neither queued nor running; at once for null.
+        void WaitForJob(const CPackageJob* job)
         {
-            const EJobState state = job->GetState();
-            return state == JOB_STATE_SUBMITTED || state == JOB_STATE_RUNNING;
+            IPackageJobs* queue = GPackageJobs;
+            if (job && queue)
+                WaitUntil([&] { return !queue->IsJobActive(*job); });
         }
 
         // Reads every chunk of the job's entry from the package; the caller
@@ -53,38 +89,117 @@ namespace Packages::Async
             });
         }
 
+        void LogDamaged(const Package& package, uint32_t entry)
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "Package %s: entry %s is damaged; its reads fail\n",
+                              package.name.c_str(), package.entries[entry].path.AsString().c_str());
+        }
+
+        // Whether the slot's entry is still sound; logs the damage the first
+        // time it is seen.
+        bool IsSound(ReadOp& op)
+        {
+            if (!QZSys::AtomicLoadAcquire(&op.failed))
+                return true;
+            if (QZSys::AtomicExchange32(&op.reported, 1) == 0 && op.package)
+                LogDamaged(*op.package, static_cast<uint32_t>(op.entry));
+            return false;
+        }
+
         void FailSlot(ReadOp& op)
         {
             QZSys::AtomicExchange32(&op.failed, 1);
             QZSys::AtomicExchange32(&op.finished, 1);
         }
-    } // namespace
 
-    void WaitForJob(const IJob* job)
-    {
-        if (job)
-            WaitUntil([job] { return !IsJobActive(job); });
-    }
-
-    ReadContext::ReadContext()
-    {
-        QZSys::AtomicExchange32(&quit, 0);
-    }
-
-    ReadContext::~ReadContext()
-    {
-        for (ReadOp& op : slots)
+        ReadOp* FindSlot(int slot)
         {
-            delete op.job;
-            delete[] op.buffer;
+            return slot >= 0 && slot < SlotCount ? &readContext.slots[slot] : nullptr;
         }
-    }
+
+        int _FindFreeReadOpSlot()
+        {
+            for (int i = 0; i < SlotCount; ++i)
+            {
+                if (!readContext.slots[i].package && readContext.slots[i].entry == -1)
+                    return i;
+            }
+            return -1;
+        }
+
+        void _ReleaseReadOpSlot(int slot)
+        {
+            readContext.slots[slot].package = nullptr;
+            readContext.slots[slot].entry = -1;
+        }
+
+        // One pass of the reader thread: serves the newest request.
+        void _ReadUpdate()
+        {
+            readContext.wakeUp.Acquire();
+            if (QZSys::AtomicLoadAcquire(&readContext.quit))
+                return;
+            int slot;
+            {
+                CMutex::CScopedLock lock(&readContext.lock);
+                if (readContext.pending.Count() == 0)
+                    return;
+                slot = readContext.pending[readContext.pending.Count() - 1];
+                readContext.pending.PopBack();
+            }
+            ReadOp* op = FindSlot(slot);
+            if (!op)
+                return;
+            Package& package = *op->package;
+            const uint32_t entry = static_cast<uint32_t>(op->entry);
+
+            CMutex::CScopedLock packageLock(package.lock);
+            SeekFile(package, entry, 0);
+            UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize,
+                                                   &op->produced, &op->finished, &op->failed);
+            QZSys::AtomicStoreRelease(&op->job, job);
+            GPackageJobs->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
+            ReadChunks(package, *job);
+        }
+
+        int ReadThread(void*)
+        {
+            hkMemoryRouter router;
+            hkMemorySystem::threadInit(router, "Async Packages thread", 3);
+            hkBaseSystem::initThread(&router);
+            while (!QZSys::AtomicLoadAcquire(&readContext.quit))
+                _ReadUpdate();
+            hkBaseSystem::quitThread();
+            hkMemorySystem::threadQuit(router, 3);
+            return 0;
+        }
+
+        ReadContext::ReadContext()
+        {
+            QZSys::AtomicExchange32(&quit, 0);
+        }
+
+        ReadContext::~ReadContext()
+        {
+            for (ReadOp& op : slots)
+            {
+                delete op.job;
+                delete[] op.buffer;
+            }
+        }
+    } // namespace
 
     bool Init()
     {
+        if (!GetPackageJobs("reading compressed entries"))
+            return false;
         QZSys::AtomicExchange32(&readContext.quit, 0);
-        return QZSys::CreateThread(readContext.thread, nullptr, ReadThread, nullptr, "AsyncPackages",
-                                   EngineThreadAttr::AsyncPackages);
+        if (!QZSys::CreateThread(readContext.thread, nullptr, ReadThread, nullptr, "AsyncPackages",
+                                 EngineThreadAttr::AsyncPackages))
+            return false;
+        CMutex::CScopedLock lock(&readContext.lock);
+        QZSys::AtomicExchange32(&readContext.running, 1);
+        return true;
     }
 
     void Shutdown()
@@ -92,6 +207,7 @@ namespace Packages::Async
         {
             CMutex::CScopedLock lock(&readContext.lock);
             QZSys::AtomicExchange32(&readContext.quit, 1);
+            QZSys::AtomicExchange32(&readContext.running, 0);
         }
         readContext.wakeUp.Release(1);
         if (readContext.thread)
@@ -105,26 +221,10 @@ namespace Packages::Async
         CMutex::CScopedLock lock(&readContext.lock);
         for (int slot : readContext.pending)
         {
-            if (slot >= 0)
-                FailSlot(readContext.slots[slot]);
+            if (ReadOp* op = FindSlot(slot))
+                FailSlot(*op);
         }
         readContext.pending.Clear();
-    }
-
-    int _FindFreeReadOpSlot()
-    {
-        for (int i = 0; i < SlotCount; ++i)
-        {
-            if (!readContext.slots[i].package && readContext.slots[i].entry == -1)
-                return i;
-        }
-        return -1;
-    }
-
-    void _ReleaseReadOpSlot(int slot)
-    {
-        readContext.slots[slot].package = nullptr;
-        readContext.slots[slot].entry = -1;
     }
 
     int OpenFile(Package& package, unsigned int entry)
@@ -136,9 +236,14 @@ namespace Packages::Async
         int slot;
         {
             CMutex::CScopedLock lock(&readContext.lock);
-            slot = QZSys::AtomicLoadAcquire(&readContext.quit) ? -1 : _FindFreeReadOpSlot();
+            const bool running = QZSys::AtomicLoadAcquire(&readContext.running) != 0;
+            slot = running ? _FindFreeReadOpSlot() : -1;
             if (slot < 0)
             {
+                if (!running)
+                    GLogSystem.PrintF(nullptr, LOG_ERROR,
+                                      "Package %s: the reader of compressed entries is not running; %s not opened\n",
+                                      package.name.c_str(), package.entries[entry].path.AsString().c_str());
                 delete[] buffer;
                 return -1;
             }
@@ -150,6 +255,7 @@ namespace Packages::Async
             QZSys::AtomicExchange32(&op.produced, 0);
             QZSys::AtomicExchange32(&op.finished, 0);
             QZSys::AtomicExchange32(&op.failed, 0);
+            QZSys::AtomicExchange32(&op.reported, 0);
             QZSys::AtomicStoreRelease(&op.job, static_cast<UncompressJob*>(nullptr));
             readContext.pending.PushBack(slot);
         }
@@ -160,81 +266,49 @@ namespace Packages::Async
     unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, unsigned int capacity,
                           unsigned int position)
     {
-        if (slot < 0 || slot >= SlotCount)
+        ReadOp* op = FindSlot(slot);
+        if (!op || !IsSound(*op) || position >= op->size)
             return 0;
-        ReadOp& op = readContext.slots[slot];
-        if (position >= op.size)
-            return 0;
-        const uint32_t n = std::min(op.size - position, capacity);
+        const uint32_t n = std::min(op->size - position, capacity);
         const uint32_t wanted = position + n;
+        // The stream checks out only at its end: a read of the last bytes
+        // waits for that, so a whole read never hands out damaged bytes.
+        const bool toTheEnd = wanted == op->size;
         WaitUntil([&] {
-            return uint32_t(QZSys::AtomicLoadAcquire(&op.produced)) >= wanted ||
-                   QZSys::AtomicLoadAcquire(&op.finished);
+            return QZSys::AtomicLoadAcquire(&op->finished) ||
+                   (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
         });
-        if (QZSys::AtomicLoadAcquire(&op.failed))
+        if (!IsSound(*op))
             return 0;
-        const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op.produced));
+        const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op->produced));
         const uint32_t available = produced > position ? std::min(n, produced - position) : 0;
-        std::memcpy(buffer, op.buffer + position, available);
+        std::memcpy(buffer, op->buffer + position, available);
         return available;
+    }
+
+    bool IsFailed(int slot)
+    {
+        ReadOp* op = FindSlot(slot);
+        return op && !IsSound(*op);
     }
 
     void CloseFile(int slot, Package&, unsigned int entry)
     {
-        if (entry == InvalidEntry || slot < 0 || slot >= SlotCount)
+        ReadOp* op = FindSlot(slot);
+        if (entry == InvalidEntry || !op)
             return;
-        ReadOp& op = readContext.slots[slot];
-        WaitUntil([&] { return QZSys::AtomicLoadAcquire(&op.finished) != 0; });
-        UncompressJob* job = QZSys::AtomicLoadAcquire(&op.job);
+        WaitUntil([&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
+        IsSound(*op);
+        UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
         WaitForJob(job);
 
         CMutex::CScopedLock lock(&readContext.lock);
         delete job;
-        delete[] op.buffer;
-        op.buffer = nullptr;
-        op.size = 0;
-        QZSys::AtomicStoreRelease(&op.job, static_cast<UncompressJob*>(nullptr));
+        delete[] op->buffer;
+        op->buffer = nullptr;
+        op->size = 0;
+        QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
         _ReleaseReadOpSlot(slot);
-    }
-
-    void _ReadUpdate()
-    {
-        readContext.wakeUp.Acquire();
-        if (QZSys::AtomicLoadAcquire(&readContext.quit))
-            return;
-        int slot;
-        {
-            CMutex::CScopedLock lock(&readContext.lock);
-            if (readContext.pending.Count() == 0)
-                return;
-            slot = readContext.pending[readContext.pending.Count() - 1];
-            readContext.pending.PopBack();
-        }
-        if (slot < 0 || slot >= SlotCount)
-            return;
-        ReadOp& op = readContext.slots[slot];
-        Package& package = *op.package;
-        const uint32_t entry = static_cast<uint32_t>(op.entry);
-
-        CMutex::CScopedLock packageLock(package.lock);
-        SeekFile(package, entry, 0);
-        UncompressJob* job = new UncompressJob(op.buffer, op.size, package.entries[entry].packedSize, &op.produced,
-                                               &op.finished, &op.failed);
-        QZSys::AtomicStoreRelease(&op.job, job);
-        GJobSystem.PushJob(job, JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_UNCOMPRESS);
-        ReadChunks(package, *job);
-    }
-
-    int ReadThread(void*)
-    {
-        hkMemoryRouter router;
-        hkMemorySystem::threadInit(router, "Async Packages thread", 3);
-        hkBaseSystem::initThread(&router);
-        while (!QZSys::AtomicLoadAcquire(&readContext.quit))
-            _ReadUpdate();
-        hkBaseSystem::quitThread();
-        hkMemorySystem::threadQuit(router, 3);
-        return 0;
     }
 } // namespace Packages::Async
 
@@ -248,6 +322,9 @@ namespace Packages
         const PackageEntry& record = package.entries[entry];
         if (position >= record.size)
             return 0;
+        IPackageJobs* queue = GetPackageJobs("reading a compressed entry");
+        if (!queue)
+            return 0;
         const uint32_t n = std::min(record.size - position, capacity);
         unsigned char* output = new unsigned char[record.size];
         int32_t finished = 0;
@@ -256,7 +333,7 @@ namespace Packages
         {
             CMutex::CScopedLock lock(package.lock);
             SeekFile(package, entry, 0);
-            GJobSystem.PushJob(job, JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_UNCOMPRESS);
+            queue->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
             Async::ReadChunks(package, *job);
         }
         // Waits for this job rather than the whole group, running jobs
@@ -266,6 +343,8 @@ namespace Packages
         delete job;
         if (sound)
             std::memcpy(buffer, output + position, n);
+        else
+            Async::LogDamaged(package, entry);
         delete[] output;
         return sound ? n : 0;
     }

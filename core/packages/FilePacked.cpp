@@ -103,5 +103,8 @@ bool CFilePacked::SetPosition(int32_t offset)
 
 bool CFilePacked::Eof() const
 {
+    // A damaged entry never reaches a normal end: its reads fail instead.
+    if (m_readSlot >= 0 && Packages::Async::IsFailed(m_readSlot))
+        return false;
     return m_position == static_cast<uint32_t>(GetSize());
 }

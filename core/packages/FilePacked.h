@@ -2,6 +2,10 @@
 // CFilePacked: the file object over one entry of a mounted package. Stored
 // entries are read straight from the package; compressed ones through a read
 // slot of the asynchronous reader, taken when the file opens. Read-only.
+//
+// A compressed entry that proves damaged fails: the read that meets the
+// damage and every later one return 0, and Eof() stays false, so callers can
+// tell the failure from the normal end (where Eof() is true).
 
 #include "core/files/File.h"
 #include "core/packages/Package.h"

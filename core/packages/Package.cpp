@@ -106,6 +106,7 @@ namespace Packages
 
     bool MountPackage(const char* path, Package& package)
     {
+        package.name = String(path);
         package.handle = QZSys::OpenFile(path, QZSys::EFileMode::Read);
         package.lock = new CMutex;
         package.position = 0;

@@ -21,6 +21,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/Path.h"
+#include "core/base/String.h"
 #include "core/system/DiskFile.h"
 #include "core/system/Mutex.h"
 
@@ -59,6 +60,7 @@ namespace Packages
         Package(const Package&) = delete;
         Package& operator=(const Package&) = delete;
 
+        String name; // the path it was mounted from, for log lines
         QZSys::FileHandle handle = nullptr;
         uint64_t position = 0; // the handle's position as last set or advanced; guarded by lock
         CMutex* lock = nullptr; // owned; made at mount

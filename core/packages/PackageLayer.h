@@ -6,7 +6,8 @@
 // CFilePacked.
 //
 // The global instance GPackageLayer is installed as GPackedFiles during static
-// initialisation, before GFileSystem is built.
+// initialisation, before GFileSystem is built. Nothing names it: the build
+// forces it into every program that links the file system.
 
 #include "core/base/DynArray.h"
 #include "core/files/PackedFiles.h"

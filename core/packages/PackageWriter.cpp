@@ -2,9 +2,9 @@
 
 #include "core/log/Log.h"
 #include "core/packages/Package.h"
+#include "core/packages/PackageJobs.h"
 #include "core/packages/ZLib.h"
 #include "core/system/DiskFile.h"
-#include "engine/jobs/JobSystem.h"
 
 #include <memory>
 
@@ -66,24 +66,21 @@ namespace Packages
         const uint32_t storedCount = storedFiles.Count();
         std::unique_ptr<CompressJob::SRecord[]> records(new CompressJob::SRecord[files.Count() ? files.Count() : 1]);
 
+        IPackageJobs* queue = GetPackageJobs("writing a package");
+        if (!queue)
+            return;
         QZSys::FileHandle package = QZSys::OpenFile(packagePath, QZSys::EFileMode::Write);
         if (!package)
             return;
 
         // Compress every file of the compressed list at once on the job system.
         const uint32_t compressedCount = compressedFiles.Count();
-        TDynArray<CompressJob*> jobs;
-        SJobBatch batch = GJobSystem.BeginBatchPush(compressedCount, JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_COMPRESS);
+        TDynArray<CPackageJob*> jobs;
         for (uint32_t i = 0; i < compressedCount; ++i)
-        {
-            CompressJob* job = new CompressJob(compressedFiles[i], records[storedCount + i], int(i + 1),
-                                               int(compressedCount));
-            jobs.PushBack(job);
-            GJobSystem.BatchPush(batch, job);
-        }
-        GJobSystem.EndBatchPush(batch);
-        GJobSystem.Wait(JOB_GROUP_PACKAGE_COMPRESS);
-        for (CompressJob* job : jobs)
+            jobs.PushBack(new CompressJob(compressedFiles[i], records[storedCount + i], int(i + 1), int(compressedCount)));
+        queue->PushJobs(jobs.Data(), jobs.Count(), PACKAGE_JOB_GROUP_COMPRESS);
+        queue->Wait(PACKAGE_JOB_GROUP_COMPRESS);
+        for (CPackageJob* job : jobs)
             delete job;
 
         uint32_t existing = 0;

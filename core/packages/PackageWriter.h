@@ -1,11 +1,12 @@
 #pragma once
 // Writing package files: the stored files, then the compressed ones (each
-// compressed at level 4 on the job system, group 17), into one package in the
-// layout that Package.h describes.
+// compressed at level 4 on the package job queue, group 17), into one package
+// in the layout that Package.h describes. Without a job queue nothing is
+// written (logged).
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
-#include "engine/jobs/Job.h"
+#include "core/packages/PackageJobs.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ namespace Packages
     bool CompressFile(const char* path, unsigned int& size, unsigned char*& data, unsigned int& packedSize);
 
     // Compresses one file of a package being written into its record.
-    class CompressJob : public IJob
+    class CompressJob : public CPackageJob
     {
     public:
         struct SRecord

@@ -5,13 +5,13 @@
 // inflates each chunk as soon as it is ready and publishes how many bytes of
 // the output are complete.
 
-#include "engine/jobs/Job.h"
+#include "core/packages/PackageJobs.h"
 
 #include <cstdint>
 
 namespace Packages
 {
-    class UncompressJob : public IJob
+    class UncompressJob : public CPackageJob
     {
     public:
         struct SChunk

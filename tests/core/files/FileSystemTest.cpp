@@ -1,6 +1,7 @@
 // The file system over a temporary folder: the order of sources, in-memory
 // files, whole-file operations, paths, folders, package mounting and MD5.
 #include "tests/core/files/FileSystemTestSupport.h"
+#include "tests/core/log/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,31 @@ TEST_F(FileSystemTest, PackagesMountInNameOrderSoTheHighestNameWins)
     EXPECT_EQ(ReadAll(Game("data/shared.txt")), "two!");
     EXPECT_EQ(ReadAll(Game("data/only1.txt")), "only one");
     EXPECT_EQ(Files().GetFileSize(Game("data/shared.txt")), 4);
+}
+
+// Without a package layer the packages found are not mounted, and the log
+// says so instead of the file system quietly answering "not found".
+TEST_F(FileSystemTest, WithoutAPackageLayerMountingIsLogged)
+{
+    WriteText("data/data0.bin", "");
+    CRecordingLog log;
+    GLogSystem.TraceLog(&log);
+    CFileSystem files(String(m_folder.c_str()), nullptr);
+    GLogSystem.UnTraceLog(&log);
+    int noLayer = 0;
+    int notMounted = 0;
+    for (const CRecordingLog::SMessage& message : log.m_messages)
+    {
+        if (message.m_priority != LOG_ERROR)
+            continue;
+        noLayer += message.m_text.find("no package layer") != std::string::npos;
+        notMounted += message.m_text.find("data0.bin not mounted") != std::string::npos;
+    }
+    EXPECT_EQ(noLayer, 2); // the file system's own line and the package's
+    EXPECT_EQ(notMounted, 1);
+    auto reader = files.OpenFileForRead(String("data\\a.txt"), false);
+    EXPECT_FALSE(reader->GetFile()->IsValid());
+    EXPECT_TRUE(reader->GetFile()->IsPacked());
 }
 
 TEST_F(FileSystemTest, Md5OfFilesOnDiskAndInPackages)

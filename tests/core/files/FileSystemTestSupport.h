@@ -23,8 +23,10 @@ inline CVirtualFileStorage StorageOf(const std::string& bytes)
     return storage;
 }
 
-// The test's own package record; the package layer has the real one.
-struct Packages::Package
+// The test's own package record. The file system keeps package pointers
+// without looking into them, so the fake hands it the record's address as
+// one and takes it back when it opens an entry.
+struct SFakePackage
 {
     std::string name;
     std::map<std::string, CVirtualFileStorage> entries; // by packed path
@@ -45,7 +47,7 @@ public:
     // package of that file name.
     void AddEntry(const std::string& package, const std::string& path, const std::string& content)
     {
-        Packages::Package& record = m_packages[package];
+        SFakePackage& record = m_packages[package];
         record.name = package;
         record.entries[path] = StorageOf(content);
     }
@@ -62,7 +64,7 @@ public:
         {
             CPath key;
             key.Set(entryPath.c_str());
-            fileSystem.IndexPackedFile(key, &package->second, storage.Count());
+            fileSystem.IndexPackedFile(key, reinterpret_cast<Packages::Package*>(&package->second), storage.Count());
         }
     }
 
@@ -77,7 +79,7 @@ public:
         const auto* element = m_fileSystem->GetPackedFileIndex().Find(key);
         if (!element)
             return new CFileAbsent;
-        Packages::Package* package = element->second->package;
+        SFakePackage* package = reinterpret_cast<SFakePackage*>(element->second->package);
         return new CFakePackedFile(package->entries.at(key.AsString().c_str()));
     }
 
@@ -85,7 +87,7 @@ public:
     const std::vector<std::string>& Mounted() const { return m_mounted; }
 
 private:
-    std::map<std::string, Packages::Package> m_packages;
+    std::map<std::string, SFakePackage> m_packages;
     std::vector<std::string> m_mounted;
     CFileSystem* m_fileSystem = nullptr;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -136,22 +138,36 @@ namespace
         delete file;
     }
 
-    // A request the reader thread never served fails at shutdown: its reads
-    // and its close return instead of waiting for ever.
-    TEST_F(AsyncReader, UnservedRequestFailsAtShutdown)
+    // Requests still queued when the reader stops fail: every read and close
+    // returns, with the whole entry or nothing, never a part of it.
+    TEST_F(AsyncReader, ShutdownAmidOpensStrandsNoReader)
     {
-        PackCompressed(1, 1000);
+        const std::string content = MakeContent(300000, 1);
+        PackCompressed(1, content.size());
         Files();
+        std::atomic<bool> stop{false};
+        std::atomic<int> partial{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                std::string bytes(content.size(), '\0');
+                while (!stop.load())
+                {
+                    CFilePacked* file = Open("data/c0.bin");
+                    if (!file)
+                        continue;
+                    const uint32_t read = file->Read(bytes.data(), uint32_t(bytes.size()));
+                    if (read != 0 && (read != content.size() || bytes != content))
+                        ++partial;
+                    delete file;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Packages::Async::Shutdown();
-        // Queue a request by hand, as one that arrived just before the stop.
-        Packages::Package& package = *m_layer->GetPackages()[0];
-        QZSys::AtomicExchange32(&Packages::Async::readContext.quit, 0);
-        const int slot = Packages::Async::OpenFile(package, 0);
-        ASSERT_GE(slot, 0);
-        Packages::Async::Shutdown();
-        unsigned char buffer[10];
-        EXPECT_EQ(Packages::Async::ReadFile(slot, package, 0, buffer, 10, 0), 0u);
-        Packages::Async::CloseFile(slot, package, 0);
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(partial.load(), 0);
         Packages::Async::Init();
     }
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/packages/FilePacked.h"
 #include "core/packages/Package.h"
 #include "core/packages/ZLib.h"
+#include "tests/core/log/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,39 @@ namespace
                                              static_cast<unsigned int>(bytes.size() - dataStart), out),
                   0);
         delete[] out;
+    }
+
+    // With no job queue installed the work that needs one is refused, and
+    // said so in the log; stored entries still read.
+    TEST_F(PackageFiles, WithoutAJobQueueOnlyStoredEntriesRead)
+    {
+        Pack("data0.bin", {{"data/a.txt", "stored"}}, {{"data/b.txt", "compressed"}});
+        Files();
+        Packages::Async::Shutdown();
+        Packages::IPackageJobs* queue = Packages::GPackageJobs;
+        Packages::GPackageJobs = nullptr;
+        CRecordingLog log;
+        GLogSystem.TraceLog(&log);
+
+        EXPECT_FALSE(Packages::Async::Init());
+        EXPECT_EQ(ReadAll("data/a.txt"), "stored");
+        EXPECT_EQ(ReadAll("data/b.txt"), "<missing>");
+        unsigned char buffer[4];
+        EXPECT_EQ(Packages::ReadFileMT(*m_layer->GetPackages()[0], 1, buffer, 4, 0), 0u);
+        Source("data/c.txt", "c");
+        TDynArray<String> none;
+        TDynArray<String> compressed = Names({"data\\c.txt"});
+        Packages::GeneratePackage(none, compressed, "data/data1.bin");
+        EXPECT_FALSE(std::filesystem::exists(Path("data/data1.bin")));
+
+        GLogSystem.UnTraceLog(&log);
+        Packages::GPackageJobs = queue;
+        int refusals = 0;
+        for (const std::string& text : log.Texts())
+            refusals += text.find("no job queue") != std::string::npos;
+        EXPECT_EQ(refusals, 3); // the reader, the direct read and the writer
+        EXPECT_TRUE(Packages::Async::Init());
+        EXPECT_EQ(ReadAll("data/b.txt"), "compressed");
     }
 
     TEST(ZLib, UncompressRefusesWrongSizesAndTruncation)
