@@ -58,5 +58,6 @@ extern const String GCommandZoomOff;          // "-zoom"
 extern const String GCommandZoomOn;           // "+zoom"
 
 // --- Console variables ---
+extern CVar VAnimCurveDefaultSize;       // "a_curve_default_size", int, default "64", 32..1024
 extern CVar VLocalisationForceCondition; // "d_loc_force_condition", text, default empty
 extern CVar VUIFontAlwaysUpper;          // "ui_font_always_upper", bool, default "1"

@@ -50,6 +50,8 @@ const String GCommandWeaponReloadOn("+weapon_reload");
 const String GCommandZoomOff("-zoom");
 const String GCommandZoomOn("+zoom");
 
+CVar VAnimCurveDefaultSize(String("a_curve_default_size"), String("64"), 0,
+                           CVar::CVarInformation("Vuriviru default curve size", CVar::eTypeInt, 32.0f, 1024.0f));
 CVar VLocalisationForceCondition(String("d_loc_force_condition"), StringEmpty, 0,
                                  CVar::CVarInformation("Force enable localisation condition", CVar::eTypeText));
 CVar VUIFontAlwaysUpper(String("ui_font_always_upper"), String1, 0,
