@@ -43,50 +43,44 @@ CScriptObject CScriptCall::ReturnValue()
     return result;
 }
 
-CScriptCall& CScriptCall::Argument(float value)
+void CScriptCall::Push(float value)
 {
     sq_pushfloat(SquirrelVM::_VM, value);
     ++m_numArgs;
-    return *this;
 }
 
-CScriptCall& CScriptCall::Argument(int value)
+void CScriptCall::Push(int value)
 {
     sq_pushinteger(SquirrelVM::_VM, value);
     ++m_numArgs;
-    return *this;
 }
 
-CScriptCall& CScriptCall::Argument(unsigned value) { return Argument(static_cast<int>(value)); }
+void CScriptCall::Push(unsigned value) { Push(static_cast<int>(value)); }
 
-CScriptCall& CScriptCall::Argument(bool value)
+void CScriptCall::Push(bool value)
 {
     sq_pushbool(SquirrelVM::_VM, value);
     ++m_numArgs;
-    return *this;
 }
 
-CScriptCall& CScriptCall::Argument(const char* text)
+void CScriptCall::Push(const char* text)
 {
     sq_pushstring(SquirrelVM::_VM, text, -1);
     ++m_numArgs;
-    return *this;
 }
 
-CScriptCall& CScriptCall::Argument(const CScriptString& value) { return Argument(value.AsScriptObject()); }
+void CScriptCall::Push(const CScriptString& value) { Push(value.AsScriptObject()); }
 
-CScriptCall& CScriptCall::Argument(const CScriptObject& value)
+void CScriptCall::Push(const CScriptObject& value)
 {
     sq_pushobject(SquirrelVM::_VM, value.GetObject());
     ++m_numArgs;
-    return *this;
 }
 
-CScriptCall& CScriptCall::Argument(void* pointer)
+void CScriptCall::Push(void* pointer)
 {
     sq_pushuserpointer(SquirrelVM::_VM, pointer);
     ++m_numArgs;
-    return *this;
 }
 
 void CScriptCall::PushCallHeader(const CScriptObject& function, const CScriptObject& self)

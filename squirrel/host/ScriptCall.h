@@ -36,15 +36,23 @@ public:
     // Performs the call without a result unless ReturnValue was used.
     ~CScriptCall();
 
-    CScriptCall& Argument(float value);
-    CScriptCall& Argument(int value);
-    // Passed as an integer of the same bits.
-    CScriptCall& Argument(unsigned value);
-    CScriptCall& Argument(bool value);
-    CScriptCall& Argument(const char* text);
-    CScriptCall& Argument(const CScriptString& value);
-    CScriptCall& Argument(const CScriptObject& value);
-    CScriptCall& Argument(void* pointer);
+    // Pushes one argument: a float, an int, an unsigned (as an integer of the
+    // same bits), a bool, a C string (a new VM string), a CScriptString, a
+    // handle's value or a user pointer. On a temporary the call object itself
+    // is handed on, so `CScriptCall c = o.CallMethod(m).Argument(1);` keeps
+    // one pending call.
+    template <class T>
+    CScriptCall& Argument(const T& value) &
+    {
+        Push(value);
+        return *this;
+    }
+    template <class T>
+    CScriptCall&& Argument(const T& value) &&
+    {
+        Push(value);
+        return static_cast<CScriptCall&&>(*this);
+    }
 
     // Performs the call now; its result, or null on failure.
     CScriptObject ReturnValue();
@@ -53,6 +61,15 @@ public:
     static void PushCallHeader(const CScriptObject& function, const CScriptObject& self);
 
 private:
+    void Push(float value);
+    void Push(int value);
+    void Push(unsigned value);
+    void Push(bool value);
+    void Push(const char* text);
+    void Push(const CScriptString& value);
+    void Push(const CScriptObject& value);
+    void Push(void* pointer);
+
     uint16_t m_numArgs = 1;
     bool m_returnTaken = false;
 };
