@@ -11,6 +11,8 @@
 namespace SqPlus
 {
 
+bool ClassTypeBase::s_anyOffset = false;
+
 bool ClassTypeBase::MayHaveOffset()
 {
     if (m_mayHaveOffset < 0)
@@ -120,13 +122,13 @@ CScriptObject RegisterClassType(HSQUIRRELVM vm, const char* name, void* typeTag,
 void* GetInstancePointer(HSQUIRRELVM vm, SQInteger idx, ClassTypeBase* wanted)
 {
     SQUserPointer object = nullptr;
-    if (sq_gettype(vm, idx) != OT_INSTANCE || sq_getinstanceup(vm, idx, &object, wanted) < 0)
+    if (sq_getinstanceup(vm, idx, &object, wanted) < 0)
     {
         sq_reseterror(vm);
         return nullptr;
     }
-    if (!object)
-        return nullptr;
+    if (!object || !ClassTypeBase::s_anyOffset)
+        return object;
     SQUserPointer tag = nullptr;
     sq_gettypetag(vm, idx, &tag);
     ClassTypeBase* type = static_cast<ClassTypeBase*>(tag);
@@ -147,15 +149,14 @@ void RegisterFunction(
     sq_newslot(vm, -3, SQFalse);
 }
 
-bool GetCallee(HSQUIRRELVM vm, void* callee, size_t size)
+const void* GetCalleeData(HSQUIRRELVM vm)
 {
     SQUserPointer data = nullptr;
     SQUserPointer tag = nullptr;
-    if (sq_gettype(vm, -1) != OT_USERDATA || sq_getsize(vm, -1) < static_cast<SQInteger>(size) ||
-        sq_getuserdata(vm, -1, &data, &tag) < 0 || tag || !data)
-        return false;
-    std::memcpy(callee, data, size);
-    return true;
+    // Only RegisterFunction makes these closures, with a block of the callee's size.
+    if (sq_gettype(vm, -1) != OT_USERDATA || sq_getuserdata(vm, -1, &data, &tag) < 0 || tag)
+        return nullptr;
+    return data;
 }
 
 void SQPlusDebugMessage(const char* message)

@@ -50,6 +50,10 @@ public:
     const char* m_name = nullptr;    // script class name
     ptrdiff_t m_offset = 0;          // where the base part lies inside this type
     int m_mayHaveOffset = -1;        // -1 until MayHaveOffset computes it
+
+    // Set once any bound type has a base at a non-zero offset; until then no
+    // pointer needs adjusting and the dispatchers skip the look-up.
+    static bool s_anyOffset;
 };
 
 // The one record of native type T, made on first use.
@@ -77,6 +81,8 @@ public:
         m_base = ClassType<TBase>::Get();
         m_offset = reinterpret_cast<unsigned char*>(static_cast<TBase*>(object)) - storage;
         m_mayHaveOffset = -1;
+        if (m_offset != 0)
+            s_anyOffset = true;
     }
 
 private:

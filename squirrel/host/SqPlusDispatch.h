@@ -40,9 +40,20 @@ void* GetInstancePointer(HSQUIRRELVM vm, SQInteger idx, ClassTypeBase* wanted);
 // by a native closure of dispatch, as a new slot `name` of the class.
 void RegisterFunction(
     const CScriptObject& scriptClass, const char* name, SQNativeFunction dispatch, const void* callee, size_t size);
-// Reads the callee of the closure being dispatched (the free value at the
-// top of the stack) into callee; false when it is missing or tagged.
-bool GetCallee(HSQUIRRELVM vm, void* callee, size_t size);
+// The callee block of the closure being dispatched (the free value at the top
+// of the stack); null when it is missing or tagged.
+const void* GetCalleeData(HSQUIRRELVM vm);
+
+// Reads the callee into callee; false when there is none.
+template <class F>
+bool GetCallee(HSQUIRRELVM vm, F& callee)
+{
+    const void* data = GetCalleeData(vm);
+    if (!data)
+        return false;
+    std::memcpy(&callee, data, sizeof(F));
+    return callee != nullptr;
+}
 
 // --- Arguments ---
 
@@ -179,7 +190,7 @@ struct DirectCallFunction<R (*)(A...)>
     static SQInteger Dispatch(HSQUIRRELVM vm)
     {
         R (*function)(A...) = nullptr;
-        if (!GetCallee(vm, &function, sizeof(function)) || !function)
+        if (!GetCallee(vm, function))
             return sq_throwerror(vm, "Invalid Instance Type");
         return CallAndPush<R, decltype(function), A...>(vm, function, std::index_sequence_for<A...>());
     }
@@ -194,7 +205,7 @@ struct MemberDispatch
     {
         C* object = static_cast<C*>(GetInstancePointer(vm, 1, ClassType<C>::Get()));
         F method = nullptr;
-        if (!GetCallee(vm, &method, sizeof(method)) || !method || !object)
+        if (!GetCallee(vm, method) || !object)
             return sq_throwerror(vm, "Invalid Instance Type");
         auto call = [object, method](auto&&... args) { return (object->*method)(std::forward<decltype(args)>(args)...); };
         return CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
