@@ -245,8 +245,12 @@ void RegisterInstanceVariable(CScriptObject& scriptClass, ClassTypeBase* declari
     MakeVarKey(key, name);
     void* data = nullptr;
     void* tag = nullptr;
-    if (!scriptClass.GetUserData(key, &data, &tag) || !data)
+    // A derived class shares its base's records until it registers its own:
+    // a record of another declaring type is left alone and a new one made.
+    if (!scriptClass.GetUserData(key, &data, &tag) || !data ||
+        static_cast<VarRef*>(data)->m_declaringType != declaringType)
     {
+        data = nullptr;
         scriptClass.SetNewUserData(key, sizeof(VarRef), nullptr);
         scriptClass.GetUserData(key, &data, &tag);
     }

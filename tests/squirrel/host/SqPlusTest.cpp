@@ -250,6 +250,27 @@ TEST_F(SqPlusTest, UnregisteredResultTypeReportsThePushFailure)
     EXPECT_NE(s_printed.find("*FUNCTION [Caller()] test line ["), std::string::npos) << s_printed;
 }
 
+TEST_F(SqPlusTest, DebugMessageNamesTheFileWhenGiven)
+{
+    s_printed.clear();
+    SQPlusDebugMessage("bad binding", "Bind.cpp", 12);
+    EXPECT_EQ(s_printed, "SQPlus error!\nbad binding\nSee file: Bind.cpp line: 12 for details\n")
+        << "no script frames: no call stack lines";
+    sq_setprintfunc(vm, nullptr);
+    SQPlusDebugMessage("silent");
+    EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(SqPlusTest, DerivedClassRegisteringABaseMemberNameKeepsTheBaseRecord)
+{
+    CScriptObject gadget = Root("CGadget");
+    RegisterInstanceVariable<int>(gadget, ClassType<CGadget>::Get(), MemberOffset(&CGadget::m_count), "baseValue");
+    const CScriptObject r = Evaluate("local g = CGadget(); g.Add(4);", "[g.baseValue, CCounterBase().baseValue]");
+    ASSERT_TRUE(r.IsArray()) << r.GetString();
+    EXPECT_EQ(r.GetInt(0), 4) << "the derived class reads its own member";
+    EXPECT_EQ(r.GetInt(1), 3) << "the base class still reads the base member";
+}
+
 TEST_F(SqPlusTest, LongMemberNamesUseTheirFirst254Characters)
 {
     const std::string name(300, 'm');
