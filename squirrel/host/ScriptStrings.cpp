@@ -1,0 +1,15 @@
+#include "squirrel/host/ScriptStrings.h"
+
+// Each constant, then its record, so the list head ends at the last text.
+#define IRONVALE_DEFINE_SCRIPT_STRING(text)                                                                    \
+    CScriptString GSQStr_##text;                                                                               \
+    SqStringIntializer GSQStrInitializer_##text(GSQStr_##text, #text);
+IRONVALE_SCRIPT_STRINGS(IRONVALE_DEFINE_SCRIPT_STRING)
+#undef IRONVALE_DEFINE_SCRIPT_STRING
+
+// Defined beside the constants so that whoever initialises them links them.
+void InitializeSquirrelStrings()
+{
+    for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
+        record->m_object->Set(record->m_text);
+}

@@ -1,0 +1,69 @@
+#include "tests/squirrel/host/ScriptHostFixture.h"
+
+#include "external/squirrel/sqstdlib/sqstdaux.h"
+#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptString.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+std::string ScriptHostTest::s_printed;
+
+namespace
+{
+void PrintToString(HSQUIRRELVM, const SQChar* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    ScriptHostTest::s_printed += text;
+}
+} // namespace
+
+int CLogRecorder::Count(const std::string& text) const
+{
+    int count = 0;
+    for (const SLine& line : m_lines)
+        count += line.text == text ? 1 : 0;
+    return count;
+}
+
+void ScriptHostTest::SetUp()
+{
+    SqApiTest::SetUp();
+    SquirrelVM::_VM = vm;
+    sq_setprintfunc(vm, &PrintToString);
+    sqstd_seterrorhandlers(vm);
+    s_printed.clear();
+    InitializeSquirrelStrings();
+    sq_pushroottable(vm);
+    SetScriptHostRootTable(CScriptObject::CopyFromStack(-1));
+    sq_poptop(vm);
+    GLogSystem.TraceLog(&m_log);
+}
+
+void ScriptHostTest::TearDown()
+{
+    GLogSystem.UnTraceLog(&m_log);
+    SetScriptHostRootTable(CScriptObject());
+    for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
+        record->m_object->SetNull();
+    EXPECT_EQ(sq_gettop(vm), 0) << "stack left unbalanced";
+    SqApiTest::TearDown();
+    SquirrelVM::_VM = nullptr;
+}
+
+bool ScriptHostTest::RunScript(const std::string& source)
+{
+    const SQInteger top = sq_gettop(vm);
+    const bool ok = Run(source);
+    sq_settop(vm, top);
+    return ok;
+}
+
+CScriptObject ScriptHostTest::Root(const char* name) const
+{
+    return GetScriptHostRootTable().GetSubElement(name);
+}

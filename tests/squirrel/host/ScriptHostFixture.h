@@ -1,0 +1,58 @@
+#pragma once
+// Fixture of the script host tests, over the VM fixture of the embedding
+// tests (fresh allocator, sq_open, every pool slot free again after close):
+// the VM becomes SquirrelVM::_VM with the standard error handlers, the string
+// constants are initialised and the host's root-table handle is set. Teardown
+// drops what the host keeps and requires an empty stack before the VM closes,
+// so an unbalanced stack, a leaked or a doubly released reference fails the
+// test. Script output and log lines are kept for the tests to read.
+
+#include "core/log/Log.h"
+#include "core/log/LogOutput.h"
+#include "squirrel/host/ScriptObject.h"
+#include "tests/external/squirrel/SqApiFixture.h"
+
+#include <string>
+#include <vector>
+
+// Keeps every log line with its priority and channel.
+class CLogRecorder : public CLog
+{
+public:
+    struct SLine
+    {
+        std::string text;
+        eLogSystemPriority priority;
+        std::string channel;
+    };
+    CLogRecorder() { SetMask(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR); }
+    void Write(const char* channel, eLogSystemPriority priority, const char* text, const char*) override
+    {
+        m_lines.push_back({text, priority, channel ? channel : ""});
+    }
+    // How many lines hold exactly this text.
+    int Count(const std::string& text) const;
+    std::vector<SLine> m_lines;
+};
+
+class ScriptHostTest : public SqApiTest
+{
+public:
+    // Everything the VM printed (script output and error reports).
+    static std::string s_printed;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Compiles and runs source with the root table as `this`, leaving the
+    // stack as it was; false (with LastError) when it fails.
+    bool RunScript(const std::string& source);
+    // The root-table slot of that name.
+    CScriptObject Root(const char* name) const;
+    SQInteger Top() const { return sq_gettop(vm); }
+    // The number of "Problem running squirrel call!\n" lines so far.
+    int CallFailures() const { return m_log.Count("Problem running squirrel call!\n"); }
+
+    CLogRecorder m_log;
+};
