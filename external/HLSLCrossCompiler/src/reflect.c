@@ -1,4 +1,4 @@
-/* Reflection from the chunks of a container. Every count, offset and name is
+/* Reflection from the chunks of a container (or a DX9 constant table). Every count, offset and name is
  * checked against its chunk before it is read; a chunk that claims more than
  * it holds makes LoadShaderInfo refuse the whole program. Lookups by register
  * and bind point follow at the end. */
@@ -449,6 +449,152 @@ void FreeShaderInfo(ShaderInfo* info)
     info->classTypeCount = 0;
     info->classInstances = NULL;
     info->classInstanceCount = 0;
+}
+
+/* DX9 constant tables: samplers become texture bindings, every other
+ * constant a variable of one "$Globals" buffer. */
+
+#define REGISTER_SET_BOOL 0
+#define REGISTER_SET_INT4 1
+#define REGISTER_SET_FLOAT4 2
+#define REGISTER_SET_SAMPLER 3
+
+typedef struct ConstantRecord
+{
+    uint32_t nameOffset;
+    uint16_t registerSet;
+    uint16_t registerIndex;
+    uint16_t registerCount;
+    uint32_t typeOffset;
+} ConstantRecord;
+
+typedef struct TypeRecord
+{
+    uint16_t varClass, varType, rows, columns, elements, members;
+} TypeRecord;
+
+static int ReadConstant(const ReflectionChunk* table, uint32_t offset, ConstantRecord* record)
+{
+    return ReadU32(table, offset, &record->nameOffset) && ReadU16(table, offset + 4, &record->registerSet) &&
+           ReadU16(table, offset + 6, &record->registerIndex) && ReadU16(table, offset + 8, &record->registerCount) &&
+           ReadU32(table, offset + 12, &record->typeOffset);
+}
+
+static int ReadType(const ReflectionChunk* table, uint32_t offset, TypeRecord* type)
+{
+    return ReadU16(table, offset, &type->varClass) && ReadU16(table, offset + 2, &type->varType) &&
+           ReadU16(table, offset + 4, &type->rows) && ReadU16(table, offset + 6, &type->columns) &&
+           ReadU16(table, offset + 8, &type->elements) && ReadU16(table, offset + 10, &type->members);
+}
+
+/* Texture dimension of a sampler type: 1D for plain and 1D samplers, then 2D,
+ * 3D and cube; 0 (unset) for anything else. */
+static uint32_t SamplerDimension(uint16_t samplerType)
+{
+    switch (samplerType)
+    {
+    case 10:
+    case 11:
+        return 2;
+    case 12:
+        return 4;
+    case 13:
+        return 8;
+    case 14:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+static void FillVariable(const ConstantRecord* record, const TypeRecord* type, ShaderVar* variable)
+{
+    variable->startOffset = (uint32_t)record->registerIndex * 16;
+    variable->size = (uint32_t)record->registerCount * 16;
+    variable->type.rows = type->rows;
+    variable->type.columns = type->columns;
+    variable->type.elements = type->elements;
+    variable->type.memberCount = type->members;
+    strcpy(variable->type.name, variable->name);
+    strcpy(variable->type.fullName, variable->name);
+    if (type->varClass <= 5)
+        variable->type.varClass = type->varClass;
+    if (record->registerSet == REGISTER_SET_FLOAT4)
+        variable->type.varType = 3;
+    else if (record->registerSet == REGISTER_SET_INT4)
+        variable->type.varType = 2;
+    else if (record->registerSet == REGISTER_SET_BOOL)
+        variable->type.varType = 1;
+}
+
+ConstantBuffer* LoadD3D9ConstantTable(const uint8_t* data, uint32_t size, ShaderInfo* info)
+{
+    const ReflectionChunk chunk = {data, size};
+    const ReflectionChunk* table = &chunk;
+    uint32_t constantCount, constantOffset;
+    if (info->constantBuffers != NULL || !ReadU32(table, 12, &constantCount) || !ReadU32(table, 16, &constantOffset) ||
+        !FitsRecords(table, constantOffset, constantCount, 20))
+        return NULL;
+
+    ConstantBuffer* buffer = (ConstantBuffer*)hlslcc_calloc(1, sizeof(ConstantBuffer));
+    if (buffer == NULL)
+        return NULL;
+    strcpy(buffer->name, "$Globals");
+    info->constantBuffers = buffer;
+    info->constantBufferCount = 1;
+
+    uint32_t samplerCount = 0;
+    for (uint32_t i = 0; i < constantCount; i++)
+    {
+        ConstantRecord record;
+        ReadConstant(table, constantOffset + 20 * i, &record);
+        if (record.registerSet == REGISTER_SET_SAMPLER)
+            samplerCount++;
+    }
+    info->resourceBindings = (ResourceBinding*)AllocateArray(samplerCount, sizeof(ResourceBinding));
+    buffer->variables = (ShaderVar*)AllocateArray(constantCount - samplerCount, sizeof(ShaderVar));
+    if (info->resourceBindings == NULL || buffer->variables == NULL)
+        goto refused;
+
+    for (uint32_t i = 0; i < constantCount; i++)
+    {
+        ConstantRecord record;
+        TypeRecord type;
+        ReadConstant(table, constantOffset + 20 * i, &record);
+        if (!ReadType(table, record.typeOffset, &type))
+            goto refused;
+        if (record.registerSet == REGISTER_SET_SAMPLER)
+        {
+            ResourceBinding* binding = &info->resourceBindings[info->resourceBindingCount];
+            if (!ReadName(table, record.nameOffset, binding->name))
+                goto refused;
+            FormatVariableName(binding->name);
+            binding->bindPoint = record.registerIndex;
+            binding->bindCount = record.registerCount;
+            binding->flags = 0;
+            binding->sampleCount = 1;
+            binding->returnType = 0;
+            binding->type = 2;
+            binding->dimension = SamplerDimension(type.varType);
+            info->resourceBindingCount++;
+        }
+        else
+        {
+            ShaderVar* variable = &buffer->variables[buffer->variableCount];
+            if (!ReadName(table, record.nameOffset, variable->name))
+                goto refused;
+            FormatVariableName(variable->name);
+            FillVariable(&record, &type, variable);
+            buffer->variableCount++;
+            if (variable->startOffset + variable->size > buffer->totalSize)
+                buffer->totalSize = variable->startOffset + variable->size;
+        }
+    }
+    return buffer;
+
+refused:
+    FreeShaderInfo(info);
+    return NULL;
 }
 
 ResourceGroup ResourceTypeToResourceGroup(uint32_t type)

@@ -99,6 +99,8 @@ OperandSpec Output(uint32_t r) { return Reg(OPERAND_TYPE_OUTPUT, {r}); }
 
 OperandSpec Imm32(std::vector<uint32_t> values)
 {
+    if (values.size() > 1)
+        values.resize(4);
     OperandSpec spec = Reg(OPERAND_TYPE_IMMEDIATE32, {}, values.size() == 1 ? 1 : 4).Mask(0);
     spec.immediates = std::move(values);
     return spec;
@@ -118,6 +120,8 @@ OperandSpec ImmFloat(std::vector<float> values)
 
 OperandSpec Imm64(std::vector<double> values)
 {
+    if (values.size() > 1)
+        values.resize(4);
     OperandSpec spec = Reg(OPERAND_TYPE_IMMEDIATE64, {}, values.size() == 1 ? 1 : 4).Mask(0);
     for (double value : values)
     {
