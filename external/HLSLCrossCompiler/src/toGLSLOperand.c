@@ -110,7 +110,7 @@ uint32_t GetNumSwizzleElementsWithMask(const Operand* operand, uint32_t componen
         switch (operand->selectionMode)
         {
         case OPERAND_4_COMPONENT_SELECT_1_MODE:
-            count = (componentMask >> operand->swizzle[0]) & 1;
+            count = (componentMask >> (operand->swizzle[0] & 3)) & 1;
             break;
         case OPERAND_4_COMPONENT_SWIZZLE_MODE:
             count = IsIdentitySwizzle(operand) ? CountBelow(componentMask, componentCount) : CountBits(componentMask);
@@ -197,14 +197,14 @@ static uint32_t SelectedComponents(const Operand* operand)
     case OPERAND_4_COMPONENT_MASK_MODE:
         return operand->componentMask;
     case OPERAND_4_COMPONENT_SELECT_1_MODE:
-        return 1u << operand->swizzle[0];
+        return 1u << (operand->swizzle[0] & 3);
     case OPERAND_4_COMPONENT_SWIZZLE_MODE:
     {
         if (IsIdentitySwizzle(operand))
             return 0;
         uint32_t mask = 0;
         for (int i = 0; i < 4; i++)
-            mask |= 1u << operand->swizzle[i];
+            mask |= 1u << (operand->swizzle[i] & 3);
         return mask;
     }
     default:
@@ -234,7 +234,7 @@ void TranslateOperandSwizzleWithMask(TranslationContext* context, const Operand*
     {
     case OPERAND_4_COMPONENT_SELECT_1_MODE:
         bconchar(glsl, '.');
-        bconchar(glsl, ComponentLetters[operand->swizzle[0]]);
+        bconchar(glsl, ComponentLetters[operand->swizzle[0] & 3]);
         return;
     case OPERAND_4_COMPONENT_SWIZZLE_MODE:
         if (componentMask == OPERAND_4_COMPONENT_MASK_ALL)
@@ -243,7 +243,7 @@ void TranslateOperandSwizzleWithMask(TranslationContext* context, const Operand*
                 return;
             bconchar(glsl, '.');
             for (int i = 0; i < 4; i++)
-                bconchar(glsl, ComponentLetters[operand->swizzle[i]]);
+                bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
             return;
         }
         if ((componentMask & OPERAND_4_COMPONENT_MASK_ALL) == 0)
@@ -251,7 +251,7 @@ void TranslateOperandSwizzleWithMask(TranslationContext* context, const Operand*
         bconchar(glsl, '.');
         for (int i = 0; i < 4; i++)
             if (componentMask & (1u << i))
-                bconchar(glsl, ComponentLetters[operand->swizzle[i]]);
+                bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
         return;
     case OPERAND_4_COMPONENT_MASK_MODE:
     {

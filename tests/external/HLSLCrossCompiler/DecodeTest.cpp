@@ -194,6 +194,8 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
              EXPECT_EQ(d.value, 4u);
              EXPECT_EQ(s.outputIndexRangeLength[2], 4u);
          }},
+        {"relative declared register", Instr(OPCODE_DCL_INPUT, {Input(1).Relative(0, Temp(0).Select(0), true)}),
+         [](const Declaration& d, const Shader&) { EXPECT_NE(d.operands[0].relativeIndex[0], nullptr); }},
         {"sampler declarations keep no operand", Instr(OPCODE_DCL_SAMPLER, {Reg(OPERAND_TYPE_SAMPLER, {0}, 0)}),
          [](const Declaration& d, const Shader&) { EXPECT_EQ(d.operandCount, 0u); }},
     };
@@ -345,6 +347,13 @@ TEST(DecodeInstructions, InputsReadAreMarkedExceptAVertexPosition)
     EXPECT_EQ(shader->inputUsed[5], 1u);
     EXPECT_EQ(shader->inputUsed[7], 1u);
     EXPECT_EQ(shader->inputUsed[2], 0u);
+
+    Instruction later = Instructions(shader.shader)[2];
+    later.operands[1].registerNumber = 9;
+    UpdateOperandReferences(shader.shader, &later);
+    EXPECT_EQ(shader->inputUsed[9], 1u);
+    later.operands[1].registerNumber = 100000;
+    UpdateOperandReferences(shader.shader, &later);
 }
 
 struct OperandCase

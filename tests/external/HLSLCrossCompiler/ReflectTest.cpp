@@ -183,6 +183,8 @@ TEST(ReflectResources, AProgramWithoutResourcesHasNoBuffers)
     EXPECT_EQ(buffer, nullptr);
     const ResourceBinding* binding = nullptr;
     EXPECT_EQ(GetResourceFromBindingPoint(GROUP_TEXTURE, 0, &shader->info, &binding), 0);
+    const ShaderVar* variable = nullptr;
+    EXPECT_EQ(GetInterfaceVarFromOffset(0, &shader->info, &variable), 0);
 }
 
 TEST(ReflectLookups, BindingPointsAndSignatures)
@@ -413,6 +415,9 @@ TEST(ReflectD3D9, ConstantTableBecomesGlobalsAndSamplerBindings)
     ConstantBuffer* first = nullptr;
     GetConstantBufferFromBindingPoint(GROUP_CBUFFER, 7, &info, &first);
     EXPECT_EQ(first, globals);
+    // A second table would need a second "$Globals" buffer; it is refused.
+    EXPECT_EQ(LoadD3D9ConstantTable(table.data(), static_cast<uint32_t>(table.size()), &info), nullptr);
+    EXPECT_EQ(info.constantBufferCount, 1u);
     FreeShaderInfo(&info);
     EXPECT_EQ(info.constantBufferCount, 0u);
 }
