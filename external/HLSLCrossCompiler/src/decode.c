@@ -26,13 +26,15 @@ static uint32_t ReadWord(const uint8_t* bytes, uint32_t offset)
     return value;
 }
 
+/* Doubles an instance's array. New entries are left as they come: the
+ * decoders clear each record before filling it, and only counted records are
+ * read, so memory is touched only as far as the program reaches. */
 static int Grow(void** array, uint32_t* capacity, size_t elementSize)
 {
-    uint32_t grown = *capacity == 0 ? 16 : *capacity * 2;
+    uint32_t grown = *capacity == 0 ? 4 : *capacity * 2;
     void* block = hlslcc_realloc(*array, (size_t)grown * elementSize);
     if (block == NULL)
         return 0;
-    memset((uint8_t*)block + (size_t)*capacity * elementSize, 0, (size_t)(grown - *capacity) * elementSize);
     *array = block;
     *capacity = grown;
     return 1;
@@ -50,20 +52,20 @@ static int AllocatePhaseInstances(ShaderPhase* phase, uint32_t count)
 }
 
 /* Decodes declarations from position into one instance; the position of the
- * first token that is not a declaration, or null when refused. */
+ * first token that is not a declaration, or null when one does not fit. */
 static const uint32_t* DecodeDeclarations(const uint32_t* position, Shader* shader, ShaderPhase* phase,
                                           uint32_t instance)
 {
     const uint32_t* end = shader->tokens + shader->tokenCount;
     uint32_t capacity = 0;
-    while (position < end)
+    while (position < end && IsDeclarationOpcode(*position & 0x7FF))
     {
         uint32_t count = phase->declarationCounts[instance];
         if (count == capacity && !Grow((void**)&phase->declarations[instance], &capacity, sizeof(Declaration)))
             return NULL;
         const uint32_t* next = DecodeDeclaration(shader, position, &phase->declarations[instance][count]);
         if (next == NULL)
-            return IsDeclarationOpcode(*position & 0x7FF) ? NULL : position;
+            return NULL;
         phase->declarationCounts[instance] = count + 1;
         position = next;
     }
@@ -135,7 +137,7 @@ const uint32_t* DecodeHullShader(const uint32_t* position, Shader* shader)
 
     const uint32_t* end = shader->tokens + shader->tokenCount;
     uint32_t capacity = 0;
-    while (position < end)
+    while (position < end && IsDeclarationOpcode(*position & 0x7FF))
     {
         uint32_t count = global->declarationCounts[0];
         if (count == capacity && !Grow((void**)&global->declarations[0], &capacity, sizeof(Declaration)))
@@ -143,7 +145,7 @@ const uint32_t* DecodeHullShader(const uint32_t* position, Shader* shader)
         Declaration* declaration = &global->declarations[0][count];
         const uint32_t* next = DecodeDeclaration(shader, position, declaration);
         if (next == NULL)
-            return IsDeclarationOpcode(*position & 0x7FF) ? NULL : position;
+            return NULL;
         switch (declaration->opcode)
         {
         case OPCODE_HS_CONTROL_POINT_PHASE:

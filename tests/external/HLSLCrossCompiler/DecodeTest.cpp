@@ -245,7 +245,7 @@ struct InstructionCase
 
 TEST(DecodeInstructions, OperandsAndFieldsFollowTheOpcode)
 {
-    const OperandSpec r0 = Temp(0), r1 = Temp(1).Swizzle(0, 1, 2, 3);
+    const OperandDesc r0 = Temp(0), r1 = Temp(1).Swizzle(0, 1, 2, 3);
     const InstructionCase cases[] = {
         {"arithmetic", Instr(OPCODE_ADD, {r0, r1, r1}, 1 << 2),
          [](const Instruction& i) {
@@ -359,7 +359,7 @@ TEST(DecodeInstructions, InputsReadAreMarkedExceptAVertexPosition)
 struct OperandCase
 {
     const char* what;
-    OperandSpec spec;
+    OperandDesc desc;
     uint32_t tokens;
     std::function<void(const Operand&)> check;
 };
@@ -430,7 +430,7 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        DecodedOperand decoded(c.spec);
+        DecodedOperand decoded(c.desc);
         EXPECT_EQ(decoded.used, c.tokens);
         c.check(decoded.operand);
     }
@@ -438,12 +438,12 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
 
 TEST(DecodeOperands, OperandsThatRunPastTheirEndAreRefused)
 {
-    const OperandSpec specs[] = {Temp(1), Imm32({1, 2, 3, 4}), Imm64({1.0, 2.0}), Temp(0).Precision(1),
+    const OperandDesc descs[] = {Temp(1), Imm32({1, 2, 3, 4}), Imm64({1.0, 2.0}), Temp(0).Precision(1),
                                  Input(2).Relative(0, Temp(1).Select(0), true)};
-    for (const OperandSpec& spec : specs)
+    for (const OperandDesc& desc : descs)
     {
         Tokens tokens;
-        spec.Encode(tokens);
+        desc.Encode(tokens);
         for (size_t cut = 0; cut < tokens.size(); cut++)
         {
             Operand operand{};
@@ -455,15 +455,15 @@ TEST(DecodeOperands, OperandsThatRunPastTheirEndAreRefused)
 
 TEST(DecodeOperands, DeeplyNestedRelativeIndicesAreRefused)
 {
-    OperandSpec spec = Temp(0).Select(0);
+    OperandDesc desc = Temp(0).Select(0);
     for (int depth = 0; depth < 4; depth++)
-        spec = Reg(OPERAND_TYPE_INDEXABLE_TEMP, {0, 0}).Select(0).Relative(1, spec, false);
+        desc = Reg(OPERAND_TYPE_INDEXABLE_TEMP, {0, 0}).Select(0).Relative(1, desc, false);
     {
-        DecodedOperand decoded(spec);
+        DecodedOperand decoded(desc);
         EXPECT_GT(decoded.used, 0u);
     }
-    spec = Reg(OPERAND_TYPE_INDEXABLE_TEMP, {0, 0}).Select(0).Relative(1, spec, false);
-    DecodedOperand deeper(spec);
+    desc = Reg(OPERAND_TYPE_INDEXABLE_TEMP, {0, 0}).Select(0).Relative(1, desc, false);
+    DecodedOperand deeper(desc);
     EXPECT_EQ(deeper.used, 0u);
 }
 
@@ -477,7 +477,7 @@ Chunk TextureBindings()
 
 Tokens Sample(uint32_t opcode, uint32_t texture, uint32_t sampler)
 {
-    std::vector<OperandSpec> operands{Temp(0), Temp(1).Swizzle(0, 1, 0, 0),
+    std::vector<OperandDesc> operands{Temp(0), Temp(1).Swizzle(0, 1, 0, 0),
                                       Reg(OPERAND_TYPE_RESOURCE, {texture}).Swizzle(0, 1, 2, 3),
                                       Reg(OPERAND_TYPE_SAMPLER, {sampler}, 0)};
     if (opcode != OPCODE_SAMPLE && opcode != OPCODE_GATHER4)
@@ -556,6 +556,21 @@ TEST(DecodeHull, PhasesSplitAtTheirTokens)
     ASSERT_EQ(phases[HS_JOIN_PHASE].instanceCount, 1u);
     EXPECT_EQ(phases[HS_JOIN_PHASE].instructionCounts[0], 2u);
     EXPECT_EQ(shader->inputUsed[1], 1u);
+}
+
+TEST(DecodeHull, ManyPhasesTakeMemoryOnlyForWhatTheyHold)
+{
+    std::vector<Tokens> parts{Instr(OPCODE_HS_DECLS)};
+    for (int i = 0; i < 4000; i++)
+    {
+        parts.push_back(Instr(OPCODE_HS_FORK_PHASE));
+        parts.push_back(Instr(OPCODE_RET));
+    }
+    DecodedShader shader(Container({ProgramChunk(Program(HULL_SHADER, 5, 0, parts))}));
+    ASSERT_NE(shader.shader, nullptr);
+    ASSERT_EQ(shader->phases[HS_FORK_PHASE].instanceCount, 4000u);
+    EXPECT_EQ(shader->phases[HS_FORK_PHASE].declarations[3999], nullptr);
+    EXPECT_EQ(shader->phases[HS_FORK_PHASE].instructionCounts[3999], 1u);
 }
 
 TEST(DecodeRefusal, ProgramsThatDoNotFitAreRefused)

@@ -6,21 +6,21 @@ namespace
 {
 Chunk PixelReflection()
 {
-    const TypeSpec inner{SVC_STRUCT, 0, 1, 1, 0, {{"c", TypeSpec{SVC_SCALAR, 3, 1, 1, 0, {}}, 0}}};
-    const TypeSpec light{SVC_STRUCT, 0, 1, 1, 0, {{"dir", TypeSpec{SVC_VECTOR, 3, 1, 3, 0, {}}, 0}, {"i", inner, 12}}};
+    const TypeDesc inner{SVC_STRUCT, 0, 1, 1, 0, {{"c", TypeDesc{SVC_SCALAR, 3, 1, 1, 0, {}}, 0}}};
+    const TypeDesc light{SVC_STRUCT, 0, 1, 1, 0, {{"dir", TypeDesc{SVC_VECTOR, 3, 1, 3, 0, {}}, 0}, {"i", inner, 12}}};
     return ResourceChunk(5,
                          {{"Material", 0, 0, 0, 0, 0, 1}, {"Albedo", 2, 5, 4, 0xFFFFFFFF, 0, 1},
                           {"Shadow", 2, 5, 4, 0xFFFFFFFF, 1, 1}, {"Linear", 3, 0, 0, 0, 0, 1}, {"Cmp", 3, 0, 0, 0, 1, 1}},
-                         {BufferSpec{"Material",
+                         {BufferDesc{"Material",
                                      96,
-                                     {{"Tint", 0, 16, TypeSpec{SVC_VECTOR, 3, 1, 4, 0, {}}, {0x3F800000, 0, 0, 0x3F800000}},
-                                      {"Bones", 16, 64, TypeSpec{SVC_MATRIX_COLUMNS, 3, 4, 4, 0, {}}, {}},
+                                     {{"Tint", 0, 16, TypeDesc{SVC_VECTOR, 3, 1, 4, 0, {}}, {0x3F800000, 0, 0, 0x3F800000}},
+                                      {"Bones", 16, 64, TypeDesc{SVC_MATRIX_COLUMNS, 3, 4, 4, 0, {}}, {}},
                                       {"Sun", 80, 16, light, {}}}}});
 }
 
 Bytes PixelSeed()
 {
-    const OperandSpec uv = Input(1).Swizzle(0, 1, 0, 0);
+    const OperandDesc uv = Input(1).Swizzle(0, 1, 0, 0);
     return Container(
         {PixelReflection(), SignatureChunk("ISGN", {{"SV_Position", 0, 1, 3, 0}, {"TEXCOORD", 0, 0, 3, 1, 0x3, 0x3}}),
          SignatureChunk("OSGN", {{"SV_Target", 0, 0, 3, 0}}),
@@ -68,11 +68,11 @@ Bytes HullSeed()
 
 Bytes ComputeSeed()
 {
-    const OperandSpec view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}, 0);
-    const OperandSpec shared = Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {0}, 0);
+    const OperandDesc view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}, 0);
+    const OperandDesc shared = Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {0}, 0);
     return Container(
         {ResourceChunk(5, {{"Particles", 11, 6, 1, 0, 0, 1}},
-                       {BufferSpec{"Particles", 16, {{"$Element", 0, 16, TypeSpec{SVC_VECTOR, 3, 1, 4, 0, {}}, {}}}}}),
+                       {BufferDesc{"Particles", 16, {{"$Element", 0, 16, TypeDesc{SVC_VECTOR, 3, 1, 4, 0, {}}, {}}}}}),
          ProgramChunk(Program(
              COMPUTE_SHADER, 5, 0,
              {Instr(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, {view}, 0x20, {16}),
@@ -113,7 +113,7 @@ Bytes InterfaceSeed()
         {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 0, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
                         {{{0, 1}, {0, 1}}}),
          ResourceChunk(4, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
-                       {BufferSpec{"$ThisPointer", 16, {{"gLight", 0, 4, TypeSpec{4, 0, 1, 1, 0, {}}, {}}}}}),
+                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
          ProgramChunk(Program(
              VERTEX_SHADER, 5, 0,
              {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),

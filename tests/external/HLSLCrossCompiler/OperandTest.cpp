@@ -11,9 +11,9 @@ namespace
 {
 using namespace hlslcc_test;
 
-TypeSpec Vector(uint16_t columns, uint16_t elements = 0, uint16_t type = 3)
+TypeDesc Vector(uint16_t columns, uint16_t elements = 0, uint16_t type = 3)
 {
-    return TypeSpec{columns == 1 ? uint16_t(SVC_SCALAR) : uint16_t(SVC_VECTOR), type, 1, columns, elements, {}};
+    return TypeDesc{columns == 1 ? uint16_t(SVC_SCALAR) : uint16_t(SVC_VECTOR), type, 1, columns, elements, {}};
 }
 
 // A program with reflection for every kind of name: a constant buffer with
@@ -22,8 +22,8 @@ TypeSpec Vector(uint16_t columns, uint16_t elements = 0, uint16_t type = 3)
 // index range and a function table.
 Bytes OperandProgram(uint32_t shaderType)
 {
-    const TypeSpec bones{SVC_MATRIX_COLUMNS, 3, 4, 4, 2, {}};
-    const BufferSpec object{"ObjectCB",
+    const TypeDesc bones{SVC_MATRIX_COLUMNS, 3, 4, 4, 2, {}};
+    const BufferDesc object{"ObjectCB",
                             256,
                             {{"World", 0, 16, Vector(4), {}},
                              {"Offset", 24, 8, Vector(2), {}},
@@ -32,7 +32,7 @@ Bytes OperandProgram(uint32_t shaderType)
                              {"Colors", 64, 48, Vector(4, 3), {}},
                              {"Count", 112, 4, Vector(1, 0, 2), {}},
                              {"Bones", 128, 128, bones, {}}}};
-    const BufferSpec globals{"$Globals", 16, {{"Time", 0, 4, Vector(1), {}}}};
+    const BufferDesc globals{"$Globals", 16, {{"Time", 0, 4, Vector(1), {}}}};
     const Chunk resources = ResourceChunk(5,
                                           {{"ObjectCB", 0, 0, 0, 0, 0, 1},
                                            {"$Globals", 0, 0, 0, 0, 1, 1},
@@ -78,10 +78,10 @@ protected:
 
     // The operand decoded from its description, with its temporaries typed,
     // translated with the flags and mask.
-    std::string Translate(const OperandSpec& spec, uint32_t flags, uint32_t mask = 0xF,
+    std::string Translate(const OperandDesc& desc, uint32_t flags, uint32_t mask = 0xF,
                           uint32_t dataType = SVT_FLOAT, int32_t typeOverride = 0)
     {
-        DecodedOperand decoded(spec);
+        DecodedOperand decoded(desc);
         EXPECT_GT(decoded.used, 0u);
         for (uint32_t& type : decoded.operand.componentDataTypes)
             type = decoded.operand.type == OPERAND_TYPE_TEMP ? dataType : type;
@@ -100,7 +100,7 @@ protected:
 struct TextCase
 {
     const char* what;
-    OperandSpec spec;
+    OperandDesc desc;
     uint32_t flags;
     uint32_t mask;
     const char* text;
@@ -115,8 +115,8 @@ void RunCases(const std::function<std::string(const TextCase&)>& translate, cons
 
 TEST_F(OperandText, TemporariesSelectionsModifiersAndConversions)
 {
-    const OperandSpec r0x = Temp(0).Select(0);
-    RunCases([&](const TextCase& c) { return Translate(c.spec, c.flags, c.mask, c.dataType); },
+    const OperandDesc r0x = Temp(0).Select(0);
+    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask, c.dataType); },
              {
                  {"selection y, x", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3, "Temp[3].yx"},
                  {"int read as float closes before the selection", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3,
@@ -142,7 +142,7 @@ TEST_F(OperandText, TemporariesSelectionsModifiersAndConversions)
 
 TEST_F(OperandText, Immediates)
 {
-    RunCases([&](const TextCase& c) { return Translate(c.spec, c.flags, c.mask); },
+    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); },
              {
                  {"two floats", ImmFloat({1.0f, 2.0f, 0.0f, 0.0f}), 0, 0x3,
                   "vec2(uintBitsToFloat(0x3F800000u), uintBitsToFloat(0x40000000u))"},
@@ -160,8 +160,8 @@ TEST_F(OperandText, Immediates)
 
 TEST_F(OperandText, InputsAndOutputs)
 {
-    const OperandSpec index = Temp(0).Select(0);
-    RunCases([&](const TextCase& c) { return Translate(c.spec, c.flags, c.mask); },
+    const OperandDesc index = Temp(0).Select(0);
+    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); },
              {
                  {"plain input", Input(7), 0, 0xF, "Input7"},
                  {"uint input read as float", Input(2), 0, 0xF, "uintBitsToFloat(Input2)"},
@@ -225,7 +225,7 @@ TEST_F(OperandText, GeometryInputsIndexTheirVertex)
 
 TEST_F(OperandText, ConstantBufferVariables)
 {
-    const OperandSpec index = Temp(1).Select(0);
+    const OperandDesc index = Temp(1).Select(0);
     const auto cb = [](uint32_t slot, uint32_t reg) { return ConstantBufferOperand(slot, reg); };
     const std::vector<TextCase> cases = {
         {"vector at its register", cb(0, 0), 0, 0xF, "ObjectCBVS.World"},
@@ -243,7 +243,7 @@ TEST_F(OperandText, ConstantBufferVariables)
         {"a slot without a binding takes the first buffer", cb(3, 5), 0, 0xF, "ObjectCBVS.Colors[1]"},
         {"declaration name", cb(0, 0), XLATE_DECLARATION_NAME, 0xF, "ObjectCBVS"},
     };
-    RunCases([&](const TextCase& c) { return Translate(c.spec, c.flags, c.mask); }, cases);
+    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); }, cases);
 
     const uint32_t bufferCount = shader()->info.constantBufferCount;
     shader()->info.constantBufferCount = 0;
@@ -263,7 +263,7 @@ TEST_F(OperandText, ResourcesSamplersAndBuiltIns)
     const auto reg = [](uint32_t type, std::vector<uint32_t> indices = {}, int components = 0) {
         return Reg(type, std::move(indices), components);
     };
-    RunCases([&](const TextCase& c) { return Translate(c.spec, c.flags, c.mask); },
+    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); },
              {
                  {"texture array element", reg(OPERAND_TYPE_RESOURCE, {5}, 4).Swizzle(0, 1, 2, 3), 0, 0xF, "Tex_2_1"},
                  {"unknown texture", reg(OPERAND_TYPE_RESOURCE, {7}, 4).Swizzle(1, 1, 1, 1), 0, 0xF,
@@ -304,7 +304,7 @@ TEST_F(OperandText, ResourcesSamplersAndBuiltIns)
 
 TEST_F(OperandText, FunctionBodiesAreNumberedPerClass)
 {
-    const OperandSpec body = Reg(OPERAND_TYPE_FUNCTION_BODY, {3}, 0);
+    const OperandDesc body = Reg(OPERAND_TYPE_FUNCTION_BODY, {3}, 0);
     EXPECT_EQ(Translate(body, XLATE_DESTINATION), "Shadow_Func0");
     EXPECT_EQ(Translate(body, XLATE_DESTINATION), "Shadow_Func1");
     EXPECT_EQ(Translate(Reg(OPERAND_TYPE_FUNCTION_BODY, {2000}, 0), XLATE_DESTINATION), "");
@@ -314,11 +314,11 @@ TEST_F(OperandText, DX9Registers)
 {
     shader()->majorVersion = 3;
     shader()->dx9ImmConstIndex[5] = 3;
-    const OperandSpec r0 = Temp(0);
+    const OperandDesc r0 = Temp(0);
     const struct
     {
         int32_t type;
-        OperandSpec spec;
+        OperandDesc desc;
         uint32_t flags;
         const char* text;
     } cases[] = {
@@ -339,7 +339,7 @@ TEST_F(OperandText, DX9Registers)
         {OPERAND_TYPE_TEMP, r0.Select(1), XLATE_INT, "int(Temp[0].y)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Translate(c.spec, c.flags, 0xF, SVT_FLOAT, c.type), c.text) << c.text;
+        EXPECT_EQ(Translate(c.desc, c.flags, 0xF, SVT_FLOAT, c.type), c.text) << c.text;
     printImmediate32(0x3F000000, &context_, SVT_FLOAT);
     EXPECT_EQ(Take(), "0.500000");
 }
@@ -402,7 +402,7 @@ TEST_F(OperandText, DataTypesOfOperands)
     const struct
     {
         const char* what;
-        OperandSpec spec;
+        OperandDesc desc;
         uint32_t requested;
         uint32_t type;
     } cases[] = {
@@ -420,7 +420,7 @@ TEST_F(OperandText, DataTypesOfOperands)
     };
     for (const auto& c : cases)
     {
-        DecodedOperand decoded(c.spec);
+        DecodedOperand decoded(c.desc);
         EXPECT_EQ(GetOperandDataTypeEx(&context_, &decoded.operand, c.requested), c.type) << c.what;
     }
     DecodedOperand temp(Temp(0).Swizzle(2, 0, 0, 0));
@@ -436,7 +436,7 @@ TEST(OperandSelection, CountsAndComponents)
     const struct
     {
         const char* what;
-        OperandSpec spec;
+        OperandDesc desc;
         uint32_t mask;
         uint32_t count;
         int first;
@@ -458,7 +458,7 @@ TEST(OperandSelection, CountsAndComponents)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        DecodedOperand decoded(c.spec);
+        DecodedOperand decoded(c.desc);
         EXPECT_EQ(GetNumSwizzleElementsWithMask(&decoded.operand, c.mask), c.count);
         EXPECT_EQ(GetFirstOperandSwizzle(nullptr, &decoded.operand), c.first);
         EXPECT_EQ(GetMaxComponentFromComponentMask(&decoded.operand), c.maxComponent);

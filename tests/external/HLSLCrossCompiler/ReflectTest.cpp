@@ -17,7 +17,7 @@ Bytes WithReflection(const std::vector<Chunk>& chunks, uint32_t major = 5, uint3
     return Container(all);
 }
 
-TypeSpec Float(uint16_t columns) { return TypeSpec{columns == 1 ? uint16_t(0) : uint16_t(1), 3, 1, columns, 0, {}}; }
+TypeDesc Float(uint16_t columns) { return TypeDesc{columns == 1 ? uint16_t(0) : uint16_t(1), 3, 1, columns, 0, {}}; }
 
 TEST(ReflectSignatures, ElementsOfEveryLayout)
 {
@@ -78,17 +78,17 @@ TEST(ReflectNames, DollarsAndDoubleUnderscores)
 }
 
 // A buffer with one of each kind of variable the lookups distinguish.
-BufferSpec ObjectBuffer()
+BufferDesc ObjectBuffer()
 {
-    TypeSpec matrix{SVC_MATRIX_COLUMNS, 3, 3, 4, 0, {}};
-    TypeSpec inner{SVC_STRUCT, 0, 1, 1, 0, {{"c", Float(1), 0}}};
-    TypeSpec outer{SVC_STRUCT, 0, 1, 1, 0, {{"a", Float(4), 0}, {"b", inner, 16}}};
-    return BufferSpec{"__Object",
+    TypeDesc matrix{SVC_MATRIX_COLUMNS, 3, 3, 4, 0, {}};
+    TypeDesc inner{SVC_STRUCT, 0, 1, 1, 0, {{"c", Float(1), 0}}};
+    TypeDesc outer{SVC_STRUCT, 0, 1, 1, 0, {{"a", Float(4), 0}, {"b", inner, 16}}};
+    return BufferDesc{"__Object",
                       256,
                       {{"World", 0, 64, matrix, {}},
                        {"Offset", 72, 8, Float(2), {0x3F800000, 0x40000000}},
-                       {"Colors", 80, 48, TypeSpec{SVC_VECTOR, 3, 1, 4, 3, {}}, {}},
-                       {"Weights", 128, 36, TypeSpec{SVC_SCALAR, 3, 1, 1, 3, {}}, {}},
+                       {"Colors", 80, 48, TypeDesc{SVC_VECTOR, 3, 1, 4, 3, {}}, {}},
+                       {"Weights", 128, 36, TypeDesc{SVC_SCALAR, 3, 1, 1, 3, {}}, {}},
                        {"s", 176, 32, outer, {}}}};
 }
 
@@ -98,8 +98,8 @@ Bytes ResourceProgram(uint32_t major = 5)
                                          {{"__Object", 0, 0, 0, 0, 2, 1}, {"Tex[2]", 2, 5, 4, 0xFFFFFFFF, 4, 3},
                                           {"Smp", 3, 0, 0, 0, 1, 1}, {"$Globals", 0, 0, 0, 0, 0, 1},
                                           {"Particles", 9, 6, 1, 0, 3, 1}},
-                                         {ObjectBuffer(), BufferSpec{"$Globals", 16, {{"Time", 0, 4, Float(1), {}}}},
-                                          BufferSpec{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})},
+                                         {ObjectBuffer(), BufferDesc{"$Globals", 16, {{"Time", 0, 4, Float(1), {}}}},
+                                          BufferDesc{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})},
                           major);
 }
 
@@ -156,9 +156,9 @@ TEST(ReflectResources, StructuredViewsTakeTheirStrideAndCounterFromTheReflection
 {
     const std::vector<Chunk> reflection = {ResourceChunk(
         5, {{"Particles", 9, 6, 1, 0, 3, 1}, {"Plain", 6, 6, 1, 0, 4, 1}},
-        {BufferSpec{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})};
+        {BufferDesc{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})};
     std::vector<Chunk> chunks = reflection;
-    const OperandSpec view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {3}, 0);
+    const OperandDesc view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {3}, 0);
     chunks.push_back(ProgramChunk(Program(
         COMPUTE_SHADER, 5, 0,
         {Instr(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, {view}, 0, {32}),
@@ -271,7 +271,7 @@ TEST(ReflectInterfaces, ClassTypesInstancesAndTables)
     DecodedShader shader(WithReflection(
         {InterfaceChunk({{"Light", 9, 16, 1, 2}, {"Shadow", 9, 0, 0, 0}}, {{"gLight", 1, 2, 3, 4, 5}},
                         {{{1, 0}, {7, 3}}}),
-         ResourceChunk(5, {}, {BufferSpec{"$ThisPointer", 16, {{"gLight", 4, 4, Float(1), {}}}}})}));
+         ResourceChunk(5, {}, {BufferDesc{"$ThisPointer", 16, {{"gLight", 4, 4, Float(1), {}}}}})}));
     ASSERT_NE(shader.shader, nullptr);
     const ShaderInfo& info = shader->info;
     ASSERT_EQ(info.classTypeCount, 2u);
@@ -372,7 +372,7 @@ TEST(ReflectRefusal, TypesThatNestWithoutEndAreRefused)
 TEST(ReflectRefusal, AMatchingBindingBeyondTheIndexTableIsRefused)
 {
     const Bytes bytes = WithReflection(
-        {ResourceChunk(5, {{"Far", 0, 0, 0, 0, 300, 1}}, {BufferSpec{"Far", 16, {{"x", 0, 4, Float(1), {}}}}})});
+        {ResourceChunk(5, {{"Far", 0, 0, 0, 0, 300, 1}}, {BufferDesc{"Far", 16, {{"x", 0, 4, Float(1), {}}}}})});
     EXPECT_EQ(DecodeDXBC(bytes.data(), static_cast<uint32_t>(bytes.size())), nullptr);
 }
 

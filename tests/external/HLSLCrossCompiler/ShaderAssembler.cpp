@@ -4,61 +4,61 @@
 
 namespace hlslcc_test
 {
-OperandSpec OperandSpec::Mask(uint32_t mask) const
+OperandDesc OperandDesc::Mask(uint32_t mask) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.mode = OPERAND_4_COMPONENT_MASK_MODE;
     copy.selection = mask;
     return copy;
 }
 
-OperandSpec OperandSpec::Swizzle(int x, int y, int z, int w) const
+OperandDesc OperandDesc::Swizzle(int x, int y, int z, int w) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.mode = OPERAND_4_COMPONENT_SWIZZLE_MODE;
     copy.selection = static_cast<uint32_t>(x | (y << 2) | (z << 4) | (w << 6));
     return copy;
 }
 
-OperandSpec OperandSpec::Select(int component) const
+OperandDesc OperandDesc::Select(int component) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.mode = OPERAND_4_COMPONENT_SELECT_1_MODE;
     copy.selection = static_cast<uint32_t>(component);
     return copy;
 }
 
-OperandSpec OperandSpec::Modifier(uint32_t value) const
+OperandDesc OperandDesc::Modifier(uint32_t value) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.modifier = value;
     return copy;
 }
 
-OperandSpec OperandSpec::Precision(uint32_t value) const
+OperandDesc OperandDesc::Precision(uint32_t value) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.minPrecision = value;
     return copy;
 }
 
-OperandSpec OperandSpec::Components(int count) const
+OperandDesc OperandDesc::Components(int count) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.components = count;
     return copy;
 }
 
-OperandSpec OperandSpec::Relative(size_t i, const OperandSpec& relative, bool keepImmediate) const
+OperandDesc OperandDesc::Relative(size_t i, const OperandDesc& relative, bool keepImmediate) const
 {
-    OperandSpec copy = *this;
+    OperandDesc copy = *this;
     copy.indices[i].representation =
         keepImmediate ? OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE : OPERAND_INDEX_RELATIVE;
-    copy.indices[i].relative = std::make_shared<OperandSpec>(relative);
+    copy.indices[i].relative = std::make_shared<OperandDesc>(relative);
     return copy;
 }
 
-void OperandSpec::Encode(Tokens& out) const
+void OperandDesc::Encode(Tokens& out) const
 {
     uint32_t token = components == 4 ? OPERAND_4_COMPONENT : components == 1 ? OPERAND_1_COMPONENT : 0;
     if (components == 4)
@@ -74,7 +74,7 @@ void OperandSpec::Encode(Tokens& out) const
     if (extended)
         out.push_back(EXTENDED_OPERAND_MODIFIER | modifier << 6 | minPrecision << 14);
     out.insert(out.end(), immediates.begin(), immediates.end());
-    for (const IndexSpec& index : indices)
+    for (const IndexDesc& index : indices)
     {
         if (index.representation != OPERAND_INDEX_RELATIVE)
             out.push_back(index.value);
@@ -83,30 +83,30 @@ void OperandSpec::Encode(Tokens& out) const
     }
 }
 
-OperandSpec Reg(uint32_t type, std::vector<uint32_t> indices, int components)
+OperandDesc Reg(uint32_t type, std::vector<uint32_t> indices, int components)
 {
-    OperandSpec spec;
-    spec.type = type;
-    spec.components = components;
+    OperandDesc desc;
+    desc.type = type;
+    desc.components = components;
     for (uint32_t value : indices)
-        spec.indices.push_back(IndexSpec{OPERAND_INDEX_IMMEDIATE32, value, nullptr});
-    return spec;
+        desc.indices.push_back(IndexDesc{OPERAND_INDEX_IMMEDIATE32, value, nullptr});
+    return desc;
 }
 
-OperandSpec Temp(uint32_t r) { return Reg(OPERAND_TYPE_TEMP, {r}); }
-OperandSpec Input(uint32_t r) { return Reg(OPERAND_TYPE_INPUT, {r}); }
-OperandSpec Output(uint32_t r) { return Reg(OPERAND_TYPE_OUTPUT, {r}); }
+OperandDesc Temp(uint32_t r) { return Reg(OPERAND_TYPE_TEMP, {r}); }
+OperandDesc Input(uint32_t r) { return Reg(OPERAND_TYPE_INPUT, {r}); }
+OperandDesc Output(uint32_t r) { return Reg(OPERAND_TYPE_OUTPUT, {r}); }
 
-OperandSpec Imm32(std::vector<uint32_t> values)
+OperandDesc Imm32(std::vector<uint32_t> values)
 {
     if (values.size() > 1)
         values.resize(4);
-    OperandSpec spec = Reg(OPERAND_TYPE_IMMEDIATE32, {}, values.size() == 1 ? 1 : 4).Mask(0);
-    spec.immediates = std::move(values);
-    return spec;
+    OperandDesc desc = Reg(OPERAND_TYPE_IMMEDIATE32, {}, values.size() == 1 ? 1 : 4).Mask(0);
+    desc.immediates = std::move(values);
+    return desc;
 }
 
-OperandSpec ImmFloat(std::vector<float> values)
+OperandDesc ImmFloat(std::vector<float> values)
 {
     std::vector<uint32_t> bits;
     for (float value : values)
@@ -118,31 +118,31 @@ OperandSpec ImmFloat(std::vector<float> values)
     return Imm32(bits);
 }
 
-OperandSpec Imm64(std::vector<double> values)
+OperandDesc Imm64(std::vector<double> values)
 {
     if (values.size() > 1)
         values.resize(4);
-    OperandSpec spec = Reg(OPERAND_TYPE_IMMEDIATE64, {}, values.size() == 1 ? 1 : 4).Mask(0);
+    OperandDesc desc = Reg(OPERAND_TYPE_IMMEDIATE64, {}, values.size() == 1 ? 1 : 4).Mask(0);
     for (double value : values)
     {
         uint64_t bits;
         std::memcpy(&bits, &value, 8);
-        spec.immediates.push_back(static_cast<uint32_t>(bits));
-        spec.immediates.push_back(static_cast<uint32_t>(bits >> 32));
+        desc.immediates.push_back(static_cast<uint32_t>(bits));
+        desc.immediates.push_back(static_cast<uint32_t>(bits >> 32));
     }
-    return spec;
+    return desc;
 }
 
-OperandSpec ConstantBufferOperand(uint32_t slot, uint32_t reg) { return Reg(OPERAND_TYPE_CONSTANT_BUFFER, {slot, reg}); }
+OperandDesc ConstantBufferOperand(uint32_t slot, uint32_t reg) { return Reg(OPERAND_TYPE_CONSTANT_BUFFER, {slot, reg}); }
 
-Tokens Instr(uint32_t opcode, const std::vector<OperandSpec>& operands, uint32_t controls, const Tokens& after,
+Tokens Instr(uint32_t opcode, const std::vector<OperandDesc>& operands, uint32_t controls, const Tokens& after,
              const Tokens& extended, const Tokens& before)
 {
     Tokens out{0};
     for (size_t i = 0; i < extended.size(); i++)
         out.push_back(extended[i] | (i + 1 < extended.size() ? 0x80000000u : 0));
     out.insert(out.end(), before.begin(), before.end());
-    for (const OperandSpec& operand : operands)
+    for (const OperandDesc& operand : operands)
         operand.Encode(out);
     out.insert(out.end(), after.begin(), after.end());
     out[0] = opcode | (controls & 0x1FFF) << 11 | static_cast<uint32_t>(out.size()) << 24 |
@@ -290,7 +290,7 @@ Chunk SignatureChunk(const char* tag, const std::vector<SignatureElement>& eleme
     return Chunk{tag, w.Finish()};
 }
 
-static uint32_t WriteType(ChunkWriter& w, const TypeSpec& type)
+static uint32_t WriteType(ChunkWriter& w, const TypeDesc& type)
 {
     const uint32_t at = w.U16(type.varClass);
     w.U16(type.varType);
@@ -303,7 +303,7 @@ static uint32_t WriteType(ChunkWriter& w, const TypeSpec& type)
         return at;
     w.Patch(membersAt, w.Here());
     std::vector<uint32_t> typeSlots;
-    for (const MemberSpec& member : type.members)
+    for (const MemberDesc& member : type.members)
     {
         w.Name(member.name);
         typeSlots.push_back(w.U32(0));
@@ -314,7 +314,7 @@ static uint32_t WriteType(ChunkWriter& w, const TypeSpec& type)
     return at;
 }
 
-Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, const std::vector<BufferSpec>& buffers)
+Chunk ResourceChunk(uint32_t major, const std::vector<BindingDesc>& bindings, const std::vector<BufferDesc>& buffers)
 {
     ChunkWriter w;
     w.U32(static_cast<uint32_t>(buffers.size()));
@@ -325,7 +325,7 @@ Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, co
     w.U32(0);                        // flags
     w.Name("test assembler");
     w.Patch(bindingsAt, w.Here());
-    for (const BindingSpec& b : bindings)
+    for (const BindingDesc& b : bindings)
     {
         w.Name(b.name);
         for (uint32_t v : {b.type, b.returnType, b.dimension, b.sampleCount, b.bindPoint, b.bindCount, b.flags})
@@ -333,7 +333,7 @@ Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, co
     }
     w.Patch(buffersAt, w.Here());
     std::vector<uint32_t> variableSlots;
-    for (const BufferSpec& b : buffers)
+    for (const BufferDesc& b : buffers)
     {
         w.Name(b.name);
         w.U32(static_cast<uint32_t>(b.variables.size()));
@@ -346,7 +346,7 @@ Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, co
     {
         w.Patch(variableSlots[i], w.Here());
         std::vector<std::pair<uint32_t, uint32_t>> slots; // type and default-value offsets
-        for (const VariableSpec& v : buffers[i].variables)
+        for (const VariableDesc& v : buffers[i].variables)
         {
             w.Name(v.name);
             w.U32(v.start);
@@ -361,7 +361,7 @@ Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, co
         }
         for (size_t v = 0; v < buffers[i].variables.size(); v++)
         {
-            const VariableSpec& variable = buffers[i].variables[v];
+            const VariableDesc& variable = buffers[i].variables[v];
             w.Patch(slots[v].first, WriteType(w, variable.type));
             if (!variable.defaultValue.empty())
             {
@@ -374,8 +374,8 @@ Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, co
     return Chunk{"RDEF", w.Finish()};
 }
 
-Chunk InterfaceChunk(const std::vector<ClassTypeSpec>& types, const std::vector<ClassInstanceSpec>& instances,
-                     const std::vector<InterfaceSlotSpec>& slots)
+Chunk InterfaceChunk(const std::vector<ClassTypeDesc>& types, const std::vector<ClassInstanceDesc>& instances,
+                     const std::vector<InterfaceSlotDesc>& slots)
 {
     ChunkWriter w;
     w.U32(static_cast<uint32_t>(instances.size()));
@@ -386,14 +386,14 @@ Chunk InterfaceChunk(const std::vector<ClassTypeSpec>& types, const std::vector<
     const uint32_t typesAt = w.U32(0);
     const uint32_t slotsAt = w.U32(0);
     w.Patch(typesAt, w.Here());
-    for (const ClassTypeSpec& t : types)
+    for (const ClassTypeDesc& t : types)
     {
         w.Name(t.name);
         for (uint16_t v : {t.id, t.stride, t.texture, t.sampler})
             w.U16(v);
     }
     w.Patch(instancesAt, w.Here());
-    for (const ClassInstanceSpec& c : instances)
+    for (const ClassInstanceDesc& c : instances)
     {
         w.NameHalves(c.name);
         for (uint16_t v : {c.typeId, c.buffer, c.bufferOffset, c.texture, c.sampler})
@@ -403,7 +403,7 @@ Chunk InterfaceChunk(const std::vector<ClassTypeSpec>& types, const std::vector<
         w.U16(0);
     w.Patch(slotsAt, w.Here());
     std::vector<std::pair<uint32_t, uint32_t>> slotArrays;
-    for (const InterfaceSlotSpec& s : slots)
+    for (const InterfaceSlotDesc& s : slots)
     {
         w.U32(1);
         w.U32(static_cast<uint32_t>(s.tables.size()));
@@ -423,7 +423,7 @@ Chunk InterfaceChunk(const std::vector<ClassTypeSpec>& types, const std::vector<
     return Chunk{"IFCE", w.Finish()};
 }
 
-Bytes ConstantTable(const std::vector<D3D9ConstantSpec>& constants)
+Bytes ConstantTable(const std::vector<D3D9ConstantDesc>& constants)
 {
     ChunkWriter w;
     w.U32(28);
@@ -435,7 +435,7 @@ Bytes ConstantTable(const std::vector<D3D9ConstantSpec>& constants)
     w.Name("ps_3_0");
     w.Patch(recordsAt, w.Here());
     std::vector<uint32_t> typeSlots;
-    for (const D3D9ConstantSpec& c : constants)
+    for (const D3D9ConstantDesc& c : constants)
     {
         w.Name(c.name);
         w.U16(c.registerSet);
@@ -447,7 +447,7 @@ Bytes ConstantTable(const std::vector<D3D9ConstantSpec>& constants)
     }
     for (size_t i = 0; i < constants.size(); i++)
     {
-        const D3D9ConstantSpec& c = constants[i];
+        const D3D9ConstantDesc& c = constants[i];
         w.Patch(typeSlots[i], w.Here());
         for (uint16_t v : {c.varClass, c.varType, c.rows, c.columns, c.elements, c.members})
             w.U16(v);
@@ -456,10 +456,10 @@ Bytes ConstantTable(const std::vector<D3D9ConstantSpec>& constants)
     return w.Finish();
 }
 
-DecodedOperand::DecodedOperand(const OperandSpec& spec)
+DecodedOperand::DecodedOperand(const OperandDesc& desc)
 {
     Tokens tokens;
-    spec.Encode(tokens);
+    desc.Encode(tokens);
     used = DecodeOperand(tokens.data(), tokens.data() + tokens.size(), &operand);
 }
 } // namespace hlslcc_test

@@ -16,52 +16,52 @@ namespace hlslcc_test
 using Tokens = std::vector<uint32_t>;
 using Bytes = std::vector<uint8_t>;
 
-struct OperandSpec;
+struct OperandDesc;
 
-struct IndexSpec
+struct IndexDesc
 {
     uint32_t representation = OPERAND_INDEX_IMMEDIATE32;
     uint32_t value = 0;
-    std::shared_ptr<OperandSpec> relative;
+    std::shared_ptr<OperandDesc> relative;
 };
 
 // One operand; the fluent setters return a changed copy.
-struct OperandSpec
+struct OperandDesc
 {
     uint32_t type = OPERAND_TYPE_TEMP;
     int components = 4; // 0, 1 or 4
     uint32_t mode = OPERAND_4_COMPONENT_MASK_MODE;
     uint32_t selection = 0xF; // the mask, the swizzle field or the selected component
-    std::vector<IndexSpec> indices;
+    std::vector<IndexDesc> indices;
     uint32_t modifier = 0;
     uint32_t minPrecision = 0;
     std::vector<uint32_t> immediates;
 
-    OperandSpec Mask(uint32_t mask) const;
-    OperandSpec Swizzle(int x, int y, int z, int w) const;
-    OperandSpec Select(int component) const;
-    OperandSpec Modifier(uint32_t value) const;
-    OperandSpec Precision(uint32_t value) const;
-    OperandSpec Components(int count) const;
+    OperandDesc Mask(uint32_t mask) const;
+    OperandDesc Swizzle(int x, int y, int z, int w) const;
+    OperandDesc Select(int component) const;
+    OperandDesc Modifier(uint32_t value) const;
+    OperandDesc Precision(uint32_t value) const;
+    OperandDesc Components(int count) const;
     // Index i becomes relative to the given operand, keeping (plus) or
     // dropping its immediate part.
-    OperandSpec Relative(size_t i, const OperandSpec& relative, bool keepImmediate) const;
+    OperandDesc Relative(size_t i, const OperandDesc& relative, bool keepImmediate) const;
 
     void Encode(Tokens& out) const;
 };
 
-OperandSpec Reg(uint32_t type, std::vector<uint32_t> indices, int components = 4);
-OperandSpec Temp(uint32_t r);
-OperandSpec Input(uint32_t r);
-OperandSpec Output(uint32_t r);
-OperandSpec Imm32(std::vector<uint32_t> values);
-OperandSpec ImmFloat(std::vector<float> values);
-OperandSpec Imm64(std::vector<double> values);
-OperandSpec ConstantBufferOperand(uint32_t slot, uint32_t reg);
+OperandDesc Reg(uint32_t type, std::vector<uint32_t> indices, int components = 4);
+OperandDesc Temp(uint32_t r);
+OperandDesc Input(uint32_t r);
+OperandDesc Output(uint32_t r);
+OperandDesc Imm32(std::vector<uint32_t> values);
+OperandDesc ImmFloat(std::vector<float> values);
+OperandDesc Imm64(std::vector<double> values);
+OperandDesc ConstantBufferOperand(uint32_t slot, uint32_t reg);
 
 // An opcode token with its controls (bits 11-23), extended opcode tokens, the
 // operands and raw tokens before and after them; the length is filled in.
-Tokens Instr(uint32_t opcode, const std::vector<OperandSpec>& operands = {}, uint32_t controls = 0,
+Tokens Instr(uint32_t opcode, const std::vector<OperandDesc>& operands = {}, uint32_t controls = 0,
              const Tokens& after = {}, const Tokens& extended = {}, const Tokens& before = {});
 // An immediate constant buffer block.
 Tokens ImmediateConstantBuffer(const std::vector<uint32_t>& values);
@@ -92,65 +92,65 @@ struct SignatureElement
 // Element layout by tag: 24 bytes (ISGN, OSGN, PCSG), 28 (OSG5), 32 (ISG1, OSG1).
 Chunk SignatureChunk(const char* tag, const std::vector<SignatureElement>& elements);
 
-struct MemberSpec;
-struct TypeSpec
+struct MemberDesc;
+struct TypeDesc
 {
     uint16_t varClass = 1, varType = 3, rows = 1, columns = 4, elements = 0;
-    std::vector<MemberSpec> members;
+    std::vector<MemberDesc> members;
 };
-struct MemberSpec
+struct MemberDesc
 {
     std::string name;
-    TypeSpec type;
+    TypeDesc type;
     uint32_t offset = 0;
 };
-struct VariableSpec
+struct VariableDesc
 {
     std::string name;
     uint32_t start = 0, size = 16;
-    TypeSpec type;
+    TypeDesc type;
     std::vector<uint32_t> defaultValue;
 };
-struct BufferSpec
+struct BufferDesc
 {
     std::string name;
     uint32_t size = 0;
-    std::vector<VariableSpec> variables;
+    std::vector<VariableDesc> variables;
 };
-struct BindingSpec
+struct BindingDesc
 {
     std::string name;
     uint32_t type = 0, returnType = 0, dimension = 0, sampleCount = 0, bindPoint = 0, bindCount = 1, flags = 0;
 };
 // Variables take 40 bytes from shader model 5 on, 24 before.
-Chunk ResourceChunk(uint32_t major, const std::vector<BindingSpec>& bindings, const std::vector<BufferSpec>& buffers);
+Chunk ResourceChunk(uint32_t major, const std::vector<BindingDesc>& bindings, const std::vector<BufferDesc>& buffers);
 
-struct ClassTypeSpec
+struct ClassTypeDesc
 {
     std::string name;
     uint16_t id = 0, stride = 0, texture = 0, sampler = 0;
 };
-struct ClassInstanceSpec
+struct ClassInstanceDesc
 {
     std::string name;
     uint16_t typeId = 0, buffer = 0, bufferOffset = 0, texture = 0, sampler = 0;
 };
-struct InterfaceSlotSpec
+struct InterfaceSlotDesc
 {
     std::vector<uint16_t> typeIds;
     std::vector<uint32_t> tables;
 };
-Chunk InterfaceChunk(const std::vector<ClassTypeSpec>& types, const std::vector<ClassInstanceSpec>& instances,
-                     const std::vector<InterfaceSlotSpec>& slots);
+Chunk InterfaceChunk(const std::vector<ClassTypeDesc>& types, const std::vector<ClassInstanceDesc>& instances,
+                     const std::vector<InterfaceSlotDesc>& slots);
 
-struct D3D9ConstantSpec
+struct D3D9ConstantDesc
 {
     std::string name;
     uint16_t registerSet = 2, registerIndex = 0, registerCount = 1;
     uint16_t varClass = 1, varType = 3, rows = 1, columns = 4, elements = 1, members = 0;
 };
 // A DX9 constant table as it follows its "CTAB" tag.
-Bytes ConstantTable(const std::vector<D3D9ConstantSpec>& constants);
+Bytes ConstantTable(const std::vector<D3D9ConstantDesc>& constants);
 
 // Little-endian writer with names and offsets patched in at the end.
 class ChunkWriter
@@ -191,7 +191,7 @@ struct DecodedShader
 // The decoded operand of the given tokens, released at the end of scope.
 struct DecodedOperand
 {
-    explicit DecodedOperand(const OperandSpec& spec);
+    explicit DecodedOperand(const OperandDesc& desc);
     ~DecodedOperand() { FreeOperandIndices(&operand); }
     DecodedOperand(const DecodedOperand&) = delete;
     DecodedOperand& operator=(const DecodedOperand&) = delete;
