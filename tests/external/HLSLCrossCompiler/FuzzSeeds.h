@@ -1,0 +1,15 @@
+#pragma once
+// The seed containers of the decoding fuzz target, built by the assembler:
+// one of each stage and of each reflection chunk. FuzzSeedTest keeps the
+// files of the corpus folder equal to them.
+
+#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hlslcc_test
+{
+std::vector<std::pair<std::string, Bytes>> FuzzSeeds();
+}
