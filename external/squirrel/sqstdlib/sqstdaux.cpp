@@ -1,8 +1,6 @@
 // Error printing of the script library.
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 
-#include "external/squirrel/squirrel/sqvm.h"
-
 namespace
 {
 

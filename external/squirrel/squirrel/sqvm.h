@@ -251,6 +251,3 @@ bool SQVM::CallMetaMethod(const SQObjectPtr& mm, SQObjectPtr& outres, Args... ar
         outres = res;
     return ok;
 }
-
-// Frame information: level 0 is the current frame; -1 when the level does not exist.
-SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
