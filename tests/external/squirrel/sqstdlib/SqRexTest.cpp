@@ -2,8 +2,7 @@
 // with the dialect's own rules (repetition stops as soon as the rest can go
 // on, no backtracking, word boundaries defined by white space).
 #include "external/squirrel/sqstdlib/sqstdrex.h"
-
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +11,10 @@
 
 namespace
 {
-class SqRexTest : public ::testing::Test
+// Patterns live in the script allocator, so the fixture's leak check covers them.
+class SqRexTest : public ScriptMachineFixture
 {
 protected:
-    void SetUp() override
-    {
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
-    }
-    void TearDown() override
-    {
-        delete GSquirrelAllocator;
-        GSquirrelAllocator = nullptr;
-    }
-
     SQRex* Compile(const char* pattern)
     {
         const SQChar* error = nullptr;
