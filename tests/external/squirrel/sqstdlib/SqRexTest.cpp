@@ -263,5 +263,14 @@ TEST_F(SqRexTest, EmptyRepetitionEndsInsteadOfLoopingForEver)
         EXPECT_EQ(Search(c.pattern, c.text), c.found) << c.pattern;
 }
 
-TEST_F(SqRexTest, FreeAcceptsNull) { sqstd_rex_free(nullptr); }
+TEST_F(SqRexTest, FreeOfNullReleasesNothing)
+{
+    SQRex* rex = Compile("a+b");
+    ASSERT_NE(rex, nullptr);
+    const unsigned before = SlotsInUse();
+    sqstd_rex_free(nullptr);
+    EXPECT_EQ(SlotsInUse(), before);
+    EXPECT_TRUE(sqstd_rex_match(rex, "aab"));
+    sqstd_rex_free(rex);
+}
 } // namespace
