@@ -1,4 +1,5 @@
-// Error printing of the script library.
+// Error printing of the script library. It sees the machine through the public
+// interface only: the frames through sq_stackinfos, their locals through sq_getlocal.
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 
 namespace
