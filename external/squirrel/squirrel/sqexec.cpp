@@ -587,7 +587,7 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 [[gnu::noinline]] bool SQVM::COMPOUND_SLOT_OP(SQInteger op, SQInteger target, const SQObjectPtr& self,
     const SQObjectPtr& key, const SQObjectPtr& operand, bool post)
 {
-    // Copies first: the stack may move under the references while Get runs.
+    // Copies first: the target may share their registers, and Get may move the stack.
     const SQObjectPtr obj(self), k(key), rhs(operand);
     if (!Get(obj, k, temp_reg, false, true))
     {
