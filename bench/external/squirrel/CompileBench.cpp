@@ -6,6 +6,7 @@
 #include "external/squirrel/squirrel/sqvm.h"
 #include "tests/external/squirrel/ClosureStream.h"
 #include "tests/external/squirrel/ScriptCompile.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ const std::string& LargeScript()
     return text;
 }
 
-bool CompileLarge(SQObjectPtr& proto) { return CompileText(OpenScriptMachine(), LargeScript(), proto); }
+bool CompileLarge(SQObjectPtr& proto) { return CompileText(SharedScriptMachine(), LargeScript(), proto); }
 
 void BM_CompileLargeScript(benchmark::State& state)
 {
@@ -61,7 +62,7 @@ BENCHMARK(BM_CompileLargeScript)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompiledLargeScript(benchmark::State& state)
 {
-    SQVM* vm = OpenScriptMachine();
+    SQVM* vm = SharedScriptMachine();
     SQObjectPtr proto;
     if (!CompileLarge(proto))
     {

@@ -3,7 +3,7 @@
 // and an array, building a string, and method calls on class instances.
 // Each program is compiled once; an iteration runs it to its result.
 #include "external/squirrel/include/squirrel.h"
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -44,16 +44,6 @@ const SProgram PROGRAMS[] = {
         "local a = Acc.new() for i = 0, 49999 do a:add(i) end return a.n"},
 };
 
-HSQUIRRELVM ScriptVm()
-{
-    static HSQUIRRELVM vm = [] {
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
-        return sq_open(1024);
-    }();
-    return vm;
-}
-
 bool SqCompile(HSQUIRRELVM vm, const char* src)
 {
     return sq_compilebuffer(vm, src, static_cast<SQInteger>(std::strlen(src)), "bench", SQFalse) == 0;
@@ -61,7 +51,7 @@ bool SqCompile(HSQUIRRELVM vm, const char* src)
 
 void Squirrel(benchmark::State& state, const SProgram& p)
 {
-    HSQUIRRELVM vm = ScriptVm();
+    HSQUIRRELVM vm = SharedScriptMachine();
     const SQInteger top = sq_gettop(vm);
     if (*p.sqSetup)
     {

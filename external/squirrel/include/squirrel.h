@@ -314,6 +314,8 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);
 const SQChar* sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);
 SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval);
 const SQChar* sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx);
+// Frame information: level 0 is the current frame; -1 when the level does not exist.
+SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);
 void sq_weakref(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx);
 

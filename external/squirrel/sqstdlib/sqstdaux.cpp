@@ -1,7 +1,6 @@
-// Error printing of the script library.
+// Error printing of the script library. It sees the machine through the public
+// interface only: the frames through sq_stackinfos, their locals through sq_getlocal.
 #include "external/squirrel/sqstdlib/sqstdaux.h"
-
-#include "external/squirrel/squirrel/sqvm.h"
 
 namespace
 {

@@ -1,3 +1,5 @@
+// One pass from tokens to instructions. Each operand leaves its value on the target stack, and its expression
+// state says what that is: a local's slot, a member (or its object and key, kept for a store) or a temporary.
 #include "external/squirrel/squirrel/sqcompiler.h"
 
 #include "external/squirrel/squirrel/sqstate.h"
@@ -1038,6 +1040,59 @@ void SQCompiler::EmitLoadConstant(const SQObject& value, SQInteger target)
         _fs->AddInstruction(SQOpcode::LOAD_LITERAL, target, _fs->GetConstant(value));
 }
 
+SQInteger SQCompiler::IdentifierFactor()
+{
+    SQObjectPtr id;
+    switch (_token)
+    {
+    case TK_IDENTIFIER: id = _fs->CreateString(_lex._svalue); break;
+    case TK_THIS: id = _fs->CreateString("this"); break;
+    case TK_CONSTRUCTOR: id = _fs->CreateString("constructor"); break;
+    }
+    ES()._freevar = false;
+    Lex();
+    SQInteger pos;
+    SQObjectPtr constant;
+    if ((pos = _fs->GetLocalVariable(id)) != -1)
+    {
+        _fs->PushTarget(pos);
+        ES()._deref = pos;
+    }
+    else if ((pos = _fs->GetOuterVariable(id)) != -1)
+    {
+        ES()._deref = _fs->PushTarget();
+        _fs->AddInstruction(SQOpcode::LOAD_OUTER, ES()._deref, pos);
+        ES()._freevar = true;
+    }
+    else if (_fs->IsConstant(id, constant))
+    {
+        SQObjectPtr constval;
+        if (sq_type(constant) == OT_TABLE)
+        {
+            // An enum: the member named after the dot.
+            Expect('.');
+            SQObjectPtr constid = Expect(TK_IDENTIFIER);
+            if (!_table(constant)->Get(constid, constval))
+                Error("invalid constant [%s.%s]", _stringval(id), _stringval(constid));
+        }
+        else
+            constval = constant;
+        ES()._deref = _fs->PushTarget();
+        EmitLoadConstant(constval, ES()._deref);
+        ES()._freevar = true;
+    }
+    else
+    {
+        // A member of this.
+        _fs->PushTarget(0);
+        _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(id));
+        if (NeedGet())
+            EmitMemberOp(SQOpcode::GET_SLOT);
+        ES()._deref = DEREF_FIELD;
+    }
+    return ES()._deref;
+}
+
 SQInteger SQCompiler::Factor()
 {
     ES()._deref = DEREF_NO_DEREF;
@@ -1067,58 +1122,7 @@ SQInteger SQCompiler::Factor()
         break;
     case TK_IDENTIFIER:
     case TK_THIS:
-    case TK_CONSTRUCTOR:
-    {
-        SQObjectPtr id;
-        switch (_token)
-        {
-        case TK_IDENTIFIER: id = _fs->CreateString(_lex._svalue); break;
-        case TK_THIS: id = _fs->CreateString("this"); break;
-        case TK_CONSTRUCTOR: id = _fs->CreateString("constructor"); break;
-        }
-        ES()._freevar = false;
-        Lex();
-        SQInteger pos;
-        SQObjectPtr constant;
-        if ((pos = _fs->GetLocalVariable(id)) != -1)
-        {
-            _fs->PushTarget(pos);
-            ES()._deref = pos;
-        }
-        else if ((pos = _fs->GetOuterVariable(id)) != -1)
-        {
-            ES()._deref = _fs->PushTarget();
-            _fs->AddInstruction(SQOpcode::LOAD_OUTER, ES()._deref, pos);
-            ES()._freevar = true;
-        }
-        else if (_fs->IsConstant(id, constant))
-        {
-            SQObjectPtr constval;
-            if (sq_type(constant) == OT_TABLE)
-            {
-                // An enum: the member named after the dot.
-                Expect('.');
-                SQObjectPtr constid = Expect(TK_IDENTIFIER);
-                if (!_table(constant)->Get(constid, constval))
-                    Error("invalid constant [%s.%s]", _stringval(id), _stringval(constid));
-            }
-            else
-                constval = constant;
-            ES()._deref = _fs->PushTarget();
-            EmitLoadConstant(constval, ES()._deref);
-            ES()._freevar = true;
-        }
-        else
-        {
-            // A member of this.
-            _fs->PushTarget(0);
-            _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(id));
-            if (NeedGet())
-                EmitMemberOp(SQOpcode::GET_SLOT);
-            ES()._deref = DEREF_FIELD;
-        }
-        return ES()._deref;
-    }
+    case TK_CONSTRUCTOR: return IdentifierFactor();
     case TK_DOUBLE_COLON:
         // "::name" reads name from the root table.
         _fs->AddInstruction(SQOpcode::LOAD_ROOT, _fs->PushTarget());

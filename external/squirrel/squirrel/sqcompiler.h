@@ -99,7 +99,11 @@ private:
     void PlusExp();
     void MultExp();
     void PrefixedExpr();
+    // An operand; returns its dereference kind (a local's slot, DEREF_FIELD or DEREF_NO_DEREF).
     SQInteger Factor();
+    // A name as an operand: a local, an outer value, a constant (an enum's
+    // member after its dot) or else a member of this.
+    SQInteger IdentifierFactor();
     void FunctionCallArgs();
     void PrefixIncDec(SQInteger token);
     void DeleteExpr();

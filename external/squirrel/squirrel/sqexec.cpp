@@ -523,6 +523,94 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
     return true;
 }
 
+[[gnu::noinline]] SQVM::CallOutcome SQVM::CALL_OP(
+    SQInteger& target, const SQObjectPtr& callee, SQInteger stackbase, SQInteger nargs)
+{
+    // A started call's frame holds its closure: the callee needs no copy.
+    if (sq_type(callee) == OT_NATIVECLOSURE)
+        return CallNative(_nativeclosure(callee), nargs, stackbase, temp_reg);
+    switch (sq_type(callee))
+    {
+    case OT_CLOSURE:
+    {
+        SQClosure* closure = _closure(callee);
+        if (!StartCall(closure, target, nargs, stackbase, false))
+            return CALL_FAILED;
+        if (!_funcproto(closure->_function)->_bgenerator)
+            return CALL_DONE;
+        // The call makes the generator; its body waits for the first resume.
+        SQObjectPtr gen(SQGenerator::Create(_sharedstate, closure));
+        if (!_generator(gen)->Yield(this))
+            return CALL_FAILED;
+        Return(SQ_NO_REGISTER, 0, temp_reg);
+        temp_reg = gen;
+        return CALL_RESULT;
+    }
+    case OT_CLASS:
+    {
+        // The instance is the result; the constructor's is dropped.
+        SQObjectPtr inst, constr;
+        CreateClassInstance(_class(callee), inst, constr);
+        if (target != -1)
+            _stack._vals[_stackbase + target] = inst;
+        if (sq_type(constr) == OT_NULL)
+            return CALL_DONE;
+        _stack._vals[stackbase] = inst;
+        target = -1;
+        const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
+        return outcome == CALL_RESULT ? CALL_DONE : outcome;
+    }
+    case OT_TABLE:
+    case OT_USERDATA:
+    case OT_INSTANCE:
+    {
+        const SQObjectPtr obj(callee);
+        SQObjectPtr mm;
+        if (FindMetaMethod(obj, MT_CALL, mm))
+        {
+            EnsureStackSpace(nargs + 1);
+            Push(obj);
+            for (SQInteger i = 0; i < nargs; i++)
+                Push(_stack._vals[stackbase + i]);
+            const bool ok = Call(mm, nargs + 1, _top - (nargs + 1), temp_reg, SQFalse);
+            Pop(nargs + 1);
+            if (ok)
+                return CALL_RESULT;
+        }
+        Raise_Error("attempt to call '%s'", GetTypeName(obj));
+        return CALL_FAILED;
+    }
+    default: Raise_Error("attempt to call '%s'", GetTypeName(callee)); return CALL_FAILED;
+    }
+}
+
+[[gnu::noinline]] bool SQVM::COMPOUND_SLOT_OP(SQInteger op, SQInteger target, const SQObjectPtr& self,
+    const SQObjectPtr& key, const SQObjectPtr& operand, bool post)
+{
+    // Copies first: the target may share their registers, and Get may move the stack.
+    const SQObjectPtr obj(self), k(key), rhs(operand);
+    if (!Get(obj, k, temp_reg, false, true))
+    {
+        Raise_IdxError(k);
+        return false;
+    }
+    if (post)
+    {
+        const SQObjectPtr old(temp_reg);
+        _stack._vals[_stackbase + target] = old;
+        if (!ARITH_OP(static_cast<SQUnsignedInteger>(op), temp_reg, old, rhs))
+            return false;
+    }
+    else
+    {
+        if (!ARITH_OP(static_cast<SQUnsignedInteger>(op), temp_reg, temp_reg, rhs))
+            return false;
+        _stack._vals[_stackbase + target] = temp_reg;
+    }
+    Set(obj, k, temp_reg, true);
+    return true;
+}
+
 // Dispatch: with GCC or Clang each handler jumps straight to the next one
 // through a table of label addresses, which predicts far better than the one
 // shared jump of a switch; elsewhere the switch is the whole dispatch.
@@ -544,6 +632,10 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
 // ARG0, ARG2 and ARG3 one byte each, as the instruction lies in memory).
 static_assert(std::endian::native == std::endian::little, "instruction fields are cut from a little-endian word");
 #define SQ_FETCH() (insn = std::bit_cast<uint64_t>(*ip++))
+// After a call that left the frame in place, the instruction is read again
+// instead of kept: nothing cut from it has to live across the call, which
+// leaves the fast path its registers.
+#define SQ_REFETCH() (insn = std::bit_cast<uint64_t>(ip[-1]))
 #define OPCODE static_cast<unsigned>((insn >> 32) & 0xFF)
 #define ARG0 static_cast<std::ptrdiff_t>((insn >> 40) & 0xFF)
 #define ARG1 static_cast<SQInt32>(static_cast<uint32_t>(insn))
@@ -686,7 +778,7 @@ exception_restore:
         {
             // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t, when x is an integer.
             const SQObjectPtr& x = STK(ip[0]._arg2);
-            if (sq_type(x) != OT_INTEGER)
+            if (sq_type(x) != OT_INTEGER) [[unlikely]]
                 goto load_integer;
             ip = IntCompareAndJump(stk, ip - 1, _integer(x));
             SQ_NEXT();
@@ -694,13 +786,12 @@ exception_restore:
         SQ_OP(LOAD_INTEGER_ARITHMETIC):
         {
             // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
-            // (k is never a divisor that fails).
+            // (k is never a divisor that fails; the unfused pair would report it).
             const SQInstruction& arith = *ip;
             const SQObjectPtr& x = STK(arith._arg2);
-            if (sq_type(x) != OT_INTEGER)
+            SQInteger res;
+            if (sq_type(x) != OT_INTEGER || !IntArith(arith._arg3, _integer(x), ARG1, res)) [[unlikely]]
                 goto load_integer;
-            SQInteger res = 0;
-            IntArith(arith._arg3, _integer(x), ARG1, res);
             if (arith._arg0 != ARG0)
                 TARGET = SQInteger(ARG1);
             STK(arith._arg0) = res;
@@ -731,7 +822,6 @@ exception_restore:
             [[fallthrough]];
         SQ_OP(CALL_FUNCTION):
         {
-            SQInteger tgt = ARG0;
             // The common call: a script function, not a generator, given exactly
             // its parameters. Nothing is written to the stack before the new
             // frame holds the closure, so the register keeps it alive meanwhile.
@@ -742,97 +832,36 @@ exception_restore:
                 if (!func->_bgenerator && func->_nparameters == ARG3)
                 {
                     SQ_SAVE();
-                    if (!StartCall(callee, tgt, ARG3, _stackbase + ARG2, false))
+                    if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
                         goto exception_trap;
                     SQ_LOAD();
                     SQ_NEXT();
                 }
             }
-            temp_reg = STK(ARG1);
-        common_call:
             SQ_SAVE();
-            switch (sq_type(temp_reg))
+            SQInteger target = ARG0;
+            const CallOutcome outcome = CALL_OP(target, STK(ARG1), _stackbase + ARG2, ARG3);
+            if (outcome == CALL_RESULT)
             {
-            case OT_CLOSURE:
-                if (!StartCall(_closure(temp_reg), tgt, ARG3, _stackbase + ARG2, false))
-                    goto exception_trap;
-                if (_funcproto(_closure(temp_reg)->_function)->_bgenerator)
-                {
-                    // The call makes the generator; its body waits for the first resume.
-                    SQObjectPtr gen(SQGenerator::Create(_sharedstate, _closure(temp_reg)));
-                    if (!_generator(gen)->Yield(this))
-                        goto exception_trap;
-                    Return(SQ_NO_REGISTER, 0, temp_reg);
-                    if (tgt != -1)
-                        _stack._vals[_stackbase + tgt] = gen;
-                    SQ_LOAD();
-                    SQ_NEXT_SCOPED();
-                }
                 SQ_LOAD();
-                SQ_NEXT();
-            case OT_NATIVECLOSURE:
-            {
-                bool suspend;
-                if (!CallNative(_nativeclosure(temp_reg), ARG3, _stackbase + ARG2, temp_reg, suspend))
-                    goto exception_trap;
-                if (suspend)
-                {
-                    _suspended = SQTrue;
-                    _suspended_target = tgt;
-                    _suspended_root = ci->_root;
-                    _suspended_traps = traps;
-                    _suspend_varargs = ci->_vargs;
-                    outres = temp_reg;
-                    return true;
-                }
-                SQ_LOAD();
-                if (tgt != -1)
-                    STK(tgt) = temp_reg;
+                TARGET = temp_reg;
                 SQ_NEXT();
             }
-            case OT_CLASS:
+            if (outcome == CALL_DONE)
             {
-                SQObjectPtr inst, constr;
-                CreateClassInstance(_class(temp_reg), inst, constr);
                 SQ_LOAD();
-                if (tgt != -1)
-                    STK(tgt) = inst;
-                if (sq_type(constr) != OT_NULL)
-                {
-                    STK(ARG2) = inst;
-                    temp_reg = constr;
-                    tgt = -1;
-                    goto common_call;
-                }
-                SQ_NEXT_SCOPED();
+                SQ_NEXT();
             }
-            case OT_TABLE:
-            case OT_USERDATA:
-            case OT_INSTANCE:
-            {
-                const SQObjectPtr obj(temp_reg);
-                SQObjectPtr mm, res;
-                if (FindMetaMethod(obj, MT_CALL, mm))
-                {
-                    EnsureStackSpace(ARG3 + 1);
-                    Push(obj);
-                    for (SQInteger i = 0; i < ARG3; i++)
-                        Push(_stack._vals[_stackbase + ARG2 + i]);
-                    const bool ok = Call(mm, ARG3 + 1, _top - (ARG3 + 1), res, SQFalse);
-                    Pop(ARG3 + 1);
-                    if (ok)
-                    {
-                        SQ_LOAD();
-                        if (tgt != -1)
-                            STK(tgt) = res;
-                        SQ_NEXT_SCOPED();
-                    }
-                }
-                Raise_Error("attempt to call '%s'", GetTypeName(obj));
+            if (outcome == CALL_FAILED)
                 goto exception_trap;
-            }
-            default: Raise_Error("attempt to call '%s'", GetTypeName(temp_reg)); goto exception_trap;
-            }
+            // A native function suspended the machine: the run ends, and a wakeup goes on after the call.
+            _suspended = SQTrue;
+            _suspended_target = target;
+            _suspended_root = ci->_root;
+            _suspended_traps = traps;
+            _suspend_varargs = ci->_vargs;
+            outres = temp_reg;
+            return true;
         }
         SQ_OP(PREPARE_CALL_DIRECT):
             // No register shared: a member found at once goes straight to the target.
@@ -952,7 +981,7 @@ exception_restore:
         {
             const SQObjectPtr& l = STK(ARG2);
             const SQObjectPtr& r = STK(ARG1);
-            if (FastArith(ARG3, l, r, TARGET))
+            if (FastArith(ARG3, l, r, TARGET)) [[likely]]
                 SQ_NEXT();
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, l, r));
             TARGET = temp_reg;
@@ -1036,26 +1065,14 @@ exception_restore:
             if (SQObjectPtr* m = MemberSlot(STK((ARG1 >> 16) & 0xFFFF), STK(ARG2));
                 m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m, TARGET))
                 SQ_NEXT();
-            // Object and key are read before the target is written: it may share their register.
-            const SQObjectPtr self(STK((ARG1 >> 16) & 0xFFFF)), key(STK(ARG2));
-            SQ_SAVE();
-            if (!Get(self, key, temp_reg, false, true))
-            {
-                Raise_IdxError(key);
-                goto exception_trap;
-            }
-            if (!ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, temp_reg,
-                    _stack._vals[_stackbase + (ARG1 & 0xFFFF)]))
-                goto exception_trap;
-            _stack._vals[_stackbase + ARG0] = temp_reg;
-            Set(self, key, temp_reg, true);
-            SQ_LOAD();
-            SQ_NEXT_SCOPED();
+            _GUARD(COMPOUND_SLOT_OP(ARG3, ARG0, STK((ARG1 >> 16) & 0xFFFF), STK(ARG2), STK(ARG1 & 0xFFFF), false));
+            SQ_NEXT();
         }
         SQ_OP(COMPOUND_LOCAL):
-            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET))
+            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]]
                 SQ_NEXT();
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
+            SQ_REFETCH();
             TARGET = temp_reg;
             STK(ARG1) = temp_reg;
             SQ_NEXT();
@@ -1072,29 +1089,10 @@ exception_restore:
                     TARGET = old;
                 SQ_NEXT();
             }
-            const SQObjectPtr self(STK(ARG1)), key(STK(ARG2)), step(SQInteger(static_cast<signed char>(ARG3)));
-            SQ_SAVE();
-            if (!Get(self, key, temp_reg, false, true))
-            {
-                Raise_IdxError(key);
-                goto exception_trap;
-            }
-            if (static_cast<SQOpcode>(OPCODE) == SQOpcode::INCREMENT_SLOT)
-            {
-                if (!ARITH_OP('+', temp_reg, temp_reg, step))
-                    goto exception_trap;
-                _stack._vals[_stackbase + ARG0] = temp_reg;
-            }
-            else
-            {
-                const SQObjectPtr old(temp_reg);
-                _stack._vals[_stackbase + ARG0] = old;
-                if (!ARITH_OP('+', temp_reg, old, step))
-                    goto exception_trap;
-            }
-            Set(self, key, temp_reg, true);
-            SQ_LOAD();
-            SQ_NEXT_SCOPED();
+            _GUARD(COMPOUND_SLOT_OP('+', ARG0, STK(ARG1), STK(ARG2),
+                SQObjectPtr(SQInteger(static_cast<signed char>(ARG3))),
+                static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_SLOT));
+            SQ_NEXT();
         }
         SQ_OP(INCREMENT_LOCAL):
         {
@@ -1114,7 +1112,7 @@ exception_restore:
         SQ_OP(POST_INCREMENT_LOCAL_LOOP):
             // POST_INCREMENT_LOCAL of an integer, then the JUMP after it; in a
             // loop the jump lands on the test of the variable just stepped.
-            if (sq_type(STK(ARG1)) == OT_INTEGER)
+            if (sq_type(STK(ARG1)) == OT_INTEGER) [[likely]]
             {
                 const SQInteger old = _integer(STK(ARG1));
                 const SQInteger now = WrapAdd(old, static_cast<signed char>(ARG3));
@@ -1148,7 +1146,7 @@ exception_restore:
             SQInteger r;
             const SQObjectPtr& l = STK(ARG2);
             const SQObjectPtr& rt = STK(ARG1);
-            if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER)
+            if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER) [[likely]]
                 r = IntOrder(_integer(l), _integer(rt));
             else
             {

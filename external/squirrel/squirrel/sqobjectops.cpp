@@ -25,6 +25,16 @@ bool GetFromDefaultDelegate(const SQObjectPtr& ddel, const SQObjectPtr& key, SQO
 {
     return sq_type(ddel) == OT_TABLE && _table(ddel)->Get(key, dest);
 }
+
+// The two strings joined into dest, which may hold either of them.
+void JoinStrings(SQSharedState* ss, const SQString* a, const SQString* b, SQObjectPtr& dest)
+{
+    const SQInteger l = a->_len, ol = b->_len;
+    SQChar* s = ss->GetScratchPad(l + ol + 1);
+    std::memcpy(s, a->_val, static_cast<size_t>(l));
+    std::memcpy(s + l, b->_val, static_cast<size_t>(ol));
+    dest = SQString::Create(ss, s, l + ol);
+}
 } // namespace
 
 bool SQVM::FindMetaMethod(const SQObjectPtr& o, SQInteger mm, SQObjectPtr& closure)
@@ -441,15 +451,15 @@ void SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
 
 void SQVM::StringCat(const SQObjectPtr& str, const SQObjectPtr& obj, SQObjectPtr& dest)
 {
+    // Two strings join as they are; anything else is converted first, the
+    // right operand copied since a _tostring may move the stack.
+    if (sq_type(str) == OT_STRING && sq_type(obj) == OT_STRING)
+        return JoinStrings(_sharedstate, _string(str), _string(obj), dest);
     const SQObjectPtr right(obj);
     SQObjectPtr a, b;
     ToString(str, a);
     ToString(right, b);
-    const SQInteger l = _string(a)->_len, ol = _string(b)->_len;
-    SQChar* s = _sharedstate->GetScratchPad(l + ol + 1);
-    std::memcpy(s, _stringval(a), static_cast<size_t>(l));
-    std::memcpy(s + l, _stringval(b), static_cast<size_t>(ol));
-    dest = SQString::Create(_sharedstate, s, l + ol);
+    JoinStrings(_sharedstate, _string(a), _string(b), dest);
 }
 
 void SQVM::TypeOf(const SQObjectPtr& obj1, SQObjectPtr& dest)

@@ -1,5 +1,7 @@
 // The machine: its life, script and native calls, returns, suspension and
 // the raising of errors.
+// Every call, a native one too, runs in a frame record of its own, so the frames
+// always show what runs; what a callee leaves above its caller's top dies when it returns.
 #include "external/squirrel/squirrel/sqvm.h"
 
 #include "external/squirrel/squirrel/sqclosure.h"
@@ -111,14 +113,11 @@ void SQVM::GrowStack(SQInteger newtop, SQInteger framesize)
 
 bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)
 {
+    if (sq_type(closure) == OT_CLOSURE)
+        return Execute(closure, _top - nparams, nparams, stackbase, outres, raiseerror);
     switch (sq_type(closure))
     {
-    case OT_CLOSURE: return Execute(closure, _top - nparams, nparams, stackbase, outres, raiseerror);
-    case OT_NATIVECLOSURE:
-    {
-        bool suspend;
-        return CallNative(_nativeclosure(closure), nparams, stackbase, outres, suspend);
-    }
+    case OT_NATIVECLOSURE: return CallNative(_nativeclosure(closure), nparams, stackbase, outres) != CALL_FAILED;
     case OT_CLASS:
     {
         SQObjectPtr theclass(closure), constr, temp;
@@ -132,20 +131,19 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
     }
 }
 
-bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
-    bool& suspend)
+SQVM::CallOutcome SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase,
+    SQObjectPtr& retval)
 {
-    suspend = false;
     if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
     {
         Raise_Error("Native stack overflow");
-        return false;
+        return CALL_FAILED;
     }
     const SQInteger nparamscheck = nclosure->_nparamscheck;
     if ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))
     {
         Raise_Error("wrong number of parameters");
-        return false;
+        return CALL_FAILED;
     }
     const SQIntVec& tc = nclosure->_typecheck;
     const SQInteger tcs = static_cast<SQInteger>(tc.size());
@@ -155,7 +153,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
         if (tc[i] != -1 && !(tc[i] & (SQInteger(1) << _RAW_TYPE(t))))
         {
             Raise_ParamTypeError(i, tc[i], t);
-            return false;
+            return CALL_FAILED;
         }
     }
 
@@ -191,9 +189,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
     _nnativecalls--;
 
     SQInteger nativetop = _top;
-    if (ret == SQ_SUSPEND_FLAG)
-        suspend = true;
-    else if (ret < 0)
+    if (ret < 0 && ret != SQ_SUSPEND_FLAG)
     {
         _stackbase = oldstackbase;
         _top = oldtop;
@@ -201,7 +197,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
             _stack._vals[--nativetop].Null();
         PopCallInfo();
         Raise_Error(SQObjectPtr(_lasterror));
-        return false;
+        return CALL_FAILED;
     }
     if (ret == 0 || nativetop <= 0)
         retval.Null();
@@ -216,7 +212,7 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stac
     while (nativetop > _top)
         _stack._vals[--nativetop].Null();
     PopCallInfo();
-    return true;
+    return ret == SQ_SUSPEND_FLAG ? CALL_SUSPENDED : CALL_RESULT;
 }
 
 void SQVM::CallErrorHandler(SQObjectPtr& error)

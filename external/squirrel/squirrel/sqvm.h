@@ -99,8 +99,17 @@ struct SQVM : public SQRefCounted
     void GrowStack(SQInteger newtop, SQInteger framesize);
     // Calls a class, native closure or script closure with n arguments at stackbase.
     bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror);
-    bool CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval,
-        bool& suspend);
+    // How a call went, for the execution loop.
+    enum CallOutcome
+    {
+        CALL_FAILED,   // the error is set
+        CALL_DONE,     // nothing left to deliver: a frame was pushed, or the result is in place
+        CALL_RESULT,   // the result waits where the caller asked (temp_reg for the loop)
+        CALL_SUSPENDED // a native function suspended the machine; its value waits like a result
+    };
+    // Runs a native closure with n arguments at stackbase; its result goes to
+    // retval, also when it suspends the machine.
+    CallOutcome CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval);
     // Hands the error to the error handler, if one is set.
     void CallErrorHandler(SQObjectPtr& e);
     // The suspend code, or -1 with the error set when suspending is not allowed here.
@@ -135,6 +144,17 @@ struct SQVM : public SQRefCounted
     bool GETPARENT_OP(const SQObjectPtr& o, SQObjectPtr& target);
     bool NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
         const SQObjectPtr& attrs);
+    // Every call of the loop but a plain script call: a generator, a script
+    // function given other than its parameters, a native function, a class
+    // (the instance goes to the target, then its constructor runs) or a value
+    // with a call metamethod. The target is a register of the current frame;
+    // it is -1 on return when the call no longer has one.
+    CallOutcome CALL_OP(SQInteger& target, const SQObjectPtr& callee, SQInteger stackbase, SQInteger nargs);
+    // A compound assignment to a member through Get and Set, metamethods
+    // included: self[key] op= operand. The target gets the new value, or the
+    // old one for a post-increment.
+    bool COMPOUND_SLOT_OP(SQInteger op, SQInteger target, const SQObjectPtr& self, const SQObjectPtr& key,
+        const SQObjectPtr& operand, bool post);
 
     // --- Operations on values (sqobjectops.cpp) ---
     // Member read with delegation; raw skips metamethods and default
@@ -251,6 +271,3 @@ bool SQVM::CallMetaMethod(const SQObjectPtr& mm, SQObjectPtr& outres, Args... ar
         outres = res;
     return ok;
 }
-
-// Frame information: level 0 is the current frame; -1 when the level does not exist.
-SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si);

@@ -5,30 +5,13 @@
 
 #include "external/squirrel/squirrel/sqclosure.h"
 #include "external/squirrel/squirrel/sqstate.h"
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <cstdlib>
 
-namespace
-{
-SQVM* MakeMachine()
-{
-    GSquirrelAllocator = new CSquirrelAllocator;
-    GSquirrelAllocator->Initialize();
-    SQSharedState* ss;
-    sq_new(ss, SQSharedState);
-    ss->Init();
-    SQVM* vm = static_cast<SQVM*>(sq_vm_malloc(sizeof(SQVM)));
-    new (vm) SQVM(ss);
-    vm->Init(nullptr, 1024);
-    ss->_root_vm = vm;
-    return vm;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SQVM* vm = MakeMachine();
+    SQVM* vm = SharedScriptMachine();
     SMemoryStream in;
     in.bytes.assign(data, data + size);
     SQObjectPtr closure;

@@ -6,6 +6,7 @@
 #include "external/squirrel/squirrel/sqstate.h"
 #include "external/squirrel/squirrel/sqtable.h"
 #include "external/squirrel/squirrel/sqvm.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <cstdlib>
 
@@ -46,7 +47,7 @@ void Check(const SQFunctionProto* f)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SQVM* vm = OpenScriptMachine();
+    SQVM* vm = SharedScriptMachine();
     // Constants of one input must not leak into the next.
     _table(vm->_sharedstate->_consts)->Clear();
     const bool lineinfo = size > 0 && (data[0] & 1);

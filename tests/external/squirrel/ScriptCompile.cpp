@@ -3,7 +3,6 @@
 #include "external/squirrel/squirrel/sqstate.h"
 #include "external/squirrel/squirrel/sqstring.h"
 #include "external/squirrel/squirrel/sqvm.h"
-#include "squirrel/memory/SquirrelAllocator.h"
 
 #include <bit>
 #include <cstdio>
@@ -14,23 +13,6 @@ SQInteger SScriptText::Read(SQUserPointer up)
     if (s->pos >= s->text.size())
         return 0;
     return static_cast<signed char>(s->text[s->pos++]);
-}
-
-SQVM* OpenScriptMachine()
-{
-    static SQVM* vm = [] {
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
-        SQSharedState* ss;
-        sq_new(ss, SQSharedState);
-        ss->Init();
-        SQVM* v = static_cast<SQVM*>(sq_vm_malloc(sizeof(SQVM)));
-        new (v) SQVM(ss);
-        v->Init(nullptr, 1024);
-        ss->_root_vm = v;
-        return v;
-    }();
-    return vm;
 }
 
 bool CompileText(SQVM* vm, const std::string& source, SQObjectPtr& proto, bool lineinfo, bool raiseerror,

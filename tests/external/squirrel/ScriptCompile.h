@@ -21,10 +21,6 @@ struct SScriptText
     size_t pos = 0;
 };
 
-// A script allocator, shared state and machine made once and kept to the end
-// of the process, for the fuzz target and the benchmarks.
-SQVM* OpenScriptMachine();
-
 // Compiles source into a main-function prototype.
 bool CompileText(SQVM* vm, const std::string& source, SQObjectPtr& proto, bool lineinfo = false,
     bool raiseerror = false, const char* sourcename = "test");

@@ -2,33 +2,14 @@
 
 void ScriptMachineTest::SetUp()
 {
-    GSquirrelAllocator = new CSquirrelAllocator;
-    GSquirrelAllocator->Initialize();
-    sq_new(ss, SQSharedState);
-    ss->Init();
-    vm = static_cast<SQVM*>(sq_vm_malloc(sizeof(SQVM)));
-    new (vm) SQVM(ss);
-    vm->Init(nullptr, 1024);
-    vmHolder = vm;
+    ScriptMachineFixture::SetUp();
+    ss = vm->_sharedstate;
 }
 
 void ScriptMachineTest::TearDown()
 {
     held.clear();
-    vmHolder.Null();
-    sq_delete(ss, SQSharedState);
-    EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
-    delete GSquirrelAllocator;
-    GSquirrelAllocator = nullptr;
-}
-
-unsigned ScriptMachineTest::SlotsInUse()
-{
-    unsigned used = 0;
-    for (unsigned pool = 0; pool < CSquirrelAllocator::POOL_COUNT; ++pool)
-        used += GSquirrelAllocator->GetSegmentCount(pool) * CSquirrelAllocator::SEGMENT_SLOTS[pool] -
-                GSquirrelAllocator->GetFreeSlotCount(pool);
-    return used;
+    ScriptMachineFixture::TearDown();
 }
 
 std::string ScriptMachineTest::LastError() const

@@ -7,15 +7,6 @@
 namespace
 {
 
-unsigned SlotsInUse()
-{
-    unsigned used = 0;
-    for (unsigned pool = 0; pool < CSquirrelAllocator::POOL_COUNT; ++pool)
-        used += GSquirrelAllocator->GetSegmentCount(pool) * CSquirrelAllocator::SEGMENT_SLOTS[pool] -
-                GSquirrelAllocator->GetFreeSlotCount(pool);
-    return used;
-}
-
 // Shows arrays element by element and strings quoted, so results compare as text.
 const char* const SHOW_SOURCE = R"(
 function show(v) {
@@ -36,20 +27,10 @@ function show(v) {
 
 void SqApiTest::SetUp()
 {
-    GSquirrelAllocator = new CSquirrelAllocator;
-    GSquirrelAllocator->Initialize();
-    vm = sq_open(1024);
+    ScriptMachineFixture::SetUp();
     const SQInteger top = sq_gettop(vm);
     ASSERT_TRUE(Run(SHOW_SOURCE)) << LastError();
     sq_settop(vm, top);
-}
-
-void SqApiTest::TearDown()
-{
-    sq_close(vm);
-    EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
-    delete GSquirrelAllocator;
-    GSquirrelAllocator = nullptr;
 }
 
 std::string SqApiTest::LastError()

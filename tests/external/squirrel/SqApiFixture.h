@@ -1,11 +1,11 @@
 #pragma once
-// Fixture of the embedding-interface and library tests: a fresh script
-// allocator and a machine opened with sq_open; every pool slot must be free
-// again after sq_close. Eval runs a script expression and returns its value
-// shown as text ("[1,2]", "\"s\"", "null", "3") or "error: <message>".
+// Fixture of the embedding-interface and library tests: the shared script
+// machine fixture with the script function show loaded. Eval runs a script
+// expression and returns its value shown as text ("[1,2]", "\"s\"", "null",
+// "3") or "error: <message>".
 
 #include "external/squirrel/include/squirrel.h"
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachineFixture.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -24,11 +24,10 @@ struct SStackCase
     const char* error;
 };
 
-class SqApiTest : public ::testing::Test
+class SqApiTest : public ScriptMachineFixture
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The last error as text; "" when it is not a string.
     std::string LastError();
@@ -40,8 +39,6 @@ protected:
     bool Run(const std::string& source);
     // Runs each case on an emptied stack with the error reset.
     void CheckStackCases(const std::vector<SStackCase>& cases);
-
-    HSQUIRRELVM vm = nullptr;
 };
 
 // A case of a script table: expression and expected shown result.

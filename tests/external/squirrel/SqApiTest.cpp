@@ -194,6 +194,55 @@ TEST_F(SqApiTest, SuspendedMachineWakesUpWithAValue)
     sq_settop(vm, 0);
 }
 
+namespace
+{
+// Calls its argument, then suspends the machine with 5.
+SQInteger CallThenSuspend(HSQUIRRELVM v)
+{
+    sq_push(v, 2);
+    sq_pushroottable(v);
+    if (sq_call(v, 1, SQFalse, SQFalse) != SQ_OK)
+        return SQ_ERROR;
+    sq_poptop(v);
+    sq_pushinteger(v, 5);
+    return sq_suspendvm(v);
+}
+} // namespace
+
+TEST_F(SqApiTest, WakeupValueGoesToTheTargetOfTheSuspendingCall)
+{
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "callThenSuspend", -1);
+    sq_newclosure(vm, CallThenSuspend, 0);
+    ASSERT_EQ(sq_newslot(vm, -3, SQFalse), 0);
+    sq_poptop(vm);
+    struct SCase
+    {
+        const char* source;
+        const char* suspended;
+        const char* result;
+    };
+    // The native calls inside the argument have targets of their own; a
+    // suspending constructor has none, so its instance stays.
+    const SCase cases[] = {
+        {"local x = callThenSuspend(function() { return [1, 2].len(); }); return x * 2;", "5", "42"},
+        {"class C {} C.constructor <- suspend; local c = C(10); return typeof c;", "10", "\"instance\""},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_EQ(sq_compilebuffer(vm, c.source, static_cast<SQInteger>(std::strlen(c.source)), "s", SQFalse), 0);
+        sq_pushroottable(vm);
+        ASSERT_EQ(sq_call(vm, 1, SQTrue, SQFalse), 0) << c.source << ": " << LastError();
+        ASSERT_EQ(sq_getvmstate(vm), 2) << c.source;
+        EXPECT_EQ(Show(-1), c.suspended) << c.source;
+        sq_poptop(vm);
+        sq_pushinteger(vm, 21);
+        ASSERT_EQ(sq_wakeupvm(vm, SQTrue, SQTrue, SQFalse), 0) << c.source << ": " << LastError();
+        EXPECT_EQ(Show(-1), c.result) << c.source;
+        sq_settop(vm, 0);
+    }
+}
+
 TEST_F(SqApiTest, GeneratorResumesFromNative)
 {
     ASSERT_TRUE(Run("function g() { yield 1; yield 2; } return g();")) << LastError();

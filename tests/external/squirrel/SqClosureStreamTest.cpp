@@ -301,7 +301,7 @@ TEST_F(ClosureStreamTest, EmptyStringConstantRoundTrips)
 
 TEST_F(ClosureStreamTest, SeedCorpusStreamsLoad)
 {
-    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "corpus" / "closure";
+    const std::filesystem::path folder = std::filesystem::path(SQ_TEST_CORPUS_DIR) / "closure";
     unsigned seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {

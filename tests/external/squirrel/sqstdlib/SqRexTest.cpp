@@ -2,8 +2,7 @@
 // with the dialect's own rules (repetition stops as soon as the rest can go
 // on, no backtracking, word boundaries defined by white space).
 #include "external/squirrel/sqstdlib/sqstdrex.h"
-
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +11,10 @@
 
 namespace
 {
-class SqRexTest : public ::testing::Test
+// Patterns live in the script allocator, so the fixture's leak check covers them.
+class SqRexTest : public ScriptMachineFixture
 {
 protected:
-    void SetUp() override
-    {
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
-    }
-    void TearDown() override
-    {
-        delete GSquirrelAllocator;
-        GSquirrelAllocator = nullptr;
-    }
-
     SQRex* Compile(const char* pattern)
     {
         const SQChar* error = nullptr;
@@ -274,5 +263,14 @@ TEST_F(SqRexTest, EmptyRepetitionEndsInsteadOfLoopingForEver)
         EXPECT_EQ(Search(c.pattern, c.text), c.found) << c.pattern;
 }
 
-TEST_F(SqRexTest, FreeAcceptsNull) { sqstd_rex_free(nullptr); }
+TEST_F(SqRexTest, FreeOfNullReleasesNothing)
+{
+    SQRex* rex = Compile("a+b");
+    ASSERT_NE(rex, nullptr);
+    const unsigned before = SlotsInUse();
+    sqstd_rex_free(nullptr);
+    EXPECT_EQ(SlotsInUse(), before);
+    EXPECT_TRUE(sqstd_rex_match(rex, "aab"));
+    sqstd_rex_free(rex);
+}
 } // namespace

@@ -5,7 +5,7 @@
 #include "external/squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/files/SquirrelFileTables.h"
 #include "squirrel/files/SquirrelFiles.h"
-#include "tests/external/squirrel/SqStdFileFixture.h"
+#include "tests/external/squirrel/sqstdlib/SqStdFileFixture.h"
 
 #include "core/files/FileSystem.h"
 

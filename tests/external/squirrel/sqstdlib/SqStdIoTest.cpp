@@ -2,7 +2,7 @@
 // closures written and read back, dofile, and the io library's errors.
 #include "external/squirrel/sqstdlib/sqstdio.h"
 #include "squirrel/files/SquirrelFileTables.h"
-#include "tests/external/squirrel/SqStdFileFixture.h"
+#include "tests/external/squirrel/sqstdlib/SqStdFileFixture.h"
 
 #include "core/files/FileSystem.h"
 

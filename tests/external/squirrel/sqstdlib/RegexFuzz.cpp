@@ -3,7 +3,7 @@
 // message; matching and searching never crash, hang or read outside the text.
 #include "external/squirrel/sqstdlib/sqstdrex.h"
 
-#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Patterns and subjects of script size keep each run short.
     if (size > 512)
         return 0;
-    static CSquirrelAllocator* allocator = [] {
-        auto* a = new CSquirrelAllocator;
-        a->Initialize();
-        return a;
-    }();
-    GSquirrelAllocator = allocator;
+    // Patterns live in the script allocator.
+    SharedScriptMachine();
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find('\n');
