@@ -132,6 +132,10 @@ namespace BinarySerialization
         return true;
     }
 
+    template bool CDeserializationBuffer::GetArrayBytes(TDynArray<float>&) const;
+    template bool CDeserializationBuffer::GetArrayBytes(TDynArray<unsigned int>&) const;
+    template bool CDeserializationBuffer::GetArrayBytes(TDynArray<int>&) const;
+
     void CDeserializationBuffer::StartAt(uint32_t offset) const
     {
         m_chunkEnds.Clear();

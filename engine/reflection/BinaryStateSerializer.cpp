@@ -8,9 +8,10 @@ namespace BinarySerialization
 {
     namespace
     {
-        // Data blocks are read in pieces, so a size the stream cannot back
-        // fails at its first missing piece instead of allocating it all.
-        constexpr uint32_t DataPiece = 1u << 20;
+        // Data blocks are read in pieces into storage that at most doubles
+        // what was read, so a size the stream cannot back fails at its first
+        // missing piece instead of allocating it all.
+        constexpr uint32_t DataPiece = 1u << 16;
 
         template <class T>
         bool WriteValue(IWriter& writer, const T& value)
@@ -175,6 +176,11 @@ namespace BinarySerialization
         for (uint32_t done = 0; done < size;)
         {
             const uint32_t piece = size - done < DataPiece ? size - done : DataPiece;
+            if (done + piece > data.Capacity())
+            {
+                const uint64_t doubled = 2ull * (done + piece);
+                data.Reserve(doubled < size ? static_cast<uint32_t>(doubled) : size);
+            }
             data.Resize(done + piece);
             if (!reader.Read(data.Data() + done, piece))
                 return false;

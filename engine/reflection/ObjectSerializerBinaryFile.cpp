@@ -16,6 +16,19 @@ namespace
 {
     const char* const DamagedMessage = "CObjectSerializerBinaryFile file damaged\n";
 
+    // Pointer and array members write no record, so they are not counted:
+    // a reader takes exactly as many records as the count says.
+    uint32_t CountStoredProperties(const TDynArray<CProperty>& properties)
+    {
+        uint32_t count = 0;
+        for (const CProperty& property : properties)
+        {
+            if (!property.m_type->IsArray() && property.m_type->m_name.c_str()[0] != '*')
+                ++count;
+        }
+        return count;
+    }
+
     bool HasStringValue(const String& typeName)
     {
         static const String stringType("String");
@@ -153,7 +166,7 @@ void CObjectSerializerBinaryFile::PropertiesBegin(const TDynArray<CProperty>& pr
 {
     if (IsWriting())
     {
-        m_writer->Put(properties.Count());
+        m_writer->Put(CountStoredProperties(properties));
         return;
     }
     if (!IsReading())

@@ -8,7 +8,9 @@
 // by a property record: string name, u32 stored size); u32 offset of the type
 // table; u32 entry count. A string is a u32 byte length and the bytes. A
 // property record is: string property name, string type name, the value (raw
-// bytes of the stored size, or a string for "String" and enumerations).
+// bytes of the stored size, or a string for "String" and enumerations). An
+// object record is its class name, the u32 count of its stored properties and
+// their records; pointer and array members are neither stored nor counted.
 //
 // The reader matches stored properties by name, so records the class no
 // longer has are ignored and properties the file lacks keep their values; a
