@@ -83,6 +83,29 @@ TEST_F(ObjectFile, ObjectRecordIsClassNameCountAndPropertyRecords)
     EXPECT_EQ(tableOffset, 8 + body.size());
     const std::map<std::string, uint32_t> expected = {{"Float", 4}, {"Vec3", 12}, {"$EFoliageScaling", 4}, {"String", 8}};
     EXPECT_EQ(table, expected);
+
+    // Both objects read back: the reader empties its records between them.
+    auto reader = OpenReader(file);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_STREQ(reader->ReadClassName().c_str(), "CProbe");
+        CProbe read;
+        read.Deserialize(*reader);
+        EXPECT_EQ(read.m_float, 0.1f);
+        EXPECT_EQ(read.m_vec3.z, 3.0f);
+        EXPECT_EQ(read.m_scaling, EFoliageScaling::ScaleXY);
+        EXPECT_STREQ(read.m_string.c_str(), "bark.dds");
+    }
+    EXPECT_TRUE(reader->m_valid);
+}
+
+TEST_F(ObjectFile, ObjectWithoutPropertiesIsItsClassNameAndZero)
+{
+    const TDynArray<CProperty> none;
+    CProbe::s_override = &none;
+    CProbe probe;
+    const std::string file = WriteFile([&](CObjectSerializerBinaryFile& writer) { probe.Serialize(writer); });
+    EXPECT_EQ(file, MakeFile(SBytes().Str("CProbe").U32(0).m_bytes, {}));
 }
 
 TEST_F(ObjectFile, MarkersAreTheirNamesAndNumbers)
