@@ -2,7 +2,7 @@
 
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
-#include "engine/reflection/RTTIEnum.h"
+#include "engine/reflection/FoliageScaling.h"
 
 CClassManager GClassManager;
 

@@ -65,18 +65,3 @@ public:
         DeserializeByName(file, object, property, location);
     }
 };
-
-// How a foliage element scales with distance; the one registered enumeration.
-enum class EFoliageScaling : uint32_t
-{
-    None = 0,
-    ScaleZ = 1,
-    ScaleXY = 2,
-    Dissolve = 3,
-};
-
-template <>
-struct RTTI::FillEnum<EFoliageScaling>
-{
-    static void Fill(CRTTIEnum::CNameToValue& nameToValue, CRTTIEnum::CValueToName& valueToName);
-};

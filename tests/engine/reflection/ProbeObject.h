@@ -8,7 +8,7 @@
 // name, and SBytes, which builds expected file bytes.
 
 #include "engine/reflection/ClassManager.h"
-#include "engine/reflection/RTTIEnum.h"
+#include "engine/reflection/FoliageScaling.h"
 
 #include <cstdint>
 #include <cstring>
