@@ -6,6 +6,7 @@
 #include "tests/engine/reflection/StateStreamSupport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 using namespace BinarySerialization;
@@ -46,10 +47,11 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Never destroyed: the log still holds it at exit.
+    // Detached at exit, before the globals' teardown logs.
     static CSilentLog& silent = *new CSilentLog;
     static const bool ready = [] {
         GLogSystem.TraceLog(&silent);
+        std::atexit([] { GLogSystem.UnTraceLog(&silent); });
         return true;
     }();
     (void)ready;

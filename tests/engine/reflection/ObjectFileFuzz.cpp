@@ -45,13 +45,16 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Never destroyed: the log still holds it at exit.
+    // Detached at exit, before the globals' teardown logs.
     static CSilentLog& silent = *new CSilentLog;
     static const bool ready = [] {
         GLogSystem.TraceLog(&silent);
         GClassManager.Init();
         CProbe::Register();
-        std::atexit([] { GClassManager.Shutdown(); });
+        std::atexit([] {
+            GClassManager.Shutdown();
+            GLogSystem.UnTraceLog(&silent);
+        });
         return true;
     }();
     (void)ready;
