@@ -14,7 +14,6 @@
 // afterwards, from any thread, without a lock. Serialize, Deserialize and
 // InitializeValue touch only the object and the file they are given.
 
-#include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
