@@ -39,6 +39,8 @@ CCurvesManager::~CCurvesManager()
     // The curves dropped here withdraw themselves from the lists, which must
     // still be whole.
     Shutdown();
+    if (this == &GCurvesManager)
+        s_tornDown = true;
 }
 
 // --- Text cache and creation ---
