@@ -1,0 +1,119 @@
+// The globals unit: every global of the program that is not private to one
+// library, built before main in one fixed order and destroyed after it in
+// exactly the reverse order. A global may use, while it is built, only the
+// globals built before it, and its destructor may rely on all of those.
+//
+// The order is enforced with init priorities, because the objects live in
+// several libraries (core, the script host, the console, the curves) and the
+// linker would otherwise order them at will. Lower numbers are built first
+// and destroyed last; objects of one priority in one file are built in the
+// order they are written. The ladder:
+//   101 allocation dump hook          102 interned-string tables
+//   104 GRefCountedObjectMutex, GNull 106 GRand (seed 0)    108 GLogSystem (inert)
+//   112 String constants              113 UniString constants
+//   120 package layer                 122 __GSetDirectory, GFileSystem
+//   124 GLocStringTable               126 StringUniFilesDirectory
+//   128 GTimer (here)                 130 GEventManager
+//   132 the 525 script string constants
+//   134 event names of the shell and the clipboard (here)
+//   136 GCommands, 137 GStringsBuffer 138 command names (here)
+//   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
+//   145 console, UI and Vuriviru names (here)
+//   146 GCurvesManager                148 menu names and the shell's folders (here)
+// Odd numbers in between stay free, so that a check can stand between two
+// groups. Static objects without a priority come after all of these.
+//
+// Singletons of subsystems that are not part of the program yet (the system,
+// client, renderer, physics, resource managers, console, UI forms, Vuriviru
+// and menu managers, the default command set) have no object here; each
+// takes its place in the ladder above when its subsystem arrives.
+#include "core/system/Timer.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Globals.h"
+#include "game/GlobalNames.h"
+#include "game/GlobalVars.h"
+
+#define IRONVALE_PRIORITY(n) __attribute__((init_priority(n)))
+#define IRONVALE_NAME_AT(n, type, global, text) IRONVALE_PRIORITY(n) const type global(text);
+
+// --- Counter frequency: 0 until its turn, then read once ---
+uint64_t GTimer = 0;
+namespace
+{
+    struct STimerReader
+    {
+        STimerReader() { GTimer = QZSys::GetTSCFrequency(); }
+    };
+    IRONVALE_PRIORITY(128) STimerReader GTimerReader;
+} // namespace
+
+// --- Event names of the shell and the clipboard ---
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(134, type, global, text)
+#include "game/GlobalNamesEvents.inc"
+#undef IRONVALE_NAME
+
+// --- Command names ---
+#define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)
+#include "engine/console/CommandNames.inc"
+#undef IRONVALE_COMMAND_NAME
+
+// --- Console variables, in the order of the tables ---
+namespace
+{
+    using Choice = TPair<String, String>;
+}
+
+#define IRONVALE_CVAR(global, name, type, defaultText, minimum, maximum, flags, description)                     \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+                                      static_cast<float>(maximum)));
+#define IRONVALE_CVAR_STEPPED(global, name, type, defaultText, minimum, maximum, step, flags, description)      \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+                                      static_cast<float>(maximum), static_cast<float>(step)));
+#define IRONVALE_CVAR_CHOICES(global, name, defaultText, flags, description, v0, l0, v1, l1, v2, l2, v3, l3, v4, \
+                              l4, v5, l5)                                                                       \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, Choice{String(v0), String(l0)}, Choice{String(v1), String(l1)}, \
+                                      Choice{String(v2), String(l2)}, Choice{String(v3), String(l3)},           \
+                                      Choice{String(v4), String(l4)}, Choice{String(v5), String(l5)}));
+#define IRONVALE_CVAR_LABELS(global, name, defaultText, flags, description, labels, count)                     \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags, CVar::CVarInformation(description, labels, count));
+
+#include "game/GlobalVarsRender.inc"
+#include "game/GlobalVarsDraw.inc"
+IRONVALE_PRIORITY(143)
+const String DebugViewModeNames[5] = {String("standard"), String("diffuse lighting"), String("specular lighting"),
+                                      String("SSAO"), String("mirror")};
+#include "game/GlobalVarsEffects.inc"
+#include "game/GlobalVarsPhysicsInput.inc"
+#include "game/GlobalVarsSystem.inc"
+#include "game/GlobalVarsInterface.inc"
+#include "game/GlobalVarsDebug.inc"
+#include "game/GlobalVarsGame.inc"
+
+#undef IRONVALE_CVAR
+#undef IRONVALE_CVAR_STEPPED
+#undef IRONVALE_CVAR_CHOICES
+#undef IRONVALE_CVAR_LABELS
+
+// --- The console's event, the UI and Vuriviru names ---
+IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(145, type, global, text)
+#include "game/GlobalNamesUI.inc"
+#include "game/GlobalNamesVuriviru.inc"
+#undef IRONVALE_NAME
+
+// --- After the curves manager: menu names, then the shell's texts ---
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
+#include "game/GlobalNamesMenus.inc"
+#undef IRONVALE_NAME
+
+IRONVALE_PRIORITY(148) UniString GUIMenuButtonCaptionMargin(UniString2Space);
+IRONVALE_PRIORITY(148) String GDirectoryLocal(StringEmpty);
+IRONVALE_PRIORITY(148) String GDirectoryLocalCache(StringEmpty);
+IRONVALE_PRIORITY(148) String GDirectoryLocalScreenshots(StringEmpty);
