@@ -20,13 +20,14 @@
 //   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
 //   145 console, UI and Vuriviru names (here)
 //   146 GCurvesManager                148 menu names and the shell's folders (here)
-// Odd numbers in between stay free, so that a check can stand between two
+// The numbers in between stay free, so that a check can stand between two
 // groups. Static objects without a priority come after all of these.
 //
-// Singletons of subsystems that are not part of the program yet (the system,
-// client, renderer, physics, resource managers, console, UI forms, Vuriviru
-// and menu managers, the default command set) have no object here; each
-// takes its place in the ladder above when its subsystem arrives.
+// Singletons of subsystems that are not part of the program yet have no
+// object here; a "Not yet:" line marks the place each one takes when its
+// subsystem arrives. Two stand outside this file: GPathfindManager and
+// GSquirrel come right after GEventManager (priority 131); GSquirrel closes
+// the script VM when destroyed, so it must come before the script strings.
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
@@ -52,10 +53,20 @@ namespace
 #include "game/GlobalNamesEvents.inc"
 #undef IRONVALE_NAME
 
+// Not yet: GSystem, GClient, GParticleRender, GVisualDebug, GInput,
+// GGamepadInput, GRainMap, GSteam; the eight resource managers (geometry,
+// textures "generic", shaders "generic", fonts "generic", physics shapes,
+// Havok, skinned meshes, materials "data/materials/generic"); GFontRender,
+// GPhysicsEngine, GAgentsManager, GFlyerZonesManager. They come after the
+// script strings and before GCommands (priority 135).
+
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)
 #include "engine/console/CommandNames.inc"
 #undef IRONVALE_COMMAND_NAME
+
+// Not yet: __GCommandsGlobal, which registers the default commands under the
+// names above (priority 138, after the names).
 
 // --- Console variables, in the order of the tables ---
 namespace
@@ -84,36 +95,41 @@ namespace
     IRONVALE_PRIORITY(143)                                                                                      \
     CVar global(String(name), String(defaultText), flags, CVar::CVarInformation(description, labels, count));
 
-#include "game/GlobalVarsRender.inc"
-#include "game/GlobalVarsDraw.inc"
-IRONVALE_PRIORITY(143)
-const String DebugViewModeNames[5] = {String("standard"), String("diffuse lighting"), String("specular lighting"),
-                                      String("SSAO"), String("mirror")};
-#include "game/GlobalVarsEffects.inc"
-#include "game/GlobalVarsPhysicsInput.inc"
-#include "game/GlobalVarsSystem.inc"
-#include "game/GlobalVarsInterface.inc"
-#include "game/GlobalVarsDebug.inc"
-#include "game/GlobalVarsGame.inc"
+// Destroyed at exit by their array's own routine, last label first.
+#define IRONVALE_LABEL_TEXTS(global, ...) IRONVALE_PRIORITY(143) const String global[] = {__VA_ARGS__};
+
+#include "game/GlobalVarsTables.inc"
 
 #undef IRONVALE_CVAR
 #undef IRONVALE_CVAR_STEPPED
 #undef IRONVALE_CVAR_CHOICES
 #undef IRONVALE_CVAR_LABELS
+#undef IRONVALE_LABEL_TEXTS
 
 // --- The console's event, the UI and Vuriviru names ---
 IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
+// Not yet: GConsole, which subscribes to the event above.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(145, type, global, text)
 #include "game/GlobalNamesUI.inc"
+// Not yet: GUIFormsManager right after the two UI events (it subscribes to
+// "GEventSkinChanged"), then GItemsToDestroyLater; GVuriviruManager right
+// before the Vuriviru names. Its destructor runs its shutdown, so it needs a
+// torn-down mark like the curves manager's.
 #include "game/GlobalNamesVuriviru.inc"
 #undef IRONVALE_NAME
 
 // --- After the curves manager: menu names, then the shell's texts ---
+// Not yet: GScriptsProfilerPtr and GBlendTreeFactory, before the menu names.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME
+// Not yet: GGameMenuManager, which reads the key placeholders and command
+// names above.
 
 IRONVALE_PRIORITY(148) UniString GUIMenuButtonCaptionMargin(UniString2Space);
 IRONVALE_PRIORITY(148) String GDirectoryLocal(StringEmpty);
 IRONVALE_PRIORITY(148) String GDirectoryLocalCache(StringEmpty);
 IRONVALE_PRIORITY(148) String GDirectoryLocalScreenshots(StringEmpty);
+
+// Not yet: GRender, then __destroyer (the console's teardown mark), last of
+// the unit.

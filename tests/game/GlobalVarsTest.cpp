@@ -34,25 +34,21 @@ const SExpectedVar kExpected[] = {
 #include "tests/game/ExpectedVars.inc"
 };
 
-// The variables in the order the globals unit defines (and so builds) them.
+// The variables in the order the globals unit defines (and so builds) them:
+// it includes the same list.
 #define IRONVALE_CVAR(global, ...) &global,
 #define IRONVALE_CVAR_STEPPED(global, ...) &global,
 #define IRONVALE_CVAR_CHOICES(global, ...) &global,
 #define IRONVALE_CVAR_LABELS(global, ...) &global,
+#define IRONVALE_LABEL_TEXTS(...)
 const CVar* const kBuilt[] = {
-#include "game/GlobalVarsRender.inc"
-#include "game/GlobalVarsDraw.inc"
-#include "game/GlobalVarsEffects.inc"
-#include "game/GlobalVarsPhysicsInput.inc"
-#include "game/GlobalVarsSystem.inc"
-#include "game/GlobalVarsInterface.inc"
-#include "game/GlobalVarsDebug.inc"
-#include "game/GlobalVarsGame.inc"
+#include "game/GlobalVarsTables.inc"
 };
 #undef IRONVALE_CVAR
 #undef IRONVALE_CVAR_STEPPED
 #undef IRONVALE_CVAR_CHOICES
 #undef IRONVALE_CVAR_LABELS
+#undef IRONVALE_LABEL_TEXTS
 
 int TypeCode(const std::string& word)
 {

@@ -44,18 +44,13 @@ int RegisteredVariables()
 #define IRONVALE_CVAR_STEPPED IRONVALE_CVAR
 #define IRONVALE_CVAR_CHOICES IRONVALE_CVAR
 #define IRONVALE_CVAR_LABELS IRONVALE_CVAR
-#include "game/GlobalVarsRender.inc"
-#include "game/GlobalVarsDraw.inc"
-#include "game/GlobalVarsEffects.inc"
-#include "game/GlobalVarsPhysicsInput.inc"
-#include "game/GlobalVarsSystem.inc"
-#include "game/GlobalVarsInterface.inc"
-#include "game/GlobalVarsDebug.inc"
-#include "game/GlobalVarsGame.inc"
+#define IRONVALE_LABEL_TEXTS(...)
+#include "game/GlobalVarsTables.inc"
 #undef IRONVALE_CVAR
 #undef IRONVALE_CVAR_STEPPED
 #undef IRONVALE_CVAR_CHOICES
 #undef IRONVALE_CVAR_LABELS
+#undef IRONVALE_LABEL_TEXTS
     return count;
 }
 
