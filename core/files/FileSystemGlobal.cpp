@@ -1,7 +1,8 @@
 // The global file system. The program's folder becomes the process's current
 // folder first, so that the file system's current and data folders are the
-// program's.
+// program's. Both come after the package layer is installed, so the file
+// system mounts the package files as it is built.
 #include "core/files/FileSystem.h"
 
-CSetDirectory __GSetDirectory;
-CFileSystem GFileSystem;
+__attribute__((init_priority(122))) CSetDirectory __GSetDirectory;
+__attribute__((init_priority(122))) CFileSystem GFileSystem;

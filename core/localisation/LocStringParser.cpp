@@ -10,7 +10,7 @@
 #include <cwchar>
 #include <cwctype>
 
-const String StringUniFilesDirectory("data\\localisation_unicode\\");
+__attribute__((init_priority(126))) const String StringUniFilesDirectory("data\\localisation_unicode\\");
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "core/localisation/LocStringParser.h"
 #include "core/log/ShellServices.h"
 
-CLocStringTable GLocStringTable;
+__attribute__((init_priority(124))) CLocStringTable GLocStringTable;
 
 namespace
 {

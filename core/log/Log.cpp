@@ -6,7 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-CLogSystem GLogSystem;
+// Inert until Create: built early so that every later global may log (the
+// message is dropped) and destroyed after all of them.
+__attribute__((init_priority(108))) CLogSystem GLogSystem;
 
 namespace
 {

@@ -17,7 +17,9 @@ namespace
     }
 } // namespace
 
-TRandomMersenne GRand(0);
+// Seeded with 0, so every run draws the same sequence until something reseeds
+// it; built right after the reference-count lock.
+__attribute__((init_priority(106))) TRandomMersenne GRand(0);
 
 void TRandomMersenne::RandomInit(int seed)
 {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-CEventManager GEventManager;
+__attribute__((init_priority(130))) CEventManager GEventManager;
 
 namespace
 {

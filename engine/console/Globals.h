@@ -1,61 +1,18 @@
 #pragma once
 // Engine-wide names and console variables: the command-name constants
-// (interned, compared by identity) and the variables that the engine reads.
-// All are globals built during static initialisation, after the registries
-// of Commands.h and Vars.h.
-//
-// Only the ones in use so far are defined yet (GlobalsInterim.cpp); the
-// globals unit of the game takes over their definitions with the rest.
+// (interned, compared by identity) and the variables that engine code reads.
+// All are globals of the game's globals unit (game/Globals.cpp), built during
+// static initialisation after the registries of Commands.h and Vars.h; any
+// program that links engine code links that unit (game_globals) as well.
 
 #include "core/base/String.h"
 
 class CVar;
 
 // --- Command names ---
-extern const String GCommandAttack1Off;       // "-attack"
-extern const String GCommandAttack1On;        // "+attack"
-extern const String GCommandAttack2Off;       // "-attack2"
-extern const String GCommandAttack2On;        // "+attack2"
-extern const String GCommandBind;             // "bind"
-extern const String GCommandCrouchOff;        // "-crouch"
-extern const String GCommandCrouchOn;         // "+crouch"
-extern const String GCommandFastAttack;       // "fast_attack"
-extern const String GCommandFlashlightToggle; // "flashlight_toggle"
-extern const String GCommandIngameStatus;     // "ingame_status"
-extern const String GCommandJumpOff;          // "-jump"
-extern const String GCommandJumpOn;           // "+jump"
-extern const String GCommandLoad;             // "load"
-extern const String GCommandLookDownOff;      // "-look_down"
-extern const String GCommandLookDownOn;       // "+look_down"
-extern const String GCommandLookUpOff;        // "-look_up"
-extern const String GCommandLookUpOn;         // "+look_up"
-extern const String GCommandMenuAchievements; // "menu_achievements"
-extern const String GCommandMenuUpgrades;     // "menu_upgrades"
-extern const String GCommandMoveBackOff;      // "-move_back"
-extern const String GCommandMoveBackOn;       // "+move_back"
-extern const String GCommandMoveForwardOff;   // "-move_forward"
-extern const String GCommandMoveForwardOn;    // "+move_forward"
-extern const String GCommandMoveLeftOff;      // "-move_left"
-extern const String GCommandMoveLeftOn;       // "+move_left"
-extern const String GCommandMoveRightOff;     // "-move_right"
-extern const String GCommandMoveRightOn;      // "+move_right"
-extern const String GCommandQuickSave;        // "quicksave"
-extern const String GCommandRotateLeftOff;    // "-rotate_left"
-extern const String GCommandRotateLeftOn;     // "+rotate_left"
-extern const String GCommandRotateRightOff;   // "-rotate_right"
-extern const String GCommandRotateRightOn;    // "+rotate_right"
-extern const String GCommandSelectWeapon;     // "select_weapon"
-extern const String GCommandSprintOff;        // "-sprint"
-extern const String GCommandSprintOn;         // "+sprint"
-extern const String GCommandUseOff;           // "-use"
-extern const String GCommandUseOn;            // "+use"
-extern const String GCommandWeaponLast;       // "weapon_last"
-extern const String GCommandWeaponNext;       // "weapon_next"
-extern const String GCommandWeaponPrev;       // "weapon_prev"
-extern const String GCommandWeaponReloadOff;  // "-weapon_reload"
-extern const String GCommandWeaponReloadOn;   // "+weapon_reload"
-extern const String GCommandZoomOff;          // "-zoom"
-extern const String GCommandZoomOn;           // "+zoom"
+#define IRONVALE_COMMAND_NAME(global, text) extern const String global;
+#include "engine/console/CommandNames.inc"
+#undef IRONVALE_COMMAND_NAME
 
 // --- Console variables ---
 extern CVar VAnimCurveDefaultSize;       // "a_curve_default_size", int, default "64", 32..1024

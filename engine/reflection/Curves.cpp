@@ -1,12 +1,14 @@
 // The curve kinds: the y range of 2D curves, and the withdrawal of queued
-// curves from the curves manager when they are destroyed.
+// curves from the curves manager when they are destroyed (unless the manager
+// is already gone at exit).
 #include "engine/reflection/Curves.h"
 
 #include "engine/reflection/CurvesManager.h"
 
 CCurve2D::~CCurve2D()
 {
-    GCurvesManager.RemoveDirtyCurve(this);
+    if (!CCurvesManager::IsTornDown())
+        GCurvesManager.RemoveDirtyCurve(this);
 }
 
 Vec2 CCurve2D::GetValue(float t, const Vec2& lengthScale)
@@ -18,10 +20,12 @@ Vec2 CCurve2D::GetValue(float t, const Vec2& lengthScale)
 
 CCurve3D::~CCurve3D()
 {
-    GCurvesManager.RemoveDirtyCurve(this);
+    if (!CCurvesManager::IsTornDown())
+        GCurvesManager.RemoveDirtyCurve(this);
 }
 
 CCurve4D::~CCurve4D()
 {
-    GCurvesManager.RemoveDirtyCurve(this);
+    if (!CCurvesManager::IsTornDown())
+        GCurvesManager.RemoveDirtyCurve(this);
 }

@@ -2,7 +2,9 @@
 // recalculation of queued curves.
 #include "engine/reflection/CurvesManager.h"
 
-CCurvesManager GCurvesManager;
+// Built after the console variables it reads and before the menu names; at
+// exit it goes before them.
+__attribute__((init_priority(146))) CCurvesManager GCurvesManager;
 
 namespace
 {
@@ -37,6 +39,8 @@ CCurvesManager::~CCurvesManager()
     // The curves dropped here withdraw themselves from the lists, which must
     // still be whole.
     Shutdown();
+    if (this == &GCurvesManager)
+        s_tornDown = true;
 }
 
 // --- Text cache and creation ---

@@ -40,6 +40,8 @@ class CCurvesManager
 {
 public:
     CCurvesManager() = default;
+    // Marks the global manager gone, so that curves of static storage that
+    // outlive it (destroyed later at exit) no longer reach into it.
     ~CCurvesManager();
     CCurvesManager(const CCurvesManager&) = delete;
     CCurvesManager& operator=(const CCurvesManager&) = delete;
@@ -104,6 +106,9 @@ public:
     // calculation (4D, then 3D, then 2D) and empties the lists.
     void UpdateDirtyCurves();
 
+    // True once GCurvesManager has been destroyed at exit.
+    static bool IsTornDown() { return s_tornDown; }
+
 private:
     template <class TCurve>
     Ptr<TCurve, PtrGuardianMultiThreadsUnsafe> GetCachedCurve(const String& text);
@@ -117,6 +122,8 @@ private:
     TDynArray<CCurve4D*, TCurveAllocator> m_dirtyCurves4D;
     TDynArray<CCurve3D*, TCurveAllocator> m_dirtyCurves3D;
     TDynArray<CCurve2D*, TCurveAllocator> m_dirtyCurves2D;
+
+    static inline bool s_tornDown = false;
 };
 
 extern CCurvesManager GCurvesManager;

@@ -1,0 +1,135 @@
+// The globals unit: every global of the program that is not private to one
+// library, built before main in one fixed order and destroyed after it in
+// exactly the reverse order. A global may use, while it is built, only the
+// globals built before it, and its destructor may rely on all of those.
+//
+// The order is enforced with init priorities, because the objects live in
+// several libraries (core, the script host, the console, the curves) and the
+// linker would otherwise order them at will. Lower numbers are built first
+// and destroyed last; objects of one priority in one file are built in the
+// order they are written. The ladder:
+//   101 allocation dump hook          102 interned-string tables
+//   104 GRefCountedObjectMutex, GNull 106 GRand (seed 0)    108 GLogSystem (inert)
+//   112 String constants              113 UniString constants
+//   120 package layer                 122 __GSetDirectory, GFileSystem
+//   124 GLocStringTable               126 StringUniFilesDirectory
+//   128 GTimer (here)                 130 GEventManager
+//   132 the 525 script string constants
+//   134 event names of the shell and the clipboard (here)
+//   136 GCommands, 137 GStringsBuffer 138 command names (here)
+//   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
+//   145 console, UI and Vuriviru names (here)
+//   146 GCurvesManager                148 menu names and the shell's folders (here)
+// The numbers in between stay free, so that a check can stand between two
+// groups. Static objects without a priority come after all of these.
+//
+// Singletons of subsystems that are not part of the program yet have no
+// object here; a "Not yet:" line marks the place each one takes when its
+// subsystem arrives. Two stand outside this file: GPathfindManager and
+// GSquirrel come right after GEventManager (priority 131); GSquirrel closes
+// the script VM when destroyed, so it must come before the script strings.
+#include "core/system/Timer.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Globals.h"
+#include "game/GlobalNames.h"
+#include "game/GlobalVars.h"
+
+#define IRONVALE_PRIORITY(n) __attribute__((init_priority(n)))
+#define IRONVALE_NAME_AT(n, type, global, text) IRONVALE_PRIORITY(n) const type global(text);
+
+// --- Counter frequency: 0 until its turn, then read once ---
+uint64_t GTimer = 0;
+namespace
+{
+    struct STimerReader
+    {
+        STimerReader() { GTimer = QZSys::GetTSCFrequency(); }
+    };
+    IRONVALE_PRIORITY(128) STimerReader GTimerReader;
+} // namespace
+
+// --- Event names of the shell and the clipboard ---
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(134, type, global, text)
+#include "game/GlobalNamesEvents.inc"
+#undef IRONVALE_NAME
+
+// Not yet: GSystem, GClient, GParticleRender, GVisualDebug, GInput,
+// GGamepadInput, GRainMap, GSteam; the eight resource managers (geometry,
+// textures "generic", shaders "generic", fonts "generic", physics shapes,
+// Havok, skinned meshes, materials "data/materials/generic"); GFontRender,
+// GPhysicsEngine, GAgentsManager, GFlyerZonesManager. They come after the
+// script strings and before GCommands (priority 135).
+
+// --- Command names ---
+#define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)
+#include "engine/console/CommandNames.inc"
+#undef IRONVALE_COMMAND_NAME
+
+// Not yet: __GCommandsGlobal, which registers the default commands under the
+// names above (priority 138, after the names).
+
+// --- Console variables, in the order of the tables ---
+namespace
+{
+    using Choice = TPair<String, String>;
+}
+
+#define IRONVALE_CVAR(global, name, type, defaultText, minimum, maximum, flags, description)                     \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+                                      static_cast<float>(maximum)));
+#define IRONVALE_CVAR_STEPPED(global, name, type, defaultText, minimum, maximum, step, flags, description)      \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+                                      static_cast<float>(maximum), static_cast<float>(step)));
+#define IRONVALE_CVAR_CHOICES(global, name, defaultText, flags, description, v0, l0, v1, l1, v2, l2, v3, l3, v4, \
+                              l4, v5, l5)                                                                       \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags,                                                       \
+                CVar::CVarInformation(description, Choice{String(v0), String(l0)}, Choice{String(v1), String(l1)}, \
+                                      Choice{String(v2), String(l2)}, Choice{String(v3), String(l3)},           \
+                                      Choice{String(v4), String(l4)}, Choice{String(v5), String(l5)}));
+#define IRONVALE_CVAR_LABELS(global, name, defaultText, flags, description, labels, count)                     \
+    IRONVALE_PRIORITY(143)                                                                                      \
+    CVar global(String(name), String(defaultText), flags, CVar::CVarInformation(description, labels, count));
+
+// Destroyed at exit by their array's own routine, last label first.
+#define IRONVALE_LABEL_TEXTS(global, ...) IRONVALE_PRIORITY(143) const String global[] = {__VA_ARGS__};
+
+#include "game/GlobalVarsTables.inc"
+
+#undef IRONVALE_CVAR
+#undef IRONVALE_CVAR_STEPPED
+#undef IRONVALE_CVAR_CHOICES
+#undef IRONVALE_CVAR_LABELS
+#undef IRONVALE_LABEL_TEXTS
+
+// --- The console's event, the UI and Vuriviru names ---
+IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
+// Not yet: GConsole, which subscribes to the event above.
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(145, type, global, text)
+#include "game/GlobalNamesUI.inc"
+// Not yet: GUIFormsManager right after the two UI events (it subscribes to
+// "GEventSkinChanged"), then GItemsToDestroyLater; GVuriviruManager right
+// before the Vuriviru names. Its destructor runs its shutdown, so it needs a
+// torn-down mark like the curves manager's.
+#include "game/GlobalNamesVuriviru.inc"
+#undef IRONVALE_NAME
+
+// --- After the curves manager: menu names, then the shell's texts ---
+// Not yet: GScriptsProfilerPtr and GBlendTreeFactory, before the menu names.
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
+#include "game/GlobalNamesMenus.inc"
+#undef IRONVALE_NAME
+// Not yet: GGameMenuManager, which reads the key placeholders and command
+// names above.
+
+IRONVALE_PRIORITY(148) UniString GUIMenuButtonCaptionMargin(UniString2Space);
+IRONVALE_PRIORITY(148) String GDirectoryLocal(StringEmpty);
+IRONVALE_PRIORITY(148) String GDirectoryLocalCache(StringEmpty);
+IRONVALE_PRIORITY(148) String GDirectoryLocalScreenshots(StringEmpty);
+
+// Not yet: GRender, then __destroyer (the console's teardown mark), last of
+// the unit.
