@@ -7,3 +7,10 @@ ironvale_test(test_engine_reflection_script
     ${CMAKE_SOURCE_DIR}/tests/external/squirrel/SqApiFixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/external/squirrel/SqApiStackText.cpp
   DEPS engine_reflection_script)
+
+ironvale_fuzz(fuzz_script_table
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptTableFuzz.cpp
+    ${CMAKE_SOURCE_DIR}/tests/external/squirrel/ScriptMachine.cpp
+  DEPS engine_reflection_script
+  CORPUS corpus/script_table)
