@@ -348,6 +348,13 @@ TEST_F(ScriptForm, IndexedTableInATableIsKeyedByItsText)
     EXPECT_EQ(LogCount("ReadTableBegin '0' not a table\n"), 1);
     EXPECT_TRUE(serializer.ReadClassName().IsEmpty());
     serializer.ReadTableEnd();
+
+    serializer.ReadTableBegin(String("0"));
+    EXPECT_STREQ(serializer.ReadClassName().c_str(), "Item");
+    serializer.ReadTableEnd();
+    serializer.ReadTableBegin(String("missing"));
+    EXPECT_EQ(LogCount("ReadTableBegin 'missing' not a table\n"), 1);
+    serializer.ReadTableEnd();
 }
 
 // Graphs from scripts whose "Blocks" is missing, of the wrong kind, or holds
