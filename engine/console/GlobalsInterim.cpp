@@ -56,3 +56,12 @@ CVar VLocalisationForceCondition(String("d_loc_force_condition"), StringEmpty, 0
                                  CVar::CVarInformation("Force enable localisation condition", CVar::eTypeText));
 CVar VUIFontAlwaysUpper(String("ui_font_always_upper"), String1, 0,
                         CVar::CVarInformation("UI font always upper", CVar::eTypeBool));
+CVar VScriptsCompiledDir(String("s_scripts_compiled_dir"), String("data/scriptsbin/"), 1,
+                         CVar::CVarInformation("Compiled scripts dir", CVar::eTypeText));
+CVar VScriptsSourceDir(String("s_scripts_dir"), String("data/scripts/"), 1,
+                       CVar::CVarInformation("Compiled scripts dir", CVar::eTypeText));
+CVar VScriptsModsDir(String("s_custom_modes_dir"), String("data/mods/"), 1,
+                     CVar::CVarInformation("Compiled scripts dir", CVar::eTypeText));
+CVar VScriptsCompiledDir64(String("s_scripts_compiled_dir64"), String("data/scriptsbin64/"), 1,
+                           CVar::CVarInformation("Compiled scripts dir for x64", CVar::eTypeText));
+CVar VEnableBlood(String("g_enable_blood"), String1, 1, CVar::CVarInformation("Enable blood", CVar::eTypeBool));

@@ -1,5 +1,11 @@
 #include "squirrel/host/ScriptStrings.h"
 
+#include "squirrel/host/ScriptInterface.h"
+
+// The host comes first: the constants are built after it and destroyed before
+// it, while its VM is still open.
+CScriptInterface GSquirrel;
+
 // Each constant, then its record, so the list head ends at the last text.
 #define IRONVALE_DEFINE_SCRIPT_STRING(text)                                                                    \
     CScriptString GSQStr_##text;                                                                               \
