@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-namespace
-{
-
-unsigned SlotsInUse()
+unsigned PoolSlotsInUse()
 {
     unsigned used = 0;
     for (unsigned pool = 0; pool < CSquirrelAllocator::POOL_COUNT; ++pool)
@@ -15,6 +12,9 @@ unsigned SlotsInUse()
                 GSquirrelAllocator->GetFreeSlotCount(pool);
     return used;
 }
+
+namespace
+{
 
 // Shows arrays element by element and strings quoted, so results compare as text.
 const char* const SHOW_SOURCE = R"(
@@ -47,7 +47,7 @@ void SqApiTest::SetUp()
 void SqApiTest::TearDown()
 {
     sq_close(vm);
-    EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
+    EXPECT_EQ(PoolSlotsInUse(), 0u) << "script objects leaked";
     delete GSquirrelAllocator;
     GSquirrelAllocator = nullptr;
 }

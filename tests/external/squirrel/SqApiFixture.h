@@ -24,6 +24,9 @@ struct SStackCase
     const char* error;
 };
 
+// Pool slots of GSquirrelAllocator that are handed out.
+unsigned PoolSlotsInUse();
+
 class SqApiTest : public ::testing::Test
 {
 protected:
