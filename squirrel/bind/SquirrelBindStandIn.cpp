@@ -22,7 +22,11 @@ namespace SquirrelBind
 {
 bool ExportCPPConstants(bool toFile, bool /*flag*/)
 {
-    GSquirrel.m_rootTable.Set("CONST_VERSION_RUNTIME", CONST_VERSION);
+    // The VM's root table: the host has not taken its handle yet at start-up.
+    sq_pushroottable(SquirrelVM::_VM);
+    CScriptObject root = CScriptObject::CopyFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    root.Set("CONST_VERSION_RUNTIME", CONST_VERSION);
     IExporterImpl* exporter = nullptr;
     if (toFile)
     {

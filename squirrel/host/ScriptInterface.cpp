@@ -36,6 +36,11 @@ CScriptInterface::CScriptInterface()
 CScriptInterface::~CScriptInterface()
 {
     GAppendScriptCallStack = nullptr;
+    // Everything held in the VM goes before the VM itself closes.
+    m_cvarListeners.Clear();
+    m_templatesManager.SetNull();
+    m_world.SetNull();
+    m_rootTable.SetNull();
     delete m_impl;
     m_impl = nullptr;
     if (GSquirrelAllocator == m_allocator)

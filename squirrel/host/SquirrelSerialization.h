@@ -11,7 +11,8 @@
 // u32 length + its tostring text and fails.
 //
 // Failure: Put and Get return false and log the problem at error priority
-// (missing class, unsupported type); data that is cut short or whose counts,
+// (missing class, unsupported type, a value nesting deeper than MAX_DEPTH,
+// which a table holding itself does); data that is cut short or whose counts,
 // lengths or nesting do not fit the bytes left is refused silently. A failed
 // Get leaves out holding what was built so far. A Put that fails anywhere
 // inside the value fails as a whole (its bytes stay written). Script calls
@@ -104,4 +105,5 @@ private:
 
     TArrayMap<const void*, String> m_classNames;
     IByteSink& m_sink;
+    bool m_tooDeep = false; // the value nests deeper than MAX_DEPTH
 };

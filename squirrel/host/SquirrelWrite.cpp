@@ -17,13 +17,26 @@ bool CSquirrelWrite::WriteBytes(const void* bytes, uint32_t count)
     return count == 0 || m_sink.Write(bytes, count) == count;
 }
 
-bool CSquirrelWrite::Put(const CScriptObject& value) { return Put(value, 0); }
+bool CSquirrelWrite::Put(const CScriptObject& value)
+{
+    m_tooDeep = false;
+    return Put(value, 0);
+}
 
 bool CSquirrelWrite::Put(const CScriptObject& value, int depth)
 {
-    // Deeper data than the reader takes would never read back.
-    if (depth > SquirrelSerialization::MAX_DEPTH)
+    // Deeper data (a table that holds itself, for one) would never read back.
+    // Once too deep, the rest is abandoned, so that a value holding itself
+    // twice does not branch without end.
+    if (m_tooDeep)
         return false;
+    if (depth > SquirrelSerialization::MAX_DEPTH)
+    {
+        m_tooDeep = true;
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Squirrel serialization error! Value nested deeper than %d levels.\n",
+            SquirrelSerialization::MAX_DEPTH);
+        return false;
+    }
     const SQObject& object = value.GetObject();
     const uint32_t index = _RAW_TYPE(static_cast<uint32_t>(object._type));
     if (!WriteValue<uint16_t>(static_cast<uint16_t>(index)))

@@ -348,6 +348,29 @@ TEST_F(ScriptInterfaceTest, ConstantsFileIsWrittenUnderTheSourceFolder)
     EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
 }
 
+TEST(ScriptInterfaceLifetime, DestroyingTheHostWithoutShutdownReleasesItsHandlesBeforeTheVM)
+{
+    CSquirrelAllocator* previous = GSquirrelAllocator;
+    {
+        CScriptInterface host;
+        host.PreInit(0);
+        sq_pushroottable(SquirrelVM::_VM);
+        host.m_rootTable.GetFromStack(-1);
+        sq_poptop(SquirrelVM::_VM);
+        CScriptObject world = CScriptObject::CreateTable();
+        host.RegisterWorld(world);
+        host.RegisterTemplatesManager(world);
+        world.SetNull();
+        host.ListenToCVar("no_such_variable", CScriptObject::CreateArray(1));
+        for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
+            record->m_object->SetNull();
+    }
+    EXPECT_EQ(SquirrelVM::_VM, nullptr);
+    EXPECT_EQ(GAppendScriptCallStack, nullptr);
+    EXPECT_EQ(GSquirrelAllocator, nullptr);
+    GSquirrelAllocator = previous;
+}
+
 TEST(ScriptCompilerCommand, NamesTheToolBesideTheProgramAndTheFolders)
 {
     const TScriptCompilerArguments arguments = BuildScriptCompilerArguments("C:\\game\\bin\\", true);

@@ -154,6 +154,8 @@ TEST_F(SquirrelSerializationTest, ValuesTheReaderRefusesFailTheWrite)
         {"[1, print]", "Squirrel serialization error! Object of type _RT_NATIVECLOSURE is not supported! Tree:\nUSE DEBUG BUILD!\n"},
         {"(function() { local ns = { Hidden = class { a = 1 } }; return ns.Hidden(); })()",
             "Squirrel serialization error! Trying to serialize instance of class not registered in root table.\n"},
+        {"(function() { ::NativeLike <- class { __ci = 1 }; return { n = ::NativeLike() }; })()",
+            "Problem while serializing data. Serializer not defined for native class NativeLike!\n"},
     };
     for (const SCase& c : cases)
     {
@@ -190,6 +192,8 @@ TEST_F(SquirrelSerializationTest, DamagedDataIsRefused)
             "Squirrel deserialization error! Object of type _RT_CLOSURE is not supported!\n"},
         {"unknown class", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'N', 'o', 'p', 'e'},
             "Squirrel deserialization error! Couldn't find serialized class.\n"},
+        {"class name of a root slot that is no class", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'd', 'u', 'm', 'p', 0, 0},
+            "Error while creating instance."},
         {"instance without the end of its members", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 5, 0, 0, 0, 'P', 'o', 'i', 'n', 't'},
             nullptr},
     };
@@ -203,6 +207,17 @@ TEST_F(SquirrelSerializationTest, DamagedDataIsRefused)
             EXPECT_EQ(m_log.Count(c.message), 1) << c.name;
         }
     }
+}
+
+TEST_F(SquirrelSerializationTest, AValueHoldingItselfFailsInsteadOfRecursingWithoutEnd)
+{
+    const CScriptObject value = Value("(function() { local t = {}; t.a <- t; t.b <- [t, t]; return t; })()");
+    bool written = true;
+    Write(value, &written);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(m_log.Count("Squirrel serialization error! Value nested deeper than 256 levels.\n"), 1);
+    // Break the cycle, which would otherwise outlive the VM.
+    EXPECT_TRUE(RunScript("::value.a = null; ::value.b = null;"));
 }
 
 TEST_F(SquirrelSerializationTest, NestingDeeperThanTheLimitIsRefused)
