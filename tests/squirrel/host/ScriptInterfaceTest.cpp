@@ -383,17 +383,19 @@ TEST(ScriptCompilerCommand, NamesTheToolBesideTheProgramAndTheFolders)
     EXPECT_STREQ(BuildScriptCompilerArguments("/a b/", false)[5].c_str(), "/a b/data/scriptsbin/");
 }
 
-TEST(ScriptCompilerTool, ASyntaxErrorFailsWithTheCompilersMessage)
+TEST(ScriptCompilerTool, CompilesWithDefinitionsAndFailsOnASyntaxErrorWithTheCompilersMessage)
 {
     const std::string folder = "sqcompile_test_" + std::to_string(getpid());
     fs::create_directories(folder + "/src/sub");
-    std::ofstream(folder + "/src/good.nut") << "return 1;";
+    std::ofstream(folder + "/defs.nut") << "const FROM_DEFS = 3;";
+    std::ofstream(folder + "/src/good.nut") << "return FROM_DEFS;";
     std::ofstream(folder + "/src/sub/bad.nut") << "local x = ;";
     const std::string errors = folder + "/errors.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {SQCOMPILE_PATH, "-r", "-i", folder + "/src", "-o", folder + "/out", "-x"};
+    std::vector<std::string> words = {SQCOMPILE_PATH, "-r", "-i", folder + "/src", "-o", folder + "/out", "-x", "-d",
+        folder + "/defs.nut", "-d", folder + "/missing.nut"};
     std::vector<char*> vector;
     for (std::string& word : words)
         vector.push_back(word.data());
@@ -408,7 +410,8 @@ TEST(ScriptCompilerTool, ASyntaxErrorFailsWithTheCompilersMessage)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("bad.nut:1:"), std::string::npos) << text;
     EXPECT_NE(text.find("expression expected"), std::string::npos) << text;
-    EXPECT_TRUE(fs::exists(folder + "/out/good.nut"));
+    EXPECT_NE(text.find("warning: no definitions file"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(folder + "/out/good.nut")) << "the constant of the definitions file was known";
     fs::remove_all(folder);
 }
 } // namespace
