@@ -1,5 +1,7 @@
 #include "squirrel/host/SquirrelSerialization.h"
 
+#include "engine/save/SaveSystemStandIn.h"
+#include "squirrel/bind/SquirrelBindStandIn.h"
 #include "squirrel/host/ScriptCall.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
@@ -126,6 +128,21 @@ TEST_F(SquirrelSerializationTest, EverySupportedKindRoundTrips)
     }
     for (const CLogRecorder::SLine& line : m_log.m_lines)
         EXPECT_NE(line.priority, LOG_ERROR) << line.text;
+}
+
+TEST_F(SquirrelSerializationTest, SaveDataWriterAppendsToTheSaveSystem)
+{
+    const unsigned before = GSaveSystem.GetDataSize();
+    SquirrelBind::CSaveGameSystem::CSaveSquirrelWriter sink;
+    const uint32_t header = SquirrelSerialization::FORMAT2_HEADER;
+    sink.Write(&header, sizeof(header));
+    CSquirrelWrite writer(sink);
+    const CScriptObject value = Value("{list = [1, \"x\"], p = Point()}");
+    ASSERT_TRUE(writer.Put(value));
+    std::vector<uint8_t> bytes(GSaveSystem.GetData() + before, GSaveSystem.GetData() + GSaveSystem.GetDataSize());
+    CScriptObject back;
+    ASSERT_TRUE(Read(bytes, back));
+    EXPECT_EQ(Dump(back), Dump(value));
 }
 
 TEST_F(SquirrelSerializationTest, WritesTheExactBytes)
