@@ -18,3 +18,8 @@ class CVar;
 extern CVar VAnimCurveDefaultSize;       // "a_curve_default_size", int, default "64", 32..1024
 extern CVar VLocalisationForceCondition; // "d_loc_force_condition", text, default empty
 extern CVar VUIFontAlwaysUpper;          // "ui_font_always_upper", bool, default "1"
+extern CVar VScriptsCompiledDir;         // "s_scripts_compiled_dir", text, default "data/scriptsbin/"
+extern CVar VScriptsSourceDir;           // "s_scripts_dir", text, default "data/scripts/"
+extern CVar VScriptsModsDir;             // "s_custom_modes_dir", text, default "data/mods/"
+extern CVar VScriptsCompiledDir64;       // "s_scripts_compiled_dir64", text, default "data/scriptsbin64/"
+extern CVar VEnableBlood;                // "g_enable_blood", bool, default "1"

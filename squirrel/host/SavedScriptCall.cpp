@@ -1,7 +1,7 @@
 #include "squirrel/host/SavedScriptCall.h"
 
 #include "squirrel/host/ScriptCall.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
 
 CSavedScriptCall& CSavedScriptCall::SubElement(const char* name)

@@ -4,7 +4,7 @@
 #include "squirrel/host/ScriptCall.h"
 
 #include "core/log/Log.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "squirrel/host/ScriptObject.h"
 
 #include "core/log/Log.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStack.h"
 #include "squirrel/host/ScriptStrings.h"
 

@@ -4,7 +4,7 @@
 #include "squirrel/host/ScriptObject.h"
 
 #include "squirrel/host/ScriptCall.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStack.h"
 #include "squirrel/host/ScriptStrings.h"
 

@@ -1,8 +1,13 @@
 #include "squirrel/host/ScriptStrings.h"
 
-// Each constant, then its record, so the list head ends at the last text. They
-// are built after the event manager and before the console's registries, and
-// so destroyed before whatever closes the virtual machine at exit.
+#include "squirrel/host/ScriptInterface.h"
+
+// The host comes first (right after the event manager): the constants are
+// built after it and destroyed before it, while its VM is still open. Each
+// constant, then its record, so the list head ends at the last text; they come
+// before the console's registries.
+__attribute__((init_priority(131))) CScriptInterface GSquirrel;
+
 #define IRONVALE_DEFINE_SCRIPT_STRING(text)                                                                    \
     __attribute__((init_priority(132))) CScriptString GSQStr_##text;                                           \
     __attribute__((init_priority(132))) SqStringIntializer GSQStrInitializer_##text(GSQStr_##text, #text);

@@ -4,7 +4,7 @@
 //    does the same work by hand;
 //  - reading a table slot from native code by a pre-registered script string
 //    and by a C string (which makes and interns a VM string at every access).
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/memory/SquirrelAllocator.h"

@@ -2,7 +2,7 @@
 // conversion of fields of other kinds, nested arrays and tables, and tables
 // from scripts that lack fields or hold the wrong kind of value.
 #include "engine/reflection/ObjectSerializerScript.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/reflection/ProbeObject.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 

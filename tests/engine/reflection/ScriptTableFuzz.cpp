@@ -5,7 +5,7 @@
 // stack stays balanced, and what was read survives a write and a second read.
 #include "core/log/Log.h"
 #include "engine/reflection/ObjectSerializerScript.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
 #include "tests/engine/reflection/ProbeObject.h"
 #include "tests/external/squirrel/ScriptMachine.h"

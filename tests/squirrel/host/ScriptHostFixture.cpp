@@ -1,7 +1,7 @@
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include "external/squirrel/sqstdlib/sqstdaux.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
 
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // every key kind, arrays, iteration, clones, the root-table operations and the
 // debug texts. The fixture fails any test that leaves the stack unbalanced or
 // leaks a reference.
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"

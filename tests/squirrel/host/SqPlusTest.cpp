@@ -5,7 +5,7 @@
 #include "squirrel/host/SqPlus.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/host/ScriptCall.h"
-#include "squirrel/host/ScriptHostStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <string>

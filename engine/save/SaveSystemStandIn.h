@@ -1,0 +1,32 @@
+#pragma once
+// Stand-in for the save system until it is built: only the save data buffer
+// that script values are written into, under its real names. DataWrite
+// appends to the buffer, growing it to its capacity plus the length plus
+// 1,000,000 bytes when it is too small; false, with nothing appended, when
+// that allocation fails. The save system replaces this file and its source.
+//
+// Threads: the thread that builds the save data.
+
+#include <cstdint>
+
+class CSaveSystem
+{
+public:
+    CSaveSystem() = default;
+    ~CSaveSystem();
+    CSaveSystem(const CSaveSystem&) = delete;
+    CSaveSystem& operator=(const CSaveSystem&) = delete;
+
+    bool DataWrite(const char* data, unsigned length);
+
+    // The data written so far.
+    const char* GetData() const { return m_data; }
+    unsigned GetDataSize() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    unsigned m_size = 0;
+    unsigned m_capacity = 0;
+};
+
+extern CSaveSystem GSaveSystem;

@@ -1,0 +1,3 @@
+#include "engine/sound/SoundEngineStandIn.h"
+
+CSoundEngine GSoundEngine;

@@ -1,0 +1,48 @@
+#pragma once
+// Stand-in for the script API registration until it is built: only what the
+// script host calls and what reaches the host from scripts, under the real
+// names. ExportCPPConstants writes the constants file or fills the VM's
+// constant table (with an empty constant list here); Bind2Squirrel registers
+// the host's own script functions (RegisterWorld, RegisterTemplatesManager,
+// ListenToCVar) as root-table functions. The real registration replaces this
+// file and its source.
+//
+// Failure: ExportCPPConstants returns false when the file does not open.
+// Threads: the thread that runs the VM.
+
+#include "core/base/ByteStream.h"
+#include "external/squirrel/include/squirrel.h"
+
+namespace SquirrelBind
+{
+// Sets CONST_VERSION_RUNTIME and exports every native constant, to
+// "main/common/cppConst.nut" under the script sources folder or into the VM's
+// constant table.
+bool ExportCPPConstants(bool toFile, bool flag);
+// Registers the script API into the root table.
+void Bind2Squirrel();
+
+namespace CQSystem
+{
+    SQInteger RegisterWorld(HSQUIRRELVM vm);
+    SQInteger RegisterTemplatesManager(HSQUIRRELVM vm);
+} // namespace CQSystem
+
+namespace CDebug
+{
+    SQInteger Listen2CVar(HSQUIRRELVM vm);
+} // namespace CDebug
+
+class CSaveGameSystem
+{
+public:
+    // The byte sink of script values written into save data: every write
+    // goes to the save system's data buffer.
+    class CSaveSquirrelWriter : public IByteSink
+    {
+    public:
+        bool IsValid() const override { return true; }
+        uint32_t Write(const void* bytes, uint32_t count) override;
+    };
+};
+} // namespace SquirrelBind

@@ -1,0 +1,3 @@
+#include "squirrel/host/SquirrelProfiler.h"
+
+CSquirrelProfiler GSquirrelProfiler;
