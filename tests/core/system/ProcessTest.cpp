@@ -29,7 +29,8 @@ TEST_F(Process, WordsReachTheProgramAsArgumentsWithoutAShell)
 {
     // Shell syntax in a word stays part of the file name.
     std::string command = "/usr/bin/touch " + Path("one") + " " + Path("two;three") + " " + Path("$(four)");
-    EXPECT_TRUE(QZSys::StartProcess(command.data(), true, nullptr));
+    // No wait flag: its one poll may reap a quick child before ReapChild can.
+    EXPECT_TRUE(QZSys::StartProcess(command.data(), false, nullptr));
     EXPECT_EQ(ReapChild(), 0);
     EXPECT_TRUE(Exists("one"));
     EXPECT_TRUE(Exists("two;three"));
