@@ -16,7 +16,15 @@ void SetDataTypes(TranslationContext* context, Instruction* instructions, uint32
 
 void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next)
 {
-    (void)context;
-    (void)instruction;
     (void)next;
+    switch (instruction->opcode)
+    {
+    case OPCODE_RET:
+        if (context->hasPhaseEpilogue[context->phase])
+            bconcat(*context->current, context->phaseEpilogue[context->phase]);
+        AddIndentation(context);
+        bcatcstr(*context->current, "return;\n");
+        break;
+    default: break;
+    }
 }

@@ -39,7 +39,7 @@ TEST(TranslationDriver, PreambleOfAPlainVertexProgram)
     Translation t = Translate(Simple(VERTEX_SHADER, 4));
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(t.text, std::string("#version 150\n#extension GL_ARB_shader_bit_encoding : require\n") +
-                          kOneComponentStructs + "layout(std140) uniform;\nvoid main()\n{\n}\n");
+                          kOneComponentStructs + "layout(std140) uniform;\nvoid main()\n{\n    return;\n}\n");
 }
 
 TEST(TranslationDriver, ExtensionRecordLinesComeBeforeThePreamble)
@@ -143,7 +143,7 @@ TEST(TranslationDriver, HullPhasesBecomeFunctionsCalledFromMain)
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(t.result->glShaderType, 0x8E88u);
     EXPECT_NE(t.text.find("//control_point_phase declarations\nvoid control_point_phase0()\n{\n}\n"
-                          "//fork_phase declarations\nvoid fork_phase0()\n{\n"
+                          "//fork_phase declarations\nconst int HullPhase0InstanceCount = 4;\nvoid fork_phase0()\n{\n"
                           "    for(int forkInstanceID = 0; forkInstanceID < HullPhase0InstanceCount; ++forkInstanceID) {\n"
                           "    }\n}\n//fork_phase declarations\nvoid fork_phase1()\n{\n}\n"),
               std::string::npos)
