@@ -475,16 +475,10 @@ void TranslateDeclaration(TranslationContext* context, Declaration* declaration)
     Shader* shader = context->shader;
     ByteString* text = *context->current;
     Operand* operand = &declaration->operands[0];
+    if (TranslateInputOutputDeclaration(context, declaration))
+        return;
     switch (declaration->opcode)
     {
-    case OPCODE_DCL_INPUT:
-    case OPCODE_DCL_INPUT_SGV:
-    case OPCODE_DCL_INPUT_SIV:
-    case OPCODE_DCL_INPUT_PS:
-    case OPCODE_DCL_INPUT_PS_SGV:
-    case OPCODE_DCL_INPUT_PS_SIV:
-    case OPCODE_DCL_OUTPUT:
-    case OPCODE_DCL_OUTPUT_SIV: TranslateInputOutputDeclaration(context, declaration); break;
     case OPCODE_DCL_TEMPS: DeclareTemps(context, declaration->value); break;
     case OPCODE_DCL_INDEXABLE_TEMP: DeclareIndexableTemp(context, declaration); break;
     case OPCODE_DCL_GLOBAL_FLAGS:

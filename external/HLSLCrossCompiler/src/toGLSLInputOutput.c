@@ -277,6 +277,16 @@ static void AddPackedSemanticOutput(TranslationContext* context, Operand* operan
     bcstrfree(name);
 }
 
+/* An output of the geometry, hull or domain stages, at its register's
+ * location where locations can be given. */
+static void DeclareLocatedOutput(const Shader* shader, ByteString* text, int32_t r, const char* format,
+                                 const char* base, const char* name)
+{
+    if (LocationPrefixAllowed(shader))
+        bformata(text, "layout(location = %d) ", r);
+    bformata(text, format, base, name);
+}
+
 static void AddUserOutput(TranslationContext* context, Declaration* declaration)
 {
     Shader* shader = context->shader;
@@ -355,9 +365,7 @@ static void AddUserOutput(TranslationContext* context, Declaration* declaration)
         break;
     }
     case GEOMETRY_SHADER:
-        if (LocationPrefixAllowed(shader))
-            bformata(text, "layout(location = %d) ", r);
-        bformata(text, "out %s4 %s;\n", base, name);
+        DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
         if (stream != 0)
             bformata(text, "#define Output%d_S%u %s\n", r, stream, name);
         else
@@ -367,17 +375,11 @@ static void AddUserOutput(TranslationContext* context, Declaration* declaration)
         if (context->phase == HS_JOIN_PHASE)
             bformata(text, "out patch %s4 %s[];\n", base, name);
         else
-        {
-            if (LocationPrefixAllowed(shader))
-                bformata(text, "layout(location = %d) ", r);
-            bformata(text, "out %s4 %s[];\n", base, name);
-        }
+            DeclareLocatedOutput(shader, text, r, "out %s4 %s[];\n", base, name);
         bformata(text, "#define Output%d %s[gl_InvocationID]\n", r, name);
         break;
     case DOMAIN_SHADER:
-        if (LocationPrefixAllowed(shader))
-            bformata(text, "layout(location = %d) ", r);
-        bformata(text, "out %s4 %s;\n", base, name);
+        DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
         bformata(text, "#define Output%d %s\n", r, name);
         break;
     default: break;
@@ -571,7 +573,7 @@ static void DeclareStageInput(TranslationContext* context, Declaration* declarat
     bcstrfree(name);
 }
 
-void TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration)
+int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration)
 {
     Shader* shader = context->shader;
     Operand* operand = &declaration->operands[0];
@@ -582,9 +584,9 @@ void TranslateInputOutputDeclaration(TranslationContext* context, Declaration* d
     {
     case OPCODE_DCL_INPUT:
         if (IsBuiltinInputOperand(operand->type))
-            return;
+            return 1;
         if (InputRegister(operand) && shader->inputIndexRangeLength[r] == -1)
-            return;
+            return 1;
         DeclareStageInput(context, declaration, (uint32_t)shader->shaderType, "", old ? "attribute" : "in",
                           operand->indexDimensions);
         break;
@@ -609,6 +611,7 @@ void TranslateInputOutputDeclaration(TranslationContext* context, Declaration* d
             AddUserOutput(context, declaration);
         break;
     case OPCODE_DCL_OUTPUT_SIV: DeclareBuiltinOutputByName(context, declaration); break;
-    default: break;
+    default: return 0;
     }
+    return 1;
 }

@@ -37,7 +37,8 @@ uint32_t ChooseLanguage(const Shader* shader);
 /* Declarations (toGLSLDeclaration.c) and stage inputs and outputs
  * (toGLSLInputOutput.c). */
 void TranslateDeclaration(TranslationContext* context, Declaration* declaration);
-void TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration);
+/* 0 when the declaration is not one of a stage input or output. */
+int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration);
 
 /* Instructions (toGLSLInstruction.c); next is the following instruction or
  * null. */
