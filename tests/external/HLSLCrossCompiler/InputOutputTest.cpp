@@ -6,46 +6,6 @@ namespace
 {
 using namespace hlslcc_test;
 
-struct IOCase
-{
-    const char* what;
-    uint32_t shaderType;
-    std::vector<Tokens> parts;
-    std::vector<const char*> fragments; // each must appear, in this order
-    uint32_t flags = GLSL_UNIFORM_BLOCKS;
-    uint32_t language = 7;
-    std::vector<Chunk> reflection = {};
-    std::vector<const char*> absent = {};
-};
-
-Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls = 0, const Tokens& after = {})
-{
-    return Instr(opcode, {operand}, controls, after);
-}
-
-void RunCases(const std::vector<IOCase>& cases, StageLinkData* link = nullptr)
-{
-    for (const IOCase& c : cases)
-    {
-        std::vector<Chunk> chunks = c.reflection;
-        std::vector<Tokens> parts = c.parts;
-        parts.push_back(Instr(OPCODE_RET));
-        chunks.push_back(ProgramChunk(Program(c.shaderType, 5, 0, parts)));
-        Translation t = Translate(Container(chunks), c.flags, c.language, nullptr, link);
-        ASSERT_EQ(t.ok, 1) << c.what;
-        size_t at = 0;
-        for (const char* fragment : c.fragments)
-        {
-            const size_t found = t.text.find(fragment, at);
-            EXPECT_NE(found, std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
-            if (found != std::string::npos)
-                at = found + 1;
-        }
-        for (const char* fragment : c.absent)
-            EXPECT_EQ(t.text.find(fragment), std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
-    }
-}
-
 const Tokens kReadInputs = Instr(OPCODE_MOV, {Temp(0), Input(0)});
 
 TEST(StageInputs, DeclaredUnderStageNamesAndCopiedWhenRead)
@@ -53,7 +13,7 @@ TEST(StageInputs, DeclaredUnderStageNamesAndCopiedWhenRead)
     const std::vector<Tokens> vertexInputs = {Dcl(OPCODE_DCL_INPUT, Input(0)), Dcl(OPCODE_DCL_INPUT, Input(3)),
                                               Dcl(OPCODE_DCL_INPUT, Input(5)), kReadInputs,
                                               Instr(OPCODE_MOV, {Temp(0), Input(3)})};
-    RunCases({
+    RunProgramCases({
         {"vertex inputs",
          VERTEX_SHADER,
          vertexInputs,
@@ -103,10 +63,10 @@ TEST(StageInputs, PixelInterpolationIsPublishedToTheVertexOutputs)
 {
     StageLinkData link{};
     link.interpolation[4] = 9;
-    RunCases({{"pixel", PIXEL_SHADER, {Dcl(OPCODE_DCL_INPUT_PS, Input(1), 1)}, {"flat in"}}}, &link);
+    RunProgramCases({{"pixel", PIXEL_SHADER, {Dcl(OPCODE_DCL_INPUT_PS, Input(1), 1)}, {"flat in"}}}, &link);
     EXPECT_EQ(link.interpolation[1], 1u);
     EXPECT_EQ(link.interpolation[4], 0u);
-    RunCases({{"vertex", VERTEX_SHADER, {Dcl(OPCODE_DCL_OUTPUT, Output(1))},
+    RunProgramCases({{"vertex", VERTEX_SHADER, {Dcl(OPCODE_DCL_OUTPUT, Output(1))},
                {"flat out  vec4 VtxGeoOutput1;\n#define Output1 VtxGeoOutput1\n"}}},
              &link);
 }
@@ -114,7 +74,7 @@ TEST(StageInputs, PixelInterpolationIsPublishedToTheVertexOutputs)
 TEST(StageOutputs, UserOutputsByStage)
 {
     const Tokens o1 = Dcl(OPCODE_DCL_OUTPUT, Output(1));
-    RunCases({
+    RunProgramCases({
         {"vertex", VERTEX_SHADER, {o1}, {"\n out  vec4 VtxGeoOutput1;\n#define Output1 VtxGeoOutput1\n"}},
         {"vertex feeding a geometry program", VERTEX_SHADER, {o1}, {" out  vec4 VtxOutput1;\n"}, GLSL_VS_FEEDS_GS},
         {"pixel colour", PIXEL_SHADER, {Dcl(OPCODE_DCL_OUTPUT, Output(0))}, {"\nout  vec4 PixOutput0;\n#define Output0 PixOutput0\n"}},
@@ -146,7 +106,7 @@ TEST(StageOutputs, UserOutputsByStage)
 
 TEST(StageOutputs, BuiltinsAreCopiedWhenThePhaseReturns)
 {
-    RunCases({
+    RunProgramCases({
         {"position", VERTEX_SHADER, {Dcl(OPCODE_DCL_OUTPUT_SIV, Output(0), 0, {1})},
          {"#undef Output0\n#define Output0 phase0_Output0\nvec4 phase0_Output0;\n",
           "    gl_Position = vec4(phase0_Output0);\n    return;\n"}},

@@ -1,5 +1,7 @@
 #include "tests/external/HLSLCrossCompiler/Translation.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 
@@ -21,6 +23,34 @@ Translation Translate(const Bytes& bytes, uint32_t flags, uint32_t language, con
         FreeGLSLShader(out.result.get());
     }
     return out;
+}
+
+Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls, const Tokens& after)
+{
+    return Instr(opcode, {operand}, controls, after);
+}
+
+void RunProgramCases(const std::vector<ProgramCase>& cases, StageLinkData* link)
+{
+    for (const ProgramCase& c : cases)
+    {
+        std::vector<Chunk> chunks = c.reflection;
+        std::vector<Tokens> parts = c.parts;
+        parts.push_back(Instr(OPCODE_RET));
+        chunks.push_back(ProgramChunk(Program(c.shaderType, 5, 0, parts)));
+        Translation t = Translate(Container(chunks), c.flags, c.language, nullptr, link);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        size_t at = 0;
+        for (const char* fragment : c.fragments)
+        {
+            const size_t found = t.text.find(fragment, at);
+            EXPECT_NE(found, std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
+            if (found != std::string::npos)
+                at = found + 1;
+        }
+        for (const char* fragment : c.absent)
+            EXPECT_EQ(t.text.find(fragment), std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
+    }
 }
 
 std::string MainBody(const std::string& text)

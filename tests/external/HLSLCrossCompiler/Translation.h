@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hlslcc_test
 {
@@ -17,6 +18,24 @@ struct Translation
 
 Translation Translate(const Bytes& bytes, uint32_t flags = GLSL_UNIFORM_BLOCKS, uint32_t language = 7,
                       const GLExtensions* extensions = nullptr, StageLinkData* linkData = nullptr);
+
+// A program of one stage (shader model 5) ending in a return, and the text
+// fragments its translation must hold, in order, and must not hold.
+struct ProgramCase
+{
+    const char* what;
+    uint32_t shaderType;
+    std::vector<Tokens> parts;
+    std::vector<const char*> fragments;
+    uint32_t flags = GLSL_UNIFORM_BLOCKS;
+    uint32_t language = 7;
+    std::vector<Chunk> reflection = {};
+    std::vector<const char*> absent = {};
+};
+void RunProgramCases(const std::vector<ProgramCase>& cases, StageLinkData* link = nullptr);
+
+// A declaration token with one operand.
+Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls = 0, const Tokens& after = {});
 
 // The text between the first "void main()\n{\n" and the final "}\n".
 std::string MainBody(const std::string& text);
