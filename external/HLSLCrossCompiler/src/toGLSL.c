@@ -2,7 +2,7 @@
  * the version line and preamble, and walks the declarations and instructions
  * of each phase into one GLSL text. */
 #include "external/HLSLCrossCompiler/src/internal/decode.h"
-#include "external/HLSLCrossCompiler/src/internal/toGLSL.h"
+#include "external/HLSLCrossCompiler/src/internal/toGLSLInstruction.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -221,12 +221,6 @@ static void ConsolidateHullTempVars(Shader* shader)
     }
     if (first != NULL)
         first->value = largest;
-}
-
-static void AppendPhaseEpilogue(TranslationContext* context)
-{
-    if (context->hasPhaseEpilogue[context->phase])
-        bconcat(*context->current, context->phaseEpilogue[context->phase]);
 }
 
 static void TranslateHullPhases(TranslationContext* context)
