@@ -17,22 +17,8 @@ std::string Body(const std::vector<Tokens>& instructions, uint32_t major = 5)
     parts.push_back(Instr(OPCODE_RET));
     Translation t = Translate(Container({ProgramChunk(Program(PIXEL_SHADER, major, 0, parts))}));
     EXPECT_EQ(t.ok, 1);
-    std::string body = MainBody(t.text);
-    const std::string prologue = "    Input0 = VtxGeoOutput0;\n";
-    if (body.rfind(prologue, 0) == 0)
-        body = body.substr(prologue.size());
-    const std::string ret = "    return;\n";
-    if (body.size() >= ret.size() && body.compare(body.size() - ret.size(), ret.size(), ret) == 0)
-        body.resize(body.size() - ret.size());
-    return body;
+    return TrimBody(t.text, "    Input0 = VtxGeoOutput0;\n");
 }
-
-struct BodyCase
-{
-    const char* what;
-    std::vector<Tokens> instructions;
-    std::string body;
-};
 
 void RunBodies(const std::vector<BodyCase>& cases)
 {

@@ -62,6 +62,17 @@ std::string MainBody(const std::string& text)
     return text.substr(start + open.size(), text.size() - 2 - (start + open.size()));
 }
 
+std::string TrimBody(const std::string& text, const std::string& prologue)
+{
+    std::string body = MainBody(text);
+    if (!prologue.empty() && body.rfind(prologue, 0) == 0)
+        body = body.substr(prologue.size());
+    const std::string ret = "    return;\n";
+    if (body.size() >= ret.size() && body.compare(body.size() - ret.size(), ret.size(), ret) == 0)
+        body.resize(body.size() - ret.size());
+    return body;
+}
+
 std::string BeforeMain(const std::string& text)
 {
     return text.substr(0, text.find("void main()"));

@@ -37,6 +37,17 @@ void RunProgramCases(const std::vector<ProgramCase>& cases, StageLinkData* link 
 // A declaration token with one operand.
 Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls = 0, const Tokens& after = {});
 
+// A run of instructions and the body of main they translate to.
+struct BodyCase
+{
+    const char* what;
+    std::vector<Tokens> instructions;
+    std::string body;
+    uint32_t language = 7;
+};
+// The body of main without the given prologue lines and the final return.
+std::string TrimBody(const std::string& text, const std::string& prologue = "");
+
 // The text between the first "void main()\n{\n" and the final "}\n".
 std::string MainBody(const std::string& text);
 // The text before the first "void main()".
