@@ -45,6 +45,18 @@ int AddOpAssignToDestWithMask(Operand* destination, TranslationContext* context,
 {
     ByteString* text = Text(context);
     AddIndentation(context);
+    /* A destination that writes all four components (DX9 leaves those
+     * without a selection) still names the components a masked statement
+     * writes. */
+    Operand masked;
+    if (!destination->selectionEnabled && destination->componentCount == 4 && (mask & 0xF) != 0xF)
+    {
+        masked = *destination;
+        masked.selectionEnabled = 1;
+        masked.selectionMode = OPERAND_4_COMPONENT_MASK_MODE;
+        masked.componentMask = mask & 0xF;
+        destination = &masked;
+    }
     TranslateOperandWithMask(context, destination, XLATE_DESTINATION, mask);
     const uint32_t destinationType = GetOperandDataType(context, destination);
     const uint32_t n = GetNumSwizzleElementsWithMask(destination, mask);

@@ -11,35 +11,6 @@ using namespace hlslcc_test;
 // DX9 register types.
 constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kColorOut = 8, kSampler = 10;
 
-uint32_t RegisterToken(uint32_t type, uint32_t reg)
-{
-    return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (reg & 0x7FF);
-}
-uint32_t Dst(uint32_t type, uint32_t reg, uint32_t mask = 0xF) { return RegisterToken(type, reg) | (mask << 16); }
-uint32_t Src(uint32_t type, uint32_t reg, uint32_t swizzle = 0xE4, uint32_t modifier = 0)
-{
-    return RegisterToken(type, reg) | (swizzle << 16) | (modifier << 24);
-}
-// An instruction token with its length and controls, and the tokens after it.
-Tokens Op(uint32_t opcode, const Tokens& operands = {}, uint32_t controls = 0)
-{
-    Tokens out = {opcode | (controls << 16) | (uint32_t(operands.size()) << 24)};
-    out.insert(out.end(), operands.begin(), operands.end());
-    return out;
-}
-
-Bytes Dx9(bool vertex, uint32_t major, const std::vector<Tokens>& parts, bool end = true)
-{
-    Tokens tokens = {(vertex ? 0xFFFE0000u : 0xFFFF0000u) | (major << 8)};
-    for (const Tokens& part : parts)
-        tokens.insert(tokens.end(), part.begin(), part.end());
-    if (end)
-        tokens.push_back(0xFFFF);
-    Bytes bytes(tokens.size() * 4);
-    std::memcpy(bytes.data(), tokens.data(), bytes.size());
-    return bytes;
-}
-
 uint32_t Bits(float value)
 {
     uint32_t bits;
@@ -56,9 +27,9 @@ const Instruction& At(const DecodedShader& shader, uint32_t n)
 
 TEST(DecodeDX9, InstructionsAndOperands)
 {
-    DecodedShader shader(Dx9(false, 2,
-                             {Op(kSUB, {Dst(kTemp, 0), Src(kTemp, 1), Src(kTemp, 2, 0x1B)}),
-                              Op(kMOV, {Dst(kTemp, 3, 0x3), Src(kTemp, 1, 0x55, 0xB)})}));
+    DecodedShader shader(Dx9Program(false, 2,
+                             {Dx9Op(kSUB, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 2, 0x1B)}),
+                              Dx9Op(kMOV, {Dx9Dst(kTemp, 3, 0x3), Dx9Src(kTemp, 1, 0x55, 0xB)})}));
     ASSERT_NE(shader.shader, nullptr);
     EXPECT_EQ(shader->majorVersion, 2u);
     EXPECT_EQ(shader->shaderType, PIXEL_SHADER);
@@ -83,8 +54,8 @@ TEST(DecodeDX9, InstructionsAndOperands)
 TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
 {
     const uint32_t texcoordUsage = 0x80000000u | 5u | (0u << 16);
-    DecodedShader first(Dx9(false, 2,
-                            {Op(kDCL, {texcoordUsage, Dst(kInput, 1)}), Op(kMOV, {Dst(kTemp, 5), Src(kInput, 1)})}));
+    DecodedShader first(Dx9Program(false, 2,
+                            {Dx9Op(kDCL, {texcoordUsage, Dx9Dst(kInput, 1)}), Dx9Op(kMOV, {Dx9Dst(kTemp, 5), Dx9Src(kInput, 1)})}));
     ASSERT_NE(first.shader, nullptr);
     EXPECT_EQ(At(first, 0).operands[1].type, OPERAND_DX9_TEXCOORD);
     EXPECT_EQ(At(first, 0).operands[1].registerNumber, 0);
@@ -92,7 +63,7 @@ TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
 
     // A later program's undeclared input is not named by the earlier usage,
     // and declares only its own temporaries.
-    DecodedShader second(Dx9(false, 2, {Op(kMOV, {Dst(kTemp, 0), Src(kInput, 1)})}));
+    DecodedShader second(Dx9Program(false, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kInput, 1)})}));
     ASSERT_NE(second.shader, nullptr);
     EXPECT_EQ(At(second, 0).operands[1].type, OPERAND_DX9_COLOR1);
     EXPECT_EQ(second->phases[MAIN_PHASE].declarations[0][0].value, 1u);
@@ -100,8 +71,8 @@ TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
 
 TEST(DecodeDX9, TheRelativeAddressTokenBelongsToItsRegister)
 {
-    const uint32_t relativeConstant = Src(kConst, 4) | (1u << 13);
-    DecodedShader shader(Dx9(true, 2, {Op(kADD, {Dst(kTemp, 0), relativeConstant, Src(kAddress, 0, 0x00), Src(kTemp, 7)})}));
+    const uint32_t relativeConstant = Dx9Src(kConst, 4) | (1u << 13);
+    DecodedShader shader(Dx9Program(true, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), relativeConstant, Dx9Src(kAddress, 0, 0x00), Dx9Src(kTemp, 7)})}));
     ASSERT_NE(shader.shader, nullptr);
     const Instruction& add = At(shader, 0);
     ASSERT_NE(add.operands[1].relativeIndex[0], nullptr);
@@ -117,12 +88,12 @@ TEST(DecodeDX9, ProgramsThatDoNotFitAreRefused)
         const char* what;
         Bytes bytes;
     } cases[] = {
-        {"no end token", Dx9(false, 2, {Op(kMOV, {Dst(kTemp, 0), Src(kTemp, 1)})}, false)},
-        {"an instruction longer than the program", Dx9(false, 2, {{kMOV | (6u << 24), Dst(kTemp, 0)}}, false)},
-        {"an instruction too short for its operands", Dx9(false, 2, {Op(kADD, {Dst(kTemp, 0), Src(kTemp, 1)})})},
-        {"a relative register without its address token", Dx9(true, 2, {Op(kMOV, {Dst(kTemp, 0), Src(kConst, 1) | (1u << 13)})})},
-        {"a constant past the table", Dx9(false, 2, {Op(kDEF, {Dst(kConst, 300), 0, 0, 0, 0})})},
-        {"a comment past the end", Dx9(false, 2, {{0xFFFEu | (9u << 16)}}, false)},
+        {"no end token", Dx9Program(false, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})}, false)},
+        {"an instruction longer than the program", Dx9Program(false, 2, {{kMOV | (6u << 24), Dx9Dst(kTemp, 0)}}, false)},
+        {"an instruction too short for its operands", Dx9Program(false, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})})},
+        {"a relative register without its address token", Dx9Program(true, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kConst, 1) | (1u << 13)})})},
+        {"a constant past the table", Dx9Program(false, 2, {Dx9Op(kDEF, {Dx9Dst(kConst, 300), 0, 0, 0, 0})})},
+        {"a comment past the end", Dx9Program(false, 2, {{0xFFFEu | (9u << 16)}}, false)},
     };
     for (const auto& c : cases)
     {
@@ -133,11 +104,11 @@ TEST(DecodeDX9, ProgramsThatDoNotFitAreRefused)
 
 TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
 {
-    const Bytes bytes = Dx9(false, 2,
-                            {Op(kDEF, {Dst(kConst, 0), Bits(1.0f), 0, 0, Bits(1.0f)}),
-                             Op(kDCL, {0x80000000u | (2u << 27), Dst(kSampler, 0)}),
-                             Op(kIFC, {Src(kTemp, 0, 0x00), Src(kTemp, 1, 0x00)}, 1),
-                             Op(kMOV, {Dst(kColorOut, 0), Src(kConst, 0)}), Op(kENDIF)});
+    const Bytes bytes = Dx9Program(false, 2,
+                            {Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(1.0f), 0, 0, Bits(1.0f)}),
+                             Dx9Op(kDCL, {0x80000000u | (2u << 27), Dx9Dst(kSampler, 0)}),
+                             Dx9Op(kIFC, {Dx9Src(kTemp, 0, 0x00), Dx9Src(kTemp, 1, 0x00)}, 1),
+                             Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kConst, 0)}), Dx9Op(kENDIF)});
     Translation t = Translate(bytes, GLSL_UNIFORM_BLOCKS, 0);
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(t.result->language, 4u);
@@ -150,5 +121,15 @@ TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
                                  "vec4 ImmConstArray [1];\nvoid main()\n{\n    ImmConstArray[0] = ImmConst0;\n",
                                  "    if(Temp[0].x > Temp[1].x){\n"})
         EXPECT_NE(t.text.find(fragment), std::string::npos) << fragment << "\n" << t.text;
+}
+TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
+{
+    const Bytes bytes = Dx9Program(false, 2, {Dx9Op(88, {Dx9Dst(kTemp, 2), Dx9Src(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 3)})});
+    Translation t = Translate(bytes, 0, 4);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_EQ(TrimBody(t.text), "    Temp[2].x = (Temp[0].x >= 0) ? Temp[1].x : Temp[3].x;\n"
+                                "    Temp[2].y = (Temp[0].y >= 0) ? Temp[1].y : Temp[3].y;\n"
+                                "    Temp[2].z = (Temp[0].z >= 0) ? Temp[1].z : Temp[3].z;\n"
+                                "    Temp[2].w = (Temp[0].w >= 0) ? Temp[1].w : Temp[3].w;\n");
 }
 } // namespace
