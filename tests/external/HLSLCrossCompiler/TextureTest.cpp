@@ -121,6 +121,12 @@ TEST(TextureInstructions, StorageAtomicsAndBarriers)
          {Instr(OPCODE_IMM_ATOMIC_IADD, {Temp(0).Mask(1), kView, Imm32({0}).Components(1), X(2)})},
          "    Temp_int[0].x = int(atomicAdd(Out[0], uint(Temp_int[2].x)));\n"},
         {"barriers", {Instr(OPCODE_SYNC, {}, 3)}, "    groupMemoryBarrier();\n    memoryBarrierShared();\n"},
+        {"typed image load", {Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), kView}, 0, {}, {2u | (3u << 6)})},
+         "    Temp_int[0] = imageLoad(Out, (Temp_int[1]).xy);\n"},
+        {"typed image store", {Instr(OPCODE_STORE_UAV_TYPED, {kView, Temp(1), Temp(2)})},
+         "    imageStore(Out, int(Temp_int[1]), intBitsToFloat(Temp_int[2]));\n"},
+        {"counter", {Instr(OPCODE_IMM_ATOMIC_ALLOC, {Temp(0).Mask(1), kView})},
+         "    Temp_int[0].x = int(atomicCounterIncrement(Out_counter));\n"},
     });
 }
 } // namespace
