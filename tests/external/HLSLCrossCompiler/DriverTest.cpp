@@ -163,3 +163,43 @@ TEST(TranslationDriver, DomainProgramsTakeTheHullsTessellationLayout)
               std::string::npos);
 }
 } // namespace
+
+#include "tests/external/HLSLCrossCompiler/FailingAllocator.h"
+#include "tests/external/HLSLCrossCompiler/FuzzSeeds.h"
+
+namespace
+{
+using namespace hlslcc_test;
+
+// Whatever allocation fails, a translation returns without leaking or
+// touching freed memory, and a reported success carries its text.
+TEST(TranslationDriver, EveryFailedAllocationIsSurvived)
+{
+    for (const auto& [name, bytes] : FuzzSeeds())
+    {
+        if (name != "pixel.dxbc" && name != "pixel.dx9")
+            continue;
+        std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+        std::memcpy(aligned.data(), bytes.data(), bytes.size());
+        int allowed = 0;
+        for (;; allowed++)
+        {
+            auto result = std::make_unique<TranslatedShader>();
+            int ok;
+            {
+                FailingAllocator limit(allowed);
+                ok = TranslateHLSLFromMem(reinterpret_cast<const uint8_t*>(aligned.data()), uint32_t(bytes.size()),
+                                          GLSL_UNIFORM_BLOCKS, 7, nullptr, nullptr, result.get());
+                if (ok)
+                {
+                    EXPECT_NE(result->source, nullptr) << name << " " << allowed;
+                    FreeGLSLShader(result.get());
+                }
+                if (!FailingAllocator::Failed())
+                    break;
+            }
+        }
+        EXPECT_GT(allowed, 10) << name;
+    }
+}
+} // namespace
