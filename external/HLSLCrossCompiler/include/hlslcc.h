@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "external/HLSLCrossCompiler/src/internal/reflect.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -53,6 +55,29 @@ typedef struct StageLinkData
     uint32_t tessOutputPrimitive;
     uint32_t interpolation[512];
 } StageLinkData;
+
+/* The outcome of one translation, owned by the caller until FreeGLSLShader. */
+typedef struct TranslatedShader
+{
+    uint32_t glShaderType;
+    char* source; /* NUL-terminated GLSL text; null when decoding failed */
+    ShaderInfo reflection;
+    uint32_t language;
+    uint32_t textureSamplerCount;
+    char textureSamplerNames[256][512];
+} TranslatedShader;
+
+/* Translates a program of size bytes to GLSL. language 0 lets the translator
+ * choose; extensions and linkData may be null. 1 on success, 0 when the
+ * program cannot be decoded (then only glShaderType, source and language of
+ * result are written). */
+int TranslateHLSLFromMem(const uint8_t* bytecode, uint32_t size, uint32_t flags, uint32_t language,
+                         const GLExtensions* extensions, StageLinkData* linkData, TranslatedShader* result);
+/* The same for a whole file; 0 with result untouched when it cannot be read. */
+int TranslateHLSLFromFile(const char* path, uint32_t flags, uint32_t language, const GLExtensions* extensions,
+                          StageLinkData* linkData, TranslatedShader* result);
+/* Frees the text and the reflection arrays; safe to repeat for the text. */
+void FreeGLSLShader(TranslatedShader* result);
 
 #ifdef __cplusplus
 }

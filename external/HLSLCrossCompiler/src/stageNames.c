@@ -35,3 +35,44 @@ char* GetDeclaredInputName(const TranslationContext* context, uint32_t shaderTyp
     bdestroy(name);
     return text;
 }
+
+static const char* StageOutputFormat(uint32_t shaderType, uint32_t flags)
+{
+    switch (shaderType)
+    {
+    case VERTEX_SHADER: return (flags & GLSL_VS_FEEDS_GS) ? "VtxOutput%d" : "VtxGeoOutput%d";
+    case HULL_SHADER: return "HullOutput%d";
+    case DOMAIN_SHADER: return "DomOutput%d";
+    case GEOMETRY_SHADER: return "VtxGeoOutput%d";
+    default: return "PixOutput%d";
+    }
+}
+
+char* GetDeclaredOutputName(const TranslationContext* context, uint32_t shaderType, const Operand* operand,
+                            uint32_t* streamOut)
+{
+    const Shader* shader = context->shader;
+    const uint32_t stream = shader->currentStream;
+    const Signature* element = NULL;
+    int found = 0;
+    if (context->flags & (GLSL_SEMANTIC_NAMES | GLSL_APPEND_SEMANTIC_NAMES))
+        found = GetOutputSignatureFromRegister(context->phase, (uint32_t)operand->registerNumber,
+                                               operand->componentMask, stream, &shader->info, &element);
+
+    ByteString* name;
+    if (found && (context->flags & GLSL_SEMANTIC_NAMES))
+        name = bformat("%s%d", element->semanticName, (int)element->semanticIndex);
+    else if (shaderType == GEOMETRY_SHADER && stream != 0)
+        name = bformat("VtxGeoOutput%d_S%u", operand->registerNumber, stream);
+    else
+        name = bformat(StageOutputFormat(shaderType, context->flags), operand->registerNumber);
+    if (name == NULL)
+        return NULL;
+    if (shaderType == GEOMETRY_SHADER && stream != 0 && streamOut != NULL)
+        *streamOut = stream;
+    if (found && (context->flags & GLSL_APPEND_SEMANTIC_NAMES))
+        bformata(name, "_%s%d", element->semanticName, (int)element->semanticIndex);
+    char* text = bstr2cstr(name, '\0');
+    bdestroy(name);
+    return text;
+}

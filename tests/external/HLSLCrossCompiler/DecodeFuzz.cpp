@@ -1,6 +1,7 @@
 // Decodes and reflects arbitrary bytes as a shader container (and as a DX9
-// constant table), then writes every decoded operand as GLSL text: nothing may
-// read outside the input or leak, whatever the bytes claim.
+// constant table), writes every decoded operand as GLSL text, and runs the
+// whole translation: nothing may read outside the input or leak, whatever the
+// bytes claim.
 #include "external/HLSLCrossCompiler/src/internal/decode.h"
 #include "external/HLSLCrossCompiler/src/internal/toGLSLOperand.h"
 
@@ -57,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TranslateOperands(shader);
         FreeShader(shader);
     }
+
+    static TranslatedShader result;
+    StageLinkData link{};
+    if (TranslateHLSLFromMem(bytes, static_cast<uint32_t>(size), size > 0 ? data[0] : 0, size > 1 ? data[1] % 15 : 0,
+                             nullptr, &link, &result))
+        FreeGLSLShader(&result);
 
     ShaderInfo info{};
     info.majorVersion = 3;

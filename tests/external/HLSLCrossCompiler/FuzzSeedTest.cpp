@@ -28,7 +28,7 @@ TEST(FuzzSeeds, CorpusFilesAreTheAssemblersSeedsAndDecode)
         std::ifstream in(path, std::ios::binary);
         const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, bytes) << name;
-        if (path.extension() == ".dxbc")
+        if (path.extension() != ".ctab")
         {
             DecodedShader shader(bytes);
             EXPECT_NE(shader.shader, nullptr) << name;

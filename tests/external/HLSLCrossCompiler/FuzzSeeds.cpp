@@ -124,6 +124,35 @@ Bytes InterfaceSeed()
               Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
               Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
 }
+// DX9 register types and opcodes used by the seeds.
+constexpr uint32_t kDx9Temp = 0, kDx9Input = 1, kDx9Const = 2, kDx9Address = 3, kDx9RastOut = 4, kDx9TexOut = 6,
+                   kDx9ColorOut = 8, kDx9Sampler = 10, kDx9Loop = 15, kDx9ConstInt = 7;
+
+Bytes Dx9PixelSeed()
+{
+    const Bytes table = ConstantTable({{"gColor", 2, 0, 1}, {"gSampler", 3, 0, 1, 4, 12}});
+    return Dx9Program(false, 3,
+                      {Dx9ConstantTableComment(table), Dx9Op(81, {Dx9Dst(kDx9Const, 1), 0x3F800000, 0, 0, 0x3F800000}),
+                       Dx9Op(31, {0x80000005u, Dx9Dst(kDx9Input, 0)}), Dx9Op(31, {0x80000000u | (2u << 27), Dx9Dst(kDx9Sampler, 0)}),
+                       Dx9Op(66, {Dx9Dst(kDx9Temp, 0), Dx9Src(kDx9Input, 0), Dx9Src(kDx9Sampler, 0)}),
+                       Dx9Op(41, {Dx9Src(kDx9Temp, 0, 0x00), Dx9Src(kDx9Const, 0, 0x55)}, 2),
+                       Dx9Op(65, {Dx9Dst(kDx9Temp, 0)}), Dx9Op(42), Dx9Op(37, {Dx9Dst(kDx9Temp, 1, 0x3), Dx9Src(kDx9Temp, 0, 0x00)}),
+                       Dx9Op(43), Dx9Op(88, {Dx9Dst(kDx9Temp, 2), Dx9Src(kDx9Temp, 0), Dx9Src(kDx9Const, 1), Dx9Src(kDx9Const, 0, 0xE4, 1)}),
+                       Dx9Op(18, {Dx9Dst(kDx9ColorOut, 0), Dx9Src(kDx9Temp, 2), Dx9Src(kDx9Temp, 1), Dx9Src(kDx9Const, 0, 0x1B, 0xB)})});
+}
+
+Bytes Dx9VertexSeed()
+{
+    return Dx9Program(true, 2,
+                      {Dx9Op(48, {Dx9Dst(kDx9ConstInt, 0), 4, 0, 1, 0}), Dx9Op(31, {0x80000000u, Dx9Dst(kDx9Input, 0)}),
+                       Dx9Op(46, {Dx9Dst(kDx9Address, 0, 0x1), Dx9Src(kDx9Input, 0, 0x00)}),
+                       Dx9Op(27, {Dx9Src(kDx9Loop, 0), Dx9Src(kDx9ConstInt, 0)}),
+                       Dx9Op(2, {Dx9Dst(kDx9Temp, 0), Dx9Src(kDx9Const, 4) | (1u << 13), Dx9Src(kDx9Address, 0, 0x00),
+                                 Dx9Src(kDx9Temp, 0)}),
+                       Dx9Op(29), Dx9Op(38, {Dx9Src(kDx9ConstInt, 0)}), Dx9Op(32, {Dx9Dst(kDx9Temp, 1), Dx9Src(kDx9Temp, 0), Dx9Src(kDx9Input, 0)}),
+                       Dx9Op(39), Dx9Op(1, {Dx9Dst(kDx9RastOut, 0), Dx9Src(kDx9Temp, 0)}),
+                       Dx9Op(1, {Dx9Dst(kDx9TexOut, 0), Dx9Src(kDx9Temp, 1)})});
+}
 } // namespace
 
 std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
@@ -133,6 +162,8 @@ std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
             {"compute.dxbc", ComputeSeed()},
             {"geometry.dxbc", GeometrySeed()},
             {"interfaces.dxbc", InterfaceSeed()},
+            {"pixel.dx9", Dx9PixelSeed()},
+            {"vertex.dx9", Dx9VertexSeed()},
             {"constants.ctab", ConstantTable({{"gColor", 2, 0, 1}, {"gDiffuse", 3, 0, 1, 4, 12}, {"gCount", 1, 1, 1, 0, 2, 1, 1}})}};
 }
 } // namespace hlslcc_test

@@ -1,6 +1,7 @@
 #pragma once
 // The seed containers of the decoding fuzz target, built by the assembler:
-// one of each stage and of each reflection chunk. FuzzSeedTest keeps the
+// one of each stage and of each reflection chunk, and DX9 vertex and pixel
+// programs. FuzzSeedTest keeps the
 // files of the corpus folder equal to them.
 
 #include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"

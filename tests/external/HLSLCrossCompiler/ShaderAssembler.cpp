@@ -462,4 +462,47 @@ DecodedOperand::DecodedOperand(const OperandDesc& desc)
     desc.Encode(tokens);
     used = DecodeOperand(tokens.data(), tokens.data() + tokens.size(), &operand);
 }
+uint32_t Dx9Register(uint32_t type, uint32_t reg)
+{
+    return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (reg & 0x7FF);
+}
+
+uint32_t Dx9Dst(uint32_t type, uint32_t reg, uint32_t mask)
+{
+    return Dx9Register(type, reg) | (mask << 16);
+}
+
+uint32_t Dx9Src(uint32_t type, uint32_t reg, uint32_t swizzle, uint32_t modifier)
+{
+    return Dx9Register(type, reg) | (swizzle << 16) | (modifier << 24);
+}
+
+Tokens Dx9Op(uint32_t opcode, const Tokens& operands, uint32_t controls)
+{
+    Tokens out = {opcode | (controls << 16) | (static_cast<uint32_t>(operands.size()) << 24)};
+    out.insert(out.end(), operands.begin(), operands.end());
+    return out;
+}
+
+Tokens Dx9ConstantTableComment(const Bytes& table)
+{
+    Tokens body((table.size() + 3) / 4);
+    if (!table.empty())
+        std::memcpy(body.data(), table.data(), table.size());
+    Tokens out = {0xFFFEu | (static_cast<uint32_t>(body.size() + 1) << 16), 0x42415443u};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Dx9Program(bool vertex, uint32_t major, const std::vector<Tokens>& parts, bool end)
+{
+    Tokens tokens = {(vertex ? 0xFFFE0000u : 0xFFFF0000u) | (major << 8)};
+    for (const Tokens& part : parts)
+        tokens.insert(tokens.end(), part.begin(), part.end());
+    if (end)
+        tokens.push_back(0xFFFF);
+    Bytes bytes(tokens.size() * 4);
+    std::memcpy(bytes.data(), tokens.data(), bytes.size());
+    return bytes;
+}
 } // namespace hlslcc_test

@@ -152,6 +152,17 @@ struct D3D9ConstantDesc
 // A DX9 constant table as it follows its "CTAB" tag.
 Bytes ConstantTable(const std::vector<D3D9ConstantDesc>& constants);
 
+// DX9 programs: register tokens of a register type and number, with a write
+// mask (destinations) or a swizzle and source modifier (sources); instruction
+// tokens with their length and controls; a program with its version token,
+// an optional constant-table comment and the end token.
+uint32_t Dx9Register(uint32_t type, uint32_t reg);
+uint32_t Dx9Dst(uint32_t type, uint32_t reg, uint32_t mask = 0xF);
+uint32_t Dx9Src(uint32_t type, uint32_t reg, uint32_t swizzle = 0xE4, uint32_t modifier = 0);
+Tokens Dx9Op(uint32_t opcode, const Tokens& operands = {}, uint32_t controls = 0);
+Tokens Dx9ConstantTableComment(const Bytes& table);
+Bytes Dx9Program(bool vertex, uint32_t major, const std::vector<Tokens>& parts, bool end = true);
+
 // Little-endian writer with names and offsets patched in at the end.
 class ChunkWriter
 {

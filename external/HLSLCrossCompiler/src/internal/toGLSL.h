@@ -27,6 +27,25 @@ typedef struct TranslationContext
     StageLinkData* linkData;
 } TranslationContext;
 
+/* Four blanks per indentation level into the current string. */
+void AddIndentation(TranslationContext* context);
+/* The version line of a target language; empty outside 1 to 13. */
+const char* GetVersionString(uint32_t language);
+/* The language chosen for a program when the caller leaves it open. */
+uint32_t ChooseLanguage(const Shader* shader);
+
+/* Declarations (toGLSLDeclaration.c) and stage inputs and outputs
+ * (toGLSLInputOutput.c). */
+void TranslateDeclaration(TranslationContext* context, Declaration* declaration);
+/* 0 when the declaration is not one of a stage input or output. */
+int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration);
+
+/* Instructions (toGLSLInstruction.c); next is the following instruction or
+ * null. */
+void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next);
+void SetDataTypes(TranslationContext* context, Instruction* instructions, uint32_t count);
+void MarkIntegerImmediates(TranslationContext* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -64,6 +64,10 @@ void printImmediate32(uint32_t value, TranslationContext* context, uint32_t data
 /* The name under which a stage input is declared (a new C text from
  * bstr2cstr, owned by the caller). */
 char* GetDeclaredInputName(const TranslationContext* context, uint32_t shaderType, const Operand* operand);
+/* The name under which a stage output is declared (a new C text owned by the
+ * caller); a geometry output on a stream other than 0 reports the stream. */
+char* GetDeclaredOutputName(const TranslationContext* context, uint32_t shaderType, const Operand* operand,
+                            uint32_t* streamOut);
 
 #ifdef __cplusplus
 }

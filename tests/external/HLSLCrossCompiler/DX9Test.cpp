@@ -1,0 +1,135 @@
+#include "tests/external/HLSLCrossCompiler/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using namespace hlslcc_test;
+
+// DX9 register types.
+constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kColorOut = 8, kSampler = 10;
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43;
+
+const Instruction& At(const DecodedShader& shader, uint32_t n)
+{
+    return shader->phases[MAIN_PHASE].instructions[0][n];
+}
+
+TEST(DecodeDX9, InstructionsAndOperands)
+{
+    DecodedShader shader(Dx9Program(false, 2,
+                             {Dx9Op(kSUB, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 2, 0x1B)}),
+                              Dx9Op(kMOV, {Dx9Dst(kTemp, 3, 0x3), Dx9Src(kTemp, 1, 0x55, 0xB)})}));
+    ASSERT_NE(shader.shader, nullptr);
+    EXPECT_EQ(shader->majorVersion, 2u);
+    EXPECT_EQ(shader->shaderType, PIXEL_SHADER);
+    ASSERT_EQ(shader->phases[MAIN_PHASE].instructionCounts[0], 3u);
+    const Instruction& sub = At(shader, 0);
+    EXPECT_EQ(sub.opcode, OPCODE_ADD);
+    EXPECT_EQ(sub.operands[2].modifier, OPERAND_MODIFIER_NEG);
+    EXPECT_EQ(sub.operands[2].selectionMode, OPERAND_4_COMPONENT_SWIZZLE_MODE);
+    EXPECT_EQ(sub.operands[2].swizzle[0], 3u);
+    EXPECT_EQ(sub.operands[2].swizzle[3], 0u);
+    const Instruction& mov = At(shader, 1);
+    EXPECT_EQ(mov.operands[0].componentMask, 0x3u);
+    EXPECT_EQ(mov.operands[1].selectionMode, OPERAND_4_COMPONENT_SELECT_1_MODE);
+    EXPECT_EQ(mov.operands[1].swizzle[0], 1u);
+    EXPECT_EQ(mov.operands[1].modifier, OPERAND_MODIFIER_ABS);
+    EXPECT_EQ(At(shader, 2).opcode, OPCODE_RET);
+    const Declaration& temps = shader->phases[MAIN_PHASE].declarations[0][0];
+    EXPECT_EQ(temps.opcode, OPCODE_DCL_TEMPS);
+    EXPECT_EQ(temps.value, 4u);
+}
+
+TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
+{
+    const uint32_t texcoordUsage = 0x80000000u | 5u | (0u << 16);
+    DecodedShader first(Dx9Program(false, 2,
+                            {Dx9Op(kDCL, {texcoordUsage, Dx9Dst(kInput, 1)}), Dx9Op(kMOV, {Dx9Dst(kTemp, 5), Dx9Src(kInput, 1)})}));
+    ASSERT_NE(first.shader, nullptr);
+    EXPECT_EQ(At(first, 0).operands[1].type, OPERAND_DX9_TEXCOORD);
+    EXPECT_EQ(At(first, 0).operands[1].registerNumber, 0);
+    EXPECT_EQ(first->phases[MAIN_PHASE].declarations[0][0].value, 6u);
+
+    // A later program's undeclared input is not named by the earlier usage,
+    // and declares only its own temporaries.
+    DecodedShader second(Dx9Program(false, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kInput, 1)})}));
+    ASSERT_NE(second.shader, nullptr);
+    EXPECT_EQ(At(second, 0).operands[1].type, OPERAND_DX9_COLOR1);
+    EXPECT_EQ(second->phases[MAIN_PHASE].declarations[0][0].value, 1u);
+}
+
+TEST(DecodeDX9, TheRelativeAddressTokenBelongsToItsRegister)
+{
+    const uint32_t relativeConstant = Dx9Src(kConst, 4) | (1u << 13);
+    DecodedShader shader(Dx9Program(true, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), relativeConstant, Dx9Src(kAddress, 0, 0x00), Dx9Src(kTemp, 7)})}));
+    ASSERT_NE(shader.shader, nullptr);
+    const Instruction& add = At(shader, 0);
+    ASSERT_NE(add.operands[1].relativeIndex[0], nullptr);
+    EXPECT_EQ(add.operands[1].relativeIndex[0]->type, OPERAND_DX9_ADDRESS);
+    EXPECT_EQ(add.operands[2].type, OPERAND_TYPE_TEMP);
+    EXPECT_EQ(add.operands[2].registerNumber, 7);
+}
+
+TEST(DecodeDX9, ProgramsThatDoNotFitAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"no end token", Dx9Program(false, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})}, false)},
+        {"an instruction longer than the program", Dx9Program(false, 2, {{kMOV | (6u << 24), Dx9Dst(kTemp, 0)}}, false)},
+        {"an instruction too short for its operands", Dx9Program(false, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})})},
+        {"a relative register without its address token", Dx9Program(true, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kConst, 1) | (1u << 13)})})},
+        {"a constant past the table", Dx9Program(false, 2, {Dx9Op(kDEF, {Dx9Dst(kConst, 300), 0, 0, 0, 0})})},
+        {"a comment past the end", Dx9Program(false, 2, {{0xFFFEu | (9u << 16)}}, false)},
+    };
+    for (const auto& c : cases)
+    {
+        DecodedShader shader(c.bytes);
+        EXPECT_EQ(shader.shader, nullptr) << c.what;
+    }
+}
+
+TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
+{
+    const Bytes bytes = Dx9Program(false, 2,
+                            {Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(1.0f), 0, 0, Bits(1.0f)}),
+                             Dx9Op(kDCL, {0x80000000u | (2u << 27), Dx9Dst(kSampler, 0)}),
+                             Dx9Op(kIFC, {Dx9Src(kTemp, 0, 0x00), Dx9Src(kTemp, 1, 0x00)}, 1),
+                             Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kConst, 0)}), Dx9Op(kENDIF)});
+    Translation t = Translate(bytes, GLSL_UNIFORM_BLOCKS, 0);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_EQ(t.result->language, 4u);
+    EXPECT_EQ(t.text.rfind("#version 120\nint RepCounter;\nint LoopCounter;\nint ZeroBasedCounter;\n"
+                           "varying vec4 OffsetColour;\n",
+                           0),
+              0u)
+        << t.text;
+    for (const char* fragment : {"#define Output0 gl_FragData[0]\n", "const vec4 ImmConst0 = ",
+                                 "vec4 ImmConstArray [1];\nvoid main()\n{\n    ImmConstArray[0] = ImmConst0;\n",
+                                 "    if(Temp[0].x > Temp[1].x){\n"})
+        EXPECT_NE(t.text.find(fragment), std::string::npos) << fragment << "\n" << t.text;
+}
+TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
+{
+    const Bytes bytes = Dx9Program(false, 2, {Dx9Op(88, {Dx9Dst(kTemp, 2), Dx9Src(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 3)})});
+    Translation t = Translate(bytes, 0, 4);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_EQ(TrimBody(t.text), "    Temp[2].x = (Temp[0].x >= 0) ? Temp[1].x : Temp[3].x;\n"
+                                "    Temp[2].y = (Temp[0].y >= 0) ? Temp[1].y : Temp[3].y;\n"
+                                "    Temp[2].z = (Temp[0].z >= 0) ? Temp[1].z : Temp[3].z;\n"
+                                "    Temp[2].w = (Temp[0].w >= 0) ? Temp[1].w : Temp[3].w;\n");
+}
+} // namespace

@@ -1,0 +1,80 @@
+#include "tests/external/HLSLCrossCompiler/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace hlslcc_test
+{
+Translation Translate(const Bytes& bytes, uint32_t flags, uint32_t language, const GLExtensions* extensions,
+                      StageLinkData* linkData)
+{
+    Translation out;
+    // The program is read in place as tokens, so it is handed over aligned.
+    std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+    if (!bytes.empty())
+        std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    out.ok = TranslateHLSLFromMem(reinterpret_cast<const uint8_t*>(aligned.data()), static_cast<uint32_t>(bytes.size()),
+                                  flags, language, extensions, linkData, out.result.get());
+    if (out.ok)
+    {
+        out.text = out.result->source != nullptr ? out.result->source : "";
+        FreeGLSLShader(out.result.get());
+    }
+    return out;
+}
+
+Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls, const Tokens& after)
+{
+    return Instr(opcode, {operand}, controls, after);
+}
+
+void RunProgramCases(const std::vector<ProgramCase>& cases, StageLinkData* link)
+{
+    for (const ProgramCase& c : cases)
+    {
+        std::vector<Chunk> chunks = c.reflection;
+        std::vector<Tokens> parts = c.parts;
+        parts.push_back(Instr(OPCODE_RET));
+        chunks.push_back(ProgramChunk(Program(c.shaderType, 5, 0, parts)));
+        Translation t = Translate(Container(chunks), c.flags, c.language, nullptr, link);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        size_t at = 0;
+        for (const char* fragment : c.fragments)
+        {
+            const size_t found = t.text.find(fragment, at);
+            EXPECT_NE(found, std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
+            if (found != std::string::npos)
+                at = found + 1;
+        }
+        for (const char* fragment : c.absent)
+            EXPECT_EQ(t.text.find(fragment), std::string::npos) << c.what << ": " << fragment << "\n" << t.text;
+    }
+}
+
+std::string MainBody(const std::string& text)
+{
+    const std::string open = "void main()\n{\n";
+    const size_t start = text.find(open);
+    if (start == std::string::npos || text.size() < 2)
+        return "";
+    return text.substr(start + open.size(), text.size() - 2 - (start + open.size()));
+}
+
+std::string TrimBody(const std::string& text, const std::string& prologue)
+{
+    std::string body = MainBody(text);
+    if (!prologue.empty() && body.rfind(prologue, 0) == 0)
+        body = body.substr(prologue.size());
+    const std::string ret = "    return;\n";
+    if (body.size() >= ret.size() && body.compare(body.size() - ret.size(), ret.size(), ret) == 0)
+        body.resize(body.size() - ret.size());
+    return body;
+}
+
+std::string BeforeMain(const std::string& text)
+{
+    return text.substr(0, text.find("void main()"));
+}
+} // namespace hlslcc_test

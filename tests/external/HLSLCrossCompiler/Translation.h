@@ -1,0 +1,55 @@
+#pragma once
+// Runs a whole translation of an assembled container and keeps its text.
+
+#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hlslcc_test
+{
+struct Translation
+{
+    int ok = 0;
+    std::string text;
+    std::unique_ptr<TranslatedShader> result = std::make_unique<TranslatedShader>();
+};
+
+Translation Translate(const Bytes& bytes, uint32_t flags = GLSL_UNIFORM_BLOCKS, uint32_t language = 7,
+                      const GLExtensions* extensions = nullptr, StageLinkData* linkData = nullptr);
+
+// A program of one stage (shader model 5) ending in a return, and the text
+// fragments its translation must hold, in order, and must not hold.
+struct ProgramCase
+{
+    const char* what;
+    uint32_t shaderType;
+    std::vector<Tokens> parts;
+    std::vector<const char*> fragments;
+    uint32_t flags = GLSL_UNIFORM_BLOCKS;
+    uint32_t language = 7;
+    std::vector<Chunk> reflection = {};
+    std::vector<const char*> absent = {};
+};
+void RunProgramCases(const std::vector<ProgramCase>& cases, StageLinkData* link = nullptr);
+
+// A declaration token with one operand.
+Tokens Dcl(uint32_t opcode, const OperandDesc& operand, uint32_t controls = 0, const Tokens& after = {});
+
+// A run of instructions and the body of main they translate to.
+struct BodyCase
+{
+    const char* what;
+    std::vector<Tokens> instructions;
+    std::string body;
+    uint32_t language = 7;
+};
+// The body of main without the given prologue lines and the final return.
+std::string TrimBody(const std::string& text, const std::string& prologue = "");
+
+// The text between the first "void main()\n{\n" and the final "}\n".
+std::string MainBody(const std::string& text);
+// The text before the first "void main()".
+std::string BeforeMain(const std::string& text);
+} // namespace hlslcc_test
