@@ -7,7 +7,7 @@
 #include "core/base/UniString.h"
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
-#include "core/log/ShellServicesStandIn.h"
+#include "engine/shell/ShellStandIn.h"
 
 #include <gtest/gtest.h>
 

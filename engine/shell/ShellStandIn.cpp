@@ -1,7 +1,8 @@
-#include "core/log/ShellServicesStandIn.h"
+#include "engine/shell/ShellStandIn.h"
 
 #include "core/base/UniString.h"
 #include "core/log/ShellServices.h"
+#include "engine/shell/System.h"
 
 #include <atomic>
 
@@ -16,6 +17,10 @@ namespace
         return s_condition;
     }
 } // namespace
+
+CSystem GSystem;
+
+void CSystem::PumpMessages() {}
 
 float GGetEngineTime() { return GEngineTime.load(std::memory_order_relaxed); }
 bool GUIFontAlwaysUpper() { return GFontAlwaysUpper.load(std::memory_order_relaxed); }
