@@ -15,7 +15,7 @@
 namespace
 {
 
-class LogFiles : public CPrefFolderTest
+class LogFiles : public CLogFolderTest
 {
 protected:
     // The log under test: a log of its own, opened fresh for each test.

@@ -6,7 +6,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogOutput.h"
 
-#include "tests/core/system/TempFolder.h"
+#include "tests/core/system/PrefFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,34 +67,10 @@ struct SLogLine
     std::string m_text;
 };
 
-class CPrefFolderTest : public CTempFolderTest
+// The preference folder fixture with the log files read back.
+class CLogFolderTest : public CPrefFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        CTempFolderTest::SetUp();
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        m_hadDataHome = previous != nullptr;
-        m_previousDataHome = previous ? previous : "";
-        ASSERT_EQ(setenv("XDG_DATA_HOME", m_folder.c_str(), 1), 0);
-        // Warning boxes go to standard error instead of waiting for a click.
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-    }
-
-    void TearDown() override
-    {
-        if (m_hadDataHome)
-            setenv("XDG_DATA_HOME", m_previousDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        CTempFolderTest::TearDown();
-    }
-
-    // A file of the preference folder, as raw text.
-    std::string PrefText(const std::string& name) const { return ReadText("Quillmark/Vexmoor/" + name); }
-    std::string PrefPath(const std::string& name) const { return Path("Quillmark/Vexmoor/" + name); }
-
     // The lines of a log file, heads taken apart.
     std::vector<SLogLine> ReadLog(const std::string& name) const
     {
@@ -125,7 +101,4 @@ protected:
             lines.push_back(std::regex_replace(text, prefix, "<t>", std::regex_constants::format_first_only));
         return lines;
     }
-
-    bool m_hadDataHome = false;
-    std::string m_previousDataHome;
 };
