@@ -4,6 +4,7 @@
 #include "core/memory/Memory.h"
 
 #include "core/memory/MemorySpace.h"
+#include "core/memory/PoolAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -141,18 +142,33 @@ TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
 }
 #endif
 
+// Each block goes back by a release function of another family. A release
+// that misses a block leaks it: over many rounds the pool's bytes in use grow
+// by no more than what the thread cache may keep. The sanitizer build, on the
+// C library's heap, reports a missed or misread block itself.
 TEST_F(Allocation, BlocksMayBeReleasedByAnyReleaseFunction)
 {
-    void* resized = GReallocTagged(nullptr, 64, 3);
-    ::operator delete(resized);
-    void* array = ::operator new[](64);
-    GFree(array);
-    void* aligned = GMallocAllign(256, 64);
-    ::operator delete[](aligned);
-    void* withSize = GMalloc(48);
-    ::operator delete(withSize, size_t(48));
-    GFree(nullptr);
-    ::operator delete(nullptr);
+    auto round = [] {
+        void* resized = GReallocTagged(nullptr, 64, 3);
+        void* array = ::operator new[](64);
+        void* aligned = GMallocAllign(256, 64);
+        void* withSize = GMalloc(48);
+        for (void* block : {resized, array, aligned, withSize})
+            std::memset(block, 0x5A, 48);
+        ::operator delete(resized);
+        GFree(array);
+        ::operator delete[](aligned);
+        ::operator delete(withSize, size_t(48));
+        GFree(nullptr);
+        ::operator delete(nullptr);
+    };
+    auto inUse = [] { return size_t(nedalloc::nedmallinfo().uordblks); };
+    round();
+    const size_t before = inUse();
+    constexpr size_t Rounds = 100000; // one block lost per round would be over 6 MB
+    for (size_t i = 0; i < Rounds; ++i)
+        round();
+    EXPECT_LE(inUse(), before + nedalloc::kThreadCacheMaxFree + 65536);
 }
 
 TEST_F(Allocation, FailureShowsTheBoxAndReturnsNull)
