@@ -70,21 +70,21 @@ TEST_F(Allocation, TagsChangeNothing)
     }
 }
 
-struct SAlignCase
+struct SAlignRequest
 {
     size_t alignment;
     size_t size;
     size_t expected;
 };
-void PrintTo(const SAlignCase& c, std::ostream* out) { *out << c.size << " bytes aligned " << c.alignment; }
+void PrintTo(const SAlignRequest& c, std::ostream* out) { *out << c.size << " bytes aligned " << c.alignment; }
 
-class AllocationAlignment : public Allocation, public testing::WithParamInterface<SAlignCase>
+class AllocationAlignment : public Allocation, public testing::WithParamInterface<SAlignRequest>
 {
 };
 
 TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
 {
-    const SAlignCase c = GetParam();
+    const SAlignRequest c = GetParam();
     void* plain = GMallocAllign(c.alignment, c.size);
     void* tagged = GMallocAllignTagged(c.alignment, c.size, 5);
     void* created = ::operator new(c.size, std::align_val_t(c.expected));
@@ -100,10 +100,10 @@ TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, AllocationAlignment,
-                         testing::Values(SAlignCase{0, 100, 16}, SAlignCase{8, 100, 16}, SAlignCase{64, 100, 64},
-                                         SAlignCase{48, 100, 64}, SAlignCase{100, 1, 128},
-                                         SAlignCase{4096, 10, 4096}, SAlignCase{64, 3000000, 64}),
-                         [](const testing::TestParamInfo<SAlignCase>& info) {
+                         testing::Values(SAlignRequest{0, 100, 16}, SAlignRequest{8, 100, 16}, SAlignRequest{64, 100, 64},
+                                         SAlignRequest{48, 100, 64}, SAlignRequest{100, 1, 128},
+                                         SAlignRequest{4096, 10, 4096}, SAlignRequest{64, 3000000, 64}),
+                         [](const testing::TestParamInfo<SAlignRequest>& info) {
                              return std::to_string(info.param.alignment) + "_" + std::to_string(info.param.size);
                          });
 
