@@ -30,18 +30,25 @@ summary() {
   echo "== Stage times ($jobs jobs)"
   printf '%s\n' "${times[@]}"
   awk -v b="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%-22s %7.1f s\n", "total", e - b }'
-  # CPU time of everything this script ran: user and system.
-  times | awk 'NR == 2 { print "cpu (user, system)     " $1 ", " $2 }'
+  # CPU time of everything this script ran: user and system. The builtin
+  # writes to a file, as a pipe would run it in a subshell of its own.
+  local cpu
+  cpu=$(mktemp)
+  times >"$cpu"
+  awk 'NR == 2 { printf "%-22s %s user, %s system\n", "cpu", $1, $2 }' "$cpu"
+  rm -f "$cpu"
   return $status
 }
 trap summary EXIT
 
 stage setup bash tools/setup.sh
 
+quiet() { "$@" >/dev/null; }
+
 tree() {
   local preset=$1
   shift
-  stage "$preset configure" cmake --preset "$preset" >/dev/null
+  stage "$preset configure" quiet cmake --preset "$preset"
   stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
   stage "$preset tests" ctest --preset "$preset" -j "$jobs" "$@"
 }
