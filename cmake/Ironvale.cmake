@@ -2,6 +2,11 @@
 # declare libraries, tests, benchmarks and fuzz targets in one line each.
 
 add_compile_options(-Wall -Wextra)
+# A unity build includes each source into a combined one, where GCC takes a
+# fixture in an anonymous namespace for one declared in a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
@@ -35,12 +40,34 @@ endif()
 
 # ironvale_library(name SOURCES ... [DEPS ...]): one static library per area.
 # Headers are included from the repository root ("core/memory/Memory.h").
+# The ThreadSanitizer and fuzz trees build a library only when one of their
+# executables links it.
 function(ironvale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(IRONVALE_TSAN OR IRONVALE_FUZZ)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
+
+# With IRONVALE_PCH every test compiles against one precompiled header:
+# GoogleTest, the standard headers most tests use and the engine headers most
+# included. Builds without it (the default tree) still check that every file
+# includes what it uses.
+if(IRONVALE_PCH AND IRONVALE_BUILD_TESTS AND NOT IRONVALE_FUZZ)
+  file(WRITE ${CMAKE_BINARY_DIR}/ironvale_test_pch.cpp "// The precompiled header of the tests is built with this file.\n")
+  add_library(ironvale_test_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/ironvale_test_pch.cpp)
+  target_link_libraries(ironvale_test_pch PRIVATE GTest::gtest GTest::gmock PkgConfig::SDL2)
+  target_include_directories(ironvale_test_pch PRIVATE ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(ironvale_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <atomic> <cstdint> <cstring> <filesystem> <functional> <map> <memory> <string> <thread> <vector>
+    ${CMAKE_SOURCE_DIR}/core/memory/Memory.h
+    ${CMAKE_SOURCE_DIR}/core/base/String.h
+    ${CMAKE_SOURCE_DIR}/core/base/DynArray.h)
+endif()
 
 # ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest executable;
 # each test case becomes a CTest test. Label "concurrency" marks the tests that
@@ -57,6 +84,9 @@ function(ironvale_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(TARGET ironvale_test_pch)
+    target_precompile_headers(${name} REUSE_FROM ironvale_test_pch)
+  endif()
   set(props TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
@@ -77,31 +107,58 @@ function(ironvale_bench name)
 endfunction()
 
 # ironvale_fuzz(name SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target
-# (LLVMFuzzerTestOneInput). In the fuzz build it runs for IRONVALE_FUZZ_SECONDS
-# under ctest; in the other builds it is a replay tool run over its seed corpus,
-# so every seed stays a regression test under the sanitizers.
+# (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
+# its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS. In the
+# sanitizer and default builds it is a replay tool run over its seed corpus, so
+# every seed stays a regression test; the ThreadSanitizer build leaves it out.
 function(ironvale_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  set(seeds "")
+  if(ARG_CORPUS)
+    set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  endif()
   if(IRONVALE_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-    file(MAKE_DIRECTORY ${work})
-    set(seeds "")
-    if(ARG_CORPUS)
-      set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
-    endif()
-    add_test(NAME fuzz.${name}
-      COMMAND ${name} -max_total_time=${IRONVALE_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 ${work} ${seeds})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
-  elseif(IRONVALE_BUILD_TESTS)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_TARGETS ${name})
+    set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
+    set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_SEEDS "${seeds}")
+  elseif(IRONVALE_BUILD_TESTS AND NOT IRONVALE_TSAN)
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     if(ARG_CORPUS)
-      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${seeds})
       set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
     endif()
   endif()
 endfunction()
+
+# Once every area is read, the fuzz tests share the budget: each target gets
+# an equal part, but never less than IRONVALE_FUZZ_MIN_SECONDS, so adding a
+# target shortens the others' runs instead of lengthening the whole.
+function(ironvale_add_fuzz_tests)
+  get_property(targets GLOBAL PROPERTY IRONVALE_FUZZ_TARGETS)
+  list(LENGTH targets count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  math(EXPR seconds "${IRONVALE_FUZZ_BUDGET_SECONDS} / ${count}")
+  if(seconds LESS IRONVALE_FUZZ_MIN_SECONDS)
+    set(seconds ${IRONVALE_FUZZ_MIN_SECONDS})
+  endif()
+  foreach(name IN LISTS targets)
+    get_property(dir GLOBAL PROPERTY IRONVALE_FUZZ_${name}_DIR)
+    get_property(seeds GLOBAL PROPERTY IRONVALE_FUZZ_${name}_SEEDS)
+    add_test(NAME fuzz.${name}
+      COMMAND $<TARGET_FILE:${name}> -max_total_time=${seconds} -timeout=10 -rss_limit_mb=2048
+              ${dir}/${name}_corpus ${seeds}
+      WORKING_DIRECTORY ${dir})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  endforeach()
+endfunction()
+if(IRONVALE_FUZZ)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ironvale_add_fuzz_tests)
+endif()

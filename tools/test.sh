@@ -1,21 +1,59 @@
 #!/usr/bin/env bash
-# Sets the machine up, then builds and runs every test: the fuzz targets for a
-# short, fixed time, the concurrency tests under ThreadSanitizer, and all tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets the machine up, then builds and runs every test: the fuzz targets for
+# one fixed budget shared among them, the concurrency tests under
+# ThreadSanitizer, all tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and all tests of the optimised build on the
+# engine's own allocator. Prints how long each stage took and the total, so
+# every change sees what it costs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
 
 jobs=$(nproc)
+start=$(date +%s.%N)
+times=()
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz --no-tests=ignore
+# stage NAME COMMAND...: runs the command and records its wall time.
+stage() {
+  local name=$1
+  shift
+  local begin
+  begin=$(date +%s.%N)
+  echo "== $name"
+  "$@"
+  times+=("$(awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$name" 'BEGIN { printf "%-22s %7.1f s", n, e - b }')")
+}
 
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan --no-tests=ignore -j "$jobs"
+# The table, also when a stage fails.
+summary() {
+  local status=$?
+  echo
+  echo "== Stage times ($jobs jobs)"
+  printf '%s\n' "${times[@]}"
+  awk -v b="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%-22s %7.1f s\n", "total", e - b }'
+  # CPU time of everything this script ran: user and system. The builtin
+  # writes to a file, as a pipe would run it in a subshell of its own.
+  local cpu
+  cpu=$(mktemp)
+  times >"$cpu"
+  awk 'NR == 2 { printf "%-22s %s user, %s system\n", "cpu", $1, $2 }' "$cpu"
+  rm -f "$cpu"
+  return $status
+}
+trap summary EXIT
 
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+stage setup bash tools/setup.sh
+
+quiet() { "$@" >/dev/null; }
+
+tree() {
+  local preset=$1
+  shift
+  stage "$preset configure" quiet cmake --preset "$preset"
+  stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
+  stage "$preset tests" ctest --preset "$preset" -j "$jobs" "$@"
+}
+
+tree fuzz --no-tests=ignore
+tree tsan --no-tests=ignore
+tree sanitize
+tree default-ci

@@ -1,8 +1,8 @@
 #pragma once
 // What the core and the file layer use of the application shell: the engine
 // time and the console variables that the localisation reads. The shell
-// defines these; until it exists, ShellServicesStandIn.cpp does, and the
-// shell's own definitions replace that file without touching any caller.
+// defines these, and every executable that uses them links the shell (until
+// it exists, its stand-in); no caller changes when the real one arrives.
 
 class UniString;
 

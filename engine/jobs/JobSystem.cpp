@@ -5,7 +5,7 @@
 #include "core/system/Machine.h"
 #include "core/system/SystemThread.h"
 #include "engine/jobs/JobThread.h"
-#include "engine/jobs/ShellStandIn.h"
+#include "engine/shell/System.h"
 
 #include <cstdio>
 

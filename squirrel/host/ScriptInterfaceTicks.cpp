@@ -3,7 +3,7 @@
 #include "core/base/CharArray.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
-#include "engine/jobs/ShellStandIn.h"
+#include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/host/ScriptCall.h"

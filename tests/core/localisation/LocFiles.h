@@ -7,7 +7,8 @@
 #include "core/base/UniString.h"
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
-#include "core/log/ShellServicesStandIn.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,17 @@ inline std::string Utf16(const std::wstring& text)
     return bytes;
 }
 
+// The two settings the localisation reads: ui_font_always_upper and
+// d_loc_force_condition (ASCII text).
+inline void SetFontAlwaysUpper(bool upper) { VUIFontAlwaysUpper.ForceSet(upper ? 1 : 0); }
+inline void SetForceCondition(const wchar_t* condition)
+{
+    std::string text;
+    for (const wchar_t* c = condition; *c; ++c)
+        text += static_cast<char>(*c);
+    VLocalisationForceCondition.ForceSet(text.c_str());
+}
+
 class CLocFilesTest : public ::testing::Test
 {
 protected:
@@ -44,8 +56,8 @@ protected:
     {
         for (const String& path : m_paths)
             GFileSystem.RemoveVirtualFile(path);
-        ShellStandIn::SetUIFontAlwaysUpper(true);
-        ShellStandIn::SetLocalisationForceCondition(UniStringEmpty);
+        SetFontAlwaysUpper(true);
+        SetForceCondition(L"");
     }
 
     // Registers the raw bytes as the file of name (no folder, no extension).

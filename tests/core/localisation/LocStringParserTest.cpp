@@ -163,7 +163,7 @@ TEST_F(LocStringParserTest, OnlyOverridingFilesReplaceTableEntries)
     EXPECT_EQ(Entry("New"), L"n");
     EXPECT_EQ(Entry("Twice"), L"first");
 
-    ShellStandIn::SetLocalisationForceCondition(UniString(L"demo"));
+    SetForceCondition(L"demo");
     SetFile("main", L"AddStringTable(K = \"one\") ReadFileConditional(\"plain\", \"demo\")");
     ASSERT_TRUE(Load("main"));
     EXPECT_EQ(Entry("K"), L"two");
@@ -192,7 +192,7 @@ TEST_F(LocStringParserTest, ConditionalFilesAreReadOnlyWhenTheConditionHolds)
     };
     for (const SConditionCase& c : cases)
     {
-        ShellStandIn::SetLocalisationForceCondition(UniString(c.forced));
+        SetForceCondition(c.forced);
         SetFile("main", std::wstring(L"ReadFileConditional(\"extra\", \"") + c.condition + L"\")");
         EXPECT_TRUE(Load("main"));
         EXPECT_EQ(m_entries.Find(String("Extra")) != nullptr, c.read)

@@ -32,7 +32,7 @@ TEST_F(LocStringTableTest, FoundTextsAreUpperCasedThenReplaced)
     EXPECT_EQ(Get("Deal"), L"DEAL %d DAMAGE TO %ls");
     EXPECT_EQ(Get("Mult"), L"DEAL 2x DAMAGE WITH %ls"); // replacements are never upper-cased
 
-    ShellStandIn::SetUIFontAlwaysUpper(false);
+    SetFontAlwaysUpper(false);
     EXPECT_EQ(Get("Deal"), L"Deal %d damage to %ls");
     EXPECT_EQ(Get("Mult"), L"Deal 2x damage with %ls");
 }
@@ -128,7 +128,7 @@ TEST_F(LocStringTableTest, FailedLoadKeepsWhatWasReadButIsNotLoaded)
 TEST_F(LocStringTableTest, StringIdsResolveThroughTheGlobalTable)
 {
     SetFile("english", L"AddString(Quit, \"quit\")");
-    ShellStandIn::SetUIFontAlwaysUpper(false);
+    SetFontAlwaysUpper(false);
     ASSERT_TRUE(GLocStringTable.ReadFile(String("english")));
     const CLocStringId id(String("Quit"));
     const CLocStringId copy = id;

@@ -8,18 +8,18 @@
 namespace
 {
 
-class Reporting : public CPrefFolderTest
+class Reporting : public CLogFolderTest
 {
 protected:
     void SetUp() override
     {
-        CPrefFolderTest::SetUp();
+        CLogFolderTest::SetUp();
         GLogSystem.Create();
     }
     void TearDown() override
     {
         GLogSystem.Destroy();
-        CPrefFolderTest::TearDown();
+        CLogFolderTest::TearDown();
     }
 
     // The line logged after the header, from one file.

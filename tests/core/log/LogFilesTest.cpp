@@ -5,6 +5,8 @@
 
 #include "tests/core/log/LogTestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -15,7 +17,7 @@
 namespace
 {
 
-class LogFiles : public CPrefFolderTest
+class LogFiles : public CLogFolderTest
 {
 protected:
     // The log under test: a log of its own, opened fresh for each test.
@@ -49,9 +51,9 @@ TEST_F(LogFiles, CreateWritesTheHeaderLinesIntoBothFiles)
         }
         EXPECT_EQ(lines[0].m_text, "LogSystem start");
         EXPECT_EQ(lines[1].m_text, "App Version: 1.5.0.3");
-        EXPECT_TRUE(std::regex_match(lines[2].m_text,
-                                     std::regex(R"(App Compilation timestamp: [A-Z][a-z]{2} [ 1-3]\d \d{4} \d\d:\d\d:\d\d)")))
-            << lines[2].m_text;
+        EXPECT_THAT(lines[2].m_text,
+                    testing::MatchesRegex(
+                        R"(App Compilation timestamp: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})"));
     }
     EXPECT_EQ(m_log.GetErrorCount(), 3u); // the header lines are errors
     EXPECT_EQ(m_log.GetWarningCount(), 0u);
@@ -238,7 +240,7 @@ TEST(LogOutputs, AttachedOutputsReceiveTheMessagesTheirMaskTakes)
     ASSERT_EQ(all.m_messages.size(), 2u);
     EXPECT_EQ(all.m_messages[0].m_channel, "net");
     EXPECT_EQ(all.m_messages[0].m_text, "info 1");
-    EXPECT_TRUE(std::regex_match(all.m_messages[0].m_prefix, std::regex(R"(\[7\]\[\d\d:\d\d:\d\d\.\d\d\d\])")));
+    EXPECT_THAT(all.m_messages[0].m_prefix, testing::MatchesRegex(R"(\[7\]\[[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\])"));
     EXPECT_EQ(errors.Texts(), std::vector<std::string>{"error\n"});
 
     log.UnTraceLog(&all);

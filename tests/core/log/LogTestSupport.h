@@ -6,12 +6,13 @@
 #include "core/log/Log.h"
 #include "core/log/LogOutput.h"
 
-#include "tests/core/system/TempFolder.h"
+#include "tests/core/system/PrefFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <regex.h>
+
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,39 @@ protected:
     CRecordingLog m_recorder;
 };
 
+// A POSIX extended regular expression. The log tests use it instead of
+// std::regex, whose templates cost tens of seconds of compile time per file.
+class CLogPattern
+{
+public:
+    explicit CLogPattern(const char* pattern) { m_compiled = regcomp(&m_regex, pattern, REG_EXTENDED) == 0; }
+    ~CLogPattern()
+    {
+        if (m_compiled)
+            regfree(&m_regex);
+    }
+    CLogPattern(const CLogPattern&) = delete;
+    CLogPattern& operator=(const CLogPattern&) = delete;
+
+    // Finds the first match in text: groups[0] is the match, groups[i] the
+    // i-th group ("" when it took no part). False when nothing matches.
+    bool Find(const std::string& text, std::vector<std::string>& groups) const
+    {
+        regmatch_t found[8];
+        if (!m_compiled || regexec(&m_regex, text.c_str(), 8, found, 0) != 0)
+            return false;
+        groups.clear();
+        for (size_t i = 0; i <= m_regex.re_nsub && i < 8; ++i)
+            groups.push_back(found[i].rm_so < 0 ? std::string()
+                                                : text.substr(found[i].rm_so, found[i].rm_eo - found[i].rm_so));
+        return true;
+    }
+
+private:
+    regex_t m_regex;
+    bool m_compiled = false;
+};
+
 // One line of a log file: the line head taken apart, the rest as text.
 struct SLogLine
 {
@@ -67,46 +101,23 @@ struct SLogLine
     std::string m_text;
 };
 
-class CPrefFolderTest : public CTempFolderTest
+// The preference folder fixture with the log files read back.
+class CLogFolderTest : public CPrefFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        CTempFolderTest::SetUp();
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        m_hadDataHome = previous != nullptr;
-        m_previousDataHome = previous ? previous : "";
-        ASSERT_EQ(setenv("XDG_DATA_HOME", m_folder.c_str(), 1), 0);
-        // Warning boxes go to standard error instead of waiting for a click.
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-    }
-
-    void TearDown() override
-    {
-        if (m_hadDataHome)
-            setenv("XDG_DATA_HOME", m_previousDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        CTempFolderTest::TearDown();
-    }
-
-    // A file of the preference folder, as raw text.
-    std::string PrefText(const std::string& name) const { return ReadText("Quillmark/Vexmoor/" + name); }
-    std::string PrefPath(const std::string& name) const { return Path("Quillmark/Vexmoor/" + name); }
-
     // The lines of a log file, heads taken apart.
     std::vector<SLogLine> ReadLog(const std::string& name) const
     {
-        static const std::regex head(R"(^\[(\d+)\]\[\d\d:[0-5]\d:[0-5]\d\.\d\d\d\]\[([A-Z]{3})\](?:\[([^\]]*)\])? (.*)$)");
+        static const CLogPattern head(
+            R"(^\[([0-9]+)\]\[[0-9]{2}:[0-5][0-9]:[0-5][0-9]\.[0-9]{3}\]\[([A-Z]{3})\](\[([^]]*)\])? (.*)$)");
         std::vector<SLogLine> lines;
         std::istringstream in(PrefText(name));
         for (std::string text; std::getline(in, text);)
         {
             SLogLine line;
-            std::smatch match;
-            if (std::regex_match(text, match, head))
-                line = {true, static_cast<unsigned>(std::stoul(match[1])), match[2], match[3], match[4]};
+            std::vector<std::string> match;
+            if (head.Find(text, match))
+                line = {true, static_cast<unsigned>(std::stoul(match[1])), match[2], match[4], match[5]};
             else
                 line.m_text = text;
             lines.push_back(line);
@@ -118,14 +129,16 @@ protected:
     // whole lines.
     std::vector<std::string> ReadLogWithoutTimes(const std::string& name) const
     {
-        static const std::regex prefix(R"(^\[\d+\]\[\d\d:\d\d:\d\d\.\d\d\d\])");
+        static const CLogPattern prefix(R"(^\[[0-9]+\]\[[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}\])");
         std::vector<std::string> lines;
         std::istringstream in(PrefText(name));
         for (std::string text; std::getline(in, text);)
-            lines.push_back(std::regex_replace(text, prefix, "<t>", std::regex_constants::format_first_only));
+        {
+            std::vector<std::string> match;
+            if (prefix.Find(text, match))
+                text = "<t>" + text.substr(match[0].size());
+            lines.push_back(text);
+        }
         return lines;
     }
-
-    bool m_hadDataHome = false;
-    std::string m_previousDataHome;
 };

@@ -10,7 +10,7 @@
 namespace
 {
 
-class LogThreads : public CPrefFolderTest
+class LogThreads : public CLogFolderTest
 {
 };
 

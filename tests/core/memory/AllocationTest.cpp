@@ -4,6 +4,7 @@
 #include "core/memory/Memory.h"
 
 #include "core/memory/MemorySpace.h"
+#include "core/memory/PoolAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -69,21 +70,21 @@ TEST_F(Allocation, TagsChangeNothing)
     }
 }
 
-struct SAlignCase
+struct SAlignRequest
 {
     size_t alignment;
     size_t size;
     size_t expected;
 };
-void PrintTo(const SAlignCase& c, std::ostream* out) { *out << c.size << " bytes aligned " << c.alignment; }
+void PrintTo(const SAlignRequest& c, std::ostream* out) { *out << c.size << " bytes aligned " << c.alignment; }
 
-class AllocationAlignment : public Allocation, public testing::WithParamInterface<SAlignCase>
+class AllocationAlignment : public Allocation, public testing::WithParamInterface<SAlignRequest>
 {
 };
 
 TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
 {
-    const SAlignCase c = GetParam();
+    const SAlignRequest c = GetParam();
     void* plain = GMallocAllign(c.alignment, c.size);
     void* tagged = GMallocAllignTagged(c.alignment, c.size, 5);
     void* created = ::operator new(c.size, std::align_val_t(c.expected));
@@ -99,10 +100,10 @@ TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, AllocationAlignment,
-                         testing::Values(SAlignCase{0, 100, 16}, SAlignCase{8, 100, 16}, SAlignCase{64, 100, 64},
-                                         SAlignCase{48, 100, 64}, SAlignCase{100, 1, 128},
-                                         SAlignCase{4096, 10, 4096}, SAlignCase{64, 3000000, 64}),
-                         [](const testing::TestParamInfo<SAlignCase>& info) {
+                         testing::Values(SAlignRequest{0, 100, 16}, SAlignRequest{8, 100, 16}, SAlignRequest{64, 100, 64},
+                                         SAlignRequest{48, 100, 64}, SAlignRequest{100, 1, 128},
+                                         SAlignRequest{4096, 10, 4096}, SAlignRequest{64, 3000000, 64}),
+                         [](const testing::TestParamInfo<SAlignRequest>& info) {
                              return std::to_string(info.param.alignment) + "_" + std::to_string(info.param.size);
                          });
 
@@ -141,18 +142,33 @@ TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
 }
 #endif
 
+// Each block goes back by a release function of another family. A release
+// that misses a block leaks it: over many rounds the pool's bytes in use grow
+// by no more than what the thread cache may keep. The sanitizer build, on the
+// C library's heap, reports a missed or misread block itself.
 TEST_F(Allocation, BlocksMayBeReleasedByAnyReleaseFunction)
 {
-    void* resized = GReallocTagged(nullptr, 64, 3);
-    ::operator delete(resized);
-    void* array = ::operator new[](64);
-    GFree(array);
-    void* aligned = GMallocAllign(256, 64);
-    ::operator delete[](aligned);
-    void* withSize = GMalloc(48);
-    ::operator delete(withSize, size_t(48));
-    GFree(nullptr);
-    ::operator delete(nullptr);
+    auto round = [] {
+        void* resized = GReallocTagged(nullptr, 64, 3);
+        void* array = ::operator new[](64);
+        void* aligned = GMallocAllign(256, 64);
+        void* withSize = GMalloc(48);
+        for (void* block : {resized, array, aligned, withSize})
+            std::memset(block, 0x5A, 48);
+        ::operator delete(resized);
+        GFree(array);
+        ::operator delete[](aligned);
+        ::operator delete(withSize, size_t(48));
+        GFree(nullptr);
+        ::operator delete(nullptr);
+    };
+    auto inUse = [] { return size_t(nedalloc::nedmallinfo().uordblks); };
+    round();
+    const size_t before = inUse();
+    constexpr size_t Rounds = 100000; // one block lost per round would be over 6 MB
+    for (size_t i = 0; i < Rounds; ++i)
+        round();
+    EXPECT_LE(inUse(), before + nedalloc::kThreadCacheMaxFree + 65536);
 }
 
 TEST_F(Allocation, FailureShowsTheBoxAndReturnsNull)

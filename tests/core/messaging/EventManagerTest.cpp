@@ -3,7 +3,7 @@
 // they are called.
 #include "core/messaging/EventManager.h"
 
-#include "core/log/ShellServicesStandIn.h"
+#include "engine/shell/ShellStandIn.h"
 
 #include "tests/core/messaging/EventTestSupport.h"
 

@@ -2,7 +2,7 @@
 // and destroys listeners that have events pending.
 #include "core/messaging/EventManager.h"
 
-#include "core/log/ShellServicesStandIn.h"
+#include "engine/shell/ShellStandIn.h"
 
 #include <gtest/gtest.h>
 

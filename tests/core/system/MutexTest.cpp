@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -91,19 +93,46 @@ TEST(Mutex, ExcludesThreadsAcrossRecursiveHolds)
     EXPECT_EQ(guarded, int64_t(Threads) * Rounds);
 }
 
+// A holder that releases more than it took unlocks a hold it does not own; one
+// that keeps its hold leaves the mutex taken. Either shows as a thread that
+// gets the mutex too early or never, so the steps run on a thread of their own
+// and the test fails after a few seconds instead of hanging.
 TEST(Mutex, LockHolderReleasesOnceAndEndsEmpty)
 {
-    CMutex mutex;
+    struct SSteps
     {
-        CMutex::CLock holder;
-        holder.Acquire(&mutex);
-        holder.Release();
-        holder.Release(); // empty: nothing more to unlock
-        CMutex::CScopedLock scoped(&mutex);
-    }
-    // Every hold was returned: another thread takes the mutex at once.
-    std::thread other([&] {
-        CMutex::CScopedLock lock(&mutex);
+        CMutex mutex;
+        std::atomic<bool> otherHolds{false};
+    };
+    // Left behind on purpose if the steps hang: a thread still uses it.
+    SSteps* steps = new SSteps;
+    std::packaged_task<bool()> run([steps] {
+        CMutex* mutex = &steps->mutex;
+        mutex->Lock(); // a hold of this thread's own, which the holder must leave alone
+        {
+            CMutex::CLock holder;
+            holder.Acquire(mutex);
+            holder.Release();
+            holder.Release(); // empty: nothing more to unlock
+        } // nor on its end
+        std::thread other([steps] {
+            CMutex::CScopedLock lock(&steps->mutex);
+            steps->otherHolds = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const bool tookItEarly = steps->otherHolds.load();
+        mutex->Unlock();
+        other.join();
+        return !tookItEarly;
     });
-    other.join();
+    std::future<bool> outcome = run.get_future();
+    std::thread runner(std::move(run));
+    if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+        runner.detach();
+        FAIL() << "a thread never got the mutex";
+    }
+    runner.join();
+    EXPECT_TRUE(outcome.get()) << "another thread got the mutex while this one still held it";
+    delete steps;
 }

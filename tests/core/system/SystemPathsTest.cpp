@@ -1,7 +1,7 @@
 #include "core/system/NativePath.h"
 #include "core/system/SystemPaths.h"
 
-#include "tests/core/system/TempFolder.h"
+#include "tests/core/system/PrefFolder.h"
 
 #include <unistd.h>
 
@@ -26,39 +26,14 @@ namespace
     }
 } // namespace
 
-class SystemPaths : public CTempFolderTest
-{
-protected:
-    // Points SDL's preference folder into the test's own folder, so the real
-    // one is never written.
-    void SetUp() override
-    {
-        CTempFolderTest::SetUp();
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        m_hadDataHome = previous != nullptr;
-        m_previousDataHome = previous ? previous : "";
-        ASSERT_EQ(setenv("XDG_DATA_HOME", m_folder.c_str(), 1), 0);
-    }
-
-    void TearDown() override
-    {
-        if (m_hadDataHome)
-            setenv("XDG_DATA_HOME", m_previousDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        CTempFolderTest::TearDown();
-    }
-
-    bool m_hadDataHome = false;
-    std::string m_previousDataHome;
-};
+using SystemPaths = CPrefFolderTest;
 
 TEST_F(SystemPaths, PreferenceFolderIsSdlsInGameForm)
 {
     char folder[1024];
     QZSys::GetPrefPath(folder, sizeof(folder));
-    EXPECT_EQ(std::string(folder), GameForm(m_folder + "/Quillmark/Vexmoor/"));
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder + "/Quillmark/Vexmoor"));
+    EXPECT_EQ(std::string(folder), GameForm(PrefPath("")));
+    EXPECT_TRUE(std::filesystem::is_directory(PrefPath("")));
 
     char cut[8];
     QZSys::GetPrefPath(cut, sizeof(cut));

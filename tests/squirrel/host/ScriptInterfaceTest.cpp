@@ -6,7 +6,7 @@
 
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/jobs/ShellStandIn.h"
+#include "engine/shell/System.h"
 #include "squirrel/host/ScriptCompilerCommand.h"
 #include "squirrel/host/ScriptString.h"
 #include "squirrel/host/SquirrelImpl.h"

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-in for the application shell's system object until the shell is
-// built: only what the job system and the script host use of it.
-// CSystem::PumpMessages handles pending window-system events so the window
-// stays responsive while the main thread waits for jobs; here it pumps nothing.
-// The shell's CSystem and GSystem replace this file and its source.
+// CSystem, the application object, and its global GSystem. Until the shell is
+// built, only what the job system and the script host use exists, under its
+// real names: PumpMessages handles pending window-system events so that the
+// window stays responsive while the main thread waits for jobs (the stand-in
+// pumps nothing), and the frame's game delta.
 
 class CSystem
 {

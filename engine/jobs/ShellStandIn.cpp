@@ -1,5 +1,0 @@
-#include "engine/jobs/ShellStandIn.h"
-
-CSystem GSystem;
-
-void CSystem::PumpMessages() {}
