@@ -41,11 +41,11 @@
 uint64_t GTimer = 0;
 namespace
 {
-    struct STimerReader
-    {
-        STimerReader() { GTimer = QZSys::GetTSCFrequency(); }
-    };
-    IRONVALE_PRIORITY(128) STimerReader GTimerReader;
+struct STimerReader
+{
+    STimerReader() { GTimer = QZSys::GetTSCFrequency(); }
+};
+IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 } // namespace
 
 // --- Event names of the shell and the clipboard ---
@@ -71,28 +71,28 @@ namespace
 // --- Console variables, in the order of the tables ---
 namespace
 {
-    using Choice = TPair<String, String>;
+using Choice = TPair<String, String>;
 }
 
-#define IRONVALE_CVAR(global, name, type, defaultText, minimum, maximum, flags, description)                     \
-    IRONVALE_PRIORITY(143)                                                                                      \
-    CVar global(String(name), String(defaultText), flags,                                                       \
-                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+#define IRONVALE_CVAR(global, name, type, defaultText, minimum, maximum, flags, description)       \
+    IRONVALE_PRIORITY(143)                                                                         \
+    CVar global(String(name), String(defaultText), flags,                                          \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum), \
                                       static_cast<float>(maximum)));
-#define IRONVALE_CVAR_STEPPED(global, name, type, defaultText, minimum, maximum, step, flags, description)      \
-    IRONVALE_PRIORITY(143)                                                                                      \
-    CVar global(String(name), String(defaultText), flags,                                                       \
-                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),              \
+#define IRONVALE_CVAR_STEPPED(global, name, type, defaultText, minimum, maximum, step, flags, description) \
+    IRONVALE_PRIORITY(143)                                                                                 \
+    CVar global(String(name), String(defaultText), flags,                                                  \
+                CVar::CVarInformation(description, CVar::eType##type, static_cast<float>(minimum),         \
                                       static_cast<float>(maximum), static_cast<float>(step)));
-#define IRONVALE_CVAR_CHOICES(global, name, defaultText, flags, description, v0, l0, v1, l1, v2, l2, v3, l3, v4, \
-                              l4, v5, l5)                                                                       \
-    IRONVALE_PRIORITY(143)                                                                                      \
-    CVar global(String(name), String(defaultText), flags,                                                       \
-                CVar::CVarInformation(description, Choice{String(v0), String(l0)}, Choice{String(v1), String(l1)}, \
-                                      Choice{String(v2), String(l2)}, Choice{String(v3), String(l3)},           \
+#define IRONVALE_CVAR_CHOICES(global, name, defaultText, flags, description, v0, l0, v1, l1, v2, l2, v3, l3, v4, l4, \
+                              v5, l5)                                                                                \
+    IRONVALE_PRIORITY(143)                                                                                           \
+    CVar global(String(name), String(defaultText), flags,                                                            \
+                CVar::CVarInformation(description, Choice{String(v0), String(l0)}, Choice{String(v1), String(l1)},   \
+                                      Choice{String(v2), String(l2)}, Choice{String(v3), String(l3)},                \
                                       Choice{String(v4), String(l4)}, Choice{String(v5), String(l5)}));
-#define IRONVALE_CVAR_LABELS(global, name, defaultText, flags, description, labels, count)                     \
-    IRONVALE_PRIORITY(143)                                                                                      \
+#define IRONVALE_CVAR_LABELS(global, name, defaultText, flags, description, labels, count) \
+    IRONVALE_PRIORITY(143)                                                                 \
     CVar global(String(name), String(defaultText), flags, CVar::CVarInformation(description, labels, count));
 
 // Destroyed at exit by their array's own routine, last label first.

@@ -38,8 +38,13 @@ public:
 
         template <class... Args>
         explicit AVLitem(Args&&... args)
-            : parent(nullptr), left(nullptr), right(nullptr), insertionNumber(0), element{std::forward<Args>(args)...},
-              balance(0), shareCount(1)
+            : parent(nullptr)
+            , left(nullptr)
+            , right(nullptr)
+            , insertionNumber(0)
+            , element{std::forward<Args>(args)...}
+            , balance(0)
+            , shareCount(1)
         {
         }
 
@@ -81,8 +86,11 @@ public:
     AVLtree() = default;
 
     AVLtree(const AVLtree& other)
-        : m_root(other.m_root ? other.m_root->deepCopy() : nullptr), m_count(other.m_count), m_modification(1),
-          m_iteratorCount(0), m_height(other.m_height)
+        : m_root(other.m_root ? other.m_root->deepCopy() : nullptr)
+        , m_count(other.m_count)
+        , m_modification(1)
+        , m_iteratorCount(0)
+        , m_height(other.m_height)
     {
     }
 
@@ -208,8 +216,12 @@ public:
         using Reference = std::conditional_t<Const, const TElement&, TElement&>;
 
         explicit TIterator(Tree& tree)
-            : m_current(nullptr), m_tree(const_cast<AVLtree*>(&tree)), m_seenCounter(tree.m_modification - 1),
-              m_startCounter(tree.m_modification), m_keyCopy(), m_atEnd(tree.m_count == 0)
+            : m_current(nullptr)
+            , m_tree(const_cast<AVLtree*>(&tree))
+            , m_seenCounter(tree.m_modification - 1)
+            , m_startCounter(tree.m_modification)
+            , m_keyCopy()
+            , m_atEnd(tree.m_count == 0)
         {
             ++m_tree->m_iteratorCount;
             stackFirst();

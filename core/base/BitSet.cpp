@@ -8,29 +8,26 @@
 
 namespace
 {
-    uint32_t FromLittleEndian(uint32_t word)
-    {
-        if constexpr (std::endian::native == std::endian::little)
-            return word;
-        else
-            return __builtin_bswap32(word);
-    }
+uint32_t FromLittleEndian(uint32_t word)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return word;
+    else
+        return __builtin_bswap32(word);
+}
 } // namespace
 
-CBitSet::CBitSet(uint32_t bitCount)
-{
-    Reserve(bitCount);
-}
+CBitSet::CBitSet(uint32_t bitCount) { Reserve(bitCount); }
 
 CBitSet::CBitSet(uint32_t* words, uint32_t bitCount)
-    : m_words(words), m_byteSize(GetByteSizeFor(bitCount)), m_ownsMemory(false), m_bitCount(bitCount)
+    : m_words(words)
+    , m_byteSize(GetByteSizeFor(bitCount))
+    , m_ownsMemory(false)
+    , m_bitCount(bitCount)
 {
 }
 
-CBitSet::CBitSet(const CBitSet& other)
-{
-    *this = other;
-}
+CBitSet::CBitSet(const CBitSet& other) { *this = other; }
 
 CBitSet& CBitSet::operator=(const CBitSet& other)
 {
@@ -138,8 +135,8 @@ bool CBitSet::Read(IByteSource& reader)
     uint8_t count[4];
     if (reader.Read(count, 4) != 4)
         return false;
-    const uint32_t bitCount = uint32_t(count[0]) | uint32_t(count[1]) << 8 | uint32_t(count[2]) << 16 |
-                              uint32_t(count[3]) << 24;
+    const uint32_t bitCount =
+        uint32_t(count[0]) | uint32_t(count[1]) << 8 | uint32_t(count[2]) << 16 | uint32_t(count[3]) << 24;
     const uint32_t bytes = GetByteSizeFor(bitCount);
     // A damaged count must not size the storage: the source has to hold the
     // words it announces, and a wrapped array cannot grow.

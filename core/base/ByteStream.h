@@ -34,7 +34,11 @@ public:
 class CBufferByteSource : public IByteSource
 {
 public:
-    CBufferByteSource(const void* bytes, uint32_t size) : m_bytes(static_cast<const uint8_t*>(bytes)), m_size(size) {}
+    CBufferByteSource(const void* bytes, uint32_t size)
+        : m_bytes(static_cast<const uint8_t*>(bytes))
+        , m_size(size)
+    {
+    }
 
     bool IsValid() const override { return m_bytes != nullptr || m_size == 0; }
     uint64_t GetBytesLeft() const override { return m_size - m_position; }

@@ -4,34 +4,34 @@
 
 namespace
 {
-    // A unit's value as the comparison sees it: bytes sign-extended, wide
-    // units as they are.
-    int UnitValue(char c) { return static_cast<signed char>(c); }
-    int UnitValue(wchar_t c) { return static_cast<int>(c); }
+// A unit's value as the comparison sees it: bytes sign-extended, wide
+// units as they are.
+int UnitValue(char c) { return static_cast<signed char>(c); }
+int UnitValue(wchar_t c) { return static_cast<int>(c); }
 
-    // The C library's single-byte lower-case mapping; values outside 0 to 255
-    // (sign-extended bytes from 128 up, wide units above 255) stay as they are.
-    int Fold(int value) { return value >= 0 && value <= 255 ? std::tolower(value) : value; }
+// The C library's single-byte lower-case mapping; values outside 0 to 255
+// (sign-extended bytes from 128 up, wide units above 255) stay as they are.
+int Fold(int value) { return value >= 0 && value <= 255 ? std::tolower(value) : value; }
 
-    template <class TChar>
-    int CompareUnits(const TChar* a, const TChar* b, bool caseSensitive, bool bounded, int n)
+template <class TChar>
+int CompareUnits(const TChar* a, const TChar* b, bool caseSensitive, bool bounded, int n)
+{
+    for (int i = 0; !bounded || i < n; ++i)
     {
-        for (int i = 0; !bounded || i < n; ++i)
+        int x = UnitValue(a[i]);
+        int y = UnitValue(b[i]);
+        if (!caseSensitive)
         {
-            int x = UnitValue(a[i]);
-            int y = UnitValue(b[i]);
-            if (!caseSensitive)
-            {
-                x = Fold(x);
-                y = Fold(y);
-            }
-            if (x != y)
-                return x < y ? -1 : 1;
-            if (!bounded && a[i] == 0)
-                return 0;
+            x = Fold(x);
+            y = Fold(y);
         }
-        return 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!bounded && a[i] == 0)
+            return 0;
     }
+    return 0;
+}
 } // namespace
 
 int CompareStrings(const char* a, const char* b, bool caseSensitive)

@@ -10,7 +10,10 @@
 class CCompareStringsLess
 {
 public:
-    explicit CCompareStringsLess(bool caseSensitive = false) : m_caseSensitive(caseSensitive) {}
+    explicit CCompareStringsLess(bool caseSensitive = false)
+        : m_caseSensitive(caseSensitive)
+    {
+    }
 
     bool operator()(const String& a, const String& b) const { return (*this)(a.c_str(), b.c_str()); }
     bool operator()(const CStringBuffer& a, const CStringBuffer& b) const { return (*this)(a.Data(), b.Data()); }

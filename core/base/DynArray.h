@@ -32,7 +32,9 @@ public:
     }
 
     TDynArray(TDynArray&& other) noexcept
-        : m_data(other.m_data), m_count(other.m_count), m_capacity(other.m_capacity)
+        : m_data(other.m_data)
+        , m_count(other.m_count)
+        , m_capacity(other.m_capacity)
     {
         other.m_data = nullptr;
         other.m_count = 0;

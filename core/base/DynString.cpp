@@ -6,34 +6,33 @@
 
 namespace
 {
-    char* AllocateText(uint32_t bytes)
-    {
-        return static_cast<char*>(GMallocTagged(bytes, MEMTAG_STRING));
-    }
+char* AllocateText(uint32_t bytes) { return static_cast<char*>(GMallocTagged(bytes, MEMTAG_STRING)); }
 
-    uint32_t SizeOf(const char* text)
-    {
-        return static_cast<uint32_t>(std::strlen(text)) + 1;
-    }
+uint32_t SizeOf(const char* text) { return static_cast<uint32_t>(std::strlen(text)) + 1; }
 } // namespace
 
-CDynString::CDynString() : m_text(AllocateText(2)), m_size(1), m_capacity(2)
+CDynString::CDynString()
+    : m_text(AllocateText(2))
+    , m_size(1)
+    , m_capacity(2)
 {
     m_text[0] = 0;
 }
 
-CDynString::CDynString(const char* text) : m_size(SizeOf(text ? text : "")), m_capacity(m_size)
+CDynString::CDynString(const char* text)
+    : m_size(SizeOf(text ? text : ""))
+    , m_capacity(m_size)
 {
     m_text = AllocateText(m_capacity);
     std::memcpy(m_text, text ? text : "", m_size);
 }
 
-CDynString::CDynString(const CDynString& other) : CDynString(other.m_text) {}
-
-CDynString::~CDynString()
+CDynString::CDynString(const CDynString& other)
+    : CDynString(other.m_text)
 {
-    GFree(m_text);
 }
+
+CDynString::~CDynString() { GFree(m_text); }
 
 CDynString& CDynString::operator=(const char* text)
 {
@@ -46,10 +45,7 @@ CDynString& CDynString::operator=(const char* text)
     return *this;
 }
 
-CDynString& CDynString::operator=(const CDynString& other)
-{
-    return this == &other ? *this : *this = other.m_text;
-}
+CDynString& CDynString::operator=(const CDynString& other) { return this == &other ? *this : *this = other.m_text; }
 
 void CDynString::Reserve(uint32_t n)
 {
@@ -83,10 +79,7 @@ bool CDynString::operator==(const CDynString& other) const
     return m_size == other.m_size && std::memcmp(m_text, other.m_text, m_size) == 0;
 }
 
-bool CDynString::operator==(const char* text) const
-{
-    return std::strcmp(m_text, text ? text : "") == 0;
-}
+bool CDynString::operator==(const char* text) const { return std::strcmp(m_text, text ? text : "") == 0; }
 
 const char* CDynString::ReallocateKeeping(uint32_t capacity, const char* text)
 {

@@ -8,7 +8,4 @@ String QZSys::CleanFilesystemPath(const char* path)
     return String(CStringBuffer(nativePath.c_str(), static_cast<int>(nativePath.Length())));
 }
 
-String QZSys::CleanFilesystemPath(const String& path)
-{
-    return CleanFilesystemPath(path.c_str());
-}
+String QZSys::CleanFilesystemPath(const String& path) { return CleanFilesystemPath(path.c_str()); }

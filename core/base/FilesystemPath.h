@@ -6,6 +6,6 @@
 
 namespace QZSys
 {
-    String CleanFilesystemPath(const char* path);
-    String CleanFilesystemPath(const String& path);
+String CleanFilesystemPath(const char* path);
+String CleanFilesystemPath(const String& path);
 } // namespace QZSys

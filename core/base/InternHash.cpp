@@ -22,18 +22,13 @@ uint32_t GMurmurHash2(const void* bytes, uint32_t byteCount, uint32_t seed)
     }
     switch (left)
     {
-    case 3:
-        h ^= static_cast<uint32_t>(data[2]) << 16;
-        [[fallthrough]];
-    case 2:
-        h ^= static_cast<uint32_t>(data[1]) << 8;
-        [[fallthrough]];
-    case 1:
-        h ^= data[0];
-        h *= m;
-        break;
-    default:
-        break;
+        case 3: h ^= static_cast<uint32_t>(data[2]) << 16; [[fallthrough]];
+        case 2: h ^= static_cast<uint32_t>(data[1]) << 8; [[fallthrough]];
+        case 1:
+            h ^= data[0];
+            h *= m;
+            break;
+        default: break;
     }
     h ^= h >> 13;
     h *= m;

@@ -39,7 +39,10 @@ template <class TBuffer, class TOwner>
 class TStringContainer final : public CRefCountedObject
 {
 public:
-    explicit TStringContainer(const TBuffer& text) : m_text(text) {}
+    explicit TStringContainer(const TBuffer& text)
+        : m_text(text)
+    {
+    }
     ~TStringContainer() override;
 
     // Defined by each string kind.
@@ -136,12 +139,14 @@ public:
     template <class TParts>
     uint32_t Split(const TDerived& separator, TParts& parts) const
     {
-        return GetBuffer().ForEachPiece(separator.GetBuffer(), [&parts](TBuffer&& piece) {
-            if constexpr (requires { parts.PushBack(TDerived(piece)); })
-                parts.PushBack(TDerived(piece));
-            else
-                parts.Insert(TDerived(piece));
-        });
+        return GetBuffer().ForEachPiece(separator.GetBuffer(),
+                                        [&parts](TBuffer&& piece)
+                                        {
+                                            if constexpr (requires { parts.PushBack(TDerived(piece)); })
+                                                parts.PushBack(TDerived(piece));
+                                            else
+                                                parts.Insert(TDerived(piece));
+                                        });
     }
     // See TTextBuffer::ReplaceF; no change gives this very value.
     TDerived ReplaceF(const TDerived& find, const TDerived& replace, int start) const;

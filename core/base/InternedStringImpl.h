@@ -113,7 +113,7 @@ bool TInternedString<TChar, TBuffer, TDerived>::Split(const TDerived& separator,
 
 template <class TChar, class TBuffer, class TDerived>
 TDerived TInternedString<TChar, TBuffer, TDerived>::ReplaceF(const TDerived& find, const TDerived& replace,
-                                                           int start) const
+                                                             int start) const
 {
     const TBuffer& text = GetBuffer();
     if (find.IsEmpty() || text.Find(find.c_str(), find.Length(), start) < 0)
@@ -149,7 +149,8 @@ TDerived TInternedString<TChar, TBuffer, TDerived>::Join(const TDerived& separat
     TDynArray<TChar, TaggedAllocator<MEMTAG_STRING>> text;
     text.Resize(static_cast<uint32_t>(length));
     TChar* out = text.Data();
-    auto append = [&out](const TDerived& piece) {
+    auto append = [&out](const TDerived& piece)
+    {
         std::memcpy(out, piece.c_str(), sizeof(TChar) * static_cast<size_t>(piece.Length()));
         out += piece.Length();
     };
@@ -166,18 +167,18 @@ TDerived TInternedString<TChar, TBuffer, TDerived>::Join(const TDerived& separat
 
 namespace TextWords
 {
-    // Whether the buffer holds exactly the ASCII word.
-    template <class TBuffer>
-    bool Is(const TBuffer& text, const char* word)
+// Whether the buffer holds exactly the ASCII word.
+template <class TBuffer>
+bool Is(const TBuffer& text, const char* word)
+{
+    int i = 0;
+    for (; word[i] != 0; ++i)
     {
-        int i = 0;
-        for (; word[i] != 0; ++i)
-        {
-            if (i >= text.Length() || text[i] != static_cast<typename TBuffer::CharType>(word[i]))
-                return false;
-        }
-        return i == text.Length();
+        if (i >= text.Length() || text[i] != static_cast<typename TBuffer::CharType>(word[i]))
+            return false;
     }
+    return i == text.Length();
+}
 } // namespace TextWords
 
 template <class TChar, class TBuffer, class TDerived>
@@ -221,7 +222,7 @@ TDerived TInternedString<TChar, TBuffer, TDerived>::FromColor(uint32_t color)
 template <class TChar, class TBuffer, class TDerived>
 int TInternedString<TChar, TBuffer, TDerived>::ScanComponents(float* values, int count) const
 {
-    const TChar* format = count == 2 ? TTextFormats<TChar>::Vec2
+    const TChar* format = count == 2   ? TTextFormats<TChar>::Vec2
                           : count == 3 ? TTextFormats<TChar>::Vec3
                                        : TTextFormats<TChar>::Vec4;
     const int read = ScanText(c_str(), format, &values[0], &values[1], &values[2], &values[3]);
@@ -231,7 +232,7 @@ int TInternedString<TChar, TBuffer, TDerived>::ScanComponents(float* values, int
 template <class TChar, class TBuffer, class TDerived>
 TDerived TInternedString<TChar, TBuffer, TDerived>::PrintComponents(const float* values, int count)
 {
-    const TChar* format = count == 2 ? TTextFormats<TChar>::Vec2
+    const TChar* format = count == 2   ? TTextFormats<TChar>::Vec2
                           : count == 3 ? TTextFormats<TChar>::Vec3
                                        : TTextFormats<TChar>::Vec4;
     TChar text[256];

@@ -37,15 +37,9 @@ void CPath::Set(const char* text)
     SetInternal(work, static_cast<int>(length));
 }
 
-void CPath::Set(const String& text)
-{
-    Set(text.c_str());
-}
+void CPath::Set(const String& text) { Set(text.c_str()); }
 
-void CPath::SetPreserveCase(const char* text)
-{
-    Set(text);
-}
+void CPath::SetPreserveCase(const char* text) { Set(text); }
 
 void CPath::SetInternal(const char* text, int length)
 {

@@ -2,15 +2,12 @@
 
 namespace
 {
-    // Built after the predefined strings (priority 112 and 113).
-    __attribute__((init_priority(114))) const String GPlatformSuffixes[PLATFORM_COUNT] = {
-        "_w32", "_w64", "_ps4", "_xone", "_osx", "_linux", "_pc", "_???"};
+// Built after the predefined strings (priority 112 and 113).
+__attribute__((init_priority(114)))
+const String GPlatformSuffixes[PLATFORM_COUNT] = {"_w32", "_w64", "_ps4", "_xone", "_osx", "_linux", "_pc", "_???"};
 } // namespace
 
-EPlatform QZPlatform::GetCurrent()
-{
-    return PLATFORM_LINUX;
-}
+EPlatform QZPlatform::GetCurrent() { return PLATFORM_LINUX; }
 
 const String& QZPlatform::GetExt(EPlatform platform)
 {

@@ -19,9 +19,9 @@ enum EPlatform
 
 namespace QZPlatform
 {
-    // PLATFORM_LINUX.
-    EPlatform GetCurrent();
-    // "_w32", "_w64", "_ps4", "_xone", "_osx", "_linux", "_pc", "_???"; a
-    // value outside the table gives "_???".
-    const String& GetExt(EPlatform platform);
+// PLATFORM_LINUX.
+EPlatform GetCurrent();
+// "_w32", "_w64", "_ps4", "_xone", "_osx", "_linux", "_pc", "_???"; a
+// value outside the table gives "_???".
+const String& GetExt(EPlatform platform);
 } // namespace QZPlatform

@@ -21,7 +21,10 @@ struct PtrGuardianMultiThreadsSafe
     class CGuard : public CMutex::CScopedLock
     {
     public:
-        CGuard() : CMutex::CScopedLock(&GRefCountedObjectMutex) {}
+        CGuard()
+            : CMutex::CScopedLock(&GRefCountedObjectMutex)
+        {
+        }
     };
 };
 
@@ -45,7 +48,8 @@ public:
 
     Ptr() = default;
 
-    Ptr(T* object) : m_object(object)
+    Ptr(T* object)
+        : m_object(object)
     {
         if (m_object)
         {
@@ -54,10 +58,17 @@ public:
         }
     }
 
-    Ptr(const Ptr& other) : Ptr(other.m_object) {}
+    Ptr(const Ptr& other)
+        : Ptr(other.m_object)
+    {
+    }
 
     // Takes over the other's reference: no count change.
-    Ptr(Ptr&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+    Ptr(Ptr&& other) noexcept
+        : m_object(other.m_object)
+    {
+        other.m_object = nullptr;
+    }
 
     // Holds the other's object when it is a T (run-time check), else null.
     template <class U, class G>

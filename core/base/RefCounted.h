@@ -18,7 +18,10 @@ public:
     CRefCountedObject() = default;
     virtual ~CRefCountedObject() = default;
     // A copy is a new object: it starts uncounted.
-    CRefCountedObject(const CRefCountedObject&) : m_refCount(0) {}
+    CRefCountedObject(const CRefCountedObject&)
+        : m_refCount(0)
+    {
+    }
     CRefCountedObject& operator=(const CRefCountedObject&) { return *this; }
 
     // Explicit tear-down hook: owners of children clear them here so that

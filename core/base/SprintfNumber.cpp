@@ -6,33 +6,33 @@
 
 namespace
 {
-    // The scaled value and the index of its suffix (0 for none).
-    struct SScaled
-    {
-        float value;
-        int suffix;
-    };
+// The scaled value and the index of its suffix (0 for none).
+struct SScaled
+{
+    float value;
+    int suffix;
+};
 
-    SScaled Scale(int64_t value, float base)
+SScaled Scale(int64_t value, float base)
+{
+    const float magnitude = std::fabs(static_cast<float>(value));
+    float unit = base;
+    int suffix = 0;
+    while (suffix < 4 && magnitude >= unit)
     {
-        const float magnitude = std::fabs(static_cast<float>(value));
-        float unit = base;
-        int suffix = 0;
-        while (suffix < 4 && magnitude >= unit)
-        {
-            ++suffix;
-            if (suffix < 4)
-                unit *= base;
-        }
-        if (suffix == 0)
-            return {0.0f, 0};
-        float divisor = base;
-        for (int i = 1; i < suffix; ++i)
-            divisor *= base;
-        return {static_cast<float>(value) / divisor, suffix};
+        ++suffix;
+        if (suffix < 4)
+            unit *= base;
     }
+    if (suffix == 0)
+        return {0.0f, 0};
+    float divisor = base;
+    for (int i = 1; i < suffix; ++i)
+        divisor *= base;
+    return {static_cast<float>(value) / divisor, suffix};
+}
 
-    constexpr char Suffixes[] = " KMGT";
+constexpr char Suffixes[] = " KMGT";
 } // namespace
 
 char* SprintfNumber(int64_t value, char* buffer, float base)

@@ -23,22 +23,19 @@ template class TInternedString<char, CStringBuffer, String>;
 
 namespace
 {
-    // Tears the 8-bit table down at exit. Built at the very start of static
-    // initialisation, before GRefCountedObjectMutex and the predefined
-    // strings, so it is destroyed after all of them.
-    class StringsDestructor
-    {
-    public:
-        ~StringsDestructor() { String::TearDownTable(); }
-    };
+// Tears the 8-bit table down at exit. Built at the very start of static
+// initialisation, before GRefCountedObjectMutex and the predefined
+// strings, so it is destroyed after all of them.
+class StringsDestructor
+{
+public:
+    ~StringsDestructor() { String::TearDownTable(); }
+};
 
-    __attribute__((init_priority(102))) StringsDestructor GStringsDestructor;
+__attribute__((init_priority(102))) StringsDestructor GStringsDestructor;
 } // namespace
 
-String String::FromBool(bool value)
-{
-    return value ? StringTrue : StringFalse;
-}
+String String::FromBool(bool value) { return value ? StringTrue : StringFalse; }
 
 String String::PrintfToString(const char* format, ...)
 {
@@ -99,10 +96,7 @@ String String::ToPathNoExt() const
     return String(dot < 0 ? path : path.SubString(0, dot));
 }
 
-String String::GetFilenameNoExtFromPath() const
-{
-    return ToPathNoExt().GetFilenameFromPath();
-}
+String String::GetFilenameNoExtFromPath() const { return ToPathNoExt().GetFilenameFromPath(); }
 
 String String::GetDirectoryFromPath() const
 {

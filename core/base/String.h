@@ -26,7 +26,10 @@ public:
     using Base::ToVec4;
     String() = default;
     // The one-byte text; 0 gives the empty text.
-    String(unsigned char c) : Base(static_cast<char>(c)) {}
+    String(unsigned char c)
+        : Base(static_cast<char>(c))
+    {
+    }
 
     // StringTrue or StringFalse.
     static String FromBool(bool value);

@@ -25,7 +25,10 @@ public:
     using Element = TConstKeyPair<TBuffer, TContainer*>;
     using Tree = AVLtree<Element, TBuffer, TaggedAllocator<MEMTAG_STRING>>;
 
-    constexpr TStringTable() : m_trees() {}
+    constexpr TStringTable()
+        : m_trees()
+    {
+    }
     constexpr ~TStringTable() {}
     TStringTable(const TStringTable&) = delete;
     TStringTable& operator=(const TStringTable&) = delete;

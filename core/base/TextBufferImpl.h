@@ -12,78 +12,78 @@
 
 namespace TextUnits
 {
-    // A unit as a signed number: bytes sign-extended, wide units as they are.
-    inline int Signed(char c) { return static_cast<signed char>(c); }
-    inline int Signed(wchar_t c) { return static_cast<int>(c); }
+// A unit as a signed number: bytes sign-extended, wide units as they are.
+inline int Signed(char c) { return static_cast<signed char>(c); }
+inline int Signed(wchar_t c) { return static_cast<int>(c); }
 
-    // The value the trimming compares with 32: bytes unsigned, wide units signed.
-    inline int TrimValue(char c) { return static_cast<unsigned char>(c); }
-    inline int TrimValue(wchar_t c) { return static_cast<int>(c); }
+// The value the trimming compares with 32: bytes unsigned, wide units signed.
+inline int TrimValue(char c) { return static_cast<unsigned char>(c); }
+inline int TrimValue(wchar_t c) { return static_cast<int>(c); }
 
-    template <class TChar>
-    bool IsDigit(TChar c)
+template <class TChar>
+bool IsDigit(TChar c)
+{
+    return c >= TChar('0') && c <= TChar('9');
+}
+
+template <class TChar>
+TChar Upper(TChar c)
+{
+    return c >= TChar('a') && c <= TChar('z') ? TChar(c - 32) : c;
+}
+
+template <class TChar>
+TChar Lower(TChar c)
+{
+    return c >= TChar('A') && c <= TChar('Z') ? TChar(c + 32) : c;
+}
+
+template <class TChar>
+int Length(const TChar* text)
+{
+    int n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n;
+}
+
+// Index of the first unit where a and b differ within n units, or -1.
+// Compares eight bytes at a time: the interning tables compare keys that
+// often share long prefixes.
+template <class TChar>
+int FirstDifference(const TChar* a, const TChar* b, size_t n)
+{
+    static_assert(std::endian::native == std::endian::little, "the lowest differing byte is the first");
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    const size_t bytes = n * sizeof(TChar);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
     {
-        return c >= TChar('0') && c <= TChar('9');
+        uint64_t wx, wy;
+        std::memcpy(&wx, x + i, 8);
+        std::memcpy(&wy, y + i, 8);
+        if (wx != wy)
+            return static_cast<int>((i + static_cast<size_t>(__builtin_ctzll(wx ^ wy)) / 8) / sizeof(TChar));
     }
-
-    template <class TChar>
-    TChar Upper(TChar c)
+    for (; i < bytes; ++i)
     {
-        return c >= TChar('a') && c <= TChar('z') ? TChar(c - 32) : c;
+        if (x[i] != y[i])
+            return static_cast<int>(i / sizeof(TChar));
     }
+    return -1;
+}
 
-    template <class TChar>
-    TChar Lower(TChar c)
+template <class TChar>
+bool Matches(const TChar* at, const TChar* text, int n)
+{
+    for (int i = 0; i < n; ++i)
     {
-        return c >= TChar('A') && c <= TChar('Z') ? TChar(c + 32) : c;
+        if (at[i] != text[i])
+            return false;
     }
-
-    template <class TChar>
-    int Length(const TChar* text)
-    {
-        int n = 0;
-        while (text[n] != 0)
-            ++n;
-        return n;
-    }
-
-    // Index of the first unit where a and b differ within n units, or -1.
-    // Compares eight bytes at a time: the interning tables compare keys that
-    // often share long prefixes.
-    template <class TChar>
-    int FirstDifference(const TChar* a, const TChar* b, size_t n)
-    {
-        static_assert(std::endian::native == std::endian::little, "the lowest differing byte is the first");
-        const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-        const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-        const size_t bytes = n * sizeof(TChar);
-        size_t i = 0;
-        for (; i + 8 <= bytes; i += 8)
-        {
-            uint64_t wx, wy;
-            std::memcpy(&wx, x + i, 8);
-            std::memcpy(&wy, y + i, 8);
-            if (wx != wy)
-                return static_cast<int>((i + static_cast<size_t>(__builtin_ctzll(wx ^ wy)) / 8) / sizeof(TChar));
-        }
-        for (; i < bytes; ++i)
-        {
-            if (x[i] != y[i])
-                return static_cast<int>(i / sizeof(TChar));
-        }
-        return -1;
-    }
-
-    template <class TChar>
-    bool Matches(const TChar* at, const TChar* text, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            if (at[i] != text[i])
-                return false;
-        }
-        return true;
-    }
+    return true;
+}
 } // namespace TextUnits
 
 // --- Storage ---
@@ -95,7 +95,10 @@ TChar* TTextBuffer<TChar, TSize, TDerived>::Allocate(int units)
 }
 
 template <class TChar, class TSize, class TDerived>
-TTextBuffer<TChar, TSize, TDerived>::TTextBuffer() : m_data(Allocate(1)), m_size(1), m_capacity(1)
+TTextBuffer<TChar, TSize, TDerived>::TTextBuffer()
+    : m_data(Allocate(1))
+    , m_size(1)
+    , m_capacity(1)
 {
     m_data[0] = 0;
 }
@@ -116,14 +119,18 @@ TTextBuffer<TChar, TSize, TDerived>::TTextBuffer(const TChar* text, int n)
 
 template <class TChar, class TSize, class TDerived>
 TTextBuffer<TChar, TSize, TDerived>::TTextBuffer(SUninitialised, int size)
-    : m_data(Allocate(size)), m_size(static_cast<TSize>(size)), m_capacity(static_cast<TSize>(size))
+    : m_data(Allocate(size))
+    , m_size(static_cast<TSize>(size))
+    , m_capacity(static_cast<TSize>(size))
 {
     m_data[size - 1] = 0;
 }
 
 template <class TChar, class TSize, class TDerived>
 TTextBuffer<TChar, TSize, TDerived>::TTextBuffer(const TTextBuffer& other)
-    : m_data(Allocate(static_cast<int>(other.m_size))), m_size(other.m_size), m_capacity(other.m_size)
+    : m_data(Allocate(static_cast<int>(other.m_size)))
+    , m_size(other.m_size)
+    , m_capacity(other.m_size)
 {
     std::memcpy(m_data, other.m_data, sizeof(TChar) * static_cast<size_t>(m_size));
 }
@@ -170,7 +177,8 @@ bool TTextBuffer<TChar, TSize, TDerived>::operator<(const TTextBuffer& other) co
 template <class TChar, class TSize, class TDerived>
 bool TTextBuffer<TChar, TSize, TDerived>::operator==(const TTextBuffer& other) const
 {
-    return m_size == other.m_size && std::memcmp(m_data, other.m_data, sizeof(TChar) * static_cast<size_t>(m_size)) == 0;
+    return m_size == other.m_size &&
+           std::memcmp(m_data, other.m_data, sizeof(TChar) * static_cast<size_t>(m_size)) == 0;
 }
 
 // --- Building ---
@@ -444,7 +452,7 @@ TDerived TTextBuffer<TChar, TSize, TDerived>::Trim() const
 
 template <class TChar, class TSize, class TDerived>
 TDerived TTextBuffer<TChar, TSize, TDerived>::ReplaceF(const TTextBuffer& find, const TTextBuffer& replace,
-                                                      int start) const
+                                                       int start) const
 {
     const int findLength = find.Length();
     const int replaceLength = replace.Length();

@@ -52,12 +52,6 @@ int ScanText(const wchar_t* text, const wchar_t* format, ...)
     return read;
 }
 
-long ParseLeadingLong(const char* text)
-{
-    return std::strtol(text, nullptr, 10);
-}
+long ParseLeadingLong(const char* text) { return std::strtol(text, nullptr, 10); }
 
-long ParseLeadingLong(const wchar_t* text)
-{
-    return std::wcstol(text, nullptr, 10);
-}
+long ParseLeadingLong(const wchar_t* text) { return std::wcstol(text, nullptr, 10); }

@@ -23,19 +23,19 @@ long ParseLeadingLong(const wchar_t* text);
 template <class TChar>
 struct TTextFormats;
 
-#define IRONVALE_TEXT_FORMATS(TChar, P)                                                                                \
-    template <>                                                                                                        \
-    struct TTextFormats<TChar>                                                                                         \
-    {                                                                                                                  \
-        static constexpr const TChar* Int = P##"%d";                                                                   \
-        static constexpr const TChar* UInt = P##"%u";                                                                  \
-        static constexpr const TChar* General = P##"%g";                                                               \
-        static constexpr const TChar* FixedTemplate = P##"%%.%if";                                                     \
-        static constexpr const TChar* Hex = P##"%x";                                                                   \
-        static constexpr const TChar* Color = P##"%8X";                                                                \
-        static constexpr const TChar* Vec2 = P##"(%g,%g)";                                                             \
-        static constexpr const TChar* Vec3 = P##"(%g,%g,%g)";                                                          \
-        static constexpr const TChar* Vec4 = P##"(%g,%g,%g,%g)";                                                       \
+#define IRONVALE_TEXT_FORMATS(TChar, P)                            \
+    template <>                                                    \
+    struct TTextFormats<TChar>                                     \
+    {                                                              \
+        static constexpr const TChar* Int = P##"%d";               \
+        static constexpr const TChar* UInt = P##"%u";              \
+        static constexpr const TChar* General = P##"%g";           \
+        static constexpr const TChar* FixedTemplate = P##"%%.%if"; \
+        static constexpr const TChar* Hex = P##"%x";               \
+        static constexpr const TChar* Color = P##"%8X";            \
+        static constexpr const TChar* Vec2 = P##"(%g,%g)";         \
+        static constexpr const TChar* Vec3 = P##"(%g,%g,%g)";      \
+        static constexpr const TChar* Vec4 = P##"(%g,%g,%g,%g)";   \
     };
 
 IRONVALE_TEXT_FORMATS(char, )

@@ -25,49 +25,43 @@ template class TInternedString<wchar_t, CUniStringBuffer, UniString>;
 
 namespace
 {
-    // Tears the wide table down at exit. Built before every ordinary static
-    // object, so it is destroyed after all of them.
-    class UniStringsDestructor
-    {
-    public:
-        ~UniStringsDestructor() { UniString::TearDownTable(); }
-    };
+// Tears the wide table down at exit. Built before every ordinary static
+// object, so it is destroyed after all of them.
+class UniStringsDestructor
+{
+public:
+    ~UniStringsDestructor() { UniString::TearDownTable(); }
+};
 
-    __attribute__((init_priority(102))) UniStringsDestructor GUniStringsDestructor;
+__attribute__((init_priority(102))) UniStringsDestructor GUniStringsDestructor;
 
-    // The n units converted one by one, at most one byte each; stops at the
-    // first unit that does not convert to a single byte.
-    CStringBuffer Narrow(const wchar_t* text, int n)
+// The n units converted one by one, at most one byte each; stops at the
+// first unit that does not convert to a single byte.
+CStringBuffer Narrow(const wchar_t* text, int n)
+{
+    TDynArray<char, TaggedAllocator<MEMTAG_STRING>> bytes;
+    bytes.Resize(static_cast<uint32_t>(n));
+    std::mbstate_t state{};
+    int length = 0;
+    for (int i = 0; i < n; ++i)
     {
-        TDynArray<char, TaggedAllocator<MEMTAG_STRING>> bytes;
-        bytes.Resize(static_cast<uint32_t>(n));
-        std::mbstate_t state{};
-        int length = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            char converted[MB_LEN_MAX];
-            if (std::wcrtomb(converted, text[i], &state) != 1)
-                break;
-            bytes[length++] = converted[0];
-        }
-        return CStringBuffer(bytes.Data(), length);
+        char converted[MB_LEN_MAX];
+        if (std::wcrtomb(converted, text[i], &state) != 1)
+            break;
+        bytes[length++] = converted[0];
     }
+    return CStringBuffer(bytes.Data(), length);
+}
 } // namespace
 
-UniString UniString::FromBool(bool value)
-{
-    return value ? UniStringTrue : UniStringFalse;
-}
+UniString UniString::FromBool(bool value) { return value ? UniStringTrue : UniStringFalse; }
 
 UniString UniString::Join(const UniString& separator, const TDynArray<UniString>& parts)
 {
     return Base::Join(separator, parts.Data(), parts.Count());
 }
 
-UniString UniString::FromString(const String& text)
-{
-    return FromString(text.c_str());
-}
+UniString UniString::FromString(const String& text) { return FromString(text.c_str()); }
 
 UniString UniString::FromString(const char* text)
 {
@@ -99,10 +93,7 @@ UniString UniString::FromString(const char* text)
     return UniString(CUniStringBuffer(units.Data(), static_cast<int>(count)));
 }
 
-String UniString::ToString() const
-{
-    return String(Narrow(c_str(), Length()));
-}
+String UniString::ToString() const { return String(Narrow(c_str(), Length())); }
 
 String String::FromLocString(const wchar_t* text)
 {
@@ -111,10 +102,7 @@ String String::FromLocString(const wchar_t* text)
     return String(Narrow(text, static_cast<int>(std::wcslen(text))));
 }
 
-String String::FromLocString(const UniString& text)
-{
-    return FromLocString(text.c_str());
-}
+String String::FromLocString(const UniString& text) { return FromLocString(text.c_str()); }
 
 UniString UniString::PrintfToString(const wchar_t* format, ...)
 {

@@ -44,8 +44,8 @@ void FileDataConvertFunctionVec2(void* target, const char* text)
 void FileDataConvertFunctionVec3Range(void* target, const char* text)
 {
     Vec4* range = static_cast<Vec4*>(target);
-    std::sscanf(text, "( %f, %f, %f ) ( %f, %f, %f )", &range[0].x, &range[0].y, &range[0].z, &range[1].x,
-                &range[1].y, &range[1].z);
+    std::sscanf(text, "( %f, %f, %f ) ( %f, %f, %f )", &range[0].x, &range[0].y, &range[0].z, &range[1].x, &range[1].y,
+                &range[1].z);
 }
 
 void FileDataConvertFunctionVec4Range(void* target, const char* text)

@@ -7,56 +7,56 @@
 
 namespace
 {
-    // A [begin, end) range of the text.
-    struct SRange
+// A [begin, end) range of the text.
+struct SRange
+{
+    const char* begin;
+    const char* end;
+
+    bool Empty() const { return begin == end; }
+    String ToString() const { return String(CStringBuffer(begin, static_cast<int>(end - begin))); }
+};
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+SRange Trim(SRange range)
+{
+    while (range.begin < range.end && IsTrimmed(*range.begin))
+        ++range.begin;
+    while (range.end > range.begin && IsTrimmed(range.end[-1]))
+        --range.end;
+    return range;
+}
+
+// Calls line(SRange) for every trimmed line that is neither empty nor a
+// comment, the piece after the last line feed included.
+template <class TFunction>
+void ForEachLine(const char* text, TFunction&& line)
+{
+    const char* end = text + std::strlen(text);
+    for (const char* begin = text;;)
     {
-        const char* begin;
-        const char* end;
-
-        bool Empty() const { return begin == end; }
-        String ToString() const { return String(CStringBuffer(begin, static_cast<int>(end - begin))); }
-    };
-
-    bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-    SRange Trim(SRange range)
-    {
-        while (range.begin < range.end && IsTrimmed(*range.begin))
-            ++range.begin;
-        while (range.end > range.begin && IsTrimmed(range.end[-1]))
-            --range.end;
-        return range;
-    }
-
-    // Calls line(SRange) for every trimmed line that is neither empty nor a
-    // comment, the piece after the last line feed included.
-    template <class TFunction>
-    void ForEachLine(const char* text, TFunction&& line)
-    {
-        const char* end = text + std::strlen(text);
-        for (const char* begin = text;;)
-        {
-            const char* feed = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
-            const SRange trimmed = Trim({begin, feed ? feed : end});
-            if (!trimmed.Empty() && *trimmed.begin != '#')
-                line(trimmed);
-            if (!feed)
-                return;
-            begin = feed + 1;
-        }
-    }
-
-    // Stores a "key = value" line into data; a line without '=' is skipped.
-    void StoreEntry(SRange line, TMap<String, String>& data)
-    {
-        const char* equals = static_cast<const char*>(std::memchr(line.begin, '=', line.end - line.begin));
-        if (!equals)
+        const char* feed = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+        const SRange trimmed = Trim({begin, feed ? feed : end});
+        if (!trimmed.Empty() && *trimmed.begin != '#')
+            line(trimmed);
+        if (!feed)
             return;
-        data.Insert(Trim({line.begin, equals}).ToString(), Trim({equals + 1, line.end}).ToString());
+        begin = feed + 1;
     }
+}
 
-    // First character '[' and last ']' (so at least two characters).
-    bool IsSectionHeader(SRange line) { return *line.begin == '[' && line.end[-1] == ']'; }
+// Stores a "key = value" line into data; a line without '=' is skipped.
+void StoreEntry(SRange line, TMap<String, String>& data)
+{
+    const char* equals = static_cast<const char*>(std::memchr(line.begin, '=', line.end - line.begin));
+    if (!equals)
+        return;
+    data.Insert(Trim({line.begin, equals}).ToString(), Trim({equals + 1, line.end}).ToString());
+}
+
+// First character '[' and last ']' (so at least two characters).
+bool IsSectionHeader(SRange line) { return *line.begin == '[' && line.end[-1] == ']'; }
 } // namespace
 
 void ParseKeyValueText(const char* text, CKeyValueData& data)
@@ -69,15 +69,17 @@ void ParseKeyValueSections(const char* text, CKeyValueSections& sections)
     // Key lines before the first header of this text have no section: they
     // are skipped, so the sections held before are never touched.
     bool inSection = false;
-    ForEachLine(text, [&](SRange line) {
-        if (IsSectionHeader(line))
-        {
-            sections.PushBack({SRange{line.begin + 1, line.end - 1}.ToString(), TMap<String, String>()});
-            inSection = true;
-        }
-        else if (inSection)
-            StoreEntry(line, sections.Back().second);
-    });
+    ForEachLine(text,
+                [&](SRange line)
+                {
+                    if (IsSectionHeader(line))
+                    {
+                        sections.PushBack({SRange{line.begin + 1, line.end - 1}.ToString(), TMap<String, String>()});
+                        inSection = true;
+                    }
+                    else if (inSection)
+                        StoreEntry(line, sections.Back().second);
+                });
 }
 
 void WriteKeyValueData(CFileWriterContainer& writer, const CKeyValueData& data)
@@ -97,25 +99,25 @@ void WriteKeyValueSections(CFileWriterContainer& writer, const CKeyValueSections
 
 namespace
 {
-    // The whole file in one read; false for a missing or empty file (the
-    // text ends at its first zero byte).
-    bool ReadText(CFileSystem& fileSystem, const String& path, CStringBuffer& text)
-    {
-        fileSystem.ReadFileToStringBuffer(path, text);
-        return text.c_str()[0] != 0;
-    }
+// The whole file in one read; false for a missing or empty file (the
+// text ends at its first zero byte).
+bool ReadText(CFileSystem& fileSystem, const String& path, CStringBuffer& text)
+{
+    fileSystem.ReadFileToStringBuffer(path, text);
+    return text.c_str()[0] != 0;
+}
 
-    // Writes through write(CFileWriterContainer&) into a file opened for
-    // writing; false, nothing written, when it did not open.
-    template <class TFunction>
-    bool WriteFile(CFileSystem& fileSystem, const String& path, TFunction&& write)
-    {
-        Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = fileSystem.OpenFileForWrite(path);
-        if (!writer->GetFile()->IsValid())
-            return false;
-        write(*writer);
-        return true; // the file closes with the last reference to writer
-    }
+// Writes through write(CFileWriterContainer&) into a file opened for
+// writing; false, nothing written, when it did not open.
+template <class TFunction>
+bool WriteFile(CFileSystem& fileSystem, const String& path, TFunction&& write)
+{
+    Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer = fileSystem.OpenFileForWrite(path);
+    if (!writer->GetFile()->IsValid())
+        return false;
+    write(*writer);
+    return true; // the file closes with the last reference to writer
+}
 } // namespace
 
 bool LoadKeyValueData(CFileSystem& fileSystem, const String& path, CKeyValueData& data)

@@ -64,14 +64,13 @@ bool AddToBuffer(char* buffer, int size, int& position, const char* text, int le
 
 namespace
 {
-    bool AddText(char* buffer, int size, int& position, const String& text, bool escape)
-    {
-        return AddToBuffer(buffer, size, position, text.c_str(), text.Length(), escape);
-    }
+bool AddText(char* buffer, int size, int& position, const String& text, bool escape)
+{
+    return AddToBuffer(buffer, size, position, text.c_str(), text.Length(), escape);
+}
 } // namespace
 
-bool CFileDataSimpleXMLNode::ToBuffer(char* buffer, int size, int& position, bool open, bool content,
-                                      bool close) const
+bool CFileDataSimpleXMLNode::ToBuffer(char* buffer, int size, int& position, bool open, bool content, bool close) const
 {
     if (open)
     {

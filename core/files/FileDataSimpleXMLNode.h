@@ -29,7 +29,10 @@ public:
     static constexpr int AsStringBufferSize = 65536;
 
     CFileDataSimpleXMLNode() = default;
-    explicit CFileDataSimpleXMLNode(const String& name) : m_name(name) {}
+    explicit CFileDataSimpleXMLNode(const String& name)
+        : m_name(name)
+    {
+    }
 
     // --- Building ---
     // False, nothing changed, when the same node is already a child.

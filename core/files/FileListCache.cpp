@@ -12,98 +12,95 @@ const char* cacheDataFileName = "data/files_list_data.cache";
 
 namespace
 {
-    // Texts are read back into a buffer of this many bytes, terminator included.
-    constexpr uint32_t TextBufferSize = 1024;
+// Texts are read back into a buffer of this many bytes, terminator included.
+constexpr uint32_t TextBufferSize = 1024;
 
-    struct SRegisteredQuery
+struct SRegisteredQuery
+{
+    const char* folder;
+    const char* pattern;
+    bool recursive;
+};
+
+// The order is part of the format: the header lists the same folders.
+constexpr SRegisteredQuery RegisteredQueries[] = {
+    {"data\\shaders\\", "*.hlsl", false},
+    {"data\\", "*.tga", true},
+    {"data\\", "*.jpg", true},
+    {"data\\", "*.dds", true},
+    {"data\\", "*.png", true},
+    {"data\\", "*.gnf", true},
+    {"data\\", "*.jpgimage", true},
+    {"data\\", "*.xbi", true},
+    {"data\\", "*.anim", true},
+    {"data\\scripts\\main\\", "*.nut", true},
+    {"data\\scripts\\gameplay\\base_templates\\", "*.nut", true},
+    {"data\\scripts\\gameplay\\base_templates\\", "*.ai", true},
+    {"data\\textures\\ui\\hud\\", "*.tga", true},
+    {"data\\textures\\ui\\hud\\", "*.jpg", true},
+    {"data\\textures\\ui\\hud\\", "*.dds", true},
+    {"data\\textures\\ui\\hud\\", "*.png", true},
+    {"data\\textures\\ui\\hud\\", "*.gnf", true},
+    {"data\\textures\\ui\\hud\\", "*.jpgimage", true},
+    {"data\\textures\\ui\\hud\\", "*.xbi", true},
+    {"data\\textures\\ui\\hud\\", "*.anim", true},
+};
+
+template <class T>
+bool GetExact(CFileReaderContainer& reader, T& value)
+{
+    return reader.Get(value) == sizeof(T);
+}
+
+// A length-prefixed text of at most TextBufferSize - 1 bytes.
+bool GetText(CFileReaderContainer& reader, String& text)
+{
+    uint32_t length = 0;
+    char buffer[TextBufferSize];
+    if (!GetExact(reader, length) || length >= TextBufferSize || reader.Read(buffer, length) != length)
+        return false;
+    buffer[length] = 0;
+    text = String(buffer);
+    return true;
+}
+
+uint32_t ReadU32(const unsigned char* at)
+{
+    uint32_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+// Whether the query's records all lie inside the data block.
+bool RecordsFit(const CFileListCache::FindFilesQuery& query, const unsigned char* data, uint32_t size)
+{
+    uint64_t at = query.m_dataOffset;
+    for (uint32_t i = 0; i < query.m_fileCount; ++i)
     {
-        const char* folder;
-        const char* pattern;
-        bool recursive;
-    };
-
-    // The order is part of the format: the header lists the same folders.
-    constexpr SRegisteredQuery RegisteredQueries[] = {
-        {"data\\shaders\\", "*.hlsl", false},
-        {"data\\", "*.tga", true},
-        {"data\\", "*.jpg", true},
-        {"data\\", "*.dds", true},
-        {"data\\", "*.png", true},
-        {"data\\", "*.gnf", true},
-        {"data\\", "*.jpgimage", true},
-        {"data\\", "*.xbi", true},
-        {"data\\", "*.anim", true},
-        {"data\\scripts\\main\\", "*.nut", true},
-        {"data\\scripts\\gameplay\\base_templates\\", "*.nut", true},
-        {"data\\scripts\\gameplay\\base_templates\\", "*.ai", true},
-        {"data\\textures\\ui\\hud\\", "*.tga", true},
-        {"data\\textures\\ui\\hud\\", "*.jpg", true},
-        {"data\\textures\\ui\\hud\\", "*.dds", true},
-        {"data\\textures\\ui\\hud\\", "*.png", true},
-        {"data\\textures\\ui\\hud\\", "*.gnf", true},
-        {"data\\textures\\ui\\hud\\", "*.jpgimage", true},
-        {"data\\textures\\ui\\hud\\", "*.xbi", true},
-        {"data\\textures\\ui\\hud\\", "*.anim", true},
-    };
-
-    template <class T>
-    bool GetExact(CFileReaderContainer& reader, T& value)
-    {
-        return reader.Get(value) == sizeof(T);
-    }
-
-    // A length-prefixed text of at most TextBufferSize - 1 bytes.
-    bool GetText(CFileReaderContainer& reader, String& text)
-    {
-        uint32_t length = 0;
-        char buffer[TextBufferSize];
-        if (!GetExact(reader, length) || length >= TextBufferSize || reader.Read(buffer, length) != length)
+        if (at + 4 > size)
             return false;
-        buffer[length] = 0;
-        text = String(buffer);
-        return true;
+        const uint32_t length = ReadU32(data + at);
+        if (length >= TextBufferSize || at + 4 + length > size)
+            return false;
+        at += 4 + length;
     }
+    return true;
+}
 
-    uint32_t ReadU32(const unsigned char* at)
-    {
-        uint32_t value;
-        std::memcpy(&value, at, sizeof(value));
-        return value;
-    }
+template <class T>
+uint32_t Put(QZSys::FileHandle file, const T& value)
+{
+    return QZSys::WriteFile(file, &value, sizeof(T));
+}
 
-    // Whether the query's records all lie inside the data block.
-    bool RecordsFit(const CFileListCache::FindFilesQuery& query, const unsigned char* data, uint32_t size)
-    {
-        uint64_t at = query.m_dataOffset;
-        for (uint32_t i = 0; i < query.m_fileCount; ++i)
-        {
-            if (at + 4 > size)
-                return false;
-            const uint32_t length = ReadU32(data + at);
-            if (length >= TextBufferSize || at + 4 + length > size)
-                return false;
-            at += 4 + length;
-        }
-        return true;
-    }
-
-    template <class T>
-    uint32_t Put(QZSys::FileHandle file, const T& value)
-    {
-        return QZSys::WriteFile(file, &value, sizeof(T));
-    }
-
-    uint32_t PutText(QZSys::FileHandle file, const String& text)
-    {
-        const uint32_t length = static_cast<uint32_t>(text.Length());
-        return Put(file, length) + QZSys::WriteFile(file, text.c_str(), length);
-    }
+uint32_t PutText(QZSys::FileHandle file, const String& text)
+{
+    const uint32_t length = static_cast<uint32_t>(text.Length());
+    return Put(file, length) + QZSys::WriteFile(file, text.c_str(), length);
+}
 } // namespace
 
-CFileListCache::~CFileListCache()
-{
-    Discard();
-}
+CFileListCache::~CFileListCache() { Discard(); }
 
 void CFileListCache::Discard()
 {
@@ -145,9 +142,9 @@ bool CFileListCache::ReadCache(CFileSystem& fileSystem)
             }
             query.m_recursive = recursive != 0;
             m_loaded.PushBack(query);
-            GLogSystem.PrintF(nullptr, LOG_INFO, "File query loaded: dir[%s] pattern[%s] recursive[%d] filesCount[%d]\n",
-                              query.m_folder.c_str(), query.m_pattern.c_str(), int(recursive),
-                              int(query.m_fileCount));
+            GLogSystem.PrintF(nullptr, LOG_INFO,
+                              "File query loaded: dir[%s] pattern[%s] recursive[%d] filesCount[%d]\n",
+                              query.m_folder.c_str(), query.m_pattern.c_str(), int(recursive), int(query.m_fileCount));
         }
     }
 

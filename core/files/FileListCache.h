@@ -35,15 +35,17 @@ public:
     {
         FindFilesQuery() = default;
         FindFilesQuery(const String& folder, const String& pattern, bool recursive)
-            : m_folder(folder), m_pattern(pattern), m_recursive(recursive)
+            : m_folder(folder)
+            , m_pattern(pattern)
+            , m_recursive(recursive)
         {
         }
 
         String m_folder;  // relative, '\' separators, trailing '\'
         String m_pattern; // such as "*.tga"
         bool m_recursive = false;
-        uint64_t m_time = 0;      // the folder's last write time when written; never compared
-        uint32_t m_fileCount = 0; // file records of this query in the data file
+        uint64_t m_time = 0;       // the folder's last write time when written; never compared
+        uint32_t m_fileCount = 0;  // file records of this query in the data file
         uint32_t m_dataOffset = 0; // byte offset of its first record
     };
 

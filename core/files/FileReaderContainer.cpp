@@ -6,9 +6,9 @@
 
 namespace
 {
-    // Strings up to this length are read into a buffer on the stack; longer
-    // ones take a block of their own.
-    constexpr uint32_t StackStringLength = 256;
+// Strings up to this length are read into a buffer on the stack; longer
+// ones take a block of their own.
+constexpr uint32_t StackStringLength = 256;
 } // namespace
 
 CFileReaderContainer::~CFileReaderContainer()
@@ -46,32 +46,28 @@ bool CFileReaderContainer::Seek(int32_t offset, int origin)
         int64_t position;
         switch (origin)
         {
-        case 0: position = offset; break;
-        case 1: position = static_cast<int64_t>(m_preloadPosition) + offset; break;
-        case 2: position = static_cast<int64_t>(m_preloadSize) + offset; break;
-        default: return false;
+            case 0: position = offset; break;
+            case 1: position = static_cast<int64_t>(m_preloadPosition) + offset; break;
+            case 2: position = static_cast<int64_t>(m_preloadSize) + offset; break;
+            default: return false;
         }
-        m_preloadPosition = static_cast<int32_t>(position < 0 ? 0 : position > m_preloadSize ? m_preloadSize : position);
+        m_preloadPosition = static_cast<int32_t>(position < 0               ? 0
+                                                 : position > m_preloadSize ? m_preloadSize
+                                                                            : position);
         return true;
     }
     switch (origin)
     {
-    case 0: return m_file->SetPositionToBegin(offset);
-    case 1: return m_file->SetPosition(offset);
-    case 2: return m_file->SetPositionToEnd() && m_file->SetPosition(offset);
-    default: return false;
+        case 0: return m_file->SetPositionToBegin(offset);
+        case 1: return m_file->SetPosition(offset);
+        case 2: return m_file->SetPositionToEnd() && m_file->SetPosition(offset);
+        default: return false;
     }
 }
 
-int32_t CFileReaderContainer::Tell() const
-{
-    return m_preload ? m_preloadPosition : m_file->GetPosition();
-}
+int32_t CFileReaderContainer::Tell() const { return m_preload ? m_preloadPosition : m_file->GetPosition(); }
 
-bool CFileReaderContainer::Eof() const
-{
-    return m_preload ? m_preloadPosition >= m_preloadSize : m_file->Eof();
-}
+bool CFileReaderContainer::Eof() const { return m_preload ? m_preloadPosition >= m_preloadSize : m_file->Eof(); }
 
 bool CFileReaderContainer::Close()
 {
@@ -110,7 +106,8 @@ uint32_t CFileReaderContainer::Get<String>(String& value)
         }
         const char* text = m_preload + m_preloadPosition;
         const void* zero = std::memchr(text, 0, length);
-        const int textLength = zero ? static_cast<int>(static_cast<const char*>(zero) - text) : static_cast<int>(length);
+        const int textLength =
+            zero ? static_cast<int>(static_cast<const char*>(zero) - text) : static_cast<int>(length);
         value = String(CStringBuffer(text, textLength));
         m_preloadPosition += static_cast<int32_t>(length);
         return length;

@@ -37,7 +37,10 @@ public:
     static constexpr int32_t MaxPreloadSize = 0x10000000;
 
     // Takes ownership of file (never null).
-    explicit CFileReaderContainer(IFile* file) : m_file(file) {}
+    explicit CFileReaderContainer(IFile* file)
+        : m_file(file)
+    {
+    }
     // Closes and deletes the file and releases the preload block.
     ~CFileReaderContainer() override;
     CFileReaderContainer(const CFileReaderContainer&) = delete;

@@ -21,34 +21,31 @@ bool CCompareStringPairFirstGreater::operator()(const TPair<String, String>& a, 
 
 namespace
 {
-    enum class EEntryKind
-    {
-        Folder,
-        Other,
-        Unreadable
-    };
+enum class EEntryKind
+{
+    Folder,
+    Other,
+    Unreadable
+};
 
-    // The kind of folder + name, without following a symbolic link.
-    EEntryKind KindOf(const String& folder, const char* name)
-    {
-        const CStringBuffer path = folder.GetBuffer() + name;
-        const CNativePath native(path.c_str());
-        struct stat status;
-        if (lstat(native.c_str(), &status) != 0)
-            return EEntryKind::Unreadable;
-        return S_ISDIR(status.st_mode) ? EEntryKind::Folder : EEntryKind::Other;
-    }
+// The kind of folder + name, without following a symbolic link.
+EEntryKind KindOf(const String& folder, const char* name)
+{
+    const CStringBuffer path = folder.GetBuffer() + name;
+    const CNativePath native(path.c_str());
+    struct stat status;
+    if (lstat(native.c_str(), &status) != 0)
+        return EEntryKind::Unreadable;
+    return S_ISDIR(status.st_mode) ? EEntryKind::Folder : EEntryKind::Other;
+}
 
-    bool IsDotEntry(const char* name)
-    {
-        return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-    }
+bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
-    // Every '/' turned into '\', then a trailing separator.
-    String NormaliseFolder(const String& folder)
-    {
-        return CFileSystem::CheckDirectoryPath(folder.ReplaceF(StringSlash, StringBackSlash, 0));
-    }
+// Every '/' turned into '\', then a trailing separator.
+String NormaliseFolder(const String& folder)
+{
+    return CFileSystem::CheckDirectoryPath(folder.ReplaceF(StringSlash, StringBackSlash, 0));
+}
 } // namespace
 
 uint32_t FindFilesSys(String folder, String pattern, TDynArray<String>& files, TDynArray<String>* folders,
@@ -65,15 +62,15 @@ uint32_t FindFilesSys(String folder, String pattern, TDynArray<String>& files, T
         // An entry whose status cannot be read (gone meanwhile) is skipped.
         switch (KindOf(normalised, entry->d_name))
         {
-        case EEntryKind::Folder:
-            if (folders)
-                folders->PushBack(String(normalised.GetBuffer() + entry->d_name + "/"));
-            break;
-        case EEntryKind::Other:
-            if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) == 0)
-                files.PushBack(String(normalised.GetBuffer() + entry->d_name));
-            break;
-        case EEntryKind::Unreadable: break;
+            case EEntryKind::Folder:
+                if (folders)
+                    folders->PushBack(String(normalised.GetBuffer() + entry->d_name + "/"));
+                break;
+            case EEntryKind::Other:
+                if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) == 0)
+                    files.PushBack(String(normalised.GetBuffer() + entry->d_name));
+                break;
+            case EEntryKind::Unreadable: break;
         }
     }
     closedir(listing);
@@ -129,7 +126,8 @@ uint32_t CFileSystem::FindFiles(String folder, String patternList, CFileList& fi
     return FindFilesA(folder, patternList, files, &folders, recursive);
 }
 
-uint32_t CFileSystem::FindFilesA(String folder, String patternList, CFileList& files, CFileList* folders, bool recursive)
+uint32_t CFileSystem::FindFilesA(String folder, String patternList, CFileList& files, CFileList* folders,
+                                 bool recursive)
 {
     TSet<String> patterns;
     patternList.Split(StringSemicolon, patterns);

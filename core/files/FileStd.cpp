@@ -48,50 +48,26 @@ uint32_t CFileStd::Write(const void* data, uint32_t count)
     return IsValid() ? QZSys::WriteFile(m_handle, data, count) : 0;
 }
 
-bool CFileStd::FlushBuffers() const
-{
-    return IsValid() && QZSys::FlushFile(m_handle);
-}
+bool CFileStd::FlushBuffers() const { return IsValid() && QZSys::FlushFile(m_handle); }
 
-int32_t CFileStd::GetSize() const
-{
-    return IsValid() ? QZSys::GetFileSize(m_handle) : -1;
-}
+int32_t CFileStd::GetSize() const { return IsValid() ? QZSys::GetFileSize(m_handle) : -1; }
 
-uint64_t CFileStd::GetCreationTime() const
-{
-    return IsValid() ? QZSys::GetFileCreationTime(m_handle) : 0;
-}
+uint64_t CFileStd::GetCreationTime() const { return IsValid() ? QZSys::GetFileCreationTime(m_handle) : 0; }
 
-uint64_t CFileStd::GetLastAccessTime() const
-{
-    return IsValid() ? QZSys::GetFileLastAccessTime(m_handle) : 0;
-}
+uint64_t CFileStd::GetLastAccessTime() const { return IsValid() ? QZSys::GetFileLastAccessTime(m_handle) : 0; }
 
-uint64_t CFileStd::GetLastWriteTime() const
-{
-    return IsValid() ? QZSys::GetFileLastWriteTime(m_handle) : 0;
-}
+uint64_t CFileStd::GetLastWriteTime() const { return IsValid() ? QZSys::GetFileLastWriteTime(m_handle) : 0; }
 
 bool CFileStd::Seek(int64_t offset, QZSys::EFileSeekMethod method)
 {
     return IsValid() && QZSys::SeekFile(m_handle, offset, method) >= 0;
 }
 
-bool CFileStd::SetPositionToEnd()
-{
-    return Seek(0, QZSys::EFileSeekMethod::End);
-}
+bool CFileStd::SetPositionToEnd() { return Seek(0, QZSys::EFileSeekMethod::End); }
 
-bool CFileStd::SetPositionToBegin(int32_t offset)
-{
-    return Seek(offset, QZSys::EFileSeekMethod::Begin);
-}
+bool CFileStd::SetPositionToBegin(int32_t offset) { return Seek(offset, QZSys::EFileSeekMethod::Begin); }
 
-bool CFileStd::SetPosition(int32_t offset)
-{
-    return Seek(offset, QZSys::EFileSeekMethod::Current);
-}
+bool CFileStd::SetPosition(int32_t offset) { return Seek(offset, QZSys::EFileSeekMethod::Current); }
 
 int32_t CFileStd::GetPosition() const
 {

@@ -17,57 +17,55 @@
 
 namespace
 {
-    // The text of bytes up to the first zero byte.
-    String TextOf(const char* bytes, uint32_t count)
-    {
-        const void* zero = count ? std::memchr(bytes, 0, count) : nullptr;
-        const uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - bytes) : count;
-        return String(CStringBuffer(bytes, static_cast<int>(length)));
-    }
+// The text of bytes up to the first zero byte.
+String TextOf(const char* bytes, uint32_t count)
+{
+    const void* zero = count ? std::memchr(bytes, 0, count) : nullptr;
+    const uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - bytes) : count;
+    return String(CStringBuffer(bytes, static_cast<int>(length)));
+}
 
-    // A packed entry is checked as a whole only when its end is read (a
-    // compressed one's checksum closes its stream): a read of its front
-    // reads the last byte as well. A short read of a packed entry means
-    // damage, never a normal end.
-    bool IsPackedReadSound(CFileReaderContainer& reader, uint32_t read, uint32_t wanted, uint32_t size)
-    {
-        if (read != wanted)
-            return false;
-        if (wanted == size)
-            return true;
-        char last;
-        return reader.Seek(static_cast<int32_t>(size - 1), 0) && reader.Read(&last, 1) == 1;
-    }
+// A packed entry is checked as a whole only when its end is read (a
+// compressed one's checksum closes its stream): a read of its front
+// reads the last byte as well. A short read of a packed entry means
+// damage, never a normal end.
+bool IsPackedReadSound(CFileReaderContainer& reader, uint32_t read, uint32_t wanted, uint32_t size)
+{
+    if (read != wanted)
+        return false;
+    if (wanted == size)
+        return true;
+    char last;
+    return reader.Seek(static_cast<int32_t>(size - 1), 0) && reader.Read(&last, 1) == 1;
+}
 
-    // Index of the separator that starts a path's last component: the last '/',
-    // or the last '\' when the path has no '/'; -1 without either.
-    int LastSeparator(const String& path)
-    {
-        if (path.IsEmpty())
-            return -1;
-        const int slash = path.GetBuffer().ReverseFind('/', -1);
-        return slash >= 0 ? slash : path.GetBuffer().ReverseFind('\\', -1);
-    }
+// Index of the separator that starts a path's last component: the last '/',
+// or the last '\' when the path has no '/'; -1 without either.
+int LastSeparator(const String& path)
+{
+    if (path.IsEmpty())
+        return -1;
+    const int slash = path.GetBuffer().ReverseFind('/', -1);
+    return slash >= 0 ? slash : path.GetBuffer().ReverseFind('\\', -1);
+}
 } // namespace
 
 // --- Construction ---
 
-CFileSystem::CFileSystem() : CFileSystem(GetCurrentDirectory(), GPackedFiles)
+CFileSystem::CFileSystem()
+    : CFileSystem(GetCurrentDirectory(), GPackedFiles)
 {
 }
 
 CFileSystem::CFileSystem(const String& currentFolder, IPackedFiles* packedFiles)
-    : m_currentFolder(currentFolder.ReplaceF(StringSlash, StringBackSlash, 0)),
-      m_dataFolder(m_currentFolder + "\\data"),
-      m_packedFiles(packedFiles)
+    : m_currentFolder(currentFolder.ReplaceF(StringSlash, StringBackSlash, 0))
+    , m_dataFolder(m_currentFolder + "\\data")
+    , m_packedFiles(packedFiles)
 {
     InitializePacksSystem();
 }
 
-CFileSystem::~CFileSystem()
-{
-    ClosePacksSystem();
-}
+CFileSystem::~CFileSystem() { ClosePacksSystem(); }
 
 // --- Opening ---
 
@@ -105,7 +103,8 @@ Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> CFileSystem::OpenFileForW
 {
     CMutex::CScopedLock lock(&m_lock);
     if (CVirtualFileStorage* storage = FindVirtualFile(path))
-        return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(new CFileWriterContainer(new CFileVirtual(*storage)));
+        return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(
+            new CFileWriterContainer(new CFileVirtual(*storage)));
     return Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>(new CFileWriterContainer(OpenDiskFileForWrite(path)));
 }
 
@@ -304,8 +303,8 @@ bool StringEndsWith(const String& text, const String& suffix)
 {
     const int textLength = text.Length();
     const int suffixLength = suffix.Length();
-    return suffixLength <= textLength &&
-           std::memcmp(text.c_str() + textLength - suffixLength, suffix.c_str(), static_cast<size_t>(suffixLength)) == 0;
+    return suffixLength <= textLength && std::memcmp(text.c_str() + textLength - suffixLength, suffix.c_str(),
+                                                     static_cast<size_t>(suffixLength)) == 0;
 }
 
 // --- Folders and disk files ---
@@ -332,11 +331,13 @@ bool CFileSystem::ClearDirectory(String path)
     order.Resize(folders.Count());
     for (uint32_t i = 0; i < folders.Count(); ++i)
         order[i] = i;
-    HeapSort(order.begin(), order.end(), [&folders](uint32_t a, uint32_t b) {
-        const int lengthA = folders[a].Length();
-        const int lengthB = folders[b].Length();
-        return lengthA != lengthB ? lengthA > lengthB : a < b;
-    });
+    HeapSort(order.begin(), order.end(),
+             [&folders](uint32_t a, uint32_t b)
+             {
+                 const int lengthA = folders[a].Length();
+                 const int lengthB = folders[b].Length();
+                 return lengthA != lengthB ? lengthA > lengthB : a < b;
+             });
     for (uint32_t index : order)
     {
         if (!RemoveDirectory(folders[index]))
@@ -345,25 +346,16 @@ bool CFileSystem::ClearDirectory(String path)
     return true;
 }
 
-bool CFileSystem::RemoveDirectory(String path)
-{
-    return ClearDirectory(path) && QZSys::DeleteDirectory(path.c_str());
-}
+bool CFileSystem::RemoveDirectory(String path) { return ClearDirectory(path) && QZSys::DeleteDirectory(path.c_str()); }
 
-bool CFileSystem::RemoveFile(String path)
-{
-    return QZSys::DeleteFile(path.c_str());
-}
+bool CFileSystem::RemoveFile(String path) { return QZSys::DeleteFile(path.c_str()); }
 
 bool CFileSystem::CopyFile(String source, String target, bool overwrite)
 {
     return QZSys::CopyFile(source.c_str(), target.c_str(), overwrite);
 }
 
-bool CFileSystem::MoveFile(String source, String target)
-{
-    return QZSys::MoveFile(source.c_str(), target.c_str());
-}
+bool CFileSystem::MoveFile(String source, String target) { return QZSys::MoveFile(source.c_str(), target.c_str()); }
 
 bool CFileSystem::IsFileReadonly(String path)
 {
@@ -372,14 +364,11 @@ bool CFileSystem::IsFileReadonly(String path)
 
 bool CFileSystem::SetFileReadonly(String path, bool readonly)
 {
-    return QZSys::SetFileAccessRights(path.c_str(),
-                                      readonly ? QZSys::EFileAccessRights::ReadOnly : QZSys::EFileAccessRights::ReadWrite);
+    return QZSys::SetFileAccessRights(path.c_str(), readonly ? QZSys::EFileAccessRights::ReadOnly
+                                                             : QZSys::EFileAccessRights::ReadWrite);
 }
 
-bool CFileSystem::SetCurrentDirectory(String path)
-{
-    return chdir(path.c_str()) == 0;
-}
+bool CFileSystem::SetCurrentDirectory(String path) { return chdir(path.c_str()) == 0; }
 
 String CFileSystem::GetCurrentDirectory()
 {
@@ -391,10 +380,7 @@ String CFileSystem::GetCurrentDirectory()
     return String(folder);
 }
 
-String CFileSystem::GetLastError()
-{
-    return String(std::strerror(errno));
-}
+String CFileSystem::GetLastError() { return String(std::strerror(errno)); }
 
 // --- Packed files ---
 
@@ -466,7 +452,4 @@ String CFileSystem::ConvertPackedPath(String path) const
 
 // --- The global file system ---
 
-CSetDirectory::CSetDirectory()
-{
-    QZSys::SetProgramDir();
-}
+CSetDirectory::CSetDirectory() { QZSys::SetProgramDir(); }

@@ -43,7 +43,7 @@ class CFileStd;
 class IPackedFiles;
 namespace Packages
 {
-    struct Package;
+struct Package;
 }
 
 // The global repositories: short file names mapped to full paths.

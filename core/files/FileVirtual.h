@@ -16,7 +16,10 @@ class CFileVirtual : public IFile
 {
 public:
     // Reads and writes storage from position 0.
-    explicit CFileVirtual(CVirtualFileStorage& storage) : m_storage(storage) {}
+    explicit CFileVirtual(CVirtualFileStorage& storage)
+        : m_storage(storage)
+    {
+    }
 
     // The file system attaches the storage when it makes the object: opening,
     // closing and flushing do nothing and succeed.

@@ -28,7 +28,10 @@ public:
     static constexpr int MaxPathComponentLength = 255;
 
     // Takes ownership of file (never null).
-    explicit CFileWriterContainer(IFile* file) : m_file(file) {}
+    explicit CFileWriterContainer(IFile* file)
+        : m_file(file)
+    {
+    }
     // Closes and deletes the file.
     ~CFileWriterContainer() override;
     CFileWriterContainer(const CFileWriterContainer&) = delete;

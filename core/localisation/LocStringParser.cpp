@@ -14,35 +14,35 @@ __attribute__((init_priority(126))) const String StringUniFilesDirectory("data\\
 
 namespace
 {
-    bool IsSeparator(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
-    bool IsLetter(wchar_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; }
-    bool IsIdentifierUnit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'-' || c == L'_'; }
-    bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-    bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsSeparator(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool IsLetter(wchar_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; }
+bool IsIdentifierUnit(wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'-' || c == L'_'; }
+bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-    uint16_t UnitAt(const uint8_t* bytes, uint32_t index)
-    {
-        return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-    }
+uint16_t UnitAt(const uint8_t* bytes, uint32_t index)
+{
+    return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
 
-    // Replaces every surrogate without its partner by U+FFFD. The converter
-    // stops at such a unit without writing the terminating zero (and skips
-    // single bytes, garbling the rest), so only well-formed text is handed to
-    // it.
-    void ReplaceLoneSurrogates(uint8_t* bytes, uint32_t units)
+// Replaces every surrogate without its partner by U+FFFD. The converter
+// stops at such a unit without writing the terminating zero (and skips
+// single bytes, garbling the rest), so only well-formed text is handed to
+// it.
+void ReplaceLoneSurrogates(uint8_t* bytes, uint32_t units)
+{
+    for (uint32_t i = 0; i < units; ++i)
     {
-        for (uint32_t i = 0; i < units; ++i)
+        const uint16_t unit = UnitAt(bytes, i);
+        if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(UnitAt(bytes, i + 1)))
+            ++i;
+        else if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
         {
-            const uint16_t unit = UnitAt(bytes, i);
-            if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(UnitAt(bytes, i + 1)))
-                ++i;
-            else if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
-            {
-                bytes[2 * i] = 0xFD;
-                bytes[2 * i + 1] = 0xFF;
-            }
+            bytes[2 * i] = 0xFD;
+            bytes[2 * i + 1] = 0xFF;
         }
     }
+}
 } // namespace
 
 UniString LocStringBuff::ToUniString() const
@@ -50,7 +50,8 @@ UniString LocStringBuff::ToUniString() const
     return UniString(CUniStringBuffer(Data(), Count() > 0 ? static_cast<int>(Count()) - 1 : 0));
 }
 
-CLocStringParser::CLocStringParser(TMap<String, UniString>& entries) : m_entries(entries)
+CLocStringParser::CLocStringParser(TMap<String, UniString>& entries)
+    : m_entries(entries)
 {
     m_decoded.Reserve(DecodeUnits);
 }
@@ -200,29 +201,29 @@ bool CLocStringParser::ParseLexem(Token& token)
         }
         switch (c)
         {
-        case L'"':
-        case L'@':
-            if (!token.buffer || (c == L'@' && (m_endOfInput || ReadChar() != L'"')))
-                return false;
-            token.buffer->Reset();
-            return c == L'"' ? ReadQuotedString(token) : ReadVerbatimString(token);
-        case L'(': token.kind = LexemOpen; return true;
-        case L')': token.kind = LexemClose; return true;
-        case L',': token.kind = LexemComma; return true;
-        case L';': token.kind = LexemSemicolon; return true;
-        case L'=': token.kind = LexemEquals; return true;
-        case L'/':
-        {
-            const wchar_t next = m_endOfInput ? 0 : ReadChar();
-            if (next == L'/')
-                SkipLineComment();
-            else if (next == L'*')
-                SkipBlockComment();
-            else
-                return false;
-            continue;
-        }
-        default: return false;
+            case L'"':
+            case L'@':
+                if (!token.buffer || (c == L'@' && (m_endOfInput || ReadChar() != L'"')))
+                    return false;
+                token.buffer->Reset();
+                return c == L'"' ? ReadQuotedString(token) : ReadVerbatimString(token);
+            case L'(': token.kind = LexemOpen; return true;
+            case L')': token.kind = LexemClose; return true;
+            case L',': token.kind = LexemComma; return true;
+            case L';': token.kind = LexemSemicolon; return true;
+            case L'=': token.kind = LexemEquals; return true;
+            case L'/':
+            {
+                const wchar_t next = m_endOfInput ? 0 : ReadChar();
+                if (next == L'/')
+                    SkipLineComment();
+                else if (next == L'*')
+                    SkipBlockComment();
+                else
+                    return false;
+                continue;
+            }
+            default: return false;
         }
     }
 }
@@ -247,11 +248,11 @@ bool CLocStringParser::ReadQuotedString(Token& token)
                 return false;
             switch (ReadChar())
             {
-            case L'"': text.Append(L'"'); break;
-            case L'\\': text.Append(L'\\'); break;
-            case L'n': text.Append(L'\n'); break;
-            case L't': text.Append(L'\t'); break;
-            default: return false;
+                case L'"': text.Append(L'"'); break;
+                case L'\\': text.Append(L'\\'); break;
+                case L'n': text.Append(L'\n'); break;
+                case L't': text.Append(L'\t'); break;
+                default: return false;
             }
         }
         else
@@ -365,12 +366,12 @@ bool CLocStringParser::ParseFile()
         bool ok = false;
         switch (ParseCommand())
         {
-        case CommandEnd: return true;
-        case CommandReadFile: ok = ParseReadFile(false); break;
-        case CommandReadFileConditional: ok = ParseReadFile(true); break;
-        case CommandAddString: ok = ParseAddString(); break;
-        case CommandAddStringTable: ok = ParseTable(); break;
-        case CommandError: break;
+            case CommandEnd: return true;
+            case CommandReadFile: ok = ParseReadFile(false); break;
+            case CommandReadFileConditional: ok = ParseReadFile(true); break;
+            case CommandAddString: ok = ParseAddString(); break;
+            case CommandAddStringTable: ok = ParseTable(); break;
+            case CommandError: break;
         }
         if (!ok)
             return false;

@@ -59,14 +59,14 @@ public:
     // Token kinds.
     enum eLexem : uint16_t
     {
-        LexemOpen = 0,       // "("
-        LexemClose = 1,      // ")"
+        LexemOpen = 0,  // "("
+        LexemClose = 1, // ")"
         LexemIdentifier = 2,
-        LexemString = 3,     // quoted or verbatim
-        LexemComma = 4,      // ","
-        LexemSemicolon = 5,  // ";"
-        LexemEquals = 6,     // "="
-        LexemEnd = 7,        // end of input
+        LexemString = 3,    // quoted or verbatim
+        LexemComma = 4,     // ","
+        LexemSemicolon = 5, // ";"
+        LexemEquals = 6,    // "="
+        LexemEnd = 7,       // end of input
     };
 
     // One token; an identifier or string goes into buffer, and a token

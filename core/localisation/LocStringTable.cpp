@@ -8,31 +8,31 @@ __attribute__((init_priority(124))) CLocStringTable GLocStringTable;
 
 namespace
 {
-    // A missing key's mark of this length or longer is cut.
-    constexpr int MissingMarkCut = 22;
-    constexpr int MissingMarkKept = 20;
+// A missing key's mark of this length or longer is cut.
+constexpr int MissingMarkCut = 22;
+constexpr int MissingMarkKept = 20;
 
-    bool IsSpecifierLetter(wchar_t c) { return c == L'd' || c == L'f' || c == L'i' || c == L's'; }
+bool IsSpecifierLetter(wchar_t c) { return c == L'd' || c == L'f' || c == L'i' || c == L's'; }
 
-    // Appends the units [begin, end) of text, each mapped through map when
-    // map is given.
-    void AppendUnits(TDynArray<wchar_t>& out, const wchar_t* text, int begin, int end,
-                     const TMap<wchar_t, wchar_t>* map)
+// Appends the units [begin, end) of text, each mapped through map when
+// map is given.
+void AppendUnits(TDynArray<wchar_t>& out, const wchar_t* text, int begin, int end, const TMap<wchar_t, wchar_t>* map)
+{
+    for (int i = begin; i < end; ++i)
     {
-        for (int i = begin; i < end; ++i)
-        {
-            const auto* mapped = map ? map->Find(text[i]) : nullptr;
-            out.PushBack(mapped ? mapped->second : text[i]);
-        }
+        const auto* mapped = map ? map->Find(text[i]) : nullptr;
+        out.PushBack(mapped ? mapped->second : text[i]);
     }
+}
 
-    UniString ToUniString(const TDynArray<wchar_t>& units)
-    {
-        return UniString(CUniStringBuffer(units.Data(), static_cast<int>(units.Count())));
-    }
+UniString ToUniString(const TDynArray<wchar_t>& units)
+{
+    return UniString(CUniStringBuffer(units.Data(), static_cast<int>(units.Count())));
+}
 } // namespace
 
-CLocStringTable::CLocStringTable() : m_caseSensitiveMarker(L"[[__case_sensitive]]")
+CLocStringTable::CLocStringTable()
+    : m_caseSensitiveMarker(L"[[__case_sensitive]]")
 {
     m_replacements.Insert(UniString(L"%X%"), UniString(L"x"));
     m_replacements.Insert(UniString(L"%s"), UniString(L"%ls"));
@@ -58,10 +58,7 @@ UniString CLocStringTable::MissingKeyText(const String& key) const
     return mark.SubString(0, MissingMarkKept) + UniString3Point;
 }
 
-bool CLocStringTable::HasString(const String& key) const
-{
-    return m_strings.Find(key) != nullptr;
-}
+bool CLocStringTable::HasString(const String& key) const { return m_strings.Find(key) != nullptr; }
 
 void CLocStringTable::Clear()
 {
@@ -142,7 +139,4 @@ UniString CLocStringTable::SafeUpper(const UniString& text) const
     return ToUniString(out);
 }
 
-UniString CLocStringId::Convert() const
-{
-    return GLocStringTable.GetString(m_id);
-}
+UniString CLocStringId::Convert() const { return GLocStringTable.GetString(m_id); }

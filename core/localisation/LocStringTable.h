@@ -66,7 +66,10 @@ class CLocStringId
 {
 public:
     CLocStringId() = default;
-    explicit CLocStringId(const String& id) : m_id(id) {}
+    explicit CLocStringId(const String& id)
+        : m_id(id)
+    {
+    }
 
     UniString Convert() const;
 

@@ -12,46 +12,40 @@
 
 namespace
 {
-    // Running statistics of one marker (Welford's mean and squared deviations).
-    struct SStatistics
+// Running statistics of one marker (Welford's mean and squared deviations).
+struct SStatistics
+{
+    uint32_t m_hits = 0;
+    double m_min = 3.4028234663852886e38;
+    double m_max = -3.4028234663852886e38;
+    double m_mean = 0.0;
+    double m_m2 = 0.0;
+    double m_sum = 0.0;
+
+    void Add(double x)
     {
-        uint32_t m_hits = 0;
-        double m_min = 3.4028234663852886e38;
-        double m_max = -3.4028234663852886e38;
-        double m_mean = 0.0;
-        double m_m2 = 0.0;
-        double m_sum = 0.0;
+        ++m_hits;
+        if (x < m_min)
+            m_min = x;
+        if (x > m_max)
+            m_max = x;
+        const double d = x - m_mean;
+        m_mean += d / m_hits;
+        m_m2 += (x - m_mean) * d;
+        m_sum += x;
+    }
+};
 
-        void Add(double x)
-        {
-            ++m_hits;
-            if (x < m_min)
-                m_min = x;
-            if (x > m_max)
-                m_max = x;
-            const double d = x - m_mean;
-            m_mean += d / m_hits;
-            m_m2 += (x - m_mean) * d;
-            m_sum += x;
-        }
-    };
+// Markers are keyed by address.
+using CMarkerStatistics = TMap<uintptr_t, SStatistics, TaggedAllocator<MEMTAG_PROFILERS>>;
 
-    // Markers are keyed by address.
-    using CMarkerStatistics = TMap<uintptr_t, SStatistics, TaggedAllocator<MEMTAG_PROFILERS>>;
-
-    // The time Add calls already past their check get to finish.
-    constexpr uint32_t LateAddWaitMs = 100;
+// The time Add calls already past their check get to finish.
+constexpr uint32_t LateAddWaitMs = 100;
 } // namespace
 
-CCPUProfiler::~CCPUProfiler()
-{
-    GFree(m_samples);
-}
+CCPUProfiler::~CCPUProfiler() { GFree(m_samples); }
 
-bool CCPUProfiler::IsActive() const
-{
-    return QZSys::AtomicLoadAcquire(&m_active) != 0;
-}
+bool CCPUProfiler::IsActive() const { return QZSys::AtomicLoadAcquire(&m_active) != 0; }
 
 void CCPUProfiler::Start(unsigned frames, unsigned bytes)
 {

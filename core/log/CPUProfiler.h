@@ -43,7 +43,7 @@ public:
     bool IsActive() const;
 
 private:
-    int32_t m_active = 0;      // changed by atomic OR and AND
+    int32_t m_active = 0; // changed by atomic OR and AND
     SSample* m_samples = nullptr;
     int32_t m_sampleCount = 0; // claimed slots, changed atomically
     int32_t m_sampleCapacity = 0;

@@ -7,12 +7,12 @@
 
 namespace
 {
-    // Copies as much of text as fits after the terminated text in buffer.
-    void AppendBounded(char* buffer, size_t size, const char* text)
-    {
-        const size_t used = std::strlen(buffer);
-        std::snprintf(buffer + used, size - used, "%s", text);
-    }
+// Copies as much of text as fits after the terminated text in buffer.
+void AppendBounded(char* buffer, size_t size, const char* text)
+{
+    const size_t used = std::strlen(buffer);
+    std::snprintf(buffer + used, size - used, "%s", text);
+}
 } // namespace
 
 CFileLog::~CFileLog()

@@ -12,11 +12,11 @@ __attribute__((init_priority(108))) CLogSystem GLogSystem;
 
 namespace
 {
-    constexpr unsigned MainLogMask = LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR;
-    constexpr unsigned ErrorLogMask = LOG_WARNING | LOG_ERROR;
+constexpr unsigned MainLogMask = LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR;
+constexpr unsigned ErrorLogMask = LOG_WARNING | LOG_ERROR;
 
-    // Processor time is counted in microseconds on this platform.
-    constexpr float ClockTicksPerSecond = 1000000.0f;
+// Processor time is counted in microseconds on this platform.
+constexpr float ClockTicksPerSecond = 1000000.0f;
 } // namespace
 
 CLogSystem::~CLogSystem()

@@ -24,7 +24,10 @@ public:
     virtual void Write(const char* channel, eLogSystemPriority priority, const char* text, const char* prefix) = 0;
 
     // True when the mask shares a bit with the priority.
-    bool Takes(eLogSystemPriority priority) const { return (m_flags & PriorityMask & static_cast<uint32_t>(priority)) != 0; }
+    bool Takes(eLogSystemPriority priority) const
+    {
+        return (m_flags & PriorityMask & static_cast<uint32_t>(priority)) != 0;
+    }
     bool IsAttached() const { return (m_flags & AttachedFlag) != 0; }
     void SetAttached(bool attached) { m_flags = attached ? (m_flags | AttachedFlag) : (m_flags & ~AttachedFlag); }
 

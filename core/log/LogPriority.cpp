@@ -10,10 +10,10 @@ const char* GGetLogFlagString(eLogSystemPriority priority)
 {
     switch (priority)
     {
-    case LOG_DEBUG: return GLogFlagsStringDebug;
-    case LOG_INFO: return GLogFlagsStringInfo;
-    case LOG_WARNING: return GLogFlagsStringWarning;
-    case LOG_ERROR: return GLogFlagsStringError;
+        case LOG_DEBUG: return GLogFlagsStringDebug;
+        case LOG_INFO: return GLogFlagsStringInfo;
+        case LOG_WARNING: return GLogFlagsStringWarning;
+        case LOG_ERROR: return GLogFlagsStringError;
     }
     return GLogFlagsStringDefault;
 }

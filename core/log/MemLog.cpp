@@ -5,7 +5,8 @@
 #include <cstring>
 
 CMemLog::CMemLog(unsigned mask, unsigned lineCount, unsigned lineWidth)
-    : m_lineCount(lineCount), m_lineStride(lineWidth + 1)
+    : m_lineCount(lineCount)
+    , m_lineStride(lineWidth + 1)
 {
     SetMask(mask);
     const size_t bytes = static_cast<size_t>(m_lineCount) * m_lineStride;
@@ -16,10 +17,7 @@ CMemLog::CMemLog(unsigned mask, unsigned lineCount, unsigned lineWidth)
         m_lineCount = 0;
 }
 
-CMemLog::~CMemLog()
-{
-    GFree(m_lines);
-}
+CMemLog::~CMemLog() { GFree(m_lines); }
 
 void CMemLog::Write(const char*, eLogSystemPriority, const char* text, const char*)
 {

@@ -12,16 +12,16 @@
 
 namespace
 {
-    // Opens the program folder's file of that suffix for writing.
-    FILE* OpenDumpFile(const char* suffix)
-    {
-        char path[1024];
-        QZSys::GetAppPath(path, sizeof(path));
-        const size_t used = std::strlen(path);
-        std::snprintf(path + used, sizeof(path) - used, "%s", suffix);
-        const CNativePath nativePath(path);
-        return std::fopen(nativePath.c_str(), "w");
-    }
+// Opens the program folder's file of that suffix for writing.
+FILE* OpenDumpFile(const char* suffix)
+{
+    char path[1024];
+    QZSys::GetAppPath(path, sizeof(path));
+    const size_t used = std::strlen(path);
+    std::snprintf(path + used, sizeof(path) - used, "%s", suffix);
+    const CNativePath nativePath(path);
+    return std::fopen(nativePath.c_str(), "w");
+}
 } // namespace
 
 void StringDumpAll()

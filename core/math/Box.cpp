@@ -4,25 +4,25 @@
 
 namespace
 {
-    inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-    inline float ScreenX(float x) { return x * 0.5f + 0.5f; }
-    inline float ScreenY(float y) { return y * -0.5f + 0.5f; }
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float ScreenX(float x) { return x * 0.5f + 0.5f; }
+inline float ScreenY(float y) { return y * -0.5f + 0.5f; }
 
-    // Grows bounds to hold p.
-    inline void Extend(Box& bounds, const Vec3& p)
-    {
-        bounds.min = Min(bounds.min, p);
-        bounds.max = Max(bounds.max, p);
-    }
+// Grows bounds to hold p.
+inline void Extend(Box& bounds, const Vec3& p)
+{
+    bounds.min = Min(bounds.min, p);
+    bounds.max = Max(bounds.max, p);
+}
 
-    // x and y into [−1, 1], z into [0, 1].
-    inline Box ClampToDevice(const Box& b)
-    {
-        return {{Clamp(b.min.x, -1.0f, 1.0f), Clamp(b.min.y, -1.0f, 1.0f), Clamp(b.min.z, 0.0f, 1.0f)},
-                {Clamp(b.max.x, -1.0f, 1.0f), Clamp(b.max.y, -1.0f, 1.0f), Clamp(b.max.z, 0.0f, 1.0f)}};
-    }
+// x and y into [−1, 1], z into [0, 1].
+inline Box ClampToDevice(const Box& b)
+{
+    return {{Clamp(b.min.x, -1.0f, 1.0f), Clamp(b.min.y, -1.0f, 1.0f), Clamp(b.min.z, 0.0f, 1.0f)},
+            {Clamp(b.max.x, -1.0f, 1.0f), Clamp(b.max.y, -1.0f, 1.0f), Clamp(b.max.z, 0.0f, 1.0f)}};
+}
 
-    inline Vec3 Project(const Vec4& c) { return {c.x / c.w, c.y / c.w, c.z / c.w}; }
+inline Vec3 Project(const Vec4& c) { return {c.x / c.w, c.y / c.w, c.z / c.w}; }
 } // namespace
 
 Vec4 Box::ToScreenBoundingRectOrthoNoClip(const Matrix& viewProj) const

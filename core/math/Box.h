@@ -20,7 +20,11 @@ struct Box
     Vec3 min, max;
 
     Box() = default;
-    constexpr Box(const Vec3& min_, const Vec3& max_) : min(min_), max(max_) {}
+    constexpr Box(const Vec3& min_, const Vec3& max_)
+        : min(min_)
+        , max(max_)
+    {
+    }
 
     // The empty box: min all kFloatMax, max all −kFloatMax.
     static constexpr Box Empty() { return {{kFloatMax, kFloatMax, kFloatMax}, {-kFloatMax, -kFloatMax, -kFloatMax}}; }
@@ -66,8 +70,16 @@ struct alignas(16) SIMDBox
     alignas(16) Vec4 max;
 
     SIMDBox() = default;
-    constexpr SIMDBox(const Vec4& min_, const Vec4& max_) : min(min_), max(max_) {}
-    constexpr explicit SIMDBox(const Box& b) : min(b.min, 0.0f), max(b.max, 0.0f) {}
+    constexpr SIMDBox(const Vec4& min_, const Vec4& max_)
+        : min(min_)
+        , max(max_)
+    {
+    }
+    constexpr explicit SIMDBox(const Box& b)
+        : min(b.min, 0.0f)
+        , max(b.max, 0.0f)
+    {
+    }
 };
 
 // Appends to out (count grows by one) the point where the clip-space segment

@@ -2,7 +2,7 @@
 
 namespace
 {
-    constexpr float kOnPlane = 0.001f;
+constexpr float kOnPlane = 0.001f;
 }
 
 void ConvexPolygon::CreateTri(const Vec3* tri)
@@ -65,13 +65,9 @@ bool ConvexPolygon::Split(const Vec4* planes, ConvexPolygon& out) const
     {
         switch (out.Split(planes[i], front, back))
         {
-        case SPLIT_BACK:
-            return false;
-        case SPLIT_BOTH:
-            out = front;
-            break;
-        default:
-            break;
+            case SPLIT_BACK: return false;
+            case SPLIT_BOTH: out = front; break;
+            default: break;
         }
     }
     return true;

@@ -9,46 +9,46 @@ bool Frustum::m_frustumEdgeDataInitialized = Frustum::ComputeFrustumEgdeData();
 
 namespace
 {
-    // Each plane as a combination k0·C0 + k1·C1 + k2·C2 + k3·C3 of the matrix
-    // columns, so that plane·(x, y, z, 1) is that combination of clip x, y, z, w.
-    constexpr float kDXClipCoefficients[6][4] = {
-        {0, 0, -1, 0},  // near
-        {0, 0, 1, -1},  // far
-        {-1, 0, 0, -1}, // left
-        {1, 0, 0, -1},  // right
-        {0, -1, 0, -1}, // bottom
-        {0, 1, 0, -1},  // top
-    };
-    constexpr float kInwardCoefficients[6][4] = {
-        {0, 0, -1, 1}, // far
-        {-1, 0, 0, 1}, // right
-        {1, 0, 0, 1},  // left
-        {0, -1, 0, 1}, // top
-        {0, 1, 0, 1},  // bottom
-        {0, 0, 1, 1},  // near
-    };
+// Each plane as a combination k0·C0 + k1·C1 + k2·C2 + k3·C3 of the matrix
+// columns, so that plane·(x, y, z, 1) is that combination of clip x, y, z, w.
+constexpr float kDXClipCoefficients[6][4] = {
+    {0, 0, -1, 0},  // near
+    {0, 0, 1, -1},  // far
+    {-1, 0, 0, -1}, // left
+    {1, 0, 0, -1},  // right
+    {0, -1, 0, -1}, // bottom
+    {0, 1, 0, -1},  // top
+};
+constexpr float kInwardCoefficients[6][4] = {
+    {0, 0, -1, 1}, // far
+    {-1, 0, 0, 1}, // right
+    {1, 0, 0, 1},  // left
+    {0, -1, 0, 1}, // top
+    {0, 1, 0, 1},  // bottom
+    {0, 0, 1, 1},  // near
+};
 
-    Vec4 CombineColumns(const Matrix& m, const float* k)
-    {
-        return m.Column(0) * k[0] + m.Column(1) * k[1] + m.Column(2) * k[2] + m.Column(3) * k[3];
-    }
+Vec4 CombineColumns(const Matrix& m, const float* k)
+{
+    return m.Column(0) * k[0] + m.Column(1) * k[1] + m.Column(2) * k[2] + m.Column(3) * k[3];
+}
 
-    // The twelve frustum edges: the two planes meeting in each (outside-plane
-    // order) and its two corners.
-    struct SFrustumEdge
-    {
-        int firstPlane, secondPlane;
-        uint32_t firstCorner, secondCorner;
-    };
-    constexpr SFrustumEdge kFrustumEdges[12] = {
-        {Frustum::PLANE_NEAR, Frustum::PLANE_TOP, 3, 2},    {Frustum::PLANE_NEAR, Frustum::PLANE_RIGHT, 2, 1},
-        {Frustum::PLANE_NEAR, Frustum::PLANE_BOTTOM, 1, 0}, {Frustum::PLANE_NEAR, Frustum::PLANE_LEFT, 0, 3},
-        {Frustum::PLANE_FAR, Frustum::PLANE_TOP, 6, 7},     {Frustum::PLANE_FAR, Frustum::PLANE_RIGHT, 5, 6},
-        {Frustum::PLANE_FAR, Frustum::PLANE_BOTTOM, 4, 5},  {Frustum::PLANE_FAR, Frustum::PLANE_LEFT, 7, 4},
-        {Frustum::PLANE_RIGHT, Frustum::PLANE_TOP, 2, 6},   {Frustum::PLANE_RIGHT, Frustum::PLANE_BOTTOM, 5, 1},
-        {Frustum::PLANE_LEFT, Frustum::PLANE_TOP, 7, 3},    {Frustum::PLANE_LEFT, Frustum::PLANE_BOTTOM, 0, 4},
-    };
-    constexpr unsigned kMaxLoop = 6;
+// The twelve frustum edges: the two planes meeting in each (outside-plane
+// order) and its two corners.
+struct SFrustumEdge
+{
+    int firstPlane, secondPlane;
+    uint32_t firstCorner, secondCorner;
+};
+constexpr SFrustumEdge kFrustumEdges[12] = {
+    {Frustum::PLANE_NEAR, Frustum::PLANE_TOP, 3, 2},    {Frustum::PLANE_NEAR, Frustum::PLANE_RIGHT, 2, 1},
+    {Frustum::PLANE_NEAR, Frustum::PLANE_BOTTOM, 1, 0}, {Frustum::PLANE_NEAR, Frustum::PLANE_LEFT, 0, 3},
+    {Frustum::PLANE_FAR, Frustum::PLANE_TOP, 6, 7},     {Frustum::PLANE_FAR, Frustum::PLANE_RIGHT, 5, 6},
+    {Frustum::PLANE_FAR, Frustum::PLANE_BOTTOM, 4, 5},  {Frustum::PLANE_FAR, Frustum::PLANE_LEFT, 7, 4},
+    {Frustum::PLANE_RIGHT, Frustum::PLANE_TOP, 2, 6},   {Frustum::PLANE_RIGHT, Frustum::PLANE_BOTTOM, 5, 1},
+    {Frustum::PLANE_LEFT, Frustum::PLANE_TOP, 7, 3},    {Frustum::PLANE_LEFT, Frustum::PLANE_BOTTOM, 0, 4},
+};
+constexpr unsigned kMaxLoop = 6;
 } // namespace
 
 void Frustum::SetPlane(int index, const Vec4& plane)
@@ -71,8 +71,7 @@ void Frustum::SetFromMatrix(const Matrix& viewProj)
 
 int Frustum::Cull(const SIMDBox& box) const
 {
-    const Vec4 c((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f,
-                 1.0f);
+    const Vec4 c((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f, 1.0f);
     const Vec3 e(box.max.x - c.x, box.max.y - c.y, box.max.z - c.z);
     int result = 2;
     for (const Vec4& p : m_cullPlanes)

@@ -15,10 +15,7 @@ struct Matrix
 {
     float m[16];
 
-    static constexpr Matrix Identity()
-    {
-        return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    }
+    static constexpr Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
     static constexpr Matrix Translation(const Vec3& t)
     {
         return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1}};
@@ -49,23 +46,20 @@ struct Matrix
     // (x, y, z, w)·M.
     Vec4 Transform(const Vec4& v) const
     {
-        return {v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12],
-                v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
+        return {v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12], v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
                 v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14],
                 v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]};
     }
     // (x, y, z, 1)·M without the division by w.
     Vec3 TransformPoint(const Vec3& p) const
     {
-        return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],
-                p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+        return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
                 p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
     }
     // (x, y, z, 0)·M: a direction, untouched by the translation.
     Vec3 TransformVector(const Vec3& v) const
     {
-        return {v.x * m[0] + v.y * m[4] + v.z * m[8],
-                v.x * m[1] + v.y * m[5] + v.z * m[9],
+        return {v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
     }
 
@@ -103,9 +97,9 @@ static_assert(sizeof(Matrix) == 64, "a matrix is sixteen packed floats");
 
 namespace Math
 {
-    // Writes the inverse of m to out (out and m are distinct). The adjugate is
-    // built from 2x2 sub-determinants in single precision without pivoting and
-    // scaled by one reciprocal of the determinant. A determinant of exactly 0
-    // gives the identity; a NaN determinant gives a NaN matrix.
-    void MatInverseFull(Matrix* out, const Matrix& m);
+// Writes the inverse of m to out (out and m are distinct). The adjugate is
+// built from 2x2 sub-determinants in single precision without pivoting and
+// scaled by one reciprocal of the determinant. A determinant of exactly 0
+// gives the identity; a NaN determinant gives a NaN matrix.
+void MatInverseFull(Matrix* out, const Matrix& m);
 } // namespace Math

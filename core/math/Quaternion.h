@@ -19,7 +19,13 @@ struct Quaternion
     float w, x, y, z;
 
     Quaternion() = default;
-    constexpr Quaternion(float w_, float x_, float y_, float z_) : w(w_), x(x_), y(y_), z(z_) {}
+    constexpr Quaternion(float w_, float x_, float y_, float z_)
+        : w(w_)
+        , x(x_)
+        , y(y_)
+        , z(z_)
+    {
+    }
 
     // The rotation of m's upper 3x3: from the trace when it is above 0,
     // otherwise from the largest diagonal element (ties to the lower index),
@@ -69,10 +75,8 @@ struct Quaternion
     // Hamilton product.
     constexpr Quaternion operator*(const Quaternion& b) const
     {
-        return {w * b.w - x * b.x - y * b.y - z * b.z,
-                w * b.x + x * b.w + y * b.z - z * b.y,
-                w * b.y - x * b.z + y * b.w + z * b.x,
-                w * b.z + x * b.y - y * b.x + z * b.w};
+        return {w * b.w - x * b.x - y * b.y - z * b.z, w * b.x + x * b.w + y * b.z - z * b.y,
+                w * b.y - x * b.z + y * b.w + z * b.x, w * b.z + x * b.y - y * b.x + z * b.w};
     }
     constexpr bool operator==(const Quaternion& o) const { return w == o.w && x == o.x && y == o.y && z == o.z; }
 
@@ -95,10 +99,9 @@ struct Quaternion
         const float xx = x * x, yy = y * y, zz = z * z;
         const float xy = x * y, xz = x * z, yz = y * z;
         const float wx = w * x, wy = w * y, wz = w * z;
-        return Matrix{{1.0f - 2.0f * (yy + zz), 2.0f * (xy - wz), 2.0f * (xz + wy), 0.0f,
-                       2.0f * (xy + wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz - wx), 0.0f,
-                       2.0f * (xz - wy), 2.0f * (yz + wx), 1.0f - 2.0f * (xx + yy), 0.0f,
-                       0.0f, 0.0f, 0.0f, 1.0f}};
+        return Matrix{{1.0f - 2.0f * (yy + zz), 2.0f * (xy - wz), 2.0f * (xz + wy), 0.0f, 2.0f * (xy + wz),
+                       1.0f - 2.0f * (xx + zz), 2.0f * (yz - wx), 0.0f, 2.0f * (xz - wy), 2.0f * (yz + wx),
+                       1.0f - 2.0f * (xx + yy), 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
     }
 
     // v·ToMatrix(), the engine's sense of rotating a vector by this quaternion.

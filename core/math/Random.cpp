@@ -2,19 +2,19 @@
 
 namespace
 {
-    constexpr int kMiddle = 175;
-    constexpr uint32_t kUpperMask = 0xFFF80000u;
-    constexpr uint32_t kLowerMask = 0x0007FFFFu;
-    constexpr uint32_t kMatrixA = 0xEABD75F5u;
-    constexpr uint32_t kTemperB = 0x655E5280u;
-    constexpr uint32_t kTemperC = 0xFFD58000u;
-    constexpr uint32_t kSeedMultiplier = 29943829u;
+constexpr int kMiddle = 175;
+constexpr uint32_t kUpperMask = 0xFFF80000u;
+constexpr uint32_t kLowerMask = 0x0007FFFFu;
+constexpr uint32_t kMatrixA = 0xEABD75F5u;
+constexpr uint32_t kTemperB = 0x655E5280u;
+constexpr uint32_t kTemperC = 0xFFD58000u;
+constexpr uint32_t kSeedMultiplier = 29943829u;
 
-    inline uint32_t Twist(uint32_t word, uint32_t next, uint32_t middle)
-    {
-        const uint32_t y = (word & kUpperMask) | (next & kLowerMask);
-        return middle ^ (y >> 1) ^ ((next & 1u) ? kMatrixA : 0u);
-    }
+inline uint32_t Twist(uint32_t word, uint32_t next, uint32_t middle)
+{
+    const uint32_t y = (word & kUpperMask) | (next & kLowerMask);
+    return middle ^ (y >> 1) ^ ((next & 1u) ? kMatrixA : 0u);
+}
 } // namespace
 
 // Seeded with 0, so every run draws the same sequence until something reseeds
@@ -55,10 +55,7 @@ uint32_t TRandomMersenne::BRandom()
     return y;
 }
 
-float TRandomMersenne::Random()
-{
-    return static_cast<float>(static_cast<double>(BRandom()) * (1.0 / 4294967296.0));
-}
+float TRandomMersenne::Random() { return static_cast<float>(static_cast<double>(BRandom()) * (1.0 / 4294967296.0)); }
 
 int TRandomMersenne::IRandom(int min, int max)
 {

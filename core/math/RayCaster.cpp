@@ -4,10 +4,7 @@
 
 #include <cstddef>
 
-RayCaster::~RayCaster()
-{
-    Release();
-}
+RayCaster::~RayCaster() { Release(); }
 
 void RayCaster::Release()
 {

@@ -64,10 +64,7 @@ inline void Release(void* block) { std::free(block); }
 constexpr uint32_t kReallocFlags = 0x8800;
 
 inline void* Allocate(size_t alignment, size_t size) { return nedalloc::nedpmalloc2(nullptr, size, alignment, 0); }
-inline void* Resize(void* block, size_t size)
-{
-    return nedalloc::nedprealloc2(nullptr, block, size, 0, kReallocFlags);
-}
+inline void* Resize(void* block, size_t size) { return nedalloc::nedprealloc2(nullptr, block, size, 0, kReallocFlags); }
 inline void Release(void* block) { nedalloc::nedpfree2(nullptr, block, 0); }
 
 #endif
@@ -115,7 +112,10 @@ void* operator new(size_t size) { return CheckedOrAbort(Allocate(0, size)); }
 void* operator new[](size_t size) { return CheckedOrAbort(Allocate(0, size)); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Checked(Allocate(0, size)); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Checked(Allocate(0, size)); }
-void* operator new(size_t size, std::align_val_t alignment) { return CheckedOrAbort(Allocate(size_t(alignment), size)); }
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return CheckedOrAbort(Allocate(size_t(alignment), size));
+}
 void* operator new[](size_t size, std::align_val_t alignment)
 {
     return CheckedOrAbort(Allocate(size_t(alignment), size));

@@ -148,7 +148,11 @@ inline void Unlock(malloc_state* m)
 
 struct CSpaceLock
 {
-    explicit CSpaceLock(malloc_state* m) : m_space(m) { Lock(m); }
+    explicit CSpaceLock(malloc_state* m)
+        : m_space(m)
+    {
+        Lock(m);
+    }
     ~CSpaceLock() { Unlock(m_space); }
     malloc_state* m_space;
 };
@@ -429,7 +433,7 @@ void AddSegment(malloc_state* m, char* base, size_t size, uint32_t flags)
     m->m_segments.m_flags = flags;
     m->m_segments.m_next = record;
 
-    for (SChunk* p = ChunkPlus(sp, recordSize);; )
+    for (SChunk* p = ChunkPlus(sp, recordSize);;)
     {
         SChunk* next = ChunkPlus(p, kWordSize);
         SetHead(p, kFencepostHead);
@@ -1027,8 +1031,8 @@ mspace create_mspace(size_t capacity, int locked)
     init_mparams();
     if (capacity >= kMaxRequest - (kStateChunkSize + kTopFootSize + mparams.m_pageSize))
         return nullptr;
-    const size_t request =
-        capacity == 0 ? mparams.m_granularity.load(std::memory_order_relaxed) : capacity + kTopFootSize + kStateChunkSize;
+    const size_t request = capacity == 0 ? mparams.m_granularity.load(std::memory_order_relaxed)
+                                         : capacity + kTopFootSize + kStateChunkSize;
     const size_t size = GranularityAlign(request);
     char* base = (char*)AcquireSystemMemory(size);
     if (!base)
@@ -1302,19 +1306,15 @@ int mspace_mallopt(int parameter, int value)
     const size_t v = value == -1 ? kMaxSize : size_t(value);
     switch (parameter)
     {
-    case -1:
-        mparams.m_trimThreshold.store(v, std::memory_order_relaxed);
-        return 1;
-    case -2:
-        if (v >= mparams.m_pageSize && (v & (v - 1)) == 0)
-        {
-            mparams.m_granularity.store(v, std::memory_order_relaxed);
-            return 1;
-        }
-        return 0;
-    case -3:
-        mparams.m_directThreshold.store(v, std::memory_order_relaxed);
-        return 1;
+        case -1: mparams.m_trimThreshold.store(v, std::memory_order_relaxed); return 1;
+        case -2:
+            if (v >= mparams.m_pageSize && (v & (v - 1)) == 0)
+            {
+                mparams.m_granularity.store(v, std::memory_order_relaxed);
+                return 1;
+            }
+            return 0;
+        case -3: mparams.m_directThreshold.store(v, std::memory_order_relaxed); return 1;
     }
     return 0;
 }

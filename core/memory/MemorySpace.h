@@ -29,12 +29,12 @@ typedef void* mspace;
 constexpr size_t kWordSize = sizeof(size_t);
 constexpr size_t kChunkAlignment = 16;
 constexpr size_t kChunkAlignMask = kChunkAlignment - 1;
-constexpr size_t kBlockOffset = 2 * kWordSize;          // chunk start to the caller's block
-constexpr size_t kChunkOverhead = 2 * kWordSize;        // head + footer of an ordinary chunk
-constexpr size_t kDirectChunkOverhead = 3 * kWordSize;  // the same for a direct block
-constexpr size_t kMinChunkSize = 4 * kWordSize;         // previous foot, head and two links
+constexpr size_t kBlockOffset = 2 * kWordSize;         // chunk start to the caller's block
+constexpr size_t kChunkOverhead = 2 * kWordSize;       // head + footer of an ordinary chunk
+constexpr size_t kDirectChunkOverhead = 3 * kWordSize; // the same for a direct block
+constexpr size_t kMinChunkSize = 4 * kWordSize;        // previous foot, head and two links
 constexpr size_t kMinRequest = kMinChunkSize - kChunkOverhead - 1;
-constexpr size_t kMaxRequest = 0xFFFFFFC0;              // requests of this size or more fail
+constexpr size_t kMaxRequest = 0xFFFFFFC0; // requests of this size or more fail
 
 // Head bits: the previous chunk is in use, this chunk is in use, reserved.
 // A direct block has both in-use bits clear.
@@ -54,9 +54,9 @@ constexpr size_t PadRequest(size_t n)
 constexpr size_t UsableOfChunk(size_t chunkSize) { return chunkSize - kChunkOverhead; }
 
 // Flags of the extended operations.
-constexpr uint32_t kFlagZeroFill = 1;     // clear the block (on resize: the part beyond the old contents)
-constexpr uint32_t kFlagNeverMove = 2;    // a resize that cannot stay in place fails
-constexpr uint32_t kFlagDirect = 4;       // always take a direct system block
+constexpr uint32_t kFlagZeroFill = 1;          // clear the block (on resize: the part beyond the old contents)
+constexpr uint32_t kFlagNeverMove = 2;         // a resize that cannot stay in place fails
+constexpr uint32_t kFlagDirect = 4;            // always take a direct system block
 constexpr uint32_t kFlagKnownOwn = 0x80000000; // the pool skips its ownership test
 
 // Global parameters, set once by init_mparams.
@@ -129,9 +129,9 @@ struct malloc_state
     size_t m_footprint = 0;
     size_t m_maxFootprint = 0;
     uint32_t m_flags = 0;
-    SSegment m_segments = {};       // the newest segment (holding the top chunk), linked to the older ones
+    SSegment m_segments = {}; // the newest segment (holding the top chunk), linked to the older ones
     spinlock_t m_lock;
-    void* m_pool = nullptr;         // owning pool; null for an mspace created directly
+    void* m_pool = nullptr; // owning pool; null for an mspace created directly
 };
 
 // The published mallinfo record.

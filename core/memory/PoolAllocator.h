@@ -24,20 +24,20 @@
 namespace nedalloc
 {
 
-constexpr int kPoolMaxSpaces = 16;        // memory spaces per pool at most
-constexpr int kSysPoolSpaces = 4;         // memory spaces of the system pool (and of a pool asking for 0)
-constexpr int kThreadCacheSlots = 256;    // caches per pool
-constexpr int kThreadCacheBins = 10;      // bin i holds blocks recorded as 16 << i bytes
+constexpr int kPoolMaxSpaces = 16;     // memory spaces per pool at most
+constexpr int kSysPoolSpaces = 4;      // memory spaces of the system pool (and of a pool asking for 0)
+constexpr int kThreadCacheSlots = 256; // caches per pool
+constexpr int kThreadCacheBins = 10;   // bin i holds blocks recorded as 16 << i bytes
 constexpr size_t kThreadCacheMaxRequest = 8192;
 constexpr size_t kThreadCacheMaxFree = 1048576; // cached bytes per thread before cleaning
-constexpr size_t kReallocSlack = 1024;    // a resize keeps its block when it would shrink by less
+constexpr size_t kReallocSlack = 1024;          // a resize keeps its block when it would shrink by less
 
 // Header written into a block while it sits in a thread cache.
 struct cacheblock_t
 {
-    uint32_t m_foreign; // 0: the block belongs to an mspace; otherwise released to the C library
-    uint32_t m_stamp;   // the cache's release count just after this block was cached
-    uint32_t m_size;    // recorded bin size
+    uint32_t m_foreign;   // 0: the block belongs to an mspace; otherwise released to the C library
+    uint32_t m_stamp;     // the cache's release count just after this block was cached
+    uint32_t m_size;      // recorded bin size
     cacheblock_t* m_next; // next older block in the bin
     cacheblock_t* m_prev; // next newer block, null at the head
 };
@@ -52,20 +52,20 @@ constexpr size_t kThreadCacheMaxUsable = UsableOfChunk(PadRequest(kThreadCacheMa
 // record has cache lines of its own, so threads do not write to shared lines.
 struct alignas(64) threadcache_t
 {
-    int m_space;             // mspace the thread goes to first
+    int m_space; // mspace the thread goes to first
     pthread_t m_ownerThread;
-    uint32_t m_allocations;  // allocations that reached the cache
-    uint32_t m_frees;        // blocks put into the cache; the cache's clock
-    uint32_t m_hits;         // allocations served from the cache
-    uint32_t m_cachedBytes;  // sum of the recorded sizes of the cached blocks
+    uint32_t m_allocations;                     // allocations that reached the cache
+    uint32_t m_frees;                           // blocks put into the cache; the cache's clock
+    uint32_t m_hits;                            // allocations served from the cache
+    uint32_t m_cachedBytes;                     // sum of the recorded sizes of the cached blocks
     cacheblock_t* m_bins[kThreadCacheBins * 2]; // head (newest) and tail (oldest) per bin
 };
 
 struct nedpool_t
 {
-    spinlock_t m_lock;            // guards the cache slots and the mspace slots while they change
+    spinlock_t m_lock; // guards the cache slots and the mspace slots while they change
     void* m_userValue = nullptr;
-    std::atomic<int> m_maxSpaces{0}; // 0 while the pool is not initialised
+    std::atomic<int> m_maxSpaces{0};                 // 0 while the pool is not initialised
     threadcache_t* m_caches[kThreadCacheSlots] = {}; // a thread's own slot is read without the lock
     pthread_key_t m_cacheKey = 0; // per thread: v > 0 cache slot v-1, v < 0 no cache and mspace -v-1, 0 not seen yet
     std::atomic<malloc_state*> m_spaces[kPoolMaxSpaces + 1] = {}; // filled from 0 without gaps; the last stays null

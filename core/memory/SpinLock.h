@@ -14,9 +14,9 @@ namespace nedalloc
 
 struct spinlock_t
 {
-    std::atomic<uint32_t> m_word{0}; // 0 free, 1 held
-    char m_padding[64]{};            // keeps the lock word on a cache line apart from the fields below
-    uint32_t m_count = 0;            // recursion count; touched only by the holder
+    std::atomic<uint32_t> m_word{0};   // 0 free, 1 held
+    char m_padding[64]{};              // keeps the lock word on a cache line apart from the fields below
+    uint32_t m_count = 0;              // recursion count; touched only by the holder
     std::atomic<pthread_t> m_owner{0}; // holding thread, 0 when free
 };
 

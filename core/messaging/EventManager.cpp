@@ -9,15 +9,12 @@ __attribute__((init_priority(130))) CEventManager GEventManager;
 
 namespace
 {
-    // Set when GEventManager is gone at exit: listeners destroyed later have
-    // nothing left to clear.
-    bool GEventManagerDestroyed = false;
+// Set when GEventManager is gone at exit: listeners destroyed later have
+// nothing left to clear.
+bool GEventManagerDestroyed = false;
 } // namespace
 
-bool IEventListener::ProcessEvent(String, void*, int, float)
-{
-    return false;
-}
+bool IEventListener::ProcessEvent(String, void*, int, float) { return false; }
 
 IEventListener::~IEventListener()
 {
@@ -26,7 +23,11 @@ IEventListener::~IEventListener()
 }
 
 CEventManager::CEventQueued::CEventQueued(String name, void* data, IEventListener* target, uint32_t tick)
-    : m_name(std::move(name)), m_data(data), m_time(GGetEngineTime()), m_tick(tick), m_target(target)
+    : m_name(std::move(name))
+    , m_data(data)
+    , m_time(GGetEngineTime())
+    , m_tick(tick)
+    , m_target(target)
 {
 }
 
@@ -36,22 +37,13 @@ CEventManager::~CEventManager()
         GEventManagerDestroyed = true;
 }
 
-uint32_t CEventManager::GetTick() const
-{
-    return QZSys::AtomicLoadRelaxed(&m_tick);
-}
+uint32_t CEventManager::GetTick() const { return QZSys::AtomicLoadRelaxed(&m_tick); }
 
 // --- Registration ---
 
-void CEventManager::RegisterListener(String name, IEventListener* listener)
-{
-    m_listeners[name].Insert(listener);
-}
+void CEventManager::RegisterListener(String name, IEventListener* listener) { m_listeners[name].Insert(listener); }
 
-void CEventManager::UnregisterListener(String name, IEventListener* listener)
-{
-    m_listeners[name].Erase(listener);
-}
+void CEventManager::UnregisterListener(String name, IEventListener* listener) { m_listeners[name].Erase(listener); }
 
 void CEventManager::UnregisterListener(IEventListener* listener)
 {
@@ -73,10 +65,7 @@ bool CEventManager::CallListeners(const String& name, void* data, int ticks, flo
     return handled;
 }
 
-bool CEventManager::SyncEvent(String name, void* data)
-{
-    return CallListeners(name, data, 0, 0.0f);
-}
+bool CEventManager::SyncEvent(String name, void* data) { return CallListeners(name, data, 0, 0.0f); }
 
 void CEventManager::PostQueued(CEventQueued&& event)
 {

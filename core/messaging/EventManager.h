@@ -117,9 +117,9 @@ private:
     bool m_inTick = false;
     CMutex m_mutex;
     TMap<String, CListenerSet, Allocator> m_listeners;
-    CEventArray m_queued;                                          // guarded by m_mutex
-    TMap<float, CEventArray, Allocator> m_delayedByTime;           // guarded by m_mutex
-    TMap<uint32_t, CEventArray, Allocator> m_delayedByTicks;       // guarded by m_mutex
+    CEventArray m_queued;                                    // guarded by m_mutex
+    TMap<float, CEventArray, Allocator> m_delayedByTime;     // guarded by m_mutex
+    TMap<uint32_t, CEventArray, Allocator> m_delayedByTicks; // guarded by m_mutex
     int32_t m_pending = 0; // 1 when anything may be pending; written under m_mutex, read atomically by Tick
     TSet<void*, Allocator> m_removedData;
     CEventArray m_dispatch;      // the running tick's events; its buffer is kept between ticks

@@ -6,15 +6,18 @@
 #include <cstring>
 
 CLockFreePipe::CLockFreePipe(unsigned size)
-    : m_readPos(0), m_readCursor(-1), m_readLeft(0), m_writePos(0), m_writeCursor(-1), m_writeLeft(0),
-      m_buffer(new uint8_t[size]), m_size(size)
+    : m_readPos(0)
+    , m_readCursor(-1)
+    , m_readLeft(0)
+    , m_writePos(0)
+    , m_writeCursor(-1)
+    , m_writeLeft(0)
+    , m_buffer(new uint8_t[size])
+    , m_size(size)
 {
 }
 
-CLockFreePipe::~CLockFreePipe()
-{
-    delete[] m_buffer;
-}
+CLockFreePipe::~CLockFreePipe() { delete[] m_buffer; }
 
 uint32_t CLockFreePipe::Advance(uint32_t position, uint32_t n) const
 {
@@ -118,12 +121,6 @@ void CLockFreePipe::EndReadingMessage()
     m_readCursor = -1;
 }
 
-uint32_t CLockFreePipe::GetReadPos() const
-{
-    return QZSys::AtomicLoadAcquire(&m_readPos);
-}
+uint32_t CLockFreePipe::GetReadPos() const { return QZSys::AtomicLoadAcquire(&m_readPos); }
 
-uint32_t CLockFreePipe::GetWritePos() const
-{
-    return QZSys::AtomicLoadAcquire(&m_writePos);
-}
+uint32_t CLockFreePipe::GetWritePos() const { return QZSys::AtomicLoadAcquire(&m_writePos); }

@@ -50,12 +50,12 @@ private:
     bool HasFreeSpace(uint32_t n) const;
     void WaitUntilFree(uint32_t n) const;
 
-    uint32_t m_readPos;     // shared: written by the reader only (release), read by the writer (acquire)
-    int32_t m_readCursor;   // reader's own; -1 when no message is open
-    uint32_t m_readLeft;    // reader's own
-    uint32_t m_writePos;    // shared: written by the writer only (release), read by the reader (acquire)
-    int32_t m_writeCursor;  // writer's own; -1 when no message is open
-    uint32_t m_writeLeft;   // writer's own
+    uint32_t m_readPos;    // shared: written by the reader only (release), read by the writer (acquire)
+    int32_t m_readCursor;  // reader's own; -1 when no message is open
+    uint32_t m_readLeft;   // reader's own
+    uint32_t m_writePos;   // shared: written by the writer only (release), read by the reader (acquire)
+    int32_t m_writeCursor; // writer's own; -1 when no message is open
+    uint32_t m_writeLeft;  // writer's own
     uint8_t* m_buffer;
     uint32_t m_size;
 };

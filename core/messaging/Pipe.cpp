@@ -6,14 +6,12 @@
 #include <cstring>
 
 CPipe::CPipe(unsigned size)
-    : m_data(static_cast<uint8_t*>(GMallocTagged(size, MEMTAG_RENDER))), m_capacity(m_data ? size : 0)
+    : m_data(static_cast<uint8_t*>(GMallocTagged(size, MEMTAG_RENDER)))
+    , m_capacity(m_data ? size : 0)
 {
 }
 
-CPipe::~CPipe()
-{
-    GFree(m_data);
-}
+CPipe::~CPipe() { GFree(m_data); }
 
 void CPipe::BeginWritingMessage(unsigned type, unsigned size)
 {
@@ -46,10 +44,7 @@ bool CPipe::BeginReadingMessage(unsigned* type)
     return true;
 }
 
-void CPipe::Read(void* bytes, unsigned count)
-{
-    std::memcpy(bytes, ReadByPtr(count), count);
-}
+void CPipe::Read(void* bytes, unsigned count) { std::memcpy(bytes, ReadByPtr(count), count); }
 
 const void* CPipe::ReadByPtr(unsigned count)
 {

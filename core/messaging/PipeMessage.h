@@ -16,18 +16,18 @@ static_assert(sizeof(SPipeMessageHeader) == 8, "the header is two packed 32-bit 
 
 namespace PipeMessage
 {
-    inline constexpr uint32_t HeaderSize = sizeof(SPipeMessageHeader);
+inline constexpr uint32_t HeaderSize = sizeof(SPipeMessageHeader);
 
-    inline void WriteHeader(uint8_t* at, uint32_t type, uint32_t size)
-    {
-        const SPipeMessageHeader header{type, size};
-        std::memcpy(at, &header, HeaderSize);
-    }
+inline void WriteHeader(uint8_t* at, uint32_t type, uint32_t size)
+{
+    const SPipeMessageHeader header{type, size};
+    std::memcpy(at, &header, HeaderSize);
+}
 
-    inline SPipeMessageHeader ReadHeader(const uint8_t* at)
-    {
-        SPipeMessageHeader header;
-        std::memcpy(&header, at, HeaderSize);
-        return header;
-    }
+inline SPipeMessageHeader ReadHeader(const uint8_t* at)
+{
+    SPipeMessageHeader header;
+    std::memcpy(&header, at, HeaderSize);
+    return header;
+}
 } // namespace PipeMessage

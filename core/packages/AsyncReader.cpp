@@ -18,334 +18,332 @@
 
 namespace Packages::Async
 {
-    namespace
+namespace
+{
+struct ReadOp
+{
+    Package* package = nullptr;      // null while free; guarded by the context lock
+    int32_t entry = -1;              // -1 while free
+    unsigned char* buffer = nullptr; // owned, the entry's size
+    uint32_t size = 0;
+    int32_t produced = 0;         // shared: bytes inflated at the front of buffer (atomic)
+    int32_t finished = 0;         // shared: 1 once inflating has stopped, for good or not
+    int32_t failed = 0;           // shared: 1 when the entry cannot be inflated whole
+    int32_t reported = 0;         // shared: 1 once the damage is logged (atomic exchange)
+    UncompressJob* job = nullptr; // shared: set by the reader thread (atomic pointer)
+};
+
+struct ReadContext
+{
+    ReadContext();
+    ~ReadContext();
+
+    ReadOp slots[SlotCount];
+    TDynArray<int> pending; // slot numbers waiting for the reader thread; newest served first
+    QZSys::ThreadHandle thread{};
+    CSemaphore wakeUp{0, nullptr};
+    CMutex lock;
+    int32_t quit = 0;    // shared: set at Shutdown (atomic exchange)
+    int32_t running = 0; // shared: 1 from a successful Init to Shutdown; changed under lock
+};
+
+ReadContext readContext;
+
+// Waits until done() holds. Spins briefly, then runs queued jobs of
+// the package priority and above on this thread (the job it waits for
+// may be one of them, and this thread may be the only one free to run
+// it), and yields the core when there is none.
+template <class TDone>
+void WaitUntil(TDone done)
+{
+    for (uint32_t pass = 0; !done(); ++pass)
     {
-        struct ReadOp
+        if (pass < 16)
         {
-            Package* package = nullptr; // null while free; guarded by the context lock
-            int32_t entry = -1;         // -1 while free
-            unsigned char* buffer = nullptr; // owned, the entry's size
-            uint32_t size = 0;
-            int32_t produced = 0;       // shared: bytes inflated at the front of buffer (atomic)
-            int32_t finished = 0;       // shared: 1 once inflating has stopped, for good or not
-            int32_t failed = 0;         // shared: 1 when the entry cannot be inflated whole
-            int32_t reported = 0;       // shared: 1 once the damage is logged (atomic exchange)
-            UncompressJob* job = nullptr; // shared: set by the reader thread (atomic pointer)
-        };
-
-        struct ReadContext
-        {
-            ReadContext();
-            ~ReadContext();
-
-            ReadOp slots[SlotCount];
-            TDynArray<int> pending; // slot numbers waiting for the reader thread; newest served first
-            QZSys::ThreadHandle thread{};
-            CSemaphore wakeUp{0, nullptr};
-            CMutex lock;
-            int32_t quit = 0;    // shared: set at Shutdown (atomic exchange)
-            int32_t running = 0; // shared: 1 from a successful Init to Shutdown; changed under lock
-        };
-
-        ReadContext readContext;
-
-        // Waits until done() holds. Spins briefly, then runs queued jobs of
-        // the package priority and above on this thread (the job it waits for
-        // may be one of them, and this thread may be the only one free to run
-        // it), and yields the core when there is none.
-        template <class TDone>
-        void WaitUntil(TDone done)
-        {
-            for (uint32_t pass = 0; !done(); ++pass)
-            {
-                if (pass < 16)
-                {
-                    for (int i = 0; i < 256; ++i)
-                        QZSys::SpinPause();
-                    continue;
-                }
-                IPackageJobs* queue = GPackageJobs;
-                if (!queue || !queue->RunQueuedJob())
-                    std::this_thread::yield();
-            }
+            for (int i = 0; i < 256; ++i)
+                QZSys::SpinPause();
+            continue;
         }
+        IPackageJobs* queue = GPackageJobs;
+        if (!queue || !queue->RunQueuedJob())
+            std::this_thread::yield();
+    }
+}
 
-        // Until the job is neither queued nor running; at once for null.
-        void WaitForJob(const CPackageJob* job)
+// Until the job is neither queued nor running; at once for null.
+void WaitForJob(const CPackageJob* job)
+{
+    IPackageJobs* queue = GPackageJobs;
+    if (job && queue)
+        WaitUntil([&] { return !queue->IsJobActive(*job); });
+}
+
+// Reads every chunk of the job's entry from the package; the caller
+// holds the package's lock and has positioned it at the entry.
+void ReadChunks(Package& package, UncompressJob& job)
+{
+    job.ReadChunks(
+        [&package](unsigned char* target, uint32_t count)
         {
-            IPackageJobs* queue = GPackageJobs;
-            if (job && queue)
-                WaitUntil([&] { return !queue->IsJobActive(*job); });
-        }
+            const uint32_t read = QZSys::ReadFile(package.handle, target, count);
+            package.position += read;
+            return read;
+        });
+}
 
-        // Reads every chunk of the job's entry from the package; the caller
-        // holds the package's lock and has positioned it at the entry.
-        void ReadChunks(Package& package, UncompressJob& job)
-        {
-            job.ReadChunks([&package](unsigned char* target, uint32_t count) {
-                const uint32_t read = QZSys::ReadFile(package.handle, target, count);
-                package.position += read;
-                return read;
-            });
-        }
+void LogDamaged(const Package& package, uint32_t entry)
+{
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "Package %s: entry %s is damaged; its reads fail\n", package.name.c_str(),
+                      package.entries[entry].path.AsString().c_str());
+}
 
-        void LogDamaged(const Package& package, uint32_t entry)
-        {
-            GLogSystem.PrintF(nullptr, LOG_ERROR, "Package %s: entry %s is damaged; its reads fail\n",
-                              package.name.c_str(), package.entries[entry].path.AsString().c_str());
-        }
-
-        // Whether the slot's entry is still sound; logs the damage the first
-        // time it is seen.
-        bool IsSound(ReadOp& op)
-        {
-            if (!QZSys::AtomicLoadAcquire(&op.failed))
-                return true;
-            if (QZSys::AtomicExchange32(&op.reported, 1) == 0 && op.package)
-                LogDamaged(*op.package, static_cast<uint32_t>(op.entry));
-            return false;
-        }
-
-        void FailSlot(ReadOp& op)
-        {
-            QZSys::AtomicExchange32(&op.failed, 1);
-            QZSys::AtomicExchange32(&op.finished, 1);
-        }
-
-        ReadOp* FindSlot(int slot)
-        {
-            return slot >= 0 && slot < SlotCount ? &readContext.slots[slot] : nullptr;
-        }
-
-        int _FindFreeReadOpSlot()
-        {
-            for (int i = 0; i < SlotCount; ++i)
-            {
-                if (!readContext.slots[i].package && readContext.slots[i].entry == -1)
-                    return i;
-            }
-            return -1;
-        }
-
-        void _ReleaseReadOpSlot(int slot)
-        {
-            readContext.slots[slot].package = nullptr;
-            readContext.slots[slot].entry = -1;
-        }
-
-        // One pass of the reader thread: serves the newest request.
-        void _ReadUpdate()
-        {
-            readContext.wakeUp.Acquire();
-            if (QZSys::AtomicLoadAcquire(&readContext.quit))
-                return;
-            int slot;
-            {
-                CMutex::CScopedLock lock(&readContext.lock);
-                if (readContext.pending.Count() == 0)
-                    return;
-                slot = readContext.pending[readContext.pending.Count() - 1];
-                readContext.pending.PopBack();
-            }
-            ReadOp* op = FindSlot(slot);
-            if (!op)
-                return;
-            Package& package = *op->package;
-            const uint32_t entry = static_cast<uint32_t>(op->entry);
-
-            CMutex::CScopedLock packageLock(package.lock);
-            SeekFile(package, entry, 0);
-            UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize,
-                                                   &op->produced, &op->finished, &op->failed);
-            QZSys::AtomicStoreRelease(&op->job, job);
-            GPackageJobs->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
-            ReadChunks(package, *job);
-        }
-
-        int ReadThread(void*)
-        {
-            hkMemoryRouter router;
-            hkMemorySystem::threadInit(router, "Async Packages thread", 3);
-            hkBaseSystem::initThread(&router);
-            while (!QZSys::AtomicLoadAcquire(&readContext.quit))
-                _ReadUpdate();
-            hkBaseSystem::quitThread();
-            hkMemorySystem::threadQuit(router, 3);
-            return 0;
-        }
-
-        ReadContext::ReadContext()
-        {
-            QZSys::AtomicExchange32(&quit, 0);
-        }
-
-        ReadContext::~ReadContext()
-        {
-            for (ReadOp& op : slots)
-            {
-                delete op.job;
-                delete[] op.buffer;
-            }
-        }
-    } // namespace
-
-    bool Init()
-    {
-        if (!GetPackageJobs("reading compressed entries"))
-            return false;
-        QZSys::AtomicExchange32(&readContext.quit, 0);
-        if (!QZSys::CreateThread(readContext.thread, nullptr, ReadThread, nullptr, "AsyncPackages",
-                                 EngineThreadAttr::AsyncPackages))
-            return false;
-        CMutex::CScopedLock lock(&readContext.lock);
-        QZSys::AtomicExchange32(&readContext.running, 1);
+// Whether the slot's entry is still sound; logs the damage the first
+// time it is seen.
+bool IsSound(ReadOp& op)
+{
+    if (!QZSys::AtomicLoadAcquire(&op.failed))
         return true;
-    }
+    if (QZSys::AtomicExchange32(&op.reported, 1) == 0 && op.package)
+        LogDamaged(*op.package, static_cast<uint32_t>(op.entry));
+    return false;
+}
 
-    void Shutdown()
+void FailSlot(ReadOp& op)
+{
+    QZSys::AtomicExchange32(&op.failed, 1);
+    QZSys::AtomicExchange32(&op.finished, 1);
+}
+
+ReadOp* FindSlot(int slot) { return slot >= 0 && slot < SlotCount ? &readContext.slots[slot] : nullptr; }
+
+int _FindFreeReadOpSlot()
+{
+    for (int i = 0; i < SlotCount; ++i)
     {
-        {
-            CMutex::CScopedLock lock(&readContext.lock);
-            QZSys::AtomicExchange32(&readContext.quit, 1);
-            QZSys::AtomicExchange32(&readContext.running, 0);
-        }
-        readContext.wakeUp.Release(1);
-        if (readContext.thread)
-        {
-            QZSys::JoinThread(readContext.thread, 0);
-            QZSys::ForceTerminate(readContext.thread); // frees the joined thread's record
-        }
-        readContext.thread = QZSys::NullThreadHandle;
+        if (!readContext.slots[i].package && readContext.slots[i].entry == -1)
+            return i;
+    }
+    return -1;
+}
 
-        // Requests the thread never served fail, so that no reader waits on them.
+void _ReleaseReadOpSlot(int slot)
+{
+    readContext.slots[slot].package = nullptr;
+    readContext.slots[slot].entry = -1;
+}
+
+// One pass of the reader thread: serves the newest request.
+void _ReadUpdate()
+{
+    readContext.wakeUp.Acquire();
+    if (QZSys::AtomicLoadAcquire(&readContext.quit))
+        return;
+    int slot;
+    {
         CMutex::CScopedLock lock(&readContext.lock);
-        for (int slot : readContext.pending)
-        {
-            if (ReadOp* op = FindSlot(slot))
-                FailSlot(*op);
-        }
-        readContext.pending.Clear();
+        if (readContext.pending.Count() == 0)
+            return;
+        slot = readContext.pending[readContext.pending.Count() - 1];
+        readContext.pending.PopBack();
     }
+    ReadOp* op = FindSlot(slot);
+    if (!op)
+        return;
+    Package& package = *op->package;
+    const uint32_t entry = static_cast<uint32_t>(op->entry);
 
-    int OpenFile(Package& package, unsigned int entry)
+    CMutex::CScopedLock packageLock(package.lock);
+    SeekFile(package, entry, 0);
+    UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize, &op->produced,
+                                           &op->finished, &op->failed);
+    QZSys::AtomicStoreRelease(&op->job, job);
+    GPackageJobs->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
+    ReadChunks(package, *job);
+}
+
+int ReadThread(void*)
+{
+    hkMemoryRouter router;
+    hkMemorySystem::threadInit(router, "Async Packages thread", 3);
+    hkBaseSystem::initThread(&router);
+    while (!QZSys::AtomicLoadAcquire(&readContext.quit))
+        _ReadUpdate();
+    hkBaseSystem::quitThread();
+    hkMemorySystem::threadQuit(router, 3);
+    return 0;
+}
+
+ReadContext::ReadContext() { QZSys::AtomicExchange32(&quit, 0); }
+
+ReadContext::~ReadContext()
+{
+    for (ReadOp& op : slots)
     {
-        if (entry >= package.entries.Count())
+        delete op.job;
+        delete[] op.buffer;
+    }
+}
+} // namespace
+
+bool Init()
+{
+    if (!GetPackageJobs("reading compressed entries"))
+        return false;
+    QZSys::AtomicExchange32(&readContext.quit, 0);
+    if (!QZSys::CreateThread(readContext.thread, nullptr, ReadThread, nullptr, "AsyncPackages",
+                             EngineThreadAttr::AsyncPackages))
+        return false;
+    CMutex::CScopedLock lock(&readContext.lock);
+    QZSys::AtomicExchange32(&readContext.running, 1);
+    return true;
+}
+
+void Shutdown()
+{
+    {
+        CMutex::CScopedLock lock(&readContext.lock);
+        QZSys::AtomicExchange32(&readContext.quit, 1);
+        QZSys::AtomicExchange32(&readContext.running, 0);
+    }
+    readContext.wakeUp.Release(1);
+    if (readContext.thread)
+    {
+        QZSys::JoinThread(readContext.thread, 0);
+        QZSys::ForceTerminate(readContext.thread); // frees the joined thread's record
+    }
+    readContext.thread = QZSys::NullThreadHandle;
+
+    // Requests the thread never served fail, so that no reader waits on them.
+    CMutex::CScopedLock lock(&readContext.lock);
+    for (int slot : readContext.pending)
+    {
+        if (ReadOp* op = FindSlot(slot))
+            FailSlot(*op);
+    }
+    readContext.pending.Clear();
+}
+
+int OpenFile(Package& package, unsigned int entry)
+{
+    if (entry >= package.entries.Count())
+        return -1;
+    const uint32_t size = package.entries[entry].size;
+    unsigned char* buffer = new unsigned char[size];
+    int slot;
+    {
+        CMutex::CScopedLock lock(&readContext.lock);
+        const bool running = QZSys::AtomicLoadAcquire(&readContext.running) != 0;
+        slot = running ? _FindFreeReadOpSlot() : -1;
+        if (slot < 0)
+        {
+            if (!running)
+                GLogSystem.PrintF(nullptr, LOG_ERROR,
+                                  "Package %s: the reader of compressed entries is not running; %s not opened\n",
+                                  package.name.c_str(), package.entries[entry].path.AsString().c_str());
+            delete[] buffer;
             return -1;
-        const uint32_t size = package.entries[entry].size;
-        unsigned char* buffer = new unsigned char[size];
-        int slot;
-        {
-            CMutex::CScopedLock lock(&readContext.lock);
-            const bool running = QZSys::AtomicLoadAcquire(&readContext.running) != 0;
-            slot = running ? _FindFreeReadOpSlot() : -1;
-            if (slot < 0)
-            {
-                if (!running)
-                    GLogSystem.PrintF(nullptr, LOG_ERROR,
-                                      "Package %s: the reader of compressed entries is not running; %s not opened\n",
-                                      package.name.c_str(), package.entries[entry].path.AsString().c_str());
-                delete[] buffer;
-                return -1;
-            }
-            ReadOp& op = readContext.slots[slot];
-            op.package = &package;
-            op.entry = static_cast<int32_t>(entry);
-            op.buffer = buffer;
-            op.size = size;
-            QZSys::AtomicExchange32(&op.produced, 0);
-            QZSys::AtomicExchange32(&op.finished, 0);
-            QZSys::AtomicExchange32(&op.failed, 0);
-            QZSys::AtomicExchange32(&op.reported, 0);
-            QZSys::AtomicStoreRelease(&op.job, static_cast<UncompressJob*>(nullptr));
-            readContext.pending.PushBack(slot);
         }
-        readContext.wakeUp.Release(1);
-        return slot;
+        ReadOp& op = readContext.slots[slot];
+        op.package = &package;
+        op.entry = static_cast<int32_t>(entry);
+        op.buffer = buffer;
+        op.size = size;
+        QZSys::AtomicExchange32(&op.produced, 0);
+        QZSys::AtomicExchange32(&op.finished, 0);
+        QZSys::AtomicExchange32(&op.failed, 0);
+        QZSys::AtomicExchange32(&op.reported, 0);
+        QZSys::AtomicStoreRelease(&op.job, static_cast<UncompressJob*>(nullptr));
+        readContext.pending.PushBack(slot);
     }
+    readContext.wakeUp.Release(1);
+    return slot;
+}
 
-    unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, unsigned int capacity,
-                          unsigned int position)
-    {
-        ReadOp* op = FindSlot(slot);
-        if (!op || !IsSound(*op) || position >= op->size)
-            return 0;
-        const uint32_t n = std::min(op->size - position, capacity);
-        const uint32_t wanted = position + n;
-        // The stream checks out only at its end: a read of the last bytes
-        // waits for that, so a whole read never hands out damaged bytes.
-        const bool toTheEnd = wanted == op->size;
-        WaitUntil([&] {
+unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, unsigned int capacity,
+                      unsigned int position)
+{
+    ReadOp* op = FindSlot(slot);
+    if (!op || !IsSound(*op) || position >= op->size)
+        return 0;
+    const uint32_t n = std::min(op->size - position, capacity);
+    const uint32_t wanted = position + n;
+    // The stream checks out only at its end: a read of the last bytes
+    // waits for that, so a whole read never hands out damaged bytes.
+    const bool toTheEnd = wanted == op->size;
+    WaitUntil(
+        [&]
+        {
             return QZSys::AtomicLoadAcquire(&op->finished) ||
                    (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
         });
-        if (!IsSound(*op))
-            return 0;
-        const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op->produced));
-        const uint32_t available = produced > position ? std::min(n, produced - position) : 0;
-        std::memcpy(buffer, op->buffer + position, available);
-        return available;
-    }
+    if (!IsSound(*op))
+        return 0;
+    const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op->produced));
+    const uint32_t available = produced > position ? std::min(n, produced - position) : 0;
+    std::memcpy(buffer, op->buffer + position, available);
+    return available;
+}
 
-    bool IsFailed(int slot)
-    {
-        ReadOp* op = FindSlot(slot);
-        return op && !IsSound(*op);
-    }
+bool IsFailed(int slot)
+{
+    ReadOp* op = FindSlot(slot);
+    return op && !IsSound(*op);
+}
 
-    void CloseFile(int slot, Package&, unsigned int entry)
-    {
-        ReadOp* op = FindSlot(slot);
-        if (entry == InvalidEntry || !op)
-            return;
-        WaitUntil([&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
-        IsSound(*op);
-        UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
-        WaitForJob(job);
+void CloseFile(int slot, Package&, unsigned int entry)
+{
+    ReadOp* op = FindSlot(slot);
+    if (entry == InvalidEntry || !op)
+        return;
+    WaitUntil([&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
+    IsSound(*op);
+    UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
+    WaitForJob(job);
 
-        CMutex::CScopedLock lock(&readContext.lock);
-        delete job;
-        delete[] op->buffer;
-        op->buffer = nullptr;
-        op->size = 0;
-        QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
-        _ReleaseReadOpSlot(slot);
-    }
+    CMutex::CScopedLock lock(&readContext.lock);
+    delete job;
+    delete[] op->buffer;
+    op->buffer = nullptr;
+    op->size = 0;
+    QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
+    _ReleaseReadOpSlot(slot);
+}
 } // namespace Packages::Async
 
 namespace Packages
 {
-    unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
-                            unsigned int position)
+unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
+                        unsigned int position)
+{
+    if (entry >= package.entries.Count())
+        return 0;
+    const PackageEntry& record = package.entries[entry];
+    if (position >= record.size)
+        return 0;
+    IPackageJobs* queue = GetPackageJobs("reading a compressed entry");
+    if (!queue)
+        return 0;
+    const uint32_t n = std::min(record.size - position, capacity);
+    unsigned char* output = new unsigned char[record.size];
+    int32_t finished = 0;
+    int32_t failed = 0;
+    UncompressJob* job = new UncompressJob(output, record.size, record.packedSize, nullptr, &finished, &failed);
     {
-        if (entry >= package.entries.Count())
-            return 0;
-        const PackageEntry& record = package.entries[entry];
-        if (position >= record.size)
-            return 0;
-        IPackageJobs* queue = GetPackageJobs("reading a compressed entry");
-        if (!queue)
-            return 0;
-        const uint32_t n = std::min(record.size - position, capacity);
-        unsigned char* output = new unsigned char[record.size];
-        int32_t finished = 0;
-        int32_t failed = 0;
-        UncompressJob* job = new UncompressJob(output, record.size, record.packedSize, nullptr, &finished, &failed);
-        {
-            CMutex::CScopedLock lock(package.lock);
-            SeekFile(package, entry, 0);
-            queue->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
-            Async::ReadChunks(package, *job);
-        }
-        // Waits for this job rather than the whole group, running jobs
-        // meanwhile, so a caller on the only free thread still gets through.
-        Async::WaitForJob(job);
-        const bool sound = !QZSys::AtomicLoadAcquire(&failed);
-        delete job;
-        if (sound)
-            std::memcpy(buffer, output + position, n);
-        else
-            Async::LogDamaged(package, entry);
-        delete[] output;
-        return sound ? n : 0;
+        CMutex::CScopedLock lock(package.lock);
+        SeekFile(package, entry, 0);
+        queue->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
+        Async::ReadChunks(package, *job);
     }
+    // Waits for this job rather than the whole group, running jobs
+    // meanwhile, so a caller on the only free thread still gets through.
+    Async::WaitForJob(job);
+    const bool sound = !QZSys::AtomicLoadAcquire(&failed);
+    delete job;
+    if (sound)
+        std::memcpy(buffer, output + position, n);
+    else
+        Async::LogDamaged(package, entry);
+    delete[] output;
+    return sound ? n : 0;
+}
 } // namespace Packages

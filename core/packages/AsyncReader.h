@@ -25,35 +25,35 @@
 
 namespace Packages::Async
 {
-    inline constexpr int SlotCount = 32;
+inline constexpr int SlotCount = 32;
 
-    // Starts the reader thread; false when it cannot be started or no job
-    // queue is installed (logged).
-    bool Init();
-    // Stops and joins the reader thread; requests it did not serve fail.
-    void Shutdown();
+// Starts the reader thread; false when it cannot be started or no job
+// queue is installed (logged).
+bool Init();
+// Stops and joins the reader thread; requests it did not serve fail.
+void Shutdown();
 
-    // A slot for the compressed entry, queued for the reader thread; -1 when
-    // every slot is in use or the reader is not running.
-    int OpenFile(Package& package, unsigned int entry);
-    // Up to capacity bytes of the entry from position, once they are
-    // inflated (and, for a read that reaches the entry's end, once the whole
-    // stream has checked out); 0 at or past the end or when the entry is
-    // damaged.
-    unsigned int ReadFile(int slot, Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
-                          unsigned int position);
-    // The slot's entry has proved damaged; does not wait.
-    bool IsFailed(int slot);
-    // Waits until the entry is inflated and its job done, then frees the
-    // slot. Does nothing for entry -1.
-    void CloseFile(int slot, Package& package, unsigned int entry);
+// A slot for the compressed entry, queued for the reader thread; -1 when
+// every slot is in use or the reader is not running.
+int OpenFile(Package& package, unsigned int entry);
+// Up to capacity bytes of the entry from position, once they are
+// inflated (and, for a read that reaches the entry's end, once the whole
+// stream has checked out); 0 at or past the end or when the entry is
+// damaged.
+unsigned int ReadFile(int slot, Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
+                      unsigned int position);
+// The slot's entry has proved damaged; does not wait.
+bool IsFailed(int slot);
+// Waits until the entry is inflated and its job done, then frees the
+// slot. Does nothing for entry -1.
+void CloseFile(int slot, Package& package, unsigned int entry);
 } // namespace Packages::Async
 
 namespace Packages
 {
-    // Reads from a compressed entry, inflating it on a job while this thread
-    // reads the compressed bytes. 0 when the data is damaged (logged) or no
-    // job queue is installed.
-    unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
-                            unsigned int position);
+// Reads from a compressed entry, inflating it on a job while this thread
+// reads the compressed bytes. 0 when the data is damaged (logged) or no
+// job queue is installed.
+unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buffer, unsigned int capacity,
+                        unsigned int position);
 } // namespace Packages

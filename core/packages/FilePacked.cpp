@@ -3,19 +3,14 @@
 #include "core/files/FileSystem.h"
 #include "core/packages/AsyncReader.h"
 
-CFilePacked::CFilePacked(CFileSystem* fileSystem) : m_fileSystem(fileSystem ? fileSystem : &GFileSystem)
+CFilePacked::CFilePacked(CFileSystem* fileSystem)
+    : m_fileSystem(fileSystem ? fileSystem : &GFileSystem)
 {
 }
 
-CFilePacked::~CFilePacked()
-{
-    Close();
-}
+CFilePacked::~CFilePacked() { Close(); }
 
-String CFilePacked::ConvertPath(String path)
-{
-    return GFileSystem.ConvertPackedPath(path);
-}
+String CFilePacked::ConvertPath(String path) { return GFileSystem.ConvertPackedPath(path); }
 
 bool CFilePacked::CreateReader(String path)
 {

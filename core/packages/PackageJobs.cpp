@@ -4,12 +4,12 @@
 
 namespace Packages
 {
-    IPackageJobs* GPackageJobs = nullptr;
+IPackageJobs* GPackageJobs = nullptr;
 
-    IPackageJobs* GetPackageJobs(const char* work)
-    {
-        if (!GPackageJobs)
-            GLogSystem.PrintF(nullptr, LOG_ERROR, "Packages: no job queue is installed; %s refused\n", work);
-        return GPackageJobs;
-    }
+IPackageJobs* GetPackageJobs(const char* work)
+{
+    if (!GPackageJobs)
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Packages: no job queue is installed; %s refused\n", work);
+    return GPackageJobs;
+}
 } // namespace Packages

@@ -5,20 +5,17 @@
 
 namespace
 {
-    // Installs GPackageLayer before GFileSystem (default priority) is built.
-    struct SPackageLayerInstaller
-    {
-        SPackageLayerInstaller() { GPackedFiles = &GPackageLayer; }
-    };
+// Installs GPackageLayer before GFileSystem (default priority) is built.
+struct SPackageLayerInstaller
+{
+    SPackageLayerInstaller() { GPackedFiles = &GPackageLayer; }
+};
 } // namespace
 
 __attribute__((init_priority(120))) CPackageLayer GPackageLayer;
 __attribute__((init_priority(121))) SPackageLayerInstaller GPackageLayerInstaller;
 
-CPackageLayer::CPackageLayer()
-{
-    m_packages.Reserve(ReservedPackages);
-}
+CPackageLayer::CPackageLayer() { m_packages.Reserve(ReservedPackages); }
 
 CPackageLayer::~CPackageLayer()
 {

@@ -33,7 +33,7 @@ public:
 
 private:
     TDynArray<Packages::Package*> m_packages; // owned records, in mounting order
-    CFileSystem* m_fileSystem = nullptr;     // the file system that mounted them
+    CFileSystem* m_fileSystem = nullptr;      // the file system that mounted them
 };
 
 extern CPackageLayer GPackageLayer;

@@ -40,5 +40,6 @@ void CAtomicBitSet::SetIndex(uint32_t bit)
 
 void CAtomicBitSet::ClearIndex(uint32_t bit)
 {
-    QZSys::AtomicAnd64(reinterpret_cast<int64_t*>(m_words + bit / 64), ~static_cast<int64_t>(uint64_t(1) << (bit % 64)));
+    QZSys::AtomicAnd64(reinterpret_cast<int64_t*>(m_words + bit / 64),
+                       ~static_cast<int64_t>(uint64_t(1) << (bit % 64)));
 }

@@ -15,78 +15,78 @@
 
 namespace QZSys
 {
-    // A buffered stream of the C library; null means no file. Operations take
-    // it by reference to a constant handle and never change the caller's copy
-    // (closing does not clear it).
-    using FileHandle = FILE*;
+// A buffered stream of the C library; null means no file. Operations take
+// it by reference to a constant handle and never change the caller's copy
+// (closing does not clear it).
+using FileHandle = FILE*;
 
-    enum class EFileMode : int
-    {
-        Read = 0,   // "rb": an existing file
-        Write = 1,  // "wb": created, or truncated to empty
-        Append = 2, // "ab": created, or written at its end
-        // Any other value opens for reading.
-    };
+enum class EFileMode : int
+{
+    Read = 0,   // "rb": an existing file
+    Write = 1,  // "wb": created, or truncated to empty
+    Append = 2, // "ab": created, or written at its end
+    // Any other value opens for reading.
+};
 
-    enum class EFileSeekMethod : int
-    {
-        Begin = 0,
-        Current = 1, // also any other non-zero value
-        End = 2,
-    };
+enum class EFileSeekMethod : int
+{
+    Begin = 0,
+    Current = 1, // also any other non-zero value
+    End = 2,
+};
 
-    enum class EFileAccessRights : int
-    {
-        None = 0,      // not readable, or not there
-        ReadWrite = 1, // the process may read and write it
-        ReadOnly = 2,  // the process may read but not write it
-    };
+enum class EFileAccessRights : int
+{
+    None = 0,      // not readable, or not there
+    ReadWrite = 1, // the process may read and write it
+    ReadOnly = 2,  // the process may read but not write it
+};
 
-    // A file time: 100-nanosecond intervals since 1 January 1601 UTC, from
-    // whole seconds of the file's status; 0 means unknown.
-    using FileTime = uint64_t;
-    // A file size: the low 32 bits of the size; -1 means unknown.
-    using FileSize = int32_t;
+// A file time: 100-nanosecond intervals since 1 January 1601 UTC, from
+// whole seconds of the file's status; 0 means unknown.
+using FileTime = uint64_t;
+// A file size: the low 32 bits of the size; -1 means unknown.
+using FileSize = int32_t;
 
-    // --- Streams ---
-    FileHandle OpenFile(const char* path, EFileMode mode);
-    // True when the stream closed without error.
-    bool CloseFile(const FileHandle& file);
-    bool FlushFile(const FileHandle& file);
-    // The position after the seek as the stream tells it (-1 when it cannot).
-    int64_t SeekFile(const FileHandle& file, int64_t offset, EFileSeekMethod method);
-    // Bytes transferred: fewer at the end of the file or on an error.
-    uint32_t ReadFile(const FileHandle& file, void* buffer, uint32_t count);
-    uint32_t WriteFile(const FileHandle& file, const void* data, uint32_t count);
+// --- Streams ---
+FileHandle OpenFile(const char* path, EFileMode mode);
+// True when the stream closed without error.
+bool CloseFile(const FileHandle& file);
+bool FlushFile(const FileHandle& file);
+// The position after the seek as the stream tells it (-1 when it cannot).
+int64_t SeekFile(const FileHandle& file, int64_t offset, EFileSeekMethod method);
+// Bytes transferred: fewer at the end of the file or on an error.
+uint32_t ReadFile(const FileHandle& file, void* buffer, uint32_t count);
+uint32_t WriteFile(const FileHandle& file, const void* data, uint32_t count);
 
-    // --- Status; the creation time is the status-change time ---
-    FileTime GetFileCreationTime(const FileHandle& file);
-    FileTime GetFileLastAccessTime(const FileHandle& file);
-    FileTime GetFileLastWriteTime(const FileHandle& file);
-    FileTime GetFileLastWriteTime(const char* path);
-    FileSize GetFileSize(const FileHandle& file);
-    FileSize GetFileSize(const char* path);
-    // True for any existing entry, folders included.
-    bool IsFileExisting(const char* path);
-    EFileAccessRights GetFileAccessRights(const char* path);
-    // ReadWrite adds the write permission of owner, group and others;
-    // ReadOnly removes them; None is refused (false).
-    bool SetFileAccessRights(const char* path, EFileAccessRights rights);
+// --- Status; the creation time is the status-change time ---
+FileTime GetFileCreationTime(const FileHandle& file);
+FileTime GetFileLastAccessTime(const FileHandle& file);
+FileTime GetFileLastWriteTime(const FileHandle& file);
+FileTime GetFileLastWriteTime(const char* path);
+FileSize GetFileSize(const FileHandle& file);
+FileSize GetFileSize(const char* path);
+// True for any existing entry, folders included.
+bool IsFileExisting(const char* path);
+EFileAccessRights GetFileAccessRights(const char* path);
+// ReadWrite adds the write permission of owner, group and others;
+// ReadOnly removes them; None is refused (false).
+bool SetFileAccessRights(const char* path, EFileAccessRights rights);
 
-    // --- Files ---
-    // Copies in chunks of 32,768 bytes. Without overwrite an existing target
-    // is left alone (false). A source that cannot be opened leaves the target
-    // untouched. A failed read, write or close gives false and removes the
-    // partial target.
-    bool CopyFile(const char* source, const char* target, bool overwrite);
-    // Renames; false when the target exists (and across file systems).
-    bool MoveFile(const char* source, const char* target);
-    bool DeleteFile(const char* path);
+// --- Files ---
+// Copies in chunks of 32,768 bytes. Without overwrite an existing target
+// is left alone (false). A source that cannot be opened leaves the target
+// untouched. A failed read, write or close gives false and removes the
+// partial target.
+bool CopyFile(const char* source, const char* target, bool overwrite);
+// Renames; false when the target exists (and across file systems).
+bool MoveFile(const char* source, const char* target);
+bool DeleteFile(const char* path);
 
-    // --- Folders ---
-    // True when the folder exists afterwards; an existing file is false.
-    // Creates one level only.
-    bool CreateDirectory(const char* path);
-    // The folder must be empty.
-    bool DeleteDirectory(const char* path);
+// --- Folders ---
+// True when the folder exists afterwards; an existing file is false.
+// Creates one level only.
+bool CreateDirectory(const char* path);
+// The folder must be empty.
+bool DeleteDirectory(const char* path);
 } // namespace QZSys

@@ -9,8 +9,11 @@
 #include <new>
 
 CLowLevelMutex::CLowLevelMutex(bool fromEngineAllocator)
-    : m_lockCount(-1), m_recursion(0), m_semaphore(QZSys::NullSemaphoreHandle), m_ownerThreadId(QZSys::NullThreadID),
-      m_fromEngineAllocator(fromEngineAllocator)
+    : m_lockCount(-1)
+    , m_recursion(0)
+    , m_semaphore(QZSys::NullSemaphoreHandle)
+    , m_ownerThreadId(QZSys::NullThreadID)
+    , m_fromEngineAllocator(fromEngineAllocator)
 {
 }
 
@@ -109,10 +112,7 @@ bool CLowLevelMutex::TrySpinLock(QZSys::ThreadID threadId)
     return false;
 }
 
-bool CLowLevelMutex::IsLocked() const
-{
-    return QZSys::AtomicLoadRelaxed(&m_lockCount) >= 0;
-}
+bool CLowLevelMutex::IsLocked() const { return QZSys::AtomicLoadRelaxed(&m_lockCount) >= 0; }
 
 CLowLevelMutex* GCreateLowLevelMutex()
 {

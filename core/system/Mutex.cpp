@@ -2,7 +2,8 @@
 
 #include "core/system/LowLevelMutex.h"
 
-CMutex::CMutex() : m_mutex(GCreateLowLevelMutex())
+CMutex::CMutex()
+    : m_mutex(GCreateLowLevelMutex())
 {
     if (m_mutex)
         m_mutex->Create();

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-CNativePath::CNativePath(const char* path) : m_length(path ? std::strlen(path) : 0)
+CNativePath::CNativePath(const char* path)
+    : m_length(path ? std::strlen(path) : 0)
 {
     m_text = static_cast<char*>(GMallocTagged(m_length + 1, MEMTAG_STRING));
     for (size_t i = 0; i < m_length; ++i)
@@ -12,10 +13,7 @@ CNativePath::CNativePath(const char* path) : m_length(path ? std::strlen(path) :
     m_text[m_length] = 0;
 }
 
-CNativePath::~CNativePath()
-{
-    GFree(m_text);
-}
+CNativePath::~CNativePath() { GFree(m_text); }
 
 void QZSys::ConvertToGamePath(char* text)
 {

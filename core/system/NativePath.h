@@ -24,6 +24,6 @@ private:
 
 namespace QZSys
 {
-    // Turns each '/' of text into '\', in place: the game form of a folder.
-    void ConvertToGamePath(char* text);
+// Turns each '/' of text into '\', in place: the game form of a folder.
+void ConvertToGamePath(char* text);
 } // namespace QZSys

@@ -3,16 +3,15 @@
 #include "core/system/Atomic.h"
 #include "core/system/SystemSemaphore.h"
 
-CSemaphore::CSemaphore(int initialCount, const char* name) : m_semaphore(QZSys::NullSemaphoreHandle), m_count(0)
+CSemaphore::CSemaphore(int initialCount, const char* name)
+    : m_semaphore(QZSys::NullSemaphoreHandle)
+    , m_count(0)
 {
     QZSys::AtomicExchange32(&m_count, initialCount);
     QZSys::CreateSemaphore(m_semaphore, 0, 0x7FFFFFFF, name);
 }
 
-CSemaphore::~CSemaphore()
-{
-    QZSys::DestroySemaphore(m_semaphore);
-}
+CSemaphore::~CSemaphore() { QZSys::DestroySemaphore(m_semaphore); }
 
 void CSemaphore::Release(int count)
 {
@@ -41,7 +40,4 @@ bool CSemaphore::TryAcquire()
     return false;
 }
 
-int32_t CSemaphore::GetCount() const
-{
-    return QZSys::AtomicLoadRelaxed(&m_count);
-}
+int32_t CSemaphore::GetCount() const { return QZSys::AtomicLoadRelaxed(&m_count); }

@@ -8,20 +8,20 @@
 
 namespace QZSys
 {
-    // SDL's thread id. It is as wide as a pointer on this platform, so two
-    // threads can never share one.
-    using ThreadID = SDL_threadID;
+// SDL's thread id. It is as wide as a pointer on this platform, so two
+// threads can never share one.
+using ThreadID = SDL_threadID;
 
-    // The system thread handle record (see SystemThread.h).
-    struct PC_SDL_Thread;
-    using ThreadHandle = PC_SDL_Thread*;
+// The system thread handle record (see SystemThread.h).
+struct PC_SDL_Thread;
+using ThreadHandle = PC_SDL_Thread*;
 
-    using SemaphoreHandle = SDL_sem*;
+using SemaphoreHandle = SDL_sem*;
 
-    inline constexpr ThreadID NullThreadID = 0;
-    inline constexpr ThreadHandle NullThreadHandle = nullptr;
-    inline constexpr SemaphoreHandle NullSemaphoreHandle = nullptr;
+inline constexpr ThreadID NullThreadID = 0;
+inline constexpr ThreadHandle NullThreadHandle = nullptr;
+inline constexpr SemaphoreHandle NullSemaphoreHandle = nullptr;
 
-    // The wait timeout, in milliseconds, that waits without limit.
-    inline constexpr uint32_t InfiniteTimeout = 0xFFFFFFFFu;
+// The wait timeout, in milliseconds, that waits without limit.
+inline constexpr uint32_t InfiniteTimeout = 0xFFFFFFFFu;
 } // namespace QZSys

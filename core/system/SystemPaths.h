@@ -9,16 +9,16 @@
 
 namespace QZSys
 {
-    // The program's folder (SDL's base path).
-    void GetAppPath(char* buffer, int size);
-    // The same as GetAppPath.
-    void GetInstallPath(char* buffer, int size);
-    // The user's preference folder: SDL's preference path for the
-    // organisation "Quillmark" and the application "Vexmoor" (SDL creates it).
-    void GetPrefPath(char* buffer, int size);
-    // "1.5.0.3".
-    void GetAppVersion(char* buffer, int size);
-    // Makes the program's folder the process's current folder; the outcome is
-    // not reported. Affects the whole process.
-    void SetProgramDir();
+// The program's folder (SDL's base path).
+void GetAppPath(char* buffer, int size);
+// The same as GetAppPath.
+void GetInstallPath(char* buffer, int size);
+// The user's preference folder: SDL's preference path for the
+// organisation "Quillmark" and the application "Vexmoor" (SDL creates it).
+void GetPrefPath(char* buffer, int size);
+// "1.5.0.3".
+void GetAppVersion(char* buffer, int size);
+// Makes the program's folder the process's current folder; the outcome is
+// not reported. Affects the whole process.
+void SetProgramDir();
 } // namespace QZSys

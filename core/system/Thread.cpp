@@ -4,7 +4,10 @@
 #include "core/system/SystemThread.h"
 
 CThread::CThread()
-    : m_running(0), m_stopRequested(0), m_handle(QZSys::NullThreadHandle), m_threadId(QZSys::NullThreadID)
+    : m_running(0)
+    , m_stopRequested(0)
+    , m_handle(QZSys::NullThreadHandle)
+    , m_threadId(QZSys::NullThreadID)
 {
     QZSys::AtomicExchange32(&m_running, 0);
     QZSys::AtomicExchange32(&m_stopRequested, 0);
@@ -64,22 +67,10 @@ void CThread::ForceTerminate()
     JoinAndRelease();
 }
 
-void CThread::RequestStop()
-{
-    QZSys::AtomicExchange32(&m_stopRequested, 1);
-}
+void CThread::RequestStop() { QZSys::AtomicExchange32(&m_stopRequested, 1); }
 
-bool CThread::IsStopRequested() const
-{
-    return QZSys::AtomicLoadAcquire(&m_stopRequested) != 0;
-}
+bool CThread::IsStopRequested() const { return QZSys::AtomicLoadAcquire(&m_stopRequested) != 0; }
 
-bool CThread::IsRunning() const
-{
-    return QZSys::AtomicLoadAcquire(&m_running) != 0;
-}
+bool CThread::IsRunning() const { return QZSys::AtomicLoadAcquire(&m_running) != 0; }
 
-void CThread::Sleep(unsigned milliseconds)
-{
-    QZSys::Sleep(milliseconds);
-}
+void CThread::Sleep(unsigned milliseconds) { QZSys::Sleep(milliseconds); }

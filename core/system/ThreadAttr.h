@@ -12,11 +12,11 @@ struct SThreadAttr
 
 namespace EngineThreadAttr
 {
-    inline constexpr SThreadAttr Main{-1, 2};
-    inline constexpr SThreadAttr Job{-1, 2};
-    inline constexpr SThreadAttr AsyncIO{-1, 2};
-    inline constexpr SThreadAttr AsyncPackages{-1, 2};
-    inline constexpr SThreadAttr Loading{-1, 2};
-    inline constexpr SThreadAttr Init{-1, 2};
-    inline constexpr SThreadAttr Save{-1, 2};
+inline constexpr SThreadAttr Main{-1, 2};
+inline constexpr SThreadAttr Job{-1, 2};
+inline constexpr SThreadAttr AsyncIO{-1, 2};
+inline constexpr SThreadAttr AsyncPackages{-1, 2};
+inline constexpr SThreadAttr Loading{-1, 2};
+inline constexpr SThreadAttr Init{-1, 2};
+inline constexpr SThreadAttr Save{-1, 2};
 } // namespace EngineThreadAttr

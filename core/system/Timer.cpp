@@ -4,6 +4,6 @@
 
 namespace QZSys
 {
-    uint64_t GetTSCValue() { return SDL_GetPerformanceCounter(); }
-    uint64_t GetTSCFrequency() { return SDL_GetPerformanceFrequency(); }
+uint64_t GetTSCValue() { return SDL_GetPerformanceCounter(); }
+uint64_t GetTSCFrequency() { return SDL_GetPerformanceFrequency(); }
 } // namespace QZSys

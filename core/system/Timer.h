@@ -6,7 +6,7 @@
 
 namespace QZSys
 {
-    uint64_t GetTSCValue();
-    // Ticks per second of GetTSCValue().
-    uint64_t GetTSCFrequency();
+uint64_t GetTSCValue();
+// Ticks per second of GetTSCValue().
+uint64_t GetTSCFrequency();
 } // namespace QZSys

@@ -16,20 +16,23 @@
 
 namespace
 {
-    // Numbers beyond the float range read as infinities.
-    float ParseFloat(const String& text)
-    {
-        const double value = std::strtod(text.c_str(), nullptr);
-        if (std::fabs(value) > std::numeric_limits<float>::max())
-            return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        return static_cast<float>(value);
-    }
-    int ParseInt(const String& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
-    bool IsColor(int type) { return type == CVar::eTypeColor || type == CVar::eTypeColorAlpha; }
+// Numbers beyond the float range read as infinities.
+float ParseFloat(const String& text)
+{
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+int ParseInt(const String& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+bool IsColor(int type) { return type == CVar::eTypeColor || type == CVar::eTypeColorAlpha; }
 } // namespace
 
 CVar::CVar(String name, String defaultText, int flags, const CVarInformation& information)
-    : m_name(name), m_flags(flags), m_default(defaultText), m_info(information)
+    : m_name(name)
+    , m_flags(flags)
+    , m_default(defaultText)
+    , m_info(information)
 {
     ForceSet(defaultText);
     GVars.Register(this);
@@ -175,8 +178,8 @@ bool CVar::StopObserve(Observer observer)
 
 bool CVar::SetInformation(const CVarInformation& information)
 {
-    const UniString description = information.m_description.IsEmpty() ? m_info.m_description
-                                                                       : information.m_description;
+    const UniString description =
+        information.m_description.IsEmpty() ? m_info.m_description : information.m_description;
     m_info = information;
     m_info.m_description = description;
     CheckValue(true);

@@ -39,7 +39,7 @@ public:
     // Flag bits; the variable table sets further bits that nothing reads.
     enum EFlags
     {
-        eFlagReadOnly = 1, // Set refuses; not saved, completed or restored
+        eFlagReadOnly = 1,  // Set refuses; not saved, completed or restored
         eFlagNotStored = 2, // never written to, nor assigned from, files
     };
 
@@ -77,7 +77,7 @@ public:
         int m_type;
         float m_minimum;
         float m_maximum;
-        float m_step; // values are rounded down to multiples of it when > 0
+        float m_step;         // values are rounded down to multiples of it when > 0
         ChoiceList m_choices; // (value text, label) in display order
 
     private:

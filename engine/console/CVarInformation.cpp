@@ -6,8 +6,11 @@
 using CVarInformation = CVar::CVarInformation;
 
 CVarInformation::CVarInformation(const char* description, int type, float minimum, float maximum, float step)
-    : m_description(UniString::FromString(description)), m_type(type), m_minimum(minimum), m_maximum(maximum),
-      m_step(step)
+    : m_description(UniString::FromString(description))
+    , m_type(type)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_step(step)
 {
 }
 
@@ -65,29 +68,23 @@ UniString CVarInformation::GetTypeDescription() const
 {
     switch (m_type)
     {
-    case eTypeText:
-        return UniString(L"text");
-    case eTypeInt:
-        return UniString(L"int");
-    case eTypeFloat:
-        if (m_maximum > m_minimum)
-            return UniString::PrintfToString(L"float [%g,%g]", static_cast<double>(m_minimum),
-                                             static_cast<double>(m_maximum));
-        return UniString(L"float");
-    case eTypeBool:
-        return UniString(L"bool");
-    case eTypeColor:
-        return UniString(L"color");
-    case eTypeColorAlpha:
-        return UniString(L"color with alpha");
-    case eTypeChoice:
-    {
-        UniString text(L"options:");
-        for (const TPair<UniString, UniString>& choice : m_choices)
-            text = text + L"\n  \"" + choice.first + L"\" = \"" + choice.second + L"\"";
-        return text;
-    }
-    default:
-        return UniString(L"unknown");
+        case eTypeText: return UniString(L"text");
+        case eTypeInt: return UniString(L"int");
+        case eTypeFloat:
+            if (m_maximum > m_minimum)
+                return UniString::PrintfToString(L"float [%g,%g]", static_cast<double>(m_minimum),
+                                                 static_cast<double>(m_maximum));
+            return UniString(L"float");
+        case eTypeBool: return UniString(L"bool");
+        case eTypeColor: return UniString(L"color");
+        case eTypeColorAlpha: return UniString(L"color with alpha");
+        case eTypeChoice:
+        {
+            UniString text(L"options:");
+            for (const TPair<UniString, UniString>& choice : m_choices)
+                text = text + L"\n  \"" + choice.first + L"\" = \"" + choice.second + L"\"";
+            return text;
+        }
+        default: return UniString(L"unknown");
     }
 }

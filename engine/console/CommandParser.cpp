@@ -12,138 +12,137 @@
 
 namespace
 {
-    enum class EQuote
-    {
-        None,
-        Double,
-        Single,
-    };
+enum class EQuote
+{
+    None,
+    Double,
+    Single,
+};
 
-    // One word under construction; bytes beyond MaxWordLength are dropped.
-    class CWord
+// One word under construction; bytes beyond MaxWordLength are dropped.
+class CWord
+{
+public:
+    // raw: the byte comes from the line as it stands (not decoded).
+    void Append(char c, bool raw)
     {
-    public:
-        // raw: the byte comes from the line as it stands (not decoded).
-        void Append(char c, bool raw)
+        if ((c == '"' || c == '\'') && m_lastIsRawBackslash)
         {
-            if ((c == '"' || c == '\'') && m_lastIsRawBackslash)
-            {
-                m_text[m_length - 1] = c;
-                m_lastIsRawBackslash = false;
-                return;
-            }
-            if (m_length == CCommands::MaxWordLength)
-            {
-                m_lastIsRawBackslash = false;
-                return;
-            }
-            m_text[m_length++] = c;
-            m_lastIsRawBackslash = raw && c == '\\';
-        }
-        bool IsEmpty() const { return m_length == 0; }
-        String ToString() const { return String(CStringBuffer(m_text, m_length)); }
-        void Clear()
-        {
-            m_length = 0;
+            m_text[m_length - 1] = c;
             m_lastIsRawBackslash = false;
+            return;
         }
-
-    private:
-        char m_text[CCommands::MaxWordLength + 1];
-        int m_length = 0;
-        bool m_lastIsRawBackslash = false;
-    };
-
-    class CLineParser
-    {
-    public:
-        CLineParser(const String& line, CCommands::CParsedLine& commands)
-            : m_text(line.c_str()), m_length(line.Length()), m_commands(commands)
+        if (m_length == CCommands::MaxWordLength)
         {
+            m_lastIsRawBackslash = false;
+            return;
         }
-
-        void Run()
-        {
-            bool afterDecodedPair = false;
-            for (int i = 0; i < m_length; ++i)
-            {
-                const char c = m_text[i];
-                const bool escaped = i > 0 && m_text[i - 1] == '\\' && !afterDecodedPair;
-                afterDecodedPair = false;
-                if (escaped)
-                    m_word.Append(c, true);
-                else if (m_quote == EQuote::Double && c == '\\' && DecodePair(i))
-                {
-                    ++i;
-                    afterDecodedPair = true;
-                }
-                else if (m_quote == EQuote::None && (c == ' ' || c == '\t' || c == ';'))
-                    EndWord(i);
-                else if ((m_quote == EQuote::Double && c == '"') || (m_quote == EQuote::Single && c == '\''))
-                    EndWord(i);
-                else if (m_quote == EQuote::None && c == '"')
-                    m_quote = EQuote::Double;
-                else if (m_quote == EQuote::None && c == '\'')
-                    m_quote = EQuote::Single;
-                else
-                    m_word.Append(c, true);
-            }
-            EndWord(m_length);
-        }
-
-    private:
-        // \\ and \n inside double quotes; false for any other pair.
-        bool DecodePair(int i)
-        {
-            const char next = i + 1 < m_length ? m_text[i + 1] : '\0';
-            if (next != '\\' && next != 'n')
-                return false;
-            m_word.Append(next == 'n' ? '\n' : '\\', false);
-            return true;
-        }
-
-        // Position i holds the byte that ends the word, or the line's end.
-        void EndWord(int i)
-        {
-            const char at = i < m_length ? m_text[i] : '\0';
-            const bool emptyQuotes = i > 0 && m_text[i - 1] == '"' && at == '"';
-            if (!m_word.IsEmpty() || emptyQuotes)
-                m_commands[m_command].PushBack(m_word.ToString());
-            // A command that ends in a blank gets a trailing empty word.
-            if (i >= 2 && m_text[i - 1] == ' ' && (i == m_length || at == ';'))
-                m_commands[m_command].PushBack(StringEmpty);
-            if (i < m_length && at == ';')
-                m_commands[++m_command];
-            m_word.Clear();
-            m_quote = EQuote::None;
-        }
-
-        const char* m_text;
-        int m_length;
-        CCommands::CParsedLine& m_commands;
-        CWord m_word;
-        EQuote m_quote = EQuote::None;
-        int m_command = 0;
-    };
-
-    bool NeedsQuotes(const String& text)
-    {
-        if (text.IsEmpty())
-            return true;
-        for (const char* c = text.c_str(); *c; ++c)
-        {
-            const unsigned char byte = static_cast<unsigned char>(*c);
-            if (byte <= 32 || byte == ';' || byte == '"' || byte == '\'' || byte == '\\')
-                return true;
-        }
-        return false;
+        m_text[m_length++] = c;
+        m_lastIsRawBackslash = raw && c == '\\';
     }
+    bool IsEmpty() const { return m_length == 0; }
+    String ToString() const { return String(CStringBuffer(m_text, m_length)); }
+    void Clear()
+    {
+        m_length = 0;
+        m_lastIsRawBackslash = false;
+    }
+
+private:
+    char m_text[CCommands::MaxWordLength + 1];
+    int m_length = 0;
+    bool m_lastIsRawBackslash = false;
+};
+
+class CLineParser
+{
+public:
+    CLineParser(const String& line, CCommands::CParsedLine& commands)
+        : m_text(line.c_str())
+        , m_length(line.Length())
+        , m_commands(commands)
+    {
+    }
+
+    void Run()
+    {
+        bool afterDecodedPair = false;
+        for (int i = 0; i < m_length; ++i)
+        {
+            const char c = m_text[i];
+            const bool escaped = i > 0 && m_text[i - 1] == '\\' && !afterDecodedPair;
+            afterDecodedPair = false;
+            if (escaped)
+                m_word.Append(c, true);
+            else if (m_quote == EQuote::Double && c == '\\' && DecodePair(i))
+            {
+                ++i;
+                afterDecodedPair = true;
+            }
+            else if (m_quote == EQuote::None && (c == ' ' || c == '\t' || c == ';'))
+                EndWord(i);
+            else if ((m_quote == EQuote::Double && c == '"') || (m_quote == EQuote::Single && c == '\''))
+                EndWord(i);
+            else if (m_quote == EQuote::None && c == '"')
+                m_quote = EQuote::Double;
+            else if (m_quote == EQuote::None && c == '\'')
+                m_quote = EQuote::Single;
+            else
+                m_word.Append(c, true);
+        }
+        EndWord(m_length);
+    }
+
+private:
+    // \\ and \n inside double quotes; false for any other pair.
+    bool DecodePair(int i)
+    {
+        const char next = i + 1 < m_length ? m_text[i + 1] : '\0';
+        if (next != '\\' && next != 'n')
+            return false;
+        m_word.Append(next == 'n' ? '\n' : '\\', false);
+        return true;
+    }
+
+    // Position i holds the byte that ends the word, or the line's end.
+    void EndWord(int i)
+    {
+        const char at = i < m_length ? m_text[i] : '\0';
+        const bool emptyQuotes = i > 0 && m_text[i - 1] == '"' && at == '"';
+        if (!m_word.IsEmpty() || emptyQuotes)
+            m_commands[m_command].PushBack(m_word.ToString());
+        // A command that ends in a blank gets a trailing empty word.
+        if (i >= 2 && m_text[i - 1] == ' ' && (i == m_length || at == ';'))
+            m_commands[m_command].PushBack(StringEmpty);
+        if (i < m_length && at == ';')
+            m_commands[++m_command];
+        m_word.Clear();
+        m_quote = EQuote::None;
+    }
+
+    const char* m_text;
+    int m_length;
+    CCommands::CParsedLine& m_commands;
+    CWord m_word;
+    EQuote m_quote = EQuote::None;
+    int m_command = 0;
+};
+
+bool NeedsQuotes(const String& text)
+{
+    if (text.IsEmpty())
+        return true;
+    for (const char* c = text.c_str(); *c; ++c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte <= 32 || byte == ';' || byte == '"' || byte == '\'' || byte == '\\')
+            return true;
+    }
+    return false;
+}
 } // namespace
 
-void CCommands::ParseParameters(String line, CParsedLine& commands)
-{
-    CLineParser(line, commands).Run();
-}
+void CCommands::ParseParameters(String line, CParsedLine& commands) { CLineParser(line, commands).Run(); }
 
 String CCommands::QuoteText(String text)
 {

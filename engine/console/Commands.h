@@ -28,7 +28,7 @@ public:
     enum ECommandCall
     {
         eCommandCallExecute = 1,
-        eCommandCallHelp = 2, // describe the command or complete its arguments
+        eCommandCallHelp = 2,    // describe the command or complete its arguments
         eCommandCallRelease = 4, // the gamepad releases a held command
     };
 

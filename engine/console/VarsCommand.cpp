@@ -7,33 +7,32 @@
 
 namespace
 {
-    String Report(const CVar& variable)
-    {
-        return String::FromLocString(variable.GetInformation().m_description) + "\n" + variable.GetName() +
-               " = \"" + variable.GetValue() + "\"\n" +
-               String::FromLocString(variable.GetInformation().GetTypeDescription()) + "\ndefault = \"" +
-               variable.GetDefault() + "\"";
-    }
+String Report(const CVar& variable)
+{
+    return String::FromLocString(variable.GetInformation().m_description) + "\n" + variable.GetName() + " = \"" +
+           variable.GetValue() + "\"\n" + String::FromLocString(variable.GetInformation().GetTypeDescription()) +
+           "\ndefault = \"" + variable.GetDefault() + "\"";
+}
 
-    bool SetValue(CVar& variable, const String& value, bool defaultMeant, String& text)
+bool SetValue(CVar& variable, const String& value, bool defaultMeant, String& text)
+{
+    if (variable.IsReadOnly())
     {
-        if (variable.IsReadOnly())
-        {
-            text = variable.GetName() + " is readonly";
-            return false;
-        }
-        if (defaultMeant)
-        {
-            variable.SetDefaultValue(value);
-            text = String("default ") + variable.GetName() + "=\"" + variable.GetDefault() + "\"";
-        }
-        else
-        {
-            variable.Set(value);
-            text = variable.GetName() + "=\"" + variable.GetValue() + "\"";
-        }
-        return true;
+        text = variable.GetName() + " is readonly";
+        return false;
     }
+    if (defaultMeant)
+    {
+        variable.SetDefaultValue(value);
+        text = String("default ") + variable.GetName() + "=\"" + variable.GetDefault() + "\"";
+    }
+    else
+    {
+        variable.Set(value);
+        text = variable.GetName() + "=\"" + variable.GetValue() + "\"";
+    }
+    return true;
+}
 } // namespace
 
 bool GVarsConsoleFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,

@@ -8,39 +8,93 @@ CClient GClient;
 
 namespace
 {
-    struct SKeyName
-    {
-        const char* name;
-        int code;
-    };
+struct SKeyName
+{
+    const char* name;
+    int code;
+};
 
-    // Every named key apart from the letters and digits.
-    const SKeyName KeyNames[] = {
-        {"num_5", 148},       {"*", 42},           {".", 46},           {",", 44},
-        {"`", 96},            {"-", 45},           {"=", 61},           {"[", 91},
-        {"]", 93},            {"semicolon", 59},   {"'", 39},           {"\\", 92},
-        {"/", 47},            {"arrow_up", 132},   {"arrow_down", 133}, {"arrow_left", 134},
-        {"arrow_right", 135}, {"tab", 9},          {"enter", 13},       {"escape", 27},
-        {"space", 32},        {"backspace", 8},    {"command", 128},    {"capslock", 129},
-        {"power", 130},       {"pause", 131},      {"alt", 136},        {"ctrl", 137},
-        {"shift_left", 138},  {"shift_right", 139}, {"ins", 140},       {"del", 141},
-        {"page_down", 142},   {"page_up", 143},    {"home", 144},       {"end", 145},
-        {"minus", 146},       {"plus", 147},       {"f1", 149},         {"f2", 150},
-        {"f3", 151},          {"f4", 152},         {"f5", 153},         {"f6", 154},
-        {"f7", 155},          {"f8", 156},         {"f9", 157},         {"f10", 158},
-        {"f11", 159},         {"f12", 160},        {"f13", 161},        {"f14", 162},
-        {"f15", 163},         {"mouse_left", 164}, {"mouse_right", 166}, {"mouse_middle", 167},
-        {"mouse_4", 168},     {"mouse_5", 169},    {"mouse_double_click", 165},
-        {"mouse_wheel_down", 170}, {"mouse_wheel_up", 171},
-        {"numpad1", 173},     {"numpad2", 174},    {"numpad3", 175},    {"numpad4", 176},
-        {"numpad5", 177},     {"numpad6", 178},    {"numpad7", 179},    {"numpad8", 180},
-        {"numpad9", 181},     {"numpad0", 172},
-    };
+// Every named key apart from the letters and digits.
+const SKeyName KeyNames[] = {
+    {"num_5", 148},
+    {"*", 42},
+    {".", 46},
+    {",", 44},
+    {"`", 96},
+    {"-", 45},
+    {"=", 61},
+    {"[", 91},
+    {"]", 93},
+    {"semicolon", 59},
+    {"'", 39},
+    {"\\", 92},
+    {"/", 47},
+    {"arrow_up", 132},
+    {"arrow_down", 133},
+    {"arrow_left", 134},
+    {"arrow_right", 135},
+    {"tab", 9},
+    {"enter", 13},
+    {"escape", 27},
+    {"space", 32},
+    {"backspace", 8},
+    {"command", 128},
+    {"capslock", 129},
+    {"power", 130},
+    {"pause", 131},
+    {"alt", 136},
+    {"ctrl", 137},
+    {"shift_left", 138},
+    {"shift_right", 139},
+    {"ins", 140},
+    {"del", 141},
+    {"page_down", 142},
+    {"page_up", 143},
+    {"home", 144},
+    {"end", 145},
+    {"minus", 146},
+    {"plus", 147},
+    {"f1", 149},
+    {"f2", 150},
+    {"f3", 151},
+    {"f4", 152},
+    {"f5", 153},
+    {"f6", 154},
+    {"f7", 155},
+    {"f8", 156},
+    {"f9", 157},
+    {"f10", 158},
+    {"f11", 159},
+    {"f12", 160},
+    {"f13", 161},
+    {"f14", 162},
+    {"f15", 163},
+    {"mouse_left", 164},
+    {"mouse_right", 166},
+    {"mouse_middle", 167},
+    {"mouse_4", 168},
+    {"mouse_5", 169},
+    {"mouse_double_click", 165},
+    {"mouse_wheel_down", 170},
+    {"mouse_wheel_up", 171},
+    {"numpad1", 173},
+    {"numpad2", 174},
+    {"numpad3", 175},
+    {"numpad4", 176},
+    {"numpad5", 177},
+    {"numpad6", 178},
+    {"numpad7", 179},
+    {"numpad8", 180},
+    {"numpad9", 181},
+    {"numpad0", 172},
+};
 } // namespace
 
 CClient::CKeyInfo::CKeyInfo(UniString label, String defaultKey, String defaultSecondKey, String pressCommand,
                             String releaseCommand)
-    : m_commands{pressCommand, releaseCommand}, m_label(label), m_defaultKeys{defaultKey, defaultSecondKey}
+    : m_commands{pressCommand, releaseCommand}
+    , m_label(label)
+    , m_defaultKeys{defaultKey, defaultSecondKey}
 {
 }
 

@@ -66,7 +66,7 @@ public:
         bool m_down = false;
         int m_pressCount = 0;
         float m_repeatTime = 0.0f;
-        String m_name; // empty for unnamed codes
+        String m_name;      // empty for unnamed codes
         int m_scanCode = 0; // SDL scancode of the last event; 0 mouse, -1 gamepad
         bool m_pressFired = false;
     };

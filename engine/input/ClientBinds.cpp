@@ -8,17 +8,17 @@
 
 namespace
 {
-    enum ESlot
-    {
-        eSlotPress,
-        eSlotRelease,
-        eSlotPlain,
-    };
+enum ESlot
+{
+    eSlotPress,
+    eSlotRelease,
+    eSlotPlain,
+};
 
-    String* SlotsOf(CClient::CBindInfo& bind, ESlot slot)
-    {
-        return slot == eSlotPress ? bind.m_press : slot == eSlotRelease ? bind.m_release : bind.m_plain;
-    }
+String* SlotsOf(CClient::CBindInfo& bind, ESlot slot)
+{
+    return slot == eSlotPress ? bind.m_press : slot == eSlotRelease ? bind.m_release : bind.m_plain;
+}
 } // namespace
 
 void CClient::CBindInfo::Unbind()

@@ -77,6 +77,6 @@ public:
     EJobGroup GetGroup() const { return m_group; }
 
 private:
-    int32_t m_state = JOB_STATE_IDLE; // shared: written by atomic exchange, read by atomic load
+    int32_t m_state = JOB_STATE_IDLE;   // shared: written by atomic exchange, read by atomic load
     EJobGroup m_group = JOB_GROUP_NONE; // written under the queue lock by the push
 };

@@ -21,10 +21,7 @@ CJobSystem::~CJobSystem()
 
 // --- Life ---
 
-uint32_t CJobSystem::WorkerCountForCores(int cores)
-{
-    return cores - 1 < 2 ? 2u : static_cast<uint32_t>(cores - 1);
-}
+uint32_t CJobSystem::WorkerCountForCores(int cores) { return cores - 1 < 2 ? 2u : static_cast<uint32_t>(cores - 1); }
 
 void CJobSystem::Init()
 {
@@ -148,10 +145,7 @@ bool CJobSystem::TryDoJob(EJobPriority lowest, CJobHistory& history)
     return true;
 }
 
-void CJobSystem::ExecuteJob(IJob* job, CJobHistory& history)
-{
-    RunJob(job, history);
-}
+void CJobSystem::ExecuteJob(IJob* job, CJobHistory& history) { RunJob(job, history); }
 
 void CJobSystem::DoJob(CJobHistory& history)
 {

@@ -116,7 +116,7 @@ private:
 
     TDynQueue<IJob*> m_queues[JOB_PRIORITY_COUNT]; // each behind its mutex below
     CMutex m_queueMutexes[JOB_PRIORITY_COUNT];
-    TDynArray<CJobThread*> m_workers; // owned; index 0 is the render worker
+    TDynArray<CJobThread*> m_workers;                     // owned; index 0 is the render worker
     CSemaphore m_jobWaiting{0, "JobWaiting"};             // one count per queued job of priorities 1 to 5
     CSemaphore m_renderJobWaiting{0, "RenderJobWaiting"}; // one count per queued render job
     SGroupRecord m_groups[JOB_GROUP_COUNT];

@@ -4,17 +4,16 @@
 
 namespace
 {
-    thread_local const CJobThread* t_currentJobThread = nullptr;
+thread_local const CJobThread* t_currentJobThread = nullptr;
 } // namespace
 
-CJobThread::CJobThread(CJobSystem& system, bool isRenderWorker) : m_system(system), m_isRenderWorker(isRenderWorker)
+CJobThread::CJobThread(CJobSystem& system, bool isRenderWorker)
+    : m_system(system)
+    , m_isRenderWorker(isRenderWorker)
 {
 }
 
-const CJobThread* CJobThread::GetCurrent()
-{
-    return t_currentJobThread;
-}
+const CJobThread* CJobThread::GetCurrent() { return t_currentJobThread; }
 
 void CJobThread::ThreadFunction()
 {

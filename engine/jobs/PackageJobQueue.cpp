@@ -7,37 +7,40 @@ static_assert(EJobGroup(Packages::PACKAGE_JOB_GROUP_UNCOMPRESS) == JOB_GROUP_PAC
 
 namespace
 {
-    // The job-system side of a package job: runs it and carries its state.
-    class CPackageJobRecord : public IJob, public Packages::CPackageJob::IQueueRecord
+// The job-system side of a package job: runs it and carries its state.
+class CPackageJobRecord : public IJob, public Packages::CPackageJob::IQueueRecord
+{
+public:
+    explicit CPackageJobRecord(Packages::CPackageJob& job)
+        : m_job(job)
     {
-    public:
-        explicit CPackageJobRecord(Packages::CPackageJob& job) : m_job(job) {}
-
-        bool Process() override { return m_job.Process(); }
-        const char* GetName() const override { return m_job.GetName(); }
-        uint32_t GetColor() const override { return m_job.GetColor(); }
-
-    private:
-        Packages::CPackageJob& m_job;
-    };
-
-    CPackageJobRecord& RecordOf(Packages::CPackageJob& job)
-    {
-        if (!job.GetQueueRecord())
-            job.SetQueueRecord(new CPackageJobRecord(job));
-        return static_cast<CPackageJobRecord&>(*job.GetQueueRecord());
     }
 
-    // Installs GPackageJobQueue as the package code's job queue.
-    struct SPackageJobQueueInstaller
+    bool Process() override { return m_job.Process(); }
+    const char* GetName() const override { return m_job.GetName(); }
+    uint32_t GetColor() const override { return m_job.GetColor(); }
+
+private:
+    Packages::CPackageJob& m_job;
+};
+
+CPackageJobRecord& RecordOf(Packages::CPackageJob& job)
+{
+    if (!job.GetQueueRecord())
+        job.SetQueueRecord(new CPackageJobRecord(job));
+    return static_cast<CPackageJobRecord&>(*job.GetQueueRecord());
+}
+
+// Installs GPackageJobQueue as the package code's job queue.
+struct SPackageJobQueueInstaller
+{
+    SPackageJobQueueInstaller() { Packages::GPackageJobs = &GPackageJobQueue; }
+    ~SPackageJobQueueInstaller()
     {
-        SPackageJobQueueInstaller() { Packages::GPackageJobs = &GPackageJobQueue; }
-        ~SPackageJobQueueInstaller()
-        {
-            if (Packages::GPackageJobs == &GPackageJobQueue)
-                Packages::GPackageJobs = nullptr;
-        }
-    };
+        if (Packages::GPackageJobs == &GPackageJobQueue)
+            Packages::GPackageJobs = nullptr;
+    }
+};
 } // namespace
 
 CPackageJobQueue GPackageJobQueue(GJobSystem);
@@ -65,10 +68,7 @@ bool CPackageJobQueue::RunQueuedJob()
     return m_jobSystem.TryDoJob(PackageJobPriority, history);
 }
 
-void CPackageJobQueue::Wait(Packages::EPackageJobGroup group)
-{
-    m_jobSystem.Wait(EJobGroup(group));
-}
+void CPackageJobQueue::Wait(Packages::EPackageJobGroup group) { m_jobSystem.Wait(EJobGroup(group)); }
 
 bool CPackageJobQueue::IsJobActive(const Packages::CPackageJob& job) const
 {

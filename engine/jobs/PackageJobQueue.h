@@ -20,7 +20,10 @@ public:
     // The priority of every package job.
     static constexpr EJobPriority PackageJobPriority = JOB_PRIORITY_NORMAL;
 
-    explicit CPackageJobQueue(CJobSystem& jobSystem) : m_jobSystem(jobSystem) {}
+    explicit CPackageJobQueue(CJobSystem& jobSystem)
+        : m_jobSystem(jobSystem)
+    {
+    }
 
     void PushJob(Packages::CPackageJob& job, Packages::EPackageJobGroup group) override;
     void PushJobs(Packages::CPackageJob* const* jobs, uint32_t count, Packages::EPackageJobGroup group) override;

@@ -24,82 +24,88 @@
 
 namespace BinarySerialization
 {
-    class CBinarySerializer;
-    class CBinaryDeserializer;
+class CBinarySerializer;
+class CBinaryDeserializer;
 
-    inline constexpr uint32_t ChunkMarker = 0xFEFEFEFE;
+inline constexpr uint32_t ChunkMarker = 0xFEFEFEFE;
 
-    class CSerializationBuffer
+class CSerializationBuffer
+{
+public:
+    explicit CSerializationBuffer(CBinarySerializer* owner)
+        : m_owner(owner)
     {
-    public:
-        explicit CSerializationBuffer(CBinarySerializer* owner) : m_owner(owner) {}
+    }
 
-        // Opens a chunk at the current end; ClosePutChunk closes the innermost.
-        void PutChunk();
-        void ClosePutChunk();
+    // Opens a chunk at the current end; ClosePutChunk closes the innermost.
+    void PutChunk();
+    void ClosePutChunk();
 
-        void Put(uint32_t value) { Append(&value, 4); }
-        void Put(int32_t value) { Append(&value, 4); }
-        void Put(float value) { Append(&value, 4); }
-        void Put(const String& text);
-        void PutArray(const TDynArray<float>& values) { PutArrayBytes(values.Data(), values.Count()); }
-        void PutArray(const TDynArray<unsigned int>& values) { PutArrayBytes(values.Data(), values.Count()); }
-        void PutArray(const TDynArray<int>& values) { PutArrayBytes(values.Data(), values.Count()); }
+    void Put(uint32_t value) { Append(&value, 4); }
+    void Put(int32_t value) { Append(&value, 4); }
+    void Put(float value) { Append(&value, 4); }
+    void Put(const String& text);
+    void PutArray(const TDynArray<float>& values) { PutArrayBytes(values.Data(), values.Count()); }
+    void PutArray(const TDynArray<unsigned int>& values) { PutArrayBytes(values.Data(), values.Count()); }
+    void PutArray(const TDynArray<int>& values) { PutArrayBytes(values.Data(), values.Count()); }
 
-        uint32_t GetSize() const { return m_data.Count(); }
-        const uint8_t* GetData() const { return m_data.Data(); }
-        CBinarySerializer* GetOwner() const { return m_owner; }
+    uint32_t GetSize() const { return m_data.Count(); }
+    const uint8_t* GetData() const { return m_data.Data(); }
+    CBinarySerializer* GetOwner() const { return m_owner; }
 
-    private:
-        void Append(const void* bytes, uint32_t count);
-        void PutArrayBytes(const void* elements, uint32_t count);
+private:
+    void Append(const void* bytes, uint32_t count);
+    void PutArrayBytes(const void* elements, uint32_t count);
 
-        TDynArray<uint8_t> m_data;
-        TDynArray<uint32_t> m_openChunks; // start offsets, innermost last
-        CBinarySerializer* m_owner;
-    };
+    TDynArray<uint8_t> m_data;
+    TDynArray<uint32_t> m_openChunks; // start offsets, innermost last
+    CBinarySerializer* m_owner;
+};
 
-    class CDeserializationBuffer
+class CDeserializationBuffer
+{
+public:
+    explicit CDeserializationBuffer(CBinaryDeserializer* owner)
+        : m_owner(owner)
     {
-    public:
-        explicit CDeserializationBuffer(CBinaryDeserializer* owner) : m_owner(owner) {}
+    }
 
-        // Opens the chunk at the read position; false when it is not there.
-        bool GetChunk() const;
-        // Closes the innermost chunk: the read position moves to its end,
-        // skipping whatever was not read.
-        void CloseGetChunk() const;
+    // Opens the chunk at the read position; false when it is not there.
+    bool GetChunk() const;
+    // Closes the innermost chunk: the read position moves to its end,
+    // skipping whatever was not read.
+    void CloseGetChunk() const;
 
-        bool Get(uint32_t& value) const { return Take(&value, 4); }
-        bool Get(int32_t& value) const { return Take(&value, 4); }
-        bool Get(float& value) const { return Take(&value, 4); }
-        bool Get(String& text) const;
-        // Resized to the stored element count.
-        bool GetArray(TDynArray<float>& values) const { return GetArrayBytes(values); }
-        bool GetArray(TDynArray<unsigned int>& values) const { return GetArrayBytes(values); }
-        bool GetArray(TDynArray<int>& values) const { return GetArrayBytes(values); }
+    bool Get(uint32_t& value) const { return Take(&value, 4); }
+    bool Get(int32_t& value) const { return Take(&value, 4); }
+    bool Get(float& value) const { return Take(&value, 4); }
+    bool Get(String& text) const;
+    // Resized to the stored element count.
+    bool GetArray(TDynArray<float>& values) const { return GetArrayBytes(values); }
+    bool GetArray(TDynArray<unsigned int>& values) const { return GetArrayBytes(values); }
+    bool GetArray(TDynArray<int>& values) const { return GetArrayBytes(values); }
 
-        // --- For the deserializer ---
-        TDynArray<uint8_t>& Data() { return m_data; }
-        const TDynArray<uint8_t>& Data() const { return m_data; }
-        // Moves the read position to a record and closes every chunk.
-        void StartAt(uint32_t offset) const;
-        uint32_t GetPosition() const { return m_position; }
-        CBinaryDeserializer* GetOwner() const { return m_owner; }
+    // --- For the deserializer ---
+    TDynArray<uint8_t>& Data() { return m_data; }
+    const TDynArray<uint8_t>& Data() const { return m_data; }
+    // Moves the read position to a record and closes every chunk.
+    void StartAt(uint32_t offset) const;
+    uint32_t GetPosition() const { return m_position; }
+    CBinaryDeserializer* GetOwner() const { return m_owner; }
 
-    private:
-        // The bytes readable from the read position: up to the innermost
-        // chunk's end, or the block's.
-        uint32_t Readable() const;
-        // True when count bytes are readable; otherwise logs the warning.
-        bool Check(uint64_t count) const;
-        bool Take(void* target, uint32_t count) const;
-        template <class T>
-        bool GetArrayBytes(TDynArray<T>& values) const;
+private:
+    // The bytes readable from the read position: up to the innermost
+    // chunk's end, or the block's.
+    uint32_t Readable() const;
+    // True when count bytes are readable; otherwise logs the warning.
+    bool Check(uint64_t count) const;
+    bool Take(void* target, uint32_t count) const;
+    template <class T>
+    bool GetArrayBytes(TDynArray<T>& values) const;
 
-        TDynArray<uint8_t> m_data;
-        mutable uint32_t m_position = 0;
-        mutable TDynArray<uint32_t> m_chunkEnds; // innermost last
-        CBinaryDeserializer* m_owner;
-    };
-}
+    TDynArray<uint8_t> m_data;
+    mutable uint32_t m_position = 0;
+    mutable TDynArray<uint32_t> m_chunkEnds; // innermost last
+    CBinaryDeserializer* m_owner;
+};
+} // namespace BinarySerialization

@@ -8,17 +8,17 @@ CClassManager GClassManager;
 
 namespace
 {
-    // The value kind under name, then "*" + name and "@" + name.
-    template <class T>
-    void RegisterValueType(CClassManager& manager, const char* name)
-    {
-        manager.RegisterType(name, new CRTTITypeDefault<T>(name));
-        const String pointerName = String("*") + name;
-        manager.RegisterType(pointerName.c_str(), new CRTTITypePtr<T>(pointerName.c_str()));
-        const String arrayName = String("@") + name;
-        manager.RegisterType(arrayName.c_str(), new CRTTITypeArray<T>(arrayName.c_str()));
-    }
+// The value kind under name, then "*" + name and "@" + name.
+template <class T>
+void RegisterValueType(CClassManager& manager, const char* name)
+{
+    manager.RegisterType(name, new CRTTITypeDefault<T>(name));
+    const String pointerName = String("*") + name;
+    manager.RegisterType(pointerName.c_str(), new CRTTITypePtr<T>(pointerName.c_str()));
+    const String arrayName = String("@") + name;
+    manager.RegisterType(arrayName.c_str(), new CRTTITypeArray<T>(arrayName.c_str()));
 }
+} // namespace
 
 void CClassManager::Init()
 {

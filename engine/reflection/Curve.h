@@ -125,9 +125,9 @@ public:
         // Bezier parameter u to the length (or time) from this node to the
         // point at u on the segment leaving it.
         TMap<float, float, TCurveAllocator> m_lengths;
-        float m_positionTime = -1.0f;  // the node's own time; -1 for none
-        float m_start = -1.0f;         // place on the axis; -0.5 or below: not placed yet
-        float m_segmentLength = 0.0f;  // axis span to the next node, set by Calculate
+        float m_positionTime = -1.0f; // the node's own time; -1 for none
+        float m_start = -1.0f;        // place on the axis; -0.5 or below: not placed yet
+        float m_segmentLength = 0.0f; // axis span to the next node, set by Calculate
     };
 
     struct CCalculated
@@ -181,13 +181,13 @@ public:
     int32_t m_calculatedVersion = 0; // m_version at the last counted calculation
     int32_t m_samplesCount;          // N, entries of the sample table
     TDynArray<CNode, TCurveAllocator> m_nodes;
-    TDynArray<CCalculated, TCurveAllocator> m_calculated; // sample i at axis position i·L/(N−1)
-    float m_samplesRange = 0.0f;                          // N − 1, stored by Calculate
-    int32_t m_breaksCount = 0;                            // samples whose next cell crosses a break
+    TDynArray<CCalculated, TCurveAllocator> m_calculated;    // sample i at axis position i·L/(N−1)
+    float m_samplesRange = 0.0f;                             // N − 1, stored by Calculate
+    int32_t m_breaksCount = 0;                               // samples whose next cell crosses a break
     TDynArray<int32_t, TCurveAllocator> m_calculatedIndices; // ascending samples not followed by a break
-    T m_lengthScale{};                                    // weights of the last Calculate
-    bool m_useXAsTime = false;                            // the first component is the axis
-    float m_totalLength = -1.0f;                          // L after the last Calculate
+    T m_lengthScale{};                                       // weights of the last Calculate
+    bool m_useXAsTime = false;                               // the first component is the axis
+    float m_totalLength = -1.0f;                             // L after the last Calculate
 
 protected:
     float Distance(const T& a, const T& b) const;

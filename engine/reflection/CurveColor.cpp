@@ -1,7 +1,9 @@
 // The colour curve: two tracks sampled together.
 #include "engine/reflection/CurveColor.h"
 
-CCurveColor::CCurveColor() : m_colorCurve(new CCurve4D()), m_alphaCurve(new CCurve2D())
+CCurveColor::CCurveColor()
+    : m_colorCurve(new CCurve4D())
+    , m_alphaCurve(new CCurve2D())
 {
     // Set directly: a new colour curve has not changed yet.
     m_colorCurve->m_useXAsTime = true;
@@ -34,7 +36,4 @@ void CCurveColor::Clear()
     m_alphaCurve->Clear();
 }
 
-bool CCurveColor::Empty() const
-{
-    return m_colorCurve->Empty() && m_alphaCurve->Empty();
-}
+bool CCurveColor::Empty() const { return m_colorCurve->Empty() && m_alphaCurve->Empty(); }

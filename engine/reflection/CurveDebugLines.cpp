@@ -6,10 +6,7 @@ namespace
 TCurveDrawLine3D s_drawLine = nullptr; // set on the main thread at start-up
 }
 
-void SetCurveLineRenderer(TCurveDrawLine3D drawLine)
-{
-    s_drawLine = drawLine;
-}
+void SetCurveLineRenderer(TCurveDrawLine3D drawLine) { s_drawLine = drawLine; }
 
 void DrawCurveLine3D(uint32_t colour, const Vec3& from, const Vec3& to)
 {

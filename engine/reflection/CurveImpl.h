@@ -12,7 +12,8 @@
 #include "engine/reflection/Curve.h"
 
 template <class T, class Calc>
-CCurve<T, Calc>::CCurve(int samplesCount) : m_samplesCount(CurveSampleCount(samplesCount))
+CCurve<T, Calc>::CCurve(int samplesCount)
+    : m_samplesCount(CurveSampleCount(samplesCount))
 {
 }
 
@@ -283,8 +284,7 @@ float CCurve<T, Calc>::BezierParameter(const CNode& a, float target)
             // span): the entry itself.
             if (!havePrevious)
                 return it->first;
-            return previousKey +
-                   (it->first - previousKey) * (target - previousValue) / (it->second - previousValue);
+            return previousKey + (it->first - previousKey) * (target - previousValue) / (it->second - previousValue);
         }
         havePrevious = true;
         previousKey = it->first;

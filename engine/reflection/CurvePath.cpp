@@ -20,7 +20,8 @@ void CCurve3D::MakeSmooth(float smoothness, bool closed)
     const float h = smoothness * 0.5f;
     // Handles from the unchanged positions, so the order of the nodes does
     // not matter.
-    auto tangent = [&](uint32_t previous, uint32_t i, uint32_t next) {
+    auto tangent = [&](uint32_t previous, uint32_t i, uint32_t next)
+    {
         const Vec3& p = m_nodes[i].m_value;
         return (m_nodes[next].m_value - p) * h + (p - m_nodes[previous].m_value) * h;
     };
@@ -74,12 +75,10 @@ float CCurve3D::GetValueInDistance(float t, float distance, Vec3& result)
         result = m_calculated.Empty() ? m_nodes.Back().m_value : m_calculated.Back().m_value;
         return 1.0f;
     }
-    const auto sampleAt = [&](uint32_t entry) -> const Vec3& {
-        return m_calculated[static_cast<uint32_t>(m_calculatedIndices[entry])].m_value;
-    };
-    const auto sampleAfter = [&](uint32_t entry) -> const Vec3& {
-        return m_calculated[static_cast<uint32_t>(m_calculatedIndices[entry]) + 1].m_value;
-    };
+    const auto sampleAt = [&](uint32_t entry) -> const Vec3&
+    { return m_calculated[static_cast<uint32_t>(m_calculatedIndices[entry])].m_value; };
+    const auto sampleAfter = [&](uint32_t entry) -> const Vec3&
+    { return m_calculated[static_cast<uint32_t>(m_calculatedIndices[entry]) + 1].m_value; };
     const float range = static_cast<float>(m - 1);
     // A negative or NaN parameter is the start.
     const float a = t > 0.0f ? t * range : 0.0f;

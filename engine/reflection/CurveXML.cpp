@@ -42,15 +42,9 @@ bool ReadFlag(const CFileDataSimpleXMLNode& element, const String& name)
     return HasProperty(element, name) && !(element.GetProperty(name, StringEmpty) == String0);
 }
 
-float ReadNumber(const String& text)
-{
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
-}
+float ReadNumber(const String& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
 
-String WriteNumber(float value)
-{
-    return String::PrintfToString("%g", static_cast<double>(value));
-}
+String WriteNumber(float value) { return String::PrintfToString("%g", static_cast<double>(value)); }
 
 // A vector attribute; components the text does not give are 0.
 template <class T>
@@ -143,8 +137,8 @@ bool CCurve<T, Calc>::SetXML(const CFileDataSimpleXMLNodePtr& element)
     return true;
 }
 
-#define IRONVALE_CURVE_XML(Curve)                                                                                      \
-    template CFileDataSimpleXMLNodePtr Curve::GetXML(const String&) const;                                             \
+#define IRONVALE_CURVE_XML(Curve)                                          \
+    template CFileDataSimpleXMLNodePtr Curve::GetXML(const String&) const; \
     template bool Curve::SetXML(const CFileDataSimpleXMLNodePtr&);
 
 namespace

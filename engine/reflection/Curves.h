@@ -19,7 +19,10 @@
 class CCurve2D : public CCurve<Vec2, CalculateVec<Vec2>>
 {
 public:
-    explicit CCurve2D(int samplesCount = -1) : CCurve(samplesCount) {}
+    explicit CCurve2D(int samplesCount = -1)
+        : CCurve(samplesCount)
+    {
+    }
     CCurve2D(const CCurve2D&) = default;
     CCurve2D& operator=(const CCurve2D&) = default;
     ~CCurve2D() override;
@@ -39,7 +42,10 @@ public:
 class CCurve3D : public CCurve<Vec3, CalculateVec<Vec3>>
 {
 public:
-    explicit CCurve3D(int samplesCount = -1) : CCurve(samplesCount) {}
+    explicit CCurve3D(int samplesCount = -1)
+        : CCurve(samplesCount)
+    {
+    }
     CCurve3D(const CCurve3D&) = default;
     CCurve3D& operator=(const CCurve3D&) = default;
     ~CCurve3D() override;
@@ -69,7 +75,10 @@ public:
 class CCurve4D : public CCurve<Vec4, CalculateVec<Vec4>>
 {
 public:
-    explicit CCurve4D(int samplesCount = -1) : CCurve(samplesCount) {}
+    explicit CCurve4D(int samplesCount = -1)
+        : CCurve(samplesCount)
+    {
+    }
     CCurve4D(const CCurve4D&) = default;
     CCurve4D& operator=(const CCurve4D&) = default;
     ~CCurve4D() override;
@@ -79,5 +88,8 @@ public:
 class CCurveQuaternion : public CCurve<Vec4, CalculateQuaternion>
 {
 public:
-    explicit CCurveQuaternion(int samplesCount = -1) : CCurve(samplesCount) {}
+    explicit CCurveQuaternion(int samplesCount = -1)
+        : CCurve(samplesCount)
+    {
+    }
 };

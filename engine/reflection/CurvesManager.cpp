@@ -62,15 +62,9 @@ Ptr<TCurve, PtrGuardianMultiThreadsUnsafe> CCurvesManager::GetCachedCurve(const 
     return curve;
 }
 
-CCurve2DPtr CCurvesManager::GetCurve2D(const String& text)
-{
-    return GetCachedCurve<CCurve2D>(text);
-}
+CCurve2DPtr CCurvesManager::GetCurve2D(const String& text) { return GetCachedCurve<CCurve2D>(text); }
 
-CCurveColorPtr CCurvesManager::GetCurveColor(const String& text)
-{
-    return GetCachedCurve<CCurveColor>(text);
-}
+CCurveColorPtr CCurvesManager::GetCurveColor(const String& text) { return GetCachedCurve<CCurveColor>(text); }
 
 int CCurvesManager::StoreCurve(const ICurvePtr& curve)
 {
@@ -81,20 +75,11 @@ int CCurvesManager::StoreCurve(const ICurvePtr& curve)
     return id;
 }
 
-int CCurvesManager::CreateCurve2D(const String& text)
-{
-    return StoreCurve(ICurvePtr(GetCurve2D(text)));
-}
+int CCurvesManager::CreateCurve2D(const String& text) { return StoreCurve(ICurvePtr(GetCurve2D(text))); }
 
-int CCurvesManager::CreateCurveColor(const String& text)
-{
-    return StoreCurve(ICurvePtr(GetCurveColor(text)));
-}
+int CCurvesManager::CreateCurveColor(const String& text) { return StoreCurve(ICurvePtr(GetCurveColor(text))); }
 
-int CCurvesManager::CreateCurve3D(int samplesCount)
-{
-    return StoreCurve(ICurvePtr(new CCurve3D(samplesCount)));
-}
+int CCurvesManager::CreateCurve3D(int samplesCount) { return StoreCurve(ICurvePtr(new CCurve3D(samplesCount))); }
 
 int CCurvesManager::CreateCurveQuaternion(int samplesCount)
 {
@@ -112,15 +97,9 @@ Ptr<TCurve, PtrGuardianMultiThreadsUnsafe> CCurvesManager::FindCurveAs(int id) c
     return Ptr<TCurve, PtrGuardianMultiThreadsUnsafe>(entry->second);
 }
 
-ICurvePtr CCurvesManager::FindCurve(int id) const
-{
-    return FindCurveAs<ICurve>(id);
-}
+ICurvePtr CCurvesManager::FindCurve(int id) const { return FindCurveAs<ICurve>(id); }
 
-CCurve3DPtr CCurvesManager::GetCurve3D(int id) const
-{
-    return FindCurveAs<CCurve3D>(id);
-}
+CCurve3DPtr CCurvesManager::GetCurve3D(int id) const { return FindCurveAs<CCurve3D>(id); }
 
 void CCurvesManager::DeleteCurve(int id)
 {
@@ -222,35 +201,17 @@ void CCurvesManager::DrawCurve3D(int id, const Vec3& offset, uint32_t colour)
 
 // --- Recalculation lists ---
 
-void CCurvesManager::AddDirtyCurve(CCurve4D* curve)
-{
-    QueueCurve(m_dirtyCurves4D, curve);
-}
+void CCurvesManager::AddDirtyCurve(CCurve4D* curve) { QueueCurve(m_dirtyCurves4D, curve); }
 
-void CCurvesManager::AddDirtyCurve(CCurve3D* curve)
-{
-    QueueCurve(m_dirtyCurves3D, curve);
-}
+void CCurvesManager::AddDirtyCurve(CCurve3D* curve) { QueueCurve(m_dirtyCurves3D, curve); }
 
-void CCurvesManager::AddDirtyCurve(CCurve2D* curve)
-{
-    QueueCurve(m_dirtyCurves2D, curve);
-}
+void CCurvesManager::AddDirtyCurve(CCurve2D* curve) { QueueCurve(m_dirtyCurves2D, curve); }
 
-void CCurvesManager::RemoveDirtyCurve(CCurve4D* curve)
-{
-    UnqueueCurve(m_dirtyCurves4D, curve);
-}
+void CCurvesManager::RemoveDirtyCurve(CCurve4D* curve) { UnqueueCurve(m_dirtyCurves4D, curve); }
 
-void CCurvesManager::RemoveDirtyCurve(CCurve3D* curve)
-{
-    UnqueueCurve(m_dirtyCurves3D, curve);
-}
+void CCurvesManager::RemoveDirtyCurve(CCurve3D* curve) { UnqueueCurve(m_dirtyCurves3D, curve); }
 
-void CCurvesManager::RemoveDirtyCurve(CCurve2D* curve)
-{
-    UnqueueCurve(m_dirtyCurves2D, curve);
-}
+void CCurvesManager::RemoveDirtyCurve(CCurve2D* curve) { UnqueueCurve(m_dirtyCurves2D, curve); }
 
 void CCurvesManager::UpdateDirtyCurves()
 {

@@ -14,29 +14,30 @@
 
 namespace
 {
-    const char* const DamagedMessage = "CObjectSerializerBinaryFile file damaged\n";
+const char* const DamagedMessage = "CObjectSerializerBinaryFile file damaged\n";
 
-    // Pointer and array members write no record, so they are not counted:
-    // a reader takes exactly as many records as the count says.
-    uint32_t CountStoredProperties(const TDynArray<CProperty>& properties)
+// Pointer and array members write no record, so they are not counted:
+// a reader takes exactly as many records as the count says.
+uint32_t CountStoredProperties(const TDynArray<CProperty>& properties)
+{
+    uint32_t count = 0;
+    for (const CProperty& property : properties)
     {
-        uint32_t count = 0;
-        for (const CProperty& property : properties)
-        {
-            if (!property.m_type->IsArray() && property.m_type->m_name.c_str()[0] != '*')
-                ++count;
-        }
-        return count;
+        if (!property.m_type->IsArray() && property.m_type->m_name.c_str()[0] != '*')
+            ++count;
     }
-
-    bool HasStringValue(const String& typeName)
-    {
-        static const String stringType("String");
-        return typeName == stringType || typeName.c_str()[0] == '$';
-    }
+    return count;
 }
 
-CObjectSerializerBinaryFile::CObjectSerializerBinaryFile(Ptr<CFileWriterContainer> writer) : m_writer(writer)
+bool HasStringValue(const String& typeName)
+{
+    static const String stringType("String");
+    return typeName == stringType || typeName.c_str()[0] == '$';
+}
+} // namespace
+
+CObjectSerializerBinaryFile::CObjectSerializerBinaryFile(Ptr<CFileWriterContainer> writer)
+    : m_writer(writer)
 {
     if (!m_writer || !m_writer->IsValid())
         return;
@@ -45,7 +46,8 @@ CObjectSerializerBinaryFile::CObjectSerializerBinaryFile(Ptr<CFileWriterContaine
     m_valid = true;
 }
 
-CObjectSerializerBinaryFile::CObjectSerializerBinaryFile(Ptr<CFileReaderContainer> reader) : m_reader(reader)
+CObjectSerializerBinaryFile::CObjectSerializerBinaryFile(Ptr<CFileReaderContainer> reader)
+    : m_reader(reader)
 {
     if (!m_reader || !m_reader->IsValid())
     {
@@ -255,7 +257,8 @@ void CObjectSerializerBinaryFile::Deserialize(CObject* object, const CProperty& 
             type->Deserialize(*this, object, property, stored.m_location);
         return;
     }
-    GLogSystem.PrintF(nullptr, LOG_INFO, "CObjectSerializerBinaryFile::Deserialize property %s type changed from %s to %s\n",
+    GLogSystem.PrintF(nullptr, LOG_INFO,
+                      "CObjectSerializerBinaryFile::Deserialize property %s type changed from %s to %s\n",
                       property.m_name.c_str(), stored.m_typeName.c_str(), type->m_name.c_str());
     void* value = stored.m_valueSize ? m_valueBlock.Data() + stored.m_location : nullptr;
     object->OnTypeChanged(property.m_name, stored.m_typeName, value);

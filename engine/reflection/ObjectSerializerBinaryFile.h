@@ -120,6 +120,6 @@ private:
     TArrayMap<String, SPropertyInfo, false> m_storedProperties;
     TDynArray<uint8_t> m_valueBlock; // Count() is the used size
     TDynArray<String> m_stringTable;
-    uint32_t m_readEnd = 0;          // reads never pass it: the trailer, then the type table
-    TDynArray<char> m_text;          // buffer of ReadString
+    uint32_t m_readEnd = 0; // reads never pass it: the trailer, then the type table
+    TDynArray<char> m_text; // buffer of ReadString
 };

@@ -14,65 +14,65 @@
 
 namespace
 {
-    template <class T>
-    constexpr const char* ScriptTypeName()
-    {
-        if constexpr (std::is_same_v<T, bool>)
-            return "Bool";
-        else if constexpr (std::is_same_v<T, int>)
-            return "Int";
-        else if constexpr (std::is_same_v<T, unsigned int>)
-            return "UInt";
-        else if constexpr (std::is_same_v<T, float>)
-            return "Float";
-        else if constexpr (std::is_same_v<T, String>)
-            return "String";
-        else if constexpr (std::is_same_v<T, Vec2>)
-            return "Vec2";
-        else
-            return "Vec3";
-    }
+template <class T>
+constexpr const char* ScriptTypeName()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return "Bool";
+    else if constexpr (std::is_same_v<T, int>)
+        return "Int";
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        return "UInt";
+    else if constexpr (std::is_same_v<T, float>)
+        return "Float";
+    else if constexpr (std::is_same_v<T, String>)
+        return "String";
+    else if constexpr (std::is_same_v<T, Vec2>)
+        return "Vec2";
+    else
+        return "Vec3";
+}
 
-    template <class T>
-    bool HasType(const CProperty& property)
-    {
-        return property.m_type && std::strcmp(property.m_type->m_name.c_str(), ScriptTypeName<T>()) == 0;
-    }
+template <class T>
+bool HasType(const CProperty& property)
+{
+    return property.m_type && std::strcmp(property.m_type->m_name.c_str(), ScriptTypeName<T>()) == 0;
+}
 
-    // A new "Vector" instance, or null when the scripts have no such class.
-    CScriptObject MakeVector(const Vec3& vector)
-    {
-        CScriptObject instance = CScriptObject::CreateInstance("Vector");
-        if (!instance.IsNull())
-            instance.Set(vector);
-        return instance;
-    }
+// A new "Vector" instance, or null when the scripts have no such class.
+CScriptObject MakeVector(const Vec3& vector)
+{
+    CScriptObject instance = CScriptObject::CreateInstance("Vector");
+    if (!instance.IsNull())
+        instance.Set(vector);
+    return instance;
+}
 
-    // The field name of the container, read through delegates. The VM's
-    // built-in delegates answer names such as "len" or "tostring" of any table
-    // with a native function; that is no field, and reading it would overwrite
-    // a member that the table does not hold.
-    template <class TKey>
-    CScriptObject Field(const CScriptObject& container, const TKey& name)
-    {
-        CScriptObject value = container.GetSubElement(name);
-        if (value.GetSqType() == OT_NATIVECLOSURE)
-            value.SetNull();
-        return value;
-    }
+// The field name of the container, read through delegates. The VM's
+// built-in delegates answer names such as "len" or "tostring" of any table
+// with a native function; that is no field, and reading it would overwrite
+// a member that the table does not hold.
+template <class TKey>
+CScriptObject Field(const CScriptObject& container, const TKey& name)
+{
+    CScriptObject value = container.GetSubElement(name);
+    if (value.GetSqType() == OT_NATIVECLOSURE)
+        value.SetNull();
+    return value;
+}
 
-    // False only for false, the integer 0 and the float 0.0.
-    bool ToBool(const CScriptObject& value)
+// False only for false, the integer 0 and the float 0.0.
+bool ToBool(const CScriptObject& value)
+{
+    switch (value.GetType())
     {
-        switch (value.GetType())
-        {
         case CScriptObject::TYPE_BOOL: return value.GetBool();
         case CScriptObject::TYPE_INTEGER: return value.GetInt() != 0;
         case CScriptObject::TYPE_FLOAT: return value.GetFloat() != 0.0f;
         default: return true;
-        }
     }
 }
+} // namespace
 
 CObjectSerializerScript::CObjectSerializerScript(CScriptObject& root)
 {
@@ -130,9 +130,9 @@ void CObjectSerializerScript::Serialize(CObject* object, const CProperty& proper
 {
     CScriptObject& container = Top();
     SerializeType<bool>(object, property, container) || SerializeType<int>(object, property, container) ||
-        SerializeType<unsigned int>(object, property, container) ||
-        SerializeType<float>(object, property, container) || SerializeType<String>(object, property, container) ||
-        SerializeType<Vec2>(object, property, container) || SerializeType<Vec3>(object, property, container);
+        SerializeType<unsigned int>(object, property, container) || SerializeType<float>(object, property, container) ||
+        SerializeType<String>(object, property, container) || SerializeType<Vec2>(object, property, container) ||
+        SerializeType<Vec3>(object, property, container);
 }
 
 void CObjectSerializerScript::Deserialize(CObject* object, const CProperty& property)
@@ -140,8 +140,7 @@ void CObjectSerializerScript::Deserialize(CObject* object, const CProperty& prop
     const CScriptObject& container = Top();
     DeserializeType<bool>(object, property, container) || DeserializeType<int>(object, property, container) ||
         DeserializeType<unsigned int>(object, property, container) ||
-        DeserializeType<float>(object, property, container) ||
-        DeserializeType<String>(object, property, container) ||
+        DeserializeType<float>(object, property, container) || DeserializeType<String>(object, property, container) ||
         DeserializeType<Vec2>(object, property, container) || DeserializeType<Vec3>(object, property, container);
 }
 
@@ -176,7 +175,10 @@ void CObjectSerializerScript::WriteArrayBegin(const String& name, int)
     OpenForWriting(name, CScriptObject::CreateArray(0));
 }
 
-void CObjectSerializerScript::WriteTableBegin(const String& name) { OpenForWriting(name, CScriptObject::CreateTable()); }
+void CObjectSerializerScript::WriteTableBegin(const String& name)
+{
+    OpenForWriting(name, CScriptObject::CreateTable());
+}
 
 void CObjectSerializerScript::WriteTableBegin(int index)
 {
@@ -230,8 +232,8 @@ void CObjectSerializerScript::PopValue()
         m_values.PopBack();
 }
 
-#define IRONVALE_SCRIPT_SERIALIZED_TYPE(T)                                                                             \
-    template bool CObjectSerializerScript::SerializeType<T>(CObject*, const CProperty&, CScriptObject&);              \
+#define IRONVALE_SCRIPT_SERIALIZED_TYPE(T)                                                               \
+    template bool CObjectSerializerScript::SerializeType<T>(CObject*, const CProperty&, CScriptObject&); \
     template bool CObjectSerializerScript::DeserializeType<T>(CObject*, const CProperty&, const CScriptObject&);
 
 IRONVALE_SCRIPT_SERIALIZED_TYPE(bool)

@@ -16,7 +16,10 @@ public:
     using CNameToValue = TArrayMap<String, uint32_t>;
     using CValueToName = TArrayMap<uint32_t, String>;
 
-    CRTTIEnum(const String& name, uint32_t size) : IRTTIType(name, size) {}
+    CRTTIEnum(const String& name, uint32_t size)
+        : IRTTIType(name, size)
+    {
+    }
 
     bool IsEnum() const override { return true; }
 
@@ -36,21 +39,22 @@ protected:
 
 namespace RTTI
 {
-    // Adds one enumerator: its name is qualifiedName after the last ':'.
-    void AddEnumValue(CRTTIEnum::CNameToValue& nameToValue, CRTTIEnum::CValueToName& valueToName,
-                      const char* qualifiedName, uint32_t value);
+// Adds one enumerator: its name is qualifiedName after the last ':'.
+void AddEnumValue(CRTTIEnum::CNameToValue& nameToValue, CRTTIEnum::CValueToName& valueToName, const char* qualifiedName,
+                  uint32_t value);
 
-    // Specialised for every registered enumeration: Fill adds each enumerator
-    // in declaration order.
-    template <class E>
-    struct FillEnum;
-}
+// Specialised for every registered enumeration: Fill adds each enumerator
+// in declaration order.
+template <class E>
+struct FillEnum;
+} // namespace RTTI
 
 template <class E>
 class CRTTIEnumTyped final : public CRTTIEnum
 {
 public:
-    explicit CRTTIEnumTyped(const char* name) : CRTTIEnum(String("$") + name, 4)
+    explicit CRTTIEnumTyped(const char* name)
+        : CRTTIEnum(String("$") + name, 4)
     {
         RTTI::FillEnum<E>::Fill(m_nameToValue, m_valueToName);
     }

@@ -4,13 +4,13 @@
 
 namespace
 {
-    const TDynArray<CProperty>& PropertiesOf(const CObject& object)
-    {
-        static const TDynArray<CProperty> none;
-        const TDynArray<CProperty>* properties = object.GetProperties();
-        return properties ? *properties : none;
-    }
+const TDynArray<CProperty>& PropertiesOf(const CObject& object)
+{
+    static const TDynArray<CProperty> none;
+    const TDynArray<CProperty>* properties = object.GetProperties();
+    return properties ? *properties : none;
 }
+} // namespace
 
 void CObject::Serialize(IObjectSerializer& serializer)
 {

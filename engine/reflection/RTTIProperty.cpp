@@ -3,8 +3,11 @@
 #include <utility>
 
 CProperty::CProperty(CProperty&& other) noexcept
-    : m_name(other.m_name), m_offset(other.m_offset), m_type(other.m_type), m_ranges(other.m_ranges),
-      m_flags(other.m_flags)
+    : m_name(other.m_name)
+    , m_offset(other.m_offset)
+    , m_type(other.m_type)
+    , m_ranges(other.m_ranges)
+    , m_flags(other.m_flags)
 {
     other.m_ranges = nullptr;
 }

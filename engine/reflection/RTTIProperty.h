@@ -53,9 +53,9 @@ public:
     static Vec2* Ranges(const Vec4& member, float minX, float minY, float minZ, float minW, float maxX, float maxY,
                         float maxZ, float maxW);
 
-    String m_name;                  // the key under which serializers store the member
-    unsigned long long m_offset = 0; // from the start of the object
+    String m_name;                     // the key under which serializers store the member
+    unsigned long long m_offset = 0;   // from the start of the object
     const IRTTIType* m_type = nullptr; // not owned
-    Vec2* m_ranges = nullptr;       // owned array, or null
-    uint32_t m_flags = 0;           // EPropertyFlags
+    Vec2* m_ranges = nullptr;          // owned array, or null
+    uint32_t m_flags = 0;              // EPropertyFlags
 };

@@ -34,8 +34,8 @@ void RTTI::DeserializeValue(CObjectSerializerBinaryFile& file, CObject* object, 
     }
 }
 
-#define IRONVALE_RTTI_VALUE_TYPE(T)                                                                                    \
-    template void RTTI::SerializeValue<T>(CObjectSerializerBinaryFile&, CObject*, const CProperty&);                  \
+#define IRONVALE_RTTI_VALUE_TYPE(T)                                                                  \
+    template void RTTI::SerializeValue<T>(CObjectSerializerBinaryFile&, CObject*, const CProperty&); \
     template void RTTI::DeserializeValue<T>(CObjectSerializerBinaryFile&, CObject*, const CProperty&, unsigned);
 
 IRONVALE_RTTI_VALUE_TYPE(bool)
@@ -78,8 +78,8 @@ void CRTTIEnum::DeserializeByName(CObjectSerializerBinaryFile& file, CObject* ob
     const auto* found = m_nameToValue.Find(name);
     if (found == m_nameToValue.end())
     {
-        GLogSystem.PrintF(nullptr, LOG_INFO, "CRTTIEnumTyped::Deserialize value %s not found in enum %s\n", name.c_str(),
-                          m_name.c_str());
+        GLogSystem.PrintF(nullptr, LOG_INFO, "CRTTIEnumTyped::Deserialize value %s not found in enum %s\n",
+                          name.c_str(), m_name.c_str());
         return;
     }
     std::memcpy(property.GetMember(object), &found->second, 4);

@@ -29,7 +29,11 @@ class CObjectSerializerBinaryFile;
 class IRTTIType
 {
 public:
-    IRTTIType(const String& name, uint32_t size) : m_name(name), m_size(size) {}
+    IRTTIType(const String& name, uint32_t size)
+        : m_name(name)
+        , m_size(size)
+    {
+    }
     virtual ~IRTTIType() = default;
     IRTTIType(const IRTTIType&) = delete;
     IRTTIType& operator=(const IRTTIType&) = delete;
@@ -52,34 +56,36 @@ public:
 
 namespace RTTI
 {
-    // The stored size of each value type.
-    template <class T>
-    constexpr uint32_t ValueSize()
-    {
-        if constexpr (std::is_same_v<T, String>)
-            return 8;
-        else
-            return sizeof(T);
-    }
-    static_assert(ValueSize<bool>() == 1 && ValueSize<long long>() == 8 && ValueSize<Vec3>() == 12 &&
-                      ValueSize<Quaternion>() == 16 && ValueSize<String>() == 8,
-                  "stored sizes of the value types");
-
-    // The value kind's halves that need the binary object file; instantiated
-    // for the sixteen value types in RTTIType.cpp.
-    template <class T>
-    void SerializeValue(CObjectSerializerBinaryFile& file, CObject* object, const CProperty& property);
-    template <class T>
-    void DeserializeValue(CObjectSerializerBinaryFile& file, CObject* object, const CProperty& property,
-                          unsigned location);
+// The stored size of each value type.
+template <class T>
+constexpr uint32_t ValueSize()
+{
+    if constexpr (std::is_same_v<T, String>)
+        return 8;
+    else
+        return sizeof(T);
 }
+static_assert(ValueSize<bool>() == 1 && ValueSize<long long>() == 8 && ValueSize<Vec3>() == 12 &&
+                  ValueSize<Quaternion>() == 16 && ValueSize<String>() == 8,
+              "stored sizes of the value types");
+
+// The value kind's halves that need the binary object file; instantiated
+// for the sixteen value types in RTTIType.cpp.
+template <class T>
+void SerializeValue(CObjectSerializerBinaryFile& file, CObject* object, const CProperty& property);
+template <class T>
+void DeserializeValue(CObjectSerializerBinaryFile& file, CObject* object, const CProperty& property, unsigned location);
+} // namespace RTTI
 
 // A member of type T.
 template <class T>
 class CRTTITypeDefault final : public IRTTIType
 {
 public:
-    explicit CRTTITypeDefault(const char* name) : IRTTIType(name, RTTI::ValueSize<T>()) {}
+    explicit CRTTITypeDefault(const char* name)
+        : IRTTIType(name, RTTI::ValueSize<T>())
+    {
+    }
 
     // Zero bytes; a String becomes the empty string.
     void InitializeValue(void* value) const override
@@ -105,7 +111,10 @@ template <class T>
 class CRTTITypePtr final : public IRTTIType
 {
 public:
-    explicit CRTTITypePtr(const char* name) : IRTTIType(name, 4) {}
+    explicit CRTTITypePtr(const char* name)
+        : IRTTIType(name, 4)
+    {
+    }
 
     void InitializeValue(void* value) const override { *static_cast<T**>(value) = nullptr; }
     void Serialize(CObjectSerializerBinaryFile&, CObject*, const CProperty&) const override {}
@@ -118,7 +127,10 @@ template <class T>
 class CRTTITypeArray final : public IRTTIType
 {
 public:
-    explicit CRTTITypeArray(const char* name) : IRTTIType(name, 4) {}
+    explicit CRTTITypeArray(const char* name)
+        : IRTTIType(name, 4)
+    {
+    }
 
     void Serialize(CObjectSerializerBinaryFile&, CObject*, const CProperty&) const override {}
     void Deserialize(CObjectSerializerBinaryFile&, CObject*, const CProperty&, unsigned) const override {}

@@ -10,7 +10,7 @@
 
 namespace
 {
-    std::atomic<float> GEngineTime{0.0f};
+std::atomic<float> GEngineTime{0.0f};
 } // namespace
 
 CSystem GSystem;
@@ -24,5 +24,5 @@ UniString GLocalisationForceCondition() { return UniString::FromString(VLocalisa
 
 namespace ShellStandIn
 {
-    void SetEngineTime(float seconds) { GEngineTime.store(seconds, std::memory_order_relaxed); }
+void SetEngineTime(float seconds) { GEngineTime.store(seconds, std::memory_order_relaxed); }
 } // namespace ShellStandIn

@@ -9,5 +9,5 @@
 
 namespace ShellStandIn
 {
-    void SetEngineTime(float seconds);
+void SetEngineTime(float seconds);
 } // namespace ShellStandIn

@@ -24,13 +24,13 @@ void Bind2Squirrel();
 
 namespace CQSystem
 {
-    SQInteger RegisterWorld(HSQUIRRELVM vm);
-    SQInteger RegisterTemplatesManager(HSQUIRRELVM vm);
+SQInteger RegisterWorld(HSQUIRRELVM vm);
+SQInteger RegisterTemplatesManager(HSQUIRRELVM vm);
 } // namespace CQSystem
 
 namespace CDebug
 {
-    SQInteger Listen2CVar(HSQUIRRELVM vm);
+SQInteger Listen2CVar(HSQUIRRELVM vm);
 } // namespace CDebug
 
 class CSaveGameSystem

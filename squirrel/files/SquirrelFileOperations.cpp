@@ -33,10 +33,10 @@ bool SeekContainer(CFileWriterContainer& writer, int32_t offset, int origin)
     IFile* file = writer.GetFile();
     switch (origin)
     {
-    case 0: return file->SetPositionToBegin(offset);
-    case 1: return file->SetPosition(offset);
-    case 2: return file->SetPositionToEnd() && file->SetPosition(offset);
-    default: return false;
+        case 0: return file->SetPositionToBegin(offset);
+        case 1: return file->SetPosition(offset);
+        case 2: return file->SetPositionToEnd() && file->SetPosition(offset);
+        default: return false;
     }
 }
 bool SeekContainer(CFileReaderContainer& reader, int32_t offset, int origin) { return reader.Seek(offset, origin); }

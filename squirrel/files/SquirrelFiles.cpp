@@ -54,12 +54,12 @@ void* GSquirrelOpenFile(const char* path, const char* mode)
     {
         switch (*c)
         {
-        case 'r': read = true; break;
-        case 'w': write = true; break;
-        case 'V': inMemory = true; break;
-        case '+': readPlus = readPlus || read; break;
-        case 'a': append = true; break;
-        default: break;
+            case 'r': read = true; break;
+            case 'w': write = true; break;
+            case 'V': inMemory = true; break;
+            case '+': readPlus = readPlus || read; break;
+            case 'a': append = true; break;
+            default: break;
         }
     }
     if (append)

@@ -35,7 +35,7 @@ void CExporterImplFile::EnumBeginDefinition(const char* name)
 {
     if (name[0] != 'E')
         GLogSystem.PrintF(nullptr, LOG_INFO, "HEY! We are allways starting enum definition from 'E', do whats with %s!",
-            name);
+                          name);
     m_writer->Printf("enum %s\n{\n", name);
 }
 

@@ -42,7 +42,10 @@ class CExporterImplFile : public IExporterImpl
 public:
     using TWriterPtr = Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe>;
 
-    explicit CExporterImplFile(const TWriterPtr& writer) : m_writer(writer) {}
+    explicit CExporterImplFile(const TWriterPtr& writer)
+        : m_writer(writer)
+    {
+    }
     // Closes the file and releases the writer.
     ~CExporterImplFile() override;
 
@@ -69,7 +72,10 @@ private:
 class CExporterImplRuntime : public IExporterImpl
 {
 public:
-    explicit CExporterImplRuntime(const CScriptObject& target) : m_target(target) {}
+    explicit CExporterImplRuntime(const CScriptObject& target)
+        : m_target(target)
+    {
+    }
 
     void ConstExport(const char* name, bool value) override { m_target.Set(name, value); }
     void ConstExport(const char* name, int value) override { m_target.Set(name, value); }

@@ -18,7 +18,10 @@ CSavedScriptCall& CSavedScriptCall::SubElement(const CScriptString& name)
 
 CSavedScriptCall& CSavedScriptCall::Argument(float value) { return Argument(CScriptObject(value)); }
 CSavedScriptCall& CSavedScriptCall::Argument(int value) { return Argument(CScriptObject(value)); }
-CSavedScriptCall& CSavedScriptCall::Argument(unsigned value) { return Argument(CScriptObject(static_cast<int>(value))); }
+CSavedScriptCall& CSavedScriptCall::Argument(unsigned value)
+{
+    return Argument(CScriptObject(static_cast<int>(value)));
+}
 CSavedScriptCall& CSavedScriptCall::Argument(bool value) { return Argument(CScriptObject(value)); }
 CSavedScriptCall& CSavedScriptCall::Argument(const char* text) { return Argument(CScriptObject(text)); }
 CSavedScriptCall& CSavedScriptCall::Argument(const CScriptString& value) { return Argument(value.AsScriptObject()); }

@@ -16,7 +16,10 @@ class CScriptString;
 class CSavedScriptCall
 {
 public:
-    explicit CSavedScriptCall(const CScriptObject& target) : m_target(target) {}
+    explicit CSavedScriptCall(const CScriptObject& target)
+        : m_target(target)
+    {
+    }
 
     // Appends a slot name to the path.
     CSavedScriptCall& SubElement(const char* name);

@@ -12,7 +12,9 @@ namespace
 void LogCallFailure() { GLogSystem.PrintF(nullptr, LOG_WARNING, "Problem running squirrel call!\n"); }
 } // namespace
 
-CScriptCall::CScriptCall(CScriptCall&& other) noexcept : m_numArgs(other.m_numArgs), m_returnTaken(other.m_returnTaken)
+CScriptCall::CScriptCall(CScriptCall&& other) noexcept
+    : m_numArgs(other.m_numArgs)
+    , m_returnTaken(other.m_returnTaken)
 {
     other.m_returnTaken = true;
 }

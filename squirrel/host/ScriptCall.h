@@ -78,7 +78,10 @@ class CScriptCallObject : public CScriptObject
 {
 public:
     CScriptCallObject() = default;
-    CScriptCallObject(const CScriptObject& object) : CScriptObject(object) {}
+    CScriptCallObject(const CScriptObject& object)
+        : CScriptObject(object)
+    {
+    }
 
     // Gets the method from the held object (slots, class members, delegates)
     // and starts a call of it with the held object as `this`.

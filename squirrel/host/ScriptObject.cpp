@@ -7,19 +7,44 @@
 #include "squirrel/host/ScriptStack.h"
 #include "squirrel/host/ScriptStrings.h"
 
-CScriptObject::CScriptObject(const SQObject& obj) : m_obj(obj) { AddRef(); }
+CScriptObject::CScriptObject(const SQObject& obj)
+    : m_obj(obj)
+{
+    AddRef();
+}
 
-CScriptObject::CScriptObject(const CScriptObject& other) : m_obj(other.m_obj) { AddRef(); }
+CScriptObject::CScriptObject(const CScriptObject& other)
+    : m_obj(other.m_obj)
+{
+    AddRef();
+}
 
-CScriptObject::CScriptObject(bool value) { sq_resetobject(&m_obj); Set(value); }
+CScriptObject::CScriptObject(bool value)
+{
+    sq_resetobject(&m_obj);
+    Set(value);
+}
 
-CScriptObject::CScriptObject(int value) { sq_resetobject(&m_obj); Set(value); }
+CScriptObject::CScriptObject(int value)
+{
+    sq_resetobject(&m_obj);
+    Set(value);
+}
 
-CScriptObject::CScriptObject(float value) { sq_resetobject(&m_obj); Set(value); }
+CScriptObject::CScriptObject(float value)
+{
+    sq_resetobject(&m_obj);
+    Set(value);
+}
 
-CScriptObject::CScriptObject(const char* text) { sq_resetobject(&m_obj); Set(text); }
+CScriptObject::CScriptObject(const char* text)
+{
+    sq_resetobject(&m_obj);
+    Set(text);
+}
 
-CScriptObject::CScriptObject(const Vec3& vector) : CScriptObject(CreateInstance(GetScriptHostRootTable().GetSubElement("Vector")))
+CScriptObject::CScriptObject(const Vec3& vector)
+    : CScriptObject(CreateInstance(GetScriptHostRootTable().GetSubElement("Vector")))
 {
     Set(vector);
 }
@@ -162,15 +187,15 @@ CScriptObject::eType CScriptObject::GetType() const
 {
     switch (m_obj._type)
     {
-    case OT_NULL: return TYPE_NULL;
-    case OT_INTEGER: return TYPE_INTEGER;
-    case OT_FLOAT: return TYPE_FLOAT;
-    case OT_BOOL: return TYPE_BOOL;
-    case OT_STRING: return TYPE_STRING;
-    case OT_ARRAY: return TYPE_ARRAY;
-    case OT_TABLE: return TYPE_TABLE;
-    case OT_INSTANCE: return TYPE_INSTANCE;
-    default: return TYPE_OTHER;
+        case OT_NULL: return TYPE_NULL;
+        case OT_INTEGER: return TYPE_INTEGER;
+        case OT_FLOAT: return TYPE_FLOAT;
+        case OT_BOOL: return TYPE_BOOL;
+        case OT_STRING: return TYPE_STRING;
+        case OT_ARRAY: return TYPE_ARRAY;
+        case OT_TABLE: return TYPE_TABLE;
+        case OT_INSTANCE: return TYPE_INSTANCE;
+        default: return TYPE_OTHER;
     }
 }
 
@@ -197,10 +222,7 @@ int CScriptObject::GetSize() const
     return size;
 }
 
-Vec3 CScriptObject::GetVector() const
-{
-    return Vec3(GetFloat(GSQStr_X), GetFloat(GSQStr_Y), GetFloat(GSQStr_Z));
-}
+Vec3 CScriptObject::GetVector() const { return Vec3(GetFloat(GSQStr_X), GetFloat(GSQStr_Y), GetFloat(GSQStr_Z)); }
 
 Quaternion CScriptObject::GetQuaternion() const
 {

@@ -25,7 +25,7 @@ Vec3 QuaternionAngles(const Quaternion& q)
     if (t >= 1.0f)
         return Vec3(0.0f, halfPi, yawFromPole);
     return Vec3(std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)), std::asin(t),
-        std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)));
+                std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)));
 }
 
 // The class name matches when its characters are the first ones of the
@@ -58,7 +58,8 @@ String CScriptObject::GetInstanceClass() const
     while (slots.Next())
     {
         const SQObject& value = slots.m_value.GetObject();
-        if (value._type == OT_CLASS && scriptClass._type == OT_CLASS && value._unVal.pClass == scriptClass._unVal.pClass)
+        if (value._type == OT_CLASS && scriptClass._type == OT_CLASS &&
+            value._unVal.pClass == scriptClass._unVal.pClass)
         {
             const char* name = slots.m_key.GetString();
             return String(name ? name : "");
@@ -71,28 +72,28 @@ String CScriptObject::GetDebugValue() const
 {
     switch (m_obj._type)
     {
-    case OT_NULL: return String("null");
-    case OT_BOOL: return String::PrintfToString("bool:%i", GetBool() ? 1 : 0);
-    case OT_INTEGER: return String::PrintfToString("int:%i", GetInt());
-    case OT_FLOAT: return String::PrintfToString("float:%g", static_cast<double>(GetFloat()));
-    case OT_STRING: return String::PrintfToString("string:'%s'", GetString());
-    case OT_ARRAY: return String("array");
-    case OT_TABLE: return String("table");
-    case OT_INSTANCE: break;
-    default: return String("internal");
+        case OT_NULL: return String("null");
+        case OT_BOOL: return String::PrintfToString("bool:%i", GetBool() ? 1 : 0);
+        case OT_INTEGER: return String::PrintfToString("int:%i", GetInt());
+        case OT_FLOAT: return String::PrintfToString("float:%g", static_cast<double>(GetFloat()));
+        case OT_STRING: return String::PrintfToString("string:'%s'", GetString());
+        case OT_ARRAY: return String("array");
+        case OT_TABLE: return String("table");
+        case OT_INSTANCE: break;
+        default: return String("internal");
     }
     const String className = GetInstanceClass();
     if (ClassNameStarts(className, "Vector"))
     {
         const Vec3 v = GetVector();
         return String::PrintfToString("vector:(%.2f, %.2f, %.2f)", static_cast<double>(v.x), static_cast<double>(v.y),
-            static_cast<double>(v.z));
+                                      static_cast<double>(v.z));
     }
     if (ClassNameStarts(className, "Quaternion"))
     {
         const Vec3 a = QuaternionAngles(GetQuaternion());
         return String::PrintfToString("quaternion:(%.2f, %.2f, %.2f)", static_cast<double>(a.x),
-            static_cast<double>(a.y), static_cast<double>(a.z));
+                                      static_cast<double>(a.y), static_cast<double>(a.z));
     }
     return String::PrintfToString("instance:%s", className.c_str());
 }

@@ -3,7 +3,8 @@
 // order of their start.
 #include "squirrel/host/ScriptObject.h"
 
-CScriptObjectIteration::CScriptObjectIteration(const CScriptObject& object) : m_object(object)
+CScriptObjectIteration::CScriptObjectIteration(const CScriptObject& object)
+    : m_object(object)
 {
     HSQUIRRELVM vm = SquirrelVM::_VM;
     sq_pushobject(vm, m_object.GetObject());

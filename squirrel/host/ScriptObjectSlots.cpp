@@ -23,12 +23,14 @@ auto WithKey(const SQObject& object, const TKey& key, TOp op)
 template <class TKey>
 CScriptObject GetSlot(const SQObject& object, const TKey& key, bool raw)
 {
-    return WithKey(object, key, [raw](HSQUIRRELVM vm) {
-        CScriptObject result;
-        if ((raw ? sq_rawget(vm, -2) : sq_get(vm, -2)) >= 0)
-            result.GetFromStack(-1);
-        return result;
-    });
+    return WithKey(object, key,
+                   [raw](HSQUIRRELVM vm)
+                   {
+                       CScriptObject result;
+                       if ((raw ? sq_rawget(vm, -2) : sq_get(vm, -2)) >= 0)
+                           result.GetFromStack(-1);
+                       return result;
+                   });
 }
 
 template <class TKey>
@@ -47,10 +49,12 @@ bool RawKeyExists(const SQObject& object, const TKey& key)
 template <class TKey, class TPush>
 void RawSet(const SQObject& object, const TKey& key, TPush pushValue)
 {
-    WithKey(object, key, [&pushValue](HSQUIRRELVM vm) {
-        pushValue(vm);
-        sq_rawset(vm, -3);
-    });
+    WithKey(object, key,
+            [&pushValue](HSQUIRRELVM vm)
+            {
+                pushValue(vm);
+                sq_rawset(vm, -3);
+            });
 }
 
 template <class TKey>
@@ -138,16 +142,16 @@ bool CScriptObject::IsNull(int key) const { return GetSubElement(key).IsNull(); 
 bool CScriptObject::IsNull(const CScriptObject& key) const { return GetSubElement(key).IsNull(); }
 
 // Typed reads by C string or int: InternalGetSlot, read, restore the top.
-#define IRONVALE_TYPED_SLOT_READ(Name, Type, Default, Reader)                                                 \
-    Type CScriptObject::Name(const char* key) const                                                          \
-    {                                                                                                        \
-        CScriptStackGuard guard(SquirrelVM::_VM);                                                            \
-        return InternalGetSlot(key) ? Reader(SquirrelVM::_VM) : Default;                                     \
-    }                                                                                                        \
-    Type CScriptObject::Name(int key) const                                                                  \
-    {                                                                                                        \
-        CScriptStackGuard guard(SquirrelVM::_VM);                                                            \
-        return InternalGetSlot(key) ? Reader(SquirrelVM::_VM) : Default;                                     \
+#define IRONVALE_TYPED_SLOT_READ(Name, Type, Default, Reader)            \
+    Type CScriptObject::Name(const char* key) const                      \
+    {                                                                    \
+        CScriptStackGuard guard(SquirrelVM::_VM);                        \
+        return InternalGetSlot(key) ? Reader(SquirrelVM::_VM) : Default; \
+    }                                                                    \
+    Type CScriptObject::Name(int key) const                              \
+    {                                                                    \
+        CScriptStackGuard guard(SquirrelVM::_VM);                        \
+        return InternalGetSlot(key) ? Reader(SquirrelVM::_VM) : Default; \
     }
 IRONVALE_TYPED_SLOT_READ(GetInt, int, 0, ReadInt)
 IRONVALE_TYPED_SLOT_READ(GetFloat, float, 0.0f, ReadFloat)
@@ -181,25 +185,48 @@ bool CScriptObject::GetUserData(const char* name, void** data, void** tag) const
 
 bool CScriptObject::RawGetUserData(const char* name, void** data, void** tag) const
 {
-    return WithKey(m_obj, name, [data, tag](HSQUIRRELVM vm) {
-        if (sq_rawget(vm, -2) < 0 || sq_gettype(vm, -1) != OT_USERDATA)
-            return false;
-        sq_getuserdata(vm, -1, data, tag);
-        return true;
-    });
+    return WithKey(m_obj, name,
+                   [data, tag](HSQUIRRELVM vm)
+                   {
+                       if (sq_rawget(vm, -2) < 0 || sq_gettype(vm, -1) != OT_USERDATA)
+                           return false;
+                       sq_getuserdata(vm, -1, data, tag);
+                       return true;
+                   });
 }
 
 // --- Raw sets ---
 
 namespace
 {
-auto PushBool(bool value) { return [value](HSQUIRRELVM vm) { sq_pushbool(vm, value); }; }
-auto PushInt(int value) { return [value](HSQUIRRELVM vm) { sq_pushinteger(vm, value); }; }
-auto PushFloat(float value) { return [value](HSQUIRRELVM vm) { sq_pushfloat(vm, value); }; }
-auto PushText(const char* text) { return [text](HSQUIRRELVM vm) { sq_pushstring(vm, text, -1); }; }
-auto PushNull() { return [](HSQUIRRELVM vm) { sq_pushnull(vm); }; }
-auto PushPointer(void* p) { return [p](HSQUIRRELVM vm) { sq_pushuserpointer(vm, p); }; }
-auto PushObject(const CScriptObject& o) { return [&o](HSQUIRRELVM vm) { sq_pushobject(vm, o.GetObject()); }; }
+auto PushBool(bool value)
+{
+    return [value](HSQUIRRELVM vm) { sq_pushbool(vm, value); };
+}
+auto PushInt(int value)
+{
+    return [value](HSQUIRRELVM vm) { sq_pushinteger(vm, value); };
+}
+auto PushFloat(float value)
+{
+    return [value](HSQUIRRELVM vm) { sq_pushfloat(vm, value); };
+}
+auto PushText(const char* text)
+{
+    return [text](HSQUIRRELVM vm) { sq_pushstring(vm, text, -1); };
+}
+auto PushNull()
+{
+    return [](HSQUIRRELVM vm) { sq_pushnull(vm); };
+}
+auto PushPointer(void* p)
+{
+    return [p](HSQUIRRELVM vm) { sq_pushuserpointer(vm, p); };
+}
+auto PushObject(const CScriptObject& o)
+{
+    return [&o](HSQUIRRELVM vm) { sq_pushobject(vm, o.GetObject()); };
+}
 } // namespace
 
 void CScriptObject::Set(const char* key, bool value) { RawSet(m_obj, key, PushBool(value)); }
@@ -241,11 +268,13 @@ void CScriptObject::SetValue(const CScriptString& key, const CScriptObject& valu
 
 void CScriptObject::SetNewUserData(const char* name, int size, void* tag)
 {
-    RawSet(m_obj, name, [size, tag](HSQUIRRELVM vm) {
-        sq_newuserdata(vm, static_cast<SQUnsignedInteger>(size));
-        if (tag)
-            sq_settypetag(vm, -1, tag);
-    });
+    RawSet(m_obj, name,
+           [size, tag](HSQUIRRELVM vm)
+           {
+               sq_newuserdata(vm, static_cast<SQUnsignedInteger>(size));
+               if (tag)
+                   sq_settypetag(vm, -1, tag);
+           });
 }
 
 void CScriptObject::DeleteField(const char* key) { DeleteSlot(m_obj, key); }
@@ -280,18 +309,22 @@ void WithArray(const SQObject& array, TOp op)
 
 void CScriptObject::ArrayPush(const CScriptObject& value)
 {
-    WithArray(m_obj, [&value](HSQUIRRELVM vm) {
-        sq_pushobject(vm, value.m_obj);
-        sq_arrayappend(vm, -2);
-    });
+    WithArray(m_obj,
+              [&value](HSQUIRRELVM vm)
+              {
+                  sq_pushobject(vm, value.m_obj);
+                  sq_arrayappend(vm, -2);
+              });
 }
 
 void CScriptObject::ArrayInsert(int position, const CScriptObject& value)
 {
-    WithArray(m_obj, [&value, position](HSQUIRRELVM vm) {
-        sq_pushobject(vm, value.m_obj);
-        sq_arrayinsert(vm, -2, position);
-    });
+    WithArray(m_obj,
+              [&value, position](HSQUIRRELVM vm)
+              {
+                  sq_pushobject(vm, value.m_obj);
+                  sq_arrayinsert(vm, -2, position);
+              });
 }
 
 void CScriptObject::ArrayRemove(int index)

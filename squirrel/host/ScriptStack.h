@@ -8,7 +8,11 @@
 class CScriptStackGuard
 {
 public:
-    explicit CScriptStackGuard(HSQUIRRELVM vm) : m_vm(vm), m_top(sq_gettop(vm)) {}
+    explicit CScriptStackGuard(HSQUIRRELVM vm)
+        : m_vm(vm)
+        , m_top(sq_gettop(vm))
+    {
+    }
     ~CScriptStackGuard() { sq_settop(m_vm, m_top); }
     CScriptStackGuard(const CScriptStackGuard&) = delete;
     CScriptStackGuard& operator=(const CScriptStackGuard&) = delete;

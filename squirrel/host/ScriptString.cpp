@@ -11,7 +11,9 @@ CScriptString::CScriptString(const char* text)
 }
 
 SqStringIntializer::SqStringIntializer(CScriptString& constant, const char* text)
-    : m_object(&constant.m_string), m_text(text), m_next(s_last)
+    : m_object(&constant.m_string)
+    , m_text(text)
+    , m_next(s_last)
 {
     s_last = this;
 }

@@ -8,8 +8,8 @@
 // before the console's registries.
 __attribute__((init_priority(131))) CScriptInterface GSquirrel;
 
-#define IRONVALE_DEFINE_SCRIPT_STRING(text)                                                                    \
-    __attribute__((init_priority(132))) CScriptString GSQStr_##text;                                           \
+#define IRONVALE_DEFINE_SCRIPT_STRING(text)                          \
+    __attribute__((init_priority(132))) CScriptString GSQStr_##text; \
     __attribute__((init_priority(132))) SqStringIntializer GSQStrInitializer_##text(GSQStr_##text, #text);
 IRONVALE_SCRIPT_STRINGS(IRONVALE_DEFINE_SCRIPT_STRING)
 #undef IRONVALE_DEFINE_SCRIPT_STRING

@@ -92,7 +92,7 @@ void PrintCallStack(HSQUIRRELVM vm, SQPrintFunction print)
         const char* function = infos.GetString("func");
         const char* source = infos.GetString("src");
         print(vm, "*FUNCTION [%s()] %s line [%d]\n", function ? function : "unknown", source ? source : "unknown",
-            infos.GetInt("line"));
+              infos.GetInt("line"));
     }
 }
 
@@ -137,8 +137,8 @@ void* GetInstancePointer(HSQUIRRELVM vm, SQInteger idx, ClassTypeBase* wanted)
     return object;
 }
 
-void RegisterFunction(
-    const CScriptObject& scriptClass, const char* name, SQNativeFunction dispatch, const void* callee, size_t size)
+void RegisterFunction(const CScriptObject& scriptClass, const char* name, SQNativeFunction dispatch, const void* callee,
+                      size_t size)
 {
     HSQUIRRELVM vm = SquirrelVM::_VM;
     CScriptStackGuard guard(vm);
@@ -235,7 +235,7 @@ bool CreateClass(HSQUIRRELVM vm, const SquirrelClassDecl* declaration)
     CScriptStackGuard guard(vm);
     CScriptObject scriptClass;
     if (!SqPlus::MakeClass(vm, scriptClass, const_cast<SquirrelClassDecl*>(declaration), declaration->name,
-            declaration->base))
+                           declaration->base))
         return false;
     SqPlus::AddFunctions(vm, declaration->methods);
     sq_newslot(vm, -3, SQFalse);

@@ -131,11 +131,11 @@ struct VarRef
 {
     union
     {
-        intptr_t m_offset;    // instance variable: bytes inside the declaring object
-        void* m_address;      // static variable
-        int m_intValue;       // integer constant
-        float m_floatValue;   // float constant
-        const char* m_text;   // constant text
+        intptr_t m_offset;  // instance variable: bytes inside the declaring object
+        void* m_address;    // static variable
+        int m_intValue;     // integer constant
+        float m_floatValue; // float constant
+        const char* m_text; // constant text
     };
     ScriptVarType m_type;
     ClassTypeBase* m_declaringType;
@@ -161,7 +161,7 @@ CScriptObject RegisterClassType(HSQUIRRELVM vm, const char* name, void* typeTag,
 // (at most the first 254 characters) and installs the class's _get and _set
 // the first time.
 void RegisterInstanceVariable(CScriptObject& scriptClass, ClassTypeBase* declaringType, const VarRef& variable,
-    const char* name);
+                              const char* name);
 
 template <class T>
 struct VarTypeOf;
@@ -186,8 +186,8 @@ struct VarTypeOf<bool>
 
 // A bool, int or float member at offset inside objects of the declaring type.
 template <class TVar>
-void RegisterInstanceVariable(CScriptObject& scriptClass, ClassTypeBase* declaringType, size_t offset,
-    const char* name, int access = VAR_ACCESS_READ_WRITE)
+void RegisterInstanceVariable(CScriptObject& scriptClass, ClassTypeBase* declaringType, size_t offset, const char* name,
+                              int access = VAR_ACCESS_READ_WRITE)
 {
     VarRef variable{};
     variable.m_offset = static_cast<intptr_t>(offset);
@@ -244,9 +244,9 @@ struct ScriptConstantDecl
 struct ScriptNamespaceDecl
 {
     const SQChar* name;
-    const SQRegFunction* functions;     // ends with a null name
+    const SQRegFunction* functions;      // ends with a null name
     const ScriptConstantDecl* constants; // ends with a null name
-    const SQRegFunction* delegate;      // null: no delegate
+    const SQRegFunction* delegate;       // null: no delegate
 };
 
 // The declaration's address is the class's type tag.

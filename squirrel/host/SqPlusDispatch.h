@@ -38,8 +38,8 @@ namespace SqPlus
 void* GetInstancePointer(HSQUIRRELVM vm, SQInteger idx, ClassTypeBase* wanted);
 // Stores a bound function: user data with `size` bytes of callee, closed over
 // by a native closure of dispatch, as a new slot `name` of the class.
-void RegisterFunction(
-    const CScriptObject& scriptClass, const char* name, SQNativeFunction dispatch, const void* callee, size_t size);
+void RegisterFunction(const CScriptObject& scriptClass, const char* name, SQNativeFunction dispatch, const void* callee,
+                      size_t size);
 // The callee block of the closure being dispatched (the free value at the top
 // of the stack); null when it is missing or tagged.
 const void* GetCalleeData(HSQUIRRELVM vm);
@@ -133,12 +133,36 @@ struct Arg<T*, std::enable_if_t<std::is_class_v<T>>>
 
 // --- Results ---
 
-inline SQInteger PushResult(HSQUIRRELVM vm, int value) { sq_pushinteger(vm, value); return 1; }
-inline SQInteger PushResult(HSQUIRRELVM vm, unsigned value) { sq_pushinteger(vm, static_cast<int>(value)); return 1; }
-inline SQInteger PushResult(HSQUIRRELVM vm, unsigned short value) { sq_pushinteger(vm, value); return 1; }
-inline SQInteger PushResult(HSQUIRRELVM vm, float value) { sq_pushfloat(vm, value); return 1; }
-inline SQInteger PushResult(HSQUIRRELVM vm, bool value) { sq_pushbool(vm, value); return 1; }
-inline SQInteger PushResult(HSQUIRRELVM vm, void* value) { sq_pushuserpointer(vm, value); return 1; }
+inline SQInteger PushResult(HSQUIRRELVM vm, int value)
+{
+    sq_pushinteger(vm, value);
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, unsigned value)
+{
+    sq_pushinteger(vm, static_cast<int>(value));
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, unsigned short value)
+{
+    sq_pushinteger(vm, value);
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, float value)
+{
+    sq_pushfloat(vm, value);
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, bool value)
+{
+    sq_pushbool(vm, value);
+    return 1;
+}
+inline SQInteger PushResult(HSQUIRRELVM vm, void* value)
+{
+    sq_pushuserpointer(vm, value);
+    return 1;
+}
 inline SQInteger PushResult(HSQUIRRELVM vm, const CScriptObject& value)
 {
     sq_pushobject(vm, value.GetObject());
@@ -207,7 +231,8 @@ struct MemberDispatch
         F method = nullptr;
         if (!GetCallee(vm, method) || !object)
             return sq_throwerror(vm, "Invalid Instance Type");
-        auto call = [object, method](auto&&... args) { return (object->*method)(std::forward<decltype(args)>(args)...); };
+        auto call = [object, method](auto&&... args)
+        { return (object->*method)(std::forward<decltype(args)>(args)...); };
         return CallAndPush<R, decltype(call), A...>(vm, call, std::index_sequence_for<A...>());
     }
 };

@@ -160,41 +160,41 @@ SQInteger setVar(HSQUIRRELVM vm, VarRef* variable, void* address)
         return ThrowFormatted(vm, "setVar(): Cannot write to constant: %s", SlotName(vm));
     switch (variable->m_type)
     {
-    case VAR_TYPE_INT:
-    {
-        SQInteger value = 0;
-        sq_getinteger(vm, 3, &value);
-        if (!address)
-            return -1;
-        *static_cast<int*>(address) = value;
-        sq_pushinteger(vm, value);
-        return 1;
-    }
-    case VAR_TYPE_FLOAT:
-    {
-        SQFloat value = 0.0f;
-        sq_getfloat(vm, 3, &value);
-        if (!address)
-            return -1;
-        *static_cast<float*>(address) = value;
-        sq_pushfloat(vm, value);
-        return 1;
-    }
-    case VAR_TYPE_BOOL:
-    {
-        SQBool value = SQFalse;
-        sq_getbool(vm, 3, &value);
-        if (!address)
-            return -1;
-        *static_cast<bool*>(address) = value != 0;
-        sq_pushbool(vm, value);
-        return 1;
-    }
-    case VAR_TYPE_STRING: return address ? SetText(vm, static_cast<ScriptStringVarBase*>(address)) : -1;
-    case VAR_TYPE_USER_POINTER:
-        return ThrowFormatted(vm, "setVar(): Cannot write to an SQUserPointer: %s", SlotName(vm));
-    case VAR_TYPE_INSTANCE: return SetInstance(vm, *variable, address);
-    default: return -1;
+        case VAR_TYPE_INT:
+        {
+            SQInteger value = 0;
+            sq_getinteger(vm, 3, &value);
+            if (!address)
+                return -1;
+            *static_cast<int*>(address) = value;
+            sq_pushinteger(vm, value);
+            return 1;
+        }
+        case VAR_TYPE_FLOAT:
+        {
+            SQFloat value = 0.0f;
+            sq_getfloat(vm, 3, &value);
+            if (!address)
+                return -1;
+            *static_cast<float*>(address) = value;
+            sq_pushfloat(vm, value);
+            return 1;
+        }
+        case VAR_TYPE_BOOL:
+        {
+            SQBool value = SQFalse;
+            sq_getbool(vm, 3, &value);
+            if (!address)
+                return -1;
+            *static_cast<bool*>(address) = value != 0;
+            sq_pushbool(vm, value);
+            return 1;
+        }
+        case VAR_TYPE_STRING: return address ? SetText(vm, static_cast<ScriptStringVarBase*>(address)) : -1;
+        case VAR_TYPE_USER_POINTER:
+            return ThrowFormatted(vm, "setVar(): Cannot write to an SQUserPointer: %s", SlotName(vm));
+        case VAR_TYPE_INSTANCE: return SetInstance(vm, *variable, address);
+        default: return -1;
     }
 }
 
@@ -205,41 +205,42 @@ SQInteger getVar(HSQUIRRELVM vm, VarRef* variable, void* address)
         return -1;
     switch (variable->m_type)
     {
-    case VAR_TYPE_INT: sq_pushinteger(vm, constant ? variable->m_intValue : *static_cast<int*>(address)); return 1;
-    case VAR_TYPE_FLOAT:
-        sq_pushfloat(vm, constant ? variable->m_floatValue : *static_cast<float*>(address));
-        return 1;
-    case VAR_TYPE_BOOL:
-        sq_pushbool(vm, constant ? (variable->m_intValue & 1) : *static_cast<unsigned char*>(address) != 0);
-        return 1;
-    case VAR_TYPE_CONST_STRING:
-        if (!constant)
-            return sq_throwerror(vm, "getVar(): Invalid type+access: 'const SQChar *' without VAR_ACCESS_CONSTANT");
-        sq_pushstring(vm, variable->m_text, -1);
-        return 1;
-    case VAR_TYPE_STRING:
-        if (constant)
-            return sq_throwerror(vm, "getVar(): Invalid type+access: 'ScriptStringVarBase' with VAR_ACCESS_CONSTANT "
+        case VAR_TYPE_INT: sq_pushinteger(vm, constant ? variable->m_intValue : *static_cast<int*>(address)); return 1;
+        case VAR_TYPE_FLOAT:
+            sq_pushfloat(vm, constant ? variable->m_floatValue : *static_cast<float*>(address));
+            return 1;
+        case VAR_TYPE_BOOL:
+            sq_pushbool(vm, constant ? (variable->m_intValue & 1) : *static_cast<unsigned char*>(address) != 0);
+            return 1;
+        case VAR_TYPE_CONST_STRING:
+            if (!constant)
+                return sq_throwerror(vm, "getVar(): Invalid type+access: 'const SQChar *' without VAR_ACCESS_CONSTANT");
+            sq_pushstring(vm, variable->m_text, -1);
+            return 1;
+        case VAR_TYPE_STRING:
+            if (constant)
+                return sq_throwerror(vm,
+                                     "getVar(): Invalid type+access: 'ScriptStringVarBase' with VAR_ACCESS_CONSTANT "
                                      "(use VAR_ACCESS_READ_ONLY instead)");
-        sq_pushstring(vm, static_cast<ScriptStringVarBase*>(address)->m_text, -1);
-        return 1;
-    case VAR_TYPE_USER_POINTER:
-        if (!address)
-            return -1;
-        sq_pushuserpointer(vm, address);
-        return 1;
-    case VAR_TYPE_INSTANCE:
-        if (!address)
-            return -1;
-        if (!CreateNativeClassInstance(vm, variable->m_typeName, address, nullptr))
-            return ThrowFormatted(vm, "getVar(): Could not create instance: %s", variable->m_typeName);
-        return 1;
-    default: return -1;
+            sq_pushstring(vm, static_cast<ScriptStringVarBase*>(address)->m_text, -1);
+            return 1;
+        case VAR_TYPE_USER_POINTER:
+            if (!address)
+                return -1;
+            sq_pushuserpointer(vm, address);
+            return 1;
+        case VAR_TYPE_INSTANCE:
+            if (!address)
+                return -1;
+            if (!CreateNativeClassInstance(vm, variable->m_typeName, address, nullptr))
+                return ThrowFormatted(vm, "getVar(): Could not create instance: %s", variable->m_typeName);
+            return 1;
+        default: return -1;
     }
 }
 
 void RegisterInstanceVariable(CScriptObject& scriptClass, ClassTypeBase* declaringType, const VarRef& variable,
-    const char* name)
+                              const char* name)
 {
     char key[VAR_KEY_SIZE];
     MakeVarKey(key, name);

@@ -109,8 +109,9 @@ bool CSquirrelImpl::RunSourceFile(const char* path, bool absolute, CScriptObject
 {
     // A path that does not fit the buffer is refused rather than cut.
     char fullPath[PATH_BUFFER_SIZE];
-    const int length = absolute ? std::snprintf(fullPath, sizeof(fullPath), "%s", path)
-                                : std::snprintf(fullPath, sizeof(fullPath), "%s%s", CScriptInterface::GetScriptsPath(), path);
+    const int length =
+        absolute ? std::snprintf(fullPath, sizeof(fullPath), "%s", path)
+                 : std::snprintf(fullPath, sizeof(fullPath), "%s%s", CScriptInterface::GetScriptsPath(), path);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(fullPath) || !GFileSystem.IsFileExisting(String(fullPath)))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "ERROR: Run script, no file %s\n", path);

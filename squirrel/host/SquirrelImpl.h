@@ -56,4 +56,4 @@ public:
 void sqprintf(HSQUIRRELVM vm, const SQChar* format, ...) __attribute__((format(printf, 2, 3)));
 // The compile error handler: does nothing (the callers log their own message).
 void sqcompilererrorhandler(HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line,
-    SQInteger column);
+                            SQInteger column);

@@ -19,7 +19,8 @@ const uint32_t SMALL_TEXT = 128;
 int CSquirrelRead::DecideFormat(IByteSource& source, uint32_t& firstWord, bool& firstWordRead)
 {
     firstWord = 0;
-    firstWordRead = source.GetBytesLeft() >= sizeof(firstWord) && source.Read(&firstWord, sizeof(firstWord)) == sizeof(firstWord);
+    firstWordRead =
+        source.GetBytesLeft() >= sizeof(firstWord) && source.Read(&firstWord, sizeof(firstWord)) == sizeof(firstWord);
     return firstWordRead && firstWord == SquirrelSerialization::FORMAT2_HEADER ? 2 : 1;
 }
 
@@ -90,50 +91,51 @@ bool CSquirrelRead::Get(CScriptObject& out, int depth)
         return false;
     if (index > _RT_WEAKREF)
     {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Squirrel deserialization error! Object of type %u is not supported, unknown type!\n",
-            index);
+        GLogSystem.PrintF(nullptr, LOG_ERROR,
+                          "Squirrel deserialization error! Object of type %u is not supported, unknown type!\n", index);
         return false;
     }
     switch (index)
     {
-    case _RT_NULL: out.SetNull(); return true;
-    case _RT_INTEGER:
-    {
-        int32_t value = 0;
-        if (!ReadBytes(&value, sizeof(value)))
+        case _RT_NULL: out.SetNull(); return true;
+        case _RT_INTEGER:
+        {
+            int32_t value = 0;
+            if (!ReadBytes(&value, sizeof(value)))
+                return false;
+            out = CScriptObject(static_cast<int>(value));
+            return true;
+        }
+        case _RT_FLOAT:
+        {
+            float value = 0;
+            if (!ReadBytes(&value, sizeof(value)))
+                return false;
+            out = CScriptObject(value);
+            return true;
+        }
+        case _RT_BOOL:
+        {
+            uint8_t value = 0;
+            if (!ReadBytes(&value, sizeof(value)))
+                return false;
+            out = CScriptObject(value != 0);
+            return true;
+        }
+        case _RT_STRING: return ReadString(out);
+        case _RT_TABLE: return ReadTable(out, depth);
+        case _RT_ARRAY: return ReadArray(out, depth);
+        case _RT_INSTANCE: return ReadInstance(out, depth);
+        default:
+        {
+            CScriptObject text;
+            if (!ReadString(text))
+                return false;
+            GLogSystem.PrintF(nullptr, LOG_ERROR,
+                              "Squirrel deserialization error! Object of type %s is not supported!\n",
+                              GSquirrelTypes[index]);
             return false;
-        out = CScriptObject(static_cast<int>(value));
-        return true;
-    }
-    case _RT_FLOAT:
-    {
-        float value = 0;
-        if (!ReadBytes(&value, sizeof(value)))
-            return false;
-        out = CScriptObject(value);
-        return true;
-    }
-    case _RT_BOOL:
-    {
-        uint8_t value = 0;
-        if (!ReadBytes(&value, sizeof(value)))
-            return false;
-        out = CScriptObject(value != 0);
-        return true;
-    }
-    case _RT_STRING: return ReadString(out);
-    case _RT_TABLE: return ReadTable(out, depth);
-    case _RT_ARRAY: return ReadArray(out, depth);
-    case _RT_INSTANCE: return ReadInstance(out, depth);
-    default:
-    {
-        CScriptObject text;
-        if (!ReadString(text))
-            return false;
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Squirrel deserialization error! Object of type %s is not supported!\n",
-            GSquirrelTypes[index]);
-        return false;
-    }
+        }
     }
 }
 
@@ -221,7 +223,8 @@ bool CSquirrelRead::ReadInstance(CScriptObject& out, int depth)
     if (out.Exist(GSQStr___ci))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR,
-            "Problem while deserializing data. Deserializer not defined for native class %s!\n", name.GetStringEx().c_str());
+                          "Problem while deserializing data. Deserializer not defined for native class %s!\n",
+                          name.GetStringEx().c_str());
         return false;
     }
     for (;;)

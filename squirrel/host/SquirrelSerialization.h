@@ -46,7 +46,11 @@ class CSquirrelRead
 {
 public:
     // format is 1 or 2; the source is read from its current position.
-    CSquirrelRead(IByteSource& source, int format) : m_source(source), m_format(format) {}
+    CSquirrelRead(IByteSource& source, int format)
+        : m_source(source)
+        , m_format(format)
+    {
+    }
 
     // Reads the first u32 of the source and returns the format it names;
     // for format 1 the word is kept and read again as the first tag.
@@ -84,7 +88,10 @@ private:
 class CSquirrelWrite
 {
 public:
-    explicit CSquirrelWrite(IByteSink& sink) : m_sink(sink) {}
+    explicit CSquirrelWrite(IByteSink& sink)
+        : m_sink(sink)
+    {
+    }
 
     bool Put(const CScriptObject& value);
     bool FindClassName(const SQObject& classObject, CScriptObject& nameOut);

@@ -8,9 +8,10 @@
 
 #include <cstring>
 
-const char* const GSquirrelTypes[17] = {"_RT_NULL", "_RT_INTEGER", "_RT_FLOAT", "_RT_BOOL", "_RT_STRING", "_RT_TABLE",
-    "_RT_ARRAY", "_RT_USERDATA", "_RT_CLOSURE", "_RT_NATIVECLOSURE", "_RT_GENERATOR", "_RT_USERPOINTER", "_RT_THREAD",
-    "_RT_FUNCPROTO", "_RT_CLASS", "_RT_INSTANCE", "_RT_WEAKREF"};
+const char* const GSquirrelTypes[17] = {
+    "_RT_NULL",   "_RT_INTEGER",   "_RT_FLOAT",   "_RT_BOOL",          "_RT_STRING",    "_RT_TABLE",
+    "_RT_ARRAY",  "_RT_USERDATA",  "_RT_CLOSURE", "_RT_NATIVECLOSURE", "_RT_GENERATOR", "_RT_USERPOINTER",
+    "_RT_THREAD", "_RT_FUNCPROTO", "_RT_CLASS",   "_RT_INSTANCE",      "_RT_WEAKREF"};
 
 bool CSquirrelWrite::WriteBytes(const void* bytes, uint32_t count)
 {
@@ -34,7 +35,7 @@ bool CSquirrelWrite::Put(const CScriptObject& value, int depth)
     {
         m_tooDeep = true;
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Squirrel serialization error! Value nested deeper than %d levels.\n",
-            SquirrelSerialization::MAX_DEPTH);
+                          SquirrelSerialization::MAX_DEPTH);
         return false;
     }
     const SQObject& object = value.GetObject();
@@ -43,20 +44,20 @@ bool CSquirrelWrite::Put(const CScriptObject& value, int depth)
         return false;
     switch (index)
     {
-    case _RT_NULL: return true;
-    case _RT_INTEGER: return WriteValue<int32_t>(static_cast<int32_t>(value.GetInt()));
-    case _RT_FLOAT: return WriteValue<float>(value.GetFloat());
-    case _RT_BOOL: return WriteValue<uint8_t>(value.GetBool() ? 1 : 0);
-    case _RT_STRING:
-    {
-        // The whole string, embedded zeros included.
-        const uint32_t length = static_cast<uint32_t>(value.GetSize());
-        return WriteValue<uint32_t>(length) && WriteBytes(value.GetString(), length);
-    }
-    case _RT_TABLE: return PutTable(value, depth);
-    case _RT_ARRAY: return PutArray(value, depth);
-    case _RT_INSTANCE: return PutInstance(value, depth);
-    default: return PutUnsupported(value, index);
+        case _RT_NULL: return true;
+        case _RT_INTEGER: return WriteValue<int32_t>(static_cast<int32_t>(value.GetInt()));
+        case _RT_FLOAT: return WriteValue<float>(value.GetFloat());
+        case _RT_BOOL: return WriteValue<uint8_t>(value.GetBool() ? 1 : 0);
+        case _RT_STRING:
+        {
+            // The whole string, embedded zeros included.
+            const uint32_t length = static_cast<uint32_t>(value.GetSize());
+            return WriteValue<uint32_t>(length) && WriteBytes(value.GetString(), length);
+        }
+        case _RT_TABLE: return PutTable(value, depth);
+        case _RT_ARRAY: return PutArray(value, depth);
+        case _RT_INSTANCE: return PutInstance(value, depth);
+        default: return PutUnsupported(value, index);
     }
 }
 
@@ -71,8 +72,9 @@ bool CSquirrelWrite::PutUnsupported(const CScriptObject& value, uint32_t index)
     const uint32_t length = text ? static_cast<uint32_t>(std::strlen(text)) : 0;
     WriteValue<uint32_t>(length);
     WriteBytes(text, length);
-    GLogSystem.PrintF(nullptr, LOG_ERROR, "Squirrel serialization error! Object of type %s is not supported! Tree:\n%s\n",
-        GSquirrelTypes[index], "USE DEBUG BUILD!");
+    GLogSystem.PrintF(nullptr, LOG_ERROR,
+                      "Squirrel serialization error! Object of type %s is not supported! Tree:\n%s\n",
+                      GSquirrelTypes[index], "USE DEBUG BUILD!");
     return false;
 }
 
@@ -114,7 +116,8 @@ bool CSquirrelWrite::PutInstance(const CScriptObject& value, int depth)
         return false;
     if (!serializable && std::strcmp(name.GetString(), "CForceInfo") != 0)
         GLogSystem.PrintF(nullptr, LOG_WARNING,
-            "Problem while serializing data. Trying to serialize instance of unserializable class %s!", name.GetString());
+                          "Problem while serializing data. Trying to serialize instance of unserializable class %s!",
+                          name.GetString());
     bool ok = Put(name, depth + 1);
     if (value.Exist(GSQStr_Serialize))
     {
@@ -124,8 +127,9 @@ bool CSquirrelWrite::PutInstance(const CScriptObject& value, int depth)
     if (value.Exist(GSQStr___ci))
     {
         // The reader refuses such data, so the write fails too.
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Problem while serializing data. Serializer not defined for native class %s!\n",
-            name.GetString());
+        GLogSystem.PrintF(nullptr, LOG_ERROR,
+                          "Problem while serializing data. Serializer not defined for native class %s!\n",
+                          name.GetString());
         return false;
     }
     return PutMembers(value, scriptClass, depth) && ok;
@@ -169,7 +173,8 @@ bool CSquirrelWrite::FindClassName(const SQObject& classObject, CScriptObject& n
     }
     if (!nameOut.IsString())
     {
-        GLogSystem.PrintF(nullptr, LOG_ERROR,
+        GLogSystem.PrintF(
+            nullptr, LOG_ERROR,
             "Squirrel serialization error! Trying to serialize instance of class not registered in root table.\n");
         return false;
     }

@@ -47,7 +47,11 @@ struct TCompactArray
     unsigned m_capacity = 0;
     uint8_t m_tag;
 
-    TCompactArray(unsigned capacity, uint8_t tag) : m_tag(tag) { Reserve(capacity); }
+    TCompactArray(unsigned capacity, uint8_t tag)
+        : m_tag(tag)
+    {
+        Reserve(capacity);
+    }
     ~TCompactArray() { GFree(m_items); }
     void Reserve(unsigned capacity)
     {
@@ -74,7 +78,8 @@ struct SSegmentCount
 };
 } // namespace
 
-const unsigned CSquirrelAllocator::SLOT_SIZES[POOL_COUNT + 1] = {16, 32, 48, 64, 80, 96, 128, 160, 256, 320, 640, 0xFFFFFFFF};
+const unsigned CSquirrelAllocator::SLOT_SIZES[POOL_COUNT + 1] = {16,  32,  48,  64,  80,  96,
+                                                                 128, 160, 256, 320, 640, 0xFFFFFFFF};
 unsigned CSquirrelAllocator::SEGMENT_SLOTS[POOL_COUNT];
 uint8_t CSquirrelAllocator::SIZE_TO_POOL[MAX_SMALL_SIZE + 1];
 
@@ -236,7 +241,7 @@ void CSquirrelAllocator::CompactPool(unsigned pool)
     for (SSegmentHeader* segment = m_segments[pool]; segment; segment = segment->m_next)
         counts.Push({segment, 0});
     std::sort(counts.begin(), counts.end(),
-        [](const SSegmentCount& a, const SSegmentCount& b) { return a.m_segment < b.m_segment; });
+              [](const SSegmentCount& a, const SSegmentCount& b) { return a.m_segment < b.m_segment; });
 
     TCompactArray<SSegmentHeader*> emptySegments(0, MEMTAG_COMPACT_ARRAYS);
     for (unsigned i = 0; i < freeSlots.m_count; ++i)
@@ -244,8 +249,8 @@ void CSquirrelAllocator::CompactPool(unsigned pool)
         const uintptr_t slot = reinterpret_cast<uintptr_t>(freeSlots.m_items[i]);
         // The last segment that starts below the slot holds it, if any does.
         SSegmentCount* owner = std::upper_bound(counts.begin(), counts.end(), slot,
-            [](uintptr_t address, const SSegmentCount& entry)
-            { return address <= reinterpret_cast<uintptr_t>(entry.m_segment); });
+                                                [](uintptr_t address, const SSegmentCount& entry)
+                                                { return address <= reinterpret_cast<uintptr_t>(entry.m_segment); });
         if (owner == counts.begin())
             continue;
         --owner;
@@ -314,10 +319,7 @@ void CSquirrelAllocator::Compact()
     GLogSystem.PrintF(nullptr, LOG_INFO, "Squirrel pools compacted in %.2f ms\n", milliseconds);
 }
 
-void CSquirrelAllocator::PrintStats()
-{
-    GLogSystem.PrintF(nullptr, LOG_INFO, "CSquirrelAllocator Stats disabled\n");
-}
+void CSquirrelAllocator::PrintStats() { GLogSystem.PrintF(nullptr, LOG_INFO, "CSquirrelAllocator Stats disabled\n"); }
 
 unsigned CSquirrelAllocator::GetSegmentCount(unsigned pool) const
 {

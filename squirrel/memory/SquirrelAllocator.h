@@ -56,7 +56,10 @@ public:
     // Inspection, for diagnostics and tests.
     unsigned GetSegmentCount(unsigned pool) const;
     unsigned GetFreeSlotCount(unsigned pool) const;
-    static unsigned GetSegmentBytes(unsigned pool) { return SEGMENT_SLOTS[pool] * SLOT_SIZES[pool] + sizeof(SSegmentHeader); }
+    static unsigned GetSegmentBytes(unsigned pool)
+    {
+        return SEGMENT_SLOTS[pool] * SLOT_SIZES[pool] + sizeof(SSegmentHeader);
+    }
 
 private:
     void* TakeSlot(unsigned pool);

@@ -52,7 +52,7 @@ const CVar* const kBuilt[] = {
 
 int TypeCode(const std::string& word)
 {
-    static const std::map<std::string, int> codes = {{"text", 1},   {"int", 2},          {"float", 4},  {"bool", 8},
+    static const std::map<std::string, int> codes = {{"text", 1},    {"int", 2},           {"float", 4},   {"bool", 8},
                                                      {"colour", 16}, {"colour+alpha", 32}, {"options", 64}};
     const auto found = codes.find(word);
     return found == codes.end() ? -1 : found->second;
@@ -95,9 +95,8 @@ const std::map<std::string, float> kSteps = {{"s_sound_volume", 0.01f},
 bool CommandRegistered(const String& name)
 {
     // The first registration wins, so a registered name refuses this one.
-    const auto probe = [](CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn&) {
-        return true;
-    };
+    const auto probe = [](CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn&)
+    { return true; };
     if (!GCommands.RegisterFunction(name, probe, 3))
         return true;
     GCommands.UnRegisterFunction(name);
@@ -166,14 +165,10 @@ TEST(GlobalVars, DefaultsAsHeld)
         float number;
     };
     const SCase cases[] = {
-        {&VShowShadowCastersLocal, "", 0, 0.0f},
-        {&VFoliageRangeMultiplier, "1", 1, 1.0f},
-        {&VFoliageRangeZ, "15", 15, 15.0f},
-        {&VMaxFPS, "120", 120, 120.0f},
-        {&VBlinkDelay2, "0.0", 0, 0.0f},
-        {&VBlinkColor1, "0xFFFFFFFF", -1, static_cast<float>(-1)},
-        {&VBlinkPeaks2, "-1", -1, -1.0f},
-        {&VDebugJobDebuggerRange, "30", 30, 30.0f},
+        {&VShowShadowCastersLocal, "", 0, 0.0f}, {&VFoliageRangeMultiplier, "1", 1, 1.0f},
+        {&VFoliageRangeZ, "15", 15, 15.0f},      {&VMaxFPS, "120", 120, 120.0f},
+        {&VBlinkDelay2, "0.0", 0, 0.0f},         {&VBlinkColor1, "0xFFFFFFFF", -1, static_cast<float>(-1)},
+        {&VBlinkPeaks2, "-1", -1, -1.0f},        {&VDebugJobDebuggerRange, "30", 30, 30.0f},
         {&VFullscreenAspect, "", 0, 0.0f},
     };
     for (const SCase& c : cases)

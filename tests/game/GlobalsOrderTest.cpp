@@ -105,10 +105,7 @@ struct SEarlyCurve
 };
 __attribute__((init_priority(145))) SEarlyCurve GEarlyCurve;
 
-TEST(GlobalsOrder, GroupsAreBuiltInOrder)
-{
-    EXPECT_STREQ(GBuilt.text, " 139:ok 142:ok 144:ok 147:ok 149:ok");
-}
+TEST(GlobalsOrder, GroupsAreBuiltInOrder) { EXPECT_STREQ(GBuilt.text, " 139:ok 142:ok 144:ok 147:ok 149:ok"); }
 
 TEST(GlobalsOrder, TeardownIsTheExactReverse)
 {

@@ -41,7 +41,7 @@ struct SOptions
 void PrintCompileError(HSQUIRRELVM, const SQChar* description, const SQChar* source, SQInteger line, SQInteger column)
 {
     std::fprintf(stderr, "%s:%lld:%lld: %s\n", source, static_cast<long long>(line), static_cast<long long>(column),
-        description);
+                 description);
 }
 
 void PrintFromScript(HSQUIRRELVM, const SQChar*, ...) {}
@@ -113,7 +113,8 @@ std::vector<fs::path> ScriptFiles(const SOptions& options)
 {
     std::vector<fs::path> files;
     std::error_code error;
-    auto take = [&](const fs::directory_entry& entry) {
+    auto take = [&](const fs::directory_entry& entry)
+    {
         if (entry.is_regular_file() && entry.path().extension() == ".nut")
             files.push_back(entry.path());
     };

@@ -14,17 +14,17 @@
 
 namespace
 {
-    Matrix RandomMatrix(TRandomMersenne& rng)
-    {
-        Matrix m;
-        for (float& v : m.m)
-            v = rng.Random() * 2.0f - 1.0f;
-        m.m[0] += 4.0f; // keep it well away from singular
-        m.m[5] += 4.0f;
-        m.m[10] += 4.0f;
-        m.m[15] += 4.0f;
-        return m;
-    }
+Matrix RandomMatrix(TRandomMersenne& rng)
+{
+    Matrix m;
+    for (float& v : m.m)
+        v = rng.Random() * 2.0f - 1.0f;
+    m.m[0] += 4.0f; // keep it well away from singular
+    m.m[5] += 4.0f;
+    m.m[10] += 4.0f;
+    m.m[15] += 4.0f;
+    return m;
+}
 } // namespace
 
 static void BM_MatrixMultiply(benchmark::State& state)

@@ -39,10 +39,7 @@ uint32_t FindSegment(const TCurve& curve, float s)
     return lo;
 }
 
-float Parameter(int k)
-{
-    return static_cast<float>(k) / kParameters;
-}
+float Parameter(int k) { return static_cast<float>(k) / kParameters; }
 } // namespace
 
 static void BM_PathSampleTable(benchmark::State& state)

@@ -17,25 +17,36 @@ namespace
 // Functions, classes, loops, tables and closures, repeated with fresh names.
 const std::string& LargeScript()
 {
-    static const std::string text = [] {
+    static const std::string text = []
+    {
         std::string s = "class Base { v = 0; function get() { return v } }\n";
         for (int i = 0; i < 400; i++)
         {
             const std::string n = std::to_string(i);
-            s += "function f" + n + "(a, b = " + n + ") {\n"
-                 "  local t = { x = a, y = [1, 2, b], name = \"f" + n + "\" }\n"
+            s += "function f" + n + "(a, b = " + n +
+                 ") {\n"
+                 "  local t = { x = a, y = [1, 2, b], name = \"f" +
+                 n +
+                 "\" }\n"
                  "  for (local j = 0; j < a; j++) {\n"
                  "    if (j % 2) t.x += j; else t.y.append(j)\n"
                  "  }\n"
                  "  foreach (k, v in t.y) t.x += v * k\n"
                  "  return function() : (t) { return t.x + t.y.len() }\n"
                  "}\n"
-                 "class C" + n + " extends Base {\n"
-                 "  constructor(x) { v = x + " + n + " }\n"
+                 "class C" +
+                 n +
+                 " extends Base {\n"
+                 "  constructor(x) { v = x + " +
+                 n +
+                 " }\n"
                  "  function twice() { return get() * 2 }\n"
-                 "  static label = \"c" + n + "\"\n"
+                 "  static label = \"c" +
+                 n +
+                 "\"\n"
                  "}\n"
-                 "switch (f" + n + "(3)()) { case 1: ::g <- C" + n + "(1).twice(); break; default: ::g <- null }\n";
+                 "switch (f" +
+                 n + "(3)()) { case 1: ::g <- C" + n + "(1).twice(); break; default: ::g <- null }\n";
         }
         return s;
     }();

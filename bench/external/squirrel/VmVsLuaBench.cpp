@@ -24,24 +24,24 @@ struct SProgram
 
 const SProgram PROGRAMS[] = {
     {"fib", "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }", "return fib(22);",
-        "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end", "return fib(22)"},
+     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end", "return fib(22)"},
     {"loop", "", "local s = 0; for (local i = 0; i < 200000; i++) s += i % 7; return s;", "",
-        "local s = 0 for i = 0, 199999 do s = s + i % 7 end return s"},
+     "local s = 0 for i = 0, 199999 do s = s + i % 7 end return s"},
     {"table", "",
-        "local t = {}\n for (local i = 0; i < 10000; i++) t[i] <- i;"
-        " local s = 0; for (local i = 0; i < 10000; i++) s += t[i]; return s;",
-        "", "local t = {} for i = 0, 9999 do t[i] = i end local s = 0 for i = 0, 9999 do s = s + t[i] end return s"},
+     "local t = {}\n for (local i = 0; i < 10000; i++) t[i] <- i;"
+     " local s = 0; for (local i = 0; i < 10000; i++) s += t[i]; return s;",
+     "", "local t = {} for i = 0, 9999 do t[i] = i end local s = 0 for i = 0, 9999 do s = s + t[i] end return s"},
     {"array", "",
-        "local a = []; for (local i = 0; i < 10000; i++) a.append(i); local s = 0; foreach (v in a) s += v; return s;",
-        "", "local a = {} for i = 1, 10000 do a[#a + 1] = i - 1 end local s = 0 for _, v in ipairs(a) do s = s + v end"
-            " return s"},
+     "local a = []; for (local i = 0; i < 10000; i++) a.append(i); local s = 0; foreach (v in a) s += v; return s;", "",
+     "local a = {} for i = 1, 10000 do a[#a + 1] = i - 1 end local s = 0 for _, v in ipairs(a) do s = s + v end"
+     " return s"},
     {"strings", "", "local s = \"\"; for (local i = 0; i < 1000; i++) s += \"ab\"; return s.len();", "",
-        "local s = '' for i = 1, 1000 do s = s .. 'ab' end return #s"},
+     "local s = '' for i = 1, 1000 do s = s .. 'ab' end return #s"},
     {"methods", "class Acc { n = 0; function add(x) { n += x; } }",
-        "local a = Acc(); for (local i = 0; i < 50000; i++) a.add(i); return a.n;",
-        "Acc = {} Acc.__index = Acc function Acc.new() return setmetatable({n = 0}, Acc) end"
-        " function Acc:add(x) self.n = self.n + x end",
-        "local a = Acc.new() for i = 0, 49999 do a:add(i) end return a.n"},
+     "local a = Acc(); for (local i = 0; i < 50000; i++) a.add(i); return a.n;",
+     "Acc = {} Acc.__index = Acc function Acc.new() return setmetatable({n = 0}, Acc) end"
+     " function Acc:add(x) self.n = self.n + x end",
+     "local a = Acc.new() for i = 0, 49999 do a:add(i) end return a.n"},
 };
 
 bool SqCompile(HSQUIRRELVM vm, const char* src)

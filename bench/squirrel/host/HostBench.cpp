@@ -38,7 +38,8 @@ SQInteger PlainAdd(HSQUIRRELVM vm)
 // One VM for the whole run, with the constants and the classes registered.
 HSQUIRRELVM BenchVm()
 {
-    static HSQUIRRELVM vm = [] {
+    static HSQUIRRELVM vm = []
+    {
         GSquirrelAllocator = new CSquirrelAllocator;
         GSquirrelAllocator->Initialize();
         HSQUIRRELVM v = sq_open(1024);
@@ -48,8 +49,8 @@ HSQUIRRELVM BenchVm()
         SetScriptHostRootTable(CScriptObject::CopyFromStack(-1));
         sq_poptop(v);
         SqPlus::SQClassDef<CCounter>("BoundCounter").Func(&CCounter::Add, "Add");
-        CScriptObject plain = SqPlus::RegisterClassType(
-            v, "PlainCounter", nullptr, &SqPlus::ConstructReleaseClass<CCounter>::construct);
+        CScriptObject plain =
+            SqPlus::RegisterClassType(v, "PlainCounter", nullptr, &SqPlus::ConstructReleaseClass<CCounter>::construct);
         sq_pushobject(v, plain.GetObject());
         SquirrelVM::CreateFunction(&PlainAdd, "Add", "n");
         sq_poptop(v);
@@ -64,7 +65,7 @@ CScriptObject CompileLoop(const char* className)
     HSQUIRRELVM vm = BenchVm();
     char source[256];
     std::snprintf(source, sizeof(source),
-        "local c = %s(); for (local i = 0; i < 10000; i++) c.Add(1); return c.Add(0);", className);
+                  "local c = %s(); for (local i = 0; i < 10000; i++) c.Add(1); return c.Add(0);", className);
     sq_compilebuffer(vm, source, static_cast<SQInteger>(std::strlen(source)), "bench", SQFalse);
     CScriptObject loop = CScriptObject::CopyFromStack(-1);
     sq_poptop(vm);

@@ -11,20 +11,19 @@
 #include "external/HLSLCrossCompiler/src/internal/reflect.h"
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-/* The four allocation hooks. They start as the C library's functions and are
+    /* The four allocation hooks. They start as the C library's functions and are
  * replaced together, before any translation runs; they are not locked. */
-extern void* (*hlslcc_malloc)(size_t size);
-extern void* (*hlslcc_calloc)(size_t count, size_t size);
-extern void (*hlslcc_free)(void* block);
-extern void* (*hlslcc_realloc)(void* block, size_t size);
+    extern void* (*hlslcc_malloc)(size_t size);
+    extern void* (*hlslcc_calloc)(size_t count, size_t size);
+    extern void (*hlslcc_free)(void* block);
+    extern void* (*hlslcc_realloc)(void* block, size_t size);
 
-void HLSLcc_SetMemoryFunctions(void* (*mallocFunction)(size_t),
-                               void* (*callocFunction)(size_t, size_t),
-                               void (*freeFunction)(void*),
-                               void* (*reallocFunction)(void*, size_t));
+    void HLSLcc_SetMemoryFunctions(void* (*mallocFunction)(size_t), void* (*callocFunction)(size_t, size_t),
+                                   void (*freeFunction)(void*), void* (*reallocFunction)(void*, size_t));
 
 /* Translation flags, chosen by the caller and kept in the translation context. */
 #define GLSL_UNIFORM_BLOCKS 0x1u
@@ -40,44 +39,44 @@ void HLSLcc_SetMemoryFunctions(void* (*mallocFunction)(size_t),
 #define GLSL_NO_EXPLICIT_LOCATIONS 0x400u
 #define GLSL_GLOBALS_AS_UNIFORMS 0x800u
 
-/* What the target supports beyond its language version; only the first byte
+    /* What the target supports beyond its language version; only the first byte
  * is read, as bits: 0x1 explicit attribute locations, 0x2 explicit uniform
  * locations, 0x4 the 420pack features. */
-typedef struct GLExtensions
-{
-    uint8_t bits;
-} GLExtensions;
+    typedef struct GLExtensions
+    {
+        uint8_t bits;
+    } GLExtensions;
 
-/* Facts that one stage's translation hands to the next one's. */
-typedef struct StageLinkData
-{
-    uint32_t tessPartitioning;
-    uint32_t tessOutputPrimitive;
-    uint32_t interpolation[512];
-} StageLinkData;
+    /* Facts that one stage's translation hands to the next one's. */
+    typedef struct StageLinkData
+    {
+        uint32_t tessPartitioning;
+        uint32_t tessOutputPrimitive;
+        uint32_t interpolation[512];
+    } StageLinkData;
 
-/* The outcome of one translation, owned by the caller until FreeGLSLShader. */
-typedef struct TranslatedShader
-{
-    uint32_t glShaderType;
-    char* source; /* NUL-terminated GLSL text; null when decoding failed */
-    ShaderInfo reflection;
-    uint32_t language;
-    uint32_t textureSamplerCount;
-    char textureSamplerNames[256][512];
-} TranslatedShader;
+    /* The outcome of one translation, owned by the caller until FreeGLSLShader. */
+    typedef struct TranslatedShader
+    {
+        uint32_t glShaderType;
+        char* source; /* NUL-terminated GLSL text; null when decoding failed */
+        ShaderInfo reflection;
+        uint32_t language;
+        uint32_t textureSamplerCount;
+        char textureSamplerNames[256][512];
+    } TranslatedShader;
 
-/* Translates a program of size bytes to GLSL. language 0 lets the translator
+    /* Translates a program of size bytes to GLSL. language 0 lets the translator
  * choose; extensions and linkData may be null. 1 on success, 0 when the
  * program cannot be decoded (then only glShaderType, source and language of
  * result are written). */
-int TranslateHLSLFromMem(const uint8_t* bytecode, uint32_t size, uint32_t flags, uint32_t language,
-                         const GLExtensions* extensions, StageLinkData* linkData, TranslatedShader* result);
-/* The same for a whole file; 0 with result untouched when it cannot be read. */
-int TranslateHLSLFromFile(const char* path, uint32_t flags, uint32_t language, const GLExtensions* extensions,
-                          StageLinkData* linkData, TranslatedShader* result);
-/* Frees the text and the reflection arrays; safe to repeat for the text. */
-void FreeGLSLShader(TranslatedShader* result);
+    int TranslateHLSLFromMem(const uint8_t* bytecode, uint32_t size, uint32_t flags, uint32_t language,
+                             const GLExtensions* extensions, StageLinkData* linkData, TranslatedShader* result);
+    /* The same for a whole file; 0 with result untouched when it cannot be read. */
+    int TranslateHLSLFromFile(const char* path, uint32_t flags, uint32_t language, const GLExtensions* extensions,
+                              StageLinkData* linkData, TranslatedShader* result);
+    /* Frees the text and the reflection arrays; safe to repeat for the text. */
+    void FreeGLSLShader(TranslatedShader* result);
 
 #ifdef __cplusplus
 }

@@ -148,19 +148,13 @@ const uint32_t* DecodeHullShader(const uint32_t* position, Shader* shader)
             return NULL;
         switch (declaration->opcode)
         {
-        case OPCODE_HS_CONTROL_POINT_PHASE:
-            position = DecodeShaderPhase(next, shader, HS_CTRL_PT_PHASE);
-            break;
-        case OPCODE_HS_FORK_PHASE:
-            position = DecodeShaderPhase(next, shader, HS_FORK_PHASE);
-            break;
-        case OPCODE_HS_JOIN_PHASE:
-            position = DecodeShaderPhase(next, shader, HS_JOIN_PHASE);
-            break;
-        default:
-            global->declarationCounts[0] = count + 1;
-            position = next;
-            break;
+            case OPCODE_HS_CONTROL_POINT_PHASE: position = DecodeShaderPhase(next, shader, HS_CTRL_PT_PHASE); break;
+            case OPCODE_HS_FORK_PHASE: position = DecodeShaderPhase(next, shader, HS_FORK_PHASE); break;
+            case OPCODE_HS_JOIN_PHASE: position = DecodeShaderPhase(next, shader, HS_JOIN_PHASE); break;
+            default:
+                global->declarationCounts[0] = count + 1;
+                position = next;
+                break;
         }
         if (position == NULL)
             return NULL;
@@ -215,17 +209,17 @@ Shader* DecodeDXBC(const uint8_t* bytecode, uint32_t size)
         const ReflectionChunk chunk = {bytecode + offset + 8, chunkSize};
         switch (ReadWord(bytecode, offset))
         {
-        case FOURCC_ISGN: inputSignature = chunk; break;
-        case FOURCC_OSGN: outputSignature = chunk; break;
-        case FOURCC_OSG5: outputSignature5 = chunk; break;
-        case FOURCC_ISG1: inputSignature1 = chunk; break;
-        case FOURCC_OSG1: outputSignature1 = chunk; break;
-        case FOURCC_PCSG: patchConstants = chunk; break;
-        case FOURCC_RDEF: resources = chunk; break;
-        case FOURCC_IFCE: interfaces = chunk; break;
-        case FOURCC_SHDR:
-        case FOURCC_SHEX: program = chunk; break;
-        default: break;
+            case FOURCC_ISGN: inputSignature = chunk; break;
+            case FOURCC_OSGN: outputSignature = chunk; break;
+            case FOURCC_OSG5: outputSignature5 = chunk; break;
+            case FOURCC_ISG1: inputSignature1 = chunk; break;
+            case FOURCC_OSG1: outputSignature1 = chunk; break;
+            case FOURCC_PCSG: patchConstants = chunk; break;
+            case FOURCC_RDEF: resources = chunk; break;
+            case FOURCC_IFCE: interfaces = chunk; break;
+            case FOURCC_SHDR:
+            case FOURCC_SHEX: program = chunk; break;
+            default: break;
         }
     }
 

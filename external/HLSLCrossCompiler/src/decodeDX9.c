@@ -99,10 +99,7 @@ typedef struct DX9DecodeState
     int tableLoaded;
 } DX9DecodeState;
 
-static uint32_t RegisterType(uint32_t token)
-{
-    return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3);
-}
+static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
 
 static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t role, Operand* operand)
 {
@@ -116,10 +113,10 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
     {
         switch ((token >> 24) & 0xF)
         {
-        case 0x1: operand->modifier = OPERAND_MODIFIER_NEG; break;
-        case 0xB: operand->modifier = OPERAND_MODIFIER_ABS; break;
-        case 0xC: operand->modifier = OPERAND_MODIFIER_ABSNEG; break;
-        default: break;
+            case 0x1: operand->modifier = OPERAND_MODIFIER_NEG; break;
+            case 0xB: operand->modifier = OPERAND_MODIFIER_ABS; break;
+            case 0xC: operand->modifier = OPERAND_MODIFIER_ABSNEG; break;
+            default: break;
         }
     }
     if (!(role & DX9_DECODE_OPERAND_IS_DECL))
@@ -156,61 +153,61 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
     const int pixel = shader->shaderType == PIXEL_SHADER;
     switch (RegisterType(token))
     {
-    case DX9_REG_TEMP:
-        operand->type = OPERAND_TYPE_TEMP;
-        if (reg + 1 > state->maxTemp)
-            state->maxTemp = reg + 1;
-        break;
-    case DX9_REG_INPUT:
-        operand->type = OPERAND_TYPE_INPUT;
-        if (pixel)
-        {
-            if (reg < MAX_DX9_INPUTS && state->inputUsage[reg] == DX9_USAGE_TEXCOORD)
+        case DX9_REG_TEMP:
+            operand->type = OPERAND_TYPE_TEMP;
+            if (reg + 1 > state->maxTemp)
+                state->maxTemp = reg + 1;
+            break;
+        case DX9_REG_INPUT:
+            operand->type = OPERAND_TYPE_INPUT;
+            if (pixel)
             {
-                operand->type = OPERAND_DX9_TEXCOORD;
-                operand->registerNumber = (int32_t)state->inputUsageIndex[reg];
+                if (reg < MAX_DX9_INPUTS && state->inputUsage[reg] == DX9_USAGE_TEXCOORD)
+                {
+                    operand->type = OPERAND_DX9_TEXCOORD;
+                    operand->registerNumber = (int32_t)state->inputUsageIndex[reg];
+                }
+                else
+                    operand->type = reg == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1;
+            }
+            break;
+        case DX9_REG_CONST:
+        case DX9_REG_CONSTINT:
+        case DX9_REG_CONSTBOOL:
+        {
+            const uint32_t type = RegisterType(token);
+            const uint32_t kind = type == DX9_REG_CONST      ? DX9_DECODE_OPERAND_IS_CONST
+                                  : type == DX9_REG_CONSTINT ? DX9_DECODE_OPERAND_IS_ICONST
+                                                             : DX9_DECODE_OPERAND_IS_BCONST;
+            if (reg < MAX_DX9_IMMCONST && (state->immediateConst[reg] & kind))
+                operand->type = type == DX9_REG_CONST ? OPERAND_DX9_FLOAT_DEF : OPERAND_DX9_INT_DEF;
+            else
+            {
+                operand->type = OPERAND_TYPE_CONSTANT_BUFFER;
+                operand->indices[1] = reg;
+            }
+            break;
+        }
+        case DX9_REG_ADDR_TEXTURE: operand->type = pixel ? OPERAND_DX9_TEXCOORD : OPERAND_DX9_ADDRESS; break;
+        case DX9_REG_RASTOUT:
+            if (reg == 0)
+                operand->type = OPERAND_DX9_POSITION;
+            else if (reg == 1)
+                operand->type = OPERAND_DX9_FOG;
+            else if (reg == 2)
+            {
+                operand->type = OPERAND_DX9_POINT_SIZE;
+                operand->componentCount = 1;
             }
             else
-                operand->type = reg == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1;
-        }
-        break;
-    case DX9_REG_CONST:
-    case DX9_REG_CONSTINT:
-    case DX9_REG_CONSTBOOL:
-    {
-        const uint32_t type = RegisterType(token);
-        const uint32_t kind = type == DX9_REG_CONST      ? DX9_DECODE_OPERAND_IS_CONST
-                              : type == DX9_REG_CONSTINT ? DX9_DECODE_OPERAND_IS_ICONST
-                                                         : DX9_DECODE_OPERAND_IS_BCONST;
-        if (reg < MAX_DX9_IMMCONST && (state->immediateConst[reg] & kind))
-            operand->type = type == DX9_REG_CONST ? OPERAND_DX9_FLOAT_DEF : OPERAND_DX9_INT_DEF;
-        else
-        {
-            operand->type = OPERAND_TYPE_CONSTANT_BUFFER;
-            operand->indices[1] = reg;
-        }
-        break;
-    }
-    case DX9_REG_ADDR_TEXTURE: operand->type = pixel ? OPERAND_DX9_TEXCOORD : OPERAND_DX9_ADDRESS; break;
-    case DX9_REG_RASTOUT:
-        if (reg == 0)
-            operand->type = OPERAND_DX9_POSITION;
-        else if (reg == 1)
-            operand->type = OPERAND_DX9_FOG;
-        else if (reg == 2)
-        {
-            operand->type = OPERAND_DX9_POINT_SIZE;
-            operand->componentCount = 1;
-        }
-        else
-            operand->type = OPERAND_TYPE_OUTPUT;
-        break;
-    case DX9_REG_ATTROUT: operand->type = reg == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1; break;
-    case DX9_REG_TEXCRDOUT: operand->type = pixel ? OPERAND_TYPE_OUTPUT : OPERAND_DX9_TEXCOORD; break;
-    case DX9_REG_COLOROUT: operand->type = OPERAND_TYPE_OUTPUT; break;
-    case DX9_REG_SAMPLER: operand->type = OPERAND_TYPE_RESOURCE; break;
-    case DX9_REG_LOOP: operand->type = OPERAND_DX9_LOOP_COUNTER; break;
-    default: break;
+                operand->type = OPERAND_TYPE_OUTPUT;
+            break;
+        case DX9_REG_ATTROUT: operand->type = reg == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1; break;
+        case DX9_REG_TEXCRDOUT: operand->type = pixel ? OPERAND_TYPE_OUTPUT : OPERAND_DX9_TEXCOORD; break;
+        case DX9_REG_COLOROUT: operand->type = OPERAND_TYPE_OUTPUT; break;
+        case DX9_REG_SAMPLER: operand->type = OPERAND_TYPE_RESOURCE; break;
+        case DX9_REG_LOOP: operand->type = OPERAND_DX9_LOOP_COUNTER; break;
+        default: break;
     }
 }
 
@@ -373,14 +370,14 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
         int32_t opcode;
         uint32_t sources;
     } kArithmetic[] = {
-        {DX9_MOV, OPCODE_MOV, 1},         {DX9_ADD, OPCODE_ADD, 2},         {DX9_SUB, OPCODE_ADD, 2},
-        {DX9_MUL, OPCODE_MUL, 2},         {DX9_DP3, OPCODE_DP3, 2},         {DX9_DP4, OPCODE_DP4, 2},
-        {DX9_MIN, OPCODE_MIN, 2},         {DX9_MAX, OPCODE_MAX, 2},         {DX9_SLT, OPCODE_LT, 2},
-        {DX9_SGE, OPCODE_GE, 2},          {DX9_POW, OPCODE_DX9_POW, 2},     {DX9_MAD, OPCODE_MAD, 3},
-        {DX9_CMP, OPCODE_MOVC, 3},        {DX9_LRP, OPCODE_DX9_LRP, 3},     {DX9_DP2ADD, OPCODE_DX9_DP2ADD, 3},
-        {DX9_RCP, OPCODE_RCP, 1},         {DX9_RSQ, OPCODE_RSQ, 1},         {DX9_EXP, OPCODE_EXP, 1},
-        {DX9_LOG, OPCODE_LOG, 1},         {DX9_FRC, OPCODE_FRC, 1},         {DX9_DSX, OPCODE_DERIV_RTX, 1},
-        {DX9_DSY, OPCODE_DERIV_RTY, 1},   {DX9_MOVA, OPCODE_ROUND_NI, 1},
+        {DX9_MOV, OPCODE_MOV, 1},       {DX9_ADD, OPCODE_ADD, 2},       {DX9_SUB, OPCODE_ADD, 2},
+        {DX9_MUL, OPCODE_MUL, 2},       {DX9_DP3, OPCODE_DP3, 2},       {DX9_DP4, OPCODE_DP4, 2},
+        {DX9_MIN, OPCODE_MIN, 2},       {DX9_MAX, OPCODE_MAX, 2},       {DX9_SLT, OPCODE_LT, 2},
+        {DX9_SGE, OPCODE_GE, 2},        {DX9_POW, OPCODE_DX9_POW, 2},   {DX9_MAD, OPCODE_MAD, 3},
+        {DX9_CMP, OPCODE_MOVC, 3},      {DX9_LRP, OPCODE_DX9_LRP, 3},   {DX9_DP2ADD, OPCODE_DX9_DP2ADD, 3},
+        {DX9_RCP, OPCODE_RCP, 1},       {DX9_RSQ, OPCODE_RSQ, 1},       {DX9_EXP, OPCODE_EXP, 1},
+        {DX9_LOG, OPCODE_LOG, 1},       {DX9_FRC, OPCODE_FRC, 1},       {DX9_DSX, OPCODE_DERIV_RTX, 1},
+        {DX9_DSY, OPCODE_DERIV_RTY, 1}, {DX9_MOVA, OPCODE_ROUND_NI, 1},
     };
     for (size_t i = 0; i < sizeof(kArithmetic) / sizeof(kArithmetic[0]); i++)
     {
@@ -396,44 +393,41 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
 
     switch (dx9Opcode)
     {
-    case DX9_SINCOS:
-        instruction->opcode = OPCODE_SINCOS;
-        return DecodeSinCos(state, &reader, instruction);
-    case DX9_LOOP:
-    case DX9_REP:
-    case DX9_IF:
-    case DX9_IFC:
-    case DX9_BREAKC:
-        instruction->firstSourceOperand = 0;
-        if (dx9Opcode == DX9_LOOP)
-            instruction->opcode = OPCODE_LOOP;
-        else if (dx9Opcode == DX9_REP)
-            instruction->opcode = OPCODE_DX9_REP;
-        else
-        {
-            instruction->opcode = dx9Opcode == DX9_BREAKC ? OPCODE_BREAKC : OPCODE_IF;
-            instruction->dx9Comparison = dx9Opcode == DX9_IF ? 7 : (token >> 16) & 0x7;
-        }
-        return ReadSources(state, &reader, instruction,
-                           dx9Opcode == DX9_REP || dx9Opcode == DX9_IF ? 1 : 2);
-    case DX9_RET: instruction->opcode = OPCODE_RET; return 1;
-    case DX9_ENDLOOP: instruction->opcode = OPCODE_ENDLOOP; return 1;
-    case DX9_ENDREP: instruction->opcode = OPCODE_DX9_ENDREP; return 1;
-    case DX9_ELSE: instruction->opcode = OPCODE_ELSE; return 1;
-    case DX9_ENDIF: instruction->opcode = OPCODE_ENDIF; return 1;
-    case DX9_BREAK: instruction->opcode = OPCODE_BREAK; return 1;
-    case DX9_TEXKILL:
-        instruction->opcode = OPCODE_DISCARD;
-        if (!ReadOperand(state, &reader, DX9_DECODE_OPERAND_IS_DEST, &instruction->operands[0]))
-            return 0;
-        instruction->operandCount = 1;
-        return 1;
-    case DX9_TEX:
-    case DX9_TEXLDL:
-    case DX9_TEXLDD: return DecodeTextureSample(state, &reader, instruction, dx9Opcode);
-    default:
-        /* Instructions without a counterpart keep a NOP in their slot. */
-        return 1;
+        case DX9_SINCOS: instruction->opcode = OPCODE_SINCOS; return DecodeSinCos(state, &reader, instruction);
+        case DX9_LOOP:
+        case DX9_REP:
+        case DX9_IF:
+        case DX9_IFC:
+        case DX9_BREAKC:
+            instruction->firstSourceOperand = 0;
+            if (dx9Opcode == DX9_LOOP)
+                instruction->opcode = OPCODE_LOOP;
+            else if (dx9Opcode == DX9_REP)
+                instruction->opcode = OPCODE_DX9_REP;
+            else
+            {
+                instruction->opcode = dx9Opcode == DX9_BREAKC ? OPCODE_BREAKC : OPCODE_IF;
+                instruction->dx9Comparison = dx9Opcode == DX9_IF ? 7 : (token >> 16) & 0x7;
+            }
+            return ReadSources(state, &reader, instruction, dx9Opcode == DX9_REP || dx9Opcode == DX9_IF ? 1 : 2);
+        case DX9_RET: instruction->opcode = OPCODE_RET; return 1;
+        case DX9_ENDLOOP: instruction->opcode = OPCODE_ENDLOOP; return 1;
+        case DX9_ENDREP: instruction->opcode = OPCODE_DX9_ENDREP; return 1;
+        case DX9_ELSE: instruction->opcode = OPCODE_ELSE; return 1;
+        case DX9_ENDIF: instruction->opcode = OPCODE_ENDIF; return 1;
+        case DX9_BREAK: instruction->opcode = OPCODE_BREAK; return 1;
+        case DX9_TEXKILL:
+            instruction->opcode = OPCODE_DISCARD;
+            if (!ReadOperand(state, &reader, DX9_DECODE_OPERAND_IS_DEST, &instruction->operands[0]))
+                return 0;
+            instruction->operandCount = 1;
+            return 1;
+        case DX9_TEX:
+        case DX9_TEXLDL:
+        case DX9_TEXLDD: return DecodeTextureSample(state, &reader, instruction, dx9Opcode);
+        default:
+            /* Instructions without a counterpart keep a NOP in their slot. */
+            return 1;
     }
 }
 
@@ -494,27 +488,29 @@ static int DecodeDCL(DX9DecodeState* state, const uint32_t* position, const uint
     declaration->operandCount = 1;
     switch (operand->type)
     {
-    case OPERAND_TYPE_RESOURCE:
-    {
-        declaration->opcode = OPCODE_DCL_RESOURCE;
-        const uint32_t textureType = (usage >> 27) & 0xF;
-        declaration->value = textureType == 2 ? 3 : textureType == 4 ? 5 : textureType == 3 ? 6 : 0;
-        break;
-    }
-    case OPERAND_TYPE_CONSTANT_BUFFER:
-        declaration->opcode = OPCODE_DCL_CONSTANT_BUFFER;
-        operand->indices[0] = 0;
-        operand->indices[1] = state->globals != NULL ? state->globals->totalSize / 16 : 0;
-        break;
-    case OPERAND_TYPE_OUTPUT:
-        declaration->opcode = OPCODE_DCL_OUTPUT;
-        if (shader->shaderType == VERTEX_SHADER && operand->registerNumber == 0)
+        case OPERAND_TYPE_RESOURCE:
         {
-            declaration->opcode = OPCODE_DCL_OUTPUT_SIV;
-            operand->systemValueName = NAME_POSITION;
+            declaration->opcode = OPCODE_DCL_RESOURCE;
+            const uint32_t textureType = (usage >> 27) & 0xF;
+            declaration->value = textureType == 2 ? 3 : textureType == 4 ? 5 : textureType == 3 ? 6 : 0;
+            break;
         }
-        break;
-    default: declaration->opcode = shader->shaderType == VERTEX_SHADER ? OPCODE_DCL_INPUT : OPCODE_DCL_INPUT_PS; break;
+        case OPERAND_TYPE_CONSTANT_BUFFER:
+            declaration->opcode = OPCODE_DCL_CONSTANT_BUFFER;
+            operand->indices[0] = 0;
+            operand->indices[1] = state->globals != NULL ? state->globals->totalSize / 16 : 0;
+            break;
+        case OPERAND_TYPE_OUTPUT:
+            declaration->opcode = OPCODE_DCL_OUTPUT;
+            if (shader->shaderType == VERTEX_SHADER && operand->registerNumber == 0)
+            {
+                declaration->opcode = OPCODE_DCL_OUTPUT_SIV;
+                operand->systemValueName = NAME_POSITION;
+            }
+            break;
+        default:
+            declaration->opcode = shader->shaderType == VERTEX_SHADER ? OPCODE_DCL_INPUT : OPCODE_DCL_INPUT_PS;
+            break;
     }
     if (declaration->opcode >= 0 && declaration->opcode < NUM_OPCODES)
         shader->opcodeUsed[declaration->opcode] = 1;
@@ -566,8 +562,7 @@ static int CountProgram(DX9DecodeState* state, const uint32_t* begin, const uint
         }
         else if (opcode == DX9_DCL)
         {
-            if (shader->shaderType == VERTEX_SHADER ||
-                (length >= 2 && RegisterType(position[2]) == DX9_REG_SAMPLER))
+            if (shader->shaderType == VERTEX_SHADER || (length >= 2 && RegisterType(position[2]) == DX9_REG_SAMPLER))
                 ++*declarations;
         }
         else if (opcode == DX9_DEF || opcode == DX9_DEFI || opcode == DX9_DEFB)
@@ -608,8 +603,9 @@ static void AddClosingDeclarations(DX9DecodeState* state, Declaration* declarati
     if (state->globals != NULL)
     {
         const uint32_t firstType = state->globals->variables[0].type.varType;
-        const uint32_t type = firstType == SVT_INT ? DX9_REG_CONSTINT : firstType == SVT_BOOL ? DX9_REG_CONSTBOOL
-                                                                                              : DX9_REG_CONST;
+        const uint32_t type = firstType == SVT_INT    ? DX9_REG_CONSTINT
+                              : firstType == SVT_BOOL ? DX9_REG_CONSTBOOL
+                                                      : DX9_REG_CONST;
         const uint32_t registers = state->globals->totalSize / 16;
         const uint32_t token = ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (registers & 0x7FF);
         Declaration* constants = &declarations[(*count)++];

@@ -31,8 +31,9 @@ static int ReadOperand(TokenCursor* cursor, Declaration* declaration)
 }
 
 static const char* const SystemValueTexts[] = {
-    "undefined",    "position",   "clipDistance", "cullDistance", "renderTargetArrayIndex", "viewportArrayIndex",
-    "vertexID",     "primitiveID", "instanceID",  "isFrontFace",  "sampleIndex",
+    "undefined",          "position", "clipDistance", "cullDistance", "renderTargetArrayIndex",
+    "viewportArrayIndex", "vertexID", "primitiveID",  "instanceID",   "isFrontFace",
+    "sampleIndex",
 };
 
 /* The system-value name of a declaration, from the token after its operand. */
@@ -56,60 +57,57 @@ int IsDeclarationOpcode(uint32_t opcode)
 {
     switch (opcode)
     {
-    case OPCODE_CUSTOMDATA:
-    case OPCODE_DCL_RESOURCE:
-    case OPCODE_DCL_CONSTANT_BUFFER:
-    case OPCODE_DCL_SAMPLER:
-    case OPCODE_DCL_INDEX_RANGE:
-    case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
-    case OPCODE_DCL_GS_INPUT_PRIMITIVE:
-    case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT:
-    case OPCODE_DCL_INPUT:
-    case OPCODE_DCL_INPUT_SGV:
-    case OPCODE_DCL_INPUT_SIV:
-    case OPCODE_DCL_INPUT_PS:
-    case OPCODE_DCL_INPUT_PS_SGV:
-    case OPCODE_DCL_INPUT_PS_SIV:
-    case OPCODE_DCL_OUTPUT:
-    case OPCODE_DCL_OUTPUT_SGV:
-    case OPCODE_DCL_OUTPUT_SIV:
-    case OPCODE_DCL_TEMPS:
-    case OPCODE_DCL_INDEXABLE_TEMP:
-    case OPCODE_DCL_GLOBAL_FLAGS:
-    case OPCODE_HS_DECLS:
-    case OPCODE_HS_CONTROL_POINT_PHASE:
-    case OPCODE_HS_FORK_PHASE:
-    case OPCODE_HS_JOIN_PHASE:
-    case OPCODE_DCL_STREAM:
-    case OPCODE_DCL_FUNCTION_BODY:
-    case OPCODE_DCL_FUNCTION_TABLE:
-    case OPCODE_DCL_INTERFACE:
-    case OPCODE_DCL_INPUT_CONTROL_POINT_COUNT:
-    case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT:
-    case OPCODE_DCL_TESS_DOMAIN:
-    case OPCODE_DCL_TESS_PARTITIONING:
-    case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE:
-    case OPCODE_DCL_HS_MAX_TESSFACTOR:
-    case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
-    case OPCODE_DCL_THREAD_GROUP:
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED:
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
-    case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW:
-    case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED:
-    case OPCODE_DCL_RESOURCE_RAW:
-    case OPCODE_DCL_RESOURCE_STRUCTURED:
-    case OPCODE_DCL_GS_INSTANCE_COUNT:
-        return 1;
-    default:
-        return 0;
+        case OPCODE_CUSTOMDATA:
+        case OPCODE_DCL_RESOURCE:
+        case OPCODE_DCL_CONSTANT_BUFFER:
+        case OPCODE_DCL_SAMPLER:
+        case OPCODE_DCL_INDEX_RANGE:
+        case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
+        case OPCODE_DCL_GS_INPUT_PRIMITIVE:
+        case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT:
+        case OPCODE_DCL_INPUT:
+        case OPCODE_DCL_INPUT_SGV:
+        case OPCODE_DCL_INPUT_SIV:
+        case OPCODE_DCL_INPUT_PS:
+        case OPCODE_DCL_INPUT_PS_SGV:
+        case OPCODE_DCL_INPUT_PS_SIV:
+        case OPCODE_DCL_OUTPUT:
+        case OPCODE_DCL_OUTPUT_SGV:
+        case OPCODE_DCL_OUTPUT_SIV:
+        case OPCODE_DCL_TEMPS:
+        case OPCODE_DCL_INDEXABLE_TEMP:
+        case OPCODE_DCL_GLOBAL_FLAGS:
+        case OPCODE_HS_DECLS:
+        case OPCODE_HS_CONTROL_POINT_PHASE:
+        case OPCODE_HS_FORK_PHASE:
+        case OPCODE_HS_JOIN_PHASE:
+        case OPCODE_DCL_STREAM:
+        case OPCODE_DCL_FUNCTION_BODY:
+        case OPCODE_DCL_FUNCTION_TABLE:
+        case OPCODE_DCL_INTERFACE:
+        case OPCODE_DCL_INPUT_CONTROL_POINT_COUNT:
+        case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT:
+        case OPCODE_DCL_TESS_DOMAIN:
+        case OPCODE_DCL_TESS_PARTITIONING:
+        case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE:
+        case OPCODE_DCL_HS_MAX_TESSFACTOR:
+        case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
+        case OPCODE_DCL_THREAD_GROUP:
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED:
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
+        case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW:
+        case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED:
+        case OPCODE_DCL_RESOURCE_RAW:
+        case OPCODE_DCL_RESOURCE_STRUCTURED:
+        case OPCODE_DCL_GS_INSTANCE_COUNT: return 1;
+        default: return 0;
     }
 }
 
 /* An immediate constant buffer: a block whose second token is its length in
  * tokens, header included, holding four-component entries. */
-static const uint32_t* DecodeCustomData(const uint32_t* position, const uint32_t* programEnd,
-                                        Declaration* declaration)
+static const uint32_t* DecodeCustomData(const uint32_t* position, const uint32_t* programEnd, Declaration* declaration)
 {
     if (programEnd - position < 2)
         return NULL;
@@ -220,110 +218,93 @@ static int DecodeBody(Shader* shader, uint32_t token, TokenCursor* cursor, Decla
     const uint32_t interpolation = (token >> 11) & 0xF;
     switch (opcode)
     {
-    case OPCODE_DCL_RESOURCE:
-        declaration->value = (token >> 11) & 0x1F;
-        declaration->pairedSamplerCount = 0;
-        return ReadOperand(cursor, declaration);
-    case OPCODE_DCL_CONSTANT_BUFFER:
-    case OPCODE_DCL_INPUT:
-    case OPCODE_DCL_OUTPUT:
-    case OPCODE_DCL_STREAM:
-    case OPCODE_DCL_FUNCTION_BODY:
-    case OPCODE_DCL_RESOURCE_RAW:
-    case OPCODE_DCL_RESOURCE_STRUCTURED:
-        return ReadOperand(cursor, declaration);
-    case OPCODE_DCL_SAMPLER:
-    case OPCODE_DCL_OUTPUT_SGV:
-    case OPCODE_DCL_INPUT_CONTROL_POINT_COUNT:
-    case OPCODE_HS_DECLS:
-    case OPCODE_HS_CONTROL_POINT_PHASE:
-    case OPCODE_HS_FORK_PHASE:
-    case OPCODE_HS_JOIN_PHASE:
-        return 1;
-    case OPCODE_DCL_INDEX_RANGE:
-        return DecodeIndexRange(shader, cursor, declaration);
-    case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
-    case OPCODE_DCL_GS_INPUT_PRIMITIVE:
-    case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT:
-        declaration->value = (token >> 11) & 0x3F;
-        return 1;
-    case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT:
-    case OPCODE_DCL_TEMPS:
-    case OPCODE_DCL_GS_INSTANCE_COUNT:
-    case OPCODE_DCL_HS_MAX_TESSFACTOR:
-        return ReadToken(cursor, &declaration->value);
-    case OPCODE_DCL_INPUT_SGV:
-    case OPCODE_DCL_INPUT_PS_SGV:
-    case OPCODE_DCL_OUTPUT_SIV:
-        return ReadOperand(cursor, declaration) && DecodeNameToken(cursor, &declaration->operands[0]);
-    case OPCODE_DCL_INPUT_SIV:
-        if (shader->shaderType == PIXEL_SHADER)
+        case OPCODE_DCL_RESOURCE:
+            declaration->value = (token >> 11) & 0x1F;
+            declaration->pairedSamplerCount = 0;
+            return ReadOperand(cursor, declaration);
+        case OPCODE_DCL_CONSTANT_BUFFER:
+        case OPCODE_DCL_INPUT:
+        case OPCODE_DCL_OUTPUT:
+        case OPCODE_DCL_STREAM:
+        case OPCODE_DCL_FUNCTION_BODY:
+        case OPCODE_DCL_RESOURCE_RAW:
+        case OPCODE_DCL_RESOURCE_STRUCTURED: return ReadOperand(cursor, declaration);
+        case OPCODE_DCL_SAMPLER:
+        case OPCODE_DCL_OUTPUT_SGV:
+        case OPCODE_DCL_INPUT_CONTROL_POINT_COUNT:
+        case OPCODE_HS_DECLS:
+        case OPCODE_HS_CONTROL_POINT_PHASE:
+        case OPCODE_HS_FORK_PHASE:
+        case OPCODE_HS_JOIN_PHASE: return 1;
+        case OPCODE_DCL_INDEX_RANGE: return DecodeIndexRange(shader, cursor, declaration);
+        case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
+        case OPCODE_DCL_GS_INPUT_PRIMITIVE:
+        case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT: declaration->value = (token >> 11) & 0x3F; return 1;
+        case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT:
+        case OPCODE_DCL_TEMPS:
+        case OPCODE_DCL_GS_INSTANCE_COUNT:
+        case OPCODE_DCL_HS_MAX_TESSFACTOR: return ReadToken(cursor, &declaration->value);
+        case OPCODE_DCL_INPUT_SGV:
+        case OPCODE_DCL_INPUT_PS_SGV:
+        case OPCODE_DCL_OUTPUT_SIV:
+            return ReadOperand(cursor, declaration) && DecodeNameToken(cursor, &declaration->operands[0]);
+        case OPCODE_DCL_INPUT_SIV:
+            if (shader->shaderType == PIXEL_SHADER)
+                declaration->value = interpolation;
+            return ReadOperand(cursor, declaration);
+        case OPCODE_DCL_INPUT_PS: declaration->value = interpolation; return ReadOperand(cursor, declaration);
+        case OPCODE_DCL_INPUT_PS_SIV:
             declaration->value = interpolation;
-        return ReadOperand(cursor, declaration);
-    case OPCODE_DCL_INPUT_PS:
-        declaration->value = interpolation;
-        return ReadOperand(cursor, declaration);
-    case OPCODE_DCL_INPUT_PS_SIV:
-        declaration->value = interpolation;
-        return ReadOperand(cursor, declaration) && DecodeNameToken(cursor, &declaration->operands[0]);
-    case OPCODE_DCL_INDEXABLE_TEMP:
-        return ReadToken(cursor, &declaration->indexableTempRegister) &&
-               ReadToken(cursor, &declaration->indexableTempSize) &&
-               ReadToken(cursor, &declaration->indexableTempComponents);
-    case OPCODE_DCL_GLOBAL_FLAGS:
-        declaration->value = token & 0xFFF800;
-        return 1;
-    case OPCODE_DCL_FUNCTION_TABLE:
-        return DecodeFunctionTable(shader, cursor);
-    case OPCODE_DCL_INTERFACE:
-        return DecodeInterface(shader, cursor, declaration);
-    case OPCODE_DCL_TESS_DOMAIN:
-        declaration->value = (token >> 11) & 3;
-        return 1;
-    case OPCODE_DCL_TESS_PARTITIONING:
-    case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE:
-        declaration->value = (token >> 11) & 7;
-        return 1;
-    case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
-        declaration->value = shader->phases[HS_FORK_PHASE].instanceCount - 1;
-        return ReadToken(cursor, &declaration->value2);
-    case OPCODE_DCL_THREAD_GROUP:
-        return ReadToken(cursor, &declaration->value) && ReadToken(cursor, &declaration->value2) &&
-               ReadToken(cursor, &declaration->value3);
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED:
-    {
-        declaration->value = (token >> 11) & 0x1F;
-        declaration->uavGloballyCoherent = token & 0x10000;
-        declaration->uavHasCounter = 0;
-        declaration->uavStructureStride = 0;
-        uint32_t returnType;
-        if (!ReadOperand(cursor, declaration) || !ReadToken(cursor, &returnType))
-            return 0;
-        declaration->operandCount = 2;
-        declaration->uavReturnType = returnType & 0xF;
-        return 1;
-    }
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
-        declaration->uavGloballyCoherent = token & 0x10000;
-        declaration->uavHasCounter = 0;
-        declaration->uavStructureStride = 0;
-        return ReadOperand(cursor, declaration);
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
-        declaration->uavGloballyCoherent = token & 0x10000;
-        if (!ReadOperand(cursor, declaration))
-            return 0;
-        ReadStructuredViewReflection(shader, declaration);
-        return 1;
-    case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW:
-        declaration->uavGloballyCoherent = 0;
-        declaration->tgsmStride = 4;
-        return ReadOperand(cursor, declaration) && ReadToken(cursor, &declaration->tgsmCount);
-    case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED:
-        declaration->uavGloballyCoherent = 0;
-        return ReadOperand(cursor, declaration) && ReadToken(cursor, &declaration->tgsmStride) &&
-               ReadToken(cursor, &declaration->tgsmCount);
-    default:
-        return 0;
+            return ReadOperand(cursor, declaration) && DecodeNameToken(cursor, &declaration->operands[0]);
+        case OPCODE_DCL_INDEXABLE_TEMP:
+            return ReadToken(cursor, &declaration->indexableTempRegister) &&
+                   ReadToken(cursor, &declaration->indexableTempSize) &&
+                   ReadToken(cursor, &declaration->indexableTempComponents);
+        case OPCODE_DCL_GLOBAL_FLAGS: declaration->value = token & 0xFFF800; return 1;
+        case OPCODE_DCL_FUNCTION_TABLE: return DecodeFunctionTable(shader, cursor);
+        case OPCODE_DCL_INTERFACE: return DecodeInterface(shader, cursor, declaration);
+        case OPCODE_DCL_TESS_DOMAIN: declaration->value = (token >> 11) & 3; return 1;
+        case OPCODE_DCL_TESS_PARTITIONING:
+        case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE: declaration->value = (token >> 11) & 7; return 1;
+        case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
+            declaration->value = shader->phases[HS_FORK_PHASE].instanceCount - 1;
+            return ReadToken(cursor, &declaration->value2);
+        case OPCODE_DCL_THREAD_GROUP:
+            return ReadToken(cursor, &declaration->value) && ReadToken(cursor, &declaration->value2) &&
+                   ReadToken(cursor, &declaration->value3);
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED:
+        {
+            declaration->value = (token >> 11) & 0x1F;
+            declaration->uavGloballyCoherent = token & 0x10000;
+            declaration->uavHasCounter = 0;
+            declaration->uavStructureStride = 0;
+            uint32_t returnType;
+            if (!ReadOperand(cursor, declaration) || !ReadToken(cursor, &returnType))
+                return 0;
+            declaration->operandCount = 2;
+            declaration->uavReturnType = returnType & 0xF;
+            return 1;
+        }
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
+            declaration->uavGloballyCoherent = token & 0x10000;
+            declaration->uavHasCounter = 0;
+            declaration->uavStructureStride = 0;
+            return ReadOperand(cursor, declaration);
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
+            declaration->uavGloballyCoherent = token & 0x10000;
+            if (!ReadOperand(cursor, declaration))
+                return 0;
+            ReadStructuredViewReflection(shader, declaration);
+            return 1;
+        case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW:
+            declaration->uavGloballyCoherent = 0;
+            declaration->tgsmStride = 4;
+            return ReadOperand(cursor, declaration) && ReadToken(cursor, &declaration->tgsmCount);
+        case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED:
+            declaration->uavGloballyCoherent = 0;
+            return ReadOperand(cursor, declaration) && ReadToken(cursor, &declaration->tgsmStride) &&
+                   ReadToken(cursor, &declaration->tgsmCount);
+        default: return 0;
     }
 }
 

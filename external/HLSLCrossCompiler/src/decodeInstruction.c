@@ -10,98 +10,89 @@
  * without operands and skipped by their length (declarations among them). */
 #define KEPT (-1)
 static const int8_t OperandCounts[NUM_OPCODES] = {
-    /*   0 */ 3, 3, 0, 1, KEPT, 2, 1, 0, 1, 0,
-    /*  10 */ 0, 2, 2, 1, 3, 3, 3, 3, 0, 0,
-    /*  20 */ 0, 0, 0, 0, 3, 2, 2, 2, 2, 3,
-    /*  30 */ 3, 1, 3, 3, 3, 4, 3, 3, 4, 3,
-    /*  40 */ 2, 3, 3, 2, 1, 3, 4, 2, 0, 3,
-    /*  50 */ 4, 3, 3, 0, 2, 4, 3, 3, 0, 2,
-    /*  60 */ 3, 3, 0, 1, 2, 2, 2, 2, 2, 4,
-    /*  70 */ 5, 5, 5, 6, 5, 2, 1, 3, 4, 3,
-    /*  80 */ 3, KEPT, KEPT, KEPT, KEPT, 3, 2, 3, KEPT, KEPT,
+    /*   0 */ 3,    3,    0,    1,    KEPT, 2,    1,    0,    1,    0,
+    /*  10 */ 0,    2,    2,    1,    3,    3,    3,    3,    0,    0,
+    /*  20 */ 0,    0,    0,    0,    3,    2,    2,    2,    2,    3,
+    /*  30 */ 3,    1,    3,    3,    3,    4,    3,    3,    4,    3,
+    /*  40 */ 2,    3,    3,    2,    1,    3,    4,    2,    0,    3,
+    /*  50 */ 4,    3,    3,    0,    2,    4,    3,    3,    0,    2,
+    /*  60 */ 3,    3,    0,    1,    2,    2,    2,    2,    2,    4,
+    /*  70 */ 5,    5,    5,    6,    5,    2,    1,    3,    4,    3,
+    /*  80 */ 3,    KEPT, KEPT, KEPT, KEPT, 3,    2,    3,    KEPT, KEPT,
     /*  90 */ KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
-    /* 100 */ KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, 4, 4,
-    /* 110 */ KEPT, KEPT, KEPT, KEPT, 0, 0, 0, 1, 1, 1,
-    /* 120 */ 1, KEPT, 2, 2, 2, 2, 5, 5, 6, 2,
-    /* 130 */ 2, 2, KEPT, KEPT, 2, 2, 2, 2, 4, 4,
-    /* 140 */ 5, 2, 5, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
-    /* 150 */ KEPT, KEPT, KEPT, 0, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
-    /* 160 */ KEPT, KEPT, KEPT, 3, 3, 3, 3, 4, 4, 3,
-    /* 170 */ 3, 3, 4, 3, 3, 3, 3, 3, 2, 2,
-    /* 180 */ 4, 4, 4, 4, 4, 5, 4, 4, 4, 4,
-    /* 190 */ 0, 3, 3, 3, 3, 3, 3, 3, 3, 2,
-    /* 200 */ 4, 2, 2, 3, 3, 2, KEPT, KEPT, KEPT, KEPT,
-    /* 210 */ 3, 4, 2, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
+    /* 100 */ KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, 4,    4,
+    /* 110 */ KEPT, KEPT, KEPT, KEPT, 0,    0,    0,    1,    1,    1,
+    /* 120 */ 1,    KEPT, 2,    2,    2,    2,    5,    5,    6,    2,
+    /* 130 */ 2,    2,    KEPT, KEPT, 2,    2,    2,    2,    4,    4,
+    /* 140 */ 5,    2,    5,    KEPT, KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
+    /* 150 */ KEPT, KEPT, KEPT, 0,    KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
+    /* 160 */ KEPT, KEPT, KEPT, 3,    3,    3,    3,    4,    4,    3,
+    /* 170 */ 3,    3,    4,    3,    3,    3,    3,    3,    2,    2,
+    /* 180 */ 4,    4,    4,    4,    4,    5,    4,    4,    4,    4,
+    /* 190 */ 0,    3,    3,    3,    3,    3,    3,    3,    3,    2,
+    /* 200 */ 4,    2,    2,    3,    3,    2,    KEPT, KEPT, KEPT, KEPT,
+    /* 210 */ 3,    4,    2,    KEPT, KEPT, KEPT, KEPT, KEPT, KEPT,
 };
 
 static uint32_t FirstSourceOperand(uint32_t opcode)
 {
     switch (opcode)
     {
-    case OPCODE_BREAK:
-    case OPCODE_CONTINUE:
-    case OPCODE_CUT:
-    case OPCODE_DEFAULT:
-    case OPCODE_ELSE:
-    case OPCODE_EMIT:
-    case OPCODE_EMITTHENCUT:
-    case OPCODE_ENDIF:
-    case OPCODE_ENDLOOP:
-    case OPCODE_ENDSWITCH:
-    case OPCODE_LOOP:
-    case OPCODE_NOP:
-    case OPCODE_RET:
-    case OPCODE_HS_CONTROL_POINT_PHASE:
-    case OPCODE_HS_FORK_PHASE:
-    case OPCODE_HS_JOIN_PHASE:
-    case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
-    case OPCODE_SYNC:
-    case OPCODE_CASE:
-    case OPCODE_LABEL:
-    case OPCODE_SWITCH:
-    case OPCODE_EMIT_STREAM:
-    case OPCODE_CUT_STREAM:
-    case OPCODE_EMITTHENCUT_STREAM:
-    case OPCODE_INTERFACE_CALL:
-        return 0;
-    case OPCODE_SINCOS:
-    case OPCODE_IMUL:
-        return 2;
-    default:
-        return 1;
+        case OPCODE_BREAK:
+        case OPCODE_CONTINUE:
+        case OPCODE_CUT:
+        case OPCODE_DEFAULT:
+        case OPCODE_ELSE:
+        case OPCODE_EMIT:
+        case OPCODE_EMITTHENCUT:
+        case OPCODE_ENDIF:
+        case OPCODE_ENDLOOP:
+        case OPCODE_ENDSWITCH:
+        case OPCODE_LOOP:
+        case OPCODE_NOP:
+        case OPCODE_RET:
+        case OPCODE_HS_CONTROL_POINT_PHASE:
+        case OPCODE_HS_FORK_PHASE:
+        case OPCODE_HS_JOIN_PHASE:
+        case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
+        case OPCODE_SYNC:
+        case OPCODE_CASE:
+        case OPCODE_LABEL:
+        case OPCODE_SWITCH:
+        case OPCODE_EMIT_STREAM:
+        case OPCODE_CUT_STREAM:
+        case OPCODE_EMITTHENCUT_STREAM:
+        case OPCODE_INTERFACE_CALL: return 0;
+        case OPCODE_SINCOS:
+        case OPCODE_IMUL: return 2;
+        default: return 1;
     }
 }
 
 static int TestsNonZero(uint32_t opcode)
 {
-    return opcode == OPCODE_BREAKC || opcode == OPCODE_CONTINUEC || opcode == OPCODE_DISCARD ||
-           opcode == OPCODE_IF || opcode == OPCODE_RETC || opcode == OPCODE_CALLC;
+    return opcode == OPCODE_BREAKC || opcode == OPCODE_CONTINUEC || opcode == OPCODE_DISCARD || opcode == OPCODE_IF ||
+           opcode == OPCODE_RETC || opcode == OPCODE_CALLC;
 }
 
-static int32_t SignExtend4(uint32_t bits)
-{
-    return (int32_t)((bits & 0xF) ^ 8) - 8;
-}
+static int32_t SignExtend4(uint32_t bits) { return (int32_t)((bits & 0xF) ^ 8) - 8; }
 
 static void DecodeExtendedOpcode(uint32_t token, Instruction* instruction)
 {
     switch (token & 0x3F)
     {
-    case EXTENDED_OPCODE_SAMPLE_CONTROLS:
-        instruction->hasTexelOffset = 1;
-        instruction->texelOffset[0] = (int8_t)SignExtend4(token >> 9);
-        instruction->texelOffset[1] = (int8_t)SignExtend4(token >> 13);
-        instruction->texelOffset[2] = (int8_t)SignExtend4(token >> 17);
-        break;
-    case EXTENDED_OPCODE_RESOURCE_DIM:
-        instruction->resourceDimension = (token >> 6) & 0x1F;
-        break;
-    case EXTENDED_OPCODE_RESOURCE_RETURN_TYPE:
-        for (int i = 0; i < 4; i++)
-            instruction->resourceReturnType[i] = (token >> (6 + 4 * i)) & 0xF;
-        break;
-    default:
-        break;
+        case EXTENDED_OPCODE_SAMPLE_CONTROLS:
+            instruction->hasTexelOffset = 1;
+            instruction->texelOffset[0] = (int8_t)SignExtend4(token >> 9);
+            instruction->texelOffset[1] = (int8_t)SignExtend4(token >> 13);
+            instruction->texelOffset[2] = (int8_t)SignExtend4(token >> 17);
+            break;
+        case EXTENDED_OPCODE_RESOURCE_DIM: instruction->resourceDimension = (token >> 6) & 0x1F; break;
+        case EXTENDED_OPCODE_RESOURCE_RETURN_TYPE:
+            for (int i = 0; i < 4; i++)
+                instruction->resourceReturnType[i] = (token >> (6 + 4 * i)) & 0xF;
+            break;
+        default: break;
     }
 }
 
@@ -127,8 +118,8 @@ void MarkTextureAsShadow(const ShaderInfo* info, Declaration* declarations, uint
 }
 
 int MarkTextureSamplerPair(const ShaderInfo* info, Declaration* declarations, uint32_t declarationCount,
-                           const Operand* texture, const Operand* sampler,
-                           char (*names)[MAX_REFLECT_STRING_LENGTH], uint32_t* nameCount)
+                           const Operand* texture, const Operand* sampler, char (*names)[MAX_REFLECT_STRING_LENGTH],
+                           uint32_t* nameCount)
 {
     Declaration* declaration = FindResourceDeclaration(declarations, declarationCount, texture);
     if (declaration == NULL)
@@ -176,10 +167,7 @@ static int MarkInputsUsed(Shader* shader, const Instruction* instruction, int re
     return 1;
 }
 
-void UpdateOperandReferences(Shader* shader, const Instruction* instruction)
-{
-    MarkInputsUsed(shader, instruction, 0);
-}
+void UpdateOperandReferences(Shader* shader, const Instruction* instruction) { MarkInputsUsed(shader, instruction, 0); }
 
 static int RecordTextureUse(Shader* shader, Instruction* instruction)
 {
@@ -191,37 +179,35 @@ static int RecordTextureUse(Shader* shader, Instruction* instruction)
     int textureOperand = 2;
     switch (instruction->opcode)
     {
-    case OPCODE_GATHER4_PO_C:
-        textureOperand = 3;
-        /* fall through */
-    case OPCODE_SAMPLE_C:
-    case OPCODE_SAMPLE_C_LZ:
-    case OPCODE_GATHER4_C:
-        MarkTextureAsShadow(&shader->info, declarations, count, &instruction->operands[textureOperand]);
-        break;
-    default:
-        break;
+        case OPCODE_GATHER4_PO_C:
+            textureOperand = 3;
+            /* fall through */
+        case OPCODE_SAMPLE_C:
+        case OPCODE_SAMPLE_C_LZ:
+        case OPCODE_GATHER4_C:
+            MarkTextureAsShadow(&shader->info, declarations, count, &instruction->operands[textureOperand]);
+            break;
+        default: break;
     }
     switch (instruction->opcode)
     {
-    case OPCODE_SAMPLE:
-    case OPCODE_SAMPLE_C:
-    case OPCODE_SAMPLE_C_LZ:
-    case OPCODE_SAMPLE_L:
-    case OPCODE_SAMPLE_D:
-    case OPCODE_SAMPLE_B:
-    case OPCODE_GATHER4:
-    case OPCODE_GATHER4_C:
-        return MarkTextureSamplerPair(&shader->info, declarations, count, &instruction->operands[2],
-                                      &instruction->operands[3], shader->textureSamplerNames,
-                                      &shader->textureSamplerCount);
-    case OPCODE_GATHER4_PO:
-    case OPCODE_GATHER4_PO_C:
-        return MarkTextureSamplerPair(&shader->info, declarations, count, &instruction->operands[3],
-                                      &instruction->operands[4], shader->textureSamplerNames,
-                                      &shader->textureSamplerCount);
-    default:
-        return 1;
+        case OPCODE_SAMPLE:
+        case OPCODE_SAMPLE_C:
+        case OPCODE_SAMPLE_C_LZ:
+        case OPCODE_SAMPLE_L:
+        case OPCODE_SAMPLE_D:
+        case OPCODE_SAMPLE_B:
+        case OPCODE_GATHER4:
+        case OPCODE_GATHER4_C:
+            return MarkTextureSamplerPair(&shader->info, declarations, count, &instruction->operands[2],
+                                          &instruction->operands[3], shader->textureSamplerNames,
+                                          &shader->textureSamplerCount);
+        case OPCODE_GATHER4_PO:
+        case OPCODE_GATHER4_PO_C:
+            return MarkTextureSamplerPair(&shader->info, declarations, count, &instruction->operands[3],
+                                          &instruction->operands[4], shader->textureSamplerNames,
+                                          &shader->textureSamplerCount);
+        default: return 1;
     }
 }
 

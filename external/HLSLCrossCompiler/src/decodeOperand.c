@@ -32,26 +32,22 @@ static void DecodeComponents(uint32_t token, Operand* operand)
     }
     switch (token & 3)
     {
-    case OPERAND_4_COMPONENT:
-        operand->componentCount = 4;
-        operand->selectionMode = (int32_t)((token >> 2) & 3);
-        if (operand->selectionMode == OPERAND_4_COMPONENT_MASK_MODE)
-            operand->componentMask = (token >> 4) & 0xF;
-        else if (operand->selectionMode == OPERAND_4_COMPONENT_SWIZZLE_MODE)
-        {
-            operand->rawSwizzle = (token >> 4) & 0xFF;
-            for (int i = 0; i < 4; i++)
-                operand->swizzle[i] = (operand->rawSwizzle >> (2 * i)) & 3;
-        }
-        else if (operand->selectionMode == OPERAND_4_COMPONENT_SELECT_1_MODE)
-            operand->swizzle[0] = (token >> 4) & 3;
-        break;
-    case OPERAND_1_COMPONENT:
-        operand->componentCount = 1;
-        break;
-    default:
-        operand->componentCount = 0;
-        break;
+        case OPERAND_4_COMPONENT:
+            operand->componentCount = 4;
+            operand->selectionMode = (int32_t)((token >> 2) & 3);
+            if (operand->selectionMode == OPERAND_4_COMPONENT_MASK_MODE)
+                operand->componentMask = (token >> 4) & 0xF;
+            else if (operand->selectionMode == OPERAND_4_COMPONENT_SWIZZLE_MODE)
+            {
+                operand->rawSwizzle = (token >> 4) & 0xFF;
+                for (int i = 0; i < 4; i++)
+                    operand->swizzle[i] = (operand->rawSwizzle >> (2 * i)) & 3;
+            }
+            else if (operand->selectionMode == OPERAND_4_COMPONENT_SELECT_1_MODE)
+                operand->swizzle[0] = (token >> 4) & 3;
+            break;
+        case OPERAND_1_COMPONENT: operand->componentCount = 1; break;
+        default: operand->componentCount = 0; break;
     }
 }
 
@@ -59,8 +55,7 @@ static uint32_t DecodeOperandAt(const uint32_t* token, const uint32_t* end, Oper
 
 /* The relative part of index i, decoded from position; the tokens it took, or
  * 0 when it does not fit. */
-static uint32_t DecodeRelativeIndex(const uint32_t* position, const uint32_t* end, Operand* operand, int i,
-                                    int depth)
+static uint32_t DecodeRelativeIndex(const uint32_t* position, const uint32_t* end, Operand* operand, int i, int depth)
 {
     if (depth >= MAX_RELATIVE_INDEX_DEPTH)
         return 0;

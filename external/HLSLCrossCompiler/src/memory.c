@@ -8,10 +8,8 @@ void* (*hlslcc_calloc)(size_t count, size_t size) = calloc;
 void (*hlslcc_free)(void* block) = free;
 void* (*hlslcc_realloc)(void* block, size_t size) = realloc;
 
-void HLSLcc_SetMemoryFunctions(void* (*mallocFunction)(size_t),
-                               void* (*callocFunction)(size_t, size_t),
-                               void (*freeFunction)(void*),
-                               void* (*reallocFunction)(void*, size_t))
+void HLSLcc_SetMemoryFunctions(void* (*mallocFunction)(size_t), void* (*callocFunction)(size_t, size_t),
+                               void (*freeFunction)(void*), void* (*reallocFunction)(void*, size_t))
 {
     hlslcc_malloc = mallocFunction;
     hlslcc_calloc = callocFunction;

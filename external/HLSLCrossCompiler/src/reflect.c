@@ -54,10 +54,7 @@ static int ReadName(const ReflectionChunk* chunk, uint32_t offset, char* name)
     return 1;
 }
 
-static void* AllocateArray(uint32_t count, size_t size)
-{
-    return hlslcc_calloc(count == 0 ? 1 : count, size);
-}
+static void* AllocateArray(uint32_t count, size_t size) { return hlslcc_calloc(count == 0 ? 1 : count, size); }
 
 void FormatVariableName(char* name)
 {
@@ -70,9 +67,9 @@ void FormatVariableName(char* name)
 
 typedef enum SignatureLayout
 {
-    SIGNATURE_PLAIN,      /* 24 bytes */
-    SIGNATURE_PRECISION,  /* 32 bytes: stream first, minimum precision last */
-    SIGNATURE_STREAM      /* 28 bytes: stream first */
+    SIGNATURE_PLAIN,     /* 24 bytes */
+    SIGNATURE_PRECISION, /* 32 bytes: stream first, minimum precision last */
+    SIGNATURE_STREAM     /* 28 bytes: stream first */
 } SignatureLayout;
 
 static int ReadSignatures(const ReflectionChunk* chunk, SignatureLayout layout, int intRenderTargetIndex,
@@ -129,8 +126,7 @@ static void FreeVariableType(ShaderVarType* type)
 
 /* Reads the type record at offset and its members, recursively; budget counts
  * the type records still allowed in this chunk. */
-static int ReadShaderVariableType(uint32_t offset, const ReflectionChunk* chunk, ShaderVarType* type,
-                                  uint32_t* budget)
+static int ReadShaderVariableType(uint32_t offset, const ReflectionChunk* chunk, ShaderVarType* type, uint32_t* budget)
 {
     uint16_t halves[6];
     uint32_t memberOffset;
@@ -160,7 +156,8 @@ static int ReadShaderVariableType(uint32_t offset, const ReflectionChunk* chunk,
     const uint32_t memberCount = halves[5];
     if (memberCount == 0)
         return 1;
-    if (type->parentCount >= MAX_TYPE_DEPTH || memberCount > *budget || !FitsRecords(chunk, memberOffset, memberCount, 12))
+    if (type->parentCount >= MAX_TYPE_DEPTH || memberCount > *budget ||
+        !FitsRecords(chunk, memberOffset, memberCount, 12))
         return 0;
     *budget -= memberCount;
     type->members = (ShaderVarType*)AllocateArray(memberCount, sizeof(ShaderVarType));
@@ -372,12 +369,11 @@ static int ReadInterfaces(const ReflectionChunk* chunk, ShaderInfo* info)
     return 1;
 }
 
-int LoadShaderInfo(uint32_t majorVersion, uint32_t minorVersion,
-                   const ReflectionChunk* inputSignature, const ReflectionChunk* outputSignature,
-                   const ReflectionChunk* resources, const ReflectionChunk* interfaces,
-                   const ReflectionChunk* inputSignature1, const ReflectionChunk* outputSignature1,
-                   const ReflectionChunk* outputSignature5, const ReflectionChunk* patchConstantSignature,
-                   ShaderInfo* info)
+int LoadShaderInfo(uint32_t majorVersion, uint32_t minorVersion, const ReflectionChunk* inputSignature,
+                   const ReflectionChunk* outputSignature, const ReflectionChunk* resources,
+                   const ReflectionChunk* interfaces, const ReflectionChunk* inputSignature1,
+                   const ReflectionChunk* outputSignature1, const ReflectionChunk* outputSignature5,
+                   const ReflectionChunk* patchConstantSignature, ShaderInfo* info)
 {
     info->majorVersion = majorVersion;
     info->minorVersion = minorVersion;
@@ -385,21 +381,20 @@ int LoadShaderInfo(uint32_t majorVersion, uint32_t minorVersion,
     if (ok && inputSignature != NULL)
         ok = ReadSignatures(inputSignature, SIGNATURE_PLAIN, 0, &info->inputSignatureCount, &info->inputSignatures);
     if (ok && inputSignature1 != NULL)
-        ok = ReadSignatures(inputSignature1, SIGNATURE_PRECISION, 0, &info->inputSignatureCount,
-                            &info->inputSignatures);
+        ok =
+            ReadSignatures(inputSignature1, SIGNATURE_PRECISION, 0, &info->inputSignatureCount, &info->inputSignatures);
     if (ok && resources != NULL)
         ok = ReadResources(resources, info);
     if (ok && interfaces != NULL)
         ok = ReadInterfaces(interfaces, info);
     if (ok && outputSignature != NULL)
-        ok = ReadSignatures(outputSignature, SIGNATURE_PLAIN, 1, &info->outputSignatureCount,
-                            &info->outputSignatures);
+        ok = ReadSignatures(outputSignature, SIGNATURE_PLAIN, 1, &info->outputSignatureCount, &info->outputSignatures);
     if (ok && outputSignature1 != NULL)
         ok = ReadSignatures(outputSignature1, SIGNATURE_PRECISION, 1, &info->outputSignatureCount,
                             &info->outputSignatures);
     if (ok && outputSignature5 != NULL)
-        ok = ReadSignatures(outputSignature5, SIGNATURE_STREAM, 1, &info->outputSignatureCount,
-                            &info->outputSignatures);
+        ok =
+            ReadSignatures(outputSignature5, SIGNATURE_STREAM, 1, &info->outputSignatureCount, &info->outputSignatures);
     if (ok && patchConstantSignature != NULL)
         ok = ReadSignatures(patchConstantSignature, SIGNATURE_PLAIN, 1, &info->patchConstantSignatureCount,
                             &info->patchConstantSignatures);
@@ -493,17 +488,12 @@ static uint32_t SamplerDimension(uint16_t samplerType)
 {
     switch (samplerType)
     {
-    case 10:
-    case 11:
-        return 2;
-    case 12:
-        return 4;
-    case 13:
-        return 8;
-    case 14:
-        return 9;
-    default:
-        return 0;
+        case 10:
+        case 11: return 2;
+        case 12: return 4;
+        case 13: return 8;
+        case 14: return 9;
+        default: return 0;
     }
 }
 
@@ -601,22 +591,18 @@ ResourceGroup ResourceTypeToResourceGroup(uint32_t type)
 {
     switch (type)
     {
-    case 1:
-    case 2:
-    case 5:
-    case 7:
-        return GROUP_TEXTURE;
-    case 3:
-        return GROUP_SAMPLER;
-    case 4:
-    case 6:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        return GROUP_UAV;
-    default:
-        return GROUP_CBUFFER;
+        case 1:
+        case 2:
+        case 5:
+        case 7: return GROUP_TEXTURE;
+        case 3: return GROUP_SAMPLER;
+        case 4:
+        case 6:
+        case 8:
+        case 9:
+        case 10:
+        case 11: return GROUP_UAV;
+        default: return GROUP_CBUFFER;
     }
 }
 

@@ -6,11 +6,11 @@ static const char* StageInputFormat(uint32_t shaderType, uint32_t flags)
 {
     switch (shaderType)
     {
-    case HULL_SHADER: return "VtxGeoOutput%d";
-    case DOMAIN_SHADER: return "HullOutput%d";
-    case GEOMETRY_SHADER: return "VtxOutput%d";
-    case PIXEL_SHADER: return (flags & GLSL_PS_AFTER_DS) ? "DomOutput%d" : "VtxGeoOutput%d";
-    default: return "dcl_Input%d";
+        case HULL_SHADER: return "VtxGeoOutput%d";
+        case DOMAIN_SHADER: return "HullOutput%d";
+        case GEOMETRY_SHADER: return "VtxOutput%d";
+        case PIXEL_SHADER: return (flags & GLSL_PS_AFTER_DS) ? "DomOutput%d" : "VtxGeoOutput%d";
+        default: return "dcl_Input%d";
     }
 }
 
@@ -40,11 +40,11 @@ static const char* StageOutputFormat(uint32_t shaderType, uint32_t flags)
 {
     switch (shaderType)
     {
-    case VERTEX_SHADER: return (flags & GLSL_VS_FEEDS_GS) ? "VtxOutput%d" : "VtxGeoOutput%d";
-    case HULL_SHADER: return "HullOutput%d";
-    case DOMAIN_SHADER: return "DomOutput%d";
-    case GEOMETRY_SHADER: return "VtxGeoOutput%d";
-    default: return "PixOutput%d";
+        case VERTEX_SHADER: return (flags & GLSL_VS_FEEDS_GS) ? "VtxOutput%d" : "VtxGeoOutput%d";
+        case HULL_SHADER: return "HullOutput%d";
+        case DOMAIN_SHADER: return "DomOutput%d";
+        case GEOMETRY_SHADER: return "VtxGeoOutput%d";
+        default: return "PixOutput%d";
     }
 }
 

@@ -145,15 +145,14 @@ static void AddVersionDependentCode(TranslationContext* context)
 
     if (es3)
     {
-        static const char* const kSamplers[] = {"sampler3D",      "samplerCubeShadow", "sampler2DShadow",
-                                                "sampler2DArray", "sampler2DArrayShadow", "isampler2D",
-                                                "isampler3D",     "isamplerCube",      "isampler2DArray",
-                                                "usampler2D",     "usampler3D",        "usamplerCube",
-                                                "usampler2DArray"};
-        static const char* const kES31[] = {"isampler2DMS", "usampler2D",   "usampler3D",   "usamplerCube",
+        static const char* const kSamplers[] = {
+            "sampler3D",  "samplerCubeShadow", "sampler2DShadow", "sampler2DArray",  "sampler2DArrayShadow",
+            "isampler2D", "isampler3D",        "isamplerCube",    "isampler2DArray", "usampler2D",
+            "usampler3D", "usamplerCube",      "usampler2DArray"};
+        static const char* const kES31[] = {"isampler2DMS",    "usampler2D",   "usampler3D", "usamplerCube",
                                             "usampler2DArray", "usampler2DMS", "image2D",    "image3D",
-                                            "imageCube",    "image2DArray", "iimage2D",     "iimage3D",
-                                            "iimageCube",   "uimage2DArray"};
+                                            "imageCube",       "image2DArray", "iimage2D",   "iimage3D",
+                                            "iimageCube",      "uimage2DArray"};
         for (size_t i = 0; i < sizeof(kSamplers) / sizeof(kSamplers[0]); i++)
             bformata(text, "precision lowp %s;\n", kSamplers[i]);
         if (language == 3)
@@ -259,7 +258,8 @@ static void TranslateHullPhases(TranslationContext* context)
             if (loops)
             {
                 AddIndentation(context);
-                bformata(text, "for(int forkInstanceID = 0; forkInstanceID < HullPhase%uInstanceCount; ++forkInstanceID) {\n",
+                bformata(text,
+                         "for(int forkInstanceID = 0; forkInstanceID < HullPhase%uInstanceCount; ++forkInstanceID) {\n",
                          i);
                 context->indent++;
             }
@@ -409,12 +409,12 @@ static uint32_t GLShaderType(int32_t shaderType)
 {
     switch (shaderType)
     {
-    case VERTEX_SHADER: return 0x8B31;
-    case GEOMETRY_SHADER: return 0x8DD9;
-    case HULL_SHADER: return 0x8E88;
-    case DOMAIN_SHADER: return 0x8E87;
-    case COMPUTE_SHADER: return 0x91B9;
-    default: return 0x8B30;
+        case VERTEX_SHADER: return 0x8B31;
+        case GEOMETRY_SHADER: return 0x8DD9;
+        case HULL_SHADER: return 0x8E88;
+        case DOMAIN_SHADER: return 0x8E87;
+        case COMPUTE_SHADER: return 0x91B9;
+        default: return 0x8B30;
     }
 }
 

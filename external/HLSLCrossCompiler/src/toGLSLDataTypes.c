@@ -13,31 +13,31 @@ static int IsIntegerOpcode(int32_t opcode)
 {
     switch (opcode)
     {
-    case OPCODE_AND:
-    case OPCODE_BREAKC:
-    case OPCODE_CONTINUEC:
-    case OPCODE_DISCARD:
-    case OPCODE_IADD:
-    case OPCODE_IF:
-    case OPCODE_IEQ:
-    case OPCODE_IGE:
-    case OPCODE_ILT:
-    case OPCODE_IMAD:
-    case OPCODE_IMAX:
-    case OPCODE_IMIN:
-    case OPCODE_IMUL:
-    case OPCODE_INE:
-    case OPCODE_INEG:
-    case OPCODE_ISHL:
-    case OPCODE_ISHR:
-    case OPCODE_ITOF:
-    case OPCODE_MOV:
-    case OPCODE_MOVC:
-    case OPCODE_OR:
-    case OPCODE_RETC:
-    case OPCODE_USHR:
-    case OPCODE_XOR: return 1;
-    default: return 0;
+        case OPCODE_AND:
+        case OPCODE_BREAKC:
+        case OPCODE_CONTINUEC:
+        case OPCODE_DISCARD:
+        case OPCODE_IADD:
+        case OPCODE_IF:
+        case OPCODE_IEQ:
+        case OPCODE_IGE:
+        case OPCODE_ILT:
+        case OPCODE_IMAD:
+        case OPCODE_IMAX:
+        case OPCODE_IMIN:
+        case OPCODE_IMUL:
+        case OPCODE_INE:
+        case OPCODE_INEG:
+        case OPCODE_ISHL:
+        case OPCODE_ISHR:
+        case OPCODE_ITOF:
+        case OPCODE_MOV:
+        case OPCODE_MOVC:
+        case OPCODE_OR:
+        case OPCODE_RETC:
+        case OPCODE_USHR:
+        case OPCODE_XOR: return 1;
+        default: return 0;
     }
 }
 
@@ -46,9 +46,9 @@ static uint32_t TouchedComponents(const Operand* operand)
 {
     switch (operand->selectionMode)
     {
-    case OPERAND_4_COMPONENT_MASK_MODE: return operand->componentMask ? operand->componentMask & 0xF : 0xF;
-    case OPERAND_4_COMPONENT_SELECT_1_MODE: return 1u << (operand->swizzle[0] & 3);
-    default: return 0xF;
+        case OPERAND_4_COMPONENT_MASK_MODE: return operand->componentMask ? operand->componentMask & 0xF : 0xF;
+        case OPERAND_4_COMPONENT_SELECT_1_MODE: return 1u << (operand->swizzle[0] & 3);
+        default: return 0xF;
     }
 }
 
@@ -100,24 +100,24 @@ static int MarksInt(int32_t opcode)
 {
     switch (opcode)
     {
-    case OPCODE_DISCARD:
-    case OPCODE_ITOF:
-    case OPCODE_USHR: return 0;
-    case OPCODE_CALLC:
-    case OPCODE_NOT:
-    case OPCODE_BUFINFO:
-    case OPCODE_COUNTBITS:
-    case OPCODE_FIRSTBIT_HI:
-    case OPCODE_FIRSTBIT_LO:
-    case OPCODE_FIRSTBIT_SHI:
-    case OPCODE_UBFE:
-    case OPCODE_IBFE:
-    case OPCODE_BFI:
-    case OPCODE_BFREV:
-    case OPCODE_SWAPC: return 1;
-    default:
-        return IsIntegerOpcode(opcode) || (opcode >= OPCODE_ATOMIC_AND && opcode <= OPCODE_ATOMIC_UMIN) ||
-               (opcode >= OPCODE_IMM_ATOMIC_ALLOC && opcode <= OPCODE_IMM_ATOMIC_UMIN);
+        case OPCODE_DISCARD:
+        case OPCODE_ITOF:
+        case OPCODE_USHR: return 0;
+        case OPCODE_CALLC:
+        case OPCODE_NOT:
+        case OPCODE_BUFINFO:
+        case OPCODE_COUNTBITS:
+        case OPCODE_FIRSTBIT_HI:
+        case OPCODE_FIRSTBIT_LO:
+        case OPCODE_FIRSTBIT_SHI:
+        case OPCODE_UBFE:
+        case OPCODE_IBFE:
+        case OPCODE_BFI:
+        case OPCODE_BFREV:
+        case OPCODE_SWAPC: return 1;
+        default:
+            return IsIntegerOpcode(opcode) || (opcode >= OPCODE_ATOMIC_AND && opcode <= OPCODE_ATOMIC_UMIN) ||
+                   (opcode >= OPCODE_IMM_ATOMIC_ALLOC && opcode <= OPCODE_IMM_ATOMIC_UMIN);
     }
 }
 
@@ -126,89 +126,89 @@ static void MarkInstruction(const Instruction* instruction, TypeTable table)
     const Operand* operands = instruction->operands;
     switch (instruction->opcode)
     {
-    case OPCODE_RESINFO:
-        if (instruction->resInfoReturnType == 2)
+        case OPCODE_RESINFO:
+            if (instruction->resInfoReturnType == 2)
+                break;
+            /* fall through */
+        case OPCODE_ADD:
+        case OPCODE_DERIV_RTX:
+        case OPCODE_DERIV_RTY:
+        case OPCODE_DIV:
+        case OPCODE_DP2:
+        case OPCODE_DP3:
+        case OPCODE_DP4:
+        case OPCODE_EQ:
+        case OPCODE_EXP:
+        case OPCODE_FRC:
+        case OPCODE_LOG:
+        case OPCODE_MAD:
+        case OPCODE_MIN:
+        case OPCODE_MAX:
+        case OPCODE_MUL:
+        case OPCODE_NE:
+        case OPCODE_ROUND_NE:
+        case OPCODE_ROUND_NI:
+        case OPCODE_ROUND_PI:
+        case OPCODE_ROUND_Z:
+        case OPCODE_RSQ:
+        case OPCODE_SAMPLE:
+        case OPCODE_SAMPLE_C:
+        case OPCODE_SAMPLE_C_LZ:
+        case OPCODE_SAMPLE_L:
+        case OPCODE_SAMPLE_D:
+        case OPCODE_SAMPLE_B:
+        case OPCODE_SQRT:
+        case OPCODE_SINCOS:
+        case OPCODE_LOD:
+        case OPCODE_GATHER4:
+        case OPCODE_DERIV_RTX_COARSE:
+        case OPCODE_DERIV_RTX_FINE:
+        case OPCODE_DERIV_RTY_COARSE:
+        case OPCODE_DERIV_RTY_FINE:
+        case OPCODE_GATHER4_C:
+        case OPCODE_GATHER4_PO:
+        case OPCODE_GATHER4_PO_C:
+        case OPCODE_RCP: MarkAll(instruction, table, SVT_FLOAT); break;
+        case OPCODE_UDIV:
+        case OPCODE_ULT:
+        case OPCODE_UGE:
+        case OPCODE_UMUL:
+        case OPCODE_UMAD:
+        case OPCODE_UMAX:
+        case OPCODE_UMIN:
+        case OPCODE_USHR:
+        case OPCODE_UADDC:
+        case OPCODE_USUBB: MarkAll(instruction, table, SVT_UINT); break;
+        case OPCODE_FTOI:
+        case OPCODE_FTOU:
+            MarkOperand(&operands[0], table, instruction->opcode == OPCODE_FTOI ? SVT_INT : SVT_UINT);
+            MarkOperand(&operands[1], table, SVT_FLOAT);
             break;
-        /* fall through */
-    case OPCODE_ADD:
-    case OPCODE_DERIV_RTX:
-    case OPCODE_DERIV_RTY:
-    case OPCODE_DIV:
-    case OPCODE_DP2:
-    case OPCODE_DP3:
-    case OPCODE_DP4:
-    case OPCODE_EQ:
-    case OPCODE_EXP:
-    case OPCODE_FRC:
-    case OPCODE_LOG:
-    case OPCODE_MAD:
-    case OPCODE_MIN:
-    case OPCODE_MAX:
-    case OPCODE_MUL:
-    case OPCODE_NE:
-    case OPCODE_ROUND_NE:
-    case OPCODE_ROUND_NI:
-    case OPCODE_ROUND_PI:
-    case OPCODE_ROUND_Z:
-    case OPCODE_RSQ:
-    case OPCODE_SAMPLE:
-    case OPCODE_SAMPLE_C:
-    case OPCODE_SAMPLE_C_LZ:
-    case OPCODE_SAMPLE_L:
-    case OPCODE_SAMPLE_D:
-    case OPCODE_SAMPLE_B:
-    case OPCODE_SQRT:
-    case OPCODE_SINCOS:
-    case OPCODE_LOD:
-    case OPCODE_GATHER4:
-    case OPCODE_DERIV_RTX_COARSE:
-    case OPCODE_DERIV_RTX_FINE:
-    case OPCODE_DERIV_RTY_COARSE:
-    case OPCODE_DERIV_RTY_FINE:
-    case OPCODE_GATHER4_C:
-    case OPCODE_GATHER4_PO:
-    case OPCODE_GATHER4_PO_C:
-    case OPCODE_RCP: MarkAll(instruction, table, SVT_FLOAT); break;
-    case OPCODE_UDIV:
-    case OPCODE_ULT:
-    case OPCODE_UGE:
-    case OPCODE_UMUL:
-    case OPCODE_UMAD:
-    case OPCODE_UMAX:
-    case OPCODE_UMIN:
-    case OPCODE_USHR:
-    case OPCODE_UADDC:
-    case OPCODE_USUBB: MarkAll(instruction, table, SVT_UINT); break;
-    case OPCODE_FTOI:
-    case OPCODE_FTOU:
-        MarkOperand(&operands[0], table, instruction->opcode == OPCODE_FTOI ? SVT_INT : SVT_UINT);
-        MarkOperand(&operands[1], table, SVT_FLOAT);
-        break;
-    case OPCODE_ITOF:
-    case OPCODE_UTOF:
-        MarkOperand(&operands[0], table, SVT_FLOAT);
-        MarkOperand(&operands[1], table, instruction->opcode == OPCODE_ITOF ? SVT_INT : SVT_UINT);
-        break;
-    case OPCODE_GE:
-    case OPCODE_LT:
-        MarkOperand(&operands[0], table, SVT_UINT);
-        MarkOperand(&operands[1], table, SVT_FLOAT);
-        MarkOperand(&operands[2], table, SVT_FLOAT);
-        break;
-    case OPCODE_LD:
-    case OPCODE_LD_MS:
-    case OPCODE_SAMPLE_POS:
-    case OPCODE_SAMPLE_INFO: MarkOperand(&operands[0], table, SVT_FLOAT); break;
-    case OPCODE_LD_UAV_TYPED:
-    case OPCODE_STORE_UAV_TYPED:
-    case OPCODE_LD_RAW:
-    case OPCODE_STORE_RAW:
-    case OPCODE_LD_STRUCTURED:
-    case OPCODE_STORE_STRUCTURED: MarkOperand(&operands[0], table, SVT_INT); break;
-    default:
-        if (MarksInt(instruction->opcode))
-            MarkAll(instruction, table, SVT_INT);
-        break;
+        case OPCODE_ITOF:
+        case OPCODE_UTOF:
+            MarkOperand(&operands[0], table, SVT_FLOAT);
+            MarkOperand(&operands[1], table, instruction->opcode == OPCODE_ITOF ? SVT_INT : SVT_UINT);
+            break;
+        case OPCODE_GE:
+        case OPCODE_LT:
+            MarkOperand(&operands[0], table, SVT_UINT);
+            MarkOperand(&operands[1], table, SVT_FLOAT);
+            MarkOperand(&operands[2], table, SVT_FLOAT);
+            break;
+        case OPCODE_LD:
+        case OPCODE_LD_MS:
+        case OPCODE_SAMPLE_POS:
+        case OPCODE_SAMPLE_INFO: MarkOperand(&operands[0], table, SVT_FLOAT); break;
+        case OPCODE_LD_UAV_TYPED:
+        case OPCODE_STORE_UAV_TYPED:
+        case OPCODE_LD_RAW:
+        case OPCODE_STORE_RAW:
+        case OPCODE_LD_STRUCTURED:
+        case OPCODE_STORE_STRUCTURED: MarkOperand(&operands[0], table, SVT_INT); break;
+        default:
+            if (MarksInt(instruction->opcode))
+                MarkAll(instruction, table, SVT_INT);
+            break;
     }
 }
 
@@ -220,28 +220,28 @@ static void WriteOperandTypes(Operand* operand, TypeTable table)
     const uint32_t* types = table[operand->registerNumber];
     switch (operand->selectionMode)
     {
-    case OPERAND_4_COMPONENT_MASK_MODE:
-    {
-        const uint32_t mask = operand->componentMask ? operand->componentMask : 0xF;
-        for (int c = 0; c < 4; c++)
-            if (mask & (1u << c))
-                operand->componentDataTypes[c] = types[c];
-        break;
-    }
-    case OPERAND_4_COMPONENT_SWIZZLE_MODE:
-        for (int c = 0; c < 4; c++)
+        case OPERAND_4_COMPONENT_MASK_MODE:
         {
-            const uint32_t component = operand->swizzle[c] & 3;
-            operand->componentDataTypes[component] = types[component];
+            const uint32_t mask = operand->componentMask ? operand->componentMask : 0xF;
+            for (int c = 0; c < 4; c++)
+                if (mask & (1u << c))
+                    operand->componentDataTypes[c] = types[c];
+            break;
         }
-        break;
-    case OPERAND_4_COMPONENT_SELECT_1_MODE:
-    {
-        const uint32_t component = operand->swizzle[0] & 3;
-        operand->componentDataTypes[component] = types[component];
-        break;
-    }
-    default: break;
+        case OPERAND_4_COMPONENT_SWIZZLE_MODE:
+            for (int c = 0; c < 4; c++)
+            {
+                const uint32_t component = operand->swizzle[c] & 3;
+                operand->componentDataTypes[component] = types[component];
+            }
+            break;
+        case OPERAND_4_COMPONENT_SELECT_1_MODE:
+        {
+            const uint32_t component = operand->swizzle[0] & 3;
+            operand->componentDataTypes[component] = types[component];
+            break;
+        }
+        default: break;
     }
 }
 

@@ -11,10 +11,7 @@ static int Used(const Shader* shader, int opcode)
     return opcode >= 0 && opcode < NUM_OPCODES && shader->opcodeUsed[opcode] != 0;
 }
 
-static int IsOldLanguage(const Shader* shader)
-{
-    return shader->targetLanguage == 1 || shader->targetLanguage == 4;
-}
+static int IsOldLanguage(const Shader* shader) { return shader->targetLanguage == 1 || shader->targetLanguage == 4; }
 
 /* Whether uniforms, blocks and storage blocks carry location or binding
  * prefixes. */
@@ -44,8 +41,7 @@ static const char* GetSamplerType(TranslationContext* context, uint32_t dimensio
     };
     const ResourceBinding* binding = NULL;
     uint32_t returnType = 1;
-    if (GetResourceFromBindingPoint(GROUP_TEXTURE, registerNumber, &context->shader->info, &binding) &&
-        binding != NULL)
+    if (GetResourceFromBindingPoint(GROUP_TEXTURE, registerNumber, &context->shader->info, &binding) && binding != NULL)
         returnType = binding->returnType;
     const int form = returnType == 3 ? 1 : returnType == 4 ? 2 : 0;
     return kTypes[dimension <= 10 ? dimension : 0][form];
@@ -59,32 +55,31 @@ static void DeclareConstBufferShaderVariable(ByteString* text, const char* name,
         const int vector = type->varClass == SVC_VECTOR;
         switch (type->varType)
         {
-        case SVT_BOOL:
-            if (vector)
-                bformata(text, "\tbvec%u %s", type->columns, name);
-            else
-            {
-                bformata(text, "\tint %s", name);
-                type->varType = SVT_INT;
-            }
-            break;
-        case SVT_INT:
-            vector ? bformata(text, "\tivec%u %s", type->columns, name) : bformata(text, "\tint %s", name);
-            break;
-        case SVT_FLOAT:
-            vector ? bformata(text, "\tvec%u %s", type->columns, name) : bformata(text, "\tfloat %s", name);
-            break;
-        case SVT_UINT:
-            vector ? bformata(text, "\tuvec%u %s", type->columns, name) : bformata(text, "\tuint %s", name);
-            break;
-        case SVT_DOUBLE:
-            vector ? bformata(text, "\tdvec%u %s", type->columns, name) : bformata(text, "\tdouble %s", name);
-            break;
-        default: counted = 0; break;
+            case SVT_BOOL:
+                if (vector)
+                    bformata(text, "\tbvec%u %s", type->columns, name);
+                else
+                {
+                    bformata(text, "\tint %s", name);
+                    type->varType = SVT_INT;
+                }
+                break;
+            case SVT_INT:
+                vector ? bformata(text, "\tivec%u %s", type->columns, name) : bformata(text, "\tint %s", name);
+                break;
+            case SVT_FLOAT:
+                vector ? bformata(text, "\tvec%u %s", type->columns, name) : bformata(text, "\tfloat %s", name);
+                break;
+            case SVT_UINT:
+                vector ? bformata(text, "\tuvec%u %s", type->columns, name) : bformata(text, "\tuint %s", name);
+                break;
+            case SVT_DOUBLE:
+                vector ? bformata(text, "\tdvec%u %s", type->columns, name) : bformata(text, "\tdouble %s", name);
+                break;
+            default: counted = 0; break;
         }
     }
-    else if ((type->varClass == SVC_MATRIX_ROWS || type->varClass == SVC_MATRIX_COLUMNS) &&
-             type->varType == SVT_FLOAT)
+    else if ((type->varClass == SVC_MATRIX_ROWS || type->varClass == SVC_MATRIX_COLUMNS) && type->varType == SVT_FLOAT)
     {
         if (type->elements < 2)
             bformata(text, "\tmat%ux4 %s", type->columns, name);
@@ -189,9 +184,9 @@ static void TranslateResourceTexture(Declaration* declaration, TranslationContex
     const uint32_t r = (uint32_t)declaration->operands[0].registerNumber;
     const char* type = GetSamplerType(context, declaration->value, r);
     const int shadow = allowShadow && declaration->isShadowTexture;
-    const uint32_t pairs =
-        declaration->pairedSamplerCount < MAX_TEXTURE_SAMPLERS_PAIRS ? declaration->pairedSamplerCount
-                                                                     : MAX_TEXTURE_SAMPLERS_PAIRS;
+    const uint32_t pairs = declaration->pairedSamplerCount < MAX_TEXTURE_SAMPLERS_PAIRS
+                               ? declaration->pairedSamplerCount
+                               : MAX_TEXTURE_SAMPLERS_PAIRS;
 
     if (context->flags & GLSL_COMBINE_TEXTURE_SAMPLERS)
     {
@@ -236,21 +231,21 @@ static void DeclareTexture(TranslationContext* context, Declaration* declaration
 
     switch (dimension)
     {
-    case 1:
-        bformata(text, "uniform %s ", GetSamplerType(context, dimension, (uint32_t)r));
-        TranslateOperand(context, operand, XLATE_DEFAULT);
-        bcatcstr(text, ";\n");
-        break;
-    case 4:
-    case 5:
-    case 9: TranslateResourceTexture(declaration, context, 0); break;
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 10: TranslateResourceTexture(declaration, context, 1); break;
-    default: break;
+        case 1:
+            bformata(text, "uniform %s ", GetSamplerType(context, dimension, (uint32_t)r));
+            TranslateOperand(context, operand, XLATE_DEFAULT);
+            bcatcstr(text, ";\n");
+            break;
+        case 4:
+        case 5:
+        case 9: TranslateResourceTexture(declaration, context, 0); break;
+        case 2:
+        case 3:
+        case 6:
+        case 7:
+        case 8:
+        case 10: TranslateResourceTexture(declaration, context, 1); break;
+        default: break;
     }
     if (r >= 0 && r < MAX_TEXTURES)
         shader->textureDimensions[r] = dimension;
@@ -280,18 +275,18 @@ static void DeclareTypedView(TranslationContext* context, Declaration* declarati
             bcatcstr(text, "readonly ");
         switch (declaration->uavReturnType)
         {
-        case 1: bcatcstr(text, "layout(rgba8) "); break;
-        case 2: bcatcstr(text, "layout(rgba8_snorm) "); break;
-        case 3:
-            bcatcstr(text, "layout(rgba32i) ");
-            prefix = "i";
-            break;
-        case 4:
-            bcatcstr(text, "layout(rgba32ui) ");
-            prefix = "u";
-            break;
-        case 5: bcatcstr(text, "layout(rgba32f) "); break;
-        default: break;
+            case 1: bcatcstr(text, "layout(rgba8) "); break;
+            case 2: bcatcstr(text, "layout(rgba8_snorm) "); break;
+            case 3:
+                bcatcstr(text, "layout(rgba32i) ");
+                prefix = "i";
+                break;
+            case 4:
+                bcatcstr(text, "layout(rgba32ui) ");
+                prefix = "u";
+                break;
+            case 5: bcatcstr(text, "layout(rgba32f) "); break;
+            default: break;
         }
     }
     else
@@ -310,8 +305,8 @@ static void DeclareBufferVariable(TranslationContext* context, uint32_t binding,
     const int32_t r = operand->registerNumber;
     if (buffer == NULL || buffer->variableCount == 0 || buffer->variables == NULL)
         return;
-    ByteString* name = (kind == 5 && operand->type == OPERAND_TYPE_RESOURCE) ? bformat("StructuredRes%d", r)
-                                                                              : bfromcstr("");
+    ByteString* name =
+        (kind == 5 && operand->type == OPERAND_TYPE_RESOURCE) ? bformat("StructuredRes%d", r) : bfromcstr("");
     if (name == NULL)
         return;
     if (name->length == 0)
@@ -479,113 +474,117 @@ void TranslateDeclaration(TranslationContext* context, Declaration* declaration)
         return;
     switch (declaration->opcode)
     {
-    case OPCODE_DCL_TEMPS: DeclareTemps(context, declaration->value); break;
-    case OPCODE_DCL_INDEXABLE_TEMP: DeclareIndexableTemp(context, declaration); break;
-    case OPCODE_DCL_GLOBAL_FLAGS:
-        if (declaration->value & 0x2000)
-            bcatcstr(text, "layout(early_fragment_tests) in;\n");
-        if (declaration->value & 0x1000)
-        {
-            bcatcstr(text, "#extension GL_ARB_gpu_shader_fp64 : enable\n");
-            shader->usesDoubles = 1;
-        }
-        break;
-    case OPCODE_DCL_CONSTANT_BUFFER: DeclareConstantBuffer(context, declaration); break;
-    case OPCODE_DCL_RESOURCE: DeclareTexture(context, declaration); break;
-    case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
-        switch (declaration->value)
-        {
-        case 1: bcatcstr(text, "layout(points) out;\n"); break;
-        case 2:
-        case 3:
-        case 10:
-        case 11: bcatcstr(text, "layout(line_strip) out;\n"); break;
-        case 4:
-        case 5:
-        case 12:
-        case 13: bcatcstr(text, "layout(triangle_strip) out;\n"); break;
-        default: break;
-        }
-        break;
-    case OPCODE_DCL_GS_INPUT_PRIMITIVE:
-        switch (declaration->value)
-        {
-        case 1: bcatcstr(text, "layout(points) in;\n"); break;
-        case 2: bcatcstr(text, "layout(lines) in;\n"); break;
-        case 3: bcatcstr(text, "layout(triangles) in;\n"); break;
-        case 6: bcatcstr(text, "layout(lines_adjacency) in;\n"); break;
-        case 7: bcatcstr(text, "layout(triangles_adjacency) in;\n"); break;
-        default: break;
-        }
-        break;
-    case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT: bformata(text, "layout(max_vertices = %u) out;\n", declaration->value); break;
-    case OPCODE_DCL_GS_INSTANCE_COUNT: bformata(text, "layout(invocations = %u) in;\n", declaration->value); break;
-    case OPCODE_DCL_STREAM:
-        shader->currentStream = (uint32_t)operand->registerNumber;
-        bformata(text, "layout(stream = %d) out;\n", operand->registerNumber);
-        break;
-    case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT:
-        if (shader->shaderType == HULL_SHADER)
-            bformata(text, "layout(vertices=%u) out;\n", declaration->value);
-        break;
-    case OPCODE_DCL_TESS_DOMAIN:
-        if (shader->shaderType != DOMAIN_SHADER)
+        case OPCODE_DCL_TEMPS: DeclareTemps(context, declaration->value); break;
+        case OPCODE_DCL_INDEXABLE_TEMP: DeclareIndexableTemp(context, declaration); break;
+        case OPCODE_DCL_GLOBAL_FLAGS:
+            if (declaration->value & 0x2000)
+                bcatcstr(text, "layout(early_fragment_tests) in;\n");
+            if (declaration->value & 0x1000)
+            {
+                bcatcstr(text, "#extension GL_ARB_gpu_shader_fp64 : enable\n");
+                shader->usesDoubles = 1;
+            }
             break;
-        if (declaration->value == 1)
-            bcatcstr(text, "layout(isolines) in;\n");
-        else if (declaration->value == 2)
-            bcatcstr(text, "layout(triangles) in;\n");
-        else if (declaration->value == 3)
-            bcatcstr(text, "layout(quads) in;\n");
-        break;
-    case OPCODE_DCL_TESS_PARTITIONING:
-        if (shader->shaderType == HULL_SHADER)
-            shader->tessPartitioning = declaration->value;
-        break;
-    case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE:
-        if (shader->shaderType == HULL_SHADER)
-            shader->tessOutputPrimitive = declaration->value;
-        break;
-    case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
-        bformata(text, "const int HullPhase%uInstanceCount = %u;\n", declaration->value, declaration->value2);
-        break;
-    case OPCODE_DCL_THREAD_GROUP:
-        bformata(text, "layout(local_size_x = %u, local_size_y = %u, local_size_z = %u) in;\n", declaration->value,
-                 declaration->value2, declaration->value3);
-        break;
-    case OPCODE_DCL_INTERFACE: DeclareInterface(context, declaration); break;
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED: DeclareTypedView(context, declaration); break;
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
-        bformata(text, "buffer Block%d {\n\tuint ", operand->registerNumber);
-        ResourceName(text, context, GROUP_UAV, (uint32_t)operand->registerNumber, 0);
-        bcatcstr(text, "[];\n};\n");
-        break;
-    case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
-    {
-        if (declaration->uavHasCounter)
-        {
-            bcatcstr(text, "layout (binding = 1) uniform atomic_uint ");
+        case OPCODE_DCL_CONSTANT_BUFFER: DeclareConstantBuffer(context, declaration); break;
+        case OPCODE_DCL_RESOURCE: DeclareTexture(context, declaration); break;
+        case OPCODE_DCL_GS_OUTPUT_PRIMITIVE_TOPOLOGY:
+            switch (declaration->value)
+            {
+                case 1: bcatcstr(text, "layout(points) out;\n"); break;
+                case 2:
+                case 3:
+                case 10:
+                case 11: bcatcstr(text, "layout(line_strip) out;\n"); break;
+                case 4:
+                case 5:
+                case 12:
+                case 13: bcatcstr(text, "layout(triangle_strip) out;\n"); break;
+                default: break;
+            }
+            break;
+        case OPCODE_DCL_GS_INPUT_PRIMITIVE:
+            switch (declaration->value)
+            {
+                case 1: bcatcstr(text, "layout(points) in;\n"); break;
+                case 2: bcatcstr(text, "layout(lines) in;\n"); break;
+                case 3: bcatcstr(text, "layout(triangles) in;\n"); break;
+                case 6: bcatcstr(text, "layout(lines_adjacency) in;\n"); break;
+                case 7: bcatcstr(text, "layout(triangles_adjacency) in;\n"); break;
+                default: break;
+            }
+            break;
+        case OPCODE_DCL_MAX_OUTPUT_VERTEX_COUNT:
+            bformata(text, "layout(max_vertices = %u) out;\n", declaration->value);
+            break;
+        case OPCODE_DCL_GS_INSTANCE_COUNT: bformata(text, "layout(invocations = %u) in;\n", declaration->value); break;
+        case OPCODE_DCL_STREAM:
+            shader->currentStream = (uint32_t)operand->registerNumber;
+            bformata(text, "layout(stream = %d) out;\n", operand->registerNumber);
+            break;
+        case OPCODE_DCL_OUTPUT_CONTROL_POINT_COUNT:
+            if (shader->shaderType == HULL_SHADER)
+                bformata(text, "layout(vertices=%u) out;\n", declaration->value);
+            break;
+        case OPCODE_DCL_TESS_DOMAIN:
+            if (shader->shaderType != DOMAIN_SHADER)
+                break;
+            if (declaration->value == 1)
+                bcatcstr(text, "layout(isolines) in;\n");
+            else if (declaration->value == 2)
+                bcatcstr(text, "layout(triangles) in;\n");
+            else if (declaration->value == 3)
+                bcatcstr(text, "layout(quads) in;\n");
+            break;
+        case OPCODE_DCL_TESS_PARTITIONING:
+            if (shader->shaderType == HULL_SHADER)
+                shader->tessPartitioning = declaration->value;
+            break;
+        case OPCODE_DCL_TESS_OUTPUT_PRIMITIVE:
+            if (shader->shaderType == HULL_SHADER)
+                shader->tessOutputPrimitive = declaration->value;
+            break;
+        case OPCODE_DCL_HS_FORK_PHASE_INSTANCE_COUNT:
+            bformata(text, "const int HullPhase%uInstanceCount = %u;\n", declaration->value, declaration->value2);
+            break;
+        case OPCODE_DCL_THREAD_GROUP:
+            bformata(text, "layout(local_size_x = %u, local_size_y = %u, local_size_z = %u) in;\n", declaration->value,
+                     declaration->value2, declaration->value3);
+            break;
+        case OPCODE_DCL_INTERFACE: DeclareInterface(context, declaration); break;
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED: DeclareTypedView(context, declaration); break;
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW:
+            bformata(text, "buffer Block%d {\n\tuint ", operand->registerNumber);
             ResourceName(text, context, GROUP_UAV, (uint32_t)operand->registerNumber, 0);
-            bcatcstr(text, "_counter; \n");
+            bcatcstr(text, "[];\n};\n");
+            break;
+        case OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED:
+        {
+            if (declaration->uavHasCounter)
+            {
+                bcatcstr(text, "layout (binding = 1) uniform atomic_uint ");
+                ResourceName(text, context, GROUP_UAV, (uint32_t)operand->registerNumber, 0);
+                bcatcstr(text, "_counter; \n");
+            }
+            ConstantBuffer* buffer = NULL;
+            GetConstantBufferFromBindingPoint(GROUP_UAV, operand->indices[0], &shader->info, &buffer);
+            DeclareBufferVariable(context, operand->indices[0], buffer, operand, declaration->uavGloballyCoherent, 6,
+                                  text);
+            break;
         }
-        ConstantBuffer* buffer = NULL;
-        GetConstantBufferFromBindingPoint(GROUP_UAV, operand->indices[0], &shader->info, &buffer);
-        DeclareBufferVariable(context, operand->indices[0], buffer, operand, declaration->uavGloballyCoherent, 6, text);
-        break;
-    }
-    case OPCODE_DCL_RESOURCE_RAW:
-        bformata(text, "buffer Block%d {\n\tuint RawRes%d[];\n};\n", operand->registerNumber, operand->registerNumber);
-        break;
-    case OPCODE_DCL_RESOURCE_STRUCTURED:
-    {
-        ConstantBuffer* buffer = NULL;
-        GetConstantBufferFromBindingPoint(GROUP_TEXTURE, (uint32_t)operand->registerNumber, &shader->info, &buffer);
-        DeclareBufferVariable(context, (uint32_t)operand->registerNumber, buffer, operand, 0, 5, text);
-        break;
-    }
-    case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED: DeclareSharedMemory(context, declaration); break;
-    case OPCODE_CUSTOMDATA: DeclareImmediateConstantBuffer(context, declaration); break;
-    case OPCODE_DX9_DEF: DeclareDX9Constant(context, declaration); break;
-    default: break;
+        case OPCODE_DCL_RESOURCE_RAW:
+            bformata(text, "buffer Block%d {\n\tuint RawRes%d[];\n};\n", operand->registerNumber,
+                     operand->registerNumber);
+            break;
+        case OPCODE_DCL_RESOURCE_STRUCTURED:
+        {
+            ConstantBuffer* buffer = NULL;
+            GetConstantBufferFromBindingPoint(GROUP_TEXTURE, (uint32_t)operand->registerNumber, &shader->info, &buffer);
+            DeclareBufferVariable(context, (uint32_t)operand->registerNumber, buffer, operand, 0, 5, text);
+            break;
+        }
+        case OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED: DeclareSharedMemory(context, declaration); break;
+        case OPCODE_CUSTOMDATA: DeclareImmediateConstantBuffer(context, declaration); break;
+        case OPCODE_DX9_DEF: DeclareDX9Constant(context, declaration); break;
+        default: break;
     }
 }

@@ -22,13 +22,13 @@ static const char* GetInterpolationString(uint32_t mode)
 {
     switch (mode)
     {
-    case 1: return "flat";
-    case 3: return "centroid";
-    case 4: return "noperspective";
-    case 5: return "noperspective centroid";
-    case 6: return "sample";
-    case 7: return "noperspective sample";
-    default: return "";
+        case 1: return "flat";
+        case 3: return "centroid";
+        case 4: return "noperspective";
+        case 5: return "noperspective centroid";
+        case 6: return "sample";
+        case 7: return "noperspective sample";
+        default: return "";
     }
 }
 
@@ -36,10 +36,10 @@ static const char* GetTypeString(uint32_t type)
 {
     switch (type)
     {
-    case GLVARTYPE_FLOAT: return "float";
-    case GLVARTYPE_INT: return "int";
-    case GLVARTYPE_FLOAT4: return "vec4";
-    default: return "";
+        case GLVARTYPE_FLOAT: return "float";
+        case GLVARTYPE_INT: return "int";
+        case GLVARTYPE_FLOAT4: return "vec4";
+        default: return "";
     }
 }
 
@@ -47,17 +47,14 @@ static uint32_t GetTypeElementCount(uint32_t type)
 {
     switch (type)
     {
-    case GLVARTYPE_FLOAT:
-    case GLVARTYPE_INT: return 1;
-    case GLVARTYPE_FLOAT4: return 4;
-    default: return 0;
+        case GLVARTYPE_FLOAT:
+        case GLVARTYPE_INT: return 1;
+        case GLVARTYPE_FLOAT4: return 4;
+        default: return 0;
     }
 }
 
-static int IsES(const Shader* shader)
-{
-    return shader->targetLanguage >= 1 && shader->targetLanguage <= 3;
-}
+static int IsES(const Shader* shader) { return shader->targetLanguage >= 1 && shader->targetLanguage <= 3; }
 
 static const char* PrecisionString(const Shader* shader, const Operand* operand)
 {
@@ -65,12 +62,12 @@ static const char* PrecisionString(const Shader* shader, const Operand* operand)
         return "";
     switch (operand->minPrecision)
     {
-    case 0: return "highp";
-    case 1:
-    case 4:
-    case 5: return "mediump";
-    case 2: return "lowp";
-    default: return "";
+        case 0: return "highp";
+        case 1:
+        case 4:
+        case 5: return "mediump";
+        case 2: return "lowp";
+        default: return "";
     }
 }
 
@@ -187,10 +184,10 @@ static void AddBuiltinInput(TranslationContext* context, Declaration* declaratio
     {
         switch (GetOperandDataType(context, operand))
         {
-        case SVT_BOOL: bcatcstr(*context->current, "bvec4 "); break;
-        case SVT_UINT: bcatcstr(*context->current, "uvec4 "); break;
-        case SVT_INT: bcatcstr(*context->current, "ivec4 "); break;
-        default: bcatcstr(*context->current, "vec4 "); break;
+            case SVT_BOOL: bcatcstr(*context->current, "bvec4 "); break;
+            case SVT_UINT: bcatcstr(*context->current, "uvec4 "); break;
+            case SVT_INT: bcatcstr(*context->current, "ivec4 "); break;
+            default: bcatcstr(*context->current, "vec4 "); break;
         }
         TranslateOperand(context, operand, XLATE_NAME_ONLY);
         bcatcstr(*context->current, ";\n");
@@ -313,18 +310,18 @@ static void AddUserOutput(TranslationContext* context, Declaration* declaration)
     {
         switch (operand->type)
         {
-        case OPERAND_TYPE_OUTPUT_DEPTH:
-        case OPERAND_TYPE_OUTPUT_COVERAGE_MASK: return;
-        case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
-        case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL:
-            bcatcstr(text, "#ifdef GL_ARB_conservative_depth\n");
-            bcatcstr(text, "#extension GL_ARB_conservative_depth : enable\n");
-            bcatcstr(text, operand->type == OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL
-                               ? "layout (depth_greater) out float gl_FragDepth;\n"
-                               : "layout (depth_less) out float gl_FragDepth;\n");
-            bcatcstr(text, "#endif\n");
-            return;
-        default: break;
+            case OPERAND_TYPE_OUTPUT_DEPTH:
+            case OPERAND_TYPE_OUTPUT_COVERAGE_MASK: return;
+            case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
+            case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL:
+                bcatcstr(text, "#ifdef GL_ARB_conservative_depth\n");
+                bcatcstr(text, "#extension GL_ARB_conservative_depth : enable\n");
+                bcatcstr(text, operand->type == OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL
+                                   ? "layout (depth_greater) out float gl_FragDepth;\n"
+                                   : "layout (depth_less) out float gl_FragDepth;\n");
+                bcatcstr(text, "#endif\n");
+                return;
+            default: break;
         }
         if (language == 1 || language == 4)
         {
@@ -341,48 +338,48 @@ static void AddUserOutput(TranslationContext* context, Declaration* declaration)
         return;
     switch (shader->shaderType)
     {
-    case PIXEL_SHADER:
-        if (language >= 8 || language == 2 || language == 3 || HasExplicitAttribExtension(shader))
-        {
-            if ((context->flags & GLSL_DUAL_SOURCE_BLENDING) && language >= 8)
-                bformata(text, "layout(location = %d, index = %d) ", 0, r != 0 ? 1 : 0);
-            else
-                bformata(text, "layout(location = %d) ", r);
-        }
-        bformata(text, "out %s %s4 %s;\n", precision, base, name);
-        bformata(text, "#define Output%d %s\n", r, name);
-        break;
-    case VERTEX_SHADER:
-    {
-        const char* interpolation =
-            context->linkData != NULL && r >= 0 && r < 512 ? GetInterpolationString(context->linkData->interpolation[r])
-                                                           : "";
-        if (LocationPrefixAllowed(shader) && !(context->flags & GLSL_NO_EXPLICIT_LOCATIONS))
-            bformata(text, "layout(location = %d) ", r);
-        bformata(text, (language == 1 || language == 4) ? "%s varying %s %s%d %s;\n" : "%s out %s %s%d %s;\n",
-                 interpolation, precision, base, 4, name);
-        bformata(text, "#define Output%d %s\n", r, name);
-        break;
-    }
-    case GEOMETRY_SHADER:
-        DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
-        if (stream != 0)
-            bformata(text, "#define Output%d_S%u %s\n", r, stream, name);
-        else
+        case PIXEL_SHADER:
+            if (language >= 8 || language == 2 || language == 3 || HasExplicitAttribExtension(shader))
+            {
+                if ((context->flags & GLSL_DUAL_SOURCE_BLENDING) && language >= 8)
+                    bformata(text, "layout(location = %d, index = %d) ", 0, r != 0 ? 1 : 0);
+                else
+                    bformata(text, "layout(location = %d) ", r);
+            }
+            bformata(text, "out %s %s4 %s;\n", precision, base, name);
             bformata(text, "#define Output%d %s\n", r, name);
-        break;
-    case HULL_SHADER:
-        if (context->phase == HS_JOIN_PHASE)
-            bformata(text, "out patch %s4 %s[];\n", base, name);
-        else
-            DeclareLocatedOutput(shader, text, r, "out %s4 %s[];\n", base, name);
-        bformata(text, "#define Output%d %s[gl_InvocationID]\n", r, name);
-        break;
-    case DOMAIN_SHADER:
-        DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
-        bformata(text, "#define Output%d %s\n", r, name);
-        break;
-    default: break;
+            break;
+        case VERTEX_SHADER:
+        {
+            const char* interpolation = context->linkData != NULL && r >= 0 && r < 512
+                                            ? GetInterpolationString(context->linkData->interpolation[r])
+                                            : "";
+            if (LocationPrefixAllowed(shader) && !(context->flags & GLSL_NO_EXPLICIT_LOCATIONS))
+                bformata(text, "layout(location = %d) ", r);
+            bformata(text, (language == 1 || language == 4) ? "%s varying %s %s%d %s;\n" : "%s out %s %s%d %s;\n",
+                     interpolation, precision, base, 4, name);
+            bformata(text, "#define Output%d %s\n", r, name);
+            break;
+        }
+        case GEOMETRY_SHADER:
+            DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
+            if (stream != 0)
+                bformata(text, "#define Output%d_S%u %s\n", r, stream, name);
+            else
+                bformata(text, "#define Output%d %s\n", r, name);
+            break;
+        case HULL_SHADER:
+            if (context->phase == HS_JOIN_PHASE)
+                bformata(text, "out patch %s4 %s[];\n", base, name);
+            else
+                DeclareLocatedOutput(shader, text, r, "out %s4 %s[];\n", base, name);
+            bformata(text, "#define Output%d %s[gl_InvocationID]\n", r, name);
+            break;
+        case DOMAIN_SHADER:
+            DeclareLocatedOutput(shader, text, r, "out %s4 %s;\n", base, name);
+            bformata(text, "#define Output%d %s\n", r, name);
+            break;
+        default: break;
     }
     bcstrfree(name);
 }
@@ -410,8 +407,8 @@ static uint32_t ClipDistanceBase(const Shader* shader, const Operand* operand, u
     return 1;
 }
 
-static void AddBuiltinOutput(TranslationContext* context, Declaration* declaration, uint32_t type,
-                             uint32_t arraySize, const char* builtinName)
+static void AddBuiltinOutput(TranslationContext* context, Declaration* declaration, uint32_t type, uint32_t arraySize,
+                             const char* builtinName)
 {
     Shader* shader = context->shader;
     Operand* operand = &declaration->operands[0];
@@ -488,16 +485,16 @@ static void DeclareBuiltinInputByName(TranslationContext* context, Declaration* 
     Operand* operand = &declaration->operands[0];
     switch (operand->systemValueName)
     {
-    case NAME_POSITION: AddBuiltinInput(context, declaration, "gl_Position"); break;
-    case NAME_CLIP_DISTANCE: AddBuiltinInput(context, declaration, "gl_ClipDistance"); break;
-    case NAME_RENDER_TARGET_ARRAY_INDEX: AddBuiltinInput(context, declaration, "gl_Layer"); break;
-    case NAME_VIEWPORT_ARRAY_INDEX: AddBuiltinInput(context, declaration, "gl_ViewportIndex"); break;
-    case NAME_VERTEX_ID: AddBuiltinInput(context, declaration, "uint(gl_VertexID)"); break;
-    case NAME_PRIMITIVE_ID: AddBuiltinInput(context, declaration, "gl_PrimitiveID"); break;
-    case NAME_INSTANCE_ID: AddBuiltinInput(context, declaration, "gl_InstanceID"); break;
-    case NAME_IS_FRONT_FACE: AddBuiltinInput(context, declaration, "int(gl_FrontFacing)"); break;
-    case NAME_SAMPLE_INDEX: AddBuiltinInput(context, declaration, "gl_SampleID"); break;
-    default: DeclareByText(context, operand, "in"); break;
+        case NAME_POSITION: AddBuiltinInput(context, declaration, "gl_Position"); break;
+        case NAME_CLIP_DISTANCE: AddBuiltinInput(context, declaration, "gl_ClipDistance"); break;
+        case NAME_RENDER_TARGET_ARRAY_INDEX: AddBuiltinInput(context, declaration, "gl_Layer"); break;
+        case NAME_VIEWPORT_ARRAY_INDEX: AddBuiltinInput(context, declaration, "gl_ViewportIndex"); break;
+        case NAME_VERTEX_ID: AddBuiltinInput(context, declaration, "uint(gl_VertexID)"); break;
+        case NAME_PRIMITIVE_ID: AddBuiltinInput(context, declaration, "gl_PrimitiveID"); break;
+        case NAME_INSTANCE_ID: AddBuiltinInput(context, declaration, "gl_InstanceID"); break;
+        case NAME_IS_FRONT_FACE: AddBuiltinInput(context, declaration, "int(gl_FrontFacing)"); break;
+        case NAME_SAMPLE_INDEX: AddBuiltinInput(context, declaration, "gl_SampleID"); break;
+        default: DeclareByText(context, operand, "in"); break;
     }
 }
 
@@ -509,39 +506,39 @@ static void DeclareBuiltinOutputByName(TranslationContext* context, Declaration*
     const int ranged = r >= 0 && r < MAX_SHADER_VEC4_OUTPUT && shader->outputIndexRangeLength[r] != 0;
     switch (operand->systemValueName)
     {
-    case 1: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT4, 0, "gl_Position"); break;
-    case 2: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_ClipDistance"); break;
-    case 4: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_Layer"); break;
-    case 5: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_ViewportIndex"); break;
-    case 7: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_PrimitiveID"); break;
-    case 11:
-        AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 4 : 0,
-                         ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
-        break;
-    case 12:
-    case 18:
-    case 21: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[1]"); break;
-    case 13:
-    case 19: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[2]"); break;
-    case 14: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[3]"); break;
-    case 15:
-    case 20:
-        AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 2 : 0,
-                         ranged ? "gl_TessLevelInner" : "gl_TessLevelInner[0]");
-        break;
-    case 16: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelInner[1]"); break;
-    case 17:
-        AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 3 : 0,
-                         ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
-        break;
-    case 22:
-        AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 2 : 0,
-                         ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
-        break;
-    case NAME_VERTEX_ID:
-    case NAME_INSTANCE_ID:
-    case NAME_IS_FRONT_FACE: break;
-    default: DeclareByText(context, operand, "out"); break;
+        case 1: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT4, 0, "gl_Position"); break;
+        case 2: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_ClipDistance"); break;
+        case 4: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_Layer"); break;
+        case 5: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_ViewportIndex"); break;
+        case 7: AddBuiltinOutput(context, declaration, GLVARTYPE_INT, 0, "gl_PrimitiveID"); break;
+        case 11:
+            AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 4 : 0,
+                             ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
+            break;
+        case 12:
+        case 18:
+        case 21: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[1]"); break;
+        case 13:
+        case 19: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[2]"); break;
+        case 14: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelOuter[3]"); break;
+        case 15:
+        case 20:
+            AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 2 : 0,
+                             ranged ? "gl_TessLevelInner" : "gl_TessLevelInner[0]");
+            break;
+        case 16: AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, 0, "gl_TessLevelInner[1]"); break;
+        case 17:
+            AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 3 : 0,
+                             ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
+            break;
+        case 22:
+            AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT, ranged ? 2 : 0,
+                             ranged ? "gl_TessLevelOuter" : "gl_TessLevelOuter[0]");
+            break;
+        case NAME_VERTEX_ID:
+        case NAME_INSTANCE_ID:
+        case NAME_IS_FRONT_FACE: break;
+        default: DeclareByText(context, operand, "out"); break;
     }
 }
 
@@ -549,15 +546,15 @@ static int IsBuiltinInputOperand(int32_t type)
 {
     switch (type)
     {
-    case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
-    case OPERAND_TYPE_INPUT_FORK_INSTANCE_ID:
-    case OPERAND_TYPE_INPUT_DOMAIN_POINT:
-    case OPERAND_TYPE_INPUT_THREAD_ID:
-    case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP:
-    case OPERAND_TYPE_INPUT_COVERAGE_MASK:
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED: return 1;
-    default: return 0;
+        case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
+        case OPERAND_TYPE_INPUT_FORK_INSTANCE_ID:
+        case OPERAND_TYPE_INPUT_DOMAIN_POINT:
+        case OPERAND_TYPE_INPUT_THREAD_ID:
+        case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP:
+        case OPERAND_TYPE_INPUT_COVERAGE_MASK:
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED: return 1;
+        default: return 0;
     }
 }
 
@@ -582,36 +579,36 @@ int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* de
     const int32_t r = operand->registerNumber;
     switch (declaration->opcode)
     {
-    case OPCODE_DCL_INPUT:
-        if (IsBuiltinInputOperand(operand->type))
-            return 1;
-        if (InputRegister(operand) && shader->inputIndexRangeLength[r] == -1)
-            return 1;
-        DeclareStageInput(context, declaration, (uint32_t)shader->shaderType, "", old ? "attribute" : "in",
-                          operand->indexDimensions);
-        break;
-    case OPCODE_DCL_INPUT_PS:
-        DeclareStageInput(context, declaration, PIXEL_SHADER, GetInterpolationString(declaration->value),
-                          old ? "varying" : "in", 1);
-        break;
-    case OPCODE_DCL_INPUT_SGV:
-    case OPCODE_DCL_INPUT_PS_SGV: DeclareBuiltinInputByName(context, declaration); break;
-    case OPCODE_DCL_INPUT_SIV:
-        if (shader->shaderType == PIXEL_SHADER && context->linkData != NULL && InputRegister(operand))
-            context->linkData->interpolation[r] = declaration->value;
-        break;
-    case OPCODE_DCL_INPUT_PS_SIV:
-        if (operand->systemValueName == NAME_POSITION)
-            AddBuiltinInput(context, declaration, "gl_FragCoord");
-        break;
-    case OPCODE_DCL_OUTPUT:
-        if (shader->shaderType == HULL_SHADER && r == 0)
-            AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT4, 0, "gl_out[gl_InvocationID].gl_Position");
-        else
-            AddUserOutput(context, declaration);
-        break;
-    case OPCODE_DCL_OUTPUT_SIV: DeclareBuiltinOutputByName(context, declaration); break;
-    default: return 0;
+        case OPCODE_DCL_INPUT:
+            if (IsBuiltinInputOperand(operand->type))
+                return 1;
+            if (InputRegister(operand) && shader->inputIndexRangeLength[r] == -1)
+                return 1;
+            DeclareStageInput(context, declaration, (uint32_t)shader->shaderType, "", old ? "attribute" : "in",
+                              operand->indexDimensions);
+            break;
+        case OPCODE_DCL_INPUT_PS:
+            DeclareStageInput(context, declaration, PIXEL_SHADER, GetInterpolationString(declaration->value),
+                              old ? "varying" : "in", 1);
+            break;
+        case OPCODE_DCL_INPUT_SGV:
+        case OPCODE_DCL_INPUT_PS_SGV: DeclareBuiltinInputByName(context, declaration); break;
+        case OPCODE_DCL_INPUT_SIV:
+            if (shader->shaderType == PIXEL_SHADER && context->linkData != NULL && InputRegister(operand))
+                context->linkData->interpolation[r] = declaration->value;
+            break;
+        case OPCODE_DCL_INPUT_PS_SIV:
+            if (operand->systemValueName == NAME_POSITION)
+                AddBuiltinInput(context, declaration, "gl_FragCoord");
+            break;
+        case OPCODE_DCL_OUTPUT:
+            if (shader->shaderType == HULL_SHADER && r == 0)
+                AddBuiltinOutput(context, declaration, GLVARTYPE_FLOAT4, 0, "gl_out[gl_InvocationID].gl_Position");
+            else
+                AddUserOutput(context, declaration);
+            break;
+        case OPCODE_DCL_OUTPUT_SIV: DeclareBuiltinOutputByName(context, declaration); break;
+        default: return 0;
     }
     return 1;
 }

@@ -6,20 +6,11 @@
 
 static const char kLetters[] = "xyzw";
 
-static int IsDX9(const TranslationContext* context)
-{
-    return context->shader->majorVersion < 4;
-}
+static int IsDX9(const TranslationContext* context) { return context->shader->majorVersion < 4; }
 
-static uint32_t Width(const Operand* operand)
-{
-    return GetNumSwizzleElements(operand);
-}
+static uint32_t Width(const Operand* operand) { return GetNumSwizzleElements(operand); }
 
-static ByteString* Text(TranslationContext* context)
-{
-    return *context->current;
-}
+static ByteString* Text(TranslationContext* context) { return *context->current; }
 
 /* A constructor for types the operand helpers do not cover. */
 static const char* ConstructorFor(uint32_t type, uint32_t count)
@@ -74,40 +65,40 @@ int AddOpAssignToDestWithMask(Operand* destination, TranslationContext* context,
     }
     switch (destinationType)
     {
-    case SVT_UINT:
-    case SVT_INT:
-    {
-        const int isUint = destinationType == SVT_UINT;
-        if (sourceType == SVT_FLOAT && modern)
+        case SVT_UINT:
+        case SVT_INT:
         {
-            bformata(text, " %s %s(", op, isUint ? "floatBitsToUint" : "floatBitsToInt");
+            const int isUint = destinationType == SVT_UINT;
+            if (sourceType == SVT_FLOAT && modern)
+            {
+                bformata(text, " %s %s(", op, isUint ? "floatBitsToUint" : "floatBitsToInt");
+                if (sourceWidth < n)
+                {
+                    bformata(text, "%s(", GetConstructorForType(SVT_FLOAT, (int)n));
+                    return 2;
+                }
+                return 1;
+            }
+            bformata(text, " %s %s(", op, GetConstructorForType(destinationType, (int)n));
+            return 1;
+        }
+        case SVT_FLOAT:
+            if (!modern)
+            {
+                bformata(text, " %s %s(", op, GetConstructorForType(SVT_FLOAT, (int)n));
+                return 1;
+            }
+            bformata(text, " %s %s(", op, sourceType == SVT_INT ? "intBitsToFloat" : "uintBitsToFloat");
             if (sourceWidth < n)
             {
-                bformata(text, "%s(", GetConstructorForType(SVT_FLOAT, (int)n));
+                bformata(text, "%s(", ConstructorFor(sourceType, n));
                 return 2;
             }
             return 1;
-        }
-        bformata(text, " %s %s(", op, GetConstructorForType(destinationType, (int)n));
-        return 1;
-    }
-    case SVT_FLOAT:
-        if (!modern)
-        {
-            bformata(text, " %s %s(", op, GetConstructorForType(SVT_FLOAT, (int)n));
+        default:
+            /* bool and double destinations take a value conversion. */
+            bformata(text, " %s %s(", op, ConstructorFor(destinationType, n));
             return 1;
-        }
-        bformata(text, " %s %s(", op, sourceType == SVT_INT ? "intBitsToFloat" : "uintBitsToFloat");
-        if (sourceWidth < n)
-        {
-            bformata(text, "%s(", ConstructorFor(sourceType, n));
-            return 2;
-        }
-        return 1;
-    default:
-        /* bool and double destinations take a value conversion. */
-        bformata(text, " %s %s(", op, ConstructorFor(destinationType, n));
-        return 1;
     }
 }
 
@@ -123,8 +114,8 @@ void AddAssignPrologue(TranslationContext* context, int opened)
     bcatcstr(Text(context), ";\n");
 }
 
-static void CallBinaryOp(TranslationContext* context, const char* op, Instruction* instruction, int d, int s0,
-                         int s1, uint32_t type)
+static void CallBinaryOp(TranslationContext* context, const char* op, Instruction* instruction, int d, int s0, int s1,
+                         uint32_t type)
 {
     Operand* operands = instruction->operands;
     const uint32_t mask = GetOperandWriteMask(&operands[d]);
@@ -186,10 +177,10 @@ static uint32_t ExpandFlag(uint32_t width)
 {
     switch (width)
     {
-    case 2: return XLATE_EXPAND_VEC2;
-    case 3: return XLATE_EXPAND_VEC3;
-    case 4: return XLATE_EXPAND_VEC4;
-    default: return 0;
+        case 2: return XLATE_EXPAND_VEC2;
+        case 3: return XLATE_EXPAND_VEC3;
+        case 4: return XLATE_EXPAND_VEC4;
+        default: return 0;
     }
 }
 
@@ -475,143 +466,143 @@ static void TranslateControlFlow(TranslationContext* context, Instruction* instr
     Operand* operands = instruction->operands;
     switch (instruction->opcode)
     {
-    case OPCODE_IF:
-        TranslateConditional(context, instruction, "");
-        context->indent++;
-        break;
-    case OPCODE_ELSE:
-        context->indent--;
-        Line(context, "} else {\n");
-        context->indent++;
-        break;
-    case OPCODE_ENDIF:
-        context->indent--;
-        Line(context, "//ENDIF\n");
-        Line(context, "}\n");
-        break;
-    case OPCODE_LOOP:
-        AddIndentation(context);
-        if (instruction->operandCount == 2)
-        {
-            bcatcstr(text, "for(LoopCounter = ");
-            TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
-            bcatcstr(text, ".y, ZeroBasedCounter = 0;ZeroBasedCounter < ");
-            TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
-            bcatcstr(text, ".x;LoopCounter += ");
-            TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
-            bcatcstr(text, ".z, ZeroBasedCounter++){\n");
-        }
-        else
-            bcatcstr(text, "while(true){\n");
-        context->indent++;
-        break;
-    case OPCODE_ENDLOOP:
-        context->indent--;
-        Line(context, "}\n");
-        break;
-    case OPCODE_BREAK: Line(context, "break;\n"); break;
-    case OPCODE_CONTINUE: Line(context, "continue;\n"); break;
-    case OPCODE_BREAKC: TranslateConditional(context, instruction, "break"); break;
-    case OPCODE_CONTINUEC: TranslateConditional(context, instruction, "continue"); break;
-    case OPCODE_RETC:
-        AppendPhaseEpilogue(context);
-        TranslateConditional(context, instruction, "return");
-        break;
-    case OPCODE_SWITCH:
-        AddIndentation(context);
-        bcatcstr(text, "switch(int(");
-        TranslateOperand(context, &operands[0], XLATE_INT);
-        bcatcstr(text, ")){\n");
-        context->indent += 2;
-        break;
-    case OPCODE_CASE:
-        context->indent--;
-        AddIndentation(context);
-        bcatcstr(text, "case ");
-        TranslateOperand(context, &operands[0], XLATE_INT);
-        bcatcstr(text, ":\n");
-        context->indent++;
-        break;
-    case OPCODE_DEFAULT:
-        context->indent--;
-        Line(context, "default:\n");
-        context->indent++;
-        break;
-    case OPCODE_ENDSWITCH:
-        context->indent -= 2;
-        Line(context, "//ENDIF\n");
-        Line(context, "}\n");
-        break;
-    case OPCODE_RET:
-        AppendPhaseEpilogue(context);
-        Line(context, "return;\n");
-        break;
-    case OPCODE_DISCARD:
-        AddIndentation(context);
-        if (!IsDX9(context))
-        {
-            bcatcstr(text, "if((");
-            TranslateOperand(context, &operands[0], XLATE_INT);
-            bcatcstr(text, instruction->testNonZero ? ")!=0){discard;}\n" : ")==0){discard;}\n");
-        }
-        else
-        {
-            bcatcstr(text, "if(any(lessThan((");
-            TranslateOperand(context, &operands[0], XLATE_DEFAULT);
-            bcatcstr(text, context->shader->majorVersion == 1 ? ").xyz, vec3(0)))){discard;}\n"
-                                                              : "), vec4(0)))){discard;}\n");
-        }
-        break;
-    case OPCODE_EMIT:
-        AppendPhaseEpilogue(context);
-        Line(context, "EmitVertex();\n");
-        break;
-    case OPCODE_CUT: Line(context, "EndPrimitive();\n"); break;
-    case OPCODE_EMITTHENCUT:
-        AppendPhaseEpilogue(context);
-        Line(context, "EmitVertex();\nEndPrimitive();\n");
-        break;
-    case OPCODE_EMIT_STREAM:
-    case OPCODE_CUT_STREAM:
-    case OPCODE_EMITTHENCUT_STREAM:
-        if (instruction->opcode != OPCODE_CUT_STREAM)
+        case OPCODE_IF:
+            TranslateConditional(context, instruction, "");
+            context->indent++;
+            break;
+        case OPCODE_ELSE:
+            context->indent--;
+            Line(context, "} else {\n");
+            context->indent++;
+            break;
+        case OPCODE_ENDIF:
+            context->indent--;
+            Line(context, "//ENDIF\n");
+            Line(context, "}\n");
+            break;
+        case OPCODE_LOOP:
+            AddIndentation(context);
+            if (instruction->operandCount == 2)
+            {
+                bcatcstr(text, "for(LoopCounter = ");
+                TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
+                bcatcstr(text, ".y, ZeroBasedCounter = 0;ZeroBasedCounter < ");
+                TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
+                bcatcstr(text, ".x;LoopCounter += ");
+                TranslateOperand(context, &operands[1], XLATE_NAME_ONLY);
+                bcatcstr(text, ".z, ZeroBasedCounter++){\n");
+            }
+            else
+                bcatcstr(text, "while(true){\n");
+            context->indent++;
+            break;
+        case OPCODE_ENDLOOP:
+            context->indent--;
+            Line(context, "}\n");
+            break;
+        case OPCODE_BREAK: Line(context, "break;\n"); break;
+        case OPCODE_CONTINUE: Line(context, "continue;\n"); break;
+        case OPCODE_BREAKC: TranslateConditional(context, instruction, "break"); break;
+        case OPCODE_CONTINUEC: TranslateConditional(context, instruction, "continue"); break;
+        case OPCODE_RETC:
             AppendPhaseEpilogue(context);
-        AddIndentation(context);
-        bcatcstr(text, instruction->opcode == OPCODE_CUT_STREAM ? "EndStreamPrimitive(" : "EmitStreamVertex(");
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, ");\n");
-        if (instruction->opcode == OPCODE_EMITTHENCUT_STREAM)
-        {
-            bcatcstr(text, "EndStreamPrimitive(");
+            TranslateConditional(context, instruction, "return");
+            break;
+        case OPCODE_SWITCH:
+            AddIndentation(context);
+            bcatcstr(text, "switch(int(");
+            TranslateOperand(context, &operands[0], XLATE_INT);
+            bcatcstr(text, ")){\n");
+            context->indent += 2;
+            break;
+        case OPCODE_CASE:
+            context->indent--;
+            AddIndentation(context);
+            bcatcstr(text, "case ");
+            TranslateOperand(context, &operands[0], XLATE_INT);
+            bcatcstr(text, ":\n");
+            context->indent++;
+            break;
+        case OPCODE_DEFAULT:
+            context->indent--;
+            Line(context, "default:\n");
+            context->indent++;
+            break;
+        case OPCODE_ENDSWITCH:
+            context->indent -= 2;
+            Line(context, "//ENDIF\n");
+            Line(context, "}\n");
+            break;
+        case OPCODE_RET:
+            AppendPhaseEpilogue(context);
+            Line(context, "return;\n");
+            break;
+        case OPCODE_DISCARD:
+            AddIndentation(context);
+            if (!IsDX9(context))
+            {
+                bcatcstr(text, "if((");
+                TranslateOperand(context, &operands[0], XLATE_INT);
+                bcatcstr(text, instruction->testNonZero ? ")!=0){discard;}\n" : ")==0){discard;}\n");
+            }
+            else
+            {
+                bcatcstr(text, "if(any(lessThan((");
+                TranslateOperand(context, &operands[0], XLATE_DEFAULT);
+                bcatcstr(text, context->shader->majorVersion == 1 ? ").xyz, vec3(0)))){discard;}\n"
+                                                                  : "), vec4(0)))){discard;}\n");
+            }
+            break;
+        case OPCODE_EMIT:
+            AppendPhaseEpilogue(context);
+            Line(context, "EmitVertex();\n");
+            break;
+        case OPCODE_CUT: Line(context, "EndPrimitive();\n"); break;
+        case OPCODE_EMITTHENCUT:
+            AppendPhaseEpilogue(context);
+            Line(context, "EmitVertex();\nEndPrimitive();\n");
+            break;
+        case OPCODE_EMIT_STREAM:
+        case OPCODE_CUT_STREAM:
+        case OPCODE_EMITTHENCUT_STREAM:
+            if (instruction->opcode != OPCODE_CUT_STREAM)
+                AppendPhaseEpilogue(context);
+            AddIndentation(context);
+            bcatcstr(text, instruction->opcode == OPCODE_CUT_STREAM ? "EndStreamPrimitive(" : "EmitStreamVertex(");
             TranslateOperand(context, &operands[0], XLATE_DESTINATION);
             bcatcstr(text, ");\n");
-        }
-        break;
-    case OPCODE_LABEL:
-        context->indent--;
-        Line(context, "}\n");
-        Line(context, "subroutine(SubroutineType)\n");
-        AddIndentation(context);
-        bcatcstr(text, "void ");
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, "(){\n");
-        context->indent++;
-        break;
-    case OPCODE_INTERFACE_CALL: TranslateInterfaceCall(context, instruction); break;
-    case OPCODE_DX9_REP:
-        AddIndentation(context);
-        bcatcstr(text, "RepCounter = ");
-        TranslateOperandWithMask(context, &operands[0], XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
-        bcatcstr(text, ";\n");
-        Line(context, "while(RepCounter!=0){\n");
-        context->indent++;
-        break;
-    case OPCODE_DX9_ENDREP:
-        Line(context, "RepCounter--;\n");
-        context->indent--;
-        Line(context, "}\n");
-        break;
-    default: break;
+            if (instruction->opcode == OPCODE_EMITTHENCUT_STREAM)
+            {
+                bcatcstr(text, "EndStreamPrimitive(");
+                TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+                bcatcstr(text, ");\n");
+            }
+            break;
+        case OPCODE_LABEL:
+            context->indent--;
+            Line(context, "}\n");
+            Line(context, "subroutine(SubroutineType)\n");
+            AddIndentation(context);
+            bcatcstr(text, "void ");
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+            bcatcstr(text, "(){\n");
+            context->indent++;
+            break;
+        case OPCODE_INTERFACE_CALL: TranslateInterfaceCall(context, instruction); break;
+        case OPCODE_DX9_REP:
+            AddIndentation(context);
+            bcatcstr(text, "RepCounter = ");
+            TranslateOperandWithMask(context, &operands[0], XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
+            bcatcstr(text, ";\n");
+            Line(context, "while(RepCounter!=0){\n");
+            context->indent++;
+            break;
+        case OPCODE_DX9_ENDREP:
+            Line(context, "RepCounter--;\n");
+            context->indent--;
+            Line(context, "}\n");
+            break;
+        default: break;
     }
 }
 
@@ -624,182 +615,186 @@ static int TranslateArithmetic(TranslationContext* context, Instruction* instruc
     const uint32_t destinationType = GetOperandDataType(context, &operands[0]);
     switch (instruction->opcode)
     {
-    case OPCODE_ADD: CallBinaryOp(context, "+", instruction, 0, 1, 2, SVT_FLOAT); break;
-    case OPCODE_MUL: CallBinaryOp(context, "*", instruction, 0, 1, 2, SVT_FLOAT); break;
-    case OPCODE_DIV: CallBinaryOp(context, "/", instruction, 0, 1, 2, SVT_FLOAT); break;
-    case OPCODE_DADD: CallBinaryOp(context, "+", instruction, 0, 1, 2, SVT_DOUBLE); break;
-    case OPCODE_AND: CallBinaryOp(context, "&", instruction, 0, 1, 2, SVT_UINT); break;
-    case OPCODE_OR: CallBinaryOp(context, "|", instruction, 0, 1, 2, SVT_UINT); break;
-    case OPCODE_XOR: CallBinaryOp(context, "^", instruction, 0, 1, 2, SVT_UINT); break;
-    case OPCODE_IADD:
-    case OPCODE_ISHL:
-    case OPCODE_ISHR:
-    {
-        const char* op = instruction->opcode == OPCODE_IADD ? "+" : instruction->opcode == OPCODE_ISHL ? "<<" : ">>";
-        CallBinaryOp(context, op, instruction, 0, 1, 2, destinationType == SVT_UINT ? SVT_UINT : SVT_INT);
-        break;
-    }
-    case OPCODE_USHR: CallBinaryOp(context, ">>", instruction, 0, 1, 2, SVT_UINT); break;
-    case OPCODE_IMUL:
-        CallBinaryOp(context, "*", instruction, 1, 2, 3,
-                     GetOperandDataType(context, &operands[1]) == SVT_UINT ? SVT_UINT : SVT_INT);
-        break;
-    case OPCODE_UDIV:
-        CallBinaryOp(context, "/", instruction, 0, 2, 3, SVT_UINT);
-        CallBinaryOp(context, "%", instruction, 1, 2, 3, SVT_UINT);
-        break;
-    case OPCODE_MAD: CallTernaryOp(context, instruction, XLATE_DEFAULT); break;
-    case OPCODE_IMAD: CallTernaryOp(context, instruction, destinationType == SVT_UINT ? XLATE_UINT : XLATE_INT); break;
-    case OPCODE_MIN: CallHelper2(context, "min", instruction, 1); break;
-    case OPCODE_MAX: CallHelper2(context, "max", instruction, 1); break;
-    case OPCODE_IMIN: CallHelper2Int(context, "min", instruction); break;
-    case OPCODE_IMAX: CallHelper2Int(context, "max", instruction); break;
-    case OPCODE_DP2:
-    case OPCODE_DP3:
-    {
-        const uint32_t mask = instruction->opcode == OPCODE_DP2 ? 0x3 : 0x7;
-        const int opened = AddAssignToDest(&operands[0], context, SVT_FLOAT, 1);
-        bcatcstr(text, "dot(");
-        TranslateOperandWithMask(context, &operands[1], XLATE_BITCAST_FLOAT, mask);
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, &operands[2], XLATE_BITCAST_FLOAT, mask);
-        bcatcstr(text, ")");
-        AddAssignPrologue(context, opened);
-        break;
-    }
-    case OPCODE_DP4: CallHelper2(context, "dot", instruction, 0); break;
-    case OPCODE_EQ: AddComparision(context, instruction, 0, XLATE_DEFAULT, next); break;
-    case OPCODE_NE: AddComparision(context, instruction, 3, XLATE_DEFAULT, next); break;
-    case OPCODE_LT: AddComparision(context, instruction, 1, XLATE_DEFAULT, next); break;
-    case OPCODE_GE: AddComparision(context, instruction, 2, XLATE_DEFAULT, next); break;
-    case OPCODE_IEQ: AddComparision(context, instruction, 0, XLATE_INT, next); break;
-    case OPCODE_INE: AddComparision(context, instruction, 3, XLATE_INT, next); break;
-    case OPCODE_ILT: AddComparision(context, instruction, 1, XLATE_INT, next); break;
-    case OPCODE_IGE: AddComparision(context, instruction, 2, XLATE_INT, next); break;
-    case OPCODE_ULT: AddComparision(context, instruction, 1, XLATE_UINT, next); break;
-    case OPCODE_UGE: AddComparision(context, instruction, 2, XLATE_UINT, next); break;
-    case OPCODE_MOV:
-    {
-        const uint32_t type = GetOperandDataTypeEx(context, &operands[1], destinationType);
-        const int opened = AddAssignToDest(&operands[0], context, type, Width(&operands[1]));
-        TranslateOperandWithMask(context, &operands[1], SVTTypeToFlag(type), GetOperandWriteMask(&operands[0]));
-        AddAssignPrologue(context, opened);
-        break;
-    }
-    case OPCODE_MOVC: AddMOVCBinaryOp(context, &operands[0], &operands[1], &operands[2], &operands[3]); break;
-    case OPCODE_SWAPC:
-        AddMOVCBinaryOp(context, &operands[0], &operands[2], &operands[4], &operands[3]);
-        AddMOVCBinaryOp(context, &operands[1], &operands[2], &operands[3], &operands[4]);
-        break;
-    case OPCODE_DERIV_RTX:
-    case OPCODE_DERIV_RTX_COARSE:
-    case OPCODE_DERIV_RTX_FINE: CallHelper1(context, "dFdx", &operands[0], &operands[1]); break;
-    case OPCODE_DERIV_RTY:
-    case OPCODE_DERIV_RTY_COARSE:
-    case OPCODE_DERIV_RTY_FINE: CallHelper1(context, "dFdy", &operands[0], &operands[1]); break;
-    case OPCODE_EXP: CallHelper1(context, "exp2", &operands[0], &operands[1]); break;
-    case OPCODE_FRC: CallHelper1(context, "fract", &operands[0], &operands[1]); break;
-    case OPCODE_LOG: CallHelper1(context, "log2", &operands[0], &operands[1]); break;
-    case OPCODE_ROUND_NE: CallHelper1(context, "roundEven", &operands[0], &operands[1]); break;
-    case OPCODE_ROUND_NI: CallHelper1(context, "floor", &operands[0], &operands[1]); break;
-    case OPCODE_ROUND_PI: CallHelper1(context, "ceil", &operands[0], &operands[1]); break;
-    case OPCODE_ROUND_Z: CallHelper1(context, "trunc", &operands[0], &operands[1]); break;
-    case OPCODE_RSQ: CallHelper1(context, "inversesqrt", &operands[0], &operands[1]); break;
-    case OPCODE_SQRT: CallHelper1(context, "sqrt", &operands[0], &operands[1]); break;
-    case OPCODE_SINCOS: TranslateSinCos(context, instruction); break;
-    case OPCODE_RCP:
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, " = (vec4(1.0) / vec4(");
-        TranslateOperand(context, &operands[1], XLATE_DEFAULT);
-        bcatcstr(text, "))");
-        AddSwizzleUsingElementCount(context, Width(&operands[0]));
-        bcatcstr(text, ";\n");
-        break;
-    case OPCODE_FTOI: TranslateConversion(context, instruction, SVT_INT, XLATE_BITCAST_FLOAT); break;
-    case OPCODE_FTOU: TranslateConversion(context, instruction, SVT_UINT, XLATE_BITCAST_FLOAT); break;
-    case OPCODE_ITOF: TranslateConversion(context, instruction, SVT_FLOAT, XLATE_BITCAST_INT); break;
-    case OPCODE_UTOF: TranslateConversion(context, instruction, SVT_FLOAT, XLATE_BITCAST_UINT); break;
-    case OPCODE_INEG:
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION | XLATE_INT);
-        bcatcstr(text, " = 0 - ");
-        TranslateOperand(context, &operands[1], XLATE_INT);
-        bcatcstr(text, ";\n");
-        break;
-    case OPCODE_NOT:
-    {
-        const int opened = AddAssignToDest(&operands[0], context, SVT_INT, Width(&operands[1]));
-        bcatcstr(text, "~");
-        TranslateOperandWithMask(context, &operands[1], XLATE_INT, GetOperandWriteMask(&operands[0]));
-        AddAssignPrologue(context, opened);
-        break;
-    }
-    case OPCODE_COUNTBITS: CallRawFunction(context, instruction, XLATE_INT, " = bitCount("); break;
-    case OPCODE_FIRSTBIT_HI: CallRawFunction(context, instruction, XLATE_UINT, " = findMSB("); break;
-    case OPCODE_FIRSTBIT_LO: CallRawFunction(context, instruction, XLATE_UINT, " = findLSB("); break;
-    case OPCODE_FIRSTBIT_SHI: CallRawFunction(context, instruction, XLATE_INT, " = findMSB("); break;
-    case OPCODE_BFREV: CallRawFunction(context, instruction, XLATE_INT, " = bitfieldReverse("); break;
-    case OPCODE_UBFE:
-    case OPCODE_IBFE:
-        /* bitfieldExtract takes the value as uint or int and the offset and
+        case OPCODE_ADD: CallBinaryOp(context, "+", instruction, 0, 1, 2, SVT_FLOAT); break;
+        case OPCODE_MUL: CallBinaryOp(context, "*", instruction, 0, 1, 2, SVT_FLOAT); break;
+        case OPCODE_DIV: CallBinaryOp(context, "/", instruction, 0, 1, 2, SVT_FLOAT); break;
+        case OPCODE_DADD: CallBinaryOp(context, "+", instruction, 0, 1, 2, SVT_DOUBLE); break;
+        case OPCODE_AND: CallBinaryOp(context, "&", instruction, 0, 1, 2, SVT_UINT); break;
+        case OPCODE_OR: CallBinaryOp(context, "|", instruction, 0, 1, 2, SVT_UINT); break;
+        case OPCODE_XOR: CallBinaryOp(context, "^", instruction, 0, 1, 2, SVT_UINT); break;
+        case OPCODE_IADD:
+        case OPCODE_ISHL:
+        case OPCODE_ISHR:
+        {
+            const char* op = instruction->opcode == OPCODE_IADD   ? "+"
+                             : instruction->opcode == OPCODE_ISHL ? "<<"
+                                                                  : ">>";
+            CallBinaryOp(context, op, instruction, 0, 1, 2, destinationType == SVT_UINT ? SVT_UINT : SVT_INT);
+            break;
+        }
+        case OPCODE_USHR: CallBinaryOp(context, ">>", instruction, 0, 1, 2, SVT_UINT); break;
+        case OPCODE_IMUL:
+            CallBinaryOp(context, "*", instruction, 1, 2, 3,
+                         GetOperandDataType(context, &operands[1]) == SVT_UINT ? SVT_UINT : SVT_INT);
+            break;
+        case OPCODE_UDIV:
+            CallBinaryOp(context, "/", instruction, 0, 2, 3, SVT_UINT);
+            CallBinaryOp(context, "%", instruction, 1, 2, 3, SVT_UINT);
+            break;
+        case OPCODE_MAD: CallTernaryOp(context, instruction, XLATE_DEFAULT); break;
+        case OPCODE_IMAD:
+            CallTernaryOp(context, instruction, destinationType == SVT_UINT ? XLATE_UINT : XLATE_INT);
+            break;
+        case OPCODE_MIN: CallHelper2(context, "min", instruction, 1); break;
+        case OPCODE_MAX: CallHelper2(context, "max", instruction, 1); break;
+        case OPCODE_IMIN: CallHelper2Int(context, "min", instruction); break;
+        case OPCODE_IMAX: CallHelper2Int(context, "max", instruction); break;
+        case OPCODE_DP2:
+        case OPCODE_DP3:
+        {
+            const uint32_t mask = instruction->opcode == OPCODE_DP2 ? 0x3 : 0x7;
+            const int opened = AddAssignToDest(&operands[0], context, SVT_FLOAT, 1);
+            bcatcstr(text, "dot(");
+            TranslateOperandWithMask(context, &operands[1], XLATE_BITCAST_FLOAT, mask);
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, &operands[2], XLATE_BITCAST_FLOAT, mask);
+            bcatcstr(text, ")");
+            AddAssignPrologue(context, opened);
+            break;
+        }
+        case OPCODE_DP4: CallHelper2(context, "dot", instruction, 0); break;
+        case OPCODE_EQ: AddComparision(context, instruction, 0, XLATE_DEFAULT, next); break;
+        case OPCODE_NE: AddComparision(context, instruction, 3, XLATE_DEFAULT, next); break;
+        case OPCODE_LT: AddComparision(context, instruction, 1, XLATE_DEFAULT, next); break;
+        case OPCODE_GE: AddComparision(context, instruction, 2, XLATE_DEFAULT, next); break;
+        case OPCODE_IEQ: AddComparision(context, instruction, 0, XLATE_INT, next); break;
+        case OPCODE_INE: AddComparision(context, instruction, 3, XLATE_INT, next); break;
+        case OPCODE_ILT: AddComparision(context, instruction, 1, XLATE_INT, next); break;
+        case OPCODE_IGE: AddComparision(context, instruction, 2, XLATE_INT, next); break;
+        case OPCODE_ULT: AddComparision(context, instruction, 1, XLATE_UINT, next); break;
+        case OPCODE_UGE: AddComparision(context, instruction, 2, XLATE_UINT, next); break;
+        case OPCODE_MOV:
+        {
+            const uint32_t type = GetOperandDataTypeEx(context, &operands[1], destinationType);
+            const int opened = AddAssignToDest(&operands[0], context, type, Width(&operands[1]));
+            TranslateOperandWithMask(context, &operands[1], SVTTypeToFlag(type), GetOperandWriteMask(&operands[0]));
+            AddAssignPrologue(context, opened);
+            break;
+        }
+        case OPCODE_MOVC: AddMOVCBinaryOp(context, &operands[0], &operands[1], &operands[2], &operands[3]); break;
+        case OPCODE_SWAPC:
+            AddMOVCBinaryOp(context, &operands[0], &operands[2], &operands[4], &operands[3]);
+            AddMOVCBinaryOp(context, &operands[1], &operands[2], &operands[3], &operands[4]);
+            break;
+        case OPCODE_DERIV_RTX:
+        case OPCODE_DERIV_RTX_COARSE:
+        case OPCODE_DERIV_RTX_FINE: CallHelper1(context, "dFdx", &operands[0], &operands[1]); break;
+        case OPCODE_DERIV_RTY:
+        case OPCODE_DERIV_RTY_COARSE:
+        case OPCODE_DERIV_RTY_FINE: CallHelper1(context, "dFdy", &operands[0], &operands[1]); break;
+        case OPCODE_EXP: CallHelper1(context, "exp2", &operands[0], &operands[1]); break;
+        case OPCODE_FRC: CallHelper1(context, "fract", &operands[0], &operands[1]); break;
+        case OPCODE_LOG: CallHelper1(context, "log2", &operands[0], &operands[1]); break;
+        case OPCODE_ROUND_NE: CallHelper1(context, "roundEven", &operands[0], &operands[1]); break;
+        case OPCODE_ROUND_NI: CallHelper1(context, "floor", &operands[0], &operands[1]); break;
+        case OPCODE_ROUND_PI: CallHelper1(context, "ceil", &operands[0], &operands[1]); break;
+        case OPCODE_ROUND_Z: CallHelper1(context, "trunc", &operands[0], &operands[1]); break;
+        case OPCODE_RSQ: CallHelper1(context, "inversesqrt", &operands[0], &operands[1]); break;
+        case OPCODE_SQRT: CallHelper1(context, "sqrt", &operands[0], &operands[1]); break;
+        case OPCODE_SINCOS: TranslateSinCos(context, instruction); break;
+        case OPCODE_RCP:
+            AddIndentation(context);
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+            bcatcstr(text, " = (vec4(1.0) / vec4(");
+            TranslateOperand(context, &operands[1], XLATE_DEFAULT);
+            bcatcstr(text, "))");
+            AddSwizzleUsingElementCount(context, Width(&operands[0]));
+            bcatcstr(text, ";\n");
+            break;
+        case OPCODE_FTOI: TranslateConversion(context, instruction, SVT_INT, XLATE_BITCAST_FLOAT); break;
+        case OPCODE_FTOU: TranslateConversion(context, instruction, SVT_UINT, XLATE_BITCAST_FLOAT); break;
+        case OPCODE_ITOF: TranslateConversion(context, instruction, SVT_FLOAT, XLATE_BITCAST_INT); break;
+        case OPCODE_UTOF: TranslateConversion(context, instruction, SVT_FLOAT, XLATE_BITCAST_UINT); break;
+        case OPCODE_INEG:
+            AddIndentation(context);
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION | XLATE_INT);
+            bcatcstr(text, " = 0 - ");
+            TranslateOperand(context, &operands[1], XLATE_INT);
+            bcatcstr(text, ";\n");
+            break;
+        case OPCODE_NOT:
+        {
+            const int opened = AddAssignToDest(&operands[0], context, SVT_INT, Width(&operands[1]));
+            bcatcstr(text, "~");
+            TranslateOperandWithMask(context, &operands[1], XLATE_INT, GetOperandWriteMask(&operands[0]));
+            AddAssignPrologue(context, opened);
+            break;
+        }
+        case OPCODE_COUNTBITS: CallRawFunction(context, instruction, XLATE_INT, " = bitCount("); break;
+        case OPCODE_FIRSTBIT_HI: CallRawFunction(context, instruction, XLATE_UINT, " = findMSB("); break;
+        case OPCODE_FIRSTBIT_LO: CallRawFunction(context, instruction, XLATE_UINT, " = findLSB("); break;
+        case OPCODE_FIRSTBIT_SHI: CallRawFunction(context, instruction, XLATE_INT, " = findMSB("); break;
+        case OPCODE_BFREV: CallRawFunction(context, instruction, XLATE_INT, " = bitfieldReverse("); break;
+        case OPCODE_UBFE:
+        case OPCODE_IBFE:
+            /* bitfieldExtract takes the value as uint or int and the offset and
          * width as int. */
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, " = bitfieldExtract(");
-        TranslateOperand(context, &operands[3], instruction->opcode == OPCODE_UBFE ? XLATE_UINT : XLATE_INT);
-        bcatcstr(text, ", ");
-        TranslateOperand(context, &operands[2], XLATE_INT);
-        bcatcstr(text, ", ");
-        TranslateOperand(context, &operands[1], XLATE_INT);
-        bcatcstr(text, ");\n");
-        break;
-    case OPCODE_BFI: TranslateBitfieldInsert(context, instruction); break;
-    case OPCODE_F32TOF16: TranslateHalfConversion(context, instruction, 1); break;
-    case OPCODE_F16TOF32: TranslateHalfConversion(context, instruction, 0); break;
-    case OPCODE_DX9_POW:
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, " = pow(abs(");
-        TranslateOperand(context, &operands[1], XLATE_DEFAULT);
-        bcatcstr(text, "), ");
-        TranslateOperand(context, &operands[2], XLATE_DEFAULT);
-        bcatcstr(text, ");\n");
-        break;
-    case OPCODE_DX9_DP2ADD:
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-        bcatcstr(text, " = dot(vec2(");
-        TranslateOperand(context, &operands[1], XLATE_DEFAULT);
-        bcatcstr(text, "), vec2(");
-        TranslateOperand(context, &operands[2], XLATE_DEFAULT);
-        bcatcstr(text, ")) + ");
-        TranslateOperand(context, &operands[3], XLATE_DEFAULT);
-        bcatcstr(text, ";\n");
-        break;
-    case OPCODE_DX9_LRP:
-    {
-        const uint32_t mask = GetOperandWriteMask(&operands[0]);
-        const int opened = AddAssignToDest(&operands[0], context, SVT_FLOAT, Width(&operands[0]));
-        bcatcstr(text, "mix(");
-        TranslateOperandWithMask(context, &operands[3], XLATE_BITCAST_FLOAT, mask);
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, &operands[2], XLATE_BITCAST_FLOAT, mask);
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, &operands[1], XLATE_BITCAST_FLOAT, mask);
-        AddAssignPrologue(context, opened + 1);
-        break;
-    }
-    case OPCODE_EVAL_SNAPPED:
-        TranslateInterpolation(context, instruction, " = interpolateAtOffset(", 1, ".xy);\n");
-        break;
-    case OPCODE_EVAL_SAMPLE_INDEX:
-        TranslateInterpolation(context, instruction, " = interpolateAtSample(", 1, ");\n");
-        break;
-    case OPCODE_EVAL_CENTROID:
-        TranslateInterpolation(context, instruction, " = interpolateAtCentroid(", 0, ");\n");
-        break;
-    default: return 0;
+            AddIndentation(context);
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+            bcatcstr(text, " = bitfieldExtract(");
+            TranslateOperand(context, &operands[3], instruction->opcode == OPCODE_UBFE ? XLATE_UINT : XLATE_INT);
+            bcatcstr(text, ", ");
+            TranslateOperand(context, &operands[2], XLATE_INT);
+            bcatcstr(text, ", ");
+            TranslateOperand(context, &operands[1], XLATE_INT);
+            bcatcstr(text, ");\n");
+            break;
+        case OPCODE_BFI: TranslateBitfieldInsert(context, instruction); break;
+        case OPCODE_F32TOF16: TranslateHalfConversion(context, instruction, 1); break;
+        case OPCODE_F16TOF32: TranslateHalfConversion(context, instruction, 0); break;
+        case OPCODE_DX9_POW:
+            AddIndentation(context);
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+            bcatcstr(text, " = pow(abs(");
+            TranslateOperand(context, &operands[1], XLATE_DEFAULT);
+            bcatcstr(text, "), ");
+            TranslateOperand(context, &operands[2], XLATE_DEFAULT);
+            bcatcstr(text, ");\n");
+            break;
+        case OPCODE_DX9_DP2ADD:
+            AddIndentation(context);
+            TranslateOperand(context, &operands[0], XLATE_DESTINATION);
+            bcatcstr(text, " = dot(vec2(");
+            TranslateOperand(context, &operands[1], XLATE_DEFAULT);
+            bcatcstr(text, "), vec2(");
+            TranslateOperand(context, &operands[2], XLATE_DEFAULT);
+            bcatcstr(text, ")) + ");
+            TranslateOperand(context, &operands[3], XLATE_DEFAULT);
+            bcatcstr(text, ";\n");
+            break;
+        case OPCODE_DX9_LRP:
+        {
+            const uint32_t mask = GetOperandWriteMask(&operands[0]);
+            const int opened = AddAssignToDest(&operands[0], context, SVT_FLOAT, Width(&operands[0]));
+            bcatcstr(text, "mix(");
+            TranslateOperandWithMask(context, &operands[3], XLATE_BITCAST_FLOAT, mask);
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, &operands[2], XLATE_BITCAST_FLOAT, mask);
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, &operands[1], XLATE_BITCAST_FLOAT, mask);
+            AddAssignPrologue(context, opened + 1);
+            break;
+        }
+        case OPCODE_EVAL_SNAPPED:
+            TranslateInterpolation(context, instruction, " = interpolateAtOffset(", 1, ".xy);\n");
+            break;
+        case OPCODE_EVAL_SAMPLE_INDEX:
+            TranslateInterpolation(context, instruction, " = interpolateAtSample(", 1, ");\n");
+            break;
+        case OPCODE_EVAL_CENTROID:
+            TranslateInterpolation(context, instruction, " = interpolateAtCentroid(", 0, ");\n");
+            break;
+        default: return 0;
     }
     return 1;
 }

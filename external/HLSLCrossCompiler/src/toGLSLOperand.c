@@ -83,21 +83,16 @@ uint32_t GetNumSwizzleElementsWithMask(const Operand* operand, uint32_t componen
     int32_t componentCount = operand->componentCount;
     switch (operand->type)
     {
-    case OPERAND_TYPE_IMMEDIATE32:
-    case OPERAND_TYPE_IMMEDIATE64:
-    case OPERAND_TYPE_OUTPUT_DEPTH:
-    case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
-    case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL:
-        return CountBelow(componentMask, componentCount);
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED:
-        return 1;
-    case OPERAND_TYPE_INPUT_THREAD_ID:
-    case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP:
-        componentCount = 3;
-        break;
-    default:
-        break;
+        case OPERAND_TYPE_IMMEDIATE32:
+        case OPERAND_TYPE_IMMEDIATE64:
+        case OPERAND_TYPE_OUTPUT_DEPTH:
+        case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
+        case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL: return CountBelow(componentMask, componentCount);
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED: return 1;
+        case OPERAND_TYPE_INPUT_THREAD_ID:
+        case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP: componentCount = 3; break;
+        default: break;
     }
 
     uint32_t count = 0;
@@ -109,15 +104,12 @@ uint32_t GetNumSwizzleElementsWithMask(const Operand* operand, uint32_t componen
     {
         switch (operand->selectionMode)
         {
-        case OPERAND_4_COMPONENT_SELECT_1_MODE:
-            count = (componentMask >> (operand->swizzle[0] & 3)) & 1;
-            break;
-        case OPERAND_4_COMPONENT_SWIZZLE_MODE:
-            count = IsIdentitySwizzle(operand) ? CountBelow(componentMask, componentCount) : CountBits(componentMask);
-            break;
-        default:
-            count = CountBits((operand->componentMask ? operand->componentMask : 0xF) & componentMask);
-            break;
+            case OPERAND_4_COMPONENT_SELECT_1_MODE: count = (componentMask >> (operand->swizzle[0] & 3)) & 1; break;
+            case OPERAND_4_COMPONENT_SWIZZLE_MODE:
+                count =
+                    IsIdentitySwizzle(operand) ? CountBelow(componentMask, componentCount) : CountBits(componentMask);
+                break;
+            default: count = CountBits((operand->componentMask ? operand->componentMask : 0xF) & componentMask); break;
         }
     }
     if (count == 0)
@@ -170,20 +162,18 @@ int GetFirstOperandSwizzle(TranslationContext* context, const Operand* operand)
         return -1;
     switch (operand->selectionMode)
     {
-    case OPERAND_4_COMPONENT_SELECT_1_MODE:
-        return (int)operand->swizzle[0];
-    case OPERAND_4_COMPONENT_SWIZZLE_MODE:
-        return IsIdentitySwizzle(operand) ? -1 : (int)operand->swizzle[0];
-    default:
-    {
-        const uint32_t mask = operand->componentMask;
-        if (mask == 0 || mask == 0xF)
+        case OPERAND_4_COMPONENT_SELECT_1_MODE: return (int)operand->swizzle[0];
+        case OPERAND_4_COMPONENT_SWIZZLE_MODE: return IsIdentitySwizzle(operand) ? -1 : (int)operand->swizzle[0];
+        default:
+        {
+            const uint32_t mask = operand->componentMask;
+            if (mask == 0 || mask == 0xF)
+                return -1;
+            for (int i = 0; i < 4; i++)
+                if (mask & (1u << i))
+                    return i;
             return -1;
-        for (int i = 0; i < 4; i++)
-            if (mask & (1u << i))
-                return i;
-        return -1;
-    }
+        }
     }
 }
 
@@ -194,21 +184,18 @@ static uint32_t SelectedComponents(const Operand* operand)
         return 0;
     switch (operand->selectionMode)
     {
-    case OPERAND_4_COMPONENT_MASK_MODE:
-        return operand->componentMask;
-    case OPERAND_4_COMPONENT_SELECT_1_MODE:
-        return 1u << (operand->swizzle[0] & 3);
-    case OPERAND_4_COMPONENT_SWIZZLE_MODE:
-    {
-        if (IsIdentitySwizzle(operand))
-            return 0;
-        uint32_t mask = 0;
-        for (int i = 0; i < 4; i++)
-            mask |= 1u << (operand->swizzle[i] & 3);
-        return mask;
-    }
-    default:
-        return 0;
+        case OPERAND_4_COMPONENT_MASK_MODE: return operand->componentMask;
+        case OPERAND_4_COMPONENT_SELECT_1_MODE: return 1u << (operand->swizzle[0] & 3);
+        case OPERAND_4_COMPONENT_SWIZZLE_MODE:
+        {
+            if (IsIdentitySwizzle(operand))
+                return 0;
+            uint32_t mask = 0;
+            for (int i = 0; i < 4; i++)
+                mask |= 1u << (operand->swizzle[i] & 3);
+            return mask;
+        }
+        default: return 0;
     }
 }
 
@@ -232,40 +219,39 @@ void TranslateOperandSwizzleWithMask(TranslationContext* context, const Operand*
         return;
     switch (operand->selectionMode)
     {
-    case OPERAND_4_COMPONENT_SELECT_1_MODE:
-        bconchar(glsl, '.');
-        bconchar(glsl, ComponentLetters[operand->swizzle[0] & 3]);
-        return;
-    case OPERAND_4_COMPONENT_SWIZZLE_MODE:
-        if (componentMask == OPERAND_4_COMPONENT_MASK_ALL)
-        {
-            if (IsIdentitySwizzle(operand))
+        case OPERAND_4_COMPONENT_SELECT_1_MODE:
+            bconchar(glsl, '.');
+            bconchar(glsl, ComponentLetters[operand->swizzle[0] & 3]);
+            return;
+        case OPERAND_4_COMPONENT_SWIZZLE_MODE:
+            if (componentMask == OPERAND_4_COMPONENT_MASK_ALL)
+            {
+                if (IsIdentitySwizzle(operand))
+                    return;
+                bconchar(glsl, '.');
+                for (int i = 0; i < 4; i++)
+                    bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
+                return;
+            }
+            if ((componentMask & OPERAND_4_COMPONENT_MASK_ALL) == 0)
                 return;
             bconchar(glsl, '.');
             for (int i = 0; i < 4; i++)
-                bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
+                if (componentMask & (1u << i))
+                    bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
+            return;
+        case OPERAND_4_COMPONENT_MASK_MODE:
+        {
+            const uint32_t mask = (operand->componentMask ? operand->componentMask : 0xF) & componentMask & 0xF;
+            if (mask == 0 || mask == 0xF)
+                return;
+            bconchar(glsl, '.');
+            for (int i = 0; i < 4; i++)
+                if (mask & (1u << i))
+                    bconchar(glsl, ComponentLetters[i]);
             return;
         }
-        if ((componentMask & OPERAND_4_COMPONENT_MASK_ALL) == 0)
-            return;
-        bconchar(glsl, '.');
-        for (int i = 0; i < 4; i++)
-            if (componentMask & (1u << i))
-                bconchar(glsl, ComponentLetters[operand->swizzle[i] & 3]);
-        return;
-    case OPERAND_4_COMPONENT_MASK_MODE:
-    {
-        const uint32_t mask = (operand->componentMask ? operand->componentMask : 0xF) & componentMask & 0xF;
-        if (mask == 0 || mask == 0xF)
-            return;
-        bconchar(glsl, '.');
-        for (int i = 0; i < 4; i++)
-            if (mask & (1u << i))
-                bconchar(glsl, ComponentLetters[i]);
-        return;
-    }
-    default:
-        return;
+        default: return;
     }
 }
 
@@ -287,23 +273,22 @@ void TranslateOperandIndex(TranslationContext* context, const Operand* operand, 
     Operand* relative = operand->relativeIndex[index];
     switch (operand->indexRepresentation[index])
     {
-    case OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE:
-        bcatcstr(glsl, "[");
-        if (relative != NULL)
-            TranslateOperand(context, relative, XLATE_INT);
-        bformata(glsl, " + %d]", (int)operand->indices[index]);
-        break;
-    case OPERAND_INDEX_RELATIVE:
-        bcatcstr(glsl, "[");
-        if (relative != NULL)
-            TranslateOperand(context, relative, XLATE_INT);
-        bcatcstr(glsl, "]");
-        break;
-    case OPERAND_INDEX_IMMEDIATE32:
-        bformata(glsl, IndexTakesBrackets(context, index) ? "[%d]" : "%d", (int)operand->indices[index]);
-        break;
-    default:
-        break;
+        case OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE:
+            bcatcstr(glsl, "[");
+            if (relative != NULL)
+                TranslateOperand(context, relative, XLATE_INT);
+            bformata(glsl, " + %d]", (int)operand->indices[index]);
+            break;
+        case OPERAND_INDEX_RELATIVE:
+            bcatcstr(glsl, "[");
+            if (relative != NULL)
+                TranslateOperand(context, relative, XLATE_INT);
+            bcatcstr(glsl, "]");
+            break;
+        case OPERAND_INDEX_IMMEDIATE32:
+            bformata(glsl, IndexTakesBrackets(context, index) ? "[%d]" : "%d", (int)operand->indices[index]);
+            break;
+        default: break;
     }
 }
 
@@ -314,24 +299,23 @@ void TranslateOperandIndexMAD(TranslationContext* context, const Operand* operan
     Operand* relative = operand->relativeIndex[index];
     switch (operand->indexRepresentation[index])
     {
-    case OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE:
-        bcatcstr(glsl, "[(int(");
-        if (relative != NULL)
-            TranslateOperand(context, relative, XLATE_INT);
-        bformata(glsl, ") + %d)*%d+%d]", (int)operand->indices[index], (int)multiply, (int)add);
-        break;
-    case OPERAND_INDEX_RELATIVE:
-        bcatcstr(glsl, "[int(");
-        if (relative != NULL)
-            TranslateOperand(context, relative, XLATE_INT);
-        bformata(glsl, ")*%d+%d]", (int)multiply, (int)add);
-        break;
-    case OPERAND_INDEX_IMMEDIATE32:
-        bformata(glsl, IndexTakesBrackets(context, index) ? "[%d*%d+%d]" : "%d*%d+%d", (int)operand->indices[index],
-                 (int)multiply, (int)add);
-        break;
-    default:
-        break;
+        case OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE:
+            bcatcstr(glsl, "[(int(");
+            if (relative != NULL)
+                TranslateOperand(context, relative, XLATE_INT);
+            bformata(glsl, ") + %d)*%d+%d]", (int)operand->indices[index], (int)multiply, (int)add);
+            break;
+        case OPERAND_INDEX_RELATIVE:
+            bcatcstr(glsl, "[int(");
+            if (relative != NULL)
+                TranslateOperand(context, relative, XLATE_INT);
+            bformata(glsl, ")*%d+%d]", (int)multiply, (int)add);
+            break;
+        case OPERAND_INDEX_IMMEDIATE32:
+            bformata(glsl, IndexTakesBrackets(context, index) ? "[%d*%d+%d]" : "%d*%d+%d", (int)operand->indices[index],
+                     (int)multiply, (int)add);
+            break;
+        default: break;
     }
 }
 
@@ -364,45 +348,41 @@ uint32_t GetOperandDataTypeEx(TranslationContext* context, const Operand* operan
     const Signature* element = NULL;
     switch (operand->type)
     {
-    case OPERAND_TYPE_TEMP:
-        if (operand->selectionMode == OPERAND_4_COMPONENT_MASK_MODE)
-        {
-            for (int i = 0; i < 4; i++)
-                if (operand->componentMask & (1u << i))
-                    return operand->componentDataTypes[i];
-            return operand->componentDataTypes[0];
-        }
-        if (operand->selectionMode == OPERAND_4_COMPONENT_SWIZZLE_MODE && IsIdentitySwizzle(operand))
-            return operand->componentDataTypes[0];
-        return operand->componentDataTypes[operand->swizzle[0] & 3];
-    case OPERAND_TYPE_IMMEDIATE32:
-        return requestedType;
-    case OPERAND_TYPE_INPUT:
-        if (operand->systemValueName == NAME_PRIMITIVE_ID)
-            return SVT_INT;
-        if (!GetInputSignatureFromRegister((uint32_t)operand->registerNumber, info, &element))
-            return SVT_FLOAT;
-        return element->systemValueType == NAME_PRIMITIVE_ID ? SVT_INT : ComponentTypeToDataType(element->componentType);
-    case OPERAND_TYPE_OUTPUT:
-        if (!GetOutputSignatureFromRegister(context->phase, (uint32_t)operand->registerNumber,
-                                            GetOperandWriteMask(operand), 0, info, &element))
-            return SVT_FLOAT;
-        return ComponentTypeToDataType(element->componentType);
-    case OPERAND_TYPE_CONSTANT_BUFFER:
-        return ConstantBufferDataType(context, operand);
-    case OPERAND_TYPE_OUTPUT_COVERAGE_MASK:
-    case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
-    case OPERAND_DX9_ADDRESS:
-    case OPERAND_DX9_LOOP_COUNTER:
-        return SVT_INT;
-    case OPERAND_TYPE_INPUT_THREAD_ID:
-    case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP:
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED:
-    case OPERAND_TYPE_INPUT_GS_INSTANCE_ID:
-        return SVT_UINT;
-    default:
-        return SVT_FLOAT;
+        case OPERAND_TYPE_TEMP:
+            if (operand->selectionMode == OPERAND_4_COMPONENT_MASK_MODE)
+            {
+                for (int i = 0; i < 4; i++)
+                    if (operand->componentMask & (1u << i))
+                        return operand->componentDataTypes[i];
+                return operand->componentDataTypes[0];
+            }
+            if (operand->selectionMode == OPERAND_4_COMPONENT_SWIZZLE_MODE && IsIdentitySwizzle(operand))
+                return operand->componentDataTypes[0];
+            return operand->componentDataTypes[operand->swizzle[0] & 3];
+        case OPERAND_TYPE_IMMEDIATE32: return requestedType;
+        case OPERAND_TYPE_INPUT:
+            if (operand->systemValueName == NAME_PRIMITIVE_ID)
+                return SVT_INT;
+            if (!GetInputSignatureFromRegister((uint32_t)operand->registerNumber, info, &element))
+                return SVT_FLOAT;
+            return element->systemValueType == NAME_PRIMITIVE_ID ? SVT_INT
+                                                                 : ComponentTypeToDataType(element->componentType);
+        case OPERAND_TYPE_OUTPUT:
+            if (!GetOutputSignatureFromRegister(context->phase, (uint32_t)operand->registerNumber,
+                                                GetOperandWriteMask(operand), 0, info, &element))
+                return SVT_FLOAT;
+            return ComponentTypeToDataType(element->componentType);
+        case OPERAND_TYPE_CONSTANT_BUFFER: return ConstantBufferDataType(context, operand);
+        case OPERAND_TYPE_OUTPUT_COVERAGE_MASK:
+        case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
+        case OPERAND_DX9_ADDRESS:
+        case OPERAND_DX9_LOOP_COUNTER: return SVT_INT;
+        case OPERAND_TYPE_INPUT_THREAD_ID:
+        case OPERAND_TYPE_INPUT_THREAD_GROUP_ID:
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP:
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED:
+        case OPERAND_TYPE_INPUT_GS_INSTANCE_ID: return SVT_UINT;
+        default: return SVT_FLOAT;
     }
 }
 
@@ -796,116 +776,116 @@ static void WriteRegisterName(Operand* operand, TranslationContext* context, uin
     const int32_t reg = operand->registerNumber;
     switch (operand->type)
     {
-    case OPERAND_TYPE_TEMP:
-    {
-        const uint32_t dataType = GetOperandDataType(context, operand);
-        bcatcstr(glsl, "Temp");
-        if (dataType == SVT_INT)
-            bcatcstr(glsl, "_int");
-        else if (dataType == SVT_UINT)
-            bcatcstr(glsl, "_uint");
-        else if (dataType == SVT_DOUBLE)
-            bcatcstr(glsl, "_double");
-        bformata(glsl, "[%d]", reg);
-        break;
-    }
-    case OPERAND_TYPE_INPUT: WriteInputName(operand, context, flags); break;
-    case OPERAND_TYPE_OUTPUT:
-        bformata(glsl, "Output%d", reg);
-        if (operand->relativeIndex[0] != NULL)
+        case OPERAND_TYPE_TEMP:
         {
-            bcatcstr(glsl, "[");
-            TranslateOperand(context, operand->relativeIndex[0], XLATE_BITCAST_INT);
-            bcatcstr(glsl, "]");
+            const uint32_t dataType = GetOperandDataType(context, operand);
+            bcatcstr(glsl, "Temp");
+            if (dataType == SVT_INT)
+                bcatcstr(glsl, "_int");
+            else if (dataType == SVT_UINT)
+                bcatcstr(glsl, "_uint");
+            else if (dataType == SVT_DOUBLE)
+                bcatcstr(glsl, "_double");
+            bformata(glsl, "[%d]", reg);
+            break;
         }
-        break;
-    case OPERAND_TYPE_INDEXABLE_TEMP: WriteIndexableTempName(context, operand); break;
-    case OPERAND_TYPE_IMMEDIATE32:
-        WriteImmediate32(context, operand, TypeFlagsToSVTType(flags), componentMask, constructorOpen);
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_IMMEDIATE64: WriteImmediate64(context, operand, componentMask); break;
-    case OPERAND_TYPE_SAMPLER:
-        bformata(glsl, "Sampler%d", reg);
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_RESOURCE:
-        ResourceName(NULL, context, GROUP_TEXTURE, (uint32_t)reg, 0);
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_CONSTANT_BUFFER: WriteConstantBufferName(context, operand, flags, selectionWritten); break;
-    case OPERAND_TYPE_IMMEDIATE_CONSTANT_BUFFER:
-        bcatcstr(glsl, "immediateConstBufferF");
-        if (operand->relativeIndex[0] != NULL)
-        {
-            bcatcstr(glsl, "(");
-            TranslateOperand(context, operand->relativeIndex[0], XLATE_INT);
-            bcatcstr(glsl, ")");
-        }
-        break;
-    case OPERAND_TYPE_INPUT_PRIMITIVEID: bcatcstr(glsl, "gl_PrimitiveID"); break;
-    case OPERAND_TYPE_OUTPUT_DEPTH:
-    case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
-    case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL: bcatcstr(glsl, "gl_FragDepth"); break;
-    case OPERAND_TYPE_NULL: bcatcstr(glsl, "//null"); break;
-    case OPERAND_TYPE_OUTPUT_COVERAGE_MASK:
-        bcatcstr(glsl, "gl_SampleMask[0]");
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_STREAM: bformata(glsl, "%d", reg); break;
-    case OPERAND_TYPE_FUNCTION_BODY: WriteFunctionBodyName(context, operand); break;
-    case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
-        bcatcstr(glsl, "gl_InvocationID");
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_INPUT_FORK_INSTANCE_ID:
-        bcatcstr(glsl, "forkInstanceID");
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_INPUT_CONTROL_POINT:
-        if (operand->indices[1] != 0)
-            bformata(glsl, "Input%d[%d]", (int)operand->indices[1], (int)operand->indices[0]);
-        else
-            bformata(glsl, "gl_in[%d].gl_Position", (int)operand->indices[0]);
-        break;
-    case OPERAND_TYPE_INPUT_PATCH_CONSTANT: bformata(glsl, "myPatchConst%d", reg); break;
-    case OPERAND_TYPE_INPUT_DOMAIN_POINT: bcatcstr(glsl, "gl_TessCoord"); break;
-    case OPERAND_TYPE_UNORDERED_ACCESS_VIEW: ResourceName(NULL, context, GROUP_UAV, (uint32_t)reg, 0); break;
-    case OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY:
-        bformata(glsl, "TGSM%d", reg);
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_INPUT_THREAD_ID: bcatcstr(glsl, "gl_GlobalInvocationID"); break;
-    case OPERAND_TYPE_INPUT_THREAD_GROUP_ID: bcatcstr(glsl, "gl_WorkGroupID"); break;
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP: bcatcstr(glsl, "gl_LocalInvocationID"); break;
-    case OPERAND_TYPE_INPUT_COVERAGE_MASK:
-        bcatcstr(glsl, "gl_SampleMaskIn[0]");
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED:
-        bcatcstr(glsl, "gl_LocalInvocationIndex");
-        *selectionWritten = 1;
-        break;
-    case OPERAND_TYPE_INPUT_GS_INSTANCE_ID: bcatcstr(glsl, "uint(gl_InvocationID)"); break;
-    case OPERAND_DX9_FLOAT_DEF: WriteDX9FloatConstantName(context, operand); break;
-    case OPERAND_DX9_INT_DEF: bformata(glsl, "IntImmConst%d", reg); break;
-    case OPERAND_DX9_TEXCOORD: bformata(glsl, "TexCoord%d", reg); break;
-    case OPERAND_DX9_POSITION: bcatcstr(glsl, "gl_Position"); break;
-    case OPERAND_DX9_FOG: bcatcstr(glsl, "Fog"); break;
-    case OPERAND_DX9_POINT_SIZE: bcatcstr(glsl, "gl_PointSize"); break;
-    case OPERAND_DX9_COLOR1: bcatcstr(glsl, "OffsetColour"); break;
-    case OPERAND_DX9_COLOR0: bcatcstr(glsl, "BaseColour"); break;
-    case OPERAND_DX9_ADDRESS: bcatcstr(glsl, "Address"); break;
-    case OPERAND_DX9_LOOP_COUNTER:
-        bcatcstr(glsl, "LoopCounter");
-        *selectionWritten = 1;
-        break;
-    default: break;
+        case OPERAND_TYPE_INPUT: WriteInputName(operand, context, flags); break;
+        case OPERAND_TYPE_OUTPUT:
+            bformata(glsl, "Output%d", reg);
+            if (operand->relativeIndex[0] != NULL)
+            {
+                bcatcstr(glsl, "[");
+                TranslateOperand(context, operand->relativeIndex[0], XLATE_BITCAST_INT);
+                bcatcstr(glsl, "]");
+            }
+            break;
+        case OPERAND_TYPE_INDEXABLE_TEMP: WriteIndexableTempName(context, operand); break;
+        case OPERAND_TYPE_IMMEDIATE32:
+            WriteImmediate32(context, operand, TypeFlagsToSVTType(flags), componentMask, constructorOpen);
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_IMMEDIATE64: WriteImmediate64(context, operand, componentMask); break;
+        case OPERAND_TYPE_SAMPLER:
+            bformata(glsl, "Sampler%d", reg);
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_RESOURCE:
+            ResourceName(NULL, context, GROUP_TEXTURE, (uint32_t)reg, 0);
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_CONSTANT_BUFFER: WriteConstantBufferName(context, operand, flags, selectionWritten); break;
+        case OPERAND_TYPE_IMMEDIATE_CONSTANT_BUFFER:
+            bcatcstr(glsl, "immediateConstBufferF");
+            if (operand->relativeIndex[0] != NULL)
+            {
+                bcatcstr(glsl, "(");
+                TranslateOperand(context, operand->relativeIndex[0], XLATE_INT);
+                bcatcstr(glsl, ")");
+            }
+            break;
+        case OPERAND_TYPE_INPUT_PRIMITIVEID: bcatcstr(glsl, "gl_PrimitiveID"); break;
+        case OPERAND_TYPE_OUTPUT_DEPTH:
+        case OPERAND_TYPE_OUTPUT_DEPTH_GREATER_EQUAL:
+        case OPERAND_TYPE_OUTPUT_DEPTH_LESS_EQUAL: bcatcstr(glsl, "gl_FragDepth"); break;
+        case OPERAND_TYPE_NULL: bcatcstr(glsl, "//null"); break;
+        case OPERAND_TYPE_OUTPUT_COVERAGE_MASK:
+            bcatcstr(glsl, "gl_SampleMask[0]");
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_STREAM: bformata(glsl, "%d", reg); break;
+        case OPERAND_TYPE_FUNCTION_BODY: WriteFunctionBodyName(context, operand); break;
+        case OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID:
+            bcatcstr(glsl, "gl_InvocationID");
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_INPUT_FORK_INSTANCE_ID:
+            bcatcstr(glsl, "forkInstanceID");
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_INPUT_CONTROL_POINT:
+            if (operand->indices[1] != 0)
+                bformata(glsl, "Input%d[%d]", (int)operand->indices[1], (int)operand->indices[0]);
+            else
+                bformata(glsl, "gl_in[%d].gl_Position", (int)operand->indices[0]);
+            break;
+        case OPERAND_TYPE_INPUT_PATCH_CONSTANT: bformata(glsl, "myPatchConst%d", reg); break;
+        case OPERAND_TYPE_INPUT_DOMAIN_POINT: bcatcstr(glsl, "gl_TessCoord"); break;
+        case OPERAND_TYPE_UNORDERED_ACCESS_VIEW: ResourceName(NULL, context, GROUP_UAV, (uint32_t)reg, 0); break;
+        case OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY:
+            bformata(glsl, "TGSM%d", reg);
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_INPUT_THREAD_ID: bcatcstr(glsl, "gl_GlobalInvocationID"); break;
+        case OPERAND_TYPE_INPUT_THREAD_GROUP_ID: bcatcstr(glsl, "gl_WorkGroupID"); break;
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP: bcatcstr(glsl, "gl_LocalInvocationID"); break;
+        case OPERAND_TYPE_INPUT_COVERAGE_MASK:
+            bcatcstr(glsl, "gl_SampleMaskIn[0]");
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED:
+            bcatcstr(glsl, "gl_LocalInvocationIndex");
+            *selectionWritten = 1;
+            break;
+        case OPERAND_TYPE_INPUT_GS_INSTANCE_ID: bcatcstr(glsl, "uint(gl_InvocationID)"); break;
+        case OPERAND_DX9_FLOAT_DEF: WriteDX9FloatConstantName(context, operand); break;
+        case OPERAND_DX9_INT_DEF: bformata(glsl, "IntImmConst%d", reg); break;
+        case OPERAND_DX9_TEXCOORD: bformata(glsl, "TexCoord%d", reg); break;
+        case OPERAND_DX9_POSITION: bcatcstr(glsl, "gl_Position"); break;
+        case OPERAND_DX9_FOG: bcatcstr(glsl, "Fog"); break;
+        case OPERAND_DX9_POINT_SIZE: bcatcstr(glsl, "gl_PointSize"); break;
+        case OPERAND_DX9_COLOR1: bcatcstr(glsl, "OffsetColour"); break;
+        case OPERAND_DX9_COLOR0: bcatcstr(glsl, "BaseColour"); break;
+        case OPERAND_DX9_ADDRESS: bcatcstr(glsl, "Address"); break;
+        case OPERAND_DX9_LOOP_COUNTER:
+            bcatcstr(glsl, "LoopCounter");
+            *selectionWritten = 1;
+            break;
+        default: break;
     }
 }
 
-void TranslateVariableNameWithMask(Operand* operand, TranslationContext* context, uint32_t flags,
-                                   int* selectionWritten, uint32_t componentMask)
+void TranslateVariableNameWithMask(Operand* operand, TranslationContext* context, uint32_t flags, int* selectionWritten,
+                                   uint32_t componentMask)
 {
     ByteString* glsl = *context->current;
     const uint32_t requestedType = TypeFlagsToSVTType(flags);
@@ -959,10 +939,10 @@ void TranslateOperandWithMask(TranslationContext* context, Operand* operand, uin
     }
     switch (operand->modifier)
     {
-    case OPERAND_MODIFIER_ABSNEG: bcatcstr(glsl, "-abs("); break;
-    case OPERAND_MODIFIER_ABS: bcatcstr(glsl, "abs("); break;
-    case OPERAND_MODIFIER_NEG: bcatcstr(glsl, "(-"); break;
-    default: break;
+        case OPERAND_MODIFIER_ABSNEG: bcatcstr(glsl, "-abs("); break;
+        case OPERAND_MODIFIER_ABS: bcatcstr(glsl, "abs("); break;
+        case OPERAND_MODIFIER_NEG: bcatcstr(glsl, "(-"); break;
+        default: break;
     }
     TranslateVariableNameWithMask(operand, context, flags, &selectionWritten, componentMask);
     if (!selectionWritten)

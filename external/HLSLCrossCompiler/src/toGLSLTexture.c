@@ -47,10 +47,7 @@ static CoordinateForm GetCoordinateForm(uint32_t dimension)
     return dimension >= 2 && dimension <= 10 ? kForms[dimension] : kOther;
 }
 
-static ByteString* Text(TranslationContext* context)
-{
-    return *context->current;
-}
+static ByteString* Text(TranslationContext* context) { return *context->current; }
 
 static uint32_t TextureDimension(const TranslationContext* context, const Operand* texture)
 {
@@ -86,10 +83,10 @@ static void WriteTexelOffset(TranslationContext* context, const Instruction* ins
         return;
     switch (components)
     {
-    case 3: bformata(Text(context), ", ivec3(%d, %d, %d)", o[0], o[1], o[2]); break;
-    case 2: bformata(Text(context), ", ivec2(%d, %d)", o[0], o[1]); break;
-    case 1: bformata(Text(context), ", %d", o[0]); break;
-    default: break;
+        case 3: bformata(Text(context), ", ivec3(%d, %d, %d)", o[0], o[1], o[2]); break;
+        case 2: bformata(Text(context), ", ivec2(%d, %d)", o[0], o[1]); break;
+        case 1: bformata(Text(context), ", %d", o[0]); break;
+        default: break;
     }
 }
 
@@ -220,26 +217,26 @@ static void TranslateGather(TranslationContext* context, Instruction* instructio
     bcatcstr(text, ", ");
     switch (instruction->opcode)
     {
-    case OPCODE_GATHER4: WriteCoordinate(context, &operands[1], &form); break;
-    case OPCODE_GATHER4_C:
-        WriteTwoComponents(context, &operands[1]);
-        bcatcstr(text, ", ");
-        TranslateOperand(context, &operands[4], XLATE_DEFAULT);
-        break;
-    case OPCODE_GATHER4_PO:
-        WriteTwoComponents(context, &operands[1]);
-        bcatcstr(text, ", ivec2(");
-        WriteTwoComponents(context, &operands[2]);
-        bcatcstr(text, ")");
-        break;
-    default:
-        WriteCoordinate(context, &operands[1], &form);
-        bcatcstr(text, ", ");
-        TranslateOperand(context, &operands[5], XLATE_DEFAULT);
-        bcatcstr(text, ", ivec2(");
-        WriteTwoComponents(context, &operands[2]);
-        bcatcstr(text, ")");
-        break;
+        case OPCODE_GATHER4: WriteCoordinate(context, &operands[1], &form); break;
+        case OPCODE_GATHER4_C:
+            WriteTwoComponents(context, &operands[1]);
+            bcatcstr(text, ", ");
+            TranslateOperand(context, &operands[4], XLATE_DEFAULT);
+            break;
+        case OPCODE_GATHER4_PO:
+            WriteTwoComponents(context, &operands[1]);
+            bcatcstr(text, ", ivec2(");
+            WriteTwoComponents(context, &operands[2]);
+            bcatcstr(text, ")");
+            break;
+        default:
+            WriteCoordinate(context, &operands[1], &form);
+            bcatcstr(text, ", ");
+            TranslateOperand(context, &operands[5], XLATE_DEFAULT);
+            bcatcstr(text, ", ivec2(");
+            WriteTwoComponents(context, &operands[2]);
+            bcatcstr(text, ")");
+            break;
     }
     bcatcstr(text, ")");
     TranslateOperandSwizzle(context, texture);
@@ -249,8 +246,8 @@ static void TranslateGather(TranslationContext* context, Instruction* instructio
 
 /* The read flags of a resource's return type and its view dimension; none
  * and 0 without a binding. */
-static void GetBindingFacts(TranslationContext* context, ResourceGroup group, const Operand* resource,
-                            uint32_t* flags, uint32_t* viewDimension)
+static void GetBindingFacts(TranslationContext* context, ResourceGroup group, const Operand* resource, uint32_t* flags,
+                            uint32_t* viewDimension)
 {
     const ResourceBinding* binding = NULL;
     *flags = 0;
@@ -276,57 +273,57 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
     Operand* coordinate = &operands[1];
     switch (viewDimension)
     {
-    case 1:
-        if (offset)
+        case 1:
+            if (offset)
+                break;
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
+            bcatcstr(text, ")");
             break;
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
-        bcatcstr(text, ")");
-        break;
-    case 2:
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
-        if (offset)
-            bformata(text, ", 0, %d)", o[0]);
-        else
-            bcatcstr(text, ", 0)");
-        break;
-    case 3:
-    case 4:
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC2, 0x3);
-        if (!offset)
-            bcatcstr(text, ", 0)");
-        else if (viewDimension == 3)
-            bformata(text, ", 0, int(%d))", o[0]);
-        else
-            bformata(text, ", 0, ivec2(%d, %d))", o[0], o[1]);
-        break;
-    case 5:
-    case 8:
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC3, 0x7);
-        if (!offset)
-            bcatcstr(text, ", 0)");
-        else if (viewDimension == 5)
-            bformata(text, ", 0, ivec2(%d, %d))", o[0], o[1]);
-        else
-            bformata(text, ", 0, ivec3(%d, %d, %d))", o[0], o[1], o[2]);
-        break;
-    case 6:
-    case 7:
-        if (offset)
+        case 2:
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
+            if (offset)
+                bformata(text, ", 0, %d)", o[0]);
+            else
+                bcatcstr(text, ", 0)");
             break;
-        bcatcstr(text, ", ");
-        if (viewDimension == 6)
+        case 3:
+        case 4:
+            bcatcstr(text, ", ");
             TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC2, 0x3);
-        else
+            if (!offset)
+                bcatcstr(text, ", 0)");
+            else if (viewDimension == 3)
+                bformata(text, ", 0, int(%d))", o[0]);
+            else
+                bformata(text, ", 0, ivec2(%d, %d))", o[0], o[1]);
+            break;
+        case 5:
+        case 8:
+            bcatcstr(text, ", ");
             TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC3, 0x7);
-        bcatcstr(text, ", ");
-        TranslateOperandWithMask(context, &operands[3], XLATE_INT, 0x1);
-        bcatcstr(text, ")");
-        break;
-    default: break;
+            if (!offset)
+                bcatcstr(text, ", 0)");
+            else if (viewDimension == 5)
+                bformata(text, ", 0, ivec2(%d, %d))", o[0], o[1]);
+            else
+                bformata(text, ", 0, ivec3(%d, %d, %d))", o[0], o[1], o[2]);
+            break;
+        case 6:
+        case 7:
+            if (offset)
+                break;
+            bcatcstr(text, ", ");
+            if (viewDimension == 6)
+                TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC2, 0x3);
+            else
+                TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC3, 0x7);
+            bcatcstr(text, ", ");
+            TranslateOperandWithMask(context, &operands[3], XLATE_INT, 0x1);
+            bcatcstr(text, ")");
+            break;
+        default: break;
     }
     AddSwizzleUsingElementCount(context, GetNumSwizzleElements(&operands[0]));
     AddAssignPrologue(context, opened);
@@ -427,15 +424,15 @@ static void TranslateImageLoad(TranslationContext* context, Instruction* instruc
     TranslateOperand(context, &operands[1], XLATE_INT);
     switch (dimension)
     {
-    case 3:
-    case 4:
-    case 6:
-    case 7: bcatcstr(text, ").xy)"); break;
-    case 5:
-    case 8:
-    case 9:
-    case 10: bcatcstr(text, ").xyz)"); break;
-    default: bcatcstr(text, ").x)"); break;
+        case 3:
+        case 4:
+        case 6:
+        case 7: bcatcstr(text, ").xy)"); break;
+        case 5:
+        case 8:
+        case 9:
+        case 10: bcatcstr(text, ").xyz)"); break;
+        default: bcatcstr(text, ").x)"); break;
     }
     TranslateOperandSwizzle(context, &operands[2]);
     bcatcstr(text, ";\n");
@@ -454,29 +451,29 @@ static void TranslateImageStore(TranslationContext* context, Instruction* instru
     const char* close = NULL;
     switch (viewDimension)
     {
-    case 1:
-    case 2:
-        open = ", int(";
-        close = "), ";
-        break;
-    case 3:
-    case 4:
-    case 6:
-        open = ", ivec2(";
-        close = ".xy), ";
-        break;
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-        open = ", ivec3(";
-        close = ".xyz), ";
-        break;
-    case 10:
-        open = ", ivec4(";
-        close = ".xyzw) ";
-        break;
-    default: break;
+        case 1:
+        case 2:
+            open = ", int(";
+            close = "), ";
+            break;
+        case 3:
+        case 4:
+        case 6:
+            open = ", ivec2(";
+            close = ".xy), ";
+            break;
+        case 5:
+        case 7:
+        case 8:
+        case 9:
+            open = ", ivec3(";
+            close = ".xyz), ";
+            break;
+        case 10:
+            open = ", ivec4(";
+            close = ".xyzw) ";
+            break;
+        default: break;
     }
     if (open != NULL)
     {
@@ -522,8 +519,7 @@ static void WriteStructuredElement(TranslationContext* context, Operand* memory,
     if (memory->type == OPERAND_TYPE_UNORDERED_ACCESS_VIEW)
     {
         ConstantBuffer* buffer = NULL;
-        GetConstantBufferFromBindingPoint(GROUP_UAV, (uint32_t)memory->registerNumber, &context->shader->info,
-                                          &buffer);
+        GetConstantBufferFromBindingPoint(GROUP_UAV, (uint32_t)memory->registerNumber, &context->shader->info, &buffer);
         if (buffer != NULL)
             bcatcstr(text, buffer->name);
         else
@@ -678,32 +674,32 @@ static void TranslateAtomicMemOp(TranslationContext* context, Instruction* instr
     int immediate = 0, compare = 0;
     switch (instruction->opcode)
     {
-    case OPCODE_IMM_ATOMIC_AND: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_AND: function = "atomicAnd"; break;
-    case OPCODE_IMM_ATOMIC_OR: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_OR: function = "atomicOr"; break;
-    case OPCODE_IMM_ATOMIC_XOR: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_XOR: function = "atomicXor"; break;
-    case OPCODE_IMM_ATOMIC_IADD: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_IADD: function = "atomicAdd"; break;
-    case OPCODE_IMM_ATOMIC_IMAX:
-    case OPCODE_IMM_ATOMIC_UMAX: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_IMAX:
-    case OPCODE_ATOMIC_UMAX: function = "atomicMax"; break;
-    case OPCODE_IMM_ATOMIC_IMIN:
-    case OPCODE_IMM_ATOMIC_UMIN: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_IMIN:
-    case OPCODE_ATOMIC_UMIN: function = "atomicMin"; break;
-    case OPCODE_IMM_ATOMIC_EXCH:
-        immediate = 1;
-        function = "atomicExchange";
-        break;
-    case OPCODE_IMM_ATOMIC_CMP_EXCH: immediate = 1; /* fall through */
-    case OPCODE_ATOMIC_CMP_STORE:
-        compare = 1;
-        function = "atomicCompSwap";
-        break;
-    default: return;
+        case OPCODE_IMM_ATOMIC_AND: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_AND: function = "atomicAnd"; break;
+        case OPCODE_IMM_ATOMIC_OR: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_OR: function = "atomicOr"; break;
+        case OPCODE_IMM_ATOMIC_XOR: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_XOR: function = "atomicXor"; break;
+        case OPCODE_IMM_ATOMIC_IADD: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_IADD: function = "atomicAdd"; break;
+        case OPCODE_IMM_ATOMIC_IMAX:
+        case OPCODE_IMM_ATOMIC_UMAX: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_IMAX:
+        case OPCODE_ATOMIC_UMAX: function = "atomicMax"; break;
+        case OPCODE_IMM_ATOMIC_IMIN:
+        case OPCODE_IMM_ATOMIC_UMIN: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_IMIN:
+        case OPCODE_ATOMIC_UMIN: function = "atomicMin"; break;
+        case OPCODE_IMM_ATOMIC_EXCH:
+            immediate = 1;
+            function = "atomicExchange";
+            break;
+        case OPCODE_IMM_ATOMIC_CMP_EXCH: immediate = 1; /* fall through */
+        case OPCODE_ATOMIC_CMP_STORE:
+            compare = 1;
+            function = "atomicCompSwap";
+            break;
+        default: return;
     }
     const int first = immediate ? 1 : 0;
     Operand* memory = &operands[first];
@@ -770,37 +766,37 @@ int TranslateTextureInstruction(TranslationContext* context, Instruction* instru
 {
     switch (instruction->opcode)
     {
-    case OPCODE_SAMPLE: TranslateTextureSample(context, instruction, SAMPLE_PLAIN); break;
-    case OPCODE_SAMPLE_C: TranslateTextureSample(context, instruction, SAMPLE_COMPARE); break;
-    case OPCODE_SAMPLE_C_LZ: TranslateTextureSample(context, instruction, SAMPLE_COMPARE_LEVEL_ZERO); break;
-    case OPCODE_SAMPLE_L: TranslateTextureSample(context, instruction, SAMPLE_LEVEL); break;
-    case OPCODE_SAMPLE_D: TranslateTextureSample(context, instruction, SAMPLE_GRADIENT); break;
-    case OPCODE_SAMPLE_B: TranslateTextureSample(context, instruction, SAMPLE_BIAS); break;
-    case OPCODE_GATHER4:
-    case OPCODE_GATHER4_C:
-    case OPCODE_GATHER4_PO:
-    case OPCODE_GATHER4_PO_C: TranslateGather(context, instruction); break;
-    case OPCODE_LD:
-    case OPCODE_LD_MS: TranslateFetch(context, instruction); break;
-    case OPCODE_RESINFO: TranslateResInfo(context, instruction); break;
-    case OPCODE_LOD: TranslateLod(context, instruction); break;
-    case OPCODE_LD_UAV_TYPED: TranslateImageLoad(context, instruction); break;
-    case OPCODE_STORE_UAV_TYPED: TranslateImageStore(context, instruction); break;
-    case OPCODE_LD_RAW:
-    case OPCODE_LD_STRUCTURED: TranslateShaderStorageLoad(context, instruction); break;
-    case OPCODE_STORE_RAW:
-    case OPCODE_STORE_STRUCTURED: TranslateShaderStorageStore(context, instruction); break;
-    case OPCODE_IMM_ATOMIC_ALLOC: TranslateCounter(context, instruction, " = int(atomicCounterIncrement("); break;
-    case OPCODE_IMM_ATOMIC_CONSUME: TranslateCounter(context, instruction, " = int(atomicCounterDecrement("); break;
-    case OPCODE_SYNC: TranslateSync(context, instruction); break;
-    default:
-        if ((instruction->opcode >= OPCODE_ATOMIC_AND && instruction->opcode <= OPCODE_ATOMIC_UMIN) ||
-            (instruction->opcode >= OPCODE_IMM_ATOMIC_IADD && instruction->opcode <= OPCODE_IMM_ATOMIC_UMIN))
-        {
-            TranslateAtomicMemOp(context, instruction);
-            break;
-        }
-        return 0;
+        case OPCODE_SAMPLE: TranslateTextureSample(context, instruction, SAMPLE_PLAIN); break;
+        case OPCODE_SAMPLE_C: TranslateTextureSample(context, instruction, SAMPLE_COMPARE); break;
+        case OPCODE_SAMPLE_C_LZ: TranslateTextureSample(context, instruction, SAMPLE_COMPARE_LEVEL_ZERO); break;
+        case OPCODE_SAMPLE_L: TranslateTextureSample(context, instruction, SAMPLE_LEVEL); break;
+        case OPCODE_SAMPLE_D: TranslateTextureSample(context, instruction, SAMPLE_GRADIENT); break;
+        case OPCODE_SAMPLE_B: TranslateTextureSample(context, instruction, SAMPLE_BIAS); break;
+        case OPCODE_GATHER4:
+        case OPCODE_GATHER4_C:
+        case OPCODE_GATHER4_PO:
+        case OPCODE_GATHER4_PO_C: TranslateGather(context, instruction); break;
+        case OPCODE_LD:
+        case OPCODE_LD_MS: TranslateFetch(context, instruction); break;
+        case OPCODE_RESINFO: TranslateResInfo(context, instruction); break;
+        case OPCODE_LOD: TranslateLod(context, instruction); break;
+        case OPCODE_LD_UAV_TYPED: TranslateImageLoad(context, instruction); break;
+        case OPCODE_STORE_UAV_TYPED: TranslateImageStore(context, instruction); break;
+        case OPCODE_LD_RAW:
+        case OPCODE_LD_STRUCTURED: TranslateShaderStorageLoad(context, instruction); break;
+        case OPCODE_STORE_RAW:
+        case OPCODE_STORE_STRUCTURED: TranslateShaderStorageStore(context, instruction); break;
+        case OPCODE_IMM_ATOMIC_ALLOC: TranslateCounter(context, instruction, " = int(atomicCounterIncrement("); break;
+        case OPCODE_IMM_ATOMIC_CONSUME: TranslateCounter(context, instruction, " = int(atomicCounterDecrement("); break;
+        case OPCODE_SYNC: TranslateSync(context, instruction); break;
+        default:
+            if ((instruction->opcode >= OPCODE_ATOMIC_AND && instruction->opcode <= OPCODE_ATOMIC_UMIN) ||
+                (instruction->opcode >= OPCODE_IMM_ATOMIC_IADD && instruction->opcode <= OPCODE_IMM_ATOMIC_UMIN))
+            {
+                TranslateAtomicMemOp(context, instruction);
+                break;
+            }
+            return 0;
     }
     return 1;
 }

@@ -54,7 +54,7 @@ typedef SQVM* HSQUIRRELVM;
 
 // Type indexes (bits 0-15 of a type word).
 #define _RT_MASK 0x0000FFFF
-#define _RAW_TYPE(type) ((type) & _RT_MASK)
+#define _RAW_TYPE(type) ((type)&_RT_MASK)
 #define _RT_NULL 0
 #define _RT_INTEGER 1
 #define _RT_FLOAT 2
@@ -97,7 +97,7 @@ enum tagSQObjectType : SQUnsignedInteger
 };
 typedef tagSQObjectType SQObjectType;
 
-#define ISREFCOUNTED(t) ((t) & SQOBJECT_REF_COUNTED)
+#define ISREFCOUNTED(t) ((t)&SQOBJECT_REF_COUNTED)
 
 // The payload. A 32-bit payload (integer, float, bool) sits in the low half of
 // `raw` with the high half zero, so that two values are the same exactly when
@@ -145,7 +145,7 @@ struct SQStackInfos
 typedef SQInteger (*SQNativeFunction)(HSQUIRRELVM);
 typedef SQInteger (*SQReleaseHook)(SQUserPointer, SQInteger size);
 typedef void (*SQCompilerErrorFunction)(HSQUIRRELVM, const SQChar* error, const SQChar* source, SQInteger line,
-    SQInteger column);
+                                        SQInteger column);
 typedef void (*SQPrintFunction)(HSQUIRRELVM, const SQChar* format, ...);
 typedef SQInteger (*SQStreamFunction)(SQUserPointer, SQUserPointer, SQInteger);
 typedef SQInteger (*SQLexReadFunction)(SQUserPointer);
@@ -230,9 +230,8 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool rais
 
 // Compiling and compiled-closure streams (tag bytes FA FA).
 SQRESULT sq_compile(HSQUIRRELVM v, SQLexReadFunction read, SQUserPointer p, const SQChar* sourcename,
-    SQBool raiseerror);
-SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
-    SQBool raiseerror);
+                    SQBool raiseerror);
+SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror);
 // The source of sq_compilebuffer: text, read position and size.
 struct SQBufState
 {

@@ -10,72 +10,47 @@ void PrintLocal(HSQUIRRELVM v, SQPrintFunction pf, const SQChar* name)
 {
     switch (sq_gettype(v, -1))
     {
-    case OT_NULL:
-        pf(v, "[%s] NULL\n", name);
-        break;
-    case OT_INTEGER:
-    {
-        SQInteger i = 0;
-        sq_getinteger(v, -1, &i);
-        pf(v, "[%s] %d\n", name, i);
-        break;
-    }
-    case OT_FLOAT:
-    {
-        SQFloat f = 0;
-        sq_getfloat(v, -1, &f);
-        pf(v, "[%s] %.14g\n", name, static_cast<double>(f));
-        break;
-    }
-    case OT_BOOL:
-    {
-        SQBool b = SQFalse;
-        sq_getbool(v, -1, &b);
-        pf(v, "[%s] %s\n", name, b ? "true" : "false");
-        break;
-    }
-    case OT_STRING:
-    {
-        const SQChar* s = "";
-        sq_getstring(v, -1, &s);
-        pf(v, "[%s] \"%s\"\n", name, s);
-        break;
-    }
-    case OT_USERPOINTER:
-        pf(v, "[%s] USERPOINTER\n", name);
-        break;
-    case OT_TABLE:
-        pf(v, "[%s] TABLE\n", name);
-        break;
-    case OT_ARRAY:
-        pf(v, "[%s] ARRAY\n", name);
-        break;
-    case OT_CLOSURE:
-        pf(v, "[%s] CLOSURE\n", name);
-        break;
-    case OT_NATIVECLOSURE:
-        pf(v, "[%s] NATIVECLOSURE\n", name);
-        break;
-    case OT_GENERATOR:
-        pf(v, "[%s] GENERATOR\n", name);
-        break;
-    case OT_USERDATA:
-        pf(v, "[%s] USERDATA\n", name);
-        break;
-    case OT_THREAD:
-        pf(v, "[%s] THREAD\n", name);
-        break;
-    case OT_CLASS:
-        pf(v, "[%s] CLASS\n", name);
-        break;
-    case OT_INSTANCE:
-        pf(v, "[%s] INSTANCE\n", name);
-        break;
-    case OT_WEAKREF:
-        pf(v, "[%s] WEAKREF\n", name);
-        break;
-    default:
-        break;
+        case OT_NULL: pf(v, "[%s] NULL\n", name); break;
+        case OT_INTEGER:
+        {
+            SQInteger i = 0;
+            sq_getinteger(v, -1, &i);
+            pf(v, "[%s] %d\n", name, i);
+            break;
+        }
+        case OT_FLOAT:
+        {
+            SQFloat f = 0;
+            sq_getfloat(v, -1, &f);
+            pf(v, "[%s] %.14g\n", name, static_cast<double>(f));
+            break;
+        }
+        case OT_BOOL:
+        {
+            SQBool b = SQFalse;
+            sq_getbool(v, -1, &b);
+            pf(v, "[%s] %s\n", name, b ? "true" : "false");
+            break;
+        }
+        case OT_STRING:
+        {
+            const SQChar* s = "";
+            sq_getstring(v, -1, &s);
+            pf(v, "[%s] \"%s\"\n", name, s);
+            break;
+        }
+        case OT_USERPOINTER: pf(v, "[%s] USERPOINTER\n", name); break;
+        case OT_TABLE: pf(v, "[%s] TABLE\n", name); break;
+        case OT_ARRAY: pf(v, "[%s] ARRAY\n", name); break;
+        case OT_CLOSURE: pf(v, "[%s] CLOSURE\n", name); break;
+        case OT_NATIVECLOSURE: pf(v, "[%s] NATIVECLOSURE\n", name); break;
+        case OT_GENERATOR: pf(v, "[%s] GENERATOR\n", name); break;
+        case OT_USERDATA: pf(v, "[%s] USERDATA\n", name); break;
+        case OT_THREAD: pf(v, "[%s] THREAD\n", name); break;
+        case OT_CLASS: pf(v, "[%s] CLASS\n", name); break;
+        case OT_INSTANCE: pf(v, "[%s] INSTANCE\n", name); break;
+        case OT_WEAKREF: pf(v, "[%s] WEAKREF\n", name); break;
+        default: break;
     }
 }
 

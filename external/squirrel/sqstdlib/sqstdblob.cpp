@@ -79,19 +79,14 @@ struct SQBlob : public SQStream
         SQInteger target;
         switch (origin)
         {
-        case SQ_SEEK_CUR:
-            target = _ptr + offset;
-            break;
-        case SQ_SEEK_SET:
-            target = offset;
-            break;
-        case SQ_SEEK_END:
-            if (offset > 0)
-                return -1;
-            target = _size + offset;
-            break;
-        default:
-            return -1;
+            case SQ_SEEK_CUR: target = _ptr + offset; break;
+            case SQ_SEEK_SET: target = offset; break;
+            case SQ_SEEK_END:
+                if (offset > 0)
+                    return -1;
+                target = _size + offset;
+                break;
+            default: return -1;
         }
         if (target < 0 || target > _size)
             return -1;
@@ -181,15 +176,9 @@ SQInteger SwapUnits(HSQUIRRELVM v, SQInteger width)
     return 0;
 }
 
-SQInteger _blob_swap2(HSQUIRRELVM v)
-{
-    return SwapUnits(v, 2);
-}
+SQInteger _blob_swap2(HSQUIRRELVM v) { return SwapUnits(v, 2); }
 
-SQInteger _blob_swap4(HSQUIRRELVM v)
-{
-    return SwapUnits(v, 4);
-}
+SQInteger _blob_swap4(HSQUIRRELVM v) { return SwapUnits(v, 4); }
 
 SQInteger _blob__set(HSQUIRRELVM v)
 {
@@ -283,10 +272,7 @@ SQInteger _g_blob_castf2i(HSQUIRRELVM v)
     return 1;
 }
 
-uint32_t Swap4(uint32_t n)
-{
-    return (n >> 24) | ((n >> 8) & 0xFF00u) | ((n << 8) & 0xFF0000u) | (n << 24);
-}
+uint32_t Swap4(uint32_t n) { return (n >> 24) | ((n >> 8) & 0xFF00u) | ((n << 8) & 0xFF0000u) | (n << 24); }
 
 SQInteger _g_blob_swap2(HSQUIRRELVM v)
 {
@@ -319,12 +305,8 @@ SQInteger _g_blob_swapfloat(HSQUIRRELVM v)
 }
 
 const SQRegFunction bloblib_funcs[] = {
-    {"casti2f", _g_blob_casti2f, 2, ".n"},
-    {"castf2i", _g_blob_castf2i, 2, ".n"},
-    {"swap2", _g_blob_swap2, 2, ".n"},
-    {"swap4", _g_blob_swap4, 2, ".n"},
-    {"swapfloat", _g_blob_swapfloat, 2, ".n"},
-    {nullptr, nullptr, 0, nullptr},
+    {"casti2f", _g_blob_casti2f, 2, ".n"}, {"castf2i", _g_blob_castf2i, 2, ".n"},     {"swap2", _g_blob_swap2, 2, ".n"},
+    {"swap4", _g_blob_swap4, 2, ".n"},     {"swapfloat", _g_blob_swapfloat, 2, ".n"}, {nullptr, nullptr, 0, nullptr},
 };
 
 } // namespace

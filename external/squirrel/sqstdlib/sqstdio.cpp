@@ -8,18 +8,12 @@
 
 // --- C-style file functions --------------------------------------------------
 
-SQUserPointer sqstd_fopen(const SQChar* path, const SQChar* mode)
-{
-    return GSquirrelOpenFile(path, mode);
-}
+SQUserPointer sqstd_fopen(const SQChar* path, const SQChar* mode) { return GSquirrelOpenFile(path, mode); }
 
 namespace
 {
 // size * count must be a byte count that fits: no negative or overflowing request.
-bool IsTransferSize(SQInteger size, SQInteger count)
-{
-    return size > 0 && count >= 0 && count <= INT_MAX / size;
-}
+bool IsTransferSize(SQInteger size, SQInteger count) { return size > 0 && count >= 0 && count <= INT_MAX / size; }
 } // namespace
 
 SQInteger sqstd_fread(SQUserPointer buffer, SQInteger size, SQInteger count, SQUserPointer file)
@@ -43,40 +37,21 @@ SQInteger sqstd_fseek(SQUserPointer file, SQInteger offset, SQInteger origin)
     int hookOrigin;
     switch (origin)
     {
-    case SQ_SEEK_CUR:
-        hookOrigin = 1;
-        break;
-    case SQ_SEEK_END:
-        hookOrigin = 2;
-        break;
-    case SQ_SEEK_SET:
-        hookOrigin = 0;
-        break;
-    default:
-        return -1;
+        case SQ_SEEK_CUR: hookOrigin = 1; break;
+        case SQ_SEEK_END: hookOrigin = 2; break;
+        case SQ_SEEK_SET: hookOrigin = 0; break;
+        default: return -1;
     }
     return GSquirrelFileSeek(file, offset, hookOrigin);
 }
 
-SQInteger sqstd_ftell(SQUserPointer file)
-{
-    return GSquirrelFTell(file);
-}
+SQInteger sqstd_ftell(SQUserPointer file) { return GSquirrelFTell(file); }
 
-SQInteger sqstd_fflush(SQUserPointer file)
-{
-    return GSquirrelFFlush(file);
-}
+SQInteger sqstd_fflush(SQUserPointer file) { return GSquirrelFFlush(file); }
 
-SQInteger sqstd_fclose(SQUserPointer file)
-{
-    return GSquirrelFClose(file);
-}
+SQInteger sqstd_fclose(SQUserPointer file) { return GSquirrelFClose(file); }
 
-SQInteger sqstd_feof(SQUserPointer file)
-{
-    return GSquirrelFEOF(file);
-}
+SQInteger sqstd_feof(SQUserPointer file) { return GSquirrelFEOF(file); }
 
 SQInteger file_read(SQUserPointer file, SQUserPointer buffer, SQInteger size)
 {
@@ -95,10 +70,7 @@ SQInteger file_write(SQUserPointer file, SQUserPointer buffer, SQInteger size)
 namespace
 {
 
-bool ReadByte(SQUserPointer file, unsigned char* byte)
-{
-    return sqstd_fread(byte, 1, 1, file) == 1;
-}
+bool ReadByte(SQUserPointer file, unsigned char* byte) { return sqstd_fread(byte, 1, 1, file) == 1; }
 
 SQInteger FeedPlainBytes(SQUserPointer file)
 {
@@ -115,15 +87,9 @@ SQInteger FeedUcs2(SQUserPointer file, int lowByte)
     return static_cast<signed char>(unit[lowByte]);
 }
 
-SQInteger FeedUcs2BigEndian(SQUserPointer file)
-{
-    return FeedUcs2(file, 1);
-}
+SQInteger FeedUcs2BigEndian(SQUserPointer file) { return FeedUcs2(file, 1); }
 
-SQInteger FeedUcs2LittleEndian(SQUserPointer file)
-{
-    return FeedUcs2(file, 0);
-}
+SQInteger FeedUcs2LittleEndian(SQUserPointer file) { return FeedUcs2(file, 0); }
 
 // A whole code point; a continuation byte in lead position ends the input.
 SQInteger FeedUtf8(SQUserPointer file)
@@ -241,7 +207,11 @@ namespace
 // A file of the engine file system named by a script file handle.
 struct SQFile : public SQStream
 {
-    SQFile(SQUserPointer handle, bool owns) : _handle(handle), _owns(owns) {}
+    SQFile(SQUserPointer handle, bool owns)
+        : _handle(handle)
+        , _owns(owns)
+    {
+    }
     ~SQFile() override
     {
         if (_handle && _owns)
@@ -377,15 +347,9 @@ SQInteger LoadFile(HSQUIRRELVM v, SQBool real)
     return 1;
 }
 
-SQInteger _g_io_loadfile(HSQUIRRELVM v)
-{
-    return LoadFile(v, SQTrue);
-}
+SQInteger _g_io_loadfile(HSQUIRRELVM v) { return LoadFile(v, SQTrue); }
 
-SQInteger _g_io_loadfileVirtual(HSQUIRRELVM v)
-{
-    return LoadFile(v, SQFalse);
-}
+SQInteger _g_io_loadfileVirtual(HSQUIRRELVM v) { return LoadFile(v, SQFalse); }
 
 SQInteger _g_io_dofile(HSQUIRRELVM v)
 {
@@ -407,15 +371,9 @@ SQInteger WriteClosureToFile(HSQUIRRELVM v, SQBool real)
     return 1;
 }
 
-SQInteger _g_io_writeclosuretofile(HSQUIRRELVM v)
-{
-    return WriteClosureToFile(v, SQTrue);
-}
+SQInteger _g_io_writeclosuretofile(HSQUIRRELVM v) { return WriteClosureToFile(v, SQTrue); }
 
-SQInteger _g_io_writeclosuretofileVirtual(HSQUIRRELVM v)
-{
-    return WriteClosureToFile(v, SQFalse);
-}
+SQInteger _g_io_writeclosuretofileVirtual(HSQUIRRELVM v) { return WriteClosureToFile(v, SQFalse); }
 
 const SQRegFunction iolib_funcs[] = {
     {"loadfile", _g_io_loadfile, -2, ".sb"},

@@ -23,15 +23,17 @@ SQInteger PushFloat(HSQUIRRELVM v, SQFloat f)
 }
 
 // A C library double function of one argument, computed in double precision.
-template <double (*F)(double)> SQInteger Unary(HSQUIRRELVM v)
+template <double (*F)(double)>
+SQInteger Unary(HSQUIRRELVM v)
 {
     return PushFloat(v, static_cast<SQFloat>(F(static_cast<double>(FloatArgument(v, 2)))));
 }
 
-template <double (*F)(double, double)> SQInteger Binary(HSQUIRRELVM v)
+template <double (*F)(double, double)>
+SQInteger Binary(HSQUIRRELVM v)
 {
-    return PushFloat(v, static_cast<SQFloat>(F(static_cast<double>(FloatArgument(v, 2)),
-                                               static_cast<double>(FloatArgument(v, 3)))));
+    return PushFloat(
+        v, static_cast<SQFloat>(F(static_cast<double>(FloatArgument(v, 2)), static_cast<double>(FloatArgument(v, 3)))));
 }
 
 double Sin(double x) { return std::sin(x); }
@@ -77,24 +79,12 @@ SQInteger math_abs(HSQUIRRELVM v)
 }
 
 const SQRegFunction mathlib_funcs[] = {
-    {"sqrt", math_sqrt, 2, ".n"},
-    {"sin", Unary<Sin>, 2, ".n"},
-    {"cos", Unary<Cos>, 2, ".n"},
-    {"asin", Unary<Asin>, 2, ".n"},
-    {"acos", Unary<Acos>, 2, ".n"},
-    {"log", Unary<Log>, 2, ".n"},
-    {"log10", Unary<Log10>, 2, ".n"},
-    {"tan", Unary<Tan>, 2, ".n"},
-    {"atan", Unary<Atan>, 2, ".n"},
-    {"atan2", Binary<Atan2>, 3, ".nn"},
-    {"pow", Binary<Pow>, 3, ".nn"},
-    {"floor", math_floor, 2, ".n"},
-    {"ceil", math_ceil, 2, ".n"},
-    {"exp", Unary<Exp>, 2, ".n"},
-    {"srand", math_srand, 2, ".n"},
-    {"rand", math_rand, 1, nullptr},
-    {"fabs", math_fabs, 2, ".n"},
-    {"abs", math_abs, 2, ".n"},
+    {"sqrt", math_sqrt, 2, ".n"},       {"sin", Unary<Sin>, 2, ".n"},   {"cos", Unary<Cos>, 2, ".n"},
+    {"asin", Unary<Asin>, 2, ".n"},     {"acos", Unary<Acos>, 2, ".n"}, {"log", Unary<Log>, 2, ".n"},
+    {"log10", Unary<Log10>, 2, ".n"},   {"tan", Unary<Tan>, 2, ".n"},   {"atan", Unary<Atan>, 2, ".n"},
+    {"atan2", Binary<Atan2>, 3, ".nn"}, {"pow", Binary<Pow>, 3, ".nn"}, {"floor", math_floor, 2, ".n"},
+    {"ceil", math_ceil, 2, ".n"},       {"exp", Unary<Exp>, 2, ".n"},   {"srand", math_srand, 2, ".n"},
+    {"rand", math_rand, 1, nullptr},    {"fabs", math_fabs, 2, ".n"},   {"abs", math_abs, 2, ".n"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -86,8 +86,8 @@ SQInteger sqstd_rex_newnode(SQRex* exp, SQInteger type)
     {
         const SQInteger old = exp->_nallocated;
         exp->_nallocated = old * 2;
-        exp->_nodes = static_cast<SQRexNode*>(sq_realloc(exp->_nodes, old * sizeof(SQRexNode),
-                                                         exp->_nallocated * sizeof(SQRexNode)));
+        exp->_nodes = static_cast<SQRexNode*>(
+            sq_realloc(exp->_nodes, old * sizeof(SQRexNode), exp->_nallocated * sizeof(SQRexNode)));
     }
     SQRexNode& n = exp->_nodes[exp->_nsize];
     n.type = type;
@@ -109,21 +109,18 @@ SQChar sqstd_rex_escapechar(SQChar c)
 {
     switch (c)
     {
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    default: return 0;
+        case 'f': return '\f';
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'v': return '\v';
+        default: return 0;
     }
 }
 
 bool sqstd_rex_isclassletter(SQChar c) { return c != 0 && std::strchr("aAwWsSdDxXcCpPlu", c) != nullptr; }
 
-SQInteger sqstd_rex_literal(SQRex* exp, SQChar c)
-{
-    return sqstd_rex_newnode(exp, static_cast<unsigned char>(c));
-}
+SQInteger sqstd_rex_literal(SQRex* exp, SQChar c) { return sqstd_rex_newnode(exp, static_cast<unsigned char>(c)); }
 
 // Reads one character at the parse position: for an escape (returns true)
 // the character after the backslash, else a printable character. A lone
@@ -181,7 +178,8 @@ SQInteger sqstd_rex_class(SQRex* exp)
     SQInteger first = -1;
     SQInteger last = -1;
     SQInteger pending = -1; // a single member that may still start a range
-    auto append = [&](SQInteger n) {
+    auto append = [&](SQInteger n)
+    {
         if (last == -1)
             first = n;
         else
@@ -239,43 +237,43 @@ SQInteger sqstd_rex_atom(SQRex* exp)
 {
     switch (*exp->_p)
     {
-    case '(':
-    {
-        exp->_p++;
-        SQInteger n;
-        if (*exp->_p == '?')
+        case '(':
         {
             exp->_p++;
-            sqstd_rex_expect(exp, ':');
-            n = sqstd_rex_newnode(exp, OP_NOCAPEXPR);
+            SQInteger n;
+            if (*exp->_p == '?')
+            {
+                exp->_p++;
+                sqstd_rex_expect(exp, ':');
+                n = sqstd_rex_newnode(exp, OP_NOCAPEXPR);
+            }
+            else
+                n = sqstd_rex_newnode(exp, OP_EXPR);
+            const SQInteger contents = sqstd_rex_list(exp);
+            exp->_nodes[n].left = contents;
+            sqstd_rex_expect(exp, ')');
+            return n;
         }
-        else
-            n = sqstd_rex_newnode(exp, OP_EXPR);
-        const SQInteger contents = sqstd_rex_list(exp);
-        exp->_nodes[n].left = contents;
-        sqstd_rex_expect(exp, ')');
-        return n;
-    }
-    case '[':
-    {
-        exp->_p++;
-        SQInteger type = OP_CLASS;
-        if (*exp->_p == '^')
+        case '[':
         {
-            type = OP_NCLASS;
             exp->_p++;
+            SQInteger type = OP_CLASS;
+            if (*exp->_p == '^')
+            {
+                type = OP_NCLASS;
+                exp->_p++;
+            }
+            if (*exp->_p == ']')
+                sqstd_rex_error(exp, "empty class");
+            const SQInteger n = sqstd_rex_newnode(exp, type);
+            const SQInteger members = sqstd_rex_class(exp);
+            exp->_nodes[n].left = members;
+            sqstd_rex_expect(exp, ']');
+            return n;
         }
-        if (*exp->_p == ']')
-            sqstd_rex_error(exp, "empty class");
-        const SQInteger n = sqstd_rex_newnode(exp, type);
-        const SQInteger members = sqstd_rex_class(exp);
-        exp->_nodes[n].left = members;
-        sqstd_rex_expect(exp, ']');
-        return n;
-    }
-    case '.': exp->_p++; return sqstd_rex_newnode(exp, OP_DOT);
-    case '$': exp->_p++; return sqstd_rex_newnode(exp, OP_EOL);
-    default: return sqstd_rex_charnode(exp, false);
+        case '.': exp->_p++; return sqstd_rex_newnode(exp, OP_DOT);
+        case '$': exp->_p++; return sqstd_rex_newnode(exp, OP_EOL);
+        default: return sqstd_rex_charnode(exp, false);
     }
 }
 
@@ -288,31 +286,43 @@ SQInteger sqstd_rex_element(SQRex* exp, bool& quantified)
     quantified = true;
     switch (*exp->_p)
     {
-    case '*': p0 = 0; p1 = kUnbounded; exp->_p++; break;
-    case '+': p0 = 1; p1 = kUnbounded; exp->_p++; break;
-    case '?': p0 = 0; p1 = 1; exp->_p++; break;
-    case '{':
-        exp->_p++;
-        if (!sqstd_rex_isdigit(*exp->_p))
-            sqstd_rex_error(exp, "number expected");
-        p0 = sqstd_rex_parsenumber(exp);
-        if (*exp->_p == '}')
-        {
-            p1 = p0;
-            exp->_p++;
-        }
-        else if (*exp->_p == ',')
-        {
-            exp->_p++;
+        case '*':
+            p0 = 0;
             p1 = kUnbounded;
-            if (sqstd_rex_isdigit(*exp->_p))
-                p1 = sqstd_rex_parsenumber(exp);
-            sqstd_rex_expect(exp, '}');
-        }
-        else
-            sqstd_rex_error(exp, ", or } expected");
-        break;
-    default: quantified = false; return atom;
+            exp->_p++;
+            break;
+        case '+':
+            p0 = 1;
+            p1 = kUnbounded;
+            exp->_p++;
+            break;
+        case '?':
+            p0 = 0;
+            p1 = 1;
+            exp->_p++;
+            break;
+        case '{':
+            exp->_p++;
+            if (!sqstd_rex_isdigit(*exp->_p))
+                sqstd_rex_error(exp, "number expected");
+            p0 = sqstd_rex_parsenumber(exp);
+            if (*exp->_p == '}')
+            {
+                p1 = p0;
+                exp->_p++;
+            }
+            else if (*exp->_p == ',')
+            {
+                exp->_p++;
+                p1 = kUnbounded;
+                if (sqstd_rex_isdigit(*exp->_p))
+                    p1 = sqstd_rex_parsenumber(exp);
+                sqstd_rex_expect(exp, '}');
+            }
+            else
+                sqstd_rex_error(exp, ", or } expected");
+            break;
+        default: quantified = false; return atom;
     }
     const SQInteger n = sqstd_rex_newnode(exp, OP_GREEDY);
     SQRexNode& g = exp->_nodes[n];
@@ -378,23 +388,23 @@ bool sqstd_rex_matchcclass(SQInteger cclass, SQChar ch)
     const int c = static_cast<unsigned char>(ch);
     switch (cclass)
     {
-    case 'a': return std::isalpha(c);
-    case 'A': return !std::isalpha(c);
-    case 'w': return std::isalnum(c) || c == '_';
-    case 'W': return !std::isalnum(c) && c != '_';
-    case 's': return std::isspace(c);
-    case 'S': return !std::isspace(c);
-    case 'd': return std::isdigit(c);
-    case 'D': return !std::isdigit(c);
-    case 'x': return std::isxdigit(c);
-    case 'X': return !std::isxdigit(c);
-    case 'c': return std::iscntrl(c);
-    case 'C': return !std::iscntrl(c);
-    case 'p': return std::ispunct(c);
-    case 'P': return !std::ispunct(c);
-    case 'l': return std::islower(c);
-    case 'u': return std::isupper(c);
-    default: return false;
+        case 'a': return std::isalpha(c);
+        case 'A': return !std::isalpha(c);
+        case 'w': return std::isalnum(c) || c == '_';
+        case 'W': return !std::isalnum(c) && c != '_';
+        case 's': return std::isspace(c);
+        case 'S': return !std::isspace(c);
+        case 'd': return std::isdigit(c);
+        case 'D': return !std::isdigit(c);
+        case 'x': return std::isxdigit(c);
+        case 'X': return !std::isxdigit(c);
+        case 'c': return std::iscntrl(c);
+        case 'C': return !std::iscntrl(c);
+        case 'p': return std::ispunct(c);
+        case 'P': return !std::ispunct(c);
+        case 'l': return std::islower(c);
+        case 'u': return std::isupper(c);
+        default: return false;
     }
 }
 
@@ -405,18 +415,18 @@ bool sqstd_rex_matchclass(SQRex* exp, const SQRexNode* node, SQChar ch)
     {
         switch (node->type)
         {
-        case OP_RANGE:
-            if (c >= node->left && c <= node->right)
-                return true;
-            break;
-        case OP_CCLASS:
-            if (sqstd_rex_matchcclass(node->left, ch))
-                return true;
-            break;
-        default:
-            if (c == node->type)
-                return true;
-            break;
+            case OP_RANGE:
+                if (c >= node->left && c <= node->right)
+                    return true;
+                break;
+            case OP_CCLASS:
+                if (sqstd_rex_matchcclass(node->left, ch))
+                    return true;
+                break;
+            default:
+                if (c == node->type)
+                    return true;
+                break;
         }
         if (node->next == -1)
             return false;
@@ -533,43 +543,40 @@ const SQChar* sqstd_rex_matchnode(SQRex* exp, const SQRexNode* node, const SQCha
 {
     switch (node->type)
     {
-    case OP_GREEDY: return sqstd_rex_matchgreedy(exp, node, str, next);
-    case OP_OR:
-    {
-        if (const SQChar* r = sqstd_rex_matchchain(exp, node->left, str, nullptr))
-            return r;
-        return sqstd_rex_matchchain(exp, node->right, str, nullptr);
-    }
-    case OP_EXPR:
-    case OP_NOCAPEXPR: return sqstd_rex_matchgroup(exp, node, str, next);
-    case OP_EOL: return str == exp->_eol ? str : nullptr;
-    case OP_BOL: return str == exp->_bol ? str : nullptr;
-    case OP_WB:
-    {
-        const bool boundary = sqstd_rex_wordboundary(exp, str);
-        return (node->left == 'b') == boundary ? str : nullptr;
-    }
-    default: break;
+        case OP_GREEDY: return sqstd_rex_matchgreedy(exp, node, str, next);
+        case OP_OR:
+        {
+            if (const SQChar* r = sqstd_rex_matchchain(exp, node->left, str, nullptr))
+                return r;
+            return sqstd_rex_matchchain(exp, node->right, str, nullptr);
+        }
+        case OP_EXPR:
+        case OP_NOCAPEXPR: return sqstd_rex_matchgroup(exp, node, str, next);
+        case OP_EOL: return str == exp->_eol ? str : nullptr;
+        case OP_BOL: return str == exp->_bol ? str : nullptr;
+        case OP_WB:
+        {
+            const bool boundary = sqstd_rex_wordboundary(exp, str);
+            return (node->left == 'b') == boundary ? str : nullptr;
+        }
+        default: break;
     }
     // Every other node consumes one byte.
     if (str >= exp->_eol)
         return nullptr;
     switch (node->type)
     {
-    case OP_DOT: return str + 1;
-    case OP_CLASS:
-    case OP_NCLASS:
-        return sqstd_rex_matchclass(exp, &exp->_nodes[node->left], *str) == (node->type == OP_CLASS) ? str + 1
-                                                                                                     : nullptr;
-    case OP_CCLASS: return sqstd_rex_matchcclass(node->left, *str) ? str + 1 : nullptr;
-    default: return static_cast<unsigned char>(*str) == node->type ? str + 1 : nullptr;
+        case OP_DOT: return str + 1;
+        case OP_CLASS:
+        case OP_NCLASS:
+            return sqstd_rex_matchclass(exp, &exp->_nodes[node->left], *str) == (node->type == OP_CLASS) ? str + 1
+                                                                                                         : nullptr;
+        case OP_CCLASS: return sqstd_rex_matchcclass(node->left, *str) ? str + 1 : nullptr;
+        default: return static_cast<unsigned char>(*str) == node->type ? str + 1 : nullptr;
     }
 }
 
-void sqstd_rex_clearmatches(SQRex* exp)
-{
-    std::memset(exp->_matches, 0, exp->_nsubexpr * sizeof(SQRexMatch));
-}
+void sqstd_rex_clearmatches(SQRex* exp) { std::memset(exp->_matches, 0, exp->_nsubexpr * sizeof(SQRexMatch)); }
 
 void sqstd_rex_release(SQRex* exp)
 {
@@ -629,8 +636,8 @@ SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
     return res && res == exp->_eol ? SQTrue : SQFalse;
 }
 
-SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
-                             const SQChar** out_begin, const SQChar** out_end)
+SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end, const SQChar** out_begin,
+                             const SQChar** out_end)
 {
     if (text_begin >= text_end)
         return SQFalse;
@@ -697,8 +704,7 @@ SQInteger _rexobj_releasehook(SQUserPointer p, SQInteger)
 // 2) from the optional start offset (argument 3). Returns 1 on a match, 0 when
 // there is none or the offset lies outside the text, SQ_ERROR when `this` is
 // no regexp.
-SQInteger _rex_searchargs(HSQUIRRELVM v, SQRex*& rex, const SQChar*& text, const SQChar** begin,
-                          const SQChar** end)
+SQInteger _rex_searchargs(HSQUIRRELVM v, SQRex*& rex, const SQChar*& text, const SQChar** begin, const SQChar** end)
 {
     rex = _rex_this(v);
     if (!rex)

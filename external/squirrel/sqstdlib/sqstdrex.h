@@ -26,8 +26,8 @@ SQBool sqstd_rex_match(SQRex* exp, const SQChar* text);
 // Finds the first match in the zero-terminated text; begin and end may be null.
 SQBool sqstd_rex_search(SQRex* exp, const SQChar* text, const SQChar** out_begin, const SQChar** out_end);
 // The same over the bytes [text_begin, text_end).
-SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end,
-                             const SQChar** out_begin, const SQChar** out_end);
+SQBool sqstd_rex_searchrange(SQRex* exp, const SQChar* text_begin, const SQChar* text_end, const SQChar** out_begin,
+                             const SQChar** out_end);
 // Number of capture slots: 1 (the whole pattern) + the number of capturing groups.
 SQInteger sqstd_rex_getsubexpcount(SQRex* exp);
 // Capture slot n of the last match; false for n outside 0 .. count - 1.

@@ -55,20 +55,15 @@ SQInteger FormatSize(SQInteger format)
 {
     switch (format)
     {
-    case 'i':
-    case 'l':
-    case 'f':
-        return 4;
-    case 's':
-    case 'w':
-        return 2;
-    case 'c':
-    case 'b':
-        return 1;
-    case 'd':
-        return 8;
-    default:
-        return 0;
+        case 'i':
+        case 'l':
+        case 'f': return 4;
+        case 's':
+        case 'w': return 2;
+        case 'c':
+        case 'b': return 1;
+        case 'd': return 8;
+        default: return 0;
     }
 }
 
@@ -87,48 +82,44 @@ SQInteger _stream_readn(HSQUIRRELVM v)
         return sq_throwerror(v, "io error");
     switch (format)
     {
-    case 'i':
-    case 'l':
-    {
-        int32_t i;
-        memcpy(&i, bytes, 4);
-        sq_pushinteger(v, i);
-        break;
-    }
-    case 's':
-    {
-        int16_t s;
-        memcpy(&s, bytes, 2);
-        sq_pushinteger(v, s);
-        break;
-    }
-    case 'w':
-    {
-        uint16_t w;
-        memcpy(&w, bytes, 2);
-        sq_pushinteger(v, w);
-        break;
-    }
-    case 'c':
-        sq_pushinteger(v, static_cast<signed char>(bytes[0]));
-        break;
-    case 'b':
-        sq_pushinteger(v, bytes[0]);
-        break;
-    case 'f':
-    {
-        float f;
-        memcpy(&f, bytes, 4);
-        sq_pushfloat(v, f);
-        break;
-    }
-    default:
-    {
-        double d;
-        memcpy(&d, bytes, 8);
-        sq_pushfloat(v, static_cast<SQFloat>(d));
-        break;
-    }
+        case 'i':
+        case 'l':
+        {
+            int32_t i;
+            memcpy(&i, bytes, 4);
+            sq_pushinteger(v, i);
+            break;
+        }
+        case 's':
+        {
+            int16_t s;
+            memcpy(&s, bytes, 2);
+            sq_pushinteger(v, s);
+            break;
+        }
+        case 'w':
+        {
+            uint16_t w;
+            memcpy(&w, bytes, 2);
+            sq_pushinteger(v, w);
+            break;
+        }
+        case 'c': sq_pushinteger(v, static_cast<signed char>(bytes[0])); break;
+        case 'b': sq_pushinteger(v, bytes[0]); break;
+        case 'f':
+        {
+            float f;
+            memcpy(&f, bytes, 4);
+            sq_pushfloat(v, f);
+            break;
+        }
+        default:
+        {
+            double d;
+            memcpy(&d, bytes, 8);
+            sq_pushfloat(v, static_cast<SQFloat>(d));
+            break;
+        }
     }
     return 1;
 }
@@ -191,10 +182,10 @@ SQInteger _stream_seek(HSQUIRRELVM v)
         sq_getinteger(v, 3, &letter);
         switch (letter)
         {
-        case 'b': origin = SQ_SEEK_SET; break;
-        case 'c': origin = SQ_SEEK_CUR; break;
-        case 'e': origin = SQ_SEEK_END; break;
-        default: return sq_throwerror(v, "invalid origin");
+            case 'b': origin = SQ_SEEK_SET; break;
+            case 'c': origin = SQ_SEEK_CUR; break;
+            case 'e': origin = SQ_SEEK_END; break;
+            default: return sq_throwerror(v, "invalid origin");
         }
     }
     sq_pushinteger(v, self->Seek(offset, origin));

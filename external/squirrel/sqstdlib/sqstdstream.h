@@ -35,11 +35,13 @@ struct SQStream
 
 // Native stream objects live in the VM's memory: made with sqstd_new, and
 // deleted by their instances' release hooks with sqstd_delete.
-template <typename T, typename... Args> T* sqstd_new(Args&&... args)
+template <typename T, typename... Args>
+T* sqstd_new(Args&&... args)
 {
     return new (sq_malloc(sizeof(T))) T(std::forward<Args>(args)...);
 }
-template <typename T> void sqstd_delete(T* p)
+template <typename T>
+void sqstd_delete(T* p)
 {
     p->~T();
     sq_free(p, sizeof(T));

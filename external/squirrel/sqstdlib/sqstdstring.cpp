@@ -84,23 +84,32 @@ SQInteger _string_format(HSQUIRRELVM v)
         SQInteger need;
         switch (format[n])
         {
-        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-            if (sq_getinteger(v, arg, &ivalue) < 0)
-                return sq_throwerror(v, "integer expected for the specified format");
-            need = width + precision + 101;
-            break;
-        case 'e': case 'E': case 'f': case 'g': case 'G':
-            if (sq_getfloat(v, arg, &fvalue) < 0)
-                return sq_throwerror(v, "float expected for the specified format");
-            need = width + precision + 101;
-            break;
-        case 's':
-            if (sq_getstring(v, arg, &svalue) < 0)
-                return sq_throwerror(v, "string expected for the specified format");
-            need = static_cast<SQInteger>(strlen(svalue)) + width + precision + 1;
-            break;
-        default:
-            return sq_throwerror(v, "invalid format");
+            case 'd':
+            case 'i':
+            case 'o':
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'c':
+                if (sq_getinteger(v, arg, &ivalue) < 0)
+                    return sq_throwerror(v, "integer expected for the specified format");
+                need = width + precision + 101;
+                break;
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G':
+                if (sq_getfloat(v, arg, &fvalue) < 0)
+                    return sq_throwerror(v, "float expected for the specified format");
+                need = width + precision + 101;
+                break;
+            case 's':
+                if (sq_getstring(v, arg, &svalue) < 0)
+                    return sq_throwerror(v, "string expected for the specified format");
+                need = static_cast<SQInteger>(strlen(svalue)) + width + precision + 1;
+                break;
+            default: return sq_throwerror(v, "invalid format");
         }
         ++n;
         ++arg;
@@ -124,10 +133,7 @@ SQInteger _string_format(HSQUIRRELVM v)
     return 1;
 }
 
-bool IsSpace(SQChar c)
-{
-    return isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool IsSpace(SQChar c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Pushes s without leading (left) and trailing (right) white space.
 SQInteger Strip(HSQUIRRELVM v, bool left, bool right)
@@ -146,20 +152,11 @@ SQInteger Strip(HSQUIRRELVM v, bool left, bool right)
     return 1;
 }
 
-SQInteger _string_strip(HSQUIRRELVM v)
-{
-    return Strip(v, true, true);
-}
+SQInteger _string_strip(HSQUIRRELVM v) { return Strip(v, true, true); }
 
-SQInteger _string_lstrip(HSQUIRRELVM v)
-{
-    return Strip(v, true, false);
-}
+SQInteger _string_lstrip(HSQUIRRELVM v) { return Strip(v, true, false); }
 
-SQInteger _string_rstrip(HSQUIRRELVM v)
-{
-    return Strip(v, false, true);
-}
+SQInteger _string_rstrip(HSQUIRRELVM v) { return Strip(v, false, true); }
 
 SQInteger _string_split(HSQUIRRELVM v)
 {
@@ -189,12 +186,8 @@ SQInteger _string_split(HSQUIRRELVM v)
 }
 
 const SQRegFunction stringlib_funcs[] = {
-    {"format", _string_format, -2, ".s"},
-    {"strip", _string_strip, 2, ".s"},
-    {"lstrip", _string_lstrip, 2, ".s"},
-    {"rstrip", _string_rstrip, 2, ".s"},
-    {"split", _string_split, 3, ".ss"},
-    {nullptr, nullptr, 0, nullptr},
+    {"format", _string_format, -2, ".s"}, {"strip", _string_strip, 2, ".s"},  {"lstrip", _string_lstrip, 2, ".s"},
+    {"rstrip", _string_rstrip, 2, ".s"},  {"split", _string_split, 3, ".ss"}, {nullptr, nullptr, 0, nullptr},
 };
 
 } // namespace

@@ -173,10 +173,7 @@ SQInteger sq_objtointeger(const SQObject* o) { return (sq_type(*o) & SQOBJECT_NU
 
 SQFloat sq_objtofloat(const SQObject* o) { return (sq_type(*o) & SQOBJECT_NUMERIC) ? tofloat(*o) : 0.0f; }
 
-SQBool sq_objtobool(const SQObject* o)
-{
-    return sq_type(*o) == OT_BOOL ? static_cast<SQBool>(_rawval(*o)) : 0;
-}
+SQBool sq_objtobool(const SQObject* o) { return sq_type(*o) == OT_BOOL ? static_cast<SQBool>(_rawval(*o)) : 0; }
 
 void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
 void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(_ss(v)->_registry); }
@@ -276,8 +273,7 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool rais
 
 // --- Compiling and compiled-closure streams ---
 
-SQRESULT sq_compile(HSQUIRRELVM v, SQLexReadFunction read, SQUserPointer p, const SQChar* sourcename,
-    SQBool raiseerror)
+SQRESULT sq_compile(HSQUIRRELVM v, SQLexReadFunction read, SQUserPointer p, const SQChar* sourcename, SQBool raiseerror)
 {
     SQObjectPtr proto;
     if (!Compile(v, read, p, sourcename, proto, raiseerror != 0, _ss(v)->_debuginfo))
@@ -294,8 +290,7 @@ SQInteger buf_lexfeed(SQUserPointer file)
     return static_cast<SQInteger>(static_cast<signed char>(buf->buf[buf->ptr++]));
 }
 
-SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
-    SQBool raiseerror)
+SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename, SQBool raiseerror)
 {
     SQBufState buf{s, 0, size};
     return sq_compile(v, buf_lexfeed, &buf, sourcename, raiseerror);

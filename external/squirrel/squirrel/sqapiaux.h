@@ -17,15 +17,15 @@ inline SQObjectPtr& stack_get(HSQUIRRELVM v, SQInteger idx)
 bool sq_aux_gettypedarg(HSQUIRRELVM v, SQInteger idx, SQObjectType type, SQObjectPtr** o);
 
 // Fails the calling interface function unless the frame holds at least n values.
-#define sq_aux_paramscheck(v, n)                                                                             \
-    {                                                                                                        \
-        if (sq_gettop(v) < (n))                                                                              \
-            return sq_throwerror(v, "not enough params in the stack");                                      \
+#define sq_aux_paramscheck(v, n)                                       \
+    {                                                                  \
+        if (sq_gettop(v) < (n))                                        \
+            return sq_throwerror(v, "not enough params in the stack"); \
     }
 
 // Fetches the value at idx into o, returning -1 from the caller on a type mismatch.
-#define _GETSAFE_OBJ(v, idx, type, o)                                                                        \
-    {                                                                                                        \
-        if (!sq_aux_gettypedarg(v, idx, type, &o))                                                           \
-            return SQ_ERROR;                                                                                 \
+#define _GETSAFE_OBJ(v, idx, type, o)              \
+    {                                              \
+        if (!sq_aux_gettypedarg(v, idx, type, &o)) \
+            return SQ_ERROR;                       \
     }

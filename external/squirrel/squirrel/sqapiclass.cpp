@@ -102,9 +102,9 @@ SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag)
     SQObjectPtr& o = stack_get(v, idx);
     switch (sq_type(o))
     {
-    case OT_USERDATA: _userdata(o)->_typetag = typetag; return SQ_OK;
-    case OT_CLASS: _class(o)->_typetag = typetag; return SQ_OK;
-    default: return sq_throwerror(v, "invalid object type");
+        case OT_USERDATA: _userdata(o)->_typetag = typetag; return SQ_OK;
+        case OT_CLASS: _class(o)->_typetag = typetag; return SQ_OK;
+        default: return sq_throwerror(v, "invalid object type");
     }
 }
 
@@ -112,10 +112,10 @@ SQRESULT sq_getobjtypetag(const SQObject* o, SQUserPointer* typetag)
 {
     switch (sq_type(*o))
     {
-    case OT_INSTANCE: *typetag = _instance(*o)->_class->_typetag; return SQ_OK;
-    case OT_USERDATA: *typetag = _userdata(*o)->_typetag; return SQ_OK;
-    case OT_CLASS: *typetag = _class(*o)->_typetag; return SQ_OK;
-    default: return SQ_ERROR;
+        case OT_INSTANCE: *typetag = _instance(*o)->_class->_typetag; return SQ_OK;
+        case OT_USERDATA: *typetag = _userdata(*o)->_typetag; return SQ_OK;
+        case OT_CLASS: *typetag = _class(*o)->_typetag; return SQ_OK;
+        default: return SQ_ERROR;
     }
 }
 
@@ -158,10 +158,10 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQReleaseHook hook)
     SQObjectPtr& o = stack_get(v, idx);
     switch (sq_type(o))
     {
-    case OT_USERDATA: _userdata(o)->_hook = hook; break;
-    case OT_INSTANCE: _instance(o)->_hook = hook; break;
-    case OT_CLASS: _class(o)->_hook = hook; break;
-    default: break;
+        case OT_USERDATA: _userdata(o)->_hook = hook; break;
+        case OT_INSTANCE: _instance(o)->_hook = hook; break;
+        case OT_CLASS: _class(o)->_hook = hook; break;
+        default: break;
     }
 }
 
@@ -287,9 +287,9 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     SQObjectPtrVec* outers;
     switch (sq_type(o))
     {
-    case OT_CLOSURE: outers = &_closure(o)->_outervalues; break;
-    case OT_NATIVECLOSURE: outers = &_nativeclosure(o)->_outervalues; break;
-    default: return sq_aux_invalidtype(v, sq_type(o));
+        case OT_CLOSURE: outers = &_closure(o)->_outervalues; break;
+        case OT_NATIVECLOSURE: outers = &_nativeclosure(o)->_outervalues; break;
+        default: return sq_aux_invalidtype(v, sq_type(o));
     }
     if (nval >= outers->size())
         return sq_throwerror(v, "invalid free var index");

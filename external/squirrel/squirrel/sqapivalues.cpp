@@ -87,11 +87,11 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx)
     const SQObjectPtr& o = stack_get(v, idx);
     switch (sq_type(o))
     {
-    case OT_STRING: return _string(o)->_len;
-    case OT_TABLE: return _table(o)->CountUsed();
-    case OT_ARRAY: return _array(o)->Size();
-    case OT_USERDATA: return static_cast<SQInteger>(_userdata(o)->_size);
-    default: return sq_aux_invalidtype(v, sq_type(o));
+        case OT_STRING: return _string(o)->_len;
+        case OT_TABLE: return _table(o)->CountUsed();
+        case OT_ARRAY: return _array(o)->Size();
+        case OT_USERDATA: return static_cast<SQInteger>(_userdata(o)->_size);
+        default: return sq_aux_invalidtype(v, sq_type(o));
     }
 }
 
@@ -194,11 +194,11 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx)
     bool ok;
     switch (sq_type(self))
     {
-    case OT_TABLE: ok = _table(self)->NewSlot(key, val); break;
-    case OT_CLASS: ok = _class(self)->NewSlot(_ss(v), key, val, false); break;
-    case OT_ARRAY: ok = v->Set(self, key, val, false); break;
-    case OT_INSTANCE: ok = _instance(self)->Set(key, val); break;
-    default: v->Pop(2); return sq_throwerror(v, "rawset works only on array/table/class and instance");
+        case OT_TABLE: ok = _table(self)->NewSlot(key, val); break;
+        case OT_CLASS: ok = _class(self)->NewSlot(_ss(v), key, val, false); break;
+        case OT_ARRAY: ok = v->Set(self, key, val, false); break;
+        case OT_INSTANCE: ok = _instance(self)->Set(key, val); break;
+        default: v->Pop(2); return sq_throwerror(v, "rawset works only on array/table/class and instance");
     }
     if (!ok)
         v->Raise_IdxError(key);
@@ -212,11 +212,11 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx)
     bool ok;
     switch (sq_type(self))
     {
-    case OT_TABLE: ok = _table(self)->Get(key, val); break;
-    case OT_CLASS: ok = _class(self)->Get(key, val); break;
-    case OT_INSTANCE: ok = _instance(self)->Get(key, val); break;
-    case OT_ARRAY: ok = v->Get(self, key, val, false, false); break;
-    default: v->Pop(); return sq_throwerror(v, "rawget works only on array/table/instance and class");
+        case OT_TABLE: ok = _table(self)->Get(key, val); break;
+        case OT_CLASS: ok = _class(self)->Get(key, val); break;
+        case OT_INSTANCE: ok = _instance(self)->Get(key, val); break;
+        case OT_ARRAY: ok = v->Get(self, key, val, false, false); break;
+        default: v->Pop(); return sq_throwerror(v, "rawget works only on array/table/instance and class");
     }
     if (!ok)
     {
@@ -270,12 +270,12 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx)
     SQObjectPtr& o = stack_get(v, idx);
     switch (sq_type(o))
     {
-    case OT_TABLE: _table(o)->Clear(); return SQ_OK;
-    case OT_ARRAY:
-        _array(o)->_values.resize(0);
-        _array(o)->ShrinkIfNeeded();
-        return SQ_OK;
-    default: return sq_throwerror(v, "clear only works on table and array");
+        case OT_TABLE: _table(o)->Clear(); return SQ_OK;
+        case OT_ARRAY:
+            _array(o)->_values.resize(0);
+            _array(o)->ShrinkIfNeeded();
+            return SQ_OK;
+        default: return sq_throwerror(v, "clear only works on table and array");
     }
 }
 
@@ -382,19 +382,19 @@ SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t)
     SQSharedState* ss = _ss(v);
     switch (t)
     {
-    case OT_TABLE: v->Push(ss->_table_default_delegate); break;
-    case OT_ARRAY: v->Push(ss->_array_default_delegate); break;
-    case OT_STRING: v->Push(ss->_string_default_delegate); break;
-    case OT_INTEGER:
-    case OT_FLOAT: v->Push(ss->_number_default_delegate); break;
-    case OT_GENERATOR: v->Push(ss->_generator_default_delegate); break;
-    case OT_CLOSURE:
-    case OT_NATIVECLOSURE: v->Push(ss->_closure_default_delegate); break;
-    case OT_THREAD: v->Push(ss->_thread_default_delegate); break;
-    case OT_CLASS: v->Push(ss->_class_default_delegate); break;
-    case OT_INSTANCE: v->Push(ss->_instance_default_delegate); break;
-    case OT_WEAKREF: v->Push(ss->_weakref_default_delegate); break;
-    default: return sq_throwerror(v, "the type doesn't have a default delegate");
+        case OT_TABLE: v->Push(ss->_table_default_delegate); break;
+        case OT_ARRAY: v->Push(ss->_array_default_delegate); break;
+        case OT_STRING: v->Push(ss->_string_default_delegate); break;
+        case OT_INTEGER:
+        case OT_FLOAT: v->Push(ss->_number_default_delegate); break;
+        case OT_GENERATOR: v->Push(ss->_generator_default_delegate); break;
+        case OT_CLOSURE:
+        case OT_NATIVECLOSURE: v->Push(ss->_closure_default_delegate); break;
+        case OT_THREAD: v->Push(ss->_thread_default_delegate); break;
+        case OT_CLASS: v->Push(ss->_class_default_delegate); break;
+        case OT_INSTANCE: v->Push(ss->_instance_default_delegate); break;
+        case OT_WEAKREF: v->Push(ss->_weakref_default_delegate); break;
+        default: return sq_throwerror(v, "the type doesn't have a default delegate");
     }
     return SQ_OK;
 }

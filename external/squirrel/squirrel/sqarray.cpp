@@ -2,15 +2,13 @@
 
 #include "external/squirrel/squirrel/sqvm.h"
 
-SQArray::SQArray(SQSharedState* ss, SQInteger nsize) : _sharedstate(ss)
+SQArray::SQArray(SQSharedState* ss, SQInteger nsize)
+    : _sharedstate(ss)
 {
     _values.resize(static_cast<SQUnsignedInteger>(nsize));
 }
 
-SQArray* SQArray::Create(SQSharedState* ss, SQInteger nInitialSize)
-{
-    return sq_construct<SQArray>(ss, nInitialSize);
-}
+SQArray* SQArray::Create(SQSharedState* ss, SQInteger nInitialSize) { return sq_construct<SQArray>(ss, nInitialSize); }
 
 void SQArray::Release() { sq_destruct(this); }
 

@@ -56,8 +56,8 @@ SQInteger base_getstackinfos(HSQUIRRELVM v)
     SetField(v, "line");
     sq_newtable(v);
     const SQChar* name;
-    for (SQUnsignedInteger seq = 0;
-         (name = sq_getlocal(v, static_cast<SQUnsignedInteger>(level), seq)) != nullptr; seq++)
+    for (SQUnsignedInteger seq = 0; (name = sq_getlocal(v, static_cast<SQUnsignedInteger>(level), seq)) != nullptr;
+         seq++)
         SetField(v, name);
     SetField(v, "locals");
     return 1;
@@ -140,7 +140,7 @@ SQInteger base_array(HSQUIRRELVM v)
         return sq_throwerror(v, "negative size");
     SQObjectPtr arr(SQArray::Create(_ss(v), 0));
     _array(arr)->_values.resize(static_cast<SQUnsignedInteger>(size),
-        sq_gettop(v) > 2 ? SQObjectPtr(stack_get(v, 3)) : SQObjectPtr());
+                                sq_gettop(v) > 2 ? SQObjectPtr(stack_get(v, 3)) : SQObjectPtr());
     v->Push(arr);
     return 1;
 }
@@ -172,26 +172,25 @@ SQInteger base_deep_equal(HSQUIRRELVM v)
 // Null, not an error, for values without delegates.
 SQInteger base_getdelegate(HSQUIRRELVM v) { return sq_getdelegate(v, 2) < 0 ? 0 : 1; }
 
-const SQRegFunction base_funcs[] = {
-    {"seterrorhandler", base_seterrorhandler, 2, nullptr},
-    {"setdebughook", base_setdebughook, 2, nullptr},
-    {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
-    {"getstackinfos", base_getstackinfos, 2, ".n"},
-    {"getroottable", base_getroottable, 1, nullptr},
-    {"setroottable", base_setroottable, 2, nullptr},
-    {"getconsttable", base_getconsttable, 1, nullptr},
-    {"setconsttable", base_setconsttable, 2, nullptr},
-    {"assert", base_assert, 2, nullptr},
-    {"print", base_print, 2, nullptr},
-    {"compilestring", base_compilestring, -2, ".ss"},
-    {"newthread", base_newthread, 2, ".c"},
-    {"suspend", base_suspend, -1, nullptr},
-    {"array", base_array, -2, ".n"},
-    {"type", base_type, 2, nullptr},
-    {"deep_clone", base_deep_clone, 2, nullptr},
-    {"deep_equal", base_deep_equal, 3, nullptr},
-    {"getdelegate", base_getdelegate, 2, nullptr},
-    {nullptr, nullptr, 0, nullptr}};
+const SQRegFunction base_funcs[] = {{"seterrorhandler", base_seterrorhandler, 2, nullptr},
+                                    {"setdebughook", base_setdebughook, 2, nullptr},
+                                    {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
+                                    {"getstackinfos", base_getstackinfos, 2, ".n"},
+                                    {"getroottable", base_getroottable, 1, nullptr},
+                                    {"setroottable", base_setroottable, 2, nullptr},
+                                    {"getconsttable", base_getconsttable, 1, nullptr},
+                                    {"setconsttable", base_setconsttable, 2, nullptr},
+                                    {"assert", base_assert, 2, nullptr},
+                                    {"print", base_print, 2, nullptr},
+                                    {"compilestring", base_compilestring, -2, ".ss"},
+                                    {"newthread", base_newthread, 2, ".c"},
+                                    {"suspend", base_suspend, -1, nullptr},
+                                    {"array", base_array, -2, ".n"},
+                                    {"type", base_type, 2, nullptr},
+                                    {"deep_clone", base_deep_clone, 2, nullptr},
+                                    {"deep_equal", base_deep_equal, 3, nullptr},
+                                    {"getdelegate", base_getdelegate, 2, nullptr},
+                                    {nullptr, nullptr, 0, nullptr}};
 
 } // namespace
 

@@ -4,7 +4,12 @@
 #include "external/squirrel/squirrel/sqvm.h"
 
 SQClass::SQClass(SQSharedState* ss, SQClass* base)
-    : _members(nullptr), _base(base), _typetag(nullptr), _hook(nullptr), _locked(false), _sharedstate(ss)
+    : _members(nullptr)
+    , _base(base)
+    , _typetag(nullptr)
+    , _hook(nullptr)
+    , _locked(false)
+    , _sharedstate(ss)
 {
     _metamethods.resize(MT_LAST);
     if (_base)
@@ -22,10 +27,7 @@ SQClass::SQClass(SQSharedState* ss, SQClass* base)
     __ObjAddRef(_members);
 }
 
-SQClass* SQClass::Create(SQSharedState* ss, SQClass* base)
-{
-    return sq_construct<SQClass>(ss, base);
-}
+SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) { return sq_construct<SQClass>(ss, base); }
 
 void SQClass::Finalize()
 {
@@ -165,7 +167,8 @@ SQUnsignedInteger SQInstance::BlockSize(const SQClass* theclass)
     return sizeof(SQInstance) + sizeof(SQObjectPtr) * (nvalues > 0 ? nvalues - 1 : 0);
 }
 
-SQInstance::SQInstance(SQSharedState* ss, SQClass* c, SQUnsignedInteger memsize) : _memsize(memsize)
+SQInstance::SQInstance(SQSharedState* ss, SQClass* c, SQUnsignedInteger memsize)
+    : _memsize(memsize)
 {
     _class = c;
     const SQUnsignedInteger nvalues = _class->_defaultvalues.size();
@@ -174,7 +177,8 @@ SQInstance::SQInstance(SQSharedState* ss, SQClass* c, SQUnsignedInteger memsize)
     Init(ss);
 }
 
-SQInstance::SQInstance(SQSharedState* ss, SQInstance* i, SQUnsignedInteger memsize) : _memsize(memsize)
+SQInstance::SQInstance(SQSharedState* ss, SQInstance* i, SQUnsignedInteger memsize)
+    : _memsize(memsize)
 {
     _class = i->_class;
     const SQUnsignedInteger nvalues = _class->_defaultvalues.size();

@@ -1,15 +1,19 @@
 #include "external/squirrel/squirrel/sqclosure.h"
 
-SQClosure::SQClosure(SQSharedState*, SQFunctionProto* func) : _function(func) {}
-
-SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func)
+SQClosure::SQClosure(SQSharedState*, SQFunctionProto* func)
+    : _function(func)
 {
-    return sq_construct<SQClosure>(ss, func);
 }
+
+SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func) { return sq_construct<SQClosure>(ss, func); }
 
 void SQClosure::Release() { sq_destruct(this); }
 
-SQNativeClosure::SQNativeClosure(SQSharedState*, SQNativeFunction func) : _nparamscheck(0), _function(func) {}
+SQNativeClosure::SQNativeClosure(SQSharedState*, SQNativeFunction func)
+    : _nparamscheck(0)
+    , _function(func)
+{
+}
 
 SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQNativeFunction func)
 {
@@ -18,7 +22,8 @@ SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQNativeFunction fun
 
 void SQNativeClosure::Release() { sq_destruct(this); }
 
-SQGenerator::SQGenerator(SQSharedState*, SQClosure* closure) : _state(eRunning)
+SQGenerator::SQGenerator(SQSharedState*, SQClosure* closure)
+    : _state(eRunning)
 {
     _closure = closure;
     _ci._generator = nullptr;

@@ -29,7 +29,8 @@ constexpr SQInteger MAX_NESTING = 256;
 
 #define SQ_CORRUPTED_STREAM "invalid or corrupted closure stream"
 
-static_assert(sizeof(SQLineInfo) == 8 && sizeof(SQInteger) == 4, "line records and register positions are stored as they are");
+static_assert(sizeof(SQLineInfo) == 8 && sizeof(SQInteger) == 4,
+              "line records and register positions are stored as they are");
 
 bool SafeWrite(SQVM* v, SQStreamFunction write, SQUserPointer up, const void* dest, SQInteger size)
 {
@@ -82,15 +83,15 @@ bool WriteObject(SQVM* v, SQUserPointer up, SQStreamFunction write, const SQObje
         return false;
     switch (sq_type(o))
     {
-    case OT_STRING:
-    {
-        const SQInt32 len = _string(o)->_len;
-        return SafeWrite(v, write, up, &len, sizeof(len)) && SafeWrite(v, write, up, _stringval(o), len);
-    }
-    case OT_INTEGER: return SafeWrite(v, write, up, &_integer(o), sizeof(SQInteger));
-    case OT_FLOAT: return SafeWrite(v, write, up, &_float(o), sizeof(SQFloat));
-    case OT_NULL: return true;
-    default: v->Raise_Error("cannot serialize a %s", GetTypeName(o)); return false;
+        case OT_STRING:
+        {
+            const SQInt32 len = _string(o)->_len;
+            return SafeWrite(v, write, up, &len, sizeof(len)) && SafeWrite(v, write, up, _stringval(o), len);
+        }
+        case OT_INTEGER: return SafeWrite(v, write, up, &_integer(o), sizeof(SQInteger));
+        case OT_FLOAT: return SafeWrite(v, write, up, &_float(o), sizeof(SQFloat));
+        case OT_NULL: return true;
+        default: v->Raise_Error("cannot serialize a %s", GetTypeName(o)); return false;
     }
 }
 
@@ -101,42 +102,42 @@ bool ReadObject(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr& o
         return false;
     switch (type)
     {
-    case _RT_NULL: o.Null(); return true;
-    case _RT_STRING:
-    {
-        SQInt32 len;
-        if (!SafeRead(v, read, up, &len, sizeof(len)))
+        case _RT_NULL: o.Null(); return true;
+        case _RT_STRING:
+        {
+            SQInt32 len;
+            if (!SafeRead(v, read, up, &len, sizeof(len)))
+                return false;
+            if (len < 0 || len > MAX_STRING_LENGTH)
+                return Corrupted(v);
+            SQChar* buffer = v->_sharedstate->GetScratchPad(len + 1);
+            if (!SafeRead(v, read, up, buffer, len))
+                return false;
+            o = SQString::Create(v->_sharedstate, buffer, len);
+            return true;
+        }
+        case _RT_INTEGER:
+        {
+            SQInteger i;
+            if (!SafeRead(v, read, up, &i, sizeof(i)))
+                return false;
+            o = i;
+            return true;
+        }
+        case _RT_FLOAT:
+        {
+            SQFloat f;
+            if (!SafeRead(v, read, up, &f, sizeof(f)))
+                return false;
+            o = f;
+            return true;
+        }
+        default:
+            // An index past the last kind has no name to report.
+            if (type >= _RT_COUNT)
+                return Corrupted(v);
+            v->Raise_Error("cannot serialize a %s", IdType2Name(static_cast<SQObjectType>(type)));
             return false;
-        if (len < 0 || len > MAX_STRING_LENGTH)
-            return Corrupted(v);
-        SQChar* buffer = v->_sharedstate->GetScratchPad(len + 1);
-        if (!SafeRead(v, read, up, buffer, len))
-            return false;
-        o = SQString::Create(v->_sharedstate, buffer, len);
-        return true;
-    }
-    case _RT_INTEGER:
-    {
-        SQInteger i;
-        if (!SafeRead(v, read, up, &i, sizeof(i)))
-            return false;
-        o = i;
-        return true;
-    }
-    case _RT_FLOAT:
-    {
-        SQFloat f;
-        if (!SafeRead(v, read, up, &f, sizeof(f)))
-            return false;
-        o = f;
-        return true;
-    }
-    default:
-        // An index past the last kind has no name to report.
-        if (type >= _RT_COUNT)
-            return Corrupted(v);
-        v->Raise_Error("cannot serialize a %s", IdType2Name(static_cast<SQObjectType>(type)));
-        return false;
     }
 }
 
@@ -167,7 +168,8 @@ bool CheckInstructions(const SQFunctionProto* f)
         const SQInteger a = i._arg0, w = i._arg1, b = i._arg2, c = i._arg3;
         const auto reg = [ss](SQInteger r) { return r >= 0 && r < ss; };
         const auto lit = [f](SQInteger l) { return l >= 0 && l < f->_nliterals; };
-        const auto jmp = [n, pos](SQInteger offset) {
+        const auto jmp = [n, pos](SQInteger offset)
+        {
             const int64_t to = static_cast<int64_t>(pos) + 1 + offset;
             return to >= 0 && to < n;
         };
@@ -176,70 +178,70 @@ bool CheckInstructions(const SQFunctionProto* f)
         bool ok;
         switch (static_cast<SQOpcode>(i.op))
         {
-        case SQOpcode::LINE_MARK:
-        case SQOpcode::POP_TRAPS: ok = true; break;
-        case SQOpcode::LOAD_INTEGER:
-        case SQOpcode::LOAD_FLOAT:
-        case SQOpcode::LOAD_ROOT:
-        case SQOpcode::LOAD_BOOLEAN:
-        case SQOpcode::VARARG_COUNT:
-        case SQOpcode::THROW_VALUE: ok = reg(a); break;
-        case SQOpcode::LOAD_LITERAL: ok = reg(a) && lit(w); break;
-        case SQOpcode::LOAD_TWO_LITERALS: ok = reg(a) && lit(w) && reg(b) && lit(c); break;
-        case SQOpcode::TAIL_CALL:
-        case SQOpcode::CALL_FUNCTION: ok = reg(a) && reg(w) && b + c <= ss; break;
-        case SQOpcode::PREPARE_CALL: ok = reg(a) && reg(w) && reg(b) && reg(c); break;
-        case SQOpcode::PREPARE_CALL_LITERAL: ok = reg(a) && lit(w) && reg(b) && reg(c); break;
-        case SQOpcode::GET_LITERAL_KEY: ok = reg(a) && lit(w) && reg(b); break;
-        case SQOpcode::COPY_REGISTER:
-        case SQOpcode::VARARG_GET:
-        case SQOpcode::GET_BASE:
-        case SQOpcode::INCREMENT_LOCAL:
-        case SQOpcode::POST_INCREMENT_LOCAL:
-        case SQOpcode::NEGATE:
-        case SQOpcode::LOGICAL_NOT:
-        case SQOpcode::BITWISE_NOT:
-        case SQOpcode::CLONE_VALUE:
-        case SQOpcode::TYPE_OF:
-        case SQOpcode::RESUME_GENERATOR: ok = reg(a) && reg(w); break;
-        case SQOpcode::NEW_SLOT:
-        case SQOpcode::SET_SLOT:
-        case SQOpcode::COPY_TWO_REGISTERS: ok = reg(a) && reg(w) && reg(b) && reg(c); break;
-        case SQOpcode::DELETE_SLOT:
-        case SQOpcode::GET_SLOT:
-        case SQOpcode::ARITHMETIC:
-        case SQOpcode::BITWISE:
-        case SQOpcode::COMPOUND_LOCAL:
-        case SQOpcode::INCREMENT_SLOT:
-        case SQOpcode::POST_INCREMENT_SLOT:
-        case SQOpcode::COMPARE:
-        case SQOpcode::HAS_KEY:
-        case SQOpcode::INSTANCE_OF:
-        case SQOpcode::SET_DELEGATE: ok = reg(a) && reg(w) && reg(b); break;
-        case SQOpcode::TEST_EQUAL:
-        case SQOpcode::TEST_NOT_EQUAL: ok = reg(a) && reg(b) && (c ? lit(w) : reg(w)); break;
-        case SQOpcode::RETURN_VALUE: ok = a == SQ_NO_REGISTER || reg(w); break;
-        case SQOpcode::LOAD_NULLS: ok = reg(a) && w <= ss - a; break;
-        case SQOpcode::JUMP: ok = jmp(w); break;
-        case SQOpcode::JUMP_IF_TRUE:
-        case SQOpcode::JUMP_IF_FALSE:
-        case SQOpcode::PUSH_TRAP: ok = reg(a) && jmp(w); break;
-        case SQOpcode::LOAD_OUTER: ok = reg(a) && w >= 0; break;
-        case SQOpcode::NEW_TABLE:
-        case SQOpcode::NEW_ARRAY: ok = reg(a) && w >= 0 && w <= n; break;
-        case SQOpcode::ARRAY_APPEND: ok = reg(a) && (c ? lit(w) : reg(w)); break;
-        case SQOpcode::COMPOUND_SLOT: ok = reg(a) && w >= 0 && reg(w >> 16) && reg(w & 0xFFFF) && reg(b); break;
-        case SQOpcode::AND_JUMP:
-        case SQOpcode::OR_JUMP: ok = reg(a) && jmp(w) && reg(b); break;
-        case SQOpcode::MAKE_CLOSURE: ok = reg(a) && w >= 0 && w < f->_nfunctions; break;
-        case SQOpcode::YIELD_VALUE: ok = (w == SQ_NO_REGISTER || reg(w)) && (a == SQ_NO_REGISTER || reg(w)); break;
-        case SQOpcode::FOREACH_STEP: ok = reg(a) && jmp(w) && b + 2 < ss; break;
-        case SQOpcode::FOREACH_GENERATOR_END: ok = reg(a) && jmp(w - 1); break;
-        case SQOpcode::MAKE_CLASS: ok = reg(a) && (w == -1 || reg(w)) && (b == SQ_NO_REGISTER || reg(b)); break;
-        case SQOpcode::NEW_SLOT_WITH_ATTRIBUTES:
-            ok = reg(w) && reg(b) && reg(c) && (!(a & NEW_SLOT_ATTRIBUTES_FLAG) || b >= 1);
-            break;
-        default: ok = false; break;
+            case SQOpcode::LINE_MARK:
+            case SQOpcode::POP_TRAPS: ok = true; break;
+            case SQOpcode::LOAD_INTEGER:
+            case SQOpcode::LOAD_FLOAT:
+            case SQOpcode::LOAD_ROOT:
+            case SQOpcode::LOAD_BOOLEAN:
+            case SQOpcode::VARARG_COUNT:
+            case SQOpcode::THROW_VALUE: ok = reg(a); break;
+            case SQOpcode::LOAD_LITERAL: ok = reg(a) && lit(w); break;
+            case SQOpcode::LOAD_TWO_LITERALS: ok = reg(a) && lit(w) && reg(b) && lit(c); break;
+            case SQOpcode::TAIL_CALL:
+            case SQOpcode::CALL_FUNCTION: ok = reg(a) && reg(w) && b + c <= ss; break;
+            case SQOpcode::PREPARE_CALL: ok = reg(a) && reg(w) && reg(b) && reg(c); break;
+            case SQOpcode::PREPARE_CALL_LITERAL: ok = reg(a) && lit(w) && reg(b) && reg(c); break;
+            case SQOpcode::GET_LITERAL_KEY: ok = reg(a) && lit(w) && reg(b); break;
+            case SQOpcode::COPY_REGISTER:
+            case SQOpcode::VARARG_GET:
+            case SQOpcode::GET_BASE:
+            case SQOpcode::INCREMENT_LOCAL:
+            case SQOpcode::POST_INCREMENT_LOCAL:
+            case SQOpcode::NEGATE:
+            case SQOpcode::LOGICAL_NOT:
+            case SQOpcode::BITWISE_NOT:
+            case SQOpcode::CLONE_VALUE:
+            case SQOpcode::TYPE_OF:
+            case SQOpcode::RESUME_GENERATOR: ok = reg(a) && reg(w); break;
+            case SQOpcode::NEW_SLOT:
+            case SQOpcode::SET_SLOT:
+            case SQOpcode::COPY_TWO_REGISTERS: ok = reg(a) && reg(w) && reg(b) && reg(c); break;
+            case SQOpcode::DELETE_SLOT:
+            case SQOpcode::GET_SLOT:
+            case SQOpcode::ARITHMETIC:
+            case SQOpcode::BITWISE:
+            case SQOpcode::COMPOUND_LOCAL:
+            case SQOpcode::INCREMENT_SLOT:
+            case SQOpcode::POST_INCREMENT_SLOT:
+            case SQOpcode::COMPARE:
+            case SQOpcode::HAS_KEY:
+            case SQOpcode::INSTANCE_OF:
+            case SQOpcode::SET_DELEGATE: ok = reg(a) && reg(w) && reg(b); break;
+            case SQOpcode::TEST_EQUAL:
+            case SQOpcode::TEST_NOT_EQUAL: ok = reg(a) && reg(b) && (c ? lit(w) : reg(w)); break;
+            case SQOpcode::RETURN_VALUE: ok = a == SQ_NO_REGISTER || reg(w); break;
+            case SQOpcode::LOAD_NULLS: ok = reg(a) && w <= ss - a; break;
+            case SQOpcode::JUMP: ok = jmp(w); break;
+            case SQOpcode::JUMP_IF_TRUE:
+            case SQOpcode::JUMP_IF_FALSE:
+            case SQOpcode::PUSH_TRAP: ok = reg(a) && jmp(w); break;
+            case SQOpcode::LOAD_OUTER: ok = reg(a) && w >= 0; break;
+            case SQOpcode::NEW_TABLE:
+            case SQOpcode::NEW_ARRAY: ok = reg(a) && w >= 0 && w <= n; break;
+            case SQOpcode::ARRAY_APPEND: ok = reg(a) && (c ? lit(w) : reg(w)); break;
+            case SQOpcode::COMPOUND_SLOT: ok = reg(a) && w >= 0 && reg(w >> 16) && reg(w & 0xFFFF) && reg(b); break;
+            case SQOpcode::AND_JUMP:
+            case SQOpcode::OR_JUMP: ok = reg(a) && jmp(w) && reg(b); break;
+            case SQOpcode::MAKE_CLOSURE: ok = reg(a) && w >= 0 && w < f->_nfunctions; break;
+            case SQOpcode::YIELD_VALUE: ok = (w == SQ_NO_REGISTER || reg(w)) && (a == SQ_NO_REGISTER || reg(w)); break;
+            case SQOpcode::FOREACH_STEP: ok = reg(a) && jmp(w) && b + 2 < ss; break;
+            case SQOpcode::FOREACH_GENERATOR_END: ok = reg(a) && jmp(w - 1); break;
+            case SQOpcode::MAKE_CLASS: ok = reg(a) && (w == -1 || reg(w)) && (b == SQ_NO_REGISTER || reg(b)); break;
+            case SQOpcode::NEW_SLOT_WITH_ATTRIBUTES:
+                ok = reg(w) && reg(b) && reg(c) && (!(a & NEW_SLOT_ATTRIBUTES_FLAG) || b >= 1);
+                break;
+            default: ok = false; break;
         }
         if (!ok)
             return false;
@@ -260,7 +262,8 @@ bool CheckPrototype(const SQFunctionProto* f)
         if (sq_type(f->_parameters[i]) != OT_STRING)
             return false;
     for (SQInteger i = 0; i < f->_nlocalvarinfos; i++)
-        if (sq_type(f->_localvarinfos[i]._name) != OT_STRING || f->_localvarinfos[i]._pos >= static_cast<SQUnsignedInteger>(ss))
+        if (sq_type(f->_localvarinfos[i]._name) != OT_STRING ||
+            f->_localvarinfos[i]._pos >= static_cast<SQUnsignedInteger>(ss))
             return false;
     for (SQInteger i = 0; i < f->_noutervalues; i++)
     {
@@ -294,7 +297,7 @@ bool LoadPrototype(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr
     SQInteger nliterals, nparameters, noutervalues, nlocalvarinfos, nlineinfos, ndefaultparams, ninstructions,
         nfunctions;
     for (SQInteger* count : {&nliterals, &nparameters, &noutervalues, &nlocalvarinfos, &nlineinfos, &ndefaultparams,
-             &ninstructions, &nfunctions})
+                             &ninstructions, &nfunctions})
     {
         if (!ReadInt(v, up, read, *count))
             return false;
@@ -308,7 +311,7 @@ bool LoadPrototype(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr
 
     // Held from here on, so a failure part-way frees everything read so far.
     SQObjectPtr proto(SQFunctionProto::Create(ninstructions, nliterals, nparameters, nfunctions, noutervalues,
-        nlineinfos, nlocalvarinfos, ndefaultparams));
+                                              nlineinfos, nlocalvarinfos, ndefaultparams));
     SQFunctionProto* f = _funcproto(proto);
     f->_sourcename = sourcename;
     f->_name = name;
@@ -371,8 +374,8 @@ bool LoadPrototype(SQVM* v, SQUserPointer up, SQStreamFunction read, SQObjectPtr
 
 bool SQFunctionProto::Save(SQVM* v, SQUserPointer up, SQStreamFunction write)
 {
-    const SQInteger counts[] = {_nliterals, _nparameters, _noutervalues, _nlocalvarinfos, _nlineinfos,
-        _ndefaultparams, _ninstructions, _nfunctions};
+    const SQInteger counts[] = {_nliterals,  _nparameters,    _noutervalues,  _nlocalvarinfos,
+                                _nlineinfos, _ndefaultparams, _ninstructions, _nfunctions};
     if (!WriteTag(v, write, up, SQ_CLOSURESTREAM_PART) || !WriteObject(v, up, write, _sourcename) ||
         !WriteObject(v, up, write, _name) || !WriteTag(v, write, up, SQ_CLOSURESTREAM_PART))
         return false;

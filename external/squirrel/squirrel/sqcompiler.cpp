@@ -21,16 +21,22 @@ struct SQCompileError
 } // namespace
 
 bool Compile(SQVM* vm, SQLexReadFunction rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
-    bool raiseerror, bool lineinfo)
+             bool raiseerror, bool lineinfo)
 {
     SQCompiler p(vm, rg, up, sourcename, raiseerror, lineinfo);
     return p.Compile(out);
 }
 
 SQCompiler::SQCompiler(SQVM* v, SQLexReadFunction rg, SQUserPointer up, const SQChar* sourcename, bool raiseerror,
-    bool lineinfo)
-    : _token(0), _fs(nullptr), _lineinfo(lineinfo), _raiseerror(raiseerror), _vm(v), _ss(v->_sharedstate),
-      _readf(rg), _up(up)
+                       bool lineinfo)
+    : _token(0)
+    , _fs(nullptr)
+    , _lineinfo(lineinfo)
+    , _raiseerror(raiseerror)
+    , _vm(v)
+    , _ss(v->_sharedstate)
+    , _readf(rg)
+    , _up(up)
 {
     _sourcename = SQString::Create(_ss, sourcename);
     _compilererror[0] = 0;
@@ -76,8 +82,8 @@ bool SQCompiler::Compile(SQObjectPtr& o)
         if (_raiseerror && _ss->_compilererrorhandler)
         {
             _ss->_compilererrorhandler(_vm, _compilererror,
-                sq_type(_sourcename) == OT_STRING ? _stringval(_sourcename) : "unknown", _lex._currentline,
-                _lex._currentcolumn);
+                                       sq_type(_sourcename) == OT_STRING ? _stringval(_sourcename) : "unknown",
+                                       _lex._currentline, _lex._currentcolumn);
         }
         _vm->_lasterror = SQString::Create(_ss, _compilererror, -1);
         return false;
@@ -96,11 +102,11 @@ SQObjectPtr SQCompiler::Expect(SQInteger tok)
             const SQChar* etypename;
             switch (tok)
             {
-            case TK_IDENTIFIER: etypename = "IDENTIFIER"; break;
-            case TK_STRING_LITERAL: etypename = "STRING_LITERAL"; break;
-            case TK_INTEGER: etypename = "INTEGER"; break;
-            case TK_FLOAT: etypename = "FLOAT"; break;
-            default: etypename = _lex.Tok2Str(tok); break;
+                case TK_IDENTIFIER: etypename = "IDENTIFIER"; break;
+                case TK_STRING_LITERAL: etypename = "STRING_LITERAL"; break;
+                case TK_INTEGER: etypename = "INTEGER"; break;
+                case TK_FLOAT: etypename = "FLOAT"; break;
+                default: etypename = _lex.Tok2Str(tok); break;
             }
             Error("expected '%s'", etypename ? etypename : "");
         }
@@ -109,10 +115,10 @@ SQObjectPtr SQCompiler::Expect(SQInteger tok)
     SQObjectPtr ret;
     switch (tok)
     {
-    case TK_IDENTIFIER: ret = _fs->CreateString(_lex._svalue); break;
-    case TK_STRING_LITERAL: ret = _fs->CreateString(_lex._svalue, _lex.StringLength()); break;
-    case TK_INTEGER: ret = SQObjectPtr(_lex._nvalue); break;
-    case TK_FLOAT: ret = SQObjectPtr(_lex._fvalue); break;
+        case TK_IDENTIFIER: ret = _fs->CreateString(_lex._svalue); break;
+        case TK_STRING_LITERAL: ret = _fs->CreateString(_lex._svalue, _lex.StringLength()); break;
+        case TK_INTEGER: ret = SQObjectPtr(_lex._nvalue); break;
+        case TK_FLOAT: ret = SQObjectPtr(_lex._fvalue); break;
     }
     Lex();
     return ret;
@@ -123,32 +129,29 @@ SQObjectPtr SQCompiler::ExpectScalar()
     SQObjectPtr val;
     switch (_token)
     {
-    case TK_INTEGER: val = SQObjectPtr(_lex._nvalue); break;
-    case TK_FLOAT: val = SQObjectPtr(_lex._fvalue); break;
-    case TK_STRING_LITERAL: val = _fs->CreateString(_lex._svalue, _lex.StringLength()); break;
-    case '-':
-        Lex();
-        switch (_token)
-        {
-        case TK_INTEGER:
-            val = SQObjectPtr(static_cast<SQInteger>(0u - static_cast<SQUnsignedInteger>(_lex._nvalue)));
+        case TK_INTEGER: val = SQObjectPtr(_lex._nvalue); break;
+        case TK_FLOAT: val = SQObjectPtr(_lex._fvalue); break;
+        case TK_STRING_LITERAL: val = _fs->CreateString(_lex._svalue, _lex.StringLength()); break;
+        case '-':
+            Lex();
+            switch (_token)
+            {
+                case TK_INTEGER:
+                    val = SQObjectPtr(static_cast<SQInteger>(0u - static_cast<SQUnsignedInteger>(_lex._nvalue)));
+                    break;
+                case TK_FLOAT:
+                    val = SQObjectPtr(std::bit_cast<SQFloat>(std::bit_cast<uint32_t>(_lex._fvalue) ^ 0x80000000u));
+                    break;
+                default: Error("scalar expected : integer,float");
+            }
             break;
-        case TK_FLOAT:
-            val = SQObjectPtr(std::bit_cast<SQFloat>(std::bit_cast<uint32_t>(_lex._fvalue) ^ 0x80000000u));
-            break;
-        default: Error("scalar expected : integer,float");
-        }
-        break;
-    default: Error("scalar expected : integer,float or string");
+        default: Error("scalar expected : integer,float or string");
     }
     Lex();
     return val;
 }
 
-bool SQCompiler::IsEndOfStatement()
-{
-    return _lex._prevtoken == '\n' || _token == 0 || _token == '}' || _token == ';';
-}
+bool SQCompiler::IsEndOfStatement() { return _lex._prevtoken == '\n' || _token == 0 || _token == '}' || _token == ';'; }
 
 void SQCompiler::OptionalSemicolon()
 {
@@ -180,46 +183,46 @@ void SQCompiler::Statement()
     _fs->AddLineInfos(_lex._currentline, _lineinfo);
     switch (_token)
     {
-    case ';': Lex(); break;
-    case TK_IF: IfStatement(); break;
-    case TK_WHILE: WhileStatement(); break;
-    case TK_DO: DoWhileStatement(); break;
-    case TK_FOR: ForStatement(); break;
-    case TK_FOREACH: ForEachStatement(); break;
-    case TK_SWITCH: SwitchStatement(); break;
-    case TK_LOCAL: LocalDeclStatement(); break;
-    case TK_RETURN:
-    case TK_YIELD: ReturnStatement(); break;
-    case TK_BREAK:
-        BreakContinueStatement(_fs->_breaktargets, _fs->_unresolvedbreaks, "'break' has to be in a loop block");
-        break;
-    case TK_CONTINUE:
-        BreakContinueStatement(_fs->_continuetargets, _fs->_unresolvedcontinues,
-            "'continue' has to be in a loop block");
-        break;
-    case TK_FUNCTION: FunctionStatement(); break;
-    case TK_CLASS: ClassStatement(); break;
-    case TK_ENUM: EnumStatement(); break;
-    case '{':
-    {
-        const SQInteger stacksize = _fs->GetStackSize();
-        Lex();
-        Statements();
-        Expect('}');
-        _fs->SetStackSize(stacksize);
-        break;
-    }
-    case TK_TRY: TryCatchStatement(); break;
-    case TK_THROW:
-        Lex();
-        CommaExpr();
-        _fs->AddInstruction(SQOpcode::THROW_VALUE, _fs->PopTarget());
-        break;
-    case TK_CONST: ConstStatement(); break;
-    default:
-        CommaExpr();
-        _fs->PopTarget();
-        break;
+        case ';': Lex(); break;
+        case TK_IF: IfStatement(); break;
+        case TK_WHILE: WhileStatement(); break;
+        case TK_DO: DoWhileStatement(); break;
+        case TK_FOR: ForStatement(); break;
+        case TK_FOREACH: ForEachStatement(); break;
+        case TK_SWITCH: SwitchStatement(); break;
+        case TK_LOCAL: LocalDeclStatement(); break;
+        case TK_RETURN:
+        case TK_YIELD: ReturnStatement(); break;
+        case TK_BREAK:
+            BreakContinueStatement(_fs->_breaktargets, _fs->_unresolvedbreaks, "'break' has to be in a loop block");
+            break;
+        case TK_CONTINUE:
+            BreakContinueStatement(_fs->_continuetargets, _fs->_unresolvedcontinues,
+                                   "'continue' has to be in a loop block");
+            break;
+        case TK_FUNCTION: FunctionStatement(); break;
+        case TK_CLASS: ClassStatement(); break;
+        case TK_ENUM: EnumStatement(); break;
+        case '{':
+        {
+            const SQInteger stacksize = _fs->GetStackSize();
+            Lex();
+            Statements();
+            Expect('}');
+            _fs->SetStackSize(stacksize);
+            break;
+        }
+        case TK_TRY: TryCatchStatement(); break;
+        case TK_THROW:
+            Lex();
+            CommaExpr();
+            _fs->AddInstruction(SQOpcode::THROW_VALUE, _fs->PopTarget());
+            break;
+        case TK_CONST: ConstStatement(); break;
+        default:
+            CommaExpr();
+            _fs->PopTarget();
+            break;
     }
     _fs->SnoozeOpt();
 }
@@ -340,11 +343,10 @@ void SQCompiler::EndBreakableBlock(SQInteger nbreaks, SQInteger ncontinues, SQIn
 {
     if (continuetarget != -1)
     {
-        ResolveJumps(_fs->_unresolvedcontinues,
-            static_cast<SQInteger>(_fs->_unresolvedcontinues.size()) - ncontinues, continuetarget);
+        ResolveJumps(_fs->_unresolvedcontinues, static_cast<SQInteger>(_fs->_unresolvedcontinues.size()) - ncontinues,
+                     continuetarget);
     }
-    ResolveJumps(_fs->_unresolvedbreaks, static_cast<SQInteger>(_fs->_unresolvedbreaks.size()) - nbreaks,
-        _fs->Count());
+    ResolveJumps(_fs->_unresolvedbreaks, static_cast<SQInteger>(_fs->_unresolvedbreaks.size()) - nbreaks, _fs->Count());
     _fs->_breaktargets.pop_back();
     if (continuetarget != -1)
         _fs->_continuetargets.pop_back();
@@ -541,8 +543,7 @@ void SQCompiler::SwitchStatement()
     }
     Expect('}');
     _fs->PopTarget();
-    ResolveJumps(_fs->_unresolvedbreaks, static_cast<SQInteger>(_fs->_unresolvedbreaks.size()) - nbreaks,
-        _fs->Count());
+    ResolveJumps(_fs->_unresolvedbreaks, static_cast<SQInteger>(_fs->_unresolvedbreaks.size()) - nbreaks, _fs->Count());
     _fs->_breaktargets.pop_back();
 }
 
@@ -697,69 +698,69 @@ void SQCompiler::Expression(bool funcarg)
     LogicalOrExp();
     switch (_token)
     {
-    case '=':
-    case TK_NEWSLOT:
-    case TK_MINUSEQ:
-    case TK_PLUSEQ:
-    case TK_MULEQ:
-    case TK_DIVEQ:
-    case TK_MODEQ:
-    {
-        const SQInteger op = _token;
-        const SQInteger ds = ES()._deref;
-        const bool freevar = ES()._freevar;
-        if (ds == DEREF_NO_DEREF)
-            Error("can't assign expression");
-        Lex();
-        Expression();
-        switch (op)
-        {
-        case TK_NEWSLOT:
-            if (freevar)
-                Error("free variables cannot be modified");
-            if (ds != DEREF_FIELD)
-                Error("can't 'create' a local slot");
-            EmitDerefOp(SQOpcode::NEW_SLOT);
-            break;
         case '=':
-            if (freevar)
-                Error("free variables cannot be modified");
-            if (ds == DEREF_FIELD)
-                EmitDerefOp(SQOpcode::SET_SLOT);
-            else
+        case TK_NEWSLOT:
+        case TK_MINUSEQ:
+        case TK_PLUSEQ:
+        case TK_MULEQ:
+        case TK_DIVEQ:
+        case TK_MODEQ:
+        {
+            const SQInteger op = _token;
+            const SQInteger ds = ES()._deref;
+            const bool freevar = ES()._freevar;
+            if (ds == DEREF_NO_DEREF)
+                Error("can't assign expression");
+            Lex();
+            Expression();
+            switch (op)
             {
-                // The local's slot stays the target: it is the value of the assignment.
-                const SQInteger src = _fs->PopTarget();
-                _fs->AddInstruction(SQOpcode::COPY_REGISTER, _fs->TopTarget(), src);
+                case TK_NEWSLOT:
+                    if (freevar)
+                        Error("free variables cannot be modified");
+                    if (ds != DEREF_FIELD)
+                        Error("can't 'create' a local slot");
+                    EmitDerefOp(SQOpcode::NEW_SLOT);
+                    break;
+                case '=':
+                    if (freevar)
+                        Error("free variables cannot be modified");
+                    if (ds == DEREF_FIELD)
+                        EmitDerefOp(SQOpcode::SET_SLOT);
+                    else
+                    {
+                        // The local's slot stays the target: it is the value of the assignment.
+                        const SQInteger src = _fs->PopTarget();
+                        _fs->AddInstruction(SQOpcode::COPY_REGISTER, _fs->TopTarget(), src);
+                    }
+                    break;
+                default: EmitCompoundArith(op, ds == DEREF_FIELD); break;
             }
             break;
-        default: EmitCompoundArith(op, ds == DEREF_FIELD); break;
         }
-        break;
-    }
-    case '?':
-    {
-        Lex();
-        _fs->AddInstruction(SQOpcode::JUMP_IF_FALSE, _fs->PopTarget());
-        const SQInteger jzpos = _fs->GetCurrentPos();
-        const SQInteger trg = _fs->PushTarget();
-        Expression();
-        const SQInteger first_exp = _fs->PopTarget();
-        if (trg != first_exp)
-            _fs->AddInstruction(SQOpcode::COPY_REGISTER, trg, first_exp);
-        const SQInteger endfirstexp = _fs->Count();
-        _fs->AddInstruction(SQOpcode::JUMP, 0, 0);
-        const SQInteger jmppos = _fs->GetCurrentPos();
-        Expect(':');
-        Expression();
-        const SQInteger second_exp = _fs->PopTarget();
-        if (trg != second_exp)
-            _fs->AddInstruction(SQOpcode::COPY_REGISTER, trg, second_exp);
-        _fs->SetIntructionParam(jmppos, 1, JumpOffset(jmppos, _fs->Count()));
-        _fs->SetIntructionParam(jzpos, 1, JumpOffset(jzpos, endfirstexp + 1));
-        _fs->SnoozeOpt();
-        break;
-    }
+        case '?':
+        {
+            Lex();
+            _fs->AddInstruction(SQOpcode::JUMP_IF_FALSE, _fs->PopTarget());
+            const SQInteger jzpos = _fs->GetCurrentPos();
+            const SQInteger trg = _fs->PushTarget();
+            Expression();
+            const SQInteger first_exp = _fs->PopTarget();
+            if (trg != first_exp)
+                _fs->AddInstruction(SQOpcode::COPY_REGISTER, trg, first_exp);
+            const SQInteger endfirstexp = _fs->Count();
+            _fs->AddInstruction(SQOpcode::JUMP, 0, 0);
+            const SQInteger jmppos = _fs->GetCurrentPos();
+            Expect(':');
+            Expression();
+            const SQInteger second_exp = _fs->PopTarget();
+            if (trg != second_exp)
+                _fs->AddInstruction(SQOpcode::COPY_REGISTER, trg, second_exp);
+            _fs->SetIntructionParam(jmppos, 1, JumpOffset(jmppos, _fs->Count()));
+            _fs->SetIntructionParam(jzpos, 1, JumpOffset(jzpos, endfirstexp + 1));
+            _fs->SnoozeOpt();
+            break;
+        }
     }
     _expstates.pop_back();
 }
@@ -797,10 +798,10 @@ void SQCompiler::LogicalAndExp()
     {
         switch (_token)
         {
-        case TK_AND: EmitShortCircuit(SQOpcode::AND_JUMP, &SQCompiler::LogicalAndExp); break;
-        case TK_IN: BinaryOp(SQOpcode::HAS_KEY, &SQCompiler::BitwiseOrExp); break;
-        case TK_INSTANCEOF: BinaryOp(SQOpcode::INSTANCE_OF, &SQCompiler::BitwiseOrExp); break;
-        default: return;
+            case TK_AND: EmitShortCircuit(SQOpcode::AND_JUMP, &SQCompiler::LogicalAndExp); break;
+            case TK_IN: BinaryOp(SQOpcode::HAS_KEY, &SQCompiler::BitwiseOrExp); break;
+            case TK_INSTANCEOF: BinaryOp(SQOpcode::INSTANCE_OF, &SQCompiler::BitwiseOrExp); break;
+            default: return;
         }
     }
 }
@@ -833,13 +834,13 @@ void SQCompiler::CompExp()
     {
         switch (_token)
         {
-        case TK_EQ: BinaryOp(SQOpcode::TEST_EQUAL, &SQCompiler::ShiftExp); break;
-        case TK_NE: BinaryOp(SQOpcode::TEST_NOT_EQUAL, &SQCompiler::ShiftExp); break;
-        case '<': BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_L); break;
-        case '>': BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_G); break;
-        case TK_LE: BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_LE); break;
-        case TK_GE: BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_GE); break;
-        default: return;
+            case TK_EQ: BinaryOp(SQOpcode::TEST_EQUAL, &SQCompiler::ShiftExp); break;
+            case TK_NE: BinaryOp(SQOpcode::TEST_NOT_EQUAL, &SQCompiler::ShiftExp); break;
+            case '<': BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_L); break;
+            case '>': BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_G); break;
+            case TK_LE: BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_LE); break;
+            case TK_GE: BinaryOp(SQOpcode::COMPARE, &SQCompiler::ShiftExp, CMP_GE); break;
+            default: return;
         }
     }
 }
@@ -851,10 +852,10 @@ void SQCompiler::ShiftExp()
     {
         switch (_token)
         {
-        case TK_SHIFTL: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_SHIFTL); break;
-        case TK_SHIFTR: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_SHIFTR); break;
-        case TK_USHIFTR: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_USHIFTR); break;
-        default: return;
+            case TK_SHIFTL: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_SHIFTL); break;
+            case TK_SHIFTR: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_SHIFTR); break;
+            case TK_USHIFTR: BinaryOp(SQOpcode::BITWISE, &SQCompiler::PlusExp, BW_USHIFTR); break;
+            default: return;
         }
     }
 }
@@ -913,10 +914,10 @@ void SQCompiler::EmitCompoundArith(SQInteger tok, bool deref)
     SQInteger oper = '+';
     switch (tok)
     {
-    case TK_MINUSEQ: oper = '-'; break;
-    case TK_MULEQ: oper = '*'; break;
-    case TK_DIVEQ: oper = '/'; break;
-    case TK_MODEQ: oper = '%'; break;
+        case TK_MINUSEQ: oper = '-'; break;
+        case TK_MULEQ: oper = '*'; break;
+        case TK_DIVEQ: oper = '/'; break;
+        case TK_MODEQ: oper = '%'; break;
     }
     if (deref)
     {
@@ -938,16 +939,16 @@ bool SQCompiler::NeedGet()
 {
     switch (_token)
     {
-    case '=':
-    case '(':
-    case TK_NEWSLOT:
-    case TK_PLUSEQ:
-    case TK_MINUSEQ:
-    case TK_MULEQ:
-    case TK_DIVEQ:
-    case TK_MODEQ:
-    case TK_PLUSPLUS:
-    case TK_MINUSMINUS: return false;
+        case '=':
+        case '(':
+        case TK_NEWSLOT:
+        case TK_PLUSEQ:
+        case TK_MINUSEQ:
+        case TK_MULEQ:
+        case TK_DIVEQ:
+        case TK_MODEQ:
+        case TK_PLUSPLUS:
+        case TK_MINUSMINUS: return false;
     }
     return !ES()._class_or_delete || _token == '.' || _token == '[';
 }
@@ -960,72 +961,73 @@ void SQCompiler::PrefixedExpr()
     {
         switch (_token)
         {
-        case '.':
-            pos = -1;
-            Lex();
-            if (_token == TK_PARENT)
-            {
+            case '.':
+                pos = -1;
                 Lex();
-                if (!NeedGet())
-                    Error("parent cannot be set");
-                const SQInteger src = _fs->PopTarget();
-                _fs->AddInstruction(SQOpcode::GET_BASE, _fs->PushTarget(), src);
-            }
-            else
-            {
-                _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(Expect(TK_IDENTIFIER)));
-                if (NeedGet())
-                    EmitMemberOp(SQOpcode::GET_SLOT);
-            }
-            ES()._deref = DEREF_FIELD;
-            ES()._freevar = false;
-            break;
-        case '[':
-            if (_lex._prevtoken == '\n')
-                Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
-            Lex();
-            Expression();
-            Expect(']');
-            pos = -1;
-            if (NeedGet())
-                EmitMemberOp(SQOpcode::GET_SLOT);
-            ES()._deref = DEREF_FIELD;
-            ES()._freevar = false;
-            break;
-        case TK_MINUSMINUS:
-        case TK_PLUSPLUS:
-            if (ES()._deref != DEREF_NO_DEREF && _lex._prevtoken != '\n')
-            {
-                const SQInteger step = _token == TK_MINUSMINUS ? 0xFF : 1;
-                Lex();
-                if (ES()._deref == DEREF_FIELD)
-                    EmitMemberOp(SQOpcode::POST_INCREMENT_SLOT, step);
+                if (_token == TK_PARENT)
+                {
+                    Lex();
+                    if (!NeedGet())
+                        Error("parent cannot be set");
+                    const SQInteger src = _fs->PopTarget();
+                    _fs->AddInstruction(SQOpcode::GET_BASE, _fs->PushTarget(), src);
+                }
                 else
                 {
-                    const SQInteger src = _fs->PopTarget();
-                    _fs->AddInstruction(SQOpcode::POST_INCREMENT_LOCAL, _fs->PushTarget(), src, 0, step);
+                    _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(),
+                                        _fs->GetConstant(Expect(TK_IDENTIFIER)));
+                    if (NeedGet())
+                        EmitMemberOp(SQOpcode::GET_SLOT);
                 }
-                // The old value is a plain value in one slot.
+                ES()._deref = DEREF_FIELD;
+                ES()._freevar = false;
+                break;
+            case '[':
+                if (_lex._prevtoken == '\n')
+                    Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
+                Lex();
+                Expression();
+                Expect(']');
+                pos = -1;
+                if (NeedGet())
+                    EmitMemberOp(SQOpcode::GET_SLOT);
+                ES()._deref = DEREF_FIELD;
+                ES()._freevar = false;
+                break;
+            case TK_MINUSMINUS:
+            case TK_PLUSPLUS:
+                if (ES()._deref != DEREF_NO_DEREF && _lex._prevtoken != '\n')
+                {
+                    const SQInteger step = _token == TK_MINUSMINUS ? 0xFF : 1;
+                    Lex();
+                    if (ES()._deref == DEREF_FIELD)
+                        EmitMemberOp(SQOpcode::POST_INCREMENT_SLOT, step);
+                    else
+                    {
+                        const SQInteger src = _fs->PopTarget();
+                        _fs->AddInstruction(SQOpcode::POST_INCREMENT_LOCAL, _fs->PushTarget(), src, 0, step);
+                    }
+                    // The old value is a plain value in one slot.
+                    ES()._deref = DEREF_NO_DEREF;
+                }
+                return;
+            case '(':
+                if (ES()._deref != DEREF_NO_DEREF && pos < 0)
+                {
+                    // A method call: the object becomes this.
+                    const SQInteger key = _fs->PopTarget();
+                    const SQInteger table = _fs->PopTarget();
+                    const SQInteger closure = _fs->PushTarget();
+                    const SQInteger ttarget = _fs->PushTarget();
+                    _fs->AddInstruction(SQOpcode::PREPARE_CALL, closure, key, table, ttarget);
+                }
+                else
+                    _fs->AddInstruction(SQOpcode::COPY_REGISTER, _fs->PushTarget(), 0);
                 ES()._deref = DEREF_NO_DEREF;
-            }
-            return;
-        case '(':
-            if (ES()._deref != DEREF_NO_DEREF && pos < 0)
-            {
-                // A method call: the object becomes this.
-                const SQInteger key = _fs->PopTarget();
-                const SQInteger table = _fs->PopTarget();
-                const SQInteger closure = _fs->PushTarget();
-                const SQInteger ttarget = _fs->PushTarget();
-                _fs->AddInstruction(SQOpcode::PREPARE_CALL, closure, key, table, ttarget);
-            }
-            else
-                _fs->AddInstruction(SQOpcode::COPY_REGISTER, _fs->PushTarget(), 0);
-            ES()._deref = DEREF_NO_DEREF;
-            Lex();
-            FunctionCallArgs();
-            break;
-        default: return;
+                Lex();
+                FunctionCallArgs();
+                break;
+            default: return;
         }
     }
 }
@@ -1045,9 +1047,9 @@ SQInteger SQCompiler::IdentifierFactor()
     SQObjectPtr id;
     switch (_token)
     {
-    case TK_IDENTIFIER: id = _fs->CreateString(_lex._svalue); break;
-    case TK_THIS: id = _fs->CreateString("this"); break;
-    case TK_CONSTRUCTOR: id = _fs->CreateString("constructor"); break;
+        case TK_IDENTIFIER: id = _fs->CreateString(_lex._svalue); break;
+        case TK_THIS: id = _fs->CreateString("this"); break;
+        case TK_CONSTRUCTOR: id = _fs->CreateString("constructor"); break;
     }
     ES()._freevar = false;
     Lex();
@@ -1098,120 +1100,120 @@ SQInteger SQCompiler::Factor()
     ES()._deref = DEREF_NO_DEREF;
     switch (_token)
     {
-    case TK_STRING_LITERAL:
-        _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(),
-            _fs->GetConstant(_fs->CreateString(_lex._svalue, _lex.StringLength())));
-        Lex();
-        break;
-    case TK_INTEGER:
-        EmitLoadConstant(SQObjectPtr(_lex._nvalue), _fs->PushTarget());
-        Lex();
-        break;
-    case TK_FLOAT:
-        EmitLoadConstant(SQObjectPtr(_lex._fvalue), _fs->PushTarget());
-        Lex();
-        break;
-    case TK_TRUE:
-    case TK_FALSE:
-        _fs->AddInstruction(SQOpcode::LOAD_BOOLEAN, _fs->PushTarget(), _token == TK_TRUE ? 1 : 0);
-        Lex();
-        break;
-    case TK_NULL:
-        _fs->AddInstruction(SQOpcode::LOAD_NULLS, _fs->PushTarget(), 1);
-        Lex();
-        break;
-    case TK_IDENTIFIER:
-    case TK_THIS:
-    case TK_CONSTRUCTOR: return IdentifierFactor();
-    case TK_DOUBLE_COLON:
-        // "::name" reads name from the root table.
-        _fs->AddInstruction(SQOpcode::LOAD_ROOT, _fs->PushTarget());
-        ES()._deref = DEREF_FIELD;
-        _token = '.';
-        break;
-    case TK_PARENT:
-        Lex();
-        _fs->AddInstruction(SQOpcode::GET_BASE, _fs->PushTarget(), 0);
-        break;
-    case TK_VARGC:
-        Lex();
-        _fs->AddInstruction(SQOpcode::VARARG_COUNT, _fs->PushTarget());
-        break;
-    case TK_VARGV:
-    {
-        Lex();
-        Expect('[');
-        Expression();
-        Expect(']');
-        const SQInteger src = _fs->PopTarget();
-        _fs->AddInstruction(SQOpcode::VARARG_GET, _fs->PushTarget(), src);
-        break;
-    }
-    case '[':
-    {
-        _fs->AddInstruction(SQOpcode::NEW_ARRAY, _fs->PushTarget());
-        const SQInteger apos = _fs->GetCurrentPos();
-        SQInteger key = 0;
-        Lex();
-        while (_token != ']')
+        case TK_STRING_LITERAL:
+            _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(),
+                                _fs->GetConstant(_fs->CreateString(_lex._svalue, _lex.StringLength())));
+            Lex();
+            break;
+        case TK_INTEGER:
+            EmitLoadConstant(SQObjectPtr(_lex._nvalue), _fs->PushTarget());
+            Lex();
+            break;
+        case TK_FLOAT:
+            EmitLoadConstant(SQObjectPtr(_lex._fvalue), _fs->PushTarget());
+            Lex();
+            break;
+        case TK_TRUE:
+        case TK_FALSE:
+            _fs->AddInstruction(SQOpcode::LOAD_BOOLEAN, _fs->PushTarget(), _token == TK_TRUE ? 1 : 0);
+            Lex();
+            break;
+        case TK_NULL:
+            _fs->AddInstruction(SQOpcode::LOAD_NULLS, _fs->PushTarget(), 1);
+            Lex();
+            break;
+        case TK_IDENTIFIER:
+        case TK_THIS:
+        case TK_CONSTRUCTOR: return IdentifierFactor();
+        case TK_DOUBLE_COLON:
+            // "::name" reads name from the root table.
+            _fs->AddInstruction(SQOpcode::LOAD_ROOT, _fs->PushTarget());
+            ES()._deref = DEREF_FIELD;
+            _token = '.';
+            break;
+        case TK_PARENT:
+            Lex();
+            _fs->AddInstruction(SQOpcode::GET_BASE, _fs->PushTarget(), 0);
+            break;
+        case TK_VARGC:
+            Lex();
+            _fs->AddInstruction(SQOpcode::VARARG_COUNT, _fs->PushTarget());
+            break;
+        case TK_VARGV:
         {
+            Lex();
+            Expect('[');
             Expression();
-            if (_token == ',')
-                Lex();
-            const SQInteger val = _fs->PopTarget();
-            const SQInteger array = _fs->TopTarget();
-            _fs->AddInstruction(SQOpcode::ARRAY_APPEND, array, val);
-            key++;
+            Expect(']');
+            const SQInteger src = _fs->PopTarget();
+            _fs->AddInstruction(SQOpcode::VARARG_GET, _fs->PushTarget(), src);
+            break;
         }
-        _fs->SetIntructionParam(apos, 1, key);
-        Lex();
-        break;
-    }
-    case '{':
-        _fs->AddInstruction(SQOpcode::NEW_TABLE, _fs->PushTarget());
-        Lex();
-        ParseTableOrClass(',', '}');
-        break;
-    case TK_FUNCTION:
-    {
-        Lex();
-        Expect('(');
-        SQObject dummy = _null_;
-        CreateFunction(dummy);
-        _fs->AddInstruction(SQOpcode::MAKE_CLOSURE, _fs->PushTarget(),
-            static_cast<SQInteger>(_fs->_functions.size()) - 1);
-        break;
-    }
-    case TK_CLASS:
-        Lex();
-        ClassExp();
-        break;
-    case '-': UnaryOp(SQOpcode::NEGATE); break;
-    case '!': UnaryOp(SQOpcode::LOGICAL_NOT); break;
-    case '~': UnaryOp(SQOpcode::BITWISE_NOT); break;
-    case TK_TYPEOF: UnaryOp(SQOpcode::TYPE_OF); break;
-    case TK_RESUME: UnaryOp(SQOpcode::RESUME_GENERATOR); break;
-    case TK_CLONE: UnaryOp(SQOpcode::CLONE_VALUE); break;
-    case TK_MINUSMINUS:
-    case TK_PLUSPLUS: PrefixIncDec(_token); break;
-    case TK_DELETE: DeleteExpr(); break;
-    case TK_DELEGATE:
-    {
-        Lex();
-        CommaExpr();
-        Expect(':');
-        CommaExpr();
-        const SQInteger table = _fs->PopTarget();
-        const SQInteger delegate = _fs->PopTarget();
-        _fs->AddInstruction(SQOpcode::SET_DELEGATE, _fs->PushTarget(), table, delegate);
-        break;
-    }
-    case '(':
-        Lex();
-        CommaExpr();
-        Expect(')');
-        break;
-    default: Error("expression expected");
+        case '[':
+        {
+            _fs->AddInstruction(SQOpcode::NEW_ARRAY, _fs->PushTarget());
+            const SQInteger apos = _fs->GetCurrentPos();
+            SQInteger key = 0;
+            Lex();
+            while (_token != ']')
+            {
+                Expression();
+                if (_token == ',')
+                    Lex();
+                const SQInteger val = _fs->PopTarget();
+                const SQInteger array = _fs->TopTarget();
+                _fs->AddInstruction(SQOpcode::ARRAY_APPEND, array, val);
+                key++;
+            }
+            _fs->SetIntructionParam(apos, 1, key);
+            Lex();
+            break;
+        }
+        case '{':
+            _fs->AddInstruction(SQOpcode::NEW_TABLE, _fs->PushTarget());
+            Lex();
+            ParseTableOrClass(',', '}');
+            break;
+        case TK_FUNCTION:
+        {
+            Lex();
+            Expect('(');
+            SQObject dummy = _null_;
+            CreateFunction(dummy);
+            _fs->AddInstruction(SQOpcode::MAKE_CLOSURE, _fs->PushTarget(),
+                                static_cast<SQInteger>(_fs->_functions.size()) - 1);
+            break;
+        }
+        case TK_CLASS:
+            Lex();
+            ClassExp();
+            break;
+        case '-': UnaryOp(SQOpcode::NEGATE); break;
+        case '!': UnaryOp(SQOpcode::LOGICAL_NOT); break;
+        case '~': UnaryOp(SQOpcode::BITWISE_NOT); break;
+        case TK_TYPEOF: UnaryOp(SQOpcode::TYPE_OF); break;
+        case TK_RESUME: UnaryOp(SQOpcode::RESUME_GENERATOR); break;
+        case TK_CLONE: UnaryOp(SQOpcode::CLONE_VALUE); break;
+        case TK_MINUSMINUS:
+        case TK_PLUSPLUS: PrefixIncDec(_token); break;
+        case TK_DELETE: DeleteExpr(); break;
+        case TK_DELEGATE:
+        {
+            Lex();
+            CommaExpr();
+            Expect(':');
+            CommaExpr();
+            const SQInteger table = _fs->PopTarget();
+            const SQInteger delegate = _fs->PopTarget();
+            _fs->AddInstruction(SQOpcode::SET_DELEGATE, _fs->PushTarget(), table, delegate);
+            break;
+        }
+        case '(':
+            Lex();
+            CommaExpr();
+            Expect(')');
+            break;
+        default: Error("expression expected");
     }
     return -1;
 }
@@ -1299,31 +1301,32 @@ void SQCompiler::ParseTableOrClass(SQInteger separator, SQInteger terminator)
         }
         switch (_token)
         {
-        case TK_FUNCTION:
-        case TK_CONSTRUCTOR:
-        {
-            const SQInteger tk = _token;
-            Lex();
-            SQObjectPtr id = tk == TK_FUNCTION ? Expect(TK_IDENTIFIER) : SQObjectPtr(_fs->CreateString("constructor"));
-            Expect('(');
-            _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(id));
-            CreateFunction(id);
-            _fs->AddInstruction(SQOpcode::MAKE_CLOSURE, _fs->PushTarget(),
-                static_cast<SQInteger>(_fs->_functions.size()) - 1);
-            break;
-        }
-        case '[':
-            Lex();
-            CommaExpr();
-            Expect(']');
-            Expect('=');
-            Expression();
-            break;
-        default:
-            _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(Expect(TK_IDENTIFIER)));
-            Expect('=');
-            Expression();
-            break;
+            case TK_FUNCTION:
+            case TK_CONSTRUCTOR:
+            {
+                const SQInteger tk = _token;
+                Lex();
+                SQObjectPtr id =
+                    tk == TK_FUNCTION ? Expect(TK_IDENTIFIER) : SQObjectPtr(_fs->CreateString("constructor"));
+                Expect('(');
+                _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(id));
+                CreateFunction(id);
+                _fs->AddInstruction(SQOpcode::MAKE_CLOSURE, _fs->PushTarget(),
+                                    static_cast<SQInteger>(_fs->_functions.size()) - 1);
+                break;
+            }
+            case '[':
+                Lex();
+                CommaExpr();
+                Expect(']');
+                Expect('=');
+                Expression();
+                break;
+            default:
+                _fs->AddInstruction(SQOpcode::LOAD_LITERAL, _fs->PushTarget(), _fs->GetConstant(Expect(TK_IDENTIFIER)));
+                Expect('=');
+                Expression();
+                break;
         }
         if (_token == separator)
             Lex();

@@ -13,7 +13,7 @@ struct SQVM;
 // with raiseerror, handed to the shared state's compile error handler first);
 // out is then untouched.
 bool Compile(SQVM* vm, SQLexReadFunction rg, SQUserPointer up, const SQChar* sourcename, SQObjectPtr& out,
-    bool raiseerror, bool lineinfo);
+             bool raiseerror, bool lineinfo);
 
 // Dereference kinds of an expression state; 0 and up is the slot of a local.
 #define DEREF_NO_DEREF (-1)
@@ -22,7 +22,13 @@ bool Compile(SQVM* vm, SQLexReadFunction rg, SQUserPointer up, const SQChar* sou
 // What the expression being compiled turned out to be.
 struct SQExpState
 {
-    SQExpState() : _deref(DEREF_NO_DEREF), _class_or_delete(false), _freevar(false), _funcarg(false) {}
+    SQExpState()
+        : _deref(DEREF_NO_DEREF)
+        , _class_or_delete(false)
+        , _freevar(false)
+        , _funcarg(false)
+    {
+    }
     SQInteger _deref;
     // Set for the operand of class, delete and prefix ++/--: the final
     // member read is left out so that object and key stay on the target stack.
@@ -36,7 +42,7 @@ class SQCompiler
 {
 public:
     SQCompiler(SQVM* v, SQLexReadFunction rg, SQUserPointer up, const SQChar* sourcename, bool raiseerror,
-        bool lineinfo);
+               bool lineinfo);
     SQCompiler(const SQCompiler&) = delete;
     SQCompiler& operator=(const SQCompiler&) = delete;
 

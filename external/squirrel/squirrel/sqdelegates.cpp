@@ -55,15 +55,15 @@ bool ReceiverNumber(HSQUIRRELVM v, SQObjectPtr& num)
     const SQObjectPtr& o = stack_get(v, 1);
     switch (sq_type(o))
     {
-    case OT_STRING:
-        if (!str2num(_stringval(o), num))
-        {
-            sq_throwerror(v, "cannot convert the string");
-            return false;
-        }
-        return true;
-    case OT_BOOL: num = SQObjectPtr(static_cast<SQInteger>(_rawval(o))); return true;
-    default: num = o; return true;
+        case OT_STRING:
+            if (!str2num(_stringval(o), num))
+            {
+                sq_throwerror(v, "cannot convert the string");
+                return false;
+            }
+            return true;
+        case OT_BOOL: num = SQObjectPtr(static_cast<SQInteger>(_rawval(o))); return true;
+        default: num = o; return true;
     }
 }
 
@@ -142,7 +142,7 @@ SQInteger array_resize(HSQUIRRELVM v)
     if (size < 0)
         return sq_throwerror(v, "negative size");
     a->_values.resize(static_cast<SQUnsignedInteger>(size),
-        sq_gettop(v) > 2 ? SQObjectPtr(stack_get(v, 3)) : SQObjectPtr());
+                      sq_gettop(v) > 2 ? SQObjectPtr(stack_get(v, 3)) : SQObjectPtr());
     a->ShrinkIfNeeded();
     return 0;
 }
@@ -427,7 +427,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v)
         const SQInteger ndef = static_cast<SQInteger>(c->_defaultparams.size());
         for (SQInteger k = 0; k < ndef && f->_nparameters - ndef + k >= 0; k++)
             _table(defaults)->NewSlot(f->_parameters[f->_nparameters - ndef + k],
-                c->_defaultparams[static_cast<SQUnsignedInteger>(k)]);
+                                      c->_defaultparams[static_cast<SQUnsignedInteger>(k)]);
         slot("native", _false_);
         slot("name", f->_name);
         slot("src", f->_sourcename);
@@ -490,9 +490,9 @@ SQInteger thread_wakeup(HSQUIRRELVM v)
     HSQUIRRELVM thread = _thread(o);
     switch (sq_getvmstate(thread))
     {
-    case 0: return sq_throwerror(v, "cannot wakeup a idle thread");
-    case 1: return sq_throwerror(v, "cannot wakeup a running thread");
-    default: break;
+        case 0: return sq_throwerror(v, "cannot wakeup a idle thread");
+        case 1: return sq_throwerror(v, "cannot wakeup a running thread");
+        default: break;
     }
     const bool wakeupret = sq_gettop(v) > 1;
     if (wakeupret)
@@ -531,101 +531,85 @@ SQInteger weakref_ref(HSQUIRRELVM v) { return sq_getweakrefval(v, 1) < 0 ? SQ_ER
 
 } // namespace
 
-SQRegFunction SQSharedState::_table_default_delegate_funcz[] = {
-    {"len", default_delegate_len, 1, "t"},
-    {"rawget", table_rawget, 2, "t"},
-    {"rawset", table_rawset, 3, "t"},
-    {"rawdelete", table_rawdelete, 2, "t"},
-    {"rawin", container_rawexists, 2, "t"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"clear", obj_clear, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_table_default_delegate_funcz[] = {{"len", default_delegate_len, 1, "t"},
+                                                                {"rawget", table_rawget, 2, "t"},
+                                                                {"rawset", table_rawset, 3, "t"},
+                                                                {"rawdelete", table_rawdelete, 2, "t"},
+                                                                {"rawin", container_rawexists, 2, "t"},
+                                                                {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                {"tostring", default_delegate_tostring, 1, "."},
+                                                                {"clear", obj_clear, 1, "."},
+                                                                {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_array_default_delegate_funcz[] = {
-    {"len", default_delegate_len, 1, "a"},
-    {"append", array_append, 2, "a"},
-    {"extend", array_extend, 2, "aa"},
-    {"push", array_append, 2, "a"},
-    {"pop", array_pop, 1, "a"},
-    {"top", array_top, 1, "a"},
-    {"insert", array_insert, 3, "an"},
-    {"remove", array_remove, 2, "an"},
-    {"resize", array_resize, -2, "an"},
-    {"reverse", array_reverse, 1, "a"},
-    {"sort", array_sort, -1, "ac"},
-    {"slice", array_slice, -1, "ann"},
-    {"findfirst", array_findfirst, 2, "a"},
-    {"findlast", array_findlast, 2, "a"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"clear", obj_clear, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_array_default_delegate_funcz[] = {{"len", default_delegate_len, 1, "a"},
+                                                                {"append", array_append, 2, "a"},
+                                                                {"extend", array_extend, 2, "aa"},
+                                                                {"push", array_append, 2, "a"},
+                                                                {"pop", array_pop, 1, "a"},
+                                                                {"top", array_top, 1, "a"},
+                                                                {"insert", array_insert, 3, "an"},
+                                                                {"remove", array_remove, 2, "an"},
+                                                                {"resize", array_resize, -2, "an"},
+                                                                {"reverse", array_reverse, 1, "a"},
+                                                                {"sort", array_sort, -1, "ac"},
+                                                                {"slice", array_slice, -1, "ann"},
+                                                                {"findfirst", array_findfirst, 2, "a"},
+                                                                {"findlast", array_findlast, 2, "a"},
+                                                                {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                {"tostring", default_delegate_tostring, 1, "."},
+                                                                {"clear", obj_clear, 1, "."},
+                                                                {nullptr, nullptr, 0, nullptr}};
 
 SQRegFunction SQSharedState::_string_default_delegate_funcz[] = {
-    {"len", default_delegate_len, 1, "s"},
-    {"tointeger", default_delegate_tointeger, 1, "s"},
-    {"tofloat", default_delegate_tofloat, 1, "s"},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"slice", string_slice, -1, " s n  n"},
-    {"find", string_find, -2, "s s n "},
-    {"tolower", string_tolower, 1, "s"},
-    {"toupper", string_toupper, 1, "s"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {nullptr, nullptr, 0, nullptr}};
+    {"len", default_delegate_len, 1, "s"},         {"tointeger", default_delegate_tointeger, 1, "s"},
+    {"tofloat", default_delegate_tofloat, 1, "s"}, {"tostring", default_delegate_tostring, 1, "."},
+    {"slice", string_slice, -1, " s n  n"},        {"find", string_find, -2, "s s n "},
+    {"tolower", string_tolower, 1, "s"},           {"toupper", string_toupper, 1, "s"},
+    {"weakref", obj_delegate_weakref, 1, nullptr}, {nullptr, nullptr, 0, nullptr}};
 
 SQRegFunction SQSharedState::_number_default_delegate_funcz[] = {
-    {"tointeger", default_delegate_tointeger, 1, "n|b"},
-    {"tofloat", default_delegate_tofloat, 1, "n|b"},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"tochar", number_delegate_tochar, 1, "n|b"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {nullptr, nullptr, 0, nullptr}};
+    {"tointeger", default_delegate_tointeger, 1, "n|b"}, {"tofloat", default_delegate_tofloat, 1, "n|b"},
+    {"tostring", default_delegate_tostring, 1, "."},     {"tochar", number_delegate_tochar, 1, "n|b"},
+    {"weakref", obj_delegate_weakref, 1, nullptr},       {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_closure_default_delegate_funcz[] = {
-    {"call", closure_call, -1, "c"},
-    {"pcall", closure_pcall, -1, "c"},
-    {"acall", closure_acall, 2, "ca"},
-    {"pacall", closure_pacall, 2, "ca"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"bindenv", closure_bindenv, 2, "c x|y|t"},
-    {"getinfos", closure_getinfos, 1, "c"},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_closure_default_delegate_funcz[] = {{"call", closure_call, -1, "c"},
+                                                                  {"pcall", closure_pcall, -1, "c"},
+                                                                  {"acall", closure_acall, 2, "ca"},
+                                                                  {"pacall", closure_pacall, 2, "ca"},
+                                                                  {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                  {"tostring", default_delegate_tostring, 1, "."},
+                                                                  {"bindenv", closure_bindenv, 2, "c x|y|t"},
+                                                                  {"getinfos", closure_getinfos, 1, "c"},
+                                                                  {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_generator_default_delegate_funcz[] = {
-    {"getstatus", generator_getstatus, 1, "g"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_generator_default_delegate_funcz[] = {{"getstatus", generator_getstatus, 1, "g"},
+                                                                    {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                    {"tostring", default_delegate_tostring, 1, "."},
+                                                                    {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_thread_default_delegate_funcz[] = {
-    {"call", thread_call, -1, "v"},
-    {"wakeup", thread_wakeup, -1, "v"},
-    {"getstatus", thread_getstatus, 1, "v"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_thread_default_delegate_funcz[] = {{"call", thread_call, -1, "v"},
+                                                                 {"wakeup", thread_wakeup, -1, "v"},
+                                                                 {"getstatus", thread_getstatus, 1, "v"},
+                                                                 {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                 {"tostring", default_delegate_tostring, 1, "."},
+                                                                 {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_class_default_delegate_funcz[] = {
-    {"getattributes", class_getattributes, 2, "y."},
-    {"setattributes", class_setattributes, 3, "y.."},
-    {"rawin", container_rawexists, 2, "y"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {"instance", class_instance, 1, "y"},
-    {"getbase", class_getbase, 1, "y"},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_class_default_delegate_funcz[] = {{"getattributes", class_getattributes, 2, "y."},
+                                                                {"setattributes", class_setattributes, 3, "y.."},
+                                                                {"rawin", container_rawexists, 2, "y"},
+                                                                {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                {"tostring", default_delegate_tostring, 1, "."},
+                                                                {"instance", class_instance, 1, "y"},
+                                                                {"getbase", class_getbase, 1, "y"},
+                                                                {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_instance_default_delegate_funcz[] = {
-    {"getclass", instance_getclass, 1, "x"},
-    {"rawin", container_rawexists, 2, "x"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_instance_default_delegate_funcz[] = {{"getclass", instance_getclass, 1, "x"},
+                                                                   {"rawin", container_rawexists, 2, "x"},
+                                                                   {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                   {"tostring", default_delegate_tostring, 1, "."},
+                                                                   {nullptr, nullptr, 0, nullptr}};
 
-SQRegFunction SQSharedState::_weakref_default_delegate_funcz[] = {
-    {"ref", weakref_ref, 1, "r"},
-    {"weakref", obj_delegate_weakref, 1, nullptr},
-    {"tostring", default_delegate_tostring, 1, "."},
-    {nullptr, nullptr, 0, nullptr}};
+SQRegFunction SQSharedState::_weakref_default_delegate_funcz[] = {{"ref", weakref_ref, 1, "r"},
+                                                                  {"weakref", obj_delegate_weakref, 1, nullptr},
+                                                                  {"tostring", default_delegate_tostring, 1, "."},
+                                                                  {nullptr, nullptr, 0, nullptr}};

@@ -54,20 +54,20 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 {
     switch (op)
     {
-    case '+': res = WrapAdd(a, b); return true;
-    case '-': res = WrapSub(a, b); return true;
-    case '*': res = WrapMul(a, b); return true;
-    case '/':
-        if (b == 0 || b == -1)
-            return false;
-        res = a / b;
-        return true;
-    case '%':
-        if (b == 0 || b == -1)
-            return false;
-        res = a % b;
-        return true;
-    default: return false;
+        case '+': res = WrapAdd(a, b); return true;
+        case '-': res = WrapSub(a, b); return true;
+        case '*': res = WrapMul(a, b); return true;
+        case '/':
+            if (b == 0 || b == -1)
+                return false;
+            res = a / b;
+            return true;
+        case '%':
+            if (b == 0 || b == -1)
+                return false;
+            res = a % b;
+            return true;
+        default: return false;
     }
 }
 
@@ -75,11 +75,11 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 {
     switch (op)
     {
-    case '+': res = a + b; return true;
-    case '-': res = a - b; return true;
-    case '*': res = a * b; return true;
-    case '/': res = a / b; return true;
-    default: return false;
+        case '+': res = a + b; return true;
+        case '-': res = a - b; return true;
+        case '*': res = a * b; return true;
+        case '/': res = a / b; return true;
+        default: return false;
     }
 }
 
@@ -108,10 +108,7 @@ template <typename... Targets>
 }
 
 // -1, 0 or 1 as a is less than, equal to or greater than b.
-[[gnu::always_inline]] inline SQInteger IntOrder(SQInteger a, SQInteger b)
-{
-    return a < b ? -1 : (a == b ? 0 : 1);
-}
+[[gnu::always_inline]] inline SQInteger IntOrder(SQInteger a, SQInteger b) { return a < b ? -1 : (a == b ? 0 : 1); }
 
 // COMPARE's test (its C operand) on an ordering; a full word, so a spill
 // around the target's release reloads at the width it was stored.
@@ -119,11 +116,11 @@ template <typename... Targets>
 {
     switch (kind)
     {
-    case CMP_G: return order > 0;
-    case CMP_GE: return order >= 0;
-    case CMP_L: return order < 0;
-    case CMP_LE: return order <= 0;
-    default: return 0;
+        case CMP_G: return order > 0;
+        case CMP_GE: return order >= 0;
+        case CMP_L: return order < 0;
+        case CMP_LE: return order <= 0;
+        default: return 0;
     }
 }
 
@@ -155,25 +152,25 @@ template <typename... Targets>
 // element or an array method, read without leaving the loop; a miss
 // (delegates, metamethods, other kinds) goes on to the full SQVM::Get, which
 // starts with these same look-ups.
-[[gnu::always_inline]] inline bool FastGet(
-    const SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+[[gnu::always_inline]] inline bool FastGet(const SQSharedState* ss, const SQObjectPtr& self, const SQObjectPtr& key,
+                                           SQObjectPtr& dest)
 {
     switch (sq_type(self))
     {
-    case OT_TABLE: return _table(self)->Get(key, dest);
-    case OT_INSTANCE: return _instance(self)->Get(key, dest);
-    case OT_ARRAY:
-        if (sq_type(key) & SQOBJECT_NUMERIC)
-        {
-            const SQObjectPtr* e = ArrayElement(_array(self), key);
-            if (!e)
-                return false;
-            dest = _realval(*e);
-            return true;
-        }
-        return sq_type(ss->_array_default_delegate) == OT_TABLE &&
-               _table(ss->_array_default_delegate)->Get(key, dest);
-    default: return false;
+        case OT_TABLE: return _table(self)->Get(key, dest);
+        case OT_INSTANCE: return _instance(self)->Get(key, dest);
+        case OT_ARRAY:
+            if (sq_type(key) & SQOBJECT_NUMERIC)
+            {
+                const SQObjectPtr* e = ArrayElement(_array(self), key);
+                if (!e)
+                    return false;
+                dest = _realval(*e);
+                return true;
+            }
+            return sq_type(ss->_array_default_delegate) == OT_TABLE &&
+                   _table(ss->_array_default_delegate)->Get(key, dest);
+        default: return false;
     }
 }
 
@@ -184,24 +181,28 @@ template <typename... Targets>
 {
     switch (sq_type(self))
     {
-    case OT_TABLE: return _table(self)->Slot(key);
-    case OT_INSTANCE: return _instance(self)->Field(key);
-    case OT_ARRAY: return ArrayElement(_array(self), key);
-    default: return nullptr;
+        case OT_TABLE: return _table(self)->Slot(key);
+        case OT_INSTANCE: return _instance(self)->Field(key);
+        case OT_ARRAY: return ArrayElement(_array(self), key);
+        default: return nullptr;
     }
 }
 
 // Keeps the native-call depth for the length of a run.
 struct SQDepthGuard
 {
-    explicit SQDepthGuard(SQInteger& depth) : _depth(depth) { ++_depth; }
+    explicit SQDepthGuard(SQInteger& depth)
+        : _depth(depth)
+    {
+        ++_depth;
+    }
     ~SQDepthGuard() { --_depth; }
     SQInteger& _depth;
 };
 } // namespace
 
-[[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase,
-    bool tailcall)
+[[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
+                                                   SQInteger stackbase, bool tailcall)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Most calls pass exactly the parameters to a closure without a weak environment.
@@ -283,22 +284,22 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
             SQInteger res;
             switch (op)
             {
-            case '-': res = WrapSub(i1, i2); break;
-            case '*': res = WrapMul(i1, i2); break;
-            case '/':
-            case '%':
-                if (i2 == 0)
-                {
-                    Raise_Error("division by zero");
-                    return false;
-                }
-                // The most negative integer over -1 wraps instead of trapping.
-                if (i2 == -1)
-                    res = op == '/' ? WrapSub(0, i1) : 0;
-                else
-                    res = op == '/' ? i1 / i2 : i1 % i2;
-                break;
-            default: res = WrapAdd(i1, i2); break;
+                case '-': res = WrapSub(i1, i2); break;
+                case '*': res = WrapMul(i1, i2); break;
+                case '/':
+                case '%':
+                    if (i2 == 0)
+                    {
+                        Raise_Error("division by zero");
+                        return false;
+                    }
+                    // The most negative integer over -1 wraps instead of trapping.
+                    if (i2 == -1)
+                        res = op == '/' ? WrapSub(0, i1) : 0;
+                    else
+                        res = op == '/' ? i1 / i2 : i1 % i2;
+                    break;
+                default: res = WrapAdd(i1, i2); break;
             }
             trg = res;
             return true;
@@ -307,11 +308,11 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
         SQFloat res;
         switch (op)
         {
-        case '-': res = f1 - f2; break;
-        case '*': res = f1 * f2; break;
-        case '/': res = f1 / f2; break;
-        case '%': res = std::fmod(f1, f2); break;
-        default: res = f1 + f2; break;
+            case '-': res = f1 - f2; break;
+            case '*': res = f1 * f2; break;
+            case '/': res = f1 / f2; break;
+            case '%': res = std::fmod(f1, f2); break;
+            default: res = f1 + f2; break;
         }
         trg = res;
         return true;
@@ -325,7 +326,7 @@ bool SQVM::ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o
     if (!ArithMetaMethod(static_cast<SQInteger>(op), left, right, trg))
     {
         Raise_Error("arith op %c on between '%s' and '%s'", static_cast<int>(op), GetTypeName(left),
-            GetTypeName(right));
+                    GetTypeName(right));
         return false;
     }
     return true;
@@ -343,12 +344,12 @@ bool SQVM::BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, 
     SQInteger res;
     switch (op)
     {
-    case BW_OR: res = i1 | i2; break;
-    case BW_XOR: res = i1 ^ i2; break;
-    case BW_SHIFTL: res = static_cast<SQInteger>(u1 << shift); break;
-    case BW_SHIFTR: res = i1 >> shift; break;
-    case BW_USHIFTR: res = static_cast<SQInteger>(u1 >> shift); break;
-    default: res = i1 & i2; break;
+        case BW_OR: res = i1 | i2; break;
+        case BW_XOR: res = i1 ^ i2; break;
+        case BW_SHIFTL: res = static_cast<SQInteger>(u1 << shift); break;
+        case BW_SHIFTR: res = i1 >> shift; break;
+        case BW_USHIFTR: res = static_cast<SQInteger>(u1 >> shift); break;
+        default: res = i1 & i2; break;
     }
     trg = res;
     return true;
@@ -358,20 +359,20 @@ bool SQVM::NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o)
 {
     switch (sq_type(o))
     {
-    case OT_INTEGER: trg = WrapSub(0, _integer(o)); return true;
-    case OT_FLOAT: trg = std::bit_cast<SQFloat>(std::bit_cast<uint32_t>(_float(o)) ^ 0x80000000u); return true;
-    case OT_TABLE:
-    case OT_USERDATA:
-    case OT_INSTANCE:
-    {
-        const SQObjectPtr obj(o);
-        SQObjectPtr mm;
-        if (FindMetaMethod(obj, MT_UNM, mm) && CallMetaMethod(mm, trg, obj))
-            return true;
-        Raise_Error("attempt to negate a %s", GetTypeName(obj));
-        return false;
-    }
-    default: Raise_Error("attempt to negate a %s", GetTypeName(o)); return false;
+        case OT_INTEGER: trg = WrapSub(0, _integer(o)); return true;
+        case OT_FLOAT: trg = std::bit_cast<SQFloat>(std::bit_cast<uint32_t>(_float(o)) ^ 0x80000000u); return true;
+        case OT_TABLE:
+        case OT_USERDATA:
+        case OT_INSTANCE:
+        {
+            const SQObjectPtr obj(o);
+            SQObjectPtr mm;
+            if (FindMetaMethod(obj, MT_UNM, mm) && CallMetaMethod(mm, trg, obj))
+                return true;
+            Raise_Error("attempt to negate a %s", GetTypeName(obj));
+            return false;
+        }
+        default: Raise_Error("attempt to negate a %s", GetTypeName(o)); return false;
     }
 }
 
@@ -385,25 +386,26 @@ bool SQVM::CLOSURE_OP(SQObjectPtr& target, SQFunctionProto* func)
         const SQOuterVar& v = func->_outervalues[i];
         switch (v._type)
         {
-        case otLOCAL: closure->_outervalues.push_back(_stack._vals[_stackbase + _integer(v._src)]); break;
-        case otSYMBOL:
-        {
-            SQObjectPtr val;
-            if (!Get(_stack._vals[_stackbase], v._src, val, false, true))
+            case otLOCAL: closure->_outervalues.push_back(_stack._vals[_stackbase + _integer(v._src)]); break;
+            case otSYMBOL:
             {
-                Raise_IdxError(v._src);
-                return false;
+                SQObjectPtr val;
+                if (!Get(_stack._vals[_stackbase], v._src, val, false, true))
+                {
+                    Raise_IdxError(v._src);
+                    return false;
+                }
+                closure->_outervalues.push_back(val);
+                break;
             }
-            closure->_outervalues.push_back(val);
-            break;
-        }
-        case otOUTER:
-        {
-            // A loaded closure has no outer values of its own: its nested functions capture null.
-            const SQUnsignedInteger idx = static_cast<SQUnsignedInteger>(_integer(v._src));
-            closure->_outervalues.push_back(idx < running->_outervalues.size() ? running->_outervalues[idx] : _null_);
-            break;
-        }
+            case otOUTER:
+            {
+                // A loaded closure has no outer values of its own: its nested functions capture null.
+                const SQUnsignedInteger idx = static_cast<SQUnsignedInteger>(_integer(v._src));
+                closure->_outervalues.push_back(idx < running->_outervalues.size() ? running->_outervalues[idx]
+                                                                                   : _null_);
+                break;
+            }
         }
     }
     for (SQInteger i = 0; i < func->_ndefaultparams; i++)
@@ -471,15 +473,15 @@ bool SQVM::DELEGATE_OP(SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPt
     }
     switch (sq_type(o2))
     {
-    case OT_TABLE:
-        if (!_table(o1)->SetDelegate(_table(o2)))
-        {
-            Raise_Error("delegate cycle detected");
-            return false;
-        }
-        break;
-    case OT_NULL: _table(o1)->SetDelegate(nullptr); break;
-    default: Raise_Error("using '%s' as delegate", GetTypeName(o2)); return false;
+        case OT_TABLE:
+            if (!_table(o1)->SetDelegate(_table(o2)))
+            {
+                Raise_Error("delegate cycle detected");
+                return false;
+            }
+            break;
+        case OT_NULL: _table(o1)->SetDelegate(nullptr); break;
+        default: Raise_Error("using '%s' as delegate", GetTypeName(o2)); return false;
     }
     trg = o1;
     return true;
@@ -489,24 +491,24 @@ bool SQVM::GETPARENT_OP(const SQObjectPtr& o, SQObjectPtr& target)
 {
     switch (sq_type(o))
     {
-    case OT_CLASS:
-        if (_class(o)->_base)
-            target = _class(o)->_base;
-        else
-            target.Null();
-        return true;
-    case OT_TABLE:
-        if (_table(o)->_delegate)
-            target = _table(o)->_delegate;
-        else
-            target.Null();
-        return true;
-    default: Raise_Error("the %s type doesn't have a parent slot", GetTypeName(o)); return false;
+        case OT_CLASS:
+            if (_class(o)->_base)
+                target = _class(o)->_base;
+            else
+                target.Null();
+            return true;
+        case OT_TABLE:
+            if (_table(o)->_delegate)
+                target = _table(o)->_delegate;
+            else
+                target.Null();
+            return true;
+        default: Raise_Error("the %s type doesn't have a parent slot", GetTypeName(o)); return false;
     }
 }
 
 bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
-    const SQObjectPtr& attrs)
+                       const SQObjectPtr& attrs)
 {
     const SQObjectPtr obj(self), k(key), v(val), a(attrs);
     if (sq_type(obj) == OT_CLASS)
@@ -523,69 +525,69 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
     return true;
 }
 
-[[gnu::noinline]] SQVM::CallOutcome SQVM::CALL_OP(
-    SQInteger& target, const SQObjectPtr& callee, SQInteger stackbase, SQInteger nargs)
+[[gnu::noinline]] SQVM::CallOutcome SQVM::CALL_OP(SQInteger& target, const SQObjectPtr& callee, SQInteger stackbase,
+                                                  SQInteger nargs)
 {
     // A started call's frame holds its closure: the callee needs no copy.
     if (sq_type(callee) == OT_NATIVECLOSURE)
         return CallNative(_nativeclosure(callee), nargs, stackbase, temp_reg);
     switch (sq_type(callee))
     {
-    case OT_CLOSURE:
-    {
-        SQClosure* closure = _closure(callee);
-        if (!StartCall(closure, target, nargs, stackbase, false))
-            return CALL_FAILED;
-        if (!_funcproto(closure->_function)->_bgenerator)
-            return CALL_DONE;
-        // The call makes the generator; its body waits for the first resume.
-        SQObjectPtr gen(SQGenerator::Create(_sharedstate, closure));
-        if (!_generator(gen)->Yield(this))
-            return CALL_FAILED;
-        Return(SQ_NO_REGISTER, 0, temp_reg);
-        temp_reg = gen;
-        return CALL_RESULT;
-    }
-    case OT_CLASS:
-    {
-        // The instance is the result; the constructor's is dropped.
-        SQObjectPtr inst, constr;
-        CreateClassInstance(_class(callee), inst, constr);
-        if (target != -1)
-            _stack._vals[_stackbase + target] = inst;
-        if (sq_type(constr) == OT_NULL)
-            return CALL_DONE;
-        _stack._vals[stackbase] = inst;
-        target = -1;
-        const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
-        return outcome == CALL_RESULT ? CALL_DONE : outcome;
-    }
-    case OT_TABLE:
-    case OT_USERDATA:
-    case OT_INSTANCE:
-    {
-        const SQObjectPtr obj(callee);
-        SQObjectPtr mm;
-        if (FindMetaMethod(obj, MT_CALL, mm))
+        case OT_CLOSURE:
         {
-            EnsureStackSpace(nargs + 1);
-            Push(obj);
-            for (SQInteger i = 0; i < nargs; i++)
-                Push(_stack._vals[stackbase + i]);
-            const bool ok = Call(mm, nargs + 1, _top - (nargs + 1), temp_reg, SQFalse);
-            Pop(nargs + 1);
-            if (ok)
-                return CALL_RESULT;
+            SQClosure* closure = _closure(callee);
+            if (!StartCall(closure, target, nargs, stackbase, false))
+                return CALL_FAILED;
+            if (!_funcproto(closure->_function)->_bgenerator)
+                return CALL_DONE;
+            // The call makes the generator; its body waits for the first resume.
+            SQObjectPtr gen(SQGenerator::Create(_sharedstate, closure));
+            if (!_generator(gen)->Yield(this))
+                return CALL_FAILED;
+            Return(SQ_NO_REGISTER, 0, temp_reg);
+            temp_reg = gen;
+            return CALL_RESULT;
         }
-        Raise_Error("attempt to call '%s'", GetTypeName(obj));
-        return CALL_FAILED;
-    }
-    default: Raise_Error("attempt to call '%s'", GetTypeName(callee)); return CALL_FAILED;
+        case OT_CLASS:
+        {
+            // The instance is the result; the constructor's is dropped.
+            SQObjectPtr inst, constr;
+            CreateClassInstance(_class(callee), inst, constr);
+            if (target != -1)
+                _stack._vals[_stackbase + target] = inst;
+            if (sq_type(constr) == OT_NULL)
+                return CALL_DONE;
+            _stack._vals[stackbase] = inst;
+            target = -1;
+            const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
+            return outcome == CALL_RESULT ? CALL_DONE : outcome;
+        }
+        case OT_TABLE:
+        case OT_USERDATA:
+        case OT_INSTANCE:
+        {
+            const SQObjectPtr obj(callee);
+            SQObjectPtr mm;
+            if (FindMetaMethod(obj, MT_CALL, mm))
+            {
+                EnsureStackSpace(nargs + 1);
+                Push(obj);
+                for (SQInteger i = 0; i < nargs; i++)
+                    Push(_stack._vals[stackbase + i]);
+                const bool ok = Call(mm, nargs + 1, _top - (nargs + 1), temp_reg, SQFalse);
+                Pop(nargs + 1);
+                if (ok)
+                    return CALL_RESULT;
+            }
+            Raise_Error("attempt to call '%s'", GetTypeName(obj));
+            return CALL_FAILED;
+        }
+        default: Raise_Error("attempt to call '%s'", GetTypeName(callee)); return CALL_FAILED;
     }
 }
 
 [[gnu::noinline]] bool SQVM::COMPOUND_SLOT_OP(SQInteger op, SQInteger target, const SQObjectPtr& self,
-    const SQObjectPtr& key, const SQObjectPtr& operand, bool post)
+                                              const SQObjectPtr& key, const SQObjectPtr& operand, bool post)
 {
     // Copies first: the target may share their registers, and Get may move the stack.
     const SQObjectPtr obj(self), k(key), rhs(operand);
@@ -642,6 +644,8 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 #define ARG2 static_cast<std::ptrdiff_t>((insn >> 48) & 0xFF)
 #define ARG3 static_cast<std::ptrdiff_t>(insn >> 56)
 
+// The case macros end in labels, which the formatter would join to the next line.
+// clang-format off
 #if SQ_COMPUTED_GOTO
 #define SQ_OP(name)                                                                                            \
     case SQOpcode::name:                                                                                       \
@@ -660,6 +664,7 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 #define SQ_OP_DEFAULT default
 #define SQ_NEXT() continue
 #endif
+// clang-format on
 
 // From a handler holding script values of its own: a computed goto would skip
 // their destructors, so these go back through the loop head.
@@ -669,28 +674,28 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 #define TARGET STK(ARG0)
 // Runs a call out of the loop; a failure goes to the error trap with the
 // frame as the call left it.
-#define _GUARD(exp)                                                                                            \
-    {                                                                                                          \
-        SQ_SAVE();                                                                                             \
-        if (!(exp))                                                                                            \
-            goto exception_trap;                                                                               \
-        SQ_LOAD();                                                                                             \
+#define _GUARD(exp)              \
+    {                            \
+        SQ_SAVE();               \
+        if (!(exp))              \
+            goto exception_trap; \
+        SQ_LOAD();               \
     }
 // A test is nearly always followed by the conditional jump on its result:
 // that jump is taken here, without a dispatch of its own.
-#define SQ_JUMP_ON_RESULT(res)                                                                                 \
-    if (const uint64_t next = std::bit_cast<uint64_t>(*ip);                                                    \
-        ((next >> 32) & 0xFFFF) ==                                                                             \
-        ((static_cast<uint64_t>(ARG0) << 8) | static_cast<uint64_t>(SQOpcode::JUMP_IF_FALSE)))                 \
-    {                                                                                                          \
-        ip += (res) ? 1 : 1 + static_cast<SQInt32>(static_cast<uint32_t>(next));                               \
-        SQ_NEXT();                                                                                             \
+#define SQ_JUMP_ON_RESULT(res)                                                                 \
+    if (const uint64_t next = std::bit_cast<uint64_t>(*ip);                                    \
+        ((next >> 32) & 0xFFFF) ==                                                             \
+        ((static_cast<uint64_t>(ARG0) << 8) | static_cast<uint64_t>(SQOpcode::JUMP_IF_FALSE))) \
+    {                                                                                          \
+        ip += (res) ? 1 : 1 + static_cast<SQInt32>(static_cast<uint32_t>(next));               \
+        SQ_NEXT();                                                                             \
     }
 // An error raised by the loop itself.
 #define SQ_THROW() goto exception_save
 
 bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-    SQBool raiseerror, ExecutionType et)
+                   SQBool raiseerror, ExecutionType et)
 {
     if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
     {
@@ -708,18 +713,18 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 #define SQ_BAD16 SQ_BAD4, SQ_BAD4, SQ_BAD4, SQ_BAD4
 #define SQ_BAD64 SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD16
     // Handler address per opcode byte; every byte past the set takes the unknown-opcode error.
-    static const void* const dispatch[] = {&&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER,
-        &&op_LOAD_FLOAT, &&op_LOAD_TWO_LITERALS, &&op_TAIL_CALL, &&op_CALL_FUNCTION, &&op_PREPARE_CALL,
-        &&op_PREPARE_CALL_LITERAL, &&op_GET_LITERAL_KEY, &&op_COPY_REGISTER, &&op_NEW_SLOT, &&op_DELETE_SLOT,
-        &&op_SET_SLOT, &&op_GET_SLOT, &&op_TEST_EQUAL, &&op_TEST_NOT_EQUAL, &&op_ARITHMETIC, &&op_BITWISE,
-        &&op_RETURN_VALUE, &&op_LOAD_NULLS, &&op_LOAD_ROOT, &&op_LOAD_BOOLEAN, &&op_COPY_TWO_REGISTERS, &&op_JUMP,
-        &&op_JUMP_IF_TRUE, &&op_JUMP_IF_FALSE, &&op_LOAD_OUTER, &&op_VARARG_COUNT, &&op_VARARG_GET, &&op_NEW_TABLE,
-        &&op_NEW_ARRAY, &&op_ARRAY_APPEND, &&op_GET_BASE, &&op_COMPOUND_SLOT, &&op_COMPOUND_LOCAL,
-        &&op_INCREMENT_SLOT, &&op_INCREMENT_LOCAL, &&op_POST_INCREMENT_SLOT, &&op_POST_INCREMENT_LOCAL,
-        &&op_COMPARE, &&op_HAS_KEY, &&op_INSTANCE_OF, &&op_AND_JUMP, &&op_OR_JUMP, &&op_NEGATE, &&op_LOGICAL_NOT,
-        &&op_BITWISE_NOT, &&op_MAKE_CLOSURE, &&op_YIELD_VALUE, &&op_RESUME_GENERATOR, &&op_FOREACH_STEP,
-        &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF, &&op_PUSH_TRAP,
-        &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
+    static const void* const dispatch[] = {
+        &&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER, &&op_LOAD_FLOAT, &&op_LOAD_TWO_LITERALS, &&op_TAIL_CALL,
+        &&op_CALL_FUNCTION, &&op_PREPARE_CALL, &&op_PREPARE_CALL_LITERAL, &&op_GET_LITERAL_KEY, &&op_COPY_REGISTER,
+        &&op_NEW_SLOT, &&op_DELETE_SLOT, &&op_SET_SLOT, &&op_GET_SLOT, &&op_TEST_EQUAL, &&op_TEST_NOT_EQUAL,
+        &&op_ARITHMETIC, &&op_BITWISE, &&op_RETURN_VALUE, &&op_LOAD_NULLS, &&op_LOAD_ROOT, &&op_LOAD_BOOLEAN,
+        &&op_COPY_TWO_REGISTERS, &&op_JUMP, &&op_JUMP_IF_TRUE, &&op_JUMP_IF_FALSE, &&op_LOAD_OUTER, &&op_VARARG_COUNT,
+        &&op_VARARG_GET, &&op_NEW_TABLE, &&op_NEW_ARRAY, &&op_ARRAY_APPEND, &&op_GET_BASE, &&op_COMPOUND_SLOT,
+        &&op_COMPOUND_LOCAL, &&op_INCREMENT_SLOT, &&op_INCREMENT_LOCAL, &&op_POST_INCREMENT_SLOT,
+        &&op_POST_INCREMENT_LOCAL, &&op_COMPARE, &&op_HAS_KEY, &&op_INSTANCE_OF, &&op_AND_JUMP, &&op_OR_JUMP,
+        &&op_NEGATE, &&op_LOGICAL_NOT, &&op_BITWISE_NOT, &&op_MAKE_CLOSURE, &&op_YIELD_VALUE, &&op_RESUME_GENERATOR,
+        &&op_FOREACH_STEP, &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF,
+        &&op_PUSH_TRAP, &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
         &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
         &&op_PREPARE_CALL_DIRECT, &&op_POST_INCREMENT_LOCAL_LOOP, &&op_GET_SLOT_DIRECT,
         // 67 opcodes above, 189 bad bytes below.
@@ -733,32 +738,32 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 
     switch (et)
     {
-    case ET_CALL:
-        if (!StartCall(_closure(closure), _top - nargs, nargs, stackbase, false))
-        {
-            if (!ci)
-                CallErrorHandler(_lasterror);
-            return false;
-        }
-        ci->_root = SQTrue;
-        break;
-    case ET_RESUME_GENERATOR:
-        if (!_generator(closure)->Resume(this, target))
-            return false;
-        ci->_root = SQTrue;
-        traps += ci->_etraps;
-        break;
-    case ET_RESUME_VM:
-        if (!_suspended || !ci)
-        {
-            Raise_Error("cannot resume a vm that is not running any code");
-            return false;
-        }
-        traps = _suspended_traps;
-        ci->_root = _suspended_root;
-        ci->_vargs = _suspend_varargs;
-        _suspended = SQFalse;
-        break;
+        case ET_CALL:
+            if (!StartCall(_closure(closure), _top - nargs, nargs, stackbase, false))
+            {
+                if (!ci)
+                    CallErrorHandler(_lasterror);
+                return false;
+            }
+            ci->_root = SQTrue;
+            break;
+        case ET_RESUME_GENERATOR:
+            if (!_generator(closure)->Resume(this, target))
+                return false;
+            ci->_root = SQTrue;
+            traps += ci->_etraps;
+            break;
+        case ET_RESUME_VM:
+            if (!_suspended || !ci)
+            {
+                Raise_Error("cannot resume a vm that is not running any code");
+                return false;
+            }
+            traps = _suspended_traps;
+            ci->_root = _suspended_root;
+            ci->_vargs = _suspend_varargs;
+            _suspended = SQFalse;
+            break;
     }
 
 exception_restore:
@@ -768,141 +773,149 @@ exception_restore:
         SQ_FETCH();
         switch (static_cast<SQOpcode>(OPCODE))
         {
-        SQ_OP(LINE_MARK): SQ_NEXT();
-        SQ_OP(LOAD_LITERAL): TARGET = ci->_literals[ARG1]; SQ_NEXT();
-        SQ_OP(LOAD_INTEGER):
-        load_integer:
-            TARGET = SQInteger(ARG1);
+            SQ_OP(LINE_MARK)
+                : SQ_NEXT();
+            SQ_OP(LOAD_LITERAL)
+                : TARGET = ci->_literals[ARG1];
             SQ_NEXT();
-        SQ_OP(LOAD_INTEGER_COMPARE):
-        {
-            // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t, when x is an integer.
-            const SQObjectPtr& x = STK(ip[0]._arg2);
-            if (sq_type(x) != OT_INTEGER) [[unlikely]]
-                goto load_integer;
-            ip = IntCompareAndJump(stk, ip - 1, _integer(x));
+            SQ_OP(LOAD_INTEGER)
+                : load_integer : TARGET = SQInteger(ARG1);
             SQ_NEXT();
-        }
-        SQ_OP(LOAD_INTEGER_ARITHMETIC):
-        {
-            // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
-            // (k is never a divisor that fails; the unfused pair would report it).
-            const SQInstruction& arith = *ip;
-            const SQObjectPtr& x = STK(arith._arg2);
-            SQInteger res;
-            if (sq_type(x) != OT_INTEGER || !IntArith(arith._arg3, _integer(x), ARG1, res)) [[unlikely]]
-                goto load_integer;
-            if (arith._arg0 != ARG0)
-                TARGET = SQInteger(ARG1);
-            STK(arith._arg0) = res;
-            ip++;
-            SQ_NEXT();
-        }
-        SQ_OP(LOAD_FLOAT): TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn)); SQ_NEXT();
-        SQ_OP(LOAD_TWO_LITERALS):
-            TARGET = ci->_literals[ARG1];
-            STK(ARG2) = ci->_literals[ARG3];
-            SQ_NEXT();
-        SQ_OP(TAIL_CALL):
-        {
-            const SQObjectPtr& t = STK(ARG1);
-            // A generator function or a frame with active traps takes the ordinary call.
-            if (sq_type(t) == OT_CLOSURE && !_funcproto(_closure(t)->_function)->_bgenerator && ci->_etraps == 0)
+            SQ_OP(LOAD_INTEGER_COMPARE)
+                :
             {
-                temp_reg = t;
-                SQ_SAVE();
-                PopVarArgs(ci->_vargs);
-                ci->_vargs = VarArgs();
-                for (SQInteger i = 0; i < ARG3; i++)
-                    STK(i) = STK(ARG2 + i);
-                _GUARD(StartCall(_closure(temp_reg), ci->_target, ARG3, _stackbase, true));
+                // LOAD_INTEGER r, k; COMPARE t, r, x; JUMP_IF_FALSE t, when x is an integer.
+                const SQObjectPtr& x = STK(ip[0]._arg2);
+                if (sq_type(x) != OT_INTEGER) [[unlikely]]
+                    goto load_integer;
+                ip = IntCompareAndJump(stk, ip - 1, _integer(x));
                 SQ_NEXT();
             }
-        }
-            [[fallthrough]];
-        SQ_OP(CALL_FUNCTION):
-        {
-            // The common call: a script function, not a generator, given exactly
-            // its parameters. Nothing is written to the stack before the new
-            // frame holds the closure, so the register keeps it alive meanwhile.
-            if (sq_type(STK(ARG1)) == OT_CLOSURE)
+            SQ_OP(LOAD_INTEGER_ARITHMETIC)
+                :
             {
-                SQClosure* callee = _closure(STK(ARG1));
-                const SQFunctionProto* func = _funcproto(callee->_function);
-                if (!func->_bgenerator && func->_nparameters == ARG3)
+                // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
+                // (k is never a divisor that fails; the unfused pair would report it).
+                const SQInstruction& arith = *ip;
+                const SQObjectPtr& x = STK(arith._arg2);
+                SQInteger res;
+                if (sq_type(x) != OT_INTEGER || !IntArith(arith._arg3, _integer(x), ARG1, res)) [[unlikely]]
+                    goto load_integer;
+                if (arith._arg0 != ARG0)
+                    TARGET = SQInteger(ARG1);
+                STK(arith._arg0) = res;
+                ip++;
+                SQ_NEXT();
+            }
+            SQ_OP(LOAD_FLOAT)
+                : TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn));
+            SQ_NEXT();
+            SQ_OP(LOAD_TWO_LITERALS)
+                : TARGET = ci->_literals[ARG1];
+            STK(ARG2) = ci->_literals[ARG3];
+            SQ_NEXT();
+            SQ_OP(TAIL_CALL)
+                :
+            {
+                const SQObjectPtr& t = STK(ARG1);
+                // A generator function or a frame with active traps takes the ordinary call.
+                if (sq_type(t) == OT_CLOSURE && !_funcproto(_closure(t)->_function)->_bgenerator && ci->_etraps == 0)
                 {
+                    temp_reg = t;
                     SQ_SAVE();
-                    if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
-                        goto exception_trap;
-                    SQ_LOAD();
+                    PopVarArgs(ci->_vargs);
+                    ci->_vargs = VarArgs();
+                    for (SQInteger i = 0; i < ARG3; i++)
+                        STK(i) = STK(ARG2 + i);
+                    _GUARD(StartCall(_closure(temp_reg), ci->_target, ARG3, _stackbase, true));
                     SQ_NEXT();
                 }
             }
-            SQ_SAVE();
-            SQInteger target = ARG0;
-            const CallOutcome outcome = CALL_OP(target, STK(ARG1), _stackbase + ARG2, ARG3);
-            if (outcome == CALL_RESULT)
+            [[fallthrough]];
+            SQ_OP(CALL_FUNCTION)
+                :
             {
-                SQ_LOAD();
-                TARGET = temp_reg;
-                SQ_NEXT();
+                // The common call: a script function, not a generator, given exactly
+                // its parameters. Nothing is written to the stack before the new
+                // frame holds the closure, so the register keeps it alive meanwhile.
+                if (sq_type(STK(ARG1)) == OT_CLOSURE)
+                {
+                    SQClosure* callee = _closure(STK(ARG1));
+                    const SQFunctionProto* func = _funcproto(callee->_function);
+                    if (!func->_bgenerator && func->_nparameters == ARG3)
+                    {
+                        SQ_SAVE();
+                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
+                            goto exception_trap;
+                        SQ_LOAD();
+                        SQ_NEXT();
+                    }
+                }
+                SQ_SAVE();
+                SQInteger target = ARG0;
+                const CallOutcome outcome = CALL_OP(target, STK(ARG1), _stackbase + ARG2, ARG3);
+                if (outcome == CALL_RESULT)
+                {
+                    SQ_LOAD();
+                    TARGET = temp_reg;
+                    SQ_NEXT();
+                }
+                if (outcome == CALL_DONE)
+                {
+                    SQ_LOAD();
+                    SQ_NEXT();
+                }
+                if (outcome == CALL_FAILED)
+                    goto exception_trap;
+                // A native function suspended the machine: the run ends, and a wakeup goes on after the call.
+                _suspended = SQTrue;
+                _suspended_target = target;
+                _suspended_root = ci->_root;
+                _suspended_traps = traps;
+                _suspend_varargs = ci->_vargs;
+                outres = temp_reg;
+                return true;
             }
-            if (outcome == CALL_DONE)
-            {
-                SQ_LOAD();
-                SQ_NEXT();
-            }
-            if (outcome == CALL_FAILED)
-                goto exception_trap;
-            // A native function suspended the machine: the run ends, and a wakeup goes on after the call.
-            _suspended = SQTrue;
-            _suspended_target = target;
-            _suspended_root = ci->_root;
-            _suspended_traps = traps;
-            _suspend_varargs = ci->_vargs;
-            outres = temp_reg;
-            return true;
-        }
-        SQ_OP(PREPARE_CALL_DIRECT):
-            // No register shared: a member found at once goes straight to the target.
-            if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
+            SQ_OP(PREPARE_CALL_DIRECT)
+                : // No register shared: a member found at once goes straight to the target.
+                if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
                 STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
             goto prepare_call_full;
-        SQ_OP(PREPARE_CALL):
-        SQ_OP(PREPARE_CALL_LITERAL):
-        prepare_call_full:
-        {
-            const bool literal = static_cast<SQOpcode>(OPCODE) != SQOpcode::PREPARE_CALL;
-            const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
-            bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
-            if (!found)
+            SQ_OP(PREPARE_CALL)
+                : SQ_OP(PREPARE_CALL_LITERAL)
+                : prepare_call_full:
             {
-                SQ_SAVE();
-                found = Get(STK(ARG2), key, temp_reg, false, true);
-                SQ_LOAD();
+                const bool literal = static_cast<SQOpcode>(OPCODE) != SQOpcode::PREPARE_CALL;
+                const SQObjectPtr& key = literal ? ci->_literals[ARG1] : STK(ARG1);
+                bool found = FastGet(_sharedstate, STK(ARG2), key, temp_reg);
+                if (!found)
+                {
+                    SQ_SAVE();
+                    found = Get(STK(ARG2), key, temp_reg, false, true);
+                    SQ_LOAD();
+                }
+                if (found)
+                {
+                    STK(ARG3) = sq_type(STK(ARG2)) == OT_CLASS ? STK(0) : STK(ARG2);
+                    TARGET = temp_reg;
+                    SQ_NEXT();
+                }
+                const SQObjectPtr& k = literal ? ci->_literals[ARG1] : STK(ARG1);
+                if (sq_type(STK(ARG2)) == OT_CLASS && sq_type(_sharedstate->_class_default_delegate) == OT_TABLE &&
+                    _table(_sharedstate->_class_default_delegate)->Get(k, temp_reg))
+                {
+                    STK(ARG3) = STK(ARG2);
+                    TARGET = temp_reg;
+                    SQ_NEXT();
+                }
+                Raise_IdxError(k);
+                SQ_THROW();
             }
-            if (found)
-            {
-                STK(ARG3) = sq_type(STK(ARG2)) == OT_CLASS ? STK(0) : STK(ARG2);
-                TARGET = temp_reg;
-                SQ_NEXT();
-            }
-            const SQObjectPtr& k = literal ? ci->_literals[ARG1] : STK(ARG1);
-            if (sq_type(STK(ARG2)) == OT_CLASS && sq_type(_sharedstate->_class_default_delegate) == OT_TABLE &&
-                _table(_sharedstate->_class_default_delegate)->Get(k, temp_reg))
-            {
-                STK(ARG3) = STK(ARG2);
-                TARGET = temp_reg;
-                SQ_NEXT();
-            }
-            Raise_IdxError(k);
-            SQ_THROW();
-        }
-        SQ_OP(GET_LITERAL_KEY):
-            if (!FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], temp_reg))
+            SQ_OP(GET_LITERAL_KEY)
+                : if (!FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], temp_reg))
             {
                 SQ_SAVE();
                 const bool found = Get(STK(ARG2), ci->_literals[ARG1], temp_reg, false, true);
@@ -915,41 +928,43 @@ exception_restore:
             }
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(COPY_REGISTER): TARGET = STK(ARG1); SQ_NEXT();
-        SQ_OP(NEW_SLOT):
-            // A table without a delegate has no _newslot to ask.
-            if (sq_type(STK(ARG1)) == OT_TABLE && !_table(STK(ARG1))->_delegate && sq_type(STK(ARG2)) != OT_NULL)
-                _table(STK(ARG1))->NewSlot(STK(ARG2), STK(ARG3));
-            else
-                _GUARD(NewSlot(STK(ARG1), STK(ARG2), STK(ARG3), false));
+            SQ_OP(COPY_REGISTER)
+                : TARGET = STK(ARG1);
+            SQ_NEXT();
+            SQ_OP(NEW_SLOT)
+                : // A table without a delegate has no _newslot to ask.
+                if (sq_type(STK(ARG1)) == OT_TABLE && !_table(STK(ARG1))->_delegate && sq_type(STK(ARG2)) != OT_NULL)
+                    _table(STK(ARG1))
+                        ->NewSlot(STK(ARG2), STK(ARG3));
+            else _GUARD(NewSlot(STK(ARG1), STK(ARG2), STK(ARG3), false));
             if (ARG0 != ARG3)
                 TARGET = STK(ARG3);
             SQ_NEXT();
-        SQ_OP(DELETE_SLOT):
-            _GUARD(DeleteSlot(STK(ARG1), STK(ARG2), temp_reg));
+            SQ_OP(DELETE_SLOT)
+                : _GUARD(DeleteSlot(STK(ARG1), STK(ARG2), temp_reg));
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(SET_SLOT):
-        {
-            SQ_SAVE();
-            const bool done = Set(STK(ARG1), STK(ARG2), STK(ARG3), true);
-            SQ_LOAD();
-            if (!done)
+            SQ_OP(SET_SLOT)
+                :
             {
-                Raise_IdxError(STK(ARG2));
-                SQ_THROW();
-            }
-            if (ARG0 != ARG3)
-                TARGET = STK(ARG3);
-            SQ_NEXT();
-        }
-        SQ_OP(GET_SLOT_DIRECT):
-            // No register shared: a member found at once goes straight to the target.
-            if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), TARGET))
+                SQ_SAVE();
+                const bool done = Set(STK(ARG1), STK(ARG2), STK(ARG3), true);
+                SQ_LOAD();
+                if (!done)
+                {
+                    Raise_IdxError(STK(ARG2));
+                    SQ_THROW();
+                }
+                if (ARG0 != ARG3)
+                    TARGET = STK(ARG3);
                 SQ_NEXT();
+            }
+            SQ_OP(GET_SLOT_DIRECT)
+                : // No register shared: a member found at once goes straight to the target.
+                if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), TARGET)) SQ_NEXT();
             goto get_slot_full;
-        SQ_OP(GET_SLOT):
-            if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), temp_reg))
+            SQ_OP(GET_SLOT)
+                : if (FastGet(_sharedstate, STK(ARG1), STK(ARG2), temp_reg))
             {
                 TARGET = temp_reg;
                 SQ_NEXT();
@@ -967,33 +982,33 @@ exception_restore:
             TARGET = temp_reg;
             SQ_NEXT();
         }
-        SQ_OP(TEST_EQUAL):
-        SQ_OP(TEST_NOT_EQUAL):
-        {
-            const bool equal = IsEqual(STK(ARG2), ARG3 ? ci->_literals[ARG1] : STK(ARG1));
-            // A full word, as in COMPARE.
-            const uint64_t res = equal == (static_cast<SQOpcode>(OPCODE) == SQOpcode::TEST_EQUAL);
-            TARGET.SetBool(res != 0);
-            SQ_JUMP_ON_RESULT(res);
-            SQ_NEXT();
-        }
-        SQ_OP(ARITHMETIC):
-        {
-            const SQObjectPtr& l = STK(ARG2);
-            const SQObjectPtr& r = STK(ARG1);
-            if (FastArith(ARG3, l, r, TARGET)) [[likely]]
+            SQ_OP(TEST_EQUAL)
+                : SQ_OP(TEST_NOT_EQUAL)
+                :
+            {
+                const bool equal = IsEqual(STK(ARG2), ARG3 ? ci->_literals[ARG1] : STK(ARG1));
+                // A full word, as in COMPARE.
+                const uint64_t res = equal == (static_cast<SQOpcode>(OPCODE) == SQOpcode::TEST_EQUAL);
+                TARGET.SetBool(res != 0);
+                SQ_JUMP_ON_RESULT(res);
                 SQ_NEXT();
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, l, r));
-            TARGET = temp_reg;
+            }
+            SQ_OP(ARITHMETIC)
+                :
+            {
+                const SQObjectPtr& l = STK(ARG2);
+                const SQObjectPtr& r = STK(ARG1);
+                if (FastArith(ARG3, l, r, TARGET)) [[likely]]
+                    SQ_NEXT();
+                _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, l, r));
+                TARGET = temp_reg;
+                SQ_NEXT();
+            }
+            SQ_OP(BITWISE)
+                : if (!BW_OP(static_cast<SQUnsignedInteger>(ARG3), TARGET, STK(ARG2), STK(ARG1))) SQ_THROW();
             SQ_NEXT();
-        }
-        SQ_OP(BITWISE):
-            if (!BW_OP(static_cast<SQUnsignedInteger>(ARG3), TARGET, STK(ARG2), STK(ARG1)))
-                SQ_THROW();
-            SQ_NEXT();
-        SQ_OP(RETURN_VALUE):
-            if (ci->_generator)
-                ci->_generator->Kill();
+            SQ_OP(RETURN_VALUE)
+                : if (ci->_generator) ci->_generator->Kill();
             if (ci->_etraps > 0)
             {
                 // Traps left by the returning frame go with it.
@@ -1010,109 +1025,117 @@ exception_restore:
             }
             SQ_LOAD();
             SQ_NEXT();
-        SQ_OP(LOAD_NULLS):
-            for (SQInteger n = 0; n < ARG1; n++)
-                STK(ARG0 + n).Null();
+            SQ_OP(LOAD_NULLS)
+                : for (SQInteger n = 0; n < ARG1; n++) STK(ARG0 + n).Null();
             SQ_NEXT();
-        SQ_OP(LOAD_ROOT): TARGET = _roottable; SQ_NEXT();
-        SQ_OP(LOAD_BOOLEAN): TARGET = ARG1 ? _true_ : _false_; SQ_NEXT();
-        SQ_OP(COPY_TWO_REGISTERS):
-            TARGET = STK(ARG1);
+            SQ_OP(LOAD_ROOT)
+                : TARGET = _roottable;
+            SQ_NEXT();
+            SQ_OP(LOAD_BOOLEAN)
+                : TARGET = ARG1 ? _true_ : _false_;
+            SQ_NEXT();
+            SQ_OP(COPY_TWO_REGISTERS)
+                : TARGET = STK(ARG1);
             STK(ARG2) = STK(ARG3);
             SQ_NEXT();
-        SQ_OP(JUMP): ip += ARG1; SQ_NEXT();
-        SQ_OP(JUMP_IF_TRUE):
-            if (!IsFalse(STK(ARG0)))
-                ip += ARG1;
+            SQ_OP(JUMP)
+                : ip += ARG1;
             SQ_NEXT();
-        SQ_OP(JUMP_IF_FALSE):
-            if (IsFalse(STK(ARG0)))
-                ip += ARG1;
+            SQ_OP(JUMP_IF_TRUE)
+                : if (!IsFalse(STK(ARG0))) ip += ARG1;
             SQ_NEXT();
-        SQ_OP(LOAD_OUTER):
-        {
-            // A loaded closure carries no outer values: reading one gives null.
-            const SQObjectPtrVec& outers = _closure(ci->_closure)->_outervalues;
-            TARGET = static_cast<SQUnsignedInteger>(ARG1) < outers.size() ? outers[ARG1] : _null_;
+            SQ_OP(JUMP_IF_FALSE)
+                : if (IsFalse(STK(ARG0))) ip += ARG1;
             SQ_NEXT();
-        }
-        SQ_OP(VARARG_COUNT): TARGET = SQInteger(ci->_vargs.size); SQ_NEXT();
-        SQ_OP(VARARG_GET):
-            if (!GETVARGV_OP(TARGET, STK(ARG1), ci))
-                SQ_THROW();
+            SQ_OP(LOAD_OUTER)
+                :
+            {
+                // A loaded closure carries no outer values: reading one gives null.
+                const SQObjectPtrVec& outers = _closure(ci->_closure)->_outervalues;
+                TARGET = static_cast<SQUnsignedInteger>(ARG1) < outers.size() ? outers[ARG1] : _null_;
+                SQ_NEXT();
+            }
+            SQ_OP(VARARG_COUNT)
+                : TARGET = SQInteger(ci->_vargs.size);
             SQ_NEXT();
-        SQ_OP(NEW_TABLE): TARGET = SQTable::Create(_sharedstate, ARG1 > 0 ? ARG1 : 0); SQ_NEXT();
-        SQ_OP(NEW_ARRAY):
-        {
-            SQArray* a = SQArray::Create(_sharedstate, 0);
-            a->_values.reserve(static_cast<SQUnsignedInteger>(ARG1 > 0 ? ARG1 : 4));
-            TARGET = a;
+            SQ_OP(VARARG_GET)
+                : if (!GETVARGV_OP(TARGET, STK(ARG1), ci)) SQ_THROW();
             SQ_NEXT();
-        }
-        SQ_OP(ARRAY_APPEND):
-            // Only an array literal under construction is ever the target.
-            if (sq_type(TARGET) == OT_ARRAY)
-                _array(TARGET)->Append(ARG3 ? ci->_literals[ARG1] : STK(ARG1));
+            SQ_OP(NEW_TABLE)
+                : TARGET = SQTable::Create(_sharedstate, ARG1 > 0 ? ARG1 : 0);
             SQ_NEXT();
-        SQ_OP(GET_BASE):
-            if (!GETPARENT_OP(STK(ARG1), temp_reg))
-                SQ_THROW();
+            SQ_OP(NEW_ARRAY)
+                :
+            {
+                SQArray* a = SQArray::Create(_sharedstate, 0);
+                a->_values.reserve(static_cast<SQUnsignedInteger>(ARG1 > 0 ? ARG1 : 4));
+                TARGET = a;
+                SQ_NEXT();
+            }
+            SQ_OP(ARRAY_APPEND)
+                : // Only an array literal under construction is ever the target.
+                if (sq_type(TARGET) == OT_ARRAY) _array(TARGET)->Append(ARG3 ? ci->_literals[ARG1] : STK(ARG1));
+            SQ_NEXT();
+            SQ_OP(GET_BASE)
+                : if (!GETPARENT_OP(STK(ARG1), temp_reg)) SQ_THROW();
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(COMPOUND_SLOT):
-        {
-            // Numbers in a table's own slot or an instance's field are updated in place.
-            if (SQObjectPtr* m = MemberSlot(STK((ARG1 >> 16) & 0xFFFF), STK(ARG2));
-                m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m, TARGET))
+            SQ_OP(COMPOUND_SLOT)
+                :
+            {
+                // Numbers in a table's own slot or an instance's field are updated in place.
+                if (SQObjectPtr* m = MemberSlot(STK((ARG1 >> 16) & 0xFFFF), STK(ARG2));
+                    m && FastArith(ARG3, *m, STK(ARG1 & 0xFFFF), *m, TARGET))
+                    SQ_NEXT();
+                _GUARD(COMPOUND_SLOT_OP(ARG3, ARG0, STK((ARG1 >> 16) & 0xFFFF), STK(ARG2), STK(ARG1 & 0xFFFF), false));
                 SQ_NEXT();
-            _GUARD(COMPOUND_SLOT_OP(ARG3, ARG0, STK((ARG1 >> 16) & 0xFFFF), STK(ARG2), STK(ARG1 & 0xFFFF), false));
-            SQ_NEXT();
-        }
-        SQ_OP(COMPOUND_LOCAL):
-            if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]]
-                SQ_NEXT();
+            }
+            SQ_OP(COMPOUND_LOCAL)
+                : if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]] SQ_NEXT();
             _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
             SQ_REFETCH();
             TARGET = temp_reg;
             STK(ARG1) = temp_reg;
             SQ_NEXT();
-        SQ_OP(INCREMENT_SLOT):
-        SQ_OP(POST_INCREMENT_SLOT):
-        {
-            if (SQObjectPtr* m = MemberSlot(STK(ARG1), STK(ARG2)); m && sq_type(*m) == OT_INTEGER)
+            SQ_OP(INCREMENT_SLOT)
+                : SQ_OP(POST_INCREMENT_SLOT)
+                :
             {
-                const SQInteger old = _integer(*m);
-                *m = WrapAdd(old, static_cast<signed char>(ARG3));
-                if (static_cast<SQOpcode>(OPCODE) == SQOpcode::INCREMENT_SLOT)
-                    TARGET = *m;
-                else
-                    TARGET = old;
+                if (SQObjectPtr* m = MemberSlot(STK(ARG1), STK(ARG2)); m && sq_type(*m) == OT_INTEGER)
+                {
+                    const SQInteger old = _integer(*m);
+                    *m = WrapAdd(old, static_cast<signed char>(ARG3));
+                    if (static_cast<SQOpcode>(OPCODE) == SQOpcode::INCREMENT_SLOT)
+                        TARGET = *m;
+                    else
+                        TARGET = old;
+                    SQ_NEXT();
+                }
+                _GUARD(COMPOUND_SLOT_OP('+', ARG0, STK(ARG1), STK(ARG2),
+                                        SQObjectPtr(SQInteger(static_cast<signed char>(ARG3))),
+                                        static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_SLOT));
                 SQ_NEXT();
             }
-            _GUARD(COMPOUND_SLOT_OP('+', ARG0, STK(ARG1), STK(ARG2),
-                SQObjectPtr(SQInteger(static_cast<signed char>(ARG3))),
-                static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_SLOT));
-            SQ_NEXT();
-        }
-        SQ_OP(INCREMENT_LOCAL):
-        {
-            const SQInteger step = static_cast<signed char>(ARG3);
-            if (sq_type(STK(ARG1)) == OT_INTEGER)
+            SQ_OP(INCREMENT_LOCAL)
+                :
             {
-                TARGET = WrapAdd(_integer(STK(ARG1)), step);
-                STK(ARG1) = TARGET;
+                const SQInteger step = static_cast<signed char>(ARG3);
+                if (sq_type(STK(ARG1)) == OT_INTEGER)
+                {
+                    TARGET = WrapAdd(_integer(STK(ARG1)), step);
+                    STK(ARG1) = TARGET;
+                    SQ_NEXT();
+                }
+                _GUARD(ARITH_OP('+', temp_reg, STK(ARG1), SQObjectPtr(step)));
+                TARGET = temp_reg;
+                STK(ARG1) = temp_reg;
                 SQ_NEXT();
             }
-            _GUARD(ARITH_OP('+', temp_reg, STK(ARG1), SQObjectPtr(step)));
-            TARGET = temp_reg;
-            STK(ARG1) = temp_reg;
-            SQ_NEXT();
-        }
-        SQ_OP(POST_INCREMENT_LOCAL_JUMP):
-        SQ_OP(POST_INCREMENT_LOCAL_LOOP):
-            // POST_INCREMENT_LOCAL of an integer, then the JUMP after it; in a
-            // loop the jump lands on the test of the variable just stepped.
-            if (sq_type(STK(ARG1)) == OT_INTEGER) [[likely]]
+            SQ_OP(POST_INCREMENT_LOCAL_JUMP)
+                : SQ_OP(POST_INCREMENT_LOCAL_LOOP)
+                : // POST_INCREMENT_LOCAL of an integer, then the JUMP after it; in a
+                // loop the jump lands on the test of the variable just stepped.
+                if (sq_type(STK(ARG1)) == OT_INTEGER) [[likely]]
             {
                 const SQInteger old = _integer(STK(ARG1));
                 const SQInteger now = WrapAdd(old, static_cast<signed char>(ARG3));
@@ -1124,118 +1147,124 @@ exception_restore:
                 SQ_NEXT();
             }
             goto post_increment_local;
-        SQ_OP(POST_INCREMENT_LOCAL):
-        post_increment_local:
-        {
-            const SQInteger step = static_cast<signed char>(ARG3);
-            if (sq_type(STK(ARG1)) == OT_INTEGER)
+            SQ_OP(POST_INCREMENT_LOCAL)
+                : post_increment_local:
             {
-                const SQInteger old = _integer(STK(ARG1));
+                const SQInteger step = static_cast<signed char>(ARG3);
+                if (sq_type(STK(ARG1)) == OT_INTEGER)
+                {
+                    const SQInteger old = _integer(STK(ARG1));
+                    TARGET = old;
+                    STK(ARG1) = WrapAdd(old, step);
+                    SQ_NEXT();
+                }
+                const SQObjectPtr old(STK(ARG1));
                 TARGET = old;
-                STK(ARG1) = WrapAdd(old, step);
+                _GUARD(ARITH_OP('+', temp_reg, old, SQObjectPtr(step)));
+                STK(ARG1) = temp_reg;
+                SQ_NEXT_SCOPED();
+            }
+            SQ_OP(COMPARE)
+                :
+            {
+                SQInteger r;
+                const SQObjectPtr& l = STK(ARG2);
+                const SQObjectPtr& rt = STK(ARG1);
+                if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER) [[likely]]
+                    r = IntOrder(_integer(l), _integer(rt));
+                else
+                {
+                    // Its own variable: one whose address is taken would live in memory on the fast path too.
+                    SQInteger cmp;
+                    _GUARD(ObjCmp(l, rt, cmp));
+                    r = cmp;
+                }
+                // A full word: if it is spilled around the target's release, it
+                // reloads at the width it was stored.
+                const uint64_t res = OrderTest(ARG3, r);
+                TARGET.SetBool(res != 0);
+                SQ_JUMP_ON_RESULT(res);
                 SQ_NEXT();
             }
-            const SQObjectPtr old(STK(ARG1));
-            TARGET = old;
-            _GUARD(ARITH_OP('+', temp_reg, old, SQObjectPtr(step)));
-            STK(ARG1) = temp_reg;
-            SQ_NEXT_SCOPED();
-        }
-        SQ_OP(COMPARE):
-        {
-            SQInteger r;
-            const SQObjectPtr& l = STK(ARG2);
-            const SQObjectPtr& rt = STK(ARG1);
-            if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER) [[likely]]
-                r = IntOrder(_integer(l), _integer(rt));
-            else
+            SQ_OP(HAS_KEY)
+                :
             {
-                // Its own variable: one whose address is taken would live in memory on the fast path too.
-                SQInteger cmp;
-                _GUARD(ObjCmp(l, rt, cmp));
-                r = cmp;
+                SQ_SAVE();
+                const bool exists = Exist(STK(ARG1), STK(ARG2));
+                SQ_LOAD();
+                TARGET = exists ? _true_ : _false_;
+                SQ_NEXT();
             }
-            // A full word: if it is spilled around the target's release, it
-            // reloads at the width it was stored.
-            const uint64_t res = OrderTest(ARG3, r);
-            TARGET.SetBool(res != 0);
-            SQ_JUMP_ON_RESULT(res);
-            SQ_NEXT();
-        }
-        SQ_OP(HAS_KEY):
-        {
-            SQ_SAVE();
-            const bool exists = Exist(STK(ARG1), STK(ARG2));
-            SQ_LOAD();
-            TARGET = exists ? _true_ : _false_;
-            SQ_NEXT();
-        }
-        SQ_OP(INSTANCE_OF):
-            if (sq_type(STK(ARG1)) != OT_CLASS || sq_type(STK(ARG2)) != OT_INSTANCE)
+            SQ_OP(INSTANCE_OF)
+                : if (sq_type(STK(ARG1)) != OT_CLASS || sq_type(STK(ARG2)) != OT_INSTANCE)
             {
                 Raise_Error("cannot apply instanceof between a %s and a %s", GetTypeName(STK(ARG1)),
-                    GetTypeName(STK(ARG2)));
+                            GetTypeName(STK(ARG2)));
                 SQ_THROW();
             }
             TARGET = _instance(STK(ARG2))->InstanceOf(_class(STK(ARG1))) ? _true_ : _false_;
             SQ_NEXT();
-        SQ_OP(AND_JUMP):
-            if (IsFalse(STK(ARG2)))
+            SQ_OP(AND_JUMP)
+                : if (IsFalse(STK(ARG2)))
             {
                 TARGET = STK(ARG2);
                 ip += ARG1;
             }
             SQ_NEXT();
-        SQ_OP(OR_JUMP):
-            if (!IsFalse(STK(ARG2)))
+            SQ_OP(OR_JUMP)
+                : if (!IsFalse(STK(ARG2)))
             {
                 TARGET = STK(ARG2);
                 ip += ARG1;
             }
             SQ_NEXT();
-        SQ_OP(NEGATE):
-            _GUARD(NEG_OP(temp_reg, STK(ARG1)));
+            SQ_OP(NEGATE)
+                : _GUARD(NEG_OP(temp_reg, STK(ARG1)));
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(LOGICAL_NOT): TARGET = IsFalse(STK(ARG1)) ? _true_ : _false_; SQ_NEXT();
-        SQ_OP(BITWISE_NOT):
-            if (sq_type(STK(ARG1)) != OT_INTEGER)
+            SQ_OP(LOGICAL_NOT)
+                : TARGET = IsFalse(STK(ARG1)) ? _true_ : _false_;
+            SQ_NEXT();
+            SQ_OP(BITWISE_NOT)
+                : if (sq_type(STK(ARG1)) != OT_INTEGER)
             {
                 Raise_Error("attempt to perform a bitwise op on a %s", GetTypeName(STK(ARG1)));
                 SQ_THROW();
             }
             TARGET = SQInteger(~_integer(STK(ARG1)));
             SQ_NEXT();
-        SQ_OP(MAKE_CLOSURE):
-            _GUARD(CLOSURE_OP(temp_reg, _funcproto(_funcproto(_closure(ci->_closure)->_function)->_functions[ARG1])));
+            SQ_OP(MAKE_CLOSURE)
+                : _GUARD(CLOSURE_OP(temp_reg,
+                                    _funcproto(_funcproto(_closure(ci->_closure)->_function)->_functions[ARG1])));
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(YIELD_VALUE):
-        {
-            if (!ci->_generator)
+            SQ_OP(YIELD_VALUE)
+                :
             {
-                Raise_Error("trying to yield a '%s',only genenerator can be yielded", "generator");
-                SQ_THROW();
+                if (!ci->_generator)
+                {
+                    Raise_Error("trying to yield a '%s',only genenerator can be yielded", "generator");
+                    SQ_THROW();
+                }
+                if (ARG1 != SQ_NO_REGISTER)
+                    temp_reg = STK(ARG1);
+                const SQInteger frametraps = ci->_etraps;
+                SQ_SAVE();
+                if (!ci->_generator->Yield(this))
+                    goto exception_trap;
+                traps -= frametraps;
+                if (ARG1 != SQ_NO_REGISTER)
+                    _stack._vals[_stackbase + ARG1] = temp_reg;
+                if (Return(ARG0, ARG1, temp_reg))
+                {
+                    outres = temp_reg;
+                    return true;
+                }
+                SQ_LOAD();
+                SQ_NEXT();
             }
-            if (ARG1 != SQ_NO_REGISTER)
-                temp_reg = STK(ARG1);
-            const SQInteger frametraps = ci->_etraps;
-            SQ_SAVE();
-            if (!ci->_generator->Yield(this))
-                goto exception_trap;
-            traps -= frametraps;
-            if (ARG1 != SQ_NO_REGISTER)
-                _stack._vals[_stackbase + ARG1] = temp_reg;
-            if (Return(ARG0, ARG1, temp_reg))
-            {
-                outres = temp_reg;
-                return true;
-            }
-            SQ_LOAD();
-            SQ_NEXT();
-        }
-        SQ_OP(RESUME_GENERATOR):
-            if (sq_type(STK(ARG1)) != OT_GENERATOR)
+            SQ_OP(RESUME_GENERATOR)
+                : if (sq_type(STK(ARG1)) != OT_GENERATOR)
             {
                 Raise_Error("trying to resume a '%s',only genenerator can be resumed", GetTypeName(STK(ARG1)));
                 SQ_THROW();
@@ -1243,85 +1272,90 @@ exception_restore:
             _GUARD(_generator(STK(ARG1))->Resume(this, ARG0));
             traps += ci->_etraps;
             SQ_NEXT();
-        SQ_OP(FOREACH_STEP):
-        {
-            // An array steps without leaving the loop: key, value and next position.
-            if (sq_type(STK(ARG0)) == OT_ARRAY)
+            SQ_OP(FOREACH_STEP)
+                :
             {
-                SQArray* a = _array(STK(ARG0));
-                const SQObjectPtr& pos = STK(ARG2 + 2);
-                const SQInteger idx = sq_type(pos) == OT_INTEGER ? _integer(pos) : 0;
-                if (idx < 0 || idx >= a->Size())
+                // An array steps without leaving the loop: key, value and next position.
+                if (sq_type(STK(ARG0)) == OT_ARRAY)
                 {
-                    ip += ARG1;
+                    SQArray* a = _array(STK(ARG0));
+                    const SQObjectPtr& pos = STK(ARG2 + 2);
+                    const SQInteger idx = sq_type(pos) == OT_INTEGER ? _integer(pos) : 0;
+                    if (idx < 0 || idx >= a->Size())
+                    {
+                        ip += ARG1;
+                        SQ_NEXT();
+                    }
+                    STK(ARG2) = idx;
+                    STK(ARG2 + 1) = _realval(a->_values[idx]);
+                    STK(ARG2 + 2) = idx + 1;
+                    ip += 1;
                     SQ_NEXT();
                 }
-                STK(ARG2) = idx;
-                STK(ARG2 + 1) = _realval(a->_values[idx]);
-                STK(ARG2 + 2) = idx + 1;
-                ip += 1;
+                const SQInteger frames = _callsstacksize;
+                SQInteger jump;
+                _GUARD(FOREACH_OP(STK(ARG0), STK(ARG2), STK(ARG2 + 1), STK(ARG2 + 2), ARG2, ARG1, jump));
+                // A resumed generator brings its traps into this run.
+                if (_callsstacksize != frames)
+                    traps += ci->_etraps;
+                ip += jump;
                 SQ_NEXT();
             }
-            const SQInteger frames = _callsstacksize;
-            SQInteger jump;
-            _GUARD(FOREACH_OP(STK(ARG0), STK(ARG2), STK(ARG2 + 1), STK(ARG2 + 2), ARG2, ARG1, jump));
-            // A resumed generator brings its traps into this run.
-            if (_callsstacksize != frames)
-                traps += ci->_etraps;
-            ip += jump;
+            SQ_OP(FOREACH_GENERATOR_END)
+                : if (sq_type(STK(ARG0)) == OT_GENERATOR && _generator(STK(ARG0))->_state == SQGenerator::eDead) ip +=
+                ARG1 - 1;
             SQ_NEXT();
-        }
-        SQ_OP(FOREACH_GENERATOR_END):
-            if (sq_type(STK(ARG0)) == OT_GENERATOR && _generator(STK(ARG0))->_state == SQGenerator::eDead)
-                ip += ARG1 - 1;
+            SQ_OP(SET_DELEGATE)
+                : if (!DELEGATE_OP(TARGET, STK(ARG1), STK(ARG2))) SQ_THROW();
             SQ_NEXT();
-        SQ_OP(SET_DELEGATE):
-            if (!DELEGATE_OP(TARGET, STK(ARG1), STK(ARG2)))
-                SQ_THROW();
-            SQ_NEXT();
-        SQ_OP(CLONE_VALUE):
-        {
-            SQ_SAVE();
-            const bool cloned = Clone(STK(ARG1), temp_reg);
-            SQ_LOAD();
-            if (!cloned)
+            SQ_OP(CLONE_VALUE)
+                :
             {
-                Raise_Error("cloning a %s", GetTypeName(STK(ARG1)));
-                SQ_THROW();
+                SQ_SAVE();
+                const bool cloned = Clone(STK(ARG1), temp_reg);
+                SQ_LOAD();
+                if (!cloned)
+                {
+                    Raise_Error("cloning a %s", GetTypeName(STK(ARG1)));
+                    SQ_THROW();
+                }
+                TARGET = temp_reg;
+                SQ_NEXT();
             }
-            TARGET = temp_reg;
-            SQ_NEXT();
-        }
-        SQ_OP(TYPE_OF):
-            SQ_SAVE();
+            SQ_OP(TYPE_OF)
+                : SQ_SAVE();
             TypeOf(STK(ARG1), temp_reg);
             SQ_LOAD();
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(PUSH_TRAP):
-            _etraps.push_back(TrapRecord(_stackbase, _top, ip + ARG1, ARG0));
+            SQ_OP(PUSH_TRAP)
+                : _etraps.push_back(TrapRecord(_stackbase, _top, ip + ARG1, ARG0));
             traps++;
             ci->_etraps++;
             SQ_NEXT();
-        SQ_OP(POP_TRAPS):
-            // Never more than the frame's own traps.
-            for (SQInteger i = 0; i < ARG0 && ci->_etraps > 0; i++)
+            SQ_OP(POP_TRAPS)
+                : // Never more than the frame's own traps.
+                for (SQInteger i = 0; i < ARG0 && ci->_etraps > 0; i++)
             {
                 _etraps.pop_back();
                 traps--;
                 ci->_etraps--;
             }
             SQ_NEXT();
-        SQ_OP(THROW_VALUE): Raise_Error(TARGET); SQ_THROW();
-        SQ_OP(MAKE_CLASS):
-            _GUARD(CLASS_OP(temp_reg, ARG1, ARG2));
+            SQ_OP(THROW_VALUE)
+                : Raise_Error(TARGET);
+            SQ_THROW();
+            SQ_OP(MAKE_CLASS)
+                : _GUARD(CLASS_OP(temp_reg, ARG1, ARG2));
             TARGET = temp_reg;
             SQ_NEXT();
-        SQ_OP(NEW_SLOT_WITH_ATTRIBUTES):
-            _GUARD(NEWSLOTA_OP(ARG0, STK(ARG1), STK(ARG2), STK(ARG3),
-                (ARG0 & NEW_SLOT_ATTRIBUTES_FLAG) ? STK(ARG2 - 1) : _null_));
+            SQ_OP(NEW_SLOT_WITH_ATTRIBUTES)
+                : _GUARD(NEWSLOTA_OP(ARG0, STK(ARG1), STK(ARG2), STK(ARG3),
+                                     (ARG0 & NEW_SLOT_ATTRIBUTES_FLAG) ? STK(ARG2 - 1) : _null_));
             SQ_NEXT();
-        SQ_OP_DEFAULT: Raise_Error("unknown opcode %d", static_cast<int>(OPCODE)); SQ_THROW();
+        SQ_OP_DEFAULT:
+            Raise_Error("unknown opcode %d", static_cast<int>(OPCODE));
+            SQ_THROW();
         }
     }
 

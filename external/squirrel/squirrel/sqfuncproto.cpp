@@ -31,16 +31,21 @@ void DestroyItems(T* items, SQInteger count)
 }
 } // namespace
 
-SQFunctionProto::SQFunctionProto() : _stacksize(0), _bgenerator(false), _varparams(false) {}
+SQFunctionProto::SQFunctionProto()
+    : _stacksize(0)
+    , _bgenerator(false)
+    , _varparams(false)
+{
+}
 
 SQUnsignedInteger SQFunctionProto::BlockSize(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
-    SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
-    SQInteger ndefaultparams)
+                                             SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos,
+                                             SQInteger nlocalvarinfos, SQInteger ndefaultparams)
 {
     // Every part but the last holds items whose size is a multiple of 8, so each part stays aligned.
-    static_assert(sizeof(SQFunctionProto) % 8 == 0 && sizeof(SQOuterVar) % 8 == 0 &&
-                      sizeof(SQLocalVarInfo) % 8 == 0 && sizeof(SQLineInfo) % 8 == 0,
-        "prototype parts keep 8-byte alignment");
+    static_assert(sizeof(SQFunctionProto) % 8 == 0 && sizeof(SQOuterVar) % 8 == 0 && sizeof(SQLocalVarInfo) % 8 == 0 &&
+                      sizeof(SQLineInfo) % 8 == 0,
+                  "prototype parts keep 8-byte alignment");
     return sizeof(SQFunctionProto) + ninstructions * sizeof(SQInstruction) + nliterals * sizeof(SQObjectPtr) +
            nparameters * sizeof(SQObjectPtr) + nfunctions * sizeof(SQObjectPtr) + noutervalues * sizeof(SQOuterVar) +
            nlineinfos * sizeof(SQLineInfo) + nlocalvarinfos * sizeof(SQLocalVarInfo) +
@@ -48,11 +53,11 @@ SQUnsignedInteger SQFunctionProto::BlockSize(SQInteger ninstructions, SQInteger 
 }
 
 SQFunctionProto* SQFunctionProto::Create(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
-    SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
-    SQInteger ndefaultparams)
+                                         SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos,
+                                         SQInteger nlocalvarinfos, SQInteger ndefaultparams)
 {
     const SQUnsignedInteger size = BlockSize(ninstructions, nliterals, nparameters, nfunctions, noutervalues,
-        nlineinfos, nlocalvarinfos, ndefaultparams);
+                                             nlineinfos, nlocalvarinfos, ndefaultparams);
     SQFunctionProto* f = static_cast<SQFunctionProto*>(sq_vm_malloc(size));
     new (f) SQFunctionProto;
 
@@ -89,13 +94,13 @@ SQFunctionProto::~SQFunctionProto()
 void SQFunctionProto::Release()
 {
     const SQUnsignedInteger size = BlockSize(_ninstructions, _nliterals, _nparameters, _nfunctions, _noutervalues,
-        _nlineinfos, _nlocalvarinfos, _ndefaultparams);
+                                             _nlineinfos, _nlocalvarinfos, _ndefaultparams);
     this->~SQFunctionProto();
     sq_vm_free(this, size);
 }
 
 const SQChar* SQFunctionProto::GetLocal(SQVM* vm, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
-    SQUnsignedInteger nop)
+                                        SQUnsignedInteger nop)
 {
     const SQUnsignedInteger nvars = static_cast<SQUnsignedInteger>(_nlocalvarinfos);
     if (nvars == 0 || nseq > nvars)
@@ -123,12 +128,12 @@ bool FusableArithmetic(SQInteger op, SQInteger k)
 {
     switch (op)
     {
-    case '+':
-    case '-':
-    case '*': return true;
-    case '/':
-    case '%': return k != 0 && k != -1;
-    default: return false;
+        case '+':
+        case '-':
+        case '*': return true;
+        case '/':
+        case '%': return k != 0 && k != -1;
+        default: return false;
     }
 }
 } // namespace
@@ -160,21 +165,21 @@ void SQFunctionProto::FuseInstructions()
         const SQOpcode next = static_cast<SQOpcode>(second.op);
         switch (static_cast<SQOpcode>(first.op))
         {
-        case SQOpcode::LOAD_INTEGER:
-            if (second._arg1 != first._arg0 || second._arg2 == first._arg0)
+            case SQOpcode::LOAD_INTEGER:
+                if (second._arg1 != first._arg0 || second._arg2 == first._arg0)
+                    break;
+                if (next == SQOpcode::COMPARE && n + 2 < _ninstructions &&
+                    _instructions[n + 2].op == static_cast<unsigned char>(SQOpcode::JUMP_IF_FALSE) &&
+                    _instructions[n + 2]._arg0 == second._arg0)
+                    first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_COMPARE);
+                else if (next == SQOpcode::ARITHMETIC && FusableArithmetic(second._arg3, first._arg1))
+                    first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_ARITHMETIC);
                 break;
-            if (next == SQOpcode::COMPARE && n + 2 < _ninstructions &&
-                _instructions[n + 2].op == static_cast<unsigned char>(SQOpcode::JUMP_IF_FALSE) &&
-                _instructions[n + 2]._arg0 == second._arg0)
-                first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_COMPARE);
-            else if (next == SQOpcode::ARITHMETIC && FusableArithmetic(second._arg3, first._arg1))
-                first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_ARITHMETIC);
-            break;
-        case SQOpcode::POST_INCREMENT_LOCAL:
-            if (next == SQOpcode::JUMP)
-                first.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_JUMP);
-            break;
-        default: break;
+            case SQOpcode::POST_INCREMENT_LOCAL:
+                if (next == SQOpcode::JUMP)
+                    first.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_JUMP);
+                break;
+            default: break;
         }
     }
     for (SQInteger n = 0; n + 1 < _ninstructions; n++)

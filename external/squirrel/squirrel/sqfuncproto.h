@@ -16,8 +16,16 @@ enum SQOuterType
 
 struct SQOuterVar
 {
-    SQOuterVar() : _type(otLOCAL) {}
-    SQOuterVar(const SQObjectPtr& name, const SQObjectPtr& src, SQOuterType t) : _type(t), _name(name), _src(src) {}
+    SQOuterVar()
+        : _type(otLOCAL)
+    {
+    }
+    SQOuterVar(const SQObjectPtr& name, const SQObjectPtr& src, SQOuterType t)
+        : _type(t)
+        , _name(name)
+        , _src(src)
+    {
+    }
 
     SQOuterType _type;
     SQObjectPtr _name;
@@ -27,7 +35,12 @@ struct SQOuterVar
 // A local variable: its register and the instruction range where it lives (inclusive).
 struct SQLocalVarInfo
 {
-    SQLocalVarInfo() : _start_op(0), _end_op(0), _pos(0) {}
+    SQLocalVarInfo()
+        : _start_op(0)
+        , _end_op(0)
+        , _pos(0)
+    {
+    }
 
     SQObjectPtr _name;
     SQUnsignedInteger _start_op;
@@ -46,12 +59,12 @@ struct SQFunctionProto : public SQRefCounted
 {
     // A prototype with every value null, the given counts, stack size 0 and both flags false.
     static SQFunctionProto* Create(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
-        SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
-        SQInteger ndefaultparams);
+                                   SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos,
+                                   SQInteger nlocalvarinfos, SQInteger ndefaultparams);
     // Size of the block for these counts.
     static SQUnsignedInteger BlockSize(SQInteger ninstructions, SQInteger nliterals, SQInteger nparameters,
-        SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos, SQInteger nlocalvarinfos,
-        SQInteger ndefaultparams);
+                                       SQInteger nfunctions, SQInteger noutervalues, SQInteger nlineinfos,
+                                       SQInteger nlocalvarinfos, SQInteger ndefaultparams);
     ~SQFunctionProto();
     void Release() override;
 

@@ -12,17 +12,27 @@ void DumpLiteral(SQObjectPtr& o)
 {
     switch (sq_type(o))
     {
-    case OT_STRING: std::printf("\"%s\"", _stringval(o)); break;
-    case OT_FLOAT: std::printf("{%f}", static_cast<double>(_float(o))); break;
-    case OT_INTEGER: std::printf("{%d}", _integer(o)); break;
-    case OT_BOOL: std::printf("%s", _integer(o) ? "true" : "false"); break;
-    default: std::printf("(%s %p)", GetTypeName(o), _userpointer(o)); break;
+        case OT_STRING: std::printf("\"%s\"", _stringval(o)); break;
+        case OT_FLOAT: std::printf("{%f}", static_cast<double>(_float(o))); break;
+        case OT_INTEGER: std::printf("{%d}", _integer(o)); break;
+        case OT_BOOL: std::printf("%s", _integer(o) ? "true" : "false"); break;
+        default: std::printf("(%s %p)", GetTypeName(o), _userpointer(o)); break;
     }
 }
 
 SQFuncState::SQFuncState(SQSharedState* ss, SQFuncState* parent, SQCompileErrorFunc efunc, void* ed)
-    : _returnexp(0), _stacksize(0), _varparams(false), _bgenerator(false), _nliterals(0), _parent(parent),
-      _lastline(0), _traps(0), _optimization(true), _sharedstate(ss), _errfunc(efunc), _errtarget(ed)
+    : _returnexp(0)
+    , _stacksize(0)
+    , _varparams(false)
+    , _bgenerator(false)
+    , _nliterals(0)
+    , _parent(parent)
+    , _lastline(0)
+    , _traps(0)
+    , _optimization(true)
+    , _sharedstate(ss)
+    , _errfunc(efunc)
+    , _errtarget(ed)
 {
     _literals = SQTable::Create(ss, 0);
     _strings = SQTable::Create(ss, 0);
@@ -221,10 +231,10 @@ void SQFuncState::SetIntructionParam(SQInteger pos, SQInteger arg, SQInteger val
     SQInstruction& i = _instructions[pos];
     switch (arg)
     {
-    case 0: i._arg0 = static_cast<unsigned char>(val); break;
-    case 1: i._arg1 = static_cast<SQInt32>(val); break;
-    case 2: i._arg2 = static_cast<unsigned char>(val); break;
-    case 3: i._arg3 = static_cast<unsigned char>(val); break;
+        case 0: i._arg0 = static_cast<unsigned char>(val); break;
+        case 1: i._arg1 = static_cast<SQInt32>(val); break;
+        case 2: i._arg2 = static_cast<unsigned char>(val); break;
+        case 3: i._arg3 = static_cast<unsigned char>(val); break;
     }
 }
 
@@ -244,7 +254,7 @@ void SQFuncState::AddLineInfos(SQInteger line, bool lineop, bool force)
 void SQFuncState::AddInstruction(SQOpcode op, SQInteger arg0, SQInteger arg1, SQInteger arg2, SQInteger arg3)
 {
     SQInstruction i(op, static_cast<unsigned char>(arg0), static_cast<SQInt32>(arg1), static_cast<unsigned char>(arg2),
-        static_cast<unsigned char>(arg3));
+                    static_cast<unsigned char>(arg3));
     AddInstruction(i);
 }
 
@@ -262,93 +272,93 @@ void SQFuncState::AddInstruction(SQInstruction& i)
         const SQOpcode pop = static_cast<SQOpcode>(pi.op);
         switch (static_cast<SQOpcode>(i.op))
         {
-        case SQOpcode::LINE_MARK:
-            // A marker that marks no code gives way to the next one.
-            if (pop == SQOpcode::LINE_MARK)
-            {
-                _instructions.pop_back();
-                _lineinfos.pop_back();
-            }
-            break;
-        case SQOpcode::LOAD_LITERAL:
-            if (pop == SQOpcode::LOAD_LITERAL && i._arg1 <= 255)
-            {
-                pi.op = static_cast<unsigned char>(SQOpcode::LOAD_TWO_LITERALS);
-                pi._arg2 = i._arg0;
-                pi._arg3 = static_cast<unsigned char>(i._arg1);
-                return;
-            }
-            break;
-        case SQOpcode::PREPARE_CALL:
-            if (LoadsLiteralInto(pi, i._arg1))
-            {
-                pi.op = static_cast<unsigned char>(SQOpcode::PREPARE_CALL_LITERAL);
-                pi._arg0 = i._arg0;
-                pi._arg2 = i._arg2;
-                pi._arg3 = i._arg3;
-                return;
-            }
-            break;
-        case SQOpcode::COPY_REGISTER:
-            if ((pop == SQOpcode::GET_SLOT || pop == SQOpcode::ARITHMETIC || pop == SQOpcode::BITWISE) &&
-                pi._arg0 == i._arg1)
-            {
-                // Retarget the result instead of copying it.
-                pi._arg0 = i._arg0;
-                _optimization = false;
-                return;
-            }
-            if (pop == SQOpcode::COPY_REGISTER)
-            {
-                pi.op = static_cast<unsigned char>(SQOpcode::COPY_TWO_REGISTERS);
-                pi._arg2 = i._arg0;
-                pi._arg3 = static_cast<unsigned char>(i._arg1);
-                return;
-            }
-            break;
-        case SQOpcode::GET_SLOT:
-            if (LoadsLiteralInto(pi, i._arg2))
-            {
-                pi.op = static_cast<unsigned char>(SQOpcode::GET_LITERAL_KEY);
-                pi._arg0 = i._arg0;
-                pi._arg2 = static_cast<unsigned char>(i._arg1);
-                return;
-            }
-            break;
-        case SQOpcode::TEST_EQUAL:
-        case SQOpcode::TEST_NOT_EQUAL:
-            if (LoadsLiteralInto(pi, i._arg1))
-            {
-                pi.op = i.op;
-                pi._arg0 = i._arg0;
-                pi._arg2 = i._arg2;
-                pi._arg3 = SQ_NO_REGISTER;
-                return;
-            }
-            break;
-        case SQOpcode::RETURN_VALUE:
-            // A call whose value is returned directly becomes a tail call.
-            if (_parent && i._arg0 != SQ_NO_REGISTER && pop == SQOpcode::CALL_FUNCTION && _returnexp < size - 1)
-                pi.op = static_cast<unsigned char>(SQOpcode::TAIL_CALL);
-            break;
-        case SQOpcode::LOAD_NULLS:
-            if (pop == SQOpcode::LOAD_NULLS && pi._arg0 + pi._arg1 == i._arg0)
-            {
-                pi._arg1 += 1;
-                return;
-            }
-            break;
-        case SQOpcode::ARRAY_APPEND:
-            if (LoadsLiteralInto(pi, i._arg1))
-            {
-                pi.op = static_cast<unsigned char>(SQOpcode::ARRAY_APPEND);
-                pi._arg0 = i._arg0;
-                pi._arg2 = SQ_NO_REGISTER;
-                pi._arg3 = SQ_NO_REGISTER;
-                return;
-            }
-            break;
-        default: break;
+            case SQOpcode::LINE_MARK:
+                // A marker that marks no code gives way to the next one.
+                if (pop == SQOpcode::LINE_MARK)
+                {
+                    _instructions.pop_back();
+                    _lineinfos.pop_back();
+                }
+                break;
+            case SQOpcode::LOAD_LITERAL:
+                if (pop == SQOpcode::LOAD_LITERAL && i._arg1 <= 255)
+                {
+                    pi.op = static_cast<unsigned char>(SQOpcode::LOAD_TWO_LITERALS);
+                    pi._arg2 = i._arg0;
+                    pi._arg3 = static_cast<unsigned char>(i._arg1);
+                    return;
+                }
+                break;
+            case SQOpcode::PREPARE_CALL:
+                if (LoadsLiteralInto(pi, i._arg1))
+                {
+                    pi.op = static_cast<unsigned char>(SQOpcode::PREPARE_CALL_LITERAL);
+                    pi._arg0 = i._arg0;
+                    pi._arg2 = i._arg2;
+                    pi._arg3 = i._arg3;
+                    return;
+                }
+                break;
+            case SQOpcode::COPY_REGISTER:
+                if ((pop == SQOpcode::GET_SLOT || pop == SQOpcode::ARITHMETIC || pop == SQOpcode::BITWISE) &&
+                    pi._arg0 == i._arg1)
+                {
+                    // Retarget the result instead of copying it.
+                    pi._arg0 = i._arg0;
+                    _optimization = false;
+                    return;
+                }
+                if (pop == SQOpcode::COPY_REGISTER)
+                {
+                    pi.op = static_cast<unsigned char>(SQOpcode::COPY_TWO_REGISTERS);
+                    pi._arg2 = i._arg0;
+                    pi._arg3 = static_cast<unsigned char>(i._arg1);
+                    return;
+                }
+                break;
+            case SQOpcode::GET_SLOT:
+                if (LoadsLiteralInto(pi, i._arg2))
+                {
+                    pi.op = static_cast<unsigned char>(SQOpcode::GET_LITERAL_KEY);
+                    pi._arg0 = i._arg0;
+                    pi._arg2 = static_cast<unsigned char>(i._arg1);
+                    return;
+                }
+                break;
+            case SQOpcode::TEST_EQUAL:
+            case SQOpcode::TEST_NOT_EQUAL:
+                if (LoadsLiteralInto(pi, i._arg1))
+                {
+                    pi.op = i.op;
+                    pi._arg0 = i._arg0;
+                    pi._arg2 = i._arg2;
+                    pi._arg3 = SQ_NO_REGISTER;
+                    return;
+                }
+                break;
+            case SQOpcode::RETURN_VALUE:
+                // A call whose value is returned directly becomes a tail call.
+                if (_parent && i._arg0 != SQ_NO_REGISTER && pop == SQOpcode::CALL_FUNCTION && _returnexp < size - 1)
+                    pi.op = static_cast<unsigned char>(SQOpcode::TAIL_CALL);
+                break;
+            case SQOpcode::LOAD_NULLS:
+                if (pop == SQOpcode::LOAD_NULLS && pi._arg0 + pi._arg1 == i._arg0)
+                {
+                    pi._arg1 += 1;
+                    return;
+                }
+                break;
+            case SQOpcode::ARRAY_APPEND:
+                if (LoadsLiteralInto(pi, i._arg1))
+                {
+                    pi.op = static_cast<unsigned char>(SQOpcode::ARRAY_APPEND);
+                    pi._arg0 = i._arg0;
+                    pi._arg2 = SQ_NO_REGISTER;
+                    pi._arg3 = SQ_NO_REGISTER;
+                    return;
+                }
+                break;
+            default: break;
         }
     }
     _optimization = true;
@@ -357,10 +367,10 @@ void SQFuncState::AddInstruction(SQInstruction& i)
 
 SQFunctionProto* SQFuncState::BuildProto()
 {
-    SQFunctionProto* f = SQFunctionProto::Create(Count(), _nliterals, static_cast<SQInteger>(_parameters.size()),
-        static_cast<SQInteger>(_functions.size()), static_cast<SQInteger>(_outervalues.size()),
-        static_cast<SQInteger>(_lineinfos.size()), static_cast<SQInteger>(_localvarinfos.size()),
-        static_cast<SQInteger>(_defaultparams.size()));
+    SQFunctionProto* f = SQFunctionProto::Create(
+        Count(), _nliterals, static_cast<SQInteger>(_parameters.size()), static_cast<SQInteger>(_functions.size()),
+        static_cast<SQInteger>(_outervalues.size()), static_cast<SQInteger>(_lineinfos.size()),
+        static_cast<SQInteger>(_localvarinfos.size()), static_cast<SQInteger>(_defaultparams.size()));
 
     f->_stacksize = _stacksize;
     f->_sourcename = _sourcename;
@@ -389,7 +399,7 @@ SQFunctionProto* SQFuncState::BuildProto()
     if (_instructions.size() > 0)
     {
         std::memcpy(static_cast<void*>(f->_instructions), &_instructions[0],
-            _instructions.size() * sizeof(SQInstruction));
+                    _instructions.size() * sizeof(SQInstruction));
     }
     f->FuseInstructions();
     f->_varparams = _varparams;

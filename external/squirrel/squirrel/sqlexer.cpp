@@ -100,9 +100,20 @@ SQInteger LexOctal(const SQChar* s)
 } // namespace
 
 SQLexer::SQLexer()
-    : _curtoken(-1), _prevtoken(-1), _currentline(1), _lasttokenline(1), _currentcolumn(0), _svalue(nullptr),
-      _nvalue(0), _fvalue(0), _readf(nullptr), _up(nullptr), _currdata(EOB), _sharedstate(nullptr),
-      _errfunc(nullptr), _errtarget(nullptr)
+    : _curtoken(-1)
+    , _prevtoken(-1)
+    , _currentline(1)
+    , _lasttokenline(1)
+    , _currentcolumn(0)
+    , _svalue(nullptr)
+    , _nvalue(0)
+    , _fvalue(0)
+    , _readf(nullptr)
+    , _up(nullptr)
+    , _currdata(EOB)
+    , _sharedstate(nullptr)
+    , _errfunc(nullptr)
+    , _errtarget(nullptr)
 {
 }
 
@@ -159,20 +170,20 @@ void SQLexer::LexBlockComment()
     {
         switch (_currdata)
         {
-        case '*':
-            Advance();
-            if (_currdata == '/')
-            {
+            case '*':
                 Advance();
-                return;
-            }
-            continue;
-        case '\n':
-            _currentline++;
-            Advance();
-            continue;
-        case EOB: Error("missing \"*/\" in comment");
-        default: Advance();
+                if (_currdata == '/')
+                {
+                    Advance();
+                    return;
+                }
+                continue;
+            case '\n':
+                _currentline++;
+                Advance();
+                continue;
+            case EOB: Error("missing \"*/\" in comment");
+            default: Advance();
         }
     }
 }
@@ -184,125 +195,125 @@ SQInteger SQLexer::Lex()
     {
         switch (_currdata)
         {
-        case '\t':
-        case '\r':
-        case ' ': Advance(); continue;
-        case '\n':
-            _currentline++;
-            _prevtoken = _curtoken;
-            _curtoken = '\n';
-            Advance();
-            _currentcolumn = 1;
-            continue;
-        case '/':
-            Advance();
-            switch (_currdata)
-            {
-            case '*':
+            case '\t':
+            case '\r':
+            case ' ': Advance(); continue;
+            case '\n':
+                _currentline++;
+                _prevtoken = _curtoken;
+                _curtoken = '\n';
                 Advance();
-                LexBlockComment();
+                _currentcolumn = 1;
                 continue;
             case '/':
-                do
+                Advance();
+                switch (_currdata)
+                {
+                    case '*':
+                        Advance();
+                        LexBlockComment();
+                        continue;
+                    case '/':
+                        do
+                            Advance();
+                        while (_currdata != '\n' && _currdata != EOB);
+                        continue;
+                    case '=': Advance(); return ReturnToken(TK_DIVEQ);
+                    case '>': Advance(); return ReturnToken(TK_ATTR_CLOSE);
+                    default: return ReturnToken('/');
+                }
+            case '=': return LexPair('=', TK_EQ, '=');
+            case '<':
+                Advance();
+                switch (_currdata)
+                {
+                    case '=': Advance(); return ReturnToken(TK_LE);
+                    case '<': Advance(); return ReturnToken(TK_SHIFTL);
+                    case '-': Advance(); return ReturnToken(TK_NEWSLOT);
+                    case '/': Advance(); return ReturnToken(TK_ATTR_OPEN);
+                    default: return ReturnToken('<');
+                }
+            case '>':
+                Advance();
+                if (_currdata == '=')
+                {
                     Advance();
-                while (_currdata != '\n' && _currdata != EOB);
-                continue;
-            case '=': Advance(); return ReturnToken(TK_DIVEQ);
-            case '>': Advance(); return ReturnToken(TK_ATTR_CLOSE);
-            default: return ReturnToken('/');
-            }
-        case '=': return LexPair('=', TK_EQ, '=');
-        case '<':
-            Advance();
-            switch (_currdata)
-            {
-            case '=': Advance(); return ReturnToken(TK_LE);
-            case '<': Advance(); return ReturnToken(TK_SHIFTL);
-            case '-': Advance(); return ReturnToken(TK_NEWSLOT);
-            case '/': Advance(); return ReturnToken(TK_ATTR_OPEN);
-            default: return ReturnToken('<');
-            }
-        case '>':
-            Advance();
-            if (_currdata == '=')
-            {
-                Advance();
-                return ReturnToken(TK_GE);
-            }
-            if (_currdata == '>')
-            {
-                Advance();
+                    return ReturnToken(TK_GE);
+                }
                 if (_currdata == '>')
                 {
                     Advance();
-                    return ReturnToken(TK_USHIFTR);
+                    if (_currdata == '>')
+                    {
+                        Advance();
+                        return ReturnToken(TK_USHIFTR);
+                    }
+                    return ReturnToken(TK_SHIFTR);
                 }
-                return ReturnToken(TK_SHIFTR);
-            }
-            return ReturnToken('>');
-        case '!': return LexPair('=', TK_NE, '!');
-        case '@':
-        {
-            Advance();
-            if (_currdata != '"')
-                Error("string expected");
-            const SQInteger stype = ReadString('"', true);
-            if (stype != -1)
-                return ReturnToken(stype);
-            Error("error parsing the string");
-        }
-        case '"':
-        case '\'':
-        {
-            const SQInteger stype = ReadString(_currdata, false);
-            if (stype != -1)
-                return ReturnToken(stype);
-            Error("error parsing the string");
-        }
-        case '{':
-        case '}':
-        case '(':
-        case ')':
-        case '[':
-        case ']':
-        case ';':
-        case ',':
-        case '?':
-        case '^':
-        case '~':
-        {
-            const SQInteger ret = _currdata;
-            Advance();
-            return ReturnToken(ret);
-        }
-        case '.':
-            Advance();
-            if (_currdata != '.')
-                return ReturnToken('.');
-            Advance();
-            if (_currdata != '.')
-                Error("invalid token '..'");
-            Advance();
-            return ReturnToken(TK_VARPARAMS);
-        case '&': return LexPair('&', TK_AND, '&');
-        case '|': return LexPair('|', TK_OR, '|');
-        case ':': return LexPair(':', TK_DOUBLE_COLON, ':');
-        case '*': return LexPair('=', TK_MULEQ, '*');
-        case '%': return LexPair('=', TK_MODEQ, '%');
-        case '-': return LexStep('-', TK_MINUSEQ, TK_MINUSMINUS);
-        case '+': return LexStep('+', TK_PLUSEQ, TK_PLUSPLUS);
-        default:
-            if (IsDigit(_currdata))
-                return ReturnToken(ReadNumber());
-            if (IsAlpha(_currdata) || _currdata == '_')
-                return ReturnToken(ReadID());
-            if (IsCntrl(_currdata))
-                Error("unexpected character(control)");
+                return ReturnToken('>');
+            case '!': return LexPair('=', TK_NE, '!');
+            case '@':
             {
-                const SQInteger c = _currdata;
                 Advance();
-                return ReturnToken(c);
+                if (_currdata != '"')
+                    Error("string expected");
+                const SQInteger stype = ReadString('"', true);
+                if (stype != -1)
+                    return ReturnToken(stype);
+                Error("error parsing the string");
             }
+            case '"':
+            case '\'':
+            {
+                const SQInteger stype = ReadString(_currdata, false);
+                if (stype != -1)
+                    return ReturnToken(stype);
+                Error("error parsing the string");
+            }
+            case '{':
+            case '}':
+            case '(':
+            case ')':
+            case '[':
+            case ']':
+            case ';':
+            case ',':
+            case '?':
+            case '^':
+            case '~':
+            {
+                const SQInteger ret = _currdata;
+                Advance();
+                return ReturnToken(ret);
+            }
+            case '.':
+                Advance();
+                if (_currdata != '.')
+                    return ReturnToken('.');
+                Advance();
+                if (_currdata != '.')
+                    Error("invalid token '..'");
+                Advance();
+                return ReturnToken(TK_VARPARAMS);
+            case '&': return LexPair('&', TK_AND, '&');
+            case '|': return LexPair('|', TK_OR, '|');
+            case ':': return LexPair(':', TK_DOUBLE_COLON, ':');
+            case '*': return LexPair('=', TK_MULEQ, '*');
+            case '%': return LexPair('=', TK_MODEQ, '%');
+            case '-': return LexStep('-', TK_MINUSEQ, TK_MINUSMINUS);
+            case '+': return LexStep('+', TK_PLUSEQ, TK_PLUSPLUS);
+            default:
+                if (IsDigit(_currdata))
+                    return ReturnToken(ReadNumber());
+                if (IsAlpha(_currdata) || _currdata == '_')
+                    return ReturnToken(ReadID());
+                if (IsCntrl(_currdata))
+                    Error("unexpected character(control)");
+                {
+                    const SQInteger c = _currdata;
+                    Advance();
+                    return ReturnToken(c);
+                }
         }
     }
     return 0;
@@ -353,55 +364,80 @@ SQInteger SQLexer::ReadString(SQInteger ndelim, bool verbatim)
         {
             switch (_currdata)
             {
-            case EOB: Error("unfinished string");
-            case '\n':
-                if (!verbatim)
-                    Error("newline in a constant");
-                Append(_currdata);
-                Advance();
-                _currentline++;
-                break;
-            case '\\':
-                if (verbatim)
-                {
-                    Append('\\');
+                case EOB: Error("unfinished string");
+                case '\n':
+                    if (!verbatim)
+                        Error("newline in a constant");
+                    Append(_currdata);
                     Advance();
+                    _currentline++;
                     break;
-                }
-                Advance();
-                switch (_currdata)
-                {
-                case 'x':
-                {
-                    Advance();
-                    if (!IsXDigit(_currdata))
-                        Error("hexadecimal number expected");
-                    SQUnsignedInteger value = 0;
-                    for (int n = 0; n < 4 && IsXDigit(_currdata); n++)
-                    {
-                        value = value * 16 + HexValue(_currdata);
-                        Advance();
-                    }
-                    Append(static_cast<SQInteger>(value & 0xFF));
-                    break;
-                }
-                case 't': Append('\t'); Advance(); break;
-                case 'a': Append('\a'); Advance(); break;
-                case 'b': Append('\b'); Advance(); break;
-                case 'n': Append('\n'); Advance(); break;
-                case 'r': Append('\r'); Advance(); break;
-                case 'v': Append('\v'); Advance(); break;
-                case 'f': Append('\f'); Advance(); break;
-                case '0': Append(0); Advance(); break;
                 case '\\':
-                case '"':
-                case '\'': Append(_currdata); Advance(); break;
-                default: Error("unrecognised escaper char");
-                }
-                break;
-            default:
-                Append(_currdata);
-                Advance();
+                    if (verbatim)
+                    {
+                        Append('\\');
+                        Advance();
+                        break;
+                    }
+                    Advance();
+                    switch (_currdata)
+                    {
+                        case 'x':
+                        {
+                            Advance();
+                            if (!IsXDigit(_currdata))
+                                Error("hexadecimal number expected");
+                            SQUnsignedInteger value = 0;
+                            for (int n = 0; n < 4 && IsXDigit(_currdata); n++)
+                            {
+                                value = value * 16 + HexValue(_currdata);
+                                Advance();
+                            }
+                            Append(static_cast<SQInteger>(value & 0xFF));
+                            break;
+                        }
+                        case 't':
+                            Append('\t');
+                            Advance();
+                            break;
+                        case 'a':
+                            Append('\a');
+                            Advance();
+                            break;
+                        case 'b':
+                            Append('\b');
+                            Advance();
+                            break;
+                        case 'n':
+                            Append('\n');
+                            Advance();
+                            break;
+                        case 'r':
+                            Append('\r');
+                            Advance();
+                            break;
+                        case 'v':
+                            Append('\v');
+                            Advance();
+                            break;
+                        case 'f':
+                            Append('\f');
+                            Advance();
+                            break;
+                        case '0':
+                            Append(0);
+                            Advance();
+                            break;
+                        case '\\':
+                        case '"':
+                        case '\'':
+                            Append(_currdata);
+                            Advance();
+                            break;
+                        default: Error("unrecognised escaper char");
+                    }
+                    break;
+                default: Append(_currdata); Advance();
             }
         }
         Advance();
@@ -494,11 +530,11 @@ SQInteger SQLexer::ReadNumber()
     Append(0);
     switch (type)
     {
-    case TSCIENTIFIC:
-    case TFLOAT: _fvalue = static_cast<SQFloat>(std::strtod(&_longstr[0], nullptr)); return TK_FLOAT;
-    case TINT: _nvalue = LexInteger(&_longstr[0]); return TK_INTEGER;
-    case THEX: _nvalue = LexHexadecimal(&_longstr[0]); return TK_INTEGER;
-    case TOCTAL: _nvalue = LexOctal(&_longstr[0]); return TK_INTEGER;
+        case TSCIENTIFIC:
+        case TFLOAT: _fvalue = static_cast<SQFloat>(std::strtod(&_longstr[0], nullptr)); return TK_FLOAT;
+        case TINT: _nvalue = LexInteger(&_longstr[0]); return TK_INTEGER;
+        case THEX: _nvalue = LexHexadecimal(&_longstr[0]); return TK_INTEGER;
+        case TOCTAL: _nvalue = LexOctal(&_longstr[0]); return TK_INTEGER;
     }
     return 0;
 }

@@ -15,33 +15,30 @@ const SQChar* IdType2Name(SQObjectType type)
 {
     switch (_RAW_TYPE(type))
     {
-    case _RT_NULL: return "null";
-    case _RT_INTEGER: return "integer";
-    case _RT_FLOAT: return "float";
-    case _RT_BOOL: return "bool";
-    case _RT_STRING: return "string";
-    case _RT_TABLE: return "table";
-    case _RT_ARRAY: return "array";
-    case _RT_GENERATOR: return "generator";
-    case _RT_CLOSURE:
-    case _RT_NATIVECLOSURE:
-    case _RT_FUNCPROTO: return "function";
-    case _RT_USERDATA:
-    case _RT_USERPOINTER: return "userdata";
-    case _RT_THREAD: return "thread";
-    case _RT_CLASS: return "class";
-    case _RT_INSTANCE: return "instance";
-    case _RT_WEAKREF: return "weakref";
-    default: return nullptr;
+        case _RT_NULL: return "null";
+        case _RT_INTEGER: return "integer";
+        case _RT_FLOAT: return "float";
+        case _RT_BOOL: return "bool";
+        case _RT_STRING: return "string";
+        case _RT_TABLE: return "table";
+        case _RT_ARRAY: return "array";
+        case _RT_GENERATOR: return "generator";
+        case _RT_CLOSURE:
+        case _RT_NATIVECLOSURE:
+        case _RT_FUNCPROTO: return "function";
+        case _RT_USERDATA:
+        case _RT_USERPOINTER: return "userdata";
+        case _RT_THREAD: return "thread";
+        case _RT_CLASS: return "class";
+        case _RT_INSTANCE: return "instance";
+        case _RT_WEAKREF: return "weakref";
+        default: return nullptr;
     }
 }
 
 const SQChar* GetTypeName(const SQObject& obj) { return IdType2Name(sq_type(obj)); }
 
-SQInteger TranslateIndex(const SQObject& idx)
-{
-    return sq_type(idx) == OT_INTEGER ? _integer(idx) : 0;
-}
+SQInteger TranslateIndex(const SQObject& idx) { return sq_type(idx) == OT_INTEGER ? _integer(idx) : 0; }
 
 SQRefCounted::~SQRefCounted()
 {
@@ -105,10 +102,10 @@ bool SQDeepClone(SQVM* v, const SQObject& self, SQObjectPtr& dest)
 {
     switch (sq_type(self))
     {
-    case OT_TABLE: return StoreClone(_table(self)->DeepClone(v), dest);
-    case OT_ARRAY: return StoreClone(_array(self)->DeepClone(v), dest);
-    case OT_INSTANCE: return StoreClone(_instance(self)->DeepClone(v), dest);
-    default: dest = self; return true;
+        case OT_TABLE: return StoreClone(_table(self)->DeepClone(v), dest);
+        case OT_ARRAY: return StoreClone(_array(self)->DeepClone(v), dest);
+        case OT_INSTANCE: return StoreClone(_instance(self)->DeepClone(v), dest);
+        default: dest = self; return true;
     }
 }
 
@@ -118,7 +115,8 @@ namespace
 struct SQComparePath
 {
     SQComparePath(SQVM* v, const SQObject& left, const SQObject& right)
-        : _left(_refcounted(left), SQ_MARK_COMPARE_LEFT), _right(_refcounted(right), SQ_MARK_COMPARE_RIGHT)
+        : _left(_refcounted(left), SQ_MARK_COMPARE_LEFT)
+        , _right(_refcounted(right), SQ_MARK_COMPARE_RIGHT)
     {
         _ok = _left.Entered() && _right.Entered();
         if (!_ok)
@@ -145,53 +143,53 @@ bool SQDeepEqual(SQVM* v, const SQObject& left, const SQObject& right, bool& equ
     equal = false;
     switch (sq_type(left))
     {
-    case OT_ARRAY:
-    {
-        if (sq_type(right) != OT_ARRAY || _array(left)->Size() != _array(right)->Size())
-            return true;
-        SQComparePath path(v, left, right);
-        if (!path._ok)
-            return false;
-        return DeepEqualValues(v, _array(left)->_values._vals, _array(right)->_values._vals,
-            _array(left)->_values.size(), equal);
-    }
-    case OT_INSTANCE:
-    {
-        SQInstance* a = _instance(left);
-        if (sq_type(right) != OT_INSTANCE || !a->_class || a->_class != _instance(right)->_class)
-            return true;
-        SQComparePath path(v, left, right);
-        if (!path._ok)
-            return false;
-        return DeepEqualValues(v, a->_values, _instance(right)->_values, a->_class->_defaultvalues.size(), equal);
-    }
-    case OT_TABLE:
-    {
-        if (sq_type(right) != OT_TABLE || _table(left)->CountUsed() != _table(right)->CountUsed())
-            return true;
-        SQComparePath path(v, left, right);
-        if (!path._ok)
-            return false;
-        SQObjectPtr refpos, key, val, other;
-        SQInteger ridx;
-        while ((ridx = _table(left)->Next(false, refpos, key, val)) != -1)
+        case OT_ARRAY:
         {
-            if (!_table(right)->Get(key, other))
+            if (sq_type(right) != OT_ARRAY || _array(left)->Size() != _array(right)->Size())
                 return true;
-            if (!SQDeepEqual(v, val, other, equal))
+            SQComparePath path(v, left, right);
+            if (!path._ok)
                 return false;
-            if (!equal)
-                return true;
-            refpos = ridx;
+            return DeepEqualValues(v, _array(left)->_values._vals, _array(right)->_values._vals,
+                                   _array(left)->_values.size(), equal);
         }
-        equal = true;
-        return true;
-    }
-    default:
-        if (sq_type(left) == sq_type(right))
-            equal = _rawval(left) == _rawval(right);
-        else if ((sq_type(left) & SQOBJECT_NUMERIC) && (sq_type(right) & SQOBJECT_NUMERIC))
-            equal = tofloat(left) == tofloat(right);
-        return true;
+        case OT_INSTANCE:
+        {
+            SQInstance* a = _instance(left);
+            if (sq_type(right) != OT_INSTANCE || !a->_class || a->_class != _instance(right)->_class)
+                return true;
+            SQComparePath path(v, left, right);
+            if (!path._ok)
+                return false;
+            return DeepEqualValues(v, a->_values, _instance(right)->_values, a->_class->_defaultvalues.size(), equal);
+        }
+        case OT_TABLE:
+        {
+            if (sq_type(right) != OT_TABLE || _table(left)->CountUsed() != _table(right)->CountUsed())
+                return true;
+            SQComparePath path(v, left, right);
+            if (!path._ok)
+                return false;
+            SQObjectPtr refpos, key, val, other;
+            SQInteger ridx;
+            while ((ridx = _table(left)->Next(false, refpos, key, val)) != -1)
+            {
+                if (!_table(right)->Get(key, other))
+                    return true;
+                if (!SQDeepEqual(v, val, other, equal))
+                    return false;
+                if (!equal)
+                    return true;
+                refpos = ridx;
+            }
+            equal = true;
+            return true;
+        }
+        default:
+            if (sq_type(left) == sq_type(right))
+                equal = _rawval(left) == _rawval(right);
+            else if ((sq_type(left) & SQOBJECT_NUMERIC) && (sq_type(right) & SQOBJECT_NUMERIC))
+                equal = tofloat(left) == tofloat(right);
+            return true;
     }
 }

@@ -62,7 +62,12 @@ inline SQInteger sq_float_to_int(SQFloat f)
 // Base of every script object.
 struct SQRefCounted
 {
-    SQRefCounted() : _uiRef(0), _uiMarks(0) { _weakref = nullptr; }
+    SQRefCounted()
+        : _uiRef(0)
+        , _uiMarks(0)
+    {
+        _weakref = nullptr;
+    }
     // Makes the object's weak reference read as null.
     virtual ~SQRefCounted();
     // Destroys the object and frees its memory with its exact size.
@@ -91,13 +96,13 @@ struct SQRefCounted
 }
 
 #define __ObjAddRef(obj) ((obj)->_uiRef++)
-#define __ObjRelease(obj)                                                                      \
-    {                                                                                          \
-        if ((obj) && --(obj)->_uiRef == 0)                                                     \
-        {                                                                                      \
-            (obj)->Release();                                                                  \
-        }                                                                                      \
-        (obj) = nullptr;                                                                       \
+#define __ObjRelease(obj)                  \
+    {                                      \
+        if ((obj) && --(obj)->_uiRef == 0) \
+        {                                  \
+            (obj)->Release();              \
+        }                                  \
+        (obj) = nullptr;                   \
     }
 
 // Refers to an object without keeping it alive; reads as null once the
@@ -111,19 +116,41 @@ struct SQWeakRef : SQRefCounted
 // Owning value holder: holds one reference while its type word is reference-counted.
 struct SQObjectPtr : public SQObject
 {
-    constexpr SQObjectPtr() : SQObject{OT_NULL, {}} { _unVal.raw = 0; }
-    SQObjectPtr(const SQObjectPtr& o) : SQObject(o) { __AddRef(_type, _unVal); }
-    SQObjectPtr(const SQObject& o) : SQObject(o) { __AddRef(_type, _unVal); }
-    constexpr SQObjectPtr(SQInteger nInteger) : SQObject{OT_INTEGER, {}}
+    constexpr SQObjectPtr()
+        : SQObject{OT_NULL, {}}
+    {
+        _unVal.raw = 0;
+    }
+    SQObjectPtr(const SQObjectPtr& o)
+        : SQObject(o)
+    {
+        __AddRef(_type, _unVal);
+    }
+    SQObjectPtr(const SQObject& o)
+        : SQObject(o)
+    {
+        __AddRef(_type, _unVal);
+    }
+    constexpr SQObjectPtr(SQInteger nInteger)
+        : SQObject{OT_INTEGER, {}}
     {
         _unVal.raw = sq_raw32(static_cast<uint32_t>(nInteger));
     }
-    constexpr SQObjectPtr(SQFloat fFloat) : SQObject{OT_FLOAT, {}}
+    constexpr SQObjectPtr(SQFloat fFloat)
+        : SQObject{OT_FLOAT, {}}
     {
         _unVal.raw = sq_raw32(std::bit_cast<uint32_t>(fFloat));
     }
-    constexpr explicit SQObjectPtr(bool bBool) : SQObject{OT_BOOL, {}} { _unVal.raw = bBool ? 1 : 0; }
-    SQObjectPtr(SQUserPointer pUserPointer) : SQObject{OT_USERPOINTER, {}} { _unVal.pUserPointer = pUserPointer; }
+    constexpr explicit SQObjectPtr(bool bBool)
+        : SQObject{OT_BOOL, {}}
+    {
+        _unVal.raw = bBool ? 1 : 0;
+    }
+    SQObjectPtr(SQUserPointer pUserPointer)
+        : SQObject{OT_USERPOINTER, {}}
+    {
+        _unVal.pUserPointer = pUserPointer;
+    }
     SQObjectPtr(SQTable* p) { Init(OT_TABLE, reinterpret_cast<SQRefCounted*>(p)); }
     SQObjectPtr(SQArray* p) { Init(OT_ARRAY, reinterpret_cast<SQRefCounted*>(p)); }
     SQObjectPtr(SQString* p) { Init(OT_STRING, reinterpret_cast<SQRefCounted*>(p)); }
@@ -199,7 +226,10 @@ typedef sqvector<SQInteger> SQIntVec;
 // Objects with a delegate table for look-ups that miss.
 struct SQDelegable : public SQRefCounted
 {
-    SQDelegable() : _delegate(nullptr) {}
+    SQDelegable()
+        : _delegate(nullptr)
+    {
+    }
     // Sets a counted delegate (or none); false when the delegate chain would reach this object.
     bool SetDelegate(SQTable* m);
     SQTable* _delegate;
@@ -238,7 +268,9 @@ class SQPathMark
 {
 public:
     SQPathMark(SQRefCounted* object, SQUnsignedInteger mark)
-        : _object(object), _mark(mark), _entered(!(object->_uiMarks & mark))
+        : _object(object)
+        , _mark(mark)
+        , _entered(!(object->_uiMarks & mark))
     {
         _object->_uiMarks |= mark;
     }

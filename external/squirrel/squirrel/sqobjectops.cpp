@@ -41,22 +41,22 @@ bool SQVM::FindMetaMethod(const SQObjectPtr& o, SQInteger mm, SQObjectPtr& closu
 {
     switch (sq_type(o))
     {
-    case OT_INSTANCE:
-    {
-        const SQClass* c = _instance(o)->_class;
-        if (!c || c->_metamethods.size() <= static_cast<SQUnsignedInteger>(mm) ||
-            sq_type(c->_metamethods[mm]) == OT_NULL)
-            return false;
-        closure = c->_metamethods[mm];
-        return true;
-    }
-    case OT_TABLE:
-    case OT_USERDATA:
-    {
-        SQTable* d = _delegable(o)->_delegate;
-        return d && d->Get((*_sharedstate->_metamethods)[mm], closure);
-    }
-    default: return false;
+        case OT_INSTANCE:
+        {
+            const SQClass* c = _instance(o)->_class;
+            if (!c || c->_metamethods.size() <= static_cast<SQUnsignedInteger>(mm) ||
+                sq_type(c->_metamethods[mm]) == OT_NULL)
+                return false;
+            closure = c->_metamethods[mm];
+            return true;
+        }
+        case OT_TABLE:
+        case OT_USERDATA:
+        {
+            SQTable* d = _delegable(o)->_delegate;
+            return d && d->Get((*_sharedstate->_metamethods)[mm], closure);
+        }
+        default: return false;
     }
 }
 
@@ -73,98 +73,99 @@ bool SQVM::Get(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& des
 {
     switch (sq_type(self))
     {
-    case OT_TABLE:
-        if (_table(self)->Get(key, dest))
-            return true;
-        [[fallthrough]];
-    case OT_USERDATA:
-    {
-        const SQObjectPtr obj(self), k(key);
-        SQTable* del = _delegable(obj)->_delegate;
-        if (del)
-        {
-            if (Get(SQObjectPtr(del), k, dest, raw, false))
+        case OT_TABLE:
+            if (_table(self)->Get(key, dest))
                 return true;
-            SQObjectPtr mm;
-            if (!raw && FindMetaMethod(obj, MT_GET, mm) && CallMetaMethod(mm, dest, obj, k))
-                return true;
-        }
-        if (!raw && sq_type(obj) == OT_TABLE && GetFromDefaultDelegate(_sharedstate->_table_default_delegate, k, dest))
-            return true;
-        return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Get(k, dest);
-    }
-    case OT_ARRAY:
-        if (IsNumeric(key))
+            [[fallthrough]];
+        case OT_USERDATA:
         {
-            const SQInteger idx = tointeger(key);
-            SQArray* a = _array(self);
-            if (idx < 0 || idx >= a->Size())
-                return false;
-            dest = _realval(a->_values[idx]);
-            return true;
-        }
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_array_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_STRING:
-        if (IsNumeric(key))
-        {
-            const SQInteger n = tointeger(key);
-            const SQInteger len = _string(self)->_len;
-            if (n < len && n > -len)
+            const SQObjectPtr obj(self), k(key);
+            SQTable* del = _delegable(obj)->_delegate;
+            if (del)
             {
-                const SQInteger pos = n >= 0 ? n : len + n;
-                dest = SQInteger(static_cast<signed char>(_stringval(self)[pos]));
+                if (Get(SQObjectPtr(del), k, dest, raw, false))
+                    return true;
+                SQObjectPtr mm;
+                if (!raw && FindMetaMethod(obj, MT_GET, mm) && CallMetaMethod(mm, dest, obj, k))
+                    return true;
+            }
+            if (!raw && sq_type(obj) == OT_TABLE &&
+                GetFromDefaultDelegate(_sharedstate->_table_default_delegate, k, dest))
+                return true;
+            return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Get(k, dest);
+        }
+        case OT_ARRAY:
+            if (IsNumeric(key))
+            {
+                const SQInteger idx = tointeger(key);
+                SQArray* a = _array(self);
+                if (idx < 0 || idx >= a->Size())
+                    return false;
+                dest = _realval(a->_values[idx]);
                 return true;
             }
-        }
-        else if (!raw && GetFromDefaultDelegate(_sharedstate->_string_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_INSTANCE:
-    {
-        if (_instance(self)->Get(key, dest))
-            return true;
-        const SQObjectPtr obj(self), k(key);
-        if (!raw)
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_array_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_STRING:
+            if (IsNumeric(key))
+            {
+                const SQInteger n = tointeger(key);
+                const SQInteger len = _string(self)->_len;
+                if (n < len && n > -len)
+                {
+                    const SQInteger pos = n >= 0 ? n : len + n;
+                    dest = SQInteger(static_cast<signed char>(_stringval(self)[pos]));
+                    return true;
+                }
+            }
+            else if (!raw && GetFromDefaultDelegate(_sharedstate->_string_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_INSTANCE:
         {
-            SQObjectPtr mm;
-            if (FindMetaMethod(obj, MT_GET, mm) && CallMetaMethod(mm, dest, obj, k))
+            if (_instance(self)->Get(key, dest))
                 return true;
-            if (GetFromDefaultDelegate(_sharedstate->_instance_default_delegate, k, dest))
-                return true;
+            const SQObjectPtr obj(self), k(key);
+            if (!raw)
+            {
+                SQObjectPtr mm;
+                if (FindMetaMethod(obj, MT_GET, mm) && CallMetaMethod(mm, dest, obj, k))
+                    return true;
+                if (GetFromDefaultDelegate(_sharedstate->_instance_default_delegate, k, dest))
+                    return true;
+            }
+            return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Get(k, dest);
         }
-        return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Get(k, dest);
-    }
-    case OT_CLASS:
-        if (_class(self)->Get(key, dest))
-            return true;
-        break;
-    case OT_INTEGER:
-    case OT_FLOAT:
-    case OT_BOOL:
-    case OT_FUNCPROTO:
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_number_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_CLOSURE:
-    case OT_NATIVECLOSURE:
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_closure_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_GENERATOR:
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_generator_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_THREAD:
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_thread_default_delegate, key, dest))
-            return true;
-        break;
-    case OT_WEAKREF:
-        if (!raw && GetFromDefaultDelegate(_sharedstate->_weakref_default_delegate, key, dest))
-            return true;
-        break;
-    default: break;
+        case OT_CLASS:
+            if (_class(self)->Get(key, dest))
+                return true;
+            break;
+        case OT_INTEGER:
+        case OT_FLOAT:
+        case OT_BOOL:
+        case OT_FUNCPROTO:
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_number_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_CLOSURE:
+        case OT_NATIVECLOSURE:
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_closure_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_GENERATOR:
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_generator_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_THREAD:
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_thread_default_delegate, key, dest))
+                return true;
+            break;
+        case OT_WEAKREF:
+            if (!raw && GetFromDefaultDelegate(_sharedstate->_weakref_default_delegate, key, dest))
+                return true;
+            break;
+        default: break;
     }
     return fetchroot && IsCurrentThis(this, self) && _table(_roottable)->Get(key, dest);
 }
@@ -173,46 +174,46 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
 {
     switch (sq_type(self))
     {
-    case OT_TABLE:
-        if (_table(self)->Set(key, val))
-            return true;
-        if (_table(self)->_delegate && Set(SQObjectPtr(_table(self)->_delegate), key, val, false))
-            return true;
-        [[fallthrough]];
-    case OT_USERDATA:
-    {
-        const SQObjectPtr obj(self), k(key), v(val);
-        SQObjectPtr mm, res;
-        if (FindMetaMethod(obj, MT_SET, mm) && CallMetaMethod(mm, res, obj, k, v))
-            return true;
-        return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Set(k, v);
-    }
-    case OT_ARRAY:
-    {
-        if (!IsNumeric(key))
+        case OT_TABLE:
+            if (_table(self)->Set(key, val))
+                return true;
+            if (_table(self)->_delegate && Set(SQObjectPtr(_table(self)->_delegate), key, val, false))
+                return true;
+            [[fallthrough]];
+        case OT_USERDATA:
         {
-            Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
-            return false;
+            const SQObjectPtr obj(self), k(key), v(val);
+            SQObjectPtr mm, res;
+            if (FindMetaMethod(obj, MT_SET, mm) && CallMetaMethod(mm, res, obj, k, v))
+                return true;
+            return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Set(k, v);
         }
-        const SQInteger idx = tointeger(key);
-        SQArray* a = _array(self);
-        if (idx < 0 || idx >= a->Size())
-            return false;
-        a->_values[idx] = val;
-        return true;
-    }
-    case OT_CLASS: return _class(self)->Set(key, val);
-    case OT_INSTANCE:
-    {
-        if (_instance(self)->Set(key, val))
+        case OT_ARRAY:
+        {
+            if (!IsNumeric(key))
+            {
+                Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key));
+                return false;
+            }
+            const SQInteger idx = tointeger(key);
+            SQArray* a = _array(self);
+            if (idx < 0 || idx >= a->Size())
+                return false;
+            a->_values[idx] = val;
             return true;
-        const SQObjectPtr obj(self), k(key), v(val);
-        SQObjectPtr mm, res;
-        if (FindMetaMethod(obj, MT_SET, mm) && CallMetaMethod(mm, res, obj, k, v))
-            return true;
-        return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Set(k, v);
-    }
-    default: Raise_Error("trying to set '%s'", GetTypeName(self)); return false;
+        }
+        case OT_CLASS: return _class(self)->Set(key, val);
+        case OT_INSTANCE:
+        {
+            if (_instance(self)->Set(key, val))
+                return true;
+            const SQObjectPtr obj(self), k(key), v(val);
+            SQObjectPtr mm, res;
+            if (FindMetaMethod(obj, MT_SET, mm) && CallMetaMethod(mm, res, obj, k, v))
+                return true;
+            return fetchroot && IsCurrentThis(this, obj) && _table(_roottable)->Set(k, v);
+        }
+        default: Raise_Error("trying to set '%s'", GetTypeName(self)); return false;
     }
 }
 
@@ -225,38 +226,38 @@ bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObje
     }
     switch (sq_type(self))
     {
-    case OT_TABLE:
-    {
-        // Without a delegate there is no _newslot to ask.
-        if (!_table(self)->_delegate)
+        case OT_TABLE:
         {
-            _table(self)->NewSlot(key, val);
+            // Without a delegate there is no _newslot to ask.
+            if (!_table(self)->_delegate)
+            {
+                _table(self)->NewSlot(key, val);
+                return true;
+            }
+            const SQObjectPtr obj(self), k(key), v(val);
+            SQObjectPtr present, mm, res;
+            if (!_table(obj)->Get(k, present) && FindMetaMethod(obj, MT_NEWSLOT, mm) &&
+                CallMetaMethod(mm, res, obj, k, v))
+                return true;
+            _table(obj)->NewSlot(k, v);
             return true;
         }
-        const SQObjectPtr obj(self), k(key), v(val);
-        SQObjectPtr present, mm, res;
-        if (!_table(obj)->Get(k, present) && FindMetaMethod(obj, MT_NEWSLOT, mm) &&
-            CallMetaMethod(mm, res, obj, k, v))
+        case OT_CLASS:
+            if (!_class(self)->NewSlot(_sharedstate, key, val, bstatic))
+            {
+                Raise_Error("trying to modify a class that has already been instantiated");
+                return false;
+            }
             return true;
-        _table(obj)->NewSlot(k, v);
-        return true;
-    }
-    case OT_CLASS:
-        if (!_class(self)->NewSlot(_sharedstate, key, val, bstatic))
+        case OT_INSTANCE:
         {
-            Raise_Error("trying to modify a class that has already been instantiated");
+            SQObjectPtr mm, res;
+            if (FindMetaMethod(self, MT_NEWSLOT, mm) && CallMetaMethod(mm, res, self, key, val))
+                return true;
+            Raise_Error("class instances do not support the new slot operator");
             return false;
         }
-        return true;
-    case OT_INSTANCE:
-    {
-        SQObjectPtr mm, res;
-        if (FindMetaMethod(self, MT_NEWSLOT, mm) && CallMetaMethod(mm, res, self, key, val))
-            return true;
-        Raise_Error("class instances do not support the new slot operator");
-        return false;
-    }
-    default: Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key)); return false;
+        default: Raise_Error("indexing %s with %s", GetTypeName(self), GetTypeName(key)); return false;
     }
 }
 
@@ -264,32 +265,32 @@ bool SQVM::DeleteSlot(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectP
 {
     switch (sq_type(self))
     {
-    case OT_TABLE:
-    {
-        const SQObjectPtr obj(self), k(key);
-        SQObjectPtr mm, removed;
-        if (FindMetaMethod(obj, MT_DELSLOT, mm) && CallMetaMethod(mm, res, obj, k))
-            return true;
-        if (!_table(obj)->Get(k, removed))
+        case OT_TABLE:
         {
-            Raise_IdxError(k);
+            const SQObjectPtr obj(self), k(key);
+            SQObjectPtr mm, removed;
+            if (FindMetaMethod(obj, MT_DELSLOT, mm) && CallMetaMethod(mm, res, obj, k))
+                return true;
+            if (!_table(obj)->Get(k, removed))
+            {
+                Raise_IdxError(k);
+                return false;
+            }
+            _table(obj)->Remove(k);
+            res = removed;
+            return true;
+        }
+        case OT_INSTANCE:
+        case OT_USERDATA:
+        {
+            const SQObjectPtr obj(self);
+            SQObjectPtr mm;
+            if (FindMetaMethod(obj, MT_DELSLOT, mm) && CallMetaMethod(mm, res, obj, key))
+                return true;
+            Raise_Error("cannot delete a slot from %s", GetTypeName(obj));
             return false;
         }
-        _table(obj)->Remove(k);
-        res = removed;
-        return true;
-    }
-    case OT_INSTANCE:
-    case OT_USERDATA:
-    {
-        const SQObjectPtr obj(self);
-        SQObjectPtr mm;
-        if (FindMetaMethod(obj, MT_DELSLOT, mm) && CallMetaMethod(mm, res, obj, key))
-            return true;
-        Raise_Error("cannot delete a slot from %s", GetTypeName(obj));
-        return false;
-    }
-    default: Raise_Error("attempt to delete a slot from a %s", GetTypeName(self)); return false;
+        default: Raise_Error("attempt to delete a slot from a %s", GetTypeName(self)); return false;
     }
 }
 
@@ -297,45 +298,45 @@ bool SQVM::Exist(const SQObjectPtr& self, const SQObjectPtr& key)
 {
     switch (sq_type(self))
     {
-    case OT_TABLE:
-        if (_table(self)->Get(key, temp_reg))
-            return true;
-        [[fallthrough]];
-    case OT_USERDATA:
-    {
-        const SQObjectPtr obj(self), k(key);
-        SQTable* del = _delegable(obj)->_delegate;
-        if (!del)
+        case OT_TABLE:
+            if (_table(self)->Get(key, temp_reg))
+                return true;
+            [[fallthrough]];
+        case OT_USERDATA:
+        {
+            const SQObjectPtr obj(self), k(key);
+            SQTable* del = _delegable(obj)->_delegate;
+            if (!del)
+                return false;
+            if (Exist(SQObjectPtr(del), k))
+                return true;
+            SQObjectPtr mm, res;
+            return FindMetaMethod(obj, MT_IN, mm) && CallMetaMethod(mm, res, obj, k) && _rawval(res) != 0;
+        }
+        case OT_ARRAY:
+            if (IsNumeric(key))
+            {
+                const SQInteger idx = tointeger(key);
+                return idx >= 0 && idx < _array(self)->Size();
+            }
             return false;
-        if (Exist(SQObjectPtr(del), k))
-            return true;
-        SQObjectPtr mm, res;
-        return FindMetaMethod(obj, MT_IN, mm) && CallMetaMethod(mm, res, obj, k) && _rawval(res) != 0;
-    }
-    case OT_ARRAY:
-        if (IsNumeric(key))
+        case OT_STRING:
+            if (IsNumeric(key))
+            {
+                const SQInteger n = tointeger(key);
+                const SQInteger len = _string(self)->_len;
+                return n < len && n > -len;
+            }
+            return false;
+        case OT_CLASS: return _class(self)->Get(key, temp_reg);
+        case OT_INSTANCE:
         {
-            const SQInteger idx = tointeger(key);
-            return idx >= 0 && idx < _array(self)->Size();
+            if (_instance(self)->Get(key, temp_reg))
+                return true;
+            SQObjectPtr mm, res;
+            return FindMetaMethod(self, MT_IN, mm) && CallMetaMethod(mm, res, self, key) && _rawval(res) != 0;
         }
-        return false;
-    case OT_STRING:
-        if (IsNumeric(key))
-        {
-            const SQInteger n = tointeger(key);
-            const SQInteger len = _string(self)->_len;
-            return n < len && n > -len;
-        }
-        return false;
-    case OT_CLASS: return _class(self)->Get(key, temp_reg);
-    case OT_INSTANCE:
-    {
-        if (_instance(self)->Get(key, temp_reg))
-            return true;
-        SQObjectPtr mm, res;
-        return FindMetaMethod(self, MT_IN, mm) && CallMetaMethod(mm, res, self, key) && _rawval(res) != 0;
-    }
-    default: return false;
+        default: return false;
     }
 }
 
@@ -346,11 +347,11 @@ bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr& o1, const SQObjectPt
     SQInteger mmidx;
     switch (op)
     {
-    case '-': mmidx = MT_SUB; break;
-    case '*': mmidx = MT_MUL; break;
-    case '/': mmidx = MT_DIV; break;
-    case '%': mmidx = MT_MODULO; break;
-    default: mmidx = MT_ADD; break;
+        case '-': mmidx = MT_SUB; break;
+        case '*': mmidx = MT_MUL; break;
+        case '/': mmidx = MT_DIV; break;
+        case '%': mmidx = MT_MODULO; break;
+        default: mmidx = MT_ADD; break;
     }
     SQObjectPtr mm;
     return FindMetaMethod(o1, mmidx, mm) && CallMetaMethod(mm, dest, o1, o2);
@@ -368,34 +369,34 @@ bool SQVM::ObjCmp(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& res)
         }
         switch (t1)
         {
-        case OT_INTEGER:
-        {
-            const int64_t diff = static_cast<int64_t>(_integer(o1)) - _integer(o2);
-            res = diff > INT32_MAX ? 1 : (diff < INT32_MIN ? -1 : static_cast<SQInteger>(diff));
-            return true;
-        }
-        case OT_FLOAT: res = _float(o1) < _float(o2) ? -1 : 1; return true;
-        case OT_STRING: res = std::strcmp(_stringval(o1), _stringval(o2)); return true;
-        case OT_TABLE:
-        case OT_USERDATA:
-        case OT_INSTANCE:
-        {
-            const SQObjectPtr left(o1), right(o2);
-            SQObjectPtr mm, r;
-            if (FindMetaMethod(left, MT_CMP, mm) && CallMetaMethod(mm, r, left, right))
+            case OT_INTEGER:
             {
-                if (sq_type(r) != OT_INTEGER)
-                {
-                    Raise_CompareError(left, right);
-                    return false;
-                }
-                res = _integer(r);
+                const int64_t diff = static_cast<int64_t>(_integer(o1)) - _integer(o2);
+                res = diff > INT32_MAX ? 1 : (diff < INT32_MIN ? -1 : static_cast<SQInteger>(diff));
                 return true;
             }
-            res = _refcounted(left) < _refcounted(right) ? -1 : 1;
-            return true;
-        }
-        default: res = _rawval(o1) < _rawval(o2) ? -1 : 1; return true;
+            case OT_FLOAT: res = _float(o1) < _float(o2) ? -1 : 1; return true;
+            case OT_STRING: res = std::strcmp(_stringval(o1), _stringval(o2)); return true;
+            case OT_TABLE:
+            case OT_USERDATA:
+            case OT_INSTANCE:
+            {
+                const SQObjectPtr left(o1), right(o2);
+                SQObjectPtr mm, r;
+                if (FindMetaMethod(left, MT_CMP, mm) && CallMetaMethod(mm, r, left, right))
+                {
+                    if (sq_type(r) != OT_INTEGER)
+                    {
+                        Raise_CompareError(left, right);
+                        return false;
+                    }
+                    res = _integer(r);
+                    return true;
+                }
+                res = _refcounted(left) < _refcounted(right) ? -1 : 1;
+                return true;
+            }
+            default: res = _rawval(o1) < _rawval(o2) ? -1 : 1; return true;
         }
     }
     if (IsNumeric(o1) && IsNumeric(o2))
@@ -423,28 +424,28 @@ void SQVM::ToString(const SQObjectPtr& o, SQObjectPtr& res)
     char buffer[64];
     switch (sq_type(o))
     {
-    case OT_STRING: res = o; return;
-    case OT_FLOAT: std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(_float(o))); break;
-    case OT_INTEGER: std::snprintf(buffer, sizeof(buffer), "%d", _integer(o)); break;
-    case OT_BOOL: std::snprintf(buffer, sizeof(buffer), "%s", _integer(o) ? "true" : "false"); break;
-    case OT_TABLE:
-    case OT_USERDATA:
-    case OT_INSTANCE:
-    {
-        const SQObjectPtr obj(o);
-        SQObjectPtr mm, r;
-        if (FindMetaMethod(obj, MT_TOSTRING, mm) && CallMetaMethod(mm, r, obj) && sq_type(r) == OT_STRING)
+        case OT_STRING: res = o; return;
+        case OT_FLOAT: std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(_float(o))); break;
+        case OT_INTEGER: std::snprintf(buffer, sizeof(buffer), "%d", _integer(o)); break;
+        case OT_BOOL: std::snprintf(buffer, sizeof(buffer), "%s", _integer(o) ? "true" : "false"); break;
+        case OT_TABLE:
+        case OT_USERDATA:
+        case OT_INSTANCE:
         {
-            res = r;
-            return;
+            const SQObjectPtr obj(o);
+            SQObjectPtr mm, r;
+            if (FindMetaMethod(obj, MT_TOSTRING, mm) && CallMetaMethod(mm, r, obj) && sq_type(r) == OT_STRING)
+            {
+                res = r;
+                return;
+            }
+            std::snprintf(buffer, sizeof(buffer), "(%s : 0x%p)", GetTypeName(obj), _userpointer(obj));
+            break;
         }
-        std::snprintf(buffer, sizeof(buffer), "(%s : 0x%p)", GetTypeName(obj), _userpointer(obj));
-        break;
-    }
-    default:
-        std::snprintf(buffer, sizeof(buffer), "(%s : 0x%p)", GetTypeName(o),
-            reinterpret_cast<void*>(static_cast<uintptr_t>(_rawval(o))));
-        break;
+        default:
+            std::snprintf(buffer, sizeof(buffer), "(%s : 0x%p)", GetTypeName(o),
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(_rawval(o))));
+            break;
     }
     res = SQString::Create(_sharedstate, buffer);
 }
@@ -480,10 +481,10 @@ bool SQVM::Clone(const SQObjectPtr& self, SQObjectPtr& target)
 {
     switch (sq_type(self))
     {
-    case OT_TABLE: target = _table(self)->Clone(); return true;
-    case OT_ARRAY: target = _array(self)->Clone(); return true;
-    case OT_INSTANCE: target = _instance(self)->Clone(_sharedstate); return true;
-    default: return false;
+        case OT_TABLE: target = _table(self)->Clone(); return true;
+        case OT_ARRAY: target = _array(self)->Clone(); return true;
+        case OT_INSTANCE: target = _instance(self)->Clone(_sharedstate); return true;
+        default: return false;
     }
 }
 
@@ -511,65 +512,65 @@ bool SQVM::CreateClassInstance(SQClass* theclass, SQObjectPtr& inst, SQObjectPtr
 }
 
 bool SQVM::FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger arg_2,
-    SQInteger exitpos, SQInteger& jump)
+                      SQInteger exitpos, SQInteger& jump)
 {
     SQInteger nrefidx;
     switch (sq_type(o1))
     {
-    case OT_TABLE: nrefidx = _table(o1)->Next(false, o4, o2, o3); break;
-    case OT_ARRAY: nrefidx = _array(o1)->Next(o4, o2, o3); break;
-    case OT_STRING: nrefidx = _string(o1)->Next(o4, o2, o3); break;
-    case OT_CLASS: nrefidx = _class(o1)->Next(o4, o2, o3); break;
-    case OT_USERDATA:
-    case OT_INSTANCE:
-    {
-        // The registers are addressed afresh after each call: the stack may have moved.
-        const SQObjectPtr container(o1), pos(o4);
-        SQObjectPtr mm, itr, value;
-        if (!FindMetaMethod(container, MT_NEXTI, mm) || !CallMetaMethod(mm, itr, container, pos))
+        case OT_TABLE: nrefidx = _table(o1)->Next(false, o4, o2, o3); break;
+        case OT_ARRAY: nrefidx = _array(o1)->Next(o4, o2, o3); break;
+        case OT_STRING: nrefidx = _string(o1)->Next(o4, o2, o3); break;
+        case OT_CLASS: nrefidx = _class(o1)->Next(o4, o2, o3); break;
+        case OT_USERDATA:
+        case OT_INSTANCE:
         {
-            Raise_Error("_nexti failed");
+            // The registers are addressed afresh after each call: the stack may have moved.
+            const SQObjectPtr container(o1), pos(o4);
+            SQObjectPtr mm, itr, value;
+            if (!FindMetaMethod(container, MT_NEXTI, mm) || !CallMetaMethod(mm, itr, container, pos))
+            {
+                Raise_Error("_nexti failed");
+                return false;
+            }
+            _stack._vals[_stackbase + arg_2] = itr;
+            _stack._vals[_stackbase + arg_2 + 2] = itr;
+            if (sq_type(itr) == OT_NULL)
+            {
+                jump = exitpos;
+                return true;
+            }
+            if (!Get(container, itr, value, false, false))
+            {
+                Raise_Error("_nexti returned an invalid idx");
+                return false;
+            }
+            _stack._vals[_stackbase + arg_2 + 1] = value;
+            jump = 1;
+            return true;
+        }
+        case OT_GENERATOR:
+        {
+            SQGenerator* gen = _generator(o1);
+            if (gen->_state == SQGenerator::eDead)
+            {
+                jump = exitpos;
+                return true;
+            }
+            if (gen->_state == SQGenerator::eSuspended)
+            {
+                SQInteger idx = 0;
+                if (sq_type(o4) == OT_INTEGER)
+                    idx = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(o4)) + 1u);
+                o2 = idx;
+                o4 = idx;
+                jump = 0;
+                gen->Resume(this, arg_2 + 1);
+                return true;
+            }
+            Raise_Error("cannot iterate %s", GetTypeName(o1));
             return false;
         }
-        _stack._vals[_stackbase + arg_2] = itr;
-        _stack._vals[_stackbase + arg_2 + 2] = itr;
-        if (sq_type(itr) == OT_NULL)
-        {
-            jump = exitpos;
-            return true;
-        }
-        if (!Get(container, itr, value, false, false))
-        {
-            Raise_Error("_nexti returned an invalid idx");
-            return false;
-        }
-        _stack._vals[_stackbase + arg_2 + 1] = value;
-        jump = 1;
-        return true;
-    }
-    case OT_GENERATOR:
-    {
-        SQGenerator* gen = _generator(o1);
-        if (gen->_state == SQGenerator::eDead)
-        {
-            jump = exitpos;
-            return true;
-        }
-        if (gen->_state == SQGenerator::eSuspended)
-        {
-            SQInteger idx = 0;
-            if (sq_type(o4) == OT_INTEGER)
-                idx = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(o4)) + 1u);
-            o2 = idx;
-            o4 = idx;
-            jump = 0;
-            gen->Resume(this, arg_2 + 1);
-            return true;
-        }
-        Raise_Error("cannot iterate %s", GetTypeName(o1));
-        return false;
-    }
-    default: Raise_Error("cannot iterate %s", GetTypeName(o1)); return false;
+        default: Raise_Error("cannot iterate %s", GetTypeName(o1)); return false;
     }
     if (nrefidx == -1)
     {

@@ -91,13 +91,13 @@ constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
 {
     switch (op)
     {
-    case SQOpcode::LOAD_INTEGER_COMPARE:
-    case SQOpcode::LOAD_INTEGER_ARITHMETIC: return SQOpcode::LOAD_INTEGER;
-    case SQOpcode::POST_INCREMENT_LOCAL_JUMP:
-    case SQOpcode::POST_INCREMENT_LOCAL_LOOP: return SQOpcode::POST_INCREMENT_LOCAL;
-    case SQOpcode::PREPARE_CALL_DIRECT: return SQOpcode::PREPARE_CALL_LITERAL;
-    case SQOpcode::GET_SLOT_DIRECT: return SQOpcode::GET_SLOT;
-    default: return op;
+        case SQOpcode::LOAD_INTEGER_COMPARE:
+        case SQOpcode::LOAD_INTEGER_ARITHMETIC: return SQOpcode::LOAD_INTEGER;
+        case SQOpcode::POST_INCREMENT_LOCAL_JUMP:
+        case SQOpcode::POST_INCREMENT_LOCAL_LOOP: return SQOpcode::POST_INCREMENT_LOCAL;
+        case SQOpcode::PREPARE_CALL_DIRECT: return SQOpcode::PREPARE_CALL_LITERAL;
+        case SQOpcode::GET_SLOT_DIRECT: return SQOpcode::GET_SLOT;
+        default: return op;
     }
 }
 
@@ -131,9 +131,20 @@ enum SQBitwiseKind
 // 8 bytes: the wide operand W, the opcode, then the byte operands A, B and C.
 struct SQInstruction
 {
-    SQInstruction() : _arg1(0), op(0), _arg0(0), _arg2(0), _arg3(0) {}
+    SQInstruction()
+        : _arg1(0)
+        , op(0)
+        , _arg0(0)
+        , _arg2(0)
+        , _arg3(0)
+    {
+    }
     SQInstruction(unsigned char o, unsigned char a0 = 0, SQInt32 a1 = 0, unsigned char a2 = 0, unsigned char a3 = 0)
-        : _arg1(a1), op(o), _arg0(a0), _arg2(a2), _arg3(a3)
+        : _arg1(a1)
+        , op(o)
+        , _arg0(a0)
+        , _arg2(a2)
+        , _arg3(a3)
     {
     }
     SQInstruction(SQOpcode o, unsigned char a0 = 0, SQInt32 a1 = 0, unsigned char a2 = 0, unsigned char a3 = 0)

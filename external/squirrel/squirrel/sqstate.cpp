@@ -15,11 +15,13 @@
 
 namespace
 {
-const SQChar* const SYSTEM_STRINGS[] = {"null", "table", "array", "closure", "string", "userdata", "integer",
-    "float", "userpointer", "function", "generator", "thread", "class", "instance", "bool"};
+const SQChar* const SYSTEM_STRINGS[] = {"null",      "table",   "array", "closure",     "string",
+                                        "userdata",  "integer", "float", "userpointer", "function",
+                                        "generator", "thread",  "class", "instance",    "bool"};
 
-const SQChar* const METAMETHOD_NAMES[MT_LAST] = {MM_ADD, MM_SUB, MM_MUL, MM_DIV, MM_UNM, MM_MODULO, MM_SET, MM_GET,
-    MM_TYPEOF, MM_NEXTI, MM_CMP, MM_CALL, MM_NEWSLOT, MM_DELSLOT, MM_TOSTRING, MM_NEWMEMBER, MM_INHERITED, MM_IN};
+const SQChar* const METAMETHOD_NAMES[MT_LAST] = {
+    MM_ADD,   MM_SUB, MM_MUL,  MM_DIV,     MM_UNM,     MM_MODULO,   MM_SET,       MM_GET,       MM_TYPEOF,
+    MM_NEXTI, MM_CMP, MM_CALL, MM_NEWSLOT, MM_DELSLOT, MM_TOSTRING, MM_NEWMEMBER, MM_INHERITED, MM_IN};
 
 // Bit of a type index in a type mask.
 constexpr SQInteger TypeBit(SQInteger typeIndex) { return SQInteger(1) << typeIndex; }
@@ -29,23 +31,23 @@ SQInteger TypeLetterMask(SQChar c)
 {
     switch (c)
     {
-    case 'o': return TypeBit(_RT_NULL);
-    case 'i': return TypeBit(_RT_INTEGER);
-    case 'f': return TypeBit(_RT_FLOAT);
-    case 'n': return TypeBit(_RT_INTEGER) | TypeBit(_RT_FLOAT);
-    case 'b': return TypeBit(_RT_BOOL);
-    case 's': return TypeBit(_RT_STRING);
-    case 't': return TypeBit(_RT_TABLE);
-    case 'a': return TypeBit(_RT_ARRAY);
-    case 'u': return TypeBit(_RT_USERDATA);
-    case 'c': return TypeBit(_RT_CLOSURE) | TypeBit(_RT_NATIVECLOSURE);
-    case 'g': return TypeBit(_RT_GENERATOR);
-    case 'p': return TypeBit(_RT_USERPOINTER);
-    case 'v': return TypeBit(_RT_THREAD);
-    case 'y': return TypeBit(_RT_CLASS);
-    case 'x': return TypeBit(_RT_INSTANCE);
-    case 'r': return TypeBit(_RT_WEAKREF);
-    default: return 0;
+        case 'o': return TypeBit(_RT_NULL);
+        case 'i': return TypeBit(_RT_INTEGER);
+        case 'f': return TypeBit(_RT_FLOAT);
+        case 'n': return TypeBit(_RT_INTEGER) | TypeBit(_RT_FLOAT);
+        case 'b': return TypeBit(_RT_BOOL);
+        case 's': return TypeBit(_RT_STRING);
+        case 't': return TypeBit(_RT_TABLE);
+        case 'a': return TypeBit(_RT_ARRAY);
+        case 'u': return TypeBit(_RT_USERDATA);
+        case 'c': return TypeBit(_RT_CLOSURE) | TypeBit(_RT_NATIVECLOSURE);
+        case 'g': return TypeBit(_RT_GENERATOR);
+        case 'p': return TypeBit(_RT_USERPOINTER);
+        case 'v': return TypeBit(_RT_THREAD);
+        case 'y': return TypeBit(_RT_CLASS);
+        case 'x': return TypeBit(_RT_INSTANCE);
+        case 'r': return TypeBit(_RT_WEAKREF);
+        default: return 0;
     }
 }
 } // namespace
@@ -125,9 +127,16 @@ bool str2num(const SQChar* s, SQObjectPtr& res)
 }
 
 SQSharedState::SQSharedState()
-    : _metamethods(nullptr), _systemstrings(nullptr), _types(nullptr), _stringtable(nullptr),
-      _compilererrorhandler(nullptr), _printfunc(nullptr), _debuginfo(false), _notifyallexceptions(false),
-      _scratchpad(nullptr), _scratchpadsize(0)
+    : _metamethods(nullptr)
+    , _systemstrings(nullptr)
+    , _types(nullptr)
+    , _stringtable(nullptr)
+    , _compilererrorhandler(nullptr)
+    , _printfunc(nullptr)
+    , _debuginfo(false)
+    , _notifyallexceptions(false)
+    , _scratchpad(nullptr)
+    , _scratchpadsize(0)
 {
 }
 
@@ -237,7 +246,12 @@ SQChar* SQSharedState::GetScratchPad(SQInteger size)
     return _scratchpad;
 }
 
-RefTable::RefTable() : _numofslots(0), _slotused(0), _nodes(nullptr), _freelist(nullptr), _buckets(nullptr)
+RefTable::RefTable()
+    : _numofslots(0)
+    , _slotused(0)
+    , _nodes(nullptr)
+    , _freelist(nullptr)
+    , _buckets(nullptr)
 {
     AllocNodes(4);
 }

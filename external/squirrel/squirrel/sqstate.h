@@ -143,7 +143,6 @@ public:
     SQInteger GetScratchPadSize() const { return _scratchpadsize; }
 };
 
-
 // Appends the compiled masks of a type-mask text; false on a bad mask.
 bool CompileTypemask(SQIntVec& res, const SQChar* typemask);
 // A table of native closures made from a registration table; null when a mask does not compile.

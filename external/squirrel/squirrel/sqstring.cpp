@@ -23,7 +23,13 @@ SQInteger SQString::Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjec
 
 void SQString::Release() { _sharedstate->_stringtable->Remove(this); }
 
-StringTable::StringTable() : _strings(nullptr), _numofslots(0), _slotused(0) { AllocNodes(4); }
+StringTable::StringTable()
+    : _strings(nullptr)
+    , _numofslots(0)
+    , _slotused(0)
+{
+    AllocNodes(4);
+}
 
 StringTable::~StringTable()
 {

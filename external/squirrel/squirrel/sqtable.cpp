@@ -7,7 +7,8 @@ namespace
 const SQInteger MINPOWER2 = 4;
 }
 
-SQTable::SQTable(SQSharedState* ss, SQInteger nInitialSize) : _sharedstate(ss)
+SQTable::SQTable(SQSharedState* ss, SQInteger nInitialSize)
+    : _sharedstate(ss)
 {
     SQInteger pow2size = MINPOWER2;
     while (nInitialSize > pow2size)
@@ -16,10 +17,7 @@ SQTable::SQTable(SQSharedState* ss, SQInteger nInitialSize) : _sharedstate(ss)
     _usednodes = 0;
 }
 
-SQTable* SQTable::Create(SQSharedState* ss, SQInteger nInitialSize)
-{
-    return sq_construct<SQTable>(ss, nInitialSize);
-}
+SQTable* SQTable::Create(SQSharedState* ss, SQInteger nInitialSize) { return sq_construct<SQTable>(ss, nInitialSize); }
 
 SQTable::~SQTable()
 {
@@ -101,7 +99,8 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
 {
     // A key or value living in this table's nodes could be moved by the
     // placement or freed by a rebuild: such ones are copied first.
-    const auto inNodes = [this](const SQObjectPtr& o) {
+    const auto inNodes = [this](const SQObjectPtr& o)
+    {
         const uintptr_t at = reinterpret_cast<uintptr_t>(&o);
         return at >= reinterpret_cast<uintptr_t>(_nodes) && at < reinterpret_cast<uintptr_t>(_nodes + _numofnodes);
     };

@@ -31,7 +31,10 @@ struct SQTable : public SQDelegable
 {
     struct _HashNode
     {
-        _HashNode() : next(nullptr) {}
+        _HashNode()
+            : next(nullptr)
+        {
+        }
         SQObjectPtr val;
         SQObjectPtr key;
         _HashNode* next;

@@ -20,5 +20,10 @@ struct SQUserData : SQDelegable
     SQChar _val[1];
 
 private:
-    SQUserData() : _size(0), _hook(nullptr), _typetag(nullptr) {}
+    SQUserData()
+        : _size(0)
+        , _hook(nullptr)
+        , _typetag(nullptr)
+    {
+    }
 };

@@ -13,15 +13,15 @@ void* sq_vm_realloc(void* p, SQUnsignedInteger oldsize, SQUnsignedInteger size);
 void sq_vm_free(void* p, SQUnsignedInteger size);
 
 // Makes and destroys a fixed-size object in machine memory.
-#define sq_new(__ptr, __type)                                                                  \
-    {                                                                                          \
-        __ptr = static_cast<__type*>(sq_vm_malloc(sizeof(__type)));                           \
-        new (__ptr) __type;                                                                    \
+#define sq_new(__ptr, __type)                                       \
+    {                                                               \
+        __ptr = static_cast<__type*>(sq_vm_malloc(sizeof(__type))); \
+        new (__ptr) __type;                                         \
     }
-#define sq_delete(__ptr, __type)                                                               \
-    {                                                                                          \
-        __ptr->~__type();                                                                      \
-        sq_vm_free(__ptr, sizeof(__type));                                                     \
+#define sq_delete(__ptr, __type)           \
+    {                                      \
+        __ptr->~__type();                  \
+        sq_vm_free(__ptr, sizeof(__type)); \
     }
 
 // Makes a fixed-size object in machine memory from constructor arguments.
@@ -49,8 +49,19 @@ template <typename T>
 class sqvector
 {
 public:
-    sqvector() : _vals(nullptr), _size(0), _allocated(0) {}
-    sqvector(const sqvector<T>& v) : _vals(nullptr), _size(0), _allocated(0) { copy(v); }
+    sqvector()
+        : _vals(nullptr)
+        , _size(0)
+        , _allocated(0)
+    {
+    }
+    sqvector(const sqvector<T>& v)
+        : _vals(nullptr)
+        , _size(0)
+        , _allocated(0)
+    {
+        copy(v);
+    }
     sqvector<T>& operator=(const sqvector<T>& v)
     {
         if (this != &v)

@@ -14,9 +14,19 @@
 #include <cstdio>
 
 SQVM::SQVM(SQSharedState* ss)
-    : _top(0), _stackbase(0), _callsstack(nullptr), _callsstacksize(0), _alloccallsstacksize(0), ci(nullptr),
-      _foreignptr(nullptr), _sharedstate(ss), _nnativecalls(0), _suspended(SQFalse), _suspended_root(SQFalse),
-      _suspended_target(-1), _suspended_traps(-1)
+    : _top(0)
+    , _stackbase(0)
+    , _callsstack(nullptr)
+    , _callsstacksize(0)
+    , _alloccallsstacksize(0)
+    , ci(nullptr)
+    , _foreignptr(nullptr)
+    , _sharedstate(ss)
+    , _nnativecalls(0)
+    , _suspended(SQFalse)
+    , _suspended_root(SQFalse)
+    , _suspended_target(-1)
+    , _suspended_traps(-1)
 {
 }
 
@@ -117,22 +127,21 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
         return Execute(closure, _top - nparams, nparams, stackbase, outres, raiseerror);
     switch (sq_type(closure))
     {
-    case OT_NATIVECLOSURE: return CallNative(_nativeclosure(closure), nparams, stackbase, outres) != CALL_FAILED;
-    case OT_CLASS:
-    {
-        SQObjectPtr theclass(closure), constr, temp;
-        CreateClassInstance(_class(theclass), outres, constr);
-        if (sq_type(constr) == OT_NULL)
-            return true;
-        _stack._vals[stackbase] = outres;
-        return Call(constr, nparams, stackbase, temp, raiseerror);
-    }
-    default: return false;
+        case OT_NATIVECLOSURE: return CallNative(_nativeclosure(closure), nparams, stackbase, outres) != CALL_FAILED;
+        case OT_CLASS:
+        {
+            SQObjectPtr theclass(closure), constr, temp;
+            CreateClassInstance(_class(theclass), outres, constr);
+            if (sq_type(constr) == OT_NULL)
+                return true;
+            _stack._vals[stackbase] = outres;
+            return Call(constr, nparams, stackbase, temp, raiseerror);
+        }
+        default: return false;
     }
 }
 
-SQVM::CallOutcome SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase,
-    SQObjectPtr& retval)
+SQVM::CallOutcome SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval)
 {
     if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
     {
@@ -284,14 +293,14 @@ SQString* SQVM::PrintObjVal(const SQObject& o)
     char buffer[64];
     switch (sq_type(o))
     {
-    case OT_STRING: return _string(o);
-    case OT_INTEGER:
-        std::snprintf(buffer, sizeof(buffer), "%d", _integer(o));
-        return SQString::Create(_sharedstate, buffer);
-    case OT_FLOAT:
-        std::snprintf(buffer, sizeof(buffer), "%.14g", static_cast<double>(_float(o)));
-        return SQString::Create(_sharedstate, buffer);
-    default: return SQString::Create(_sharedstate, GetTypeName(o));
+        case OT_STRING: return _string(o);
+        case OT_INTEGER:
+            std::snprintf(buffer, sizeof(buffer), "%d", _integer(o));
+            return SQString::Create(_sharedstate, buffer);
+        case OT_FLOAT:
+            std::snprintf(buffer, sizeof(buffer), "%.14g", static_cast<double>(_float(o)));
+            return SQString::Create(_sharedstate, buffer);
+        default: return SQString::Create(_sharedstate, GetTypeName(o));
     }
 }
 
@@ -321,7 +330,7 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
         len += static_cast<size_t>(std::snprintf(expected + len, sizeof(expected) - len, "%s%s", len ? "|" : "", name));
     }
     Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", nparam,
-        IdType2Name(static_cast<SQObjectType>(type)), expected);
+                IdType2Name(static_cast<SQObjectType>(type)), expected);
 }
 
 SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
@@ -334,25 +343,25 @@ SQInteger sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)
     si->line = 0;
     switch (sq_type(frame._closure))
     {
-    case OT_NATIVECLOSURE:
-    {
-        const SQNativeClosure* nc = _nativeclosure(frame._closure);
-        si->funcname = sq_type(nc->_name) == OT_STRING ? _stringval(nc->_name) : "unknown";
-        si->source = "NATIVE";
-        si->line = -1;
-        break;
-    }
-    case OT_CLOSURE:
-    {
-        const SQFunctionProto* func = _funcproto(_closure(frame._closure)->_function);
-        if (sq_type(func->_name) == OT_STRING)
-            si->funcname = _stringval(func->_name);
-        if (sq_type(func->_sourcename) == OT_STRING)
-            si->source = _stringval(func->_sourcename);
-        si->line = func->GetLine(frame._ip);
-        break;
-    }
-    default: break;
+        case OT_NATIVECLOSURE:
+        {
+            const SQNativeClosure* nc = _nativeclosure(frame._closure);
+            si->funcname = sq_type(nc->_name) == OT_STRING ? _stringval(nc->_name) : "unknown";
+            si->source = "NATIVE";
+            si->line = -1;
+            break;
+        }
+        case OT_CLOSURE:
+        {
+            const SQFunctionProto* func = _funcproto(_closure(frame._closure)->_function);
+            if (sq_type(func->_name) == OT_STRING)
+                si->funcname = _stringval(func->_name);
+            if (sq_type(func->_sourcename) == OT_STRING)
+                si->source = _stringval(func->_sourcename);
+            si->line = func->GetLine(frame._ip);
+            break;
+        }
+        default: break;
     }
     return 0;
 }

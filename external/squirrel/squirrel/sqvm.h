@@ -10,9 +10,18 @@
 // An active exception trap.
 struct TrapRecord
 {
-    TrapRecord() : _stackbase(0), _stacksize(0), _ip(nullptr), _extarget(0) {}
+    TrapRecord()
+        : _stackbase(0)
+        , _stacksize(0)
+        , _ip(nullptr)
+        , _extarget(0)
+    {
+    }
     TrapRecord(SQInteger stackbase, SQInteger stacksize, SQInstruction* ip, SQInteger extarget)
-        : _stackbase(stackbase), _stacksize(stacksize), _ip(ip), _extarget(extarget)
+        : _stackbase(stackbase)
+        , _stacksize(stacksize)
+        , _ip(ip)
+        , _extarget(extarget)
     {
     }
 
@@ -42,7 +51,11 @@ struct SQVM : public SQRefCounted
     // The varargs of one frame: their count and where they start in the vararg stack.
     struct VarArgs
     {
-        VarArgs() : size(0), base(0) {}
+        VarArgs()
+            : size(0)
+            , base(0)
+        {
+        }
         unsigned short size;
         unsigned short base;
     };
@@ -50,8 +63,14 @@ struct SQVM : public SQRefCounted
     struct CallInfo
     {
         CallInfo()
-            : _ip(nullptr), _literals(nullptr), _etraps(0), _prevstkbase(0), _prevtop(0), _target(-1), _ncalls(0),
-              _root(SQFalse)
+            : _ip(nullptr)
+            , _literals(nullptr)
+            , _etraps(0)
+            , _prevstkbase(0)
+            , _prevtop(0)
+            , _target(-1)
+            , _ncalls(0)
+            , _root(SQFalse)
         {
             _generator = nullptr;
         }
@@ -133,7 +152,7 @@ struct SQVM : public SQRefCounted
     // Runs until the root frame of this run returns or the machine suspends
     // (true), or an error leaves the run (false, error in the last error).
     bool Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
-        SQBool raiseerror, ExecutionType et = ET_CALL);
+                 SQBool raiseerror, ExecutionType et = ET_CALL);
     bool ARITH_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool NEG_OP(SQObjectPtr& trg, const SQObjectPtr& o1);
@@ -143,7 +162,7 @@ struct SQVM : public SQRefCounted
     bool DELEGATE_OP(SQObjectPtr& trg, const SQObjectPtr& o1, const SQObjectPtr& o2);
     bool GETPARENT_OP(const SQObjectPtr& o, SQObjectPtr& target);
     bool NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
-        const SQObjectPtr& attrs);
+                     const SQObjectPtr& attrs);
     // Every call of the loop but a plain script call: a generator, a script
     // function given other than its parameters, a native function, a class
     // (the instance goes to the target, then its constructor runs) or a value
@@ -154,7 +173,7 @@ struct SQVM : public SQRefCounted
     // included: self[key] op= operand. The target gets the new value, or the
     // old one for a post-increment.
     bool COMPOUND_SLOT_OP(SQInteger op, SQInteger target, const SQObjectPtr& self, const SQObjectPtr& key,
-        const SQObjectPtr& operand, bool post);
+                          const SQObjectPtr& operand, bool post);
 
     // --- Operations on values (sqobjectops.cpp) ---
     // Member read with delegation; raw skips metamethods and default
@@ -181,7 +200,7 @@ struct SQVM : public SQRefCounted
     // One foreach step; jump is the exit offset at the end, 1 to go on, 0
     // after resuming a generator.
     bool FOREACH_OP(SQObjectPtr& o1, SQObjectPtr& o2, SQObjectPtr& o3, SQObjectPtr& o4, SQInteger arg_2,
-        SQInteger exitpos, SQInteger& jump);
+                    SQInteger exitpos, SQInteger& jump);
 
     // The metamethod of a table or userdata (raw look-up in its delegate) or
     // of an instance (its class's entry); false when there is none.
@@ -200,10 +219,7 @@ struct SQVM : public SQRefCounted
 
     // Stack access; pushes do not grow the stack.
     void Push(const SQObjectPtr& o) { _stack._vals[_top++] = o; }
-    void Pop()
-    {
-        _stack._vals[--_top].Null();
-    }
+    void Pop() { _stack._vals[--_top].Null(); }
     void Pop(SQInteger n)
     {
         for (SQInteger i = 0; i < n; i++)

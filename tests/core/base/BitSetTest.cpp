@@ -7,36 +7,39 @@
 
 namespace
 {
-    std::vector<uint8_t> Bytes(const CBufferByteSink& sink)
+std::vector<uint8_t> Bytes(const CBufferByteSink& sink)
+{
+    return std::vector<uint8_t>(sink.GetBytes().begin(), sink.GetBytes().end());
+}
+
+// A sink that accepts only a fixed number of bytes.
+class CShortSink : public IByteSink
+{
+public:
+    explicit CShortSink(uint32_t room)
+        : m_room(room)
     {
-        return std::vector<uint8_t>(sink.GetBytes().begin(), sink.GetBytes().end());
+    }
+    bool IsValid() const override { return true; }
+    uint32_t Write(const void*, uint32_t count) override
+    {
+        const uint32_t written = count < m_room ? count : m_room;
+        m_room -= written;
+        return written;
     }
 
-    // A sink that accepts only a fixed number of bytes.
-    class CShortSink : public IByteSink
-    {
-    public:
-        explicit CShortSink(uint32_t room) : m_room(room) {}
-        bool IsValid() const override { return true; }
-        uint32_t Write(const void*, uint32_t count) override
-        {
-            const uint32_t written = count < m_room ? count : m_room;
-            m_room -= written;
-            return written;
-        }
+private:
+    uint32_t m_room;
+};
 
-    private:
-        uint32_t m_room;
-    };
-
-    // A source with no file behind it.
-    class CInvalidSource : public IByteSource
-    {
-    public:
-        bool IsValid() const override { return false; }
-        uint64_t GetBytesLeft() const override { return 0; }
-        uint32_t Read(void*, uint32_t) override { return 0; }
-    };
+// A source with no file behind it.
+class CInvalidSource : public IByteSource
+{
+public:
+    bool IsValid() const override { return false; }
+    uint64_t GetBytesLeft() const override { return 0; }
+    uint32_t Read(void*, uint32_t) override { return 0; }
+};
 } // namespace
 
 TEST(BitSet, StorageIsFourBytesPerStartedWord)

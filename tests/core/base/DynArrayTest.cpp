@@ -7,32 +7,40 @@
 
 namespace
 {
-    // Counts live instances so leaks and double destruction show.
-    struct SCounted
+// Counts live instances so leaks and double destruction show.
+struct SCounted
+{
+    static inline int s_live = 0;
+    int value = 0;
+    SCounted() { ++s_live; }
+    SCounted(int v)
+        : value(v)
     {
-        static inline int s_live = 0;
-        int value = 0;
-        SCounted() { ++s_live; }
-        SCounted(int v) : value(v) { ++s_live; }
-        SCounted(const SCounted& other) : value(other.value) { ++s_live; }
-        SCounted& operator=(const SCounted&) = default;
-        ~SCounted() { --s_live; }
-        bool operator==(const SCounted& other) const { return value == other.value; }
-    };
-
-    template <class T>
-    std::vector<int> Values(const TDynArray<T>& array)
-    {
-        std::vector<int> out;
-        for (const T& item : array)
-        {
-            if constexpr (std::is_same_v<T, int>)
-                out.push_back(item);
-            else
-                out.push_back(item.value);
-        }
-        return out;
+        ++s_live;
     }
+    SCounted(const SCounted& other)
+        : value(other.value)
+    {
+        ++s_live;
+    }
+    SCounted& operator=(const SCounted&) = default;
+    ~SCounted() { --s_live; }
+    bool operator==(const SCounted& other) const { return value == other.value; }
+};
+
+template <class T>
+std::vector<int> Values(const TDynArray<T>& array)
+{
+    std::vector<int> out;
+    for (const T& item : array)
+    {
+        if constexpr (std::is_same_v<T, int>)
+            out.push_back(item);
+        else
+            out.push_back(item.value);
+    }
+    return out;
+}
 } // namespace
 
 TEST(DynArray, GrowsToTwiceCountPlusTwo)

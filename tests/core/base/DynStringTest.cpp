@@ -67,7 +67,8 @@ TEST(SprintfNumber, PrintsWithSuffixesPerUnit)
         EXPECT_STREQ(SprintfNumber(c.value, buffer, c.base), c.expected) << c.value;
         wchar_t wide[64];
         const std::string narrow(c.expected);
-        EXPECT_EQ(std::wstring(SprintfLocNumber(c.value, wide, 64, c.base)), std::wstring(narrow.begin(), narrow.end()));
+        EXPECT_EQ(std::wstring(SprintfLocNumber(c.value, wide, 64, c.base)),
+                  std::wstring(narrow.begin(), narrow.end()));
     }
 }
 

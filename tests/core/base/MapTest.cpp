@@ -12,61 +12,61 @@
 
 namespace
 {
-    // A set that exposes the tree to check the balance invariant and the
-    // height field after every change.
-    class CCheckedSet : public TSet<int>
+// A set that exposes the tree to check the balance invariant and the
+// height field after every change.
+class CCheckedSet : public TSet<int>
+{
+public:
+    // Fails the test when a node's balance or parent link is wrong.
+    void CheckShape() const
     {
-    public:
-        // Fails the test when a node's balance or parent link is wrong.
-        void CheckShape() const
-        {
-            const int height = HeightOf(m_root, nullptr);
-            EXPECT_EQ(height, m_height);
-        }
-
-        int Insertions(int key) const
-        {
-            const AVLitem* item = m_root;
-            while (item && item->element != key)
-                item = key < item->element ? item->left : item->right;
-            return item ? static_cast<int>(item->insertionNumber) : -1;
-        }
-
-    private:
-        static int HeightOf(const AVLitem* item, const AVLitem* parent)
-        {
-            if (!item)
-                return 0;
-            EXPECT_EQ(item->parent, parent);
-            const int left = HeightOf(item->left, item);
-            const int right = HeightOf(item->right, item);
-            EXPECT_EQ(item->balance, right - left);
-            EXPECT_LE(std::abs(right - left), 1);
-            return 1 + std::max(left, right);
-        }
-    };
-
-    template <class TTree>
-    std::vector<int> Walk(const TTree& tree)
-    {
-        std::vector<int> keys;
-        for (typename TTree::const_iterator it(tree); !it.IsEnd(); ++it)
-        {
-            if constexpr (std::is_same_v<std::decay_t<decltype(*it)>, int>)
-                keys.push_back(*it);
-            else
-                keys.push_back(it->first);
-        }
-        return keys;
+        const int height = HeightOf(m_root, nullptr);
+        EXPECT_EQ(height, m_height);
     }
 
-    TSet<int> MakeSet(std::initializer_list<int> keys)
+    int Insertions(int key) const
     {
-        TSet<int> set;
-        for (int key : keys)
-            set.Insert(key);
-        return set;
+        const AVLitem* item = m_root;
+        while (item && item->element != key)
+            item = key < item->element ? item->left : item->right;
+        return item ? static_cast<int>(item->insertionNumber) : -1;
     }
+
+private:
+    static int HeightOf(const AVLitem* item, const AVLitem* parent)
+    {
+        if (!item)
+            return 0;
+        EXPECT_EQ(item->parent, parent);
+        const int left = HeightOf(item->left, item);
+        const int right = HeightOf(item->right, item);
+        EXPECT_EQ(item->balance, right - left);
+        EXPECT_LE(std::abs(right - left), 1);
+        return 1 + std::max(left, right);
+    }
+};
+
+template <class TTree>
+std::vector<int> Walk(const TTree& tree)
+{
+    std::vector<int> keys;
+    for (typename TTree::const_iterator it(tree); !it.IsEnd(); ++it)
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype(*it)>, int>)
+            keys.push_back(*it);
+        else
+            keys.push_back(it->first);
+    }
+    return keys;
+}
+
+TSet<int> MakeSet(std::initializer_list<int> keys)
+{
+    TSet<int> set;
+    for (int key : keys)
+        set.Insert(key);
+    return set;
+}
 } // namespace
 
 TEST(AVLtree, StaysBalancedAgainstAnOrderedOracle)

@@ -9,20 +9,20 @@
 
 namespace
 {
-    CPath MakePath(const char* text)
-    {
-        CPath path;
-        path.Set(text);
-        return path;
-    }
+CPath MakePath(const char* text)
+{
+    CPath path;
+    path.Set(text);
+    return path;
+}
 
-    std::vector<std::string> ComponentsOf(const CPath& path)
-    {
-        std::vector<std::string> components;
-        for (const String& component : path.GetComponents())
-            components.emplace_back(component.c_str());
-        return components;
-    }
+std::vector<std::string> ComponentsOf(const CPath& path)
+{
+    std::vector<std::string> components;
+    for (const String& component : path.GetComponents())
+        components.emplace_back(component.c_str());
+    return components;
+}
 } // namespace
 
 TEST(Path, SetSplitsAtEitherSlashAndSkipsEmptyPieces)

@@ -7,40 +7,44 @@
 
 namespace
 {
-    // Records its own deletion and the OnDelete calls into a shared log.
-    class CNode : public CRefCountedObject
+// Records its own deletion and the OnDelete calls into a shared log.
+class CNode : public CRefCountedObject
+{
+public:
+    CNode(std::vector<std::string>& log, std::string name)
+        : m_log(log)
+        , m_name(std::move(name))
     {
-    public:
-        CNode(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
-        ~CNode() override { m_log.push_back("delete " + m_name); }
-        void OnDelete() override { m_log.push_back("ondelete " + m_name); }
-        const char* GetClassName() const override { return "CNode"; }
+    }
+    ~CNode() override { m_log.push_back("delete " + m_name); }
+    void OnDelete() override { m_log.push_back("ondelete " + m_name); }
+    const char* GetClassName() const override { return "CNode"; }
 
-        Ptr<CNode> m_next;
+    Ptr<CNode> m_next;
 
-    private:
-        std::vector<std::string>& m_log;
-        std::string m_name;
-    };
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
 
-    class COther : public CRefCountedObject
-    {
-    public:
-        const char* GetClassName() const override { return "COther"; }
-    };
+class COther : public CRefCountedObject
+{
+public:
+    const char* GetClassName() const override { return "COther"; }
+};
 
-    // Two interfaces over one counted object, as the user-interface classes are.
-    class IFirst : public virtual CRefCountedObject
-    {
-    };
-    class ISecond : public virtual CRefCountedObject
-    {
-    };
-    class CBoth : public IFirst, public ISecond
-    {
-    public:
-        const char* GetClassName() const override { return "CBoth"; }
-    };
+// Two interfaces over one counted object, as the user-interface classes are.
+class IFirst : public virtual CRefCountedObject
+{
+};
+class ISecond : public virtual CRefCountedObject
+{
+};
+class CBoth : public IFirst, public ISecond
+{
+public:
+    const char* GetClassName() const override { return "CBoth"; }
+};
 } // namespace
 
 TEST(Ptr, LastReleaseCallsOnDeleteThenDeletes)

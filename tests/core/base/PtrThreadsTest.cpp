@@ -9,25 +9,28 @@
 
 namespace
 {
-    std::atomic<int> GDeletions{0};
+std::atomic<int> GDeletions{0};
 
-    class CShared : public CRefCountedObject
-    {
-    public:
-        ~CShared() override { ++GDeletions; }
-        const char* GetClassName() const override { return "CShared"; }
-        int m_value = 42;
-    };
+class CShared : public CRefCountedObject
+{
+public:
+    ~CShared() override { ++GDeletions; }
+    const char* GetClassName() const override { return "CShared"; }
+    int m_value = 42;
+};
 
-    // Holds another object whose last release happens inside this destructor,
-    // re-entering the reference-count mutex on the same thread.
-    class CParent : public CRefCountedObject
+// Holds another object whose last release happens inside this destructor,
+// re-entering the reference-count mutex on the same thread.
+class CParent : public CRefCountedObject
+{
+public:
+    CParent()
+        : m_child(new CShared)
     {
-    public:
-        CParent() : m_child(new CShared) {}
-        const char* GetClassName() const override { return "CParent"; }
-        Ptr<CShared> m_child;
-    };
+    }
+    const char* GetClassName() const override { return "CParent"; }
+    Ptr<CShared> m_child;
+};
 } // namespace
 
 TEST(PtrThreads, CopiesOnManyThreadsKeepTheCountExact)
@@ -38,16 +41,18 @@ TEST(PtrThreads, CopiesOnManyThreadsKeepTheCountExact)
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
         {
-            threads.emplace_back([&shared] {
-                TDynArray<Ptr<CShared>> copies;
-                for (int round = 0; round < 2000; ++round)
+            threads.emplace_back(
+                [&shared]
                 {
-                    copies.PushBack(shared);
-                    EXPECT_EQ(copies.Back()->m_value, 42);
-                    if (copies.Count() == 16)
-                        copies.Clear();
-                }
-            });
+                    TDynArray<Ptr<CShared>> copies;
+                    for (int round = 0; round < 2000; ++round)
+                    {
+                        copies.PushBack(shared);
+                        EXPECT_EQ(copies.Back()->m_value, 42);
+                        if (copies.Count() == 16)
+                            copies.Clear();
+                    }
+                });
         }
         for (std::thread& thread : threads)
             thread.join();

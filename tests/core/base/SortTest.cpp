@@ -8,17 +8,17 @@
 
 namespace
 {
-    struct SGreater
-    {
-        bool operator()(int a, int b) const { return a > b; }
-    };
+struct SGreater
+{
+    bool operator()(int a, int b) const { return a > b; }
+};
 
-    // Records sorted by key only, to show that the order follows the comparator.
-    struct SRecord
-    {
-        int key;
-        int tag;
-    };
+// Records sorted by key only, to show that the order follows the comparator.
+struct SRecord
+{
+    int key;
+    int tag;
+};
 } // namespace
 
 TEST(HeapSort, OrdersByTheComparator)

@@ -8,20 +8,20 @@
 
 namespace
 {
-    template <class TArray>
-    std::vector<int> Values(const TArray& array)
-    {
-        return std::vector<int>(array.begin(), array.end());
-    }
+template <class TArray>
+std::vector<int> Values(const TArray& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
 
-    template <class TArray>
-    void Fill(TArray& array, std::initializer_list<int> values)
-    {
-        for (int v : values)
-            array.Insert(v);
-    }
+template <class TArray>
+void Fill(TArray& array, std::initializer_list<int> values)
+{
+    for (int v : values)
+        array.Insert(v);
+}
 
-    using SPair = TPair<int, char>;
+using SPair = TPair<int, char>;
 } // namespace
 
 TEST(SortedArray, UniqueArrayRefusesEqualValue)

@@ -78,10 +78,10 @@ TEST(StringBuffer, NumberTestsAcceptSignsDigitsAndOnePoint)
         const char* text;
         bool isInt, isUInt, isFloat;
     } cases[] = {
-        {"", false, false, false},     {"-", true, false, true},      {"-12", true, false, true},
-        {"12", true, true, true},      {"1.5", false, false, true},   {".", false, false, true},
-        {"-.", false, false, true},    {"1.", false, false, true},    {"1.2.3", false, false, false},
-        {"1-2", false, false, false},  {" 1", false, false, false},
+        {"", false, false, false},    {"-", true, false, true},    {"-12", true, false, true},
+        {"12", true, true, true},     {"1.5", false, false, true}, {".", false, false, true},
+        {"-.", false, false, true},   {"1.", false, false, true},  {"1.2.3", false, false, false},
+        {"1-2", false, false, false}, {" 1", false, false, false},
     };
     for (const auto& c : cases)
     {
@@ -172,7 +172,7 @@ TEST(CharArray, CompareStringsOrdersBySignedBytesOrFoldedCase)
         int expected;
     } cases[] = {
         {"abc", "ABD", false, -1}, {"abc", "ABD", true, 1}, {"abc", "ABC", false, 0}, {"ab", "abc", true, -1},
-        {"abc", "ab", true, 1},    {"", "", true, 0},        {"a\xC0", "a", true, -1}, {"[", "a", false, -1},
+        {"abc", "ab", true, 1},    {"", "", true, 0},       {"a\xC0", "a", true, -1}, {"[", "a", false, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareStrings(c.a, c.b, c.caseSensitive), c.expected) << c.a << " / " << c.b;

@@ -12,13 +12,13 @@
 
 namespace
 {
-    std::vector<std::string> Texts(const String* first, const String* last)
-    {
-        std::vector<std::string> texts;
-        for (; first != last; ++first)
-            texts.emplace_back(first->c_str());
-        return texts;
-    }
+std::vector<std::string> Texts(const String* first, const String* last)
+{
+    std::vector<std::string> texts;
+    for (; first != last; ++first)
+        texts.emplace_back(first->c_str());
+    return texts;
+}
 } // namespace
 
 TEST(StringOrder, HeapSortWithCompareStringsLessSortsByText)

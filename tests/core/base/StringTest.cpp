@@ -81,9 +81,18 @@ TEST(String, PredefinedConstantsHoldTheirTexts)
         const String& constant;
         const char* text;
     } cases[] = {
-        {StringA, "a"},       {StringZ, "z"},          {String0, "0"},           {String9, "9"},
-        {String4Point, "...."}, {StringQuote, "\""},   {StringNBSP, "\xFE"},     {StringDOSNewLine, "\r\n"},
-        {String8Space, "        "}, {StringBackSlash, "\\"}, {StringTrue, "true"}, {StringDefault, "default"},
+        {StringA, "a"},
+        {StringZ, "z"},
+        {String0, "0"},
+        {String9, "9"},
+        {String4Point, "...."},
+        {StringQuote, "\""},
+        {StringNBSP, "\xFE"},
+        {StringDOSNewLine, "\r\n"},
+        {String8Space, "        "},
+        {StringBackSlash, "\\"},
+        {StringTrue, "true"},
+        {StringDefault, "default"},
     };
     for (const auto& c : cases)
     {
@@ -131,11 +140,7 @@ TEST(String, SplitIntoPiecesKeepsEmptyPiecesAndAppends)
         const char* text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b", {"a", "", "b"}},
-        {"", {""}},
-        {"a,", {"a", ""}},
-        {",", {"", ""}},
-        {"abc", {"abc"}},
+        {"a,,b", {"a", "", "b"}}, {"", {""}}, {"a,", {"a", ""}}, {",", {"", ""}}, {"abc", {"abc"}},
     };
     for (const auto& c : cases)
     {
@@ -201,9 +206,9 @@ TEST(String, ReplaceFReplacesNonOverlappingOccurrencesFromStart)
         int start;
         const char* expected;
     } cases[] = {
-        {"aaaa", "aa", "b", 0, "bb"},       {"aaaa", "aa", "b", 1, "aba"},   {"xxxxxx", "x", "y", 5, "xxxxxy"},
-        {"abc", "b", "", 0, "ac"},          {"a.b.c", ".", "::", -4, "a::b::c"}, {"abc", "", "z", 0, "abc"},
-        {"abc", "d", "z", 0, "abc"},        {"abc", "a", "z", 3, "abc"},     {"", "a", "z", 0, ""},
+        {"aaaa", "aa", "b", 0, "bb"}, {"aaaa", "aa", "b", 1, "aba"},       {"xxxxxx", "x", "y", 5, "xxxxxy"},
+        {"abc", "b", "", 0, "ac"},    {"a.b.c", ".", "::", -4, "a::b::c"}, {"abc", "", "z", 0, "abc"},
+        {"abc", "d", "z", 0, "abc"},  {"abc", "a", "z", 3, "abc"},         {"", "a", "z", 0, ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(String(c.text).ReplaceF(String(c.find), String(c.replace), c.start).c_str(), c.expected)
@@ -249,8 +254,8 @@ TEST(String, ToBoolReadsWordsThenTheLeadingNumber)
         const char* text;
         bool expected;
     } cases[] = {
-        {"TRUE", true}, {"t", true},  {"12", true},     {"-3", true},  {"12abc", true}, {"F", false},
-        {"no", false},  {"0", false}, {"False", false}, {"", false},   {"yes", false},
+        {"TRUE", true}, {"t", true},  {"12", true},     {"-3", true}, {"12abc", true}, {"F", false},
+        {"no", false},  {"0", false}, {"False", false}, {"", false},  {"yes", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(String(c.text).ToBool(), c.expected) << c.text;

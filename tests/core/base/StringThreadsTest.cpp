@@ -10,17 +10,17 @@
 
 namespace
 {
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 2000;
-    constexpr int kSharedTexts = 8;
+constexpr int kThreads = 4;
+constexpr int kRounds = 2000;
+constexpr int kSharedTexts = 8;
 
-    std::string SharedText(int i) { return "threads-shared-" + std::to_string(i); }
+std::string SharedText(int i) { return "threads-shared-" + std::to_string(i); }
 
-    bool InTable(const std::string& text)
-    {
-        CMutex::CScopedLock lock(&GRefCountedObjectMutex);
-        return String::m_allStrings.Find(CStringBuffer(text.c_str())) != nullptr;
-    }
+bool InTable(const std::string& text)
+{
+    CMutex::CScopedLock lock(&GRefCountedObjectMutex);
+    return String::m_allStrings.Find(CStringBuffer(text.c_str())) != nullptr;
+}
 } // namespace
 
 // Threads create, copy and release the same texts at once: every value must
@@ -31,19 +31,21 @@ TEST(StringThreads, ConcurrentInterningKeepsOneContainerPerText)
     std::vector<int> wrong(kThreads, 0);
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t, &wrong] {
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [t, &wrong]
             {
-                const std::string text = SharedText(round % kSharedTexts);
-                const String shared(text.c_str());
-                const String again(text.c_str());
-                const String joined = shared + "-" + String::PrintfToString("%d", t);
-                const UniString wide = UniString::FromString(shared);
-                if (shared != again || text != shared.c_str() || wide.ToString() != shared ||
-                    joined.Length() != shared.Length() + 2)
-                    ++wrong[t];
-            }
-        });
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    const std::string text = SharedText(round % kSharedTexts);
+                    const String shared(text.c_str());
+                    const String again(text.c_str());
+                    const String joined = shared + "-" + String::PrintfToString("%d", t);
+                    const UniString wide = UniString::FromString(shared);
+                    if (shared != again || text != shared.c_str() || wide.ToString() != shared ||
+                        joined.Length() != shared.Length() + 2)
+                        ++wrong[t];
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -102,7 +102,7 @@ TEST(UniString, TruthNumbersColoursAndVectors)
     {
         const wchar_t* text;
         bool expected;
-    } truths[] = {{L"TRUE", true}, {L"T", true}, {L"2", true},  {L"-3", true},  {L"12abc", true},
+    } truths[] = {{L"TRUE", true},   {L"T", true},    {L"2", true}, {L"-3", true}, {L"12abc", true},
                   {L"False", false}, {L"yes", false}, {L"", false}, {L"0", false}, {L"abc", false}};
     for (const auto& c : truths)
         EXPECT_EQ(UniString(c.text).ToBool(), c.expected);

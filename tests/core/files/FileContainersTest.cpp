@@ -142,8 +142,14 @@ TEST_F(FileContainersTest, PathIsAComponentCountThenLengthPrefixedComponents)
 {
     CPath path;
     path.Set("data\\textures/rock.dds");
-    const std::string bytes = std::string("\x03", 1) + "\x04" "data" "\x08" "textures" "\x08" "rock.dds";
-    EXPECT_EQ(Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(path), uint32_t(bytes.size())); }), bytes);
+    const std::string bytes = std::string("\x03", 1) + "\x04"
+                                                       "data"
+                                                       "\x08"
+                                                       "textures"
+                                                       "\x08"
+                                                       "rock.dds";
+    EXPECT_EQ(Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(path), uint32_t(bytes.size())); }),
+              bytes);
 
     for (bool preload : {false, true})
     {
@@ -169,8 +175,12 @@ TEST_F(FileContainersTest, PathCutShortIsAFailedRead)
 {
     const std::string cases[] = {
         "",
-        std::string("\x02\x04" "data", 6),
-        std::string("\x01\x08" "tex", 5),
+        std::string("\x02\x04"
+                    "data",
+                    6),
+        std::string("\x01\x08"
+                    "tex",
+                    5),
         std::string("\x01", 1),
     };
     for (const std::string& bytes : cases)
@@ -202,7 +212,8 @@ TEST_F(FileContainersTest, PathTheEncodingCannotHoldIsRefused)
 
     EXPECT_EQ(Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(longComponent), 0u); }), "");
     EXPECT_EQ(Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(manyComponents), 0u); }), "");
-    const std::string bytes = Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(largest), 1u + 255u * 256u); });
+    const std::string bytes =
+        Encode([&](CFileWriterContainer& writer) { EXPECT_EQ(writer.Put(largest), 1u + 255u * 256u); });
     auto reader = Decode(bytes, true);
     CPath back;
     EXPECT_EQ(reader->Get(back), 1u);
@@ -271,10 +282,12 @@ TEST_F(FileContainersTest, PreloadRefusesEmptyAndOversizedFilesAndReadsFromTheFi
 TEST_F(FileContainersTest, PrintfWritesAtMost16383Characters)
 {
     const std::string text(20000, 'p');
-    const std::string written = Encode([&](CFileWriterContainer& writer) {
-        EXPECT_TRUE(writer.Printf("%s", text.c_str()));
-        EXPECT_TRUE(writer.Printf("[%d]", 42));
-    });
+    const std::string written = Encode(
+        [&](CFileWriterContainer& writer)
+        {
+            EXPECT_TRUE(writer.Printf("%s", text.c_str()));
+            EXPECT_TRUE(writer.Printf("[%d]", 42));
+        });
     EXPECT_EQ(written, std::string(CFileWriterContainer::MaxPrintfLength, 'p') + "[42]");
 }
 

@@ -26,8 +26,13 @@ T Convert(CFileDataConvert::EFileDataConvertType type, const char* text, T initi
 TEST(FileDataConvert, IntegersReadLikeStrtolAndSaturateTo32Bits)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {" 42abc", 42},   {"abc", 0}, {"-17", -17}, {"+8", 8}, {"0x10", 0},
-        {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+        {" 42abc", 42},
+        {"abc", 0},
+        {"-17", -17},
+        {"+8", 8},
+        {"0x10", 0},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(Convert<int32_t>(CFileDataConvert::ConvertInt, text, 5), expected) << text;
@@ -113,10 +118,7 @@ TEST(FileDataConvert, TypeWithoutAConverterConvertsNothing)
 }
 
 // A converter of the shell's kind, registered under type 8 for one test.
-void CopyWholeText(void* target, const char* text)
-{
-    *static_cast<String*>(target) = String(text);
-}
+void CopyWholeText(void* target, const char* text) { *static_cast<String*>(target) = String(text); }
 
 TEST(FileDataConvert, ShellConvertersRegisterIntoTheSharedRegistry)
 {

@@ -14,10 +14,7 @@
 namespace
 {
 
-std::string BytesOf(const CVirtualFileStorage& storage)
-{
-    return std::string(storage.Data(), storage.Count());
-}
+std::string BytesOf(const CVirtualFileStorage& storage) { return std::string(storage.Data(), storage.Count()); }
 
 TEST(FileVirtual, WriteOverwritesFromThePositionAndGrowsToTheExactEnd)
 {

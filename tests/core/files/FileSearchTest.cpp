@@ -70,8 +70,8 @@ TEST_F(FileSearchTest, RecursiveDiskSearchListsAFoldersOwnFilesBeforeItsSubfolde
     TDynArray<String> folders;
     EXPECT_EQ(Files().FindFiles(Game("data"), String("*.txt"), files, folders, true), 4u);
     const std::vector<std::string> found = Texts(files);
-    EXPECT_EQ(Sorted(found), Sorted({G("data/a.txt"), G("data/sub/b.txt"), G("data/sub/deeper/c.txt"),
-                                     G("data/other/d.txt")}));
+    EXPECT_EQ(Sorted(found),
+              Sorted({G("data/a.txt"), G("data/sub/b.txt"), G("data/sub/deeper/c.txt"), G("data/other/d.txt")}));
     EXPECT_EQ(found.front(), G("data/a.txt"));
     const auto at = [&found](const std::string& path) { return std::find(found.begin(), found.end(), path); };
     EXPECT_LT(at(G("data/sub/b.txt")), at(G("data/sub/deeper/c.txt")));
@@ -103,7 +103,8 @@ TEST_F(FileSearchTest, FindDirectoriesListsEachParentBeforeItsChildren)
     EXPECT_EQ(Files().FindDirectories(String(f.c_str()), recursive, true), 3u);
     const std::vector<std::string> found = Texts(recursive);
     EXPECT_EQ(Sorted(found), Sorted({f + "\\x/", f + "\\x/y/", f + "\\z/"}));
-    EXPECT_EQ(std::find(found.begin(), found.end(), f + "\\x/y/") - std::find(found.begin(), found.end(), f + "\\x/"), 1);
+    EXPECT_EQ(std::find(found.begin(), found.end(), f + "\\x/y/") - std::find(found.begin(), found.end(), f + "\\x/"),
+              1);
 
     TDynArray<String> direct;
     EXPECT_EQ(Files().FindDirectories(String(f.c_str()), direct, false), 2u);
@@ -142,12 +143,11 @@ protected:
     {
         FileSearchTest::SetUp();
         WriteText("data/data.bin", "");
-        for (const char* entry : {"data\\textures\\a.dds", "data\\textures\\b.dds", "data\\textures\\noext",
-                                  "data\\textures\\ui\\c.dds", "data\\textures\\ui\\d.tga", "data\\textures\\empty\\e.png",
-                                  "data\\Capital\\f.dds"})
+        for (const char* entry :
+             {"data\\textures\\a.dds", "data\\textures\\b.dds", "data\\textures\\noext", "data\\textures\\ui\\c.dds",
+              "data\\textures\\ui\\d.tga", "data\\textures\\empty\\e.png", "data\\Capital\\f.dds"})
             m_packages.AddEntry("data.bin", entry, "p");
-        Lay({"data/textures/loose.dds", "data/textures/loose.tga", "data/textures/screen_07.png",
-             "data/textures/x.y"});
+        Lay({"data/textures/loose.dds", "data/textures/loose.tga", "data/textures/screen_07.png", "data/textures/x.y"});
     }
 
     std::vector<std::string> Find(const char* folder, const char* pattern, bool recursive,
@@ -177,9 +177,8 @@ TEST_F(PackedSearchTest, PackedFilesOfTheExtensionHideLooseOnes)
     // and letter case does not.
     EXPECT_EQ(Find(textures.c_str(), "*.tga", false), Sorted({G("data/textures/loose.tga")}));
     EXPECT_EQ(Find(textures.c_str(), "*.DDS", false), Sorted({G("data/textures/loose.dds")}));
-    EXPECT_EQ(Find(textures.c_str(), "*.*", false),
-              Sorted({G("data/textures/loose.dds"), G("data/textures/loose.tga"), G("data/textures/screen_07.png"),
-                      G("data/textures/x.y")}));
+    EXPECT_EQ(Find(textures.c_str(), "*.*", false), Sorted({G("data/textures/loose.dds"), G("data/textures/loose.tga"),
+                                                            G("data/textures/screen_07.png"), G("data/textures/x.y")}));
     // Packed folders with capitals are never found.
     EXPECT_EQ(Find(G("data/capital").c_str(), "*.dds", false), std::vector<std::string>{});
 }
@@ -205,8 +204,8 @@ TEST_F(PackedSearchTest, PackedFilesAlreadyListedAreNotAddedAgain)
     files.PushBack(String(Packed("data\\textures\\b.dds").c_str()));
     // Every packed match is a duplicate: the disk is searched instead.
     Files().FindFiles(Game("data/textures"), String("*.dds"), files, nullptr, false);
-    EXPECT_EQ(Sorted(Texts(files)), Sorted({Packed("data\\textures\\a.dds"), Packed("data\\textures\\b.dds"),
-                                            G("data/textures/loose.dds")}));
+    EXPECT_EQ(Sorted(Texts(files)),
+              Sorted({Packed("data\\textures\\a.dds"), Packed("data\\textures\\b.dds"), G("data/textures/loose.dds")}));
 }
 
 class GlobalRepoTest : public FileSearchTest
@@ -223,7 +222,8 @@ TEST_F(GlobalRepoTest, ShortNamesMapToTheirPaths)
 
     CFileSystem::CRepository& repository = Files().GetRepo(GLOBAL_REPO_TEXTURE);
     EXPECT_EQ(repository.Count(), 3u);
-    EXPECT_STREQ(Files().GetRepoPath(GLOBAL_REPO_TEXTURE, String("black")).c_str(), G("data/textures/Black.dds").c_str());
+    EXPECT_STREQ(Files().GetRepoPath(GLOBAL_REPO_TEXTURE, String("black")).c_str(),
+                 G("data/textures/Black.dds").c_str());
     EXPECT_STREQ(Files().GetRepoPath(GLOBAL_REPO_TEXTURE, String("BLACK_CUBE")).c_str(),
                  G("data/textures/env/black_cube.png").c_str());
     EXPECT_TRUE(Files().GetRepoPath(GLOBAL_REPO_TEXTURE, String("black.dds")).IsEmpty());

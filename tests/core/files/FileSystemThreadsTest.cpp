@@ -23,24 +23,26 @@ TEST_F(FileSystemThreadsTest, ThreadsOpenInMemoryAndDiskFilesTogether)
     std::vector<std::thread> threads;
     for (int t = 0; t < ThreadCount; ++t)
     {
-        threads.emplace_back([&, t] {
-            const String own = Game("memory" + std::to_string(t) + ".txt");
-            const String shared = Game("data/shared.txt");
-            for (int round = 0; round < Rounds; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(round);
-                files.SetVirtualFile(own, text.c_str(), uint32_t(text.size()));
-                failures[t] += files.ReadFileToString(own).c_str() != text;
+                const String own = Game("memory" + std::to_string(t) + ".txt");
+                const String shared = Game("data/shared.txt");
+                for (int round = 0; round < Rounds; ++round)
                 {
-                    auto writer = files.OpenFileForWrite(own);
-                    failures[t] += writer->Put(uint8_t('T')) != 1;
+                    const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(round);
+                    files.SetVirtualFile(own, text.c_str(), uint32_t(text.size()));
+                    failures[t] += files.ReadFileToString(own).c_str() != text;
+                    {
+                        auto writer = files.OpenFileForWrite(own);
+                        failures[t] += writer->Put(uint8_t('T')) != 1;
+                    }
+                    failures[t] += files.ReadFileToString(own).c_str()[0] != 'T';
+                    failures[t] += !files.IsFileExisting(shared);
+                    failures[t] += files.ReadFileToString(shared) != String("shared text");
+                    failures[t] += !files.RemoveVirtualFile(own);
                 }
-                failures[t] += files.ReadFileToString(own).c_str()[0] != 'T';
-                failures[t] += !files.IsFileExisting(shared);
-                failures[t] += files.ReadFileToString(shared) != String("shared text");
-                failures[t] += !files.RemoveVirtualFile(own);
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

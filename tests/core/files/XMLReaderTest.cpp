@@ -57,7 +57,7 @@ TEST(XMLReader, AcceptsTheSubsetAndBuildsTheTree)
         {"<a v=12/>", "<a v=\"12\"/>"},
         {"<a v = \"x y\" w='\"'/>", "<a v=\"x y\" w=\"&quot;\"/>"},
         {"<a>&#65;</a>", "<a>&amp;#65;</a>"}, // numeric references stay text
-        {"", "null"},                          // no element at all
+        {"", "null"},                         // no element at all
         {"  <?only?>  ", "null"},
     };
     for (const SAcceptCase& c : cases)
@@ -123,7 +123,8 @@ TEST(XMLReader, TextDropsLeadingWhiteSpaceAndKeepsTrailing)
 
 TEST(XMLReader, DocumentsNestedPastTheLimitAreRejected)
 {
-    auto nested = [](uint32_t depth) {
+    auto nested = [](uint32_t depth)
+    {
         std::string text;
         for (uint32_t i = 0; i < depth; ++i)
             text += "<a>";

@@ -20,7 +20,8 @@
 inline std::string Utf16(const std::wstring& text)
 {
     std::string bytes;
-    auto unit = [&bytes](unsigned value) {
+    auto unit = [&bytes](unsigned value)
+    {
         bytes += static_cast<char>(value & 0xFF);
         bytes += static_cast<char>(value >> 8);
     };

@@ -77,8 +77,8 @@ TEST_F(LocStringParserTest, LexicalAndSyntaxErrorsFailTheLoadKeepingEarlierEntri
 {
     const wchar_t* const cases[] = {
         L"AddString(K, \"v\") AddString(X, \"x\"", // closing parenthesis missing at the end
-        L"AddString(K, \"v\") / x",     // a lone slash
-        L"AddString(K, \"v\") 5",       // a digit
+        L"AddString(K, \"v\") / x",                // a lone slash
+        L"AddString(K, \"v\") 5",                  // a digit
         L"AddString(K, \"v\") Unknown()",
         L"AddString(K, \"v\") \"text\"",
         L"AddString(K, \"v\") )",
@@ -187,8 +187,8 @@ TEST_F(LocStringParserTest, ConditionalFilesAreReadOnlyWhenTheConditionHolds)
     SetFile("extra", L"AddString(Extra, \"yes\")");
     const SConditionCase cases[] = {
         {L"", L"pad", false}, // the pad-oriented interface is off on this system
-        {L"pad", L"pad", true},   {L"abc", L"abc", true}, {L"abc", L"pad", false},
-        {L"abc", L"ABC", false},  {L"", L"", false},      {L"abc", L"", false},
+        {L"pad", L"pad", true},  {L"abc", L"abc", true}, {L"abc", L"pad", false},
+        {L"abc", L"ABC", false}, {L"", L"", false},      {L"abc", L"", false},
     };
     for (const SConditionCase& c : cases)
     {

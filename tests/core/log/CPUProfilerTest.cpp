@@ -140,7 +140,7 @@ TEST_F(CPUProfiler, SamplesBeyondTheBufferAreDroppedAndReported)
 TEST_F(CPUProfiler, TheLastFrameOfTheProfileLogsTheTable)
 {
     static const char marker[] = "marker";
-    m_profiler.NextFrame(); // idle: nothing
+    m_profiler.NextFrame();             // idle: nothing
     m_profiler.Add(marker, Ticks(1.0)); // idle: not stored
     EXPECT_TRUE(m_recorder.m_messages.empty());
 

@@ -78,9 +78,8 @@ TEST_F(LogFiles, EachPriorityReachesTheFilesWhoseMaskTakesIt)
         bool inError;
     };
     const SCase cases[] = {
-        {1, "DBG", true, false}, {2, "INF", true, false}, {4, "WAR", true, true},
-        {8, "ERR", true, true},  {3, "ALL", true, false}, {12, "ALL", true, true},
-        {16, "ALL", false, false},
+        {1, "DBG", true, false}, {2, "INF", true, false}, {4, "WAR", true, true},    {8, "ERR", true, true},
+        {3, "ALL", true, false}, {12, "ALL", true, true}, {16, "ALL", false, false},
     };
     CreateLog();
     for (const SCase& c : cases)
@@ -257,7 +256,11 @@ TEST(LogOutputs, UnTraceLogKeepsTheOrderOfTheOthers)
     std::vector<std::string> order;
     struct COrderLog : CRecordingLog
     {
-        COrderLog(std::vector<std::string>& order, const char* name) : m_order(order), m_name(name) {}
+        COrderLog(std::vector<std::string>& order, const char* name)
+            : m_order(order)
+            , m_name(name)
+        {
+        }
         void Write(const char*, eLogSystemPriority, const char*, const char*) override { m_order.push_back(m_name); }
         std::vector<std::string>& m_order;
         const char* m_name;

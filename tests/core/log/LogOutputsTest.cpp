@@ -20,7 +20,7 @@ TEST(LogFlags, EachPriorityBitHasItsTextAndEverythingElseIsAll)
     {
         unsigned priority;
         const char* flag;
-    } cases[] = {{1, "DBG"}, {2, "INF"}, {4, "WAR"}, {8, "ERR"}, {0, "ALL"}, {3, "ALL"},
+    } cases[] = {{1, "DBG"}, {2, "INF"}, {4, "WAR"}, {8, "ERR"},  {0, "ALL"}, {3, "ALL"},
                  {5, "ALL"}, {6, "ALL"}, {7, "ALL"}, {12, "ALL"}, {16, "ALL"}};
     for (const auto& c : cases)
         EXPECT_STREQ(GGetLogFlagString(static_cast<eLogSystemPriority>(c.priority)), c.flag) << c.priority;
@@ -34,10 +34,8 @@ TEST(LogPrefix, ShowsFrameAndTimeTruncatedToMilliseconds)
         float seconds;
         const char* prefix;
     } cases[] = {
-        {7, 125.0625f, "[7][00:02:05.062]"},
-        {1520, 67.25f, "[1520][00:01:07.250]"},
-        {0, 0.0f, "[0][00:00:00.000]"},
-        {4000000000u, 3725.5f, "[4000000000][01:02:05.500]"},
+        {7, 125.0625f, "[7][00:02:05.062]"}, {1520, 67.25f, "[1520][00:01:07.250]"},
+        {0, 0.0f, "[0][00:00:00.000]"},      {4000000000u, 3725.5f, "[4000000000][01:02:05.500]"},
         {1, 0.0009f, "[1][00:00:00.000]"},
     };
     for (const auto& c : cases)

@@ -24,11 +24,13 @@ TEST_F(LogThreads, ConcurrentMessagesAreNeverInterleaved)
     std::vector<std::thread> threads;
     for (int t = 0; t < ThreadCount; ++t)
     {
-        threads.emplace_back([&log, t] {
-            const char channel[] = {static_cast<char>('a' + t), 0};
-            for (int i = 0; i < MessageCount; ++i)
-                log.PrintF(channel, LOG_WARNING, "%d first\n%d second\n", i, i);
-        });
+        threads.emplace_back(
+            [&log, t]
+            {
+                const char channel[] = {static_cast<char>('a' + t), 0};
+                for (int i = 0; i < MessageCount; ++i)
+                    log.PrintF(channel, LOG_WARNING, "%d first\n%d second\n", i, i);
+            });
     }
     for (int frame = 1; frame <= 50; ++frame)
         log.SetFrameNumber(static_cast<unsigned>(frame));

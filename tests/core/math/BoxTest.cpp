@@ -22,10 +22,10 @@ TEST(Box, DistanceQueries)
         Vec3 closest;
     };
     const SCase cases[] = {
-        {{1, 1, 1}, 0.0f, {1, 1, 1}},    // inside
-        {{2, 0, 1}, 0.0f, {2, 0, 1}},    // on the surface
-        {{5, 1, 6}, 5.0f, {2, 1, 2}},    // 3 beyond one face, 4 beyond another
-        {{1, -2, 1}, 2.0f, {1, 0, 1}},   // straight out of one face
+        {{1, 1, 1}, 0.0f, {1, 1, 1}},  // inside
+        {{2, 0, 1}, 0.0f, {2, 0, 1}},  // on the surface
+        {{5, 1, 6}, 5.0f, {2, 1, 2}},  // 3 beyond one face, 4 beyond another
+        {{1, -2, 1}, 2.0f, {1, 0, 1}}, // straight out of one face
     };
     for (const SCase& c : cases)
     {
@@ -41,10 +41,10 @@ TEST(Box, OrthoRectTransformsWithoutDivisionAndClamps)
     ortho(0, 0) = 0.5f;
     ortho(1, 1) = 0.5f;
     ortho(3, 3) = 4.0f; // w plays no part
-    EXPECT_TRUE(VecNear(Box({-1, 0, 0}, {1, 1, 1}).ToScreenBoundingRectOrthoNoClip(ortho),
-                        Vec4(0.25f, 0.25f, 0.75f, 0.5f)));
-    EXPECT_TRUE(VecNear(Box({1, -9, 0}, {9, 1, 1}).ToScreenBoundingRectOrthoNoClip(ortho),
-                        Vec4(0.75f, 0.25f, 1.0f, 1.0f)));
+    EXPECT_TRUE(
+        VecNear(Box({-1, 0, 0}, {1, 1, 1}).ToScreenBoundingRectOrthoNoClip(ortho), Vec4(0.25f, 0.25f, 0.75f, 0.5f)));
+    EXPECT_TRUE(
+        VecNear(Box({1, -9, 0}, {9, 1, 1}).ToScreenBoundingRectOrthoNoClip(ortho), Vec4(0.75f, 0.25f, 1.0f, 1.0f)));
 }
 
 TEST(Box, ScreenBoxDividesByWAndFlipsY)

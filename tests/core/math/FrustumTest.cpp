@@ -8,7 +8,7 @@
 
 namespace
 {
-    SIMDBox MakeBox(Vec3 min, Vec3 max) { return SIMDBox(Box(min, max)); }
+SIMDBox MakeBox(Vec3 min, Vec3 max) { return SIMDBox(Box(min, max)); }
 } // namespace
 
 // With the identity matrix the frustum is the clip volume itself:
@@ -28,7 +28,7 @@ TEST(Frustum, CullClassifiesBoxesAgainstClipVolume)
         {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1}, // straddles near
         {{-0.5f, 2.0f, -0.5f}, {0.5f, 3.0f, 0.5f}, 0},  // beyond top, straddling near first
         {{-0.5f, -0.5f, -2.0f}, {0.5f, 0.5f, -1.0f}, 0},
-        {{-3, -3, -3}, {3, 3, 3}, 1},                   // contains the whole frustum
+        {{-3, -3, -3}, {3, 3, 3}, 1}, // contains the whole frustum
     };
     for (const SCase& c : cases)
         EXPECT_EQ(f.Cull(MakeBox(c.min, c.max)), c.expected) << c.min.x << " " << c.min.y << " " << c.min.z;
@@ -39,9 +39,9 @@ TEST(Frustum, CullFollowsPerspectiveView)
     Frustum f;
     f.SetFromMatrixDXClip(LookDownNegativeZ(1.0f, 100.0f));
     EXPECT_EQ(f.Cull(MakeBox({-1, -1, -12}, {1, 1, -10})), 2);
-    EXPECT_EQ(f.Cull(MakeBox({-1, -1, 2}, {1, 1, 4})), 0);        // behind the camera
-    EXPECT_EQ(f.Cull(MakeBox({-1, -1, -150}, {1, 1, -90})), 1);   // across the far plane
-    EXPECT_EQ(f.Cull(MakeBox({20, -1, -12}, {22, 1, -10})), 0);   // off to the right
+    EXPECT_EQ(f.Cull(MakeBox({-1, -1, 2}, {1, 1, 4})), 0);      // behind the camera
+    EXPECT_EQ(f.Cull(MakeBox({-1, -1, -150}, {1, 1, -90})), 1); // across the far plane
+    EXPECT_EQ(f.Cull(MakeBox({20, -1, -12}, {22, 1, -10})), 0); // off to the right
 }
 
 TEST(Frustum, PlanesAreColumnCombinations)
@@ -56,8 +56,7 @@ TEST(Frustum, PlanesAreColumnCombinations)
     // Inward planes in the order far, right, left, top, bottom, near.
     Frustum gl;
     gl.SetFromMatrix(Matrix::Identity());
-    const Vec4 expected[6] = {{0, 0, -1, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1},
-                              {0, -1, 0, 1}, {0, 1, 0, 1},  {0, 0, 1, 1}};
+    const Vec4 expected[6] = {{0, 0, -1, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(gl.Plane(i), expected[i]) << "plane " << i;
 }

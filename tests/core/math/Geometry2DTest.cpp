@@ -63,10 +63,10 @@ TEST(Geometry2D, ClosestPointsBetweenSegments)
         Vec2 onP, onQ;
     };
     const SCase cases[] = {
-        {{0, 0}, {4, 0}, {2, 1}, {2, 3}, {2, 0}, {2, 1}},     // Q's end above P's middle
-        {{0, 0}, {4, 0}, {5, 1}, {5, 3}, {4, 0}, {5, 1}},     // end to end
-        {{0, 0}, {4, 0}, {1, 2}, {3, 2}, {1, 0}, {1, 2}},     // parallel
-        {{0, 0}, {4, 0}, {1, -1}, {1, 1}, {1, 0}, {1, 0}},    // crossing
+        {{0, 0}, {4, 0}, {2, 1}, {2, 3}, {2, 0}, {2, 1}},  // Q's end above P's middle
+        {{0, 0}, {4, 0}, {5, 1}, {5, 3}, {4, 0}, {5, 1}},  // end to end
+        {{0, 0}, {4, 0}, {1, 2}, {3, 2}, {1, 0}, {1, 2}},  // parallel
+        {{0, 0}, {4, 0}, {1, -1}, {1, 1}, {1, 0}, {1, 0}}, // crossing
         {{0, 0}, {2, 2}, {3, 0}, {6, -3}, {1.5f, 1.5f}, {3, 0}},
     };
     for (const SCase& c : cases)
@@ -88,14 +88,14 @@ TEST(Geometry2D, SegmentAgainstRectangle)
     };
     const Vec2 lo(0, 0), hi(2, 2);
     const SCase cases[] = {
-        {{-1, 1}, {3, 1}, true},   // straight through
+        {{-1, 1}, {3, 1}, true},      // straight through
         {{1, 1}, {1.5f, 1.5f}, true}, // wholly inside
-        {{-1, 3}, {3, 3}, false},  // horizontal above
-        {{3, -1}, {3, 3}, false},  // vertical beside
-        {{-2, 1}, {-1, 1}, false}, // stops short
-        {{3, 1}, {4, 1}, false},   // pointing away
-        {{-1, 1}, {1, 2}, true},   // enters the left edge at (0, 1.5)
-        {{-1, 2}, {2, 5}, false},  // passes the corner outside
+        {{-1, 3}, {3, 3}, false},     // horizontal above
+        {{3, -1}, {3, 3}, false},     // vertical beside
+        {{-2, 1}, {-1, 1}, false},    // stops short
+        {{3, 1}, {4, 1}, false},      // pointing away
+        {{-1, 1}, {1, 2}, true},      // enters the left edge at (0, 1.5)
+        {{-1, 2}, {2, 5}, false},     // passes the corner outside
     };
     for (const SCase& c : cases)
     {
@@ -116,9 +116,8 @@ TEST(Geometry2D, PointInTriangleEitherWindingEdgesAndCornersIncluded)
     };
     // (2, 0) and (0, 0) lie on edge A-B: the clockwise order must keep them
     // inside as well.
-    const SCase cases[] = {{{1, 1}, true},   {{2, 0}, true},   {{2, 2}, true},     {{0, 0}, true},
-                           {{4, 0}, true},   {{3, 3}, false},  {{-1, 1}, false},   {{1, -0.1f}, false},
-                           {{5, 0}, false}};
+    const SCase cases[] = {{{1, 1}, true},  {{2, 0}, true},   {{2, 2}, true},      {{0, 0}, true}, {{4, 0}, true},
+                           {{3, 3}, false}, {{-1, 1}, false}, {{1, -0.1f}, false}, {{5, 0}, false}};
     for (const SCase& s : cases)
     {
         EXPECT_EQ(Math::IsPointInsideTriangle2D(s.p, a, b, c), s.inside) << s.p.x << ", " << s.p.y;

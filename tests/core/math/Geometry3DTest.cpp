@@ -74,15 +74,15 @@ TEST(Geometry3D, InfiniteCylinderRootsSymmetricThroughAxis)
     Vec3 p0, p1;
     float t0, t1;
     // From a point on the axis the linear term is exactly zero.
-    ASSERT_TRUE(Math::IntersectLineInfiniteCylinder3D({0, 0, 3}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 2.0f, p0, p1, t0,
-                                                      t1));
+    ASSERT_TRUE(
+        Math::IntersectLineInfiniteCylinder3D({0, 0, 3}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 2.0f, p0, p1, t0, t1));
     EXPECT_FLOAT_EQ(t0, -2.0f);
     EXPECT_FLOAT_EQ(t1, 2.0f);
     EXPECT_TRUE(VecNear(p0, Vec3(-2, 0, 3)));
     EXPECT_TRUE(VecNear(p1, Vec3(2, 0, 3)));
 
-    EXPECT_FALSE(Math::IntersectLineInfiniteCylinder3D({-5, 2, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 2.0f, p0, p1,
-                                                       t0, t1)); // tangent
+    EXPECT_FALSE(Math::IntersectLineInfiniteCylinder3D({-5, 2, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, 2.0f, p0, p1, t0,
+                                                       t1)); // tangent
     EXPECT_FALSE(Math::IntersectLineInfiniteCylinder3D({1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, 2.0f, p0, p1, t0,
                                                        t1)); // parallel to the axis
 }

@@ -24,8 +24,8 @@ inline ::testing::AssertionResult VecNear(const Vec3& a, const Vec3& b, float to
 {
     if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 inline ::testing::AssertionResult VecNear(const Vec4& a, const Vec4& b, float tolerance = 1e-5f)
@@ -33,9 +33,8 @@ inline ::testing::AssertionResult VecNear(const Vec4& a, const Vec4& b, float to
     for (int i = 0; i < 4; ++i)
     {
         if (!(std::fabs(a[i] - b[i]) <= tolerance))
-            return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w
-                                                 << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", " << b.w
-                                                 << ")";
+            return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs ("
+                                                 << b.x << ", " << b.y << ", " << b.z << ", " << b.w << ")";
     }
     return ::testing::AssertionSuccess();
 }

@@ -11,14 +11,14 @@
 
 namespace
 {
-    constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
+constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 
-    Matrix Scale(float s)
-    {
-        Matrix m = Matrix::Identity();
-        m(0, 0) = m(1, 1) = m(2, 2) = s;
-        return m;
-    }
+Matrix Scale(float s)
+{
+    Matrix m = Matrix::Identity();
+    m(0, 0) = m(1, 1) = m(2, 2) = s;
+    return m;
+}
 } // namespace
 
 TEST(MathTypes, Vec4AxisConstantsCarryWOne)
@@ -93,8 +93,8 @@ TEST(Quaternion, ProductRotatesByLeftFactorFirst)
     {
         const float p = c[0] * kDegrees;
         const float y = c[1] * kDegrees;
-        const Quaternion q = Quaternion::FromAxisAngle(Vec3::EX, p - 90.0f * kDegrees) *
-                             Quaternion::FromAxisAngle(Vec3::EZ, y);
+        const Quaternion q =
+            Quaternion::FromAxisAngle(Vec3::EX, p - 90.0f * kDegrees) * Quaternion::FromAxisAngle(Vec3::EZ, y);
         const Vec3 expected(-std::cos(p) * std::sin(y), -std::cos(p) * std::cos(y), std::sin(p));
         EXPECT_TRUE(VecNear(q.Rotate(Vec3::EZ), expected)) << "pitch " << c[0] << " yaw " << c[1];
     }

@@ -12,8 +12,8 @@ TEST(Polygon2D, PointInPolygonByCrossingParity)
         Vec2 p;
         bool inside;
     };
-    const SCase cases[] = {{{0.5f, 2}, true}, {{2.5f, 2}, true}, {{1.5f, 0.5f}, true},
-                           {{1.5f, 2}, false}, {{4, 2}, false},  {{-1, 0.5f}, false}};
+    const SCase cases[] = {{{0.5f, 2}, true},  {{2.5f, 2}, true}, {{1.5f, 0.5f}, true},
+                           {{1.5f, 2}, false}, {{4, 2}, false},   {{-1, 0.5f}, false}};
     for (const SCase& c : cases)
         EXPECT_EQ(Math::IsPointInPolygon2D(c.p, u), c.inside) << c.p.x << ", " << c.p.y;
 
@@ -29,11 +29,10 @@ TEST(Polygon2D, ConvexOverlapBySeparatingAxes)
         bool overlap;
     };
     const SCase cases[] = {
-        {Polygon({{1, 1}, {3, 1}, {3, 3}}), true},
-        {Polygon({{2, 0}, {3, 0}, {3, 2}}), true},     // touching edge
-        {Polygon({{2.5f, 0}, {4, 0}, {4, 2}}), false}, // apart along x
+        {Polygon({{1, 1}, {3, 1}, {3, 3}}), true},        {Polygon({{2, 0}, {3, 0}, {3, 2}}), true}, // touching edge
+        {Polygon({{2.5f, 0}, {4, 0}, {4, 2}}), false},                                               // apart along x
         {Polygon({{3, 1.5f}, {1.5f, 3}, {3, 3}}), false}, // only the triangle's slanted edge separates
-        {Polygon({{-1, -1}, {5, -1}, {-1, 5}}), true}, // contains the square
+        {Polygon({{-1, -1}, {5, -1}, {-1, 5}}), true},    // contains the square
     };
     for (const SCase& c : cases)
     {
@@ -68,8 +67,8 @@ TEST(Polygon2D, ConvexHullCases)
     const SCase cases[] = {
         // Square corners, centre and a mid-side point: the corners, CCW from lower left.
         {Polygon({{1, 1}, {0, 1}, {0.5f, 0.5f}, {1, 0}, {0.5f, 0}, {0, 0}}), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-        {Polygon({{2, 2}, {0, 0}, {1, 1}}), {{0, 0}, {2, 2}}},                // collinear: the two ends
-        {Polygon({{1, 0}, {1, 3}, {1, 1}}), {{1, 0}, {1, 3}}},                // one shared x
+        {Polygon({{2, 2}, {0, 0}, {1, 1}}), {{0, 0}, {2, 2}}}, // collinear: the two ends
+        {Polygon({{1, 0}, {1, 3}, {1, 1}}), {{1, 0}, {1, 3}}}, // one shared x
         {Polygon({{3, 3}}), {{3, 3}}},
         {Polygon({}), {}},
         // One leftmost point, a run of points sharing the largest x, and a

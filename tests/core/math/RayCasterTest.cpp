@@ -5,29 +5,29 @@
 
 namespace
 {
-    // Triangles in planes z = const with corners A (0, 0), B (1, 0), C (0, 1):
-    // n = (C − A) × (B − A) points along −z, so rays travelling down z hit.
-    class RayCasterFixture : public ::testing::Test
+// Triangles in planes z = const with corners A (0, 0), B (1, 0), C (0, 1):
+// n = (C − A) × (B − A) points along −z, so rays travelling down z hit.
+class RayCasterFixture : public ::testing::Test
+{
+protected:
+    void Build(std::initializer_list<float> heights)
     {
-    protected:
-        void Build(std::initializer_list<float> heights)
+        caster.SetTrisNum(static_cast<int>(heights.size()), 2);
+        int i = 0;
+        for (float z : heights)
         {
-            caster.SetTrisNum(static_cast<int>(heights.size()), 2);
-            int i = 0;
-            for (float z : heights)
-            {
-                // Slot 0 differs per triangle; slot 1 is a texture coordinate
-                // equal to the weight of B.
-                const Vec3 attributes[2] = {{10.0f + i, 20.0f + i, 30.0f + i}, {0, 1, 0}};
-                caster.SetTri(i, {0, 0, z}, {1, 0, z}, {0, 1, z}, attributes);
-                ++i;
-            }
+            // Slot 0 differs per triangle; slot 1 is a texture coordinate
+            // equal to the weight of B.
+            const Vec3 attributes[2] = {{10.0f + i, 20.0f + i, 30.0f + i}, {0, 1, 0}};
+            caster.SetTri(i, {0, 0, z}, {1, 0, z}, {0, 1, z}, attributes);
+            ++i;
         }
+    }
 
-        RayCaster caster;
-        Hit hit{};
-        float values[2] = {-1, -1};
-    };
+    RayCaster caster;
+    Hit hit{};
+    float values[2] = {-1, -1};
+};
 } // namespace
 
 TEST_F(RayCasterFixture, NearestTriangleWinsWithInterpolatedAttributes)

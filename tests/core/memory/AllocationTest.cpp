@@ -100,12 +100,12 @@ TEST_P(AllocationAlignment, RequestedAlignmentIsHonoured)
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, AllocationAlignment,
-                         testing::Values(SAlignRequest{0, 100, 16}, SAlignRequest{8, 100, 16}, SAlignRequest{64, 100, 64},
-                                         SAlignRequest{48, 100, 64}, SAlignRequest{100, 1, 128},
-                                         SAlignRequest{4096, 10, 4096}, SAlignRequest{64, 3000000, 64}),
-                         [](const testing::TestParamInfo<SAlignRequest>& info) {
-                             return std::to_string(info.param.alignment) + "_" + std::to_string(info.param.size);
-                         });
+                         testing::Values(SAlignRequest{0, 100, 16}, SAlignRequest{8, 100, 16},
+                                         SAlignRequest{64, 100, 64}, SAlignRequest{48, 100, 64},
+                                         SAlignRequest{100, 1, 128}, SAlignRequest{4096, 10, 4096},
+                                         SAlignRequest{64, 3000000, 64}),
+                         [](const testing::TestParamInfo<SAlignRequest>& info)
+                         { return std::to_string(info.param.alignment) + "_" + std::to_string(info.param.size); });
 
 TEST_F(Allocation, ResizeKeepsTheContents)
 {
@@ -148,7 +148,8 @@ TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
 // C library's heap, reports a missed or misread block itself.
 TEST_F(Allocation, BlocksMayBeReleasedByAnyReleaseFunction)
 {
-    auto round = [] {
+    auto round = []
+    {
         void* resized = GReallocTagged(nullptr, 64, 3);
         void* array = ::operator new[](64);
         void* aligned = GMallocAllign(256, 64);

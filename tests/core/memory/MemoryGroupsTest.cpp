@@ -37,9 +37,9 @@ TEST_F(MemoryGroups, CountersAreNamedAfterTheGroupsInTableOrder)
         unsigned index;
         const char* name;
     } cases[] = {
-        {0, "#memory::allocations::?"},       {1, "#memory::allocated::?"},
+        {0, "#memory::allocations::?"},        {1, "#memory::allocated::?"},
         {2, "#memory::allocations::squirrel"}, {25, "#memory::allocated::string"},
-        {43, "#memory::allocated::?BitSet"},  {59, "#memory::allocated::utils"},
+        {43, "#memory::allocated::?BitSet"},   {59, "#memory::allocated::utils"},
         {80, "#memory::allocations::<total>"}, {81, "#memory::allocated::<total>"},
     };
     static_assert(CMemoryGroups::CounterCount == 82);
@@ -62,12 +62,12 @@ TEST_F(MemoryGroups, ByteCountersAreListedLargestFirstWithTheirChange)
 {
     Bytes(MEMTAG_TEXTURE).m_value = 3 << 20;
     Bytes(MEMTAG_SOUND).m_value = 2048;
-    Bytes(MEMTAG_AI).m_value = 2048; // same value: the greater name first
+    Bytes(MEMTAG_AI).m_value = 2048;                  // same value: the greater name first
     m_groups.m_counters[2 * MEMTAG_XML].m_value = 99; // an allocation count: never listed
 
-    EXPECT_EQ(Dump(false), (std::vector<std::string>{"Counters:\n", "  texture: 3.00Mb (3.00M)\n",
-                                                     "  sound: 2.00Kb (2.00K)\n", "  ai: 2.00Kb (2.00K)\n",
-                                                     "  overhead: 0b\n"}));
+    EXPECT_EQ(Dump(false),
+              (std::vector<std::string>{"Counters:\n", "  texture: 3.00Mb (3.00M)\n", "  sound: 2.00Kb (2.00K)\n",
+                                        "  ai: 2.00Kb (2.00K)\n", "  overhead: 0b\n"}));
 
     // The next dump measures from this one.
     Bytes(MEMTAG_TEXTURE).m_value = (3 << 20) + 100;

@@ -73,9 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MemorySpaceAlignment,
                                          SAlignCase{kMiB, 0}, SAlignCase{3 * kMiB, 0}, SAlignCase{100, 32},
                                          SAlignCase{100, 48}, SAlignCase{100, 64}, SAlignCase{1000, 4096},
                                          SAlignCase{0, 100}, SAlignCase{2 * kMiB, 4096}),
-                         [](const testing::TestParamInfo<SAlignCase>& info) {
-                             return std::to_string(info.param.size) + "_" + std::to_string(info.param.alignment);
-                         });
+                         [](const testing::TestParamInfo<SAlignCase>& info)
+                         { return std::to_string(info.param.size) + "_" + std::to_string(info.param.alignment); });
 
 TEST_F(MemorySpace, DirectBlockStartsAtAPaddedRequestOfOneMiB)
 {
@@ -250,14 +249,16 @@ TEST_F(MemorySpace, RandomWorkKeepsEveryByteAndGivesAllBack)
     std::mt19937 random(12345);
     std::vector<SBlock> live;
     // Every byte equals the first: the block equals itself shifted by one.
-    auto check = [](const SBlock& b) {
+    auto check = [](const SBlock& b)
+    {
         if (b.size)
         {
             ASSERT_EQ(b.block[0], b.fill);
             ASSERT_EQ(std::memcmp(b.block, b.block + 1, b.size - 1), 0);
         }
     };
-    auto randomSize = [&]() -> size_t {
+    auto randomSize = [&]() -> size_t
+    {
         const unsigned kind = random() % 100;
         if (kind < 60)
             return random() % 256;

@@ -84,9 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PoolAllocatorRounding,
                          testing::Values(SRoundingCase{0, 32, true}, SRoundingCase{1, 32, true},
                                          SRoundingCase{100, 128, true}, SRoundingCase{8192, 8192, true},
                                          SRoundingCase{8193, 8193, false}),
-                         [](const testing::TestParamInfo<SRoundingCase>& info) {
-                             return std::to_string(info.param.request);
-                         });
+                         [](const testing::TestParamInfo<SRoundingCase>& info)
+                         { return std::to_string(info.param.request); });
 
 TEST_F(PoolAllocator, HundredBytesComeFromBinThreeOrFour)
 {

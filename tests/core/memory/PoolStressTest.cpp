@@ -45,7 +45,8 @@ SHeap PoolHeap(nedpool_t* pool)
 
 SHeap EngineHeap()
 {
-    return {[](void*, size_t size, size_t alignment) { return alignment ? GMallocAllign(alignment, size) : GMalloc(size); },
+    return {[](void*, size_t size, size_t alignment)
+            { return alignment ? GMallocAllign(alignment, size) : GMalloc(size); },
             [](void*, void* block, size_t size) { return GRealloc(block, size); },
             [](void*, void* block) { GFree(block); }, nullptr};
 }
@@ -72,7 +73,11 @@ struct SMailbox
 class CStress
 {
 public:
-    explicit CStress(SHeap heap) : m_heap(heap), m_barrier(kThreads) {}
+    explicit CStress(SHeap heap)
+        : m_heap(heap)
+        , m_barrier(kThreads)
+    {
+    }
 
     void Run()
     {
@@ -173,20 +178,19 @@ private:
             kept.pop_back();
             switch (random() % 4)
             {
-            case 0:
-                Resize(b, random);
-                kept.push_back(b);
-                break;
-            case 1:
-            {
-                Check(b, b.m_size);
-                SMailbox& to = m_mailboxes[(self + 1 + random() % (kThreads - 1)) % kThreads];
-                std::lock_guard<std::mutex> lock(to.m_lock);
-                to.m_blocks.push_back(b);
-                break;
-            }
-            default:
-                Release(b);
+                case 0:
+                    Resize(b, random);
+                    kept.push_back(b);
+                    break;
+                case 1:
+                {
+                    Check(b, b.m_size);
+                    SMailbox& to = m_mailboxes[(self + 1 + random() % (kThreads - 1)) % kThreads];
+                    std::lock_guard<std::mutex> lock(to.m_lock);
+                    to.m_blocks.push_back(b);
+                    break;
+                }
+                default: Release(b);
             }
         }
         // Nothing is passed on after this point: release what is left.
@@ -244,15 +248,17 @@ TEST(PoolStress, ThreadCacheOfTheSystemPoolIsGivenBackWhenTheThreadEnds)
 {
     int slot = -1;
     pthread_t owner = 0;
-    std::thread thread([&] {
-        nedpfree2(nullptr, nedpmalloc2(nullptr, 100, 0, 0), 0);
-        owner = pthread_self();
-        for (int i = 0; i < kThreadCacheSlots; ++i)
+    std::thread thread(
+        [&]
         {
-            if (syspool.m_caches[i] && syspool.m_caches[i]->m_ownerThread == owner)
-                slot = i;
-        }
-    });
+            nedpfree2(nullptr, nedpmalloc2(nullptr, 100, 0, 0), 0);
+            owner = pthread_self();
+            for (int i = 0; i < kThreadCacheSlots; ++i)
+            {
+                if (syspool.m_caches[i] && syspool.m_caches[i]->m_ownerThread == owner)
+                    slot = i;
+            }
+        });
     thread.join();
     ASSERT_GE(slot, 0);
     EXPECT_TRUE(syspool.m_caches[slot] == nullptr || syspool.m_caches[slot]->m_ownerThread != owner);

@@ -171,7 +171,8 @@ TEST_F(EventBus, TimeDelayArrivesAtTheFirstTickReachingItsDueTime)
 TEST_F(EventBus, EventsQueuedDuringDeliveryWaitForTheNextTick)
 {
     CJournalListener a(m_journal, "a");
-    a.m_onEvent = [this, &a](const String& event) {
+    a.m_onEvent = [this, &a](const String& event)
+    {
         if (event == String("first"))
         {
             m_bus.AsyncEvent("second", nullptr, &a);
@@ -256,7 +257,8 @@ TEST_F(EventBus, ListenerRemovedDuringTheTickGetsNothingMoreInIt)
     GEventManager.Clear();
     CJournalListener remover(m_journal, "remover");
     auto removed = std::make_unique<CJournalListener>(m_journal, "removed");
-    remover.m_onEvent = [&removed](const String&) {
+    remover.m_onEvent = [&removed](const String&)
+    {
         GEventManager.UnregisterListener(removed.get());
         removed.reset(); // clears its pending events
     };
@@ -287,7 +289,8 @@ TEST_F(EventBus, ListenersMayRegisterAndUnregisterWhileCalled)
     std::vector<CJournalListener> listeners = MakeListeners(4);
     // 1 unregisters 2 (not called any more) and registers 0 and 3 (new in
     // this round: not called before the next one).
-    listeners[1].m_onEvent = [this, &listeners](const String&) {
+    listeners[1].m_onEvent = [this, &listeners](const String&)
+    {
         m_bus.UnregisterListener("e", &listeners[2]);
         m_bus.RegisterListener("e", &listeners[0]);
         m_bus.RegisterListener("e", &listeners[3]);

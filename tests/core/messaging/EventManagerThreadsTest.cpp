@@ -46,19 +46,22 @@ TEST(EventBusThreads, EventsPostedFromManyThreadsArriveExactlyOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < CCountingListener::ThreadCount; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < PerThread; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                void* data = reinterpret_cast<void*>((static_cast<uintptr_t>(t) << 24) | static_cast<uintptr_t>(i));
-                switch (i % 3)
+                for (int i = 0; i < PerThread; ++i)
                 {
-                case 0: GEventManager.AsyncEvent(queued, data); break;
-                case 1: GEventManager.DelayEventByTicks(static_cast<unsigned>(i % 5), byTicks, data); break;
-                default: GEventManager.DelayEventByTime(0.01f * static_cast<float>(i % 4), byTime, data, &listener);
+                    void* data = reinterpret_cast<void*>((static_cast<uintptr_t>(t) << 24) | static_cast<uintptr_t>(i));
+                    switch (i % 3)
+                    {
+                        case 0: GEventManager.AsyncEvent(queued, data); break;
+                        case 1: GEventManager.DelayEventByTicks(static_cast<unsigned>(i % 5), byTicks, data); break;
+                        default:
+                            GEventManager.DelayEventByTime(0.01f * static_cast<float>(i % 4), byTime, data, &listener);
+                    }
                 }
-            }
-            running.fetch_sub(1);
-        });
+                running.fetch_sub(1);
+            });
     }
 
     // Meanwhile the main thread ticks, and listeners with events pending come

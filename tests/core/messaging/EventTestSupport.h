@@ -20,7 +20,11 @@ struct SDelivery
 class CJournalListener : public IEventListener
 {
 public:
-    CJournalListener(std::vector<SDelivery>& journal, std::string name) : m_journal(journal), m_name(std::move(name)) {}
+    CJournalListener(std::vector<SDelivery>& journal, std::string name)
+        : m_journal(journal)
+        , m_name(std::move(name))
+    {
+    }
 
     bool ProcessEvent(String event, void* data, int ticks, float seconds) override
     {

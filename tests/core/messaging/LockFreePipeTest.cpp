@@ -11,61 +11,63 @@
 
 namespace
 {
-    // A 64-byte ring driven from the test: the writer may run on its own
-    // thread when a step is expected to wait.
-    struct SRingFixture : ::testing::Test
+// A 64-byte ring driven from the test: the writer may run on its own
+// thread when a step is expected to wait.
+struct SRingFixture : ::testing::Test
+{
+    CLockFreePipe pipe{64};
+
+    // A message whose payload is size bytes of letter.
+    void Put(unsigned type, unsigned size, char letter)
     {
-        CLockFreePipe pipe{64};
+        const std::string payload(size, letter);
+        pipe.BeginWritingMessage(type, size);
+        pipe.Write(payload.data(), size);
+        pipe.EndWritingMessage();
+    }
 
-        // A message whose payload is size bytes of letter.
-        void Put(unsigned type, unsigned size, char letter)
-        {
-            const std::string payload(size, letter);
-            pipe.BeginWritingMessage(type, size);
-            pipe.Write(payload.data(), size);
-            pipe.EndWritingMessage();
-        }
+    // Reads one message and checks it.
+    void Take(unsigned type, unsigned size, char letter)
+    {
+        unsigned got = 0;
+        ASSERT_TRUE(pipe.BeginReadingMessage(&got));
+        EXPECT_EQ(got, type);
+        std::string payload(size, '\0');
+        pipe.Read(payload.data(), size);
+        pipe.EndReadingMessage();
+        EXPECT_EQ(payload, std::string(size, letter)) << "message " << type;
+    }
 
-        // Reads one message and checks it.
-        void Take(unsigned type, unsigned size, char letter)
-        {
-            unsigned got = 0;
-            ASSERT_TRUE(pipe.BeginReadingMessage(&got));
-            EXPECT_EQ(got, type);
-            std::string payload(size, '\0');
-            pipe.Read(payload.data(), size);
-            pipe.EndReadingMessage();
-            EXPECT_EQ(payload, std::string(size, letter)) << "message " << type;
-        }
+    bool Empty()
+    {
+        unsigned type = 0;
+        return !pipe.BeginReadingMessage(&type);
+    }
 
-        bool Empty()
-        {
-            unsigned type = 0;
-            return !pipe.BeginReadingMessage(&type);
-        }
-
-        // Starts Put on a writer thread and checks that it is still waiting
-        // after a while.
-        std::thread PutWaiting(unsigned type, unsigned size, char letter, std::atomic<bool>& done)
-        {
-            std::thread writer([=, this, &done] {
+    // Starts Put on a writer thread and checks that it is still waiting
+    // after a while.
+    std::thread PutWaiting(unsigned type, unsigned size, char letter, std::atomic<bool>& done)
+    {
+        std::thread writer(
+            [=, this, &done]
+            {
                 Put(type, size, letter);
                 done = true;
             });
-            QZSys::Sleep(30);
-            EXPECT_FALSE(done.load()) << "message " << type << " should wait for the reader";
-            return writer;
-        }
+        QZSys::Sleep(30);
+        EXPECT_FALSE(done.load()) << "message " << type << " should wait for the reader";
+        return writer;
+    }
 
-        // The writer thread's progress, polled: a loaded machine may not have
-        // run it yet when a fixed sleep ends.
-        bool WritePosBecomes(unsigned position)
-        {
-            for (int i = 0; i < 500 && pipe.GetWritePos() != position; ++i)
-                QZSys::Sleep(10);
-            return pipe.GetWritePos() == position;
-        }
-    };
+    // The writer thread's progress, polled: a loaded machine may not have
+    // run it yet when a fixed sleep ends.
+    bool WritePosBecomes(unsigned position)
+    {
+        for (int i = 0; i < 500 && pipe.GetWritePos() != position; ++i)
+            QZSys::Sleep(10);
+        return pipe.GetWritePos() == position;
+    }
+};
 } // namespace
 
 TEST_F(SRingFixture, WrapWaitsForTheReaderAndPlacesTheMessageAtZero)
@@ -141,18 +143,20 @@ TEST(LockFreePipe, StreamBetweenTwoThreadsKeepsEveryMessage)
         CLockFreePipe pipe(ringSize);
         constexpr unsigned Messages = 20000;
         const unsigned largest = ringSize - 16;
-        std::thread writer([&] {
-            std::vector<uint8_t> payload(largest);
-            for (unsigned i = 0; i < Messages; ++i)
+        std::thread writer(
+            [&]
             {
-                const unsigned size = (i * 7) % largest;
-                for (unsigned b = 0; b < size; ++b)
-                    payload[b] = static_cast<uint8_t>(i + b);
-                pipe.BeginWritingMessage(i, size);
-                pipe.Write(payload.data(), size);
-                pipe.EndWritingMessage();
-            }
-        });
+                std::vector<uint8_t> payload(largest);
+                for (unsigned i = 0; i < Messages; ++i)
+                {
+                    const unsigned size = (i * 7) % largest;
+                    for (unsigned b = 0; b < size; ++b)
+                        payload[b] = static_cast<uint8_t>(i + b);
+                    pipe.BeginWritingMessage(i, size);
+                    pipe.Write(payload.data(), size);
+                    pipe.EndWritingMessage();
+                }
+            });
         std::vector<uint8_t> payload(largest);
         unsigned failures = 0;
         for (unsigned i = 0; i < Messages && failures < 5;)

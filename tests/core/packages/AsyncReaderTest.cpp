@@ -14,142 +14,146 @@
 
 namespace
 {
-    class AsyncReader : public CPackageTest
+class AsyncReader : public CPackageTest
+{
+protected:
+    // One package of count compressed entries "data/cN.bin" of size bytes.
+    void PackCompressed(int count, size_t size)
     {
-    protected:
-        // One package of count compressed entries "data/cN.bin" of size bytes.
-        void PackCompressed(int count, size_t size)
-        {
-            std::vector<std::pair<std::string, std::string>> entries;
-            for (int i = 0; i < count; ++i)
-                entries.push_back({"data/c" + std::to_string(i) + ".bin", MakeContent(size, i + 1)});
-            Pack("data0.bin", {}, entries);
-        }
-
-        CFilePacked* Open(const std::string& path)
-        {
-            auto* file = new CFilePacked(&Files());
-            if (!file->CreateReader(String(Game(path).c_str())))
-            {
-                delete file;
-                return nullptr;
-            }
-            return file;
-        }
-    };
-
-    TEST_F(AsyncReader, ThirtyThirdOpenFailsUntilOneCloses)
-    {
-        PackCompressed(33, 1000);
-        std::vector<CFilePacked*> files;
-        for (int i = 0; i < 32; ++i)
-        {
-            files.push_back(Open("data/c" + std::to_string(i) + ".bin"));
-            ASSERT_NE(files.back(), nullptr) << i;
-        }
-        EXPECT_EQ(Open("data/c32.bin"), nullptr);
-        delete files.back();
-        files.pop_back();
-        CFilePacked* last = Open("data/c32.bin");
-        ASSERT_NE(last, nullptr);
-        std::string content(1000, '\0');
-        EXPECT_EQ(last->Read(content.data(), 1000), 1000u);
-        EXPECT_EQ(content, MakeContent(1000, 33));
-        delete last;
-        for (CFilePacked* file : files)
-            delete file;
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back({"data/c" + std::to_string(i) + ".bin", MakeContent(size, i + 1)});
+        Pack("data0.bin", {}, entries);
     }
 
-    TEST_F(AsyncReader, ManyThreadsReadTheirEntriesWhole)
+    CFilePacked* Open(const std::string& path)
     {
-        const size_t size = 700 * 1024;
-        PackCompressed(6, size);
-        Files();
-        std::vector<std::thread> threads;
-        std::vector<int> good(6, 0);
-        for (int i = 0; i < 6; ++i)
-            threads.emplace_back([&, i] {
+        auto* file = new CFilePacked(&Files());
+        if (!file->CreateReader(String(Game(path).c_str())))
+        {
+            delete file;
+            return nullptr;
+        }
+        return file;
+    }
+};
+
+TEST_F(AsyncReader, ThirtyThirdOpenFailsUntilOneCloses)
+{
+    PackCompressed(33, 1000);
+    std::vector<CFilePacked*> files;
+    for (int i = 0; i < 32; ++i)
+    {
+        files.push_back(Open("data/c" + std::to_string(i) + ".bin"));
+        ASSERT_NE(files.back(), nullptr) << i;
+    }
+    EXPECT_EQ(Open("data/c32.bin"), nullptr);
+    delete files.back();
+    files.pop_back();
+    CFilePacked* last = Open("data/c32.bin");
+    ASSERT_NE(last, nullptr);
+    std::string content(1000, '\0');
+    EXPECT_EQ(last->Read(content.data(), 1000), 1000u);
+    EXPECT_EQ(content, MakeContent(1000, 33));
+    delete last;
+    for (CFilePacked* file : files)
+        delete file;
+}
+
+TEST_F(AsyncReader, ManyThreadsReadTheirEntriesWhole)
+{
+    const size_t size = 700 * 1024;
+    PackCompressed(6, size);
+    Files();
+    std::vector<std::thread> threads;
+    std::vector<int> good(6, 0);
+    for (int i = 0; i < 6; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
                 for (int round = 0; round < 3; ++round)
                     good[i] += ReadAll("data/c" + std::to_string(i) + ".bin", 10007) == MakeContent(size, i + 1);
             });
-        for (std::thread& thread : threads)
-            thread.join();
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(good[i], 3) << i;
-    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(good[i], 3) << i;
+}
 
-    TEST_F(AsyncReader, CloseRightAfterOpenFreesTheSlot)
+TEST_F(AsyncReader, CloseRightAfterOpenFreesTheSlot)
+{
+    PackCompressed(1, 2 * 1024 * 1024);
+    for (int i = 0; i < 40; ++i) // more opens than slots: each close must free its slot
     {
-        PackCompressed(1, 2 * 1024 * 1024);
-        for (int i = 0; i < 40; ++i) // more opens than slots: each close must free its slot
-        {
-            CFilePacked* file = Open("data/c0.bin");
-            ASSERT_NE(file, nullptr) << i;
-            delete file;
-        }
-    }
-
-    TEST_F(AsyncReader, FrontOfALargeEntryReadsFirst)
-    {
-        const std::string content = MakeContent(4 * 1024 * 1024, 1);
-        PackCompressed(1, content.size());
         CFilePacked* file = Open("data/c0.bin");
-        ASSERT_NE(file, nullptr);
-        char front[100];
-        ASSERT_EQ(file->Read(front, 100), 100u);
-        EXPECT_EQ(std::string(front, 100), content.substr(0, 100));
+        ASSERT_NE(file, nullptr) << i;
         delete file;
     }
+}
 
-    TEST_F(AsyncReader, EmptyCompressedEntryOpensReadsNothingAndCloses)
-    {
-        Pack("data0.bin", {}, {{"data/e.bin", ""}});
-        CFilePacked* file = Open("data/e.bin");
-        ASSERT_NE(file, nullptr);
-        char byte;
-        EXPECT_EQ(file->Read(&byte, 1), 0u);
-        EXPECT_TRUE(file->Eof());
-        delete file;
-    }
+TEST_F(AsyncReader, FrontOfALargeEntryReadsFirst)
+{
+    const std::string content = MakeContent(4 * 1024 * 1024, 1);
+    PackCompressed(1, content.size());
+    CFilePacked* file = Open("data/c0.bin");
+    ASSERT_NE(file, nullptr);
+    char front[100];
+    ASSERT_EQ(file->Read(front, 100), 100u);
+    EXPECT_EQ(std::string(front, 100), content.substr(0, 100));
+    delete file;
+}
 
-    // With no job worker the waiting thread is the only one that can inflate:
-    // it runs the job itself instead of waiting for ever.
-    TEST_F(AsyncReader, ReadsWhenNoWorkerCanInflate)
-    {
-        GJobSystem.Shutdown();
-        const std::string content = MakeContent(500000, 1);
-        PackCompressed(1, content.size());
-        EXPECT_TRUE(ReadAll("data/c0.bin", 65536) == content);
-        Files();
-        unsigned char buffer[10];
-        EXPECT_EQ(Packages::ReadFileMT(*m_layer->GetPackages()[0], 0, buffer, 10, 5), 10u);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), content.substr(5, 10));
-    }
+TEST_F(AsyncReader, EmptyCompressedEntryOpensReadsNothingAndCloses)
+{
+    Pack("data0.bin", {}, {{"data/e.bin", ""}});
+    CFilePacked* file = Open("data/e.bin");
+    ASSERT_NE(file, nullptr);
+    char byte;
+    EXPECT_EQ(file->Read(&byte, 1), 0u);
+    EXPECT_TRUE(file->Eof());
+    delete file;
+}
 
-    TEST_F(AsyncReader, OpenAfterShutdownFails)
-    {
-        PackCompressed(1, 1000);
-        Files();
-        Packages::Async::Shutdown();
-        EXPECT_EQ(Open("data/c0.bin"), nullptr);
-        Packages::Async::Init();
-        CFilePacked* file = Open("data/c0.bin");
-        EXPECT_NE(file, nullptr);
-        delete file;
-    }
+// With no job worker the waiting thread is the only one that can inflate:
+// it runs the job itself instead of waiting for ever.
+TEST_F(AsyncReader, ReadsWhenNoWorkerCanInflate)
+{
+    GJobSystem.Shutdown();
+    const std::string content = MakeContent(500000, 1);
+    PackCompressed(1, content.size());
+    EXPECT_TRUE(ReadAll("data/c0.bin", 65536) == content);
+    Files();
+    unsigned char buffer[10];
+    EXPECT_EQ(Packages::ReadFileMT(*m_layer->GetPackages()[0], 0, buffer, 10, 5), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), content.substr(5, 10));
+}
 
-    // Requests still queued when the reader stops fail: every read and close
-    // returns, with the whole entry or nothing, never a part of it.
-    TEST_F(AsyncReader, ShutdownAmidOpensStrandsNoReader)
-    {
-        const std::string content = MakeContent(300000, 1);
-        PackCompressed(1, content.size());
-        Files();
-        std::atomic<bool> stop{false};
-        std::atomic<int> partial{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
+TEST_F(AsyncReader, OpenAfterShutdownFails)
+{
+    PackCompressed(1, 1000);
+    Files();
+    Packages::Async::Shutdown();
+    EXPECT_EQ(Open("data/c0.bin"), nullptr);
+    Packages::Async::Init();
+    CFilePacked* file = Open("data/c0.bin");
+    EXPECT_NE(file, nullptr);
+    delete file;
+}
+
+// Requests still queued when the reader stops fail: every read and close
+// returns, with the whole entry or nothing, never a part of it.
+TEST_F(AsyncReader, ShutdownAmidOpensStrandsNoReader)
+{
+    const std::string content = MakeContent(300000, 1);
+    PackCompressed(1, content.size());
+    Files();
+    std::atomic<bool> stop{false};
+    std::atomic<int> partial{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
                 std::string bytes(content.size(), '\0');
                 while (!stop.load())
                 {
@@ -162,12 +166,12 @@ namespace
                     delete file;
                 }
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Packages::Async::Shutdown();
-        stop = true;
-        for (std::thread& thread : threads)
-            thread.join();
-        EXPECT_EQ(partial.load(), 0);
-        Packages::Async::Init();
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Packages::Async::Shutdown();
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(partial.load(), 0);
+    Packages::Async::Init();
+}
 } // namespace

@@ -19,38 +19,41 @@
 
 namespace
 {
-    // The program folder of this process, with its data folder; the job
-    // system and the background reader run for the whole process.
-    const std::string& ProgramFolder()
+// The program folder of this process, with its data folder; the job
+// system and the background reader run for the whole process.
+const std::string& ProgramFolder()
+{
+    static const std::string folder = []
     {
-        static const std::string folder = [] {
-            const std::string path = "/tmp/ironvale-fuzz-reader-" + std::to_string(getpid());
-            std::filesystem::create_directories(path + "/data");
-            std::atexit([] {
+        const std::string path = "/tmp/ironvale-fuzz-reader-" + std::to_string(getpid());
+        std::filesystem::create_directories(path + "/data");
+        std::atexit(
+            []
+            {
                 Packages::Async::Shutdown();
                 GJobSystem.Shutdown();
                 std::error_code ignored;
                 std::filesystem::remove_all("/tmp/ironvale-fuzz-reader-" + std::to_string(getpid()), ignored);
             });
-            GJobSystem.Init();
-            Packages::Async::Init();
-            return path;
-        }();
-        return folder;
-    }
+        GJobSystem.Init();
+        Packages::Async::Init();
+        return path;
+    }();
+    return folder;
+}
 
-    void ReadEntry(CFileSystem& files, const String& path, std::vector<char>& buffer)
+void ReadEntry(CFileSystem& files, const String& path, std::vector<char>& buffer)
+{
+    auto reader = files.OpenFileForRead(path, false);
+    if (!reader->GetFile()->IsValid())
+        return;
+    while (reader->Read(buffer.data(), 4099) != 0)
     {
-        auto reader = files.OpenFileForRead(path, false);
-        if (!reader->GetFile()->IsValid())
-            return;
-        while (reader->Read(buffer.data(), 4099) != 0)
-        {
-        }
-        reader->Eof();
-        files.ReadFileToBuffer(path, buffer.data(), uint32_t(buffer.size()));
-        files.ReadFileToBuffer(path, buffer.data(), 10);
     }
+    reader->Eof();
+    files.ReadFileToBuffer(path, buffer.data(), uint32_t(buffer.size()));
+    files.ReadFileToBuffer(path, buffer.data(), 10);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

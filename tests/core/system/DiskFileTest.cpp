@@ -16,30 +16,30 @@ using namespace QZSys;
 
 namespace
 {
-    constexpr FileTime kUnixEpoch = 116444736000000000ull; // 1 January 1970 in file time
+constexpr FileTime kUnixEpoch = 116444736000000000ull; // 1 January 1970 in file time
 
-    void SetWriteTime(const std::string& path, int64_t seconds)
-    {
-        const struct timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-        ASSERT_EQ(utimes(path.c_str(), times), 0);
-    }
+void SetWriteTime(const std::string& path, int64_t seconds)
+{
+    const struct timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimes(path.c_str(), times), 0);
+}
 
-    // Runs in a child: copies with files limited to limit bytes and ends with
-    // status 0 when the copy failed and left no target behind.
-    [[noreturn]] void CopyUnderFileSizeLimit(const std::string& source, const std::string& target, rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit sizeLimit = {limit, limit};
-        setrlimit(RLIMIT_FSIZE, &sizeLimit);
-        const bool copied = CopyFile(source.c_str(), target.c_str(), true);
-        std::_Exit(!copied && !IsFileExisting(target.c_str()) ? 0 : 1);
-    }
+// Runs in a child: copies with files limited to limit bytes and ends with
+// status 0 when the copy failed and left no target behind.
+[[noreturn]] void CopyUnderFileSizeLimit(const std::string& source, const std::string& target, rlim_t limit)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit sizeLimit = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &sizeLimit);
+    const bool copied = CopyFile(source.c_str(), target.c_str(), true);
+    std::_Exit(!copied && !IsFileExisting(target.c_str()) ? 0 : 1);
+}
 
-    mode_t ModeOf(const std::string& path)
-    {
-        struct stat status;
-        return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-    }
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
 } // namespace
 
 class DiskFile : public CTempFolderTest
@@ -62,7 +62,8 @@ TEST_F(DiskFile, GamePathsOpenTheSameFile)
 TEST_F(DiskFile, ModesCreateTruncateAppendAndAnUnknownModeReads)
 {
     const std::string path = Path("modes.txt");
-    const auto write = [&](EFileMode mode, const char* text) {
+    const auto write = [&](EFileMode mode, const char* text)
+    {
         const FileHandle file = OpenFile(path.c_str(), mode);
         ASSERT_NE(file, nullptr);
         WriteFile(file, text, static_cast<uint32_t>(std::strlen(text)));
@@ -190,8 +191,7 @@ TEST_F(DiskFile, CopyThatCannotWriteEverythingFailsAndRemovesThePartialTarget)
         WriteText("big.bin", std::string(c.sourceBytes, 'b'));
         const std::string source = Path("big.bin");
         const std::string target = Path("partial.bin");
-        EXPECT_EXIT(CopyUnderFileSizeLimit(source, target, c.limit), ::testing::ExitedWithCode(0), "")
-            << c.sourceBytes;
+        EXPECT_EXIT(CopyUnderFileSizeLimit(source, target, c.limit), ::testing::ExitedWithCode(0), "") << c.sourceBytes;
     }
 }
 

@@ -12,13 +12,13 @@
 
 namespace
 {
-    // A record set up as CMutex does it.
-    struct SLowLevelMutexFixture : ::testing::Test
-    {
-        SLowLevelMutexFixture() { mutex.Create(); }
-        ~SLowLevelMutexFixture() override { mutex.Destroy(); }
-        CLowLevelMutex mutex{false};
-    };
+// A record set up as CMutex does it.
+struct SLowLevelMutexFixture : ::testing::Test
+{
+    SLowLevelMutexFixture() { mutex.Create(); }
+    ~SLowLevelMutexFixture() override { mutex.Destroy(); }
+    CLowLevelMutex mutex{false};
+};
 } // namespace
 
 TEST_F(SLowLevelMutexFixture, RecursiveHoldsFreeOnLastUnlock)
@@ -56,12 +56,14 @@ TEST_F(SLowLevelMutexFixture, WaiterWakesOwningTheLock)
 {
     mutex.Lock();
     std::atomic<bool> acquired{false};
-    std::thread waiter([&] {
-        mutex.Lock();
-        acquired = true;
-        // One hold only: a single unlock frees it.
-        mutex.Unlock();
-    });
+    std::thread waiter(
+        [&]
+        {
+            mutex.Lock();
+            acquired = true;
+            // One hold only: a single unlock frees it.
+            mutex.Unlock();
+        });
     QZSys::Sleep(20);
     EXPECT_FALSE(acquired.load());
     mutex.Unlock();
@@ -79,14 +81,16 @@ TEST(Mutex, ExcludesThreadsAcrossRecursiveHolds)
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int i = 0; i < Rounds; ++i)
+        threads.emplace_back(
+            [&]
             {
-                CMutex::CScopedLock outer(&mutex);
-                CMutex::CScopedLock inner(&mutex);
-                ++guarded;
-            }
-        });
+                for (int i = 0; i < Rounds; ++i)
+                {
+                    CMutex::CScopedLock outer(&mutex);
+                    CMutex::CScopedLock inner(&mutex);
+                    ++guarded;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -106,25 +110,29 @@ TEST(Mutex, LockHolderReleasesOnceAndEndsEmpty)
     };
     // Left behind on purpose if the steps hang: a thread still uses it.
     SSteps* steps = new SSteps;
-    std::packaged_task<bool()> run([steps] {
-        CMutex* mutex = &steps->mutex;
-        mutex->Lock(); // a hold of this thread's own, which the holder must leave alone
+    std::packaged_task<bool()> run(
+        [steps]
         {
-            CMutex::CLock holder;
-            holder.Acquire(mutex);
-            holder.Release();
-            holder.Release(); // empty: nothing more to unlock
-        } // nor on its end
-        std::thread other([steps] {
-            CMutex::CScopedLock lock(&steps->mutex);
-            steps->otherHolds = true;
+            CMutex* mutex = &steps->mutex;
+            mutex->Lock(); // a hold of this thread's own, which the holder must leave alone
+            {
+                CMutex::CLock holder;
+                holder.Acquire(mutex);
+                holder.Release();
+                holder.Release(); // empty: nothing more to unlock
+            }                     // nor on its end
+            std::thread other(
+                [steps]
+                {
+                    CMutex::CScopedLock lock(&steps->mutex);
+                    steps->otherHolds = true;
+                });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const bool tookItEarly = steps->otherHolds.load();
+            mutex->Unlock();
+            other.join();
+            return !tookItEarly;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const bool tookItEarly = steps->otherHolds.load();
-        mutex->Unlock();
-        other.join();
-        return !tookItEarly;
-    });
     std::future<bool> outcome = run.get_future();
     std::thread runner(std::move(run));
     if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready)

@@ -11,14 +11,14 @@
 
 namespace
 {
-    // The exit status of the one child started by the test (waits for it).
-    int ReapChild()
-    {
-        int status = 0;
-        if (waitpid(-1, &status, 0) <= 0)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+// The exit status of the one child started by the test (waits for it).
+int ReapChild()
+{
+    int status = 0;
+    if (waitpid(-1, &status, 0) <= 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 } // namespace
 
 class Process : public CTempFolderTest

@@ -10,11 +10,11 @@
 
 namespace
 {
-    void WaitForCount(const CSemaphore& semaphore, int32_t count)
-    {
-        while (semaphore.GetCount() != count)
-            QZSys::Sleep(1);
-    }
+void WaitForCount(const CSemaphore& semaphore, int32_t count)
+{
+    while (semaphore.GetCount() != count)
+        QZSys::Sleep(1);
+}
 } // namespace
 
 TEST(Semaphore, AcquireWaitsOnlyWhenNothingIsFree)
@@ -25,10 +25,12 @@ TEST(Semaphore, AcquireWaitsOnlyWhenNothingIsFree)
     EXPECT_FALSE(semaphore.TryAcquire());
 
     std::atomic<bool> acquired{false};
-    std::thread waiter([&] {
-        semaphore.Acquire();
-        acquired = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            semaphore.Acquire();
+            acquired = true;
+        });
     WaitForCount(semaphore, -1);
     EXPECT_FALSE(acquired.load());
     semaphore.Release(1);
@@ -61,14 +63,16 @@ TEST(Semaphore, HandsEveryReleaseToExactlyOneTaker)
     std::vector<std::thread> takers;
     for (int t = 0; t < 4; ++t)
     {
-        takers.emplace_back([&] {
-            for (int i = 0; i < Items / 4; ++i)
+        takers.emplace_back(
+            [&]
             {
-                if (!semaphore.TryAcquire())
-                    semaphore.Acquire();
-                ++taken;
-            }
-        });
+                for (int i = 0; i < Items / 4; ++i)
+                {
+                    if (!semaphore.TryAcquire())
+                        semaphore.Acquire();
+                    ++taken;
+                }
+            });
     }
     for (int i = 0; i < Items; ++i)
         semaphore.Release(1);

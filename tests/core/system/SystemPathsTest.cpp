@@ -12,18 +12,15 @@
 
 namespace
 {
-    std::string GameForm(std::string path)
-    {
-        for (char& c : path)
-            c = c == '/' ? '\\' : c;
-        return path;
-    }
+std::string GameForm(std::string path)
+{
+    for (char& c : path)
+        c = c == '/' ? '\\' : c;
+    return path;
+}
 
-    // The folder of the running program, with a trailing '/'.
-    std::string ProgramFolder()
-    {
-        return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
-    }
+// The folder of the running program, with a trailing '/'.
+std::string ProgramFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/"; }
 } // namespace
 
 using SystemPaths = CPrefFolderTest;

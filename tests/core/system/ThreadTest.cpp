@@ -11,40 +11,40 @@
 
 namespace
 {
-    // Works until asked to stop, touching its own members every round.
-    class CLoopingThread : public CThread
-    {
-    public:
-        ~CLoopingThread() override { alive = false; }
-        std::atomic<int> rounds{0};
-        std::atomic<bool> alive{true};
+// Works until asked to stop, touching its own members every round.
+class CLoopingThread : public CThread
+{
+public:
+    ~CLoopingThread() override { alive = false; }
+    std::atomic<int> rounds{0};
+    std::atomic<bool> alive{true};
 
-    protected:
-        void ThreadFunction() override
+protected:
+    void ThreadFunction() override
+    {
+        while (!IsStopRequested())
         {
-            while (!IsStopRequested())
-            {
-                ++rounds;
-                EXPECT_TRUE(alive.load());
-                CThread::Sleep(1);
-            }
+            ++rounds;
+            EXPECT_TRUE(alive.load());
+            CThread::Sleep(1);
         }
-    };
-
-    class COneShotThread : public CThread
-    {
-    public:
-        std::atomic<bool> ran{false};
-
-    protected:
-        void ThreadFunction() override { ran = true; }
-    };
-
-    int SetFlag(void* data)
-    {
-        static_cast<std::atomic<int>*>(data)->fetch_add(1);
-        return 7;
     }
+};
+
+class COneShotThread : public CThread
+{
+public:
+    std::atomic<bool> ran{false};
+
+protected:
+    void ThreadFunction() override { ran = true; }
+};
+
+int SetFlag(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+    return 7;
+}
 } // namespace
 
 TEST(Thread, JoinOfThreadNeverRunReturnsAtOnce)
@@ -150,19 +150,21 @@ TEST(AtomicBitSet, ThreadsChangeNeighbouringBitsWithoutLosingAny)
     std::vector<std::thread> threads;
     for (uint32_t t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&bits, t] {
-            // Thread t sets the odd bits and clears the even bits of residue t.
-            for (int round = 0; round < 50; ++round)
+        threads.emplace_back(
+            [&bits, t]
             {
-                for (uint32_t i = t; i < 256; i += 4)
+                // Thread t sets the odd bits and clears the even bits of residue t.
+                for (int round = 0; round < 50; ++round)
                 {
-                    if (i % 2)
-                        bits.SetIndex(i);
-                    else
-                        bits.ClearIndex(i);
+                    for (uint32_t i = t; i < 256; i += 4)
+                    {
+                        if (i % 2)
+                            bits.SetIndex(i);
+                        else
+                            bits.ClearIndex(i);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -11,20 +11,20 @@
 
 namespace
 {
-    std::vector<std::string> GCalls;
+std::vector<std::string> GCalls;
 
-    void ObserverA(String name, CVar*) { GCalls.push_back(std::string("A:") + name.c_str()); }
-    void ObserverB(String, CVar*) { GCalls.push_back("B"); }
-    void ObserverC(String, CVar*) { GCalls.push_back("C"); }
+void ObserverA(String name, CVar*) { GCalls.push_back(std::string("A:") + name.c_str()); }
+void ObserverB(String, CVar*) { GCalls.push_back("B"); }
+void ObserverC(String, CVar*) { GCalls.push_back("C"); }
 
-    std::string Text(const CVar& variable) { return variable.GetValue().c_str(); }
-    std::string Wide(const UniString& text) { return String::FromLocString(text).c_str(); }
+std::string Text(const CVar& variable) { return variable.GetValue().c_str(); }
+std::string Wide(const UniString& text) { return String::FromLocString(text).c_str(); }
 
-    class CVarTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override { GCalls.clear(); }
-    };
+class CVarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { GCalls.clear(); }
+};
 } // namespace
 
 struct SAssignCase
@@ -191,23 +191,20 @@ TEST_P(CVarTypeDescription, NamesTheType)
     EXPECT_EQ(Wide(CVar::CVarInformation("", c.type, c.minimum, c.maximum).GetTypeDescription()), c.description);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CVarTypeDescription,
-                         ::testing::Values(STypeCase{CVar::eTypeText, -1, -1, "text"},
-                                           STypeCase{CVar::eTypeInt, 50, 90, "int"},
-                                           STypeCase{CVar::eTypeFloat, -1, -1, "float"},
-                                           STypeCase{CVar::eTypeFloat, 50, 90, "float [50,90]"},
-                                           STypeCase{CVar::eTypeFloat, 0.5f, 0.5f, "float"},
-                                           STypeCase{CVar::eTypeBool, -1, -1, "bool"},
-                                           STypeCase{CVar::eTypeColor, -1, -1, "color"},
-                                           STypeCase{CVar::eTypeColorAlpha, -1, -1, "color with alpha"},
-                                           STypeCase{CVar::eTypeChoice, -1, -1, "options:"},
-                                           STypeCase{3, -1, -1, "unknown"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CVarTypeDescription,
+    ::testing::Values(STypeCase{CVar::eTypeText, -1, -1, "text"}, STypeCase{CVar::eTypeInt, 50, 90, "int"},
+                      STypeCase{CVar::eTypeFloat, -1, -1, "float"},
+                      STypeCase{CVar::eTypeFloat, 50, 90, "float [50,90]"},
+                      STypeCase{CVar::eTypeFloat, 0.5f, 0.5f, "float"}, STypeCase{CVar::eTypeBool, -1, -1, "bool"},
+                      STypeCase{CVar::eTypeColor, -1, -1, "color"},
+                      STypeCase{CVar::eTypeColorAlpha, -1, -1, "color with alpha"},
+                      STypeCase{CVar::eTypeChoice, -1, -1, "options:"}, STypeCase{3, -1, -1, "unknown"}));
 
 TEST(CVarInformation, ChoiceRecordsListValuesAndLabels)
 {
-    const CVar::CVarInformation pairs("Load DDS textures order", {String0, String("first")},
-                                      {StringEmpty, StringEmpty}, {StringEmpty, StringEmpty},
-                                      {String2, String("only")});
+    const CVar::CVarInformation pairs("Load DDS textures order", {String0, String("first")}, {StringEmpty, StringEmpty},
+                                      {StringEmpty, StringEmpty}, {String2, String("only")});
     EXPECT_EQ(pairs.m_type, CVar::eTypeChoice);
     EXPECT_EQ(pairs.m_choices.Count(), 3u); // the first two always, then only non-empty pairs
     EXPECT_EQ(Wide(pairs.GetTypeDescription()), "options:\n  \"0\" = \"first\"\n  \"\" = \"\"\n  \"2\" = \"only\"");

@@ -26,25 +26,18 @@ TEST_P(CommandParser, SplitsCommandsAndWords) { EXPECT_EQ(Parse(GetParam().line)
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, CommandParser,
-    ::testing::Values(SParseCase{"a b  c", {{0, {"a", "b", "c"}}}},
-                      SParseCase{"  lead\tTab", {{0, {"lead", "Tab"}}}},
+    ::testing::Values(SParseCase{"a b  c", {{0, {"a", "b", "c"}}}}, SParseCase{"  lead\tTab", {{0, {"lead", "Tab"}}}},
                       SParseCase{"a;b", {{0, {"a"}}, {1, {"b"}}}},
-                      SParseCase{"a;;b", {{0, {"a"}}, {1, {}}, {2, {"b"}}}},
-                      SParseCase{"a;", {{0, {"a"}}, {1, {}}}},
-                      SParseCase{";a", {{1, {"a"}}}},
-                      SParseCase{"toggle ", {{0, {"toggle", ""}}}},
-                      SParseCase{"toggle", {{0, {"toggle"}}}},
-                      SParseCase{"toggle \t", {{0, {"toggle"}}}},
-                      SParseCase{"a ;b", {{0, {"a", ""}}, {1, {"b"}}}},
-                      SParseCase{"  ", {{0, {""}}}},
-                      SParseCase{" ", {}},
-                      SParseCase{"", {}}));
+                      SParseCase{"a;;b", {{0, {"a"}}, {1, {}}, {2, {"b"}}}}, SParseCase{"a;", {{0, {"a"}}, {1, {}}}},
+                      SParseCase{";a", {{1, {"a"}}}}, SParseCase{"toggle ", {{0, {"toggle", ""}}}},
+                      SParseCase{"toggle", {{0, {"toggle"}}}}, SParseCase{"toggle \t", {{0, {"toggle"}}}},
+                      SParseCase{"a ;b", {{0, {"a", ""}}, {1, {"b"}}}}, SParseCase{"  ", {{0, {""}}}},
+                      SParseCase{" ", {}}, SParseCase{"", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, CommandParser,
     ::testing::Values(SParseCase{"bind k \"+attack; +jump\"", {{0, {"bind", "k", "+attack; +jump"}}}},
-                      SParseCase{"name \"\"", {{0, {"name", ""}}}},
-                      SParseCase{"name ''", {{0, {"name"}}}},
+                      SParseCase{"name \"\"", {{0, {"name", ""}}}}, SParseCase{"name ''", {{0, {"name"}}}},
                       SParseCase{"ab\"c d\"", {{0, {"abc d"}}}},
                       SParseCase{"x 'a \"b\" c';y", {{0, {"x", "a \"b\" c"}}, {1, {"y"}}}},
                       SParseCase{"say \"open end; x", {{0, {"say", "open end; x"}}}},
@@ -52,16 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, CommandParser,
-    ::testing::Values(SParseCase{"\"a \\\"b\\\"\"", {{0, {"a \"b\""}}}},
-                      SParseCase{"a\\ b", {{0, {"a\\ b"}}}},
-                      SParseCase{"a\\;b", {{0, {"a\\;b"}}}},
-                      SParseCase{"say don\\'t", {{0, {"say", "don't"}}}},
+    ::testing::Values(SParseCase{"\"a \\\"b\\\"\"", {{0, {"a \"b\""}}}}, SParseCase{"a\\ b", {{0, {"a\\ b"}}}},
+                      SParseCase{"a\\;b", {{0, {"a\\;b"}}}}, SParseCase{"say don\\'t", {{0, {"say", "don't"}}}},
                       SParseCase{"say \"don\\'t\"", {{0, {"say", "don't"}}}},
                       SParseCase{"exec data\\new\\maps.cfg", {{0, {"exec", "data\\new\\maps.cfg"}}}},
                       SParseCase{"exec 'data\\new'", {{0, {"exec", "data\\new"}}}},
                       // Inside double quotes \\ and \n are one backslash and a line break.
-                      SParseCase{"v \"a\\\\b\"", {{0, {"v", "a\\b"}}}},
-                      SParseCase{"v \"a\\nb\"", {{0, {"v", "a\nb"}}}},
+                      SParseCase{"v \"a\\\\b\"", {{0, {"v", "a\\b"}}}}, SParseCase{"v \"a\\nb\"", {{0, {"v", "a\nb"}}}},
                       SParseCase{"v \"end\\\\\";w", {{0, {"v", "end\\"}}, {1, {"w"}}}},
                       SParseCase{"v \"\\\\\\\"\"", {{0, {"v", "\\\""}}}},
                       SParseCase{"v \"\\\\'\"", {{0, {"v", "\\'"}}}},
@@ -79,14 +69,13 @@ TEST(CommandParser, CutsWordsLongerThanTheWordBuffer)
 
 TEST(CommandQuoting, AnyTextReadsBackAsOneWord)
 {
-    const char* const texts[] = {"plain",   "",           "two words",     "a;b",          "say \"hi\"",
-                                 "end\\",   "\\\"",       "\\'",           "it's",         "line\none",
-                                 "\\n",     "tab\there",  "{x}{y \\{z}",   "\r\n",         "\\\\server\\share"};
+    const char* const texts[] = {"plain", "",          "two words",   "a;b",  "say \"hi\"",
+                                 "end\\", "\\\"",      "\\'",         "it's", "line\none",
+                                 "\\n",   "tab\there", "{x}{y \\{z}", "\r\n", "\\\\server\\share"};
     for (const char* text : texts)
     {
         const String quoted = CCommands::QuoteWord(String(text));
-        EXPECT_EQ(Parse(std::string("v ") + quoted.c_str() + ";after"),
-                  (ParsedWords{{0, {"v", text}}, {1, {"after"}}}))
+        EXPECT_EQ(Parse(std::string("v ") + quoted.c_str() + ";after"), (ParsedWords{{0, {"v", text}}, {1, {"after"}}}))
             << quoted.c_str();
     }
     EXPECT_STREQ(CCommands::QuoteWord(String("+shift+w")).c_str(), "+shift+w");
@@ -96,37 +85,37 @@ TEST(CommandQuoting, AnyTextReadsBackAsOneWord)
 
 namespace
 {
-    std::vector<std::string> GRan;
+std::vector<std::string> GRan;
 
-    bool Record(CCommands::ECommandCall, const TDynArray<String>& args, CCommands::CCommandCallReturn& result)
+bool Record(CCommands::ECommandCall, const TDynArray<String>& args, CCommands::CCommandCallReturn& result)
+{
+    std::string call = args[0].c_str();
+    for (uint32_t i = 1; i < args.Count(); ++i)
+        call += std::string("|") + args[i].c_str();
+    GRan.push_back(call);
+    result.m_text = String("done");
+    return true;
+}
+
+bool Fail(CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn& result)
+{
+    GRan.push_back("tc_fail");
+    result.m_text = String("failed on purpose");
+    return false;
+}
+
+class CCommandsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
     {
-        std::string call = args[0].c_str();
-        for (uint32_t i = 1; i < args.Count(); ++i)
-            call += std::string("|") + args[i].c_str();
-        GRan.push_back(call);
-        result.m_text = String("done");
-        return true;
+        for (const char* name : {"tc_a", "tc_b", "tc_echo"})
+            GCommands.RegisterFunction(String(name), Record, 3);
+        GCommands.RegisterFunction(String("tc_fail"), Fail, 3);
+        GCommands.RegisterFunction(String("tc_help_only"), Record, CCommands::eCommandCallHelp);
     }
-
-    bool Fail(CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn& result)
-    {
-        GRan.push_back("tc_fail");
-        result.m_text = String("failed on purpose");
-        return false;
-    }
-
-    class CCommandsTest : public ::testing::Test
-    {
-    protected:
-        static void SetUpTestSuite()
-        {
-            for (const char* name : {"tc_a", "tc_b", "tc_echo"})
-                GCommands.RegisterFunction(String(name), Record, 3);
-            GCommands.RegisterFunction(String("tc_fail"), Fail, 3);
-            GCommands.RegisterFunction(String("tc_help_only"), Record, CCommands::eCommandCallHelp);
-        }
-        void SetUp() override { GRan.clear(); }
-    };
+    void SetUp() override { GRan.clear(); }
+};
 } // namespace
 
 struct SLineCase
@@ -137,7 +126,10 @@ struct SLineCase
     std::vector<std::string> ran;
 };
 
-void PrintTo(const SLineCase& c, std::ostream* out) { *out << testing::PrintToString(c.line) << " (mode " << c.mode << ")"; }
+void PrintTo(const SLineCase& c, std::ostream* out)
+{
+    *out << testing::PrintToString(c.line) << " (mode " << c.mode << ")";
+}
 
 class CommandLines : public CCommandsTest, public ::testing::WithParamInterface<SLineCase>
 {

@@ -11,13 +11,13 @@
 
 namespace
 {
-    int GInjected = 0;
+int GInjected = 0;
 
-    bool Injected(CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn&)
-    {
-        ++GInjected;
-        return true;
-    }
+bool Injected(CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCommandCallReturn&)
+{
+    ++GInjected;
+    return true;
+}
 } // namespace
 
 class ConfigRoundTrip : public ::testing::TestWithParam<const char*>
@@ -45,10 +45,10 @@ TEST_P(ConfigRoundTrip, ValueSurvivesAndRunsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Values, ConfigRoundTrip,
                          ::testing::Values("plain", "", "quote \" back\\slash and\nline break",
-                                           "{say \"x\"; tr_injected}{old}", "\"; tr_injected; \"",
-                                           "x\ntr_injected", "x\r\ntr_injected\r\n", "ends in a backslash\\",
-                                           "\\\" and \\'", "it's 'quoted'", "data\\new\\maps", "  padded  ",
-                                           "#not a comment", "tab\tand\rreturn"));
+                                           "{say \"x\"; tr_injected}{old}", "\"; tr_injected; \"", "x\ntr_injected",
+                                           "x\r\ntr_injected\r\n", "ends in a backslash\\", "\\\" and \\'",
+                                           "it's 'quoted'", "data\\new\\maps", "  padded  ", "#not a comment",
+                                           "tab\tand\rreturn"));
 
 TEST(ConfigLines, ValueIsWrittenInDoubleQuotesWithEscapes)
 {

@@ -11,20 +11,20 @@
 
 namespace
 {
-    // A variable of this file, built during static initialisation like every
-    // engine variable, whatever the order in which the files are linked.
-    CVar VStaticVariable(String("tv_static"), String("3"), 0, CVar::CVarInformation("Static", CVar::eTypeInt));
+// A variable of this file, built during static initialisation like every
+// engine variable, whatever the order in which the files are linked.
+CVar VStaticVariable(String("tv_static"), String("3"), 0, CVar::CVarInformation("Static", CVar::eTypeInt));
 
-    class CVarsTest : public ::testing::Test
-    {
-    protected:
-        CVar m_fov{String("tv_fov"), String("65"), 0,
-                   CVar::CVarInformation("Vertical field of view - real", CVar::eTypeInt, 50, 90)};
-        CVar m_locked{String("tv_locked"), String("data_scripts.bin"), CVar::eFlagReadOnly,
-                      CVar::CVarInformation("Compiled scripts file", CVar::eTypeText)};
-        CVar m_unsaved{String("tv_unsaved"), String0, CVar::eFlagNotStored,
-                       CVar::CVarInformation("Not stored", CVar::eTypeBool)};
-    };
+class CVarsTest : public ::testing::Test
+{
+protected:
+    CVar m_fov{String("tv_fov"), String("65"), 0,
+               CVar::CVarInformation("Vertical field of view - real", CVar::eTypeInt, 50, 90)};
+    CVar m_locked{String("tv_locked"), String("data_scripts.bin"), CVar::eFlagReadOnly,
+                  CVar::CVarInformation("Compiled scripts file", CVar::eTypeText)};
+    CVar m_unsaved{String("tv_unsaved"), String0, CVar::eFlagNotStored,
+                   CVar::CVarInformation("Not stored", CVar::eTypeBool)};
+};
 } // namespace
 
 struct SVarCommandCase
@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         SVarCommandCase{"tv_fov 1 2", Help, {true, "Usage: tv_fov <value>"}, "65", "65"},
         SVarCommandCase{"tv_locked x", Execute, {false, "tv_locked is readonly"}, "65", "65"},
         SVarCommandCase{"default:tv_locked x", Execute, {false, "tv_locked is readonly"}, "65", "65"},
-        SVarCommandCase{"tv_locked", Execute,
+        SVarCommandCase{"tv_locked",
+                        Execute,
                         {true, "Compiled scripts file\ntv_locked = \"data_scripts.bin\"\ntext\n"
                                "default = \"data_scripts.bin\""},
-                        "65", "65"},
-        SVarCommandCase{"tv_fov 80", CCommands::eCommandCallRelease, {false, "Unsupported call mode: Help"}, "65",
-                        "65"}));
+                        "65",
+                        "65"},
+        SVarCommandCase{
+            "tv_fov 80", CCommands::eCommandCallRelease, {false, "Unsupported call mode: Help"}, "65", "65"}));
 
 TEST_F(CVarsTest, ReportShowsAChangedDefaultBesideTheValue)
 {
@@ -132,9 +134,8 @@ TEST(CVarsColumns, NamesTakeWholeMultiplesOfTwentyColumns)
     TDynArray<char> out;
     out.PushBack('x');
     GVars.PrintVars(out, names, 3);
-    const std::string expected =
-        std::string(19, 'a') + " " + std::string(20, 'b') + std::string(20, ' ') + std::string(25, 'c') +
-        std::string(15, ' ');
+    const std::string expected = std::string(19, 'a') + " " + std::string(20, 'b') + std::string(20, ' ') +
+                                 std::string(25, 'c') + std::string(15, ' ');
     ASSERT_EQ(out.Count(), expected.size() + 1);
     EXPECT_EQ(std::string(out.Data()), expected);
 

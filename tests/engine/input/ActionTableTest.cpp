@@ -10,72 +10,70 @@
 
 namespace
 {
-    struct SDefaultAction
+struct SDefaultAction
+{
+    const char* press;
+    const char* release;
+    const char* key;
+};
+
+// The 35 actions in table order with their default keys.
+const SDefaultAction DefaultActions[] = {
+    {"+attack", "-attack", "mouse_left"},
+    {"+attack2", "-attack2", "mouse_right"},
+    {"fast_attack", "", "q"},
+    {"+weapon_reload", "-weapon_reload", "r"},
+    {"select_weapon 1", "", "1"},
+    {"select_weapon 2", "", "2"},
+    {"select_weapon 3", "", "3"},
+    {"select_weapon 4", "", "4"},
+    {"select_weapon 5", "", "5"},
+    {"select_weapon 6", "", "6"},
+    {"select_weapon 7", "", "7"},
+    {"select_weapon 8", "", "8"},
+    {"select_weapon 9", "", "9"},
+    {"weapon_last", "", "t"},
+    {"weapon_next", "", "mouse_wheel_up"},
+    {"weapon_prev", "", "mouse_wheel_down"},
+    {"+zoom", "-zoom", "x"},
+    {"+move_forward", "-move_forward", "w"},
+    {"+move_back", "-move_back", "s"},
+    {"+move_left", "-move_left", "a"},
+    {"+move_right", "-move_right", "d"},
+    {"+rotate_left", "-rotate_left", "arrow_left"},
+    {"+rotate_right", "-rotate_right", "arrow_right"},
+    {"+jump", "-jump", "space"},
+    {"+sprint", "-sprint", "shift_left"},
+    {"+look_up", "-look_up", "arrow_up"},
+    {"+look_down", "-look_down", "arrow_down"},
+    {"+crouch", "-crouch", "c"},
+    {"+use", "-use", "e"},
+    {"flashlight_toggle", "", "f"},
+    {"menu_upgrades", "", "u"},
+    {"ingame_status", "", "tab"},
+    {"menu_achievements", "", "i"},
+    {"quicksave", "", "f5"},
+    {"load", "", "f9"},
+};
+
+const char* const Headings[] = {"UI_option_controls_combat", "UI_option_controls_movement", "UI_option_controls_misc"};
+
+const CClient::CKeyInfo& Row(const char* press)
+{
+    for (const CClient::CKeyInfo& row : GClient.m_actions)
     {
-        const char* press;
-        const char* release;
-        const char* key;
-    };
-
-    // The 35 actions in table order with their default keys.
-    const SDefaultAction DefaultActions[] = {
-        {"+attack", "-attack", "mouse_left"},
-        {"+attack2", "-attack2", "mouse_right"},
-        {"fast_attack", "", "q"},
-        {"+weapon_reload", "-weapon_reload", "r"},
-        {"select_weapon 1", "", "1"},
-        {"select_weapon 2", "", "2"},
-        {"select_weapon 3", "", "3"},
-        {"select_weapon 4", "", "4"},
-        {"select_weapon 5", "", "5"},
-        {"select_weapon 6", "", "6"},
-        {"select_weapon 7", "", "7"},
-        {"select_weapon 8", "", "8"},
-        {"select_weapon 9", "", "9"},
-        {"weapon_last", "", "t"},
-        {"weapon_next", "", "mouse_wheel_up"},
-        {"weapon_prev", "", "mouse_wheel_down"},
-        {"+zoom", "-zoom", "x"},
-        {"+move_forward", "-move_forward", "w"},
-        {"+move_back", "-move_back", "s"},
-        {"+move_left", "-move_left", "a"},
-        {"+move_right", "-move_right", "d"},
-        {"+rotate_left", "-rotate_left", "arrow_left"},
-        {"+rotate_right", "-rotate_right", "arrow_right"},
-        {"+jump", "-jump", "space"},
-        {"+sprint", "-sprint", "shift_left"},
-        {"+look_up", "-look_up", "arrow_up"},
-        {"+look_down", "-look_down", "arrow_down"},
-        {"+crouch", "-crouch", "c"},
-        {"+use", "-use", "e"},
-        {"flashlight_toggle", "", "f"},
-        {"menu_upgrades", "", "u"},
-        {"ingame_status", "", "tab"},
-        {"menu_achievements", "", "i"},
-        {"quicksave", "", "f5"},
-        {"load", "", "f9"},
-    };
-
-    const char* const Headings[] = {"UI_option_controls_combat", "UI_option_controls_movement",
-                                    "UI_option_controls_misc"};
-
-    const CClient::CKeyInfo& Row(const char* press)
-    {
-        for (const CClient::CKeyInfo& row : GClient.m_actions)
-        {
-            if (row.m_commands[0] == String(press))
-                return row;
-        }
-        static const CClient::CKeyInfo none(UniStringEmpty, StringEmpty, StringEmpty, StringEmpty, StringEmpty);
-        ADD_FAILURE() << "no row for " << press;
-        return none;
+        if (row.m_commands[0] == String(press))
+            return row;
     }
+    static const CClient::CKeyInfo none(UniStringEmpty, StringEmpty, StringEmpty, StringEmpty, StringEmpty);
+    ADD_FAILURE() << "no row for " << press;
+    return none;
+}
 
-    std::vector<std::string> Keys(const CClient::CKeyInfo& row)
-    {
-        return {row.m_keys[0].c_str(), row.m_keys[1].c_str(), row.m_boundKeys[0].c_str(),
-                row.m_boundKeys[1].c_str()};
-    }
+std::vector<std::string> Keys(const CClient::CKeyInfo& row)
+{
+    return {row.m_keys[0].c_str(), row.m_keys[1].c_str(), row.m_boundKeys[0].c_str(), row.m_boundKeys[1].c_str()};
+}
 } // namespace
 
 TEST_F(CClientTest, RefreshWithoutBindingsBindsEveryDefaultKey)

@@ -40,20 +40,14 @@ TEST_P(BindingKeys, AddressOneSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
-                         ::testing::Values(SBindCase{"+mouse_left", 164, 'p', 0},
-                                           SBindCase{"-mouse_left", 164, 'r', 0},
-                                           SBindCase{"-shift+w", 'w', 'r', 1},
-                                           SBindCase{"ctrl+alt+f5", 153, 'n', 6},
-                                           SBindCase{"+ctrl+f5", 153, 'p', 4},
-                                           SBindCase{"ctrl+shift+a", 'a', 'n', 5},
+                         ::testing::Values(SBindCase{"+mouse_left", 164, 'p', 0}, SBindCase{"-mouse_left", 164, 'r', 0},
+                                           SBindCase{"-shift+w", 'w', 'r', 1}, SBindCase{"ctrl+alt+f5", 153, 'n', 6},
+                                           SBindCase{"+ctrl+f5", 153, 'p', 4}, SBindCase{"ctrl+shift+a", 'a', 'n', 5},
                                            SBindCase{"shift+ctrl+a", 'a', 'n', 5},
-                                           SBindCase{"shift+shift+a", 'a', 'n', 1},
-                                           SBindCase{"Shift+a", 'a', 'n', 0},
-                                           SBindCase{"+shift+alt+'", '\'', 'p', 3},
-                                           SBindCase{"\\", '\\', 'n', 0},
+                                           SBindCase{"shift+shift+a", 'a', 'n', 1}, SBindCase{"Shift+a", 'a', 'n', 0},
+                                           SBindCase{"+shift+alt+'", '\'', 'p', 3}, SBindCase{"\\", '\\', 'n', 0},
                                            // "-" alone is the minus key itself.
-                                           SBindCase{"-", '-', 'n', 0},
-                                           SBindCase{"--", '-', 'r', 0},
+                                           SBindCase{"-", '-', 'n', 0}, SBindCase{"--", '-', 'r', 0},
                                            SBindCase{"+-", '-', 'p', 0}));
 
 TEST_F(CClientTest, UnknownKeyNamesAreRefused)
@@ -158,8 +152,7 @@ TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
     const String text = GFileSystem.ReadFileToString(path);
     GFileSystem.RemoveVirtualFile(path);
     EXPECT_NE(std::string(text.c_str()).find("bind +mouse_left \"+attack\"\r\n"), std::string::npos) << text.c_str();
-    EXPECT_NE(std::string(text.c_str()).find("bind \"-shift+'\" \"say \\\"hi\\\"; quit\" \"0\"\r\n"),
-              std::string::npos)
+    EXPECT_NE(std::string(text.c_str()).find("bind \"-shift+'\" \"say \\\"hi\\\"; quit\" \"0\"\r\n"), std::string::npos)
         << text.c_str();
 
     TMap<String, CCommandBind> before;

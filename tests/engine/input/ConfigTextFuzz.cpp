@@ -12,18 +12,18 @@
 
 namespace
 {
-    void CheckQuotedWordReadsBack(const String& text)
-    {
-        CCommands::CParsedLine commands;
-        CCommands::ParseParameters(String("v ") + CCommands::QuoteWord(text) + ";w", commands);
-        const auto* first = commands.Find(0);
-        const auto* second = commands.Find(1);
-        const bool exact = commands.Count() == 2 && first && second && first->second.Count() == 2 &&
-                           (text.Length() > CCommands::MaxWordLength || first->second[1] == text) &&
-                           second->second.Count() == 1;
-        if (!exact)
-            std::abort();
-    }
+void CheckQuotedWordReadsBack(const String& text)
+{
+    CCommands::CParsedLine commands;
+    CCommands::ParseParameters(String("v ") + CCommands::QuoteWord(text) + ";w", commands);
+    const auto* first = commands.Find(0);
+    const auto* second = commands.Find(1);
+    const bool exact = commands.Count() == 2 && first && second && first->second.Count() == 2 &&
+                       (text.Length() > CCommands::MaxWordLength || first->second[1] == text) &&
+                       second->second.Count() == 1;
+    if (!exact)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -13,57 +13,57 @@
 
 namespace
 {
-    std::vector<std::string> GEchoes;
+std::vector<std::string> GEchoes;
 
-    bool Echo(CCommands::ECommandCall, const TDynArray<String>& args, CCommands::CCommandCallReturn&)
+bool Echo(CCommands::ECommandCall, const TDynArray<String>& args, CCommands::CCommandCallReturn&)
+{
+    std::string words;
+    for (uint32_t i = 1; i < args.Count(); ++i)
+        words += (i > 1 ? "|" : "") + std::string(args[i].c_str());
+    GEchoes.push_back(words);
+    return true;
+}
+
+const char* const ProfileText = "# profile configuration\r\n"
+                                "tx_fov \"70\"\r\n"
+                                "default:tx_fov \"75\"\r\n"
+                                "tx_volume \"0.567\"\r\n"
+                                "tx_name \"say \\\"hi\\\"; \\\\ok\\nnext\"\r\n"
+                                "ui_font_always_upper \"0\"\r\n"
+                                "tx_unsaved \"5\"\r\n"
+                                "tx_locked \"x\"\r\n"
+                                "bind +mouse_left \"+attack\"\r\n"
+                                "bind -mouse_left \"-attack\"\r\n"
+                                "bind \"+shift+w\" \"+sprint\" \"0\"\r\n"
+                                "bind ctrl+f5 \"quicksave; tx_echo saved\"\r\n"
+                                "bind nokey \"x\"\r\n"
+                                "  tx_echo 'a;b' \"c d\";tx_echo e \r\n"
+                                "tx_fov 1 2; tx_echo never\r\n";
+
+class ConfigText : public CClientTest
+{
+protected:
+    void SetUp() override
     {
-        std::string words;
-        for (uint32_t i = 1; i < args.Count(); ++i)
-            words += (i > 1 ? "|" : "") + std::string(args[i].c_str());
-        GEchoes.push_back(words);
-        return true;
+        CClientTest::SetUp();
+        GCommands.RegisterFunction(String("tx_echo"), Echo, 3);
+        GEchoes.clear();
+        ASSERT_TRUE(GCommands.ExecuteFileAsString(String(ProfileText)));
+    }
+    void TearDown() override
+    {
+        VUIFontAlwaysUpper.ForceSet(VUIFontAlwaysUpper.GetDefault());
+        CClientTest::TearDown();
     }
 
-    const char* const ProfileText = "# profile configuration\r\n"
-                                    "tx_fov \"70\"\r\n"
-                                    "default:tx_fov \"75\"\r\n"
-                                    "tx_volume \"0.567\"\r\n"
-                                    "tx_name \"say \\\"hi\\\"; \\\\ok\\nnext\"\r\n"
-                                    "ui_font_always_upper \"0\"\r\n"
-                                    "tx_unsaved \"5\"\r\n"
-                                    "tx_locked \"x\"\r\n"
-                                    "bind +mouse_left \"+attack\"\r\n"
-                                    "bind -mouse_left \"-attack\"\r\n"
-                                    "bind \"+shift+w\" \"+sprint\" \"0\"\r\n"
-                                    "bind ctrl+f5 \"quicksave; tx_echo saved\"\r\n"
-                                    "bind nokey \"x\"\r\n"
-                                    "  tx_echo 'a;b' \"c d\";tx_echo e \r\n"
-                                    "tx_fov 1 2; tx_echo never\r\n";
-
-    class ConfigText : public CClientTest
-    {
-    protected:
-        void SetUp() override
-        {
-            CClientTest::SetUp();
-            GCommands.RegisterFunction(String("tx_echo"), Echo, 3);
-            GEchoes.clear();
-            ASSERT_TRUE(GCommands.ExecuteFileAsString(String(ProfileText)));
-        }
-        void TearDown() override
-        {
-            VUIFontAlwaysUpper.ForceSet(VUIFontAlwaysUpper.GetDefault());
-            CClientTest::TearDown();
-        }
-
-        CVar m_fov{String("tx_fov"), String("65"), 0,
-                   CVar::CVarInformation("Vertical field of view - real", CVar::eTypeInt, 50, 90)};
-        CVar m_volume{String("tx_volume"), String("0.25"), 0,
-                      CVar::CVarInformation("Set global sound volume", CVar::eTypeFloat, 0, 1, 0.01f)};
-        CVar m_name{String("tx_name"), StringEmpty, 0, CVar::CVarInformation("", CVar::eTypeText)};
-        CVar m_unsaved{String("tx_unsaved"), String0, CVar::eFlagNotStored, CVar::CVarInformation("", CVar::eTypeInt)};
-        CVar m_locked{String("tx_locked"), String("ro"), CVar::eFlagReadOnly, CVar::CVarInformation()};
-    };
+    CVar m_fov{String("tx_fov"), String("65"), 0,
+               CVar::CVarInformation("Vertical field of view - real", CVar::eTypeInt, 50, 90)};
+    CVar m_volume{String("tx_volume"), String("0.25"), 0,
+                  CVar::CVarInformation("Set global sound volume", CVar::eTypeFloat, 0, 1, 0.01f)};
+    CVar m_name{String("tx_name"), StringEmpty, 0, CVar::CVarInformation("", CVar::eTypeText)};
+    CVar m_unsaved{String("tx_unsaved"), String0, CVar::eFlagNotStored, CVar::CVarInformation("", CVar::eTypeInt)};
+    CVar m_locked{String("tx_locked"), String("ro"), CVar::eFlagReadOnly, CVar::CVarInformation()};
+};
 } // namespace
 
 TEST_F(ConfigText, VariablesTakeTheirForms)
@@ -131,13 +131,13 @@ TEST_F(ConfigText, ActionsGetDefaultKeysOnlyWhereTheKeyIsFree)
         const char* primary;
         const char* secondary;
     } cases[] = {
-        {1, "mouse_left", ""},   // bound by the file
-        {2, "mouse_right", ""},  // default
-        {19, "", ""},            // "+move_forward": "w" holds a binding
-        {26, "shift+w", ""},     // "+sprint", a secondary key alone
-        {25, "space", ""},       // "+jump"
-        {36, "", ""},            // "quicksave": "f5" holds another command line
-        {37, "f9", ""},          // "load"
+        {1, "mouse_left", ""},  // bound by the file
+        {2, "mouse_right", ""}, // default
+        {19, "", ""},           // "+move_forward": "w" holds a binding
+        {26, "shift+w", ""},    // "+sprint", a secondary key alone
+        {25, "space", ""},      // "+jump"
+        {36, "", ""},           // "quicksave": "f5" holds another command line
+        {37, "f9", ""},         // "load"
     };
     for (const auto& c : cases)
     {

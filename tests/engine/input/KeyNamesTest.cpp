@@ -9,11 +9,19 @@
 TEST_F(CClientTest, KeyNamesMapToTheirCodes)
 {
     const std::pair<const char*, int> cases[] = {
-        {"a", 97},         {"z", 122},         {"0", 48},         {"9", 57},          {"numpad0", 172},
-        {"numpad5", 177},  {"num_5", 148},     {"f1", 149},       {"f15", 163},       {"mouse_wheel_up", 171},
-        {"mouse_left", 164}, {"mouse_double_click", 165}, {"-", 45}, {"minus", 146},   {"=", 61},
-        {"plus", 147},     {"\\", 92},         {"'", 39},         {"semicolon", 59},  {"`", 96},
-        {"space", 32},     {"shift_left", 138}, {"ctrl", 137},    {"alt", 136},       {"backspace", 8},
+        {"a", 97},           {"z", 122},
+        {"0", 48},           {"9", 57},
+        {"numpad0", 172},    {"numpad5", 177},
+        {"num_5", 148},      {"f1", 149},
+        {"f15", 163},        {"mouse_wheel_up", 171},
+        {"mouse_left", 164}, {"mouse_double_click", 165},
+        {"-", 45},           {"minus", 146},
+        {"=", 61},           {"plus", 147},
+        {"\\", 92},          {"'", 39},
+        {"semicolon", 59},   {"`", 96},
+        {"space", 32},       {"shift_left", 138},
+        {"ctrl", 137},       {"alt", 136},
+        {"backspace", 8},
     };
     for (const auto& [name, code] : cases)
     {

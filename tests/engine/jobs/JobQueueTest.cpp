@@ -54,12 +54,9 @@ TEST(JobSystem, QueueKeepsPushOrderWhenItGrowsAlsoAcrossTheRingEnd)
         int pushesAfter;  // wraps round the end, then grows
     };
     const SCase cases[] = {
-        {"grows at the 3rd job", 3, 0, 0},
-        {"grows at the 7th job", 7, 0, 0},
-        {"grows at the 15th job", 15, 0, 0},
-        {"grows from 2 while wrapped", 2, 1, 2},
-        {"grows from 6 while wrapped", 6, 3, 4},
-        {"grows from 14 while wrapped", 14, 5, 6},
+        {"grows at the 3rd job", 3, 0, 0},       {"grows at the 7th job", 7, 0, 0},
+        {"grows at the 15th job", 15, 0, 0},     {"grows from 2 while wrapped", 2, 1, 2},
+        {"grows from 6 while wrapped", 6, 3, 4}, {"grows from 14 while wrapped", 14, 5, 6},
     };
     for (const SCase& c : cases)
     {
@@ -67,7 +64,8 @@ TEST(JobSystem, QueueKeepsPushOrderWhenItGrowsAlsoAcrossTheRingEnd)
         CJobSystem jobs;
         std::vector<std::unique_ptr<CTestJob>> pushed;
         std::vector<IJob*> popped;
-        auto push = [&](int count) {
+        auto push = [&](int count)
+        {
             for (int i = 0; i < count; ++i)
             {
                 pushed.push_back(std::make_unique<CTestJob>());

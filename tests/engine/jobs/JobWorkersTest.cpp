@@ -17,27 +17,30 @@
 
 namespace
 {
-    class JobWorkers : public ::testing::Test
+class JobWorkers : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_jobs.Init(); }
+    void TearDown() override { m_jobs.Shutdown(); }
+
+    static int GeneralWorkerCount()
     {
-    protected:
-        void SetUp() override { m_jobs.Init(); }
-        void TearDown() override { m_jobs.Shutdown(); }
+        return static_cast<int>(CJobSystem::WorkerCountForCores(QZSys::GetCPUCoreNum())) - 1;
+    }
 
-        static int GeneralWorkerCount() { return static_cast<int>(CJobSystem::WorkerCountForCores(QZSys::GetCPUCoreNum())) - 1; }
-
-        // Occupies every general worker with a job that waits at the gate.
-        void OccupyGeneralWorkers(CGate& gate, std::vector<std::unique_ptr<CTestJob>>& blockers)
+    // Occupies every general worker with a job that waits at the gate.
+    void OccupyGeneralWorkers(CGate& gate, std::vector<std::unique_ptr<CTestJob>>& blockers)
+    {
+        for (int i = 0; i < GeneralWorkerCount(); ++i)
         {
-            for (int i = 0; i < GeneralWorkerCount(); ++i)
-            {
-                blockers.push_back(std::make_unique<CTestJob>(true, [&gate] { gate.Pass(); }));
-                m_jobs.PushJob(blockers.back().get(), JOB_PRIORITY_LOWEST, JOB_GROUP_TRANSFORM_UPDATE);
-            }
-            ASSERT_TRUE(gate.WaitForArrivals(GeneralWorkerCount()));
+            blockers.push_back(std::make_unique<CTestJob>(true, [&gate] { gate.Pass(); }));
+            m_jobs.PushJob(blockers.back().get(), JOB_PRIORITY_LOWEST, JOB_GROUP_TRANSFORM_UPDATE);
         }
+        ASSERT_TRUE(gate.WaitForArrivals(GeneralWorkerCount()));
+    }
 
-        CJobSystem m_jobs;
-    };
+    CJobSystem m_jobs;
+};
 } // namespace
 
 TEST_F(JobWorkers, RenderJobsRunOnWorkerZeroOnlyAndNoOtherJobDoes)
@@ -82,10 +85,12 @@ TEST_F(JobWorkers, WaiterHelpsOnlyWithHighPrioritiesWhileWorkersAreBusy)
     CTestJob normal;
     m_jobs.PushJob(&normal, JOB_PRIORITY_NORMAL, JOB_GROUP_PHYSICS_MOPP);
     std::atomic<bool> normalWaitReturned{false};
-    std::thread normalWaiter([&] {
-        m_jobs.Wait(JOB_GROUP_PHYSICS_MOPP);
-        normalWaitReturned = true;
-    });
+    std::thread normalWaiter(
+        [&]
+        {
+            m_jobs.Wait(JOB_GROUP_PHYSICS_MOPP);
+            normalWaitReturned = true;
+        });
 
     CTestJob high, highest;
     m_jobs.PushJob(&high, JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY);
@@ -129,17 +134,21 @@ TEST_F(JobWorkers, WorkerWaitingForJobsOnlyItCanRunRunsThem)
         for (int i = 0; i < workers; ++i)
         {
             inner[i] = std::make_unique<CTestJob>();
-            outer.push_back(std::make_unique<CTestJob>(true, [&, i] {
-                allWorkersBusy.Pass();
-                m_jobs.PushJob(inner[i].get(), JOB_PRIORITY_NORMAL, JOB_GROUP_PACKAGE_UNCOMPRESS);
-                c.wait(m_jobs, inner[i].get());
-            }));
+            outer.push_back(std::make_unique<CTestJob>(true,
+                                                       [&, i]
+                                                       {
+                                                           allWorkersBusy.Pass();
+                                                           m_jobs.PushJob(inner[i].get(), JOB_PRIORITY_NORMAL,
+                                                                          JOB_GROUP_PACKAGE_UNCOMPRESS);
+                                                           c.wait(m_jobs, inner[i].get());
+                                                       }));
             m_jobs.PushJob(outer.back().get(), JOB_PRIORITY_NORMAL, JOB_GROUP_PHYSICS_MOPP);
         }
         ASSERT_TRUE(allWorkersBusy.WaitForArrivals(workers));
         allWorkersBusy.Open();
 
-        auto outerDone = [&] {
+        auto outerDone = [&]
+        {
             for (const auto& job : outer)
                 if (job->GetState() != JOB_STATE_DONE)
                     return false;
@@ -169,10 +178,12 @@ TEST_F(JobWorkers, EveryThreadBlockedOnAGroupReturnsWhenItEmpties)
     std::atomic<int> returned{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < Waiters; ++i)
-        waiters.emplace_back([&] {
-            m_jobs.Wait(JOB_GROUP_TRANSFORM_TICK);
-            returned.fetch_add(1);
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                m_jobs.Wait(JOB_GROUP_TRANSFORM_TICK);
+                returned.fetch_add(1);
+            });
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let them block
     EXPECT_EQ(returned.load(), 0);
     gate.Open();
@@ -195,10 +206,12 @@ TEST_F(JobWorkers, EmptyBatchLeavesTheQueueUnlocked)
 {
     SJobBatch batch = m_jobs.BeginBatchPush(0, JOB_PRIORITY_NORMAL, JOB_GROUP_SOUND_UPDATE);
     CTestJob job;
-    std::future<void> push = std::async(std::launch::async, [&] {
-        m_jobs.PushJob(&job, JOB_PRIORITY_NORMAL, JOB_GROUP_SOUND_UPDATE);
-        m_jobs.Wait(JOB_GROUP_SOUND_UPDATE);
-    });
+    std::future<void> push = std::async(std::launch::async,
+                                        [&]
+                                        {
+                                            m_jobs.PushJob(&job, JOB_PRIORITY_NORMAL, JOB_GROUP_SOUND_UPDATE);
+                                            m_jobs.Wait(JOB_GROUP_SOUND_UPDATE);
+                                        });
     EXPECT_EQ(push.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     m_jobs.EndBatchPush(batch);
     push.get();

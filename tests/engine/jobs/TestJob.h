@@ -24,14 +24,17 @@ class CTestJob : public IJob
 {
 public:
     explicit CTestJob(bool succeeds = true, std::function<void()> work = {})
-        : m_succeeds(succeeds), m_work(std::move(work))
+        : m_succeeds(succeeds)
+        , m_work(std::move(work))
     {
     }
 
     bool Process() override
     {
         const CJobThread* worker = CJobThread::GetCurrent();
-        m_ranOn = !worker ? ERanOn::OtherThread : worker->IsRenderWorker() ? ERanOn::RenderWorker : ERanOn::GeneralWorker;
+        m_ranOn = !worker                    ? ERanOn::OtherThread
+                  : worker->IsRenderWorker() ? ERanOn::RenderWorker
+                                             : ERanOn::GeneralWorker;
         m_runs.fetch_add(1);
         if (m_work)
             m_work();

@@ -13,43 +13,44 @@ using namespace BinarySerialization;
 
 namespace
 {
-    class CSilentLog : public CLog
-    {
-    public:
-        CSilentLog() { SetMask(0xFFFF); }
-        void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-    };
+class CSilentLog : public CLog
+{
+public:
+    CSilentLog() { SetMask(0xFFFF); }
+    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
+};
 
-    // Reads as a skeleton reads: chunks in chunks, arrays, strings, values.
-    struct SSkeleton
+// Reads as a skeleton reads: chunks in chunks, arrays, strings, values.
+struct SSkeleton
+{
+    void DeserializeState(const CDeserializationBuffer& buffer)
     {
-        void DeserializeState(const CDeserializationBuffer& buffer)
+        for (int chunk = 0; chunk < 3 && buffer.GetChunk(); ++chunk)
         {
-            for (int chunk = 0; chunk < 3 && buffer.GetChunk(); ++chunk)
+            TDynArray<float> weights;
+            TDynArray<int> values;
+            String name;
+            uint32_t checksum = 0;
+            buffer.GetArray(weights);
+            buffer.Get(name);
+            if (buffer.GetChunk())
             {
-                TDynArray<float> weights;
-                TDynArray<int> values;
-                String name;
-                uint32_t checksum = 0;
-                buffer.GetArray(weights);
-                buffer.Get(name);
-                if (buffer.GetChunk())
-                {
-                    buffer.GetArray(values);
-                    buffer.Get(checksum);
-                    buffer.CloseGetChunk();
-                }
+                buffer.GetArray(values);
+                buffer.Get(checksum);
                 buffer.CloseGetChunk();
             }
+            buffer.CloseGetChunk();
         }
-    };
-}
+    }
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Detached at exit, before the globals' teardown logs.
     static CSilentLog& silent = *new CSilentLog;
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         GLogSystem.TraceLog(&silent);
         std::atexit([] { GLogSystem.UnTraceLog(&silent); });
         return true;

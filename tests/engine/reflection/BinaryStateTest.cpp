@@ -41,7 +41,8 @@ class CStringReader : private SOwnedBytes, public CBytesReader
 {
 public:
     explicit CStringReader(std::string bytes)
-        : SOwnedBytes{std::move(bytes)}, CBytesReader(m_bytes.data(), m_bytes.size())
+        : SOwnedBytes{std::move(bytes)}
+        , CBytesReader(m_bytes.data(), m_bytes.size())
     {
     }
     using SOwnedBytes::m_bytes;
@@ -163,8 +164,8 @@ TEST_F(BinaryState, RecordsAreWrittenInAddOrderAndIndexedByAscendingId)
     std::memcpy(index, writer.m_bytes.data() + head.Size(), sizeof(index));
     EXPECT_EQ(index[0], 2u);
     EXPECT_EQ(index[4], 9u);
-    EXPECT_EQ(index[5], 0u);        // nine was added first
-    EXPECT_EQ(index[1], index[6]);  // two follows it
+    EXPECT_EQ(index[5], 0u);       // nine was added first
+    EXPECT_EQ(index[1], index[6]); // two follows it
     // One record: chunk marker, length, 2 weights, "nine\0", two checksums.
     EXPECT_EQ(index[6], 8 + 4 + 8 + 4 + 5 + 8u);
 
@@ -284,7 +285,8 @@ TEST_F(BinaryState, DamagedStreamsHoldNoRecords)
     std::memcpy(pastData.data() + 2 + 2 + 2 + 4 + 2 + 4 + 4, &hugeLength, 4); // the record's length
     cases.push_back({"record reaching past the data", pastData});
     cases.push_back({"data size beyond the stream", SBytes().U16(13).U16(0).U16(0).U32(0xFFFFFFF0).m_bytes});
-    cases.push_back({"string longer than its limit", SBytes().U16(13).U16(1).U16(5000).Text(std::string(5000, 'a')).m_bytes});
+    cases.push_back(
+        {"string longer than its limit", SBytes().U16(13).U16(1).U16(5000).Text(std::string(5000, 'a')).m_bytes});
     for (const auto& [what, bytes] : cases)
     {
         SCOPED_TRACE(what);
@@ -327,24 +329,22 @@ TEST_F(BinaryState, SaveReportsFailedWritesAndTablesTooLargeForTheStream)
 TEST_F(BinaryState, ChunksBoundEveryRead)
 {
     // An empty chunk, then a chunk with two values of which one is read.
-    const std::string record = SBytes()
-                                   .U32(ChunkMarker).U32(8)
-                                   .U32(ChunkMarker).U32(16).U32(1).U32(2)
-                                   .U32(3)
-                                   .m_bytes;
+    const std::string record = SBytes().U32(ChunkMarker).U32(8).U32(ChunkMarker).U32(16).U32(1).U32(2).U32(3).m_bytes;
     SRecordStream stream(record);
-    stream.Read([](const CDeserializationBuffer& buffer) {
-        EXPECT_TRUE(buffer.GetChunk());
-        buffer.CloseGetChunk();
-        EXPECT_EQ(buffer.GetPosition(), 8u);
-        EXPECT_TRUE(buffer.GetChunk());
-        uint32_t value = 0;
-        EXPECT_TRUE(buffer.Get(value));
-        EXPECT_EQ(value, 1u);
-        buffer.CloseGetChunk(); // skips the unread value
-        EXPECT_TRUE(buffer.Get(value));
-        EXPECT_EQ(value, 3u);
-    });
+    stream.Read(
+        [](const CDeserializationBuffer& buffer)
+        {
+            EXPECT_TRUE(buffer.GetChunk());
+            buffer.CloseGetChunk();
+            EXPECT_EQ(buffer.GetPosition(), 8u);
+            EXPECT_TRUE(buffer.GetChunk());
+            uint32_t value = 0;
+            EXPECT_TRUE(buffer.Get(value));
+            EXPECT_EQ(value, 1u);
+            buffer.CloseGetChunk(); // skips the unread value
+            EXPECT_TRUE(buffer.Get(value));
+            EXPECT_EQ(value, 3u);
+        });
     EXPECT_TRUE(m_recorder.Texts().empty());
 }
 
@@ -366,14 +366,16 @@ TEST_F(BinaryState, ReadsOutsideTheChunkOrDataDeliverNothing)
         {"chunk past its enclosing chunk", SBytes().U32(ChunkMarker).U32(16).U32(ChunkMarker).U32(12).U32(0).m_bytes,
          [](const CDeserializationBuffer& b) { return b.GetChunk() && b.GetChunk(); }},
         {"value past the chunk", SBytes().U32(ChunkMarker).U32(8).U32(5).m_bytes,
-         [](const CDeserializationBuffer& b) {
+         [](const CDeserializationBuffer& b)
+         {
              uint32_t value = 9;
              const bool read = b.GetChunk() && b.Get(value);
              EXPECT_EQ(value, 9u);
              return read;
          }},
         {"array past the data", SBytes().U32(8).F32(1.0f).m_bytes,
-         [](const CDeserializationBuffer& b) {
+         [](const CDeserializationBuffer& b)
+         {
              TDynArray<float> values;
              values.PushBack(4.0f);
              const bool read = b.GetArray(values);
@@ -381,7 +383,8 @@ TEST_F(BinaryState, ReadsOutsideTheChunkOrDataDeliverNothing)
              return read;
          }},
         {"string past the data", SBytes().U32(0xFFFFFFFF).Text("abc").m_bytes,
-         [](const CDeserializationBuffer& b) {
+         [](const CDeserializationBuffer& b)
+         {
              String text("kept");
              const bool read = b.Get(text);
              EXPECT_STREQ(text.c_str(), "kept");
@@ -412,19 +415,22 @@ TEST_F(BinaryState, StringsKeepTheirTerminatorAndStayInsideTheirBytes)
     serializer.AddToSerialization(1, &strings);
     CStringWriter writer;
     ASSERT_TRUE(serializer.Save(writer));
-    EXPECT_NE(writer.m_bytes.find(SBytes().U32(1).Text(std::string(1, '\0')).U32(3).Text(std::string("ab\0", 3)).m_bytes),
-              std::string::npos);
+    EXPECT_NE(
+        writer.m_bytes.find(SBytes().U32(1).Text(std::string(1, '\0')).U32(3).Text(std::string("ab\0", 3)).m_bytes),
+        std::string::npos);
 
     // Stored without a terminator: the text ends with its byte count.
     SRecordStream stream(SBytes().U32(2).Text("xy").U32(7).m_bytes);
-    stream.Read([](const CDeserializationBuffer& buffer) {
-        String text;
-        EXPECT_TRUE(buffer.Get(text));
-        EXPECT_STREQ(text.c_str(), "xy");
-        uint32_t next = 0;
-        EXPECT_TRUE(buffer.Get(next));
-        EXPECT_EQ(next, 7u);
-    });
+    stream.Read(
+        [](const CDeserializationBuffer& buffer)
+        {
+            String text;
+            EXPECT_TRUE(buffer.Get(text));
+            EXPECT_STREQ(text.c_str(), "xy");
+            uint32_t next = 0;
+            EXPECT_TRUE(buffer.Get(next));
+            EXPECT_EQ(next, 7u);
+        });
 }
 
 } // namespace

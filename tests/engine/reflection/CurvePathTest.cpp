@@ -37,9 +37,8 @@ TEST(CurvePath, OpenSmoothingSetsHandlesAlongTheNeighbours)
     const int32_t version = curve.m_version;
     curve.MakeSmooth(1.0f, false);
     EXPECT_EQ(curve.m_version, version + 1);
-    const Vec3 expected[3][2] = {{Vec3(0, 0, 0), Vec3(2.5f, 0, 0)},
-                                 {Vec3(-4, 0, 0), Vec3(4, 0, 0)},
-                                 {Vec3(-2.5f, 0, 0), Vec3(0, 0, 0)}};
+    const Vec3 expected[3][2] = {
+        {Vec3(0, 0, 0), Vec3(2.5f, 0, 0)}, {Vec3(-4, 0, 0), Vec3(4, 0, 0)}, {Vec3(-2.5f, 0, 0), Vec3(0, 0, 0)}};
     for (uint32_t k = 0; k < 3; ++k)
     {
         EXPECT_TRUE(VecNear(curve.m_nodes[k].m_bezier[0], expected[k][0], 1e-6f)) << k;
@@ -75,11 +74,11 @@ TEST(CurvePath, LookAheadAlongAStraightPath)
         Vec3 point;
         float answer;
     } cases[] = {
-        {0.0f, 3.0f, Vec3(3, 0, 0), 0.3f},    // across several samples
+        {0.0f, 3.0f, Vec3(3, 0, 0), 0.3f},         // across several samples
         {0.25f, 0.25f, Vec3(2.75f, 0, 0), 0.275f}, // within the current step
-        {0.5f, 100.0f, Vec3(10, 0, 0), 1.0f}, // beyond the end
-        {1.0f, 0.5f, Vec3(10, 0, 0), 1.0f},   // at the end, whatever the distance
-        {-3.0f, 2.0f, Vec3(2, 0, 0), 0.2f},   // before the start counts as the start
+        {0.5f, 100.0f, Vec3(10, 0, 0), 1.0f},      // beyond the end
+        {1.0f, 0.5f, Vec3(10, 0, 0), 1.0f},        // at the end, whatever the distance
+        {-3.0f, 2.0f, Vec3(2, 0, 0), 0.2f},        // before the start counts as the start
     };
     for (const auto& c : cases)
     {
@@ -115,8 +114,11 @@ TEST(CurvePath, NearestPlaceAlongAStraightPath)
     {
         Vec3 point;
         float expected;
-    } cases[] = {{Vec3(0, 0, 0), 0.0f}, {Vec3(-5, 3, 0), 0.0f}, {Vec3(5, 4, 0), 0.5f},
-                 {Vec3(2.5f, 0, -1), 0.25f}, {Vec3(20, 0, 0), 1.0f}};
+    } cases[] = {{Vec3(0, 0, 0), 0.0f},
+                 {Vec3(-5, 3, 0), 0.0f},
+                 {Vec3(5, 4, 0), 0.5f},
+                 {Vec3(2.5f, 0, -1), 0.25f},
+                 {Vec3(20, 0, 0), 1.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(curve.GetDeltaFromNearestPoint(c.point), c.expected, 1e-5f) << c.point.x;
 }

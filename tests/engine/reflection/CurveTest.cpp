@@ -22,8 +22,8 @@ TEST(CurveSampleCount, DefaultSizeIsClampedToItsRange)
     {
         int value;
         int expected;
-    } cases[] = {{INT_MIN, 32}, {-1, 32}, {0, 32}, {31, 32}, {32, 32}, {64, 64}, {1024, 1024}, {1025, 1024},
-                 {INT_MAX, 1024}};
+    } cases[] = {{INT_MIN, 32}, {-1, 32},     {0, 32},      {31, 32},       {32, 32},
+                 {64, 64},      {1024, 1024}, {1025, 1024}, {INT_MAX, 1024}};
     for (const auto& c : cases)
         EXPECT_EQ(ClampCurveDefaultSize(c.value), c.expected) << c.value;
 }
@@ -287,8 +287,9 @@ TEST(Curve, SamplerEndsAndOddParameters)
     {
         float t;
         Vec2 expected;
-    } cases[] = {{-5.0f, Vec2(0, 0)},  {0.0f, Vec2(0, 0)},   {1e-8f, Vec2(0, 0)},
-                 {kNaN, Vec2(0, 0)},   {1.0f, Vec2(1, 1)},   {7.0f, Vec2(1, 1)},
+    } cases[] = {{-5.0f, Vec2(0, 0)},       {0.0f, Vec2(0, 0)},
+                 {1e-8f, Vec2(0, 0)},       {kNaN, Vec2(0, 0)},
+                 {1.0f, Vec2(1, 1)},        {7.0f, Vec2(1, 1)},
                  {0.99999994f, Vec2(1, 1)}, {std::numeric_limits<float>::infinity(), Vec2(1, 1)}};
     for (const auto& c : cases)
         EXPECT_TRUE(VecNear(curve.GetValueMT(c.t, Vec2::ONE), c.expected, 1e-5f)) << c.t;

@@ -13,8 +13,8 @@
 namespace
 {
 
-const float kParameters[] = {-1.0f, 0.0f, 1e-8f, 0.25f, 0.5f, 0.999f, 1.0f, 3.0f,
-                             std::numeric_limits<float>::quiet_NaN()};
+const float kParameters[] = {
+    -1.0f, 0.0f, 1e-8f, 0.25f, 0.5f, 0.999f, 1.0f, 3.0f, std::numeric_limits<float>::quiet_NaN()};
 
 template <class TCurve, class T>
 void Sample(TCurve& curve, const T& lengthScale)

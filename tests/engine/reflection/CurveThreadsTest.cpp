@@ -17,10 +17,7 @@ constexpr int kParameters = 257;
 constexpr int kThreads = 4;
 constexpr int kRounds = 20;
 
-float Parameter(int k)
-{
-    return -0.1f + 1.2f * static_cast<float>(k) / (kParameters - 1);
-}
+float Parameter(int k) { return -0.1f + 1.2f * static_cast<float>(k) / (kParameters - 1); }
 
 TEST(CurveThreads, WorkersSampleQueuedCurvesAsTheMainThreadDoes)
 {
@@ -62,8 +59,8 @@ TEST(CurveThreads, WorkersSampleQueuedCurvesAsTheMainThreadDoes)
     for (int k = 0; k < kParameters; ++k)
     {
         const float t = Parameter(k);
-        expected[k] = {steps.GetValueMT(t, Vec2::ONE), path.GetValueMT(t, Vec3::ONE),
-                       turn.GetValueMT(t, Vec4::ONE), colour.GetValueMT(t)};
+        expected[k] = {steps.GetValueMT(t, Vec2::ONE), path.GetValueMT(t, Vec3::ONE), turn.GetValueMT(t, Vec4::ONE),
+                       colour.GetValueMT(t)};
     }
 
     std::atomic<int> mismatches{0};
@@ -74,22 +71,24 @@ TEST(CurveThreads, WorkersSampleQueuedCurvesAsTheMainThreadDoes)
     std::vector<std::thread> workers;
     for (int w = 0; w < kThreads; ++w)
     {
-        workers.emplace_back([&, w] {
-            for (int round = 0; round < kRounds; ++round)
+        workers.emplace_back(
+            [&, w]
             {
-                for (int j = 0; j < kParameters; ++j)
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    const int k = (j + w * 31) % kParameters;
-                    const float t = Parameter(k);
-                    const bool same = sharedSteps.GetValueMT(t, Vec2::ONE) == expected[k].step &&
-                                      sharedPath.GetValueMT(t, Vec3::ONE) == expected[k].point &&
-                                      sharedTurn.GetValueMT(t, Vec4::ONE) == expected[k].rotation &&
-                                      sharedColour.GetValueMT(t) == expected[k].colour;
-                    if (!same)
-                        mismatches.fetch_add(1);
+                    for (int j = 0; j < kParameters; ++j)
+                    {
+                        const int k = (j + w * 31) % kParameters;
+                        const float t = Parameter(k);
+                        const bool same = sharedSteps.GetValueMT(t, Vec2::ONE) == expected[k].step &&
+                                          sharedPath.GetValueMT(t, Vec3::ONE) == expected[k].point &&
+                                          sharedTurn.GetValueMT(t, Vec4::ONE) == expected[k].rotation &&
+                                          sharedColour.GetValueMT(t) == expected[k].colour;
+                        if (!same)
+                            mismatches.fetch_add(1);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -12,49 +12,52 @@
 
 namespace
 {
-    // Drops the reader's messages.
-    class CSilentLog : public CLog
-    {
-    public:
-        CSilentLog() { SetMask(0xFFFF); }
-        void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-    };
+// Drops the reader's messages.
+class CSilentLog : public CLog
+{
+public:
+    CSilentLog() { SetMask(0xFFFF); }
+    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
+};
 
-    void ReadGraph(CObjectSerializerBinaryFile& file)
+void ReadGraph(CObjectSerializerBinaryFile& file)
+{
+    CProbe root;
+    file.ReadClassName();
+    root.Deserialize(file);
+    const int count = file.ReadArrayBegin(String("Blocks"));
+    for (int i = 0; i < count && file.m_valid; ++i)
     {
-        CProbe root;
-        file.ReadClassName();
-        root.Deserialize(file);
-        const int count = file.ReadArrayBegin(String("Blocks"));
-        for (int i = 0; i < count && file.m_valid; ++i)
-        {
-            file.ReadTableBegin(i);
-            CObject* block = GClassManager.CreateObject(file.ReadClassName());
-            if (block)
-                block->Deserialize(file);
-            delete block;
-            file.ReadTableEnd();
-        }
-        file.ReadArrayEnd();
-        unsigned marker = 0;
-        file.ReadUInt32(marker);
-        char bytes[16];
-        file.ReadBinaryData(bytes, sizeof(bytes));
+        file.ReadTableBegin(i);
+        CObject* block = GClassManager.CreateObject(file.ReadClassName());
+        if (block)
+            block->Deserialize(file);
+        delete block;
+        file.ReadTableEnd();
     }
+    file.ReadArrayEnd();
+    unsigned marker = 0;
+    file.ReadUInt32(marker);
+    char bytes[16];
+    file.ReadBinaryData(bytes, sizeof(bytes));
 }
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Detached at exit, before the globals' teardown logs.
     static CSilentLog& silent = *new CSilentLog;
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         GLogSystem.TraceLog(&silent);
         GClassManager.Init();
         CProbe::Register();
-        std::atexit([] {
-            GClassManager.Shutdown();
-            GLogSystem.UnTraceLog(&silent);
-        });
+        std::atexit(
+            []
+            {
+                GClassManager.Shutdown();
+                GLogSystem.UnTraceLog(&silent);
+            });
         return true;
     }();
     (void)ready;

@@ -64,10 +64,12 @@ TEST_F(ObjectFile, ObjectRecordIsClassNameCountAndPropertyRecords)
     AddProperty(properties, "*Float", "pointer", &CProbe::m_pointer);
     CProbe::s_override = &properties;
 
-    const std::string file = WriteFile([&](CObjectSerializerBinaryFile& writer) {
-        probe.Serialize(writer);
-        probe.Serialize(writer); // a second object adds no table entries
-    });
+    const std::string file = WriteFile(
+        [&](CObjectSerializerBinaryFile& writer)
+        {
+            probe.Serialize(writer);
+            probe.Serialize(writer); // a second object adds no table entries
+        });
     SBytes record;
     record.Str("CProbe").U32(4); // the pointer member is neither stored nor counted
     record.Str("size").Str("Float").F32(0.1f);
@@ -81,7 +83,8 @@ TEST_F(ObjectFile, ObjectRecordIsClassNameCountAndPropertyRecords)
     uint32_t tableOffset = 0;
     const auto table = TypeTable(file, tableOffset);
     EXPECT_EQ(tableOffset, 8 + body.size());
-    const std::map<std::string, uint32_t> expected = {{"Float", 4}, {"Vec3", 12}, {"$EFoliageScaling", 4}, {"String", 8}};
+    const std::map<std::string, uint32_t> expected = {
+        {"Float", 4}, {"Vec3", 12}, {"$EFoliageScaling", 4}, {"String", 8}};
     EXPECT_EQ(table, expected);
 
     // Both objects read back: the reader empties its records between them.
@@ -110,17 +113,20 @@ TEST_F(ObjectFile, ObjectWithoutPropertiesIsItsClassNameAndZero)
 
 TEST_F(ObjectFile, MarkersAreTheirNamesAndNumbers)
 {
-    const std::string file = WriteFile([](CObjectSerializerBinaryFile& writer) {
-        writer.WriteTableBegin(3);
-        writer.WriteArrayBegin(String("Blocks"), 2);
-        writer.WriteTableBegin(String("Quad"));
-        writer.WriteTableEnd();
-        writer.WriteArrayEnd();
-        writer.WriteUInt32(14);
-        writer.WriteInt32(-2);
-        writer.WriteBinaryData("xyz", 3);
-    });
-    const std::string body = SBytes().U32(3).Str("Blocks").U32(2).Str("Quad").U32(14).U32(0xFFFFFFFE).Text("xyz").m_bytes;
+    const std::string file = WriteFile(
+        [](CObjectSerializerBinaryFile& writer)
+        {
+            writer.WriteTableBegin(3);
+            writer.WriteArrayBegin(String("Blocks"), 2);
+            writer.WriteTableBegin(String("Quad"));
+            writer.WriteTableEnd();
+            writer.WriteArrayEnd();
+            writer.WriteUInt32(14);
+            writer.WriteInt32(-2);
+            writer.WriteBinaryData("xyz", 3);
+        });
+    const std::string body =
+        SBytes().U32(3).Str("Blocks").U32(2).Str("Quad").U32(14).U32(0xFFFFFFFE).Text("xyz").m_bytes;
     EXPECT_EQ(file.substr(8, body.size()), body);
     EXPECT_EQ(file.size(), 8 + body.size() + 8);
 }
@@ -182,9 +188,15 @@ TEST_F(ObjectFile, PropertiesAreMatchedByNameWhateverTheirOrder)
     const std::string body = SBytes()
                                  .Str("CProbe")
                                  .U32(3)
-                                 .Str("gone").Str("Float").F32(9.0f)
-                                 .Str("uint").Str("UInt").U32(77)
-                                 .Str("float").Str("Float").F32(2.5f)
+                                 .Str("gone")
+                                 .Str("Float")
+                                 .F32(9.0f)
+                                 .Str("uint")
+                                 .Str("UInt")
+                                 .U32(77)
+                                 .Str("float")
+                                 .Str("Float")
+                                 .F32(2.5f)
                                  .U32(14)
                                  .m_bytes;
     auto reader = OpenReader(MakeFile(body, {{"Float", 4}, {"UInt", 4}}));
@@ -273,7 +285,8 @@ TEST_F(ObjectFile, EnumerationValuesAreStoredByName)
     {
         SCOPED_TRACE(c.m_stored);
         m_log.m_messages.clear();
-        const std::string body = SBytes().Str("CProbe").U32(1).Str("scaling").Str("$EFoliageScaling").Str(c.m_stored).m_bytes;
+        const std::string body =
+            SBytes().Str("CProbe").U32(1).Str("scaling").Str("$EFoliageScaling").Str(c.m_stored).m_bytes;
         auto reader = OpenReader(MakeFile(body, {{"$EFoliageScaling", 4}}));
         reader->ReadClassName();
         CProbe probe;
@@ -411,7 +424,8 @@ TEST_F(ObjectFile, WriterOnAFileThatDidNotOpenWritesNothing)
 {
     CVirtualFileStorage empty; // an empty in-memory file is not valid
     {
-        CObjectSerializerBinaryFile writer(Ptr<CFileWriterContainer>(new CFileWriterContainer(new CFileVirtual(empty))));
+        CObjectSerializerBinaryFile writer(
+            Ptr<CFileWriterContainer>(new CFileWriterContainer(new CFileVirtual(empty))));
         EXPECT_FALSE(writer.m_valid);
         CProbe().Serialize(writer);
     }

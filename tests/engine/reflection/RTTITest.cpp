@@ -13,10 +13,10 @@ TEST_F(RTTITypes, EveryTypeIsFoundUnderItsRegisteredNameWithItsStoredSize)
         const char* m_name;
         uint32_t m_size;
     };
-    const SCase valueTypes[] = {{"Bool", 1},  {"Int8", 1},     {"UInt8", 1},  {"Int16", 2},  {"UInt16", 2},
-                                {"Int", 4},   {"UInt", 4},     {"Int64", 8},  {"UInt64", 8}, {"Float", 4},
-                                {"Double", 8}, {"Vec2", 8},    {"Vec3", 12},  {"Vec4", 16},  {"Quaternion", 16},
-                                {"String", 8}};
+    const SCase valueTypes[] = {{"Bool", 1},   {"Int8", 1},  {"UInt8", 1},       {"Int16", 2},
+                                {"UInt16", 2}, {"Int", 4},   {"UInt", 4},        {"Int64", 8},
+                                {"UInt64", 8}, {"Float", 4}, {"Double", 8},      {"Vec2", 8},
+                                {"Vec3", 12},  {"Vec4", 16}, {"Quaternion", 16}, {"String", 8}};
     for (const SCase& value : valueTypes)
     {
         SCOPED_TRACE(value.m_name);

@@ -138,9 +138,8 @@ TEST_F(ScriptForm, ObjectBecomesTableOfClassNameAndScriptTypedFields)
     }
     EXPECT_EQ(table.GetSubElement("vec2").GetVector(), Vec3(3.0f, 4.0f, 0.0f));
     EXPECT_EQ(table.GetSubElement("vec3").GetVector(), Vec3(-1.0f, 2.5f, 8.0f));
-    for (const char* name :
-         {"int8", "uint8", "int16", "uint16", "int64", "uint64", "double", "vec4", "quaternion", "scaling", "pointer",
-          "array"})
+    for (const char* name : {"int8", "uint8", "int16", "uint16", "int64", "uint64", "double", "vec4", "quaternion",
+                             "scaling", "pointer", "array"})
         EXPECT_FALSE(table.RawExist(name)) << name;
     EXPECT_EQ(table.GetSize(), 8); // className and the seven script-typed fields
 }
@@ -211,8 +210,8 @@ TEST_F(ScriptForm, FieldsOfOtherKindsAreConverted)
 TEST_F(ScriptForm, BoolFieldsAreTrueUnlessFalseOrZero)
 {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"false", false}, {"0", false}, {"0.0", false},  {"true", true}, {"-1", true},
-        {"0.5", true},    {"\"\"", true}, {"\"false\"", true}, {"[]", true}, {"{}", true},
+        {"false", false}, {"0", false},   {"0.0", false},      {"true", true}, {"-1", true},
+        {"0.5", true},    {"\"\"", true}, {"\"false\"", true}, {"[]", true},   {"{}", true},
     };
     for (const auto& [value, expected] : cases)
     {
@@ -380,8 +379,8 @@ TEST_F(ScriptForm, MalformedChildrenAreLoggedAndReadAsEmpty)
     for (const SCase& c : cases)
     {
         m_log.m_lines.clear();
-        const std::string expr =
-            std::string("{ className = \"CProbe\", float = 1.5") + (c.blocks ? std::string(", Blocks = ") + c.blocks : "") + " }";
+        const std::string expr = std::string("{ className = \"CProbe\", float = 1.5") +
+                                 (c.blocks ? std::string(", Blocks = ") + c.blocks : "") + " }";
         CScriptObject table = ScriptValue(expr);
         CProbe owner;
         CObjectSerializerScript reader(table);

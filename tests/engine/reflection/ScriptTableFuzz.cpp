@@ -17,53 +17,53 @@
 
 namespace
 {
-    class CSilentLog : public CLog
+class CSilentLog : public CLog
+{
+public:
+    CSilentLog() { SetMask(0xFFFF); }
+    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
+};
+
+const char* const Names[] = {"className", "Blocks", "bool",    "int",    "uint", "float", "string", "vec2",
+                             "vec3",      "int8",   "scaling", "CProbe", "X",    "Y",     "Z",      "len"};
+constexpr int MaxDepth = 4;
+constexpr uint8_t MaxElements = 8;
+
+// The input read front to back; zeros once it is used up.
+struct SInput
+{
+    const uint8_t* data;
+    size_t size;
+    uint8_t Byte() { return size ? (--size, *data++) : 0; }
+    uint32_t Word()
     {
-    public:
-        CSilentLog() { SetMask(0xFFFF); }
-        void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-    };
-
-    const char* const Names[] = {"className", "Blocks", "bool", "int",     "uint", "float", "string", "vec2",
-                                 "vec3",      "int8",   "scaling", "CProbe", "X",   "Y",     "Z",      "len"};
-    constexpr int MaxDepth = 4;
-    constexpr uint8_t MaxElements = 8;
-
-    // The input read front to back; zeros once it is used up.
-    struct SInput
-    {
-        const uint8_t* data;
-        size_t size;
-        uint8_t Byte() { return size ? (--size, *data++) : 0; }
-        uint32_t Word()
-        {
-            uint32_t word = 0;
-            for (int i = 0; i < 4; ++i)
-                word = (word << 8) | Byte();
-            return word;
-        }
-        const char* Name() { return Names[Byte() % (sizeof(Names) / sizeof(Names[0]))]; }
-    };
-
-    CScriptObject MakeValue(SInput& input, int depth);
-
-    void FillFields(CScriptObject& container, SInput& input, int depth)
-    {
-        const uint8_t count = input.Byte() % MaxElements;
-        for (uint8_t i = 0; i < count; ++i)
-        {
-            if (input.Byte() % 4 == 0)
-                container.SetValue(static_cast<int>(input.Byte() % 4), MakeValue(input, depth + 1));
-            else
-                container.SetValue(input.Name(), MakeValue(input, depth + 1));
-        }
+        uint32_t word = 0;
+        for (int i = 0; i < 4; ++i)
+            word = (word << 8) | Byte();
+        return word;
     }
+    const char* Name() { return Names[Byte() % (sizeof(Names) / sizeof(Names[0]))]; }
+};
 
-    CScriptObject MakeValue(SInput& input, int depth)
+CScriptObject MakeValue(SInput& input, int depth);
+
+void FillFields(CScriptObject& container, SInput& input, int depth)
+{
+    const uint8_t count = input.Byte() % MaxElements;
+    for (uint8_t i = 0; i < count; ++i)
     {
-        const uint8_t kind = input.Byte() % (depth < MaxDepth ? 9 : 5);
-        switch (kind)
-        {
+        if (input.Byte() % 4 == 0)
+            container.SetValue(static_cast<int>(input.Byte() % 4), MakeValue(input, depth + 1));
+        else
+            container.SetValue(input.Name(), MakeValue(input, depth + 1));
+    }
+}
+
+CScriptObject MakeValue(SInput& input, int depth)
+{
+    const uint8_t kind = input.Byte() % (depth < MaxDepth ? 9 : 5);
+    switch (kind)
+    {
         case 0: return CScriptObject();
         case 1: return CScriptObject(static_cast<int>(input.Word()));
         case 2:
@@ -96,55 +96,55 @@ namespace
             FillFields(vector, input, depth); // only X, Y and Z take
             return vector;
         }
-        }
-    }
-
-    void ReadGraph(IObjectSerializer& serializer, CProbe& root)
-    {
-        serializer.ReadClassName();
-        root.Deserialize(serializer);
-        const int count = serializer.ReadArrayBegin(String("Blocks"));
-        for (int i = 0; i < count; ++i)
-        {
-            serializer.ReadTableBegin(i);
-            std::unique_ptr<CObject> block(GClassManager.CreateObject(serializer.ReadClassName()));
-            if (block)
-                block->Deserialize(serializer);
-            serializer.ReadTableEnd();
-        }
-        serializer.ReadArrayEnd();
-        serializer.ReadTableBegin(String("Blocks"));
-        serializer.ReadTableEnd();
-    }
-
-    bool SameScriptTyped(const CProbe& a, const CProbe& b)
-    {
-        return a.m_bool == b.m_bool && a.m_int == b.m_int && a.m_uint == b.m_uint &&
-               std::memcmp(&a.m_float, &b.m_float, sizeof(float)) == 0 && a.m_string == b.m_string &&
-               std::memcmp(&a.m_vec2, &b.m_vec2, sizeof(Vec2)) == 0 &&
-               std::memcmp(&a.m_vec3, &b.m_vec3, sizeof(Vec3)) == 0;
-    }
-
-    void DefineVectorClass(HSQUIRRELVM vm)
-    {
-        sq_pushroottable(vm);
-        sq_pushstring(vm, "Vector", -1);
-        sq_newclass(vm, SQFalse);
-        for (const char* member : {"X", "Y", "Z"})
-        {
-            sq_pushstring(vm, member, -1);
-            sq_pushfloat(vm, 0.0f);
-            sq_newslot(vm, -3, SQFalse);
-        }
-        sq_newslot(vm, -3, SQFalse);
-        sq_poptop(vm);
     }
 }
+
+void ReadGraph(IObjectSerializer& serializer, CProbe& root)
+{
+    serializer.ReadClassName();
+    root.Deserialize(serializer);
+    const int count = serializer.ReadArrayBegin(String("Blocks"));
+    for (int i = 0; i < count; ++i)
+    {
+        serializer.ReadTableBegin(i);
+        std::unique_ptr<CObject> block(GClassManager.CreateObject(serializer.ReadClassName()));
+        if (block)
+            block->Deserialize(serializer);
+        serializer.ReadTableEnd();
+    }
+    serializer.ReadArrayEnd();
+    serializer.ReadTableBegin(String("Blocks"));
+    serializer.ReadTableEnd();
+}
+
+bool SameScriptTyped(const CProbe& a, const CProbe& b)
+{
+    return a.m_bool == b.m_bool && a.m_int == b.m_int && a.m_uint == b.m_uint &&
+           std::memcmp(&a.m_float, &b.m_float, sizeof(float)) == 0 && a.m_string == b.m_string &&
+           std::memcmp(&a.m_vec2, &b.m_vec2, sizeof(Vec2)) == 0 && std::memcmp(&a.m_vec3, &b.m_vec3, sizeof(Vec3)) == 0;
+}
+
+void DefineVectorClass(HSQUIRRELVM vm)
+{
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "Vector", -1);
+    sq_newclass(vm, SQFalse);
+    for (const char* member : {"X", "Y", "Z"})
+    {
+        sq_pushstring(vm, member, -1);
+        sq_pushfloat(vm, 0.0f);
+        sq_newslot(vm, -3, SQFalse);
+    }
+    sq_newslot(vm, -3, SQFalse);
+    sq_poptop(vm);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CSilentLog& silent = *new CSilentLog;
-    static const HSQUIRRELVM vm = [] {
+    static const HSQUIRRELVM vm = []
+    {
         GLogSystem.TraceLog(&silent);
         GClassManager.Init();
         CProbe::Register();
@@ -155,10 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetScriptHostRootTable(CScriptObject::CopyFromStack(-1));
         sq_poptop(opened);
         DefineVectorClass(opened);
-        std::atexit([] {
-            GClassManager.Shutdown();
-            GLogSystem.UnTraceLog(&silent);
-        });
+        std::atexit(
+            []
+            {
+                GClassManager.Shutdown();
+                GLogSystem.UnTraceLog(&silent);
+            });
         return opened;
     }();
 

@@ -11,7 +11,11 @@ class CBytesReader : public BinarySerialization::IReader
 {
 public:
     // The bytes must outlive the reader.
-    CBytesReader(const void* bytes, size_t size) : m_source(bytes, static_cast<uint32_t>(size)), m_size(size) {}
+    CBytesReader(const void* bytes, size_t size)
+        : m_source(bytes, static_cast<uint32_t>(size))
+        , m_size(size)
+    {
+    }
 
     bool Read(void* target, unsigned count) override
     {

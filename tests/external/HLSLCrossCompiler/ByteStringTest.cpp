@@ -16,7 +16,10 @@ std::string Text(const ByteString* b) { return std::string(reinterpret_cast<cons
 // Owns a byte string for the length of a test.
 struct Owned
 {
-    explicit Owned(ByteString* b) : b(b) {}
+    explicit Owned(ByteString* b)
+        : b(b)
+    {
+    }
     ~Owned()
     {
         if (b != nullptr)

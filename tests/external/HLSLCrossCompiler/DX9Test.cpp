@@ -20,16 +20,13 @@ uint32_t Bits(float value)
 
 constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43;
 
-const Instruction& At(const DecodedShader& shader, uint32_t n)
-{
-    return shader->phases[MAIN_PHASE].instructions[0][n];
-}
+const Instruction& At(const DecodedShader& shader, uint32_t n) { return shader->phases[MAIN_PHASE].instructions[0][n]; }
 
 TEST(DecodeDX9, InstructionsAndOperands)
 {
     DecodedShader shader(Dx9Program(false, 2,
-                             {Dx9Op(kSUB, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 2, 0x1B)}),
-                              Dx9Op(kMOV, {Dx9Dst(kTemp, 3, 0x3), Dx9Src(kTemp, 1, 0x55, 0xB)})}));
+                                    {Dx9Op(kSUB, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 2, 0x1B)}),
+                                     Dx9Op(kMOV, {Dx9Dst(kTemp, 3, 0x3), Dx9Src(kTemp, 1, 0x55, 0xB)})}));
     ASSERT_NE(shader.shader, nullptr);
     EXPECT_EQ(shader->majorVersion, 2u);
     EXPECT_EQ(shader->shaderType, PIXEL_SHADER);
@@ -54,8 +51,9 @@ TEST(DecodeDX9, InstructionsAndOperands)
 TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
 {
     const uint32_t texcoordUsage = 0x80000000u | 5u | (0u << 16);
-    DecodedShader first(Dx9Program(false, 2,
-                            {Dx9Op(kDCL, {texcoordUsage, Dx9Dst(kInput, 1)}), Dx9Op(kMOV, {Dx9Dst(kTemp, 5), Dx9Src(kInput, 1)})}));
+    DecodedShader first(Dx9Program(
+        false, 2,
+        {Dx9Op(kDCL, {texcoordUsage, Dx9Dst(kInput, 1)}), Dx9Op(kMOV, {Dx9Dst(kTemp, 5), Dx9Src(kInput, 1)})}));
     ASSERT_NE(first.shader, nullptr);
     EXPECT_EQ(At(first, 0).operands[1].type, OPERAND_DX9_TEXCOORD);
     EXPECT_EQ(At(first, 0).operands[1].registerNumber, 0);
@@ -72,7 +70,8 @@ TEST(DecodeDX9, TexCoordInputsAndDecodesAreIndependent)
 TEST(DecodeDX9, TheRelativeAddressTokenBelongsToItsRegister)
 {
     const uint32_t relativeConstant = Dx9Src(kConst, 4) | (1u << 13);
-    DecodedShader shader(Dx9Program(true, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), relativeConstant, Dx9Src(kAddress, 0, 0x00), Dx9Src(kTemp, 7)})}));
+    DecodedShader shader(Dx9Program(
+        true, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), relativeConstant, Dx9Src(kAddress, 0, 0x00), Dx9Src(kTemp, 7)})}));
     ASSERT_NE(shader.shader, nullptr);
     const Instruction& add = At(shader, 0);
     ASSERT_NE(add.operands[1].relativeIndex[0], nullptr);
@@ -89,9 +88,12 @@ TEST(DecodeDX9, ProgramsThatDoNotFitAreRefused)
         Bytes bytes;
     } cases[] = {
         {"no end token", Dx9Program(false, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})}, false)},
-        {"an instruction longer than the program", Dx9Program(false, 2, {{kMOV | (6u << 24), Dx9Dst(kTemp, 0)}}, false)},
-        {"an instruction too short for its operands", Dx9Program(false, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})})},
-        {"a relative register without its address token", Dx9Program(true, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kConst, 1) | (1u << 13)})})},
+        {"an instruction longer than the program",
+         Dx9Program(false, 2, {{kMOV | (6u << 24), Dx9Dst(kTemp, 0)}}, false)},
+        {"an instruction too short for its operands",
+         Dx9Program(false, 2, {Dx9Op(kADD, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)})})},
+        {"a relative register without its address token",
+         Dx9Program(true, 2, {Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kConst, 1) | (1u << 13)})})},
         {"a constant past the table", Dx9Program(false, 2, {Dx9Op(kDEF, {Dx9Dst(kConst, 300), 0, 0, 0, 0})})},
         {"a comment past the end", Dx9Program(false, 2, {{0xFFFEu | (9u << 16)}}, false)},
     };
@@ -105,10 +107,10 @@ TEST(DecodeDX9, ProgramsThatDoNotFitAreRefused)
 TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
 {
     const Bytes bytes = Dx9Program(false, 2,
-                            {Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(1.0f), 0, 0, Bits(1.0f)}),
-                             Dx9Op(kDCL, {0x80000000u | (2u << 27), Dx9Dst(kSampler, 0)}),
-                             Dx9Op(kIFC, {Dx9Src(kTemp, 0, 0x00), Dx9Src(kTemp, 1, 0x00)}, 1),
-                             Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kConst, 0)}), Dx9Op(kENDIF)});
+                                   {Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(1.0f), 0, 0, Bits(1.0f)}),
+                                    Dx9Op(kDCL, {0x80000000u | (2u << 27), Dx9Dst(kSampler, 0)}),
+                                    Dx9Op(kIFC, {Dx9Src(kTemp, 0, 0x00), Dx9Src(kTemp, 1, 0x00)}, 1),
+                                    Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kConst, 0)}), Dx9Op(kENDIF)});
     Translation t = Translate(bytes, GLSL_UNIFORM_BLOCKS, 0);
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(t.result->language, 4u);
@@ -124,7 +126,8 @@ TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
 }
 TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
 {
-    const Bytes bytes = Dx9Program(false, 2, {Dx9Op(88, {Dx9Dst(kTemp, 2), Dx9Src(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 3)})});
+    const Bytes bytes =
+        Dx9Program(false, 2, {Dx9Op(88, {Dx9Dst(kTemp, 2), Dx9Src(kTemp, 0), Dx9Src(kTemp, 1), Dx9Src(kTemp, 3)})});
     Translation t = Translate(bytes, 0, 4);
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(TrimBody(t.text), "    Temp[2].x = (Temp[0].x >= 0) ? Temp[1].x : Temp[3].x;\n"

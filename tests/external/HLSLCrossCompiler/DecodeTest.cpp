@@ -99,7 +99,8 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
     const uint32_t maxTessFactor = 0x41800000; // 16.0f
     const DeclarationCase cases[] = {
         {"resource dimension", Instr(OPCODE_DCL_RESOURCE, {Reg(OPERAND_TYPE_RESOURCE, {3}, 0)}, 3, {0x5555}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.value, 3u);
              EXPECT_EQ(d.operandCount, 1u);
              EXPECT_EQ(d.operands[0].registerNumber, 3);
@@ -109,12 +110,14 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
         {"global flags in place", Instr(OPCODE_DCL_GLOBAL_FLAGS, {}, 0x5),
          [](const Declaration& d, const Shader&) { EXPECT_EQ(d.value, 0x5u << 11); }},
         {"pixel input with interpolation", Instr(OPCODE_DCL_INPUT_PS, {Input(2).Mask(3)}, 2),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.value, 2u);
              EXPECT_EQ(d.operands[0].componentMask, 3u);
          }},
         {"pixel system value", Instr(OPCODE_DCL_INPUT_PS_SIV, {Input(0)}, 4, {NAME_POSITION}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.value, 4u);
              EXPECT_EQ(d.operands[0].systemValueName, NAME_POSITION);
              EXPECT_STREQ(d.operands[0].systemValueText, "position");
@@ -122,41 +125,49 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
         {"output system value, tessellation factor", Instr(OPCODE_DCL_OUTPUT_SIV, {Output(1).Mask(1)}, 0, {15}),
          [](const Declaration& d, const Shader&) { EXPECT_STREQ(d.operands[0].systemValueText, "tessFactor"); }},
         {"name beyond the known ones", Instr(OPCODE_DCL_INPUT_SGV, {Input(1)}, 0, {23}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.operands[0].systemValueName, 23);
              EXPECT_STREQ(d.operands[0].systemValueText, "");
          }},
-        {"name after an extended operand", Instr(OPCODE_DCL_OUTPUT_SIV, {Output(2).Precision(1)}, 0, {NAME_CLIP_DISTANCE}),
+        {"name after an extended operand",
+         Instr(OPCODE_DCL_OUTPUT_SIV, {Output(2).Precision(1)}, 0, {NAME_CLIP_DISTANCE}),
          [](const Declaration& d, const Shader&) { EXPECT_STREQ(d.operands[0].systemValueText, "clipDistance"); }},
         {"indexable temporary", Instr(OPCODE_DCL_INDEXABLE_TEMP, {}, 0, {1, 12, 4}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.indexableTempRegister, 1u);
              EXPECT_EQ(d.indexableTempSize, 12u);
              EXPECT_EQ(d.indexableTempComponents, 4u);
          }},
         {"thread group", Instr(OPCODE_DCL_THREAD_GROUP, {}, 0, {8, 4, 2}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.value, 8u);
              EXPECT_EQ(d.value2, 4u);
              EXPECT_EQ(d.value3, 2u);
          }},
         {"raw shared memory",
-         Instr(OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW, {Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {0}, 0)}, 0, {256}),
-         [](const Declaration& d, const Shader&) {
+         Instr(OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_RAW, {Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {0}, 0)}, 0,
+               {256}),
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.tgsmStride, 4u);
              EXPECT_EQ(d.tgsmCount, 256u);
          }},
         {"structured shared memory",
-         Instr(OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED, {Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {1}, 0)}, 0,
-               {12, 64}),
-         [](const Declaration& d, const Shader&) {
+         Instr(OPCODE_DCL_THREAD_GROUP_SHARED_MEMORY_STRUCTURED, {Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {1}, 0)},
+               0, {12, 64}),
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.tgsmStride, 12u);
              EXPECT_EQ(d.tgsmCount, 64u);
          }},
         {"typed view",
          Instr(OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED, {Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {1}, 0)}, 3 | 0x20,
                {0x5553}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.value, 3u);
              EXPECT_EQ(d.uavGloballyCoherent, 0x10000u);
              EXPECT_EQ(d.operandCount, 2u);
@@ -167,20 +178,23 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
         {"maximum tessellation factor", Instr(OPCODE_DCL_HS_MAX_TESSFACTOR, {}, 0, {maxTessFactor}),
          [=](const Declaration& d, const Shader&) { EXPECT_EQ(d.value, maxTessFactor); }},
         {"immediate constant buffer", ImmediateConstantBuffer({1, 2, 3, 4, 5, 6, 7, 8}),
-         [](const Declaration& d, const Shader&) {
+         [](const Declaration& d, const Shader&)
+         {
              EXPECT_EQ(d.opcode, OPCODE_CUSTOMDATA);
              EXPECT_EQ(d.operandCount, 2u);
              EXPECT_EQ(d.immediateConstantBuffer[1][3], 8u);
          }},
         {"function table", Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {5, 2, 7, 9}),
-         [](const Declaration&, const Shader& s) {
+         [](const Declaration&, const Shader& s)
+         {
              EXPECT_EQ(s.functionBodyToTable[7], 5u);
              EXPECT_EQ(s.functionBodyToTable[9], 5u);
              EXPECT_EQ(s.functionTables[5][0], 7u);
              EXPECT_EQ(s.functionTables[5][1], 9u);
          }},
         {"interface", Instr(OPCODE_DCL_INTERFACE, {}, 0, {3, 2, 2 | (4 << 16), 5, 6}),
-         [](const Declaration& d, const Shader& s) {
+         [](const Declaration& d, const Shader& s)
+         {
              EXPECT_EQ(d.value, 3u);
              EXPECT_EQ(d.interfaceArraySize, 2u);
              EXPECT_EQ(d.value2, 2u);
@@ -190,7 +204,8 @@ TEST(DecodeDeclarations, KeepWhatEachOpcodeCarries)
              EXPECT_EQ(s.functionTableToInterface[5], 3u);
          }},
         {"output index range", Instr(OPCODE_DCL_INDEX_RANGE, {Output(2)}, 0, {4}),
-         [](const Declaration& d, const Shader& s) {
+         [](const Declaration& d, const Shader& s)
+         {
              EXPECT_EQ(d.value, 4u);
              EXPECT_EQ(s.outputIndexRangeLength[2], 4u);
          }},
@@ -248,13 +263,15 @@ TEST(DecodeInstructions, OperandsAndFieldsFollowTheOpcode)
     const OperandDesc r0 = Temp(0), r1 = Temp(1).Swizzle(0, 1, 2, 3);
     const InstructionCase cases[] = {
         {"arithmetic", Instr(OPCODE_ADD, {r0, r1, r1}, 1 << 2),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.operandCount, 3u);
              EXPECT_EQ(i.firstSourceOperand, 1u);
              EXPECT_EQ(i.saturate, 1u);
          }},
         {"conditional tests nonzero", Instr(OPCODE_IF, {r1.Select(0)}, 1 << 7),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.operandCount, 1u);
              EXPECT_EQ(i.testNonZero, 1u);
              EXPECT_EQ(i.firstSourceOperand, 1u);
@@ -262,14 +279,16 @@ TEST(DecodeInstructions, OperandsAndFieldsFollowTheOpcode)
         {"two destinations", Instr(OPCODE_SINCOS, {r0, r0, r1}),
          [](const Instruction& i) { EXPECT_EQ(i.firstSourceOperand, 2u); }},
         {"integer multiply", Instr(OPCODE_IMUL, {Reg(OPERAND_TYPE_NULL, {}, 0), r0, r1, r1}),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.operandCount, 4u);
              EXPECT_EQ(i.firstSourceOperand, 2u);
          }},
         {"unsigned divide keeps first source 1", Instr(OPCODE_UDIV, {r0, r0, r1, r1}),
          [](const Instruction& i) { EXPECT_EQ(i.firstSourceOperand, 1u); }},
         {"case literal is an integer", Instr(OPCODE_CASE, {Imm32({3})}),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.firstSourceOperand, 0u);
              EXPECT_EQ(i.operands[0].integerImmediate, 1);
          }},
@@ -281,17 +300,20 @@ TEST(DecodeInstructions, OperandsAndFieldsFollowTheOpcode)
         {"size query return type", Instr(OPCODE_RESINFO, {r0, Imm32({0}), Reg(OPERAND_TYPE_RESOURCE, {0})}, 2),
          [](const Instruction& i) { EXPECT_EQ(i.resInfoReturnType, 2u); }},
         {"sync flags", Instr(OPCODE_SYNC, {}, 0xF),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.syncFlags, 0x7800u);
              EXPECT_EQ(i.firstSourceOperand, 0u);
          }},
         {"kept without operands", Instr(OPCODE_UMUL, {r0, r0, r1, r1}),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.operandCount, 0u);
              EXPECT_EQ(i.firstSourceOperand, 1u);
          }},
         {"interface call", Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 1}, 0)}, 0, {}, {}, {6}),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.interfaceFunctionIndex, 6u);
              EXPECT_EQ(i.operandCount, 1u);
              EXPECT_EQ(i.firstSourceOperand, 0u);
@@ -301,7 +323,8 @@ TEST(DecodeInstructions, OperandsAndFieldsFollowTheOpcode)
                {EXTENDED_OPCODE_SAMPLE_CONTROLS | (0xFu << 9) | (2u << 13) | (8u << 17),
                 EXTENDED_OPCODE_RESOURCE_DIM | (3u << 6),
                 EXTENDED_OPCODE_RESOURCE_RETURN_TYPE | (5u << 6) | (5u << 10) | (3u << 14) | (1u << 18)}),
-         [](const Instruction& i) {
+         [](const Instruction& i)
+         {
              EXPECT_EQ(i.hasTexelOffset, 1u);
              EXPECT_EQ(i.texelOffset[0], -1);
              EXPECT_EQ(i.texelOffset[1], 2);
@@ -335,11 +358,11 @@ TEST(DecodeInstructions, CustomDataAmongInstructionsIsSkippedByItsBlockLength)
 
 TEST(DecodeInstructions, InputsReadAreMarkedExceptAVertexPosition)
 {
-    const Bytes bytes = Container({ProgramChunk(Program(
-        GEOMETRY_SHADER, 5, 0,
-        {Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {2, 0})}),
-         Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {1, 3})}), Instr(OPCODE_MOV, {Temp(0), Input(5)}),
-         Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {0, 7})}), Instr(OPCODE_RET)}))});
+    const Bytes bytes = Container({ProgramChunk(
+        Program(GEOMETRY_SHADER, 5, 0,
+                {Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {2, 0})}),
+                 Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {1, 3})}), Instr(OPCODE_MOV, {Temp(0), Input(5)}),
+                 Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {0, 7})}), Instr(OPCODE_RET)}))});
     DecodedShader shader(bytes);
     ASSERT_NE(shader.shader, nullptr);
     EXPECT_EQ(shader->inputUsed[0], 0u);
@@ -368,7 +391,8 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
 {
     const OperandCase cases[] = {
         {"identity swizzle", Temp(4).Swizzle(0, 1, 2, 3), 2,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.componentCount, 4);
              EXPECT_EQ(o.selectionMode, OPERAND_4_COMPONENT_SWIZZLE_MODE);
              EXPECT_EQ(o.rawSwizzle, 0xE4u);
@@ -381,8 +405,10 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
         {"select one", Temp(1).Select(3), 2, [](const Operand& o) { EXPECT_EQ(o.swizzle[0], 3u); }},
         {"mask", Output(0).Mask(0x5), 2, [](const Operand& o) { EXPECT_EQ(o.componentMask, 0x5u); }},
         {"one component", Reg(OPERAND_TYPE_TEMP, {2}, 1), 2, [](const Operand& o) { EXPECT_EQ(o.componentCount, 1); }},
-        {"modifier and precision", Temp(0).Modifier(OPERAND_MODIFIER_ABSNEG).Precision(OPERAND_MIN_PRECISION_UINT_16), 3,
-         [](const Operand& o) {
+        {"modifier and precision", Temp(0).Modifier(OPERAND_MODIFIER_ABSNEG).Precision(OPERAND_MIN_PRECISION_UINT_16),
+         3,
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.extended, 1);
              EXPECT_EQ(o.modifier, OPERAND_MODIFIER_ABSNEG);
              EXPECT_EQ(o.minPrecision, OPERAND_MIN_PRECISION_UINT_16);
@@ -390,30 +416,35 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
         {"four immediates", Imm32({1, 2, 3, 4}), 5, [](const Operand& o) { EXPECT_EQ(o.immediates32[3], 4u); }},
         {"double immediates", Imm64({0.5, 2.0}), 9, [](const Operand& o) { EXPECT_EQ(o.immediates64[1], 2.0); }},
         {"depth output", Reg(OPERAND_TYPE_OUTPUT_DEPTH, {}, 1), 1,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.registerNumber, -1);
              EXPECT_EQ(o.componentMask, 0xFFFFFFFFu);
          }},
         {"instance id is one uint", Reg(OPERAND_TYPE_INPUT_GS_INSTANCE_ID, {}, 0), 1,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.componentCount, 1);
              EXPECT_EQ(o.componentDataTypes[0], static_cast<uint32_t>(SVT_UINT));
          }},
         {"two indices", Reg(OPERAND_TYPE_CONSTANT_BUFFER, {2, 9}), 3,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.indexDimensions, 2);
              EXPECT_EQ(o.indices[0], 2u);
              EXPECT_EQ(o.registerNumber, 9);
          }},
         {"relative index", Reg(OPERAND_TYPE_INDEXABLE_TEMP, {0, 0}).Relative(1, Temp(3).Select(1), false), 4,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.indexRepresentation[1], OPERAND_INDEX_RELATIVE);
              ASSERT_NE(o.relativeIndex[1], nullptr);
              EXPECT_EQ(o.relativeIndex[1]->registerNumber, 3);
              EXPECT_EQ(o.relativeIndex[1]->swizzle[0], 1u);
          }},
         {"immediate plus relative", Input(6).Relative(0, Temp(2).Select(0), true), 4,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              EXPECT_EQ(o.indexRepresentation[0], OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE);
              EXPECT_EQ(o.registerNumber, 6);
              ASSERT_NE(o.relativeIndex[0], nullptr);
@@ -421,7 +452,8 @@ TEST(DecodeOperands, SelectionIndicesAndModifiers)
         // A relative register takes the tokens it needs, here an extended one.
         {"relative index with its own extended token",
          ConstantBufferOperand(1, 4).Relative(1, Temp(2).Select(0).Precision(OPERAND_MIN_PRECISION_SINT_16), true), 6,
-         [](const Operand& o) {
+         [](const Operand& o)
+         {
              ASSERT_NE(o.relativeIndex[1], nullptr);
              EXPECT_EQ(o.relativeIndex[1]->minPrecision, OPERAND_MIN_PRECISION_SINT_16);
              EXPECT_EQ(o.relativeIndex[1]->registerNumber, 2);
@@ -470,8 +502,10 @@ TEST(DecodeOperands, DeeplyNestedRelativeIndicesAreRefused)
 Chunk TextureBindings()
 {
     return ResourceChunk(5,
-                         {{"Albedo", 2, 5, 4, 0xFFFFFFFF, 0, 1}, {"Shadow", 2, 5, 4, 0xFFFFFFFF, 1, 1},
-                          {"Linear", 3, 0, 0, 0, 0, 1}, {"Compare", 3, 0, 0, 0, 1, 1}},
+                         {{"Albedo", 2, 5, 4, 0xFFFFFFFF, 0, 1},
+                          {"Shadow", 2, 5, 4, 0xFFFFFFFF, 1, 1},
+                          {"Linear", 3, 0, 0, 0, 0, 1},
+                          {"Compare", 3, 0, 0, 0, 1, 1}},
                          {});
 }
 
@@ -494,11 +528,11 @@ Tokens TextureDeclaration(uint32_t reg)
 
 TEST(DecodeTextures, PairsAreRecordedOncePerTextureAndSampler)
 {
-    DecodedShader shader(PixelProgram({TextureDeclaration(0), TextureDeclaration(1), Sample(OPCODE_SAMPLE, 0, 0),
-                                       Sample(OPCODE_SAMPLE, 0, 0), Sample(OPCODE_SAMPLE_C, 0, 0),
-                                       Sample(OPCODE_SAMPLE_C_LZ, 1, 1), Sample(OPCODE_GATHER4_PO, 0, 1),
-                                       Instr(OPCODE_RET)},
-                                      {TextureBindings()}));
+    DecodedShader shader(
+        PixelProgram({TextureDeclaration(0), TextureDeclaration(1), Sample(OPCODE_SAMPLE, 0, 0),
+                      Sample(OPCODE_SAMPLE, 0, 0), Sample(OPCODE_SAMPLE_C, 0, 0), Sample(OPCODE_SAMPLE_C_LZ, 1, 1),
+                      Sample(OPCODE_GATHER4_PO, 0, 1), Instr(OPCODE_RET)},
+                     {TextureBindings()}));
     ASSERT_NE(shader.shader, nullptr);
     ASSERT_EQ(shader->textureSamplerCount, 3u);
     // The first use names the pair; a later comparison does not rename it.
@@ -624,12 +658,12 @@ TEST(DecodeRefusal, MoreSamplersPerTextureThanItHoldsAreRefused)
 
 TEST(DecodeRefusal, EveryFailedAllocationIsReportedAndReleased)
 {
-    const Bytes bytes = Container({SignatureChunk("ISGN", {{"TEXCOORD", 0, 0, 3, 0}}), TextureBindings(),
-                                   ProgramChunk(HullProgram())});
-    const Bytes pixel = PixelProgram({TextureDeclaration(0), Sample(OPCODE_SAMPLE, 0, 0),
-                                      Instr(OPCODE_MOV, {Temp(0), Input(1).Relative(0, Temp(1).Select(0), true)}),
-                                      Instr(OPCODE_RET)},
-                                     {TextureBindings()});
+    const Bytes bytes =
+        Container({SignatureChunk("ISGN", {{"TEXCOORD", 0, 0, 3, 0}}), TextureBindings(), ProgramChunk(HullProgram())});
+    const Bytes pixel =
+        PixelProgram({TextureDeclaration(0), Sample(OPCODE_SAMPLE, 0, 0),
+                      Instr(OPCODE_MOV, {Temp(0), Input(1).Relative(0, Temp(1).Select(0), true)}), Instr(OPCODE_RET)},
+                     {TextureBindings()});
     for (const Bytes* program : {&bytes, &pixel})
     {
         int allowed = 0;

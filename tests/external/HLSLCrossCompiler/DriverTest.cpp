@@ -57,7 +57,8 @@ TEST(TranslationDriver, ExtensionRecordLinesComeBeforeThePreamble)
 
 TEST(TranslationDriver, PreambleRowsFollowLanguageStageAndOpcodes)
 {
-    const Tokens gather = Instr(OPCODE_GATHER4_PO, {Temp(0), Temp(1), Temp(2), Reg(OPERAND_TYPE_RESOURCE, {0}), Reg(OPERAND_TYPE_SAMPLER, {0})});
+    const Tokens gather = Instr(OPCODE_GATHER4_PO, {Temp(0), Temp(1), Temp(2), Reg(OPERAND_TYPE_RESOURCE, {0}),
+                                                    Reg(OPERAND_TYPE_SAMPLER, {0})});
     const struct
     {
         const char* what;
@@ -69,33 +70,105 @@ TEST(TranslationDriver, PreambleRowsFollowLanguageStageAndOpcodes)
         bool present;
     } cases[] = {
         {"unknown language: empty version line", VERTEX_SHADER, 14, 0, {Instr(OPCODE_RET)}, "#version", false},
-        {"language 14 is above 13", VERTEX_SHADER, 14, 0, {Instr(OPCODE_RET)}, "out gl_PerVertex {\nvec4 gl_Position;\n"
-         "float gl_PointSize;\nfloat gl_ClipDistance[];};\n", true},
+        {"language 14 is above 13",
+         VERTEX_SHADER,
+         14,
+         0,
+         {Instr(OPCODE_RET)},
+         "out gl_PerVertex {\nvec4 gl_Position;\n"
+         "float gl_PointSize;\nfloat gl_ClipDistance[];};\n",
+         true},
         {"no bit encoding from 330 on", VERTEX_SHADER, 8, 0, {Instr(OPCODE_RET)}, "shader_bit_encoding", false},
-        {"compute", COMPUTE_SHADER, 8, 0, {Instr(OPCODE_RET)},
-         "#extension GL_ARB_compute_shader : enable\n#extension GL_ARB_shader_storage_buffer_object : enable\n", true},
-        {"size query", PIXEL_SHADER, 11, 0, {Instr(OPCODE_RESINFO, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_RESOURCE, {0})}), Instr(OPCODE_RET)},
-         "#extension GL_ARB_texture_query_levels : enable\n", true},
-        {"no extensions from 430 on", PIXEL_SHADER, 12, 0, {Instr(OPCODE_RESINFO, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_RESOURCE, {0})}), Instr(OPCODE_RET)},
-         "texture_query_levels", false},
-        {"lod query up to 330", PIXEL_SHADER, 8, 0, {Instr(OPCODE_LOD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0}), Reg(OPERAND_TYPE_SAMPLER, {0})}), Instr(OPCODE_RET)},
-         "#extension GL_ARB_texture_query_lod : enable\n", true},
-        {"lod query not later", PIXEL_SHADER, 9, 0, {Instr(OPCODE_LOD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0}), Reg(OPERAND_TYPE_SAMPLER, {0})}), Instr(OPCODE_RET)}, "texture_query_lod", false},
-        {"offset gathers", PIXEL_SHADER, 8, 0, {gather, Instr(OPCODE_RET)},
-         "#extension GL_ARB_texture_gather : enable\n#extension GL_ARB_gpu_shader5 : enable\n", true},
-        {"stores", PIXEL_SHADER, 8, 0, {Instr(OPCODE_STORE_RAW, {Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}), Temp(1).Select(0), Temp(2)}), Instr(OPCODE_LD_RAW, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})}), Instr(OPCODE_RET)},
-         "#extension GL_ARB_shader_image_load_store : enable\n#extension GL_ARB_shader_bit_encoding : enable\n", true},
-        {"loads only", PIXEL_SHADER, 8, 0, {Instr(OPCODE_LD_RAW, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})}), Instr(OPCODE_RET)},
-         "#extension GL_ARB_shader_image_load_store : enable\nstruct", true},
+        {"compute",
+         COMPUTE_SHADER,
+         8,
+         0,
+         {Instr(OPCODE_RET)},
+         "#extension GL_ARB_compute_shader : enable\n#extension GL_ARB_shader_storage_buffer_object : enable\n",
+         true},
+        {"size query",
+         PIXEL_SHADER,
+         11,
+         0,
+         {Instr(OPCODE_RESINFO, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_RESOURCE, {0})}), Instr(OPCODE_RET)},
+         "#extension GL_ARB_texture_query_levels : enable\n",
+         true},
+        {"no extensions from 430 on",
+         PIXEL_SHADER,
+         12,
+         0,
+         {Instr(OPCODE_RESINFO, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_RESOURCE, {0})}), Instr(OPCODE_RET)},
+         "texture_query_levels",
+         false},
+        {"lod query up to 330",
+         PIXEL_SHADER,
+         8,
+         0,
+         {Instr(OPCODE_LOD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0}), Reg(OPERAND_TYPE_SAMPLER, {0})}),
+          Instr(OPCODE_RET)},
+         "#extension GL_ARB_texture_query_lod : enable\n",
+         true},
+        {"lod query not later",
+         PIXEL_SHADER,
+         9,
+         0,
+         {Instr(OPCODE_LOD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0}), Reg(OPERAND_TYPE_SAMPLER, {0})}),
+          Instr(OPCODE_RET)},
+         "texture_query_lod",
+         false},
+        {"offset gathers",
+         PIXEL_SHADER,
+         8,
+         0,
+         {gather, Instr(OPCODE_RET)},
+         "#extension GL_ARB_texture_gather : enable\n#extension GL_ARB_gpu_shader5 : enable\n",
+         true},
+        {"stores",
+         PIXEL_SHADER,
+         8,
+         0,
+         {Instr(OPCODE_STORE_RAW, {Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}), Temp(1).Select(0), Temp(2)}),
+          Instr(OPCODE_LD_RAW, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})}),
+          Instr(OPCODE_RET)},
+         "#extension GL_ARB_shader_image_load_store : enable\n#extension GL_ARB_shader_bit_encoding : enable\n",
+         true},
+        {"loads only",
+         PIXEL_SHADER,
+         8,
+         0,
+         {Instr(OPCODE_LD_RAW, {Temp(0), Temp(1).Select(0), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})}),
+          Instr(OPCODE_RET)},
+         "#extension GL_ARB_shader_image_load_store : enable\nstruct",
+         true},
         {"subroutines from 400", PIXEL_SHADER, 9, 0, {Instr(OPCODE_RET)}, "subroutine void SubroutineType();\n", true},
-        {"ES pixel", PIXEL_SHADER, 2, 0, {Instr(OPCODE_RET)},
-         "precision highp float;\nprecision lowp sampler3D;\nprecision lowp samplerCubeShadow;\n", true},
-        {"ES 3.1 extra lines", PIXEL_SHADER, 3, 0, {Instr(OPCODE_RET)},
-         "precision lowp usampler2DArray;\nprecision lowp isampler2DMS;\n", true},
-        {"GLSL ES 1 has no uint structure", PIXEL_SHADER, 1, 0, {Instr(OPCODE_RET)},
-         "precision highp float;\nstruct vec1 {\n\tfloat x;\n};\nvoid main", true},
-        {"origin and centres", PIXEL_SHADER, 7, GLSL_ORIGIN_UPPER_LEFT | GLSL_PIXEL_CENTER_INTEGER, {Instr(OPCODE_RET)},
-         "layout(origin_upper_left) in vec4 gl_FragCoord;\nlayout(pixel_center_integer) in vec4 gl_FragCoord;\n", true},
+        {"ES pixel",
+         PIXEL_SHADER,
+         2,
+         0,
+         {Instr(OPCODE_RET)},
+         "precision highp float;\nprecision lowp sampler3D;\nprecision lowp samplerCubeShadow;\n",
+         true},
+        {"ES 3.1 extra lines",
+         PIXEL_SHADER,
+         3,
+         0,
+         {Instr(OPCODE_RET)},
+         "precision lowp usampler2DArray;\nprecision lowp isampler2DMS;\n",
+         true},
+        {"GLSL ES 1 has no uint structure",
+         PIXEL_SHADER,
+         1,
+         0,
+         {Instr(OPCODE_RET)},
+         "precision highp float;\nstruct vec1 {\n\tfloat x;\n};\nvoid main",
+         true},
+        {"origin and centres",
+         PIXEL_SHADER,
+         7,
+         GLSL_ORIGIN_UPPER_LEFT | GLSL_PIXEL_CENTER_INTEGER,
+         {Instr(OPCODE_RET)},
+         "layout(origin_upper_left) in vec4 gl_FragCoord;\nlayout(pixel_center_integer) in vec4 gl_FragCoord;\n",
+         true},
     };
     for (const auto& c : cases)
     {
@@ -142,13 +215,15 @@ TEST(TranslationDriver, HullPhasesBecomeFunctionsCalledFromMain)
     Translation t = Translate(bytes, 0, 12, nullptr, &link);
     ASSERT_EQ(t.ok, 1);
     EXPECT_EQ(t.result->glShaderType, 0x8E88u);
-    EXPECT_NE(t.text.find("//control_point_phase declarations\nvoid control_point_phase0()\n{\n}\n"
-                          "//fork_phase declarations\nconst int HullPhase0InstanceCount = 4;\nvoid fork_phase0()\n{\n"
-                          "    for(int forkInstanceID = 0; forkInstanceID < HullPhase0InstanceCount; ++forkInstanceID) {\n"
-                          "    }\n}\n//fork_phase declarations\nvoid fork_phase1()\n{\n}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        t.text.find("//control_point_phase declarations\nvoid control_point_phase0()\n{\n}\n"
+                    "//fork_phase declarations\nconst int HullPhase0InstanceCount = 4;\nvoid fork_phase0()\n{\n"
+                    "    for(int forkInstanceID = 0; forkInstanceID < HullPhase0InstanceCount; ++forkInstanceID) {\n"
+                    "    }\n}\n//fork_phase declarations\nvoid fork_phase1()\n{\n}\n"),
+        std::string::npos)
         << t.text;
-    EXPECT_EQ(MainBody(t.text), "    control_point_phase0();\n    fork_phase0();\n    barrier();\n    fork_phase1();\n");
+    EXPECT_EQ(MainBody(t.text),
+              "    control_point_phase0();\n    fork_phase0();\n    barrier();\n    fork_phase1();\n");
     EXPECT_EQ(link.tessPartitioning, 0u);
 }
 

@@ -6,8 +6,8 @@ namespace
 {
 using namespace hlslcc_test;
 
-constexpr uint32_t kSaturate = 0x4;  // controls bit of a saturated result
-constexpr uint32_t kNonZero = 0x80;  // controls bit of a non-zero test
+constexpr uint32_t kSaturate = 0x4; // controls bit of a saturated result
+constexpr uint32_t kNonZero = 0x80; // controls bit of a non-zero test
 
 // The body of main of a pixel program with eight temporaries.
 std::string Body(const std::vector<Tokens>& instructions, uint32_t major = 5)
@@ -32,29 +32,41 @@ OperandDesc MaskX(uint32_t r) { return Temp(r).Mask(1); }
 TEST(Instructions, ArithmeticAndConversions)
 {
     RunBodies({
-        {"full form, not a compound operator", {Instr(OPCODE_ADD, {MaskX(0), X(0), X(1)})},
+        {"full form, not a compound operator",
+         {Instr(OPCODE_ADD, {MaskX(0), X(0), X(1)})},
          "    Temp[0].x = Temp[0].x + Temp[1].x;\n"},
-        {"a scalar dot product widened to four components", {Instr(OPCODE_DP3, {Temp(0), Temp(1), Temp(2)})},
+        {"a scalar dot product widened to four components",
+         {Instr(OPCODE_DP3, {Temp(0), Temp(1), Temp(2)})},
          "    Temp[0] = vec4(dot(Temp[1].xyz, Temp[2].xyz));\n"},
-        {"saturation", {Instr(OPCODE_MUL, {Temp(0).Mask(3), Temp(1), Temp(2)}, kSaturate)},
+        {"saturation",
+         {Instr(OPCODE_MUL, {Temp(0).Mask(3), Temp(1), Temp(2)}, kSaturate)},
          "    Temp[0].xy = Temp[1].xy * Temp[2].xy;\n    Temp[0].xy = clamp(Temp[0].xy, 0.0, 1.0);\n"},
-        {"cosine first when the sine overwrites the source", {Instr(OPCODE_SINCOS, {MaskX(1), MaskX(2), X(1)})},
+        {"cosine first when the sine overwrites the source",
+         {Instr(OPCODE_SINCOS, {MaskX(1), MaskX(2), X(1)})},
          "    Temp[2].x = cos(Temp[1].x);\n    Temp[1].x = sin(Temp[1].x);\n"},
-        {"sine only", {Instr(OPCODE_SINCOS, {MaskX(1), Reg(OPERAND_TYPE_NULL, {}, 0), X(2)})},
+        {"sine only",
+         {Instr(OPCODE_SINCOS, {MaskX(1), Reg(OPERAND_TYPE_NULL, {}, 0), X(2)})},
          "    Temp[1].x = sin(Temp[2].x);\n"},
-        {"multiply-add", {Instr(OPCODE_MAD, {Temp(0), Temp(1), Temp(2), Temp(3)})},
+        {"multiply-add",
+         {Instr(OPCODE_MAD, {Temp(0), Temp(1), Temp(2), Temp(3)})},
          "    Temp[0] = Temp[1] * Temp[2] + Temp[3];\n"},
-        {"reciprocal", {Instr(OPCODE_RCP, {Temp(0).Mask(3), Temp(1)})},
+        {"reciprocal",
+         {Instr(OPCODE_RCP, {Temp(0).Mask(3), Temp(1)})},
          "    Temp[0].xy = (vec4(1.0) / vec4(Temp[1])).xy;\n"},
         {"float to int", {Instr(OPCODE_FTOI, {MaskX(0), X(1)})}, "    Temp_int[0].x = int(Temp[1].x);\n"},
-        {"uint to float of a wider source", {Instr(OPCODE_UTOF, {Temp(0).Mask(3), Temp(1)})},
+        {"uint to float of a wider source",
+         {Instr(OPCODE_UTOF, {Temp(0).Mask(3), Temp(1)})},
          "    Temp[0].xy = vec4(Temp_uint[1]).xy;\n"},
-        {"a float read into an int register", {Instr(OPCODE_MOV, {MaskX(0), Input(0).Select(0)}), Instr(OPCODE_IADD, {MaskX(1), X(0), X(0)})},
+        {"a float read into an int register",
+         {Instr(OPCODE_MOV, {MaskX(0), Input(0).Select(0)}), Instr(OPCODE_IADD, {MaskX(1), X(0), X(0)})},
          "    Temp_int[0].x = floatBitsToInt(Input0.x);\n    Temp_int[1].x = Temp_int[0].x + Temp_int[0].x;\n"},
         {"unsigned divide writes quotient and remainder",
          {Instr(OPCODE_UDIV, {MaskX(0), MaskX(1), X(2), X(3)})},
-         "    Temp_uint[0].x = Temp_uint[2].x / Temp_uint[3].x;\n    Temp_uint[1].x = Temp_uint[2].x % Temp_uint[3].x;\n"},
-        {"min", {Instr(OPCODE_MIN, {Temp(0).Mask(3), Temp(1), Temp(2)})}, "    Temp[0].xy = min(Temp[1].xy, Temp[2].xy);\n"},
+         "    Temp_uint[0].x = Temp_uint[2].x / Temp_uint[3].x;\n    Temp_uint[1].x = Temp_uint[2].x % "
+         "Temp_uint[3].x;\n"},
+        {"min",
+         {Instr(OPCODE_MIN, {Temp(0).Mask(3), Temp(1), Temp(2)})},
+         "    Temp[0].xy = min(Temp[1].xy, Temp[2].xy);\n"},
         {"negation", {Instr(OPCODE_INEG, {MaskX(0), X(1)})}, "    Temp_int[0].x = 0 - Temp_int[1].x;\n"},
         {"bit count", {Instr(OPCODE_COUNTBITS, {MaskX(0), X(1)})}, "    Temp_int[0].x = bitCount(Temp_int[1].x);\n"},
         {"bitfield extract of unsigned values",
@@ -75,9 +87,11 @@ TEST(Instructions, IntegerLiteralsFollowTheirFirstReader)
 TEST(Instructions, Comparisons)
 {
     RunBodies({
-        {"greater or equal into a uint register", {Instr(OPCODE_GE, {MaskX(0), X(1), X(2)})},
+        {"greater or equal into a uint register",
+         {Instr(OPCODE_GE, {MaskX(0), X(1), X(2)})},
          "    Temp_uint[0].x = (Temp[1].x>=Temp[2].x) ? 0xFFFFFFFFu : 0u;\n"},
-        {"less than over four components", {Instr(OPCODE_LT, {Temp(0), Temp(1), Temp(2)})},
+        {"less than over four components",
+         {Instr(OPCODE_LT, {Temp(0), Temp(1), Temp(2)})},
          "    Temp_uint[0] = uvec4(lessThan(Temp[1], Temp[2])) * 0xFFFFFFFFu;\n"},
         {"integer comparison fused with the break it feeds",
          {Instr(OPCODE_LOOP), Instr(OPCODE_IGE, {MaskX(0), X(1), X(2)}), Instr(OPCODE_BREAKC, {X(0)}, kNonZero),
@@ -94,7 +108,8 @@ TEST(Instructions, ConditionalMoves)
          {Instr(OPCODE_MOVC, {Temp(0).Mask(0xA), Temp(1).Swizzle(1, 1, 1, 3), Temp(2), Temp(3)})},
          "    Temp_int[0].y = (Temp_int[1].y != 0) ? Temp_int[2].y : Temp_int[3].y;\n"
          "    Temp_int[0].w = (Temp_int[1].w != 0) ? Temp_int[2].w : Temp_int[3].w;\n"},
-        {"a replicated condition", {Instr(OPCODE_MOVC, {Temp(0).Mask(3), X(1), Temp(2), Temp(3)})},
+        {"a replicated condition",
+         {Instr(OPCODE_MOVC, {Temp(0).Mask(3), X(1), Temp(2), Temp(3)})},
          "    Temp_int[0].xy = (Temp_int[1].x != 0) ? Temp_int[2].xy : Temp_int[3].xy;\n"},
     });
 }
@@ -102,11 +117,14 @@ TEST(Instructions, ConditionalMoves)
 TEST(Instructions, ControlFlow)
 {
     RunBodies({
-        {"if testing zero", {Instr(OPCODE_IF, {X(0)}), Instr(OPCODE_ELSE), Instr(OPCODE_ENDIF)},
+        {"if testing zero",
+         {Instr(OPCODE_IF, {X(0)}), Instr(OPCODE_ELSE), Instr(OPCODE_ENDIF)},
          "    if((uint(Temp_int[0].x))==0u){\n    } else {\n    //ENDIF\n    }\n"},
-        {"switch", {Instr(OPCODE_SWITCH, {X(0)}), Instr(OPCODE_CASE, {Imm32({1}).Components(1)}),
-                    Instr(OPCODE_MOV, {MaskX(1), X(2)}), Instr(OPCODE_BREAK), Instr(OPCODE_ENDSWITCH)},
-         "    switch(int(Temp_int[0].x)){\n        case 0x1:\n            Temp_int[1].x = Temp_int[2].x;\n            break;\n"
+        {"switch",
+         {Instr(OPCODE_SWITCH, {X(0)}), Instr(OPCODE_CASE, {Imm32({1}).Components(1)}),
+          Instr(OPCODE_MOV, {MaskX(1), X(2)}), Instr(OPCODE_BREAK), Instr(OPCODE_ENDSWITCH)},
+         "    switch(int(Temp_int[0].x)){\n        case 0x1:\n            Temp_int[1].x = Temp_int[2].x;\n            "
+         "break;\n"
          "    //ENDIF\n    }\n"},
         {"discard", {Instr(OPCODE_DISCARD, {X(0)}, kNonZero)}, "    if((Temp_int[0].x)!=0){discard;}\n"},
         {"conditional return", {Instr(OPCODE_RETC, {X(0)})}, "    if((uint(Temp_int[0].x))==0u){return;}\n"},

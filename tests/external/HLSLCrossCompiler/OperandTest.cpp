@@ -44,7 +44,8 @@ Bytes OperandProgram(uint32_t shaderType)
                                           {object, globals});
     return Container(
         {resources,
-         SignatureChunk("ISGN", {{"TEXCOORD", 1, 0, 1, 2}, {"BLENDINDICES", 0, 0, 2, 4}, {"SV_PrimitiveID", 0, 7, 1, 5}}),
+         SignatureChunk("ISGN",
+                        {{"TEXCOORD", 1, 0, 1, 2}, {"BLENDINDICES", 0, 0, 2, 4}, {"SV_PrimitiveID", 0, 7, 1, 5}}),
          SignatureChunk("OSGN", {{"SV_Target", 1, 0, 1, 1}}),
          InterfaceChunk({{"Light", 0, 0, 0, 0}, {"Shadow", 0, 0, 0, 0}}, {}, {{{1}, {2}}}),
          ProgramChunk(Program(shaderType, 5, 0,
@@ -78,8 +79,8 @@ protected:
 
     // The operand decoded from its description, with its temporaries typed,
     // translated with the flags and mask.
-    std::string Translate(const OperandDesc& desc, uint32_t flags, uint32_t mask = 0xF,
-                          uint32_t dataType = SVT_FLOAT, int32_t typeOverride = 0)
+    std::string Translate(const OperandDesc& desc, uint32_t flags, uint32_t mask = 0xF, uint32_t dataType = SVT_FLOAT,
+                          int32_t typeOverride = 0)
     {
         DecodedOperand decoded(desc);
         EXPECT_GT(decoded.used, 0u);
@@ -116,28 +117,27 @@ void RunCases(const std::function<std::string(const TextCase&)>& translate, cons
 TEST_F(OperandText, TemporariesSelectionsModifiersAndConversions)
 {
     const OperandDesc r0x = Temp(0).Select(0);
-    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask, c.dataType); },
-             {
-                 {"selection y, x", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3, "Temp[3].yx"},
-                 {"int read as float closes before the selection", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3,
-                  "intBitsToFloat(Temp_int[3]).yx", SVT_INT},
-                 {"widened inside the constructor", r0x, XLATE_EXPAND_VEC4, 0xF, "vec4(Temp[0].x)"},
-                 {"negated absolute value", Temp(1).Select(0).Modifier(OPERAND_MODIFIER_ABSNEG), 0, 0xF,
-                  "-abs(Temp[1].x)"},
-                 {"absolute value", Temp(1).Modifier(OPERAND_MODIFIER_ABS), 0, 0xF, "abs(Temp[1])"},
-                 {"negation", Temp(1).Mask(0x3).Modifier(OPERAND_MODIFIER_NEG), 0, 0xF, "(-Temp[1].xy)"},
-                 {"name only", Temp(2).Swizzle(1, 1, 1, 1).Modifier(OPERAND_MODIFIER_NEG), XLATE_NAME_ONLY, 0x1,
-                  "Temp[2]"},
-                 {"int to uint is a constructor", r0x, XLATE_UINT, 0xF, "uint(Temp_int[0].x)", SVT_INT},
-                 {"uint to int over four components", Temp(0), XLATE_INT, 0xF, "ivec4(Temp_uint[0])", SVT_UINT},
-                 {"float to uint bits", Temp(0).Mask(0x3), XLATE_BITCAST_UINT, 0xF, "floatBitsToUint(Temp[0]).xy"},
-                 {"uint to float bits", Temp(0), 0, 0xF, "uintBitsToFloat(Temp_uint[0])", SVT_UINT},
-                 {"double to float", r0x, 0, 0xF, "float(Temp_double[0].x)", SVT_DOUBLE},
-                 {"bool read as float", r0x, 0, 0xF, "ERROR missing components in GetBitcastOp()(Temp[0]).x", SVT_BOOL},
-                 {"destinations are not converted", r0x, XLATE_DESTINATION | XLATE_UINT, 0xF, "Temp_int[0].x", SVT_INT},
-                 {"widened after a bit conversion", r0x, XLATE_INT | XLATE_EXPAND_VEC3, 0xF,
-                  "floatBitsToInt(ivec3(Temp[0].x))"},
-             });
+    RunCases(
+        [&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask, c.dataType); },
+        {
+            {"selection y, x", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3, "Temp[3].yx"},
+            {"int read as float closes before the selection", Temp(3).Swizzle(1, 0, 0, 0), 0, 0x3,
+             "intBitsToFloat(Temp_int[3]).yx", SVT_INT},
+            {"widened inside the constructor", r0x, XLATE_EXPAND_VEC4, 0xF, "vec4(Temp[0].x)"},
+            {"negated absolute value", Temp(1).Select(0).Modifier(OPERAND_MODIFIER_ABSNEG), 0, 0xF, "-abs(Temp[1].x)"},
+            {"absolute value", Temp(1).Modifier(OPERAND_MODIFIER_ABS), 0, 0xF, "abs(Temp[1])"},
+            {"negation", Temp(1).Mask(0x3).Modifier(OPERAND_MODIFIER_NEG), 0, 0xF, "(-Temp[1].xy)"},
+            {"name only", Temp(2).Swizzle(1, 1, 1, 1).Modifier(OPERAND_MODIFIER_NEG), XLATE_NAME_ONLY, 0x1, "Temp[2]"},
+            {"int to uint is a constructor", r0x, XLATE_UINT, 0xF, "uint(Temp_int[0].x)", SVT_INT},
+            {"uint to int over four components", Temp(0), XLATE_INT, 0xF, "ivec4(Temp_uint[0])", SVT_UINT},
+            {"float to uint bits", Temp(0).Mask(0x3), XLATE_BITCAST_UINT, 0xF, "floatBitsToUint(Temp[0]).xy"},
+            {"uint to float bits", Temp(0), 0, 0xF, "uintBitsToFloat(Temp_uint[0])", SVT_UINT},
+            {"double to float", r0x, 0, 0xF, "float(Temp_double[0].x)", SVT_DOUBLE},
+            {"bool read as float", r0x, 0, 0xF, "ERROR missing components in GetBitcastOp()(Temp[0]).x", SVT_BOOL},
+            {"destinations are not converted", r0x, XLATE_DESTINATION | XLATE_UINT, 0xF, "Temp_int[0].x", SVT_INT},
+            {"widened after a bit conversion", r0x, XLATE_INT | XLATE_EXPAND_VEC3, 0xF,
+             "floatBitsToInt(ivec3(Temp[0].x))"},
+        });
 }
 
 TEST_F(OperandText, Immediates)
@@ -153,8 +153,7 @@ TEST_F(OperandText, Immediates)
                  {"widened list inside the open constructor", Imm32({1, 2, 3, 4}), XLATE_INT | XLATE_EXPAND_VEC4, 0x3,
                   "ivec4(0x1, 0x2)"},
                  {"one double", Imm64({0.5}), 0, 0xF, "0.500000"},
-                 {"two doubles", Imm64({1.0, 2.0}), 0, 0x3,
-                  "dvec4(1.000000, 2.000000, 0.000000, 0.000000).xy.xy"},
+                 {"two doubles", Imm64({1.0, 2.0}), 0, 0x3, "dvec4(1.000000, 2.000000, 0.000000, 0.000000).xy.xy"},
              });
 }
 
@@ -260,46 +259,43 @@ TEST_F(OperandText, ConstantBufferVariables)
 
 TEST_F(OperandText, ResourcesSamplersAndBuiltIns)
 {
-    const auto reg = [](uint32_t type, std::vector<uint32_t> indices = {}, int components = 0) {
-        return Reg(type, std::move(indices), components);
-    };
-    RunCases([&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); },
-             {
-                 {"texture array element", reg(OPERAND_TYPE_RESOURCE, {5}, 4).Swizzle(0, 1, 2, 3), 0, 0xF, "Tex_2_1"},
-                 {"unknown texture", reg(OPERAND_TYPE_RESOURCE, {7}, 4).Swizzle(1, 1, 1, 1), 0, 0xF,
-                  "UnknownResource7"},
-                 {"view", reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {1}, 4).Mask(0x1), XLATE_DESTINATION, 0xF, "RWOut.x"},
-                 {"sampler", reg(OPERAND_TYPE_SAMPLER, {1}), 0, 0xF, "Sampler1"},
-                 {"primitive id", reg(OPERAND_TYPE_INPUT_PRIMITIVEID, {}, 1), 0, 0xF, "gl_PrimitiveID"},
-                 {"depth", reg(OPERAND_TYPE_OUTPUT_DEPTH, {}, 1), XLATE_DESTINATION, 0xF, "gl_FragDepth"},
-                 {"null", reg(OPERAND_TYPE_NULL), XLATE_DESTINATION, 0xF, "//null"},
-                 {"coverage", reg(OPERAND_TYPE_OUTPUT_COVERAGE_MASK, {}, 1), XLATE_INT, 0xF, "gl_SampleMask[0]"},
-                 {"coverage in", reg(OPERAND_TYPE_INPUT_COVERAGE_MASK, {}, 1), 0, 0xF, "gl_SampleMaskIn[0]"},
-                 {"stream", reg(OPERAND_TYPE_STREAM, {0}), 0, 0xF, "0"},
-                 {"control point id", reg(OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID, {}, 1), XLATE_INT, 0xF,
-                  "gl_InvocationID"},
-                 {"fork instance", reg(OPERAND_TYPE_INPUT_FORK_INSTANCE_ID, {}, 1), XLATE_DESTINATION, 0xF,
-                  "forkInstanceID"},
-                 {"control point position", reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {2, 0}, 4), 0, 0xF,
-                  "gl_in[2].gl_Position"},
-                 {"control point input", reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {2, 3}, 4).Mask(0x3), 0, 0xF,
-                  "Input3[2].xy"},
-                 {"patch constant", reg(OPERAND_TYPE_INPUT_PATCH_CONSTANT, {4}, 4), 0, 0xF, "myPatchConst4"},
-                 {"domain point", reg(OPERAND_TYPE_INPUT_DOMAIN_POINT, {}, 4).Mask(0x3), 0, 0xF, "gl_TessCoord.xy"},
-                 {"shared memory", reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {2}), 0, 0xF, "TGSM2"},
-                 {"thread id", reg(OPERAND_TYPE_INPUT_THREAD_ID, {}, 4).Mask(0x3), XLATE_UINT, 0xF,
-                  "gl_GlobalInvocationID.xy"},
-                 {"group id read as int", reg(OPERAND_TYPE_INPUT_THREAD_GROUP_ID, {}, 4).Mask(0x1), XLATE_INT, 0xF,
-                  "int(gl_WorkGroupID.x)"},
-                 {"thread in group", reg(OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP, {}, 4), XLATE_UINT, 0x7,
-                  "gl_LocalInvocationID.xyz"},
-                 {"flattened", reg(OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED, {}, 1), XLATE_UINT, 0xF,
-                  "gl_LocalInvocationIndex"},
-                 {"instance", reg(OPERAND_TYPE_INPUT_GS_INSTANCE_ID), XLATE_UINT, 0xF, "uint(gl_InvocationID)"},
-                 {"immediate constant buffer", reg(OPERAND_TYPE_IMMEDIATE_CONSTANT_BUFFER, {0}, 4)
-                                                   .Relative(0, Temp(0).Select(0), true),
-                  XLATE_DESTINATION, 0xF, "immediateConstBufferF(floatBitsToInt(Temp[0]).x)"},
-             });
+    const auto reg = [](uint32_t type, std::vector<uint32_t> indices = {}, int components = 0)
+    { return Reg(type, std::move(indices), components); };
+    RunCases(
+        [&](const TextCase& c) { return Translate(c.desc, c.flags, c.mask); },
+        {
+            {"texture array element", reg(OPERAND_TYPE_RESOURCE, {5}, 4).Swizzle(0, 1, 2, 3), 0, 0xF, "Tex_2_1"},
+            {"unknown texture", reg(OPERAND_TYPE_RESOURCE, {7}, 4).Swizzle(1, 1, 1, 1), 0, 0xF, "UnknownResource7"},
+            {"view", reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {1}, 4).Mask(0x1), XLATE_DESTINATION, 0xF, "RWOut.x"},
+            {"sampler", reg(OPERAND_TYPE_SAMPLER, {1}), 0, 0xF, "Sampler1"},
+            {"primitive id", reg(OPERAND_TYPE_INPUT_PRIMITIVEID, {}, 1), 0, 0xF, "gl_PrimitiveID"},
+            {"depth", reg(OPERAND_TYPE_OUTPUT_DEPTH, {}, 1), XLATE_DESTINATION, 0xF, "gl_FragDepth"},
+            {"null", reg(OPERAND_TYPE_NULL), XLATE_DESTINATION, 0xF, "//null"},
+            {"coverage", reg(OPERAND_TYPE_OUTPUT_COVERAGE_MASK, {}, 1), XLATE_INT, 0xF, "gl_SampleMask[0]"},
+            {"coverage in", reg(OPERAND_TYPE_INPUT_COVERAGE_MASK, {}, 1), 0, 0xF, "gl_SampleMaskIn[0]"},
+            {"stream", reg(OPERAND_TYPE_STREAM, {0}), 0, 0xF, "0"},
+            {"control point id", reg(OPERAND_TYPE_OUTPUT_CONTROL_POINT_ID, {}, 1), XLATE_INT, 0xF, "gl_InvocationID"},
+            {"fork instance", reg(OPERAND_TYPE_INPUT_FORK_INSTANCE_ID, {}, 1), XLATE_DESTINATION, 0xF,
+             "forkInstanceID"},
+            {"control point position", reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {2, 0}, 4), 0, 0xF,
+             "gl_in[2].gl_Position"},
+            {"control point input", reg(OPERAND_TYPE_INPUT_CONTROL_POINT, {2, 3}, 4).Mask(0x3), 0, 0xF, "Input3[2].xy"},
+            {"patch constant", reg(OPERAND_TYPE_INPUT_PATCH_CONSTANT, {4}, 4), 0, 0xF, "myPatchConst4"},
+            {"domain point", reg(OPERAND_TYPE_INPUT_DOMAIN_POINT, {}, 4).Mask(0x3), 0, 0xF, "gl_TessCoord.xy"},
+            {"shared memory", reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {2}), 0, 0xF, "TGSM2"},
+            {"thread id", reg(OPERAND_TYPE_INPUT_THREAD_ID, {}, 4).Mask(0x3), XLATE_UINT, 0xF,
+             "gl_GlobalInvocationID.xy"},
+            {"group id read as int", reg(OPERAND_TYPE_INPUT_THREAD_GROUP_ID, {}, 4).Mask(0x1), XLATE_INT, 0xF,
+             "int(gl_WorkGroupID.x)"},
+            {"thread in group", reg(OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP, {}, 4), XLATE_UINT, 0x7,
+             "gl_LocalInvocationID.xyz"},
+            {"flattened", reg(OPERAND_TYPE_INPUT_THREAD_ID_IN_GROUP_FLATTENED, {}, 1), XLATE_UINT, 0xF,
+             "gl_LocalInvocationIndex"},
+            {"instance", reg(OPERAND_TYPE_INPUT_GS_INSTANCE_ID), XLATE_UINT, 0xF, "uint(gl_InvocationID)"},
+            {"immediate constant buffer",
+             reg(OPERAND_TYPE_IMMEDIATE_CONSTANT_BUFFER, {0}, 4).Relative(0, Temp(0).Select(0), true),
+             XLATE_DESTINATION, 0xF, "immediateConstBufferF(floatBitsToInt(Temp[0]).x)"},
+        });
 }
 
 TEST_F(OperandText, FunctionBodiesAreNumberedPerClass)
@@ -352,8 +348,11 @@ TEST_F(OperandText, ResourceAndCombinedNames)
         uint32_t texture, sampler;
         int comparison;
         const char* name;
-    } pairs[] = {{5, 2, 1, "hlslcc_zcmpTex_2_1_X_Smp"}, {4, 2, 0, "Tex_2_X_Smp"}, {8, 3, 0, "Shadow_X_Cmp"},
-                 {7, 2, 0, "UnknownResource7_2"},         {8, 9, 1, "UnknownResource8_9"}};
+    } pairs[] = {{5, 2, 1, "hlslcc_zcmpTex_2_1_X_Smp"},
+                 {4, 2, 0, "Tex_2_X_Smp"},
+                 {8, 3, 0, "Shadow_X_Cmp"},
+                 {7, 2, 0, "UnknownResource7_2"},
+                 {8, 9, 1, "UnknownResource8_9"}};
     for (const auto& p : pairs)
     {
         ByteString* name = TextureSamplerName(info, p.texture, p.sampler, p.comparison);
@@ -495,9 +494,14 @@ TEST(OperandTypes, ConstructorsAndFlags)
         uint32_t type;
         int count;
         const char* name;
-    } cases[] = {{SVT_FLOAT, 1, "float"}, {SVT_FLOAT, 4, "vec4"},  {SVT_INT, 2, "ivec2"},
-                 {SVT_UINT, 3, "uvec3"},  {SVT_UINT, 1, "uint"},   {SVT_FLOAT, 5, "ERROR TOO MANY COMPONENTS IN VECTOR"},
-                 {SVT_INT, 0, "ERROR TOO MANY COMPONENTS IN VECTOR"}, {SVT_BOOL, 2, "ERROR UNSUPPORTED TYPE"}};
+    } cases[] = {{SVT_FLOAT, 1, "float"},
+                 {SVT_FLOAT, 4, "vec4"},
+                 {SVT_INT, 2, "ivec2"},
+                 {SVT_UINT, 3, "uvec3"},
+                 {SVT_UINT, 1, "uint"},
+                 {SVT_FLOAT, 5, "ERROR TOO MANY COMPONENTS IN VECTOR"},
+                 {SVT_INT, 0, "ERROR TOO MANY COMPONENTS IN VECTOR"},
+                 {SVT_BOOL, 2, "ERROR UNSUPPORTED TYPE"}};
     for (const auto& c : cases)
         EXPECT_STREQ(GetConstructorForType(c.type, c.count), c.name) << c.type << "/" << c.count;
     EXPECT_STREQ(GetConstructorForTypeFlag(XLATE_BITCAST_UINT, 2), "uvec2");

@@ -65,9 +65,9 @@ TEST(ReflectNames, DollarsAndDoubleUnderscores)
     {
         const char* name;
         const char* formatted;
-    } cases[] = {{"$Globals", "$Globals"},   {"$Element", "$Element"}, {"$ThisPointer", "$ThisPointer"},
-                 {"$foo", "_foo"},           {"__foo", "_foo"},        {"___foo", "___foo"},
-                 {"__a", "__a"},             {"plain", "plain"},       {"$_x1", "_x1"}};
+    } cases[] = {{"$Globals", "$Globals"}, {"$Element", "$Element"}, {"$ThisPointer", "$ThisPointer"},
+                 {"$foo", "_foo"},         {"__foo", "_foo"},        {"___foo", "___foo"},
+                 {"__a", "__a"},           {"plain", "plain"},       {"$_x1", "_x1"}};
     for (const auto& c : cases)
     {
         char name[MAX_REFLECT_STRING_LENGTH];
@@ -95,8 +95,10 @@ BufferDesc ObjectBuffer()
 Bytes ResourceProgram(uint32_t major = 5)
 {
     return WithReflection({ResourceChunk(major,
-                                         {{"__Object", 0, 0, 0, 0, 2, 1}, {"Tex[2]", 2, 5, 4, 0xFFFFFFFF, 4, 3},
-                                          {"Smp", 3, 0, 0, 0, 1, 1}, {"$Globals", 0, 0, 0, 0, 0, 1},
+                                         {{"__Object", 0, 0, 0, 0, 2, 1},
+                                          {"Tex[2]", 2, 5, 4, 0xFFFFFFFF, 4, 3},
+                                          {"Smp", 3, 0, 0, 0, 1, 1},
+                                          {"$Globals", 0, 0, 0, 0, 0, 1},
                                           {"Particles", 9, 6, 1, 0, 3, 1}},
                                          {ObjectBuffer(), BufferDesc{"$Globals", 16, {{"Time", 0, 4, Float(1), {}}}},
                                           BufferDesc{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})},
@@ -154,9 +156,9 @@ TEST(ReflectResources, BindingsBuffersAndVariables)
 
 TEST(ReflectResources, StructuredViewsTakeTheirStrideAndCounterFromTheReflection)
 {
-    const std::vector<Chunk> reflection = {ResourceChunk(
-        5, {{"Particles", 9, 6, 1, 0, 3, 1}, {"Plain", 6, 6, 1, 0, 4, 1}},
-        {BufferDesc{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})};
+    const std::vector<Chunk> reflection = {
+        ResourceChunk(5, {{"Particles", 9, 6, 1, 0, 3, 1}, {"Plain", 6, 6, 1, 0, 4, 1}},
+                      {BufferDesc{"Particles", 32, {{"$Element", 0, 32, Float(4), {}}}}})};
     std::vector<Chunk> chunks = reflection;
     const OperandDesc view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {3}, 0);
     chunks.push_back(ProgramChunk(Program(
@@ -189,12 +191,13 @@ TEST(ReflectResources, AProgramWithoutResourcesHasNoBuffers)
 
 TEST(ReflectLookups, BindingPointsAndSignatures)
 {
-    DecodedShader shader(WithReflection(
-        {ResourceChunk(5, {{"Tex", 2, 5, 4, 0, 4, 3}, {"Smp", 3, 0, 0, 0, 4, 1}}, {}),
-         SignatureChunk("ISGN", {{"A", 0, 0, 3, 1}, {"B", 0, 0, 3, 1}}),
-         SignatureChunk("OSG5", {{"X", 0, 0, 3, 2, 0x3, 0, 0}, {"Y", 1, 0, 3, 2, 0xC, 0, 0}, {"Z", 0, 0, 3, 2, 0xC, 0, 1},
-                                 {"SV_Position", 0, 1, 3, 3}}),
-         SignatureChunk("PCSG", {{"P", 0, 0, 3, 2}})}));
+    DecodedShader shader(WithReflection({ResourceChunk(5, {{"Tex", 2, 5, 4, 0, 4, 3}, {"Smp", 3, 0, 0, 0, 4, 1}}, {}),
+                                         SignatureChunk("ISGN", {{"A", 0, 0, 3, 1}, {"B", 0, 0, 3, 1}}),
+                                         SignatureChunk("OSG5", {{"X", 0, 0, 3, 2, 0x3, 0, 0},
+                                                                 {"Y", 1, 0, 3, 2, 0xC, 0, 0},
+                                                                 {"Z", 0, 0, 3, 2, 0xC, 0, 1},
+                                                                 {"SV_Position", 0, 1, 3, 3}}),
+                                         SignatureChunk("PCSG", {{"P", 0, 0, 3, 2}})}));
     ASSERT_NE(shader.shader, nullptr);
     const ShaderInfo* info = &shader->info;
     const ResourceBinding* binding = nullptr;
@@ -212,8 +215,8 @@ TEST(ReflectLookups, BindingPointsAndSignatures)
     {
         uint32_t phase, mask, stream;
         const char* found;
-    } outputs[] = {{0, 0x4, 0, "Y"}, {0, 0x1, 0, "X"}, {0, 0x4, 1, "Z"}, {3, 0x4, 0, "P"}, {4, 0x1, 0, "P"},
-                   {2, 0x1, 0, "X"}};
+    } outputs[] = {{0, 0x4, 0, "Y"}, {0, 0x1, 0, "X"}, {0, 0x4, 1, "Z"},
+                   {3, 0x4, 0, "P"}, {4, 0x1, 0, "P"}, {2, 0x1, 0, "X"}};
     for (const auto& o : outputs)
     {
         ASSERT_EQ(GetOutputSignatureFromRegister(o.phase, 2, o.mask, o.stream, info, &element), 1) << o.found;
@@ -268,10 +271,10 @@ TEST(ReflectLookups, VariablesAtAnAddress)
 
 TEST(ReflectInterfaces, ClassTypesInstancesAndTables)
 {
-    DecodedShader shader(WithReflection(
-        {InterfaceChunk({{"Light", 9, 16, 1, 2}, {"Shadow", 9, 0, 0, 0}}, {{"gLight", 1, 2, 3, 4, 5}},
-                        {{{1, 0}, {7, 3}}}),
-         ResourceChunk(5, {}, {BufferDesc{"$ThisPointer", 16, {{"gLight", 4, 4, Float(1), {}}}}})}));
+    DecodedShader shader(
+        WithReflection({InterfaceChunk({{"Light", 9, 16, 1, 2}, {"Shadow", 9, 0, 0, 0}}, {{"gLight", 1, 2, 3, 4, 5}},
+                                       {{{1, 0}, {7, 3}}}),
+                        ResourceChunk(5, {}, {BufferDesc{"$ThisPointer", 16, {{"gLight", 4, 4, Float(1), {}}}}})}));
     ASSERT_NE(shader.shader, nullptr);
     const ShaderInfo& info = shader->info;
     ASSERT_EQ(info.classTypeCount, 2u);
@@ -308,7 +311,9 @@ TEST(ReflectRefusal, ChunksThatClaimMoreThanTheyHoldRefuseTheProgram)
         {"buffer offset", [](Bytes& b) { SetWord(b, 4, 0xFFFFFFF0); }},
         {"binding count", [](Bytes& b) { SetWord(b, 8, 1000); }},
         {"binding name offset", [](Bytes& b) { SetWord(b, 28, 0xFFFFFF00); }},
-        {"name without its end", [](Bytes& b) {
+        {"name without its end",
+         [](Bytes& b)
+         {
              uint32_t at;
              std::memcpy(&at, b.data() + 28, 4);
              std::memset(b.data() + at, 'x', b.size() - at);

@@ -52,8 +52,7 @@ OperandDesc OperandDesc::Components(int count) const
 OperandDesc OperandDesc::Relative(size_t i, const OperandDesc& relative, bool keepImmediate) const
 {
     OperandDesc copy = *this;
-    copy.indices[i].representation =
-        keepImmediate ? OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE : OPERAND_INDEX_RELATIVE;
+    copy.indices[i].representation = keepImmediate ? OPERAND_INDEX_IMMEDIATE32_PLUS_RELATIVE : OPERAND_INDEX_RELATIVE;
     copy.indices[i].relative = std::make_shared<OperandDesc>(relative);
     return copy;
 }
@@ -133,7 +132,10 @@ OperandDesc Imm64(std::vector<double> values)
     return desc;
 }
 
-OperandDesc ConstantBufferOperand(uint32_t slot, uint32_t reg) { return Reg(OPERAND_TYPE_CONSTANT_BUFFER, {slot, reg}); }
+OperandDesc ConstantBufferOperand(uint32_t slot, uint32_t reg)
+{
+    return Reg(OPERAND_TYPE_CONSTANT_BUFFER, {slot, reg});
+}
 
 Tokens Instr(uint32_t opcode, const std::vector<OperandDesc>& operands, uint32_t controls, const Tokens& after,
              const Tokens& extended, const Tokens& before)
@@ -190,8 +192,8 @@ Bytes Container(const std::vector<Chunk>& chunks)
     PutU32(bytes, FourCC("DXBC"));
     for (int i = 0; i < 4; i++)
         PutU32(bytes, 0); // checksum
-    PutU32(bytes, 1);      // version
-    PutU32(bytes, 0);      // total size
+    PutU32(bytes, 1);     // version
+    PutU32(bytes, 0);     // total size
     PutU32(bytes, static_cast<uint32_t>(chunks.size()));
     const size_t table = bytes.size();
     for (size_t i = 0; i < chunks.size(); i++)
@@ -467,10 +469,7 @@ uint32_t Dx9Register(uint32_t type, uint32_t reg)
     return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (reg & 0x7FF);
 }
 
-uint32_t Dx9Dst(uint32_t type, uint32_t reg, uint32_t mask)
-{
-    return Dx9Register(type, reg) | (mask << 16);
-}
+uint32_t Dx9Dst(uint32_t type, uint32_t reg, uint32_t mask) { return Dx9Register(type, reg) | (mask << 16); }
 
 uint32_t Dx9Src(uint32_t type, uint32_t reg, uint32_t swizzle, uint32_t modifier)
 {

@@ -191,7 +191,10 @@ private:
 // A decoded Shader released at the end of scope.
 struct DecodedShader
 {
-    explicit DecodedShader(const Bytes& bytes) : shader(DecodeDXBC(bytes.data(), static_cast<uint32_t>(bytes.size()))) {}
+    explicit DecodedShader(const Bytes& bytes)
+        : shader(DecodeDXBC(bytes.data(), static_cast<uint32_t>(bytes.size())))
+    {
+    }
     ~DecodedShader() { FreeShader(shader); }
     DecodedShader(const DecodedShader&) = delete;
     DecodedShader& operator=(const DecodedShader&) = delete;

@@ -30,22 +30,24 @@ const TypeDesc kFloat4{SVC_VECTOR, SVT_FLOAT, 1, 4, 0, {}};
 // structured resource of float4 and a structured view of uint.
 Chunk Reflection()
 {
-    return ResourceChunk(5,
-                         {{"Tex", 2, 5, 4, 0, 0, 1},
-                          {"Cube", 2, 5, 9, 0, 1, 1},
-                          {"CubeArray", 2, 5, 10, 0, 2, 1},
-                          {"Counts", 2, 4, 4, 0, 4, 1},
-                          {"Raw", 7, 0, 1, 0, 3, 1},
-                          {"Items", 5, 6, 1, 0, 5, 1},
-                          {"Smp", 3, 0, 0, 0, 0, 1},
-                          {"Out", 6, 6, 1, 0, 0, 1}},
-                         {{"Items", 16, {{"$Element", 0, 16, kFloat4, {}}}}, {"Out", 4, {{"$Element", 0, 4, kUint, {}}}}});
+    return ResourceChunk(
+        5,
+        {{"Tex", 2, 5, 4, 0, 0, 1},
+         {"Cube", 2, 5, 9, 0, 1, 1},
+         {"CubeArray", 2, 5, 10, 0, 2, 1},
+         {"Counts", 2, 4, 4, 0, 4, 1},
+         {"Raw", 7, 0, 1, 0, 3, 1},
+         {"Items", 5, 6, 1, 0, 5, 1},
+         {"Smp", 3, 0, 0, 0, 0, 1},
+         {"Out", 6, 6, 1, 0, 0, 1}},
+        {{"Items", 16, {{"$Element", 0, 16, kFloat4, {}}}}, {"Out", 4, {{"$Element", 0, 4, kUint, {}}}}});
 }
 
 std::string Body(const std::vector<Tokens>& instructions, uint32_t language = 7, uint32_t shaderType = PIXEL_SHADER)
 {
-    std::vector<Tokens> parts = {Instr(OPCODE_DCL_TEMPS, {}, 0, {8}), Texture(3, 0), Texture(6, 1), Texture(10, 2),
-                                 Texture(3, 4), Dcl(OPCODE_DCL_SAMPLER, kSmp)};
+    std::vector<Tokens> parts = {
+        Instr(OPCODE_DCL_TEMPS, {}, 0, {8}), Texture(3, 0), Texture(6, 1), Texture(10, 2), Texture(3, 4),
+        Dcl(OPCODE_DCL_SAMPLER, kSmp)};
     parts.insert(parts.end(), instructions.begin(), instructions.end());
     parts.push_back(Instr(OPCODE_RET));
     Translation t = Translate(Container({Reflection(), ProgramChunk(Program(shaderType, 5, 0, parts))}), 0, language);
@@ -67,33 +69,50 @@ TEST(TextureInstructions, Sampling)
     RunBodies({
         {"2D", {sample2d}, "    Temp[0] = texture(Tex, Temp[1].xy);\n"},
         {"2D in GLSL 1.20", {sample2d}, "    Temp[0] = texture2D(Tex, Temp[1].xy);\n", 4},
-        {"cube in GLSL 1.20", {Instr(OPCODE_SAMPLE, {Temp(0), Temp(1), kCube, kSmp})},
-         "    Temp[0] = textureCube(Cube, Temp[1].xyz);\n", 4},
-        {"selection for the destination mask", {Instr(OPCODE_SAMPLE, {Temp(0).Mask(3), Temp(1), kTex.Swizzle(2, 1, 0, 3), kSmp})},
+        {"cube in GLSL 1.20",
+         {Instr(OPCODE_SAMPLE, {Temp(0), Temp(1), kCube, kSmp})},
+         "    Temp[0] = textureCube(Cube, Temp[1].xyz);\n",
+         4},
+        {"selection for the destination mask",
+         {Instr(OPCODE_SAMPLE, {Temp(0).Mask(3), Temp(1), kTex.Swizzle(2, 1, 0, 3), kSmp})},
          "    Temp[0].xy = texture(Tex, Temp[1].xy).zy;\n"},
-        {"explicit level with an offset", {Instr(OPCODE_SAMPLE_L, {Temp(0), Temp(1), kTex, kSmp, X(2)}, 0, {}, Offsets(1, -2))},
+        {"explicit level with an offset",
+         {Instr(OPCODE_SAMPLE_L, {Temp(0), Temp(1), kTex, kSmp, X(2)}, 0, {}, Offsets(1, -2))},
          "    Temp[0] = textureLodOffset(Tex, Temp[1].xy, Temp[2].x, ivec2(1, -2));\n"},
-        {"gradients", {Instr(OPCODE_SAMPLE_D, {Temp(0), Temp(1), kTex, kSmp, Temp(2), Temp(3)})},
+        {"gradients",
+         {Instr(OPCODE_SAMPLE_D, {Temp(0), Temp(1), kTex, kSmp, Temp(2), Temp(3)})},
          "    Temp[0] = textureGrad(Tex, Temp[1].xy, vec4(Temp[2]).xy, vec4(Temp[3]).xy);\n"},
-        {"bias", {Instr(OPCODE_SAMPLE_B, {Temp(0), Temp(1), kTex, kSmp, X(2)})},
+        {"bias",
+         {Instr(OPCODE_SAMPLE_B, {Temp(0), Temp(1), kTex, kSmp, X(2)})},
          "    Temp[0] = texture(Tex, Temp[1].xy, Temp[2].x);\n"},
         {"comparison at level zero with an offset",
          {Instr(OPCODE_SAMPLE_C_LZ, {Temp(0).Mask(1), Temp(1), kTex.Select(0), kSmp, X(2)}, 0, {}, Offsets(1, -2))},
          "    Temp[0].x = textureLodOffset(hlslcc_zcmpTex, vec3(Temp[1].xy,Temp[2].x), 0.0, ivec2(1, -2));\n"},
-        {"comparison on a cube", {Instr(OPCODE_SAMPLE_C, {Temp(0).Mask(1), Temp(1), kCube.Select(0), kSmp, X(2)})},
+        {"comparison on a cube",
+         {Instr(OPCODE_SAMPLE_C, {Temp(0).Mask(1), Temp(1), kCube.Select(0), kSmp, X(2)})},
          "    Temp[0].x = texture(hlslcc_zcmpCube, vec4(Temp[1].xyz,Temp[2].x));\n"},
-        {"comparison on a cube array", {Instr(OPCODE_SAMPLE_C_LZ, {Temp(0).Mask(1), Temp(1), kCubeArray.Select(0), kSmp, X(2)})},
+        {"comparison on a cube array",
+         {Instr(OPCODE_SAMPLE_C_LZ, {Temp(0).Mask(1), Temp(1), kCubeArray.Select(0), kSmp, X(2)})},
          "    Temp[0].x = textureLod(hlslcc_zcmpCubeArray,Temp[1],Temp[2].x, 0.0);\n"},
-        {"gather", {Instr(OPCODE_GATHER4, {Temp(0), Temp(1), kTex, kSmp})}, "    Temp[0] = textureGather(Tex, Temp[1].xy);\n"},
+        {"gather",
+         {Instr(OPCODE_GATHER4, {Temp(0), Temp(1), kTex, kSmp})},
+         "    Temp[0] = textureGather(Tex, Temp[1].xy);\n"},
     });
 }
 
 TEST(TextureInstructions, FetchesAndQueries)
 {
     RunBodies({
-        {"fetch from a uint texture", {Instr(OPCODE_LD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {4}), })},
+        {"fetch from a uint texture",
+         {Instr(OPCODE_LD,
+                {
+                    Temp(0),
+                    Temp(1),
+                    Reg(OPERAND_TYPE_RESOURCE, {4}),
+                })},
          "    Temp[0] = uintBitsToFloat(texelFetch(Counts, Temp_int[1].xy, 0));\n"},
-        {"fetch with an offset", {Instr(OPCODE_LD, {Temp(0).Mask(3), Temp(1), kTex}, 0, {}, Offsets(1, 1))},
+        {"fetch with an offset",
+         {Instr(OPCODE_LD, {Temp(0).Mask(3), Temp(1), kTex}, 0, {}, Offsets(1, 1))},
          "    Temp[0].xy = texelFetchOffset(Tex, Temp_int[1].xy, 0, ivec2(1, 1)).xy;\n"},
         {"size of a 2D texture",
          {Instr(OPCODE_RESINFO, {Temp(0), X(1), kTex})},
@@ -101,7 +120,8 @@ TEST(TextureInstructions, FetchesAndQueries)
          "    Temp[0].y = (vec2(textureSize(Tex, floatBitsToInt(Temp[1]).x)).y);\n"
          "    Temp[0].z = (0.0);\n"
          "    Temp[0].w = float(textureQueryLevels(Tex));\n"},
-        {"level of detail", {Instr(OPCODE_LOD, {Temp(0), Temp(1), kTex, kSmp})},
+        {"level of detail",
+         {Instr(OPCODE_LOD, {Temp(0), Temp(1), kTex, kSmp})},
          "    Temp[0] = textureQueryLOD(Tex,Temp[1].xy);\n"},
     });
 }
@@ -110,22 +130,29 @@ TEST(TextureInstructions, StorageAtomicsAndBarriers)
 {
     const OperandDesc raw = Reg(OPERAND_TYPE_RESOURCE, {3}).Swizzle(0, 1, 0, 0);
     RunBodies({
-        {"raw load of two components", {Instr(OPCODE_LD_RAW, {Temp(0).Mask(3), X(1), raw})},
+        {"raw load of two components",
+         {Instr(OPCODE_LD_RAW, {Temp(0).Mask(3), X(1), raw})},
          "    Temp_int[0].xy = ivec2(uvec2(RawRes3[((Temp_int[1].x) >> 2)], RawRes3[((Temp_int[1].x) >> 2) + 1]));\n"},
-        {"raw store of two components", {Instr(OPCODE_STORE_RAW, {kView.Mask(3), X(1), Temp(2)})},
-         "    Out[((Temp_int[1].x) >> 2) + 0] = (uint(Temp_int[2].x));\n    Out[((Temp_int[1].x) >> 2) + 1] = (uint(Temp_int[2].y));\n"},
+        {"raw store of two components",
+         {Instr(OPCODE_STORE_RAW, {kView.Mask(3), X(1), Temp(2)})},
+         "    Out[((Temp_int[1].x) >> 2) + 0] = (uint(Temp_int[2].x));\n    Out[((Temp_int[1].x) >> 2) + 1] = "
+         "(uint(Temp_int[2].y));\n"},
         {"structured load without members",
-         {Instr(OPCODE_LD_STRUCTURED, {Temp(0).Mask(1), X(1), Imm32({0}).Components(1), Reg(OPERAND_TYPE_RESOURCE, {5}).Select(0)})},
+         {Instr(OPCODE_LD_STRUCTURED,
+                {Temp(0).Mask(1), X(1), Imm32({0}).Components(1), Reg(OPERAND_TYPE_RESOURCE, {5}).Select(0)})},
          "    Temp_int[0].x = int(floatBitsToUint(StructuredRes5[Temp_int[1].x]));\n"},
         {"atomic add returning the old value",
          {Instr(OPCODE_IMM_ATOMIC_IADD, {Temp(0).Mask(1), kView, Imm32({0}).Components(1), X(2)})},
          "    Temp_int[0].x = int(atomicAdd(Out[0], uint(Temp_int[2].x)));\n"},
         {"barriers", {Instr(OPCODE_SYNC, {}, 3)}, "    groupMemoryBarrier();\n    memoryBarrierShared();\n"},
-        {"typed image load", {Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), kView}, 0, {}, {2u | (3u << 6)})},
+        {"typed image load",
+         {Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), kView}, 0, {}, {2u | (3u << 6)})},
          "    Temp_int[0] = imageLoad(Out, (Temp_int[1]).xy);\n"},
-        {"typed image store", {Instr(OPCODE_STORE_UAV_TYPED, {kView, Temp(1), Temp(2)})},
+        {"typed image store",
+         {Instr(OPCODE_STORE_UAV_TYPED, {kView, Temp(1), Temp(2)})},
          "    imageStore(Out, int(Temp_int[1]), intBitsToFloat(Temp_int[2]));\n"},
-        {"counter", {Instr(OPCODE_IMM_ATOMIC_ALLOC, {Temp(0).Mask(1), kView})},
+        {"counter",
+         {Instr(OPCODE_IMM_ATOMIC_ALLOC, {Temp(0).Mask(1), kView})},
          "    Temp_int[0].x = int(atomicCounterIncrement(Out_counter));\n"},
     });
 }

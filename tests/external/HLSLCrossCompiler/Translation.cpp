@@ -73,8 +73,5 @@ std::string TrimBody(const std::string& text, const std::string& prologue)
     return body;
 }
 
-std::string BeforeMain(const std::string& text)
-{
-    return text.substr(0, text.find("void main()"));
-}
+std::string BeforeMain(const std::string& text) { return text.substr(0, text.find("void main()")); }
 } // namespace hlslcc_test

@@ -16,14 +16,14 @@ bool IsJump(SQOpcode op)
 {
     switch (op)
     {
-    case SQOpcode::JUMP:
-    case SQOpcode::JUMP_IF_TRUE:
-    case SQOpcode::JUMP_IF_FALSE:
-    case SQOpcode::AND_JUMP:
-    case SQOpcode::OR_JUMP:
-    case SQOpcode::PUSH_TRAP:
-    case SQOpcode::FOREACH_STEP: return true;
-    default: return false;
+        case SQOpcode::JUMP:
+        case SQOpcode::JUMP_IF_TRUE:
+        case SQOpcode::JUMP_IF_FALSE:
+        case SQOpcode::AND_JUMP:
+        case SQOpcode::OR_JUMP:
+        case SQOpcode::PUSH_TRAP:
+        case SQOpcode::FOREACH_STEP: return true;
+        default: return false;
     }
 }
 

@@ -9,7 +9,8 @@ SQObjectPtr BuildProto(SQSharedState* ss, const SProtoSpec& spec)
 {
     const auto count = [](const auto& v) { return static_cast<SQInteger>(v.size()); };
     SQObjectPtr proto(SQFunctionProto::Create(count(spec.code), count(spec.literals), spec.params,
-        count(spec.functions), count(spec.outers), count(spec.lines), count(spec.locals), count(spec.defaults)));
+                                              count(spec.functions), count(spec.outers), count(spec.lines),
+                                              count(spec.locals), count(spec.defaults)));
     SQFunctionProto* f = _funcproto(proto);
     for (size_t i = 0; i < spec.code.size(); i++)
         f->_instructions[i] = spec.code[i];
@@ -48,7 +49,7 @@ SQObjectPtr ScriptRunTest::Closure(const SProtoSpec& spec)
 }
 
 bool ScriptRunTest::Run(const SQObjectPtr& callee, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result,
-    bool raiseerror)
+                        bool raiseerror)
 {
     SQObjectPtr f(callee);
     const SQInteger top = vm->_top;

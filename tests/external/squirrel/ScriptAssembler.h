@@ -16,7 +16,7 @@
 inline SQInstruction Op(SQOpcode op, SQInteger a = 0, SQInteger w = 0, SQInteger b = 0, SQInteger c = 0)
 {
     return SQInstruction(op, static_cast<unsigned char>(a), static_cast<SQInt32>(w), static_cast<unsigned char>(b),
-        static_cast<unsigned char>(c));
+                         static_cast<unsigned char>(c));
 }
 
 // What a prototype is made of; parameter names are made up ("this", "p1", ...).
@@ -38,7 +38,7 @@ struct SProtoSpec
 
 // A plain function: parameters (this included), registers, code and literals.
 inline SProtoSpec Fn(SQInteger params, SQInteger stack, std::vector<SQInstruction> code,
-    std::vector<SQObjectPtr> literals = {})
+                     std::vector<SQObjectPtr> literals = {})
 {
     SProtoSpec s;
     s.params = params;
@@ -59,7 +59,7 @@ public:
     // Calls the callee with the root table as this and the given arguments;
     // the stack must be balanced afterwards.
     bool Run(const SQObjectPtr& callee, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result,
-        bool raiseerror = false);
+             bool raiseerror = false);
     bool Run(const SProtoSpec& spec, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result)
     {
         return Run(Closure(spec), args, result);

@@ -14,7 +14,10 @@
 // values a C string holds.
 struct SScriptText
 {
-    explicit SScriptText(std::string text) : text(std::move(text)) {}
+    explicit SScriptText(std::string text)
+        : text(std::move(text))
+    {
+    }
     static SQInteger Read(SQUserPointer up);
 
     std::string text;
@@ -23,7 +26,7 @@ struct SScriptText
 
 // Compiles source into a main-function prototype.
 bool CompileText(SQVM* vm, const std::string& source, SQObjectPtr& proto, bool lineinfo = false,
-    bool raiseerror = false, const char* sourcename = "test");
+                 bool raiseerror = false, const char* sourcename = "test");
 
 // Name of an opcode ("LOAD_LITERAL"), or "OP<n>" for a number past the set.
 const char* OpcodeName(unsigned op);

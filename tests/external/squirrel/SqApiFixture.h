@@ -49,6 +49,6 @@ struct SScriptCase
 };
 
 // Runs every case, reporting each mismatch with its expression.
-#define EXPECT_SCRIPT_CASES(cases)                                                                         \
-    for (const SScriptCase& c : cases)                                                                     \
+#define EXPECT_SCRIPT_CASES(cases)     \
+    for (const SScriptCase& c : cases) \
     EXPECT_EQ(Eval(c.expr), c.expected) << c.expr

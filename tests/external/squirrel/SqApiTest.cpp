@@ -52,68 +52,170 @@ TEST_F(SqApiTest, StackEffectsOnSuccessAndFailure)
 {
     const std::vector<SStackCase> cases = {
         {"settop pushes nulls", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); },
-            [](HSQUIRRELVM v) { sq_settop(v, 3); return SQInteger(0); }, 0, "1 null null", nullptr},
-        {"settop pops", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); sq_pushinteger(v, 2); },
-            [](HSQUIRRELVM v) { sq_settop(v, 1); return SQInteger(0); }, 0, "1", nullptr},
-        {"remove shifts down", [](HSQUIRRELVM v) { for (int i = 1; i <= 3; i++) sq_pushinteger(v, i); },
-            [](HSQUIRRELVM v) { sq_remove(v, 1); return SQInteger(0); }, 0, "2 3", nullptr},
-        {"push copies", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); sq_pushstring(v, "ab", -1); },
-            [](HSQUIRRELVM v) { sq_push(v, 1); return SQInteger(0); }, 0, "1 'ab' 1", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_settop(v, 3);
+             return SQInteger(0);
+         },
+         0, "1 null null", nullptr},
+        {"settop pops",
+         [](HSQUIRRELVM v)
+         {
+             sq_pushinteger(v, 1);
+             sq_pushinteger(v, 2);
+         },
+         [](HSQUIRRELVM v)
+         {
+             sq_settop(v, 1);
+             return SQInteger(0);
+         },
+         0, "1", nullptr},
+        {"remove shifts down",
+         [](HSQUIRRELVM v)
+         {
+             for (int i = 1; i <= 3; i++)
+                 sq_pushinteger(v, i);
+         },
+         [](HSQUIRRELVM v)
+         {
+             sq_remove(v, 1);
+             return SQInteger(0);
+         },
+         0, "2 3", nullptr},
+        {"push copies",
+         [](HSQUIRRELVM v)
+         {
+             sq_pushinteger(v, 1);
+             sq_pushstring(v, "ab", -1);
+         },
+         [](HSQUIRRELVM v)
+         {
+             sq_push(v, 1);
+             return SQInteger(0);
+         },
+         0, "1 'ab' 1", nullptr},
         {"pushstring with length", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { sq_pushstring(v, "abcdef", 3); return SQInteger(0); }, 0, "'abc'", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_pushstring(v, "abcdef", 3);
+             return SQInteger(0);
+         },
+         0, "'abc'", nullptr},
         {"pushbool normalises", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { sq_pushbool(v, 5); SQBool b = 9; sq_getbool(v, -1, &b); return SQInteger(b); }, 1,
-            "true", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_pushbool(v, 5);
+             SQBool b = 9;
+             sq_getbool(v, -1, &b);
+             return SQInteger(b);
+         },
+         1, "true", nullptr},
         {"seterrorhandler keeps a table", [](HSQUIRRELVM v) { sq_newtable(v); },
-            [](HSQUIRRELVM v) { sq_seterrorhandler(v); return SQInteger(0); }, 0, "table", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_seterrorhandler(v);
+             return SQInteger(0);
+         },
+         0, "table", nullptr},
         {"seterrorhandler takes null", [](HSQUIRRELVM v) { sq_pushnull(v); },
-            [](HSQUIRRELVM v) { sq_seterrorhandler(v); return SQInteger(0); }, 0, "", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_seterrorhandler(v);
+             return SQInteger(0);
+         },
+         0, "", nullptr},
         {"setdebughook drops a closure", [](HSQUIRRELVM v) { PushFunction(v, "return function() {}"); },
-            [](HSQUIRRELVM v) { sq_setdebughook(v); return SQInteger(0); }, 0, "", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_setdebughook(v);
+             return SQInteger(0);
+         },
+         0, "", nullptr},
         {"setdebughook keeps an integer", [](HSQUIRRELVM v) { sq_pushinteger(v, 4); },
-            [](HSQUIRRELVM v) { sq_setdebughook(v); return SQInteger(0); }, 0, "4", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_setdebughook(v);
+             return SQInteger(0);
+         },
+         0, "4", nullptr},
         {"setroottable refuses an integer", [](HSQUIRRELVM v) { sq_pushinteger(v, 5); }, sq_setroottable, -1, "5",
-            "ivalid type"},
+         "ivalid type"},
         {"setconsttable refuses null", [](HSQUIRRELVM v) { sq_pushnull(v); }, sq_setconsttable, -1, "null",
-            "ivalid type, expected table"},
+         "ivalid type, expected table"},
         {"setconsttable takes a table", [](HSQUIRRELVM v) { sq_newtable(v); }, sq_setconsttable, 0, "", nullptr},
         {"call keeps callee and result",
-            [](HSQUIRRELVM v) { PushFunction(v, "return function(a) { return a + 6; }"); sq_pushroottable(v);
-                sq_pushinteger(v, 1); },
-            [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, 0, "closure 7", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             PushFunction(v, "return function(a) { return a + 6; }");
+             sq_pushroottable(v);
+             sq_pushinteger(v, 1);
+         },
+         [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, 0, "closure 7", nullptr},
         {"call without result keeps the callee",
-            [](HSQUIRRELVM v) { sq_newclosure(v, ReturnSeven, 0); sq_pushroottable(v); },
-            [](HSQUIRRELVM v) { return sq_call(v, 1, SQFalse, SQFalse); }, 0, "native", nullptr},
+         [](HSQUIRRELVM v)
+         {
+             sq_newclosure(v, ReturnSeven, 0);
+             sq_pushroottable(v);
+         },
+         [](HSQUIRRELVM v) { return sq_call(v, 1, SQFalse, SQFalse); }, 0, "native", nullptr},
         {"failed call pops the arguments",
-            [](HSQUIRRELVM v) { PushFunction(v, "return function(a) { throw \"bad\"; }"); sq_pushroottable(v);
-                sq_pushinteger(v, 1); },
-            [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, -1, "closure", "bad"},
-        {"failed native call", [](HSQUIRRELVM v) { sq_newclosure(v, Fail, 0); sq_pushroottable(v); },
-            [](HSQUIRRELVM v) { return sq_call(v, 1, SQTrue, SQFalse); }, -1, "native", "boom"},
+         [](HSQUIRRELVM v)
+         {
+             PushFunction(v, "return function(a) { throw \"bad\"; }");
+             sq_pushroottable(v);
+             sq_pushinteger(v, 1);
+         },
+         [](HSQUIRRELVM v) { return sq_call(v, 2, SQTrue, SQFalse); }, -1, "closure", "bad"},
+        {"failed native call",
+         [](HSQUIRRELVM v)
+         {
+             sq_newclosure(v, Fail, 0);
+             sq_pushroottable(v);
+         },
+         [](HSQUIRRELVM v) { return sq_call(v, 1, SQTrue, SQFalse); }, -1, "native", "boom"},
         {"resume needs a generator", [](HSQUIRRELVM v) { sq_pushinteger(v, 1); },
-            [](HSQUIRRELVM v) { return sq_resume(v, SQTrue, SQFalse); }, -1, "1", "only generators can be resumed"},
+         [](HSQUIRRELVM v) { return sq_resume(v, SQTrue, SQFalse); }, -1, "1", "only generators can be resumed"},
         {"wakeup of an idle machine", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { return sq_wakeupvm(v, SQFalse, SQTrue, SQFalse); }, -1, "",
-            "cannot resume a vm that is not running any code"},
+         [](HSQUIRRELVM v) { return sq_wakeupvm(v, SQFalse, SQTrue, SQFalse); }, -1, "",
+         "cannot resume a vm that is not running any code"},
         {"suspend outside a call", [](HSQUIRRELVM) {}, sq_suspendvm, -1, "",
-            "cannot suspend through native calls/metamethods"},
+         "cannot suspend through native calls/metamethods"},
         {"writeclosure needs a closure", [](HSQUIRRELVM v) { sq_pushinteger(v, 5); },
-            [](HSQUIRRELVM v) { SBytes b; return sq_writeclosure(v, SBytes::Write, &b); }, -1, "5",
-            "wrong argument type, expected 'function' got '5'"},
+         [](HSQUIRRELVM v)
+         {
+             SBytes b;
+             return sq_writeclosure(v, SBytes::Write, &b);
+         },
+         -1, "5", "wrong argument type, expected 'function' got '5'"},
         {"readclosure of a short stream", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { SBytes b; b.data = {0xFA}; return sq_readclosure(v, SBytes::Read, &b); }, -1, "",
-            "io error"},
+         [](HSQUIRRELVM v)
+         {
+             SBytes b;
+             b.data = {0xFA};
+             return sq_readclosure(v, SBytes::Read, &b);
+         },
+         -1, "", "io error"},
         {"readclosure of a wrong tag", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { SBytes b; b.data = {0xFA, 0xFB, 0, 0}; return sq_readclosure(v, SBytes::Read, &b); },
-            -1, "", "invalid stream"},
+         [](HSQUIRRELVM v)
+         {
+             SBytes b;
+             b.data = {0xFA, 0xFB, 0, 0};
+             return sq_readclosure(v, SBytes::Read, &b);
+         },
+         -1, "", "invalid stream"},
         {"compile error pushes nothing", [](HSQUIRRELVM) {},
-            [](HSQUIRRELVM v) { return sq_compilebuffer(v, "x = ", 4, "t", SQFalse); }, -1, "", nullptr},
+         [](HSQUIRRELVM v) { return sq_compilebuffer(v, "x = ", 4, "t", SQFalse); }, -1, "", nullptr},
         {"resurrect needs a collector", [](HSQUIRRELVM) {}, sq_resurrectunreachable, -1, "",
-            "sq_resurrectunreachable requires a garbage collector build"},
+         "sq_resurrectunreachable requires a garbage collector build"},
         {"collectgarbage leaves the error", [](HSQUIRRELVM v) { sq_throwerror(v, "kept"); }, sq_collectgarbage, -1, "",
-            "kept"},
+         "kept"},
         {"getlasterror pushes it", [](HSQUIRRELVM v) { sq_throwerror(v, "e"); },
-            [](HSQUIRRELVM v) { sq_getlasterror(v); return SQInteger(0); }, 0, "'e'", "e"},
+         [](HSQUIRRELVM v)
+         {
+             sq_getlasterror(v);
+             return SQInteger(0);
+         },
+         0, "'e'", "e"},
     };
     CheckStackCases(cases);
 }

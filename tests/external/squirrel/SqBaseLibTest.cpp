@@ -53,13 +53,13 @@ TEST_F(SqApiTest, BaseFunctionsMainPathsErrorsAndEdges)
         {"setroottable(getroottable()) == getroottable()", "true"},
         // getstackinfos
         {"getstackinfos(0).func + \" \" + getstackinfos(0).src + \" \" + getstackinfos(0).line",
-            "\"getstackinfos NATIVE -1\""},
+         "\"getstackinfos NATIVE -1\""},
         {"getstackinfos(1000)", "null"},
         {"(function(p) { local q = 4; return getstackinfos(1).locals.q + getstackinfos(1).locals.p; })(3)", "7"},
         // suspend through a native call
         {"[1].sort(function(a, b) { suspend(); return 0; })", "null"},
         {"[1, 2].sort(function(a, b) { suspend(); return 0; })",
-            "error: cannot suspend through native calls/metamethods"},
+         "error: cannot suspend through native calls/metamethods"},
         // seterrorhandler ignores other types; setdebughook drops its argument
         {"(seterrorhandler(5), setdebughook(print), 1)", "1"},
     };
@@ -89,7 +89,8 @@ SQInteger CountBytes(SQUserPointer up, SQUserPointer, SQInteger n)
 // Debug information adds line marks, so the compiled closure grows.
 TEST_F(SqApiTest, EnableDebugInfoTurnsOnForAnythingButNull)
 {
-    auto compiledSize = [this](const char* setting) {
+    auto compiledSize = [this](const char* setting)
+    {
         Eval("null", std::string("enabledebuginfo(") + setting + ");");
         const char* src = "local a = 1;\nlocal b = 2;\nreturn a + b;";
         SQInteger bytes = 0;

@@ -36,7 +36,7 @@ SProtoSpec MainSpec(SQSharedState* ss, const SProtoSpec& inner)
     s.params = 1;
     s.stack = 5;
     s.literals = {Int(7), SQObjectPtr(0.5f), SQObjectPtr(SQString::Create(ss, "text")),
-        SQObjectPtr(SQString::Create(ss, "")), SQObjectPtr()};
+                  SQObjectPtr(SQString::Create(ss, "")), SQObjectPtr()};
     s.functions = {BuildProto(ss, inner)};
     s.lines = {{1, 0}, {2, 3}};
     SQLocalVarInfo x;
@@ -45,8 +45,8 @@ SProtoSpec MainSpec(SQSharedState* ss, const SProtoSpec& inner)
     x._start_op = 0;
     x._end_op = 5;
     s.locals = {x};
-    s.code = {Op(O::LOAD_LITERAL, 1, 0), Op(O::MAKE_CLOSURE, 2, 0), Op(O::COPY_REGISTER, 3, 0),
-        Op(O::CALL_FUNCTION, 2, 2, 3, 1), Op(O::ARITHMETIC, 2, 1, 2, '+'), Op(O::RETURN_VALUE, 1, 2)};
+    s.code = {Op(O::LOAD_LITERAL, 1, 0),        Op(O::MAKE_CLOSURE, 2, 0),       Op(O::COPY_REGISTER, 3, 0),
+              Op(O::CALL_FUNCTION, 2, 2, 3, 1), Op(O::ARITHMETIC, 2, 1, 2, '+'), Op(O::RETURN_VALUE, 1, 2)};
     return s;
 }
 
@@ -63,9 +63,8 @@ void ExpectSameProto(const SQFunctionProto* a, const SQFunctionProto* b)
     EXPECT_EQ(a->_stacksize, b->_stacksize);
     EXPECT_EQ(a->_bgenerator, b->_bgenerator);
     EXPECT_EQ(a->_varparams, b->_varparams);
-    const auto same = [](const SQObject& x, const SQObject& y) {
-        return sq_type(x) == sq_type(y) && _rawval(x) == _rawval(y);
-    };
+    const auto same = [](const SQObject& x, const SQObject& y)
+    { return sq_type(x) == sq_type(y) && _rawval(x) == _rawval(y); };
     EXPECT_TRUE(same(a->_name, b->_name));
     EXPECT_TRUE(same(a->_sourcename, b->_sourcename));
     for (SQInteger i = 0; i < a->_ninstructions; i++)
@@ -221,13 +220,15 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
         [](SProtoSpec& s) { s.stack = 300; },
         [](SProtoSpec& s) { s.params = 4; },
         [](SProtoSpec& s) { s.literals = {}; },
-        [this](SProtoSpec& s) {
+        [this](SProtoSpec& s)
+        {
             SQLocalVarInfo v;
             v._name = Str("v");
             v._pos = 3;
             s.locals = {v};
         },
-        [this](SProtoSpec& s) {
+        [this](SProtoSpec& s)
+        {
             SProtoSpec nested;
             nested.params = 2;
             nested.defaults = {5};

@@ -39,14 +39,14 @@ TEST_F(SqApiTest, TableAndArrayDelegates)
         {"(function() { local a = [3, 1, 2]; a.sort(); return a; })()", "[1,2,3]"},
         {"(function() { local a = [3, 1, 2]; a.sort(function(a, b) { return b - a; }); return a; })()", "[3,2,1]"},
         {"(function() { local a = [\"b\", 1]; try { a.sort(); } catch (e) { return [e, a]; } })()",
-            "[\"comparsion between '1' and 'b'\",[\"b\",1]]"},
+         "[\"comparsion between '1' and 'b'\",[\"b\",1]]"},
         {"[3, 1, 2].sort(function(a, b) { return 1; })", "error: Invalid qsort, probably compare function defect"},
         {"(function() { local a = [1, 2]; a.sort(function(a, b) { return -1; }); return a; })()", "[2,1]"},
         {"[2, 1].sort(function(a, b) { throw \"cmp\"; })", "error: cmp"},
         {"[2, 1].sort(function(a, b) { throw 5; })", "error: compare func failed"},
         {"[2, 1].sort(function(a, b) { return \"x\"; })", "error: compare func failed"},
         {"(function() { local a = [3, 2, 1]; a.sort(function(x, y) : (a) { a.push(0); return x - y; }); })()",
-            "error: array resized by the compare function"},
+         "error: array resized by the compare function"},
         {"(function() { local a = []; a.sort(); local b = [5]; b.sort(); return [a, b]; })()", "[[],[5]]"},
         // slice
         {"[1, 2, 3, 4].slice(1, -1)", "[2,3]"},
@@ -72,7 +72,7 @@ TEST_F(SqApiTest, SortedInputOfManyElementsDoesNotRecurseDeeply)
 {
     EXPECT_EQ(Eval("(function() { local a = array(20000); foreach (i, v in a) a[i] = i; a.sort(); "
                    "return [a[0], a[19999]]; })()"),
-        "[0,19999]");
+              "[0,19999]");
 }
 
 TEST_F(SqApiTest, StringAndNumberDelegates)
@@ -136,21 +136,20 @@ TEST_F(SqApiTest, ClosureGeneratorClassInstanceAndWeakrefDelegates)
         // generators
         {"(function() { local g = (function() { yield 1; })(); local s = g.getstatus(); resume g; resume g; "
          "return s + g.getstatus(); })()",
-            "\"suspendeddead\""},
+         "\"suspendeddead\""},
         // classes and instances
         {"(function() { class A { x = 1 } return A.rawin(\"x\"); })()", "true"},
         {"(function() { class A { x = 1 } return A.rawin(\"y\"); })()", "false"},
         {"(function() { class A { x = 1 } return A.getbase(); })()", "null"},
         {"(function() { class A {} class B extends A {} return B.getbase() == A; })()", "true"},
-        {"(function() { class A { constructor() { throw \"no\"; } } return type(A.instance()); })()",
-            "\"instance\""},
+        {"(function() { class A { constructor() { throw \"no\"; } } return type(A.instance()); })()", "\"instance\""},
         {"(function() { class A { x = 1 } local i = A(); return [i.getclass() == A, i.rawin(\"x\")]; })()",
-            "[true,true]"},
+         "[true,true]"},
         {"(function() { class A { </ n = 2 /> x = 1 } return A.getattributes(\"x\").n; })()", "2"},
         {"(function() { class A { x = 1 } return A.getattributes(\"zz\"); })()", "error: wrong index"},
         {"(function() { class A { x = 1 } local old = A.setattributes(null, 7); return [old, "
          "A.getattributes(null)]; })()",
-            "[null,7]"},
+         "[null,7]"},
         // weak references
         {"(function() { local t = {a = 3}; return t.weakref().ref().a; })()", "3"},
         {"(function() { local w = {}.weakref(); return w.ref(); })()", "null"},

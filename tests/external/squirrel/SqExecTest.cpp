@@ -26,11 +26,11 @@ std::string Show(const SQObjectPtr& o)
     char buffer[64];
     switch (sq_type(o))
     {
-    case OT_INTEGER: return "i:" + std::to_string(_integer(o));
-    case OT_FLOAT: std::snprintf(buffer, sizeof(buffer), "f:%g", static_cast<double>(_float(o))); return buffer;
-    case OT_STRING: return std::string("s:") + _stringval(o);
-    case OT_BOOL: return _integer(o) ? "b:true" : "b:false";
-    default: return GetTypeName(o);
+        case OT_INTEGER: return "i:" + std::to_string(_integer(o));
+        case OT_FLOAT: std::snprintf(buffer, sizeof(buffer), "f:%g", static_cast<double>(_float(o))); return buffer;
+        case OT_STRING: return std::string("s:") + _stringval(o);
+        case OT_BOOL: return _integer(o) ? "b:true" : "b:false";
+        default: return GetTypeName(o);
     }
 }
 
@@ -107,14 +107,19 @@ TEST_F(ScriptExec, TruthOfValues)
     s.params = 2;
     s.stack = 3;
     s.code = {Op(O::LOAD_BOOLEAN, 2, 1), Op(O::JUMP_IF_FALSE, 1, 1), Op(O::RETURN_VALUE, 1, 2),
-        Op(O::LOAD_BOOLEAN, 2, 0), Op(O::RETURN_VALUE, 1, 2)};
+              Op(O::LOAD_BOOLEAN, 2, 0), Op(O::RETURN_VALUE, 1, 2)};
     const struct
     {
         SQObjectPtr value;
         bool truth;
-    } cases[] = {{Flt(-0.0f), false}, {Flt(std::numeric_limits<SQFloat>::quiet_NaN()), true}, {Flt(0.5f), true},
-        {Str(""), true}, {SQObjectPtr(SQTable::Create(ss, 0)), true}, {Int(0), false}, {_null_, false},
-        {_false_, false}};
+    } cases[] = {{Flt(-0.0f), false},
+                 {Flt(std::numeric_limits<SQFloat>::quiet_NaN()), true},
+                 {Flt(0.5f), true},
+                 {Str(""), true},
+                 {SQObjectPtr(SQTable::Create(ss, 0)), true},
+                 {Int(0), false},
+                 {_null_, false},
+                 {_false_, false}};
     for (const auto& c : cases)
     {
         SQObjectPtr result;
@@ -140,7 +145,7 @@ std::string Outcome(bool ok, const SQObjectPtr& result, const std::string& error
 std::vector<SQInstruction> ReturningRegisters(std::vector<SQInstruction> code)
 {
     for (const SQInstruction& i : {Op(O::NEW_ARRAY, 5, 3), Op(O::ARRAY_APPEND, 5, 2), Op(O::ARRAY_APPEND, 5, 3),
-             Op(O::ARRAY_APPEND, 5, 4), Op(O::RETURN_VALUE, 1, 5)})
+                                   Op(O::ARRAY_APPEND, 5, 4), Op(O::RETURN_VALUE, 1, 5)})
         code.push_back(i);
     return code;
 }
@@ -162,9 +167,9 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
         {
             // R2 = 5; R[t] = x <kind> R2; R4 = which branch ran.
             programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 5), Op(O::COMPARE, t, 2, 1, kind),
-                                    Op(O::JUMP_IF_FALSE, t, 2), Op(O::LOAD_INTEGER, 4, 1), Op(O::JUMP, 0, 1),
-                                    Op(O::LOAD_INTEGER, 4, 0)}),
-                true});
+                                                    Op(O::JUMP_IF_FALSE, t, 2), Op(O::LOAD_INTEGER, 4, 1),
+                                                    Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 4, 0)}),
+                                true});
         }
         for (SQInteger op : {'+', '-', '*', '/', '%'})
         {
@@ -172,33 +177,36 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
             {
                 // R2 = k; R[t] = x op R2.
                 programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, k), Op(O::ARITHMETIC, t, 2, 1, op)}),
-                    (op != '/' && op != '%') || (k != 0 && k != -1)});
+                                    (op != '/' && op != '%') || (k != 0 && k != -1)});
             }
         }
     }
     // A compare whose result is kept, not jumped on, stays as it is.
     programs.push_back(
         {ReturningRegisters({Op(O::LOAD_INTEGER, 2, 5), Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::LOAD_INTEGER, 4, 1)}),
-            false});
+         false});
     // A jump onto the second word of a pair runs that word alone: R2 stays 9.
-    programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 2, 5),
-                            Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::JUMP_IF_FALSE, 3, 1), Op(O::LOAD_INTEGER, 4, 1)}),
-        true});
+    programs.push_back(
+        {ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 2, 5),
+                             Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::JUMP_IF_FALSE, 3, 1), Op(O::LOAD_INTEGER, 4, 1)}),
+         true});
     // for (R4 = 0; R4 < 3; R4++) x += step, a post-increment before the back jump.
     for (SQInteger step : {1, -1})
     {
-        programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 4, 0), Op(O::LOAD_INTEGER, 2, 3),
-                                Op(O::COMPARE, 2, 2, 4, CMP_L), Op(O::JUMP_IF_FALSE, 2, 3),
-                                Op(O::POST_INCREMENT_LOCAL, 6, 4, 0, 1), Op(O::POST_INCREMENT_LOCAL, 3, 1, 0, step),
-                                Op(O::JUMP, 0, -6), Op(O::COPY_REGISTER, 2, 1)}),
-            true});
+        programs.push_back(
+            {ReturningRegisters({Op(O::LOAD_INTEGER, 4, 0), Op(O::LOAD_INTEGER, 2, 3), Op(O::COMPARE, 2, 2, 4, CMP_L),
+                                 Op(O::JUMP_IF_FALSE, 2, 3), Op(O::POST_INCREMENT_LOCAL, 6, 4, 0, 1),
+                                 Op(O::POST_INCREMENT_LOCAL, 3, 1, 0, step), Op(O::JUMP, 0, -6),
+                                 Op(O::COPY_REGISTER, 2, 1)}),
+             true});
     }
 
     // for (R4 = x; R4 < 3; R3 = R4++): the step jumps back onto the test of R4.
-    programs.push_back({ReturningRegisters({Op(O::COPY_REGISTER, 4, 1), Op(O::LOAD_INTEGER, 2, 3),
-                            Op(O::COMPARE, 2, 2, 4, CMP_L), Op(O::JUMP_IF_FALSE, 2, 2),
-                            Op(O::POST_INCREMENT_LOCAL, 3, 4, 0, 1), Op(O::JUMP, 0, -5)}),
-        true, {Int(-2), Int(3), Int(5), Flt(0.5f), Str("s"), _null_}});
+    programs.push_back(
+        {ReturningRegisters({Op(O::COPY_REGISTER, 4, 1), Op(O::LOAD_INTEGER, 2, 3), Op(O::COMPARE, 2, 2, 4, CMP_L),
+                             Op(O::JUMP_IF_FALSE, 2, 2), Op(O::POST_INCREMENT_LOCAL, 3, 4, 0, 1), Op(O::JUMP, 0, -5)}),
+         true,
+         {Int(-2), Int(3), Int(5), Flt(0.5f), Str("s"), _null_}});
     // R2 = x.len, R3 = x: the function of a call and its this.
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 3)}), true});
     programs.push_back({ReturningRegisters({Op(O::PREPARE_CALL_LITERAL, 2, 0, 1, 2)}), false});
@@ -210,9 +218,18 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
     own->NewSlot(Str("len"), Int(1));
     SQTable* inherits = SQTable::Create(ss, 0);
     inherits->SetDelegate(own);
-    const SQObjectPtr xs[] = {Int(3), Int(5), Int(7), Int(-7), Int(std::numeric_limits<SQInteger>::min()),
-        Int(std::numeric_limits<SQInteger>::max()), Flt(4.5f), Str("s"), _null_, SQObjectPtr(own),
-        SQObjectPtr(inherits), SQObjectPtr(SQTable::Create(ss, 0))};
+    const SQObjectPtr xs[] = {Int(3),
+                              Int(5),
+                              Int(7),
+                              Int(-7),
+                              Int(std::numeric_limits<SQInteger>::min()),
+                              Int(std::numeric_limits<SQInteger>::max()),
+                              Flt(4.5f),
+                              Str("s"),
+                              _null_,
+                              SQObjectPtr(own),
+                              SQObjectPtr(inherits),
+                              SQObjectPtr(SQTable::Create(ss, 0))};
     for (const SProgram& p : programs)
     {
         SProtoSpec spec = Fn(2, 8, p.code);
@@ -245,10 +262,10 @@ SProtoSpec Countdown(SQOpcode call)
     s.params = 2;
     s.stack = 6;
     s.literals = {SQObjectPtr(), SQObjectPtr()};
-    s.code = {Op(O::LOAD_INTEGER, 2, 0), Op(O::TEST_EQUAL, 3, 2, 1, 0), Op(O::JUMP_IF_FALSE, 3, 2),
-        Op(O::LOAD_LITERAL, 4, 0), Op(O::RETURN_VALUE, 1, 4), Op(O::GET_LITERAL_KEY, 2, 1, 0),
-        Op(O::COPY_REGISTER, 3, 0), Op(O::LOAD_INTEGER, 5, 1), Op(O::ARITHMETIC, 4, 5, 1, '-'),
-        Op(call, 2, 2, 3, 2), Op(O::RETURN_VALUE, 1, 2)};
+    s.code = {Op(O::LOAD_INTEGER, 2, 0),  Op(O::TEST_EQUAL, 3, 2, 1, 0), Op(O::JUMP_IF_FALSE, 3, 2),
+              Op(O::LOAD_LITERAL, 4, 0),  Op(O::RETURN_VALUE, 1, 4),     Op(O::GET_LITERAL_KEY, 2, 1, 0),
+              Op(O::COPY_REGISTER, 3, 0), Op(O::LOAD_INTEGER, 5, 1),     Op(O::ARITHMETIC, 4, 5, 1, '-'),
+              Op(call, 2, 2, 3, 2),       Op(O::RETURN_VALUE, 1, 2)};
     return s;
 }
 
@@ -313,10 +330,10 @@ TEST_F(ScriptExec, DefaultParametersAndVarargsMeetTheArgumentCount)
         bool ok;
         switch (c.args.size())
         {
-        case 0: ok = Run(c.callee, {}, result); break;
-        case 1: ok = Run(c.callee, {c.args[0]}, result); break;
-        case 2: ok = Run(c.callee, {c.args[0], c.args[1]}, result); break;
-        default: ok = Run(c.callee, {c.args[0], c.args[1], c.args[2]}, result); break;
+            case 0: ok = Run(c.callee, {}, result); break;
+            case 1: ok = Run(c.callee, {c.args[0]}, result); break;
+            case 2: ok = Run(c.callee, {c.args[0], c.args[1]}, result); break;
+            default: ok = Run(c.callee, {c.args[0], c.args[1], c.args[2]}, result); break;
         }
         EXPECT_EQ(ok ? Show(result) : LastError(), c.expected) << c.args.size() << " arguments";
     }
@@ -357,8 +374,8 @@ SQInteger ReturnNothing(HSQUIRRELVM v)
 SProtoSpec CallWithOneArgument()
 {
     return Fn(3, 6,
-        {Op(O::COPY_REGISTER, 4, 0), Op(O::COPY_REGISTER, 5, 2), Op(O::CALL_FUNCTION, 3, 1, 4, 2),
-            Op(O::RETURN_VALUE, 1, 3)});
+              {Op(O::COPY_REGISTER, 4, 0), Op(O::COPY_REGISTER, 5, 2), Op(O::CALL_FUNCTION, 3, 1, 4, 2),
+               Op(O::RETURN_VALUE, 1, 3)});
 }
 
 TEST_F(ScriptExec, CallsOfTablesClassesAndNativesTakeTheirFallbacks)
@@ -446,19 +463,19 @@ SProtoSpec Thrower() { return Fn(2, 2, {Op(O::THROW_VALUE, 1), Op(O::RETURN_VALU
 SProtoSpec Middle(const SQObjectPtr& name)
 {
     return Fn(2, 5,
-        {Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0), Op(O::COPY_REGISTER, 4, 1),
-            Op(O::CALL_FUNCTION, 2, 2, 3, 2), Op(O::RETURN_VALUE, 1, 2)},
-        {name});
+              {Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0), Op(O::COPY_REGISTER, 4, 1),
+               Op(O::CALL_FUNCTION, 2, 2, 3, 2), Op(O::RETURN_VALUE, 1, 2)},
+              {name});
 }
 
 // try { return this.middle(x) } catch (e) { return e }
 SProtoSpec Catcher(const SQObjectPtr& name)
 {
     return Fn(2, 6,
-        {Op(O::PUSH_TRAP, 5, 6), Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0),
-            Op(O::COPY_REGISTER, 4, 1), Op(O::CALL_FUNCTION, 2, 2, 3, 2), Op(O::POP_TRAPS, 1),
-            Op(O::RETURN_VALUE, 1, 2), Op(O::RETURN_VALUE, 1, 5)},
-        {name});
+              {Op(O::PUSH_TRAP, 5, 6), Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0),
+               Op(O::COPY_REGISTER, 4, 1), Op(O::CALL_FUNCTION, 2, 2, 3, 2), Op(O::POP_TRAPS, 1),
+               Op(O::RETURN_VALUE, 1, 2), Op(O::RETURN_VALUE, 1, 5)},
+              {name});
 }
 
 SQInteger GHandled = 0;
@@ -509,8 +526,9 @@ TEST_F(ScriptExec, ReturnFromInsideTrapsLeavesNoTrapBehind)
         SProtoSpec s;
         s.params = 1;
         s.stack = 4;
-        s.code = {Op(O::PUSH_TRAP, 2, 4), Op(O::PUSH_TRAP, 3, 3), Op(O::LOAD_INTEGER, 1, 1),
-            Op(popFirst ? O::POP_TRAPS : O::LINE_MARK, 2), Op(O::RETURN_VALUE, 1, 1), Op(O::RETURN_VALUE, 1, 2)};
+        s.code = {Op(O::PUSH_TRAP, 2, 4),    Op(O::PUSH_TRAP, 3, 3),
+                  Op(O::LOAD_INTEGER, 1, 1), Op(popFirst ? O::POP_TRAPS : O::LINE_MARK, 2),
+                  Op(O::RETURN_VALUE, 1, 1), Op(O::RETURN_VALUE, 1, 2)};
         SQObjectPtr result;
         ASSERT_TRUE(Run(s, {}, result));
         EXPECT_EQ(Show(result), "i:1");
@@ -536,7 +554,7 @@ TEST_F(ScriptExec, ErrorInsideAMetamethodLeavesItsOwnRunFirst)
     s.stack = 4;
     s.literals = {Str("missing")};
     s.code = {Op(O::PUSH_TRAP, 3, 2), Op(O::GET_LITERAL_KEY, 2, 0, 1), Op(O::RETURN_VALUE, 1, 2),
-        Op(O::RETURN_VALUE, 1, 3)};
+              Op(O::RETURN_VALUE, 1, 3)};
     SQObjectPtr result;
     ASSERT_TRUE(Run(s, {t}, result));
     EXPECT_EQ(Show(result), "s:the index 'missing' does not exist");
@@ -569,9 +587,10 @@ SProtoSpec Generator()
     s.stack = 3;
     s.generator = true;
     s.literals = {SQObjectPtr()};
-    s.code = {Op(O::GET_LITERAL_KEY, 1, 0, 0), Op(O::COPY_REGISTER, 2, 0), Op(O::CALL_FUNCTION, 1, 1, 2, 1),
-        Op(O::LOAD_INTEGER, 1, 1), Op(O::YIELD_VALUE, 1, 1), Op(O::LOAD_INTEGER, 1, 2), Op(O::YIELD_VALUE, 1, 1),
-        Op(O::LOAD_INTEGER, 1, 3), Op(O::YIELD_VALUE, 1, 1), Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
+    s.code = {Op(O::GET_LITERAL_KEY, 1, 0, 0),    Op(O::COPY_REGISTER, 2, 0), Op(O::CALL_FUNCTION, 1, 1, 2, 1),
+              Op(O::LOAD_INTEGER, 1, 1),          Op(O::YIELD_VALUE, 1, 1),   Op(O::LOAD_INTEGER, 1, 2),
+              Op(O::YIELD_VALUE, 1, 1),           Op(O::LOAD_INTEGER, 1, 3),  Op(O::YIELD_VALUE, 1, 1),
+              Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
     return s;
 }
 
@@ -581,9 +600,10 @@ SProtoSpec Collect()
     SProtoSpec s;
     s.params = 2;
     s.stack = 6;
-    s.code = {Op(O::NEW_ARRAY, 5), Op(O::LOAD_NULLS, 2, 3), Op(O::FOREACH_STEP, 1, 4, 2),
-        Op(O::FOREACH_GENERATOR_END, 1, 4), Op(O::ARRAY_APPEND, 5, 2), Op(O::ARRAY_APPEND, 5, 3), Op(O::JUMP, 0, -5),
-        Op(O::RETURN_VALUE, 1, 5)};
+    s.code = {Op(O::NEW_ARRAY, 5),          Op(O::LOAD_NULLS, 2, 3),
+              Op(O::FOREACH_STEP, 1, 4, 2), Op(O::FOREACH_GENERATOR_END, 1, 4),
+              Op(O::ARRAY_APPEND, 5, 2),    Op(O::ARRAY_APPEND, 5, 3),
+              Op(O::JUMP, 0, -5),           Op(O::RETURN_VALUE, 1, 5)};
     return s;
 }
 
@@ -663,9 +683,9 @@ TEST_F(ScriptExec, TrapInsideAGeneratorCatchesWhereverItIsResumed)
     g.stack = 4;
     g.generator = true;
     g.literals = {Str("x")};
-    g.code = {Op(O::PUSH_TRAP, 2, 5), Op(O::LOAD_INTEGER, 3, 11), Op(O::LOAD_INTEGER, 1, 1), Op(O::YIELD_VALUE, 1, 1),
-        Op(O::LOAD_LITERAL, 1, 0), Op(O::THROW_VALUE, 1), Op(O::ARITHMETIC, 1, 2, 3, '+'), Op(O::YIELD_VALUE, 1, 1),
-        Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
+    g.code = {Op(O::PUSH_TRAP, 2, 5),          Op(O::LOAD_INTEGER, 3, 11), Op(O::LOAD_INTEGER, 1, 1),
+              Op(O::YIELD_VALUE, 1, 1),        Op(O::LOAD_LITERAL, 1, 0),  Op(O::THROW_VALUE, 1),
+              Op(O::ARITHMETIC, 1, 2, 3, '+'), Op(O::YIELD_VALUE, 1, 1),   Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
 
     // Through foreach.
     bool ok;
@@ -704,8 +724,8 @@ TEST_F(ScriptExec, SuspendedRunWakesUpAfterTheCall)
     s.params = 1;
     s.stack = 4;
     s.literals = {Str("suspend")};
-    s.code = {Op(O::GET_LITERAL_KEY, 1, 0, 0), Op(O::COPY_REGISTER, 2, 0), Op(O::CALL_FUNCTION, 1, 1, 2, 1),
-        Op(O::LOAD_INTEGER, 3, 1), Op(O::ARITHMETIC, 1, 3, 1, '+'), Op(O::RETURN_VALUE, 1, 1)};
+    s.code = {Op(O::GET_LITERAL_KEY, 1, 0, 0), Op(O::COPY_REGISTER, 2, 0),      Op(O::CALL_FUNCTION, 1, 1, 2, 1),
+              Op(O::LOAD_INTEGER, 3, 1),       Op(O::ARITHMETIC, 1, 3, 1, '+'), Op(O::RETURN_VALUE, 1, 1)};
     SetGlobal("suspend", Native(SuspendHere));
     SQObjectPtr f = Closure(s), result;
     vm->Push(vm->_roottable);
@@ -731,7 +751,7 @@ TEST_F(ScriptExec, SuspendThroughAMetamethodIsRefused)
     getter.stack = 4;
     getter.literals = {Str("suspend")};
     getter.code = {Op(O::LOAD_ROOT, 2), Op(O::GET_LITERAL_KEY, 3, 0, 2), Op(O::CALL_FUNCTION, 3, 3, 2, 1),
-        Op(O::RETURN_VALUE, 1, 3)};
+                   Op(O::RETURN_VALUE, 1, 3)};
     SetGlobal("suspend", Native(SuspendHere));
     GSuspendError.clear();
     SQObjectPtr del(SQTable::Create(ss, 0)), t(SQTable::Create(ss, 0));
@@ -773,7 +793,7 @@ TEST_F(ScriptExec, NestedRunsStopAtTheNativeDepthLimit)
     s.stack = 3;
     s.literals = {Str("recurse")};
     s.code = {Op(O::GET_LITERAL_KEY, 1, 0, 0), Op(O::COPY_REGISTER, 2, 0), Op(O::CALL_FUNCTION, 1, 1, 2, 1),
-        Op(O::RETURN_VALUE, 1, 1)};
+              Op(O::RETURN_VALUE, 1, 1)};
     SQObjectPtr f = Closure(s);
     SetGlobal("f", f);
     SetGlobal("recurse", Native(Recurse));
@@ -792,14 +812,14 @@ TEST_F(ScriptExec, ClosuresCaptureOuterValuesAndDefaults)
     inner.outers = {SQOuterVar(Str("a"), Int(1), otLOCAL), SQOuterVar(Str("g"), Str("g"), otSYMBOL)};
     inner.defaults = {2};
     inner.code = {Op(O::LOAD_OUTER, 2, 0), Op(O::LOAD_OUTER, 3, 1), Op(O::ARITHMETIC, 2, 3, 2, '+'),
-        Op(O::ARITHMETIC, 2, 1, 2, '+'), Op(O::RETURN_VALUE, 1, 2)};
+                  Op(O::ARITHMETIC, 2, 1, 2, '+'), Op(O::RETURN_VALUE, 1, 2)};
     // outer(a, d): return (closure of inner)()
     SProtoSpec outer;
     outer.params = 3;
     outer.stack = 6;
     outer.functions = {BuildProto(ss, inner)};
     outer.code = {Op(O::MAKE_CLOSURE, 3, 0), Op(O::COPY_REGISTER, 4, 0), Op(O::CALL_FUNCTION, 3, 3, 4, 1),
-        Op(O::RETURN_VALUE, 1, 3)};
+                  Op(O::RETURN_VALUE, 1, 3)};
     SetGlobal("g", Int(100));
     SQObjectPtr result;
     ASSERT_TRUE(Run(outer, {Int(5), Int(1000)}, result)) << LastError();

@@ -25,7 +25,7 @@ TEST_F(ScriptFunction, PrototypeIsOneBlockSizedByItsCounts)
     EXPECT_EQ(sq_type(f->_name), OT_NULL);
     EXPECT_EQ(reinterpret_cast<char*>(f->_instructions), reinterpret_cast<char*>(f + 1));
     EXPECT_EQ(reinterpret_cast<char*>(f->_defaultparams + 1),
-        reinterpret_cast<char*>(f) + SQFunctionProto::BlockSize(3, 2, 1, 1, 1, 2, 2, 1));
+              reinterpret_cast<char*>(f) + SQFunctionProto::BlockSize(3, 2, 1, 1, 1, 2, 2, 1));
 
     SQObjectPtr nested(SQFunctionProto::Create(0, 0, 0, 0, 0, 0, 0, 0));
     f->_functions[0] = nested;

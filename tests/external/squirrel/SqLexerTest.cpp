@@ -41,10 +41,10 @@ protected:
         char buf[64];
         switch (t)
         {
-        case TK_IDENTIFIER: return std::string("id ") + lexer->_svalue;
-        case TK_STRING_LITERAL: return "str " + std::string(lexer->_svalue, lexer->StringLength());
-        case TK_INTEGER: return "int " + std::to_string(lexer->_nvalue);
-        case TK_FLOAT: std::snprintf(buf, sizeof(buf), "float %g", static_cast<double>(lexer->_fvalue)); return buf;
+            case TK_IDENTIFIER: return std::string("id ") + lexer->_svalue;
+            case TK_STRING_LITERAL: return "str " + std::string(lexer->_svalue, lexer->StringLength());
+            case TK_INTEGER: return "int " + std::to_string(lexer->_nvalue);
+            case TK_FLOAT: std::snprintf(buf, sizeof(buf), "float %g", static_cast<double>(lexer->_fvalue)); return buf;
         }
         if (t < 256)
             return std::string(1, static_cast<char>(t));
@@ -69,15 +69,15 @@ TEST_F(ScriptLexer, SplitsSourceIntoTokens)
         // No tokens for >>= or >>>=.
         {"x>>>=1", {"id x", "#306", "=", "int 1"}},
         {"== != <= >= << >> && || :: ... ++ -- += -= *= /= %= </ />",
-            {"#264", "#265", "#266", "#267", "#296", "#297", "#270", "#271", "#299", "#312", "#303", "#304", "#289",
-                "#290", "#317", "#318", "#319", "#320", "#321"}},
-        {"a.b[c] ? d : e ; f ^ ~g & h | !i", {"id a", ".", "id b", "[", "id c", "]", "?", "id d", ":", "id e", ";",
-                                                   "id f", "^", "~", "id g", "&", "id h", "|", "!", "id i"}},
+         {"#264", "#265", "#266", "#267", "#296", "#297", "#270", "#271", "#299", "#312", "#303", "#304", "#289",
+          "#290", "#317", "#318", "#319", "#320", "#321"}},
+        {"a.b[c] ? d : e ; f ^ ~g & h | !i", {"id a", ".",    "id b", "[", "id c", "]", "?",    "id d", ":", "id e",
+                                              ";",    "id f", "^",    "~", "id g", "&", "id h", "|",    "!", "id i"}},
         // Bytes that start no token are tokens of their own, 128 and up included.
         {"# $ \\ ` \xC8", {"#", "$", "\\", "`", "\xC8"}},
         {"1e5 1.5e-3 1E+2 0.5 1.2.3", {"float 100000", "float 0.0015", "float 100", "float 0.5", "float 1.2"}},
         {"0x 0x1F 0xFFFFFFFF 0777 08 2147483648 4294967296",
-            {"int 0", "int 31", "int -1", "int 511", "int 8", "int -2147483648", "int 0"}},
+         {"int 0", "int 31", "int -1", "int 511", "int 8", "int -2147483648", "int 0"}},
         {"'a' '\\n' '\\xE9' '\\xFF' '\\0'", {"int 97", "int 10", "int -23", "int -1", "int 0"}},
         {"\"t\\ta\\x41\\x1234\\\\\\\"\\'\"", {"str t\ta\x41\x34\\\"'"}},
         {"@\"a\"\"b\" @\"x\\y\nz\"", {"str a\"b", "str x\\y\nz"}},
@@ -92,12 +92,14 @@ TEST_F(ScriptLexer, SplitsSourceIntoTokens)
 
 TEST_F(ScriptLexer, KeywordsAreTheThirtyEightWords)
 {
-    const char* words[] = {"delegate", "delete", "switch", "if", "else", "while", "break", "for", "do", "null",
-        "foreach", "in", "local", "clone", "function", "return", "typeof", "continue", "yield", "try", "catch",
-        "throw", "resume", "case", "default", "this", "parent", "class", "extends", "constructor", "instanceof",
-        "vargc", "vargv", "true", "false", "static", "enum", "const"};
-    const SQInteger codes[] = {262, 263, 268, 272, 273, 274, 275, 276, 277, 278, 279, 280, 283, 284, 285, 286, 287,
-        291, 292, 293, 294, 295, 298, 300, 301, 302, 305, 307, 308, 310, 311, 313, 314, 315, 316, 322, 323, 324};
+    const char* words[] = {
+        "delegate",   "delete", "switch", "if",    "else",     "while",  "break",  "for",      "do",      "null",
+        "foreach",    "in",     "local",  "clone", "function", "return", "typeof", "continue", "yield",   "try",
+        "catch",      "throw",  "resume", "case",  "default",  "this",   "parent", "class",    "extends", "constructor",
+        "instanceof", "vargc",  "vargv",  "true",  "false",    "static", "enum",   "const"};
+    const SQInteger codes[] = {262, 263, 268, 272, 273, 274, 275, 276, 277, 278, 279, 280, 283,
+                               284, 285, 286, 287, 291, 292, 293, 294, 295, 298, 300, 301, 302,
+                               305, 307, 308, 310, 311, 313, 314, 315, 316, 322, 323, 324};
     static_assert(sizeof(words) / sizeof(words[0]) == 38 && sizeof(codes) / sizeof(codes[0]) == 38);
     Start("");
     for (size_t i = 0; i < 38; i++)

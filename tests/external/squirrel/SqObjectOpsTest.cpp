@@ -26,8 +26,8 @@ TEST_F(ScriptObjectOps, StringAndArrayIndexing)
         bool found;
         SQInteger value;
     } cases[] = {
-        {abc, Int(-1), true, 99}, {abc, Int(3), false, 0}, {abc, Int(-3), false, 0}, {abc, SQObjectPtr(1.9f), true, 98},
-        {high, Int(0), true, -23},
+        {abc, Int(-1), true, 99},           {abc, Int(3), false, 0},   {abc, Int(-3), false, 0},
+        {abc, SQObjectPtr(1.9f), true, 98}, {high, Int(0), true, -23},
     };
     for (const auto& c : cases)
     {

@@ -72,7 +72,8 @@ SQInteger NativeOne(HSQUIRRELVM) { return 1; }
 
 TEST_F(ScriptSharedState, DefaultDelegateFromARegistrationTable)
 {
-    const SQRegFunction funcz[] = {{"len", NativeOne, 1, "t"}, {"any", NativeOne, -2, nullptr}, {nullptr, nullptr, 0, nullptr}};
+    const SQRegFunction funcz[] = {
+        {"len", NativeOne, 1, "t"}, {"any", NativeOne, -2, nullptr}, {nullptr, nullptr, 0, nullptr}};
     SQObjectPtr delegate = CreateDefaultDelegate(ss, funcz);
     ASSERT_EQ(sq_type(delegate), OT_TABLE);
     EXPECT_EQ(_table(delegate)->CountUsed(), 2);

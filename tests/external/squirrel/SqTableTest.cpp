@@ -119,8 +119,9 @@ TEST_F(ScriptTable, KeysAreTypeWordAndPayload)
 {
     SQTable* t = Make(0);
     const SQFloat nan = std::numeric_limits<SQFloat>::quiet_NaN();
-    const SQObjectPtr keys[] = {Int(1), SQObjectPtr(1.0f), SQObjectPtr(true), SQObjectPtr(0.0f),
-        SQObjectPtr(-0.0f), SQObjectPtr(nan), Str("1")};
+    const SQObjectPtr keys[] = {
+        Int(1),           SQObjectPtr(1.0f), SQObjectPtr(true), SQObjectPtr(0.0f), SQObjectPtr(-0.0f),
+        SQObjectPtr(nan), Str("1")};
     for (SQInteger i = 0; i < 7; i++)
         t->NewSlot(keys[i], Int(i));
     EXPECT_EQ(t->CountUsed(), 7);

@@ -6,7 +6,6 @@
 #include "external/squirrel/squirrel/sqtable.h"
 #include "external/squirrel/squirrel/squserdata.h"
 
-
 namespace
 {
 using ScriptValue = ScriptMachineTest;
@@ -19,22 +18,14 @@ TEST(ScriptValueTypes, TypeWordsAndPrintedNames)
         unsigned word;
         const char* name;
     } cases[] = {
-        {OT_NULL, 0x10000, "null"},
-        {OT_INTEGER, 0x50001, "integer"},
-        {OT_FLOAT, 0x50002, "float"},
-        {OT_BOOL, 0x10003, "bool"},
-        {OT_STRING, 0x80004, "string"},
-        {OT_TABLE, 0x1A0005, "table"},
-        {OT_ARRAY, 0x180006, "array"},
-        {OT_USERDATA, 0xA0007, "userdata"},
-        {OT_CLOSURE, 0x80008, "function"},
-        {OT_NATIVECLOSURE, 0x80009, "function"},
-        {OT_GENERATOR, 0x8000A, "generator"},
-        {OT_USERPOINTER, 0xB, "userdata"},
-        {OT_THREAD, 0x8000C, "thread"},
-        {OT_FUNCPROTO, 0x8000D, "function"},
-        {OT_CLASS, 0x8000E, "class"},
-        {OT_INSTANCE, 0x1A000F, "instance"},
+        {OT_NULL, 0x10000, "null"},           {OT_INTEGER, 0x50001, "integer"},
+        {OT_FLOAT, 0x50002, "float"},         {OT_BOOL, 0x10003, "bool"},
+        {OT_STRING, 0x80004, "string"},       {OT_TABLE, 0x1A0005, "table"},
+        {OT_ARRAY, 0x180006, "array"},        {OT_USERDATA, 0xA0007, "userdata"},
+        {OT_CLOSURE, 0x80008, "function"},    {OT_NATIVECLOSURE, 0x80009, "function"},
+        {OT_GENERATOR, 0x8000A, "generator"}, {OT_USERPOINTER, 0xB, "userdata"},
+        {OT_THREAD, 0x8000C, "thread"},       {OT_FUNCPROTO, 0x8000D, "function"},
+        {OT_CLASS, 0x8000E, "class"},         {OT_INSTANCE, 0x1A000F, "instance"},
         {OT_WEAKREF, 0x80010, "weakref"},
     };
     for (const auto& c : cases)
@@ -181,8 +172,8 @@ TEST_F(ScriptValue, EveryKindIsCreatedSharedAndReleased)
     _nativeclosure(native)->_name = Str("native");
     _nativeclosure(native)->_outervalues.push_back(generator);
 
-    SQObjectPtr everything[] = {table, array, string, ud, proto, closure, native, generator, base, derived,
-        instance, weak};
+    SQObjectPtr everything[] = {table,  array,     string, ud,      proto,    closure,
+                                native, generator, base,   derived, instance, weak};
     SQArray* all = SQArray::Create(ss, 0);
     SQObjectPtr allHolder(all);
     for (const SQObjectPtr& value : everything)

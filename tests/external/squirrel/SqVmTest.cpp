@@ -46,9 +46,9 @@ TEST_F(ScriptMachine, NativeCallsCheckCountAndTypes)
         bool ok;
         switch (c.nargs)
         {
-        case 0: ok = Run(nc, {}, result); break;
-        case 1: ok = Run(nc, {c.arg}, result); break;
-        default: ok = Run(nc, {c.arg, c.arg}, result); break;
+            case 0: ok = Run(nc, {}, result); break;
+            case 1: ok = Run(nc, {c.arg}, result); break;
+            default: ok = Run(nc, {c.arg, c.arg}, result); break;
         }
         if (c.error)
         {

@@ -237,11 +237,11 @@ TEST_F(SquirrelFilesTest, HandlesOfNoOpenFileTouchNeitherTable)
     EXPECT_EQ(GSquirrelFileWrite(buffer, 1, 4, reader), 0);
 
     const void* unknown[] = {
-        AsHandle(0x20001),          // beyond the reader table
-        AsHandle(0x10005),          // beyond the writer table
-        AsHandle(0x30000),          // both flags
-        AsHandle(0x60000),          // a bit above the flags
-        nullptr,                    // no file
+        AsHandle(0x20001), // beyond the reader table
+        AsHandle(0x10005), // beyond the writer table
+        AsHandle(0x30000), // both flags
+        AsHandle(0x60000), // a bit above the flags
+        nullptr,           // no file
     };
     for (const void* h : unknown)
     {
@@ -279,7 +279,8 @@ TEST_F(SquirrelFilesTest, NegativeOrOverflowingSizesReadNothing)
 TEST_F(SquirrelFilesTest, TableRefusesAHandleBeyondItsIndexBits)
 {
     CSquirrelFileTables tables;
-    const CSquirrelFileReaderPtr reader = GFileSystem.OpenFileForRead(String(MemoryFile("full.txt", "x").c_str()), false);
+    const CSquirrelFileReaderPtr reader =
+        GFileSystem.OpenFileForRead(String(MemoryFile("full.txt", "x").c_str()), false);
     uint32_t last = 0;
     for (uint32_t i = 0; i < CSquirrelFileTables::MaxEntries; ++i)
         last = tables.PushFileReader(reader);

@@ -51,8 +51,9 @@ const char* const SAMPLE_TEXT = "const INVALID_ID = -1\n\n"
                                 "}\n\n";
 
 // What a script compiled after the export reads of the constants.
-const char* const READ_BACK = "return [INVALID_ID, FLAG_ON, MASK, HALF, NAME, EPhysicsLayer.EPL_Player, "
-                              "EPhysicsLayer.EPL_On, EPhysicsLayer.EPL_Scale, EPhysicsLayer.EPL_Tag, VOPriority.VO_Low]";
+const char* const READ_BACK =
+    "return [INVALID_ID, FLAG_ON, MASK, HALF, NAME, EPhysicsLayer.EPL_Player, "
+    "EPhysicsLayer.EPL_On, EPhysicsLayer.EPL_Scale, EPhysicsLayer.EPL_Tag, VOPriority.VO_Low]";
 
 class ConstExporterTest : public ScriptHostTest
 {

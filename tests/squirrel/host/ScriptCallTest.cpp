@@ -110,7 +110,7 @@ TEST_F(ScriptCallTest, FailedCallsLogOnceAndRestoreTheStack)
     const SFailureCase cases[] = {
         {"missing method", [](CScriptCallObject& c) { c.CallMethod("Missing"); }, false},
         {"missing method with result", [](CScriptCallObject& c) { c.CallMethod("Missing").Argument(1).ReturnValue(); },
-            false},
+         false},
         {"script error", [](CScriptCallObject& c) { c.CallMethod("Fail"); }, true},
         {"script error with result", [](CScriptCallObject& c) { c.CallMethod("Fail").ReturnValue(); }, true},
         {"too few arguments", [](CScriptCallObject& c) { c.CallMethod("Pair").Argument(1); }, false},

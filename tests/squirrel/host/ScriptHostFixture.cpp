@@ -63,7 +63,4 @@ bool ScriptHostTest::RunScript(const std::string& source)
     return ok;
 }
 
-CScriptObject ScriptHostTest::Root(const char* name) const
-{
-    return GetScriptHostRootTable().GetSubElement(name);
-}
+CScriptObject ScriptHostTest::Root(const char* name) const { return GetScriptHostRootTable().GetSubElement(name); }

@@ -147,7 +147,7 @@ TEST_F(ScriptInterfaceTest, RunningFilesReportsEachFailureItsOwnWay)
     } cases[] = {
         {"missing.nut", false, false, nullptr, "ERROR: Run script, no file missing.nut\n", LOG_ERROR},
         {"broken.nut", false, false, nullptr, "Problem while reading squirrel file " + m_folder + "bin/broken.nut!\n",
-            LOG_WARNING},
+         LOG_WARNING},
         {"throws.nut", false, true, "null", "Problem running squirrel call!\n", LOG_WARNING},
         {"value.nut", false, true, "42", "run script value.nut\n", LOG_INFO},
         {m_folder + "abs.nut", true, true, "absolute", "run script " + m_folder + "abs.nut\n", LOG_INFO},
@@ -203,10 +203,8 @@ TEST_F(ScriptInterfaceTest, PrintedTextIsRoutedByItsBeginning)
         eLogSystemPriority priority;
         const char* channel;
     } cases[] = {
-        {"SQWARNING: careful\n", LOG_WARNING, ""},
-        {"SQERROR anything\n", LOG_ERROR, ""},
-        {"SQWARN only part\n", LOG_DEBUG, "squirrel"},
-        {"100% done %s %d\n", LOG_DEBUG, "squirrel"},
+        {"SQWARNING: careful\n", LOG_WARNING, ""},       {"SQERROR anything\n", LOG_ERROR, ""},
+        {"SQWARN only part\n", LOG_DEBUG, "squirrel"},   {"100% done %s %d\n", LOG_DEBUG, "squirrel"},
         {std::string(3000, 'a'), LOG_DEBUG, "squirrel"},
     };
     for (const SCase& c : cases)
@@ -258,7 +256,8 @@ TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutd
     GSquirrel.CameraDependentTick();
     GSystem.SetGameDelta(0.0f);
     const CScriptObject calls = Root("world").GetSubElement("calls");
-    const char* expected[] = {"Update 0.25", "WarmupUpdate 0.25", "PausedUpdate 0", "PostPhysics", "CameraDependentUpdate"};
+    const char* expected[] = {"Update 0.25", "WarmupUpdate 0.25", "PausedUpdate 0", "PostPhysics",
+                              "CameraDependentUpdate"};
     ASSERT_EQ(calls.GetSize(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(calls.GetString(i), expected[i]);
@@ -375,9 +374,17 @@ TEST(ScriptInterfaceLifetime, DestroyingTheHostWithoutShutdownReleasesItsHandles
 TEST(ScriptCompilerCommand, NamesTheToolBesideTheProgramAndTheFolders)
 {
     const TScriptCompilerArguments arguments = BuildScriptCompilerArguments("C:\\game\\bin\\", true);
-    const char* expected[] = {"C:/game/bin/../tools/sqcompile", "-r", "-i", "C:/game/bin/data/scripts/", "-o",
-        "C:/game/bin/data/scriptsbin64/", "-x", "-d", "C:/game/bin/data/scripts/main/common/const.nut", "-d",
-        "C:/game/bin/data/scripts/main/common/cppConst.nut"};
+    const char* expected[] = {"C:/game/bin/../tools/sqcompile",
+                              "-r",
+                              "-i",
+                              "C:/game/bin/data/scripts/",
+                              "-o",
+                              "C:/game/bin/data/scriptsbin64/",
+                              "-x",
+                              "-d",
+                              "C:/game/bin/data/scripts/main/common/const.nut",
+                              "-d",
+                              "C:/game/bin/data/scripts/main/common/cppConst.nut"};
     ASSERT_EQ(arguments.Count(), 11u);
     for (uint32_t i = 0; i < arguments.Count(); ++i)
         EXPECT_STREQ(arguments[i].c_str(), expected[i]);
@@ -395,8 +402,9 @@ TEST(ScriptCompilerTool, CompilesWithDefinitionsAndFailsOnASyntaxErrorWithTheCom
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {SQCOMPILE_PATH, "-r", "-i", folder + "/src", "-o", folder + "/out", "-x", "-d",
-        folder + "/defs.nut", "-d", folder + "/missing.nut"};
+    std::vector<std::string> words = {SQCOMPILE_PATH,         "-r", "-i", folder + "/src",      "-o",
+                                      folder + "/out",        "-x", "-d", folder + "/defs.nut", "-d",
+                                      folder + "/missing.nut"};
     std::vector<char*> vector;
     for (std::string& word : words)
         vector.push_back(word.data());

@@ -44,12 +44,9 @@ struct SReadCase
 TEST_F(ScriptObjectTest, TypedReadsByEveryKeyKind)
 {
     const SReadCase cases[] = {
-        {"i", 7, 7.0f, false, true, nullptr},
-        {"f", 2, 2.9f, false, true, nullptr},
-        {"b", 0, 0.0f, true, true, nullptr},
-        {"one", 1, 1.0f, false, true, nullptr},
-        {"s", 0, 0.0f, false, true, "text"},
-        {"n", 0, 0.0f, false, false, nullptr},
+        {"i", 7, 7.0f, false, true, nullptr},        {"f", 2, 2.9f, false, true, nullptr},
+        {"b", 0, 0.0f, true, true, nullptr},         {"one", 1, 1.0f, false, true, nullptr},
+        {"s", 0, 0.0f, false, true, "text"},         {"n", 0, 0.0f, false, false, nullptr},
         {"missing", 0, 0.0f, false, false, nullptr},
     };
     const CScriptObject values = Root("values");
@@ -407,9 +404,18 @@ TEST_F(ScriptObjectTest, DebugValueTexts)
         probes <- [null, true, 5, 2.5, "ab", [], {}, Vector(), Thing(), (class {})(), Quaternion(), print];
         probes[7].X = 1; probes[7].Y = 2; probes[7].Z = 3;
     )"));
-    const char* expected[] = {"null", "bool:1", "int:5", "float:2.5", "string:'ab'", "array", "table",
-        "vector:(1.00, 2.00, 3.00)", "instance:Thing", "vector:(0.00, 0.00, 0.00)", "quaternion:(0.00, -0.00, 0.00)",
-        "internal"};
+    const char* expected[] = {"null",
+                              "bool:1",
+                              "int:5",
+                              "float:2.5",
+                              "string:'ab'",
+                              "array",
+                              "table",
+                              "vector:(1.00, 2.00, 3.00)",
+                              "instance:Thing",
+                              "vector:(0.00, 0.00, 0.00)",
+                              "quaternion:(0.00, -0.00, 0.00)",
+                              "internal"};
     const CScriptObject probes = Root("probes");
     for (int i = 0; i < 12; ++i)
         EXPECT_STREQ(probes.GetSubElement(i).GetDebugValue().c_str(), expected[i]) << i;

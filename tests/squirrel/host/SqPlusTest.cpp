@@ -128,7 +128,7 @@ protected:
     // for a write). Through member access the VM reports its own index error
     // instead, so the binding's message is read here.
     std::string MetamethodError(SQNativeFunction metamethod, const std::string& selfExpression, const char* name,
-        const char* valueExpression = nullptr)
+                                const char* valueExpression = nullptr)
     {
         const CScriptObject self = Evaluate("", selfExpression);
         const CScriptObject value = valueExpression ? Evaluate("", valueExpression) : CScriptObject();
@@ -144,15 +144,17 @@ protected:
     // The message a script statement raises, caught by the script.
     std::string ErrorOf(const std::string& statement)
     {
-        const CScriptObject r = Evaluate("local m = \"no error\"; try { " + statement + "; } catch (e) { m = e; }", "m");
+        const CScriptObject r =
+            Evaluate("local m = \"no error\"; try { " + statement + "; } catch (e) { m = e; }", "m");
         return r.GetString() ? r.GetString() : "(not a string)";
     }
 };
 
 TEST_F(SqPlusTest, BoundClassIsConstructedAndCalledFromScript)
 {
-    const CScriptObject r = Evaluate("local g = CGadget(); g.Add(2); g.Add(5);", "[g.count, g.Scaled(2), g.Describe(true, \"on\"),"
-                                                                                " g.Describe(1, \"on\"), g.Bits(-1), g.Reset(), g.count]");
+    const CScriptObject r =
+        Evaluate("local g = CGadget(); g.Add(2); g.Add(5);", "[g.count, g.Scaled(2), g.Describe(true, \"on\"),"
+                                                             " g.Describe(1, \"on\"), g.Bits(-1), g.Reset(), g.count]");
     ASSERT_TRUE(r.IsArray()) << r.GetString();
     EXPECT_EQ(r.GetInt(0), 7);
     EXPECT_FLOAT_EQ(r.GetFloat(1), 3.0f);
@@ -186,9 +188,10 @@ TEST_F(SqPlusTest, PointerResultsAndArgumentsWrapNativeObjects)
 
 TEST_F(SqPlusTest, MemberVariablesConvertAsAssigned)
 {
-    const CScriptObject r = Evaluate("local g = CGadget(); g.count = 5.7; g.scale = 2; g.enabled = 1; local a = g.enabled;"
-                                 " g.enabled = true;",
-        "[g.count, g.scale, a, g.enabled, g.readOnly]");
+    const CScriptObject r =
+        Evaluate("local g = CGadget(); g.count = 5.7; g.scale = 2; g.enabled = 1; local a = g.enabled;"
+                 " g.enabled = true;",
+                 "[g.count, g.scale, a, g.enabled, g.readOnly]");
     ASSERT_TRUE(r.IsArray()) << r.GetString();
     EXPECT_EQ(r.GetSubElement(0).GetSqType(), OT_INTEGER);
     EXPECT_EQ(r.GetInt(0), 5);
@@ -228,9 +231,9 @@ TEST_F(SqPlusTest, MethodsRunOnlyOnInstancesOfTheirClassWithANativeObject)
 TEST_F(SqPlusTest, VariableErrors)
 {
     EXPECT_EQ(MetamethodError(&getInstanceVarFunc, "CGadget()", "nothing"),
-        "getInstanceVarInfo: Could not retrieve UserData");
+              "getInstanceVarInfo: Could not retrieve UserData");
     EXPECT_EQ(MetamethodError(&setInstanceVarFunc, "CGadget()", "readOnly", "3"),
-        "setVar(): Cannot write to constant: readOnly");
+              "setVar(): Cannot write to constant: readOnly");
     // Member access reports the VM's own index error.
     EXPECT_EQ(ErrorOf("CGadget().nothing"), "the index 'nothing' does not exist");
     EXPECT_EQ(Evaluate("local g = CGadget(); try { g.readOnly = 3; } catch (e) {}", "g.readOnly").GetInt(), 11);
@@ -245,7 +248,7 @@ TEST_F(SqPlusTest, UnregisteredResultTypeReportsThePushFailure)
     s_printed.clear();
     EXPECT_TRUE(Evaluate("function Caller() { return CGadget.MakeUnbound(); }", "Caller()").IsNull());
     EXPECT_NE(s_printed.find("SQPlus error!\nPush(): could not create INSTANCE (check registration name)\n"),
-        std::string::npos)
+              std::string::npos)
         << s_printed;
     EXPECT_NE(s_printed.find("*FUNCTION [Caller()] test line ["), std::string::npos) << s_printed;
 }
@@ -348,10 +351,12 @@ struct SStore
 
 TEST_F(SqPlusTest, VariablesOfEveryKind)
 {
-    CScriptObject store = RegisterClassType(vm, "Store", ClassType<SStore>::Get(), &ConstructReleaseClass<SStore>::construct);
+    CScriptObject store =
+        RegisterClassType(vm, "Store", ClassType<SStore>::Get(), &ConstructReleaseClass<SStore>::construct);
     ClassType<SStore>::Get()->m_name = "Store";
     ASSERT_FALSE(store.IsNull());
-    auto record = [](ScriptVarType type, intptr_t offset, int access, const char* typeName) {
+    auto record = [](ScriptVarType type, intptr_t offset, int access, const char* typeName)
+    {
         VarRef v{};
         v.m_offset = offset;
         v.m_type = type;
@@ -362,8 +367,10 @@ TEST_F(SqPlusTest, VariablesOfEveryKind)
     };
     ClassTypeBase* type = ClassType<SStore>::Get();
     RegisterInstanceVariable(store, type, record(VAR_TYPE_STRING, MemberOffset(&SStore::m_text), 0, "text"), "text");
-    RegisterInstanceVariable(store, type, record(VAR_TYPE_USER_POINTER, MemberOffset(&SStore::m_value), 0, "ptr"), "ptr");
-    RegisterInstanceVariable(store, type, record(VAR_TYPE_INSTANCE, MemberOffset(&SStore::m_gadget), 0, "CGadget"), "gadget");
+    RegisterInstanceVariable(store, type, record(VAR_TYPE_USER_POINTER, MemberOffset(&SStore::m_value), 0, "ptr"),
+                             "ptr");
+    RegisterInstanceVariable(store, type, record(VAR_TYPE_INSTANCE, MemberOffset(&SStore::m_gadget), 0, "CGadget"),
+                             "gadget");
     RegisterInstanceVariable(store, type, record(VAR_TYPE_INT, 41, VAR_ACCESS_CONSTANT, "int"), "answer");
     VarRef text = record(VAR_TYPE_CONST_STRING, 0, VAR_ACCESS_CONSTANT, "text");
     text.m_text = "constant text";
@@ -372,12 +379,12 @@ TEST_F(SqPlusTest, VariablesOfEveryKind)
     bad.m_access = VAR_ACCESS_READ_WRITE;
     RegisterInstanceVariable(store, type, bad, "badLabel");
     RegisterInstanceVariable(store, type, record(VAR_TYPE_STRING, 0, VAR_ACCESS_CONSTANT, "text"), "badText");
-    RegisterInstanceVariable(
-        store, type, record(VAR_TYPE_INSTANCE, MemberOffset(&SStore::m_gadget), 0, "NoSuchClass"), "lost");
+    RegisterInstanceVariable(store, type, record(VAR_TYPE_INSTANCE, MemberOffset(&SStore::m_gadget), 0, "NoSuchClass"),
+                             "lost");
 
     const CScriptObject r = Evaluate("local s = Store(); s.text = \"abcdefg\"; local g = CGadget(); g.count = 8;"
-                                 " s.gadget = g; g.count = 1;",
-        "[s.text, s.answer, s.label, s.gadget.count, typeof s.ptr]");
+                                     " s.gadget = g; g.count = 1;",
+                                     "[s.text, s.answer, s.label, s.gadget.count, typeof s.ptr]");
     ASSERT_TRUE(r.IsArray()) << r.GetString();
     EXPECT_STREQ(r.GetString(0), "abcd") << "cut to the buffer's capacity";
     EXPECT_EQ(r.GetInt(1), 41);
@@ -386,15 +393,18 @@ TEST_F(SqPlusTest, VariablesOfEveryKind)
     EXPECT_STREQ(r.GetString(4), "userdata");
 
     EXPECT_EQ(MetamethodError(&setInstanceVarFunc, "Store()", "ptr", "1"),
-        "setVar(): Cannot write to an SQUserPointer: ptr");
+              "setVar(): Cannot write to an SQUserPointer: ptr");
     EXPECT_EQ(MetamethodError(&setInstanceVarFunc, "Store()", "gadget", "CCounterBase()"),
-        "INSTANCE type assignment mismatch");
-    EXPECT_EQ(MetamethodError(&setInstanceVarFunc, "Store()", "answer", "1"), "setVar(): Cannot write to constant: answer");
+              "INSTANCE type assignment mismatch");
+    EXPECT_EQ(MetamethodError(&setInstanceVarFunc, "Store()", "answer", "1"),
+              "setVar(): Cannot write to constant: answer");
     EXPECT_EQ(MetamethodError(&getInstanceVarFunc, "Store()", "badLabel"),
-        "getVar(): Invalid type+access: 'const SQChar *' without VAR_ACCESS_CONSTANT");
+              "getVar(): Invalid type+access: 'const SQChar *' without VAR_ACCESS_CONSTANT");
     EXPECT_EQ(MetamethodError(&getInstanceVarFunc, "Store()", "badText"),
-        "getVar(): Invalid type+access: 'ScriptStringVarBase' with VAR_ACCESS_CONSTANT (use VAR_ACCESS_READ_ONLY instead)");
-    EXPECT_EQ(MetamethodError(&getInstanceVarFunc, "Store()", "lost"), "getVar(): Could not create instance: NoSuchClass");
+              "getVar(): Invalid type+access: 'ScriptStringVarBase' with VAR_ACCESS_CONSTANT (use VAR_ACCESS_READ_ONLY "
+              "instead)");
+    EXPECT_EQ(MetamethodError(&getInstanceVarFunc, "Store()", "lost"),
+              "getVar(): Could not create instance: NoSuchClass");
     EXPECT_EQ(Top(), 0);
 }
 
@@ -433,8 +443,8 @@ SQInteger NamespaceValue(HSQUIRRELVM v)
 TEST_F(SqPlusTest, TableDrivenNamespacesAndClasses)
 {
     static const SQRegFunction functions[] = {{"Value", &NamespaceValue, 1, nullptr}, {nullptr, nullptr, 0, nullptr}};
-    static const SQRegFunction delegateFunctions[] = {
-        {"_get", &NamespaceValue, 2, nullptr}, {nullptr, nullptr, 0, nullptr}};
+    static const SQRegFunction delegateFunctions[] = {{"_get", &NamespaceValue, 2, nullptr},
+                                                      {nullptr, nullptr, 0, nullptr}};
     ScriptConstantDecl constants[4] = {};
     constants[0].name = "Count";
     constants[0].type = OT_INTEGER;

@@ -12,8 +12,9 @@
 
 namespace
 {
-const char ROOT_SOURCE[] = "class Point { x = 0; y = 0; }\n"
-                           "class Custom { d = null; function Serialize() { return d; } function Deserialize(v) { d = v; } }\n";
+const char ROOT_SOURCE[] =
+    "class Point { x = 0; y = 0; }\n"
+    "class Custom { d = null; function Serialize() { return d; } function Deserialize(v) { d = v; } }\n";
 
 void IgnorePrint(HSQUIRRELVM, const SQChar*, ...) {}
 

@@ -81,7 +81,7 @@ protected:
     bool Read(std::vector<uint8_t> bytes, CScriptObject& out)
     {
         return SquirrelSerialization::LoadFromMemory(reinterpret_cast<char*>(bytes.data()),
-            static_cast<unsigned>(bytes.size()), out);
+                                                     static_cast<unsigned>(bytes.size()), out);
     }
 };
 
@@ -151,8 +151,9 @@ TEST_F(SquirrelSerializationTest, WritesTheExactBytes)
     EXPECT_EQ(Write(Value("{}")), (std::vector<uint8_t>{0x0D, 0xF0, 0xAD, 0xBA, 5, 0, 0, 0, 0, 0}));
     // Instance of a plain class: tag 15, its name, then members x and y, then null; methods are skipped.
     const std::vector<uint8_t> point = Write(Value("Point()"));
-    const std::vector<uint8_t> expected = {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 5, 0, 0, 0, 'P', 'o', 'i', 'n', 't',
-        4, 0, 1, 0, 0, 0, 'x', 1, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 'y', 1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4,   0, 5,   0, 0, 0, 'P', 'o', 'i',
+                                           'n',  't',  4,    0,    1,  0, 0,   0, 'x', 1, 0, 0, 0,   0,   0,
+                                           4,    0,    1,    0,    0,  0, 'y', 1, 0,   0, 0, 0, 0,   0,   0};
     // Member order follows the class's iteration order, so compare as sets of pieces.
     EXPECT_EQ(point.size(), expected.size());
     EXPECT_TRUE(std::equal(point.begin(), point.begin() + 17, expected.begin()));
@@ -167,12 +168,14 @@ TEST_F(SquirrelSerializationTest, ValuesTheReaderRefusesFailTheWrite)
         const char* expr;
         const char* message;
     } cases[] = {
-        {"{f = function() {}}", "Squirrel serialization error! Object of type _RT_CLOSURE is not supported! Tree:\nUSE DEBUG BUILD!\n"},
-        {"[1, print]", "Squirrel serialization error! Object of type _RT_NATIVECLOSURE is not supported! Tree:\nUSE DEBUG BUILD!\n"},
+        {"{f = function() {}}",
+         "Squirrel serialization error! Object of type _RT_CLOSURE is not supported! Tree:\nUSE DEBUG BUILD!\n"},
+        {"[1, print]",
+         "Squirrel serialization error! Object of type _RT_NATIVECLOSURE is not supported! Tree:\nUSE DEBUG BUILD!\n"},
         {"(function() { local ns = { Hidden = class { a = 1 } }; return ns.Hidden(); })()",
-            "Squirrel serialization error! Trying to serialize instance of class not registered in root table.\n"},
+         "Squirrel serialization error! Trying to serialize instance of class not registered in root table.\n"},
         {"(function() { ::NativeLike <- class { __ci = 1 }; return { n = ::NativeLike() }; })()",
-            "Problem while serializing data. Serializer not defined for native class NativeLike!\n"},
+         "Problem while serializing data. Serializer not defined for native class NativeLike!\n"},
     };
     for (const SCase& c : cases)
     {
@@ -202,17 +205,24 @@ TEST_F(SquirrelSerializationTest, DamagedDataIsRefused)
         {"string longer than the data", {0x0D, 0xF0, 0xAD, 0xBA, 4, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, nullptr},
         {"table count beyond the data", {0x0D, 0xF0, 0xAD, 0xBA, 5, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, nullptr},
         {"array count beyond the data", {0x0D, 0xF0, 0xAD, 0xBA, 6, 0, 0x00, 0x00, 0x00, 0x10, 0, 0}, nullptr},
-        {"unknown tag", {0x0D, 0xF0, 0xAD, 0xBA, 17, 0},
-            "Squirrel deserialization error! Object of type 17 is not supported, unknown type!\n"},
-        {"format 1 tag word 0", {0, 0, 0, 0}, "Squirrel deserialization error! Object of type 32 is not supported, unknown type!\n"},
-        {"closure", {0x0D, 0xF0, 0xAD, 0xBA, 8, 0, 2, 0, 0, 0, 'f', 'n'},
-            "Squirrel deserialization error! Object of type _RT_CLOSURE is not supported!\n"},
-        {"unknown class", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'N', 'o', 'p', 'e'},
-            "Squirrel deserialization error! Couldn't find serialized class.\n"},
-        {"class name of a root slot that is no class", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'd', 'u', 'm', 'p', 0, 0},
-            "Error while creating instance."},
-        {"instance without the end of its members", {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 5, 0, 0, 0, 'P', 'o', 'i', 'n', 't'},
-            nullptr},
+        {"unknown tag",
+         {0x0D, 0xF0, 0xAD, 0xBA, 17, 0},
+         "Squirrel deserialization error! Object of type 17 is not supported, unknown type!\n"},
+        {"format 1 tag word 0",
+         {0, 0, 0, 0},
+         "Squirrel deserialization error! Object of type 32 is not supported, unknown type!\n"},
+        {"closure",
+         {0x0D, 0xF0, 0xAD, 0xBA, 8, 0, 2, 0, 0, 0, 'f', 'n'},
+         "Squirrel deserialization error! Object of type _RT_CLOSURE is not supported!\n"},
+        {"unknown class",
+         {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'N', 'o', 'p', 'e'},
+         "Squirrel deserialization error! Couldn't find serialized class.\n"},
+        {"class name of a root slot that is no class",
+         {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 4, 0, 0, 0, 'd', 'u', 'm', 'p', 0, 0},
+         "Error while creating instance."},
+        {"instance without the end of its members",
+         {0x0D, 0xF0, 0xAD, 0xBA, 15, 0, 4, 0, 5, 0, 0, 0, 'P', 'o', 'i', 'n', 't'},
+         nullptr},
     };
     for (const SDamaged& c : cases)
     {

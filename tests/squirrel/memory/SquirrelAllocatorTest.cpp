@@ -195,7 +195,7 @@ TEST_F(SquirrelAllocator, PrintStatsLogsOnlyTheDisabledLine)
     m_allocator.PrintStats();
     SquirrelAllocatorPrintStats();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-        "CSquirrelAllocator Stats disabled\nCSquirrelAllocator Stats disabled\n");
+              "CSquirrelAllocator Stats disabled\nCSquirrelAllocator Stats disabled\n");
 }
 
 TEST_F(SquirrelAllocator, HooksForwardToTheGlobalAllocator)

@@ -217,10 +217,7 @@ int bconcat(ByteString* b, const ByteString* source)
     return bcatblk(b, source->data, source->length);
 }
 
-int bconchar(ByteString* b, char c)
-{
-    return bcatblk(b, &c, 1);
-}
+int bconchar(ByteString* b, char c) { return bcatblk(b, &c, 1); }
 
 int bcatcstr(ByteString* b, const char* text)
 {

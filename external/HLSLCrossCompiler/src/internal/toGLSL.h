@@ -8,43 +8,44 @@
 #include "external/HLSLCrossCompiler/src/internal/structs.h"
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-typedef struct TranslationContext
-{
-    ByteString* mainText;
-    ByteString* mainPrologue;
-    ByteString* phaseEpilogue[NUM_PHASES];
-    /* The string text goes to: mainText's handle, or mainPrologue's or a
+    typedef struct TranslationContext
+    {
+        ByteString* mainText;
+        ByteString* mainPrologue;
+        ByteString* phaseEpilogue[NUM_PHASES];
+        /* The string text goes to: mainText's handle, or mainPrologue's or a
      * phase epilogue's while those are written. */
-    ByteString** current;
-    uint32_t hasPhaseEpilogue[NUM_PHASES];
-    uint32_t phase;
-    int32_t indent;
-    uint32_t flags;
-    Shader* shader;
-    StageLinkData* linkData;
-} TranslationContext;
+        ByteString** current;
+        uint32_t hasPhaseEpilogue[NUM_PHASES];
+        uint32_t phase;
+        int32_t indent;
+        uint32_t flags;
+        Shader* shader;
+        StageLinkData* linkData;
+    } TranslationContext;
 
-/* Four blanks per indentation level into the current string. */
-void AddIndentation(TranslationContext* context);
-/* The version line of a target language; empty outside 1 to 13. */
-const char* GetVersionString(uint32_t language);
-/* The language chosen for a program when the caller leaves it open. */
-uint32_t ChooseLanguage(const Shader* shader);
+    /* Four blanks per indentation level into the current string. */
+    void AddIndentation(TranslationContext* context);
+    /* The version line of a target language; empty outside 1 to 13. */
+    const char* GetVersionString(uint32_t language);
+    /* The language chosen for a program when the caller leaves it open. */
+    uint32_t ChooseLanguage(const Shader* shader);
 
-/* Declarations (toGLSLDeclaration.c) and stage inputs and outputs
+    /* Declarations (toGLSLDeclaration.c) and stage inputs and outputs
  * (toGLSLInputOutput.c). */
-void TranslateDeclaration(TranslationContext* context, Declaration* declaration);
-/* 0 when the declaration is not one of a stage input or output. */
-int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration);
+    void TranslateDeclaration(TranslationContext* context, Declaration* declaration);
+    /* 0 when the declaration is not one of a stage input or output. */
+    int TranslateInputOutputDeclaration(TranslationContext* context, Declaration* declaration);
 
-/* Instructions (toGLSLInstruction.c); next is the following instruction or
+    /* Instructions (toGLSLInstruction.c); next is the following instruction or
  * null. */
-void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next);
-void SetDataTypes(TranslationContext* context, Instruction* instructions, uint32_t count);
-void MarkIntegerImmediates(TranslationContext* context);
+    void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next);
+    void SetDataTypes(TranslationContext* context, Instruction* instructions, uint32_t count);
+    void MarkIntegerImmediates(TranslationContext* context);
 
 #ifdef __cplusplus
 }

@@ -105,10 +105,7 @@ TEST_F(SqRexTest, CompileErrorsReportTheirMessage)
     }
 }
 
-TEST_F(SqRexTest, CompileErrorWithoutMessageSlotStillFails)
-{
-    EXPECT_EQ(sqstd_rex_compile("[z-a]", nullptr), nullptr);
-}
+TEST_F(SqRexTest, CompileErrorWithoutMessageSlotStillFails) { EXPECT_EQ(sqstd_rex_compile("[z-a]", nullptr), nullptr); }
 
 struct SMatchCase
 {

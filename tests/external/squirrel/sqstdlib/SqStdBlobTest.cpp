@@ -129,8 +129,7 @@ TEST_F(SqStdBlobTest, BlobReadsAndWritesOfBlobs)
     const SScriptCase cases[] = {
         {"(function() { local b = fill(10); b.seek(4); local r = b.readblob(100); return bytes(r); })()",
          "\"5,6,7,8,9,10\""},
-        {"(function() { local b = fill(3); b.seek(0, 'e'); return b.readblob(1); })()",
-         "error: no data left to read"},
+        {"(function() { local b = fill(3); b.seek(0, 'e'); return b.readblob(1); })()", "error: no data left to read"},
         {"fill(3).readblob(0)", "error: invalid parameter"},
         {"fill(3).readblob(-5)", "error: invalid parameter"},
         {"(function() { local b = fill(2); local n = b.writeblob(fill(3)); return n + \" \" + bytes(b); })()",
@@ -184,16 +183,14 @@ f = null;
     const SScriptCase cases[] = {
         {"typeof file(\"sqstdblob_test\\\\f.bin\", \"rbV\")", "\"file\""},
         {"file(\"sqstdblob_test\\\\f.bin\", \"rbV\").len()", "5"},
-        {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); return f.readn('i'); })()",
-         "67305985"},
+        {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); return f.readn('i'); })()", "67305985"},
         {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); f.seek(-1, 'e');"
          " return f.readn('b') + \" \" + f.eos(); })()",
          "\"5 1\""},
         {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); f.seek(1); f.seek(2, 'c');"
          " return f.tell(); })()",
          "3"},
-        {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); return f.readblob(3).len(); })()",
-         "3"},
+        {"(function() { local f = file(\"sqstdblob_test\\\\f.bin\", \"rbV\"); return f.readblob(3).len(); })()", "3"},
         {"file(\"sqstdblob_test\\\\missing.bin\", \"rbV\")", "error: cannot open file"},
         {"file(1, 2)", "error: wrong parameter"},
     };

@@ -139,7 +139,10 @@ TEST_F(SqStdIoTest, SeekOriginsMapToTheHooksOrigins)
         SQInteger offset, origin, result, position;
     };
     const SSeekCase cases[] = {
-        {2, SQ_SEEK_SET, 0, 2}, {1, SQ_SEEK_CUR, 0, 3}, {-1, SQ_SEEK_END, 0, 5}, {0, 7, -1, 5},
+        {2, SQ_SEEK_SET, 0, 2},
+        {1, SQ_SEEK_CUR, 0, 3},
+        {-1, SQ_SEEK_END, 0, 5},
+        {0, 7, -1, 5},
     };
     for (const SSeekCase& s : cases)
     {
