@@ -21,6 +21,8 @@
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 
+class CScriptObject;
+
 class CVar
 {
 public:
@@ -134,6 +136,10 @@ public:
     const String& GetValue() const { return m_value; }
     int GetInt() const { return m_intValue; }
     float GetFloat() const { return m_floatValue; }
+    // The value text as a script string, for the script API. Defined with the
+    // script host (squirrel/host/CVarScriptValue.cpp), which the console sits
+    // below; needs the script VM.
+    CScriptObject GetPChar() const;
 
 private:
     float ApplyStep(float value) const;
