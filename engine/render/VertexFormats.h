@@ -1,0 +1,144 @@
+#pragma once
+// The vertex formats of the renderer: each vertex type's element list and the
+// declaration text that names the format to the shader compiler, gathered in
+// GVertexFormatDescArr by EVertexFormat. An element's offset is the running
+// sum of the sizes (GetGPUFormatSize) of the elements before it.
+//
+// A format with an instance list describes an instance stream: a buffer of
+// that format holds instances and is declared from the instance list.
+//
+// Thread-safety: constant data, initialised before any code runs.
+
+#include "engine/render/GPUFormat.h"
+
+#include <cstdint>
+#include <iterator>
+
+enum EVertexFormat
+{
+    VF_MESH = 0,
+    VF_WATER = 1,
+    VF_SKINNED = 2,
+    VF_UTIL = 3,
+    VF_POS_HDR_COL_UV2 = 4,
+    VF_PARTICLE_LIGHT = 5,
+    VF_SIMPLE_POS4 = 6,
+    VF_PARTICLE = 7,
+    VF_MESH_INSTANCING = 8,
+    VF_FLARE = 9,
+    VF_LENS_FLARE = 10,
+    VF_LIGHTNING = 11,
+    VF_COUNT = 12
+};
+
+struct SVertexElement
+{
+    const char* m_semanticName;
+    uint32_t m_semanticIndex;
+    EGPUFormat m_format;
+};
+
+struct SVertexFormatDesc
+{
+    const SVertexElement* m_elems;
+    uint32_t m_elemNum;
+    const SVertexElement* m_instanceElems; // null when there is no instance stream
+    uint32_t m_instanceElemNum;
+    uint32_t m_stride;
+    const char* m_declaration;
+};
+
+extern const SVertexFormatDesc GVertexFormatDescArr[VF_COUNT];
+
+// --- The format data of each vertex type ---
+// The vertex layouts themselves come with the code that fills the buffers;
+// these members are what the table and the shader compiler need.
+#define IRONVALE_VERTEX_FORMAT(declaration, ...)                          \
+    static constexpr SVertexElement m_formatElems[] = {__VA_ARGS__};      \
+    static constexpr uint32_t m_formatElemNum = std::size(m_formatElems); \
+    static constexpr const char* m_dummyVS = declaration;
+
+struct MeshVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Mesh", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"TANGENT", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"COLOR", 0, GPU_FORMAT_R8G8B8A8_UNORM},
+                           {"NORMAL", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT},
+                           {"TEXCOORD", 1, GPU_FORMAT_R16G16_FLOAT})
+};
+
+struct WaterVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Water", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT}, {"TEXCOORD", 1, GPU_FORMAT_R16G16_FLOAT},
+                           {"TEXCOORD", 2, GPU_FORMAT_R32_FLOAT}, {"TEXCOORD", 3, GPU_FORMAT_R32_FLOAT})
+};
+
+struct SkinnedVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Mesh\\SKINNED", {"POSITION", 0, GPU_FORMAT_R16G16B16A16_FLOAT},
+                           {"TANGENT", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"COLOR", 0, GPU_FORMAT_R8G8B8A8_UNORM},
+                           {"NORMAL", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT},
+                           {"BLENDWEIGHT", 0, GPU_FORMAT_R8G8B8A8_UNORM}, {"BLENDINDICES", 0, GPU_FORMAT_R8G8B8A8_UINT})
+};
+
+struct UtilVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Util", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32_FLOAT})
+};
+
+struct PosHDRColUV2Vertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=PosHDRColUV2", {"POSITION", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"COLOR", 0, GPU_FORMAT_R32G32B32A32_FLOAT}, {"TEXCOORD", 0, GPU_FORMAT_R32G32_FLOAT},
+                           {"TEXCOORD", 1, GPU_FORMAT_R32G32_FLOAT})
+};
+
+struct ParticleLightVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=ParticleLight", {"POSITION", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT}, {"TEXCOORD", 1, GPU_FORMAT_R32G32B32_FLOAT})
+};
+
+struct SimplePos4Vertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=SimplePos4", {"POSITION", 0, GPU_FORMAT_R32G32B32A32_FLOAT})
+};
+
+struct ParticleVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Particle", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"BINORMAL", 0, GPU_FORMAT_R8G8B8A8_UNORM})
+};
+
+// The instance stream drawn with MeshVertex geometry.
+struct ParticleInstancingVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Mesh\\INSTANCING", {"TEXCOORD", 2, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 3, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 4, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 5, GPU_FORMAT_R32G32B32A32_FLOAT})
+};
+
+struct FlareVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Flare", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32_FLOAT})
+};
+
+struct LensFlareVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=LensFlare", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 1, GPU_FORMAT_R32G32B32A32_FLOAT})
+};
+
+struct LightningVertex
+{
+    IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Lightning", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
+                           {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
+                           {"TEXCOORD", 1, GPU_FORMAT_R32G32B32A32_FLOAT})
+};
+
+#undef IRONVALE_VERTEX_FORMAT
