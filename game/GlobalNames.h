@@ -2,7 +2,9 @@
 // The shared name constants of the globals unit (Globals.cpp): event names,
 // the UI's control types, skin colours, styles, sounds and text marks, the
 // Vuriviru markup, XML, event and atlas names, the menu identifiers, key
-// placeholders and focus names. Each is interned once, so code compares them
+// placeholders and focus names; and the engine units' names: profile
+// statistics and leaderboards, sound categories, render pass names and
+// shader defines. Each is interned once, so code compares them
 // by identity; the tables (GlobalNames*.inc) hold their texts.
 
 #include "core/base/String.h"
@@ -11,6 +13,9 @@
 #include <cstdint>
 
 #define IRONVALE_NAME(type, global, text) extern const type global;
+#include "game/GlobalNamesProfile.inc"
+#include "game/GlobalNamesSound.inc"
+#include "game/GlobalNamesRender.inc"
 #include "game/GlobalNamesEvents.inc"
 #include "game/GlobalNamesUI.inc"
 #include "game/GlobalNamesVuriviru.inc"

@@ -11,6 +11,8 @@
 //   101 allocation dump hook          102 interned-string tables
 //   104 GRefCountedObjectMutex, GNull 106 GRand (seed 0)    108 GLogSystem (inert)
 //   112 String constants              113 UniString constants
+//   114 platform suffixes             116 the engine units' names (here),
+//       the shader parameter table and the shader cache's names
 //   120 package layer                 122 __GSetDirectory, GFileSystem
 //   124 GLocStringTable               126 StringUniFilesDirectory
 //   128 GTimer (here)                 130 GEventManager
@@ -36,6 +38,13 @@
 
 #define IRONVALE_PRIORITY(n) __attribute__((init_priority(n)))
 #define IRONVALE_NAME_AT(n, type, global, text) IRONVALE_PRIORITY(n) const type global(text);
+
+// --- Names of the engine units: statistics, sound categories, passes ---
+#define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(116, type, global, text)
+#include "game/GlobalNamesProfile.inc"
+#include "game/GlobalNamesSound.inc"
+#include "game/GlobalNamesRender.inc"
+#undef IRONVALE_NAME
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;

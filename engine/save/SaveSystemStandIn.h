@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the save system until it is built: only the save data buffer
-// that script values are written into, under its real names. DataWrite
-// appends to the buffer, growing it to its capacity plus the length plus
-// 1,000,000 bytes when it is too small; false, with nothing appended, when
-// that allocation fails. The save system replaces this file and its source.
+// that script values are written into and the final-shot file names, under
+// their real names. DataWrite appends to the buffer, growing it to its
+// capacity plus the length plus 1,000,000 bytes when it is too small; false,
+// with nothing appended, when that allocation fails. The save system
+// replaces this file and its source.
 //
 // Threads: the thread that builds the save data.
 
@@ -16,6 +17,10 @@ public:
     ~CSaveSystem();
     CSaveSystem(const CSaveSystem&) = delete;
     CSaveSystem& operator=(const CSaveSystem&) = delete;
+
+    // The final-shot images in the data folder, full size and small.
+    static constexpr const char* FINAL_SHOT = "data\\initial_shots\\finalshot.png";
+    static constexpr const char* FINAL_SHOT_SMALL = "data\\initial_shots\\finalshot_small.png";
 
     bool DataWrite(const char* data, unsigned length);
 

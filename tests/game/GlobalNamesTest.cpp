@@ -1,6 +1,7 @@
 // The name constants of the globals unit against the name tables: command,
-// event, UI, Vuriviru and menu names, with the identities that interning
-// gives.
+// event, UI, Vuriviru and menu names, the engine units' names (statistics,
+// leaderboards, sound categories, passes and shader defines), with the
+// identities that interning gives.
 #include "engine/console/Globals.h"
 #include "game/GlobalNames.h"
 
@@ -28,6 +29,10 @@ const SExpectedName kNames[] = {
 #include "tests/game/ExpectedNames.inc"
 };
 
+const SExpectedName kEngineNames[] = {
+#include "tests/game/ExpectedEngineNames.inc"
+};
+
 const SExpectedWideName kWideNames[] = {
 #include "tests/game/ExpectedWideNames.inc"
 };
@@ -42,6 +47,18 @@ TEST(GlobalNames, EveryNameHoldsItsText)
         // Interned: the same text made now is the same container.
         EXPECT_EQ(*name.constant, String(name.text)) << name.text;
     }
+}
+
+TEST(GlobalNames, EveryEngineNameHoldsItsText)
+{
+    for (const SExpectedName& name : kEngineNames)
+    {
+        EXPECT_STREQ(name.constant->c_str(), name.text);
+        EXPECT_EQ(*name.constant, String(name.text)) << name.text;
+    }
+    // The texts that differ from what the names suggest.
+    EXPECT_STREQ(StringSHADOWS.c_str(), "DYNAMIC_SHADOWS");
+    EXPECT_STREQ(GString_Footsteps.c_str(), "footstep");
 }
 
 TEST(GlobalNames, EveryWideNameHoldsItsCodeUnits)

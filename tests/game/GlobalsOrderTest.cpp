@@ -7,6 +7,7 @@
 #include "engine/console/Vars.h"
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
+#include "engine/render/ShaderParams.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 
@@ -59,6 +60,9 @@ int RegisteredVariables()
 bool EarlierGroupsAlive(int stage)
 {
     bool ok = StringEmpty == String("") && GCommandQuit == String("quit") && GCommandWeaponLast.c_str()[0] == 'w';
+    // The engine units' names and the shader parameter table come right
+    // after the string constants.
+    ok = ok && StringSHADOWS == String("DYNAMIC_SHADOWS") && ShaderParamDescArr[SP_MAX].m_name == String("__MAX__");
     if (stage >= 142)
         ok = ok && GVarDefaultPrefix == String("default:");
     if (stage == 142)
