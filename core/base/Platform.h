@@ -17,6 +17,9 @@ enum EPlatform
     PLATFORM_COUNT = 8
 };
 
+// The suffixes in EPlatform order, for the file system's platform variants.
+extern const String PlatformExtArr[PLATFORM_COUNT];
+
 namespace QZPlatform
 {
 // PLATFORM_LINUX.

@@ -16,6 +16,8 @@ struct Matrix
     float m[16];
 
     static constexpr Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+    // The identity as a shared constant, for code that keeps a reference.
+    static const Matrix s_identityMat;
     static constexpr Matrix Translation(const Vec3& t)
     {
         return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, t.x, t.y, t.z, 1}};
@@ -92,6 +94,8 @@ struct Matrix
         return true;
     }
 };
+
+inline constexpr Matrix Matrix::s_identityMat = Matrix::Identity();
 
 static_assert(sizeof(Matrix) == 64, "a matrix is sixteen packed floats");
 

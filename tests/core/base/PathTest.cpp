@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,4 +136,12 @@ TEST(Platform, TheCurrentPlatformIsLinux)
     EXPECT_STREQ(QZPlatform::GetExt(PLATFORM_W32).c_str(), "_w32");
     EXPECT_STREQ(QZPlatform::GetExt(PLATFORM_UNKNOWN).c_str(), "_???");
     EXPECT_STREQ(QZPlatform::GetExt(static_cast<EPlatform>(42)).c_str(), "_???");
+}
+
+TEST(Platform, SuffixTableListsEveryPlatformInOrder)
+{
+    const char* const suffixes[] = {"_w32", "_w64", "_ps4", "_xone", "_osx", "_linux", "_pc", "_???"};
+    static_assert(std::size(PlatformExtArr) == std::size(suffixes));
+    for (int i = 0; i < PLATFORM_COUNT; ++i)
+        EXPECT_EQ(PlatformExtArr[i], String(suffixes[i])) << i;
 }
