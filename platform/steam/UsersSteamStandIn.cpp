@@ -1,0 +1,3 @@
+#include "platform/steam/UsersSteamStandIn.h"
+
+CUsersSteam GUsers;
