@@ -46,6 +46,15 @@
 #include "game/GlobalNamesRender.inc"
 #undef IRONVALE_NAME
 
+// Not yet: the engine units' own singletons, whose order among the units is
+// free: GGFXDriver, GGPUProfiler, GOcclusionQueryManager, g_modelViewMatrix,
+// g_projMatrix, GFontRemapTable, GVuriviruRender, g_sdlControllerEvents,
+// GDecalManager, GMatCache, GAsyncIO, GResourceSystem, GFoliageManager,
+// GMaterialBufferManager, GIKBlockersManager, GVideoPlayer, GTexInfoCache,
+// GAnimConstraintMgr, GShaderCache (over CACHE_NAME, so after it),
+// GDecalRender, GLensFlareManager, GSceneParams, GParticleLightManager,
+// GAnimationCache, GSectorManager, GWaterRenderer, GAnimationEventsCache.
+
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;
 namespace
