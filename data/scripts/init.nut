@@ -1,14 +1,11 @@
 // Entry script of the sample game: builds the script side the engine talks to
 // during start-up, then registers the world object with the engine.
 
-// QSystem carries the engine's registration and progress functions; a host
-// without that class offers the registration functions in the root table.
-::q_System <- ("QSystem" in ::getroottable()) ? ::QSystem : ::getroottable();
-
+// Fills the start-up progress bar, where the engine offers one.
 function ReportProgress(fraction)
 {
-    if ("SetInitSquirrelProgress" in ::q_System)
-        ::q_System.SetInitSquirrelProgress(fraction);
+    if ("QSystem" in ::getroottable())
+        ::QSystem.SetInitSquirrelProgress(fraction);
 }
 
 // Level names in playing order; the first one starts a new game.
@@ -43,6 +40,9 @@ function LoadMap(name)
     print("load map " + name + "\n");
 }
 
-::q_System.RegisterWorld(::q_World);
-::q_System.RegisterTemplatesManager(::q_Templates);
+// QSystem carries the registration functions; a host without that class
+// offers them in the root table.
+local system = ("QSystem" in ::getroottable()) ? ::QSystem : ::getroottable();
+system.RegisterWorld(::q_World);
+system.RegisterTemplatesManager(::q_Templates);
 ReportProgress(1.0);
