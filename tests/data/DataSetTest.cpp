@@ -17,6 +17,7 @@
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,17 @@ TEST_F(DataSet, ResourceConfigurationDefinesItsClassesInOrder)
         for (const auto& [key, value] : section.second)
             EXPECT_TRUE(value.Length() >= 2 && value.c_str()[0] == '"' && value.c_str()[value.Length() - 1] == '"')
                 << key.c_str() << ": values are quoted";
+}
+
+// A program folder of its own holding the package, with its own file system.
+using DataLooseFiles = CPackageTest;
+
+TEST_F(DataLooseFiles, ALooseFileNamedAsTheEngineAsksOverridesThePackage)
+{
+    fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
+    Source("data/scriptsbin/gameplay/beginGame.nut", "print(\"loose\");");
+    EXPECT_EQ(Files().ReadFileToString(String("data/scriptsbin/gameplay/beginGame.nut")), "print(\"loose\");");
+    EXPECT_EQ(ReadAll("data/scriptsbin/init.nut").substr(0, 2), "\xFA\xFA") << "the rest still comes from the package";
 }
 
 // The script host as the start-up drives it, reading the compiled scripts
