@@ -126,8 +126,11 @@ bool AddFiles(const SOptions& options, const std::string& listed, std::map<std::
     else if (fs::is_directory(start, error))
     {
         for (fs::recursive_directory_iterator it(start, error), end; !error && it != end; it.increment(error))
-            if (it->is_regular_file())
+        {
+            std::error_code ignored; // what is not a readable file is no entry
+            if (it->is_regular_file(ignored))
                 files.push_back(it->path());
+        }
         if (error)
             return Fail(start.string() + ": cannot list the folder");
     }
@@ -217,7 +220,7 @@ public:
             fs::create_directories(link.parent_path(), error);
             if (error)
                 return false;
-            fs::create_symlink(fs::absolute(entry.source), link, error);
+            fs::create_symlink(entry.source, link, error); // sources are absolute paths
             if (error)
                 return false;
         }
