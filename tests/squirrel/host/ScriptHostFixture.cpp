@@ -3,6 +3,9 @@
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
+#include "squirrel/host/SquirrelImpl.h"
+#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/squirrel/ScriptMachine.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -21,6 +24,29 @@ void PrintToString(HSQUIRRELVM, const SQChar* format, ...)
     ScriptHostTest::s_printed += text;
 }
 } // namespace
+
+CSquirrelAllocator* OpenScriptHost()
+{
+    CSquirrelAllocator* previous = GSquirrelAllocator;
+    GSquirrelAllocator = new CSquirrelAllocator;
+    GSquirrelAllocator->Initialize();
+    GSquirrel.PreInit(0);
+    return previous;
+}
+
+void CloseScriptHost(CSquirrelAllocator* previous)
+{
+    GSquirrel.Shutdown();
+    for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
+        record->m_object->SetNull();
+    GSquirrel.m_initialized = false;
+    delete GSquirrel.m_impl;
+    GSquirrel.m_impl = nullptr;
+    EXPECT_EQ(SquirrelVM::_VM, nullptr);
+    EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
+    delete GSquirrelAllocator;
+    GSquirrelAllocator = previous;
+}
 
 int CLogRecorder::Count(const std::string& text) const
 {

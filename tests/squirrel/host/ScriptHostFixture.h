@@ -35,6 +35,15 @@ public:
     std::vector<SLine> m_lines;
 };
 
+class CSquirrelAllocator;
+
+// The real script host (GSquirrel) opened with PreInit on a fresh script
+// allocator, for tests that drive it as the engine does; returns the
+// allocator it replaced. CloseScriptHost shuts the host down, closes its VM,
+// expects every script object to be released and restores that allocator.
+CSquirrelAllocator* OpenScriptHost();
+void CloseScriptHost(CSquirrelAllocator* previous);
+
 class ScriptHostTest : public SqApiTest
 {
 public:

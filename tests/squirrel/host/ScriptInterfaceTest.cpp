@@ -49,30 +49,18 @@ class ScriptInterfaceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousAllocator = GSquirrelAllocator;
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
         m_folder = "host_test_" + std::to_string(getpid()) + "/";
         fs::create_directories(m_folder + "bin");
         fs::create_directories(m_folder + "src");
         VScriptsCompiledDir.ForceSet((m_folder + "bin/").c_str());
         VScriptsSourceDir.ForceSet((m_folder + "src/").c_str());
         GLogSystem.TraceLog(&m_log);
-        GSquirrel.PreInit(0);
+        m_previousAllocator = OpenScriptHost();
     }
 
     void TearDown() override
     {
-        GSquirrel.Shutdown();
-        for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
-            record->m_object->SetNull();
-        GSquirrel.m_initialized = false;
-        delete GSquirrel.m_impl;
-        GSquirrel.m_impl = nullptr;
-        EXPECT_EQ(SquirrelVM::_VM, nullptr);
-        EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
-        delete GSquirrelAllocator;
-        GSquirrelAllocator = m_previousAllocator;
+        CloseScriptHost(m_previousAllocator);
         GLogSystem.UnTraceLog(&m_log);
         VScriptsCompiledDir.ForceSet(VScriptsCompiledDir.GetDefault());
         VScriptsSourceDir.ForceSet(VScriptsSourceDir.GetDefault());

@@ -1,0 +1,48 @@
+// Entry script of the sample game: builds the script side the engine talks to
+// during start-up, then registers the world object with the engine.
+
+// Fills the start-up progress bar, where the engine offers one.
+function ReportProgress(fraction)
+{
+    if ("QSystem" in ::getroottable())
+        ::QSystem.SetInitSquirrelProgress(fraction);
+}
+
+// Level names in playing order; the first one starts a new game.
+::q_levels <- ["l01_harbour", "l02_foundry"];
+
+::q_Common <- {
+    m_params = []
+
+    // Receives the extra words of "sqrun" before the debug script runs.
+    function ExternalSetParams(...)
+    {
+        m_params = [];
+        for (local i = 0; i < vargc; ++i)
+            m_params.append(vargv[i]);
+    }
+};
+
+dofile(SCRIPT_PATH + "main/world.nut");
+ReportProgress(0.4);
+dofile(SCRIPT_PATH + "main/menu.nut");
+ReportProgress(0.8);
+
+::q_World <- CWorld();
+::q_Templates <- {
+    function GetCurrentLevelName() { return ::q_World.m_levelName; }
+};
+::q_menuManager <- CMenuStack();
+
+function LoadMap(name)
+{
+    ::q_World.m_levelName = name;
+    print("load map " + name + "\n");
+}
+
+// QSystem carries the registration functions; a host without that class
+// offers them in the root table.
+local system = ("QSystem" in ::getroottable()) ? ::QSystem : ::getroottable();
+system.RegisterWorld(::q_World);
+system.RegisterTemplatesManager(::q_Templates);
+ReportProgress(1.0);

@@ -1,0 +1,79 @@
+// The world object the engine ticks and asks about the game, and its user:
+// the player's side of the input. No level is loaded in the sample game, so
+// the area is null and the player is never active.
+
+class CUser
+{
+    function IsPlayerActive() { return false; }
+    function BriefingPaused() { return false; }
+    function ShowIngameStatus() {}
+    function AllowUpgrades() { return false; }
+    function GetRecordingData() { return null; }
+    // True when the script took the button; nothing is taken without a player.
+    function ButtonDown(button) { return false; }
+    function ButtonUp(button) { return false; }
+    function IsCameraFree() { return false; }
+    function AllowMove() { return false; }
+    function AllowJump() { return false; }
+    function AllowCrouch() { return false; }
+    function FlyMode(on) {}
+    function CanUse() { return false; }
+    function IsZoomingIn() { return false; }
+    function IsAimingAtEnemy() { return false; }
+    function HasWeaponCircle() { return false; }
+    function GetAutoAimCurrent() { return null; }
+    function AllowAutoAim(a, b) { return false; }
+}
+
+class CWorld
+{
+    qm_User = null;
+    qm_Area = null;
+    m_levelName = "";
+    m_paused = false;
+    m_difficulty = 1;
+    m_time = 0.0;
+    m_events = null; // [due time, closure] pairs
+
+    constructor()
+    {
+        qm_User = CUser();
+        m_events = [];
+    }
+
+    function Initialize()
+    {
+        qm_Area = null;
+        m_levelName = "";
+        m_time = 0.0;
+        m_events.clear();
+    }
+    function Release() { Initialize(); }
+    function StopGame() { Initialize(); }
+    function GetArea() { return qm_Area; }
+    function SetPaused(paused) { m_paused = paused; }
+    function SetDifficulty(level) { m_difficulty = level; }
+    function AddGlobalEvent(delay, closure) { m_events.append([m_time + delay, closure]); }
+    function PurgeCache() {}
+    function SoundInit() {}
+    function TrySaveGame(name, a, b) { return false; }
+
+    // Runs the global events that have come due.
+    function Update(delta)
+    {
+        m_time += delta;
+        local waiting = [];
+        foreach (event in m_events)
+        {
+            if (event[0] <= m_time)
+                event[1]();
+            else
+                waiting.append(event);
+        }
+        m_events = waiting;
+    }
+    function WarmupUpdate(delta) {}
+    function PausedUpdate() {}
+    function PostPhysics() {}
+    function CameraDependentUpdate() {}
+}

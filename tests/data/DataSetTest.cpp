@@ -1,0 +1,325 @@
+// The sample data set as the game meets it: the built package holds the
+// staged files under the names the reader looks up; the file system of this
+// program (whose folder holds a copy of the package, mounted at start-up as
+// the game's is) finds each file the start-up asks for by the name it uses;
+// the texts, settings and bindings load; and the entry scripts run in the
+// script host and define what the engine calls on them.
+#include "core/files/FileSystem.h"
+#include "core/localisation/LocStringParser.h"
+#include "core/localisation/LocStringTable.h"
+#include "core/packages/AsyncReader.h"
+#include "core/packages/Package.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Commands.h"
+#include "engine/console/Globals.h"
+#include "engine/input/Client.h"
+#include "engine/jobs/JobSystem.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/core/packages/PackageTestSupport.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Compressed entries are inflated by the package reader's thread and jobs.
+class DataSet : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GJobSystem.Init();
+        Packages::Async::Init();
+    }
+    static void TearDownTestSuite()
+    {
+        Packages::Async::Shutdown();
+        GJobSystem.Shutdown();
+    }
+};
+
+std::string ReadDiskFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The staged files by the entry name each must have.
+std::map<std::string, std::string> StagedFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(DATA_STAGE_PATH))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::string name = entry.path().lexically_relative(DATA_STAGE_PATH).generic_string();
+        for (char& c : name)
+            c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        files[name] = ReadDiskFile(entry.path());
+    }
+    return files;
+}
+
+TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
+{
+    Packages::Package package;
+    ASSERT_TRUE(Packages::MountPackage(DATA_PACKAGE_PATH, package));
+    std::map<std::string, std::string> packed;
+    for (uint32_t i = 0; i < package.entries.Count(); ++i)
+    {
+        const Packages::PackageEntry& entry = package.entries[i];
+        EXPECT_TRUE(entry.IsCompressed()) << entry.path.AsString().c_str();
+        std::string bytes(entry.size, '\0');
+        Packages::ReadFile(package, i, reinterpret_cast<unsigned char*>(bytes.data()), entry.size, 0);
+        packed[entry.path.AsString().c_str()] = bytes;
+    }
+    EXPECT_TRUE(packed == StagedFiles());
+
+    const std::vector<std::string> expected = {
+        "data\\binds.cfg",
+        "data\\localisation_unicode\\config_de.cfg",
+        "data\\localisation_unicode\\config_en.cfg",
+        "data\\localisation_unicode\\database_de.uni",
+        "data\\localisation_unicode\\database_en.uni",
+        "data\\resource.cfg",
+        "data\\scriptsbin\\gameplay\\begingame.nut",
+        "data\\scriptsbin\\init.nut",
+        "data\\scriptsbin\\main\\menu.nut",
+        "data\\scriptsbin\\main\\world.nut",
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : packed)
+    {
+        names.push_back(name);
+        // Scripts ship compiled.
+        if (name.rfind("data\\scriptsbin\\", 0) == 0)
+        {
+            EXPECT_EQ(bytes.substr(0, 2), "\xFA\xFA") << name;
+        }
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(DataSet, StartUpFindsEachFileInThePackageByTheNameItAsks)
+{
+    // Written as the start-up, the script host and the profiles write them.
+    const char* const paths[] = {
+        "data/scriptsbin/init.nut",
+        "data/scriptsbin/gameplay/beginGame.nut",
+        "data/scriptsbin/main/world.nut",
+        "data\\localisation_unicode\\Database_EN.uni",
+        "data\\localisation_unicode\\Database_DE.uni",
+        "data\\localisation_unicode\\config_EN.cfg",
+        "data\\localisation_unicode\\config_DE.cfg",
+        "data\\binds.cfg",
+        "data\\resource.cfg",
+    };
+    for (const char* path : paths)
+    {
+        EXPECT_TRUE(GFileSystem.IsFileExisting(String(path))) << path;
+        auto reader = GFileSystem.OpenFileForRead(String(path), false);
+        ASSERT_TRUE(reader->GetFile()->IsValid()) << path;
+        EXPECT_TRUE(reader->GetFile()->IsPacked()) << path << " must come from the package here";
+        const int32_t size = GFileSystem.GetFileSize(String(path));
+        std::vector<char> bytes(size > 0 ? size : 1);
+        EXPECT_GT(size, 0) << path;
+        EXPECT_EQ(GFileSystem.ReadFileToBuffer(String(path), bytes.data(), size), size) << path;
+    }
+
+    // The language list: the databases found, named without "DATABASE_".
+    CFileSystem::CFileList found;
+    GFileSystem.FindFiles(GFileSystem.GetDataFolder() + "\\localisation_unicode\\", String("*.uni"), found, false);
+    std::vector<std::string> codes;
+    for (const String& file : found)
+        codes.push_back(String(CFileSystem::FileName(file).GetBuffer().ToUpper())
+                            .ReplaceF(String("DATABASE_"), StringEmpty, 0)
+                            .c_str());
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"DE", "EN"}));
+}
+
+struct SLanguageCase
+{
+    const char* code;
+    int alwaysUpper; // what the language's configuration sets
+    const char* key;
+    const wchar_t* text; // as the table hands it out under that setting
+};
+
+TEST_F(DataSet, EachLanguageLoadsWithItsOwnSettings)
+{
+    const SLanguageCase cases[] = {
+        {"EN", 1, "UI_main_quit", L"QUIT"},
+        {"DE", 0, "UI_close", L"Schlie\u00DFen"},
+    };
+    // Every database holds what the options and start menus label.
+    const char* const keys[] = {"UI_language_en",  "UI_language_de",   "UI_difficulty_0",
+                                "UI_difficulty_1", "UI_difficulty_2",  "UI_difficulty_3",
+                                "UI_difficulty_4", "UI_main_new_game", "UI_option_sword_default"};
+    for (const SLanguageCase& c : cases)
+    {
+        const String config = String::PrintfToString("%sconfig_%s.cfg", StringUniFilesDirectory.c_str(), c.code);
+        ASSERT_TRUE(GCommands.ExecuteFile(config)) << c.code;
+        EXPECT_EQ(VUIFontAlwaysUpper.GetInt(), c.alwaysUpper) << c.code;
+        ASSERT_TRUE(GLocStringTable.ReadFile(String::PrintfToString("Database_%s", c.code))) << c.code;
+        EXPECT_TRUE(GLocStringTable.GetString(String(c.key)) == UniString(c.text)) << c.code;
+        for (const char* key : keys)
+            EXPECT_TRUE(GLocStringTable.HasString(String(key))) << c.code << " " << key;
+    }
+    VUIFontAlwaysUpper.ForceSet(VUIFontAlwaysUpper.GetDefault());
+}
+
+TEST_F(DataSet, DefaultBindingsBindTheMovementAndActionKeys)
+{
+    GClient.Init();
+    ASSERT_TRUE(GCommands.ExecuteFile(String("data\\binds.cfg")));
+    const std::pair<const char*, int> bindings[] = {
+        {"+move_forward", 'w'}, {"+move_back", 's'}, {"+move_left", 'a'}, {"+move_right", 'd'},
+        {"+jump", 32},          {"+crouch", 'c'},    {"+use", 'e'},       {"+attack", 164},
+    };
+    for (const auto& [command, key] : bindings)
+    {
+        TDynArray<CKeyBind> found;
+        GClient.FindBind(String(command), found);
+        ASSERT_EQ(found.Count(), 1u) << command;
+        EXPECT_EQ(found[0].m_key, key) << command;
+    }
+}
+
+TEST_F(DataSet, ResourceConfigurationDefinesItsClassesInOrder)
+{
+    CKeyValueSections sections;
+    ASSERT_TRUE(LoadKeyValueSections(GFileSystem, String("data\\resource.cfg"), sections));
+    std::vector<std::string> names;
+    for (const auto& section : sections)
+        names.push_back(section.first.c_str());
+    // Qualities name classes, so they follow the classes.
+    EXPECT_EQ(names, (std::vector<std::string>{"Textures", "TextureClass", "TextureQuality"}));
+    for (const auto& section : sections)
+        for (const auto& [key, value] : section.second)
+            EXPECT_TRUE(value.Length() >= 2 && value.c_str()[0] == '"' && value.c_str()[value.Length() - 1] == '"')
+                << key.c_str() << ": values are quoted";
+}
+
+// A program folder of its own holding the package, with its own file system.
+using DataLooseFiles = CPackageTest;
+
+TEST_F(DataLooseFiles, ALooseFileNamedAsTheEngineAsksOverridesThePackage)
+{
+    fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
+    Source("data/scriptsbin/gameplay/beginGame.nut", "print(\"loose\");");
+    EXPECT_EQ(Files().ReadFileToString(String("data/scriptsbin/gameplay/beginGame.nut")), "print(\"loose\");");
+    EXPECT_EQ(ReadAll("data/scriptsbin/init.nut").substr(0, 2), "\xFA\xFA") << "the rest still comes from the package";
+}
+
+// The script host as the start-up drives it, reading the compiled scripts
+// from the package.
+class DataScripts : public DataSet
+{
+protected:
+    void SetUp() override
+    {
+        GLogSystem.TraceLog(&m_log);
+        m_previousAllocator = OpenScriptHost();
+    }
+    void TearDown() override
+    {
+        CloseScriptHost(m_previousAllocator);
+        GLogSystem.UnTraceLog(&m_log);
+    }
+
+    CScriptObject Root(const char* name) const { return GSquirrel.m_rootTable.GetSubElement(name); }
+    static CScriptObject Call(const CScriptObject& object, const char* method)
+    {
+        return CScriptCallObject(object).CallMethod(method).ReturnValue();
+    }
+    bool Printed(const std::string& text) const
+    {
+        for (const CLogRecorder::SLine& line : m_log.m_lines)
+            if (line.text.find(text) != std::string::npos && line.channel == SQUIRREL_LOG)
+                return true;
+        return false;
+    }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+    CLogRecorder m_log;
+};
+
+TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
+{
+    ASSERT_TRUE(GSquirrel.Init());
+    const CScriptObject world = GSquirrel.m_world;
+    ASSERT_FALSE(world.IsNull()) << "init.nut registers the world";
+    EXPECT_TRUE(world == Root("q_World"));
+    EXPECT_TRUE(GSquirrel.m_templatesManager == Root("q_Templates"));
+
+    // No level is loaded: no area, no active player, the main menu may come up.
+    EXPECT_EQ(Call(world, "GetArea").GetType(), CScriptObject::TYPE_NULL);
+    const CScriptObject user = world.GetSubElement("qm_User");
+    EXPECT_EQ(Call(user, "IsPlayerActive").GetType(), CScriptObject::TYPE_BOOL);
+    EXPECT_FALSE(Call(user, "IsPlayerActive").GetBool());
+    CScriptCallObject(world).CallMethod("SetPaused").Argument(true);
+
+    // The level table, in playing order.
+    std::vector<std::string> levels;
+    {
+        CScriptObjectIteration level(Root("q_levels"));
+        while (level.Next())
+            levels.push_back(level.m_value.GetString());
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"l01_harbour", "l02_foundry"}));
+    EXPECT_EQ(Call(Root("q_Templates"), "GetCurrentLevelName").GetType(), CScriptObject::TYPE_STRING);
+    CScriptCallObject(Root("q_Common")).CallMethod("ExternalSetParams").Argument("a").Argument("b");
+    EXPECT_EQ(Root("q_Common").GetSubElement("m_params").GetSize(), 2);
+
+    // The menu stack: ready at once; menus push, report and pop.
+    const CScriptObject menus = Root("q_menuManager");
+    Call(menus, "Init");
+    EXPECT_TRUE(Call(menus, "InitReady").GetBool());
+    Call(menus, "StartInitAnimation");
+    EXPECT_TRUE(Call(menus, "IsAnimHidden").GetBool());
+    EXPECT_TRUE(CScriptCallObject(menus).CallMethod("Push").Argument("main").Argument(0).ReturnValue().GetBool());
+    EXPECT_EQ(Call(menus, "Size").GetInt(), 1);
+    EXPECT_STREQ(Call(menus, "Top").GetString(), "main");
+    EXPECT_STREQ(Call(menus, "Bottom").GetString(), "main");
+    Call(menus, "Pop");
+    EXPECT_EQ(Call(menus, "Size").GetInt(), 0);
+
+    // Every per-frame call of the host finds its method.
+    GSquirrel.PrePhysicTick();
+    GSquirrel.PrePhysicWarmupTick();
+    GSquirrel.PausedTick();
+    GSquirrel.PostPhysicsTick();
+    GSquirrel.CameraDependentTick();
+
+    ASSERT_TRUE(GSquirrel.RunScript("gameplay/beginGame.nut", false));
+    EXPECT_TRUE(Printed("begin game: 2 levels, first l01_harbour"));
+    for (const CLogRecorder::SLine& line : m_log.m_lines)
+        EXPECT_LT(line.priority, LOG_WARNING) << line.text;
+}
+
+TEST_F(DataScripts, GlobalEventsRunOnceTheWorldTimeReachesThem)
+{
+    ASSERT_TRUE(GSquirrel.Init());
+    ASSERT_TRUE(GSquirrel.RunCode("::fired <- 0; ::q_World.AddGlobalEvent(0.5, function() { ::fired++; });"));
+    const CScriptObject world = GSquirrel.m_world;
+    CScriptCallObject(world).CallMethod("Update").Argument(0.25f);
+    EXPECT_EQ(Root("fired").GetInt(), 0);
+    CScriptCallObject(world).CallMethod("Update").Argument(0.25f);
+    EXPECT_EQ(Root("fired").GetInt(), 1);
+    CScriptCallObject(world).CallMethod("Update").Argument(1.0f);
+    EXPECT_EQ(Root("fired").GetInt(), 1) << "an event runs once";
+}
+} // namespace
