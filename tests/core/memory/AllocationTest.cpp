@@ -132,7 +132,7 @@ TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
     EXPECT_EQ(GRealloc(block, 3500), block);
     void* small = GMalloc(200);
     EXPECT_EQ(GRealloc(small, 0), small);
-    std::memset(block, 8, 4000);
+    std::memset(block, 8, 3500); // all it owns after the resize
     char* tiny = (char*)GRealloc(block, 0);
     ASSERT_NE(tiny, nullptr);
     for (int i = 0; i < 20; ++i)
