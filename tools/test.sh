@@ -45,10 +45,12 @@ stage setup bash tools/setup.sh
 
 quiet() { "$@" >/dev/null; }
 
+# Each test executable runs as one CTest test here: starting a sanitized
+# process per test case cost more than the cases themselves.
 tree() {
   local preset=$1
   shift
-  stage "$preset configure" quiet cmake --preset "$preset"
+  stage "$preset configure" quiet cmake --preset "$preset" -DIRONVALE_TEST_WHOLE_EXECUTABLES=ON
   stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
   stage "$preset tests" ctest --preset "$preset" -j "$jobs" "$@"
 }
