@@ -9,7 +9,7 @@
 namespace
 {
 // Base lists two instances; Door inherits them and adds nothing of its own.
-const char* const kHierarchy = R"(
+const char* const kRecordHierarchy = R"(
     q_Templates.Define("Base", null, { Health = 10, Objects = [ { ObjectName = "Crate07", Size = 1 },
                                                                { ObjectName = "Lamp", Size = 2 } ] })
     q_Templates.Define("Door", "Base", { Width = 3 })
@@ -44,13 +44,13 @@ TEST_F(TemplateTest, TemplateNameIsEmptyWhenMissingOrNotText)
     EXPECT_STREQ(CScriptTemplate(Value("{}")).GetTemplateName(), "");
     EXPECT_STREQ(CScriptTemplate(Value("{ TemplateName = 4 }")).GetTemplateName(), "");
     EXPECT_STREQ(CScriptTemplate().GetTemplateName(), "");
-    Script(kHierarchy);
+    Script(kRecordHierarchy);
     EXPECT_STREQ(Template("Door").GetTemplateName(), "Door");
 }
 
 TEST_F(TemplateTest, RawTemplateIsComputedOnceUntilTheInstanceListIsCopiedDown)
 {
-    Script(kHierarchy);
+    Script(kRecordHierarchy);
     CScriptTemplate door = Template("Door");
     door.ComputeRawTemplate();
     door.ComputeRawTemplate();
@@ -62,7 +62,7 @@ TEST_F(TemplateTest, RawTemplateIsComputedOnceUntilTheInstanceListIsCopiedDown)
 
 TEST_F(TemplateTest, EnsureInstanceListCopiesAnInheritedListAndMirrorsIntoTheSimplifiedForm)
 {
-    Script(kHierarchy);
+    Script(kRecordHierarchy);
     CScriptTemplate door = Template("Door");
     door.ComputeSimplifiedTemplate();
     door.EnsureInstanceList();
@@ -95,7 +95,7 @@ TEST_F(TemplateTest, GetInstanceFindsTheFirstOfRepeatedNamesAndNeverANumber)
 // copy of the list; the ancestor keeps it.
 TEST_F(TemplateTest, DeletingAnInheritedInstanceLeavesTheAncestorsList)
 {
-    Script(kHierarchy);
+    Script(kRecordHierarchy);
     CScriptTemplate door = Template("Door");
     door.SetInstanceLayer("Lamp", "lights");
     EXPECT_TRUE(door.DeleteInstance("Lamp"));
@@ -163,7 +163,7 @@ TEST_F(TemplateTest, HierarchyWalkEndsOnALoop)
 
 TEST_F(TemplateTest, QueriesOverAllTemplatesAskTheScripts)
 {
-    Script(kHierarchy);
+    Script(kRecordHierarchy);
     Script(R"(q_Templates.globals.Base <- true)");
     EXPECT_TRUE(CScriptTemplate::IsTemplateExisting("Door"));
     EXPECT_FALSE(CScriptTemplate::IsTemplateExisting("Window"));
