@@ -223,7 +223,7 @@ q_Editor <- {
     }
     function GetUniqueName(name, t, ...)
     {
-        uniqueArgs = [name]
+        uniqueArgs = [name, t]
         for (local i = 0; i < vargc; i++)
             uniqueArgs.append(vargv[i])
         return name + "_new"
