@@ -137,7 +137,9 @@ TEST_F(TemplateTypesTest, AttributesAreGroupedByTheTemplateThatIntroducesThem)
     for (const CTemplatePath& path : groups[1].second)
     {
         if (Shown(path) == "Tags ro")
+        {
             EXPECT_EQ(std::string(path.GetValue().GetString(0)), "p");
+        }
     }
 }
 
