@@ -131,7 +131,8 @@ TEST_F(TemplateTypesTest, AttributesAreGroupedByTheTemplateThatIntroducesThem)
         EXPECT_EQ(shown, wanted) << expected[g].first;
     }
     EXPECT_TRUE(Template("Child").m_table.RawExist("Tags")) << "the extendable field is owned now";
-    EXPECT_EQ(m_log.Count("Wrong type of field marked as 'Extendable': %s\n"), 0);
+    for (const CLogRecorder::SLine& line : m_log.m_lines)
+        EXPECT_NE(line.priority, LOG_WARNING) << line.text;
 
     // A read-only extendable path shows that ancestor's own part.
     for (const CTemplatePath& path : groups[1].second)
