@@ -8,6 +8,7 @@
 #include "squirrel/templates/TemplateScript.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -111,63 +112,77 @@ void BuildAncestorChain(const CScriptTemplate& start, CAncestors& chain)
 }
 } // namespace
 
-void CTemplatePath::GetInheritedAttributesList(CAttributeList& attributes) const
+namespace
 {
-    CScriptTemplate& current = Current();
-    CAncestors chain;
-    BuildAncestorChain(current, chain);
-    TSet<String> listed;
-    TMap<String, CScriptObject::eType> extendable;
-    for (uint32_t a = chain.Count(); a > 0; --a)
+// What the attribute list gathers while it visits the templates.
+struct SAttributeWalk
+{
+    const CTemplatePath& path;
+    CScriptTemplate& current;
+    TSet<String> listed;                           // ordinary attributes listed so far
+    TMap<String, CScriptObject::eType> extendable; // extendable names; only the keys count
+};
+
+// An extendable field met in a template: an ancestor (non-null) contributes
+// a read-only path to its own part; every visit records the name.
+void NoteExtendable(SAttributeWalk& walk, const CScriptTemplate* ancestor, const String& name,
+                    const CScriptObject& value, TDynArray<CTemplatePath>& group)
+{
+    if (!ancestor)
     {
-        const CScriptTemplate& ancestor = chain[a - 1];
-        TDynArray<CTemplatePath> group;
-        CScriptObjectIteration field(ancestor.m_table);
-        while (field.Next())
-        {
-            const String name = ScriptText(field.m_key);
-            if (!CScriptTemplate::IsFieldVisible(name.c_str()))
-                continue;
-            if (CScriptTemplate::IsFieldExtendable(name.c_str()))
-            {
-                group.PushBack(CTemplatePath(ancestor, ReadOnly).Index(name));
-                if (field.m_value.IsArray() || field.m_value.IsTable())
-                    extendable[name] = field.m_value.GetType();
-                else if (!field.m_value.IsNull())
-                    GLogSystem.PrintF(nullptr, LOG_WARNING, "Wrong type of field marked as 'Extendable': %s\n",
-                                      name.c_str());
-                continue;
-            }
-            if (!listed.Insert(name))
-                continue;
-            CTemplatePath attribute = New(name);
-            attribute.SetUseFlattenValue();
-            if (current.IsFieldReadOnly(name.c_str()))
-                attribute.SetReadOnly();
-            group.PushBack(attribute);
-        }
-        attributes.PushBack({ScriptText(ancestor.m_table.GetSubElement("TemplateName")), group});
+        walk.extendable[name] = value.GetType();
+        return;
     }
-    TDynArray<CTemplatePath> own;
-    CScriptObjectIteration field(current.m_table);
+    group.PushBack(CTemplatePath(*ancestor, CTemplatePath::ReadOnly).Index(name));
+    if (value.IsArray() || value.IsTable())
+        walk.extendable[name] = value.GetType();
+    else if (!value.IsNull())
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Wrong type of field marked as 'Extendable': %s\n", name.c_str());
+}
+
+// The visible fields of an ancestor (non-null) or of the current template
+// that no more distant ancestor listed already.
+TDynArray<CTemplatePath> VisitFields(SAttributeWalk& walk, const CScriptTemplate* ancestor)
+{
+    TDynArray<CTemplatePath> group;
+    CScriptObjectIteration field(ancestor ? ancestor->m_table : walk.current.m_table);
     while (field.Next())
     {
         const String name = ScriptText(field.m_key);
         if (!CScriptTemplate::IsFieldVisible(name.c_str()))
             continue;
         if (CScriptTemplate::IsFieldExtendable(name.c_str()))
-            extendable[name] = field.m_value.GetType();
-        else if (listed.Insert(name))
         {
-            CTemplatePath attribute = New(name);
-            if (current.IsFieldReadOnly(name.c_str()))
-                attribute.SetReadOnly();
-            own.PushBack(attribute);
+            NoteExtendable(walk, ancestor, name, field.m_value, group);
+            continue;
         }
+        if (!walk.listed.Insert(name))
+            continue;
+        CTemplatePath attribute = walk.path.New(name);
+        if (ancestor)
+            attribute.SetUseFlattenValue();
+        if (walk.current.IsFieldReadOnly(name.c_str()))
+            attribute.SetReadOnly();
+        group.PushBack(attribute);
     }
-    for (const auto& entry : extendable)
+    return group;
+}
+} // namespace
+
+void CTemplatePath::GetInheritedAttributesList(CAttributeList& attributes) const
+{
+    SAttributeWalk walk{*this, Current(), {}, {}};
+    CAncestors chain;
+    BuildAncestorChain(walk.current, chain);
+    for (uint32_t a = chain.Count(); a > 0; --a)
     {
-        current.EnsureExtendableField(entry.first.c_str());
+        TDynArray<CTemplatePath> group = VisitFields(walk, &chain[a - 1]);
+        attributes.PushBack({ScriptText(chain[a - 1].m_table.GetSubElement("TemplateName")), group});
+    }
+    TDynArray<CTemplatePath> own = VisitFields(walk, nullptr);
+    for (const auto& entry : walk.extendable)
+    {
+        walk.current.EnsureExtendableField(entry.first.c_str());
         own.PushBack(New(entry.first).SetUseSimplifiedValue());
     }
     attributes.PushBack({String("(:smile:)"), own});
