@@ -21,6 +21,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Path.h"
 #include "core/memory/Memory.h"
+#include "core/system/Atomic.h"
 #include "engine/resource/ResStats.h"
 
 #include <cstddef>
@@ -71,7 +72,7 @@ public:
 
     // --- Fields ---
     const CPath& GetPath() const { return m_path; }
-    int32_t GetRefCount() const { return __atomic_load_n(&m_refCount, __ATOMIC_RELAXED); }
+    int32_t GetRefCount() const { return QZSys::AtomicLoadRelaxed(&m_refCount); }
     int32_t GetScriptRefCount() const { return m_scriptRefCount; }
     // The script interface counts the references it hands to scripts.
     void AddScriptRef() { ++m_scriptRefCount; }

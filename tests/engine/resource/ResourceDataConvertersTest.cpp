@@ -30,15 +30,18 @@ TEST_F(ResourceDataConverters, QuotedNamesBecomeResources)
     AddFile("data/shaders/ppDOF.hlsl");
     AddFile("data\\converters.txt", "texture = \"rock\"\n"
                                     "empty = \"\"\n"
+                                    "single = x\n"
                                     "shader = \"ppDOF/DOF_SAMPLE_COUNT=1\"\n"
                                     "noShader = \"Missing\"\n");
     CTextureRes* texture = nullptr;
     CTextureRes* empty = nullptr;
+    CTextureRes* single = nullptr;
     CShaderRes* shader = nullptr;
     CShaderRes* noShader = nullptr;
     TMap<String, CFileDataConvert> descriptors;
     descriptors.Insert(String("texture"), {CFileDataConvert::ConvertTexture, &texture});
     descriptors.Insert(String("empty"), {CFileDataConvert::ConvertTexture, &empty});
+    descriptors.Insert(String("single"), {CFileDataConvert::ConvertTexture, &single});
     descriptors.Insert(String("shader"), {CFileDataConvert::ConvertShader, &shader});
     descriptors.Insert(String("noShader"), {CFileDataConvert::ConvertShader, &noShader});
     ASSERT_TRUE(GFileSystem.LoadData(String("data\\converters.txt"), descriptors));
@@ -47,9 +50,11 @@ TEST_F(ResourceDataConverters, QuotedNamesBecomeResources)
     EXPECT_STREQ(texture->GetPath().AsString().c_str(), "rock");
     EXPECT_FALSE(GTexRes.IsDefaultRes(texture));
 
-    // Two characters name the empty name, which has no texture of its own.
+    // Two characters, or fewer, name the empty name, which has no texture of
+    // its own.
     CTextureRes* emptyName = GTexRes.GetRes(StringEmpty, 0);
     EXPECT_EQ(empty, emptyName);
+    EXPECT_EQ(single, emptyName);
     EXPECT_TRUE(GTexRes.IsDefaultRes(empty));
 
     // Shader paths keep their case: the source file's name must match.
