@@ -6,12 +6,14 @@ void CShaderResManager::UnloadAllInstant()
         entry.second->GPUUnloadInstant();
 }
 
-// One unit, so that they are built in this order.
-CResourceManager<CGeometryRes> GGeomRes("");
-CResourceManager<CTextureRes> GTexRes("generic");
-CShaderResManager GShaderRes("generic");
-CResourceManager<CFontRes> GFontRes("generic");
-CResourceManager<CPhysicsShapeRes> GPhysicsShapeRes("");
-CHavokResManager GHavokRes("");
-CResourceManager<CAnimSkinnedMeshRes> GAnimSkinneshMeshRes("");
-CResourceManager<CMaterialRes> GMaterialRes("data/materials/generic");
+// Built after the script strings and before the command registry, in this
+// order, as the globals unit's ladder places them (game/Globals.cpp).
+#define IRONVALE_RESOURCE_MANAGER __attribute__((init_priority(135)))
+IRONVALE_RESOURCE_MANAGER CResourceManager<CGeometryRes> GGeomRes("");
+IRONVALE_RESOURCE_MANAGER CResourceManager<CTextureRes> GTexRes("generic");
+IRONVALE_RESOURCE_MANAGER CShaderResManager GShaderRes("generic");
+IRONVALE_RESOURCE_MANAGER CResourceManager<CFontRes> GFontRes("generic");
+IRONVALE_RESOURCE_MANAGER CResourceManager<CPhysicsShapeRes> GPhysicsShapeRes("");
+IRONVALE_RESOURCE_MANAGER CHavokResManager GHavokRes("");
+IRONVALE_RESOURCE_MANAGER CResourceManager<CAnimSkinnedMeshRes> GAnimSkinneshMeshRes("");
+IRONVALE_RESOURCE_MANAGER CResourceManager<CMaterialRes> GMaterialRes("data/materials/generic");

@@ -198,6 +198,18 @@ TEST_F(ResourceManager, LoadAllRecreatesEveryEntryAndLoadsTheReferenced)
     manager.Shutdown();
 }
 
+// A global built right after the managers' place in the start-up order finds
+// them built (storage of globals is zero until their constructor runs).
+struct SManagersBuilt
+{
+    bool built = GTexRes.GetDefaultPath().GetComponentCount() == 1 &&
+                 GMaterialRes.GetDefaultPath().GetComponentCount() == 3 &&
+                 GGeomRes.GetDefaultPath().GetComponentCount() == 0;
+};
+__attribute__((init_priority(136))) SManagersBuilt GManagersBuilt;
+
+TEST(ResourceManagers, AreBuiltBeforeTheCommandRegistry) { EXPECT_TRUE(GManagersBuilt.built); }
+
 // The engine's texture manager over the texture repository: a name without a
 // file is served by "generic".
 TEST_F(ResourceManager, TextureNamesWithoutAFileGetTheGenericTexture)
