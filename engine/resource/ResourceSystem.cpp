@@ -212,7 +212,6 @@ void CResourceSystem::RemoveUnusedFonts()
     // The accepted fonts are taken again before the old references go, so
     // none of them is unloaded in between.
     TDynArray<CFontRes*> previous = std::move(m_fonts);
-    m_fonts = TDynArray<CFontRes*>();
     PreloadFonts(false);
     for (CFontRes* font : previous)
     {
