@@ -27,9 +27,10 @@
 //
 // Singletons of subsystems that are not part of the program yet have no
 // object here; a "Not yet:" line marks the place each one takes when its
-// subsystem arrives. Two stand outside this file: GPathfindManager and
+// subsystem arrives. Some stand outside this file: GPathfindManager and
 // GSquirrel come right after GEventManager (priority 131); GSquirrel closes
 // the script VM when destroyed, so it must come before the script strings.
+// The eight resource managers (engine/resource) take priority 135.
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
@@ -72,11 +73,9 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #undef IRONVALE_NAME
 
 // Not yet: GSystem, GClient, GParticleRender, GVisualDebug, GInput,
-// GGamepadInput, GRainMap, GSteam; the eight resource managers (geometry,
-// textures "generic", shaders "generic", fonts "generic", physics shapes,
-// Havok, skinned meshes, materials "data/materials/generic"); GFontRender,
-// GPhysicsEngine, GAgentsManager, GFlyerZonesManager. They come after the
-// script strings and before GCommands (priority 135).
+// GGamepadInput, GRainMap, GSteam; GFontRender, GPhysicsEngine,
+// GAgentsManager, GFlyerZonesManager. They come after the script strings and
+// before GCommands (priority 135), with the resource managers.
 
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)

@@ -1,0 +1,3 @@
+#include "engine/resource/FontResStandIn.h"
+
+void CFontRemapTable::FindDummyFiles(TDynArray<String>&) {}

@@ -1,0 +1,19 @@
+#pragma once
+// Stand-in for the texture resource until the texture side exists: the
+// resource under its real name, a rendering resource that exists when the
+// global texture repository resolves its name to a file. It makes no render
+// object; the real texture resource replaces this file.
+
+#include "engine/resource/RenderingRes.h"
+
+class CTextureRes : public CRenderingRes
+{
+public:
+    explicit CTextureRes(const CPath& path)
+        : CRenderingRes(path)
+    {
+    }
+
+    // The name resolves through the texture repository to an existing file.
+    bool Create() override;
+};
