@@ -97,6 +97,9 @@ typedef struct DX9DecodeState
     uint32_t inputUsageIndex[MAX_DX9_INPUTS];
     ConstantBuffer* globals; /* null when the program has no constants */
     int tableLoaded;
+    /* One above every temporary the program names: the register that
+     * normalisation works in, so it never overwrites the program's own. */
+    uint32_t scratchTemp;
 } DX9DecodeState;
 
 static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
@@ -353,6 +356,56 @@ static int DecodeTextureSample(DX9DecodeState* state, OperandReader* reader, Ins
     return 1;
 }
 
+/* NRM as three records: the dot product of the source's xyz with itself
+ * into a scratch register, its reciprocal square root, and the source scaled
+ * by it into the destination (w scaled too, as the hardware does). */
+static int DecodeNormalise(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
+                           Instruction instructions[3])
+{
+    OperandReader reader = {position + 1, end};
+    Instruction* dot = &instructions[0];
+    Instruction* rsq = &instructions[1];
+    Instruction* mul = &instructions[2];
+    for (int i = 0; i < 3; i++)
+    {
+        memset(&instructions[i], 0, sizeof(instructions[i]));
+        instructions[i].opcode = OPCODE_NOP;
+        instructions[i].firstSourceOperand = 1;
+    }
+    mul->opcode = OPCODE_MUL;
+    if (!ReadDestinationAndSources(state, &reader, mul, 1))
+        return 0;
+
+    Operand scratch;
+    memset(&scratch, 0, sizeof(scratch));
+    scratch.type = OPERAND_TYPE_TEMP;
+    scratch.registerNumber = (int32_t)state->scratchTemp;
+    scratch.componentCount = 4;
+    scratch.selectionEnabled = 1;
+    if (state->scratchTemp + 1 > state->maxTemp)
+        state->maxTemp = state->scratchTemp + 1;
+
+    dot->opcode = OPCODE_DP3;
+    dot->operandCount = 3;
+    dot->operands[0] = scratch;
+    dot->operands[0].selectionMode = OPERAND_4_COMPONENT_MASK_MODE;
+    dot->operands[0].componentMask = OPERAND_4_COMPONENT_MASK_X;
+    if (!CopyOperand(&dot->operands[1], &mul->operands[1]) || !CopyOperand(&dot->operands[2], &mul->operands[1]))
+        return 0;
+
+    Operand scratchX = scratch;
+    scratchX.selectionMode = OPERAND_4_COMPONENT_SELECT_1_MODE;
+    scratchX.swizzle[0] = 0;
+    rsq->opcode = OPCODE_RSQ;
+    rsq->operandCount = 2;
+    rsq->operands[0] = dot->operands[0];
+    rsq->operands[1] = scratchX;
+
+    mul->operands[2] = scratchX;
+    mul->operandCount = 3;
+    return 1;
+}
+
 /* Fills one instruction slot; 0 when its operands do not fit. */
 static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
                                 Instruction* instruction)
@@ -528,6 +581,15 @@ static uint32_t InstructionLength(uint32_t token)
     return (token >> 24) & 0xF;
 }
 
+/* Every token after an instruction's opcode names a register; the scratch
+ * register of normalisation goes above the temporaries among them. */
+static void NoteTemporaries(DX9DecodeState* state, const uint32_t* begin, const uint32_t* end)
+{
+    for (const uint32_t* token = begin; token < end; token++)
+        if (RegisterType(*token) == DX9_REG_TEMP && (*token & 0x7FF) + 1 > state->scratchTemp)
+            state->scratchTemp = (*token & 0x7FF) + 1;
+}
+
 #define FOURCC_CTAB ((uint32_t)'C' | ((uint32_t)'T' << 8) | ((uint32_t)'A' << 16) | ((uint32_t)'B' << 24))
 
 /* Counts the program's declarations and instructions and loads its constant
@@ -568,7 +630,10 @@ static int CountProgram(DX9DecodeState* state, const uint32_t* begin, const uint
         else if (opcode == DX9_DEF || opcode == DX9_DEFI || opcode == DX9_DEFB)
             ++*declarations;
         else
-            *instructions += opcode == DX9_NRM ? 2 : 1;
+        {
+            *instructions += opcode == DX9_NRM ? 3 : 1;
+            NoteTemporaries(state, position + 1, position + 1 + length);
+        }
         position += 1 + length;
     }
     return 0;
@@ -675,13 +740,16 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
         }
         else if (opcode == DX9_NRM)
         {
-            /* Normalisation has no two-instruction form here: both slots
-             * stay NOPs. */
-            for (int i = 0; i < 2; i++)
+            Instruction* slots = &instructions[phase->instructionCounts[0]];
+            /* Counted before they are filled, so that a refused one's
+             * operands are released with the program. */
+            phase->instructionCounts[0] += 3;
+            if (!DecodeNormalise(state, position, next, slots))
+                return 0;
+            for (int i = 0; i < 3; i++)
             {
-                Instruction* slot = &instructions[phase->instructionCounts[0]++];
-                memset(slot, 0, sizeof(*slot));
-                slot->opcode = OPCODE_NOP;
+                shader->opcodeUsed[slots[i].opcode] = 1;
+                UpdateOperandReferences(shader, &slots[i]);
             }
         }
         else

@@ -18,7 +18,8 @@ uint32_t Bits(float value)
     return bits;
 }
 
-constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43;
+constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43, kNRM = 36;
+constexpr uint32_t kSaturate = 1u << 20; // result modifier of a destination token
 
 const Instruction& At(const DecodedShader& shader, uint32_t n) { return shader->phases[MAIN_PHASE].instructions[0][n]; }
 
@@ -134,5 +135,43 @@ TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
                                 "    Temp[2].y = (Temp[0].y >= 0) ? Temp[1].y : Temp[3].y;\n"
                                 "    Temp[2].z = (Temp[0].z >= 0) ? Temp[1].z : Temp[3].z;\n"
                                 "    Temp[2].w = (Temp[0].w >= 0) ? Temp[1].w : Temp[3].w;\n");
+}
+
+// NRM scales the whole source by the reciprocal length of its xyz, in a
+// temporary above the program's own, under the destination's mask, saturation
+// and the source's modifier.
+TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
+{
+    const struct
+    {
+        const char* what;
+        Tokens nrm;
+        std::string body;
+    } cases[] = {
+        {"all four components", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 3)}),
+         "    Temp[4].x = dot(Temp[3].xyz, Temp[3].xyz);\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[0] = Temp[3] * Temp[4].x;\n"},
+        {"masked, saturated, negated and swizzled",
+         Dx9Op(kNRM, {Dx9Dst(kTemp, 0, 0x7) | kSaturate, Dx9Src(kTemp, 3, 0x1B, 0x1)}),
+         "    Temp[4].x = dot((-Temp[3].wzy), (-Temp[3].wzy));\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[0].xyz = (-Temp[3].wzy) * Temp[4].x;\n"
+         "    Temp[0].xyz = clamp(Temp[0].xyz, 0.0, 1.0);\n"},
+        {"in place", Dx9Op(kNRM, {Dx9Dst(kTemp, 3, 0x7), Dx9Src(kTemp, 3)}),
+         "    Temp[4].x = dot(Temp[3].xyz, Temp[3].xyz);\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[3].xyz = Temp[3].xyz * Temp[4].x;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        // A later instruction names temporary 3, so the scratch goes above it.
+        const Bytes bytes = Dx9Program(false, 3, {c.nrm, Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kTemp, 3)})});
+        Translation t = Translate(bytes, GLSL_UNIFORM_BLOCKS, 7);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        EXPECT_EQ(TrimBody(t.text), c.body + "    Output0 = Temp[3];\n") << c.what;
+        EXPECT_NE(t.text.find("vec4 Temp[5];\n"), std::string::npos) << c.what << "\n" << t.text;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
 }
 } // namespace
