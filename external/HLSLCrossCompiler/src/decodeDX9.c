@@ -100,6 +100,9 @@ typedef struct DX9DecodeState
     /* One above every temporary the program names: the register that
      * normalisation works in, so it never overwrites the program's own. */
     uint32_t scratchTemp;
+    /* Set by an operand whose modifier has no counterpart here (the bias,
+     * sign, complement, scale and divide forms of the 1.x models). */
+    int unsupportedModifier;
 } DX9DecodeState;
 
 static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
@@ -119,11 +122,15 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
             case 0x1: operand->modifier = OPERAND_MODIFIER_NEG; break;
             case 0xB: operand->modifier = OPERAND_MODIFIER_ABS; break;
             case 0xC: operand->modifier = OPERAND_MODIFIER_ABSNEG; break;
-            default: break;
+            case 0x0: break;
+            default: state->unsupportedModifier = 1; break;
         }
     }
     if (!(role & DX9_DECODE_OPERAND_IS_DECL))
     {
+        /* A destination's result shift (1.x pixel programs). */
+        if ((role & DX9_DECODE_OPERAND_IS_DEST) && ((token >> 24) & 0xF) != 0)
+            state->unsupportedModifier = 1;
         if (role & DX9_DECODE_OPERAND_IS_DEST)
         {
             const uint32_t mask = (token >> 16) & 0xF;
@@ -406,7 +413,6 @@ static int DecodeNormalise(DX9DecodeState* state, const uint32_t* position, cons
     return 1;
 }
 
-/* Fills one instruction slot; 0 when its operands do not fit. */
 static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
                                 Instruction* instruction)
 {
@@ -478,10 +484,32 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
         case DX9_TEX:
         case DX9_TEXLDL:
         case DX9_TEXLDD: return DecodeTextureSample(state, &reader, instruction, dx9Opcode);
+        case DX9_NOP:
+        case DX9_PHASE: return 1;
         default:
-            /* Instructions without a counterpart keep a NOP in their slot. */
+            /* Instructions without a counterpart hold a slot that translation
+             * refuses, rather than vanish from the program. */
+            instruction->opcode = OPCODE_DX9_UNSUPPORTED;
             return 1;
     }
+}
+
+/* Fills the count slots of one instruction (three for NRM, else one); 0
+ * when its operands do not fit. Predicated instructions and operand
+ * modifiers without a counterpart make the slots unsupported: written
+ * unconditionally or unmodified they would compute something else. */
+static int DecodeSlotsDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
+                          Instruction* instructions, uint32_t count)
+{
+    state->unsupportedModifier = 0;
+    const int decoded = count == 3 ? DecodeNormalise(state, position, end, instructions)
+                                   : DecodeInstructionDX9(state, position, end, instructions);
+    if (!decoded)
+        return 0;
+    if (state->unsupportedModifier || (*position & (1u << 28)))
+        for (uint32_t i = 0; i < count; i++)
+            instructions[i].opcode = OPCODE_DX9_UNSUPPORTED;
+    return 1;
 }
 
 static int DecodeDefinition(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
@@ -738,31 +766,21 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
                 return 0;
             phase->declarationCounts[0] += (uint32_t)added;
         }
-        else if (opcode == DX9_NRM)
+        else
         {
+            const uint32_t count = opcode == DX9_NRM ? 3 : 1;
             Instruction* slots = &instructions[phase->instructionCounts[0]];
             /* Counted before they are filled, so that a refused one's
              * operands are released with the program. */
-            phase->instructionCounts[0] += 3;
-            if (!DecodeNormalise(state, position, next, slots))
+            phase->instructionCounts[0] += count;
+            if (!DecodeSlotsDX9(state, position, next, slots, count))
                 return 0;
-            for (int i = 0; i < 3; i++)
+            for (uint32_t i = 0; i < count; i++)
             {
-                shader->opcodeUsed[slots[i].opcode] = 1;
+                if (slots[i].opcode >= 0 && slots[i].opcode < NUM_OPCODES)
+                    shader->opcodeUsed[slots[i].opcode] = 1;
                 UpdateOperandReferences(shader, &slots[i]);
             }
-        }
-        else
-        {
-            Instruction* instruction = &instructions[phase->instructionCounts[0]];
-            /* Counted before it is filled, so that a refused instruction's
-             * operands are released with the program. */
-            phase->instructionCounts[0]++;
-            if (!DecodeInstructionDX9(state, position, next, instruction))
-                return 0;
-            if (instruction->opcode >= 0 && instruction->opcode < NUM_OPCODES)
-                shader->opcodeUsed[instruction->opcode] = 1;
-            UpdateOperandReferences(shader, instruction);
         }
         position = next;
     }

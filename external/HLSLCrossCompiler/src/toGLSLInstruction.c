@@ -436,7 +436,10 @@ static void TranslateInterfaceCall(TranslationContext* context, Instruction* ins
     const ShaderVar* variable = NULL;
     const uint32_t id = operand->indices[0];
     if (!GetInterfaceVarFromOffset(id, &context->shader->info, &variable) || variable == NULL)
+    {
+        context->untranslated++;
         return;
+    }
     AddIndentation(context);
     bcatcstr(Text(context), variable->name);
     TranslateOperandIndexMAD(context, operand, 1, id < MAX_INTERFACES ? context->shader->interfaces[id].arraySize : 0,
@@ -460,7 +463,8 @@ static void TranslateInterpolation(TranslationContext* context, Instruction* ins
     bcatcstr(Text(context), end);
 }
 
-static void TranslateControlFlow(TranslationContext* context, Instruction* instruction)
+/* 0 when the opcode is not one of control flow. */
+static int TranslateControlFlow(TranslationContext* context, Instruction* instruction)
 {
     ByteString* text = Text(context);
     Operand* operands = instruction->operands;
@@ -602,8 +606,9 @@ static void TranslateControlFlow(TranslationContext* context, Instruction* instr
             context->indent--;
             Line(context, "}\n");
             break;
-        default: break;
+        default: return 0;
     }
+    return 1;
 }
 
 /* Opcodes whose operands are all there: a decoded instruction has at least
@@ -801,8 +806,10 @@ static int TranslateArithmetic(TranslationContext* context, Instruction* instruc
 
 void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next)
 {
-    if (!TranslateArithmetic(context, instruction, next) && !TranslateTextureInstruction(context, instruction))
-        TranslateControlFlow(context, instruction);
+    if (!TranslateArithmetic(context, instruction, next) && !TranslateTextureInstruction(context, instruction) &&
+        !TranslateControlFlow(context, instruction) && instruction->opcode != OPCODE_NOP &&
+        instruction->opcode != OPCODE_CUSTOMDATA)
+        context->untranslated++;
     if (instruction->saturate && instruction->operandCount > 0)
     {
         Operand* destination = &instruction->operands[0];

@@ -68,7 +68,10 @@ static void WriteSampler(TranslationContext* context, const Operand* texture, co
         ByteString* name = TextureSamplerName(&context->shader->info, (uint32_t)texture->registerNumber,
                                               (uint32_t)sampler->registerNumber, comparison);
         if (name == NULL)
+        {
+            context->untranslated++;
             return;
+        }
         bconcat(Text(context), name);
         bdestroy(name);
         return;
@@ -275,7 +278,11 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
     {
         case 1:
             if (offset)
+            {
+                /* Buffers take no texel offset. */
+                context->untranslated++;
                 break;
+            }
             bcatcstr(text, ", ");
             TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
             bcatcstr(text, ")");
@@ -313,7 +320,11 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
         case 6:
         case 7:
             if (offset)
+            {
+                /* Multisampled textures take no texel offset. */
+                context->untranslated++;
                 break;
+            }
             bcatcstr(text, ", ");
             if (viewDimension == 6)
                 TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC2, 0x3);
@@ -323,7 +334,10 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
             TranslateOperandWithMask(context, &operands[3], XLATE_INT, 0x1);
             bcatcstr(text, ")");
             break;
-        default: break;
+        default:
+            /* Cube textures and unknown views cannot be fetched from. */
+            context->untranslated++;
+            break;
     }
     AddSwizzleUsingElementCount(context, GetNumSwizzleElements(&operands[0]));
     AddAssignPrologue(context, opened);
@@ -415,7 +429,10 @@ static void TranslateImageLoad(TranslationContext* context, Instruction* instruc
     ByteString* text = Text(context);
     const uint32_t dimension = instruction->resourceDimension;
     if (dimension > 10)
+    {
+        context->untranslated++;
         return;
+    }
     AddIndentation(context);
     TranslateOperand(context, &operands[0], XLATE_DESTINATION);
     bcatcstr(text, " = imageLoad(");
@@ -473,7 +490,10 @@ static void TranslateImageStore(TranslationContext* context, Instruction* instru
             open = ", ivec4(";
             close = ".xyzw) ";
             break;
-        default: break;
+        default:
+            /* A view without a binding has no known coordinate form. */
+            context->untranslated++;
+            break;
     }
     if (open != NULL)
     {

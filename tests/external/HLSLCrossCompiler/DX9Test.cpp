@@ -174,4 +174,36 @@ TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
         EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
     }
 }
+
+// Instructions and modifiers without a counterpart refuse the translation
+// rather than drop out of it; a NOP and a phase marker write nothing.
+TEST(DecodeDX9, UntranslatableProgramsReportFailure)
+{
+    constexpr uint32_t kLIT = 16, kNOP = 0, kPHASE = 0xFFFD, kPredicate = 19, kPredicated = 0x1000;
+    const Tokens mov = Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)});
+    const struct
+    {
+        const char* what;
+        Tokens instruction;
+        int ok;
+    } cases[] = {
+        {"an instruction without a counterpart", Dx9Op(kLIT, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)}), 0},
+        {"a predicated instruction",
+         Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kPredicate, 0, 0x00), Dx9Src(kTemp, 1)}, kPredicated), 0},
+        {"a doubling source modifier", Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 7)}), 0},
+        {"a biased source of a normalisation", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 2)}), 0},
+        {"a shifted result", Dx9Op(kMOV, {Dx9Dst(kTemp, 0) | (1u << 24), Dx9Src(kTemp, 1)}), 0},
+        {"a NOP", Dx9Op(kNOP), 1},
+        {"a phase marker", Dx9Op(kPHASE), 1},
+    };
+    for (const auto& c : cases)
+    {
+        Translation t = Translate(Dx9Program(false, 3, {c.instruction, mov}), GLSL_UNIFORM_BLOCKS, 7);
+        EXPECT_EQ(t.ok, c.ok) << c.what << "\n" << t.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(TrimBody(t.text), "    Temp[0] = Temp[1];\n") << c.what;
+        }
+    }
+}
 } // namespace

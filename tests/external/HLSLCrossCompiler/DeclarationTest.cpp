@@ -139,6 +139,8 @@ TEST(Declarations, TexturesAndViews)
     const Tokens store =
         Instr(OPCODE_STORE_UAV_TYPED, {Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}), Temp(0), Temp(1)});
     const Tokens load = Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})});
+    // A store needs its view's dimension from the reflection.
+    const Chunk view2d = Textures({{"View", 4, 5, 4, 0, 0, 1}});
     RunProgramCases({
         {"shadow and plain uniforms",
          PIXEL_SHADER,
@@ -183,14 +185,21 @@ TEST(Declarations, TexturesAndViews)
          GLSL_COMBINE_TEXTURE_SAMPLERS,
          7,
          {tex2d}},
-        {"written view", PIXEL_SHADER, {view, store}, {"writeonly uniform image2D "}, 0, 7, {}, {"layout(rgba32f)"}},
+        {"written view",
+         PIXEL_SHADER,
+         {view, store},
+         {"writeonly uniform image2D "},
+         0,
+         7,
+         {view2d},
+         {"layout(rgba32f)"}},
         {"read and written view",
          PIXEL_SHADER,
          {view, store, load},
          {"\nlayout(rgba32f) uniform image2D "},
          0,
          7,
-         {},
+         {view2d},
          {"readonly"}},
         {"read view", PIXEL_SHADER, {view, load}, {"readonly layout(rgba32f) uniform image2D "}},
         {"raw resource",
