@@ -458,7 +458,11 @@ static void DeclareInterface(TranslationContext* context, const Declaration* dec
 {
     const ShaderVar* variable = NULL;
     if (!GetInterfaceVarFromOffset(declaration->value, &context->shader->info, &variable) || variable == NULL)
+    {
+        /* Without its name the calls through it cannot be written. */
+        context->untranslated++;
         return;
+    }
     const uint32_t arraySize =
         declaration->value < MAX_INTERFACES ? context->shader->interfaces[declaration->value].arraySize : 0;
     bformata(*context->current, "subroutine uniform SubroutineType %s[%u*%u];\n", variable->name, declaration->value3,
