@@ -287,4 +287,45 @@ TEST(Declarations, HullTessellationFactsReachTheDomainProgram)
     EXPECT_EQ(link.tessPartitioning, 3u);
     EXPECT_EQ(link.tessOutputPrimitive, 1u);
 }
+
+// An interface becomes a subroutine uniform array of table length times
+// array size, each function body a subroutine after main (a label closes the
+// function before it), and a call through the interface indexes the array
+// with the array size as stride and the function index added. The reference
+// compiler does not implement subroutines, so the text is only pinned.
+TEST(Declarations, InterfacesAndTheirFunctions)
+{
+    const Bytes program = Container(
+        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 1, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
+                        {{{0, 1}, {0, 1}}}),
+         ResourceChunk(5, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
+                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
+         ProgramChunk(Program(
+             PIXEL_SHADER, 5, 0,
+             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
+              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 2, 2 | (1 << 16), 0, 1}),
+              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {1}), Instr(OPCODE_RET),
+              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
+              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
+    Translation t = Translate(program, GLSL_UNIFORM_BLOCKS, 12);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_NE(t.text.find("subroutine void SubroutineType();\n"), std::string::npos) << t.text;
+    const size_t at = t.text.find("subroutine uniform");
+    ASSERT_NE(at, std::string::npos) << t.text;
+    EXPECT_EQ(t.text.substr(at), "subroutine uniform SubroutineType gLight[1*2];\n"
+                                 "void main()\n{\n"
+                                 "    gLight[0*2+1]();\n"
+                                 "    return;\n"
+                                 "}\n"
+                                 "subroutine(SubroutineType)\n"
+                                 "void Lambert_Func0(){\n"
+                                 "    return;\n"
+                                 "}\n"
+                                 "subroutine(SubroutineType)\n"
+                                 "void Phong_Func0(){\n"
+                                 "    return;\n"
+                                 "}\n");
+}
 } // namespace

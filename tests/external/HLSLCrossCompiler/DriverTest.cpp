@@ -221,6 +221,7 @@ TEST(TranslationDriver, UntranslatableProgramsReportFailure)
         {"an image load of an unknown dimension",
          {viewDeclaration, Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), view}, 0, {}, {2u | (11u << 6)})},
          {}},
+        {"an interface that is not reflected", {Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 1, 2 | (1 << 16), 0, 1})}, {}},
         {"a call through an interface that is not reflected",
          {Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {0})},
          {}},
