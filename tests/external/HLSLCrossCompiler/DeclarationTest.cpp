@@ -1,3 +1,4 @@
+#include "tests/external/HLSLCrossCompiler/FuzzSeeds.h"
 #include "tests/external/HLSLCrossCompiler/Translation.h"
 
 #include <gtest/gtest.h>
@@ -295,20 +296,7 @@ TEST(Declarations, HullTessellationFactsReachTheDomainProgram)
 // compiler does not implement subroutines, so the text is only pinned.
 TEST(Declarations, InterfacesAndTheirFunctions)
 {
-    const Bytes program = Container(
-        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 1, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
-                        {{{0, 1}, {0, 1}}}),
-         ResourceChunk(5, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
-                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
-         ProgramChunk(Program(
-             PIXEL_SHADER, 5, 0,
-             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
-              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 2, 2 | (1 << 16), 0, 1}),
-              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {1}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
+    const Bytes program = InterfaceProgram(2, 1);
     Translation t = Translate(program, GLSL_UNIFORM_BLOCKS, 12);
     ASSERT_EQ(t.ok, 1);
     EXPECT_NE(t.text.find("subroutine void SubroutineType();\n"), std::string::npos) << t.text;

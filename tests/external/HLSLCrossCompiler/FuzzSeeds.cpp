@@ -119,23 +119,6 @@ Bytes GeometrySeed()
               Instr(OPCODE_CUT_STREAM, {Reg(OPERAND_TYPE_STREAM, {1}, 0)}), Instr(OPCODE_RET)}))});
 }
 
-Bytes InterfaceSeed()
-{
-    return Container(
-        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 0, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
-                        {{{0, 1}, {0, 1}}}),
-         ResourceChunk(4, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
-                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
-         ProgramChunk(Program(
-             VERTEX_SHADER, 5, 0,
-             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
-              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 1, 2 | (1 << 16), 0, 1}),
-              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {0}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
-}
 // DX9 register types and opcodes used by the seeds.
 constexpr uint32_t kDx9Temp = 0, kDx9Input = 1, kDx9Const = 2, kDx9Address = 3, kDx9RastOut = 4, kDx9TexOut = 6,
                    kDx9ColorOut = 8, kDx9Sampler = 10, kDx9Loop = 15, kDx9ConstInt = 7;
@@ -170,13 +153,31 @@ Bytes Dx9VertexSeed()
 }
 } // namespace
 
+Bytes InterfaceProgram(uint32_t arraySize, uint32_t functionIndex)
+{
+    return Container(
+        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 0, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
+                        {{{0, 1}, {0, 1}}}),
+         ResourceChunk(4, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
+                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
+         ProgramChunk(Program(
+             VERTEX_SHADER, 5, 0,
+             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
+              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, arraySize, 2 | (1 << 16), 0, 1}),
+              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {functionIndex}),
+              Instr(OPCODE_RET), Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
+              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
+}
+
 std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
 {
     return {{"pixel.dxbc", PixelSeed()},
             {"hull.dxbc", HullSeed()},
             {"compute.dxbc", ComputeSeed()},
             {"geometry.dxbc", GeometrySeed()},
-            {"interfaces.dxbc", InterfaceSeed()},
+            {"interfaces.dxbc", InterfaceProgram(1, 0)},
             {"pixel.dx9", Dx9PixelSeed()},
             {"vertex.dx9", Dx9VertexSeed()},
             {"constants.ctab",
