@@ -107,6 +107,13 @@ typedef struct DX9DecodeState
 
 static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
 
+/* A register token made up by the decoder; swizzle or write mask in bits
+ * 16-23. */
+static uint32_t RegisterToken(uint32_t type, uint32_t reg, uint32_t selection)
+{
+    return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (selection << 16) | (reg & 0x7FF);
+}
+
 static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t role, Operand* operand)
 {
     const Shader* shader = state->shader;
@@ -238,18 +245,19 @@ static int ReadOperand(DX9DecodeState* state, OperandReader* reader, uint32_t ro
     DecodeOperandDX9(state, token, role, operand);
     if (!(role & DX9_DECODE_OPERAND_IS_DECL) && (token & (1u << 13)))
     {
-        if (reader->position >= reader->end)
+        /* The 1.x models have no address token: they always index by a0.x. */
+        const int implicit = state->shader->majorVersion < 2;
+        if (!implicit && reader->position >= reader->end)
             return 0;
         Operand* relative = (Operand*)hlslcc_calloc(1, sizeof(Operand));
         if (relative == NULL)
             return 0;
-        DecodeOperandDX9(state, *reader->position, role, relative);
+        const uint32_t a0x = RegisterToken(DX9_REG_ADDR_TEXTURE, 0, 0x00);
+        DecodeOperandDX9(state, implicit ? a0x : *reader->position++, role, relative);
         operand->relativeIndex[0] = relative;
         operand->indexDimensions = 1;
         operand->indexRepresentation[0] = OPERAND_INDEX_RELATIVE;
         operand->indices[0] = 0;
-        if (state->shader->majorVersion >= 2)
-            reader->position++;
     }
     return 1;
 }
@@ -502,6 +510,14 @@ static int DecodeSlotsDX9(DX9DecodeState* state, const uint32_t* position, const
                           Instruction* instructions, uint32_t count)
 {
     state->unsupportedModifier = 0;
+    /* The 1.x models' tex samples into a texture register in place: there is
+     * no counterpart for that here. */
+    if (state->shader->majorVersion < 2 && (*position & 0xFFFF) == DX9_TEX)
+    {
+        memset(instructions, 0, sizeof(*instructions));
+        instructions->opcode = OPCODE_DX9_UNSUPPORTED;
+        return 1;
+    }
     const int decoded = count == 3 ? DecodeNormalise(state, position, end, instructions)
                                    : DecodeInstructionDX9(state, position, end, instructions);
     if (!decoded)
@@ -599,14 +615,25 @@ static int DecodeDCL(DX9DecodeState* state, const uint32_t* position, const uint
     return 1;
 }
 
-static uint32_t InstructionLength(uint32_t token)
+/* Tokens after an instruction token. The 1.x models leave the length field
+ * empty: there an instruction runs on over its parameter tokens, which all
+ * have the top bit set (DEF's four values, raw floats, excepted). */
+static uint32_t InstructionLength(uint32_t major, const uint32_t* position, const uint32_t* end)
 {
+    const uint32_t token = *position;
     const uint32_t opcode = token & 0xFFFF;
     if (opcode == DX9_COMMENT)
         return (token >> 16) & 0x7FFF;
     if (opcode == DX9_END)
         return 0;
-    return (token >> 24) & 0xF;
+    if (major >= 2)
+        return (token >> 24) & 0xF;
+    if (opcode == DX9_DEF)
+        return 5;
+    uint32_t length = 0;
+    while (position + 1 + length < end && (position[1 + length] & 0x80000000u))
+        length++;
+    return length;
 }
 
 /* Every token after an instruction's opcode names a register; the scratch
@@ -633,7 +660,7 @@ static int CountProgram(DX9DecodeState* state, const uint32_t* begin, const uint
         const uint32_t opcode = token & 0xFFFF;
         if (opcode == DX9_END)
             return 1;
-        const uint32_t length = InstructionLength(token);
+        const uint32_t length = InstructionLength(shader->majorVersion, position, end);
         if (length > (uint64_t)(end - position - 1))
             return 0;
         if (opcode == DX9_COMMENT)
@@ -700,7 +727,7 @@ static void AddClosingDeclarations(DX9DecodeState* state, Declaration* declarati
                               : firstType == SVT_BOOL ? DX9_REG_CONSTBOOL
                                                       : DX9_REG_CONST;
         const uint32_t registers = state->globals->totalSize / 16;
-        const uint32_t token = ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (registers & 0x7FF);
+        const uint32_t token = RegisterToken(type, registers, 0);
         Declaration* constants = &declarations[(*count)++];
         memset(constants, 0, sizeof(*constants));
         constants->opcode = OPCODE_DCL_CONSTANT_BUFFER;
@@ -720,6 +747,19 @@ static void AddClosingDeclarations(DX9DecodeState* state, Declaration* declarati
     }
 }
 
+/* A 1.x pixel program leaves its colour in r0: it is copied to colour
+ * output 0 before the program returns. */
+static void AddColourFromR0(DX9DecodeState* state, Instruction* mov)
+{
+    memset(mov, 0, sizeof(*mov));
+    mov->opcode = OPCODE_MOV;
+    mov->operandCount = 2;
+    mov->firstSourceOperand = 1;
+    DecodeOperandDX9(state, RegisterToken(DX9_REG_COLOROUT, 0, 0xF), DX9_DECODE_OPERAND_IS_DEST, &mov->operands[0]);
+    DecodeOperandDX9(state, RegisterToken(DX9_REG_TEMP, 0, 0xE4), DX9_DECODE_OPERAND_IS_SRC, &mov->operands[1]);
+    state->shader->opcodeUsed[OPCODE_MOV] = 1;
+}
+
 static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uint32_t* end)
 {
     Shader* shader = state->shader;
@@ -727,7 +767,7 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
     if (!CountProgram(state, begin, end, &declarationCount, &instructionCount))
         return 0;
     declarationCount += 1 + (shader->shaderType == VERTEX_SHADER ? 1 : 0);
-    instructionCount += 1;
+    instructionCount += 1 + (shader->shaderType == PIXEL_SHADER && shader->majorVersion < 2 ? 1 : 0);
     if (!AllocateMainPhase(shader, declarationCount, instructionCount))
         return 0;
     ShaderPhase* phase = &shader->phases[MAIN_PHASE];
@@ -738,10 +778,12 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
     {
         const uint32_t token = *position;
         const uint32_t opcode = token & 0xFFFF;
-        const uint32_t length = InstructionLength(token);
+        const uint32_t length = InstructionLength(shader->majorVersion, position, end);
         const uint32_t* next = position + 1 + length;
         if (opcode == DX9_END)
         {
+            if (shader->shaderType == PIXEL_SHADER && shader->majorVersion < 2)
+                AddColourFromR0(state, &instructions[phase->instructionCounts[0]++]);
             Instruction* ret = &instructions[phase->instructionCounts[0]++];
             memset(ret, 0, sizeof(*ret));
             ret->opcode = OPCODE_RET;

@@ -666,8 +666,12 @@ static void WriteConstantBufferIndex(TranslationContext* context, const Operand*
 
     if (firstRelative != NULL)
     {
+        /* A DX9 register past the array's first is indexed from there. */
+        const int32_t base = arrayIndex > 0 ? arrayIndex : 0;
         bcatcstr(glsl, matrixArray ? "[(" : "[");
         TranslateOperand(context, firstRelative, XLATE_INT);
+        if (base > 0)
+            bformata(glsl, " + %d", base);
         if (!matrixArray)
         {
             bcatcstr(glsl, "]");
@@ -675,6 +679,8 @@ static void WriteConstantBufferIndex(TranslationContext* context, const Operand*
         }
         bcatcstr(glsl, modFunction ? ") / 4][int(mod(float(" : ") / 4][((");
         TranslateOperandWithMask(context, firstRelative, XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
+        if (base > 0)
+            bformata(glsl, " + %d", base);
         bcatcstr(glsl, modFunction ? "), 4.0))]" : ") % 4)]");
     }
     else if (arrayIndex != -1 && secondRelative != NULL)
@@ -754,6 +760,8 @@ static void WriteConstantBufferName(TranslationContext* context, const Operand* 
     {
         if (GetShaderVarFromOffset(operand->indices[1], operand->swizzle, buffer, &type, &arrayIndex, &rebase))
             bcatcstr(glsl, type->fullName);
+        else
+            context->untranslated++; /* a register that no variable covers has no name */
     }
     else
     {

@@ -181,6 +181,9 @@ TEST(DecodeDX9, UntranslatableProgramsReportFailure)
 {
     constexpr uint32_t kLIT = 16, kNOP = 0, kPHASE = 0xFFFD, kPredicate = 19, kPredicated = 0x1000;
     const Tokens mov = Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)});
+    Tokens uncovered = Dx9ConstantTableComment(ConstantTable({{"gColor", 2, 0, 1}}));
+    const Tokens readC5 = Dx9Op(kMOV, {Dx9Dst(kTemp, 2), Dx9Src(kConst, 5)});
+    uncovered.insert(uncovered.end(), readC5.begin(), readC5.end());
     const struct
     {
         const char* what;
@@ -193,6 +196,7 @@ TEST(DecodeDX9, UntranslatableProgramsReportFailure)
         {"a doubling source modifier", Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 7)}), 0},
         {"a biased source of a normalisation", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 2)}), 0},
         {"a shifted result", Dx9Op(kMOV, {Dx9Dst(kTemp, 0) | (1u << 24), Dx9Src(kTemp, 1)}), 0},
+        {"a constant that no variable of the table covers", uncovered, 0},
         {"a NOP", Dx9Op(kNOP), 1},
         {"a phase marker", Dx9Op(kPHASE), 1},
     };
@@ -205,5 +209,61 @@ TEST(DecodeDX9, UntranslatableProgramsReportFailure)
             EXPECT_EQ(TrimBody(t.text), "    Temp[0] = Temp[1];\n") << c.what;
         }
     }
+}
+
+// The 1.x models carry no instruction lengths: an instruction runs over its
+// parameter tokens.
+Tokens Model1(Tokens instruction)
+{
+    instruction[0] &= ~0x0F000000u;
+    return instruction;
+}
+
+// 1.x programs: a vertex program indexes constants by a0.x without an
+// address token; a pixel program's colour is what it leaves in r0.
+TEST(DecodeDX9, Model1ProgramsTranslate)
+{
+    constexpr uint32_t kRastOut = 4, kAttrOut = 5, kDP4 = 9, kMUL = 5;
+    const Tokens table = Dx9ConstantTableComment(ConstantTable({{"gRows", 2, 0, 8, 1, 3, 1, 4, 8}}));
+    const struct
+    {
+        const char* what;
+        bool vertex;
+        std::vector<Tokens> parts;
+        std::string body;
+    } cases[] = {
+        {"vertex program",
+         true,
+         {table, Model1(Dx9Op(kDCL, {0x80000000u, Dx9Dst(kInput, 0)})),
+          Model1(Dx9Op(kDP4, {Dx9Dst(kRastOut, 0, 0x1), Dx9Src(kInput, 0), Dx9Src(kConst, 0)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kAddress, 0, 0x1), Dx9Src(kInput, 0, 0x55)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kAttrOut, 0), Dx9Src(kConst, 2) | (1u << 13)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kTemp, 1), Dx9Src(kInput, 0)}))},
+         "    gl_Position.x = dot(Input0, gRows[0]);\n"
+         "    Address.x = int(Input0.y);\n"
+         "    BaseColour = gRows[Address.x + 2];\n"
+         "    Temp[1] = Input0;\n"
+         "    return;\n"},
+        {"pixel program",
+         false,
+         {Model1(Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(0.5f), Bits(0.5f), Bits(0.5f), Bits(1.0f)})),
+          Model1(Dx9Op(kMUL, {Dx9Dst(kTemp, 0), Dx9Src(kInput, 0), Dx9Src(kConst, 0)}))},
+         "    Temp[0] = BaseColour * ImmConst0;\n"
+         "    Output0 = Temp[0];\n"
+         "    return;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Translation t = Translate(Dx9Program(c.vertex, 1, c.parts), GLSL_UNIFORM_BLOCKS, 7);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        // The statements after the input copies and constant fills.
+        const std::string body = MainBody(t.text);
+        const size_t first = body.find(c.body.substr(0, c.body.find('\n')));
+        EXPECT_EQ(first == std::string::npos ? body : body.substr(first), c.body) << c.what << "\n" << t.text;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
+
+    // Sampling into a texture register has no counterpart.
+    EXPECT_EQ(Translate(Dx9Program(false, 1, {Model1(Dx9Op(66, {Dx9Dst(kAddress, 0)}))})).ok, 0);
 }
 } // namespace
