@@ -304,7 +304,11 @@ static void DeclareBufferVariable(TranslationContext* context, uint32_t binding,
 {
     const int32_t r = operand->registerNumber;
     if (buffer == NULL || buffer->variableCount == 0 || buffer->variables == NULL)
+    {
+        /* Without its reflected element the block has no type to declare. */
+        context->untranslated++;
         return;
+    }
     ByteString* name =
         (kind == 5 && operand->type == OPERAND_TYPE_RESOURCE) ? bformat("StructuredRes%d", r) : bfromcstr("");
     if (name == NULL)
