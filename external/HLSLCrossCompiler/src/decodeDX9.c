@@ -455,6 +455,10 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
             return 0;
         if (dx9Opcode == DX9_SUB)
             instruction->operands[2].modifier = OPERAND_MODIFIER_NEG;
+        /* The 1.x models load the address register with MOV, which rounds
+         * down as MOVA does. */
+        if (dx9Opcode == DX9_MOV && instruction->operands[0].type == OPERAND_DX9_ADDRESS)
+            instruction->opcode = OPCODE_ROUND_NI;
         return 1;
     }
 

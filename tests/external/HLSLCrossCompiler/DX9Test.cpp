@@ -240,7 +240,7 @@ TEST(DecodeDX9, Model1ProgramsTranslate)
           Model1(Dx9Op(kMOV, {Dx9Dst(kAttrOut, 0), Dx9Src(kConst, 2) | (1u << 13)})),
           Model1(Dx9Op(kMOV, {Dx9Dst(kTemp, 1), Dx9Src(kInput, 0)}))},
          "    gl_Position.x = dot(Input0, gRows[0]);\n"
-         "    Address.x = int(Input0.y);\n"
+         "    Address.x = int(floor(Input0.y));\n"
          "    BaseColour = gRows[Address.x + 2];\n"
          "    Temp[1] = Input0;\n"
          "    return;\n"},
