@@ -151,6 +151,22 @@ Bytes Dx9VertexSeed()
                        Dx9Op(1, {Dx9Dst(kDx9RastOut, 0), Dx9Src(kDx9Temp, 0)}),
                        Dx9Op(1, {Dx9Dst(kDx9TexOut, 0), Dx9Src(kDx9Temp, 1)})});
 }
+// A 1.x vertex program: no instruction lengths, a constant indexed by a0.x
+// without an address token.
+Bytes Dx9Model1Seed()
+{
+    const auto model1 = [](Tokens instruction)
+    {
+        instruction[0] &= ~0x0F000000u;
+        return instruction;
+    };
+    return Dx9Program(true, 1,
+                      {Dx9ConstantTableComment(ConstantTable({{"gRows", 2, 0, 8, 1, 3, 1, 4, 8}})),
+                       model1(Dx9Op(31, {0x80000000u, Dx9Dst(kDx9Input, 0)})),
+                       model1(Dx9Op(9, {Dx9Dst(kDx9RastOut, 0, 0x1), Dx9Src(kDx9Input, 0), Dx9Src(kDx9Const, 0)})),
+                       model1(Dx9Op(1, {Dx9Dst(kDx9Address, 0, 0x1), Dx9Src(kDx9Input, 0, 0x55)})),
+                       model1(Dx9Op(1, {Dx9Dst(kDx9TexOut, 0), Dx9Src(kDx9Const, 2) | (1u << 13)}))});
+}
 } // namespace
 
 Bytes InterfaceProgram(uint32_t arraySize, uint32_t functionIndex)
@@ -180,6 +196,7 @@ std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
             {"interfaces.dxbc", InterfaceProgram(1, 0)},
             {"pixel.dx9", Dx9PixelSeed()},
             {"vertex.dx9", Dx9VertexSeed()},
+            {"vertex1.dx9", Dx9Model1Seed()},
             {"constants.ctab",
              ConstantTable({{"gColor", 2, 0, 1}, {"gDiffuse", 3, 0, 1, 4, 12}, {"gCount", 1, 1, 1, 0, 2, 1, 1}})}};
 }
