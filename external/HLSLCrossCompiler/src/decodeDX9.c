@@ -1,9 +1,11 @@
-/* DX9 vertex and pixel programs decoded into the same records as shader
- * model 4/5 programs. Every instruction's length is checked against the
- * program before its tokens are read, and a program that does not fit (or
- * has no end token) is refused with nothing left allocated. The decoding
- * tables live with one decode, so programs may be decoded on several threads
- * and no program sees another's input usages. */
+/* DX9 vertex and pixel programs (models 1 to 3) decoded into the same
+ * records as shader model 4/5 programs. Every instruction's length is checked
+ * against the program before its tokens are read, and a program that does not
+ * fit (or has no end token) is refused with nothing left allocated. An
+ * instruction, predicate or modifier without a counterpart keeps its slot as
+ * OPCODE_DX9_UNSUPPORTED, which translation refuses. The decoding tables live
+ * with one decode, so programs may be decoded on several threads and no
+ * program sees another's input usages. */
 #include "external/HLSLCrossCompiler/src/internal/decode.h"
 
 #include <string.h>
