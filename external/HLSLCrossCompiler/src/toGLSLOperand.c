@@ -765,6 +765,10 @@ static void WriteConstantBufferName(TranslationContext* context, const Operand* 
     }
     else
     {
+        /* DX9 constants are declared only through the program's constant
+         * table; without one they have no uniform to read. */
+        if (shader->majorVersion < 4)
+            context->untranslated++;
         bformata(glsl, "cb%d.data", (int)operand->indices[0]);
         arrayIndex = (int32_t)operand->indices[1];
     }

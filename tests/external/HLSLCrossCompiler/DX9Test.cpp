@@ -197,6 +197,7 @@ TEST(DecodeDX9, UntranslatableProgramsReportFailure)
         {"a biased source of a normalisation", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 2)}), 0},
         {"a shifted result", Dx9Op(kMOV, {Dx9Dst(kTemp, 0) | (1u << 24), Dx9Src(kTemp, 1)}), 0},
         {"a constant that no variable of the table covers", uncovered, 0},
+        {"a constant without a table", readC5, 0},
         {"a NOP", Dx9Op(kNOP), 1},
         {"a phase marker", Dx9Op(kPHASE), 1},
     };
