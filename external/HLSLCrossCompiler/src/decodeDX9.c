@@ -102,9 +102,11 @@ typedef struct DX9DecodeState
     /* One above every temporary the program names: the register that
      * normalisation works in, so it never overwrites the program's own. */
     uint32_t scratchTemp;
-    /* Set by an operand whose modifier has no counterpart here (the bias,
-     * sign, complement, scale and divide forms of the 1.x models). */
-    int unsupportedModifier;
+    /* Set by an operand without a counterpart here: a modifier of the 1.x
+     * models (bias, sign, complement, scale, divide, result shift) or a
+     * register type the table below does not name (depth output, face and
+     * position inputs, predicates). */
+    int unsupported;
 } DX9DecodeState;
 
 static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
@@ -132,14 +134,14 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
             case 0xB: operand->modifier = OPERAND_MODIFIER_ABS; break;
             case 0xC: operand->modifier = OPERAND_MODIFIER_ABSNEG; break;
             case 0x0: break;
-            default: state->unsupportedModifier = 1; break;
+            default: state->unsupported = 1; break;
         }
     }
     if (!(role & DX9_DECODE_OPERAND_IS_DECL))
     {
         /* A destination's result shift (1.x pixel programs). */
         if ((role & DX9_DECODE_OPERAND_IS_DEST) && ((token >> 24) & 0xF) != 0)
-            state->unsupportedModifier = 1;
+            state->unsupported = 1;
         if (role & DX9_DECODE_OPERAND_IS_DEST)
         {
             const uint32_t mask = (token >> 16) & 0xF;
@@ -226,7 +228,7 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
         case DX9_REG_COLOROUT: operand->type = OPERAND_TYPE_OUTPUT; break;
         case DX9_REG_SAMPLER: operand->type = OPERAND_TYPE_RESOURCE; break;
         case DX9_REG_LOOP: operand->type = OPERAND_DX9_LOOP_COUNTER; break;
-        default: break;
+        default: state->unsupported = 1; break;
     }
 }
 
@@ -509,13 +511,13 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
 }
 
 /* Fills the count slots of one instruction (three for NRM, else one); 0
- * when its operands do not fit. Predicated instructions and operand
- * modifiers without a counterpart make the slots unsupported: written
- * unconditionally or unmodified they would compute something else. */
+ * when its operands do not fit. Predicated instructions and operands without
+ * a counterpart make the slots unsupported: written unconditionally,
+ * unmodified or on another register they would compute something else. */
 static int DecodeSlotsDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
                           Instruction* instructions, uint32_t count)
 {
-    state->unsupportedModifier = 0;
+    state->unsupported = 0;
     /* The 1.x models' tex samples into a texture register in place: there is
      * no counterpart for that here. */
     if (state->shader->majorVersion < 2 && (*position & 0xFFFF) == DX9_TEX)
@@ -528,7 +530,7 @@ static int DecodeSlotsDX9(DX9DecodeState* state, const uint32_t* position, const
                                    : DecodeInstructionDX9(state, position, end, instructions);
     if (!decoded)
         return 0;
-    if (state->unsupportedModifier || (*position & (1u << 28)))
+    if (state->unsupported || (*position & (1u << 28)))
         for (uint32_t i = 0; i < count; i++)
             instructions[i].opcode = OPCODE_DX9_UNSUPPORTED;
     return 1;

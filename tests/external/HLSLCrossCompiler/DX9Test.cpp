@@ -175,11 +175,13 @@ TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
     }
 }
 
-// Instructions and modifiers without a counterpart refuse the translation
-// rather than drop out of it; a NOP and a phase marker write nothing.
+// Instructions, modifiers and registers without a counterpart refuse the
+// translation rather than drop out of it; a NOP and a phase marker write
+// nothing.
 TEST(DecodeDX9, UntranslatableProgramsReportFailure)
 {
-    constexpr uint32_t kLIT = 16, kNOP = 0, kPHASE = 0xFFFD, kPredicate = 19, kPredicated = 0x1000;
+    constexpr uint32_t kLIT = 16, kNOP = 0, kPHASE = 0xFFFD, kPredicate = 19, kPredicated = 0x1000, kMisc = 17,
+                       kDepthOut = 9;
     const Tokens mov = Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)});
     Tokens uncovered = Dx9ConstantTableComment(ConstantTable({{"gColor", 2, 0, 1}}));
     const Tokens readC5 = Dx9Op(kMOV, {Dx9Dst(kTemp, 2), Dx9Src(kConst, 5)});
@@ -198,6 +200,8 @@ TEST(DecodeDX9, UntranslatableProgramsReportFailure)
         {"a shifted result", Dx9Op(kMOV, {Dx9Dst(kTemp, 0) | (1u << 24), Dx9Src(kTemp, 1)}), 0},
         {"a constant that no variable of the table covers", uncovered, 0},
         {"a constant without a table", readC5, 0},
+        {"the face register", Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kMisc, 1)}), 0},
+        {"a depth output", Dx9Op(kMOV, {Dx9Dst(kDepthOut, 0), Dx9Src(kTemp, 1, 0x00)}), 0},
         {"a NOP", Dx9Op(kNOP), 1},
         {"a phase marker", Dx9Op(kPHASE), 1},
     };
