@@ -892,7 +892,11 @@ static void WriteRegisterName(Operand* operand, TranslationContext* context, uin
             bcatcstr(glsl, "LoopCounter");
             *selectionWritten = 1;
             break;
-        default: break;
+        default:
+            /* A register with no name here (function tables, control-point
+             * outputs, counters) cannot be read or written. */
+            context->untranslated++;
+            break;
     }
 }
 

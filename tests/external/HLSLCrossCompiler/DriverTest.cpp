@@ -224,6 +224,7 @@ TEST(TranslationDriver, UntranslatableProgramsReportFailure)
         {"a structured view without its reflected element",
          {Dcl(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}, 0), 0, {4})},
          {}},
+        {"a register without a name", {Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_CYCLE_COUNTER, {})})}, {}},
         {"an interface that is not reflected", {Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 1, 2 | (1 << 16), 0, 1})}, {}},
         {"a call through an interface that is not reflected",
          {Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {0})},
