@@ -67,9 +67,10 @@ extern "C"
     } TranslatedShader;
 
     /* Translates a program of size bytes to GLSL. language 0 lets the translator
- * choose; extensions and linkData may be null. 1 on success, 0 when the
- * program cannot be decoded (then only glShaderType, source and language of
- * result are written). */
+ * choose; extensions and linkData may be null. 1 on success; 0 when the
+ * program cannot be decoded, holds an instruction or a resource access that
+ * has no GLSL form, or memory ran out (then only glShaderType, source and
+ * language of result are written, source null). */
     int TranslateHLSLFromMem(const uint8_t* bytecode, uint32_t size, uint32_t flags, uint32_t language,
                              const GLExtensions* extensions, StageLinkData* linkData, TranslatedShader* result);
     /* The same for a whole file; 0 with result untouched when it cannot be read. */

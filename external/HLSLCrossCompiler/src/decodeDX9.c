@@ -1,9 +1,11 @@
-/* DX9 vertex and pixel programs decoded into the same records as shader
- * model 4/5 programs. Every instruction's length is checked against the
- * program before its tokens are read, and a program that does not fit (or
- * has no end token) is refused with nothing left allocated. The decoding
- * tables live with one decode, so programs may be decoded on several threads
- * and no program sees another's input usages. */
+/* DX9 vertex and pixel programs (models 1 to 3) decoded into the same
+ * records as shader model 4/5 programs. Every instruction's length is checked
+ * against the program before its tokens are read, and a program that does not
+ * fit (or has no end token) is refused with nothing left allocated. An
+ * instruction, predicate or modifier without a counterpart keeps its slot as
+ * OPCODE_DX9_UNSUPPORTED, which translation refuses. The decoding tables live
+ * with one decode, so programs may be decoded on several threads and no
+ * program sees another's input usages. */
 #include "external/HLSLCrossCompiler/src/internal/decode.h"
 
 #include <string.h>
@@ -97,9 +99,24 @@ typedef struct DX9DecodeState
     uint32_t inputUsageIndex[MAX_DX9_INPUTS];
     ConstantBuffer* globals; /* null when the program has no constants */
     int tableLoaded;
+    /* One above every temporary the program names: the register that
+     * normalisation works in, so it never overwrites the program's own. */
+    uint32_t scratchTemp;
+    /* Set by an operand without a counterpart here: a modifier of the 1.x
+     * models (bias, sign, complement, scale, divide, result shift) or a
+     * register type the table below does not name (depth output, face and
+     * position inputs, predicates). */
+    int unsupported;
 } DX9DecodeState;
 
 static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | (((token >> 11) & 0x3) << 3); }
+
+/* A register token made up by the decoder; swizzle or write mask in bits
+ * 16-23. */
+static uint32_t RegisterToken(uint32_t type, uint32_t reg, uint32_t selection)
+{
+    return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (selection << 16) | (reg & 0x7FF);
+}
 
 static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t role, Operand* operand)
 {
@@ -116,11 +133,15 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
             case 0x1: operand->modifier = OPERAND_MODIFIER_NEG; break;
             case 0xB: operand->modifier = OPERAND_MODIFIER_ABS; break;
             case 0xC: operand->modifier = OPERAND_MODIFIER_ABSNEG; break;
-            default: break;
+            case 0x0: break;
+            default: state->unsupported = 1; break;
         }
     }
     if (!(role & DX9_DECODE_OPERAND_IS_DECL))
     {
+        /* A destination's result shift (1.x pixel programs). */
+        if ((role & DX9_DECODE_OPERAND_IS_DEST) && ((token >> 24) & 0xF) != 0)
+            state->unsupported = 1;
         if (role & DX9_DECODE_OPERAND_IS_DEST)
         {
             const uint32_t mask = (token >> 16) & 0xF;
@@ -207,7 +228,7 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
         case DX9_REG_COLOROUT: operand->type = OPERAND_TYPE_OUTPUT; break;
         case DX9_REG_SAMPLER: operand->type = OPERAND_TYPE_RESOURCE; break;
         case DX9_REG_LOOP: operand->type = OPERAND_DX9_LOOP_COUNTER; break;
-        default: break;
+        default: state->unsupported = 1; break;
     }
 }
 
@@ -228,18 +249,19 @@ static int ReadOperand(DX9DecodeState* state, OperandReader* reader, uint32_t ro
     DecodeOperandDX9(state, token, role, operand);
     if (!(role & DX9_DECODE_OPERAND_IS_DECL) && (token & (1u << 13)))
     {
-        if (reader->position >= reader->end)
+        /* The 1.x models have no address token: they always index by a0.x. */
+        const int implicit = state->shader->majorVersion < 2;
+        if (!implicit && reader->position >= reader->end)
             return 0;
         Operand* relative = (Operand*)hlslcc_calloc(1, sizeof(Operand));
         if (relative == NULL)
             return 0;
-        DecodeOperandDX9(state, *reader->position, role, relative);
+        const uint32_t a0x = RegisterToken(DX9_REG_ADDR_TEXTURE, 0, 0x00);
+        DecodeOperandDX9(state, implicit ? a0x : *reader->position++, role, relative);
         operand->relativeIndex[0] = relative;
         operand->indexDimensions = 1;
         operand->indexRepresentation[0] = OPERAND_INDEX_RELATIVE;
         operand->indices[0] = 0;
-        if (state->shader->majorVersion >= 2)
-            reader->position++;
     }
     return 1;
 }
@@ -353,7 +375,56 @@ static int DecodeTextureSample(DX9DecodeState* state, OperandReader* reader, Ins
     return 1;
 }
 
-/* Fills one instruction slot; 0 when its operands do not fit. */
+/* NRM as three records: the dot product of the source's xyz with itself
+ * into a scratch register, its reciprocal square root, and the source scaled
+ * by it into the destination (w scaled too, as the hardware does). */
+static int DecodeNormalise(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
+                           Instruction instructions[3])
+{
+    OperandReader reader = {position + 1, end};
+    Instruction* dot = &instructions[0];
+    Instruction* rsq = &instructions[1];
+    Instruction* mul = &instructions[2];
+    for (int i = 0; i < 3; i++)
+    {
+        memset(&instructions[i], 0, sizeof(instructions[i]));
+        instructions[i].opcode = OPCODE_NOP;
+        instructions[i].firstSourceOperand = 1;
+    }
+    mul->opcode = OPCODE_MUL;
+    if (!ReadDestinationAndSources(state, &reader, mul, 1))
+        return 0;
+
+    Operand scratch;
+    memset(&scratch, 0, sizeof(scratch));
+    scratch.type = OPERAND_TYPE_TEMP;
+    scratch.registerNumber = (int32_t)state->scratchTemp;
+    scratch.componentCount = 4;
+    scratch.selectionEnabled = 1;
+    if (state->scratchTemp + 1 > state->maxTemp)
+        state->maxTemp = state->scratchTemp + 1;
+
+    dot->opcode = OPCODE_DP3;
+    dot->operandCount = 3;
+    dot->operands[0] = scratch;
+    dot->operands[0].selectionMode = OPERAND_4_COMPONENT_MASK_MODE;
+    dot->operands[0].componentMask = OPERAND_4_COMPONENT_MASK_X;
+    if (!CopyOperand(&dot->operands[1], &mul->operands[1]) || !CopyOperand(&dot->operands[2], &mul->operands[1]))
+        return 0;
+
+    Operand scratchX = scratch;
+    scratchX.selectionMode = OPERAND_4_COMPONENT_SELECT_1_MODE;
+    scratchX.swizzle[0] = 0;
+    rsq->opcode = OPCODE_RSQ;
+    rsq->operandCount = 2;
+    rsq->operands[0] = dot->operands[0];
+    rsq->operands[1] = scratchX;
+
+    mul->operands[2] = scratchX;
+    mul->operandCount = 3;
+    return 1;
+}
+
 static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
                                 Instruction* instruction)
 {
@@ -388,6 +459,10 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
             return 0;
         if (dx9Opcode == DX9_SUB)
             instruction->operands[2].modifier = OPERAND_MODIFIER_NEG;
+        /* The 1.x models load the address register with MOV, which rounds
+         * down as MOVA does. */
+        if (dx9Opcode == DX9_MOV && instruction->operands[0].type == OPERAND_DX9_ADDRESS)
+            instruction->opcode = OPCODE_ROUND_NI;
         return 1;
     }
 
@@ -425,10 +500,40 @@ static int DecodeInstructionDX9(DX9DecodeState* state, const uint32_t* position,
         case DX9_TEX:
         case DX9_TEXLDL:
         case DX9_TEXLDD: return DecodeTextureSample(state, &reader, instruction, dx9Opcode);
+        case DX9_NOP:
+        case DX9_PHASE: return 1;
         default:
-            /* Instructions without a counterpart keep a NOP in their slot. */
+            /* Instructions without a counterpart hold a slot that translation
+             * refuses, rather than vanish from the program. */
+            instruction->opcode = OPCODE_DX9_UNSUPPORTED;
             return 1;
     }
+}
+
+/* Fills the count slots of one instruction (three for NRM, else one); 0
+ * when its operands do not fit. Predicated instructions and operands without
+ * a counterpart make the slots unsupported: written unconditionally,
+ * unmodified or on another register they would compute something else. */
+static int DecodeSlotsDX9(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
+                          Instruction* instructions, uint32_t count)
+{
+    state->unsupported = 0;
+    /* The 1.x models' tex samples into a texture register in place: there is
+     * no counterpart for that here. */
+    if (state->shader->majorVersion < 2 && (*position & 0xFFFF) == DX9_TEX)
+    {
+        memset(instructions, 0, sizeof(*instructions));
+        instructions->opcode = OPCODE_DX9_UNSUPPORTED;
+        return 1;
+    }
+    const int decoded = count == 3 ? DecodeNormalise(state, position, end, instructions)
+                                   : DecodeInstructionDX9(state, position, end, instructions);
+    if (!decoded)
+        return 0;
+    if (state->unsupported || (*position & (1u << 28)))
+        for (uint32_t i = 0; i < count; i++)
+            instructions[i].opcode = OPCODE_DX9_UNSUPPORTED;
+    return 1;
 }
 
 static int DecodeDefinition(DX9DecodeState* state, const uint32_t* position, const uint32_t* end,
@@ -518,14 +623,34 @@ static int DecodeDCL(DX9DecodeState* state, const uint32_t* position, const uint
     return 1;
 }
 
-static uint32_t InstructionLength(uint32_t token)
+/* Tokens after an instruction token. The 1.x models leave the length field
+ * empty: there an instruction runs on over its parameter tokens, which all
+ * have the top bit set (DEF's four values, raw floats, excepted). */
+static uint32_t InstructionLength(uint32_t major, const uint32_t* position, const uint32_t* end)
 {
+    const uint32_t token = *position;
     const uint32_t opcode = token & 0xFFFF;
     if (opcode == DX9_COMMENT)
         return (token >> 16) & 0x7FFF;
     if (opcode == DX9_END)
         return 0;
-    return (token >> 24) & 0xF;
+    if (major >= 2)
+        return (token >> 24) & 0xF;
+    if (opcode == DX9_DEF)
+        return 5;
+    uint32_t length = 0;
+    while (position + 1 + length < end && (position[1 + length] & 0x80000000u))
+        length++;
+    return length;
+}
+
+/* Every token after an instruction's opcode names a register; the scratch
+ * register of normalisation goes above the temporaries among them. */
+static void NoteTemporaries(DX9DecodeState* state, const uint32_t* begin, const uint32_t* end)
+{
+    for (const uint32_t* token = begin; token < end; token++)
+        if (RegisterType(*token) == DX9_REG_TEMP && (*token & 0x7FF) + 1 > state->scratchTemp)
+            state->scratchTemp = (*token & 0x7FF) + 1;
 }
 
 #define FOURCC_CTAB ((uint32_t)'C' | ((uint32_t)'T' << 8) | ((uint32_t)'A' << 16) | ((uint32_t)'B' << 24))
@@ -543,7 +668,7 @@ static int CountProgram(DX9DecodeState* state, const uint32_t* begin, const uint
         const uint32_t opcode = token & 0xFFFF;
         if (opcode == DX9_END)
             return 1;
-        const uint32_t length = InstructionLength(token);
+        const uint32_t length = InstructionLength(shader->majorVersion, position, end);
         if (length > (uint64_t)(end - position - 1))
             return 0;
         if (opcode == DX9_COMMENT)
@@ -568,7 +693,10 @@ static int CountProgram(DX9DecodeState* state, const uint32_t* begin, const uint
         else if (opcode == DX9_DEF || opcode == DX9_DEFI || opcode == DX9_DEFB)
             ++*declarations;
         else
-            *instructions += opcode == DX9_NRM ? 2 : 1;
+        {
+            *instructions += opcode == DX9_NRM ? 3 : 1;
+            NoteTemporaries(state, position + 1, position + 1 + length);
+        }
         position += 1 + length;
     }
     return 0;
@@ -607,7 +735,7 @@ static void AddClosingDeclarations(DX9DecodeState* state, Declaration* declarati
                               : firstType == SVT_BOOL ? DX9_REG_CONSTBOOL
                                                       : DX9_REG_CONST;
         const uint32_t registers = state->globals->totalSize / 16;
-        const uint32_t token = ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (registers & 0x7FF);
+        const uint32_t token = RegisterToken(type, registers, 0);
         Declaration* constants = &declarations[(*count)++];
         memset(constants, 0, sizeof(*constants));
         constants->opcode = OPCODE_DCL_CONSTANT_BUFFER;
@@ -627,6 +755,19 @@ static void AddClosingDeclarations(DX9DecodeState* state, Declaration* declarati
     }
 }
 
+/* A 1.x pixel program leaves its colour in r0: it is copied to colour
+ * output 0 before the program returns. */
+static void AddColourFromR0(DX9DecodeState* state, Instruction* mov)
+{
+    memset(mov, 0, sizeof(*mov));
+    mov->opcode = OPCODE_MOV;
+    mov->operandCount = 2;
+    mov->firstSourceOperand = 1;
+    DecodeOperandDX9(state, RegisterToken(DX9_REG_COLOROUT, 0, 0xF), DX9_DECODE_OPERAND_IS_DEST, &mov->operands[0]);
+    DecodeOperandDX9(state, RegisterToken(DX9_REG_TEMP, 0, 0xE4), DX9_DECODE_OPERAND_IS_SRC, &mov->operands[1]);
+    state->shader->opcodeUsed[OPCODE_MOV] = 1;
+}
+
 static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uint32_t* end)
 {
     Shader* shader = state->shader;
@@ -634,7 +775,7 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
     if (!CountProgram(state, begin, end, &declarationCount, &instructionCount))
         return 0;
     declarationCount += 1 + (shader->shaderType == VERTEX_SHADER ? 1 : 0);
-    instructionCount += 1;
+    instructionCount += 1 + (shader->shaderType == PIXEL_SHADER && shader->majorVersion < 2 ? 1 : 0);
     if (!AllocateMainPhase(shader, declarationCount, instructionCount))
         return 0;
     ShaderPhase* phase = &shader->phases[MAIN_PHASE];
@@ -645,10 +786,12 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
     {
         const uint32_t token = *position;
         const uint32_t opcode = token & 0xFFFF;
-        const uint32_t length = InstructionLength(token);
+        const uint32_t length = InstructionLength(shader->majorVersion, position, end);
         const uint32_t* next = position + 1 + length;
         if (opcode == DX9_END)
         {
+            if (shader->shaderType == PIXEL_SHADER && shader->majorVersion < 2)
+                AddColourFromR0(state, &instructions[phase->instructionCounts[0]++]);
             Instruction* ret = &instructions[phase->instructionCounts[0]++];
             memset(ret, 0, sizeof(*ret));
             ret->opcode = OPCODE_RET;
@@ -673,28 +816,21 @@ static int DecodeProgram(DX9DecodeState* state, const uint32_t* begin, const uin
                 return 0;
             phase->declarationCounts[0] += (uint32_t)added;
         }
-        else if (opcode == DX9_NRM)
-        {
-            /* Normalisation has no two-instruction form here: both slots
-             * stay NOPs. */
-            for (int i = 0; i < 2; i++)
-            {
-                Instruction* slot = &instructions[phase->instructionCounts[0]++];
-                memset(slot, 0, sizeof(*slot));
-                slot->opcode = OPCODE_NOP;
-            }
-        }
         else
         {
-            Instruction* instruction = &instructions[phase->instructionCounts[0]];
-            /* Counted before it is filled, so that a refused instruction's
+            const uint32_t count = opcode == DX9_NRM ? 3 : 1;
+            Instruction* slots = &instructions[phase->instructionCounts[0]];
+            /* Counted before they are filled, so that a refused one's
              * operands are released with the program. */
-            phase->instructionCounts[0]++;
-            if (!DecodeInstructionDX9(state, position, next, instruction))
+            phase->instructionCounts[0] += count;
+            if (!DecodeSlotsDX9(state, position, next, slots, count))
                 return 0;
-            if (instruction->opcode >= 0 && instruction->opcode < NUM_OPCODES)
-                shader->opcodeUsed[instruction->opcode] = 1;
-            UpdateOperandReferences(shader, instruction);
+            for (uint32_t i = 0; i < count; i++)
+            {
+                if (slots[i].opcode >= 0 && slots[i].opcode < NUM_OPCODES)
+                    shader->opcodeUsed[slots[i].opcode] = 1;
+                UpdateOperandReferences(shader, &slots[i]);
+            }
         }
         position = next;
     }

@@ -438,15 +438,23 @@ int TranslateHLSLFromMem(const uint8_t* bytecode, uint32_t size, uint32_t flags,
     context.flags = flags;
     context.linkData = linkData;
 
+    const int failuresBefore = bAllocationFailures();
     const int made = TranslateToGLSL(&context, &language, extensions);
     char* source = made ? bstr2cstr(context.mainText, '\0') : NULL;
     bdestroy(context.mainText);
     bdestroy(context.mainPrologue);
     for (int p = 0; p < NUM_PHASES; p++)
         bdestroy(context.phaseEpilogue[p]);
+    /* A text that lost an append or a statement would compile into
+     * something else than the program, or not at all: it is not handed back. */
+    if (context.untranslated > 0 || bAllocationFailures() != failuresBefore)
+    {
+        bcstrfree(source);
+        source = NULL;
+    }
     if (source == NULL)
     {
-        /* Out of memory: reported like a program that cannot be decoded. */
+        /* Reported like a program that cannot be decoded. */
         FreeShader(shader);
         result->glShaderType = 0x8B30;
         result->source = NULL;

@@ -272,7 +272,11 @@ void SetDataTypes(TranslationContext* context, Instruction* instructions, uint32
 {
     TypeTable* table = (TypeTable*)hlslcc_malloc(sizeof(TypeTable));
     if (table == NULL)
+    {
+        /* Untyped operands would be written with the wrong types. */
+        context->untranslated++;
         return;
+    }
     const uint32_t initial = context->shader->majorVersion >= 4 ? SVT_VOID : SVT_FLOAT;
     for (uint32_t r = 0; r < MAX_TEMP_REGISTERS; r++)
         for (int c = 0; c < 4; c++)

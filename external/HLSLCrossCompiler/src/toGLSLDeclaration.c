@@ -304,7 +304,11 @@ static void DeclareBufferVariable(TranslationContext* context, uint32_t binding,
 {
     const int32_t r = operand->registerNumber;
     if (buffer == NULL || buffer->variableCount == 0 || buffer->variables == NULL)
+    {
+        /* Without its reflected element the block has no type to declare. */
+        context->untranslated++;
         return;
+    }
     ByteString* name =
         (kind == 5 && operand->type == OPERAND_TYPE_RESOURCE) ? bformat("StructuredRes%d", r) : bfromcstr("");
     if (name == NULL)
@@ -458,7 +462,11 @@ static void DeclareInterface(TranslationContext* context, const Declaration* dec
 {
     const ShaderVar* variable = NULL;
     if (!GetInterfaceVarFromOffset(declaration->value, &context->shader->info, &variable) || variable == NULL)
+    {
+        /* Without its name the calls through it cannot be written. */
+        context->untranslated++;
         return;
+    }
     const uint32_t arraySize =
         declaration->value < MAX_INTERFACES ? context->shader->interfaces[declaration->value].arraySize : 0;
     bformata(*context->current, "subroutine uniform SubroutineType %s[%u*%u];\n", variable->name, declaration->value3,

@@ -118,7 +118,10 @@ static void DeclareInput(Declaration* declaration, TranslationContext* context, 
         {
             const uint32_t vertices = operand->indices[0];
             if (vertices == 0 || vertices > MAX_INPUT_VERTICES)
+            {
+                context->untranslated++;
                 return;
+            }
         }
         if (!(context->flags & GLSL_NO_EXPLICIT_LOCATIONS) &&
             (language > 9 || language == 3 || HasExplicitAttribExtension(shader) ||

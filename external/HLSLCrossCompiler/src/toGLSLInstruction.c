@@ -403,7 +403,8 @@ static void TranslateBitfieldInsert(TranslationContext* context, Instruction* in
     bcatcstr(text, ";\n");
 }
 
-/* One statement per written component of the half-float conversions. */
+/* One statement per written component of the half-float conversions, each
+ * converted to the type its destination register holds. */
 static void TranslateHalfConversion(TranslationContext* context, Instruction* instruction, int pack)
 {
     Operand* operands = instruction->operands;
@@ -411,22 +412,18 @@ static void TranslateHalfConversion(TranslationContext* context, Instruction* in
     uint32_t written = GetOperandWriteMask(&operands[0]);
     if (written == 0)
         written = OPERAND_4_COMPONENT_MASK_ALL;
-    const int wideDestination = Width(&operands[0]) >= 2, wideSource = Width(&operands[1]) >= 2;
-    int k = 0;
     for (int c = 0; c < 4; c++)
     {
-        if (!(written & (1u << c)))
+        const uint32_t component = 1u << c;
+        if (!(written & component))
             continue;
-        AddIndentation(context);
-        TranslateOperand(context, &operands[0], XLATE_DESTINATION | (pack ? XLATE_UINT : 0));
-        if (wideDestination)
-            bformata(text, ".%c", kLetters[k]);
-        bcatcstr(text, pack ? " = packHalf2x16(vec2(" : " = unpackHalf2x16(");
-        TranslateOperand(context, &operands[1], pack ? XLATE_DEFAULT : XLATE_UINT);
-        if (wideSource)
-            bformata(text, ".%c", kLetters[c]);
-        bcatcstr(text, pack ? ")) & 0xFFFF;\n" : ").x;\n");
-        k++;
+        const int opened =
+            AddOpAssignToDestWithMask(&operands[0], context, pack ? SVT_UINT : SVT_FLOAT, 1, "=", component);
+        bcatcstr(text, pack ? "packHalf2x16(vec2(" : "unpackHalf2x16(");
+        TranslateOperandWithMask(context, &operands[1], pack ? XLATE_BITCAST_FLOAT : XLATE_UINT | XLATE_BITCAST_UINT,
+                                 component);
+        bcatcstr(text, pack ? ")) & 0xFFFFu" : ").x");
+        AddAssignPrologue(context, opened);
     }
 }
 
@@ -436,7 +433,10 @@ static void TranslateInterfaceCall(TranslationContext* context, Instruction* ins
     const ShaderVar* variable = NULL;
     const uint32_t id = operand->indices[0];
     if (!GetInterfaceVarFromOffset(id, &context->shader->info, &variable) || variable == NULL)
+    {
+        context->untranslated++;
         return;
+    }
     AddIndentation(context);
     bcatcstr(Text(context), variable->name);
     TranslateOperandIndexMAD(context, operand, 1, id < MAX_INTERFACES ? context->shader->interfaces[id].arraySize : 0,
@@ -444,23 +444,40 @@ static void TranslateInterfaceCall(TranslationContext* context, Instruction* ins
     bcatcstr(Text(context), "();\n");
 }
 
-static void TranslateInterpolation(TranslationContext* context, Instruction* instruction, const char* call,
-                                   int withSecond, const char* end)
+/* The interpolation functions take the declared input itself; its
+ * selection follows the call. The snapped offset counts sixteenths of a
+ * pixel, the offset of interpolateAtOffset pixels. */
+static void TranslateInterpolation(TranslationContext* context, Instruction* instruction)
 {
     Operand* operands = instruction->operands;
-    AddIndentation(context);
-    TranslateOperand(context, &operands[0], XLATE_DESTINATION);
-    bcatcstr(Text(context), call);
-    TranslateOperand(context, &operands[1], XLATE_DECLARATION_NAME);
-    if (withSecond)
+    ByteString* text = Text(context);
+    const uint32_t mask = GetOperandWriteMask(&operands[0]);
+    const int opened = AddAssignToDest(&operands[0], context, SVT_FLOAT, Width(&operands[0]));
+    switch (instruction->opcode)
     {
-        bcatcstr(Text(context), ", ");
-        TranslateOperand(context, &operands[2], XLATE_INT);
+        case OPCODE_EVAL_SNAPPED: bcatcstr(text, "interpolateAtOffset("); break;
+        case OPCODE_EVAL_SAMPLE_INDEX: bcatcstr(text, "interpolateAtSample("); break;
+        default: bcatcstr(text, "interpolateAtCentroid("); break;
     }
-    bcatcstr(Text(context), end);
+    TranslateOperand(context, &operands[1], XLATE_DECLARATION_NAME | XLATE_NAME_ONLY);
+    if (instruction->opcode == OPCODE_EVAL_SNAPPED)
+    {
+        bcatcstr(text, ", vec2(");
+        TranslateOperandWithMask(context, &operands[2], XLATE_INT, 0x3);
+        bcatcstr(text, ") / 16.0");
+    }
+    else if (instruction->opcode == OPCODE_EVAL_SAMPLE_INDEX)
+    {
+        bcatcstr(text, ", ");
+        TranslateOperandWithMask(context, &operands[2], XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
+    }
+    bcatcstr(text, ")");
+    TranslateOperandSwizzleWithMask(context, &operands[1], mask);
+    AddAssignPrologue(context, opened);
 }
 
-static void TranslateControlFlow(TranslationContext* context, Instruction* instruction)
+/* 0 when the opcode is not one of control flow. */
+static int TranslateControlFlow(TranslationContext* context, Instruction* instruction)
 {
     ByteString* text = Text(context);
     Operand* operands = instruction->operands;
@@ -602,8 +619,9 @@ static void TranslateControlFlow(TranslationContext* context, Instruction* instr
             context->indent--;
             Line(context, "}\n");
             break;
-        default: break;
+        default: return 0;
     }
+    return 1;
 }
 
 /* Opcodes whose operands are all there: a decoded instruction has at least
@@ -786,14 +804,8 @@ static int TranslateArithmetic(TranslationContext* context, Instruction* instruc
             break;
         }
         case OPCODE_EVAL_SNAPPED:
-            TranslateInterpolation(context, instruction, " = interpolateAtOffset(", 1, ".xy);\n");
-            break;
         case OPCODE_EVAL_SAMPLE_INDEX:
-            TranslateInterpolation(context, instruction, " = interpolateAtSample(", 1, ");\n");
-            break;
-        case OPCODE_EVAL_CENTROID:
-            TranslateInterpolation(context, instruction, " = interpolateAtCentroid(", 0, ");\n");
-            break;
+        case OPCODE_EVAL_CENTROID: TranslateInterpolation(context, instruction); break;
         default: return 0;
     }
     return 1;
@@ -801,8 +813,10 @@ static int TranslateArithmetic(TranslationContext* context, Instruction* instruc
 
 void TranslateInstruction(TranslationContext* context, Instruction* instruction, Instruction* next)
 {
-    if (!TranslateArithmetic(context, instruction, next) && !TranslateTextureInstruction(context, instruction))
-        TranslateControlFlow(context, instruction);
+    if (!TranslateArithmetic(context, instruction, next) && !TranslateTextureInstruction(context, instruction) &&
+        !TranslateControlFlow(context, instruction) && instruction->opcode != OPCODE_NOP &&
+        instruction->opcode != OPCODE_CUSTOMDATA)
+        context->untranslated++;
     if (instruction->saturate && instruction->operandCount > 0)
     {
         Operand* destination = &instruction->operands[0];

@@ -666,8 +666,12 @@ static void WriteConstantBufferIndex(TranslationContext* context, const Operand*
 
     if (firstRelative != NULL)
     {
+        /* A DX9 register past the array's first is indexed from there. */
+        const int32_t base = arrayIndex > 0 ? arrayIndex : 0;
         bcatcstr(glsl, matrixArray ? "[(" : "[");
         TranslateOperand(context, firstRelative, XLATE_INT);
+        if (base > 0)
+            bformata(glsl, " + %d", base);
         if (!matrixArray)
         {
             bcatcstr(glsl, "]");
@@ -675,6 +679,8 @@ static void WriteConstantBufferIndex(TranslationContext* context, const Operand*
         }
         bcatcstr(glsl, modFunction ? ") / 4][int(mod(float(" : ") / 4][((");
         TranslateOperandWithMask(context, firstRelative, XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
+        if (base > 0)
+            bformata(glsl, " + %d", base);
         bcatcstr(glsl, modFunction ? "), 4.0))]" : ") % 4)]");
     }
     else if (arrayIndex != -1 && secondRelative != NULL)
@@ -754,9 +760,15 @@ static void WriteConstantBufferName(TranslationContext* context, const Operand* 
     {
         if (GetShaderVarFromOffset(operand->indices[1], operand->swizzle, buffer, &type, &arrayIndex, &rebase))
             bcatcstr(glsl, type->fullName);
+        else
+            context->untranslated++; /* a register that no variable covers has no name */
     }
     else
     {
+        /* DX9 constants are declared only through the program's constant
+         * table; without one they have no uniform to read. */
+        if (shader->majorVersion < 4)
+            context->untranslated++;
         bformata(glsl, "cb%d.data", (int)operand->indices[0]);
         arrayIndex = (int32_t)operand->indices[1];
     }
@@ -880,7 +892,11 @@ static void WriteRegisterName(Operand* operand, TranslationContext* context, uin
             bcatcstr(glsl, "LoopCounter");
             *selectionWritten = 1;
             break;
-        default: break;
+        default:
+            /* A register with no name here (function tables, control-point
+             * outputs, counters) cannot be read or written. */
+            context->untranslated++;
+            break;
     }
 }
 

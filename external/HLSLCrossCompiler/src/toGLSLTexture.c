@@ -68,7 +68,10 @@ static void WriteSampler(TranslationContext* context, const Operand* texture, co
         ByteString* name = TextureSamplerName(&context->shader->info, (uint32_t)texture->registerNumber,
                                               (uint32_t)sampler->registerNumber, comparison);
         if (name == NULL)
+        {
+            context->untranslated++;
             return;
+        }
         bconcat(Text(context), name);
         bdestroy(name);
         return;
@@ -193,12 +196,12 @@ static void TranslateTextureSample(TranslationContext* context, Instruction* ins
 }
 
 /* An operand read through its first two selected components. */
-static void WriteTwoComponents(TranslationContext* context, const Operand* operand)
+/* A gather's texel offsets: integers in the register's bits. */
+static void WriteGatherOffset(TranslationContext* context, Operand* operand)
 {
-    Operand limited = *operand;
-    limited.swizzle[2] = 0;
-    limited.swizzle[3] = 0;
-    TranslateOperandWithMask(context, &limited, XLATE_BITCAST_FLOAT, 0x3);
+    bcatcstr(Text(context), ", ivec2(");
+    TranslateOperandWithMask(context, operand, XLATE_INT, 0x3);
+    bcatcstr(Text(context), ")");
 }
 
 static void TranslateGather(TranslationContext* context, Instruction* instruction)
@@ -218,24 +221,22 @@ static void TranslateGather(TranslationContext* context, Instruction* instructio
     switch (instruction->opcode)
     {
         case OPCODE_GATHER4: WriteCoordinate(context, &operands[1], &form); break;
+        /* The coordinate takes as many components as the texture needs:
+         * arrays and cubes keep their slice and direction. */
         case OPCODE_GATHER4_C:
-            WriteTwoComponents(context, &operands[1]);
+            WriteCoordinate(context, &operands[1], &form);
             bcatcstr(text, ", ");
             TranslateOperand(context, &operands[4], XLATE_DEFAULT);
             break;
         case OPCODE_GATHER4_PO:
-            WriteTwoComponents(context, &operands[1]);
-            bcatcstr(text, ", ivec2(");
-            WriteTwoComponents(context, &operands[2]);
-            bcatcstr(text, ")");
+            WriteCoordinate(context, &operands[1], &form);
+            WriteGatherOffset(context, &operands[2]);
             break;
         default:
             WriteCoordinate(context, &operands[1], &form);
             bcatcstr(text, ", ");
             TranslateOperand(context, &operands[5], XLATE_DEFAULT);
-            bcatcstr(text, ", ivec2(");
-            WriteTwoComponents(context, &operands[2]);
-            bcatcstr(text, ")");
+            WriteGatherOffset(context, &operands[2]);
             break;
     }
     bcatcstr(text, ")");
@@ -275,7 +276,11 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
     {
         case 1:
             if (offset)
+            {
+                /* Buffers take no texel offset. */
+                context->untranslated++;
                 break;
+            }
             bcatcstr(text, ", ");
             TranslateOperandWithMask(context, coordinate, XLATE_INT, 0x1);
             bcatcstr(text, ")");
@@ -313,7 +318,11 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
         case 6:
         case 7:
             if (offset)
+            {
+                /* Multisampled textures take no texel offset. */
+                context->untranslated++;
                 break;
+            }
             bcatcstr(text, ", ");
             if (viewDimension == 6)
                 TranslateOperandWithMask(context, coordinate, XLATE_INT | XLATE_EXPAND_VEC2, 0x3);
@@ -323,7 +332,10 @@ static void TranslateFetch(TranslationContext* context, Instruction* instruction
             TranslateOperandWithMask(context, &operands[3], XLATE_INT, 0x1);
             bcatcstr(text, ")");
             break;
-        default: break;
+        default:
+            /* Cube textures and unknown views cannot be fetched from. */
+            context->untranslated++;
+            break;
     }
     AddSwizzleUsingElementCount(context, GetNumSwizzleElements(&operands[0]));
     AddAssignPrologue(context, opened);
@@ -415,7 +427,10 @@ static void TranslateImageLoad(TranslationContext* context, Instruction* instruc
     ByteString* text = Text(context);
     const uint32_t dimension = instruction->resourceDimension;
     if (dimension > 10)
+    {
+        context->untranslated++;
         return;
+    }
     AddIndentation(context);
     TranslateOperand(context, &operands[0], XLATE_DESTINATION);
     bcatcstr(text, " = imageLoad(");
@@ -473,7 +488,10 @@ static void TranslateImageStore(TranslationContext* context, Instruction* instru
             open = ", ivec4(";
             close = ".xyzw) ";
             break;
-        default: break;
+        default:
+            /* A view without a binding has no known coordinate form. */
+            context->untranslated++;
+            break;
     }
     if (open != NULL)
     {
@@ -666,6 +684,34 @@ static void TranslateShaderStorageStore(TranslationContext* context, Instruction
     }
 }
 
+typedef enum AtomicTarget
+{
+    ATOMIC_TARGET_NONE,
+    ATOMIC_TARGET_STRUCTURED,
+    ATOMIC_TARGET_RAW
+} AtomicTarget;
+
+/* The storage arrays that atomics can address: structured and raw views.
+ * Shared memory and typed views have no array form here. */
+static AtomicTarget GetAtomicTarget(TranslationContext* context, const Operand* memory)
+{
+    if (memory->type != OPERAND_TYPE_UNORDERED_ACCESS_VIEW)
+        return ATOMIC_TARGET_NONE;
+    const ResourceBinding* binding = NULL;
+    if (!GetResourceFromBindingPoint(GROUP_UAV, (uint32_t)memory->registerNumber, &context->shader->info, &binding) ||
+        binding == NULL)
+        return ATOMIC_TARGET_NONE;
+    switch (binding->type)
+    {
+        case 6:  /* read-write structured */
+        case 9:  /* append */
+        case 10: /* consume */
+        case 11: /* structured with counter */ return ATOMIC_TARGET_STRUCTURED;
+        case 8: /* read-write raw */ return ATOMIC_TARGET_RAW;
+        default: return ATOMIC_TARGET_NONE;
+    }
+}
+
 static void TranslateAtomicMemOp(TranslationContext* context, Instruction* instruction)
 {
     Operand* operands = instruction->operands;
@@ -707,17 +753,35 @@ static void TranslateAtomicMemOp(TranslationContext* context, Instruction* instr
     Operand* compareValue = compare ? &operands[first + 2] : NULL;
     Operand* value = &operands[first + 2 + compare];
 
-    const ShaderVarType* member = LookupStructuredVar(context, memory, address, 0);
-    const uint32_t type = member != NULL && member->varType == SVT_UINT ? SVT_UINT : SVT_INT;
+    const AtomicTarget target = GetAtomicTarget(context, memory);
+    if (target == ATOMIC_TARGET_NONE)
+    {
+        context->untranslated++;
+        return;
+    }
+    /* The member is found at the byte offset, the address's second
+     * component, where that is a literal. */
+    Operand offset;
+    memset(&offset, 0, sizeof(offset));
+    if (address->type == OPERAND_TYPE_IMMEDIATE32 && address->componentCount == 4)
+        offset.immediates32[0] = address->immediates32[1];
+    const ShaderVarType* member =
+        target == ATOMIC_TARGET_STRUCTURED ? LookupStructuredVar(context, memory, &offset, 0) : NULL;
+    const uint32_t type =
+        target == ATOMIC_TARGET_RAW || (member != NULL && member->varType == SVT_UINT) ? SVT_UINT : SVT_INT;
     const uint32_t flags = type == SVT_UINT ? XLATE_UINT | XLATE_BITCAST_UINT : XLATE_INT | XLATE_BITCAST_INT;
     int opened = 0;
     if (immediate)
-        opened = AddAssignToDest(&operands[0], context, member != NULL ? member->varType : SVT_INT, 1);
+        opened = AddAssignToDest(&operands[0], context, member != NULL ? member->varType : type, 1);
     else
         AddIndentation(context);
     bformata(text, "%s(", function);
     ResourceName(NULL, context, GROUP_UAV, (uint32_t)memory->registerNumber, 0);
-    bcatcstr(text, "[0]");
+    /* A structured view is addressed by element (the address's first
+     * component), a raw one by byte. */
+    bcatcstr(text, target == ATOMIC_TARGET_RAW ? "[((" : "[");
+    TranslateOperandWithMask(context, address, XLATE_INT, OPERAND_4_COMPONENT_MASK_X);
+    bcatcstr(text, target == ATOMIC_TARGET_RAW ? ") >> 2)]" : "]");
     if (HasMemberName(member))
         bformata(text, ".%s", member->name);
     bcatcstr(text, ", ");

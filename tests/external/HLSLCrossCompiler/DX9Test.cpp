@@ -18,7 +18,8 @@ uint32_t Bits(float value)
     return bits;
 }
 
-constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43;
+constexpr uint32_t kDCL = 31, kDEF = 81, kMOV = 1, kADD = 2, kSUB = 3, kIFC = 41, kENDIF = 43, kNRM = 36;
+constexpr uint32_t kSaturate = 1u << 20; // result modifier of a destination token
 
 const Instruction& At(const DecodedShader& shader, uint32_t n) { return shader->phases[MAIN_PHASE].instructions[0][n]; }
 
@@ -134,5 +135,140 @@ TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
                                 "    Temp[2].y = (Temp[0].y >= 0) ? Temp[1].y : Temp[3].y;\n"
                                 "    Temp[2].z = (Temp[0].z >= 0) ? Temp[1].z : Temp[3].z;\n"
                                 "    Temp[2].w = (Temp[0].w >= 0) ? Temp[1].w : Temp[3].w;\n");
+}
+
+// NRM scales the whole source by the reciprocal length of its xyz, in a
+// temporary above the program's own, under the destination's mask, saturation
+// and the source's modifier.
+TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
+{
+    const struct
+    {
+        const char* what;
+        Tokens nrm;
+        std::string body;
+    } cases[] = {
+        {"all four components", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 3)}),
+         "    Temp[4].x = dot(Temp[3].xyz, Temp[3].xyz);\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[0] = Temp[3] * Temp[4].x;\n"},
+        {"masked, saturated, negated and swizzled",
+         Dx9Op(kNRM, {Dx9Dst(kTemp, 0, 0x7) | kSaturate, Dx9Src(kTemp, 3, 0x1B, 0x1)}),
+         "    Temp[4].x = dot((-Temp[3].wzy), (-Temp[3].wzy));\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[0].xyz = (-Temp[3].wzy) * Temp[4].x;\n"
+         "    Temp[0].xyz = clamp(Temp[0].xyz, 0.0, 1.0);\n"},
+        {"in place", Dx9Op(kNRM, {Dx9Dst(kTemp, 3, 0x7), Dx9Src(kTemp, 3)}),
+         "    Temp[4].x = dot(Temp[3].xyz, Temp[3].xyz);\n"
+         "    Temp[4].x = inversesqrt(Temp[4].x);\n"
+         "    Temp[3].xyz = Temp[3].xyz * Temp[4].x;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        // A later instruction names temporary 3, so the scratch goes above it.
+        const Bytes bytes = Dx9Program(false, 3, {c.nrm, Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kTemp, 3)})});
+        Translation t = Translate(bytes, GLSL_UNIFORM_BLOCKS, 7);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        EXPECT_EQ(TrimBody(t.text), c.body + "    Output0 = Temp[3];\n") << c.what;
+        EXPECT_NE(t.text.find("vec4 Temp[5];\n"), std::string::npos) << c.what << "\n" << t.text;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
+}
+
+// Instructions, modifiers and registers without a counterpart refuse the
+// translation rather than drop out of it; a NOP and a phase marker write
+// nothing.
+TEST(DecodeDX9, UntranslatableProgramsReportFailure)
+{
+    constexpr uint32_t kLIT = 16, kNOP = 0, kPHASE = 0xFFFD, kPredicate = 19, kPredicated = 0x1000, kMisc = 17,
+                       kDepthOut = 9;
+    const Tokens mov = Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)});
+    Tokens uncovered = Dx9ConstantTableComment(ConstantTable({{"gColor", 2, 0, 1}}));
+    const Tokens readC5 = Dx9Op(kMOV, {Dx9Dst(kTemp, 2), Dx9Src(kConst, 5)});
+    uncovered.insert(uncovered.end(), readC5.begin(), readC5.end());
+    const struct
+    {
+        const char* what;
+        Tokens instruction;
+        int ok;
+    } cases[] = {
+        {"an instruction without a counterpart", Dx9Op(kLIT, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1)}), 0},
+        {"a predicated instruction",
+         Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kPredicate, 0, 0x00), Dx9Src(kTemp, 1)}, kPredicated), 0},
+        {"a doubling source modifier", Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 7)}), 0},
+        {"a biased source of a normalisation", Dx9Op(kNRM, {Dx9Dst(kTemp, 0), Dx9Src(kTemp, 1, 0xE4, 2)}), 0},
+        {"a shifted result", Dx9Op(kMOV, {Dx9Dst(kTemp, 0) | (1u << 24), Dx9Src(kTemp, 1)}), 0},
+        {"a constant that no variable of the table covers", uncovered, 0},
+        {"a constant without a table", readC5, 0},
+        {"the face register", Dx9Op(kMOV, {Dx9Dst(kTemp, 0), Dx9Src(kMisc, 1)}), 0},
+        {"a depth output", Dx9Op(kMOV, {Dx9Dst(kDepthOut, 0), Dx9Src(kTemp, 1, 0x00)}), 0},
+        {"a NOP", Dx9Op(kNOP), 1},
+        {"a phase marker", Dx9Op(kPHASE), 1},
+    };
+    for (const auto& c : cases)
+    {
+        Translation t = Translate(Dx9Program(false, 3, {c.instruction, mov}), GLSL_UNIFORM_BLOCKS, 7);
+        EXPECT_EQ(t.ok, c.ok) << c.what << "\n" << t.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(TrimBody(t.text), "    Temp[0] = Temp[1];\n") << c.what;
+        }
+    }
+}
+
+// The 1.x models carry no instruction lengths: an instruction runs over its
+// parameter tokens.
+Tokens Model1(Tokens instruction)
+{
+    instruction[0] &= ~0x0F000000u;
+    return instruction;
+}
+
+// 1.x programs: a vertex program indexes constants by a0.x without an
+// address token; a pixel program's colour is what it leaves in r0.
+TEST(DecodeDX9, Model1ProgramsTranslate)
+{
+    constexpr uint32_t kRastOut = 4, kAttrOut = 5, kDP4 = 9, kMUL = 5;
+    const Tokens table = Dx9ConstantTableComment(ConstantTable({{"gRows", 2, 0, 8, 1, 3, 1, 4, 8}}));
+    const struct
+    {
+        const char* what;
+        bool vertex;
+        std::vector<Tokens> parts;
+        std::string body;
+    } cases[] = {
+        {"vertex program",
+         true,
+         {table, Model1(Dx9Op(kDCL, {0x80000000u, Dx9Dst(kInput, 0)})),
+          Model1(Dx9Op(kDP4, {Dx9Dst(kRastOut, 0, 0x1), Dx9Src(kInput, 0), Dx9Src(kConst, 0)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kAddress, 0, 0x1), Dx9Src(kInput, 0, 0x55)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kAttrOut, 0), Dx9Src(kConst, 2) | (1u << 13)})),
+          Model1(Dx9Op(kMOV, {Dx9Dst(kTemp, 1), Dx9Src(kInput, 0)}))},
+         "    gl_Position.x = dot(Input0, gRows[0]);\n"
+         "    Address.x = int(floor(Input0.y));\n"
+         "    BaseColour = gRows[Address.x + 2];\n"
+         "    Temp[1] = Input0;\n"
+         "    return;\n"},
+        {"pixel program",
+         false,
+         {Model1(Dx9Op(kDEF, {Dx9Dst(kConst, 0), Bits(0.5f), Bits(0.5f), Bits(0.5f), Bits(1.0f)})),
+          Model1(Dx9Op(kMUL, {Dx9Dst(kTemp, 0), Dx9Src(kInput, 0), Dx9Src(kConst, 0)}))},
+         "    Temp[0] = BaseColour * ImmConst0;\n"
+         "    Output0 = Temp[0];\n"
+         "    return;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Translation t = Translate(Dx9Program(c.vertex, 1, c.parts), GLSL_UNIFORM_BLOCKS, 7);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        // The statements after the input copies and constant fills.
+        const std::string body = MainBody(t.text);
+        const size_t first = body.find(c.body.substr(0, c.body.find('\n')));
+        EXPECT_EQ(first == std::string::npos ? body : body.substr(first), c.body) << c.what << "\n" << t.text;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
+
+    // Sampling into a texture register has no counterpart.
+    EXPECT_EQ(Translate(Dx9Program(false, 1, {Model1(Dx9Op(66, {Dx9Dst(kAddress, 0)}))})).ok, 0);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/external/HLSLCrossCompiler/FuzzSeeds.h"
 #include "tests/external/HLSLCrossCompiler/Translation.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,8 @@ TEST(Declarations, TexturesAndViews)
     const Tokens store =
         Instr(OPCODE_STORE_UAV_TYPED, {Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}), Temp(0), Temp(1)});
     const Tokens load = Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0})});
+    // A store needs its view's dimension from the reflection.
+    const Chunk view2d = Textures({{"View", 4, 5, 4, 0, 0, 1}});
     RunProgramCases({
         {"shadow and plain uniforms",
          PIXEL_SHADER,
@@ -183,14 +186,21 @@ TEST(Declarations, TexturesAndViews)
          GLSL_COMBINE_TEXTURE_SAMPLERS,
          7,
          {tex2d}},
-        {"written view", PIXEL_SHADER, {view, store}, {"writeonly uniform image2D "}, 0, 7, {}, {"layout(rgba32f)"}},
+        {"written view",
+         PIXEL_SHADER,
+         {view, store},
+         {"writeonly uniform image2D "},
+         0,
+         7,
+         {view2d},
+         {"layout(rgba32f)"}},
         {"read and written view",
          PIXEL_SHADER,
          {view, store, load},
          {"\nlayout(rgba32f) uniform image2D "},
          0,
          7,
-         {},
+         {view2d},
          {"readonly"}},
         {"read view", PIXEL_SHADER, {view, load}, {"readonly layout(rgba32f) uniform image2D "}},
         {"raw resource",
@@ -277,5 +287,33 @@ TEST(Declarations, HullTessellationFactsReachTheDomainProgram)
                     &link);
     EXPECT_EQ(link.tessPartitioning, 3u);
     EXPECT_EQ(link.tessOutputPrimitive, 1u);
+}
+
+// An interface becomes a subroutine uniform array of table length times
+// array size, each function body a subroutine after main (a label closes the
+// function before it), and a call through the interface indexes the array
+// with the array size as stride and the function index added. The reference
+// compiler does not implement subroutines, so the text is only pinned.
+TEST(Declarations, InterfacesAndTheirFunctions)
+{
+    const Bytes program = InterfaceProgram(2, 1);
+    Translation t = Translate(program, GLSL_UNIFORM_BLOCKS, 12);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_NE(t.text.find("subroutine void SubroutineType();\n"), std::string::npos) << t.text;
+    const size_t at = t.text.find("subroutine uniform");
+    ASSERT_NE(at, std::string::npos) << t.text;
+    EXPECT_EQ(t.text.substr(at), "subroutine uniform SubroutineType gLight[1*2];\n"
+                                 "void main()\n{\n"
+                                 "    gLight[0*2+1]();\n"
+                                 "    return;\n"
+                                 "}\n"
+                                 "subroutine(SubroutineType)\n"
+                                 "void Lambert_Func0(){\n"
+                                 "    return;\n"
+                                 "}\n"
+                                 "subroutine(SubroutineType)\n"
+                                 "void Phong_Func0(){\n"
+                                 "    return;\n"
+                                 "}\n");
 }
 } // namespace

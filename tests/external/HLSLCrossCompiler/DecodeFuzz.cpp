@@ -1,7 +1,7 @@
-// Decodes and reflects arbitrary bytes as a shader container (and as a DX9
-// constant table), writes every decoded operand as GLSL text, and runs the
-// whole translation: nothing may read outside the input or leak, whatever the
-// bytes claim.
+// Decodes and reflects arbitrary bytes as a shader container or a DX9
+// program (and as a DX9 constant table), writes every decoded operand as GLSL
+// text, and runs the whole translation: nothing may read outside the input or
+// leak, whatever the bytes claim.
 #include "external/HLSLCrossCompiler/src/internal/decode.h"
 #include "external/HLSLCrossCompiler/src/internal/toGLSLOperand.h"
 
@@ -59,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FreeShader(shader);
     }
 
+    // Once as the engine translates (uniform blocks, GLSL 1.50), once with
+    // flags and language taken from the bytes.
     static TranslatedShader result;
+    if (TranslateHLSLFromMem(bytes, static_cast<uint32_t>(size), GLSL_UNIFORM_BLOCKS, 7, nullptr, nullptr, &result))
+        FreeGLSLShader(&result);
     StageLinkData link{};
     if (TranslateHLSLFromMem(bytes, static_cast<uint32_t>(size), size > 0 ? data[0] : 0, size > 1 ? data[1] % 15 : 0,
                              nullptr, &link, &result))

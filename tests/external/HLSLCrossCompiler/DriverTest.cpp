@@ -190,6 +190,59 @@ TEST(TranslationDriver, UndecodableProgramsReportFailure)
     EXPECT_EQ(TranslateHLSLFromFile("/nonexistent/shader.bin", 0, 7, nullptr, nullptr, &result), 0);
 }
 
+// A program that holds something without a GLSL form is refused whole, not
+// handed back with that statement missing.
+TEST(TranslationDriver, UntranslatableProgramsReportFailure)
+{
+    const OperandDesc view = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0});
+    const Tokens viewDeclaration =
+        Dcl(OPCODE_DCL_UNORDERED_ACCESS_VIEW_TYPED, Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}, 0), 3, {5});
+    const Tokens textureDeclaration = Dcl(OPCODE_DCL_RESOURCE, Reg(OPERAND_TYPE_RESOURCE, {0}, 0), 3, {0x5555});
+    const Tokens fetch = Instr(OPCODE_LD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0})});
+    const Tokens offsetFetch =
+        Instr(OPCODE_LD, {Temp(0), Temp(1), Reg(OPERAND_TYPE_RESOURCE, {0})}, 0, {}, {1u | (1u << 9)});
+    const auto texture = [](uint32_t viewDimension) {
+        return ResourceChunk(5, {{"Tex", 2, 5, viewDimension, 0, 0, 1}}, {});
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Tokens> parts;
+        std::vector<Chunk> reflection;
+    } cases[] = {
+        {"an instruction without a translation", {Instr(OPCODE_UMUL, {Temp(0), Temp(1), Temp(2), Temp(3)})}, {}},
+        {"a call", {Instr(OPCODE_CALL, {Reg(OPERAND_TYPE_LABEL, {0}, 0)})}, {}},
+        {"a fetch from a cube texture", {textureDeclaration, fetch}, {texture(9)}},
+        {"a fetch with an offset from a buffer", {textureDeclaration, offsetFetch}, {texture(1)}},
+        {"a fetch from a texture without a binding", {textureDeclaration, fetch}, {}},
+        {"a store to a view without a binding",
+         {viewDeclaration, Instr(OPCODE_STORE_UAV_TYPED, {view, Temp(1), Temp(2)})},
+         {}},
+        {"an image load of an unknown dimension",
+         {viewDeclaration, Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), view}, 0, {}, {2u | (11u << 6)})},
+         {}},
+        {"a structured view without its reflected element",
+         {Dcl(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {0}, 0), 0, {4})},
+         {}},
+        {"a register without a name", {Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_CYCLE_COUNTER, {})})}, {}},
+        {"an interface that is not reflected", {Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 1, 2 | (1 << 16), 0, 1})}, {}},
+        {"a call through an interface that is not reflected",
+         {Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {0})},
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<Tokens> parts = {Instr(OPCODE_DCL_TEMPS, {}, 0, {4})};
+        parts.insert(parts.end(), c.parts.begin(), c.parts.end());
+        parts.push_back(Instr(OPCODE_RET));
+        std::vector<Chunk> chunks = c.reflection;
+        chunks.push_back(ProgramChunk(Program(PIXEL_SHADER, 5, 0, parts)));
+        Translation t = Translate(Container(chunks), GLSL_UNIFORM_BLOCKS, 7);
+        EXPECT_EQ(t.ok, 0) << c.what << "\n" << t.text;
+        EXPECT_EQ(t.result->source, nullptr) << c.what;
+    }
+}
+
 TEST(TranslationDriver, FreeingTwiceIsSafe)
 {
     const Bytes bytes = Simple(VERTEX_SHADER, 5);
@@ -247,7 +300,7 @@ namespace
 using namespace hlslcc_test;
 
 // Whatever allocation fails, a translation returns without leaking or
-// touching freed memory, and a reported success carries its text.
+// touching freed memory, and a reported success carries the whole text.
 TEST(TranslationDriver, EveryFailedAllocationIsSurvived)
 {
     for (const auto& [name, bytes] : FuzzSeeds())
@@ -256,6 +309,8 @@ TEST(TranslationDriver, EveryFailedAllocationIsSurvived)
             continue;
         std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
         std::memcpy(aligned.data(), bytes.data(), bytes.size());
+        const std::string whole = Translate(bytes).text;
+        ASSERT_FALSE(whole.empty()) << name;
         int allowed = 0;
         for (;; allowed++)
         {
@@ -267,7 +322,7 @@ TEST(TranslationDriver, EveryFailedAllocationIsSurvived)
                                           GLSL_UNIFORM_BLOCKS, 7, nullptr, nullptr, result.get());
                 if (ok)
                 {
-                    EXPECT_NE(result->source, nullptr) << name << " " << allowed;
+                    EXPECT_EQ(result->source != nullptr ? result->source : "", whole) << name << " " << allowed;
                     FreeGLSLShader(result.get());
                 }
                 if (!FailingAllocator::Failed())

@@ -119,23 +119,6 @@ Bytes GeometrySeed()
               Instr(OPCODE_CUT_STREAM, {Reg(OPERAND_TYPE_STREAM, {1}, 0)}), Instr(OPCODE_RET)}))});
 }
 
-Bytes InterfaceSeed()
-{
-    return Container(
-        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 0, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
-                        {{{0, 1}, {0, 1}}}),
-         ResourceChunk(4, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
-                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
-         ProgramChunk(Program(
-             VERTEX_SHADER, 5, 0,
-             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
-              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
-              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, 1, 2 | (1 << 16), 0, 1}),
-              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {0}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
-              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
-}
 // DX9 register types and opcodes used by the seeds.
 constexpr uint32_t kDx9Temp = 0, kDx9Input = 1, kDx9Const = 2, kDx9Address = 3, kDx9RastOut = 4, kDx9TexOut = 6,
                    kDx9ColorOut = 8, kDx9Sampler = 10, kDx9Loop = 15, kDx9ConstInt = 7;
@@ -168,7 +151,41 @@ Bytes Dx9VertexSeed()
                        Dx9Op(1, {Dx9Dst(kDx9RastOut, 0), Dx9Src(kDx9Temp, 0)}),
                        Dx9Op(1, {Dx9Dst(kDx9TexOut, 0), Dx9Src(kDx9Temp, 1)})});
 }
+// A 1.x vertex program: no instruction lengths, a constant indexed by a0.x
+// without an address token.
+Bytes Dx9Model1Seed()
+{
+    const auto model1 = [](Tokens instruction)
+    {
+        instruction[0] &= ~0x0F000000u;
+        return instruction;
+    };
+    return Dx9Program(true, 1,
+                      {Dx9ConstantTableComment(ConstantTable({{"gRows", 2, 0, 8, 1, 3, 1, 4, 8}})),
+                       model1(Dx9Op(31, {0x80000000u, Dx9Dst(kDx9Input, 0)})),
+                       model1(Dx9Op(9, {Dx9Dst(kDx9RastOut, 0, 0x1), Dx9Src(kDx9Input, 0), Dx9Src(kDx9Const, 0)})),
+                       model1(Dx9Op(1, {Dx9Dst(kDx9Address, 0, 0x1), Dx9Src(kDx9Input, 0, 0x55)})),
+                       model1(Dx9Op(1, {Dx9Dst(kDx9TexOut, 0), Dx9Src(kDx9Const, 2) | (1u << 13)}))});
+}
 } // namespace
+
+Bytes InterfaceProgram(uint32_t arraySize, uint32_t functionIndex)
+{
+    return Container(
+        {InterfaceChunk({{"Lambert", 0, 16, 0, 0}, {"Phong", 0, 16, 0, 0}}, {{"gLight", 1, 0, 0, 0, 0}},
+                        {{{0, 1}, {0, 1}}}),
+         ResourceChunk(4, {{"$ThisPointer", 0, 0, 0, 0, 1, 1}},
+                       {BufferDesc{"$ThisPointer", 16, {{"gLight", 0, 4, TypeDesc{4, 0, 1, 1, 0, {}}, {}}}}}),
+         ProgramChunk(Program(
+             VERTEX_SHADER, 5, 0,
+             {Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_BODY, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}),
+              Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {0, 1, 0}), Instr(OPCODE_DCL_FUNCTION_TABLE, {}, 0, {1, 1, 1}),
+              Instr(OPCODE_DCL_INTERFACE, {}, 0, {0, arraySize, 2 | (1 << 16), 0, 1}),
+              Instr(OPCODE_INTERFACE_CALL, {Reg(OPERAND_TYPE_INTERFACE, {0, 0}, 0)}, 0, {}, {}, {functionIndex}),
+              Instr(OPCODE_RET), Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {0}, 0)}), Instr(OPCODE_RET),
+              Instr(OPCODE_LABEL, {Reg(OPERAND_TYPE_FUNCTION_BODY, {1}, 0)}), Instr(OPCODE_RET)}))});
+}
 
 std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
 {
@@ -176,9 +193,10 @@ std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
             {"hull.dxbc", HullSeed()},
             {"compute.dxbc", ComputeSeed()},
             {"geometry.dxbc", GeometrySeed()},
-            {"interfaces.dxbc", InterfaceSeed()},
+            {"interfaces.dxbc", InterfaceProgram(1, 0)},
             {"pixel.dx9", Dx9PixelSeed()},
             {"vertex.dx9", Dx9VertexSeed()},
+            {"vertex1.dx9", Dx9Model1Seed()},
             {"constants.ctab",
              ConstantTable({{"gColor", 2, 0, 1}, {"gDiffuse", 3, 0, 1, 4, 12}, {"gCount", 1, 1, 1, 0, 2, 1, 1}})}};
 }

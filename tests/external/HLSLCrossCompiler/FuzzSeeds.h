@@ -13,4 +13,8 @@
 namespace hlslcc_test
 {
 std::vector<std::pair<std::string, Bytes>> FuzzSeeds();
-}
+
+// A vertex program with one interface of two classes (Lambert, Phong) and
+// the given array size, calling the given function through it.
+Bytes InterfaceProgram(uint32_t arraySize, uint32_t functionIndex);
+} // namespace hlslcc_test

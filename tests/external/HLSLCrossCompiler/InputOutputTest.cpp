@@ -59,15 +59,6 @@ TEST(StageInputs, DeclaredUnderStageNamesAndCopiedWhenRead)
           Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {2, 1})})},
          {"in  vec4 VtxOutput1 [3];\nvec4 Input1[3];\n",
           "    Input1[2] = VtxOutput1[2];\n    Input1[1] = VtxOutput1[1];\n    Input1[0] = VtxOutput1[0];\n"}},
-        {"a per-vertex input beyond a patch's 32 vertices is not declared",
-         GEOMETRY_SHADER,
-         {Dcl(OPCODE_DCL_INPUT, Reg(OPERAND_TYPE_INPUT, {100000, 1})),
-          Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {2, 1})})},
-         {"void main"},
-         GLSL_UNIFORM_BLOCKS,
-         7,
-         {},
-         {"VtxOutput1", "vec4 Input1["}},
         {"input index range declares one array",
          PIXEL_SHADER,
          {Instr(OPCODE_DCL_INDEX_RANGE, {Input(2)}, 0, {2}), Dcl(OPCODE_DCL_INPUT_PS, Input(2), 2),
@@ -94,6 +85,13 @@ TEST(StageInputs, DeclaredUnderStageNamesAndCopiedWhenRead)
          {},
          {"dcl_Input"}},
     });
+
+    // A per-vertex input beyond a patch's 32 vertices cannot be declared, so
+    // the program is refused.
+    const Tokens beyond = Dcl(OPCODE_DCL_INPUT, Reg(OPERAND_TYPE_INPUT, {100000, 1}));
+    const Tokens read = Instr(OPCODE_MOV, {Temp(0), Reg(OPERAND_TYPE_INPUT, {2, 1})});
+    EXPECT_EQ(
+        Translate(Container({ProgramChunk(Program(GEOMETRY_SHADER, 5, 0, {beyond, read, Instr(OPCODE_RET)}))})).ok, 0);
 }
 
 TEST(StageInputs, PixelInterpolationIsPublishedToTheVertexOutputs)

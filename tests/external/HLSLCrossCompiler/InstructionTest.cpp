@@ -9,15 +9,22 @@ using namespace hlslcc_test;
 constexpr uint32_t kSaturate = 0x4; // controls bit of a saturated result
 constexpr uint32_t kNonZero = 0x80; // controls bit of a non-zero test
 
-// The body of main of a pixel program with eight temporaries.
-std::string Body(const std::vector<Tokens>& instructions, uint32_t major = 5)
+// A pixel program with eight temporaries and one input.
+Translation Whole(const std::vector<Tokens>& instructions, uint32_t language = 7)
 {
     std::vector<Tokens> parts = {Instr(OPCODE_DCL_TEMPS, {}, 0, {8}), Dcl(OPCODE_DCL_INPUT_PS, Input(0), 2)};
     parts.insert(parts.end(), instructions.begin(), instructions.end());
     parts.push_back(Instr(OPCODE_RET));
-    Translation t = Translate(Container({ProgramChunk(Program(PIXEL_SHADER, major, 0, parts))}));
+    Translation t =
+        Translate(Container({ProgramChunk(Program(PIXEL_SHADER, 5, 0, parts))}), GLSL_UNIFORM_BLOCKS, language);
     EXPECT_EQ(t.ok, 1);
-    return TrimBody(t.text, "    Input0 = VtxGeoOutput0;\n");
+    return t;
+}
+
+// The body of main of that program.
+std::string Body(const std::vector<Tokens>& instructions)
+{
+    return TrimBody(Whole(instructions).text, "    Input0 = VtxGeoOutput0;\n");
 }
 
 void RunBodies(const std::vector<BodyCase>& cases)
@@ -129,5 +136,46 @@ TEST(Instructions, ControlFlow)
         {"discard", {Instr(OPCODE_DISCARD, {X(0)}, kNonZero)}, "    if((Temp_int[0].x)!=0){discard;}\n"},
         {"conditional return", {Instr(OPCODE_RETC, {X(0)})}, "    if((uint(Temp_int[0].x))==0u){return;}\n"},
     });
+}
+
+// Instructions of GLSL 4 and later: their texts are pinned and compiled.
+TEST(Instructions, BitfieldHalfFloatAndInterpolation)
+{
+    const std::vector<BodyCase> cases = {
+        {"bitfield insert per written component",
+         {Instr(OPCODE_BFI, {Temp(0).Mask(6), Temp(1), Temp(2), Temp(3), Temp(4)})},
+         "    Temp_int[0].yz = ivec2(bitfieldInsert( (Temp_int[4] ).y, (Temp_int[3] ).y, (Temp_int[2] ).y, "
+         "(Temp_int[1] ).y) , bitfieldInsert( (Temp_int[4] ).z, (Temp_int[3] ).z, (Temp_int[2] ).z, (Temp_int[1] ).z) "
+         ").xy;\n"},
+        {"bitfield insert of scalars",
+         {Instr(OPCODE_BFI, {MaskX(0), X(1), X(2), X(3), X(4)})},
+         "    Temp_int[0].x = ivec1(bitfieldInsert(Temp_int[4].x,Temp_int[3].x,Temp_int[2].x,Temp_int[1].x) ).x;\n"},
+        {"to half floats, into an int register",
+         {Instr(OPCODE_F32TOF16, {Temp(0).Mask(5), Temp(1)})},
+         "    Temp_int[0].x = int(packHalf2x16(vec2(intBitsToFloat(Temp_int[1]).x)) & 0xFFFFu);\n"
+         "    Temp_int[0].z = int(packHalf2x16(vec2(intBitsToFloat(Temp_int[1]).z)) & 0xFFFFu);\n"},
+        {"from half floats, into a float register",
+         {Instr(OPCODE_F16TOF32, {Temp(0).Mask(3), Temp(1)}), Instr(OPCODE_ADD, {Temp(2), Temp(0), Temp(0)})},
+         "    Temp[0].x = unpackHalf2x16(uint(Temp_int[1].x)).x;\n"
+         "    Temp[0].y = unpackHalf2x16(uint(Temp_int[1].y)).x;\n"
+         "    Temp[2] = Temp[0] + Temp[0];\n"},
+        {"at the centroid",
+         {Instr(OPCODE_EVAL_CENTROID, {Temp(0), Input(0)}), Instr(OPCODE_ADD, {Temp(1), Temp(0), Temp(0)})},
+         "    Temp[0] = interpolateAtCentroid(VtxGeoOutput0);\n    Temp[1] = Temp[0] + Temp[0];\n"},
+        {"at a sample, into an int register",
+         {Instr(OPCODE_EVAL_SAMPLE_INDEX, {Temp(0), Input(0), X(1)})},
+         "    Temp_int[0] = floatBitsToInt(interpolateAtSample(VtxGeoOutput0, Temp_int[1].x));\n"},
+        {"at a snapped offset in sixteenths of a pixel, selected",
+         {Instr(OPCODE_EVAL_SNAPPED, {Temp(0).Mask(3), Input(0).Swizzle(2, 3, 0, 0), Temp(1)}),
+          Instr(OPCODE_ADD, {Temp(2), Temp(0), Temp(0)})},
+         "    Temp[0].xy = interpolateAtOffset(VtxGeoOutput0, vec2(Temp_int[1].xy) / 16.0).zw;\n"
+         "    Temp[2] = Temp[0] + Temp[0];\n"},
+    };
+    for (const BodyCase& c : cases)
+    {
+        Translation t = Whole(c.instructions, 12);
+        EXPECT_EQ(TrimBody(t.text, "    Input0 = VtxGeoOutput0;\n"), c.body) << c.what;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
 }
 } // namespace

@@ -143,7 +143,7 @@ TEST(TextureInstructions, StorageAtomicsAndBarriers)
          "    Temp_int[0].x = int(floatBitsToUint(StructuredRes5[Temp_int[1].x]));\n"},
         {"atomic add returning the old value",
          {Instr(OPCODE_IMM_ATOMIC_IADD, {Temp(0).Mask(1), kView, Imm32({0}).Components(1), X(2)})},
-         "    Temp_int[0].x = int(atomicAdd(Out[0], uint(Temp_int[2].x)));\n"},
+         "    Temp_int[0].x = int(atomicAdd(Out[0x0], uint(Temp_int[2].x)));\n"},
         {"barriers", {Instr(OPCODE_SYNC, {}, 3)}, "    groupMemoryBarrier();\n    memoryBarrierShared();\n"},
         {"typed image load",
          {Instr(OPCODE_LD_UAV_TYPED, {Temp(0), Temp(1), kView}, 0, {}, {2u | (3u << 6)})},
@@ -155,5 +155,142 @@ TEST(TextureInstructions, StorageAtomicsAndBarriers)
          {Instr(OPCODE_IMM_ATOMIC_ALLOC, {Temp(0).Mask(1), kView})},
          "    Temp_int[0].x = int(atomicCounterIncrement(Out_counter));\n"},
     });
+}
+
+// Views for the atomics and gathers below, declared so that the reference
+// compiler sees whole programs: Out (structured, uint elements), Signed
+// (structured, int elements), Bytes (raw), Image (typed), and a 2D array.
+const OperandDesc kSigned = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {1});
+const OperandDesc kBytes = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {2});
+const OperandDesc kImage = Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {3});
+const OperandDesc kArray = Reg(OPERAND_TYPE_RESOURCE, {6});
+const TypeDesc kInt{SVC_SCALAR, SVT_INT, 1, 1, 0, {}};
+
+// outType is the binding type of Out: 6 structured, 9 append, 10 consume.
+Translation StorageProgram(const std::vector<Tokens>& instructions, uint32_t outType = 6)
+{
+    const Chunk reflection =
+        ResourceChunk(5,
+                      {{"Tex", 2, 5, 4, 0, 0, 1},
+                       {"Layers", 2, 5, 5, 0, 6, 1},
+                       {"Smp", 3, 0, 0, 0, 0, 1},
+                       {"Out", outType, 4, 1, 0, 0, 1},
+                       {"Signed", 6, 3, 1, 0, 1, 1},
+                       {"Bytes", 8, 0, 1, 0, 2, 1},
+                       {"Image", 4, 4, 4, 0, 3, 1}},
+                      {{"Out", 4, {{"$Element", 0, 4, kUint, {}}}}, {"Signed", 4, {{"$Element", 0, 4, kInt, {}}}}});
+    const auto view = [](uint32_t opcode, uint32_t r, const Tokens& after)
+    { return Dcl(opcode, Reg(OPERAND_TYPE_UNORDERED_ACCESS_VIEW, {r}, 0), 0, after); };
+    std::vector<Tokens> parts = {Instr(OPCODE_DCL_TEMPS, {}, 0, {8}),
+                                 Texture(3, 0),
+                                 Texture(8, 6),
+                                 Dcl(OPCODE_DCL_SAMPLER, kSmp),
+                                 view(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, 0, {4}),
+                                 view(OPCODE_DCL_UNORDERED_ACCESS_VIEW_STRUCTURED, 1, {4}),
+                                 view(OPCODE_DCL_UNORDERED_ACCESS_VIEW_RAW, 2, {})};
+    parts.insert(parts.end(), instructions.begin(), instructions.end());
+    parts.push_back(Instr(OPCODE_RET));
+    return Translate(Container({reflection, ProgramChunk(Program(PIXEL_SHADER, 5, 0, parts))}), GLSL_UNIFORM_BLOCKS,
+                     12);
+}
+
+void RunCheckedStorageBodies(const std::vector<BodyCase>& cases)
+{
+    for (const BodyCase& c : cases)
+    {
+        Translation t = StorageProgram(c.instructions);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        EXPECT_EQ(TrimBody(t.text), c.body) << c.what;
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+    }
+}
+
+// Gathers read as many coordinate components as the texture needs and take
+// their offsets as the integers the register holds.
+TEST(TextureInstructions, ComparisonGathersAndOffsets)
+{
+    RunCheckedStorageBodies({
+        {"comparison",
+         {Instr(OPCODE_GATHER4_C, {Temp(0), Temp(1), kTex, kSmp, X(2)})},
+         "    Temp[0] = textureGather(hlslcc_zcmpTex, Temp[1].xy, Temp[2].x);\n"},
+        {"comparison on an array keeps the layer",
+         {Instr(OPCODE_GATHER4_C, {Temp(0), Temp(1), kArray, kSmp, X(2)})},
+         "    Temp[0] = textureGather(hlslcc_zcmpLayers, Temp[1].xyz, Temp[2].x);\n"},
+        {"offsets from integer literals",
+         {Instr(OPCODE_MOV, {Temp(2).Mask(3), Imm32({1, 0xFFFFFFFFu, 0, 0})}),
+          Instr(OPCODE_GATHER4_PO, {Temp(0), Temp(1), Temp(2), kTex, kSmp})},
+         "    Temp[2].xy = vec2(uintBitsToFloat(0x1u), uintBitsToFloat(0xFFFFFFFFu));\n"
+         "    Temp[0] = textureGatherOffset(Tex, Temp[1].xy, ivec2(floatBitsToInt(Temp[2]).xy));\n"},
+        {"comparison with offsets",
+         {Instr(OPCODE_GATHER4_PO_C, {Temp(0), Temp(1), Temp(2), kTex, kSmp, X(3)})},
+         "    Temp[0] = textureGatherOffset(hlslcc_zcmpTex, Temp[1].xy, Temp[3].x, "
+         "ivec2(floatBitsToInt(Temp[2]).xy));\n"},
+    });
+}
+
+// Atomics address the element (structured views) or the word (raw views)
+// that their address names, with the element's type.
+TEST(TextureInstructions, AtomicsAddressTheirElement)
+{
+    const OperandDesc address = Temp(1).Mask(3);
+    RunCheckedStorageBodies({
+        {"and",
+         {Instr(OPCODE_ATOMIC_AND, {kView.Mask(1), address, X(2)})},
+         "    atomicAnd(Out[Temp_int[1].x], uint(Temp_int[2].x));\n"},
+        {"or on a raw view",
+         {Instr(OPCODE_ATOMIC_OR, {kBytes.Mask(1), X(1), X(2)})},
+         "    atomicOr(Bytes[((Temp_int[1].x) >> 2)], uint(Temp_int[2].x));\n"},
+        {"xor at a literal element",
+         {Instr(OPCODE_IMM_ATOMIC_XOR, {Temp(0).Mask(1), kView, Imm32({5, 0}).Components(4), X(2)})},
+         "    Temp_int[0].x = int(atomicXor(Out[0x5], uint(Temp_int[2].x)));\n"},
+        {"unsigned maximum",
+         {Instr(OPCODE_IMM_ATOMIC_UMAX, {Temp(0).Mask(1), kView, address, X(2)})},
+         "    Temp_int[0].x = int(atomicMax(Out[Temp_int[1].x], uint(Temp_int[2].x)));\n"},
+        {"signed minimum",
+         {Instr(OPCODE_ATOMIC_IMIN, {kSigned.Mask(1), address, X(2)})},
+         "    atomicMin(Signed[Temp_int[1].x], Temp_int[2].x);\n"},
+        {"compare and store",
+         {Instr(OPCODE_ATOMIC_CMP_STORE, {kView.Mask(1), address, X(2), X(3)})},
+         "    atomicCompSwap(Out[Temp_int[1].x], uint(Temp_int[2].x), uint(Temp_int[3].x));\n"},
+        {"exchange",
+         {Instr(OPCODE_IMM_ATOMIC_EXCH, {Temp(0).Mask(1), kView, address, X(2)})},
+         "    Temp_int[0].x = int(atomicExchange(Out[Temp_int[1].x], uint(Temp_int[2].x)));\n"},
+        {"compare and exchange on int elements",
+         {Instr(OPCODE_IMM_ATOMIC_CMP_EXCH, {Temp(0).Mask(1), kSigned, address, X(2), X(3)})},
+         "    Temp_int[0].x = atomicCompSwap(Signed[Temp_int[1].x], Temp_int[2].x, Temp_int[3].x);\n"},
+    });
+
+    // Typed views and shared memory have no storage array to address.
+    for (const OperandDesc& memory : {kImage, Reg(OPERAND_TYPE_THREAD_GROUP_SHARED_MEMORY, {0})})
+        EXPECT_EQ(StorageProgram({Instr(OPCODE_ATOMIC_IADD, {memory.Mask(1), X(1), X(2)})}).ok, 0);
+}
+
+// Append and consume views declare their counter and count through it. The
+// counters all take binding 1, beyond the one binding the reference
+// compiler's limits allow, so these texts are not given to it.
+TEST(TextureInstructions, StructuredViewCounters)
+{
+    const struct
+    {
+        uint32_t outType;
+        uint32_t opcode;
+        const char* statement;
+    } cases[] = {
+        {9, OPCODE_IMM_ATOMIC_ALLOC, "    Temp_int[0].x = int(atomicCounterIncrement(Out_counter));\n"},
+        {10, OPCODE_IMM_ATOMIC_CONSUME, "    Temp_int[0].x = int(atomicCounterDecrement(Out_counter));\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Translation t = StorageProgram({Instr(c.opcode, {Temp(0).Mask(1), kView})}, c.outType);
+        ASSERT_EQ(t.ok, 1) << c.statement;
+        EXPECT_NE(
+            t.text.find("layout (binding = 1) uniform atomic_uint Out_counter; \nlayout(binding = 0) buffer Block0 {\n"
+                        "\tuint Out[];\n};\n"),
+            std::string::npos)
+            << t.text;
+        EXPECT_EQ(TrimBody(t.text), c.statement);
+    }
+    // A plain structured view has no counter.
+    EXPECT_EQ(StorageProgram({}).text.find("atomic_uint"), std::string::npos);
 }
 } // namespace

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace hlslcc_test
 {
@@ -71,6 +77,42 @@ std::string TrimBody(const std::string& text, const std::string& prologue)
     if (body.size() >= ret.size() && body.compare(body.size() - ret.size(), ret.size(), ret) == 0)
         body.resize(body.size() - ret.size());
     return body;
+}
+
+std::string GlslErrors(const std::string& text, uint32_t glShaderType)
+{
+#ifdef HLSLCC_GLSLANG_VALIDATOR
+    const char* stage = glShaderType == 0x8B31   ? "vert"
+                        : glShaderType == 0x8DD9 ? "geom"
+                        : glShaderType == 0x8E88 ? "tesc"
+                        : glShaderType == 0x8E87 ? "tese"
+                        : glShaderType == 0x91B9 ? "comp"
+                                                 : "frag";
+    // The validator takes the stage from the file name's extension.
+    static int serial = 0;
+    const std::string base = testing::TempDir() + "hlslcc_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+    const std::string source = base + "." + stage, report = base + ".log";
+    // The validator does not implement subroutines; the type line that every
+    // text from GLSL 4.00 on opens with is left out where no subroutine uses it.
+    std::string checked = text;
+    const std::string subroutineType = "subroutine void SubroutineType();\n";
+    const size_t at = checked.find(subroutineType);
+    if (at != std::string::npos && checked.find("subroutine", at + subroutineType.size()) == std::string::npos)
+        checked.erase(at, subroutineType.size());
+    std::ofstream(source) << checked;
+    const std::string command =
+        std::string("'") + HLSLCC_GLSLANG_VALIDATOR + "' '" + source + "' > '" + report + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::stringstream log;
+    log << std::ifstream(report).rdbuf();
+    std::remove(source.c_str());
+    std::remove(report.c_str());
+    return status == 0 ? "" : log.str() + "\n" + text;
+#else
+    (void)text;
+    (void)glShaderType;
+    return "";
+#endif
 }
 
 std::string BeforeMain(const std::string& text) { return text.substr(0, text.find("void main()")); }

@@ -48,6 +48,11 @@ struct BodyCase
 // The body of main without the given prologue lines and the final return.
 std::string TrimBody(const std::string& text, const std::string& prologue = "");
 
+// What the reference GLSL compiler says against a translated text of the
+// given OpenGL shader type: empty when it compiles, or when the compiler is
+// not installed.
+std::string GlslErrors(const std::string& text, uint32_t glShaderType);
+
 // The text between the first "void main()\n{\n" and the final "}\n".
 std::string MainBody(const std::string& text);
 // The text before the first "void main()".

@@ -8,6 +8,17 @@
 #include <stdio.h>
 #include <string.h>
 
+/* Failed allocations of this thread's byte-string operations. */
+static _Thread_local int allocationFailures;
+
+int bAllocationFailures(void) { return allocationFailures; }
+
+static int AllocationFailed(void)
+{
+    allocationFailures++;
+    return BSTR_ERR;
+}
+
 static int IsValid(const ByteString* b)
 {
     return b != NULL && b->data != NULL && b->length >= 0 && b->capacity > 0 && b->capacity >= b->length;
@@ -56,7 +67,7 @@ int balloc(ByteString* b, int n)
             size = n;
             grown = (unsigned char*)hlslcc_realloc(b->data, (size_t)size);
             if (grown == NULL)
-                return BSTR_ERR;
+                return AllocationFailed();
         }
     }
     b->data = grown;
@@ -73,7 +84,7 @@ int ballocmin(ByteString* b, int n)
         n = b->length + 1;
     unsigned char* data = (unsigned char*)hlslcc_realloc(b->data, (size_t)n);
     if (data == NULL)
-        return BSTR_ERR;
+        return AllocationFailed();
     b->data = data;
     b->capacity = n;
     b->data[b->length] = 0;
@@ -88,10 +99,14 @@ static ByteString* NewByteString(const void* block, int length, int minCapacity)
     int capacity = SnapUpSize(length + 1 > minCapacity ? length + 1 : minCapacity);
     ByteString* b = (ByteString*)hlslcc_malloc(sizeof(ByteString));
     if (b == NULL)
+    {
+        AllocationFailed();
         return NULL;
+    }
     b->data = (unsigned char*)hlslcc_malloc((size_t)capacity);
     if (b->data == NULL)
     {
+        AllocationFailed();
         hlslcc_free(b);
         return NULL;
     }
@@ -161,7 +176,10 @@ char* bstr2cstr(const ByteString* b, char z)
         return NULL;
     char* text = (char*)hlslcc_malloc((size_t)b->length + 1);
     if (text == NULL)
+    {
+        AllocationFailed();
         return NULL;
+    }
     for (int i = 0; i < b->length; i++)
         text[i] = b->data[i] == 0 ? z : (char)b->data[i];
     text[b->length] = 0;

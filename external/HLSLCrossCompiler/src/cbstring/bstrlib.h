@@ -64,6 +64,11 @@ extern "C"
     int bformata(ByteString* b, const char* format, ...) __attribute__((format(printf, 2, 3)));
     int bvcformata(ByteString* b, int n, const char* format, va_list arguments);
 
+    /* How many allocations of byte-string operations have failed on the
+ * calling thread; comparing the count before and after a run of appends
+ * tells whether every one of them held. */
+    int bAllocationFailures(void);
+
     /* Comparison and search. */
     int biseq(const ByteString* a, const ByteString* b);
     int bstrcmp(const ByteString* a, const ByteString* b);

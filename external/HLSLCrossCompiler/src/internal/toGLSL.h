@@ -26,6 +26,10 @@ extern "C"
         uint32_t flags;
         Shader* shader;
         StageLinkData* linkData;
+        /* Statements and declarations that could not be written; a
+     * translation with any of them is refused rather than handed back
+     * incomplete. */
+        uint32_t untranslated;
     } TranslationContext;
 
     /* Four blanks per indentation level into the current string. */

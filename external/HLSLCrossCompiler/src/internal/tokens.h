@@ -7,6 +7,8 @@
 
 typedef enum OPCODE_TYPE
 {
+    /* A DX9 instruction that has no counterpart here; translating it fails. */
+    OPCODE_DX9_UNSUPPORTED = -7,
     OPCODE_DX9_POW = -6,
     OPCODE_DX9_DP2ADD = -5,
     OPCODE_DX9_LRP = -4,
