@@ -750,10 +750,13 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 #define SQ_FORM_ADDRESS(name, instruction, c) &&op_LOAD_INTEGER_##name,
         SQ_OPERATOR_FORMS(SQ_FORM_ADDRESS)
 #undef SQ_FORM_ADDRESS
-        // 88 opcodes above, 168 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4};
+#define SQ_FORM_ADDRESS(name, instruction, c) &&op_COMPOUND_LOCAL_##name,
+        SQ_ARITHMETIC_FORMS(SQ_FORM_ADDRESS)
+#undef SQ_FORM_ADDRESS
+        // 93 opcodes above, 163 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT};
     // clang-format on
-    static_assert(SQ_LOOP_OPCODE_COUNT == 88, "one handler address per opcode");
+    static_assert(SQ_LOOP_OPCODE_COUNT == 93, "one handler address per opcode");
     static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one handler address per opcode byte");
 #undef SQ_BAD4
 #undef SQ_BAD16
@@ -846,6 +849,22 @@ exception_restore:
         SQ_NEXT();                                                                                                 \
     }
             SQ_OPERATOR_FORMS(SQ_FORM_HANDLERS)
+#undef SQ_FORM_HANDLERS
+// A compound assignment of a local with its operator in the opcode: two integers here.
+#define SQ_FORM_HANDLERS(name, instruction, c)                                                                     \
+    SQ_OP(COMPOUND_LOCAL_##name):                                                                                  \
+    {                                                                                                              \
+        SQObjectPtr& v = STK(ARG1);                                                                                \
+        const SQObjectPtr& r = STK(ARG2);                                                                          \
+        SQInteger res;                                                                                             \
+        if (sq_type(v) != OT_INTEGER || sq_type(r) != OT_INTEGER || !IntArith(c, _integer(v), _integer(r), res))   \
+            [[unlikely]]                                                                                           \
+            goto compound_local_any;                                                                               \
+        v = res;                                                                                                   \
+        TARGET = res;                                                                                              \
+        SQ_NEXT();                                                                                                 \
+    }
+            SQ_ARITHMETIC_FORMS(SQ_FORM_HANDLERS)
 #undef SQ_FORM_HANDLERS
             // clang-format on
             SQ_OP(LOAD_FLOAT)
@@ -1136,12 +1155,16 @@ exception_restore:
                 SQ_NEXT();
             }
             SQ_OP(COMPOUND_LOCAL)
-                : if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]] SQ_NEXT();
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
-            SQ_REFETCH();
-            TARGET = temp_reg;
-            STK(ARG1) = temp_reg;
-            SQ_NEXT();
+                : compound_local_any:
+            {
+                if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]]
+                    SQ_NEXT();
+                _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
+                SQ_REFETCH();
+                TARGET = temp_reg;
+                STK(ARG1) = temp_reg;
+                SQ_NEXT();
+            }
             SQ_OP(INCREMENT_SLOT)
                 : SQ_OP(POST_INCREMENT_SLOT)
                 :

@@ -166,7 +166,8 @@ unsigned char FormOpcode(SQOpcode first, int form)
 // that operand is read without changing it; a compare with a constant fuses
 // only when the conditional jump on its result follows, and runs all three.
 // Then the loops: a step whose back jump lands on the test of its variable.
-// Last, every arithmetic or bitwise operator gets the opcode of its operator.
+// Last, every arithmetic or bitwise operator and every compound assignment of
+// a local gets the opcode of its operator.
 void SQFunctionProto::FuseInstructions()
 {
     for (SQInteger n = 0; n < _ninstructions; n++)
@@ -219,8 +220,12 @@ void SQFunctionProto::FuseInstructions()
     for (SQInteger n = 0; n < _ninstructions; n++)
     {
         SQInstruction& one = _instructions[n];
-        if (const int form = OperatorForm(static_cast<SQOpcode>(one.op), one._arg3); form >= 0)
+        const SQOpcode op = static_cast<SQOpcode>(one.op);
+        if (const int form = OperatorForm(op, one._arg3); form >= 0)
             one.op = FormOpcode(SQOpcode::ADD, form);
+        else if (const int arithmetic = OperatorForm(SQOpcode::ARITHMETIC, one._arg3);
+                 op == SQOpcode::COMPOUND_LOCAL && arithmetic >= 0)
+            one.op = FormOpcode(SQOpcode::COMPOUND_LOCAL_ADD, arithmetic);
     }
 }
 

@@ -7,18 +7,21 @@
 // The operators the loop also runs with the operator in the opcode: the
 // form's name, the instruction it stands for and that instruction's C operand
 // (an operator character of ARITHMETIC, an SQBitwiseKind of BITWISE).
+#define SQ_ARITHMETIC_FORMS(X)   \
+    X(ADD, ARITHMETIC, '+')      \
+    X(SUBTRACT, ARITHMETIC, '-') \
+    X(MULTIPLY, ARITHMETIC, '*') \
+    X(DIVIDE, ARITHMETIC, '/')   \
+    X(REMAINDER, ARITHMETIC, '%')
 #define SQ_OPERATOR_FORMS(X)           \
-    X(ADD, ARITHMETIC, '+')            \
-    X(SUBTRACT, ARITHMETIC, '-')       \
-    X(MULTIPLY, ARITHMETIC, '*')       \
-    X(DIVIDE, ARITHMETIC, '/')         \
-    X(REMAINDER, ARITHMETIC, '%')      \
+    SQ_ARITHMETIC_FORMS(X)             \
     X(BIT_AND, BITWISE, BW_AND)        \
     X(BIT_OR, BITWISE, BW_OR)          \
     X(BIT_XOR, BITWISE, BW_XOR)        \
     X(SHIFT_LEFT, BITWISE, BW_SHIFTL)  \
     X(SHIFT_RIGHT, BITWISE, BW_SHIFTR) \
     X(SHIFT_RIGHT_UNSIGNED, BITWISE, BW_USHIFTR)
+constexpr unsigned SQ_ARITHMETIC_FORM_COUNT = 5;
 constexpr unsigned SQ_OPERATOR_FORM_COUNT = 11;
 
 // The 61 opcodes, numbered as compiled code and closure streams store them.
@@ -104,12 +107,16 @@ enum class SQOpcode : unsigned char
 #define SQ_OPERATOR_FORM_OPCODE(name, instruction, c) LOAD_INTEGER_##name,
     SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_OPCODE)
 #undef SQ_OPERATOR_FORM_OPCODE
+// COMPOUND_LOCAL with its arithmetic operator in the opcode (COMPOUND_LOCAL_ADD, ...).
+#define SQ_OPERATOR_FORM_OPCODE(name, instruction, c) COMPOUND_LOCAL_##name,
+        SQ_ARITHMETIC_FORMS(SQ_OPERATOR_FORM_OPCODE)
+#undef SQ_OPERATOR_FORM_OPCODE
 };
 
 // Number of opcodes; higher numbers are never valid in compiled code or streams.
 constexpr unsigned SQ_OPCODE_COUNT = 61;
 // Opcodes the loop knows, fused pairs included.
-constexpr unsigned SQ_LOOP_OPCODE_COUNT = 66 + 2 * SQ_OPERATOR_FORM_COUNT;
+constexpr unsigned SQ_LOOP_OPCODE_COUNT = 66 + 2 * SQ_OPERATOR_FORM_COUNT + SQ_ARITHMETIC_FORM_COUNT;
 
 // The opcode a fused pair's first instruction or an operator form stands for; any other opcode is itself.
 constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
@@ -125,6 +132,10 @@ constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
     case SQOpcode::name: return SQOpcode::instruction; \
     case SQOpcode::LOAD_INTEGER_##name: return SQOpcode::LOAD_INTEGER;
             SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_UNFUSED)
+#undef SQ_OPERATOR_FORM_UNFUSED
+#define SQ_OPERATOR_FORM_UNFUSED(name, instruction, c) \
+    case SQOpcode::COMPOUND_LOCAL_##name: return SQOpcode::COMPOUND_LOCAL;
+            SQ_ARITHMETIC_FORMS(SQ_OPERATOR_FORM_UNFUSED)
 #undef SQ_OPERATOR_FORM_UNFUSED
         default: return op;
     }

@@ -216,6 +216,14 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
             programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(o.op, t, 1, 2, o.c)}), true});
         }
     }
+    // R4 = x; R2 = k; R3 = (R4 op= R2): a compound assignment of a local.
+    for (SQInteger op : {'+', '-', '*', '/', '%'})
+    {
+        for (SQInteger k : {7, 0, -1})
+            programs.push_back({ReturningRegisters({Op(O::COPY_REGISTER, 4, 1), Op(O::LOAD_INTEGER, 2, k),
+                                                    Op(O::COMPOUND_LOCAL, 3, 4, 2, op)}),
+                                true});
+    }
     // A jump onto the operator after a constant runs it alone: R3 = x - 9.
     programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 2, 5),
                                             Op(O::ARITHMETIC, 3, 2, 1, '-')}),
