@@ -907,7 +907,10 @@ exception_restore:
                         SQ_SAVE();
                         if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
                             goto exception_trap;
-                        SQ_LOAD();
+                        // The new frame starts at the function's first instruction:
+                        // taken from the prototype, not read back from the frame.
+                        ip = func->_instructions;
+                        stk = _stack._vals + _stackbase;
                         SQ_NEXT();
                     }
                 }
