@@ -1,7 +1,10 @@
 // The same small programs run through the script machine and through Lua 5.4,
-// side by side: recursive calls, a numeric loop, filling and reading a table
-// and an array, building a string, and method calls on class instances.
+// side by side: recursive calls, a numeric loop, an integer loop of multiply,
+// add, exclusive or, shifts, remainder and a comparison, filling and reading a
+// table and an array, building a string, and method calls on class instances.
 // Each program is compiled once; an iteration runs it to its result.
+// The start-up row starts a whole process per iteration: a program that embeds
+// the script machine against the lua5.4 interpreter, each running one return.
 #include "external/squirrel/include/squirrel.h"
 #include "tests/external/squirrel/ScriptMachine.h"
 
@@ -9,6 +12,8 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -27,6 +32,13 @@ const SProgram PROGRAMS[] = {
      "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end", "return fib(22)"},
     {"loop", "", "local s = 0; for (local i = 0; i < 200000; i++) s += i % 7; return s;", "",
      "local s = 0 for i = 0, 199999 do s = s + i % 7 end return s"},
+    // Values stay below 2^31, so the 32-bit and the 64-bit integers agree.
+    {"integers", "",
+     "local h = 0; for (local i = 0; i < 200000; i++) { h = (h * 31 + i) ^ (h >> 3);"
+     " h = (h ^ (i << 2)) % 1000003; if (h > 500000) h = h - 12345; } return h;",
+     "",
+     "local h = 0 for i = 0, 199999 do h = (h * 31 + i) ~ (h >> 3) h = (h ~ (i << 2)) % 1000003"
+     " if h > 500000 then h = h - 12345 end end return h"},
     {"table", "",
      "local t = {}\n for (local i = 0; i < 10000; i++) t[i] <- i;"
      " local s = 0; for (local i = 0; i < 10000; i++) s += t[i]; return s;",
@@ -97,6 +109,27 @@ void Lua(benchmark::State& state, const SProgram& p)
     lua_close(L);
 }
 
+// Starts the program with its arguments and waits for it; false when it could
+// not start or did not exit with 0.
+bool RunProcess(const char* const* argv)
+{
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void StartUp(benchmark::State& state, const char* const* argv)
+{
+    for (auto _ : state)
+        if (!RunProcess(argv))
+            return state.SkipWithError("the program did not run");
+}
+
+const char* const EMBED_ARGV[] = {SQ_EMBED_PROGRAM, "return 0;", nullptr};
+const char* const LUA_ARGV[] = {LUA_PROGRAM, "-e", "return 0", nullptr};
+
 int RegisterAll()
 {
     for (const SProgram& p : PROGRAMS)
@@ -104,6 +137,8 @@ int RegisterAll()
         benchmark::RegisterBenchmark((std::string("Squirrel/") + p.name).c_str(), Squirrel, p);
         benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), Lua, p);
     }
+    benchmark::RegisterBenchmark("Squirrel/startup", StartUp, EMBED_ARGV)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Lua/startup", StartUp, LUA_ARGV)->Unit(benchmark::kMillisecond);
     return 0;
 }
 

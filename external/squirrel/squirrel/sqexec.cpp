@@ -71,6 +71,34 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
     }
 }
 
+// A bitwise op on two integers; shift counts use their low 5 bits.
+[[gnu::always_inline]] inline SQInteger IntBitwise(SQInteger kind, SQInteger a, SQInteger b)
+{
+    const SQUnsignedInteger u = static_cast<SQUnsignedInteger>(a), shift = static_cast<SQUnsignedInteger>(b) & 31u;
+    switch (kind)
+    {
+        case BW_OR: return a | b;
+        case BW_XOR: return a ^ b;
+        case BW_SHIFTL: return static_cast<SQInteger>(u << shift);
+        case BW_SHIFTR: return a >> shift;
+        case BW_USHIFTR: return static_cast<SQInteger>(u >> shift);
+        default: return a & b;
+    }
+}
+
+// The integer case of ARITHMETIC or BITWISE with operand C; false as for IntArith.
+template <SQOpcode Instruction>
+[[gnu::always_inline]] inline bool IntOperator(SQInteger c, SQInteger a, SQInteger b, SQInteger& res)
+{
+    if constexpr (Instruction == SQOpcode::BITWISE)
+    {
+        res = IntBitwise(c, a, b);
+        return true;
+    }
+    else
+        return IntArith(c, a, b, res);
+}
+
 [[gnu::always_inline]] inline bool FloatArith(SQInteger op, SQFloat a, SQFloat b, SQFloat& res)
 {
     switch (op)
@@ -339,19 +367,7 @@ bool SQVM::BW_OP(SQUnsignedInteger op, SQObjectPtr& trg, const SQObjectPtr& o1, 
         Raise_Error("bitwise op between '%s' and '%s'", GetTypeName(o1), GetTypeName(o2));
         return false;
     }
-    const SQInteger i1 = _integer(o1), i2 = _integer(o2);
-    const SQUnsignedInteger u1 = static_cast<SQUnsignedInteger>(i1), shift = static_cast<SQUnsignedInteger>(i2) & 31u;
-    SQInteger res;
-    switch (op)
-    {
-        case BW_OR: res = i1 | i2; break;
-        case BW_XOR: res = i1 ^ i2; break;
-        case BW_SHIFTL: res = static_cast<SQInteger>(u1 << shift); break;
-        case BW_SHIFTR: res = i1 >> shift; break;
-        case BW_USHIFTR: res = static_cast<SQInteger>(u1 >> shift); break;
-        default: res = i1 & i2; break;
-    }
-    trg = res;
+    trg = IntBitwise(static_cast<SQInteger>(op), _integer(o1), _integer(o2));
     return true;
 }
 
@@ -713,6 +729,7 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
 #define SQ_BAD16 SQ_BAD4, SQ_BAD4, SQ_BAD4, SQ_BAD4
 #define SQ_BAD64 SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD16
     // Handler address per opcode byte; every byte past the set takes the unknown-opcode error.
+    // clang-format off
     static const void* const dispatch[] = {
         &&op_LINE_MARK, &&op_LOAD_LITERAL, &&op_LOAD_INTEGER, &&op_LOAD_FLOAT, &&op_LOAD_TWO_LITERALS, &&op_TAIL_CALL,
         &&op_CALL_FUNCTION, &&op_PREPARE_CALL, &&op_PREPARE_CALL_LITERAL, &&op_GET_LITERAL_KEY, &&op_COPY_REGISTER,
@@ -725,11 +742,21 @@ bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQIn
         &&op_NEGATE, &&op_LOGICAL_NOT, &&op_BITWISE_NOT, &&op_MAKE_CLOSURE, &&op_YIELD_VALUE, &&op_RESUME_GENERATOR,
         &&op_FOREACH_STEP, &&op_FOREACH_GENERATOR_END, &&op_SET_DELEGATE, &&op_CLONE_VALUE, &&op_TYPE_OF,
         &&op_PUSH_TRAP, &&op_POP_TRAPS, &&op_THROW_VALUE, &&op_MAKE_CLASS, &&op_NEW_SLOT_WITH_ATTRIBUTES,
-        &&op_LOAD_INTEGER_COMPARE, &&op_LOAD_INTEGER_ARITHMETIC, &&op_POST_INCREMENT_LOCAL_JUMP,
-        &&op_PREPARE_CALL_DIRECT, &&op_POST_INCREMENT_LOCAL_LOOP, &&op_GET_SLOT_DIRECT,
-        // 67 opcodes above, 189 bad bytes below.
-        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, SQ_BAD16, SQ_BAD4, SQ_BAD4, SQ_BAD4, &&op_DEFAULT};
-    static_assert(SQ_LOOP_OPCODE_COUNT == 67, "one handler address per opcode");
+        &&op_LOAD_INTEGER_COMPARE, &&op_POST_INCREMENT_LOCAL_JUMP, &&op_PREPARE_CALL_DIRECT,
+        &&op_POST_INCREMENT_LOCAL_LOOP, &&op_GET_SLOT_DIRECT,
+#define SQ_FORM_ADDRESS(name, instruction, c) &&op_##name,
+        SQ_OPERATOR_FORMS(SQ_FORM_ADDRESS)
+#undef SQ_FORM_ADDRESS
+#define SQ_FORM_ADDRESS(name, instruction, c) &&op_LOAD_INTEGER_##name,
+        SQ_OPERATOR_FORMS(SQ_FORM_ADDRESS)
+#undef SQ_FORM_ADDRESS
+#define SQ_FORM_ADDRESS(name, instruction, c) &&op_COMPOUND_LOCAL_##name,
+        SQ_ARITHMETIC_FORMS(SQ_FORM_ADDRESS)
+#undef SQ_FORM_ADDRESS
+        // 93 opcodes above, 163 bad bytes below.
+        SQ_BAD64, SQ_BAD64, SQ_BAD16, SQ_BAD16, &&op_DEFAULT, &&op_DEFAULT, &&op_DEFAULT};
+    // clang-format on
+    static_assert(SQ_LOOP_OPCODE_COUNT == 93, "one handler address per opcode");
     static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256, "one handler address per opcode byte");
 #undef SQ_BAD4
 #undef SQ_BAD16
@@ -791,22 +818,55 @@ exception_restore:
                 ip = IntCompareAndJump(stk, ip - 1, _integer(x));
                 SQ_NEXT();
             }
-            SQ_OP(LOAD_INTEGER_ARITHMETIC)
-                :
-            {
-                // LOAD_INTEGER r, k; ARITHMETIC t, r, x: x op k when x is an integer
-                // (k is never a divisor that fails; the unfused pair would report it).
-                const SQInstruction& arith = *ip;
-                const SQObjectPtr& x = STK(arith._arg2);
-                SQInteger res;
-                if (sq_type(x) != OT_INTEGER || !IntArith(arith._arg3, _integer(x), ARG1, res)) [[unlikely]]
-                    goto load_integer;
-                if (arith._arg0 != ARG0)
-                    TARGET = SQInteger(ARG1);
-                STK(arith._arg0) = res;
-                ip++;
-                SQ_NEXT();
-            }
+// An operator with its operator in the opcode: the integer case here, anything
+// else through the instruction it stands for. After a LOAD_INTEGER, x op k
+// when x is an integer (k is never a divisor that fails; the unfused pair
+// would report it).
+// clang-format off
+#define SQ_FORM_HANDLERS(name, instruction, c)                                                                     \
+    SQ_OP(name):                                                                                                   \
+    {                                                                                                              \
+        const SQObjectPtr& l = STK(ARG2);                                                                          \
+        const SQObjectPtr& r = STK(ARG1);                                                                          \
+        SQInteger res;                                                                                             \
+        if (sq_type(l) != OT_INTEGER || sq_type(r) != OT_INTEGER ||                                                \
+            !IntOperator<SQOpcode::instruction>(c, _integer(l), _integer(r), res)) [[unlikely]]                    \
+            goto instruction##_any;                                                                                \
+        TARGET = res;                                                                                              \
+        SQ_NEXT();                                                                                                 \
+    }                                                                                                              \
+    SQ_OP(LOAD_INTEGER_##name):                                                                                    \
+    {                                                                                                              \
+        const SQInstruction& second = *ip;                                                                         \
+        const SQObjectPtr& x = STK(second._arg2);                                                                  \
+        SQInteger res;                                                                                             \
+        if (sq_type(x) != OT_INTEGER || !IntOperator<SQOpcode::instruction>(c, _integer(x), ARG1, res)) [[unlikely]] \
+            goto load_integer;                                                                                     \
+        if (second._arg0 != ARG0)                                                                                  \
+            TARGET = SQInteger(ARG1);                                                                              \
+        STK(second._arg0) = res;                                                                                   \
+        ip++;                                                                                                      \
+        SQ_NEXT();                                                                                                 \
+    }
+            SQ_OPERATOR_FORMS(SQ_FORM_HANDLERS)
+#undef SQ_FORM_HANDLERS
+// A compound assignment of a local with its operator in the opcode: two integers here.
+#define SQ_FORM_HANDLERS(name, instruction, c)                                                                     \
+    SQ_OP(COMPOUND_LOCAL_##name):                                                                                  \
+    {                                                                                                              \
+        SQObjectPtr& v = STK(ARG1);                                                                                \
+        const SQObjectPtr& r = STK(ARG2);                                                                          \
+        SQInteger res;                                                                                             \
+        if (sq_type(v) != OT_INTEGER || sq_type(r) != OT_INTEGER || !IntArith(c, _integer(v), _integer(r), res))   \
+            [[unlikely]]                                                                                           \
+            goto compound_local_any;                                                                               \
+        v = res;                                                                                                   \
+        TARGET = res;                                                                                              \
+        SQ_NEXT();                                                                                                 \
+    }
+            SQ_ARITHMETIC_FORMS(SQ_FORM_HANDLERS)
+#undef SQ_FORM_HANDLERS
+            // clang-format on
             SQ_OP(LOAD_FLOAT)
                 : TARGET = std::bit_cast<SQFloat>(static_cast<uint32_t>(insn));
             SQ_NEXT();
@@ -847,7 +907,10 @@ exception_restore:
                         SQ_SAVE();
                         if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
                             goto exception_trap;
-                        SQ_LOAD();
+                        // The new frame starts at the function's first instruction:
+                        // taken from the prototype, not read back from the frame.
+                        ip = func->_instructions;
+                        stk = _stack._vals + _stackbase;
                         SQ_NEXT();
                     }
                 }
@@ -994,7 +1057,7 @@ exception_restore:
                 SQ_NEXT();
             }
             SQ_OP(ARITHMETIC)
-                :
+                : ARITHMETIC_any:
             {
                 const SQObjectPtr& l = STK(ARG2);
                 const SQObjectPtr& r = STK(ARG1);
@@ -1005,8 +1068,12 @@ exception_restore:
                 SQ_NEXT();
             }
             SQ_OP(BITWISE)
-                : if (!BW_OP(static_cast<SQUnsignedInteger>(ARG3), TARGET, STK(ARG2), STK(ARG1))) SQ_THROW();
-            SQ_NEXT();
+                : BITWISE_any:
+            {
+                if (!BW_OP(static_cast<SQUnsignedInteger>(ARG3), TARGET, STK(ARG2), STK(ARG1)))
+                    SQ_THROW();
+                SQ_NEXT();
+            }
             SQ_OP(RETURN_VALUE)
                 : if (ci->_generator) ci->_generator->Kill();
             if (ci->_etraps > 0)
@@ -1091,12 +1158,16 @@ exception_restore:
                 SQ_NEXT();
             }
             SQ_OP(COMPOUND_LOCAL)
-                : if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]] SQ_NEXT();
-            _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
-            SQ_REFETCH();
-            TARGET = temp_reg;
-            STK(ARG1) = temp_reg;
-            SQ_NEXT();
+                : compound_local_any:
+            {
+                if (FastArith(ARG3, STK(ARG1), STK(ARG2), STK(ARG1), TARGET)) [[likely]]
+                    SQ_NEXT();
+                _GUARD(ARITH_OP(static_cast<SQUnsignedInteger>(ARG3), temp_reg, STK(ARG1), STK(ARG2)));
+                SQ_REFETCH();
+                TARGET = temp_reg;
+                STK(ARG1) = temp_reg;
+                SQ_NEXT();
+            }
             SQ_OP(INCREMENT_SLOT)
                 : SQ_OP(POST_INCREMENT_SLOT)
                 :

@@ -136,9 +136,28 @@ bool FusableArithmetic(SQInteger op, SQInteger k)
         default: return false;
     }
 }
+
+// The place of ARITHMETIC or BITWISE with operand C among SQ_OPERATOR_FORMS,
+// or -1 for other instructions and operators.
+int OperatorForm(SQOpcode op, SQInteger c)
+{
+    int form = 0;
+#define SQ_OPERATOR_FORM_PLACE(name, instruction, operand) \
+    if (op == SQOpcode::instruction && c == (operand))     \
+        return form;                                       \
+    ++form;
+    SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_PLACE)
+#undef SQ_OPERATOR_FORM_PLACE
+    return -1;
+}
+
+unsigned char FormOpcode(SQOpcode first, int form)
+{
+    return static_cast<unsigned char>(static_cast<int>(first) + form);
+}
 } // namespace
 
-// Three passes. First, a call's function looked up by a constant name, or a
+// Four passes. First, a call's function looked up by a constant name, or a
 // member read, goes straight to its target register when no operand shares
 // that register. Then the pairs: only the first word of a pair changes, and
 // only its opcode, so the second word still stands alone for a jump that
@@ -146,7 +165,9 @@ bool FusableArithmetic(SQInteger op, SQInteger k)
 // register to differ from the other operand, so the constant is loaded after
 // that operand is read without changing it; a compare with a constant fuses
 // only when the conditional jump on its result follows, and runs all three.
-// Last, the loops: a step whose back jump lands on the test of its variable.
+// Then the loops: a step whose back jump lands on the test of its variable.
+// Last, every arithmetic or bitwise operator and every compound assignment of
+// a local gets the opcode of its operator.
 void SQFunctionProto::FuseInstructions()
 {
     for (SQInteger n = 0; n < _ninstructions; n++)
@@ -166,15 +187,18 @@ void SQFunctionProto::FuseInstructions()
         switch (static_cast<SQOpcode>(first.op))
         {
             case SQOpcode::LOAD_INTEGER:
+            {
                 if (second._arg1 != first._arg0 || second._arg2 == first._arg0)
                     break;
+                const int form = OperatorForm(next, second._arg3);
                 if (next == SQOpcode::COMPARE && n + 2 < _ninstructions &&
                     _instructions[n + 2].op == static_cast<unsigned char>(SQOpcode::JUMP_IF_FALSE) &&
                     _instructions[n + 2]._arg0 == second._arg0)
                     first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_COMPARE);
-                else if (next == SQOpcode::ARITHMETIC && FusableArithmetic(second._arg3, first._arg1))
-                    first.op = static_cast<unsigned char>(SQOpcode::LOAD_INTEGER_ARITHMETIC);
+                else if (form >= 0 && (next == SQOpcode::BITWISE || FusableArithmetic(second._arg3, first._arg1)))
+                    first.op = FormOpcode(SQOpcode::LOAD_INTEGER_ADD, form);
                 break;
+            }
             case SQOpcode::POST_INCREMENT_LOCAL:
                 if (next == SQOpcode::JUMP)
                     first.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_JUMP);
@@ -192,6 +216,16 @@ void SQFunctionProto::FuseInstructions()
             static_cast<SQOpcode>(_instructions[to].op) == SQOpcode::LOAD_INTEGER_COMPARE &&
             _instructions[to + 1]._arg2 == step._arg1)
             step.op = static_cast<unsigned char>(SQOpcode::POST_INCREMENT_LOCAL_LOOP);
+    }
+    for (SQInteger n = 0; n < _ninstructions; n++)
+    {
+        SQInstruction& one = _instructions[n];
+        const SQOpcode op = static_cast<SQOpcode>(one.op);
+        if (const int form = OperatorForm(op, one._arg3); form >= 0)
+            one.op = FormOpcode(SQOpcode::ADD, form);
+        else if (const int arithmetic = OperatorForm(SQOpcode::ARITHMETIC, one._arg3);
+                 op == SQOpcode::COMPOUND_LOCAL && arithmetic >= 0)
+            one.op = FormOpcode(SQOpcode::COMPOUND_LOCAL_ADD, arithmetic);
     }
 }
 

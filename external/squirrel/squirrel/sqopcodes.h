@@ -4,6 +4,26 @@
 
 #include "external/squirrel/include/squirrel.h"
 
+// The operators the loop also runs with the operator in the opcode: the
+// form's name, the instruction it stands for and that instruction's C operand
+// (an operator character of ARITHMETIC, an SQBitwiseKind of BITWISE).
+#define SQ_ARITHMETIC_FORMS(X)   \
+    X(ADD, ARITHMETIC, '+')      \
+    X(SUBTRACT, ARITHMETIC, '-') \
+    X(MULTIPLY, ARITHMETIC, '*') \
+    X(DIVIDE, ARITHMETIC, '/')   \
+    X(REMAINDER, ARITHMETIC, '%')
+#define SQ_OPERATOR_FORMS(X)           \
+    SQ_ARITHMETIC_FORMS(X)             \
+    X(BIT_AND, BITWISE, BW_AND)        \
+    X(BIT_OR, BITWISE, BW_OR)          \
+    X(BIT_XOR, BITWISE, BW_XOR)        \
+    X(SHIFT_LEFT, BITWISE, BW_SHIFTL)  \
+    X(SHIFT_RIGHT, BITWISE, BW_SHIFTR) \
+    X(SHIFT_RIGHT_UNSIGNED, BITWISE, BW_USHIFTR)
+constexpr unsigned SQ_ARITHMETIC_FORM_COUNT = 5;
+constexpr unsigned SQ_OPERATOR_FORM_COUNT = 11;
+
 // The 61 opcodes, numbered as compiled code and closure streams store them.
 enum class SQOpcode : unsigned char
 {
@@ -74,29 +94,49 @@ enum class SQOpcode : unsigned char
     // built or loaded (see SQFunctionProto::FuseInstructions) and they are
     // mapped back wherever instructions are written or shown: never stored.
     LOAD_INTEGER_COMPARE = 61,      // LOAD_INTEGER r, COMPARE t of a register with r, JUMP_IF_FALSE t
-    LOAD_INTEGER_ARITHMETIC = 62,   // LOAD_INTEGER r, then ARITHMETIC of a register with r
-    POST_INCREMENT_LOCAL_JUMP = 63, // POST_INCREMENT_LOCAL, then JUMP
-    PREPARE_CALL_DIRECT = 64,       // PREPARE_CALL_LITERAL whose target is neither B nor C
-    POST_INCREMENT_LOCAL_LOOP = 65, // POST_INCREMENT_LOCAL_JUMP back to a LOAD_INTEGER_COMPARE of its variable
-    GET_SLOT_DIRECT = 66            // GET_SLOT whose target is neither W nor B
+    POST_INCREMENT_LOCAL_JUMP = 62, // POST_INCREMENT_LOCAL, then JUMP
+    PREPARE_CALL_DIRECT = 63,       // PREPARE_CALL_LITERAL whose target is neither B nor C
+    POST_INCREMENT_LOCAL_LOOP = 64, // POST_INCREMENT_LOCAL_JUMP back to a LOAD_INTEGER_COMPARE of its variable
+    GET_SLOT_DIRECT = 65,           // GET_SLOT whose target is neither W nor B
+// ARITHMETIC or BITWISE with its operator in the opcode (ADD, ...), then
+// LOAD_INTEGER r followed by that operator on a register and r
+// (LOAD_INTEGER_ADD, ...), in the order of SQ_OPERATOR_FORMS.
+#define SQ_OPERATOR_FORM_OPCODE(name, instruction, c) name,
+    SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_OPCODE)
+#undef SQ_OPERATOR_FORM_OPCODE
+#define SQ_OPERATOR_FORM_OPCODE(name, instruction, c) LOAD_INTEGER_##name,
+    SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_OPCODE)
+#undef SQ_OPERATOR_FORM_OPCODE
+// COMPOUND_LOCAL with its arithmetic operator in the opcode (COMPOUND_LOCAL_ADD, ...).
+#define SQ_OPERATOR_FORM_OPCODE(name, instruction, c) COMPOUND_LOCAL_##name,
+        SQ_ARITHMETIC_FORMS(SQ_OPERATOR_FORM_OPCODE)
+#undef SQ_OPERATOR_FORM_OPCODE
 };
 
 // Number of opcodes; higher numbers are never valid in compiled code or streams.
 constexpr unsigned SQ_OPCODE_COUNT = 61;
 // Opcodes the loop knows, fused pairs included.
-constexpr unsigned SQ_LOOP_OPCODE_COUNT = 67;
+constexpr unsigned SQ_LOOP_OPCODE_COUNT = 66 + 2 * SQ_OPERATOR_FORM_COUNT + SQ_ARITHMETIC_FORM_COUNT;
 
-// The opcode a fused pair's first instruction had; any other opcode is itself.
+// The opcode a fused pair's first instruction or an operator form stands for; any other opcode is itself.
 constexpr SQOpcode SqUnfusedOpcode(SQOpcode op)
 {
     switch (op)
     {
-        case SQOpcode::LOAD_INTEGER_COMPARE:
-        case SQOpcode::LOAD_INTEGER_ARITHMETIC: return SQOpcode::LOAD_INTEGER;
+        case SQOpcode::LOAD_INTEGER_COMPARE: return SQOpcode::LOAD_INTEGER;
         case SQOpcode::POST_INCREMENT_LOCAL_JUMP:
         case SQOpcode::POST_INCREMENT_LOCAL_LOOP: return SQOpcode::POST_INCREMENT_LOCAL;
         case SQOpcode::PREPARE_CALL_DIRECT: return SQOpcode::PREPARE_CALL_LITERAL;
         case SQOpcode::GET_SLOT_DIRECT: return SQOpcode::GET_SLOT;
+#define SQ_OPERATOR_FORM_UNFUSED(name, instruction, c) \
+    case SQOpcode::name: return SQOpcode::instruction; \
+    case SQOpcode::LOAD_INTEGER_##name: return SQOpcode::LOAD_INTEGER;
+            SQ_OPERATOR_FORMS(SQ_OPERATOR_FORM_UNFUSED)
+#undef SQ_OPERATOR_FORM_UNFUSED
+#define SQ_OPERATOR_FORM_UNFUSED(name, instruction, c) \
+    case SQOpcode::COMPOUND_LOCAL_##name: return SQOpcode::COMPOUND_LOCAL;
+            SQ_ARITHMETIC_FORMS(SQ_OPERATOR_FORM_UNFUSED)
+#undef SQ_OPERATOR_FORM_UNFUSED
         default: return op;
     }
 }

@@ -1,4 +1,4 @@
-// The message boxes where no display exists (tests, CI): the text goes to
+// The message boxes where no box can be shown (tests, CI): the text goes to
 // standard error and nothing blocks.
 #include "core/log/MessageBox.h"
 
@@ -33,6 +33,18 @@ TEST_F(MessageBox, WarningTextIsCutTo4095Characters)
     testing::internal::CaptureStderr();
     EXPECT_LT(DoWarning("file.cpp", 12, text.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning! " + text.substr(0, 4095) + "\n");
+}
+
+// A display is named but cannot be reached: SDL is loaded for the box, fails to
+// show it, and the text goes to standard error as without a display.
+TEST_F(MessageBox, BoxesThatCannotBeShownOnADisplayGoToStandardError)
+{
+    setenv("DISPLAY", ":9999", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_LT(GErrorSystem_ShowError("Out of memory"), 0);
+    EXPECT_LT(DoWarning("file.cpp", 12, "careful"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error! Out of memory\nWarning! careful\n");
+    unsetenv("DISPLAY");
 }
 
 TEST_F(MessageBox, ErrorSystemNoticesHaveNoVisibleEffect)

@@ -279,7 +279,7 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
     std::vector<uint8_t> valid = good;
     valid[(at - good.begin()) + 4] = static_cast<uint8_t>(O::LOAD_INTEGER);
     ASSERT_EQ(LoadError(valid), "") << "the patched byte is the jump's opcode";
-    for (const O fused : {O::LOAD_INTEGER_COMPARE, O::LOAD_INTEGER_ARITHMETIC, O::POST_INCREMENT_LOCAL_JUMP})
+    for (const O fused : {O::LOAD_INTEGER_COMPARE, O::LOAD_INTEGER_ADD, O::POST_INCREMENT_LOCAL_JUMP, O::SHIFT_LEFT})
     {
         std::vector<uint8_t> bytes = good;
         bytes[(at - good.begin()) + 4] = static_cast<uint8_t>(fused);

@@ -62,6 +62,15 @@ TEST_F(ScriptExec, ArithmeticBitwiseAndComparisonFollowTheNumberRules)
         {O::ARITHMETIC, '+', Int(INT_MAX), Int(1), "i:-2147483648"},
         {O::ARITHMETIC, '-', Int(INT_MIN), Int(1), "i:2147483647"},
         {O::ARITHMETIC, '*', Int(INT_MAX), Int(2), "i:-2"},
+        {O::ARITHMETIC, '*', Int(INT_MIN), Int(-1), "i:-2147483648"},
+        {O::ARITHMETIC, '-', Int(0), Int(INT_MIN), "i:-2147483648"},
+        {O::ARITHMETIC, '/', Int(INT_MIN), Int(2), "i:-1073741824"},
+        {O::ARITHMETIC, '%', Int(7), Int(-2), "i:1"},
+        {O::ARITHMETIC, '%', Int(-7), Int(-2), "i:-1"},
+        {O::ARITHMETIC, '%', Int(INT_MIN), Int(3), "i:-2"},
+        {O::ARITHMETIC, '/', Int(0), Int(0), "division by zero"},
+        {O::ARITHMETIC, '%', Int(INT_MIN), Int(0), "division by zero"},
+        {O::ARITHMETIC, '%', Flt(-7), Int(2), "f:-1"},
         {O::ARITHMETIC, '+', Flt(0.5f), Int(1), "f:1.5"},
         {O::ARITHMETIC, '+', s, Int(1), "s:s1"},
         {O::ARITHMETIC, '+', Int(1), s, "s:1s"},
@@ -71,10 +80,19 @@ TEST_F(ScriptExec, ArithmeticBitwiseAndComparisonFollowTheNumberRules)
         {O::BITWISE, BW_SHIFTL, Int(1), Int(33), "i:2"},
         {O::BITWISE, BW_SHIFTR, Int(-8), Int(1), "i:-4"},
         {O::BITWISE, BW_USHIFTR, Int(-8), Int(28), "i:15"},
+        {O::BITWISE, BW_SHIFTL, Int(1), Int(31), "i:-2147483648"},
+        {O::BITWISE, BW_SHIFTL, Int(3), Int(32), "i:3"},
+        {O::BITWISE, BW_SHIFTL, Int(1), Int(-1), "i:-2147483648"},
+        {O::BITWISE, BW_SHIFTR, Int(INT_MIN), Int(31), "i:-1"},
+        {O::BITWISE, BW_SHIFTR, Int(-8), Int(33), "i:-4"},
+        {O::BITWISE, BW_USHIFTR, Int(INT_MIN), Int(31), "i:1"},
+        {O::BITWISE, BW_USHIFTR, Int(-1), Int(0), "i:-1"},
+        {O::BITWISE, BW_XOR, Int(-1), Int(INT_MAX), "i:-2147483648"},
         {O::BITWISE, BW_AND, Int(6), Int(3), "i:2"},
         {O::BITWISE, BW_OR, Int(6), Int(3), "i:7"},
         {O::BITWISE, BW_XOR, Int(6), Int(3), "i:5"},
         {O::BITWISE, BW_AND, Flt(1), Int(1), "bitwise op between 'float' and 'integer'"},
+        {O::BITWISE, BW_SHIFTL, Int(1), s, "bitwise op between 'integer' and 'string'"},
         {O::COMPARE, CMP_G, Int(INT_MAX), Int(-1), "b:true"},
         {O::COMPARE, CMP_L, Int(INT_MIN), Int(INT_MAX), "b:true"},
         {O::COMPARE, CMP_GE, Int(1), Flt(1), "b:true"},
@@ -91,12 +109,19 @@ TEST_F(ScriptExec, ArithmeticBitwiseAndComparisonFollowTheNumberRules)
         {O::TEST_EQUAL, 0, _null_, _false_, "b:false"},
         {O::TEST_NOT_EQUAL, 0, Int(1), Int(2), "b:true"},
     };
+    // Each as assembled and with the loop's own form of its operator.
     for (const SBinaryCase& c : cases)
     {
-        SQObjectPtr result;
-        const bool ok = Run(Binary(c.op, c.c), {c.left, c.right}, result);
-        const std::string got = ok ? Show(result) : LastError();
-        EXPECT_EQ(got, c.expected) << Show(c.left) << " op " << c.c << " " << Show(c.right);
+        for (const bool fused : {false, true})
+        {
+            const SQObjectPtr f = Closure(Binary(c.op, c.c));
+            if (fused)
+                _funcproto(_closure(f)->_function)->FuseInstructions();
+            SQObjectPtr result;
+            const bool ok = Run(f, {c.left, c.right}, result);
+            const std::string got = ok ? Show(result) : LastError();
+            EXPECT_EQ(got, c.expected) << Show(c.left) << " op " << c.c << " " << Show(c.right) << " fused " << fused;
+        }
     }
 }
 
@@ -171,16 +196,38 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
                                                     Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 4, 0)}),
                                 true});
         }
-        for (SQInteger op : {'+', '-', '*', '/', '%'})
+        const struct
         {
-            for (SQInteger k : {7, -3, 0, -1, INT_MIN})
+            SQOpcode op;
+            SQInteger c;
+        } operators[] = {{O::ARITHMETIC, '+'},    {O::ARITHMETIC, '-'},    {O::ARITHMETIC, '*'},
+                         {O::ARITHMETIC, '/'},    {O::ARITHMETIC, '%'},    {O::BITWISE, BW_AND},
+                         {O::BITWISE, BW_OR},     {O::BITWISE, BW_XOR},    {O::BITWISE, BW_SHIFTL},
+                         {O::BITWISE, BW_SHIFTR}, {O::BITWISE, BW_USHIFTR}};
+        for (const auto& o : operators)
+        {
+            for (SQInteger k : {7, -3, 0, -1, 31, 33, INT_MIN})
             {
-                // R2 = k; R[t] = x op R2.
-                programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, k), Op(O::ARITHMETIC, t, 2, 1, op)}),
-                                    (op != '/' && op != '%') || (k != 0 && k != -1)});
+                // R2 = k; R[t] = x op R2 (every operator takes its own opcode, so all fuse).
+                programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, k), Op(o.op, t, 2, 1, o.c)}), true});
             }
+            // R[t] = x op x, and R2 = 9; R[t] = R2 op x, the constant on the left.
+            programs.push_back({ReturningRegisters({Op(o.op, t, 1, 1, o.c)}), true});
+            programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(o.op, t, 1, 2, o.c)}), true});
         }
     }
+    // R4 = x; R2 = k; R3 = (R4 op= R2): a compound assignment of a local.
+    for (SQInteger op : {'+', '-', '*', '/', '%'})
+    {
+        for (SQInteger k : {7, 0, -1})
+            programs.push_back({ReturningRegisters({Op(O::COPY_REGISTER, 4, 1), Op(O::LOAD_INTEGER, 2, k),
+                                                    Op(O::COMPOUND_LOCAL, 3, 4, 2, op)}),
+                                true});
+    }
+    // A jump onto the operator after a constant runs it alone: R3 = x - 9.
+    programs.push_back({ReturningRegisters({Op(O::LOAD_INTEGER, 2, 9), Op(O::JUMP, 0, 1), Op(O::LOAD_INTEGER, 2, 5),
+                                            Op(O::ARITHMETIC, 3, 2, 1, '-')}),
+                        true});
     // A compare whose result is kept, not jumped on, stays as it is.
     programs.push_back(
         {ReturningRegisters({Op(O::LOAD_INTEGER, 2, 5), Op(O::COMPARE, 3, 2, 1, CMP_L), Op(O::LOAD_INTEGER, 4, 1)}),
