@@ -112,6 +112,8 @@ void BM_PackageReaderCompressed(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
     std::vector<char> buffer(EntrySize + ReadChunk);
+    // Untimed: the first read faults in the buffers.
+    CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer);
     for (auto _ : state)
     {
         if (CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer) != EntrySize)
@@ -125,7 +127,7 @@ BENCHMARK(BM_PackageReaderCompressed)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_ZlibUncompress(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
-    std::vector<Bytef> out(EntrySize);
+    std::vector<Bytef> out(EntrySize, 0);
     for (auto _ : state)
     {
         uLongf length = EntrySize;
@@ -141,6 +143,7 @@ void BM_LooseFile(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
     std::vector<char> buffer(EntrySize + ReadChunk);
+    CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer);
     for (auto _ : state)
     {
         if (CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer) != EntrySize)
@@ -161,7 +164,7 @@ void BM_DirectRead(benchmark::State& state)
     path.Set("data\\big.bin");
     const uint32_t entry = Packages::OpenFile(package, path);
     const uint32_t piece = static_cast<uint32_t>(state.range(0));
-    std::vector<unsigned char> buffer(EntrySize);
+    std::vector<unsigned char> buffer(EntrySize, 0);
     for (auto _ : state)
     {
         uint32_t total = 0;
