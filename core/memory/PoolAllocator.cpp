@@ -1,6 +1,8 @@
 // Thread-caching pool allocator over memory spaces.
 #include "core/memory/PoolAllocator.h"
 
+#include "core/memory/SegmentMap.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,42 +230,46 @@ __attribute__((no_sanitize("address"))) inline uint32_t LoadSpaceMagic(size_t sp
     return ((const malloc_state*)space)->m_magic;
 }
 
-// Usable size of a block the pool handed out, 0 for any other pointer.
+// Usable size of a block the pool handed out, 0 for any other pointer. An
+// ordinary chunk lying in granules wholly held by mspace segments needs only
+// its head: no other allocator's block can be there. Elsewhere the footer
+// must name an mspace carrying the magic value, and the next chunk's head
+// must agree that this one is in use.
 __attribute__((no_sanitize("address"), always_inline)) inline size_t OwnedUsableSize(const void* block, uint32_t flags)
 {
     const char* mem = (const char*)block;
-    if (!(flags & kFlagKnownOwn))
-    {
-        if (((size_t)mem & kChunkAlignMask) != 0 || (size_t)mem < leastusedaddress.load(std::memory_order_relaxed))
-            return 0;
-        const size_t head = LoadWord(mem - kWordSize);
-        const size_t inUse = head & kInUseBits;
-        const size_t size = head & ~kHeadFlagBits;
-        if (inUse == kPrevInUseBit || (head & kReservedBit))
-            return 0;
-        const size_t overhead = inUse ? kChunkOverhead : kDirectChunkOverhead;
-        if (size <= overhead || size - overhead > largestusedblock.load(std::memory_order_relaxed))
-            return 0;
-        if (inUse)
-        {
-            const size_t nextHead = LoadWord(mem + size - kWordSize);
-            if (!(nextHead & kPrevInUseBit) || (nextHead & kReservedBit))
-                return 0;
-        }
-        const size_t magic = mparams.m_magic.load(std::memory_order_relaxed);
-        const size_t footer = LoadWord(mem + size - 2 * kWordSize);
-        const size_t owner = footer ^ magic;
-        if ((owner & kChunkAlignMask) != 0 || owner < leastusedaddress.load(std::memory_order_relaxed) ||
-            footer == magic || LoadSpaceMagic(owner) != magic)
-            return 0;
-    }
+    const bool known = (flags & kFlagKnownOwn) != 0;
+    if (!known &&
+        (((size_t)mem & kChunkAlignMask) != 0 || (size_t)mem < leastusedaddress.load(std::memory_order_relaxed)))
+        return 0;
     const size_t head = LoadWord(mem - kWordSize);
     const size_t inUse = head & kInUseBits;
     const size_t size = head & ~kHeadFlagBits;
     if (inUse == kPrevInUseBit)
         return 0;
     const size_t overhead = inUse ? kChunkOverhead : kDirectChunkOverhead;
-    return size > overhead ? size - overhead : 0;
+    if (size <= overhead)
+        return 0;
+    const size_t usable = size - overhead;
+    if (known)
+        return usable;
+    if ((head & kReservedBit) || usable > largestusedblock.load(std::memory_order_relaxed))
+        return 0;
+    if (inUse && InMarkedSegment(mem) && InMarkedSegment(mem + size - kWordSize))
+        return usable;
+    if (inUse)
+    {
+        const size_t nextHead = LoadWord(mem + size - kWordSize);
+        if (!(nextHead & kPrevInUseBit) || (nextHead & kReservedBit))
+            return 0;
+    }
+    const size_t magic = mparams.m_magic.load(std::memory_order_relaxed);
+    const size_t footer = LoadWord(mem + size - 2 * kWordSize);
+    const size_t owner = footer ^ magic;
+    if ((owner & kChunkAlignMask) != 0 || owner < leastusedaddress.load(std::memory_order_relaxed) || footer == magic ||
+        LoadSpaceMagic(owner) != magic)
+        return 0;
+    return usable;
 }
 
 // --- The thread cache ----------------------------------------------------------
