@@ -553,13 +553,19 @@ void DestroyPoolContents(nedpool_t* pool, size_t fill)
 
 // --- Entry points --------------------------------------------------------------
 
-void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags)
+namespace
+{
+// An allocation the system pool's cache of the calling thread did not
+// serve (tried tells whether it was asked; size is then already rounded to
+// its bin), out of line so that the cached path stays short.
+__attribute__((noinline)) void* MallocPastCache(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags,
+                                                bool tried)
 {
     pool = ResolvePool(pool);
     if (size < kPoolMinRequest)
         size = kPoolMinRequest;
     const SThreadPlace place = LookupThread(pool);
-    if (UsesCache(place, size, alignment, flags))
+    if (!tried && UsesCache(place, size, alignment, flags))
     {
         if (void* block = CacheMalloc(place.m_cache, size, flags))
             return block;
@@ -570,6 +576,24 @@ void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags
         WidenBounds(m, block);
     SpinRelease(m->m_lock);
     return block;
+}
+} // namespace
+
+void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags)
+{
+    // The common case: the system pool, a thread with its cache, a small
+    // request.
+    threadcache_t* cache = t_sysPoolCache;
+    if (!pool && cache && alignment <= kChunkAlignment && !(flags & kCacheBypassFlags) &&
+        size <= kThreadCacheMaxRequest)
+    {
+        if (size < kPoolMinRequest)
+            size = kPoolMinRequest;
+        if (void* block = CacheMalloc(cache, size, flags))
+            return block;
+        return MallocPastCache(pool, size, alignment, flags, true);
+    }
+    return MallocPastCache(pool, size, alignment, flags, false);
 }
 
 void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
