@@ -131,6 +131,14 @@ void FailSlot(ReadOp& op)
 {
     QZSys::AtomicExchange32(&op.failed, 1);
     QZSys::AtomicExchange32(&op.finished, 1);
+    op.signal.Raise();
+}
+
+void LogNotRunning(const Package& package, uint32_t entry)
+{
+    GLogSystem.PrintF(nullptr, LOG_ERROR,
+                      "Package %s: the reader of compressed entries is not running; %s not opened\n",
+                      package.name.c_str(), package.entries[entry].path.AsString().c_str());
 }
 
 ReadOp* FindSlot(int slot) { return slot >= 0 && slot < SlotCount ? &readContext.slots[slot] : nullptr; }
@@ -259,9 +267,7 @@ int OpenFile(Package& package, unsigned int entry)
         if (slot < 0)
         {
             if (!running)
-                GLogSystem.PrintF(nullptr, LOG_ERROR,
-                                  "Package %s: the reader of compressed entries is not running; %s not opened\n",
-                                  package.name.c_str(), package.entries[entry].path.AsString().c_str());
+                LogNotRunning(package, entry);
             return -1;
         }
         // Taken now; the reader thread sees it only once it is queued.
@@ -287,6 +293,14 @@ int OpenFile(Package& package, unsigned int entry)
         CMutex::CScopedLock lock(&readContext.lock);
         op->buffer = kept;
         op->capacity = keptCapacity;
+        // Shutdown may have come in between: nothing would serve the slot.
+        if (!QZSys::AtomicLoadAcquire(&readContext.running))
+        {
+            readContext.retained += keptCapacity;
+            _ReleaseReadOpSlot(slot);
+            LogNotRunning(package, entry);
+            return -1;
+        }
         op->size = size;
         QZSys::AtomicExchange32(&op->produced, 0);
         QZSys::AtomicExchange32(&op->finished, 0);
