@@ -308,12 +308,72 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     return block;
 }
 
+// Gives cached blocks back to their mspaces. Runs of blocks of one mspace
+// are released under one holding of its lock (let go now and then, so that
+// its owner thread is not kept out for long); the release inside takes it
+// again recursively, which costs no atomic instruction.
+class CSpaceReleaser
+{
+public:
+    CSpaceReleaser() = default;
+    CSpaceReleaser(const CSpaceReleaser&) = delete;
+    CSpaceReleaser& operator=(const CSpaceReleaser&) = delete;
+    ~CSpaceReleaser() { Let(); }
+
+    void Release(cacheblock_t* block)
+    {
+        if (block->m_foreign)
+        {
+            Let();
+            sysfree(block);
+            return;
+        }
+        malloc_state* m = mspace_of_block(block);
+        if (m != m_held || ++m_run == kRunLength)
+        {
+            Let();
+            // A space whose magic value is wrong is left to the release,
+            // which ends the process for it.
+            if (m->m_magic == mparams.m_magic.load(std::memory_order_relaxed))
+            {
+                SpinAcquire(m->m_lock);
+                m_held = m;
+            }
+        }
+        mspace_free(nullptr, block);
+    }
+
+private:
+    static constexpr unsigned kRunLength = 64;
+
+    void Let()
+    {
+        if (m_held)
+            SpinRelease(m_held->m_lock);
+        m_held = nullptr;
+        m_run = 0;
+    }
+
+    malloc_state* m_held = nullptr;
+    unsigned m_run = 0;
+};
+
+// Starts fetching the line of a cached block's footer, which its release
+// reads to find its mspace; for a block released by another thread than the
+// one that allocated it, that line is usually in the other thread's cache.
+inline void PrefetchFooter(const cacheblock_t* block)
+{
+    const size_t head = LoadWord((const char*)block - kWordSize);
+    __builtin_prefetch((const char*)block + (head & ~kHeadFlagBits) - 2 * kWordSize);
+}
+
 // Empties the cache of every block cached at least age releases ago, oldest
 // first; age 0 empties it.
 void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
 {
     if (!cache->m_cachedBytes)
         return;
+    CSpaceReleaser releaser;
     for (int bin = 0; bin < kThreadCacheBins; ++bin)
     {
         cacheblock_t** slot = &cache->m_bins[bin * 2];
@@ -325,14 +385,12 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
             {
                 newer->m_next = nullptr;
                 slot[1] = newer;
+                PrefetchFooter(newer);
             }
             else
                 slot[0] = slot[1] = nullptr;
             cache->m_cachedBytes -= oldest->m_size;
-            if (oldest->m_foreign)
-                sysfree(oldest);
-            else
-                mspace_free(nullptr, oldest);
+            releaser.Release(oldest);
         }
     }
 }
