@@ -60,12 +60,13 @@ ReadContext readContext;
 // Waits until done() holds. Spins a moment, then runs queued jobs of
 // the package priority and above on this thread (the job it waits for
 // may be one of them, and this thread may be the only one free to run
-// it); when there is none it sleeps on signal, which the job raises as
-// it goes, or without one yields the core. A sleep ends after at most a
+// it); when there is none it sleeps on signal until the job has raised
+// it to level (bytes inflated; Any: until it ends), or without a signal
+// yields the core. A sleep ends after at most a
 // millisecond to look for a queued job again: the job it waits for may
 // be queued only later, with no worker free to run it.
 template <class TDone>
-void WaitUntil(CProgressSignal* signal, TDone done)
+void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done)
 {
     constexpr long SleepLimit = 1000000; // nanoseconds
     for (uint32_t pass = 0;; ++pass)
@@ -83,7 +84,7 @@ void WaitUntil(CProgressSignal* signal, TDone done)
         if (queue && queue->RunQueuedJob())
             continue;
         if (signal)
-            signal->Sleep(seen, SleepLimit);
+            signal->Sleep(seen, level, SleepLimit);
         else
             std::this_thread::yield();
     }
@@ -94,7 +95,7 @@ void WaitForJob(const CPackageJob* job)
 {
     IPackageJobs* queue = GPackageJobs;
     if (job && queue)
-        WaitUntil(nullptr, [&] { return !queue->IsJobActive(*job); });
+        WaitUntil(nullptr, CProgressSignal::Any, [&] { return !queue->IsJobActive(*job); });
 }
 
 // Reads every chunk of the job's entry from the package; the caller
@@ -324,7 +325,7 @@ unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, u
     // The stream checks out only at its end: a read of the last bytes
     // waits for that, so a whole read never hands out damaged bytes.
     const bool toTheEnd = wanted == op->size;
-    WaitUntil(&op->signal,
+    WaitUntil(&op->signal, toTheEnd ? CProgressSignal::Any : wanted,
               [&]
               {
                   return QZSys::AtomicLoadAcquire(&op->finished) ||
@@ -349,7 +350,7 @@ void CloseFile(int slot, Package&, unsigned int entry)
     ReadOp* op = FindSlot(slot);
     if (entry == InvalidEntry || !op)
         return;
-    WaitUntil(&op->signal, [&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
+    WaitUntil(&op->signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
     IsSound(*op);
     UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
     WaitForJob(job);
@@ -402,7 +403,7 @@ unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buf
     }
     // Waits for this job rather than the whole group, running jobs
     // meanwhile, so a caller on the only free thread still gets through.
-    Async::WaitUntil(&signal, [&] { return QZSys::AtomicLoadAcquire(&finished) != 0; });
+    Async::WaitUntil(&signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&finished) != 0; });
     Async::WaitForJob(job);
     const bool sound = !QZSys::AtomicLoadAcquire(&failed);
     delete job;

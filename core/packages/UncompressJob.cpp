@@ -65,12 +65,12 @@ bool UncompressJob::Process()
         if (chunk.length != ChunkLength(i))
             break; // the package was cut short
         result = inflater.Feed(chunk.data, chunk.length, i + 1 == m_chunkCount,
-                               [this](uint32_t count)
+                               [this, &inflater](uint32_t count)
                                {
                                    if (m_progress)
                                        QZSys::AtomicAdd32(m_progress, static_cast<int32_t>(count));
                                    if (m_signal)
-                                       m_signal->Raise();
+                                       m_signal->Raise(inflater.GetProduced());
                                });
         if (result != ZLib::CInflater::MORE)
             break;
