@@ -160,6 +160,26 @@ void _ReleaseReadOpSlot(int slot)
     readContext.slots[slot].entry = -1;
 }
 
+// Frees the slot, which keeps its buffer for the next open while the kept
+// buffers stay within their bound; otherwise the buffer is handed back for
+// the caller to release outside the lock. The caller holds the lock.
+unsigned char* FreeSlot(int slot)
+{
+    ReadOp& op = readContext.slots[slot];
+    unsigned char* dropped = nullptr;
+    if (readContext.retained + op.capacity <= RetainedBufferBytes)
+        readContext.retained += op.capacity;
+    else
+    {
+        dropped = op.buffer;
+        op.buffer = nullptr;
+        op.capacity = 0;
+    }
+    op.size = 0;
+    _ReleaseReadOpSlot(slot);
+    return dropped;
+}
+
 // One pass of the reader thread: serves the newest request.
 void _ReadUpdate()
 {
@@ -290,6 +310,8 @@ int OpenFile(Package& package, unsigned int entry)
         kept = new unsigned char[size];
         keptCapacity = size;
     }
+    bool queued = false;
+    unsigned char* dropped = nullptr;
     {
         CMutex::CScopedLock lock(&readContext.lock);
         op->buffer = kept;
@@ -297,19 +319,24 @@ int OpenFile(Package& package, unsigned int entry)
         // Shutdown may have come in between: nothing would serve the slot.
         if (!QZSys::AtomicLoadAcquire(&readContext.running))
         {
-            readContext.retained += keptCapacity;
-            _ReleaseReadOpSlot(slot);
             LogNotRunning(package, entry);
-            return -1;
+            dropped = FreeSlot(slot);
         }
-        op->size = size;
-        QZSys::AtomicExchange32(&op->produced, 0);
-        QZSys::AtomicExchange32(&op->finished, 0);
-        QZSys::AtomicExchange32(&op->failed, 0);
-        QZSys::AtomicExchange32(&op->reported, 0);
-        QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
-        readContext.pending.PushBack(slot);
+        else
+        {
+            op->size = size;
+            QZSys::AtomicExchange32(&op->produced, 0);
+            QZSys::AtomicExchange32(&op->finished, 0);
+            QZSys::AtomicExchange32(&op->failed, 0);
+            QZSys::AtomicExchange32(&op->reported, 0);
+            QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
+            readContext.pending.PushBack(slot);
+            queued = true;
+        }
     }
+    delete[] dropped;
+    if (!queued)
+        return -1;
     readContext.wakeUp.Release(1);
     return slot;
 }
@@ -356,20 +383,11 @@ void CloseFile(int slot, Package&, unsigned int entry)
     WaitForJob(job);
     delete job;
 
-    unsigned char* dropped = nullptr;
+    unsigned char* dropped;
     {
         CMutex::CScopedLock lock(&readContext.lock);
-        if (readContext.retained + op->capacity <= RetainedBufferBytes)
-            readContext.retained += op->capacity;
-        else
-        {
-            dropped = op->buffer;
-            op->buffer = nullptr;
-            op->capacity = 0;
-        }
-        op->size = 0;
+        dropped = FreeSlot(slot);
         QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
-        _ReleaseReadOpSlot(slot);
     }
     delete[] dropped;
 }
