@@ -12,6 +12,8 @@
 // release may update them under it.
 #include "core/memory/MemorySpace.h"
 
+#include "core/memory/SegmentMap.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -477,6 +479,7 @@ size_t ReleaseUnusedSegments(malloc_state* m)
                 }
                 else
                     UnlinkLarge(m, p);
+                UnmarkSegment(base, size);
                 std::free(base);
                 released += size;
                 m->m_footprint -= size;
@@ -726,6 +729,7 @@ void* SysAlloc(malloc_state* m, size_t nb, uint32_t flags)
             {
                 NoteSystemMemory(m, base, size);
                 AddSegment(m, base, size, kSegmentSystem);
+                MarkSegment(base, size);
                 if (nb < m->m_topSize)
                     return SplitTop(m, nb);
             }
@@ -1039,6 +1043,7 @@ mspace create_mspace(size_t capacity, int locked)
         return nullptr;
     malloc_state* m = InitUserState(base, size);
     m->m_segments.m_flags = kSegmentSystem;
+    MarkSegment(base, size);
     if (!locked)
         m->m_flags &= ~kSpaceUseLock;
     return m;
@@ -1073,6 +1078,7 @@ size_t destroy_mspace(mspace msp)
         s = s->m_next;
         if ((flags & kSegmentSystem) && !(flags & kSegmentExtern))
         {
+            UnmarkSegment(base, size);
             std::free(base);
             freed += size;
         }

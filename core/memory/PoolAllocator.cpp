@@ -1,6 +1,8 @@
 // Thread-caching pool allocator over memory spaces.
 #include "core/memory/PoolAllocator.h"
 
+#include "core/memory/SegmentMap.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,42 +230,46 @@ __attribute__((no_sanitize("address"))) inline uint32_t LoadSpaceMagic(size_t sp
     return ((const malloc_state*)space)->m_magic;
 }
 
-// Usable size of a block the pool handed out, 0 for any other pointer.
+// Usable size of a block the pool handed out, 0 for any other pointer. An
+// ordinary chunk lying in granules wholly held by mspace segments needs only
+// its head: no other allocator's block can be there. Elsewhere the footer
+// must name an mspace carrying the magic value, and the next chunk's head
+// must agree that this one is in use.
 __attribute__((no_sanitize("address"), always_inline)) inline size_t OwnedUsableSize(const void* block, uint32_t flags)
 {
     const char* mem = (const char*)block;
-    if (!(flags & kFlagKnownOwn))
-    {
-        if (((size_t)mem & kChunkAlignMask) != 0 || (size_t)mem < leastusedaddress.load(std::memory_order_relaxed))
-            return 0;
-        const size_t head = LoadWord(mem - kWordSize);
-        const size_t inUse = head & kInUseBits;
-        const size_t size = head & ~kHeadFlagBits;
-        if (inUse == kPrevInUseBit || (head & kReservedBit))
-            return 0;
-        const size_t overhead = inUse ? kChunkOverhead : kDirectChunkOverhead;
-        if (size <= overhead || size - overhead > largestusedblock.load(std::memory_order_relaxed))
-            return 0;
-        if (inUse)
-        {
-            const size_t nextHead = LoadWord(mem + size - kWordSize);
-            if (!(nextHead & kPrevInUseBit) || (nextHead & kReservedBit))
-                return 0;
-        }
-        const size_t magic = mparams.m_magic.load(std::memory_order_relaxed);
-        const size_t footer = LoadWord(mem + size - 2 * kWordSize);
-        const size_t owner = footer ^ magic;
-        if ((owner & kChunkAlignMask) != 0 || owner < leastusedaddress.load(std::memory_order_relaxed) ||
-            footer == magic || LoadSpaceMagic(owner) != magic)
-            return 0;
-    }
+    const bool known = (flags & kFlagKnownOwn) != 0;
+    if (!known &&
+        (((size_t)mem & kChunkAlignMask) != 0 || (size_t)mem < leastusedaddress.load(std::memory_order_relaxed)))
+        return 0;
     const size_t head = LoadWord(mem - kWordSize);
     const size_t inUse = head & kInUseBits;
     const size_t size = head & ~kHeadFlagBits;
     if (inUse == kPrevInUseBit)
         return 0;
     const size_t overhead = inUse ? kChunkOverhead : kDirectChunkOverhead;
-    return size > overhead ? size - overhead : 0;
+    if (size <= overhead)
+        return 0;
+    const size_t usable = size - overhead;
+    if (known)
+        return usable;
+    if ((head & kReservedBit) || usable > largestusedblock.load(std::memory_order_relaxed))
+        return 0;
+    if (inUse && InMarkedSegment(mem) && InMarkedSegment(mem + size - kWordSize))
+        return usable;
+    if (inUse)
+    {
+        const size_t nextHead = LoadWord(mem + size - kWordSize);
+        if (!(nextHead & kPrevInUseBit) || (nextHead & kReservedBit))
+            return 0;
+    }
+    const size_t magic = mparams.m_magic.load(std::memory_order_relaxed);
+    const size_t footer = LoadWord(mem + size - 2 * kWordSize);
+    const size_t owner = footer ^ magic;
+    if ((owner & kChunkAlignMask) != 0 || owner < leastusedaddress.load(std::memory_order_relaxed) || footer == magic ||
+        LoadSpaceMagic(owner) != magic)
+        return 0;
+    return usable;
 }
 
 // --- The thread cache ----------------------------------------------------------
@@ -302,12 +308,72 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     return block;
 }
 
+// Gives cached blocks back to their mspaces. Runs of blocks of one mspace
+// are released under one holding of its lock (let go now and then, so that
+// its owner thread is not kept out for long); the release inside takes it
+// again recursively, which costs no atomic instruction.
+class CSpaceReleaser
+{
+public:
+    CSpaceReleaser() = default;
+    CSpaceReleaser(const CSpaceReleaser&) = delete;
+    CSpaceReleaser& operator=(const CSpaceReleaser&) = delete;
+    ~CSpaceReleaser() { Let(); }
+
+    void Release(cacheblock_t* block)
+    {
+        if (block->m_foreign)
+        {
+            Let();
+            sysfree(block);
+            return;
+        }
+        malloc_state* m = mspace_of_block(block);
+        if (m != m_held || ++m_run == kRunLength)
+        {
+            Let();
+            // A space whose magic value is wrong is left to the release,
+            // which ends the process for it.
+            if (m->m_magic == mparams.m_magic.load(std::memory_order_relaxed))
+            {
+                SpinAcquire(m->m_lock);
+                m_held = m;
+            }
+        }
+        mspace_free(nullptr, block);
+    }
+
+private:
+    static constexpr unsigned kRunLength = 64;
+
+    void Let()
+    {
+        if (m_held)
+            SpinRelease(m_held->m_lock);
+        m_held = nullptr;
+        m_run = 0;
+    }
+
+    malloc_state* m_held = nullptr;
+    unsigned m_run = 0;
+};
+
+// Starts fetching the line of a cached block's footer, which its release
+// reads to find its mspace; for a block released by another thread than the
+// one that allocated it, that line is usually in the other thread's cache.
+inline void PrefetchFooter(const cacheblock_t* block)
+{
+    const size_t head = LoadWord((const char*)block - kWordSize);
+    __builtin_prefetch((const char*)block + (head & ~kHeadFlagBits) - 2 * kWordSize);
+}
+
 // Empties the cache of every block cached at least age releases ago, oldest
 // first; age 0 empties it.
 void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
 {
     if (!cache->m_cachedBytes)
         return;
+    CSpaceReleaser releaser;
     for (int bin = 0; bin < kThreadCacheBins; ++bin)
     {
         cacheblock_t** slot = &cache->m_bins[bin * 2];
@@ -319,14 +385,12 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
             {
                 newer->m_next = nullptr;
                 slot[1] = newer;
+                PrefetchFooter(newer);
             }
             else
                 slot[0] = slot[1] = nullptr;
             cache->m_cachedBytes -= oldest->m_size;
-            if (oldest->m_foreign)
-                sysfree(oldest);
-            else
-                mspace_free(nullptr, oldest);
+            releaser.Release(oldest);
         }
     }
 }
@@ -547,13 +611,19 @@ void DestroyPoolContents(nedpool_t* pool, size_t fill)
 
 // --- Entry points --------------------------------------------------------------
 
-void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags)
+namespace
+{
+// An allocation the system pool's cache of the calling thread did not
+// serve (tried tells whether it was asked; size is then already rounded to
+// its bin), out of line so that the cached path stays short.
+__attribute__((noinline)) void* MallocPastCache(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags,
+                                                bool tried)
 {
     pool = ResolvePool(pool);
     if (size < kPoolMinRequest)
         size = kPoolMinRequest;
     const SThreadPlace place = LookupThread(pool);
-    if (UsesCache(place, size, alignment, flags))
+    if (!tried && UsesCache(place, size, alignment, flags))
     {
         if (void* block = CacheMalloc(place.m_cache, size, flags))
             return block;
@@ -564,6 +634,24 @@ void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags
         WidenBounds(m, block);
     SpinRelease(m->m_lock);
     return block;
+}
+} // namespace
+
+void* nedpmalloc2(nedpool_t* pool, size_t size, size_t alignment, uint32_t flags)
+{
+    // The common case: the system pool, a thread with its cache, a small
+    // request.
+    threadcache_t* cache = t_sysPoolCache;
+    if (!pool && cache && alignment <= kChunkAlignment && !(flags & kCacheBypassFlags) &&
+        size <= kThreadCacheMaxRequest)
+    {
+        if (size < kPoolMinRequest)
+            size = kPoolMinRequest;
+        if (void* block = CacheMalloc(cache, size, flags))
+            return block;
+        return MallocPastCache(pool, size, alignment, flags, true);
+    }
+    return MallocPastCache(pool, size, alignment, flags, false);
 }
 
 void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)

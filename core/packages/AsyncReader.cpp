@@ -24,14 +24,21 @@ struct ReadOp
 {
     Package* package = nullptr;      // null while free; guarded by the context lock
     int32_t entry = -1;              // -1 while free
-    unsigned char* buffer = nullptr; // owned, the entry's size
+    unsigned char* buffer = nullptr; // owned, at least the entry's size; kept for the next open when closed
+    uint32_t capacity = 0;           // bytes of buffer
     uint32_t size = 0;
     int32_t produced = 0;         // shared: bytes inflated at the front of buffer (atomic)
     int32_t finished = 0;         // shared: 1 once inflating has stopped, for good or not
     int32_t failed = 0;           // shared: 1 when the entry cannot be inflated whole
     int32_t reported = 0;         // shared: 1 once the damage is logged (atomic exchange)
     UncompressJob* job = nullptr; // shared: set by the reader thread (atomic pointer)
+    CProgressSignal signal;       // raised by the job whenever produced or finished changes
 };
+
+// Closed slots keep their buffers for the next open, up to this many bytes
+// in all, so reading file after file does not allocate (and fault in) a
+// fresh block each time.
+constexpr uint64_t RetainedBufferBytes = 64ull * 1024 * 1024;
 
 struct ReadContext
 {
@@ -43,29 +50,42 @@ struct ReadContext
     QZSys::ThreadHandle thread{};
     CSemaphore wakeUp{0, nullptr};
     CMutex lock;
-    int32_t quit = 0;    // shared: set at Shutdown (atomic exchange)
-    int32_t running = 0; // shared: 1 from a successful Init to Shutdown; changed under lock
+    int32_t quit = 0;      // shared: set at Shutdown (atomic exchange)
+    int32_t running = 0;   // shared: 1 from a successful Init to Shutdown; changed under lock
+    uint64_t retained = 0; // bytes of the buffers kept by closed slots; guarded by lock
 };
 
 ReadContext readContext;
 
-// Waits until done() holds. Spins briefly, then runs queued jobs of
+// Waits until done() holds. Spins a moment, then runs queued jobs of
 // the package priority and above on this thread (the job it waits for
 // may be one of them, and this thread may be the only one free to run
-// it), and yields the core when there is none.
+// it); when there is none it sleeps on signal until the job has raised
+// it to level (bytes inflated; Any: until it ends), or without a signal
+// yields the core. A sleep ends after at most a
+// millisecond to look for a queued job again: the job it waits for may
+// be queued only later, with no worker free to run it.
 template <class TDone>
-void WaitUntil(TDone done)
+void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done)
 {
-    for (uint32_t pass = 0; !done(); ++pass)
+    constexpr long SleepLimit = 1000000; // nanoseconds
+    for (uint32_t pass = 0;; ++pass)
     {
-        if (pass < 16)
+        const uint32_t seen = signal ? signal->Read() : 0;
+        if (done())
+            return;
+        if (pass == 0)
         {
-            for (int i = 0; i < 256; ++i)
+            for (int i = 0; i < 64; ++i)
                 QZSys::SpinPause();
             continue;
         }
         IPackageJobs* queue = GPackageJobs;
-        if (!queue || !queue->RunQueuedJob())
+        if (queue && queue->RunQueuedJob())
+            continue;
+        if (signal)
+            signal->Sleep(seen, level, SleepLimit);
+        else
             std::this_thread::yield();
     }
 }
@@ -75,7 +95,7 @@ void WaitForJob(const CPackageJob* job)
 {
     IPackageJobs* queue = GPackageJobs;
     if (job && queue)
-        WaitUntil([&] { return !queue->IsJobActive(*job); });
+        WaitUntil(nullptr, CProgressSignal::Any, [&] { return !queue->IsJobActive(*job); });
 }
 
 // Reads every chunk of the job's entry from the package; the caller
@@ -112,6 +132,14 @@ void FailSlot(ReadOp& op)
 {
     QZSys::AtomicExchange32(&op.failed, 1);
     QZSys::AtomicExchange32(&op.finished, 1);
+    op.signal.Raise();
+}
+
+void LogNotRunning(const Package& package, uint32_t entry)
+{
+    GLogSystem.PrintF(nullptr, LOG_ERROR,
+                      "Package %s: the reader of compressed entries is not running; %s not opened\n",
+                      package.name.c_str(), package.entries[entry].path.AsString().c_str());
 }
 
 ReadOp* FindSlot(int slot) { return slot >= 0 && slot < SlotCount ? &readContext.slots[slot] : nullptr; }
@@ -130,6 +158,26 @@ void _ReleaseReadOpSlot(int slot)
 {
     readContext.slots[slot].package = nullptr;
     readContext.slots[slot].entry = -1;
+}
+
+// Frees the slot, which keeps its buffer for the next open while the kept
+// buffers stay within their bound; otherwise the buffer is handed back for
+// the caller to release outside the lock. The caller holds the lock.
+unsigned char* FreeSlot(int slot)
+{
+    ReadOp& op = readContext.slots[slot];
+    unsigned char* dropped = nullptr;
+    if (readContext.retained + op.capacity <= RetainedBufferBytes)
+        readContext.retained += op.capacity;
+    else
+    {
+        dropped = op.buffer;
+        op.buffer = nullptr;
+        op.capacity = 0;
+    }
+    op.size = 0;
+    _ReleaseReadOpSlot(slot);
+    return dropped;
 }
 
 // One pass of the reader thread: serves the newest request.
@@ -155,7 +203,7 @@ void _ReadUpdate()
     CMutex::CScopedLock packageLock(package.lock);
     SeekFile(package, entry, 0);
     UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize, &op->produced,
-                                           &op->finished, &op->failed);
+                                           &op->finished, &op->failed, &op->signal);
     QZSys::AtomicStoreRelease(&op->job, job);
     GPackageJobs->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
     ReadChunks(package, *job);
@@ -181,6 +229,7 @@ ReadContext::~ReadContext()
     {
         delete op.job;
         delete[] op.buffer;
+        op.buffer = nullptr;
     }
 }
 } // namespace
@@ -228,8 +277,10 @@ int OpenFile(Package& package, unsigned int entry)
     if (entry >= package.entries.Count())
         return -1;
     const uint32_t size = package.entries[entry].size;
-    unsigned char* buffer = new unsigned char[size];
     int slot;
+    ReadOp* op;
+    unsigned char* kept;
+    uint32_t keptCapacity;
     {
         CMutex::CScopedLock lock(&readContext.lock);
         const bool running = QZSys::AtomicLoadAcquire(&readContext.running) != 0;
@@ -237,24 +288,55 @@ int OpenFile(Package& package, unsigned int entry)
         if (slot < 0)
         {
             if (!running)
-                GLogSystem.PrintF(nullptr, LOG_ERROR,
-                                  "Package %s: the reader of compressed entries is not running; %s not opened\n",
-                                  package.name.c_str(), package.entries[entry].path.AsString().c_str());
-            delete[] buffer;
+                LogNotRunning(package, entry);
             return -1;
         }
-        ReadOp& op = readContext.slots[slot];
-        op.package = &package;
-        op.entry = static_cast<int32_t>(entry);
-        op.buffer = buffer;
-        op.size = size;
-        QZSys::AtomicExchange32(&op.produced, 0);
-        QZSys::AtomicExchange32(&op.finished, 0);
-        QZSys::AtomicExchange32(&op.failed, 0);
-        QZSys::AtomicExchange32(&op.reported, 0);
-        QZSys::AtomicStoreRelease(&op.job, static_cast<UncompressJob*>(nullptr));
-        readContext.pending.PushBack(slot);
+        // Taken now; the reader thread sees it only once it is queued.
+        op = &readContext.slots[slot];
+        op->package = &package;
+        op->entry = static_cast<int32_t>(entry);
+        kept = op->buffer;
+        keptCapacity = op->capacity;
+        op->buffer = nullptr;
+        op->capacity = 0;
+        readContext.retained -= keptCapacity;
     }
+    // A kept buffer serves when it is large enough. Reads never pass what
+    // the job has inflated of this entry, so what the buffer held before
+    // is never handed out.
+    if (!kept || keptCapacity < size)
+    {
+        delete[] kept;
+        kept = new unsigned char[size];
+        keptCapacity = size;
+    }
+    bool queued = false;
+    unsigned char* dropped = nullptr;
+    {
+        CMutex::CScopedLock lock(&readContext.lock);
+        op->buffer = kept;
+        op->capacity = keptCapacity;
+        // Shutdown may have come in between: nothing would serve the slot.
+        if (!QZSys::AtomicLoadAcquire(&readContext.running))
+        {
+            LogNotRunning(package, entry);
+            dropped = FreeSlot(slot);
+        }
+        else
+        {
+            op->size = size;
+            QZSys::AtomicExchange32(&op->produced, 0);
+            QZSys::AtomicExchange32(&op->finished, 0);
+            QZSys::AtomicExchange32(&op->failed, 0);
+            QZSys::AtomicExchange32(&op->reported, 0);
+            QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
+            readContext.pending.PushBack(slot);
+            queued = true;
+        }
+    }
+    delete[] dropped;
+    if (!queued)
+        return -1;
     readContext.wakeUp.Release(1);
     return slot;
 }
@@ -270,12 +352,12 @@ unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, u
     // The stream checks out only at its end: a read of the last bytes
     // waits for that, so a whole read never hands out damaged bytes.
     const bool toTheEnd = wanted == op->size;
-    WaitUntil(
-        [&]
-        {
-            return QZSys::AtomicLoadAcquire(&op->finished) ||
-                   (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
-        });
+    WaitUntil(&op->signal, toTheEnd ? CProgressSignal::Any : wanted,
+              [&]
+              {
+                  return QZSys::AtomicLoadAcquire(&op->finished) ||
+                         (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
+              });
     if (!IsSound(*op))
         return 0;
     const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op->produced));
@@ -295,18 +377,19 @@ void CloseFile(int slot, Package&, unsigned int entry)
     ReadOp* op = FindSlot(slot);
     if (entry == InvalidEntry || !op)
         return;
-    WaitUntil([&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
+    WaitUntil(&op->signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
     IsSound(*op);
     UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
     WaitForJob(job);
-
-    CMutex::CScopedLock lock(&readContext.lock);
     delete job;
-    delete[] op->buffer;
-    op->buffer = nullptr;
-    op->size = 0;
-    QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
-    _ReleaseReadOpSlot(slot);
+
+    unsigned char* dropped;
+    {
+        CMutex::CScopedLock lock(&readContext.lock);
+        dropped = FreeSlot(slot);
+        QZSys::AtomicStoreRelease(&op->job, static_cast<UncompressJob*>(nullptr));
+    }
+    delete[] dropped;
 }
 } // namespace Packages::Async
 
@@ -327,7 +410,9 @@ unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buf
     unsigned char* output = new unsigned char[record.size];
     int32_t finished = 0;
     int32_t failed = 0;
-    UncompressJob* job = new UncompressJob(output, record.size, record.packedSize, nullptr, &finished, &failed);
+    CProgressSignal signal;
+    UncompressJob* job =
+        new UncompressJob(output, record.size, record.packedSize, nullptr, &finished, &failed, &signal);
     {
         CMutex::CScopedLock lock(package.lock);
         SeekFile(package, entry, 0);
@@ -336,6 +421,7 @@ unsigned int ReadFileMT(Package& package, unsigned int entry, unsigned char* buf
     }
     // Waits for this job rather than the whole group, running jobs
     // meanwhile, so a caller on the only free thread still gets through.
+    Async::WaitUntil(&signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&finished) != 0; });
     Async::WaitForJob(job);
     const bool sound = !QZSys::AtomicLoadAcquire(&failed);
     delete job;

@@ -16,7 +16,12 @@
 // Never hangs: an open before Init or after Shutdown fails; requests still
 // queued at Shutdown fail; a waiting thread runs queued jobs itself (so a wait
 // succeeds even when it is the only thread that could inflate) and otherwise
-// yields. Init needs the package job queue (PackageJobs.h).
+// sleeps until the job makes progress, without holding a core. Init needs the
+// package job queue (PackageJobs.h).
+//
+// A closed slot keeps its buffer (up to a bound on all of them together) for
+// the next open it can hold; a read never returns more than the open entry
+// has inflated into it.
 //
 // Thread safety: any thread may open, read and close; a slot is used by one
 // file object at a time.

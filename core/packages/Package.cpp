@@ -92,6 +92,21 @@ const PackageEntry* FindEntry(Package& package, uint32_t index)
 {
     return index < package.entries.Count() ? &package.entries[index] : nullptr;
 }
+
+// The compressed entry inflated whole; null when its data is damaged or
+// cut short. The caller holds the package's lock.
+std::unique_ptr<unsigned char[]> InflateEntry(Package& package, uint32_t index)
+{
+    const PackageEntry& entry = package.entries[index];
+    std::unique_ptr<unsigned char[]> packed(new unsigned char[entry.packedSize]);
+    if (ReadRaw(package, index, 0, packed.get(), entry.packedSize) != entry.packedSize)
+        return nullptr;
+    std::unique_ptr<unsigned char[]> whole(new unsigned char[entry.size]);
+    unsigned char* out = whole.get();
+    if (ZLib::Uncompress(entry.size, packed.get(), entry.packedSize, out) != 0)
+        return nullptr;
+    return whole;
+}
 } // namespace
 
 Package::~Package()
@@ -135,6 +150,8 @@ bool MountPackage(const char* path, Package& package)
 bool UnmountPackage(Package& package)
 {
     package.entries.Clear();
+    package.inflated.reset();
+    package.inflatedEntry = InvalidEntry;
     delete package.lock;
     package.lock = nullptr;
     bool closed = true;
@@ -204,14 +221,22 @@ uint32_t ReadFile(Package& package, uint32_t index, unsigned char* buffer, uint3
     if (!entry->IsCompressed())
         return ReadRaw(package, index, position, buffer, n);
 
-    std::unique_ptr<unsigned char[]> packed(new unsigned char[entry->packedSize]);
-    if (ReadRaw(package, index, 0, packed.get(), entry->packedSize) != entry->packedSize)
-        return 0;
-    std::unique_ptr<unsigned char[]> whole(new unsigned char[entry->size]);
-    unsigned char* out = whole.get();
-    if (ZLib::Uncompress(entry->size, packed.get(), entry->packedSize, out) != 0)
-        return 0;
-    std::memcpy(buffer, whole.get() + position, n);
+    if (package.inflatedEntry != index)
+    {
+        package.inflated.reset();
+        package.inflatedEntry = InvalidEntry;
+        std::unique_ptr<unsigned char[]> whole = InflateEntry(package, index);
+        if (!whole)
+            return 0;
+        package.inflated = std::move(whole);
+        package.inflatedEntry = index;
+    }
+    std::memcpy(buffer, package.inflated.get() + position, n);
+    if (position + n == entry->size)
+    {
+        package.inflated.reset();
+        package.inflatedEntry = InvalidEntry;
+    }
     return n;
 }
 } // namespace Packages

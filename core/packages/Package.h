@@ -26,6 +26,7 @@
 #include "core/system/Mutex.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Packages
 {
@@ -66,6 +67,13 @@ struct Package
     CMutex* lock = nullptr; // owned; made at mount
     uint32_t dataStart = 0;
     TDynArray<PackageEntry> entries;
+
+    // The compressed entry that ReadFile is partway through, inflated whole
+    // and checked, so that reading it on in pieces (or going back in it)
+    // does not inflate it again. Dropped once a read reaches the entry's
+    // end, or when another compressed entry is read. Guarded by lock.
+    uint32_t inflatedEntry = 0xFFFFFFFFu;
+    std::unique_ptr<unsigned char[]> inflated;
 };
 
 // MurmurHash2 (32-bit, seed 0) of the bytes.
@@ -93,7 +101,9 @@ uint32_t GetFileSize(Package& package, uint32_t index);
 // entries).
 uint64_t GetFileLastWriteTime(Package& package, uint32_t index);
 // Reads up to capacity bytes of the entry from position; the bytes read.
-// A compressed entry is inflated whole for each call; damaged data gives 0.
+// A compressed entry is inflated whole and checked before any of it is
+// handed out, once for a run of reads of it that ends at its end (see
+// Package::inflated); damaged data gives 0.
 uint32_t ReadFile(Package& package, uint32_t index, unsigned char* buffer, uint32_t capacity, uint32_t position);
 // Reads count bytes at the entry's position through the package handle,
 // skipping the seek when the cached position is already there. The

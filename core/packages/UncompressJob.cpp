@@ -9,7 +9,7 @@
 namespace Packages
 {
 UncompressJob::UncompressJob(unsigned char* output, uint32_t size, uint32_t packedSize, int32_t* progress,
-                             int32_t* finished, int32_t* failed)
+                             int32_t* finished, int32_t* failed, CProgressSignal* signal)
     : m_output(output)
     , m_size(size)
     , m_packedSize(packedSize)
@@ -17,6 +17,7 @@ UncompressJob::UncompressJob(unsigned char* output, uint32_t size, uint32_t pack
     , m_progress(progress)
     , m_finished(finished)
     , m_failed(failed)
+    , m_signal(signal)
     , m_chunkCount(static_cast<uint32_t>((uint64_t(packedSize) + ChunkSize - 1) / ChunkSize))
     , m_chunks(new SChunk[m_chunkCount ? m_chunkCount : 1])
 {
@@ -64,10 +65,12 @@ bool UncompressJob::Process()
         if (chunk.length != ChunkLength(i))
             break; // the package was cut short
         result = inflater.Feed(chunk.data, chunk.length, i + 1 == m_chunkCount,
-                               [this](uint32_t count)
+                               [this, &inflater](uint32_t count)
                                {
                                    if (m_progress)
                                        QZSys::AtomicAdd32(m_progress, static_cast<int32_t>(count));
+                                   if (m_signal)
+                                       m_signal->Raise(inflater.GetProduced());
                                });
         if (result != ZLib::CInflater::MORE)
             break;
@@ -80,6 +83,10 @@ bool UncompressJob::Process()
         QZSys::AtomicExchange32(m_failed, 1);
     if (m_finished)
         QZSys::AtomicExchange32(m_finished, 1);
+    // The signal outlives the job: its owner frees the job only once the
+    // job is no longer active.
+    if (m_signal)
+        m_signal->Raise();
     return true;
 }
 } // namespace Packages

@@ -6,6 +6,7 @@
 // the output are complete.
 
 #include "core/packages/PackageJobs.h"
+#include "core/packages/ProgressSignal.h"
 
 #include <cstdint>
 
@@ -23,9 +24,10 @@ public:
     // output holds size bytes (not owned); progress, when not null, is
     // raised by every amount inflated; finished, when not null, is set to
     // 1 once the job stops (failed first set to 1 when the data was
-    // damaged).
+    // damaged); signal, when not null, is raised after each of these, for
+    // threads that sleep on them.
     UncompressJob(unsigned char* output, uint32_t size, uint32_t packedSize, int32_t* progress, int32_t* finished,
-                  int32_t* failed);
+                  int32_t* failed, CProgressSignal* signal = nullptr);
     ~UncompressJob() override;
 
     bool Process() override;
@@ -68,6 +70,7 @@ private:
     int32_t* m_progress;
     int32_t* m_finished;
     int32_t* m_failed;
+    CProgressSignal* m_signal;
     uint32_t m_chunkCount;
     SChunk* m_chunks;    // owned
     int32_t m_ready = 0; // shared: raised by the reader (atomic), read by the job (acquire)

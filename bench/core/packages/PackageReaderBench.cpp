@@ -1,7 +1,9 @@
 // Reading a large compressed package entry through the package reader, beside
 // plain zlib uncompress of the same stream and beside reading the same file
 // loose. The ratios of interest: package reader / uncompress (the cost of the
-// background reader over bare inflating) and package reader / loose.
+// background reader over bare inflating, in wall time and in the processor
+// time of every thread of the process) and package reader / loose; and
+// direct reads of the entry in 1 MiB pieces / one direct read of it whole.
 #include "core/files/FileSystem.h"
 #include "core/packages/AsyncReader.h"
 #include "core/packages/PackageLayer.h"
@@ -110,6 +112,8 @@ void BM_PackageReaderCompressed(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
     std::vector<char> buffer(EntrySize + ReadChunk);
+    // Untimed: the first read faults in the buffers.
+    CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer);
     for (auto _ : state)
     {
         if (CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer) != EntrySize)
@@ -118,12 +122,12 @@ void BM_PackageReaderCompressed(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
 }
-BENCHMARK(BM_PackageReaderCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackageReaderCompressed)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ZlibUncompress(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
-    std::vector<Bytef> out(EntrySize);
+    std::vector<Bytef> out(EntrySize, 0);
     for (auto _ : state)
     {
         uLongf length = EntrySize;
@@ -133,12 +137,13 @@ void BM_ZlibUncompress(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LooseFile(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
     std::vector<char> buffer(EntrySize + ReadChunk);
+    CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer);
     for (auto _ : state)
     {
         if (CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer) != EntrySize)
@@ -147,5 +152,34 @@ void BM_LooseFile(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
 }
-BENCHMARK(BM_LooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LooseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// Packages::ReadFile of the whole entry at once, and of the same entry in
+// pieces from its start to its end.
+void BM_DirectRead(benchmark::State& state)
+{
+    CBenchSetup& setup = Setup();
+    Packages::Package& package = *setup.m_layer->GetPackages()[0];
+    CPath path;
+    path.Set("data\\big.bin");
+    const uint32_t entry = Packages::OpenFile(package, path);
+    const uint32_t piece = static_cast<uint32_t>(state.range(0));
+    std::vector<unsigned char> buffer(EntrySize, 0);
+    for (auto _ : state)
+    {
+        uint32_t total = 0;
+        while (uint32_t count = Packages::ReadFile(package, entry, buffer.data() + total, piece, total))
+            total += count;
+        if (total != EntrySize)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
+}
+BENCHMARK(BM_DirectRead)
+    ->Arg(EntrySize)
+    ->Arg(1024 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 } // namespace

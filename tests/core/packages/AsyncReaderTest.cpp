@@ -103,6 +103,39 @@ TEST_F(AsyncReader, FrontOfALargeEntryReadsFirst)
     delete file;
 }
 
+// A closed slot keeps its buffer for the next open: what an earlier, larger
+// entry left in it never comes out of a read of a smaller or damaged one.
+TEST_F(AsyncReader, ReusedSlotBufferShowsOnlyTheOpenEntrysBytes)
+{
+    const std::string large = MakeContent(300000, 1);
+    const std::string small = MakeContent(1000, 2);
+    Pack("data0.bin", {}, {{"data/large.bin", large}, {"data/small.bin", small}, {"data/damaged.bin", small}});
+    // The damaged entry is the last one: its stream's checksum ends the file.
+    std::string bytes = ReadText("data/data0.bin");
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0xFF);
+    WriteText("data/data0.bin", bytes);
+
+    CFilePacked* file = Open("data/large.bin");
+    ASSERT_NE(file, nullptr);
+    std::string whole(large.size(), '\0');
+    ASSERT_EQ(file->Read(whole.data(), uint32_t(whole.size())), large.size());
+    delete file;
+
+    const std::vector<std::pair<std::string, uint32_t>> cases = {{"data/small.bin", 1000}, {"data/damaged.bin", 0}};
+    for (const auto& [path, expected] : cases)
+    {
+        file = Open(path);
+        ASSERT_NE(file, nullptr) << path;
+        std::string buffer(5000, '#');
+        EXPECT_EQ(file->Read(buffer.data(), 5000), expected) << path;
+        EXPECT_TRUE(buffer.substr(0, expected) == small.substr(0, expected)) << path;
+        EXPECT_EQ(buffer.substr(expected), std::string(5000 - expected, '#')) << path;
+        file->SetPositionToBegin(1000);
+        EXPECT_EQ(file->Read(buffer.data(), 5000), 0u) << path;
+        delete file;
+    }
+}
+
 TEST_F(AsyncReader, EmptyCompressedEntryOpensReadsNothingAndCloses)
 {
     Pack("data0.bin", {}, {{"data/e.bin", ""}});

@@ -295,6 +295,47 @@ TEST_F(PackageFiles, CompressedEntryClaimingTooLargeASizeIsRefused)
 }
 
 // Damaged compressed data fails every read path instead of returning bytes.
+// Direct reads of compressed entries in pieces, in any order: each returns
+// exactly the bytes a whole read would give at that place.
+TEST_F(PackageFiles, DirectReadsInPiecesMatchTheWholeEntry)
+{
+    const std::string first = MakeContent(300000, 7);
+    const std::string second = MakeContent(90000, 8);
+    Pack("data0.bin", {}, {{"data/a.bin", first}, {"data/b.bin", second}});
+    Files();
+    Packages::Package& package = *m_layer->GetPackages()[0];
+    const std::string* contents[] = {&first, &second};
+
+    struct SStep
+    {
+        uint32_t entry;
+        uint32_t position;
+        uint32_t capacity;
+    };
+    const std::vector<std::pair<const char*, std::vector<SStep>>> plans = {
+        {"forward to the end and past it", {{0, 0, 100000}, {0, 100000, 100000}, {0, 200000, 100000}, {0, 300000, 1}}},
+        {"back to an earlier place", {{0, 250000, 1000}, {0, 10, 5000}, {0, 5010, 70000}}},
+        {"across the end, then from the start", {{0, 299990, 100}, {0, 0, 64}}},
+        {"two entries in turn", {{0, 0, 40000}, {1, 0, 40000}, {0, 40000, 40000}, {1, 40000, 60000}}},
+    };
+    for (const auto& [name, steps] : plans)
+    {
+        for (const SStep& step : steps)
+        {
+            const std::string& content = *contents[step.entry];
+            const uint32_t expected =
+                step.position < content.size() ? std::min<uint32_t>(step.capacity, content.size() - step.position) : 0;
+            std::vector<unsigned char> buffer(step.capacity + 1, 0xA5);
+            ASSERT_EQ(Packages::ReadFile(package, step.entry, buffer.data(), step.capacity, step.position), expected)
+                << name << " at " << step.position;
+            EXPECT_TRUE(std::string(reinterpret_cast<char*>(buffer.data()), expected) ==
+                        content.substr(step.position, expected))
+                << name << " at " << step.position;
+            EXPECT_EQ(buffer[expected], 0xA5) << name << " at " << step.position;
+        }
+    }
+}
+
 TEST_F(PackageFiles, DamagedCompressedDataFailsTheRead)
 {
     const std::string content = MakeContent(300000, 5);
