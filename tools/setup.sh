@@ -8,7 +8,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
-  libjemalloc-dev libmimalloc-dev
+  libjemalloc-dev libmimalloc-dev glslang-tools
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
   libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev
