@@ -53,7 +53,8 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #include "game/GlobalNamesEvents.inc"
 #undef IRONVALE_NAME
 
-// Not yet: GSystem, GClient, GParticleRender, GVisualDebug, GInput,
+// GSystem is built at priority 135 in engine/shell/System.cpp.
+// Not yet: GClient, GParticleRender, GVisualDebug, GInput,
 // GGamepadInput, GRainMap, GSteam; the eight resource managers (geometry,
 // textures "generic", shaders "generic", fonts "generic", physics shapes,
 // Havok, skinned meshes, materials "data/materials/generic"); GFontRender,

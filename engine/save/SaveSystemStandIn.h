@@ -1,13 +1,23 @@
 #pragma once
-// Stand-in for the save system until it is built: only the save data buffer
-// that script values are written into, under its real names. DataWrite
+// Stand-in for the save system until it is built: the save data buffer that
+// script values are written into and the start-up, per-frame and shutdown
+// calls of the application shell, under their real names. Nothing is ever
+// saved: IsSaving is false and a save request is dropped. DataWrite
 // appends to the buffer, growing it to its capacity plus the length plus
 // 1,000,000 bytes when it is too small; false, with nothing appended, when
 // that allocation fails. The save system replaces this file and its source.
 //
 // Threads: the thread that builds the save data.
 
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+
 #include <cstdint>
+
+enum ESaveDataType
+{
+    eSaveDataProfile = 1
+};
 
 class CSaveSystem
 {
@@ -18,6 +28,13 @@ public:
     CSaveSystem& operator=(const CSaveSystem&) = delete;
 
     bool DataWrite(const char* data, unsigned length);
+
+    void Init() {}
+    void InitProfile() {}
+    void Tick() {}
+    bool IsSaving() const { return false; }
+    void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
+    void Cleanup() {}
 
     // The data written so far.
     const char* GetData() const { return m_data; }
