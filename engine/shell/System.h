@@ -128,8 +128,11 @@ public:
     void RenderScene(int view);
     bool IsMainThread() const;
     bool IsEditorEnabled() const { return false; }
-    // Re-reads the counter without advancing any clock (CoInit's reset, tests).
+    // Game time and the deltas to 0, the counter re-read; the engine time runs
+    // on. Main thread only.
     void ResetTimer();
+    // The same from another thread: done by the main thread's next TickTimer.
+    void RequestTimerReset() { m_timerResetRequested.store(true, std::memory_order_release); }
 
     // --- Event queue (SystemEvents.cpp) ---
     void QueueEvent(ESystemEventType type, int value, int pressed, int scancode);
@@ -235,6 +238,8 @@ public:
     String m_appliedLanguage;
 
 private:
+    // Set by the "Init" thread, taken by the main thread's TickTimer.
+    std::atomic<bool> m_timerResetRequested{false};
     // Pops the oldest event, pumping SDL first when the ring is empty; false
     // when nothing is left.
     bool FetchEvent(CSystemEvent& out);

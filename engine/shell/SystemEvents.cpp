@@ -90,6 +90,9 @@ void CSystem::QueueEvent(ESystemEventType type, int value, int pressed, int scan
 
 void CSystem::PumpMessages()
 {
+    // Before SDL is up (tools, tests) there is nothing to pump.
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {

@@ -166,7 +166,8 @@ void CSystem::CoInit()
         VLanguage.ForceSet("EN");
     RefreshLanguage(true);
     CLensFlareManager::Init();
-    ResetTimer();
+    // The main thread's loading loop owns the clock meanwhile.
+    RequestTimerReset();
 
     GSectorManager.m_graph = new CSectorGraph();
     CFoliageManager::Init();

@@ -46,6 +46,8 @@ float CSystem::AudioSyncFactor()
 
 void CSystem::TickTimer()
 {
+    if (m_timerResetRequested.exchange(false, std::memory_order_acquire))
+        ResetTimer();
     const float factor = AudioSyncFactor();
     const uint32_t pause = m_pauseWord;
     const uint64_t counter = QZSys::GetTSCValue();

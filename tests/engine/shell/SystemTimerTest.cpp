@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 class SystemTimer : public ::testing::Test
@@ -116,4 +118,14 @@ TEST_F(SystemTimer, AudioSyncNeedsASoundThatStarts)
     EXPECT_FALSE(GSystem.SetDeltaFromAudio("music/cutscene"));
     EXPECT_FALSE(GSystem.m_audioSyncActive);
     EXPECT_FALSE(GSystem.SetDeltaFromAudio(""));
+}
+
+TEST_F(SystemTimer, ResetAskedFromAnotherThreadHappensAtTheNextTick)
+{
+    TickAfter(0.05);
+    ASSERT_GT(GSystem.GetGameTime(), 0.0f);
+    std::thread other([] { GSystem.RequestTimerReset(); });
+    other.join();
+    GSystem.TickTimer();
+    EXPECT_LT(GSystem.GetGameTime(), 0.01f);
 }
