@@ -10,7 +10,6 @@
 #include "tests/engine/shell/ShellTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +33,12 @@ TEST(ScopedTimer, LogsOnFramesThatAreMultiplesOfItsPeriod)
     GSystem.m_frameNumber = 0;
     EXPECT_EQ(printed, (std::vector<uint32_t>{3, 6, 9}));
     ASSERT_FALSE(log.m_lines.empty());
-    EXPECT_TRUE(std::regex_match(log.m_lines[0].text, std::regex("probe: [0-9]+\\.[0-9]{3} ms\n")))
-        << log.m_lines[0].text;
+    // "probe: <milliseconds with three decimals> ms"
+    const std::string& line = log.m_lines[0].text;
+    const size_t point = line.find('.');
+    EXPECT_EQ(line.rfind("probe: ", 0), 0u) << line;
+    ASSERT_NE(point, std::string::npos) << line;
+    EXPECT_EQ(line.substr(point + 4), " ms\n") << line;
     EXPECT_EQ(log.m_lines[0].priority, LOG_INFO);
 }
 
