@@ -4,6 +4,7 @@
 #include "engine/input/Client.h"
 #include "engine/shell/MainWndProc.h"
 #include "tests/engine/shell/ShellTestSupport.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <vector>
 
@@ -151,10 +152,14 @@ TEST_F(EventTranslation, WheelOutsideTheGameWindowIsDropped)
     SDL_DestroyWindow(window);
 }
 
-TEST_F(EventTranslation, FullRingDropsItsOldestEvent)
+TEST_F(EventTranslation, FullRingDropsItsOldestEventWithOneWarning)
 {
+    CLogRecorder log;
+    GLogSystem.TraceLog(&log);
     for (int i = 0; i < CSystem::EventRingSize + 1; ++i)
         GSystem.QueueEvent(ESET_CHAR, i, 0, 0);
+    GLogSystem.UnTraceLog(&log);
+    EXPECT_EQ(log.Count("System event queue overflow\nevents queued:\n"), 1);
     const std::vector<CSystemEvent> events = Drain();
     ASSERT_EQ(events.size(), static_cast<size_t>(CSystem::EventRingSize));
     for (int i = 0; i < CSystem::EventRingSize; ++i)

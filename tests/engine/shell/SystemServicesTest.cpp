@@ -42,6 +42,19 @@ TEST(ScopedTimer, LogsOnFramesThatAreMultiplesOfItsPeriod)
     EXPECT_EQ(log.m_lines[0].priority, LOG_INFO);
 }
 
+TEST(ScopedTimer, PeriodZeroPrintsEveryTimeInsteadOfDividingByZero)
+{
+    CLogRecorder log;
+    GLogSystem.TraceLog(&log);
+    GSystem.m_frameNumber = 5;
+    {
+        CScopedTimer timer("zero", 0);
+    }
+    GSystem.m_frameNumber = 0;
+    GLogSystem.UnTraceLog(&log);
+    EXPECT_EQ(log.m_lines.size(), 1u);
+}
+
 TEST(PlayGo, EverythingIsInstalledAndNothingDownloads)
 {
     EXPECT_TRUE(GPlayGo.IsLevelAvailable(String("level_one")));
