@@ -72,10 +72,12 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #include "game/GlobalNamesEvents.inc"
 #undef IRONVALE_NAME
 
-// Not yet: GSystem, GClient, GParticleRender, GVisualDebug, GInput,
+// GSystem is built at priority 135 in engine/shell/System.cpp, the resource
+// managers at 135 in engine/resource.
+// Not yet: GClient, GParticleRender, GVisualDebug, GInput,
 // GGamepadInput, GRainMap, GSteam; GFontRender, GPhysicsEngine,
 // GAgentsManager, GFlyerZonesManager. They come after the script strings and
-// before GCommands (priority 135), with the resource managers.
+// before GCommands (priority 135).
 
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)

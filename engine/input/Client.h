@@ -28,6 +28,7 @@
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
+#include "core/math/Vector.h"
 #include "engine/console/Commands.h"
 
 class CFileWriterContainer;
@@ -149,6 +150,23 @@ public:
     // The client's console commands ("bind").
     static bool ClientCommandsFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,
                                        CCommands::CCommandCallReturn& result);
+
+    // --- Per-frame input (ClientFrameStandIn.cpp until the input frame lands) ---
+    // The routing of one key, character or mouse event of the system event
+    // ring; true when a consumer took it.
+    bool KeyEvent(int key, bool pressed, int scancode);
+    bool CharEvent(int character);
+    bool MouseEvent(const Vec2& motion);
+    void Frame();
+    // Releases the bindings and key states.
+    void Shutdown();
+    // The cursor position in window pixels (y downward).
+    Vec2 GetCursorPosition() const { return m_cursorPosition; }
+
+    Vec2 m_cursorPosition{0.0f, 0.0f};
+    // Gameplay commands are ignored while this is above 0.
+    int m_gameplayHoldOff = 0;
+    float m_mouseMultiplier = 1.0f;
 
     CKeyState m_keyStates[KeyCount];
     CBindInfo m_binds[KeyCount];

@@ -14,6 +14,10 @@ public:
     {
     }
 
+    // The texture file extensions the texture repository registers, ended by
+    // a null entry.
+    static inline const char* const TEXTURE_EXT[] = {".anim", ".dds", ".png", ".tga", ".jpg", nullptr};
+
     // The name resolves through the texture repository to an existing file.
     bool Create() override;
 };

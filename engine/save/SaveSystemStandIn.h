@@ -1,14 +1,23 @@
 #pragma once
-// Stand-in for the save system until it is built: only the save data buffer
-// that script values are written into and the final-shot file names, under
-// their real names. DataWrite appends to the buffer, growing it to its
-// capacity plus the length plus 1,000,000 bytes when it is too small; false,
-// with nothing appended, when that allocation fails. The save system
-// replaces this file and its source.
+// Stand-in for the save system until it is built: the save data buffer that
+// script values are written into, the final-shot file names, and the start-up, per-frame and shutdown
+// calls of the application shell, under their real names. Nothing is ever
+// saved: IsSaving is false and a save request is dropped. DataWrite
+// appends to the buffer, growing it to its capacity plus the length plus
+// 1,000,000 bytes when it is too small; false, with nothing appended, when
+// that allocation fails. The save system replaces this file and its source.
 //
 // Threads: the thread that builds the save data.
 
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+
 #include <cstdint>
+
+enum ESaveDataType
+{
+    eSaveDataProfile = 1
+};
 
 class CSaveSystem
 {
@@ -23,6 +32,13 @@ public:
     static constexpr const char* FINAL_SHOT_SMALL = "data\\initial_shots\\finalshot_small.png";
 
     bool DataWrite(const char* data, unsigned length);
+
+    void Init() {}
+    void InitProfile() {}
+    void Tick() {}
+    bool IsSaving() const { return false; }
+    void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
+    void Cleanup() {}
 
     // The data written so far.
     const char* GetData() const { return m_data; }

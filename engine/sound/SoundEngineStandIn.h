@@ -1,13 +1,55 @@
 #pragma once
-// Stand-in for the sound engine until it is built: only the two calls the
-// script host makes around the world script's Update, under their real names.
-// Both are empty in the real engine too. The sound engine replaces this file.
+// Stand-in for the sound engine until it is built: the calls the script host
+// and the application shell make, under their real names. Created marks the
+// engine as existing between Init and Shutdown (the real engine is made and
+// deleted at those points). No sound ever plays: PlayAndForget gives no
+// instance and a stored play position reads as ended (-1). The sound engine
+// replaces this file.
+
+namespace FMOD
+{
+// An event of the sound projects.
+class Event
+{
+public:
+    int stop(bool) { return 0; }
+};
+} // namespace FMOD
+
+class CSoundInstance
+{
+public:
+    FMOD::Event* GetEvent() const { return nullptr; }
+};
 
 class CSoundEngine
 {
 public:
     void MarkForWrite() {}
     void UnmarkForWrite() {}
+
+    void Init() { m_created = true; }
+    void Shutdown() { m_created = false; }
+    bool IsCreated() const { return m_created; }
+
+    void SetLoadingState(int state) { m_loadingState = state; }
+    int GetLoadingState() const { return m_loadingState; }
+    void SetGameMode(bool paused) { m_gameModePaused = paused; }
+    void PauseMusic(bool, bool) {}
+    void PauseGUI(bool) {}
+    bool IsInitializedSoundByName(const char*) const { return false; }
+    CSoundInstance* PlayAndForget(const char*, void*, bool, bool) { return nullptr; }
+    float GetStoredCurrentSoundPosition(FMOD::Event*) const { return -1.0f; }
+    void SetStoredCurrentSoundPosition(FMOD::Event*, float) {}
+    // The lock of the table of stored play positions.
+    void LockPositions() {}
+    void UnlockPositions() {}
+
+    bool m_gameModePaused = false;
+
+private:
+    bool m_created = false;
+    int m_loadingState = 0;
 };
 
 extern CSoundEngine GSoundEngine;

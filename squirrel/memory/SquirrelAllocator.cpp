@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
-#include "squirrel/memory/ScriptAllocatorClock.h"
+#include "core/system/Timer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -310,12 +310,11 @@ void CSquirrelAllocator::CompactPool(unsigned pool)
 
 void CSquirrelAllocator::Compact()
 {
-    const uint64_t start = ScriptAllocatorClock::GetTSCValue();
+    const uint64_t start = QZSys::GetTSCValue();
     for (unsigned pool = 0; pool < POOL_COUNT; ++pool)
         CompactPool(pool);
-    const uint64_t end = ScriptAllocatorClock::GetTSCValue();
-    const float milliseconds =
-        static_cast<float>(end - start) / static_cast<float>(ScriptAllocatorClock::GetTSCFrequency()) * 1000.0f;
+    const uint64_t end = QZSys::GetTSCValue();
+    const float milliseconds = static_cast<float>(end - start) / static_cast<float>(QZSys::GetTSCFrequency()) * 1000.0f;
     GLogSystem.PrintF(nullptr, LOG_INFO, "Squirrel pools compacted in %.2f ms\n", milliseconds);
 }
 

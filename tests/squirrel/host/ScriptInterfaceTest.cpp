@@ -236,13 +236,13 @@ TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutd
 {
     WriteFile(m_folder + "bin/init.nut", WORLD_SOURCE);
     ASSERT_TRUE(GSquirrel.Init());
-    GSystem.SetGameDelta(0.25f);
+    GSystem.m_gameDelta = 0.25f;
     GSquirrel.PrePhysicTick();
     GSquirrel.PrePhysicWarmupTick();
     GSquirrel.PausedTick();
     GSquirrel.PostPhysicsTick();
     GSquirrel.CameraDependentTick();
-    GSystem.SetGameDelta(0.0f);
+    GSystem.m_gameDelta = 0.0f;
     const CScriptObject calls = Root("world").GetSubElement("calls");
     const char* expected[] = {"Update 0.25", "WarmupUpdate 0.25", "PausedUpdate 0", "PostPhysics",
                               "CameraDependentUpdate"};

@@ -1,0 +1,58 @@
+#pragma once
+// Stand-in for the game menu manager until it is built: what start-up, the
+// frame, quitting and shutdown call, under the real names. Its menu stack is
+// a list of ids (Push appends, Clear empties); nothing is drawn and no level
+// ever loads (load state 0). Its script object is the root table's
+// "q_menuManager", taken by Init; the start-up stages ask it InitReady and
+// call its StartInitAnimation. The menu manager replaces this file.
+//
+// Threads: the load state is read and written under m_lock.
+
+#include "core/base/DynArray.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/system/Mutex.h"
+#include "core/system/Thread.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptObject.h"
+
+class CVuriviruObject;
+
+class CGameMenuManager
+{
+public:
+    void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
+    void Tick() {}
+    void Render() {}
+    void Shutdown()
+    {
+        m_scriptObject = CScriptObject();
+        m_menus.Clear();
+    }
+    void Push(String menuId, int) { m_menus.PushBack(menuId); }
+    String Top() const { return m_menus.Count() ? m_menus[m_menus.Count() - 1] : String(); }
+    int Size() const { return static_cast<int>(m_menus.Count()); }
+    void Clear(bool) { m_menus.Clear(); }
+    void LoadingFinalize() {}
+    int GetLoadingState()
+    {
+        CMutex::CScopedLock lock(&m_lock);
+        return m_loadState;
+    }
+    // Moves the shown value towards the target; there is no bar to draw.
+    void SetProgressBarPosition(Ptr<CVuriviruObject>, float target, float& shown, bool) { shown = target; }
+
+    CMutex m_lock;
+    int m_loadState = 0; // 0 none, 1 requested, 2 running; under m_lock
+    int m_loadKind = 0;
+    int m_frameMode = 0;
+    int m_drawLevel = 0;
+    CThread* m_loadingThread = nullptr;
+    bool m_loadAbandoned = false;
+    CScriptObject m_scriptObject;
+
+private:
+    TDynArray<String> m_menus;
+};
+
+inline CGameMenuManager GGameMenuManager;

@@ -1,0 +1,83 @@
+#pragma once
+// Stand-in for the renderer, the scene parameters and the particle lights
+// until they are built: what the application shell calls, under the real
+// names. Nothing is drawn and no window is made; every texture counts
+// as loaded and nothing is left to stream. The renderer replaces this file.
+
+#include <cstdint>
+
+class CTextureRes;
+
+// One of the renderer's two render lists.
+class CRenderList
+{
+public:
+    int32_t m_loadFrame = 0;   // set by the frame loop during map-state loads
+    uint8_t m_reactivated = 0; // set when the window is re-activated in fullscreen mode
+};
+
+class CRender
+{
+public:
+    void Init() {}
+    void Shutdown() {}
+    void DrawScene(bool) {}
+    bool IsTextureLoaded(CTextureRes*) const { return true; }
+    void UpdateViewport(bool) {}
+    void UpdateSafeRegion() {}
+    unsigned short CreateStream(int, unsigned, unsigned, const unsigned short*, bool, bool, const char*) { return 0; }
+    void DiscardGeometry(unsigned short) {}
+    void DestroyFlareBuffer() {}
+    void RenderThreadSync(bool) {}
+    void CmdRenderCVarChanged() {}
+    void CmdSetVideoOutGamma(float) {}
+    CRenderList& GetCurrentRenderList() { return m_renderList; }
+
+    uint32_t m_windowWidth = 0;
+    uint32_t m_windowHeight = 0;
+    uint32_t m_screenWidth = 0;
+    uint32_t m_screenHeight = 0;
+    uint32_t m_gpuCount = 1;
+    bool m_multiGpuVendorFlag = false;
+    bool m_fullscreen = false;
+    int m_texturesToLoad = 0;
+    int m_texturesToRelease = 0;
+    int m_texturesToStream = 0;
+
+private:
+    CRenderList m_renderList;
+};
+
+inline CRender GRender;
+
+// The scene's parameter block: 14 floats.
+struct CSceneParamBlock
+{
+    float m_values[14] = {};
+};
+
+class CSceneParams
+{
+public:
+    void Tick() {}
+    void GatherRenderList(bool) const {}
+    void Shutdown() {}
+    void ParamsSetOverlay(const CSceneParamBlock&) { m_overlay = true; }
+    void ParamsUnsetOverlay() { m_overlay = false; }
+    const CSceneParamBlock& GetCurrentParams() const { return m_params; }
+    bool HasOverlay() const { return m_overlay; }
+
+private:
+    CSceneParamBlock m_params;
+    bool m_overlay = false;
+};
+
+inline CSceneParams GSceneParams;
+
+class CParticleLightManager
+{
+public:
+    static void Init() {}
+    static void Shutdown() {}
+};
+

@@ -1,0 +1,37 @@
+#pragma once
+// The bridge between SDL and the engine: MainWndProc turns SDL events into
+// events of the system event ring or into window-state changes, MapKey maps an
+// SDL scancode to an engine key code (0 for a scancode without one), and the
+// single-instance lock keeps a second copy of the game from starting.
+//
+// Failure: a lock file that cannot be opened or locked for any reason other
+// than another instance holding it is logged and start-up goes on unlocked.
+//
+// Threads: main thread only.
+
+#include "core/base/String.h"
+
+#include <SDL.h>
+
+class CVar;
+
+void MainWndProc(const SDL_Event& event);
+int MapKey(SDL_Scancode scancode);
+// Observer of s_mouse_raw_input: relative mouse mode warps only without raw input.
+void OnVMouseRawInputChange(String name, CVar* variable);
+
+// The lock file: "Vexmoor.pid" in the user's runtime folder ($XDG_RUNTIME_DIR),
+// else in the preference folder.
+String GetInstanceLockPath();
+enum class EInstanceLock
+{
+    Taken,         // this process holds the lock (the descriptor stays open)
+    HeldElsewhere, // another process holds it
+    Unavailable    // the file could not be opened or locked (logged)
+};
+// Opens the lock file (owner-only permissions, no symbolic links followed)
+// and tries an exclusive, non-blocking lock on it. The descriptor of a lock
+// taken is never closed, so the lock lasts as long as the process.
+EInstanceLock TakeInstanceLock(String path);
+// True only when another process holds the lock.
+bool IsAnotherInstanceActive();

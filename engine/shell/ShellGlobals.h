@@ -1,0 +1,70 @@
+#pragma once
+// The globals of the game's globals unit that the application shell reads:
+// console variables, event names, menu ids and the local folders. Every
+// program that links the shell links that unit (game_globals) as well.
+
+#include "core/base/String.h"
+
+class CVar;
+
+// --- Console variables ---
+extern CVar VMouseRawInput;          // "s_mouse_raw_input"
+extern CVar VAutoStartMenu;          // "d_auto_start_menu"
+extern CVar VDebugMainMenuDisabled;  // "d_disable_main_menu"
+extern CVar VLoadStreamingLock;      // "s_load_streaming_lock"
+extern CVar VFullscreen;             // "r_fullscreen"
+extern CVar VFullscreenMonitor;      // "r_fullscreen_monitor"
+extern CVar VFullscreenModes;        // "r_fullscreen_modes"
+extern CVar VWindowWidth;            // "r_win_width"
+extern CVar VWindowHeight;           // "r_win_height"
+extern CVar VWindowPosX;             // "r_win_pos_x"
+extern CVar VWindowPosY;             // "r_win_pos_y"
+extern CVar VWindowFixedSize;        // "r_win_fixed_size"
+extern CVar VGameAutoPause;          // "g_autopause_enabled"
+extern CVar VUseMyDocumentsProfiles; // "s_use_my_documents"
+extern CVar VUIEnabled;              // "ui_enabled"
+extern CVar VDebugFrameDelay;        // "d_frame_delay"
+extern CVar VShowFPS;                // "r_show_fps"
+extern CVar VShowSystemStats;        // "r_show_system_stats"
+extern CVar VSafeRegionRatio;        // "s_safe_region_ratio"
+extern CVar VDebugDrawMenuLevel;     // "d_draw_menu_level"
+extern CVar VDebugVideoPlayer;       // "d_video_player"
+extern CVar VDrawFoliage;            // "r_draw_foliage"
+extern CVar VLanguage;               // "s_language"
+extern CVar VPlayerSword;            // "g_player_sword"
+extern CVar VFXAA;                   // "r_fxaa"
+extern CVar VTexQuality;             // "r_texture_quality"
+extern CVar VTrippleBuffering;       // "r_tripple_buffering"
+extern CVar VSSAO;                   // "r_ssao"
+extern CVar VFoliageQuality;         // "r_foliage_quality"
+extern CVar VDrawMirror;             // "r_draw_mirror"
+extern CVar VFov;                    // "r_fov"
+extern CVar VAnisotropy;             // "r_anisotropy"
+extern CVar VShadowsQuality;         // "r_shadows_quality"
+extern CVar VRemainsQuality;         // "g_remains_quality"
+extern CVar VGamma;                  // "r_gamma"
+extern CVar VPPQuality;              // "pp_quality"
+extern CVar VParticleQuality;        // "r_particle_quality"
+extern CVar VPhysicsQuality;         // "g_physics_quality"
+extern CVar VRestrictViewport;       // "r_restrict_viewport"
+extern CVar VDebugPhysicsCollisions; // "d_physics_collisions"
+extern CVar VAAQuality;              // "r_aa_quality"
+extern CVar VForceStereo;            // "s_sound_forcestereo"
+extern CVar VRecorderEnable;         // "s_recorder_enable"
+extern CVar VDebugSendCrashReport;   // "s_debug_send_crash_report"
+
+// --- Event names ---
+extern const String GEventViewportResized;    // "eventViewportResized"
+extern const String GEventExecAutoexec;       // "eventExecAutoexec"
+extern const String GEventRunBenchmark;       // "eventRunBenchmark"
+extern const String GEventSystemInitFinalize; // "eventSystemInitFinalize"
+extern const String GEventPushMainMenu;       // "eventPushMainMenu"
+
+// --- Menu ids ---
+extern const String GMenuGameIdMain; // "main"
+extern const String GMenuGameIdExit; // "exit"
+
+// --- Local folders, set by CSystem::Init ---
+extern String GDirectoryLocal;
+extern String GDirectoryLocalCache;
+extern String GDirectoryLocalScreenshots;

@@ -1,0 +1,266 @@
+// One frame of the main loop, in a fixed order: background-load frames only
+// pump, tick the clock and the menus and draw; other frames advance the
+// start-up stages, the event bus, input, the clock, the world, the 2D layers
+// and the menus, then hand the frame to the renderer.
+#include "core/log/Log.h"
+#include "core/memory/MemoryGroups.h"
+#include "core/messaging/EventManager.h"
+#include "core/system/Process.h"
+#include "core/system/SystemThread.h"
+#include "engine/console/CVar.h"
+#include "engine/console/ConsoleStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/input/Client.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/navigation/PathfindStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/TextureResStandIn.h"
+#include "engine/save/SaveSystemStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
+#include "engine/shell/ResourceStandIn.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIStandIn.h"
+#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/WorldStandIn.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Map-state changes, the one load kind whose frames gather the world.
+constexpr int LoadKindMapState = 6;
+constexpr unsigned ColourFPS = 0xFFFFFF00;
+constexpr unsigned ColourStats = 0xFF00FF00;
+constexpr int SortGroupStats = 40;
+} // namespace
+
+bool CSystem::IsMainThread() const { return QZSys::GetCurrentThreadId() == m_mainThreadId; }
+
+void CSystem::SetSafeRegionRatio(float ratio)
+{
+    m_safeRegionRatio = ratio;
+    GRender.UpdateSafeRegion();
+    GEventManager.AsyncEvent(GEventViewportResized, nullptr, nullptr);
+}
+
+void CSystem::ApplySafeRegion()
+{
+    const float variable = VSafeRegionRatio.GetFloat();
+    if (variable != m_lastSafeRegionVariable)
+    {
+        const float applied = variable == 0.0f ? GetSystemSafeRegionRatio() : variable;
+        SetSafeRegionRatio(applied);
+        VSafeRegionRatio.ForceSet(applied);
+        m_lastSafeRegionVariable = applied;
+    }
+    const float platform = GetSystemSafeRegionRatio();
+    if (platform != m_lastPlatformSafeRegion)
+    {
+        SetSafeRegionRatio(platform);
+        m_lastPlatformSafeRegion = platform;
+    }
+}
+
+void CSystem::DrawStatistics()
+{
+    static const String fontGeneric("generic");
+    if (VShowFPS.GetInt() != 0)
+    {
+        char text[64];
+        if (GRender.m_gpuCount >= 2)
+            std::snprintf(text, sizeof(text),
+                          GRender.m_multiGpuVendorFlag ? "CROSSFIRE x%d, fps: %6.2f" : "SLI x%d, fps: %6.2f",
+                          static_cast<int>(GRender.m_gpuCount), m_fps);
+        else
+            std::snprintf(text, sizeof(text), "fps: %6.2f", m_fps);
+        const float scale = GRender.m_screenHeight > 1920 ? 2.0f : 1.0f;
+        const float x = static_cast<float>(GRender.m_screenWidth) -
+                        static_cast<float>(std::strlen(text) + 1) * GFontRender.GetFontMaxWidth(fontGeneric) * scale;
+        const float y = static_cast<float>(GRender.m_screenHeight) - GFontRender.GetFontHeight(fontGeneric) * scale;
+        GFontRender.Print(Vec2(x, y), ColourFPS, text, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats,
+                          scale, 0.0f, nullptr, 0);
+    }
+    if (VShowSystemStats.GetInt() == 0)
+        return;
+    char stats[512];
+    QZSys::GetMemoryStats(stats, sizeof(stats), VShowSystemStats.GetInt() == 2);
+    const float width = static_cast<float>(GRender.m_screenWidth);
+    const float height = static_cast<float>(GRender.m_screenHeight);
+    const float widest = GFontRender.GetFontMaxWidth(fontGeneric);
+    const float line = GFontRender.GetFontHeight(fontGeneric);
+    GFontRender.Print(Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - line),
+                      ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f,
+                      nullptr, 0);
+    std::snprintf(stats, sizeof(stats), "Textures to stream: %d", GRender.m_texturesToStream);
+    GFontRender.Print(
+        Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - (3.0f * line + 2.0f)),
+        ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f, nullptr, 0);
+}
+
+bool CSystem::BackgroundLoadFrame()
+{
+    {
+        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
+        if (GGameMenuManager.m_loadState != 1 && GGameMenuManager.m_loadState != 2)
+            return false;
+        if (GGameMenuManager.m_loadState == 1)
+            GGameMenuManager.m_loadState = 2;
+    }
+    EventLoop();
+    TickTimer();
+    CRenderList& list = GRender.GetCurrentRenderList();
+    if (GGameMenuManager.m_loadKind == LoadKindMapState)
+    {
+        if (GGameMenuManager.m_frameMode == 1)
+        {
+            GSceneParams.GatherRenderList(false);
+            if (GWorld)
+            {
+                GWorld->RunGatherRenderListJobs(0, false);
+                GWorld->WaitForGatherRenderListJobs(0, false);
+            }
+            list.m_loadFrame = 1;
+            GGameMenuManager.m_frameMode = 2;
+        }
+        else
+        {
+            GSceneParams.GatherRenderList(true);
+            list.m_loadFrame = GGameMenuManager.m_frameMode;
+        }
+    }
+    else
+        GSceneParams.GatherRenderList(true);
+    GGameMenuManager.Tick();
+    GRender.DrawScene(false);
+    QZSys::Sleep(10);
+    return true;
+}
+
+void CSystem::RefreshViewOnce()
+{
+    if (!GWorld)
+        return;
+    if (CEntityCamera* camera = GWorld->GetCamera())
+    {
+        camera->TransformUpdateCamera();
+        GWorld->UpdateCSMMatrices();
+        camera->UpdateMirror();
+    }
+    else
+        GWorld->UpdateCSMMatrices();
+    if (CRenderScene* scene = GWorld->GetRenderScene())
+    {
+        scene->RunUpdateOccludersJobs();
+        scene->RunUpdateVisibilityJobs();
+        scene->WaitForVisibilityJobs();
+    }
+}
+
+void CSystem::TickWorldAndGather()
+{
+    GPathfindManager.Tick(m_gameTime);
+    GSceneParams.Tick();
+    if (GWorld)
+    {
+        if (m_pauseWord == 0)
+            GWorld->Tick(m_gameDelta);
+        else if (m_pauseWord <= PauseReasonsMask)
+            GWorld->PausedTick();
+    }
+
+    const int view = VDebugDrawMenuLevel.GetInt() != 0 ? VDebugDrawMenuLevel.GetInt() : GGameMenuManager.m_drawLevel;
+    if (view != 2 && VDrawFoliage.GetInt() != 0)
+        CInstanceRenderer::GatherFoliageBegin();
+    GVuriviruManager.Tick();
+    for (CTextureRes* texture : GTexRes.GetAutoTickList())
+        texture->Tick(m_gameTime);
+    CUIItem::PerformDestroy();
+    if (GetInitStage() >= 4)
+        m_recorder.Update();
+    CDecalManager::Update();
+    GSceneParams.GatherRenderList(view > 0);
+    if (GWorld)
+        GWorld->RunGatherRenderListJobs(view, true);
+    RenderScene(view);
+    GRender.DrawScene(view == 2);
+}
+
+void CSystem::UpdateFrameRate()
+{
+    m_frameHistory[m_frameNumber % FrameHistorySize] = m_engineDelta;
+    float sum = 0.0f;
+    int frames = 0;
+    while (sum <= 1.0f && frames < FrameHistorySize)
+    {
+        sum += m_frameHistory[(m_frameNumber + FrameHistorySize - frames) % FrameHistorySize];
+        ++frames;
+    }
+    m_fps = sum > 0.0f ? static_cast<float>(frames) / sum : 0.0f;
+}
+
+void CSystem::Frame()
+{
+    ++m_frameNumber;
+    GLogSystem.SetFrameNumber(m_frameNumber);
+    if (VDebugFrameDelay.GetInt() > 0)
+        QZSys::Sleep(static_cast<uint32_t>(VDebugFrameDelay.GetInt()));
+    DrawStatistics();
+    GetMemoryGroups()->FrameStartsHere();
+    if (VDebugVideoPlayer.GetInt() == 1)
+        GVideoPlayer.GatherRenderListDebug();
+    ApplySafeRegion();
+    if (BackgroundLoadFrame())
+        return;
+
+    GUsers.Update();
+    InitStageStep();
+    if (m_pauseWord & FullPauseRequested)
+    {
+        m_pauseWord = (m_pauseWord & PauseReasonsMask) | FullPause;
+        RefreshViewOnce();
+    }
+    if (!(m_pauseWord & FullPause))
+        GEventManager.Tick();
+    GSaveSystem.Tick();
+    if (!(m_pauseWord & FullPause))
+    {
+        GSoundEngine.MarkForWrite();
+        EventLoop();
+        GClient.Frame();
+        GSoundEngine.UnmarkForWrite();
+    }
+    TickTimer();
+    TickWorldAndGather();
+    if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
+    {
+        CShaderCache::Save();
+        CTexInfoCache::Save();
+    }
+    UpdateFrameRate();
+}
+
+void CSystem::RenderScene(int view)
+{
+    // The 2D layers draw while the world's render-list jobs run.
+    if (GetInitStage() >= 4)
+    {
+        GVuriviruManager.Render();
+        GUIFormsManager.Render();
+        GConsole.Render();
+    }
+    if (GWorld)
+        GWorld->WaitForGatherRenderListJobs(view, true);
+    GSoundEngine.MarkForWrite();
+    GGameMenuManager.Tick();
+    GSoundEngine.UnmarkForWrite();
+    GGameMenuManager.Render();
+    if (GWorld && GWorld->GetCamera())
+        GWorld->GetCamera()->RenderFade();
+}

@@ -1,0 +1,190 @@
+// The second half of start-up on the "Init" thread (CoInit), and the loading
+// loop that the main thread runs meanwhile. The main thread reads only the
+// stage and the progress target, which CoInit publishes with release stores;
+// the stage is written last.
+#include "core/files/FileSystem.h"
+#include "core/localisation/LocStringParser.h"
+#include "core/log/Log.h"
+#include "core/messaging/EventManager.h"
+#include "core/system/SystemPaths.h"
+#include "core/system/SystemThread.h"
+#include "core/system/Timer.h"
+#include "engine/animation/AnimationStandIn.h"
+#include "engine/console/CVar.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/input/Client.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/save/SaveSystemStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
+#include "engine/shell/LoadingScreen.h"
+#include "engine/shell/PlayGo.h"
+#include "engine/shell/SettingObserversStandIn.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIStandIn.h"
+#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/WorldStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptObject.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int InstallPathSize = 1024;
+
+// Keeps g_player_sword one of its options and observes it.
+void RegisterPlayerSwordObserver()
+{
+    const CVar::ChoiceList& choices = VPlayerSword.GetInformation().m_choices;
+    if (choices.Count() > 0)
+    {
+        const UniString current = UniString::FromString(VPlayerSword.GetValue());
+        bool known = false;
+        for (uint32_t i = 0; i < choices.Count() && !known; ++i)
+            known = choices[i].first == current;
+        if (!known)
+            VPlayerSword.Set(String::FromLocString(choices[0].first));
+    }
+    VPlayerSword.Observe(&OnVPlayerSwordChanged);
+}
+} // namespace
+
+void CSystem::InitFolders()
+{
+    if (VUseMyDocumentsProfiles.GetInt() != 0)
+    {
+        char base[InstallPathSize];
+        QZSys::GetInstallPath(base, sizeof(base));
+        GDirectoryLocal = String(base) + "Vexmoor DX11";
+    }
+    else
+        GDirectoryLocal = String("local");
+    GDirectoryLocalCache = String("local") + CShaderCache::CACHE_DIR;
+    GDirectoryLocalScreenshots = GDirectoryLocal + "\\screenshots";
+    GFileSystem.CreateDirectory(GDirectoryLocalScreenshots);
+}
+
+void CSystem::LoadingLoop()
+{
+    BlockEvents(true);
+    bool clockStarted = false;
+    float clock = 0.0f;
+    uint64_t lastCounter = 0;
+    while (GetInitStage() <= 0)
+    {
+        Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
+        if (InitTexturesReady() && screen)
+        {
+            if (!GVideoPlayer.IsPlaying(m_introVideo))
+            {
+                SetLoadingScreenItemVisible(screen, "progress_all", true);
+                GVuriviruManager.SetUseSafeViewport(screen, true);
+            }
+            const uint64_t now = QZSys::GetTSCValue();
+            if (clockStarted)
+                clock += static_cast<float>(static_cast<double>(now - lastCounter) /
+                                            static_cast<double>(QZSys::GetTSCFrequency()));
+            clockStarted = true;
+            lastCounter = now;
+            GVuriviruManager.SetDelta(false, screen, clock);
+            RefreshSystemInitProgress(screen);
+            m_loadingScreenShown = true;
+            screen->Render(1.0f);
+        }
+        EventLoop();
+        TickTimer();
+        if (VDebugVideoPlayer.GetInt() == 1)
+            GVideoPlayer.GatherRenderListDebug();
+        GUsers.Update();
+        GRender.DrawScene(false);
+        QZSys::Sleep(10);
+        GPlayGo.SetSpeedSuspended();
+    }
+}
+
+void CSystem::ScanLanguages()
+{
+    m_languages.Clear();
+    m_languages.PushBack(String("EN"));
+    CFileSystem::CFileList files;
+    GFileSystem.FindFiles(StringUniFilesDirectory, String("*.uni"), files, false);
+    for (uint32_t i = 0; i < files.Count(); ++i)
+    {
+        std::string code = files[i].GetFilenameNoExtFromPath().c_str();
+        for (char& c : code)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const size_t prefix = code.find("DATABASE_");
+        if (prefix != std::string::npos)
+            code.erase(prefix, std::strlen("DATABASE_"));
+        if (code != "EN")
+            m_languages.PushBack(String(code.c_str()));
+    }
+}
+
+void CSystem::CoInit()
+{
+    CBlendTreeFactory::Init();
+    SetProgressTarget(0.02f);
+    CWorld* world = new CWorld();
+    GWorld = world;
+    GPhysicsWorld = world;
+    GTransformManager = world->GetTransformManager();
+    SetProgressTarget(0.05f);
+
+    GSoundEngine.MarkForWrite();
+    GSquirrel.Init();
+    GSoundEngine.UnmarkForWrite();
+    GUsers.PostSquirrelInit();
+
+    m_levels.Clear();
+    m_firstLevel = String();
+    CScriptObject levels = GSquirrel.m_rootTable.GetSubElement("q_levels");
+    if (!levels.IsNull())
+    {
+        CScriptObjectIteration it(levels);
+        while (it.Next())
+        {
+            const String level(it.m_value.GetString());
+            if (m_levels.Count() == 0)
+                m_firstLevel = level;
+            m_levels.PushBack(level);
+        }
+    }
+
+    SetProgressTarget(0.75f);
+    GSaveSystem.InitProfile();
+    ScanLanguages();
+    GUsers.ChooseLanguage();
+    if (m_safeMode && SafeModeChooseEnglish())
+        VLanguage.ForceSet("EN");
+    RefreshLanguage(true);
+    CLensFlareManager::Init();
+    // The main thread's loading loop owns the clock meanwhile.
+    RequestTimerReset();
+
+    GSectorManager.m_graph = new CSectorGraph();
+    CFoliageManager::Init();
+    world->Init();
+    GSquirrel.RunScript("gameplay/beginGame.nut", false, nullptr);
+
+    GUIFormsManager.Init();
+    if (VUIEnabled.GetInt() != 0)
+        GUIFormsManager.Enable(true);
+    GGameMenuManager.Init();
+    GClient.RefreshBindings();
+    GEventManager.DelayEventByTime(HeartbeatSeconds, String(), nullptr, this);
+    RegisterPlayerSwordObserver();
+
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --end\n");
+    SetProgressTarget(0.8f);
+    m_resourcesLeftAtStart = -1;
+    SetInitStage(1);
+}

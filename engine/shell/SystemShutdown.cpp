@@ -1,0 +1,208 @@
+// Ending the run: Quit decides whether a request ends the main loop or opens
+// the exit menu; Shutdown takes the subsystems down in a fixed order, the log
+// last; AppActivate carries window focus into input and music; ReInit returns
+// the game to its state after start-up.
+#include "core/log/Log.h"
+#include "engine/animation/AnimationStandIn.h"
+#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Vars.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/input/Client.h"
+#include "engine/input/InputStandIn.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/reflection/ClassManager.h"
+#include "engine/reflection/CurvesManager.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/resource/MatCache.h"
+#include "engine/resource/ResourceSystem.h"
+#include "engine/save/SaveSystemStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
+#include "engine/shell/LoadingScreen.h"
+#include "engine/shell/ResourceStandIn.h"
+#include "engine/shell/ScriptCalls.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIStandIn.h"
+#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/WorldStandIn.h"
+#include "core/packages/AsyncReader.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SquirrelProfiler.h"
+
+void CSystem::Quit(bool force)
+{
+    if (!force)
+    {
+        if (!m_inputBlocked && !(m_pauseWord & FullPause))
+        {
+            if (GGameMenuManager.Top() == GMenuGameIdExit)
+                return;
+            if (GGameMenuManager.GetLoadingState() == 0 && ShellScripts::IsAreaLoaded())
+            {
+                GGameMenuManager.Push(GMenuGameIdExit, 0);
+                return;
+            }
+        }
+        if (GGameMenuManager.GetLoadingState() != 0 || GSaveSystem.IsSaving())
+            return;
+    }
+    if (GetInitStage() >= 5)
+        GSaveSystem.SaveRequest(eSaveDataProfile, true, false, String(), false, String(), String(), Vec3(0, 0, 0));
+    m_running = false;
+}
+
+void CSystem::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    CShaderCache::Save();
+    m_shutDown = true;
+
+    // A load still running is asked to stop and waited for: killing it could
+    // leave the world, the script VM or a lock half-way through a change.
+    if (GGameMenuManager.GetLoadingState() != 0 && GGameMenuManager.m_loadingThread)
+    {
+        GGameMenuManager.m_loadingThread->RequestStop();
+        GGameMenuManager.m_loadingThread->Join();
+        delete GGameMenuManager.m_loadingThread;
+        GGameMenuManager.m_loadingThread = nullptr;
+        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
+        GGameMenuManager.m_loadState = 0;
+        GGameMenuManager.m_loadAbandoned = true;
+    }
+    // The "Init" thread likewise, when start-up was cut short.
+    if (m_initThread)
+    {
+        m_initThread->RequestStop();
+        JoinInitThread();
+    }
+
+    GGameMenuManager.Shutdown();
+    GSquirrel.Shutdown();
+    GSquirrelProfiler.Shutdown();
+    GVuriviruManager.Shutdown();
+    CBlendTreeFactory::Shutdown();
+    CAnimationEventsCache::Shutdown();
+    GVideoPlayer.Shutdown();
+    GSceneParams.Shutdown();
+    CLensFlareManager::Shutdown();
+    CFoliageManager::Shutdown();
+
+    delete GWorld;
+    GWorld = nullptr;
+    GPhysicsWorld = nullptr;
+    GTransformManager = nullptr;
+    delete GSectorManager.m_graph;
+    GSectorManager.m_graph = nullptr;
+
+    GConsole.Shutdown();
+    GUIFormsManager.Shutdown();
+    CDecalRender::Shutdown();
+    CWaterRenderer::Shutdown();
+    CVuriviruRender::Shutdown();
+
+    GRender.DiscardGeometry(CInstanceRenderer::m_streamId);
+    CInstanceRenderer::m_streamId = 0;
+    CParticleRender::Shutdown();
+    GFontRender.Shutdown();
+    CLineRender::Shutdown();
+    GRender.DestroyFlareBuffer();
+
+    GResourceSystem.Shutdown();
+    GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
+    CEntityLightning::FreeGeometry();
+    CParticleLightManager::Shutdown();
+    CMaterialBufferManager::Shutdown();
+
+    GRender.RenderThreadSync(true);
+    GRender.Shutdown();
+    CTexInfoCache::Save();
+    GMatCache.Save();
+    GSoundEngine.Shutdown();
+
+    Packages::Async::Shutdown();
+    GJobSystem.Shutdown();
+
+    CDecalManager::Shutdown();
+    CPhysicsEngine::Shutdown();
+    GGamepadInput.Shutdown();
+    GInput.Shutdown();
+    GClient.Shutdown();
+    GCurvesManager.Shutdown();
+    CUIItem::PerformDestroy();
+    GClassManager.Shutdown();
+    GSaveSystem.Cleanup();
+    GLogSystem.Destroy();
+}
+
+void CSystem::AppActivate(bool active, bool minimised)
+{
+    m_minimised = minimised;
+    const bool effective = active && !minimised;
+    if (GSoundEngine.IsCreated() && VGameAutoPause.GetInt() != 0 && GetInitStage() == 5 &&
+        GSoundEngine.GetLoadingState() == 0)
+    {
+        if (m_active && !effective)
+            GSoundEngine.PauseMusic(true, true);
+        else if (!m_active && effective)
+        {
+            if (GSoundEngine.IsInitializedSoundByName("music/menu/credits"))
+                GSoundEngine.PauseGUI(false);
+            else
+                GSoundEngine.PauseMusic(false, true);
+        }
+    }
+    m_active = effective;
+    GInput.Activate(effective);
+    if (!effective)
+        return;
+    if (m_firstActivation)
+        m_firstActivation = false;
+    else if (GRender.m_fullscreen)
+        GRender.GetCurrentRenderList().m_reactivated = 1;
+}
+
+void CSystem::ReInit()
+{
+    GGameMenuManager.LoadingFinalize();
+    GGameMenuManager.Clear(true);
+
+    CScriptObject world =
+        GSquirrel.m_rootTable.IsNull() ? CScriptObject() : GSquirrel.m_rootTable.GetSubElement("q_World");
+    if (!world.IsNull() && !world.GetSubElement("qm_Area").IsNull())
+    {
+        ShellScripts::Call(world, "StopGame");
+        ShellScripts::Call(world, "Release");
+        if (GWorld)
+            GWorld->ClearPendingTickListUpdates();
+        ShellScripts::Call(world, "Initialize");
+    }
+    if (GWorld)
+    {
+        GWorld->DeletePendingEntities();
+        GWorld->CPhysicsWorld::Shutdown();
+        GWorld->CPhysicsWorld::Init();
+    }
+
+    GVars.RestoreDefaults();
+    GUsers.ChooseLanguage();
+    RefreshLanguage(true);
+
+    if (m_introVideo)
+        GVideoPlayer.Stop(m_introVideo, 0.0f);
+    m_introVideo = GVideoPlayer.CreateInstance("system", true, 100);
+    PlayIntro();
+
+    m_loadingScreenId = GVuriviruManager.StartFile(String("vx\\hud\\loading_menu.aix"), 0.2f, 0.0f, true, true);
+    SetLoadingScreenItemVisible(GVuriviruManager.GetById(m_loadingScreenId), "progress_all", false);
+
+    SetInitStage(1);
+    m_startHandled = false;
+    m_startKeyPressed = false;
+}

@@ -1,0 +1,188 @@
+// The last stretch of start-up, advanced once per frame: wait for the loading
+// screen's textures, the level resources and the menu scripts (stage 2), for
+// the finalize event (3), for a key at the start prompt (4), then run (5).
+// CSystem's own delayed events arrive through ProcessEvent.
+#include "core/log/Log.h"
+#include "core/messaging/EventManager.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Commands.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/shell/LoadingScreen.h"
+#include "engine/shell/PlayGo.h"
+#include "engine/shell/ScriptCalls.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+
+namespace
+{
+constexpr float FinalizeDelay = 0.5f;
+constexpr float BenchmarkDelay = 0.1f;
+constexpr float FadeTime = 0.2f;
+// Runs at most once per process.
+bool GAutoexecHandled = false;
+} // namespace
+
+void CSystem::JoinInitThread()
+{
+    if (!m_initThread)
+        return;
+    m_initThread->Join();
+    delete m_initThread;
+    m_initThread = nullptr;
+}
+
+void CSystem::DrawLoadingScreen(bool onlyWhenShown)
+{
+    Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
+    if (screen && (!onlyWhenShown || m_loadingScreenShown))
+        screen->Render(1.0f);
+}
+
+void CSystem::InitStageStep()
+{
+    const int stage = GetInitStage();
+    Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
+    const bool introPlaying = GVideoPlayer.IsPlaying(m_introVideo);
+    if (stage == 1 || stage == 2)
+    {
+        SetInitStage(2);
+        JoinInitThread();
+        if (m_resourcesLeftAtStart == -1)
+        {
+            m_resourcesLeftAtStart = ResourcesLeftToLoadOrStream();
+            GLogSystem.PrintF(nullptr, LOG_INFO, "System::Init: resurces left=%i\n", m_resourcesLeftAtStart);
+        }
+        const int left = ResourcesLeftToLoadOrStream();
+        SetProgressTarget(m_resourcesLeftAtStart > 0 ? 0.8f + 0.2f * static_cast<float>(m_resourcesLeftAtStart - left) /
+                                                                  static_cast<float>(m_resourcesLeftAtStart)
+                                                     : 1.0f);
+        RefreshSystemInitProgress(screen);
+        if (!introPlaying)
+            SetLoadingScreenItemVisible(screen, "progress_all", true);
+        const bool texturesReady = InitTexturesReady();
+        if (texturesReady && m_loadingScreenShown)
+            DrawLoadingScreen(true);
+        if (texturesReady && (VLoadStreamingLock.GetInt() == 0 || left == 0) &&
+            ShellScripts::CallBool(GGameMenuManager.m_scriptObject, "InitReady"))
+        {
+            SetInitStage(3);
+            JoinInitThread();
+            GEventManager.DelayEventByTime(FinalizeDelay, GEventSystemInitFinalize, nullptr, this);
+        }
+        else if (!introPlaying && texturesReady)
+            DrawLoadingScreen(false);
+        return;
+    }
+    if (stage == 3)
+    {
+        if (!introPlaying && screen)
+        {
+            GVuriviruManager.SetUseSafeViewport(screen, true);
+            SetLoadingScreenItemVisible(screen, "progress_all", true);
+        }
+        DrawLoadingScreen(true);
+        return;
+    }
+    if (stage != 4)
+        return;
+    GSoundEngine.MarkForWrite();
+    if (m_startKeyPressed && !m_startHandled)
+    {
+        m_startHandled = true;
+        GSoundEngine.SetLoadingState(0);
+        if (m_loadingScreenId != -1)
+        {
+            GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
+            m_loadingScreenId = -1;
+        }
+        ShellScripts::Call(GGameMenuManager.m_scriptObject, "StartInitAnimation");
+        GEventManager.DelayEventByTicks(1, GEventPushMainMenu, nullptr, this);
+        GEventManager.DelayEventByTicks(2, GEventExecAutoexec, nullptr, this);
+    }
+    else if (!m_startKeyPressed && !m_startHandled)
+    {
+        if (!introPlaying)
+            SetLoadingScreenItemVisible(screen, "progress_all", GetProgressTarget() < 1.0f);
+        DrawLoadingScreen(true);
+    }
+    GSoundEngine.UnmarkForWrite();
+}
+
+void CSystem::InitFinalize()
+{
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::InitFinalize\n");
+    SetInitStage(4);
+    if (VAutoStartMenu.GetInt() > 0)
+        m_startKeyPressed = true;
+    if (m_benchmarkMode)
+    {
+        GEventManager.DelayEventByTime(BenchmarkDelay, GEventRunBenchmark, nullptr, this);
+        SetInitStage(5);
+    }
+    else if (Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId))
+    {
+        GVuriviruManager.SetUseSafeViewport(screen, true);
+        if (CVuriviruObject* prompt = screen->FindItem(String("press_any_key_to_start"), true))
+            prompt->ForceStart(0.0f, 1.0f, false);
+        SetLoadingScreenItemVisible(screen, "progress_all", false);
+    }
+    JoinInitThread();
+    if (GetInitStage() == 5)
+    {
+        GVideoPlayer.Stop(m_introVideo, FadeTime);
+        GSoundEngine.SetLoadingState(0);
+        if (m_loadingScreenId != -1)
+        {
+            GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
+            m_loadingScreenId = -1;
+        }
+    }
+    GPlayGo.SetSpeedTrickle();
+}
+
+bool CSystem::ProcessEvent(String name, void*, int, float)
+{
+    if (name.IsEmpty())
+    {
+        GEventManager.DelayEventByTime(HeartbeatSeconds, name, nullptr, this);
+        return true;
+    }
+    if (name == GEventPushMainMenu)
+    {
+        SetInitStage(5);
+        GVideoPlayer.Stop(m_introVideo, FadeTime);
+        if (m_benchmarkMode && !GAutoexecHandled)
+        {
+            GAutoexecHandled = true;
+            GEventManager.DelayEventByTime(BenchmarkDelay, GEventRunBenchmark, nullptr, this);
+            return true;
+        }
+        GVideoPlayer.Stop(m_introVideo, 0.0f);
+        if (!ShellScripts::IsAreaLoaded() && VDebugMainMenuDisabled.GetInt() == 0)
+            GGameMenuManager.Push(GMenuGameIdMain, 0);
+        return true;
+    }
+    if (name == GEventExecAutoexec)
+    {
+        if (GAutoexecHandled)
+            return true;
+        GAutoexecHandled = true;
+        if (!GCommands.ExecuteFile(m_autoexecFile))
+            GLogSystem.PrintF(nullptr, LOG_INFO, "Cannot execute autoexec file: %s\n", m_autoexecFile.c_str());
+        return true;
+    }
+    if (name == GEventRunBenchmark)
+    {
+        GCommands.Execute(String("benchmark"), CCommands::eCommandCallExecute);
+        return true;
+    }
+    if (name == GEventSystemInitFinalize)
+    {
+        InitFinalize();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,247 @@
+// Start-up: PreInit starts the physics engine, the job system and the package
+// reader; Init brings the engine up on the main thread and then draws the
+// loading screen while the "Init" thread runs CoInit, which builds the world
+// and runs the game's entry scripts.
+#include "core/files/FileSystem.h"
+#include "core/log/Log.h"
+#include "core/messaging/EventManager.h"
+#include "core/packages/AsyncReader.h"
+#include "core/system/SystemThread.h"
+#include "core/system/Timer.h"
+#include "engine/animation/AnimationStandIn.h"
+#include "engine/console/CVar.h"
+#include "engine/console/ConsoleStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/input/Client.h"
+#include "engine/input/InputStandIn.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/reflection/ClassManager.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/resource/MatCache.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceSystem.h"
+#include "engine/resource/TextureResStandIn.h"
+#include "engine/save/SaveSystemStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
+#include "engine/shell/LoadingScreen.h"
+#include "engine/shell/PlayGo.h"
+#include "engine/shell/ResourceStandIn.h"
+#include "engine/shell/SettingObserversStandIn.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIStandIn.h"
+#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/WorldStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <xmmintrin.h>
+
+namespace
+{
+constexpr const char* LoadingScreenFile = "vx\\hud\\loading_menu.aix";
+constexpr const char* IntroPlaylist = "data\\cs\\intro.lst";
+constexpr unsigned LineRenderEntries = 0x19000;
+constexpr unsigned FlareVertices = 8192;
+constexpr unsigned InstanceVertices = 8192;
+constexpr int VertexFormatFlare = 9;
+constexpr int VertexFormatInstance = 8;
+const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
+} // namespace
+
+void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
+{
+    GGameMenuManager.SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
+}
+
+void CSystem::PreInit()
+{
+    CPhysicsEngine::Init();
+    GJobSystem.Init();
+    Packages::Async::Init();
+}
+
+void CSystem::SetInitSquirrelProgress(float fraction) { SetProgressTarget(0.05f + 0.7f * fraction); }
+
+bool CSystem::InitTexturesReady()
+{
+    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
+        if (!GRender.IsTextureLoaded(m_initTextures[i]))
+            return false;
+    InitTexturesClear();
+    return true;
+}
+
+void CSystem::InitTexturesClear()
+{
+    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
+        m_initTextures[i]->RemoveRef(false);
+    m_initTextures.Clear();
+}
+
+void CSystem::ParseCommandLine()
+{
+    const char* line = m_commandLine ? m_commandLine : "";
+    m_safeMode = std::strstr(line, "-safe") != nullptr;
+    m_autoexecFile = String("autoexec.cfg");
+    static const char autoexecSwitch[] = "-autoexec:";
+    if (const char* found = std::strstr(line, autoexecSwitch))
+    {
+        const char* name = found + sizeof(autoexecSwitch) - 1;
+        const char* end = std::strchr(name, ' ');
+        m_autoexecFile = end ? String(std::string(name, end).c_str()) : String(name);
+    }
+    m_benchmarkMode = std::strstr(line, "-benchmark") != nullptr || std::strstr(line, "/benchmark") != nullptr;
+}
+
+void CSystem::SetSafeMode()
+{
+    VFullscreenMonitor.ForceSet(-1);
+    VFullscreen.ForceSet(0);
+    VWindowPosX.ForceSet(0);
+    VWindowPosY.ForceSet(0);
+    VWindowWidth.ForceSet(1024);
+    VWindowHeight.ForceSet(768);
+    VFullscreenModes.ForceSet("1024x768");
+    for (CVar* off : {&VFXAA, &VTexQuality, &VTrippleBuffering, &VSSAO, &VFoliageQuality, &VDrawMirror})
+        off->ForceSet(0);
+    VFov.ForceSet(65.0f);
+    for (CVar* off : {&VAnisotropy, &VShadowsQuality, &VRemainsQuality})
+        off->ForceSet(0);
+    VGamma.ForceSet(1.0f);
+    for (CVar* off : {&VPPQuality, &VParticleQuality, &VPhysicsQuality})
+        off->ForceSet(0);
+}
+
+void CSystem::ChooseCursor()
+{
+    int height = static_cast<int>(GRender.m_windowHeight);
+    if (m_window)
+        SDL_GetWindowSize(m_window, nullptr, &height);
+    const int slot = height >= 1200 ? 3 : height >= 1024 ? 2 : height >= 768 ? 1 : 0;
+    SDL_Cursor* cursor = m_cursors[slot];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    GUIFormsManager.SetCursor(cursor);
+    m_currentCursor = cursor;
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+void CSystem::InitDrawingServices()
+{
+    CLineRender::Init(LineRenderEntries);
+    GFontRender.Init();
+    CEntityFlare::m_geometryStreamId =
+        GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
+    CEntityLightning::InitGeometry();
+    CParticleLightManager::Init();
+    CParticleRender::Init(98304, 1024, 1024);
+    CDecalRender::Init(65536);
+    CInstanceRenderer::m_streamId =
+        GRender.CreateStream(VertexFormatInstance, InstanceVertices, 0, nullptr, true, false, "instance");
+    for (unsigned& counter : CInstanceRenderer::m_counters)
+        counter = 0;
+    GConsole.PostRenderInit();
+    CVuriviruRender::Init(0x3000);
+    GVuriviruManager.Init();
+}
+
+void CSystem::PlayIntro()
+{
+    if (m_benchmarkMode)
+        return;
+    SVideoOptionsPlay options;
+    options.m_path = String(IntroPlaylist);
+    const bool flags[6] = {false, true, false, true, true, false};
+    for (int i = 0; i < 6; ++i)
+        options.m_flags[i] = flags[i];
+    GVideoPlayer.Play(m_introVideo, options);
+}
+
+void CSystem::InitLoadingScreen()
+{
+    const String file(LoadingScreenFile);
+    const int count = GVuriviruManager.CountUsedTextures(file);
+    for (int i = 0; i < count; ++i)
+        if (CTextureRes* texture = GTexRes.GetRes(GVuriviruManager.GetUsedTexture(i), 0))
+            m_initTextures.PushBack(texture);
+    m_loadingScreenId = GVuriviruManager.StartFile(file, 0.2f, 0.0f, true, true);
+    SetLoadingScreenItemVisible(GVuriviruManager.GetById(m_loadingScreenId), "progress_all", false);
+}
+
+bool CSystem::Init()
+{
+    m_mainThreadId = QZSys::GetCurrentThreadId();
+    QZSys::SetThreadAttr(QZSys::GetCurrentThreadHandle(), EngineThreadAttr::Main);
+    GLogSystem.Create();
+    GFileSystem.GetFileListCache().LoadCache(GFileSystem);
+    RegisterCustomLog(SQUIRREL_LOG);
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+
+    m_shutDown = false;
+    GSquirrel.PreInit(static_cast<unsigned>(m_mainThreadId));
+    SetInitStage(0);
+    m_loadingScreenId = -1;
+    GClassManager.Init();
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
+
+    InitFolders();
+    ParseCommandLine();
+    m_frameNumber = 0;
+    GLogSystem.SetFrameNumber(0);
+    std::memset(m_keyDown, 0, sizeof(m_keyDown));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RegisterSettingObservers();
+
+    GClient.Init();
+    GInput.Init();
+    GGamepadInput.Init();
+    GSaveSystem.Init();
+    GConsole.Init();
+    GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_EXT, GFileSystem.GetDataFolder());
+    if (m_safeMode)
+        SetSafeMode();
+    CShaderCache::Load(nullptr, nullptr);
+    CTexInfoCache::Load();
+    GMatCache.Load();
+    GRender.Init();
+    CMaterialBufferManager::Init();
+    ChooseCursor();
+    InitDrawingServices();
+
+    GSoundEngine.MarkForWrite();
+    GSoundEngine.Init();
+    GSoundEngine.SetLoadingState(2);
+    GSoundEngine.UnmarkForWrite();
+    GVideoPlayer.Init();
+    SetProgressTarget(0.0f);
+    m_progressShown = 0.0f;
+    m_introVideo = GVideoPlayer.CreateInstance("system", true, 100);
+    PlayIntro();
+    InitLoadingScreen();
+    GResourceSystem.Init();
+    GUsers.InitResources();
+
+    m_pauseWord = FullPause;
+    m_initThread = new CSystemInitThread();
+    m_initThread->Run("Init", EngineThreadAttr::Init);
+    LoadingLoop();
+
+    GUsers.Update();
+    InitTexturesClear();
+    GFontRender.UnloadFonts();
+    GResourceSystem.RemoveUnusedFonts();
+    BlockEvents(false);
+    ClearFullPause();
+    return true;
+}

@@ -1,0 +1,208 @@
+// The engine clock and the pause word. The engine time follows the counter and
+// never stops; the game time stands still while any pause bit is set, is
+// scaled by the time multiplier and, unless a sound drives the clock, advances
+// at most MaxGameDelta per frame so that a long frame cannot make the world
+// jump.
+#include "core/system/Timer.h"
+#include "engine/input/Client.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/console/CVar.h"
+#include "engine/shell/ScriptCalls.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/VideoPlayerStandIn.h"
+
+#include <algorithm>
+
+namespace
+{
+// The pause reason that pauses without the overlay.
+constexpr uint32_t PauseWithoutOverlay = 2;
+constexpr float AudioSyncTolerance = 0.024f;
+constexpr float AudioSyncFar = 0.5f;
+constexpr int OverlayParamIndex = 11;
+constexpr float OverlayParamValue = 0.1f;
+} // namespace
+
+float CSystem::AudioSyncFactor()
+{
+    if (!m_audioSyncActive)
+        return -1.0f;
+    const float position = GSoundEngine.GetStoredCurrentSoundPosition(m_audioSyncEvent);
+    if (position < 0.0f)
+    {
+        SetDeltaFromAudio("");
+        return -1.0f;
+    }
+    const float drift = m_gameTime - m_audioSyncStart - position;
+    if (drift > AudioSyncTolerance)
+        return drift > AudioSyncFar ? 0.5f : 0.8f;
+    if (drift < -AudioSyncTolerance)
+        return drift < -AudioSyncFar ? 2.0f : 1.25f;
+    return -1.0f;
+}
+
+void CSystem::TickTimer()
+{
+    if (m_timerResetRequested.exchange(false, std::memory_order_acquire))
+        ResetTimer();
+    const float factor = AudioSyncFactor();
+    const uint32_t pause = m_pauseWord;
+    const uint64_t counter = QZSys::GetTSCValue();
+    m_engineDelta =
+        static_cast<float>(static_cast<double>(counter - m_lastCounter) / static_cast<double>(m_counterFrequency));
+    if (factor >= 0.0f)
+        m_engineDelta *= factor;
+    m_lastCounter = counter;
+
+    m_previousGameDelta = m_gameDelta;
+    if (pause != 0)
+        m_gameDelta = 0.0f;
+    else
+    {
+        m_gameDelta = m_timeMultiplier == 1.0f ? m_engineDelta : m_engineDelta * m_timeMultiplier;
+        if (factor < 0.0f)
+            m_gameDelta = std::min(m_gameDelta, MaxGameDelta);
+        m_gameTime += m_gameDelta;
+    }
+    m_engineTime.store(GetEngineTime() + m_engineDelta, std::memory_order_relaxed);
+}
+
+void CSystem::ResetTimer()
+{
+    m_gameTime = 0.0f;
+    m_lastCounter = QZSys::GetTSCValue();
+    m_gameDelta = 0.0f;
+    m_previousGameDelta = 0.0f;
+    m_engineDelta = 0.0f;
+}
+
+void CSystem::Pause(uint32_t reasons)
+{
+    if ((m_pauseWord & reasons) == reasons)
+        return;
+    const uint32_t previous = m_pauseWord;
+    m_pauseWord |= reasons;
+    OnPauseStateUpdated(previous);
+}
+
+void CSystem::Unpause(uint32_t reasons)
+{
+    if ((m_pauseWord & reasons) == 0)
+        return;
+    const uint32_t previous = m_pauseWord;
+    m_pauseWord &= ~(reasons & PauseReasonsMask);
+    OnPauseStateUpdated(previous);
+}
+
+void CSystem::SetPauseState(uint32_t state)
+{
+    const uint32_t previous = m_pauseWord;
+    m_pauseWord = (m_pauseWord & ~PauseReasonsMask) | state;
+    OnPauseStateUpdated(previous);
+}
+
+void CSystem::SetFullPause(bool immediate)
+{
+    const uint32_t previous = m_pauseWord;
+    if (immediate)
+    {
+        if (m_pauseWord & FullPause)
+            return;
+        m_pauseWord |= FullPause;
+    }
+    else
+    {
+        if (m_pauseWord & ~PauseReasonsMask)
+            return;
+        m_pauseWord |= FullPauseRequested;
+    }
+    OnPauseStateUpdated(previous);
+}
+
+void CSystem::ClearFullPause()
+{
+    GSoundEngine.MarkForWrite();
+    const uint32_t previous = m_pauseWord;
+    m_pauseWord &= PauseReasonsMask;
+    if (GSquirrel.m_initialized)
+        OnPauseStateUpdated(previous);
+    GSoundEngine.UnmarkForWrite();
+}
+
+void CSystem::OnPauseStateUpdated(uint32_t previous)
+{
+    const bool paused = m_pauseWord != 0;
+    if (paused != (previous != 0))
+    {
+        GSoundEngine.SetGameMode(paused);
+        ShellScripts::SetWorldPaused(paused);
+    }
+    const uint32_t overlayBefore = previous & ~PauseWithoutOverlay;
+    const uint32_t overlayNow = m_pauseWord & ~PauseWithoutOverlay;
+    if ((overlayBefore != 0) == (overlayNow != 0))
+        return;
+    if (overlayNow != 0)
+    {
+        CSceneParamBlock overlay = GSceneParams.GetCurrentParams();
+        overlay.m_values[OverlayParamIndex] = OverlayParamValue;
+        GSceneParams.ParamsSetOverlay(overlay);
+    }
+    else if (GGameMenuManager.GetLoadingState() != 2)
+        GSceneParams.ParamsUnsetOverlay();
+}
+
+void CSystem::SetTimeMultiplier(float multiplier)
+{
+    m_userTimeMultiplier = multiplier;
+    GVideoPlayer.SetTimeMultiplier(multiplier);
+    m_timeMultiplier = m_bulletTime * multiplier;
+}
+
+void CSystem::SetBulletTime(float bulletTime)
+{
+    m_bulletTime = bulletTime;
+    m_timeMultiplier = bulletTime * m_userTimeMultiplier;
+    GClient.m_mouseMultiplier = 1.0f / m_timeMultiplier;
+}
+
+void CSystem::SetMouseMultiplier(float multiplier) { GClient.m_mouseMultiplier = multiplier; }
+
+bool CSystem::SetDeltaFromAudio(const char* sound)
+{
+    if (sound && sound[0])
+    {
+        CSoundInstance* instance = GSoundEngine.PlayAndForget(sound, nullptr, false, false);
+        if (!instance)
+            return false;
+        m_audioSyncEvent = instance->GetEvent();
+        GSoundEngine.LockPositions();
+        GSoundEngine.SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+        GSoundEngine.UnlockPositions();
+        m_audioSyncActive = true;
+        m_audioSyncStart = m_gameTime;
+        return true;
+    }
+    m_audioSyncActive = false;
+    if (!m_audioSyncEvent)
+        return false;
+    GSoundEngine.LockPositions();
+    GSoundEngine.SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+    GSoundEngine.UnlockPositions();
+    m_audioSyncEvent->stop(false);
+    m_audioSyncEvent = nullptr;
+    return true;
+}
+
+int CSystem::ResourcesLeftToLoadOrStream()
+{
+    if (VLoadStreamingLock.GetInt() == 0)
+        return 0;
+    return GRender.m_texturesToLoad + GRender.m_texturesToStream;
+}
+
+int CSystem::ResourcesLeftToLoad() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.m_texturesToLoad; }
+
+int CSystem::ResourcesLeftToRelease() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.m_texturesToRelease; }

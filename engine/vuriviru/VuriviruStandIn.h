@@ -1,0 +1,64 @@
+#pragma once
+// Stand-in for Vuriviru and the font renderer until they are built: what
+// start-up, the frame and shutdown call, under the real names. No Vuriviru
+// file starts (StartFile gives -1, GetById null), so the loading screen's
+// steps are skipped; fonts have no size and print nothing. The Vuriviru
+// subsystem replaces this file.
+
+#include "core/base/Ptr.h"
+#include "core/base/RefCounted.h"
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+
+// A Vuriviru object; its named items are objects too.
+class CVuriviruObject : public CRefCountedObject
+{
+public:
+    CVuriviruObject* FindItem(const String&, bool) { return nullptr; }
+    void Render(float) {}
+    void ForceStart(float, float, bool) {}
+
+    bool m_visible = true;
+};
+
+class CVuriviruManager
+{
+public:
+    void Init() {}
+    void Tick() {}
+    void Render() {}
+    void Shutdown() {}
+    int StartFile(String, float, float, bool, bool) { return -1; }
+    void Stop(int, float) {}
+    Ptr<CVuriviruObject> GetById(int) { return Ptr<CVuriviruObject>(); }
+    void SetDelta(bool, Ptr<CVuriviruObject>, float) {}
+    void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
+    int CountUsedTextures(String) { return 0; }
+    String GetUsedTexture(int) { return String(); }
+};
+
+inline CVuriviruManager GVuriviruManager;
+
+class CVuriviruRender
+{
+public:
+    static void Init(unsigned) {}
+    static void Shutdown() {}
+};
+
+class CFontRender
+{
+public:
+    enum EFontFlags
+    {
+        eFontFlagRoundDown = 1
+    };
+    void Init() {}
+    void Shutdown() {}
+    void UnloadFonts() {}
+    float GetFontHeight(const String&) const { return 0.0f; }
+    float GetFontMaxWidth(const String&) const { return 0.0f; }
+    void Print(Vec2, unsigned, const char*, const String&, EFontFlags, int, float, float, void*, int) {}
+};
+
+inline CFontRender GFontRender;

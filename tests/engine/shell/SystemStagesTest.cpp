@@ -1,0 +1,225 @@
+// The start-up stages, CSystem's own events and quitting, over a script VM
+// that holds a small world object and menu-manager object; and the switches
+// of the command line.
+#include "core/messaging/EventManager.h"
+#include "engine/console/CVar.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+
+#include <string>
+
+namespace
+{
+// area: what GetArea returns; ready: what InitReady returns.
+const char* const Scripts = R"(
+    ::area <- null;
+    ::ready <- false;
+    ::started <- 0;
+    ::world <- {
+        qm_User = { function IsPlayerActive() { return true; } },
+        function GetArea() { return ::area; },
+        function SetPaused(paused) {}
+    };
+    ::menu <- {
+        function InitReady() { return ::ready; },
+        function StartInitAnimation() { ::started++; }
+    };
+)";
+
+class SystemStages : public ScriptHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        ASSERT_TRUE(RunScript(Scripts)) << LastError();
+        GSquirrel.m_world = Root("world");
+        GGameMenuManager.m_scriptObject = Root("menu");
+        GGameMenuManager.Clear(true);
+        GSystem.m_engineTime.store(0.0f);
+        GSystem.SetInitStage(1);
+        GSystem.m_resourcesLeftAtStart = -1;
+        GSystem.m_startKeyPressed = false;
+        GSystem.m_startHandled = false;
+        GSystem.m_benchmarkMode = false;
+        GSystem.m_running = true;
+        GSystem.m_inputBlocked = false;
+        GSystem.m_pauseWord = 0;
+        VAutoStartMenu.ForceSet(0);
+        VLoadStreamingLock.ForceSet(1);
+        GRender.m_texturesToLoad = 0;
+        GRender.m_texturesToStream = 0;
+        GEventManager.Clear();
+    }
+    void TearDown() override
+    {
+        GEventManager.Clear();
+        GSquirrel.m_world = CScriptObject();
+        GGameMenuManager.m_scriptObject = CScriptObject();
+        GGameMenuManager.Clear(true);
+        VAutoStartMenu.ForceSet(0);
+        GSystem.SetInitStage(0);
+        ScriptHostTest::TearDown();
+    }
+
+    // One stage step, then the event bus's tick after the given engine time.
+    static void Step(float engineTime)
+    {
+        GSystem.m_engineTime.store(engineTime);
+        GSystem.InitStageStep();
+        GEventManager.Tick();
+    }
+};
+} // namespace
+
+TEST_F(SystemStages, WaitForScriptsThenFinalizeAfterHalfASecond)
+{
+    Step(0.0f);
+    EXPECT_EQ(GSystem.GetInitStage(), 2);
+    EXPECT_EQ(m_log.Count("System::Init: resurces left=0\n"), 1);
+    EXPECT_FLOAT_EQ(GSystem.GetProgressTarget(), 1.0f);
+    Step(0.1f);
+    EXPECT_EQ(GSystem.GetInitStage(), 2) << "the menu scripts are not ready";
+
+    ASSERT_TRUE(RunScript("::ready = true;"));
+    Step(0.2f);
+    EXPECT_EQ(GSystem.GetInitStage(), 3);
+    Step(0.6f);
+    EXPECT_EQ(GSystem.GetInitStage(), 3) << "the finalize event is due 0.5 s after it was posted";
+    Step(0.8f);
+    EXPECT_EQ(GSystem.GetInitStage(), 4);
+    EXPECT_EQ(m_log.Count("CSystem::InitFinalize\n"), 1);
+}
+
+TEST_F(SystemStages, ProgressFollowsTheTexturesLeftToStream)
+{
+    GRender.m_texturesToLoad = 4;
+    Step(0.0f);
+    EXPECT_FLOAT_EQ(GSystem.GetProgressTarget(), 0.8f);
+    GRender.m_texturesToLoad = 1;
+    ASSERT_TRUE(RunScript("::ready = true;"));
+    Step(0.0f);
+    EXPECT_FLOAT_EQ(GSystem.GetProgressTarget(), 0.95f);
+    EXPECT_EQ(GSystem.GetInitStage(), 2) << "a texture is still loading";
+    VLoadStreamingLock.ForceSet(0);
+    Step(0.0f);
+    EXPECT_EQ(GSystem.GetInitStage(), 3) << "without the streaming lock nothing is waited for";
+}
+
+TEST_F(SystemStages, StartKeyPushesTheMainMenuThenRunsTheAutoexecOnce)
+{
+    VAutoStartMenu.ForceSet(1);
+    GSystem.m_autoexecFile = String("no_such_autoexec.cfg");
+    GSystem.InitFinalize();
+    EXPECT_TRUE(GSystem.m_startKeyPressed);
+    Step(0.0f); // the start is handled; the menu comes one tick later
+    EXPECT_TRUE(GSystem.m_startHandled);
+    EXPECT_EQ(Root("started").GetInt(), 1);
+    EXPECT_EQ(GGameMenuManager.Size(), 0);
+    Step(0.0f);
+    EXPECT_EQ(GSystem.GetInitStage(), 5);
+    EXPECT_EQ(GGameMenuManager.Top(), GMenuGameIdMain);
+    Step(0.0f);
+    EXPECT_EQ(m_log.Count("Cannot execute autoexec file: no_such_autoexec.cfg\n"), 1);
+
+    EXPECT_TRUE(GSystem.ProcessEvent(GEventExecAutoexec, nullptr, 0, 0.0f));
+    EXPECT_EQ(m_log.Count("Cannot execute autoexec file: no_such_autoexec.cfg\n"), 1) << "runs once per process";
+}
+
+TEST_F(SystemStages, LoadedLevelKeepsTheMainMenuAway)
+{
+    ASSERT_TRUE(RunScript("::area = {};"));
+    EXPECT_TRUE(GSystem.ProcessEvent(GEventPushMainMenu, nullptr, 0, 0.0f));
+    EXPECT_EQ(GSystem.GetInitStage(), 5);
+    EXPECT_EQ(GGameMenuManager.Size(), 0);
+}
+
+TEST_F(SystemStages, OnlyItsOwnEventsAreHandled)
+{
+    EXPECT_FALSE(GSystem.ProcessEvent(String("eventSomethingElse"), nullptr, 0, 0.0f));
+    EXPECT_TRUE(GSystem.ProcessEvent(String(), nullptr, 0, 0.0f)) << "the heartbeat re-posts itself";
+    GSystem.m_engineTime.store(1.5f);
+    GEventManager.Tick(); // delivers the heartbeat, which posts the next one
+    GSystem.m_engineTime.store(3.0f);
+    GEventManager.Tick();
+    EXPECT_EQ(GSystem.GetInitStage(), 1) << "nothing else happened";
+}
+
+TEST_F(SystemStages, BenchmarkSkipsThePromptAndRunsTheBenchmarkCommand)
+{
+    GSystem.m_benchmarkMode = true;
+    GSystem.InitFinalize();
+    EXPECT_EQ(GSystem.GetInitStage(), 5);
+    EXPECT_FALSE(GSystem.m_startKeyPressed);
+}
+
+TEST_F(SystemStages, QuitOpensTheExitMenuDuringPlay)
+{
+    GSystem.SetInitStage(5);
+    ASSERT_TRUE(RunScript("::area = {};"));
+    GSystem.Quit(false);
+    EXPECT_TRUE(GSystem.m_running);
+    EXPECT_EQ(GGameMenuManager.Top(), GMenuGameIdExit);
+    GSystem.Quit(false); // the exit menu is already on top
+    EXPECT_EQ(GGameMenuManager.Size(), 1);
+    EXPECT_TRUE(GSystem.m_running);
+    GSystem.Quit(true);
+    EXPECT_FALSE(GSystem.m_running);
+}
+
+TEST_F(SystemStages, QuitEndsTheLoopOutsideALevelOrWhileInputIsBlocked)
+{
+    const struct
+    {
+        const char* name;
+        const char* area;
+        bool blocked;
+    } cases[] = {{"main menu", "null", false}, {"video playing", "{}", true}};
+    for (const auto& c : cases)
+    {
+        GSystem.m_running = true;
+        GSystem.m_inputBlocked = c.blocked;
+        ASSERT_TRUE(RunScript(std::string("::area = ") + c.area + ";"));
+        GSystem.Quit(false);
+        EXPECT_FALSE(GSystem.m_running) << c.name;
+        EXPECT_EQ(GGameMenuManager.Size(), 0) << c.name;
+    }
+}
+
+TEST_F(SystemStages, QuitWaitsForABackgroundLoad)
+{
+    GGameMenuManager.m_loadState = 1;
+    GSystem.Quit(false);
+    GGameMenuManager.m_loadState = 0;
+    EXPECT_TRUE(GSystem.m_running);
+}
+
+TEST(SystemCommandLine, ReadsItsSwitchesAnywhereInTheText)
+{
+    const struct
+    {
+        const char* line;
+        const char* autoexec;
+        bool benchmark;
+        bool safe;
+    } cases[] = {
+        {"", "autoexec.cfg", false, false},          {"-autoexec:my.cfg -benchmark", "my.cfg", true, false},
+        {"/benchmark -autoexec:", "", true, false},  {"-safemode", "autoexec.cfg", false, true},
+        {"x-autoexec:a.cfg", "a.cfg", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        GSystem.m_commandLine = c.line;
+        GSystem.ParseCommandLine();
+        EXPECT_STREQ(GSystem.m_autoexecFile.c_str(), c.autoexec) << c.line;
+        EXPECT_EQ(GSystem.m_benchmarkMode, c.benchmark) << c.line;
+        EXPECT_EQ(GSystem.m_safeMode, c.safe) << c.line;
+    }
+    GSystem.m_commandLine = "";
+    GSystem.m_benchmarkMode = false;
+    GSystem.m_safeMode = false;
+}
