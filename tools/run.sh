@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds the optimised tree and runs the main program.
-# Until the game's executable exists that is the benchmark suite.
+# Sets the machine up, builds the optimised tree and runs the game over the
+# sample data packed beside it (build/default/game/data/data0.bin). With a
+# display the game runs until it is quit. Without one it runs under a virtual
+# X server and quits through its own start-up command file (-autoexec:), so
+# the command ends; the log of the run is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
-for bench in $(find build/default/bench -type f -name 'bench_*' -perm -u+x | sort); do
-  echo "== $bench"
-  "$bench" "$@"
-done
+cmake --build --preset default -j "$(nproc)" --target vexmoor data_package
+
+log="${XDG_DATA_HOME:-$HOME/.local/share}/Quillmark/Vexmoor/log.txt"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  build/default/game/vexmoor "$@"
+else
+  autoexec=$(mktemp --suffix=.cfg)
+  trap 'rm -f "$autoexec"' EXIT
+  echo quit >"$autoexec"
+  xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+fi
+echo "== $log"
+cat "$log"

@@ -1,8 +1,8 @@
-// Runs the game executable headless (SDL's dummy video driver) over a small
-// data set whose autoexec file holds "quit": start-up walks its stages, frames
-// run, the autoexec ends the run and shutdown closes the log; exit code 0.
-// The executable is copied next to the data set because the file system is
-// rooted in the program's own folder.
+// Runs the game executable headless (SDL's dummy video driver) over the
+// sample data package with an autoexec file that holds "quit": start-up
+// walks its stages, frames run, the autoexec ends the run and shutdown closes
+// the log; exit code 0. The executable and the package are copied next to the
+// autoexec file because the file system is rooted in the program's own folder.
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     namespace fs = std::filesystem;
     fs::copy(SHELL_FIXTURE_DIR, m_folder, fs::copy_options::recursive);
     fs::copy_file(VEXMOOR_PATH, Path("vexmoor"));
+    fs::create_directories(Path("data"));
+    fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
     fs::create_directories(Path("home"));
 
     const std::string command = "cd '" + m_folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
