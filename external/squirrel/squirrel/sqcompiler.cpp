@@ -435,8 +435,7 @@ void SQCompiler::ForStatement()
     BeginBreakableBlock(nbreaks, ncontinues, true);
     Statement();
     const SQInteger continuetrg = _fs->Count();
-    for (SQUnsignedInteger i = 0; i < exp.size(); i++)
-        _fs->AddInstruction(exp[i]);
+    _fs->PushInstructions(exp);
     _fs->AddInstruction(SQOpcode::JUMP, 0, JumpOffset(_fs->Count(), jmppos));
     // A loop without a condition has no exit jump; the one with a condition
     // is patched even when it is the function's first instruction.

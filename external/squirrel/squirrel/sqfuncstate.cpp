@@ -258,6 +258,14 @@ void SQFuncState::AddInstruction(SQOpcode op, SQInteger arg0, SQInteger arg1, SQ
     AddInstruction(i);
 }
 
+void SQFuncState::PushInstructions(const sqvector<SQInstruction>& code)
+{
+    for (SQUnsignedInteger i = 0; i < code.size(); i++)
+        _instructions.push_back(code[i]);
+    // Nothing that follows folds into the last of them.
+    _optimization = false;
+}
+
 bool SQFuncState::LoadsLiteralInto(const SQInstruction& pi, SQInteger slot)
 {
     return static_cast<SQOpcode>(pi.op) == SQOpcode::LOAD_LITERAL && pi._arg0 == slot && !IsLocal(pi._arg0);

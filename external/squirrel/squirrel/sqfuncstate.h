@@ -80,6 +80,11 @@ struct SQFuncState
         for (SQInteger i = 0; i < size; i++)
             _instructions.pop_back();
     }
+    // Appends code taken off earlier with PopInstructions as it stands. It was
+    // merged when first emitted; merging it again could shorten it under its
+    // own jumps, or retarget a result a second time so that the local it was
+    // first retargeted to is never written.
+    void PushInstructions(const sqvector<SQInstruction>& code);
     // Index of the last instruction.
     SQInteger GetCurrentPos() { return static_cast<SQInteger>(_instructions.size()) - 1; }
     // The number of instructions: the index the next one gets.

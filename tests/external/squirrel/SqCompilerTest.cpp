@@ -340,6 +340,43 @@ TEST_F(ScriptCompiler, ConstantsOutliveAFailedCompilationAndReachLaterOnes)
     EXPECT_EQ(_integer(value), 7);
 }
 
+// A for loop's step is compiled before the body and moved after it. Moved,
+// it must stay the code it was: the same as the step written as the last
+// statement of a while loop's body, whether or not it jumps inside itself.
+TEST_F(ScriptCompiler, ForStepKeepsItsCodeWhenMovedAfterTheBody)
+{
+    const char* const steps[] = {
+        // No jumps: the code did not change when the move was mended.
+        "x--",
+        "x += 2",
+        "x = x - 1",
+        "x = t.n, y = x",
+        "f(x, y)",
+        // A member read or arithmetic result retargeted into a local, then copied on.
+        "y = x = x - 1",
+        "x = t[x], y = x",
+        // Jumps inside the step.
+        "x = x > 0 ? x - 1 : null",
+        "x = x > 0 ? null : x - 1",
+        "x = x == 0 ? null : x > 5 ? x - 5 : x - 1",
+        "x = x && x - 1",
+        "x = y || x - 1",
+        "x = f(x > 0 ? x - 1 : null)",
+        "t.n = x ? 1 : 2",
+        "x--, y = x ? y : 0",
+    };
+    for (const char* step : steps)
+    {
+        const std::string head = "local x = 3, y = 0, t = {}\n";
+        const SQFunctionProto* loop = Build(head + "for (; x != null; " + step + ") y++");
+        const SQFunctionProto* reference = Build(head + "while (x != null) { y++; " + step + " }");
+        if (loop && reference)
+        {
+            EXPECT_EQ(Disassemble(loop), Disassemble(reference)) << step;
+        }
+    }
+}
+
 TEST_F(ScriptCompiler, ForeachInsideASwitchCaseLeavesTheTestedValue)
 {
     // The loop's container is a temporary; the switch must still pop its own value.

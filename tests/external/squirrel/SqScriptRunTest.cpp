@@ -245,6 +245,40 @@ TEST_F(ScriptRun, MemberUpdatesInPlaceAndThroughTheFullPath)
         EXPECT_EQ(RunText(c.source), c.result) << c.what;
 }
 
+// Loop steps whose value depends on a jump inside them, next to the same
+// kinds of expression in the other loops. trace gives up after 20 rounds, so
+// a step that does not take effect fails the case instead of hanging it.
+TEST_F(ScriptRun, LoopStepsWithJumpsTakeEffect)
+{
+    const SScriptCase cases[] = {
+        {"?: counting down to null", "for (local x = 3; x != null; x = x > 0 ? x - 1 : null) trace(x)", "3 2 1 0 "},
+        {"?: whose else branch computes", "for (local x = 0; x != null; x = x >= 2 ? null : x + 1) trace(x)", "0 1 2 "},
+        {"nested ?:", "for (local x = 12; x != null; x = x == 0 ? null : x > 5 ? x - 5 : x - 1) trace(x)",
+         "12 7 2 1 0 "},
+        {"&&", "for (local i = 0, go = true; go; i++, go = i < 3 && go) trace(i)", "0 1 2 "},
+        {"||", "for (local i = 0, stop = false; !stop; i++, stop = i >= 3 || stop) trace(i)", "0 1 2 "},
+        {"a call with a ?: argument",
+         "local id = function(v) { return v }\n"
+         "for (local x = 2; x != null; x = id(x > 0 ? x - 1 : null)) trace(x)",
+         "2 1 0 "},
+        {"?: into a member", "local t = { n = 2 }\nfor (; t.n; t.n = t.n > 1 ? t.n - 1 : false) trace(t.n)", "2 1 "},
+        {"a chained assignment", "local y = 0\nfor (local x = 0; y < 3; y = x = x + 1) trace(x)", "0 1 2 "},
+        {"continue lands on a ?: step",
+         "for (local x = 4; x != null; x = x > 0 ? x - 1 : null) { if (x % 2) continue; trace(x) }", "4 2 0 "},
+        {"while with ?: in its test", "local x = 3\nwhile ((x = x > 0 ? x - 1 : null) != null) trace(x)", "2 1 0 "},
+        {"do with ?: in its test", "local x = 3\ndo trace(x)\nwhile ((x = x > 0 ? x - 1 : null) != null)", "3 2 1 0 "},
+        {"foreach over a ?: container", "local x = 1\nforeach (v in x > 0 ? [5, 6] : []) trace(v)", "5 6 "},
+    };
+    for (const SScriptCase& c : cases)
+    {
+        EXPECT_EQ(RunText("::out <- \"\"; ::rounds <- 0\n"
+                          "function trace(v) { ::out += v + \" \"; if (++::rounds > 20) throw \"runaway\" }\n" +
+                          std::string(c.source) + "\nreturn ::out"),
+                  c.result)
+            << c.what;
+    }
+}
+
 TEST_F(ScriptRun, OperatorsOnLocals)
 {
     EXPECT_EQ(RunText("local z = 7\n"
