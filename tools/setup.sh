@@ -12,6 +12,8 @@ packages=(
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
   libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev
+  # OpenGL tests: a virtual X server and Mesa's software renderer
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -1,0 +1,3 @@
+#include "engine/render/RenderStandIn.h"
+
+CRender GRender;
