@@ -124,6 +124,72 @@ TEST_F(GLObjects, DeletedBufferLeavesNoStaleBinding)
     GLDeleteBuffer(fresh);
 }
 
+TEST_F(GLObjects, DeletingABoundObjectForgetsItsBinding)
+{
+    GLProgram* program = GLCreateProgram();
+    GLUseProgram(program);
+    GLDeleteProgram(program);
+    EXPECT_EQ(g_boundProgram, nullptr);
+
+    GLVertexArray* array = GLCreateVertexArray();
+    GLBindVertexArray(array);
+    GLBuffer* indices = GLCreateStaticIBuffer(nullptr, 6);
+    GLDeleteVertexArray(array);
+    EXPECT_EQ(g_boundVertexArray, nullptr);
+    EXPECT_EQ(g_bufferCache[1], 0u) << "the element binding of a deleted array is still cached";
+
+    GLBuffer* uniforms = GLCreateDynamicUBuffer(nullptr, 16);
+    GLBindBufferBase(3, uniforms);
+    GLDeleteBuffer(uniforms);
+    EXPECT_EQ(g_uniformIndexCache[3], 0u);
+    EXPECT_EQ(g_bufferCache[2], 0u);
+    GLDeleteBuffer(indices);
+}
+
+TEST_F(GLObjects, DeclarationSetsEachAttributeOfItsStream)
+{
+    // Locations count every attribute of the declaration; only the asked
+    // stream's are set, integer ones as integers.
+    const GLVertexAttrib attribs[] = {{0, 0, 0, 0, 3, GL_FLOAT, 0, 0},
+                                      {1, 0, 0, 0, 4, GL_FLOAT, 0, 0},
+                                      {0, 0, 0, 12, 4, GL_UNSIGNED_BYTE, 0, 1},
+                                      {0, 0, 0, 16, 4, GL_UNSIGNED_BYTE, 1, 0}};
+    GLVertexDecl* decl = GLCreateVertexDecl(attribs, 4);
+    GLVertexArray* array = GLCreateVertexArray();
+    GLBindVertexArray(array);
+    GLBuffer* buffer = GLCreateStaticVBuffer(nullptr, 20 * 8);
+    GLApplyVertexDecl(decl, buffer, 40, 20, 0, 2, 1);
+    const struct
+    {
+        GLuint m_location;
+        GLint m_enabled, m_integer, m_normalized, m_divisor;
+        uintptr_t m_offset;
+    } expected[] = {{2, 1, 0, 0, 1, 40}, {3, 0, 0, 0, 0, 0}, {4, 1, 1, 0, 1, 52}, {5, 1, 0, 1, 1, 56}};
+    for (const auto& e : expected)
+    {
+        GLint enabled = -1, integer = -1, normalized = -1, divisor = -1, stride = -1;
+        void* pointer = nullptr;
+        glGetVertexAttribiv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, e.m_enabled) << e.m_location;
+        if (!e.m_enabled)
+            continue;
+        glGetVertexAttribiv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_INTEGER, &integer);
+        glGetVertexAttribiv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
+        glGetVertexAttribiv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_DIVISOR_ARB, &divisor);
+        glGetVertexAttribiv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribPointerv(e.m_location, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        EXPECT_EQ(integer, e.m_integer) << e.m_location;
+        EXPECT_EQ(normalized, e.m_normalized) << e.m_location;
+        EXPECT_EQ(divisor, e.m_divisor) << e.m_location;
+        EXPECT_EQ(stride, 20);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), e.m_offset) << e.m_location;
+    }
+    GLBindVertexArray(nullptr);
+    GLDeleteVertexArray(array);
+    GLDeleteBuffer(buffer);
+    GLDeleteVertexDecl(decl);
+}
+
 TEST_F(GLObjects, BuffersReadBackByteExactUnderEveryWriteStrategy)
 {
     const std::pair<unsigned, GLBuffer* (*)(const void*, int)> kinds[] = {

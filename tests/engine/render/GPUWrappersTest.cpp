@@ -84,6 +84,25 @@ TEST(GPUWrappers, VertexBuffersHoldTheirDataInEveryBuffer)
     }
 }
 
+TEST(GPUWrappers, VertexArrayMovesToTheFirstVertexOnce)
+{
+    REQUIRE_GL_DEVICE();
+    CVertexBufferOpenGL buffer;
+    buffer.Create(nullptr, 32 * 8, VF_SKINNED, 32, false);
+    CGLContextGrab grab;
+    GLBindVertexArray(buffer.GetCurrentVertexArray());
+    // Blend indices (location 6) are fetched as integers; positions are half floats.
+    GLint integer = 0;
+    glGetVertexAttribiv(6, GL_VERTEX_ATTRIB_ARRAY_INTEGER, &integer);
+    EXPECT_EQ(integer, 1);
+    buffer.UpdateVAO(3);
+    void* pointer = nullptr;
+    glGetVertexAttribPointerv(1, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), 3u * 32 + 8) << "the tangent follows the 8-byte position";
+    GLBindVertexArray(nullptr);
+    buffer.Destroy();
+}
+
 TEST(GPUWrappers, InstanceBufferHasNoVertexArray)
 {
     REQUIRE_GL_DEVICE();
