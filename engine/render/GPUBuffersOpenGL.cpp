@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -17,10 +19,11 @@ GLVertexDecl* CreateDeclFromFormat(EVertexFormat format)
 {
     const SVertexFormatDesc& desc = GVertexFormatDescArr[format];
     const SVertexElement* elems = desc.m_instanceElems ? desc.m_instanceElems : desc.m_elems;
-    const unsigned count = desc.m_instanceElems ? desc.m_instanceElemNum : desc.m_elemNum;
-    GLVertexAttrib attribs[16] = {};
+    GLVertexAttrib attribs[16] = {}; // the largest format has 7 elements
+    const unsigned count =
+        std::min<unsigned>(desc.m_instanceElems ? desc.m_instanceElemNum : desc.m_elemNum, std::size(attribs));
     unsigned offset = 0;
-    for (unsigned i = 0; i < count && i < std::size(attribs); ++i)
+    for (unsigned i = 0; i < count; ++i)
     {
         const GPUFormat::SDesc& element = GPUFormat::GetDesc(elems[i].m_format);
         attribs[i] = {0,

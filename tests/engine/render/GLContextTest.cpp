@@ -62,3 +62,15 @@ TEST(GLContext, ContextPassesBackAndForthBetweenThreads)
         EXPECT_TRUE(context.IsContextCurrent());
     }
 }
+
+TEST(GLContext, KeptReleaseHoldsTheContextWhileNobodyWaits)
+{
+    REQUIRE_GL_DEVICE();
+    GLContext& context = *GGFXDriver.GetContext();
+    context.GrabContext();
+    context.ReleaseContext(true);
+    EXPECT_TRUE(context.IsContextCurrent()) << "a kept release with no waiter gave the context up";
+    context.GrabContext();
+    context.ReleaseContext(false);
+    EXPECT_FALSE(context.IsContextCurrent());
+}
