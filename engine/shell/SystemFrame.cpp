@@ -15,6 +15,7 @@
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureResStandIn.h"
 #include "engine/save/SaveSystemStandIn.h"
@@ -241,7 +242,7 @@ void CSystem::Frame()
     if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
     {
         CShaderCache::Save();
-        CTexInfoCache::Save();
+        GTexInfoCache.Save();
     }
     UpdateFrameRate();
 }

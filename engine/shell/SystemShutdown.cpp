@@ -16,6 +16,7 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
@@ -122,7 +123,7 @@ void CSystem::Shutdown()
 
     GRender.RenderThreadSync(true);
     GRender.Shutdown();
-    CTexInfoCache::Save();
+    GTexInfoCache.Save();
     GMatCache.Save();
     GSoundEngine.Shutdown();
 

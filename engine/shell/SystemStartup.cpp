@@ -19,6 +19,7 @@
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
@@ -212,7 +213,7 @@ bool CSystem::Init()
     if (m_safeMode)
         SetSafeMode();
     CShaderCache::Load(nullptr, nullptr);
-    CTexInfoCache::Load();
+    GTexInfoCache.Load();
     GMatCache.Load();
     GRender.Init();
     CMaterialBufferManager::Init();
