@@ -1,8 +1,12 @@
 #pragma once
 // Stand-in for the renderer, the scene parameters and the particle lights
-// until they are built: what the application shell calls, under the real
-// names. Nothing is drawn and no window is made; every texture counts
-// as loaded and nothing is left to stream. The renderer replaces this file.
+// until they are built: what the application shell and the GPU wrappers call,
+// under the real names. Nothing is drawn and no window is made; every texture
+// counts as loaded and nothing is left to stream. The renderer replaces this
+// file.
+//
+// Thread-safety: the frame number is advanced by the render job at the end of
+// each frame and read by the render job.
 
 #include <cstdint>
 
@@ -32,6 +36,9 @@ public:
     void CmdRenderCVarChanged() {}
     void CmdSetVideoOutGamma(float) {}
     CRenderList& GetCurrentRenderList() { return m_renderList; }
+    // The number of the frame being drawn; the GPU wrappers record it.
+    int64_t GetFrameNumber() const { return m_frameNumber; }
+    void AdvanceFrameNumber() { ++m_frameNumber; }
 
     uint32_t m_windowWidth = 0;
     uint32_t m_windowHeight = 0;
@@ -46,6 +53,7 @@ public:
 
 private:
     CRenderList m_renderList;
+    int64_t m_frameNumber = 0;
 };
 
 inline CRender GRender;
