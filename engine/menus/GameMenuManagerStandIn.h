@@ -11,6 +11,9 @@
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/localisation/LocStringTable.h"
+#include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "core/system/Thread.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -18,9 +21,19 @@
 
 class CVuriviruObject;
 
-class CGameMenuManager
+class CGameMenuManager : public IEventListener
 {
 public:
+    // The localised name of a difficulty level 0 to 4; empty for others.
+    static UniString DifficultyName(int level)
+    {
+        if (level < 0 || level > 4)
+            return UniString();
+        return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
+    }
+    // "eventViewportResized" would refresh the menus; there are none to draw.
+    bool ProcessEvent(String, void*, int, float) override { return true; }
+
     void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
     void Tick() {}
     void Render() {}

@@ -29,7 +29,7 @@
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ResourceStandIn.h"
-#include "engine/shell/SettingObserversStandIn.h"
+#include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"

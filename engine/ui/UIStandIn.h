@@ -3,11 +3,16 @@
 // start-up, the frame and shutdown call, under the real names. The UI toolkit
 // replaces this file.
 
+#include "core/messaging/EventListener.h"
+
 struct SDL_Cursor;
 
-class CUIFormsManager
+class CUIFormsManager : public IEventListener
 {
 public:
+    // "eventViewportResized" would rebuild the forms; there are none.
+    bool ProcessEvent(String, void*, int, float) override { return true; }
+
     void Init() {}
     void Enable(bool) {}
     void Render() {}
