@@ -1,4 +1,5 @@
 #include "engine/console/Commands.h"
+#include "engine/resource/TextureResStandIn.h"
 #include "tests/engine/console/ConsoleFixture.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,7 @@ TEST_F(ConsoleTest, EditingKeysMoveTheCaretAndChangeTheLine)
         {"left stops at start", {key(KeyHome), key(KeyArrowLeft)}, "abcd", 0},
         {"untyped codes", {ch(126), ch(-61), ch(1), ch(KeyEscape)}, "abcd", 4},
         {"other keys", {key(KeyEnter), key('q')}, "abcd", 4},
+        {"paste of an empty clipboard", {key(KeyArrowLeft), ch(22)}, "abcd", 3},
     };
     for (const SCase& test : cases)
     {
@@ -433,4 +435,59 @@ TEST_F(ConsoleTest, ClosingSlidesOutOfViewThenRests)
     GConsole.Render();
     EXPECT_EQ(GConsole.m_slideSpeed, 0.0f);
     EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(ConsoleTest, HelpCompletesTheLastCommandOfTheLine)
+{
+    RegisterProbes();
+    GConsole.m_inputLine = String("probe ok; toggle s_console_c");
+    EXPECT_TRUE(GConsole.CallHelp());
+    EXPECT_EQ(Input(), "probe ok; toggle s_console_commands_history ");
+    EXPECT_TRUE(Lines().empty()) << "a completion without text prints nothing";
+
+    GConsole.m_inputLine = String("toggle s_console_");
+    EXPECT_TRUE(GConsole.CallHelp());
+    EXPECT_EQ(Input(), "toggle s_console_");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "> toggle s_console_");
+    EXPECT_NE(lines[1].find("s_console_height_ratio"), std::string::npos) << lines[1];
+
+    GConsole.m_inputLine = String("no_such_command");
+    EXPECT_FALSE(GConsole.CallHelp());
+    EXPECT_EQ(Lines().back(), "");
+    EXPECT_EQ(Lines()[Lines().size() - 2], "Unknown function: no_such_command");
+}
+
+TEST_F(ConsoleTest, EventsBlinkTheCaretWhileOpenAndRedoTheLayout)
+{
+    GConsole.ProcessEvent(GEventIdConsoleCursorBlink, nullptr, 0, 0.0f);
+    EXPECT_FALSE(GConsole.m_cursorVisible) << "closed: the blink chain ends";
+    Open();
+    GConsole.ProcessEvent(GEventIdConsoleCursorBlink, nullptr, 0, 0.0f);
+    EXPECT_TRUE(GConsole.m_cursorVisible);
+
+    GRender.m_outputWidth = 640;
+    GRender.m_outputHeight = 480;
+    EXPECT_TRUE(GConsole.ProcessEvent(String("eventViewportResized"), nullptr, 0, 0.0f));
+    EXPECT_EQ(GConsole.m_columns, 60);
+    EXPECT_EQ(GConsole.m_visibleLines, 15);
+}
+
+TEST_F(ConsoleTest, ThePanelTextureCoversTheScreenWidth)
+{
+    CTextureRes texture{CPath()};
+    texture.m_width = 512;
+    texture.m_height = 256;
+    GConsole.m_background = &texture;
+    Open();
+    GConsole.m_slideOffset = 0.0f;
+    GConsole.Render();
+    GConsole.m_background = nullptr;
+    ASSERT_GE(GLineRender.m_drawn.Count(), 1u);
+    const float c = 720.0f - 21 * 16.0f - 2.0f;
+    EXPECT_EQ(GLineRender.m_drawn[0].m_texture, &texture);
+    EXPECT_EQ(GLineRender.m_drawn[0].m_corner1, Vec2(0.0f, c));
+    EXPECT_EQ(GLineRender.m_drawn[0].m_corner2, Vec2(1280.0f, c + 256.0f * 2.5f));
+    EXPECT_EQ(GLineRender.m_drawn[0].m_group, 42);
 }
