@@ -70,8 +70,14 @@ bool CConsole::KeyEvent(int key, bool down)
     const int length = m_inputLine.Length();
     switch (key)
     {
-        case eKeyArrowLeft: m_cursor = std::max(0, m_cursor - 1); break;
-        case eKeyArrowRight: m_cursor = std::min(length, m_cursor + 1); break;
+        case eKeyArrowLeft:
+            if (m_cursor > 0)
+                --m_cursor;
+            break;
+        case eKeyArrowRight:
+            if (m_cursor < length)
+                ++m_cursor;
+            break;
         case eKeyHome: m_cursor = 0; break;
         case eKeyEnd: m_cursor = length; break;
         case eKeyDel:
