@@ -427,9 +427,16 @@ TEST_F(ConsoleTest, TheClosedConsoleShowsTheLinesPrintedSinceClosing)
     EXPECT_EQ(Printed().size(), 100u);
 }
 
-TEST_F(ConsoleTest, ClosingSlidesOutOfViewThenRests)
+TEST_F(ConsoleTest, OpeningEasesInAndClosingSlidesOutOfViewThenRests)
 {
     Open();
+    EXPECT_EQ(GConsole.m_slideOffset, 16.0f * 22) << "starts fully hidden";
+    GConsole.m_slideOffset = 0.0f; // arrived
+    GConsole.Render();
+    EXPECT_NEAR(GConsole.m_slideSpeed, -0.0785f, 0.0005f);
+    EXPECT_EQ(GConsole.m_slideOffset, 0.0f);
+
+    GFontRender.m_printed.Clear();
     GConsole.SetActive(false, false);
     GConsole.m_slideOffset = 16.0f * 22 + 1.0f;
     GConsole.Render();
