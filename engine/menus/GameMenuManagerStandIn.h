@@ -42,9 +42,17 @@ public:
         m_scriptObject = CScriptObject();
         m_menus.Clear();
     }
-    void Push(String menuId, int) { m_menus.PushBack(menuId); }
+    void Push(String menuId, int parameter)
+    {
+        m_menus.PushBack(menuId);
+        m_lastParameter = parameter;
+    }
     String Top() const { return m_menus.Count() ? m_menus[m_menus.Count() - 1] : String(); }
     int Size() const { return static_cast<int>(m_menus.Count()); }
+    bool IsSurvival() const { return m_survival; }
+    int GetCurrentDifficulty() const { return m_currentDifficulty; }
+    // Counts the requests; there is no map to restart.
+    void RequestRestartMap() { ++m_restartRequests; }
     void Clear(bool) { m_menus.Clear(); }
     void LoadingFinalize() {}
     int GetLoadingState()
@@ -63,6 +71,11 @@ public:
     CThread* m_loadingThread = nullptr;
     bool m_loadAbandoned = false;
     CScriptObject m_scriptObject;
+    bool m_benchmark = false; // set for a benchmark run
+    bool m_survival = false;
+    int m_currentDifficulty = 0; // of the playthrough, 0 to 4
+    int m_restartRequests = 0;
+    int m_lastParameter = 0; // of the last Push
 
 private:
     TDynArray<String> m_menus;

@@ -16,8 +16,9 @@ class CTextureRes;
 class CRenderList
 {
 public:
-    int32_t m_loadFrame = 0;   // set by the frame loop during map-state loads
-    uint8_t m_reactivated = 0; // set when the window is re-activated in fullscreen mode
+    int32_t m_loadFrame = 0;    // set by the frame loop during map-state loads
+    uint8_t m_reactivated = 0;  // set when the window is re-activated in fullscreen mode
+    uint8_t m_videoRestart = 0; // 1 restart the video mode, 2 the full restart; 0 none
 };
 
 class CRender
@@ -44,6 +45,11 @@ public:
     uint32_t m_windowHeight = 0;
     uint32_t m_screenWidth = 0;
     uint32_t m_screenHeight = 0;
+    // The output size in pixels (the current video mode).
+    uint32_t m_outputWidth = 0;
+    uint32_t m_outputHeight = 0;
+    // Drop every streamed texture at the next streaming pass.
+    bool m_unstreamAllTextures = false;
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
     bool m_fullscreen = false;
@@ -88,4 +94,3 @@ public:
     static void Init() {}
     static void Shutdown() {}
 };
-

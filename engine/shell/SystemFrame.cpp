@@ -8,7 +8,7 @@
 #include "core/system/Process.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"

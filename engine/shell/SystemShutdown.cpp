@@ -4,7 +4,7 @@
 // the game to its state after start-up.
 #include "core/log/Log.h"
 #include "engine/animation/AnimationStandIn.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/effects/EffectsStandIn.h"

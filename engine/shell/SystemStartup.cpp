@@ -10,7 +10,7 @@
 #include "core/system/Timer.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/console/CVar.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/input/InputStandIn.h"
