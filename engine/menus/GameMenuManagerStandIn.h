@@ -33,7 +33,8 @@ public:
     String Top() const { return m_menus.Count() ? m_menus[m_menus.Count() - 1] : String(); }
     int Size() const { return static_cast<int>(m_menus.Count()); }
     void Clear(bool) { m_menus.Clear(); }
-    void LoadingFinalize() {}
+    void LoadingFinalize() { ++m_finalizeCount; }
+    void VideoSkipKey(bool) { ++m_videoSkipKeys; }
     int GetLoadingState()
     {
         CMutex::CScopedLock lock(&m_lock);
@@ -50,6 +51,12 @@ public:
     CThread* m_loadingThread = nullptr;
     bool m_loadAbandoned = false;
     CScriptObject m_scriptObject;
+    int m_video = 0;              // non-zero while a full-screen video plays
+    float m_videoSkipTimer = -1.0f; // not negative while the video can be skipped
+    bool m_waitingForAnyKeyDown = false;
+    bool m_gamepadConnected = false;
+    int m_finalizeCount = 0; // LoadingFinalize calls, for the input tests
+    int m_videoSkipKeys = 0; // VideoSkipKey calls, for the input tests
 
 private:
     TDynArray<String> m_menus;

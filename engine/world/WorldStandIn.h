@@ -3,6 +3,9 @@
 // shutdown call of CWorld, under the real names. The world has no camera and
 // no entities; every tick does nothing. The world replaces this file.
 
+#include "core/base/DynArray.h"
+#include "core/math/Matrix.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
 
 class CTransformManager
@@ -15,6 +18,9 @@ public:
     void TransformUpdateCamera() {}
     void UpdateMirror() {}
     void RenderFade() {}
+
+    float m_fovMultiplier = 1.0f;
+    Matrix m_view = Matrix::Identity(); // world to camera space, looking along -z
 };
 
 class CRenderScene;
@@ -31,7 +37,18 @@ public:
     void DeletePendingEntities() {}
     // The pending tick-list update queues (pre-tick, post-tick, post-transform).
     void ClearPendingTickListUpdates() {}
-    CEntityCamera* GetCamera() { return nullptr; }
+    CEntityCamera* GetCamera() { return m_camera; }
+    // The agent of that id among m_agents, or null.
+    CMoveAgent* GetAgent(int id) const
+    {
+        for (CMoveAgent* agent : m_agents)
+            if (agent->m_id == id)
+                return agent;
+        return nullptr;
+    }
+
+    CEntityCamera* m_camera = nullptr;
+    TDynArray<CMoveAgent*> m_agents;
     CRenderScene* GetRenderScene() { return nullptr; }
     CTransformManager* GetTransformManager() { return &m_transformManager; }
 
