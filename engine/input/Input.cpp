@@ -63,6 +63,20 @@ void CMouseSDL2::SetCursorLocked(bool lock, bool force)
     }
 }
 
+void CMouseSDL2::FilterRelative(int& dx, int& dy)
+{
+    if (VMouseInvert.GetInt())
+        dy = -dy;
+    if (!VMouseSmooth.GetInt())
+        return;
+    const int x = dx;
+    const int y = dy;
+    dx = (dx + m_lastRelX) / 2;
+    dy = (dy + m_lastRelY) / 2;
+    m_lastRelX = x;
+    m_lastRelY = y;
+}
+
 void CMouseSDL2::MouseMoved(const SDL_Event&)
 {
     if (!GInput.m_windowActive)
@@ -73,17 +87,7 @@ void CMouseSDL2::MouseMoved(const SDL_Event&)
     if (mouse.m_cursorLocked)
     {
         SDL_GetRelativeMouseState(&a, &b);
-        if (VMouseInvert.GetInt())
-            b = -b;
-        if (VMouseSmooth.GetInt())
-        {
-            const int x = a;
-            const int y = b;
-            a = (a + mouse.m_lastRelX) / 2;
-            b = (b + mouse.m_lastRelY) / 2;
-            mouse.m_lastRelX = x;
-            mouse.m_lastRelY = y;
-        }
+        mouse.FilterRelative(a, b);
     }
     else
     {

@@ -25,6 +25,9 @@ public:
     // Unless force, nothing when the lock does not change. Drops the next
     // frame's mouse look; an unlock recentres the cursor in the focused window.
     void SetCursorLocked(bool lock, bool force);
+    // Inversion, then smoothing over this and the last reading, of one
+    // relative motion.
+    void FilterRelative(int& dx, int& dy);
     // Called for every SDL mouse-motion event; reads SDL's current state.
     static void MouseMoved(const SDL_Event& event);
 
