@@ -119,7 +119,7 @@ void CGamepadInput::GameTriggers(const SRoles& roles, float fire, float second)
     else
     {
         if (m_fireValue >= threshold)
-            Release(fireOff, CCommands::eCommandCallExecute);
+            ReleaseStarted(fireOff, CCommands::eCommandCallExecute);
         if (fire > 0.0f)
         {
             if (m_zoomTimer == -1.0f)
@@ -138,7 +138,7 @@ void CGamepadInput::GameTriggers(const SRoles& roles, float fire, float second)
         else
         {
             if (m_zoomTimer > -1.0f && m_zoomTimer <= 0.0f && m_triggerZoom && !m_stickZoom)
-                Release(GCommandZoomOff, CCommands::eCommandCallExecute);
+                ReleaseStarted(GCommandZoomOff, CCommands::eCommandCallExecute);
             m_triggerZoom = false;
             m_zoomTimer = -1.0f;
         }
@@ -151,9 +151,9 @@ void CGamepadInput::GameTriggers(const SRoles& roles, float fire, float second)
     else if (!secondDown && m_secondTriggerDown != 0.0f)
     {
         if (roles.swap)
-            Release(GCommandWeaponCircleOff, CCommands::eCommandCallRelease);
+            ReleaseStarted(GCommandWeaponCircleOff, CCommands::eCommandCallRelease);
         else
-            Release(GCommandAttack2Off, CCommands::eCommandCallExecute);
+            ReleaseStarted(GCommandAttack2Off, CCommands::eCommandCallExecute);
     }
     m_secondTriggerDown = secondDown ? 1.0f : 0.0f;
 }
@@ -173,16 +173,16 @@ void CGamepadInput::GameButtons(const SRoles& roles, bool circleShown)
         }
     }
     else if (Released(roles.actionShoulder))
-        Release(roles.swap ? GCommandAttack1Off : GCommandSprintOff, execute);
+        ReleaseStarted(roles.swap ? GCommandAttack1Off : GCommandSprintOff, execute);
 
     if (Pressed(roles.circleShoulder))
         ExecuteCommand(roles.swap ? GCommandAttack2On : GCommandWeaponCircleOn, execute);
     else if (Released(roles.circleShoulder))
     {
         if (roles.swap)
-            Release(GCommandAttack2Off, execute);
+            ReleaseStarted(GCommandAttack2Off, execute);
         else
-            Release(GCommandWeaponCircleOff, release);
+            ReleaseStarted(GCommandWeaponCircleOff, release);
     }
     const bool circleInput = roles.swap ? roles.second > 0.0f : (m_state.buttons & roles.circleShoulder) != 0;
     if (circleShown && !circleInput)
@@ -191,7 +191,7 @@ void CGamepadInput::GameButtons(const SRoles& roles, bool circleShown)
     if (Pressed(eGamepadA))
         ExecuteCommand(GCommandJumpOn, execute);
     else if (Released(eGamepadA))
-        Release(GCommandJumpOff, execute);
+        ReleaseStarted(GCommandJumpOff, execute);
 
     const bool canUse = UserScript::CallBool("CanUse");
     if (Pressed(eGamepadX))
@@ -200,7 +200,7 @@ void CGamepadInput::GameButtons(const SRoles& roles, bool circleShown)
         ExecuteCommand(canUse ? GCommandUseOn : GCommandWeaponReloadOn, execute);
     }
     else if (Released(eGamepadX))
-        Release(m_useChosen ? GCommandUseOff : GCommandWeaponReloadOff, execute);
+        ReleaseStarted(m_useChosen ? GCommandUseOff : GCommandWeaponReloadOff, execute);
 
     if (Pressed(eGamepadY))
         ExecuteCommand(GCommandWeaponLast, execute);
@@ -209,7 +209,7 @@ void CGamepadInput::GameButtons(const SRoles& roles, bool circleShown)
     if (Pressed(roles.crouchClick))
         ExecuteCommand(GCommandCrouchOn, execute);
     else if (Released(roles.crouchClick))
-        Release(GCommandCrouchOff, execute);
+        ReleaseStarted(GCommandCrouchOff, execute);
 
     if (roles.swap)
     {
@@ -223,7 +223,7 @@ void CGamepadInput::GameButtons(const SRoles& roles, bool circleShown)
         else if (Released(roles.zoomClick))
         {
             if (m_stickZoom && !m_triggerZoom)
-                Release(GCommandZoomOff, execute);
+                ReleaseStarted(GCommandZoomOff, execute);
             m_zoomTimer = -1.0f;
             m_stickZoom = false;
         }

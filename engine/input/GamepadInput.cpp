@@ -91,6 +91,29 @@ void CGamepadInput::Release(const String& line, CCommands::ECommandCall mode)
     GCommands.Execute(line, mode);
 }
 
+bool CGamepadInput::ReleaseStarted(const String& line, CCommands::ECommandCall mode)
+{
+    if (!m_startedCommands.Erase(String("+") + (line.c_str() + 1)))
+        return false;
+    GCommands.Execute(line, mode);
+    return true;
+}
+
+void CGamepadInput::ReleaseGameplay()
+{
+    TDynArray<String> started;
+    for (TSet<String>::const_iterator it(m_startedCommands); !it.IsEnd(); ++it)
+        started.PushBack(*it);
+    for (const String& command : started)
+    {
+        const bool circle = command == GCommandWeaponCircleOn;
+        ReleaseStarted(circle ? GCommandWeaponCircleOff : String("-") + (command.c_str() + 1),
+                       circle ? CCommands::eCommandCallRelease : CCommands::eCommandCallExecute);
+    }
+    m_triggerZoom = m_stickZoom = false;
+    m_zoomTimer = -1.0f;
+}
+
 void CGamepadInput::ReleaseMenuKeys(bool onlyOtherMode, bool menu)
 {
     for (TMap<uint32_t, CState>::iterator it(m_menuKeys); !it.IsEnd(); ++it)
@@ -101,6 +124,12 @@ void CGamepadInput::ReleaseMenuKeys(bool onlyOtherMode, bool menu)
         entry.m_held = false;
         GClient.KeyEvent(entry.m_key, false, -1);
     }
+}
+
+bool CGamepadInput::ReadsInput() const
+{
+    return GSystem.GetInitStage() >= 5 && GGameMenuManager.GetLoadingState() == 0 && !GSystem.m_inputBlocked &&
+           !(GGameMenuManager.m_video != 0 && GGameMenuManager.m_videoSkipTimer >= 0.0f);
 }
 
 void CGamepadInput::Update(bool flag)
@@ -127,6 +156,12 @@ void CGamepadInput::Update(bool flag)
 
     const bool anyBefore = m_prevState.buttons != 0;
     m_anyButtonDown = m_state.buttons != 0;
+    if (!ReadsInput())
+    {
+        // Nothing the pad started stays held while its input goes elsewhere.
+        ReleaseMenuKeys(false, false);
+        ReleaseGameplay();
+    }
     if (GSystem.GetInitStage() == 4)
     {
         if (m_anyButtonDown)
@@ -192,6 +227,7 @@ void CGamepadInput::MenuNavigation(float now)
 
 void CGamepadInput::MenuMode()
 {
+    ReleaseGameplay();
     MenuNavigation(GSystem.GetEngineTime());
     static constexpr struct
     {
@@ -263,18 +299,7 @@ void CGamepadInput::Disconnected()
     ReleaseMenuKeys(false, false);
     // Every command the pad started is released, whatever the trigger's last
     // value was.
-    TDynArray<String> started;
-    for (TSet<String>::const_iterator it(m_startedCommands); !it.IsEnd(); ++it)
-        started.PushBack(*it);
-    for (const String& command : started)
-    {
-        if (command == GCommandWeaponCircleOn)
-            continue;
-        Release(String("-") + (command.c_str() + 1), CCommands::eCommandCallExecute);
-    }
-    m_startedCommands.Clear();
-    m_triggerZoom = m_stickZoom = false;
-    m_zoomTimer = -1.0f;
+    ReleaseGameplay();
     GCommands.Execute(GCommandWeaponCircleOff, CCommands::eCommandCallRelease);
     Reset();
 }

@@ -5,8 +5,9 @@
 // client adds to its own, aim assistance, vibration, and the gamepad side of
 // the client's abstract buttons. Updated once per frame from CClient::Frame.
 //
-// Every command the pad starts is remembered until its release runs, so a
-// disconnect releases all of them.
+// Every gameplay command the pad starts is remembered until its release runs;
+// all of them are released when the pad leaves game mode (a menu, the start
+// prompt, a load, a video, blocked input) or disconnects, so none stays held.
 //
 // Failure: nothing reports errors; with no controller Update only publishes
 // the connected flag.
@@ -99,6 +100,12 @@ private:
     bool Pressed(uint32_t mask) const;
     bool Released(uint32_t mask) const;
     void Release(const String& line, CCommands::ECommandCall mode);
+    // The release of a command the pad started; nothing (false) when it has none.
+    bool ReleaseStarted(const String& line, CCommands::ECommandCall mode);
+    // Releases every gameplay command the pad started and ends its zoom.
+    void ReleaseGameplay();
+    // Start-up is done and no load, video or block takes the pad's input.
+    bool ReadsInput() const;
     void ReleaseMenuKeys(bool onlyOtherMode, bool menu);
     void MenuMode();
     void GameMode();

@@ -246,6 +246,54 @@ TEST_F(Gamepad, DisconnectReleasesEveryCommandThePadStarted)
     EXPECT_TRUE(GGamepadInput.m_startedCommands.Empty());
 }
 
+// A menu, a load, a video or blocked input takes the pad's input: what it
+// started in game is released at once, and only once.
+TEST_F(Gamepad, LeavingGameModeReleasesWhatThePadStarted)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*leave)();
+    };
+    const SCase cases[] = {
+        {"menu", [] { GGameMenuManager.Push(String("ingame"), 0); }},
+        {"blocked", [] { GSystem.m_inputBlocked = true; }},
+        {"loading", [] { GGameMenuManager.m_loadState = 2; }},
+        {"video",
+         []
+         {
+             GGameMenuManager.m_video = 1;
+             GGameMenuManager.m_videoSkipTimer = 0.0f;
+         }},
+    };
+    const int slot = Attach();
+    for (const SCase& c : cases)
+    {
+        ResetClient();
+        Frame();
+        Trigger(slot, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f);
+        Button(slot, SDL_CONTROLLER_BUTTON_A, true);
+        Frame();
+        TakeLog();
+        c.leave();
+        Frame();
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find("ButtonUp 12;PCFireStop 1;"), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(log.find("ButtonUp 10;"), std::string::npos) << c.what << ": " << log;
+        EXPECT_FALSE(GClient.m_buttons[eButtonAttack]) << c.what;
+        EXPECT_FALSE(GClient.m_buttons[eButtonJump]) << c.what;
+        GGameMenuManager.Clear(true);
+        GSystem.m_inputBlocked = false;
+        GGameMenuManager.m_loadState = 0;
+        GGameMenuManager.m_video = 0;
+        Frame();
+        Trigger(slot, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f);
+        Button(slot, SDL_CONTROLLER_BUTTON_A, false);
+        Frame();
+        EXPECT_EQ(TakeLog(), "") << c.what << ": no second release";
+    }
+}
+
 TEST_F(Gamepad, LookFollowsTheCurveAndTheMoveStickFeedsTheClient)
 {
     const int slot = Attach();
