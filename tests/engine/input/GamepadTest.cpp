@@ -7,11 +7,13 @@
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
+#include "engine/world/WorldStandIn.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
 #include <SDL.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -308,5 +310,46 @@ TEST_F(Gamepad, LookFollowsTheCurveAndTheMoveStickFeedsTheClient)
     EXPECT_TRUE(GClient.ButtonState(eButtonMoveForward));
     GClient.KeyMove();
     EXPECT_FLOAT_EQ(GClient.m_move.z, -1.0f);
+}
+
+// Aim assistance with the camera at the origin looking along -z and a target
+// 45 degrees to the right (yaw -pi/4): stick full right gives a curve yaw of
+// -(1 x 6 x 0.05 x 0.75) = -0.225 in a frame of 0.05 s; s = 0.05 x 12 = 0.6.
+TEST_F(Gamepad, AimAssistPullsTowardsTheTarget)
+{
+    struct SCase
+    {
+        const char* what;
+        int stickX;
+        const char* state;
+        float yaw;
+    };
+    constexpr float quarterPi = std::numbers::pi_v<float> / 4.0f;
+    const SCase cases[] = {
+        {"zooming, stick idle", 0, "::zooming = true; ::onEnemy = false;", -quarterPi},
+        {"on the enemy: halved", 32767, "::zooming = false; ::onEnemy = true;", -0.1125f},
+        {"turning towards: at most 1.33 times", 32767, "::zooming = false; ::onEnemy = false;", -1.33f * 0.225f},
+        {"turning away: halved", -32768, "::zooming = false; ::onEnemy = false;", 0.1125f},
+    };
+    CWorld world;
+    CEntityCamera camera;
+    world.m_camera = &camera;
+    GWorld = &world;
+    ASSERT_TRUE(RunScript("::target = { Position = { X = 1.0, Y = 0.0, Z = -1.0 }, Distance = 10.0 };"));
+    const int slot = Attach();
+    for (const SCase& c : cases)
+    {
+        ResetClient();
+        GSystem.m_gameTime = 100.0f;
+        GGamepadInput.m_lastAimTime = -100.0f;
+        ASSERT_TRUE(RunScript(c.state));
+        Frame();
+        Axis(slot, SDL_CONTROLLER_AXIS_RIGHTX, c.stickX);
+        Frame(0.05f);
+        EXPECT_NEAR(GGamepadInput.m_padLook.x, c.yaw, 1e-3f) << c.what;
+        EXPECT_NEAR(GGamepadInput.m_padLook.y, 0.0f, 1e-6f) << c.what;
+    }
+    GWorld = nullptr;
+    GSystem.m_gameTime = 0.0f;
 }
 } // namespace

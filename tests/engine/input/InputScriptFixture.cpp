@@ -18,6 +18,9 @@ const char* const Scripts = R"(
     ::take <- false;
     ::cameraFree <- false;
     ::canUse <- false;
+    ::zooming <- false;
+    ::onEnemy <- false;
+    ::target <- null;
     function rec(text) { ::log += text + ";"; }
     ::world <- {
         qm_User = {
@@ -30,9 +33,9 @@ const char* const Scripts = R"(
             function IsCameraFree() { return ::cameraFree; }
             function CanUse() { return ::canUse; }
             function HasWeaponCircle() { return false; }
-            function IsZoomingIn() { return false; }
-            function IsAimingAtEnemy() { return false; }
-            function GetAutoAimCurrent() { return null; }
+            function IsZoomingIn() { return ::zooming; }
+            function IsAimingAtEnemy() { return ::onEnemy; }
+            function GetAutoAimCurrent() { return ::target; }
             function PCFire(n) { rec("PCFire " + n); }
             function PCFireStop(n) { rec("PCFireStop " + n); }
             function PCSpecialPowerOn() { rec("PCSpecialPowerOn"); }
