@@ -352,4 +352,22 @@ TEST_F(Gamepad, AimAssistPullsTowardsTheTarget)
     GWorld = nullptr;
     GSystem.m_gameTime = 0.0f;
 }
+
+TEST_F(Gamepad, VibrationFadesWhileThePadIsInUseAndStopsOtherwise)
+{
+    const int slot = Attach();
+    Frame();
+    Button(slot, SDL_CONTROLLER_BUTTON_B, true); // a change makes the pad the device in use
+    Frame();
+    ASSERT_TRUE(GInput.m_padActive);
+    GGamepadInput.SetVibrationFactor(eVibrationScript, Vec2(1.0f, 0.5f), 1.0f);
+    Frame(0.25f);
+    EXPECT_FLOAT_EQ(GGamepadInput.m_vibration[eVibrationScript].m_level, 0.75f);
+    GGamepadInput.SetVibrationFactor(eVibrationCameraShake, Vec2(1.0f, 1.0f), 0.0f);
+    Frame(0.25f);
+    EXPECT_LE(GGamepadInput.m_vibration[eVibrationCameraShake].m_level, 0.0f) << "no duration: over at once";
+    GInput.SetPadActive(false);
+    Frame(0.25f);
+    EXPECT_FLOAT_EQ(GGamepadInput.m_vibration[eVibrationScript].m_level, 0.0f);
+}
 } // namespace
