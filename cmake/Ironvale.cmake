@@ -107,6 +107,23 @@ function(ironvale_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
+# ironvale_test_support(name SOURCES ... [DEPS ...] [GTEST]): a fixture
+# library that several test folders share, compiled once. With GTEST it uses
+# GoogleTest and exists only where the tests are built; without, the fuzz
+# targets may link it too.
+function(ironvale_test_support name)
+  cmake_parse_arguments(ARG "GTEST" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_GTEST AND (NOT IRONVALE_BUILD_TESTS OR IRONVALE_FUZZ))
+    return()
+  endif()
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_GTEST)
+    target_link_libraries(${name} PUBLIC GTest::gtest GTest::gmock)
+  endif()
+endfunction()
+
 # ironvale_bench(name SOURCES ... [DEPS ...]): a Google Benchmark executable.
 function(ironvale_bench name)
   if(NOT IRONVALE_BUILD_BENCH OR IRONVALE_FUZZ)

@@ -127,7 +127,7 @@ using Choice = TPair<String, String>;
 
 // --- The console's event, the UI and Vuriviru names ---
 IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
-// Not yet: GConsole, which subscribes to the event above.
+// GConsole follows at the next priority in the console library.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(145, type, global, text)
 #include "game/GlobalNamesUI.inc"
 // Not yet: GUIFormsManager right after the two UI events (it subscribes to

@@ -18,7 +18,7 @@ else
   autoexec=$(mktemp --suffix=.cfg)
   trap 'rm -f "$autoexec"' EXIT
   echo quit >"$autoexec"
-  xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 fi
 echo "== $log"
 cat "$log"

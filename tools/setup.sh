@@ -9,11 +9,12 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
   libjemalloc-dev libmimalloc-dev glslang-tools
-  # a virtual display for the game and the OpenGL tests on machines without one
-  xvfb xauth
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
   libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev
+  # a virtual X server and Mesa's software renderer, for the game and the
+  # OpenGL tests on machines without a display
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

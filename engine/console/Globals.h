@@ -23,3 +23,19 @@ extern CVar VScriptsSourceDir;           // "s_scripts_dir", text, default "data
 extern CVar VScriptsModsDir;             // "s_custom_modes_dir", text, default "data/mods/"
 extern CVar VScriptsCompiledDir64;       // "s_scripts_compiled_dir64", text, default "data/scriptsbin64/"
 extern CVar VEnableBlood;                // "g_enable_blood", bool, default "1"
+
+// --- The console and the default commands ---
+extern CVar VConsoleCommandsHistory;    // "s_console_commands_history", text, default empty
+extern CVar VConsoleShowCustomLogs;     // "s_console_show_custom_logs", text, default empty
+extern CVar VConsoleLinesAlwaysVisible; // "s_console_lines_always_visible", int, default "0", 0..100
+extern CVar VConsoleHeightRatio;        // "s_console_height_ratio", float, default "0.5", 0..1
+extern CVar VGameDifficulty;            // "g_difficulty", text, default "0"
+extern CVar VEnableArrow;               // "g_enable_arrow", bool, default "0"
+extern CVar VSaveAI;                    // "g_save_AI_data", bool, default "1"
+extern CVar VScriptsCompiledFile;       // "s_scripts_compiled_file", text, default "data_scripts.bin", read-only
+
+extern const String GEventIdConsoleCursorBlink; // "consoleCursorBlink"
+extern const String GMenuGameIdInGame;          // "ingame"
+extern const String GMenuGameIdNewGame;         // "new_game"
+extern const String GMenuGameIdUpgrades;        // "upgrades"
+extern const String GMenuGameIdAchievements;    // "achievements"

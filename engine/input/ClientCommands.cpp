@@ -1,7 +1,7 @@
 // The client's console commands: "bind key command [primary]" sets a binding,
 // "bind" alone lists them all and its help lists the syntax and every key
 // name; "tex_report" runs the textures report; "achievements" does nothing.
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/console/Globals.h"
 #include "engine/devtools/TexturesReportStandIn.h"
 #include "engine/input/Client.h"

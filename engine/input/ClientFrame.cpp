@@ -2,7 +2,7 @@
 // prompt, loading screen, video skip, key catcher, console, UI forms, 2D
 // animations, then the key bindings) and its per-frame work: lost releases,
 // held-key repeats, look and move, and the controlled agent.
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"

@@ -11,6 +11,9 @@
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/localisation/LocStringTable.h"
+#include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "core/system/Thread.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -18,9 +21,19 @@
 
 class CVuriviruObject;
 
-class CGameMenuManager
+class CGameMenuManager : public IEventListener
 {
 public:
+    // The localised name of a difficulty level 0 to 4; empty for others.
+    static UniString DifficultyName(int level)
+    {
+        if (level < 0 || level > 4)
+            return UniString();
+        return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
+    }
+    // "eventViewportResized" would refresh the menus; there are none to draw.
+    bool ProcessEvent(String, void*, int, float) override { return true; }
+
     void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
     void Tick() {}
     void Render() {}
@@ -29,9 +42,17 @@ public:
         m_scriptObject = CScriptObject();
         m_menus.Clear();
     }
-    void Push(String menuId, int) { m_menus.PushBack(menuId); }
+    void Push(String menuId, int parameter)
+    {
+        m_menus.PushBack(menuId);
+        m_lastParameter = parameter;
+    }
     String Top() const { return m_menus.Count() ? m_menus[m_menus.Count() - 1] : String(); }
     int Size() const { return static_cast<int>(m_menus.Count()); }
+    bool IsSurvival() const { return m_survival; }
+    int GetCurrentDifficulty() const { return m_currentDifficulty; }
+    // Counts the requests; there is no map to restart.
+    void RequestRestartMap() { ++m_restartRequests; }
     void Clear(bool) { m_menus.Clear(); }
     void LoadingFinalize() { ++m_finalizeCount; }
     void VideoSkipKey(bool) { ++m_videoSkipKeys; }
@@ -51,7 +72,12 @@ public:
     CThread* m_loadingThread = nullptr;
     bool m_loadAbandoned = false;
     CScriptObject m_scriptObject;
-    int m_video = 0;              // non-zero while a full-screen video plays
+    bool m_benchmark = false; // set for a benchmark run
+    bool m_survival = false;
+    int m_currentDifficulty = 0; // of the playthrough, 0 to 4
+    int m_restartRequests = 0;
+    int m_lastParameter = 0;        // of the last Push
+    int m_video = 0;                // non-zero while a full-screen video plays
     float m_videoSkipTimer = -1.0f; // not negative while the video can be skipped
     bool m_waitingForAnyKeyDown = false;
     bool m_gamepadConnected = false;

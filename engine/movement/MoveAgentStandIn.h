@@ -1,19 +1,12 @@
 #pragma once
 // Stand-in for the move agents until movement is built: what the input client
 // calls on the agent it controls, under the real names. An agent has an id,
-// a movement behaviour and possibly an entity; the world finds it by id.
+// a movement behaviour and possibly an entity (the world's CEntity); the
+// world finds it by id.
 // Movement replaces this file.
 
 class CClient;
-
-class CEntity
-{
-public:
-    virtual ~CEntity() = default;
-    virtual void SetVisible(bool visible) { m_visible = visible; }
-
-    bool m_visible = true;
-};
+class CEntity;
 
 class CMovementBehavior
 {

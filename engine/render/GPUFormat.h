@@ -1,7 +1,9 @@
 #pragma once
-// EGPUFormat: the data format codes of the graphics driver. Only the codes
-// that vertex elements use are named here; their numbers are fixed, because
-// the vertex format tables and the driver's format conversion index by them.
+// EGPUFormat: the data format codes of the graphics driver, for textures and
+// vertex elements alike. Their numbers are fixed: the vertex format tables,
+// the texture objects and the driver's descriptor table index by them.
+// GPUFormat::GGPUFormatDescArr gives each code's OpenGL formats (for
+// textures) and component layout (for vertex elements).
 //
 // Thread-safety: constant data and pure functions.
 
@@ -9,18 +11,58 @@
 
 enum EGPUFormat : uint32_t
 {
-    GPU_FORMAT_R32_FLOAT = 8,           // one 32-bit float
-    GPU_FORMAT_R16G16_FLOAT = 10,       // two 16-bit floats
-    GPU_FORMAT_R8G8B8A8_UINT = 11,      // four unsigned bytes as integers
-    GPU_FORMAT_R8G8B8A8_UNORM = 12,     // four unsigned bytes normalised
-    GPU_FORMAT_B8G8R8A8_UNORM = 14,     // four unsigned bytes normalised, BGRA order
-    GPU_FORMAT_R10G10B10A2_UNORM = 16,  // 10:10:10:2 packed normalised
+    GPU_FORMAT_NONE = 0,
+    GPU_FORMAT_DXT1 = 1,
+    GPU_FORMAT_DXT3 = 2,
+    GPU_FORMAT_DXT5 = 3,
+    GPU_FORMAT_R8_UNORM = 4,
+    GPU_FORMAT_A8_UNORM = 5, // same data as R8; marks alpha-only textures
+    GPU_FORMAT_D16_UNORM = 6,
+    GPU_FORMAT_R16_FLOAT = 7,
+    GPU_FORMAT_R32_FLOAT = 8, // one 32-bit float
+    GPU_FORMAT_R16G16_SNORM = 9,
+    GPU_FORMAT_R16G16_FLOAT = 10,   // two 16-bit floats
+    GPU_FORMAT_R8G8B8A8_UINT = 11,  // four unsigned bytes as integers
+    GPU_FORMAT_R8G8B8A8_UNORM = 12, // four unsigned bytes normalised
+    GPU_FORMAT_R8G8B8A8_SNORM = 13,
+    GPU_FORMAT_B8G8R8A8_UNORM = 14,    // four unsigned bytes normalised, BGRA order
+    GPU_FORMAT_B8G8R8X8_UNORM = 15,    // BGR in four bytes
+    GPU_FORMAT_R10G10B10A2_UNORM = 16, // 10:10:10:2 packed normalised
+    GPU_FORMAT_D32_FLOAT = 17,
+    GPU_FORMAT_D24_UNORM_S8_UINT = 18,
+    GPU_FORMAT_D32_FLOAT_S8X24_UINT = 19,
     GPU_FORMAT_R32G32_FLOAT = 20,       // two 32-bit floats
     GPU_FORMAT_R16G16B16A16_FLOAT = 21, // four 16-bit floats
     GPU_FORMAT_R32G32B32_FLOAT = 22,    // three 32-bit floats
-    GPU_FORMAT_R32G32B32A32_FLOAT = 23  // four 32-bit floats
+    GPU_FORMAT_R32G32B32A32_FLOAT = 23, // four 32-bit floats
+    GPU_FORMAT_COUNT = 24
 };
 
 // Bytes one element of the format takes in a vertex; 0 for a code that is
 // not a vertex element format.
 unsigned GetGPUFormatSize(EGPUFormat format);
+
+namespace GPUFormat
+{
+// One row of the descriptor table. The compressed formats keep their OpenGL
+// format in the pixel-format column and 0 as internal format and type.
+struct SDesc
+{
+    uint32_t m_internalFormat;
+    uint32_t m_pixelFormat;
+    uint32_t m_type;
+    uint32_t m_components; // 1 to 4, or GL_BGRA for four bytes in BGRA order
+    uint8_t m_normalized;
+    uint8_t m_integer;
+};
+
+extern const SDesc GGPUFormatDescArr[GPU_FORMAT_COUNT];
+
+// The row of a code; codes past the table read the row of GPU_FORMAT_NONE.
+const SDesc& GetDesc(EGPUFormat format);
+// Bytes per element (texel or vertex element); 0 for none and the
+// compressed formats.
+unsigned GetSizeInBytes(EGPUFormat format);
+bool IsDepthStencil(EGPUFormat format);
+bool HasStencil(EGPUFormat format);
+} // namespace GPUFormat

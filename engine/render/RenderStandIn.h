@@ -1,8 +1,12 @@
 #pragma once
 // Stand-in for the renderer, the scene parameters and the particle lights
-// until they are built: what the application shell calls, under the real
-// names. Nothing is drawn and no window is made; every texture counts
-// as loaded and nothing is left to stream. The renderer replaces this file.
+// until they are built: what the application shell and the GPU wrappers call,
+// under the real names. Nothing is drawn and no window is made; every texture
+// counts as loaded and nothing is left to stream. The renderer replaces this
+// file.
+//
+// Thread-safety: the frame number is advanced by the render job at the end of
+// each frame and read by the render job.
 
 #include <cstdint>
 
@@ -12,8 +16,9 @@ class CTextureRes;
 class CRenderList
 {
 public:
-    int32_t m_loadFrame = 0;   // set by the frame loop during map-state loads
-    uint8_t m_reactivated = 0; // set when the window is re-activated in fullscreen mode
+    int32_t m_loadFrame = 0;    // set by the frame loop during map-state loads
+    uint8_t m_reactivated = 0;  // set when the window is re-activated in fullscreen mode
+    uint8_t m_videoRestart = 0; // 1 restart the video mode, 2 the full restart; 0 none
 };
 
 class CRender
@@ -32,11 +37,19 @@ public:
     void CmdRenderCVarChanged() {}
     void CmdSetVideoOutGamma(float) {}
     CRenderList& GetCurrentRenderList() { return m_renderList; }
+    // The number of the frame being drawn; the GPU wrappers record it.
+    int64_t GetFrameNumber() const { return m_frameNumber; }
+    void AdvanceFrameNumber() { ++m_frameNumber; }
 
     uint32_t m_windowWidth = 0;
     uint32_t m_windowHeight = 0;
     uint32_t m_screenWidth = 0;
     uint32_t m_screenHeight = 0;
+    // The output size in pixels (the current video mode).
+    uint32_t m_outputWidth = 0;
+    uint32_t m_outputHeight = 0;
+    // Drop every streamed texture at the next streaming pass.
+    bool m_unstreamAllTextures = false;
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
     bool m_fullscreen = false;
@@ -46,6 +59,7 @@ public:
 
 private:
     CRenderList m_renderList;
+    int64_t m_frameNumber = 0;
 };
 
 inline CRender GRender;
@@ -80,4 +94,3 @@ public:
     static void Init() {}
     static void Shutdown() {}
 };
-

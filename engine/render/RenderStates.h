@@ -239,3 +239,12 @@ extern const SSamplerStateDesc GSamplerStateDescArr[SS_COUNT];
 extern const SBlendStateDesc GBlendStateDescArr[BS_COUNT];
 extern const SDepthStencilStateDesc GDepthStencilStateDescArr[DSS_COUNT];
 extern const SHiStencilStateDesc GHiStencilStateDescArr[HSS_COUNT];
+
+// --- Constant buffer slots: the uniform buffer binding points ---
+enum EConstantBuffer
+{
+    CB_GLOBAL = 0,   // "GlobalCB"
+    CB_OBJECT = 1,   // "ObjectCB"
+    CB_MATERIAL = 2, // "SkinnedVSCB", or "MaterialCB" in a program without it
+    CB_COUNT = 3
+};

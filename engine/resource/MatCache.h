@@ -23,6 +23,7 @@
 #include "core/base/Pair.h"
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
+#include "engine/resource/PairKeyLess.h"
 
 #include <cstdint>
 
@@ -60,12 +61,7 @@ public:
     uint32_t GetEntryCount() const { return m_entries.Count(); }
 
 private:
-    struct SEntryLess
-    {
-        bool operator()(const Entry& a, const Entry& b) const { return a.first < b.first; }
-        bool operator()(const Entry& a, const String& key) const { return a.first < key; }
-        bool operator()(const String& key, const Entry& a) const { return key < a.first; }
-    };
+    using SEntryLess = TPairKeyLess<Entry>;
 
     // The index of the first entry with key, or the entry count.
     uint32_t IndexOf(const String& key) const;

@@ -2,7 +2,7 @@
 // Stand-in for the texture resource until the texture side exists: the
 // resource under its real name, a rendering resource that exists when the
 // global texture repository resolves its name to a file. It makes no render
-// object; the real texture resource replaces this file.
+// object and has no size; the real texture resource replaces this file.
 
 #include "engine/resource/RenderingRes.h"
 
@@ -20,4 +20,11 @@ public:
 
     // The name resolves through the texture repository to an existing file.
     bool Create() override;
+
+    // The image size in pixels; 0 while there is no image data.
+    unsigned GetWidth() const { return m_width; }
+    unsigned GetHeight() const { return m_height; }
+
+    unsigned m_width = 0;
+    unsigned m_height = 0;
 };

@@ -2,7 +2,7 @@
 // Stand-in for the save system until it is built: the save data buffer that
 // script values are written into, the final-shot file names, and the start-up, per-frame and shutdown
 // calls of the application shell, under their real names. Nothing is ever
-// saved: IsSaving is false and a save request is dropped. DataWrite
+// saved: IsSaving is false, a save request is dropped and a load fails. DataWrite
 // appends to the buffer, growing it to its capacity plus the length plus
 // 1,000,000 bytes when it is too small; false, with nothing appended, when
 // that allocation fails. The save system replaces this file and its source.
@@ -39,6 +39,16 @@ public:
     bool IsSaving() const { return false; }
     void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
     void Cleanup() {}
+    // No save exists: a load is only remembered by name and fails.
+    bool Load(String name, bool)
+    {
+        m_lastLoad = name;
+        return false;
+    }
+    bool CanResumeGame() const { return false; }
+    bool ResumeGame() { return false; }
+
+    String m_lastLoad; // the name of the last save asked for
 
     // The data written so far.
     const char* GetData() const { return m_data; }

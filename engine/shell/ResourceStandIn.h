@@ -1,14 +1,7 @@
 #pragma once
-// Stand-in for the texture information cache and the material buffers until
-// they are built: what start-up, the frame and shutdown call, under the real
-// names. Their own subsystems replace this file.
-
-class CTexInfoCache
-{
-public:
-    static void Load() {}
-    static void Save() {}
-};
+// Stand-in for the material buffers until they are built: what start-up and
+// shutdown call, under the real names. The renderer's material buffers
+// replace this file.
 
 class CMaterialBufferManager
 {

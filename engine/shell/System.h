@@ -22,7 +22,7 @@
 #include "core/system/Mutex.h"
 #include "core/system/SystemHandles.h"
 #include "core/system/Thread.h"
-#include "engine/shell/RecorderStandIn.h"
+#include "engine/shell/Recorder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -100,9 +100,22 @@ public:
     // The languages found under the localisation folder, "EN" first.
     void ScanLanguages();
 
-    // --- Language (LanguageStandIn.cpp until the language Part lands) ---
+    // --- Language (Language.cpp) ---
+    // Applies s_language: its localisation database (English when it has
+    // none), its configuration file, the fonts (unless forced), and the
+    // localised choice lists of the option variables. Unforced, nothing
+    // happens unless the language changed; true when it was applied.
     bool RefreshLanguage(bool force);
+    // Asks whether to switch to English; true only for "Yes".
     bool SafeModeChooseEnglish();
+
+    // --- Gameplay recorder (Recorder.cpp) ---
+    // A frame line now, while recording (the scripts' RequestRecordingSave).
+    void DoRecordingSave();
+    // A map-state line, while recording; the world calls it.
+    void Recorder_OnChangeMapState(String state);
+    void SetRecorderEnabled(bool on) { m_recorder.SetEnabled(on); }
+    void SetRecorderPlaying(bool on) { m_recorder.SetPlaying(on); }
 
     // --- Frame, timer and pause (SystemFrame.cpp, SystemTimer.cpp) ---
     void Frame();

@@ -8,13 +8,14 @@
 #include "core/system/Process.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureResStandIn.h"
 #include "engine/save/SaveSystemStandIn.h"
@@ -241,7 +242,7 @@ void CSystem::Frame()
     if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
     {
         CShaderCache::Save();
-        CTexInfoCache::Save();
+        GTexInfoCache.Save();
     }
     UpdateFrameRate();
 }

@@ -20,7 +20,7 @@
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
-#include "engine/shell/SettingObserversStandIn.h"
+#include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
@@ -43,16 +43,7 @@ constexpr int InstallPathSize = 1024;
 // Keeps g_player_sword one of its options and observes it.
 void RegisterPlayerSwordObserver()
 {
-    const CVar::ChoiceList& choices = VPlayerSword.GetInformation().m_choices;
-    if (choices.Count() > 0)
-    {
-        const UniString current = UniString::FromString(VPlayerSword.GetValue());
-        bool known = false;
-        for (uint32_t i = 0; i < choices.Count() && !known; ++i)
-            known = choices[i].first == current;
-        if (!known)
-            VPlayerSword.Set(String::FromLocString(choices[0].first));
-    }
+    OnVPlayerSwordChanged(VPlayerSword.GetName(), &VPlayerSword);
     VPlayerSword.Observe(&OnVPlayerSwordChanged);
 }
 } // namespace

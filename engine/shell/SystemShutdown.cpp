@@ -4,7 +4,7 @@
 // the game to its state after start-up.
 #include "core/log/Log.h"
 #include "engine/animation/AnimationStandIn.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -17,6 +17,7 @@
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
@@ -123,7 +124,7 @@ void CSystem::Shutdown()
 
     GRender.RenderThreadSync(true);
     GRender.Shutdown();
-    CTexInfoCache::Save();
+    GTexInfoCache.Save();
     GMatCache.Save();
     GSoundEngine.Shutdown();
 

@@ -10,7 +10,7 @@
 #include "core/system/Timer.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/console/CVar.h"
-#include "engine/console/ConsoleStandIn.h"
+#include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
@@ -20,6 +20,7 @@
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
@@ -29,7 +30,7 @@
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ResourceStandIn.h"
-#include "engine/shell/SettingObserversStandIn.h"
+#include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
@@ -213,7 +214,7 @@ bool CSystem::Init()
     if (m_safeMode)
         SetSafeMode();
     CShaderCache::Load(nullptr, nullptr);
-    CTexInfoCache::Load();
+    GTexInfoCache.Load();
     GMatCache.Load();
     GRender.Init();
     CMaterialBufferManager::Init();

@@ -22,6 +22,8 @@ public:
     bool IsPlaying(int) const { return false; }
     void Stop(int, float) {}
     void SetTimeMultiplier(float) {}
+    // Hook for a re-created sound engine.
+    void SetSoundSystem() {}
     void GatherRenderListDebug() {}
 
 private:

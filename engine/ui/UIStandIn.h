@@ -6,11 +6,16 @@
 
 #include "core/math/Vector.h"
 
+#include "core/messaging/EventListener.h"
+
 struct SDL_Cursor;
 
-class CUIFormsManager
+class CUIFormsManager : public IEventListener
 {
 public:
+    // "eventViewportResized" would rebuild the forms; there are none.
+    bool ProcessEvent(String, void*, int, float) override { return true; }
+
     void Init() {}
     void Enable(bool) {}
     void Render() {}

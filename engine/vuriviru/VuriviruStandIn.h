@@ -2,9 +2,12 @@
 // Stand-in for Vuriviru and the font renderer until they are built: what
 // start-up, the frame and shutdown call, under the real names. No Vuriviru
 // file starts (StartFile gives -1, GetById null), so the loading screen's
-// steps are skipped; fonts have no size and print nothing. The Vuriviru
-// subsystem replaces this file.
+// steps are skipped. Fonts take the one size set in m_fontHeight and
+// m_fontMaxWidth (0 unless a test sets them) and draw nothing; with
+// m_recording set, printed lines are kept in m_printed so tests can read what
+// was drawn. The Vuriviru subsystem replaces this file.
 
+#include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
@@ -59,9 +62,29 @@ public:
     void Init() {}
     void Shutdown() {}
     void UnloadFonts() {}
-    float GetFontHeight(const String&) const { return 0.0f; }
-    float GetFontMaxWidth(const String&) const { return 0.0f; }
-    void Print(Vec2, unsigned, const char*, const String&, EFontFlags, int, float, float, void*, int) {}
+    // One printed line.
+    struct SPrinted
+    {
+        Vec2 m_position;
+        unsigned m_colour;
+        String m_text;
+        String m_font;
+        int m_group;
+    };
+
+    float GetFontHeight(const String&) const { return m_fontHeight; }
+    float GetFontMaxWidth(const String&) const { return m_fontMaxWidth; }
+    void Print(Vec2 position, unsigned colour, const char* text, const String& font, EFontFlags, int group, float,
+               float, void*, int)
+    {
+        if (m_recording)
+            m_printed.PushBack(SPrinted{position, colour, String(text), font, group});
+    }
+
+    float m_fontHeight = 0.0f;
+    float m_fontMaxWidth = 0.0f;
+    bool m_recording = false;
+    TDynArray<SPrinted> m_printed;
 };
 
 inline CFontRender GFontRender;

@@ -117,7 +117,9 @@ TEST_F(Gamepad, SticksHaveARadialDeadZoneAndAreCutToLengthOne)
         EXPECT_TRUE(state.connected);
         EXPECT_NEAR(std::sqrt(state.leftX * state.leftX + state.leftY * state.leftY), c.length, 1e-4f) << c.x;
         if (c.y > 0)
+        {
             EXPECT_LT(state.leftY, 0.0f) << "SDL's y grows downward; the state's grows upward";
+        }
     }
 }
 

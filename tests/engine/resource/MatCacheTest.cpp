@@ -4,6 +4,7 @@
 #include "core/base/ByteStream.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
+#include "tests/engine/resource/FileBytes.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@
 
 namespace
 {
-template <class T>
-void Put(std::string& bytes, T value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
+using FileBytes::Put;
 
 struct SEntryBytes
 {

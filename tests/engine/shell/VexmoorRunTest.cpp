@@ -1,7 +1,6 @@
-// Runs the game executable headless (SDL's dummy video driver) over the
-// sample data package with an autoexec file that holds "quit": start-up
-// walks its stages, frames run, the autoexec ends the run and shutdown closes
-// the log; exit code 0. The executable and the package are copied next to the
+// Runs the game executable headless over the sample data package with an
+// autoexec file that holds "quit": start-up walks its stages, frames run, the
+// autoexec ends the run and shutdown closes the log; exit code 0. The executable and the package are copied next to the
 // autoexec file because the file system is rooted in the program's own folder.
 #include "tests/core/system/TempFolder.h"
 
@@ -36,9 +35,15 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
     fs::create_directories(Path("home"));
 
-    const std::string command = "cd '" + m_folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                                Path("home") + "' XDG_RUNTIME_DIR='" + Path("home") +
-                                "' timeout 120 ./vexmoor -autoexec:quit.cfg > run.out 2>&1";
+    // Under a virtual X server as CI runs it, or on SDL's dummy video driver
+    // where there is none. No desktop bus: SDL would start one through X, and
+    // the bus library keeps buffers past exit.
+    const bool xvfb = std::system("command -v xvfb-run > /dev/null") == 0;
+    const std::string display =
+        xvfb ? "DBUS_SESSION_BUS_ADDRESS=disabled: timeout 120 xvfb-run -a" : "SDL_VIDEODRIVER=dummy timeout 120";
+    const std::string command = "cd '" + m_folder + "' && SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
+                                "' XDG_RUNTIME_DIR='" + Path("home") + "' " + display +
+                                " ./vexmoor -autoexec:quit.cfg > run.out 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << ReadFile(Path("run.out"));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Path("run.out"));

@@ -1,8 +1,15 @@
 #pragma once
-// Stand-in for the setting observers until they are built: the observer
-// functions under their real names, each empty, and their registration on the
-// observed console variables (done by start-up). The setting observers
-// replace this file and its source.
+// The observers of the user-facing quality and system settings: each turns a
+// new value into values of other console variables (quality presets) or into
+// calls on the renderer, the physics debug mode, the gameplay recorder and
+// the sound engine. Start-up attaches them (RegisterSettingObservers; the
+// sword observer only once the options exist).
+//
+// Failure: none reported; a preset level outside its table changes nothing.
+//
+// Threads: observers run on the thread that changed the variable (main
+// thread, or the "Init" thread while start-up executes configuration files)
+// and take no locks.
 
 #include "core/base/String.h"
 
@@ -24,7 +31,14 @@ void OnVFoliageQualityChanged(String name, CVar* variable);
 void OnForceStereoChanged(String name, CVar* variable);
 void OnVEnableRecorderChanged(String name, CVar* variable);
 void OnSendCrashReportChanged(String name, CVar* variable);
+// Keeps g_player_sword one of its listed options; a variable without options
+// is left alone.
 void OnVPlayerSwordChanged(String name, CVar* variable);
 
-// The observers of the quality and system settings, in start-up's order.
+// Attaches the observers above (all but the sword's) in start-up's order.
 void RegisterSettingObservers();
+
+// Restarts the sound engine so that s_sound_forcestereo, read only when the
+// engine starts, takes effect; the scripts re-create their sounds. Nothing
+// happens while no sound engine runs.
+void ResetForceStereo();

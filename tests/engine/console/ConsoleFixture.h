@@ -1,0 +1,101 @@
+#pragma once
+// A fresh GConsole for each test, started as the engine starts it, on a
+// 1280x720 screen with a 16-pixel font whose widest glyph is 9 pixels, the
+// font and line renderers recording what is drawn. Helpers type into it and
+// read its output lines.
+
+#include "core/messaging/EventManager.h"
+#include "engine/console/Console.h"
+#include "engine/console/CVar.h"
+#include "engine/console/Globals.h"
+#include "engine/input/Client.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+class ConsoleTest : public ::testing::Test
+{
+protected:
+    static constexpr int KeyCtrl = 137;
+    static constexpr int KeyGrave = 96;
+
+    void SetUp() override
+    {
+        ResetVariables();
+        GConsole.~CConsole();
+        new (&GConsole) CConsole();
+        GRender.m_outputWidth = 1280;
+        GRender.m_outputHeight = 720;
+        GFontRender.m_fontHeight = 16.0f;
+        GFontRender.m_fontMaxWidth = 9.0f;
+        GConsole.Init();
+        GConsole.UpdateLayout();
+        GFontRender.m_printed.Clear();
+        GLineRender.m_drawn.Clear();
+        GFontRender.m_recording = true;
+        GLineRender.m_recording = true;
+    }
+    void TearDown() override
+    {
+        GConsole.Shutdown();
+        GClient.m_keyStates[KeyCtrl].m_down = false;
+        ResetVariables();
+        GFontRender.m_recording = false;
+        GFontRender.m_printed.Clear();
+        GLineRender.m_recording = false;
+        GLineRender.m_drawn.Clear();
+        GEventManager.Clear();
+    }
+    static void ResetVariables()
+    {
+        VConsoleCommandsHistory.ForceSet("");
+        VConsoleShowCustomLogs.ForceSet("");
+        VConsoleLinesAlwaysVisible.ForceSet(0);
+        VConsoleHeightRatio.ForceSet(0.5f);
+    }
+
+    // Opens the console as the player does (ctrl + grave accent).
+    static void Open()
+    {
+        GClient.m_keyStates[KeyCtrl].m_down = true;
+        GConsole.KeyEvent(KeyGrave, true);
+        GClient.m_keyStates[KeyCtrl].m_down = false;
+    }
+    static void Type(const std::string& text)
+    {
+        for (char c : text)
+            GConsole.CharEvent(c);
+    }
+    static void Press(int key) { GConsole.KeyEvent(key, true); }
+    static void Enter(const std::string& line)
+    {
+        Type(line);
+        GConsole.CharEvent(13);
+    }
+    static std::string Input() { return GConsole.m_inputLine.c_str(); }
+
+    // The stored output lines, oldest first, the current one last.
+    static std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        for (int back = GConsole.m_lineCount - 1; back >= 0; --back)
+        {
+            const int slot = (GConsole.m_currentLine - back + CConsole::LineCount) % CConsole::LineCount;
+            lines.emplace_back(GConsole.m_lines[slot].m_text ? GConsole.m_lines[slot].m_text : "");
+        }
+        return lines;
+    }
+    static std::vector<std::string> Printed()
+    {
+        std::vector<std::string> texts;
+        for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
+            texts.emplace_back(printed.m_text.c_str());
+        return texts;
+    }
+};
