@@ -1,6 +1,7 @@
 // The gameplay commands (abstract buttons and calls on the player's script
 // object) and the client's "bind" command.
 #include "engine/console/Commands.h"
+#include "engine/console/Console.h"
 #include "engine/shell/System.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
@@ -126,5 +127,24 @@ TEST_F(GameplayCommands, BindCommandFillsSlotsAndRejectsUnknownKeys)
     EXPECT_TRUE(Exec("bind")) << "the listing goes to the console";
     EXPECT_TRUE(Exec("achievements"));
     EXPECT_FALSE(Exec("tex_report"));
+}
+
+bool ConsoleHasLine(const char* text)
+{
+    for (const CConsole::SConsoleLine& line : GConsole.m_lines)
+        if (line.m_text && std::string(line.m_text) == text)
+            return true;
+    return false;
+}
+
+TEST_F(GameplayCommands, BindAloneListsEveryBoundSlotOnTheConsole)
+{
+    GClient.Bind(String("+mouse_left"), String("+attack"), true);
+    GClient.Bind(String("-shift+ctrl+alt+k"), String("probe up"), true);
+    GClient.Bind(String("f1"), String("probe plain"), true);
+    EXPECT_TRUE(Exec("bind"));
+    EXPECT_TRUE(ConsoleHasLine("bind +mouse_left \"+attack\""));
+    EXPECT_TRUE(ConsoleHasLine("bind -shift+ctrl+alt+k \"probe up\""));
+    EXPECT_TRUE(ConsoleHasLine("bind f1 \"probe plain\""));
 }
 } // namespace
