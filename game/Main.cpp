@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
-#include "engine/input/InputStandIn.h"
+#include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/MainWndProc.h"

@@ -5,7 +5,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/input/InputStandIn.h"
+#include "engine/input/Input.h"
 #include "engine/resource/TextureResStandIn.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/sound/SoundEngineStandIn.h"

@@ -112,11 +112,13 @@ void CClient::Init()
             m_keyStates[it->second].m_name = it->first;
     }
 
-    // The gameplay commands and the other client commands join "bind" with
-    // their handlers.
-    GCommands.RegisterFunction(GCommandBind, ClientCommandsFunction,
-                               CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
+    for (const String* name : {&GCommandBind, &GCommandTexturesReportTool, &GCommandSetAllAchievements})
+        GCommands.RegisterFunction(*name, ClientCommandsFunction,
+                                   CCommands::eCommandCallExecute | CCommands::eCommandCallHelp);
+    RegisterGameplayCommands();
 }
+
+void CClient::Shutdown() { GCommands.UnRegisterFunction(ClientCommandsFunction); }
 
 int CClient::FindKeyCode(String name) const
 {

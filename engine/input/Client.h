@@ -26,12 +26,50 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Ptr.h"
+#include "core/base/Set.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "core/math/Vector.h"
 #include "engine/console/Commands.h"
 
 class CFileWriterContainer;
+class CMoveAgent;
+class CScriptObject;
+class CVar;
+
+// The client's abstract buttons: set by the gameplay commands and by
+// scripts, read by the player's movement behaviour.
+enum EButtons
+{
+    eButtonMoveUp = 0,
+    eButtonMoveDown = 1,
+    eButtonMoveLeft = 2,
+    eButtonMoveRight = 3,
+    eButtonMoveForward = 4,
+    eButtonMoveBack = 5,
+    eButtonRotateLeft = 6,
+    eButtonRotateRight = 7,
+    eButtonLookUp = 8,
+    eButtonLookDown = 9,
+    eButtonJump = 10,
+    eButtonCrouch = 11,
+    eButtonAttack = 12,
+    eButtonAttack2 = 13,
+    eButtonAttack3 = 14,
+    eButtonUnused15 = 15,
+    eButtonSprint = 16,
+    eButtonUnused17 = 17,
+    eButtonCount = 18
+};
+
+// Installed by the key-layout page while it waits for a key to bind.
+class ICatchKey
+{
+public:
+    virtual ~ICatchKey() = default;
+    // True when the key was taken.
+    virtual bool OnCatchKeyPressed(int key, int source) = 0;
+};
 
 // One binding of a command found by CClient::FindBind.
 struct CKeyBind
@@ -151,22 +189,56 @@ public:
     static bool ClientCommandsFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,
                                        CCommands::CCommandCallReturn& result);
 
-    // --- Per-frame input (ClientFrameStandIn.cpp until the input frame lands) ---
-    // The routing of one key, character or mouse event of the system event
-    // ring; true when a consumer took it.
-    bool KeyEvent(int key, bool pressed, int scancode);
+    // The gameplay commands ("+attack", "-attack", ...): abstract buttons
+    // and calls on the player's script object. Releases always apply, even
+    // while paused or blocked, so that no action stays held.
+    static bool GameplayCommandsFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,
+                                         CCommands::CCommandCallReturn& result);
+
+    // --- Per-frame input ---
+    // Routing of one key (source: SDL scancode, 0 mouse, -1 gamepad),
+    // character or mouse event (motion while the cursor is locked, else the
+    // cursor position in render pixels). KeyEvent and MouseEvent answer
+    // whether a consumer took the event.
+    bool KeyEvent(int key, bool pressed, int source);
     bool CharEvent(int character);
     bool MouseEvent(const Vec2& motion);
+    // Gamepad, lost releases, held-key repeats, look and move, the agent.
     void Frame();
-    // Releases the bindings and key states.
+    void MouseMove();
+    void KeyMove();
+    // Unregisters the client commands; the gameplay commands stay.
     void Shutdown();
-    // The cursor position in window pixels (y downward).
-    Vec2 GetCursorPosition() const { return m_cursorPosition; }
 
-    Vec2 m_cursorPosition{0.0f, 0.0f};
-    // Gameplay commands are ignored while this is above 0.
-    int m_gameplayHoldOff = 0;
+    bool ButtonState(EButtons button) const;
+    void ChangeButtonState(EButtons button, bool down) { m_buttons[button] = down; }
+    // Asks the script's ButtonDown/ButtonUp; true when the script took it.
+    bool ComboButton(EButtons button, bool down);
+    void ResetMouse();
+    void ResetState();
+    void BlockPlayer(bool block);
+    void ControlCharacter(CMoveAgent* agent);
+    CMoveAgent* GetCharacter() const;
+    // The held modifier set, a modifier key not counting itself.
+    int ModifierSet(int key) const;
+
+    // The cursor position in render pixels (y downward); (-1, -1) while locked.
+    Vec2 GetCursorPosition() const { return m_mousePos; }
+
+    // Keys held on the keyboard or mouse (no gamepad keys, no wheel or double click).
+    TSet<int> m_heldKeys;
+    bool m_buttons[eButtonCount] = {};
+    Vec2 m_mouseDelta{0.0f, 0.0f};
+    Vec2 m_mousePos{0.0f, 0.0f};
+    bool m_rightButtonLook = false;
+    bool m_playerBlocked = false;
+    int m_agentId = 0;
+    ICatchKey* m_catchKey = nullptr;
     float m_mouseMultiplier = 1.0f;
+    Vec3 m_lookDelta{0.0f, 0.0f, 0.0f}; // pitch, yaw, roll (radians)
+    Vec3 m_move{0.0f, 0.0f, 0.0f};      // x right, y up, z backward; length at most 1
+    // Mouse look and gameplay commands are dropped while this is above 0.
+    int m_lookSuppressFrames = 0;
 
     CKeyState m_keyStates[KeyCount];
     CBindInfo m_binds[KeyCount];
@@ -180,6 +252,16 @@ private:
     static String ParseBindingKey(const String& key, int& modifiers);
     String BindingKeyOf(const CKeyBind& bind) const;
     static String BindHelpText();
+    static void ListBindings();
+    static void RegisterGameplayCommands();
+    // Runs a press, release or plain slot: the modifier set's command, else set 0's.
+    static bool ExecuteSlot(const String (&slots)[ModifierSetCount], int modifiers);
+    void ReleaseKeyBinding(CKeyState& state, int key, int modifiers);
+    void RepeatHeldKeys(bool consoleOpen);
+    void ReleaseLostKeys();
 };
+
+// Passes s_fly_mode to the player's script object.
+void OnVFlyModeChange(String name, CVar* variable);
 
 extern CClient GClient;

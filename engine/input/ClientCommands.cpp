@@ -1,6 +1,9 @@
-// The client's console command "bind": "bind key command [primary]" sets a
-// binding; help lists the syntax and every key name.
+// The client's console commands: "bind key command [primary]" sets a binding,
+// "bind" alone lists them all and its help lists the syntax and every key
+// name; "tex_report" runs the textures report; "achievements" does nothing.
+#include "engine/console/Console.h"
 #include "engine/console/Globals.h"
+#include "engine/devtools/TexturesReportStandIn.h"
 #include "engine/input/Client.h"
 
 String CClient::BindHelpText()
@@ -18,27 +21,80 @@ String CClient::BindHelpText()
     return String(text.c_str());
 }
 
+void CClient::ListBindings()
+{
+    for (int key = 0; key < KeyCount; ++key)
+    {
+        const CBindInfo& bind = GClient.m_binds[key];
+        const char* name = GClient.m_keyStates[key].m_name.c_str();
+        for (int set = 0; set < ModifierSetCount; ++set)
+        {
+            const String prefixText = BindModifiersPrefix(set);
+            const char* prefix = prefixText.c_str();
+            if (!bind.m_press[set].IsEmpty())
+                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind +%s%s \"%s\"\n", prefix, name,
+                                bind.m_press[set].c_str());
+            if (!bind.m_release[set].IsEmpty())
+                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind -%s%s \"%s\"\n", prefix, name,
+                                bind.m_release[set].c_str());
+            if (!bind.m_plain[set].IsEmpty())
+                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind %s%s \"%s\"\n", prefix, name,
+                                bind.m_plain[set].c_str());
+        }
+    }
+}
+
+namespace
+{
+bool BindHelp(const TDynArray<String>& args, CCommands::CCommandCallReturn& result, const String& text)
+{
+    if (args.Count() <= 2)
+    {
+        result.m_text = text;
+        return true;
+    }
+    unsigned count = 0;
+    String common;
+    GCommands.FindCommandsByPrefix(args[2], count, common);
+    return true;
+}
+
+bool TexReport(CCommands::ECommandCall mode, const TDynArray<String>& args, CCommands::CCommandCallReturn& result)
+{
+    if (mode == CCommands::eCommandCallHelp)
+    {
+        result.m_text = String("usage: unused_tex <resources path> <textures path>\n");
+        return true;
+    }
+    if (args.Count() < 2)
+        return false;
+    TexturesReport(args[1], args.Count() > 2 ? args[2] : StringEmpty);
+    return true;
+}
+} // namespace
+
 bool CClient::ClientCommandsFunction(CCommands::ECommandCall mode, const TDynArray<String>& args,
                                      CCommands::CCommandCallReturn& result)
 {
-    if (args.Empty() || args[0] != GCommandBind)
+    if (args.Empty())
+        return false;
+    const String& name = args[0];
+    if (name == GCommandTexturesReportTool)
+        return TexReport(mode, args, result);
+    // Setting every achievement is empty in this system.
+    if (name == GCommandSetAllAchievements)
+        return true;
+    if (name != GCommandBind)
         return mode != CCommands::eCommandCallExecute;
     if (mode == CCommands::eCommandCallHelp)
+        return BindHelp(args, result, BindHelpText());
+    if (mode != CCommands::eCommandCallExecute)
+        return true;
+    if (args.Count() < 2)
     {
-        if (args.Count() <= 2)
-        {
-            result.m_text = BindHelpText();
-            return true;
-        }
-        unsigned count = 0;
-        String common;
-        GCommands.FindCommandsByPrefix(args[2], count, common);
+        ListBindings();
         return true;
     }
-    // "bind" alone lists every binding in the console's output, which comes
-    // with the console; until then it fails without a text.
-    if (mode != CCommands::eCommandCallExecute || args.Count() < 2)
-        return false;
     const String command = args.Count() > 2 ? args[2] : StringEmpty;
     const bool primary = !(args.Count() > 3 && args[3] == String0);
     if (GClient.Bind(args[1], command, primary))

@@ -54,7 +54,8 @@ public:
     // Counts the requests; there is no map to restart.
     void RequestRestartMap() { ++m_restartRequests; }
     void Clear(bool) { m_menus.Clear(); }
-    void LoadingFinalize() {}
+    void LoadingFinalize() { ++m_finalizeCount; }
+    void VideoSkipKey(bool) { ++m_videoSkipKeys; }
     int GetLoadingState()
     {
         CMutex::CScopedLock lock(&m_lock);
@@ -75,7 +76,13 @@ public:
     bool m_survival = false;
     int m_currentDifficulty = 0; // of the playthrough, 0 to 4
     int m_restartRequests = 0;
-    int m_lastParameter = 0; // of the last Push
+    int m_lastParameter = 0;        // of the last Push
+    int m_video = 0;                // non-zero while a full-screen video plays
+    float m_videoSkipTimer = -1.0f; // not negative while the video can be skipped
+    bool m_waitingForAnyKeyDown = false;
+    bool m_gamepadConnected = false;
+    int m_finalizeCount = 0; // LoadingFinalize calls, for the input tests
+    int m_videoSkipKeys = 0; // VideoSkipKey calls, for the input tests
 
 private:
     TDynArray<String> m_menus;

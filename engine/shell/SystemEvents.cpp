@@ -131,16 +131,16 @@ void CSystem::EventLoop()
     m_inputSeen = false;
 
     if (m_pauseWord != 0)
-        GClient.m_gameplayHoldOff = HoldOffFrames;
+        GClient.m_lookSuppressFrames = HoldOffFrames;
     else
     {
         if (ShellScripts::CallBool(ShellScripts::GetUser(), "IsPlayerActive"))
         {
-            if (GClient.m_gameplayHoldOff > 0)
-                --GClient.m_gameplayHoldOff;
+            if (GClient.m_lookSuppressFrames > 0)
+                --GClient.m_lookSuppressFrames;
         }
         else
-            GClient.m_gameplayHoldOff = HoldOffFrames;
+            GClient.m_lookSuppressFrames = HoldOffFrames;
     }
 
     const bool discard = m_discardEvents;

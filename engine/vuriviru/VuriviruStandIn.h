@@ -38,6 +38,9 @@ public:
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
     int CountUsedTextures(String) { return 0; }
     String GetUsedTexture(int) { return String(); }
+    bool KeyUsable(int) const { return false; }
+    bool KeyEvent(int, bool) { return false; }
+    bool MouseMove(const Vec2&) { return false; }
 };
 
 inline CVuriviruManager GVuriviruManager;

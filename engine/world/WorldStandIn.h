@@ -7,8 +7,10 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
+#include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
 
 #include <cstdint>
@@ -51,8 +53,10 @@ public:
         m_localPosition = position;
         m_localRotation = rotation;
     }
+    virtual void SetVisible(bool visible) { m_visible = visible; }
 
     uint32_t m_transformSlot = 0;
+    bool m_visible = true;
 
 private:
     Vec3 m_localPosition{0.0f, 0.0f, 0.0f};
@@ -65,6 +69,9 @@ public:
     void TransformUpdateCamera() {}
     void UpdateMirror() {}
     void RenderFade() {}
+
+    float m_fovMultiplier = 1.0f;
+    Matrix m_view = Matrix::Identity(); // world to camera space, looking along -z
 };
 
 class CRenderScene;
@@ -85,9 +92,18 @@ public:
     CRenderScene* GetRenderScene() { return nullptr; }
     CTransformManager* GetTransformManager() { return &m_transformManager; }
     const String& GetCurrentMapState() const { return m_currentMapState; }
+    // The agent of that id among m_agents, or null.
+    CMoveAgent* GetAgent(int id) const
+    {
+        for (CMoveAgent* agent : m_agents)
+            if (agent->m_id == id)
+                return agent;
+        return nullptr;
+    }
 
     CEntityCamera* m_camera = nullptr; // not owned
     String m_currentMapState;
+    TDynArray<CMoveAgent*> m_agents; // not owned
 
 private:
     CTransformManager m_transformManager;

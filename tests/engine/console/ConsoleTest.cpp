@@ -349,17 +349,17 @@ TEST_F(ConsoleTest, MouseTakesOnlyPressesOnTheScrollBar)
     Open();
     GConsole.m_slideOffset = 0.0f; // fully open
     GConsole.Render();             // stores the scroll-bar geometry
-    GClient.m_cursorPosition = Vec2(640.0f, 100.0f);
+    GClient.m_mousePos = Vec2(640.0f, 100.0f);
     EXPECT_FALSE(GConsole.KeyEvent(KeyMouseLeft, true)) << "the UI under the panel gets it";
 
-    GClient.m_cursorPosition = Vec2(1270.0f, 100.0f);
+    GClient.m_mousePos = Vec2(1270.0f, 100.0f);
     EXPECT_TRUE(GConsole.KeyEvent(KeyMouseLeft, true));
     EXPECT_EQ(GConsole.m_scrollOffset, 0) << "no stored lines";
 
     for (int i = 0; i < 100; ++i)
         GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "%d\n", i);
     GConsole.Render();
-    GClient.m_cursorPosition = Vec2(1270.0f, 4.0f); // top of the track
+    GClient.m_mousePos = Vec2(1270.0f, 4.0f); // top of the track
     EXPECT_TRUE(GConsole.KeyEvent(KeyMouseLeft, true));
     EXPECT_EQ(GConsole.m_scrollOffset, 80) << "dragged fully back: 101 lines, 22 rows";
 

@@ -51,7 +51,7 @@ void PushWheel(int x, int y)
 void LeftPress(float time, float x, float y)
 {
     GSystem.m_engineTime.store(time);
-    GClient.m_cursorPosition = Vec2(x, y);
+    GClient.m_mousePos = Vec2(x, y);
     GSystem.QueueEvent(ESET_KEY, 164, 1, 0);
 }
 } // namespace

@@ -15,7 +15,7 @@ void CShellSDLTest::ResetSystemEvents()
     GSystem.m_lastLeftPressPosition = Vec2(-999.0f, -999.0f);
     GSystem.m_running = true;
     std::memset(GSystem.m_keyDown, 0, sizeof(GSystem.m_keyDown));
-    GClient.m_cursorPosition = Vec2(0.0f, 0.0f);
+    GClient.m_mousePos = Vec2(0.0f, 0.0f);
 }
 
 std::vector<CSystemEvent> CShellSDLTest::Drain()

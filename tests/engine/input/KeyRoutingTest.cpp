@@ -1,0 +1,327 @@
+// Routing of key, character and mouse events through the input client, its
+// per-frame work (lost releases, repeats, look and move) and the agent it
+// controls.
+#include "engine/input/GamepadInput.h"
+#include "engine/input/Input.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/shell/System.h"
+#include "engine/ui/UIStandIn.h"
+#include "engine/world/WorldStandIn.h"
+#include "tests/engine/input/InputScriptFixture.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using KeyRouting = InputScriptTest;
+
+constexpr float Degree = std::numbers::pi_v<float> / 180.0f;
+
+TEST_F(KeyRouting, PressRunsPressAndPlainBindingsReleaseRunsReleaseBinding)
+{
+    GClient.Bind(String("+k"), String("+attack"), true);
+    GClient.Bind(String("-k"), String("-attack"), true);
+    GClient.Bind(String("k"), String("probe plain"), true);
+    Press("k");
+    EXPECT_EQ(TakeLog(), "ButtonDown 12;PCFire 1;");
+    EXPECT_EQ(TakeProbes(), "plain;");
+    EXPECT_TRUE(GClient.m_buttons[eButtonAttack]);
+    EXPECT_TRUE(GClient.m_heldKeys.Contains(Code("k")));
+
+    Press("k"); // a repeated key-down runs nothing
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_EQ(GClient.m_keyStates[Code("k")].m_pressCount, 2);
+
+    Release("k");
+    EXPECT_EQ(TakeLog(), "ButtonUp 12;PCFireStop 1;");
+    EXPECT_FALSE(GClient.m_buttons[eButtonAttack]);
+    EXPECT_FALSE(GClient.m_heldKeys.Contains(Code("k")));
+    EXPECT_EQ(GClient.m_keyStates[Code("k")].m_pressCount, 0);
+}
+
+TEST_F(KeyRouting, ModifierSetFallsBackToSetZeroAndModifierKeysIgnoreThemselves)
+{
+    GClient.Bind(String("shift_right"), String("probe shift_right0"), true);
+    GClient.Bind(String("shift+shift_right"), String("probe shift_right1"), true);
+    GClient.Bind(String("k"), String("probe k0"), true);
+    GClient.Bind(String("shift+ctrl+f5"), String("probe f5set5"), true);
+    GClient.Bind(String("f5"), String("probe f5set0"), true);
+
+    Press("shift_left");
+    Press("shift_right");
+    EXPECT_EQ(TakeProbes(), "shift_right0;");
+    Press("ctrl");
+    Press("k");
+    EXPECT_EQ(TakeProbes(), "k0;");
+    Press("f5");
+    EXPECT_EQ(TakeProbes(), "f5set5;");
+    Release("shift_left");
+    Release("shift_right");
+    Release("f5");
+    Press("f5");
+    EXPECT_EQ(TakeProbes(), "f5set0;");
+}
+
+TEST_F(KeyRouting, ConsumerTakesPressButReleaseBindingStillRuns)
+{
+    GClient.Bind(String("+k"), String("probe down"), true);
+    GClient.Bind(String("-k"), String("probe up"), true);
+    Press("k");
+    GUIFormsManager.m_takesInput = true;
+    Release("k");
+    EXPECT_EQ(TakeProbes(), "down;up;");
+
+    Press("k");
+    EXPECT_TRUE(GClient.IsKeyDown(Code("k")));
+    Release("k");
+    EXPECT_EQ(TakeProbes(), "") << "a press the forms took runs no binding, so no release is due";
+}
+
+// Releases go through whatever stops presses, so no action stays held.
+TEST_F(KeyRouting, ReleaseIsAppliedWhileInputIsStopped)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*stop)();
+    };
+    const SCase cases[] = {
+        {"input blocked", [] { GSystem.m_inputBlocked = true; }},
+        {"game paused", [] { GSystem.m_pauseWord = 1; }},
+        {"finished-loading screen", [] { GGameMenuManager.m_loadState = 7; }},
+        {"skippable video",
+         []
+         {
+             GGameMenuManager.m_video = 1;
+             GGameMenuManager.m_videoSkipTimer = 0.0f;
+         }},
+        {"start prompt", [] { GSystem.SetInitStage(4); }},
+        {"look suppressed", [] { GClient.m_lookSuppressFrames = 2; }},
+    };
+    for (const SCase& c : cases)
+    {
+        ResetClient();
+        GClient.Bind(String("+k"), String("+attack"), true);
+        GClient.Bind(String("-k"), String("-attack"), true);
+        Press("k");
+        TakeLog();
+        c.stop();
+        Release("k");
+        EXPECT_EQ(TakeLog(), "ButtonUp 12;PCFireStop 1;") << c.what;
+        EXPECT_FALSE(GClient.m_buttons[eButtonAttack]) << c.what;
+        EXPECT_FALSE(GClient.IsKeyDown(Code("k"))) << c.what;
+        EXPECT_TRUE(GClient.m_heldKeys.Empty()) << c.what;
+    }
+}
+
+TEST_F(KeyRouting, StoppedInputRunsNoPress)
+{
+    GClient.Bind(String("+k"), String("probe down"), true);
+    GSystem.m_inputBlocked = true;
+    Press("k");
+    GSystem.m_inputBlocked = false;
+    GSystem.SetInitStage(4);
+    GSystem.m_startKeyPressed = false;
+    Press("j");
+    EXPECT_TRUE(GSystem.m_startKeyPressed);
+    EXPECT_EQ(TakeProbes(), "");
+    GSystem.m_startKeyPressed = false;
+}
+
+class CCatcher : public ICatchKey
+{
+public:
+    bool OnCatchKeyPressed(int key, int) override
+    {
+        m_keys.push_back(key);
+        return true;
+    }
+    std::vector<int> m_keys;
+};
+
+TEST_F(KeyRouting, KeyCatcherTakesKeyboardKeysButOnlyEscapeFromThePad)
+{
+    CCatcher catcher;
+    GClient.m_catchKey = &catcher;
+    GClient.Bind(String("+k"), String("probe down"), true);
+    Press("k", -1);
+    Press("escape", -1);
+    Press("k");
+    GClient.m_catchKey = nullptr;
+    EXPECT_EQ(catcher.m_keys, (std::vector<int>{27, Code("k")}));
+    EXPECT_EQ(TakeProbes(), "");
+}
+
+TEST_F(KeyRouting, RightButtonOverFreeCursorBecomesMouseLook)
+{
+    GClient.Bind(String("+mouse_right"), String("probe right"), true);
+    Press("mouse_right", 0);
+    EXPECT_EQ(TakeProbes(), "") << "no binding while the cursor is free";
+    GClient.MouseEvent(Vec2(300.0f, 200.0f));
+    EXPECT_TRUE(GInput.m_mouse.m_cursorLocked);
+    EXPECT_TRUE(GClient.m_rightButtonLook);
+    GClient.MouseEvent(Vec2(5.0f, -2.0f));
+    EXPECT_FLOAT_EQ(GClient.m_mouseDelta.x, 5.0f);
+    EXPECT_FLOAT_EQ(GClient.m_mousePos.x, -1.0f);
+    Release("mouse_right", 0);
+    GClient.MouseEvent(Vec2(1.0f, 1.0f));
+    EXPECT_FALSE(GInput.m_mouse.m_cursorLocked);
+    EXPECT_FALSE(GClient.m_rightButtonLook);
+    GClient.MouseEvent(Vec2(40.0f, 30.0f));
+    EXPECT_FLOAT_EQ(GClient.GetCursorPosition().x, 40.0f);
+}
+
+TEST_F(KeyRouting, HeldPlainBindingRepeatsEveryHalfSecond)
+{
+    GClient.Bind(String("k"), String("probe plain"), true);
+    Press("k", -1); // a pad key: SDL's keyboard state does not release it
+    TakeProbes();
+    GSystem.m_engineDelta = 0.3f;
+    GClient.Frame();
+    EXPECT_EQ(TakeProbes(), "");
+    GClient.Frame();
+    EXPECT_EQ(TakeProbes(), "plain;");
+}
+
+TEST_F(KeyRouting, ArrowHeldInMenuQueuesKeyDownsEveryTwentiethAfterHalfSecond)
+{
+    GGameMenuManager.Push(String("main"), 0);
+    Press("arrow_down", -1);
+    GSystem.m_engineDelta = 0.5f;
+    GClient.Frame();
+    CSystemEvent event = GSystem.GetEvent();
+    EXPECT_EQ(event.type, ESET_KEY);
+    EXPECT_EQ(event.value, Code("arrow_down"));
+    EXPECT_EQ(event.pressed, 1);
+    GClient.KeyEvent(event.value, true, event.scancode);
+    GSystem.m_engineDelta = 0.05f;
+    GClient.Frame();
+    EXPECT_EQ(GSystem.GetEvent().value, Code("arrow_down"));
+    EXPECT_EQ(GSystem.GetEvent().type, ESET_NONE);
+}
+
+TEST_F(KeyRouting, KeyReleasedWithoutFocusIsReleasedNextFrame)
+{
+    GClient.Bind(String("+a"), String("+attack"), true);
+    GClient.Bind(String("-a"), String("-attack"), true);
+    Press("a", SDL_SCANCODE_A);
+    Press("mouse_left", 0);
+    TakeLog();
+    GClient.Frame(); // SDL reports neither held
+    EXPECT_FALSE(GClient.IsKeyDown(Code("a")));
+    EXPECT_FALSE(GClient.IsKeyDown(Code("mouse_left")));
+    EXPECT_TRUE(GClient.m_heldKeys.Empty());
+    GSystem.EventLoop();
+    EXPECT_EQ(TakeLog(), "ButtonUp 12;PCFireStop 1;");
+}
+
+TEST_F(KeyRouting, MouseLookFollowsSensitivity)
+{
+    struct SCase
+    {
+        const char* sensitivity;
+        float degreesPerCount;
+    };
+    for (const SCase& c : {SCase{"1", 0.1f}, SCase{"2", 0.2f}, SCase{"0", 0.01f}})
+    {
+        GCommands.Execute(String("s_mouse_sensitivity ") + c.sensitivity, CCommands::eCommandCallExecute);
+        GClient.m_mouseDelta = Vec2(100.0f, -50.0f);
+        GClient.MouseMove();
+        EXPECT_NEAR(GClient.m_lookDelta.y, -100.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
+        EXPECT_NEAR(GClient.m_lookDelta.x, 50.0f * c.degreesPerCount * Degree, 1e-6f) << c.sensitivity;
+        EXPECT_FLOAT_EQ(GClient.m_mouseDelta.x, 0.0f);
+    }
+    GCommands.Execute(String("s_mouse_sensitivity 1"), CCommands::eCommandCallExecute);
+}
+
+TEST_F(KeyRouting, LookIsDroppedWhileSuppressedAndKeptWhilePaused)
+{
+    GClient.m_lookSuppressFrames = 1;
+    GClient.m_mouseDelta = Vec2(100.0f, 0.0f);
+    GClient.MouseMove();
+    EXPECT_FLOAT_EQ(GClient.m_lookDelta.y, 0.0f);
+    EXPECT_FLOAT_EQ(GClient.m_mouseDelta.x, 0.0f);
+
+    GClient.m_lookSuppressFrames = 0;
+    GClient.m_lookDelta = Vec3(0.0f, 0.5f, 0.0f);
+    GSystem.m_pauseWord = 1;
+    GClient.m_mouseDelta = Vec2(100.0f, 0.0f);
+    GClient.MouseMove();
+    EXPECT_FLOAT_EQ(GClient.m_lookDelta.y, 0.5f) << "paused and the camera not free: the last look stays";
+    Set("cameraFree", true);
+    GClient.m_mouseDelta = Vec2(100.0f, 0.0f);
+    GClient.MouseMove();
+    EXPECT_LT(GClient.m_lookDelta.y, 0.0f);
+}
+
+TEST_F(KeyRouting, KeyRotationTurnsNinetyDegreesPerSecond)
+{
+    GClient.ChangeButtonState(eButtonRotateLeft, true);
+    GClient.ChangeButtonState(eButtonLookDown, true);
+    GSystem.m_engineDelta = 0.5f;
+    GClient.MouseMove();
+    EXPECT_NEAR(GClient.m_lookDelta.y, 45.0f * Degree, 1e-6f);
+    EXPECT_NEAR(GClient.m_lookDelta.x, -45.0f * Degree, 1e-6f);
+}
+
+TEST_F(KeyRouting, MoveRequestIsCutToLengthOne)
+{
+    GClient.ChangeButtonState(eButtonMoveForward, true);
+    GClient.ChangeButtonState(eButtonMoveRight, true);
+    GClient.KeyMove();
+    EXPECT_NEAR(GClient.m_move.x, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(GClient.m_move.z, -std::sqrt(0.5f), 1e-6f);
+    Set("allowMove", false);
+    GClient.KeyMove();
+    EXPECT_FLOAT_EQ(GClient.m_move.x, 0.0f);
+}
+
+class CRecordingBehavior : public CMovementBehavior
+{
+public:
+    void PlayerControl(CClient*) override { ++m_controls; }
+    void ResetControls() override { ++m_resets; }
+    void Pin(bool pin, unsigned short) override { m_pinned = pin; }
+    int m_controls = 0;
+    int m_resets = 0;
+    bool m_pinned = false;
+};
+
+TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
+{
+    CWorld world;
+    CRecordingBehavior firstBehavior, secondBehavior;
+    CEntity firstEntity;
+    firstEntity.m_visible = false;
+    CMoveAgent first, second;
+    first.m_id = 7;
+    first.m_behavior = &firstBehavior;
+    first.m_entity = &firstEntity;
+    second.m_id = 8;
+    second.m_behavior = &secondBehavior;
+    world.m_agents.PushBack(&first);
+    world.m_agents.PushBack(&second);
+    GWorld = &world;
+
+    GClient.ControlCharacter(&first);
+    EXPECT_EQ(GClient.GetCharacter(), &first);
+    GClient.Frame();
+    EXPECT_EQ(firstBehavior.m_controls, 2);
+    GClient.BlockPlayer(true);
+    EXPECT_TRUE(firstBehavior.m_pinned);
+    GClient.BlockPlayer(false);
+
+    GClient.ControlCharacter(&second);
+    EXPECT_EQ(firstBehavior.m_resets, 1);
+    EXPECT_TRUE(firstEntity.m_visible);
+    EXPECT_EQ(secondBehavior.m_controls, 1);
+    GClient.ControlCharacter(nullptr);
+    EXPECT_EQ(GClient.GetCharacter(), nullptr);
+    EXPECT_EQ(GClient.m_agentId, -1);
+    GWorld = nullptr;
+    GClient.m_agentId = 0;
+}
+} // namespace

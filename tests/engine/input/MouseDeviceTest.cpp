@@ -1,0 +1,113 @@
+// The mouse device on SDL's dummy video driver: motion read from SDL's state
+// becomes ESET_MOUSE events, relative while the cursor is locked (with
+// inversion and smoothing), scaled to render pixels while it is free.
+#include "engine/console/Commands.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/shell/System.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+class MouseDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        m_window = SDL_CreateWindow("mouse", 0, 0, 200, 100, 0);
+        ASSERT_NE(m_window, nullptr) << SDL_GetError();
+        m_handler = std::exchange(GSystem.m_eventHandler, nullptr);
+        GSystem.m_eventsRead = GSystem.m_eventsWritten;
+        GInput.m_windowActive = true;
+        GInput.m_mouse = CMouseSDL2();
+        Warp(50, 50);
+    }
+    void TearDown() override
+    {
+        for (const char* line : {"s_mouse_smooth 0", "s_mouse_invert 0"})
+            GCommands.Execute(String(line), CCommands::eCommandCallExecute);
+        GInput.m_windowActive = false;
+        GInput.m_mouse = CMouseSDL2();
+        GRender.m_windowWidth = GRender.m_windowHeight = 0;
+        GSystem.m_eventHandler = m_handler;
+        GSystem.m_eventsRead = GSystem.m_eventsWritten;
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // Moves SDL's cursor; the relative motion gathered so far is dropped.
+    void Warp(int x, int y)
+    {
+        SDL_WarpMouseInWindow(m_window, x, y);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_GetRelativeMouseState(nullptr, nullptr);
+    }
+    // Moves the cursor to (x, y) and lets the device read it; the queued
+    // mouse events since the last call as (a, b) pairs.
+    std::vector<std::pair<int, int>> Move(int x, int y)
+    {
+        SDL_WarpMouseInWindow(m_window, x, y);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_Event event{};
+        CMouseSDL2::MouseMoved(event);
+        std::vector<std::pair<int, int>> events;
+        for (CSystemEvent e = GSystem.GetEvent(); e.type != ESET_NONE; e = GSystem.GetEvent())
+            if (e.type == ESET_MOUSE)
+                events.emplace_back(e.value, e.pressed);
+        return events;
+    }
+
+    SDL_Window* m_window = nullptr;
+    CSystem::EventHandler m_handler = nullptr;
+};
+
+using Events = std::vector<std::pair<int, int>>;
+
+TEST_F(MouseDevice, RelativeMotionIsInvertedAndSmoothedOverTwoReadings)
+{
+    struct SCase
+    {
+        const char* settings;
+        int dx, dy;
+        int wantX, wantY;
+    };
+    const SCase cases[] = {
+        {"s_mouse_smooth 0;s_mouse_invert 0", 3, 4, 3, 4},
+        {"s_mouse_invert 1", 0, 4, 0, -4},
+        {"s_mouse_smooth 1;s_mouse_invert 0", 3, 0, 1, 0}, // (3 + 0) / 2
+        {"", 0, 0, 1, 0},                                  // (0 + 3) / 2
+        {"", 0, 0, 0, 0},
+        {"", -3, 0, -1, 0}, // (-3 + 0) / 2 rounds toward zero
+    };
+    CMouseSDL2 mouse;
+    for (const SCase& c : cases)
+    {
+        GCommands.Execute(String(c.settings), CCommands::eCommandCallExecute);
+        int dx = c.dx;
+        int dy = c.dy;
+        mouse.FilterRelative(dx, dy);
+        EXPECT_EQ(dx, c.wantX) << c.settings << " " << c.dx;
+        EXPECT_EQ(dy, c.wantY) << c.settings << " " << c.dy;
+    }
+}
+
+// The dummy driver gives no window the mouse focus, so positions keep the
+// factor 1 of an unfocused window.
+TEST_F(MouseDevice, FreeCursorPositionIsQueuedButNotTheCorner)
+{
+    GRender.m_windowWidth = 400;
+    GRender.m_windowHeight = 200;
+    EXPECT_EQ(Move(20, 10), (Events{{20, 10}}));
+    EXPECT_EQ(Move(0, 0), Events{});
+    GInput.m_windowActive = false;
+    EXPECT_EQ(Move(30, 30), Events{});
+}
+} // namespace
