@@ -6,6 +6,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/system/SystemPaths.h"
+#include "engine/console/CVar.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
