@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 using namespace ImageFixtures;
 
