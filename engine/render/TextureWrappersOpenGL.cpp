@@ -3,6 +3,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/render/RenderStandIn.h"
+#include "engine/resource/Image.h"
 
 #include <GL/glew.h>
 
@@ -71,6 +72,82 @@ void CTextureWrapperOpenGL::Create(unsigned width, unsigned height, EGPUFormat f
     CGLContextGrab grab;
     m_texture = GLCreateTexture(pixels, static_cast<int>(width), static_cast<int>(height), desc.m_pixelFormat,
                                 desc.m_internalFormat, desc.m_type, GL_TEXTURE_2D);
+}
+
+bool CTextureWrapperOpenGL::CreateFromFileInMem(const void* file, unsigned fileSize, unsigned char skipLevels)
+{
+    // Replacing a texture without releasing it would leak an owned one and
+    // take ownership of a shared one.
+    Destroy();
+    Image* image = ImageLoadFromMemory(file, fileSize);
+    // A volume texture has no target here: nothing could be uploaded.
+    const unsigned target = image ? ImageGLGetTarget(image) : 0;
+    if (!image || image->levelCount == 0 || target == 0)
+    {
+        ImageUnload(image);
+        return false;
+    }
+    // The smallest level stays however many are skipped.
+    const unsigned first = skipLevels < image->levelCount ? skipLevels : image->levelCount - 1;
+    const unsigned highest = image->levelCount - first - 1;
+    unsigned internalFormat = 0;
+    const unsigned pixelFormat = ImageGLGetFormat(image, &internalFormat);
+    const bool cube = target == GL_TEXTURE_CUBE_MAP;
+    {
+        CGLContextGrab grab;
+        m_texture = GLCreateBlankTexture();
+        *m_texture = GLTexture{m_texture->m_name,
+                               image->levels[first].width,
+                               image->levels[first].height,
+                               internalFormat,
+                               pixelFormat,
+                               GL_UNSIGNED_BYTE,
+                               target,
+                               highest};
+        glBindTexture(target, m_texture->m_name);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, highest > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(highest));
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = cube ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+        if (cube)
+            glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
+        // The levels are in client memory with tightly packed rows: a pixel
+        // buffer left bound (video frames) would be read instead.
+        GLBindBuffer(nullptr, GL_PIXEL_UNPACK_BUFFER);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (cube)
+        {
+            for (unsigned face = 0; face < 6; ++face)
+                UploadLevels(*image, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, image->faceFirstLevel[face] + first,
+                             highest + 1);
+        }
+        else
+            UploadLevels(*image, GL_TEXTURE_2D, first, highest + 1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBindTexture(target, 0);
+    }
+    ImageUnload(image);
+    return true;
+}
+
+void CTextureWrapperOpenGL::UploadLevels(const Image& image, unsigned target, unsigned first, unsigned count)
+{
+    const bool compressed = ImageIsCompressed(&image);
+    for (unsigned j = 0; j < count; ++j)
+    {
+        const ImageLevel& level = image.levels[first + j];
+        const auto width = static_cast<GLsizei>(level.width);
+        const auto height = static_cast<GLsizei>(level.height);
+        if (compressed)
+            glCompressedTexImage2D(target, static_cast<GLint>(j), m_texture->m_internalFormat, width, height, 0,
+                                   static_cast<GLsizei>(level.size), level.data);
+        else
+            glTexImage2D(target, static_cast<GLint>(j), static_cast<GLint>(m_texture->m_internalFormat), width, height,
+                         0, m_texture->m_pixelFormat, m_texture->m_type, level.data);
+        m_size += level.size;
+    }
 }
 
 void CTextureWrapperOpenGL::CreateCopy(CTextureWrapperOpenGL& other)

@@ -1,13 +1,15 @@
 #pragma once
 // The texture wrappers: CDynamicTextureOpenGL, a texture the CPU rewrites
 // each frame (video frames) through a pixel-unpack buffer, and
-// CTextureWrapperOpenGL, a texture made from pixels or shared with another
-// wrapper.
+// CTextureWrapperOpenGL, a texture made from pixels, from an image file in
+// memory, or shared with another wrapper.
 //
 // Wrappers are created empty, filled by Create and emptied by Destroy; the
 // destructors release nothing. Create and Destroy take the shared context
 // and may run on any thread; CDynamicTextureOpenGL::WriteData runs on the
-// render job, which owns the context already.
+// render job, which owns the context already. A file that does not decode
+// (or is a volume texture) makes CreateFromFileInMem return false with no
+// texture; nothing is logged for it.
 
 #include "engine/render/GPUFormat.h"
 
@@ -15,6 +17,7 @@
 
 struct GLBuffer;
 struct GLTexture;
+struct Image;
 
 class CDynamicTextureOpenGL
 {
@@ -49,6 +52,11 @@ public:
     // pitch and size are not used.
     void Create(unsigned width, unsigned height, EGPUFormat format, const void* pixels, unsigned rowPitch,
                 unsigned size);
+    // A 2D or cube texture from a DDS, PNG, TGA or JPEG file read whole into
+    // memory, without its skipLevels largest mip levels (the smallest level
+    // is always kept). What the wrapper held before is released first.
+    // Returns whether a texture was made.
+    bool CreateFromFileInMem(const void* file, unsigned fileSize, unsigned char skipLevels);
     // Shares the other wrapper's texture without owning it.
     void CreateCopy(CTextureWrapperOpenGL& other);
     // Deletes the texture when this wrapper owns it.
@@ -60,6 +68,8 @@ public:
 
 private:
     void TakeFrom(CTextureWrapperOpenGL& other);
+    // Uploads levels first to first + count - 1 of one face as levels 0 up.
+    void UploadLevels(const Image& image, unsigned target, unsigned first, unsigned count);
 
     GLTexture* m_texture = nullptr;
     uint32_t m_size = 0; // bytes of the uploaded levels, counted for textures made from files

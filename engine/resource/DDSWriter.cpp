@@ -43,27 +43,28 @@ struct SDDSFileHeader
 };
 static_assert(sizeof(SDDSFileHeader) == 124 + 20, "the DDS header and its DX10 extension");
 
+// The formats a dump may have and the DXGI format each is written as; the
+// pixel size is the driver's own.
 struct SDDSFormat
 {
-    uint32_t gpuFormat;
+    EGPUFormat gpuFormat;
     uint32_t dxgiFormat;
-    uint32_t bytesPerPixel;
 };
 
 constexpr SDDSFormat GDDSFormats[] = {
-    {4, 61, 1},                             // R8 -> R8_UNORM
-    {GPU_FORMAT_R32_FLOAT, 41, 4},          // R32_FLOAT
-    {GPU_FORMAT_R8G8B8A8_UNORM, 28, 4},     // R8G8B8A8_UNORM
-    {GPU_FORMAT_R10G10B10A2_UNORM, 24, 4},  // R10G10B10A2_UNORM
-    {17, 41, 4},                            // depth 32 float -> R32_FLOAT
-    {GPU_FORMAT_R16G16B16A16_FLOAT, 10, 8}, // R16G16B16A16_FLOAT
+    {GPU_FORMAT_R8_UNORM, 61},           // R8_UNORM
+    {GPU_FORMAT_R32_FLOAT, 41},          // R32_FLOAT
+    {GPU_FORMAT_R8G8B8A8_UNORM, 28},     // R8G8B8A8_UNORM
+    {GPU_FORMAT_R10G10B10A2_UNORM, 24},  // R10G10B10A2_UNORM
+    {GPU_FORMAT_D32_FLOAT, 41},          // depth 32 float -> R32_FLOAT
+    {GPU_FORMAT_R16G16B16A16_FLOAT, 10}, // R16G16B16A16_FLOAT
 };
 
 const SDDSFormat* FindFormat(EGPUFormat format)
 {
     for (const SDDSFormat& entry : GDDSFormats)
     {
-        if (entry.gpuFormat == static_cast<uint32_t>(format))
+        if (entry.gpuFormat == format)
             return &entry;
     }
     return nullptr;
@@ -73,8 +74,9 @@ const SDDSFormat* FindFormat(EGPUFormat format)
 bool DDS::Save(const char* path, EGPUFormat format, unsigned width, unsigned height, const void* pixels)
 {
     const SDDSFormat* entry = FindFormat(format);
-    const uint64_t pixelBytes = uint64_t(width) * height * (entry ? entry->bytesPerPixel : 0);
-    if (!entry || pixelBytes > UINT32_MAX || uint64_t(width) * entry->bytesPerPixel > UINT32_MAX)
+    const unsigned bytesPerPixel = GPUFormat::GetSizeInBytes(format);
+    const uint64_t pixelBytes = uint64_t(width) * height * bytesPerPixel;
+    if (!entry || pixelBytes > UINT32_MAX || uint64_t(width) * bytesPerPixel > UINT32_MAX)
         return false;
 
     SDDSFileHeader header = {};
@@ -82,7 +84,7 @@ bool DDS::Save(const char* path, EGPUFormat format, unsigned width, unsigned hei
     header.flags = DDS_HEADER_FLAGS;
     header.height = height;
     header.width = width;
-    header.pitchOrLinearSize = width * entry->bytesPerPixel;
+    header.pitchOrLinearSize = width * bytesPerPixel;
     header.depth = 1;
     header.mipMapCount = 1;
     header.pfSize = 32;

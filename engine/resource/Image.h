@@ -64,8 +64,8 @@ struct Image
 // images are refused before anything is allocated for them.
 constexpr uint64_t ImageMaxPixelBytes = 0x10000000;
 
-// OpenGL enumerants that the decoders report; the resource library itself
-// does not use OpenGL.
+// OpenGL enumerants that the decoders report; decoding itself does not use
+// OpenGL.
 namespace ImageGL
 {
 constexpr unsigned TEXTURE_2D = 0x0DE1;
