@@ -60,6 +60,9 @@ public:
     {
         for (uint32_t i = 0; i < TreeCount; ++i)
         {
+            // Most trees are empty at exit, and an iterator costs a key copy.
+            if (m_trees[i].Empty())
+                continue;
             for (typename Tree::iterator it(m_trees[i]); !it.IsEnd(); ++it)
                 delete it->second;
             m_trees[i].Clear();

@@ -3,8 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/log/ShellServices.h"
-
-#include <SDL_stdinc.h>
+#include "core/system/SdlLibrary.h"
 
 #include <cstring>
 #include <cwchar>
@@ -124,7 +123,9 @@ void CLocStringParser::DoBuffering()
         }
 
         ReplaceLoneSurrogates(m_raw, convert / 2);
-        char* converted = SDL_iconv_string("UCS-4LE", "UTF-16LE", reinterpret_cast<const char*>(m_raw), convert + 2);
+        const QZSys::SSdlCalls* sdl = QZSys::GetSdl();
+        char* converted =
+            sdl ? sdl->iconvString("UCS-4LE", "UTF-16LE", reinterpret_cast<const char*>(m_raw), convert + 2) : nullptr;
         if (held)
         {
             m_raw[0] = heldBytes[0];
@@ -136,7 +137,7 @@ void CLocStringParser::DoBuffering()
         if (unit == 0)
         {
             if (converted)
-                SDL_free(converted);
+                sdl->free(converted);
             LogConversionError();
             m_endOfInput = true;
             return;
@@ -148,7 +149,7 @@ void CLocStringParser::DoBuffering()
                 break;
             m_decoded.PushBack(static_cast<wchar_t>(unit));
         }
-        SDL_free(converted);
+        sdl->free(converted);
         m_endOfInput = false;
         return;
     }

@@ -52,6 +52,15 @@ inline int64_t AtomicCompareExchange64(int64_t* target, int64_t comparand, int64
     return comparand;
 }
 
+// The same for a pointer: publishes exchange only where the target is still
+// comparand; the result equals comparand exactly when the store happened.
+template <class T>
+inline T* AtomicCompareExchangePointer(T** target, T* comparand, T* exchange)
+{
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
+}
+
 // --- Reading shared values and publishing positions ---
 template <class T>
 inline T AtomicLoadAcquire(const T* target)

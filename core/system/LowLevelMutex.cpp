@@ -5,6 +5,8 @@
 #include "core/system/SystemSemaphore.h"
 #include "core/system/SystemThread.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -27,7 +29,7 @@ void CLowLevelMutex::SetFree()
 void CLowLevelMutex::Create()
 {
     SetFree();
-    QZSys::CreateSemaphore(m_semaphore, 0, 0x7FFFFFFF, nullptr);
+    m_semaphore = QZSys::NullSemaphoreHandle;
 }
 
 void CLowLevelMutex::Destroy()
@@ -64,6 +66,14 @@ void CLowLevelMutex::Lock()
     }
     if (TrySpinLock(self))
         return;
+    // The semaphore exists before this thread counts itself as a waiter, so
+    // the unlock that sees the count always finds it.
+    const QZSys::SemaphoreHandle semaphore = WaitSemaphore();
+    if (semaphore == QZSys::NullSemaphoreHandle)
+    {
+        WaitWithoutSemaphore(self);
+        return;
+    }
     if (QZSys::AtomicIncrement32(&m_lockCount) < 0)
     {
         BecomeOwner(self); // it fell free meanwhile
@@ -71,8 +81,34 @@ void CLowLevelMutex::Lock()
     }
     // Only the owner itself could have set its id, and it is not us: wait
     // for the unlock that hands the lock over.
-    QZSys::AcquireSemaphore(m_semaphore, QZSys::InfiniteTimeout);
+    QZSys::AcquireSemaphore(semaphore, QZSys::InfiniteTimeout);
     BecomeOwner(self);
+}
+
+QZSys::SemaphoreHandle CLowLevelMutex::WaitSemaphore()
+{
+    const QZSys::SemaphoreHandle existing = QZSys::AtomicLoadAcquire(&m_semaphore);
+    if (existing != QZSys::NullSemaphoreHandle)
+        return existing;
+    QZSys::SemaphoreHandle made = QZSys::NullSemaphoreHandle;
+    QZSys::CreateSemaphore(made, 0, 0x7FFFFFFF, nullptr);
+    if (made == QZSys::NullSemaphoreHandle)
+        return QZSys::NullSemaphoreHandle;
+    const QZSys::SemaphoreHandle first =
+        QZSys::AtomicCompareExchangePointer(&m_semaphore, QZSys::NullSemaphoreHandle, made);
+    if (first == QZSys::NullSemaphoreHandle)
+        return made;
+    QZSys::DestroySemaphore(made); // another waiter's came first
+    return first;
+}
+
+// A thread that cannot sleep never counts itself as a waiter, so no unlock
+// hands the lock to it: it takes the lock only when it is free, as the spin
+// does.
+void CLowLevelMutex::WaitWithoutSemaphore(QZSys::ThreadID threadId)
+{
+    while (!TryTakeFree(threadId))
+        sched_yield();
 }
 
 void CLowLevelMutex::Unlock()
@@ -84,7 +120,7 @@ void CLowLevelMutex::Unlock()
     }
     QZSys::AtomicStoreRelaxed(&m_ownerThreadId, QZSys::NullThreadID);
     if (QZSys::AtomicDecrement32(&m_lockCount) > 0)
-        QZSys::ReleaseSemaphore(m_semaphore, 1);
+        QZSys::ReleaseSemaphore(QZSys::AtomicLoadAcquire(&m_semaphore), 1);
 }
 
 bool CLowLevelMutex::TryEnter(QZSys::ThreadID threadId)

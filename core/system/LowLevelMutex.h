@@ -1,7 +1,11 @@
 #pragma once
 // CLowLevelMutex: the recursive lock under CMutex. It spins briefly and then
 // blocks on a system semaphore; an uncontended lock or unlock is one atomic
-// operation and no system call.
+// operation and no system call. The semaphore is made by the first thread that
+// has to wait, so a lock that never meets contention never makes one (the
+// first mutexes are made during static initialisation, and a system semaphore
+// there would load SDL into every program). When none can be made, a waiting
+// thread yields and retries instead of sleeping.
 //
 // m_lockCount is -1 when free, 0 when held with nobody waiting, and rises by 1
 // for every further hold of the owner and every waiting thread.
@@ -16,7 +20,7 @@ public:
     // A free record; Create() must run before it is used.
     explicit CLowLevelMutex(bool fromEngineAllocator);
 
-    // Sets the record free and creates its semaphore (count 0).
+    // Sets the record free; its semaphore (count 0) comes with the first wait.
     void Create();
     // Sets the record free and destroys the semaphore.
     void Destroy();
@@ -43,10 +47,12 @@ private:
     void SetFree();
     bool TryTakeFree(QZSys::ThreadID threadId);
     void BecomeOwner(QZSys::ThreadID threadId);
+    QZSys::SemaphoreHandle WaitSemaphore();
+    void WaitWithoutSemaphore(QZSys::ThreadID threadId);
 
     int32_t m_lockCount;                // atomic only
     int32_t m_recursion;                // the owner's holds; touched only by the owner
-    QZSys::SemaphoreHandle m_semaphore; // waiters block here
+    QZSys::SemaphoreHandle m_semaphore; // waiters block here; set once, atomically, by the first waiter
     QZSys::ThreadID m_ownerThreadId;    // written by the owner, read atomically by others to compare
     bool m_fromEngineAllocator;         // how the record is freed
 };

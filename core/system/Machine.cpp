@@ -1,6 +1,6 @@
 #include "core/system/Machine.h"
 
-#include <SDL_cpuinfo.h>
+#include "core/system/SdlLibrary.h"
 
 namespace QZSys
 {
@@ -14,9 +14,18 @@ int CPUCoreNumForProcessors(int processors)
     return cores;
 }
 
-int GetCPUCoreNum() { return CPUCoreNumForProcessors(SDL_GetCPUCount()); }
+// Without SDL the machine counts as one processor and no memory.
+int GetCPUCoreNum()
+{
+    const SSdlCalls* sdl = GetSdl();
+    return CPUCoreNumForProcessors(sdl ? sdl->cpuCount() : 1);
+}
 
-int64_t GetTotalVirtualMemorySize() { return static_cast<int64_t>(SDL_GetSystemRAM()) * 1048576; }
+int64_t GetTotalVirtualMemorySize()
+{
+    const SSdlCalls* sdl = GetSdl();
+    return sdl ? static_cast<int64_t>(sdl->systemRam()) * 1048576 : 0;
+}
 
 void ConsoleOutput(const char*) {}
 } // namespace QZSys

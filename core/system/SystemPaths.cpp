@@ -2,8 +2,7 @@
 
 #include "core/system/NativePath.h"
 
-#include <SDL_filesystem.h>
-#include <SDL_stdinc.h>
+#include "core/system/SdlLibrary.h"
 
 #include <unistd.h>
 
@@ -20,7 +19,8 @@ void CopyBounded(char* buffer, int size, const char* text)
     buffer[i] = 0;
 }
 
-// Copies SDL's folder text in game form and releases it.
+// Copies SDL's folder text in game form and releases it; without SDL there is
+// no folder to tell.
 void CopySdlFolder(char* buffer, int size, char* folder)
 {
     if (!folder)
@@ -30,17 +30,25 @@ void CopySdlFolder(char* buffer, int size, char* folder)
     }
     QZSys::ConvertToGamePath(folder);
     CopyBounded(buffer, size, folder);
-    SDL_free(folder);
+    QZSys::GetSdl()->free(folder);
 }
 } // namespace
 
 namespace QZSys
 {
-void GetAppPath(char* buffer, int size) { CopySdlFolder(buffer, size, SDL_GetBasePath()); }
+void GetAppPath(char* buffer, int size)
+{
+    const SSdlCalls* sdl = GetSdl();
+    CopySdlFolder(buffer, size, sdl ? sdl->basePath() : nullptr);
+}
 
 void GetInstallPath(char* buffer, int size) { GetAppPath(buffer, size); }
 
-void GetPrefPath(char* buffer, int size) { CopySdlFolder(buffer, size, SDL_GetPrefPath("Quillmark", "Vexmoor")); }
+void GetPrefPath(char* buffer, int size)
+{
+    const SSdlCalls* sdl = GetSdl();
+    CopySdlFolder(buffer, size, sdl ? sdl->prefPath("Quillmark", "Vexmoor") : nullptr);
+}
 
 void GetAppVersion(char* buffer, int size) { CopyBounded(buffer, size, "1.5.0.3"); }
 

@@ -1,8 +1,8 @@
 #include "core/system/SystemThread.h"
 
-#include <SDL_thread.h>
-#include <SDL_mutex.h>
-#include <SDL_timer.h>
+#include "core/system/SdlLibrary.h"
+
+#include <pthread.h>
 
 namespace QZSys
 {
@@ -24,8 +24,8 @@ int SDLCALL StartThread(void* record)
     SThreadStart* start = static_cast<SThreadStart*>(record);
     const ThreadFunction function = start->function;
     void* const data = start->data;
-    start->id = SDL_ThreadID();
-    SDL_SemPost(start->started); // the record is the creator's again from here
+    start->id = GetSdl()->threadId();
+    GetSdl()->semPost(start->started); // the record is the creator's again from here
     return function(data);
 }
 } // namespace
@@ -34,13 +34,16 @@ bool CreateThread(ThreadHandle& handle, ThreadID* threadId, ThreadFunction funct
                   const SThreadAttr&)
 {
     handle = NullThreadHandle;
-    SThreadStart start{function, data, NullThreadID, SDL_CreateSemaphore(0)};
+    const SSdlCalls* sdl = GetSdl();
+    if (!sdl)
+        return false;
+    SThreadStart start{function, data, NullThreadID, sdl->createSemaphore(0)};
     if (!start.started)
         return false;
-    SDL_Thread* thread = SDL_CreateThread(&StartThread, name, &start);
+    SDL_Thread* thread = sdl->createThread(&StartThread, name, &start);
     if (thread)
-        SDL_SemWait(start.started);
-    SDL_DestroySemaphore(start.started);
+        sdl->semWait(start.started);
+    sdl->destroySemaphore(start.started);
     if (!thread)
         return false;
     handle = new PC_SDL_Thread{thread, true};
@@ -49,11 +52,12 @@ bool CreateThread(ThreadHandle& handle, ThreadID* threadId, ThreadFunction funct
     return true;
 }
 
+// A handle exists only where SDL was loaded.
 bool JoinThread(ThreadHandle handle, uint32_t)
 {
     if (handle != NullThreadHandle && handle->m_joinable)
     {
-        SDL_WaitThread(handle->m_thread, nullptr);
+        GetSdl()->waitThread(handle->m_thread, nullptr);
         handle->m_joinable = false;
     }
     return true;
@@ -64,15 +68,22 @@ void ForceTerminate(ThreadHandle handle)
     if (handle == NullThreadHandle)
         return;
     if (handle->m_joinable)
-        SDL_DetachThread(handle->m_thread);
+        GetSdl()->detachThread(handle->m_thread);
     delete handle;
 }
 
-ThreadID GetCurrentThreadId() { return SDL_ThreadID(); }
+// SDL's thread id on this platform is pthread_self(); asked directly, every
+// lock does not go through SDL, and a program that never starts a thread
+// does not load it.
+ThreadID GetCurrentThreadId() { return static_cast<ThreadID>(pthread_self()); }
 
 ThreadHandle GetCurrentThreadHandle() { return NullThreadHandle; }
 
 void SetThreadAttr(ThreadHandle, const SThreadAttr&) {}
 
-void Sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+void Sleep(uint32_t milliseconds)
+{
+    if (const SSdlCalls* sdl = GetSdl())
+        sdl->delay(milliseconds);
+}
 } // namespace QZSys

@@ -1,6 +1,7 @@
 #include "core/system/LowLevelMutex.h"
 #include "core/system/Mutex.h"
 #include "core/system/SystemThread.h"
+#include "tests/core/system/MutexContention.h"
 
 #include <gtest/gtest.h>
 
@@ -75,26 +76,40 @@ TEST_F(SLowLevelMutexFixture, WaiterWakesOwningTheLock)
 TEST(Mutex, ExcludesThreadsAcrossRecursiveHolds)
 {
     CMutex mutex;
-    int64_t guarded = 0; // guarded by mutex
-    constexpr int Threads = 4;
-    constexpr int Rounds = 20000;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
+    EXPECT_EQ(CountUnderContention(mutex, 4, 20000), 4 * 20000);
+}
+
+// A mutex makes its semaphore when a thread first has to wait. Threads that all
+// start waiting at once race to make it; each must end up sleeping on, and
+// being woken through, the one that won.
+TEST(Mutex, ThreadsWaitingAtOnceShareTheFirstSemaphore)
+{
+    constexpr int Threads = 6;
+    for (int round = 0; round < 20; ++round)
     {
-        threads.emplace_back(
-            [&]
-            {
-                for (int i = 0; i < Rounds; ++i)
+        CMutex mutex;
+        int guarded = 0; // guarded by mutex
+        std::atomic<int> ready{0};
+        mutex.Lock();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+        {
+            threads.emplace_back(
+                [&]
                 {
-                    CMutex::CScopedLock outer(&mutex);
-                    CMutex::CScopedLock inner(&mutex);
+                    ++ready;
+                    CMutex::CScopedLock lock(&mutex);
                     ++guarded;
-                }
-            });
+                });
+        }
+        while (ready.load() != Threads)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // let them reach the wait
+        mutex.Unlock();
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(guarded, Threads);
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(guarded, int64_t(Threads) * Rounds);
 }
 
 // A holder that releases more than it took unlocks a hold it does not own; one

@@ -1,4 +1,5 @@
 #include "core/system/AtomicBitSet.h"
+#include "core/system/SdlLibrary.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Thread.h"
 
@@ -38,6 +39,21 @@ public:
 
 protected:
     void ThreadFunction() override { ran = true; }
+};
+
+// Notes the ids the thread sees itself by.
+class CIdThread : public CThread
+{
+public:
+    QZSys::ThreadID ownId = QZSys::NullThreadID;
+    SDL_threadID sdlId = 0;
+
+protected:
+    void ThreadFunction() override
+    {
+        ownId = QZSys::GetCurrentThreadId();
+        sdlId = QZSys::GetSdl()->threadId();
+    }
 };
 
 int SetFlag(void* data)
@@ -120,6 +136,23 @@ TEST(SystemThread, CreateJoinAndFreeHandles)
 
     EXPECT_TRUE(QZSys::JoinThread(QZSys::NullThreadHandle, 0));
     EXPECT_EQ(QZSys::GetCurrentThreadHandle(), QZSys::NullThreadHandle);
+}
+
+// The calling thread's id is read without SDL, so it must be the very id SDL
+// gives: the lock owners and the ids handed out for started threads are
+// compared with each other.
+TEST(SystemThread, CurrentThreadIdIsSdlsThreadId)
+{
+    const QZSys::SSdlCalls* sdl = QZSys::GetSdl();
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_EQ(QZSys::GetCurrentThreadId(), sdl->threadId());
+
+    CIdThread thread;
+    thread.Run("Ids", EngineThreadAttr::Job);
+    ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(thread.ownId, thread.sdlId);
+    EXPECT_EQ(thread.ownId, thread.GetThreadId());
+    EXPECT_NE(thread.ownId, QZSys::GetCurrentThreadId());
 }
 
 TEST(AtomicBitSet, ReserveGrowsZeroedAndNeverShrinks)
