@@ -2,7 +2,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/ShellServices.h"
+#include "core/localisation/LocalisationSettings.h"
 #include "core/system/SdlLibrary.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/localisation/LocStringParser.h"
-#include "core/log/ShellServices.h"
+#include "core/localisation/LocalisationSettings.h"
 
 __attribute__((init_priority(124))) CLocStringTable GLocStringTable;
 

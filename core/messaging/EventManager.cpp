@@ -1,6 +1,6 @@
 #include "core/messaging/EventManager.h"
 
-#include "core/log/ShellServices.h"
+#include "core/messaging/EngineTime.h"
 #include "core/system/Atomic.h"
 
 #include <utility>

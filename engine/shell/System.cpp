@@ -6,6 +6,7 @@
 #include "core/system/Timer.h"
 #include "engine/resource/ResourceDataConverters.h"
 #include "engine/shell/ResourceStandIn.h"
+#include "engine/shell/SystemServices.h"
 #include "platform/havok/HavokThreadMemory.h"
 
 namespace
@@ -20,6 +21,7 @@ __attribute__((init_priority(135))) CSystem GSystem;
 
 CSystem::CSystem()
 {
+    PlugShellIntoCore();
     m_counterFrequency = QZSys::GetTSCFrequency();
     m_lastCounter = QZSys::GetTSCValue();
     m_largeAddressSpace = QZSys::GetTotalVirtualMemorySize() > LargeAddressSpaceBytes;

@@ -10,10 +10,20 @@
 
 CPlayGo GPlayGo;
 
-float GGetEngineTime() { return GSystem.GetEngineTime(); }
-bool GUsePadOrientedUI() { return false; }
-bool GUIFontAlwaysUpper() { return VUIFontAlwaysUpper.GetInt() != 0; }
-UniString GLocalisationForceCondition() { return UniString::FromString(VLocalisationForceCondition.GetValue()); }
+namespace
+{
+float EngineTime() { return GSystem.GetEngineTime(); }
+// The pad-oriented interface is never used on this platform.
+bool PadOrientedUI() { return false; }
+bool FontAlwaysUpper() { return VUIFontAlwaysUpper.GetInt() != 0; }
+UniString ForceCondition() { return UniString::FromString(VLocalisationForceCondition.GetValue()); }
+} // namespace
+
+void PlugShellIntoCore()
+{
+    SetEngineTimeSource(&EngineTime);
+    SetLocalisationSettings({&FontAlwaysUpper, &PadOrientedUI, &ForceCondition});
+}
 void DumpMemoryInformation(bool) {}
 
 void CSystem::RegisterCustomLog(const char* name)

@@ -1,9 +1,15 @@
 #pragma once
-// Small services of the application shell that other parts call; the engine
-// time and the pad-oriented-UI switch are declared with the core's view of
-// the shell (core/log/ShellServices.h).
+// Small services of the application shell that other parts call. The engine
+// time and the localisation's settings are the core's interfaces
+// (core/messaging/EngineTime.h, core/localisation/LocalisationSettings.h);
+// PlugShellIntoCore gives them the shell's answers.
 
-#include "core/log/ShellServices.h"
+#include "core/localisation/LocalisationSettings.h"
+#include "core/messaging/EngineTime.h"
+
+// Plugs the system's engine time and the console variables the localisation
+// reads into the core; the system object does it when it is built.
+void PlugShellIntoCore();
 
 // Memory information for the developer; nothing on this platform.
 void DumpMemoryInformation(bool);

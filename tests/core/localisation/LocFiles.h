@@ -1,14 +1,11 @@
 #pragma once
 // Localisation files for tests: texts encoded as ".uni" files (FF FE, then
 // UTF-16 little-endian) and registered as in-memory files of GFileSystem
-// under the localisation folder. The fixture removes them after each test
-// and puts the shell's settings back to their defaults.
+// under the localisation folder. The fixture removes them after each test.
 
 #include "core/base/UniString.h"
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
-#include "engine/console/CVar.h"
-#include "engine/console/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +36,6 @@ inline std::string Utf16(const std::wstring& text)
     return bytes;
 }
 
-// The two settings the localisation reads: ui_font_always_upper and
-// d_loc_force_condition (ASCII text).
-inline void SetFontAlwaysUpper(bool upper) { VUIFontAlwaysUpper.ForceSet(upper ? 1 : 0); }
-inline void SetForceCondition(const wchar_t* condition)
-{
-    std::string text;
-    for (const wchar_t* c = condition; *c; ++c)
-        text += static_cast<char>(*c);
-    VLocalisationForceCondition.ForceSet(text.c_str());
-}
 
 class CLocFilesTest : public ::testing::Test
 {
@@ -57,8 +44,6 @@ protected:
     {
         for (const String& path : m_paths)
             GFileSystem.RemoveVirtualFile(path);
-        SetFontAlwaysUpper(true);
-        SetForceCondition(L"");
     }
 
     // Registers the raw bytes as the file of name (no folder, no extension).

@@ -2,7 +2,7 @@
 // that fail a load, the order of named files, overriding and conditional
 // reads, and decoding across chunk boundaries.
 #include "core/localisation/LocStringParser.h"
-#include "tests/core/localisation/LocFiles.h"
+#include "tests/core/localisation/TestLocalisationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace
 {
 
-class LocStringParserTest : public CLocFilesTest
+class LocStringParserTest : public CLocSettingsTest
 {
 protected:
     // Reads name into a fresh map; the result of the load.

@@ -1,7 +1,7 @@
 // The localisation table: lookups with upper-casing and replacements, the
 // marks of missing keys, the language's letter table, and loading.
 #include "core/localisation/LocStringTable.h"
-#include "tests/core/localisation/LocFiles.h"
+#include "tests/core/localisation/TestLocalisationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace
 const wchar_t* const Letters = L"AddString(UI_letters_lowercase, \"abcdefghijklmnopqrstuvwxyz\")\n"
                                L"AddString(UI_letters_uppercase, \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\")\n";
 
-class LocStringTableTest : public CLocFilesTest
+class LocStringTableTest : public CLocSettingsTest
 {
 protected:
     std::wstring Get(const char* key) const { return Wide(m_table.GetString(String(key))); }

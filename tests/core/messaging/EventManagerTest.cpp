@@ -3,7 +3,7 @@
 // they are called.
 #include "core/messaging/EventManager.h"
 
-#include "engine/shell/System.h"
+#include "tests/core/messaging/TestEngineTime.h"
 
 #include "tests/core/messaging/EventTestSupport.h"
 
@@ -17,11 +17,11 @@ namespace
 class EventBus : public ::testing::Test
 {
 protected:
-    void SetUp() override { GSystem.m_engineTime.store(0.0f); }
+    void SetUp() override { SetTestEngineTime(0.0f); }
 
     void TickAt(float engineTime)
     {
-        GSystem.m_engineTime.store(engineTime);
+        SetTestEngineTime(engineTime);
         m_bus.Tick();
     }
 
@@ -90,7 +90,7 @@ TEST_F(EventBus, AsyncEventWaitsForTheNextTick)
 {
     CJournalListener a(m_journal, "a");
     m_bus.RegisterListener("save", &a);
-    GSystem.m_engineTime.store(2.0f);
+    SetTestEngineTime(2.0f);
     m_bus.AsyncEvent("save", nullptr);
     EXPECT_TRUE(m_journal.empty());
 
@@ -157,7 +157,7 @@ TEST_F(EventBus, TickDelayOfNArrivesAtTheNPlusFirstTick)
 TEST_F(EventBus, TimeDelayArrivesAtTheFirstTickReachingItsDueTime)
 {
     CJournalListener a(m_journal, "a");
-    GSystem.m_engineTime.store(10.0f);
+    SetTestEngineTime(10.0f);
     m_bus.DelayEventByTime(0.5f, "later", nullptr, &a);
     TickAt(10.25f);
     TickAt(10.4999f);

@@ -2,7 +2,7 @@
 // and destroys listeners that have events pending.
 #include "core/messaging/EventManager.h"
 
-#include "engine/shell/System.h"
+#include "tests/core/messaging/TestEngineTime.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(EventBusThreads, EventsPostedFromManyThreadsArriveExactlyOnce)
 {
     constexpr int PerThread = 3000;
     GEventManager.Clear();
-    GSystem.m_engineTime.store(0.0f);
+    SetTestEngineTime(0.0f);
     CCountingListener listener;
     GEventManager.RegisterListener("queued", &listener);
     GEventManager.RegisterListener("by-ticks", &listener);
@@ -78,12 +78,12 @@ TEST(EventBusThreads, EventsPostedFromManyThreadsArriveExactlyOnce)
             GEventManager.DelayEventByTime(0.5f, doomed, nullptr, shortLived.get());
         }
         now += 0.01f;
-        GSystem.m_engineTime.store(now);
+        SetTestEngineTime(now);
         GEventManager.Tick();
     }
     for (std::thread& thread : threads)
         thread.join();
-    GSystem.m_engineTime.store(now + 1.0f);
+    SetTestEngineTime(now + 1.0f);
     for (int i = 0; i < 6; ++i)
         GEventManager.Tick();
 
