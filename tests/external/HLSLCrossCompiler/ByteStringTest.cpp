@@ -9,7 +9,7 @@
 
 namespace
 {
-using hlslcc_test::FailingAllocator;
+using shaderasm::FailingAllocator;
 
 std::string Text(const ByteString* b) { return std::string(reinterpret_cast<const char*>(b->data), b->length); }
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 // DX9 register types.
 constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kColorOut = 8, kSampler = 10;

@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 TypeDesc Type(uint16_t varClass, uint16_t varType, uint16_t columns, uint16_t elements = 0)
 {

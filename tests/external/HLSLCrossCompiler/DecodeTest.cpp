@@ -1,5 +1,5 @@
 #include "tests/external/HLSLCrossCompiler/FailingAllocator.h"
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 Bytes PixelProgram(const std::vector<Tokens>& parts, const std::vector<Chunk>& reflection = {})
 {

@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 Bytes Simple(uint32_t shaderType, uint32_t major, const std::vector<Tokens>& parts = {Instr(OPCODE_RET)})
 {
@@ -297,7 +297,7 @@ TEST(TranslationDriver, DomainProgramsTakeTheHullsTessellationLayout)
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 // Whatever allocation fails, a translation returns without leaking or
 // touching freed memory, and a reported success carries the whole text.

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 class FailingAllocator
 {
@@ -35,4 +35,4 @@ private:
     static void* Calloc(size_t count, size_t size) { return Take() ? std::calloc(count, size) : nullptr; }
     static void* Realloc(void* block, size_t size) { return Take() ? std::realloc(block, size) : nullptr; }
 };
-} // namespace hlslcc_test
+} // namespace shaderasm

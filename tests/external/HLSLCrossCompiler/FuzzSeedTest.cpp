@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 const std::filesystem::path SeedFolder() { return HLSLCC_SEED_FOLDER; }
 

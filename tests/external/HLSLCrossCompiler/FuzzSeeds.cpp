@@ -1,6 +1,6 @@
 #include "tests/external/HLSLCrossCompiler/FuzzSeeds.h"
 
-namespace hlslcc_test
+namespace shaderasm
 {
 namespace
 {
@@ -200,4 +200,4 @@ std::vector<std::pair<std::string, Bytes>> FuzzSeeds()
             {"constants.ctab",
              ConstantTable({{"gColor", 2, 0, 1}, {"gDiffuse", 3, 0, 1, 4, 12}, {"gCount", 1, 1, 1, 0, 2, 1, 1}})}};
 }
-} // namespace hlslcc_test
+} // namespace shaderasm

@@ -4,17 +4,17 @@
 // programs. FuzzSeedTest keeps the
 // files of the corpus folder equal to them.
 
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 std::vector<std::pair<std::string, Bytes>> FuzzSeeds();
 
 // A vertex program with one interface of two classes (Lambert, Phong) and
 // the given array size, calling the given function through it.
 Bytes InterfaceProgram(uint32_t arraySize, uint32_t functionIndex);
-} // namespace hlslcc_test
+} // namespace shaderasm

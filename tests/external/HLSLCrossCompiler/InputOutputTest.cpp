@@ -4,7 +4,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 const Tokens kReadInputs = Instr(OPCODE_MOV, {Temp(0), Input(0)});
 

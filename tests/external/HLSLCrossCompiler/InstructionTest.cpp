@@ -4,7 +4,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 constexpr uint32_t kSaturate = 0x4; // controls bit of a saturated result
 constexpr uint32_t kNonZero = 0x80; // controls bit of a non-zero test

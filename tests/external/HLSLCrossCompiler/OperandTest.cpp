@@ -1,5 +1,5 @@
 #include "external/HLSLCrossCompiler/src/internal/toGLSLOperand.h"
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 TypeDesc Vector(uint16_t columns, uint16_t elements = 0, uint16_t type = 3)
 {

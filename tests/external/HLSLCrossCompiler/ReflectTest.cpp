@@ -1,4 +1,4 @@
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 Bytes WithReflection(const std::vector<Chunk>& chunks, uint32_t major = 5, uint32_t type = PIXEL_SHADER)
 {

@@ -4,7 +4,7 @@
 
 namespace
 {
-using namespace hlslcc_test;
+using namespace shaderasm;
 
 const OperandDesc kTex = Reg(OPERAND_TYPE_RESOURCE, {0});
 const OperandDesc kCube = Reg(OPERAND_TYPE_RESOURCE, {1});

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 Translation Translate(const Bytes& bytes, uint32_t flags, uint32_t language, const GLExtensions* extensions,
                       StageLinkData* linkData)
@@ -116,4 +116,4 @@ std::string GlslErrors(const std::string& text, uint32_t glShaderType)
 }
 
 std::string BeforeMain(const std::string& text) { return text.substr(0, text.find("void main()")); }
-} // namespace hlslcc_test
+} // namespace shaderasm

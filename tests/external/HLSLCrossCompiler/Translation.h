@@ -1,13 +1,13 @@
 #pragma once
 // Runs a whole translation of an assembled container and keeps its text.
 
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 struct Translation
 {
@@ -57,4 +57,4 @@ std::string GlslErrors(const std::string& text, uint32_t glShaderType);
 std::string MainBody(const std::string& text);
 // The text before the first "void main()".
 std::string BeforeMain(const std::string& text);
-} // namespace hlslcc_test
+} // namespace shaderasm

@@ -1,5 +1,5 @@
 #pragma once
-// Builds compiled shader containers for the translator's tests from compact
+// Builds compiled shader containers for tests and tools from compact
 // descriptions: operands, declarations and instructions as tokens, programs
 // with their version header, and the signature, resource-definition,
 // interface and program chunks of a container.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 using Tokens = std::vector<uint32_t>;
 using Bytes = std::vector<uint8_t>;
@@ -212,4 +212,4 @@ struct DecodedOperand
     Operand operand{};
     uint32_t used = 0;
 };
-} // namespace hlslcc_test
+} // namespace shaderasm

@@ -1,8 +1,8 @@
-#include "tests/external/HLSLCrossCompiler/ShaderAssembler.h"
+#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <cstring>
 
-namespace hlslcc_test
+namespace shaderasm
 {
 OperandDesc OperandDesc::Mask(uint32_t mask) const
 {
@@ -504,4 +504,4 @@ Bytes Dx9Program(bool vertex, uint32_t major, const std::vector<Tokens>& parts, 
     std::memcpy(bytes.data(), tokens.data(), bytes.size());
     return bytes;
 }
-} // namespace hlslcc_test
+} // namespace shaderasm
