@@ -32,6 +32,7 @@
 #include <cstdint>
 
 class CFontRes;
+class CShaderRes;
 class CTextureRes;
 
 class CTextureClass
@@ -71,7 +72,9 @@ public:
     // last reference on the way.
     void RemoveUnusedFonts();
 
-    // The system textures and shaders.
+    // The system textures and shaders the renderer uses directly, held from
+    // start-up to shutdown (SystemResources.cpp). Table slots that a
+    // combination leaves out stay null.
     void CreateSystemResources();
     void DestroySystemResources();
 
@@ -102,6 +105,58 @@ private:
     TDynArray<String> m_preload;
     TDynArray<CTextureClass> m_textureClasses;
     TDynArray<CFontRes*> m_fonts; // one reference each
+
+public:
+    // --- System textures and shaders: one reference each, read directly by
+    // the renderer. Indices as SystemResources.cpp builds them.
+    static constexpr unsigned SystemTextureCount = 16;
+    static constexpr unsigned DeferredLightKinds = 7;
+    static constexpr unsigned DeferredLightSubtypes = 4;
+    static constexpr unsigned DeferredLightOptions = 64;
+    static constexpr unsigned ToneMappingVariants = 512;
+    static constexpr unsigned FlareBlendModes = 3;
+    static constexpr unsigned FlareVariants = 64;
+
+    CTextureRes* m_systemTextures[SystemTextureCount] = {};
+    CShaderRes* m_dummyShader = nullptr;
+    CShaderRes* m_simpleShader = nullptr;
+    CShaderRes* m_clearShaders[2] = {};
+    CShaderRes* m_blitShaders[3] = {};
+    CShaderRes* m_debugViewShaders[2] = {};
+    CShaderRes* m_screenshotShaders[2] = {};
+    // [light kind][subtype][option flags]
+    CShaderRes* m_deferredLightShaders[DeferredLightKinds][DeferredLightSubtypes][DeferredLightOptions] = {};
+    CShaderRes* m_toneMappingShaders[ToneMappingVariants] = {};
+    CShaderRes* m_glowSourceShader = nullptr;
+    CShaderRes* m_dofShaders[4] = {}; // 1, 2, 4, 8 samples
+    CShaderRes* m_blurShader = nullptr;
+    CShaderRes* m_ssaoDepthDownsampleShader = nullptr;
+    CShaderRes* m_ssaoShader = nullptr;
+    CShaderRes* m_ssaoBlurShaders[4] = {};
+    CShaderRes* m_ssaoUpsampleShader = nullptr;
+    CShaderRes* m_ssaoTemporalShader = nullptr;
+    CShaderRes* m_luminanceShaders[2] = {};
+    CShaderRes* m_luminanceDownsampleShaders[2] = {};
+    CShaderRes* m_deferredParticleLightShader = nullptr;
+    // [blend mode][flags]
+    CShaderRes* m_flareShaders[FlareBlendModes][FlareVariants] = {};
+    CShaderRes* m_flareOcclusionShader = nullptr;
+    CShaderRes* m_fogVolumeShaders[2] = {};
+    CShaderRes* m_rainBoxShaders[3] = {};
+    CShaderRes* m_downsampleShaders[2] = {};
+    CShaderRes* m_downsampleColorShader = nullptr;
+    CShaderRes* m_particleComposeShader = nullptr;
+    CShaderRes* m_videoShaders[2] = {};
+    CShaderRes* m_sunShaftMaskShaders[2] = {};
+    CShaderRes* m_sunShaftCreateShader = nullptr;
+    CShaderRes* m_radialBlurShader = nullptr;
+    CShaderRes* m_chromaticAberrationShader = nullptr;
+    CShaderRes* m_lightningShaders[4] = {};
+    CShaderRes* m_fillStencilShaders[2] = {};
+    CShaderRes* m_fxaaShader = nullptr;
+    CShaderRes* m_lensFlareShaders[4] = {};
+    CShaderRes* m_outlineDilateShader = nullptr;
+    CShaderRes* m_outlineComposeShader = nullptr;
 };
 
 extern CResourceSystem GResourceSystem;
