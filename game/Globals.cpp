@@ -51,7 +51,7 @@
 // free: GGFXDriver, GGPUProfiler, GOcclusionQueryManager, g_modelViewMatrix,
 // g_projMatrix, GFontRemapTable, GVuriviruRender, g_sdlControllerEvents,
 // GDecalManager, GMatCache, GAsyncIO, GResourceSystem, GFoliageManager,
-// GMaterialBufferManager, GIKBlockersManager, GVideoPlayer, GTexInfoCache,
+// GIKBlockersManager, GVideoPlayer, GTexInfoCache,
 // GAnimConstraintMgr, GShaderCache (over CACHE_NAME, so after it),
 // GDecalRender, GLensFlareManager, GSceneParams, GParticleLightManager,
 // GAnimationCache, GSectorManager, GWaterRenderer, GAnimationEventsCache.

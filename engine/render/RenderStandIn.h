@@ -8,9 +8,18 @@
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
 
+#include "core/messaging/Pipe.h"
+
 #include <cstdint>
 
 class CTextureRes;
+
+// Commands the main thread queues for the render job to run before it draws.
+enum EPreDrawCmd : uint8_t
+{
+    PDC_SHOW_TEXTURE_IMAGE = 17,   // two 16-bit texture object slots
+    PDC_WRITE_CONSTANT_BUFFER = 18 // 16-bit object index, 32-bit size, the bytes
+};
 
 // One of the renderer's two render lists.
 class CRenderList
@@ -37,6 +46,25 @@ public:
     void CmdRenderCVarChanged() {}
     void CmdSetVideoOutGamma(float) {}
     CRenderList& GetCurrentRenderList() { return m_renderList; }
+
+    // --- Constant buffer objects and pre-draw commands: the stand-in hands
+    // out increasing indices and keeps the last command in its pipe ---
+    unsigned short CreateConstantBufferObject(unsigned) { return ++m_constantBufferObjects; }
+    void DestroyConstantBufferObject(unsigned short) {}
+    CPipe& BeginPreDrawCmd(EPreDrawCmd command, unsigned size)
+    {
+        m_preDrawPipe.Reset();
+        m_preDrawPipe.BeginWritingMessage(command, size);
+        return m_preDrawPipe;
+    }
+    void EndPreDrawCmd()
+    {
+        m_preDrawPipe.EndWritingMessage();
+        ++m_preDrawCmdCount;
+    }
+    CPipe m_preDrawPipe{64};
+    unsigned m_preDrawCmdCount = 0;
+    unsigned short m_constantBufferObjects = 0;
     // The number of the frame being drawn; the GPU wrappers record it.
     int64_t GetFrameNumber() const { return m_frameNumber; }
     void AdvanceFrameNumber() { ++m_frameNumber; }

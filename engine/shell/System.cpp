@@ -5,7 +5,6 @@
 #include "core/system/Machine.h"
 #include "core/system/Timer.h"
 #include "engine/resource/ResourceDataConverters.h"
-#include "engine/shell/ResourceStandIn.h"
 #include "engine/shell/SystemServices.h"
 #include "platform/havok/HavokThreadMemory.h"
 

@@ -20,7 +20,6 @@
 #include "engine/resource/TextureResStandIn.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
-#include "engine/shell/ResourceStandIn.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"

@@ -23,7 +23,7 @@
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
-#include "engine/shell/ResourceStandIn.h"
+#include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
@@ -120,7 +120,7 @@ void CSystem::Shutdown()
     GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
     CEntityLightning::FreeGeometry();
     CParticleLightManager::Shutdown();
-    CMaterialBufferManager::Shutdown();
+    GMaterialBufferManager.Shutdown();
 
     GRender.RenderThreadSync(true);
     GRender.Shutdown();

@@ -29,7 +29,7 @@
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
-#include "engine/shell/ResourceStandIn.h"
+#include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
@@ -217,7 +217,7 @@ bool CSystem::Init()
     GTexInfoCache.Load();
     GMatCache.Load();
     GRender.Init();
-    CMaterialBufferManager::Init();
+    GMaterialBufferManager.Init();
     ChooseCursor();
     InitDrawingServices();
 
