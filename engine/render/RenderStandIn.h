@@ -8,9 +8,9 @@
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
 
-#include <cstdint>
+#include "engine/render/RenderTexturesStandIn.h"
 
-class CTextureRes;
+#include <cstdint>
 
 // One of the renderer's two render lists.
 class CRenderList
@@ -21,12 +21,12 @@ public:
     uint8_t m_videoRestart = 0; // 1 restart the video mode, 2 the full restart; 0 none
 };
 
-class CRender
+class CRender : public CRenderTextures
 {
 public:
     void Init() {}
     void Shutdown() {}
-    void DrawScene(bool) {}
+    void DrawScene(bool) { ProcessPreDrawCmds(); }
     bool IsTextureLoaded(CTextureRes*) const { return true; }
     void UpdateViewport(bool) {}
     void UpdateSafeRegion() {}

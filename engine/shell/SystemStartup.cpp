@@ -24,7 +24,7 @@
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
