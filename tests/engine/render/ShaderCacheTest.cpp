@@ -146,6 +146,23 @@ TEST_F(ShaderCacheTest, RoundTripKeepsBlocksStringsAndCountsSlack)
                                    std::to_string(code_bytes) + ", slack code = 9\n"));
 }
 
+// Written by hand, not by Save: two vertex paths share one block, a group
+// digest is skipped, and an empty lookup string keeps its place.
+TEST_F(ShaderCacheTest, LoadsAFileOfTheKnownLayout)
+{
+    std::filesystem::copy_file(std::string(SHADER_CACHE_CORPUS) + "/valid.bin", Path(m_fileName));
+    CShaderCache cache(m_fileName);
+    cache.Load(nullptr, nullptr);
+    CShaderBytecode code;
+    ASSERT_TRUE(cache.LoadShader(MakePath("blit"), code));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.m_vertexData), code.m_vertexSize), "vertexprogram");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.m_pixelData), code.m_pixelSize), "pixelprogram");
+    EXPECT_EQ(BlockOf(cache, "blit//CLAMP_UV", SHADER_TYPE_VERTEX), "vertexprogram");
+    EXPECT_EQ(GLookupStringTable.Count(), 2u);
+    EXPECT_STREQ(GLookupStringTable.GetString(0).c_str(), "DiffuseTex");
+    EXPECT_TRUE(HasText(m_log, "Unique shaders = 2, total shaders = 3, shader code = 25, slack code = 0\n"));
+}
+
 TEST_F(ShaderCacheTest, LookupsOfPathsMissingFromAStage)
 {
     CShaderCache cache(m_fileName);
