@@ -2,8 +2,9 @@
 // Stand-in for the renderer, the scene parameters and the particle lights
 // until they are built: what the application shell and the GPU wrappers call,
 // under the real names. Nothing is drawn and no window is made; every texture
-// counts as loaded and nothing is left to stream. The renderer replaces this
-// file.
+// counts as loaded and nothing is left to stream. The texture table and the
+// pre-draw commands come from RenderTexturesStandIn.h. The renderer replaces
+// this file.
 //
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
