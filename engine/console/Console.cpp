@@ -6,7 +6,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Input.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"

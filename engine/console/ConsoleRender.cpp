@@ -7,7 +7,7 @@
 #include "engine/console/Globals.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"

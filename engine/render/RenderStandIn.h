@@ -2,24 +2,16 @@
 // Stand-in for the renderer, the scene parameters and the particle lights
 // until they are built: what the application shell and the GPU wrappers call,
 // under the real names. Nothing is drawn and no window is made; every texture
-// counts as loaded and nothing is left to stream. The renderer replaces this
-// file.
+// counts as loaded and nothing is left to stream. The texture table and the
+// pre-draw commands come from RenderTexturesStandIn.h. The renderer replaces
+// this file.
 //
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
 
-#include "core/messaging/Pipe.h"
+#include "engine/render/RenderTexturesStandIn.h"
 
 #include <cstdint>
-
-class CTextureRes;
-
-// Commands the main thread queues for the render job to run before it draws.
-enum EPreDrawCmd : uint8_t
-{
-    PDC_SHOW_TEXTURE_IMAGE = 17,   // two 16-bit texture object slots
-    PDC_WRITE_CONSTANT_BUFFER = 18 // 16-bit object index, 32-bit size, the bytes
-};
 
 // One of the renderer's two render lists.
 class CRenderList
@@ -30,12 +22,12 @@ public:
     uint8_t m_videoRestart = 0; // 1 restart the video mode, 2 the full restart; 0 none
 };
 
-class CRender
+class CRender : public CRenderTextures
 {
 public:
     void Init() {}
     void Shutdown() {}
-    void DrawScene(bool) {}
+    void DrawScene(bool) { ProcessPreDrawCmds(); }
     bool IsTextureLoaded(CTextureRes*) const { return true; }
     void UpdateViewport(bool) {}
     void UpdateSafeRegion() {}
@@ -47,23 +39,10 @@ public:
     void CmdSetVideoOutGamma(float) {}
     CRenderList& GetCurrentRenderList() { return m_renderList; }
 
-    // --- Constant buffer objects and pre-draw commands: the stand-in hands
-    // out increasing indices and keeps the last command in its pipe ---
+    // --- Constant buffer objects: the stand-in hands out increasing indices
+    // and makes no buffer ---
     unsigned short CreateConstantBufferObject(unsigned) { return ++m_constantBufferObjects; }
     void DestroyConstantBufferObject(unsigned short) {}
-    CPipe& BeginPreDrawCmd(EPreDrawCmd command, unsigned size)
-    {
-        m_preDrawPipe.Reset();
-        m_preDrawPipe.BeginWritingMessage(command, size);
-        return m_preDrawPipe;
-    }
-    void EndPreDrawCmd()
-    {
-        m_preDrawPipe.EndWritingMessage();
-        ++m_preDrawCmdCount;
-    }
-    CPipe m_preDrawPipe{64};
-    unsigned m_preDrawCmdCount = 0;
     unsigned short m_constantBufferObjects = 0;
     // The number of the frame being drawn; the GPU wrappers record it.
     int64_t GetFrameNumber() const { return m_frameNumber; }

@@ -99,7 +99,7 @@ void CMaterialBufferManager::Upload(bool force)
     CMutex::CScopedLock lock(&m_mutex);
     if (!m_dirty && !force)
         return;
-    CPipe& pipe = GRender.BeginPreDrawCmd(static_cast<EPreDrawCmd>(UploadCommand), 2 + 4 + BufferSize);
+    CPipe& pipe = GRender.BeginPreDrawCmd(PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER, 2 + 4 + BufferSize);
     const uint32_t size = BufferSize;
     pipe.Write(&m_bufferObject, sizeof(m_bufferObject));
     pipe.Write(&size, sizeof(size));

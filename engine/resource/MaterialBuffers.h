@@ -40,7 +40,6 @@ class CMaterialBufferManager
 public:
     static constexpr unsigned EntryCount = 1024;
     static constexpr unsigned BufferSize = EntryCount * 32; // eight floats per entry
-    static constexpr uint8_t UploadCommand = 18;
 
     // Entry 0 holds the default state; the table starts dirty.
     CMaterialBufferManager();

@@ -9,7 +9,7 @@
 #include "engine/resource/PhysicsResStandIn.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/ShaderResStandIn.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 
 // The shader manager: shaders lose and regain their render-side objects
 // around a re-creation of the graphics device.

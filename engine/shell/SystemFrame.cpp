@@ -17,7 +17,7 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/ShellGlobals.h"
@@ -240,7 +240,7 @@ void CSystem::Frame()
     TickWorldAndGather();
     if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
     {
-        CShaderCache::Save();
+        GShaderCache.Save();
         GTexInfoCache.Save();
     }
     UpdateFrameRate();

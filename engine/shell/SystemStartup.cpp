@@ -24,7 +24,7 @@
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
@@ -213,7 +213,7 @@ bool CSystem::Init()
     GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_EXT, GFileSystem.GetDataFolder());
     if (m_safeMode)
         SetSafeMode();
-    CShaderCache::Load(nullptr, nullptr);
+    GShaderCache.Load(nullptr, nullptr);
     GTexInfoCache.Load();
     GMatCache.Load();
     GRender.Init();

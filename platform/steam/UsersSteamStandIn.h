@@ -1,10 +1,25 @@
 #pragma once
 // Stand-in for the user service over Steam until it is built: the interface
 // the application shell drives and its one implementation, the global GUsers,
-// under their real names. Every operation does nothing yet; the user service
-// replaces this file and its source.
+// under their real names. The shell's operations do nothing yet; the user
+// images (avatars) are served from a table of images that stands in for the
+// platform's utilities, which tests and tools fill with SetPlatformImage. The
+// user service replaces this file and its source.
 //
-// Threads: the main thread and the start-up thread, as the shell calls them.
+// User images: a handle's low 32 bits are the platform's image handle.
+// AcquireHandle reserves a buffer of width x height x 4 bytes for a handle
+// the platform knows; GetHandleData fills it with 8-bit RGBA pixels;
+// ReleaseHandle frees it. Unknown handles are refused with false (nothing is
+// logged).
+//
+// Threads: the shell's calls on the main and start-up threads. The image
+// calls come from the threads that create textures and from the loader
+// thread; they are serialised by one lock.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
 
 class IUsers
 {
@@ -22,6 +37,36 @@ public:
 
 class CUsersSteam : public IUsers
 {
+public:
+    // Nothing for a held handle; otherwise reserves the image's buffer when
+    // the platform knows its size.
+    void AcquireHandle(long long handle);
+    // The held handle's buffer filled with its RGBA pixels; false for a
+    // handle not held or an image the platform no longer has.
+    bool GetHandleData(long long handle, void*& data, unsigned& size);
+    // Frees the buffer and forgets the handle.
+    void ReleaseHandle(long long handle);
+    // The image's size from the platform; false when it has no such image.
+    bool GetImageSize(long long handle, unsigned& width, unsigned& height) const;
+
+    // The platform's side: an image it serves under the 32-bit handle, with
+    // width x height x 4 bytes of RGBA pixels.
+    void SetPlatformImage(uint32_t image, unsigned width, unsigned height, std::vector<uint8_t> pixels);
+    void RemovePlatformImage(uint32_t image);
+
+private:
+    struct SPlatformImage
+    {
+        unsigned m_width = 0;
+        unsigned m_height = 0;
+        std::vector<uint8_t> m_pixels;
+    };
+
+    const SPlatformImage* FindPlatformImage(long long handle) const;
+
+    mutable std::mutex m_lock; // guards both maps
+    std::map<uint32_t, SPlatformImage> m_platformImages;
+    std::map<long long, std::vector<uint8_t>> m_heldImages; // buffer of width x height x 4 bytes
 };
 
 extern CUsersSteam GUsers;

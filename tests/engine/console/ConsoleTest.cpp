@@ -1,5 +1,6 @@
 #include "engine/console/Commands.h"
-#include "engine/resource/TextureResStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "tests/engine/console/ConsoleFixture.h"
 
 #include <gtest/gtest.h>
@@ -484,13 +485,16 @@ TEST_F(ConsoleTest, EventsBlinkTheCaretWhileOpenAndRedoTheLayout)
 TEST_F(ConsoleTest, ThePanelTextureCoversTheScreenWidth)
 {
     CTextureRes texture{CPath()};
-    texture.m_width = 512;
-    texture.m_height = 256;
+    CTextureObject* object = GRender.GetNewTextureObject(texture);
+    ASSERT_NE(object, nullptr);
+    object->m_textureInfo.width = 512;
+    object->m_textureInfo.height = 256;
     GConsole.m_background = &texture;
     Open();
     GConsole.m_slideOffset = 0.0f;
     GConsole.Render();
     GConsole.m_background = nullptr;
+    GRender.CmdReleaseTexture(texture.GetRenderObjectIndex());
     ASSERT_GE(GLineRender.m_drawn.Count(), 1u);
     const float c = 720.0f - 21 * 16.0f - 2.0f;
     EXPECT_EQ(GLineRender.m_drawn[0].m_texture, &texture);

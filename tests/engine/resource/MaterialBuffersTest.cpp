@@ -40,17 +40,23 @@ struct SCommand
     }
 };
 
-SCommand LastCommand()
+// The pre-draw commands posted since the last call, read back; the pipe is
+// emptied.
+std::vector<SCommand> TakeCommands()
 {
-    CPipe& pipe = GRender.m_preDrawPipe;
+    CPipe& pipe = GRender.GetPreDrawCmds();
+    std::vector<SCommand> commands;
     SCommand command;
-    const unsigned size = pipe.GetWritePos();
-    EXPECT_TRUE(pipe.BeginReadingMessage(&command.type));
-    const unsigned payload = size - pipe.GetReadPos();
-    command.payload.resize(payload);
-    pipe.Read(command.payload.data(), payload);
-    pipe.EndReadingMessage();
-    return command;
+    while (pipe.BeginReadingMessage(&command.type))
+    {
+        const unsigned payload = pipe.GetMessageLeft();
+        command.payload.resize(payload);
+        pipe.Read(command.payload.data(), payload);
+        pipe.EndReadingMessage();
+        commands.push_back(command);
+    }
+    pipe.Reset();
+    return commands;
 }
 
 class MaterialBuffers : public testing::Test
@@ -99,12 +105,13 @@ TEST_F(MaterialBuffers, AFullTableSharesEntryZeroWithoutChangingIt)
 TEST_F(MaterialBuffers, UploadSendsTheWholeTableOnlyAfterAChange)
 {
     m_manager->Init();
-    const unsigned before = GRender.m_preDrawCmdCount;
+    TakeCommands();
     m_manager->Acquire(State(0.25f, 0.5f, 0.75f, 0.0f, 0.3f));
     m_manager->Upload(false);
-    ASSERT_EQ(GRender.m_preDrawCmdCount, before + 1);
-    const SCommand command = LastCommand();
-    EXPECT_EQ(command.type, PDC_WRITE_CONSTANT_BUFFER);
+    const std::vector<SCommand> commands = TakeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    const SCommand& command = commands[0];
+    EXPECT_EQ(command.type, PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER);
     ASSERT_EQ(command.payload.size(), 32774u);
     uint16_t object;
     uint32_t size;
@@ -124,12 +131,12 @@ TEST_F(MaterialBuffers, UploadSendsTheWholeTableOnlyAfterAChange)
     EXPECT_FLOAT_EQ(command.Entry(2, 3), 1.0f);
 
     m_manager->Upload(false);
-    EXPECT_EQ(GRender.m_preDrawCmdCount, before + 1);
+    EXPECT_TRUE(TakeCommands().empty());
     m_manager->Acquire(State(0.25f, 0.5f, 0.75f, 0.0f, 0.3f)); // shares: no change
     m_manager->Upload(false);
-    EXPECT_EQ(GRender.m_preDrawCmdCount, before + 1);
+    EXPECT_TRUE(TakeCommands().empty());
     m_manager->Upload(true);
-    EXPECT_EQ(GRender.m_preDrawCmdCount, before + 2);
+    EXPECT_EQ(TakeCommands().size(), 1u);
     m_manager->Shutdown();
     EXPECT_EQ(m_manager->GetBufferObject(), 0);
 }
@@ -180,7 +187,7 @@ TEST_F(MaterialBuffers, AcquireAndUploadDoNotOverlap)
     for (int i = 0; i < 50; ++i)
     {
         m_manager->Upload(true);
-        const SCommand command = LastCommand();
+        const SCommand command = TakeCommands().back();
         for (unsigned entry = 1; entry <= 300; ++entry)
         {
             const float r = command.Entry(entry, 0);

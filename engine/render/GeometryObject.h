@@ -1,0 +1,79 @@
+#pragma once
+// CGeometryObject: the renderer's side of one geometry stream: its vertex
+// and index buffers and, for geometry written every frame (dynamic), two CPU
+// byte arrays that take turns. Writers fill the back array between TryLockBuf
+// and UnlockBuf; once per frame the main thread swaps it to the front
+// (PreRender) and the render job uploads the front (UploadGPUData).
+//
+// Failure: TryLockBuf answers null when the frame's data would pass the
+// capacity; the writer drops that geometry for the frame.
+//
+// Thread-safety: the back array is guarded by the mutex (dynamic objects
+// only), which TryLockBuf takes and UnlockBuf releases, so one writer holds
+// it at a time. PreRender runs on the main thread between two render jobs,
+// UploadGPUData on the render job; neither runs while a writer holds the back
+// array. The in-use and live flags are atomic (RenderObjectFlags.h).
+
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/memory/Memory.h"
+#include "engine/render/GPUBuffersOpenGL.h"
+#include "engine/render/RenderObjectFlags.h"
+#include "engine/render/VertexFormats.h"
+
+#include <cstdint>
+
+class CMutex;
+
+class CGeometryObject
+{
+public:
+    using ByteArray = TDynArray<uint8_t, TaggedAllocator<MEMTAG_RENDER>>;
+
+    CGeometryObject() = default;
+    // Frees the CPU copies and arrays still held; the GPU buffers are the
+    // renderer's to destroy before.
+    ~CGeometryObject();
+    CGeometryObject(const CGeometryObject&) = delete;
+    CGeometryObject& operator=(const CGeometryObject&) = delete;
+
+    // For a dynamic stream: the mutex and the two arrays, each reserved at a
+    // quarter of the capacity. The description (stride, capacity) is set.
+    void CreateDynamicData();
+
+    // Reserves vertexCount vertices at the end of the back array and returns
+    // where to write them, the first one's number in firstVertex; null when
+    // the frame would pass the capacity. The mutex stays held until UnlockBuf.
+    uint8_t* TryLockBuf(unsigned vertexCount, unsigned* firstVertex);
+    // Ends a write, giving back the reserved vertices that were not written.
+    void UnlockBuf(unsigned unusedVertices);
+    // Main thread, between two render jobs: the back array becomes the front
+    // one and the new back array is emptied.
+    void PreRender();
+    // Empties the back array.
+    void Restart();
+    // Render job: writes the front array into the next of the vertex
+    // buffer's four buffers; nothing when the front array is empty.
+    void UploadGPUData();
+    // Deletes the CPU copies, both arrays and the mutex.
+    void DiscardCPUData();
+    void Discard() { m_flags.Discard(); }
+
+    CVertexBufferOpenGL m_vertexBuffer;
+    CIndexBufferOpenGL m_indexBuffer;
+    ByteArray* m_frontData = nullptr; // the previous frame's vertices, to upload
+    ByteArray* m_backData = nullptr;  // the vertices being written this frame
+    uint32_t m_indexBytes = 0;
+    uint32_t m_capacityBytes = 0; // vertex capacity x stride: one frame's most, and each GPU buffer's size
+    uint32_t m_stride = 0;
+    uint8_t m_format = VF_COUNT;
+    unsigned short* m_indexData = nullptr; // new[]; kept until DiscardCPUData
+    uint8_t* m_vertexData = nullptr;       // new[]; kept until DiscardCPUData
+    String m_name;
+    uint8_t m_dynamic = 0;
+    uint8_t m_secondCreationFlag = 0; // the renderer's; stored only
+    SRenderObjectFlags m_flags;
+    bool m_ready = false;      // the GPU buffers exist; only ready objects are drawn
+    bool m_locked = false;     // a writer holds the back array
+    CMutex* m_mutex = nullptr; // dynamic objects only
+};
