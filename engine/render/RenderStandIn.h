@@ -3,12 +3,14 @@
 // until they are built: what the application shell and the GPU wrappers call,
 // under the real names. Nothing is drawn and no window is made; every texture
 // counts as loaded and nothing is left to stream. The texture table and the
-// pre-draw commands come from RenderTexturesStandIn.h. The renderer replaces
+// pre-draw commands come from RenderTexturesStandIn.h, the shader table and
+// the post-draw commands from RenderShadersStandIn.h. The renderer replaces
 // this file.
 //
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
 
+#include "engine/render/RenderShadersStandIn.h"
 #include "engine/render/RenderTexturesStandIn.h"
 
 #include <cstdint>
@@ -22,12 +24,16 @@ public:
     uint8_t m_videoRestart = 0; // 1 restart the video mode, 2 the full restart; 0 none
 };
 
-class CRender : public CRenderTextures
+class CRender : public CRenderTextures, public CRenderShaders
 {
 public:
     void Init() {}
     void Shutdown() {}
-    void DrawScene(bool) { ProcessPreDrawCmds(); }
+    void DrawScene(bool)
+    {
+        ProcessPreDrawCmds();
+        ProcessPostDrawCmds();
+    }
     bool IsTextureLoaded(CTextureRes*) const { return true; }
     void UpdateViewport(bool) {}
     void UpdateSafeRegion() {}

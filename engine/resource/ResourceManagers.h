@@ -8,7 +8,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/PhysicsResStandIn.h"
 #include "engine/resource/ResourceManager.h"
-#include "engine/resource/ShaderResStandIn.h"
+#include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 
 // The shader manager: shaders lose and regain their render-side objects

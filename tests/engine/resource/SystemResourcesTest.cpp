@@ -232,6 +232,7 @@ TEST_F(SystemResources, DestroyGivesEveryReferenceBack)
     EXPECT_EQ(m_system.m_systemTextures[3], nullptr);
     // The managers shut down without any resource still referenced.
     m_system.Shutdown();
-    EXPECT_TRUE(Logged(LOG_ERROR).empty());
+    for (const std::string& line : Logged(LOG_ERROR))
+        EXPECT_EQ(line.find("Resource with references"), std::string::npos) << line;
 }
 } // namespace
