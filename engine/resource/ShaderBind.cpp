@@ -1,6 +1,21 @@
 #include "engine/resource/ShaderBind.h"
 
 #include "core/base/Sort.h"
+#include "core/log/Log.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceSystem.h"
+
+#include <cstring>
+
+namespace
+{
+// The texture a slot reads: the material's name for it, else its default.
+CTextureRes* SlotTexture(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc)
+{
+    const auto* entry = properties.Find(desc.m_name);
+    return GTexRes.GetRes(entry ? entry->second : desc.m_default, 0);
+}
+} // namespace
 
 void CShaderBind::BindConstants(const TMap<String, Vec4>& params, const TDynArray<EShaderParam>& declared,
                                 const String& customParams)
@@ -34,6 +49,39 @@ void CShaderBind::BindConstants(const TMap<String, Vec4>& params, const TDynArra
     }
     HeapSort(m_constants.begin(), m_constants.end(),
              [](const CBParam& a, const CBParam& b) { return a.m_param < b.m_param; });
+}
+
+void CShaderBind::BindVSTextures(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc)
+{
+    if (desc.m_used)
+        m_vsTexture = SlotTexture(properties, desc);
+}
+
+void CShaderBind::BindPSTextures(const TMap<String, String>& properties,
+                                 const CShaderObject::STextureDesc (&descs)[PixelSlotCount])
+{
+    constexpr uint8_t CubeType = 3;
+    for (unsigned i = 0; i < PixelSlotCount; ++i)
+    {
+        const CShaderObject::STextureDesc& desc = descs[i];
+        if (!desc.m_used)
+            continue;
+        CTextureRes* texture = SlotTexture(properties, desc);
+        const char* name = desc.m_name.c_str();
+        if (std::strcmp(name, "EnvMap") == 0 && texture &&
+            (GTexRes.IsDefaultRes(texture) || texture->GetType() != CubeType))
+        {
+            if (texture->GetType() != CubeType)
+                GLogSystem.PrintF(nullptr, LOG_INFO, "Non env map mesh texture, forcing blank env map\n");
+            texture->RemoveRef(0);
+            texture = GResourceSystem.m_systemTextures[12]; // "black_cube"
+            if (texture)
+                texture->AddRef(true, 0);
+        }
+        m_psTextures[i] = texture;
+        if (std::strcmp(name, "Diffuse") == 0)
+            m_diffuseSlot = static_cast<uint8_t>(i);
+    }
 }
 
 void CShaderBind::Reset()

@@ -11,6 +11,7 @@
 #include "core/base/Map.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/render/ShaderObject.h"
 #include "engine/render/ShaderParams.h"
 #include "engine/resource/MaterialBuffers.h"
 
@@ -37,6 +38,15 @@ public:
     // "fMaterialBufferId" is declared; sorted by parameter.
     void BindConstants(const TMap<String, Vec4>& params, const TDynArray<EShaderParam>& declared,
                        const String& customParams);
+    // The texture of the vertex slot when the shaders use it: the one the
+    // properties name under the slot's name, else the slot's default. Takes
+    // one reference.
+    void BindVSTextures(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc);
+    // The same for each used pixel slot. An "EnvMap" slot that gets no cube
+    // map binds the system "black_cube" texture instead; the "Diffuse" slot
+    // is remembered.
+    void BindPSTextures(const TMap<String, String>& properties,
+                        const CShaderObject::STextureDesc (&descs)[PixelSlotCount]);
     // Empties the constants and frees their storage, resets the buffer state,
     // clears the texture pointers (without releasing them) and the diffuse
     // slot.

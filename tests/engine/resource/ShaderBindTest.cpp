@@ -1,6 +1,10 @@
 // What a chunk material binds for its shaders: material constants with their
 // values and the material buffer's entry, and the merged parameter maps.
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderBind.h"
+#include "engine/resource/TextureRes.h"
+#include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,5 +65,77 @@ TEST(ShaderBind, ConstantsAreTheDeclaredMaterialParametersSortedWithTheBufferId)
     plain.Reset();
     EXPECT_EQ(plain.m_constants.Count(), 0u);
     EXPECT_EQ(plain.m_diffuseSlot, CShaderBind::NoDiffuseSlot);
+}
+CShaderObject::STextureDesc Desc(const char* name, const char* fallback)
+{
+    CShaderObject::STextureDesc desc;
+    desc.m_used = true;
+    desc.m_name = String(name);
+    desc.m_default = String(fallback);
+    return desc;
+}
+
+class ShaderBindTextures : public CResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        CResourceTest::SetUp();
+        for (const char* name : {"rock", "rock_n", "white", "sky", "black_cube", "wave"})
+            AddTexture(name, std::string("data/textures/") + name + ".dds");
+        // The system's blank cube map; the stand-in describes every file
+        // texture as two-dimensional.
+        GResourceSystem.m_systemTextures[12] = GTexRes.GetRes(String("black_cube"), 0);
+    }
+
+    void TearDown() override
+    {
+        GResourceSystem.DestroySystemResources();
+        GTexRes.Shutdown();
+        CResourceTest::TearDown();
+    }
+};
+
+TEST_F(ShaderBindTextures, SlotsTakeTheMaterialsTexturesOrTheirDefaults)
+{
+    TMap<String, String> properties;
+    properties.Insert(String("Diffuse"), String("rock"));
+    properties.Insert(String("EnvMap"), String("sky"));
+    properties.Insert(String("Waves"), String("wave"));
+
+    CShaderObject::STextureDesc pixel[CShaderBind::PixelSlotCount];
+    pixel[1] = Desc("Normal", "rock_n"); // not in the properties: the default
+    pixel[3] = Desc("Diffuse", "white");
+    pixel[5] = Desc("EnvMap", "black_cube");
+    pixel[6] = Desc("Unused", "white");
+    pixel[6].m_used = false;
+
+    CShaderBind bind;
+    bind.BindVSTextures(properties, Desc("Waves", "white"));
+    bind.BindPSTextures(properties, pixel);
+
+    const auto name = [](const CTextureRes* texture)
+    { return texture ? std::string(texture->GetPath().AsString().c_str()) : std::string("none"); };
+    EXPECT_EQ(name(bind.m_vsTexture), "wave");
+    EXPECT_EQ(name(bind.m_psTextures[1]), "rock_n");
+    EXPECT_EQ(name(bind.m_psTextures[3]), "rock");
+    EXPECT_EQ(bind.m_diffuseSlot, 3);
+    EXPECT_EQ(name(bind.m_psTextures[6]), "none");
+    EXPECT_EQ(name(bind.m_psTextures[0]), "none");
+
+    // The environment slot named a flat texture: logged once, its reference
+    // given back, the blank cube bound with a reference of its own.
+    EXPECT_EQ(bind.m_psTextures[5], GResourceSystem.m_systemTextures[12]);
+    EXPECT_EQ(Logged(LOG_INFO), std::vector<std::string>{"Non env map mesh texture, forcing blank env map\n"});
+    EXPECT_EQ(GTexRes.FindRes(CProbeRes::MakePath("sky"))->GetRefCount(), 0);
+    EXPECT_EQ(GResourceSystem.m_systemTextures[12]->GetRefCount(), 2);
+
+    // An unused vertex slot binds nothing.
+    CShaderBind none;
+    none.BindVSTextures(properties, CShaderObject::STextureDesc());
+    EXPECT_EQ(none.m_vsTexture, nullptr);
+
+    for (CTextureRes* texture : {bind.m_vsTexture, bind.m_psTextures[1], bind.m_psTextures[3], bind.m_psTextures[5]})
+        texture->RemoveRef(0);
 }
 } // namespace
