@@ -8,6 +8,7 @@
 #include "engine/render/RenderStandIn.h"
 
 #include <new>
+#include <utility>
 
 namespace
 {

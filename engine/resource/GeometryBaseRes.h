@@ -106,7 +106,7 @@ protected:
     bool m_hasLocalShadowChunks = false;
     uint32_t m_numIndices = 0;
     uint32_t m_numVertices = 0;
-    uint16_t m_batchCounters[SHADER_PASS_COUNT] = {};
+    uint16_t m_batchCounters[ShaderPassCount] = {};
     MaterialSetNames* m_materialSets = nullptr; // the list object is tag 14
     uint32_t m_loadFlags = 0;
 

@@ -19,7 +19,7 @@ constexpr uint32_t MaxMetaStringLength = 65536;
 // The fewest bytes each record can take: with empty strings and no entries.
 constexpr uint64_t MinStringBytes = 4;
 constexpr uint64_t MinChunkBytes = MinStringBytes + sizeof(Box) + 4 * sizeof(uint32_t) + sizeof(float);
-constexpr uint64_t MinChunkMaterialBytes = SHADER_PASS_COUNT + 2 * sizeof(uint32_t);
+constexpr uint64_t MinChunkMaterialBytes = ShaderPassCount + 2 * sizeof(uint32_t);
 constexpr uint64_t MinVectorParamBytes = MinStringBytes + sizeof(Vec4);
 constexpr uint64_t MinStringParamBytes = 2 * MinStringBytes;
 constexpr uint64_t MinMeshBytes = MinStringBytes + sizeof(Box) + 3 * sizeof(uint32_t);

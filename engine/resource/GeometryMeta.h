@@ -26,11 +26,9 @@ class CMaterialRes;
 class CShaderRes;
 class IByteSource;
 
-// The draw passes of a chunk material.
-enum EShaderPass
-{
-    SHADER_PASS_COUNT = 6
-};
+// The number of draw passes of a chunk material; fields of six entries hold
+// one per pass.
+inline constexpr uint32_t ShaderPassCount = 6;
 
 struct CChunk
 {
@@ -68,14 +66,14 @@ public:
     // Sets all six pass flag bytes to value.
     void SetFlags(unsigned char value);
 
-    uint8_t m_passFlags[SHADER_PASS_COUNT] = {};
-    uint8_t m_blendStates[SHADER_PASS_COUNT] = {};
-    uint8_t m_rasterizerStates[SHADER_PASS_COUNT] = {};
-    uint8_t m_depthStencilStates[SHADER_PASS_COUNT] = {};
-    uint32_t m_sortGroups[SHADER_PASS_COUNT] = {}; // 0: not drawn in the pass
-    CShaderRes* m_shaders[ShaderVariantCount][SHADER_PASS_COUNT][LightVariantCount] = {};
+    uint8_t m_passFlags[ShaderPassCount] = {};
+    uint8_t m_blendStates[ShaderPassCount] = {};
+    uint8_t m_rasterizerStates[ShaderPassCount] = {};
+    uint8_t m_depthStencilStates[ShaderPassCount] = {};
+    uint32_t m_sortGroups[ShaderPassCount] = {}; // 0: not drawn in the pass
+    CShaderRes* m_shaders[ShaderVariantCount][ShaderPassCount][LightVariantCount] = {};
     CShaderBind m_shaderBind;
-    uint32_t m_batchIds[SHADER_PASS_COUNT] = {};
+    uint32_t m_batchIds[ShaderPassCount] = {};
     float m_displacementBound = 0.0f;
     bool m_decalsAllowed = false;
     CMaterialRes* m_material = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/render/RenderStandIn.h"
 #include "engine/resource/ResourceBytes.h"
 
+#include <cstdint>
 #include <cstring>
 
 CGeometryRes::CGeometryRes(const CPath& path)

@@ -5,6 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/GeometryRes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

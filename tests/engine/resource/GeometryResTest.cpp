@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using MeshWriter::SMeshData;
 
@@ -126,6 +128,13 @@ TEST_F(GeometryRes, PlainLoadAsksTheRendererAndReleaseDiscards)
     EXPECT_EQ(discards + 1, GRender.m_geometryDiscards);
     EXPECT_EQ(0u, geometry->GetChunkMaterials().Count());
     EXPECT_FALSE(geometry->IsMetaLoaded());
+
+    // The next first reference loads it again.
+    const unsigned creates = GRender.m_geometryObjects;
+    EXPECT_EQ(geometry, Get("data\\meshes\\plain"));
+    EXPECT_EQ(creates + 1, GRender.m_geometryObjects);
+    EXPECT_EQ(1u, geometry->GetChunkMaterials().Count());
+    geometry->RemoveRef(0);
 }
 
 TEST_F(GeometryRes, DescriptionOnlyHasNoRawDataOrRenderObject)
@@ -326,6 +335,25 @@ TEST_F(GeometryRes, MaterialSetFileNamesTheSetsInFileOrder)
     CGeometryRes missing(GeometryPath("data\\meshes\\nosets"));
     EXPECT_FALSE(missing.ReadMaterialSet());
     EXPECT_EQ(nullptr, missing.GetMaterialSets());
+}
+
+// A new set list replaces the one held; the old one is freed (the leak
+// checker sees it otherwise).
+TEST_F(GeometryRes, NewSetListsReplaceTheOldOne)
+{
+    AddFile("data\\meshes\\again.matset", "[MaterialSet]\r\nName = \"summer\"\r\n");
+    CGeometryRes geometry(GeometryPath("data\\meshes\\again"));
+    ASSERT_TRUE(geometry.ReadMaterialSet());
+    ASSERT_TRUE(geometry.ReadMaterialSet());
+    SMeshData mesh = MeshWriter::MakePlane("Plane", 1.0f, "m");
+    mesh.setNames = {"wet", "dry"};
+    mesh.materials.resize(2);
+    ChunkArray chunks;
+    ChunkMaterialArray materials;
+    MeshArray meshes;
+    ASSERT_TRUE(ReadMetaBytes(geometry, MeshWriter::WriteMetabin(mesh), chunks, materials, meshes));
+    ASSERT_EQ(2u, geometry.GetMaterialSetCount());
+    EXPECT_STREQ("dry", (*geometry.GetMaterialSets())[1].c_str());
 }
 
 TEST_F(GeometryRes, LogStatsPadsThePathToColumn90)
