@@ -4,6 +4,7 @@
 #include "core/base/StringBuffer.h"
 #include "engine/resource/ResourceBytes.h"
 
+#include <cstdint>
 #include <utility>
 
 void CChunkMaterial::SetFlags(unsigned char value)
@@ -82,12 +83,17 @@ bool ReadMesh(IByteSource& source, CMesh& mesh)
            Read(source, mesh.m_chunkCount) && Read(source, mesh.m_childNum);
 }
 
-// Reads count records of at least minBytes each into records.
+// Any number of records.
+constexpr uint64_t AnyCount = UINT64_MAX;
+
+// Reads a count and that many records of at least minBytes each; a count
+// other than required is refused unless required is AnyCount.
 template <class TArray, class TReadRecord>
-bool ReadRecords(IByteSource& source, uint64_t minBytes, TArray& records, TReadRecord readRecord)
+bool ReadRecords(IByteSource& source, uint64_t minBytes, TArray& records, TReadRecord readRecord,
+                 uint64_t required = AnyCount)
 {
     uint32_t count = 0;
-    if (!ReadCount(source, minBytes, count))
+    if (!ReadCount(source, minBytes, count) || (required != AnyCount && count != required))
         return false;
     records.Resize(count);
     for (auto& record : records)
@@ -98,14 +104,10 @@ bool ReadRecords(IByteSource& source, uint64_t minBytes, TArray& records, TReadR
     return true;
 }
 
-// The counts that later steps index with: one chunk material per chunk and
-// set, chunk triangles inside the index list, mesh chunk runs inside the
-// chunk list.
+// The ranges that later steps index with: chunk triangles inside the index
+// list, mesh chunk runs inside the chunk list.
 bool IsConsistent(const SGeometryMeta& meta)
 {
-    const uint64_t sets = meta.m_setNames.Count() > 0 ? meta.m_setNames.Count() : 1;
-    if (meta.m_chunkMaterials.Count() != meta.m_chunks.Count() * sets)
-        return false;
     for (const CChunk& chunk : meta.m_chunks)
     {
         if (chunk.m_startIndex + 3 * static_cast<uint64_t>(chunk.m_primCount) > meta.m_numIndices)
@@ -129,8 +131,12 @@ bool ReadMetaBody(IByteSource& source, SGeometryMeta& meta)
         return false;
     if (!Read(source, meta.m_numIndices) || !Read(source, meta.m_numVertices))
         return false;
-    if (!ReadRecords(source, MinChunkBytes, meta.m_chunks, ReadChunk) ||
-        !ReadRecords(source, MinChunkMaterialBytes, meta.m_chunkMaterials, ReadChunkMaterial) ||
+    if (!ReadRecords(source, MinChunkBytes, meta.m_chunks, ReadChunk))
+        return false;
+    // One chunk material per chunk and set.
+    const uint64_t sets = meta.m_setNames.Count() > 0 ? meta.m_setNames.Count() : 1;
+    if (!ReadRecords(source, MinChunkMaterialBytes, meta.m_chunkMaterials, ReadChunkMaterial,
+                     meta.m_chunks.Count() * sets) ||
         !ReadRecords(source, MinMeshBytes, meta.m_meshes, ReadMesh))
         return false;
     uint8_t format = 0;
