@@ -10,6 +10,8 @@
 // Thread-safety: the frame number is advanced by the render job at the end of
 // each frame and read by the render job.
 
+#include "core/base/String.h"
+#include "core/messaging/Pipe.h"
 #include "engine/render/RenderShadersStandIn.h"
 #include "engine/render/RenderTexturesStandIn.h"
 
@@ -38,7 +40,22 @@ public:
     void UpdateViewport(bool) {}
     void UpdateSafeRegion() {}
     unsigned short CreateStream(int, unsigned, unsigned, const unsigned short*, bool, bool, const char*) { return 0; }
-    void DiscardGeometry(unsigned short) {}
+
+    // --- Geometry objects: the stand-in hands out increasing slots, keeps
+    // the raw file name of the last one made and counts the discards; a made
+    // object counts as ready at once ---
+    template <class TGeometry>
+    void CreateGeometry(TGeometry& geometry, const String& rawFile)
+    {
+        geometry.SetRenderObjectIndex(++m_geometryObjects);
+        m_lastGeometryFile = rawFile;
+    }
+    void DiscardGeometry(unsigned short) { ++m_geometryDiscards; }
+    bool IsGeometryGPULoaded(unsigned short index) const { return index != 0; }
+    unsigned short m_geometryObjects = 0;
+    unsigned m_geometryDiscards = 0;
+    String m_lastGeometryFile;
+
     void DestroyFlareBuffer() {}
     void RenderThreadSync(bool) {}
     void CmdRenderCVarChanged() {}

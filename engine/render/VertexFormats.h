@@ -52,7 +52,9 @@ extern const SVertexFormatDesc GVertexFormatDescArr[VF_COUNT];
 
 // --- The format data of each vertex type ---
 // The vertex layouts themselves come with the code that fills the buffers;
-// these members are what the table and the shader compiler need.
+// these members are what the table and the shader compiler need. The mesh
+// and water vertices are also the records of the raw geometry files, so they
+// carry their data members.
 #define IRONVALE_VERTEX_FORMAT(declaration, ...)                          \
     static constexpr SVertexElement m_formatElems[] = {__VA_ARGS__};      \
     static constexpr uint32_t m_formatElemNum = std::size(m_formatElems); \
@@ -64,14 +66,29 @@ struct MeshVertex
                            {"TANGENT", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"COLOR", 0, GPU_FORMAT_R8G8B8A8_UNORM},
                            {"NORMAL", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT},
                            {"TEXCOORD", 1, GPU_FORMAT_R16G16_FLOAT})
+
+    float m_position[3];
+    uint32_t m_tangent; // RGB10 A2, normalised
+    uint32_t m_color;   // RGBA8, normalised
+    uint32_t m_normal;  // RGB10 A2, normalised
+    uint16_t m_uv0[2];  // half floats
+    uint16_t m_uv1[2];  // half floats
 };
+static_assert(sizeof(MeshVertex) == 32, "a mesh vertex is the 32-byte file record");
 
 struct WaterVertex
 {
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Water", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT}, {"TEXCOORD", 1, GPU_FORMAT_R16G16_FLOAT},
                            {"TEXCOORD", 2, GPU_FORMAT_R32_FLOAT}, {"TEXCOORD", 3, GPU_FORMAT_R32_FLOAT})
+
+    float m_position[3];
+    uint16_t m_uv0[2]; // half floats
+    uint16_t m_uv1[2]; // half floats
+    float m_uv2;
+    float m_uv3;
 };
+static_assert(sizeof(WaterVertex) == 28, "a water vertex is the 28-byte file record");
 
 struct SkinnedVertex
 {

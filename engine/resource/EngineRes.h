@@ -85,6 +85,8 @@ public:
     void SetTimeStamp(uint64_t timeStamp) { m_timeStamp = timeStamp; }
 
 protected:
+    // The list itself, for resources that build and release it in steps.
+    Dependencies& GetDependencyList() { return m_dependencies; }
     // The statistics line of LogStats with the given memory figure; state is
     // printed between the counts and the memory when not null.
     void PrintStatsLine(const char* state, uint32_t memory) const;

@@ -1,27 +1,10 @@
 #pragma once
-// Stand-in for the geometry resources until they exist: the three classes
-// under their real names, so that their managers exist. They build nothing;
-// the real geometry resources replace this file.
+// Stand-in for the skinned mesh resource until it exists: the class under its
+// real name, so that its manager exists. It loads nothing; the skinned mesh
+// resource replaces this part of the file. The static mesh is real.
 
-#include "engine/resource/RenderingRes.h"
-
-class CGeometryBaseRes : public CRenderingRes
-{
-public:
-    explicit CGeometryBaseRes(const CPath& path)
-        : CRenderingRes(path)
-    {
-    }
-};
-
-class CGeometryRes : public CGeometryBaseRes
-{
-public:
-    explicit CGeometryRes(const CPath& path)
-        : CGeometryBaseRes(path)
-    {
-    }
-};
+#include "engine/resource/GeometryBaseRes.h"
+#include "engine/resource/GeometryRes.h"
 
 class CAnimSkinnedMeshRes : public CGeometryBaseRes
 {
@@ -30,4 +13,6 @@ public:
         : CGeometryBaseRes(path)
     {
     }
+
+    bool IsSkinned() const override { return true; }
 };

@@ -463,7 +463,8 @@ CPath With(const CPath& path, const char* define)
     return longer;
 }
 
-Vec4 ParamOr(const TMap<String, Vec4>& params, const char* name, Vec4 fallback, bool* found = nullptr)
+template <class TParams>
+Vec4 ParamOr(const TParams& params, const char* name, Vec4 fallback, bool* found = nullptr)
 {
     const auto* entry = params.Find(String(name));
     if (found)
@@ -587,7 +588,7 @@ void LoadShaderTable(const SShaderSelectInput& input, SShaderSelection& selectio
     }
 }
 
-float DisplacementBound(const TDynArray<String>& defines, TMap<String, Vec4>& params)
+float DisplacementBound(const TDynArray<String>& defines, TMap<String, Vec4, TaggedAllocator<MEMTAG_RESOURCE>>& params)
 {
     if (HasDefine(defines, "USE_GEOMETRY_DISTORTION"))
     {

@@ -87,4 +87,4 @@ void LoadShaderTable(const SShaderSelectInput& input, SShaderSelection& selectio
 // How far vertex displacement can move a vertex of the material. Absolute
 // values of the distortion vectors it takes from the material are written
 // back into the parameters.
-float DisplacementBound(const TDynArray<String>& defines, TMap<String, Vec4>& params);
+float DisplacementBound(const TDynArray<String>& defines, TMap<String, Vec4, TaggedAllocator<MEMTAG_RESOURCE>>& params);

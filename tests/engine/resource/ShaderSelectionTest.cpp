@@ -281,7 +281,7 @@ TEST(ShaderSelection, DisplacementBound)
         TDynArray<String> defines;
         for (const char* define : c.defines)
             defines.PushBack(String(define));
-        TMap<String, Vec4> params;
+        TMap<String, Vec4, TaggedAllocator<MEMTAG_RESOURCE>> params;
         for (const auto& [name, value] : c.params)
             params.Insert(String(name.c_str()), value);
         EXPECT_FLOAT_EQ(DisplacementBound(defines, params), c.expected) << c.what;
@@ -290,7 +290,7 @@ TEST(ShaderSelection, DisplacementBound)
     // Vectors taken from the material are written back made absolute.
     TDynArray<String> rgb;
     rgb.PushBack(String("USE_GEOMETRY_RGB_DISTORTION"));
-    TMap<String, Vec4> params;
+    TMap<String, Vec4, TaggedAllocator<MEMTAG_RESOURCE>> params;
     params.Insert(String("fGeometryRGBDistortDirG"), Vec4(-1, -2, -3, -4));
     DisplacementBound(rgb, params);
     const Vec4& g = params.Find(String("fGeometryRGBDistortDirG"))->second;

@@ -1,0 +1,92 @@
+#pragma once
+// The mesh writer: builds simple meshes (a box, a plane) and writes them as
+// the engine's mesh files: the binary metadata "<path>.metabin", the raw
+// geometry "<path>.qzm" and the material-set list "<path>.matset". The tests
+// and the sample data make their meshes with it.
+//
+// The writer writes what it is given: counts are taken from the vectors, so
+// a mesh it builds is consistent; tests that want damaged files change the
+// bytes afterwards.
+
+#include "engine/render/VertexFormats.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace MeshWriter
+{
+struct SBounds
+{
+    float min[3] = {};
+    float max[3] = {};
+};
+
+struct SChunk
+{
+    std::string name;
+    SBounds bounds;
+    uint32_t baseIndex = 0;
+    uint32_t startIndex = 0;
+    uint32_t primCount = 0;
+    uint32_t numVertices = 0;
+    float visibilityDistance = 0.0f;
+};
+
+struct SVectorParam
+{
+    std::string name;
+    float value[4] = {};
+};
+
+struct SChunkMaterial
+{
+    uint8_t passFlags[6] = {};
+    std::vector<SVectorParam> vectorParams;                      // written in order
+    std::vector<std::pair<std::string, std::string>> textParams; // "Material" names the material
+};
+
+struct SMesh
+{
+    std::string name;
+    SBounds bounds;
+    uint32_t chunkStart = 0;
+    uint32_t chunkCount = 0;
+    uint32_t childNum = 0;
+};
+
+struct SMeshData
+{
+    std::vector<std::string> setNames;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<SChunk> chunks;
+    std::vector<SChunkMaterial> materials; // chunks × max(1, sets), set by set
+    std::vector<SMesh> meshes;
+    uint8_t vertexFormat = VF_MESH;
+};
+
+// A mesh vertex from a position, a unit normal and a texture coordinate; the
+// tangent runs along +u, the colour is white.
+MeshVertex MakeVertex(const float position[3], const float normal[3], const float uv[2]);
+
+// An axis-aligned box around the origin: 24 vertices (4 per face, outward
+// normals), 12 triangles, one chunk and one mesh named name, drawn with the
+// given material.
+SMeshData MakeBox(const std::string& name, float halfSize, const std::string& material);
+// A square in the XZ plane facing +Y: 4 vertices, 2 triangles.
+SMeshData MakePlane(const std::string& name, float halfSize, const std::string& material);
+
+// The file images.
+std::vector<uint8_t> WriteMetabin(const SMeshData& mesh);
+// With the 16-byte header for the mesh and water vertex formats.
+std::vector<uint8_t> WriteQzm(const SMeshData& mesh);
+// One "MaterialSet" section per name.
+std::string WriteMatset(const std::vector<std::string>& setNames);
+
+// Writes "<path>.metabin" and "<path>.qzm" (and "<path>.matset" when the mesh
+// has set names); false when a file cannot be written whole.
+bool WriteMeshFiles(const SMeshData& mesh, const std::string& path);
+} // namespace MeshWriter
