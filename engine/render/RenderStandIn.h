@@ -14,6 +14,7 @@
 #include "core/messaging/Pipe.h"
 #include "engine/render/RenderShadersStandIn.h"
 #include "engine/render/RenderTexturesStandIn.h"
+#include "engine/resource/MaterialBuffers.h"
 
 #include <cstdint>
 
@@ -104,7 +105,9 @@ class CSceneParams
 {
 public:
     void Tick() {}
-    void GatherRenderList(bool) const {}
+    // Gathering the frame's render list sends the material buffer table
+    // when it changed.
+    void GatherRenderList(bool) const { GMaterialBufferManager.Upload(false); }
     void Shutdown() {}
     void ParamsSetOverlay(const CSceneParamBlock&) { m_overlay = true; }
     void ParamsUnsetOverlay() { m_overlay = false; }
