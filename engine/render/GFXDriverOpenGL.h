@@ -180,6 +180,7 @@ public:
     GLTexture* GetBackBufferTexture() const { return m_backBufferTexture; }
     GLSampler* GetSampler(ESamplerState state) const { return m_samplers[state]; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
+    GLProgram* GetProgram() const { return m_program; } // the program the driver last made current
     uint32_t GetTargetWidth() const { return m_targetWidth; }
     uint32_t GetTargetHeight() const { return m_targetHeight; }
     unsigned GetFramebufferCount() const { return m_framebufferEntries.Count(); }
