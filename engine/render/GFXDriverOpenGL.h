@@ -39,6 +39,7 @@
 #include <cstdint>
 
 class GLContext;
+class CShaderOpenGL;
 class CVertexBufferOpenGL;
 struct GLBuffer;
 struct GLFramebuffer;
@@ -110,9 +111,11 @@ public:
     void UpdateSamplers();
 
     // --- Shaders ---
-    // Uses the program unless it is current; then the 18 sampler states
-    // (units 0 to 16, then 17) become the wanted ones when given. The count
-    // is not read.
+    // Uses the shader's program unless it is current; then its 18 sampler
+    // states (units 0 to 16, then 17) become the wanted ones.
+    void SetShader(const CShaderOpenGL& shader);
+    // The same for a bare program; the states are copied when given. The
+    // count is not read.
     void SetShaderInternal(GLProgram* program, const ESamplerState* states, unsigned count);
 
     // --- Vertex input ---
@@ -211,6 +214,7 @@ private:
     // Binds the driver's vertex array with no attribute arrays enabled and
     // no array or element-array buffer bound.
     void BindOwnVertexArray();
+    void SetProgram(GLProgram* program, const uint8_t* samplerStates);
     void BindConstantBuffer(EConstantBuffer slot, GLBuffer* buffer);
     FramebufferEntry* CreateFramebuffer();
     // Deletes the framebuffers not used for more than 60 frames.

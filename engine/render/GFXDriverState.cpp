@@ -4,8 +4,11 @@
 #include "engine/render/GFXDriverOpenGL.h"
 
 #include "engine/render/GLObjects.h"
+#include "engine/render/ShaderOpenGL.h"
 
 #include <GL/glew.h>
+
+#include <cstring>
 
 // --- Pipeline states ---
 
@@ -180,16 +183,28 @@ void CGFXDriverOpenGL::UpdateSamplers()
 
 // --- Shaders ---
 
+void CGFXDriverOpenGL::SetProgram(GLProgram* program, const uint8_t* samplerStates)
+{
+    GLUseProgram(program);
+    m_program = program;
+    if (samplerStates)
+        std::memcpy(m_wantedSamplerStates, samplerStates, TextureSlotCount);
+}
+
+void CGFXDriverOpenGL::SetShader(const CShaderOpenGL& shader)
+{
+    if (m_program != shader.GetProgram())
+        SetProgram(shader.GetProgram(), shader.GetSamplerStates());
+}
+
 void CGFXDriverOpenGL::SetShaderInternal(GLProgram* program, const ESamplerState* states, unsigned)
 {
     if (m_program == program)
         return;
-    GLUseProgram(program);
-    m_program = program;
-    if (!states)
-        return;
-    for (unsigned unit = 0; unit < TextureSlotCount; ++unit)
-        m_wantedSamplerStates[unit] = static_cast<uint8_t>(states[unit]);
+    uint8_t samplerStates[TextureSlotCount];
+    for (unsigned unit = 0; states && unit < TextureSlotCount; ++unit)
+        samplerStates[unit] = static_cast<uint8_t>(states[unit]);
+    SetProgram(program, states ? samplerStates : nullptr);
 }
 
 // --- Constant buffers ---
