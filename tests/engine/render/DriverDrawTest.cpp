@@ -91,6 +91,27 @@ TEST_F(DriverDraw, IndexedDrawReadsFromTheStartIndexAndAddsTheBaseVertex)
     indexBuffer.Destroy();
 }
 
+TEST_F(DriverDraw, DrawStartsAtItsFirstVertex)
+{
+    // Two triangles of the left half, then two of the right half.
+    std::vector<float> positions;
+    for (const auto& [x0, x1] : {std::pair{-1.0f, 0.0f}, std::pair{0.0f, 1.0f}})
+    {
+        std::vector<float> quad;
+        AppendQuad(quad, x0, x1);
+        for (unsigned short index : kQuadIndices)
+            positions.insert(positions.end(), quad.begin() + index * 4, quad.begin() + index * 4 + 4);
+    }
+    CVertexBufferOpenGL vertices;
+    vertices.Create(positions.data(), static_cast<unsigned>(positions.size() * 4), VF_SIMPLE_POS4, 16, false);
+    GGFXDriver.SetShaderInternal(RedProgram(), nullptr, 0);
+    GGFXDriver.SetVertexBuffers(vertices, nullptr);
+    GGFXDriver.Draw(6, 6);
+    EXPECT_EQ(Columns(), "..xx");
+    GGFXDriver.ResetState();
+    vertices.Destroy();
+}
+
 TEST_F(DriverDraw, IndexBufferIsBoundOnEachVertexArrayItIsDrawnWith)
 {
     std::vector<float> left, right;

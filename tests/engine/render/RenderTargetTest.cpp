@@ -139,6 +139,25 @@ TEST_F(RenderTarget, CombinationsAreFoundAgainInTheCache)
         target->Destroy();
 }
 
+TEST_F(RenderTarget, BothColourTargetsAreDrawnTo)
+{
+    CRenderTargetOpenGL first, second;
+    for (CRenderTargetOpenGL* target : {&first, &second})
+    {
+        target->Create(2, 2, GPU_FORMAT_R8G8B8A8_UNORM, 0, 0);
+        GGFXDriver.SetTargets(target, nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, 2, 2);
+        GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 1), 1.0f, 0);
+    }
+    GGFXDriver.SetTargets(&first, &second, nullptr, false);
+    GGFXDriver.ClearTargets(1, Vec4(0, 0, 1, 1), 1.0f, 0);
+    for (CRenderTargetOpenGL* target : {&first, &second})
+    {
+        EXPECT_EQ(Texels(*target), std::vector<uint32_t>(4, RGBA(0, 0, 255, 255)));
+        target->Destroy();
+    }
+}
+
 TEST_F(RenderTarget, DepthTargetsAttachByTheirFormat)
 {
     const struct
