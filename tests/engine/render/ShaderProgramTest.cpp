@@ -334,10 +334,6 @@ TEST_F(ShaderProgramTest, LinkFailureIsLoggedAndKeepsTheShaders)
 TEST_F(ShaderProgramTest, DestroyDeletesOnlyWhatExists)
 {
     REQUIRE_GL_DEVICE();
-    {
-        CGLContextGrab grab;
-        GLCallCounter::Install();
-    }
     GLCallCounter::Reset();
     CShaderOpenGL fresh;
     fresh.Destroy();
@@ -358,6 +354,5 @@ TEST_F(ShaderProgramTest, DestroyDeletesOnlyWhatExists)
     CGLContextGrab grab;
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_FALSE(glIsShader(shader));
-    GLCallCounter::Uninstall();
 }
 } // namespace
