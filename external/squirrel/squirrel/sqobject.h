@@ -176,6 +176,35 @@ struct SQObjectPtr : public SQObject
     {
         return AssignPlain(OT_FLOAT, sq_raw32(std::bit_cast<uint32_t>(f)));
     }
+    // Objects are stored in place too: one count change, no temporary holder.
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQTable* p)
+    {
+        return AssignObject(OT_TABLE, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQArray* p)
+    {
+        return AssignObject(OT_ARRAY, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQString* p)
+    {
+        return AssignObject(OT_STRING, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQClosure* p)
+    {
+        return AssignObject(OT_CLOSURE, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQNativeClosure* p)
+    {
+        return AssignObject(OT_NATIVECLOSURE, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQClass* p)
+    {
+        return AssignObject(OT_CLASS, reinterpret_cast<SQRefCounted*>(p));
+    }
+    [[gnu::always_inline]] SQObjectPtr& operator=(SQInstance* p)
+    {
+        return AssignObject(OT_INSTANCE, reinterpret_cast<SQRefCounted*>(p));
+    }
     // A boolean value in place.
     [[gnu::always_inline]] void SetBool(bool b) { AssignPlain(OT_BOOL, b ? 1 : 0); }
     [[gnu::always_inline]] void Null()
@@ -205,6 +234,17 @@ private:
         _unVal = obj._unVal;
         _type = obj._type;
         __AddRef(_type, _unVal);
+        __Release(tOldType, unOldVal);
+        return *this;
+    }
+    [[gnu::always_inline]] SQObjectPtr& AssignObject(SQObjectType type, SQRefCounted* p)
+    {
+        SQObjectType tOldType = _type;
+        SQObjectValue unOldVal = _unVal;
+        _type = type;
+        _unVal.raw = 0;
+        _unVal.pRefCounted = p;
+        p->_uiRef++;
         __Release(tOldType, unOldVal);
         return *this;
     }
