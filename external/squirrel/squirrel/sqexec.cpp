@@ -1223,10 +1223,13 @@ exception_restore:
             {
                 const SQInteger old = _integer(STK(ARG1));
                 const SQInteger now = WrapAdd(old, static_cast<signed char>(ARG3));
-                TARGET = old;
-                STK(ARG1) = now;
                 ip += 1 + ip[0]._arg1;
-                if (static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_LOCAL_LOOP)
+                const bool loop = static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_LOCAL_LOOP;
+                // The old value is not written where the test's result lands at once.
+                if (!loop || ARG0 != ip[1]._arg0)
+                    TARGET = old;
+                STK(ARG1) = now;
+                if (loop)
                     ip = IntCompareAndJump(stk, ip, now);
                 SQ_NEXT();
             }
