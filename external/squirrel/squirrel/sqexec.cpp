@@ -956,7 +956,9 @@ exception_restore:
                 : // No register shared: a member found at once goes straight to the target.
                 if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
-                STK(ARG3) = STK(ARG2);
+                // A call in a loop finds its this already in place: no count changes then.
+                if (!SameKey(STK(ARG3), STK(ARG2)))
+                    STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
             goto prepare_call_full;
