@@ -164,22 +164,24 @@ void CSquirrelAllocator::LinkRemainingSlots(unsigned pool)
 
 void* CSquirrelAllocator::TakeSlot(unsigned pool)
 {
-    // No free slot only when the engine allocator could not give a segment.
-    if (!HasFreeSlot(pool) && !AddSegment(pool))
-        return nullptr;
-    void* slot;
-    if (m_freeSlots[pool])
+    // Taking the last free slot adds the next segment at once.
+    void* slot = m_freeSlots[pool];
+    if (slot)
     {
-        slot = m_freeSlots[pool];
         m_freeSlots[pool] = m_freeSlots[pool]->m_next;
+        if (!HasFreeSlot(pool))
+            AddSegment(pool);
     }
     else
     {
+        // Nothing unlinked either only when the engine allocator could not give a segment.
+        if (m_unlinked[pool] == m_unlinkedEnd[pool] && !AddSegment(pool))
+            return nullptr;
         slot = m_unlinked[pool];
         m_unlinked[pool] += SLOT_SIZES[pool];
+        if (m_unlinked[pool] == m_unlinkedEnd[pool])
+            AddSegment(pool);
     }
-    if (!HasFreeSlot(pool))
-        AddSegment(pool);
     UnpoisonSlot(slot, SLOT_SIZES[pool]);
     return slot;
 }
