@@ -91,6 +91,7 @@ CSquirrelAllocator::CSquirrelAllocator()
     {
         m_segments[pool] = nullptr;
         m_freeSlots[pool] = nullptr;
+        m_unlinked[pool] = m_unlinkedEnd[pool] = nullptr;
     }
 }
 
@@ -108,6 +109,7 @@ CSquirrelAllocator::~CSquirrelAllocator()
         }
         m_segments[pool] = nullptr;
         m_freeSlots[pool] = nullptr;
+        m_unlinked[pool] = m_unlinkedEnd[pool] = nullptr;
     }
 }
 
@@ -123,41 +125,63 @@ void CSquirrelAllocator::Initialize()
         SIZE_TO_POOL[size] = static_cast<uint8_t>(pool);
     }
     for (unsigned p = 0; p < POOL_COUNT; ++p)
-        if (!m_freeSlots[p])
+        if (!HasFreeSlot(p))
             AddSegment(p);
 }
 
 bool CSquirrelAllocator::AddSegment(unsigned pool)
 {
-    const unsigned slotSize = SLOT_SIZES[pool];
-    const unsigned slots = SEGMENT_SLOTS[pool];
     SSegmentHeader* segment = static_cast<SSegmentHeader*>(GMallocTagged(GetSegmentBytes(pool), MEMTAG_SCRIPT));
     if (!segment)
         return false;
     segment->m_next = m_segments[pool];
     m_segments[pool] = segment;
-
-    // Link the slots in address order; the last one ends the list.
+    // Only called with no free slot left, so the new slots are the whole list.
     uint8_t* first = reinterpret_cast<uint8_t*>(segment + 1);
-    for (unsigned i = 0; i < slots; ++i)
+    m_unlinked[pool] = first;
+    m_unlinkedEnd[pool] = first + SEGMENT_SLOTS[pool] * SLOT_SIZES[pool];
+    ASAN_POISON_MEMORY_REGION(first, m_unlinkedEnd[pool] - first);
+    return true;
+}
+
+void CSquirrelAllocator::LinkRemainingSlots(unsigned pool)
+{
+    const unsigned slotSize = SLOT_SIZES[pool];
+    SSlotHeader** link = &m_freeSlots[pool];
+    while (*link)
+        link = &(*link)->m_next;
+    for (uint8_t* at = m_unlinked[pool]; at != m_unlinkedEnd[pool]; at += slotSize)
     {
-        SSlotHeader* slot = reinterpret_cast<SSlotHeader*>(first + i * slotSize);
-        slot->m_next = i + 1 < slots ? reinterpret_cast<SSlotHeader*>(first + (i + 1) * slotSize) : nullptr;
+        SSlotHeader* slot = reinterpret_cast<SSlotHeader*>(at);
+        UnpoisonSlot(slot, slotSize);
+        *link = slot;
+        link = &slot->m_next;
         PoisonFreeSlot(slot, slotSize);
     }
-    m_freeSlots[pool] = reinterpret_cast<SSlotHeader*>(first);
-    return true;
+    *link = nullptr;
+    m_unlinked[pool] = m_unlinkedEnd[pool];
 }
 
 void* CSquirrelAllocator::TakeSlot(unsigned pool)
 {
-    // The list is only empty when the engine allocator could not give a segment.
-    if (!m_freeSlots[pool] && !AddSegment(pool))
-        return nullptr;
-    SSlotHeader* slot = m_freeSlots[pool];
-    m_freeSlots[pool] = slot->m_next;
-    if (!m_freeSlots[pool])
-        AddSegment(pool);
+    // Taking the last free slot adds the next segment at once.
+    void* slot = m_freeSlots[pool];
+    if (slot)
+    {
+        m_freeSlots[pool] = m_freeSlots[pool]->m_next;
+        if (!HasFreeSlot(pool))
+            AddSegment(pool);
+    }
+    else
+    {
+        // Nothing unlinked either only when the engine allocator could not give a segment.
+        if (m_unlinked[pool] == m_unlinkedEnd[pool] && !AddSegment(pool))
+            return nullptr;
+        slot = m_unlinked[pool];
+        m_unlinked[pool] += SLOT_SIZES[pool];
+        if (m_unlinked[pool] == m_unlinkedEnd[pool])
+            AddSegment(pool);
+    }
     UnpoisonSlot(slot, SLOT_SIZES[pool]);
     return slot;
 }
@@ -219,6 +243,7 @@ void CSquirrelAllocator::CompactPool(unsigned pool)
 {
     const unsigned slotsPerSegment = SEGMENT_SLOTS[pool];
     const uintptr_t segmentBytes = GetSegmentBytes(pool);
+    LinkRemainingSlots(pool);
 
     unsigned segmentCount = 0;
     for (SSegmentHeader* segment = m_segments[pool]; segment; segment = segment->m_next)
@@ -304,7 +329,7 @@ void CSquirrelAllocator::CompactPool(unsigned pool)
         }
     }
 
-    if (!m_freeSlots[pool])
+    if (!HasFreeSlot(pool))
         AddSegment(pool);
 }
 
@@ -330,7 +355,7 @@ unsigned CSquirrelAllocator::GetSegmentCount(unsigned pool) const
 
 unsigned CSquirrelAllocator::GetFreeSlotCount(unsigned pool) const
 {
-    unsigned count = 0;
+    unsigned count = static_cast<unsigned>((m_unlinkedEnd[pool] - m_unlinked[pool]) / SLOT_SIZES[pool]);
     for (SSlotHeader* slot = m_freeSlots[pool]; slot; slot = slot->m_next)
         ++count;
     return count;

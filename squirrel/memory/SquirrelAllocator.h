@@ -4,6 +4,10 @@
 // always pass the size a block was allocated with, so no block carries a
 // header: the size alone picks the pool.
 //
+// A new segment's slots form its pool's free list in address order, but the
+// links are written as the slots are first handed out: untouched slots cost
+// neither the writes nor the pages, and the order taken is the same.
+//
 // Used by one thread at a time (the thread that runs the VM); nothing locks.
 
 #include <cstdint>
@@ -63,6 +67,10 @@ public:
 
 private:
     void* TakeSlot(unsigned pool);
+    // A free slot is on the list or among the front segment's unlinked ones.
+    bool HasFreeSlot(unsigned pool) const { return m_freeSlots[pool] || m_unlinked[pool] != m_unlinkedEnd[pool]; }
+    // Puts the front segment's unlinked slots on the free list, in address order.
+    void LinkRemainingSlots(unsigned pool);
     void GiveSlot(unsigned pool, void* slot);
     // Adds a segment in front of the pool's list and makes its slots the free list.
     bool AddSegment(unsigned pool);
@@ -70,6 +78,9 @@ private:
 
     SSegmentHeader* m_segments[POOL_COUNT];
     SSlotHeader* m_freeSlots[POOL_COUNT];
+    // The front segment's slots never handed out yet: they follow the free list.
+    uint8_t* m_unlinked[POOL_COUNT];
+    uint8_t* m_unlinkedEnd[POOL_COUNT];
 };
 
 static_assert(sizeof(CSquirrelAllocator::SSegmentHeader) == 16, "segment header is 16 bytes");

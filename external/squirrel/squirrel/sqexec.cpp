@@ -49,7 +49,9 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 
 // The integer and float cases of an arithmetic op; false leaves everything
 // else (mixed types, strings, metamethods, division by zero or by -1, unknown
-// ops) to ARITH_OP, which gives the same results for these.
+// ops) to ARITH_OP, which gives the same results for these. SafeDivisor: b is
+// known not to be 0 or -1 (a constant the instruction was fused with).
+template <bool SafeDivisor = false>
 [[gnu::always_inline]] inline bool IntArith(SQInteger op, SQInteger a, SQInteger b, SQInteger& res)
 {
     switch (op)
@@ -58,12 +60,12 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
         case '-': res = WrapSub(a, b); return true;
         case '*': res = WrapMul(a, b); return true;
         case '/':
-            if (b == 0 || b == -1)
+            if (!SafeDivisor && (b == 0 || b == -1))
                 return false;
             res = a / b;
             return true;
         case '%':
-            if (b == 0 || b == -1)
+            if (!SafeDivisor && (b == 0 || b == -1))
                 return false;
             res = a % b;
             return true;
@@ -87,7 +89,7 @@ inline SQInteger WrapMul(SQInteger a, SQInteger b)
 }
 
 // The integer case of ARITHMETIC or BITWISE with operand C; false as for IntArith.
-template <SQOpcode Instruction>
+template <SQOpcode Instruction, bool SafeDivisor = false>
 [[gnu::always_inline]] inline bool IntOperator(SQInteger c, SQInteger a, SQInteger b, SQInteger& res)
 {
     if constexpr (Instruction == SQOpcode::BITWISE)
@@ -96,7 +98,7 @@ template <SQOpcode Instruction>
         return true;
     }
     else
-        return IntArith(c, a, b, res);
+        return IntArith<SafeDivisor>(c, a, b, res);
 }
 
 [[gnu::always_inline]] inline bool FloatArith(SQInteger op, SQFloat a, SQFloat b, SQFloat& res)
@@ -135,8 +137,18 @@ template <typename... Targets>
     return false;
 }
 
-// -1, 0 or 1 as a is less than, equal to or greater than b.
-[[gnu::always_inline]] inline SQInteger IntOrder(SQInteger a, SQInteger b) { return a < b ? -1 : (a == b ? 0 : 1); }
+// COMPARE's test (its C operand) of two integers.
+[[gnu::always_inline]] inline uint64_t IntTest(SQInteger kind, SQInteger a, SQInteger b)
+{
+    switch (kind)
+    {
+        case CMP_G: return a > b;
+        case CMP_GE: return a >= b;
+        case CMP_L: return a < b;
+        case CMP_LE: return a <= b;
+        default: return 0;
+    }
+}
 
 // COMPARE's test (its C operand) on an ordering; a full word, so a spill
 // around the target's release reloads at the width it was stored.
@@ -159,7 +171,7 @@ template <typename... Targets>
 {
     const SQInstruction &load = at[0], &compare = at[1], &jump = at[2];
     const SQInteger k = load._arg1;
-    const uint64_t res = OrderTest(compare._arg3, IntOrder(x, k));
+    const uint64_t res = IntTest(compare._arg3, x, k);
     if (compare._arg0 != load._arg0)
         stk[load._arg0] = k;
     stk[compare._arg0].SetBool(res != 0);
@@ -840,7 +852,8 @@ exception_restore:
         const SQInstruction& second = *ip;                                                                         \
         const SQObjectPtr& x = STK(second._arg2);                                                                  \
         SQInteger res;                                                                                             \
-        if (sq_type(x) != OT_INTEGER || !IntOperator<SQOpcode::instruction>(c, _integer(x), ARG1, res)) [[unlikely]] \
+        if (sq_type(x) != OT_INTEGER || !IntOperator<SQOpcode::instruction, true>(c, _integer(x), ARG1, res))      \
+            [[unlikely]]                                                                                           \
             goto load_integer;                                                                                     \
         if (second._arg0 != ARG0)                                                                                  \
             TARGET = SQInteger(ARG1);                                                                              \
@@ -943,7 +956,9 @@ exception_restore:
                 : // No register shared: a member found at once goes straight to the target.
                 if (FastGet(_sharedstate, STK(ARG2), ci->_literals[ARG1], TARGET))
             {
-                STK(ARG3) = STK(ARG2);
+                // A call in a loop finds its this already in place: no count changes then.
+                if (!SameKey(STK(ARG3), STK(ARG2)))
+                    STK(ARG3) = STK(ARG2);
                 SQ_NEXT();
             }
             goto prepare_call_full;
@@ -1210,10 +1225,13 @@ exception_restore:
             {
                 const SQInteger old = _integer(STK(ARG1));
                 const SQInteger now = WrapAdd(old, static_cast<signed char>(ARG3));
-                TARGET = old;
-                STK(ARG1) = now;
                 ip += 1 + ip[0]._arg1;
-                if (static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_LOCAL_LOOP)
+                const bool loop = static_cast<SQOpcode>(OPCODE) == SQOpcode::POST_INCREMENT_LOCAL_LOOP;
+                // The old value is not written where the test's result lands at once.
+                if (!loop || ARG0 != ip[1]._arg0)
+                    TARGET = old;
+                STK(ARG1) = now;
+                if (loop)
                     ip = IntCompareAndJump(stk, ip, now);
                 SQ_NEXT();
             }
@@ -1238,21 +1256,20 @@ exception_restore:
             SQ_OP(COMPARE)
                 :
             {
-                SQInteger r;
+                // A full word: if it is spilled around the target's release, it
+                // reloads at the width it was stored.
+                uint64_t res;
                 const SQObjectPtr& l = STK(ARG2);
                 const SQObjectPtr& rt = STK(ARG1);
                 if (sq_type(l) == OT_INTEGER && sq_type(rt) == OT_INTEGER) [[likely]]
-                    r = IntOrder(_integer(l), _integer(rt));
+                    res = IntTest(ARG3, _integer(l), _integer(rt));
                 else
                 {
                     // Its own variable: one whose address is taken would live in memory on the fast path too.
                     SQInteger cmp;
                     _GUARD(ObjCmp(l, rt, cmp));
-                    r = cmp;
+                    res = OrderTest(ARG3, cmp);
                 }
-                // A full word: if it is spilled around the target's release, it
-                // reloads at the width it was stored.
-                const uint64_t res = OrderTest(ARG3, r);
                 TARGET.SetBool(res != 0);
                 SQ_JUMP_ON_RESULT(res);
                 SQ_NEXT();

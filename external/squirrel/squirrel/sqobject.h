@@ -151,18 +151,27 @@ struct SQObjectPtr : public SQObject
     {
         _unVal.pUserPointer = pUserPointer;
     }
-    SQObjectPtr(SQTable* p) { Init(OT_TABLE, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQArray* p) { Init(OT_ARRAY, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQString* p) { Init(OT_STRING, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQUserData* p) { Init(OT_USERDATA, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQClosure* p) { Init(OT_CLOSURE, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQNativeClosure* p) { Init(OT_NATIVECLOSURE, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQGenerator* p) { Init(OT_GENERATOR, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQVM* p) { Init(OT_THREAD, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQFunctionProto* p) { Init(OT_FUNCPROTO, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQClass* p) { Init(OT_CLASS, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQInstance* p) { Init(OT_INSTANCE, reinterpret_cast<SQRefCounted*>(p)); }
-    SQObjectPtr(SQWeakRef* p) { Init(OT_WEAKREF, static_cast<SQRefCounted*>(p)); }
+    // Holders of an object: made from it, or given it in place of their value
+    // with one count change and no temporary holder.
+#define SQ_OBJECT_HOLDER(T, type)                                         \
+    SQObjectPtr(T* p) { Init(type, reinterpret_cast<SQRefCounted*>(p)); } \
+    [[gnu::always_inline]] SQObjectPtr& operator=(T* p)                   \
+    {                                                                     \
+        return AssignObject(type, reinterpret_cast<SQRefCounted*>(p));    \
+    }
+    SQ_OBJECT_HOLDER(SQTable, OT_TABLE)
+    SQ_OBJECT_HOLDER(SQArray, OT_ARRAY)
+    SQ_OBJECT_HOLDER(SQString, OT_STRING)
+    SQ_OBJECT_HOLDER(SQUserData, OT_USERDATA)
+    SQ_OBJECT_HOLDER(SQClosure, OT_CLOSURE)
+    SQ_OBJECT_HOLDER(SQNativeClosure, OT_NATIVECLOSURE)
+    SQ_OBJECT_HOLDER(SQGenerator, OT_GENERATOR)
+    SQ_OBJECT_HOLDER(SQVM, OT_THREAD)
+    SQ_OBJECT_HOLDER(SQFunctionProto, OT_FUNCPROTO)
+    SQ_OBJECT_HOLDER(SQClass, OT_CLASS)
+    SQ_OBJECT_HOLDER(SQInstance, OT_INSTANCE)
+    SQ_OBJECT_HOLDER(SQWeakRef, OT_WEAKREF)
+#undef SQ_OBJECT_HOLDER
     [[gnu::always_inline]] ~SQObjectPtr() { __Release(_type, _unVal); }
 
     [[gnu::always_inline]] SQObjectPtr& operator=(const SQObjectPtr& obj) { return Assign(obj); }
@@ -205,6 +214,17 @@ private:
         _unVal = obj._unVal;
         _type = obj._type;
         __AddRef(_type, _unVal);
+        __Release(tOldType, unOldVal);
+        return *this;
+    }
+    [[gnu::always_inline]] SQObjectPtr& AssignObject(SQObjectType type, SQRefCounted* p)
+    {
+        SQObjectType tOldType = _type;
+        SQObjectValue unOldVal = _unVal;
+        _type = type;
+        _unVal.raw = 0;
+        _unVal.pRefCounted = p;
+        p->_uiRef++;
         __Release(tOldType, unOldVal);
         return *this;
     }

@@ -59,7 +59,7 @@ inline void MoveInto(SQObjectPtr& to, SQObjectPtr& from)
 }
 } // namespace
 
-SQTable::_HashNode* SQTable::PlaceNode(SQHash h)
+[[gnu::always_inline]] inline SQTable::_HashNode* SQTable::PlaceNode(SQHash h)
 {
     _HashNode* mp = &_nodes[h];
     if (sq_type(mp->key) == OT_NULL)
@@ -83,16 +83,21 @@ SQTable::_HashNode* SQTable::PlaceNode(SQHash h)
     return n;
 }
 
-bool SQTable::FindFreeNode()
+[[gnu::always_inline]] inline bool SQTable::FindFreeNode()
 {
-    for (;;)
+    // The cursor lives in a register while it walks.
+    _HashNode* n = _firstfree;
+    while (sq_type(n->key) != OT_NULL || n->next != nullptr)
     {
-        if (sq_type(_firstfree->key) == OT_NULL && _firstfree->next == nullptr)
-            return true;
-        if (_firstfree == _nodes)
+        if (n == _nodes)
+        {
+            _firstfree = n;
             return false;
-        _firstfree--;
+        }
+        n--;
     }
+    _firstfree = n;
+    return true;
 }
 
 bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
@@ -149,21 +154,24 @@ void SQTable::Rehash(bool force)
         return;
     // Old keys are unique and the new array has room for all of them (a key
     // waiting for its value included), so each one is placed and moved over
-    // without a search and without count changes.
+    // without a search and without count changes. Every old node is null
+    // afterwards, so the old array needs no destruction pass.
     _usednodes = 0;
     for (SQInteger i = 0; i < realoldsize; i++)
     {
         _HashNode* old = nold + i;
         if (sq_type(old->key) == OT_NULL)
+        {
+            // A keyless node holds no value; dropping one anyway keeps that true.
+            old->val.Null();
             continue;
+        }
         _HashNode* mp = PlaceNode(HashObj(old->key) & (_numofnodes - 1));
         MoveInto(mp->key, old->key);
         MoveInto(mp->val, old->val);
         FindFreeNode();
         _usednodes++;
     }
-    for (SQInteger k = 0; k < realoldsize; k++)
-        nold[k].~_HashNode();
     sq_vm_free(nold, realoldsize * sizeof(_HashNode));
 }
 

@@ -242,11 +242,14 @@ struct SQVM : public SQRefCounted
         ci = &_callsstack[_callsstacksize++];
         return ci;
     }
-    // Pops the current frame record: its closure is dropped and the record below becomes current.
+    // Pops the current frame record (ci is always the last one in use): its
+    // closure is dropped and the record below becomes current.
     [[gnu::always_inline]] void PopCallInfo()
     {
-        _callsstack[--_callsstacksize]._closure.Null();
-        ci = _callsstacksize ? &_callsstack[_callsstacksize - 1] : nullptr;
+        CallInfo* popped = ci;
+        --_callsstacksize;
+        popped->_closure.Null();
+        ci = _callsstacksize ? popped - 1 : nullptr;
     }
 
     SQObjectPtrVec _stack;

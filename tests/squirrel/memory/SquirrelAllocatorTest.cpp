@@ -189,6 +189,33 @@ TEST_F(SquirrelAllocator, CompactKeepsSegmentsInUseAndRebuildsTheFreeListInAddre
     m_allocator.Free(kept, 32);
 }
 
+TEST_F(SquirrelAllocator, CompactKeepsTheSlotsNotYetHandedOutOfASegmentInUse)
+{
+    // The only segment of pool 2 has handed out three slots; the first is free again.
+    const unsigned perSegment = CSquirrelAllocator::SEGMENT_SLOTS[2];
+    char* blocks[3];
+    for (char*& block : blocks)
+        block = static_cast<char*>(m_allocator.Alloc(48));
+    m_allocator.Free(blocks[0], 48);
+
+    testing::internal::CaptureStdout();
+    m_allocator.Compact();
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(m_allocator.GetSegmentCount(2), 1u);
+    EXPECT_EQ(m_allocator.GetFreeSlotCount(2), perSegment - 2);
+    // The freed slot first, then every untouched one in address order.
+    EXPECT_EQ(m_allocator.Alloc(48), blocks[0]);
+    char* previous = blocks[2];
+    for (unsigned i = 3; i < perSegment; ++i)
+    {
+        char* next = static_cast<char*>(m_allocator.Alloc(48));
+        ASSERT_EQ(next, previous + 48) << i;
+        previous = next;
+    }
+    EXPECT_EQ(m_allocator.GetSegmentCount(2), 2u);
+}
+
 TEST_F(SquirrelAllocator, PrintStatsLogsOnlyTheDisabledLine)
 {
     testing::internal::CaptureStdout();
