@@ -90,11 +90,8 @@ public:
     bool Ok() const { return m_ok; }
 
     void U32(uint32_t value) { m_ok = m_ok && m_file.Put(value) == sizeof(value); }
-    void Text(const String& value)
-    {
-        U32(static_cast<uint32_t>(value.Length()));
-        Bytes(value.c_str(), static_cast<uint32_t>(value.Length()));
-    }
+    // A lost length of an empty text shows in the writes after it.
+    void Text(const String& value) { m_ok = m_ok && m_file.Put(value) == static_cast<uint32_t>(value.Length()); }
     void Path(const CPath& value)
     {
         uint32_t expected = 1;
