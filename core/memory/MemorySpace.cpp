@@ -1116,10 +1116,16 @@ void mspace_free(mspace, void* block)
 {
     if (!block)
         return;
-    SChunk* p = ChunkOfBlock(block);
     malloc_state* m = mspace_of_block(block);
     CheckMagic(m);
     CSpaceLock lock(m);
+    mspace_free_held(m, block);
+}
+
+void mspace_free_held(mspace msp, void* block)
+{
+    malloc_state* m = (malloc_state*)msp;
+    SChunk* p = ChunkOfBlock(block);
     CheckInUseChunk(m, p);
     if (IsDirect(p))
         DirectFree(m, p);

@@ -160,6 +160,10 @@ size_t destroy_mspace(mspace msp);
 void* mspace_malloc(mspace msp, size_t bytes);
 void* mspace_malloc2(mspace msp, size_t bytes, size_t alignment, uint32_t flags);
 void mspace_free(mspace msp, void* block);
+// mspace_free for a block of msp (checked to carry the magic value) while the
+// caller holds msp's lock: releasing many blocks, it skips finding the mspace
+// and taking the lock again for each.
+void mspace_free_held(mspace msp, void* block);
 void* mspace_calloc(mspace msp, size_t count, size_t size);
 void* mspace_realloc(mspace msp, void* block, size_t bytes);
 void* mspace_realloc2(mspace msp, void* block, size_t bytes, size_t alignment, uint32_t flags);

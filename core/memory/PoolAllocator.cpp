@@ -310,8 +310,7 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
 
 // Gives cached blocks back to their mspaces. Runs of blocks of one mspace
 // are released under one holding of its lock (let go now and then, so that
-// its owner thread is not kept out for long); the release inside takes it
-// again recursively, which costs no atomic instruction.
+// its owner thread is not kept out for long).
 class CSpaceReleaser
 {
 public:
@@ -334,13 +333,15 @@ public:
             Let();
             // A space whose magic value is wrong is left to the release,
             // which ends the process for it.
-            if (m->m_magic == mparams.m_magic.load(std::memory_order_relaxed))
+            if (m->m_magic != mparams.m_magic.load(std::memory_order_relaxed))
             {
-                SpinAcquire(m->m_lock);
-                m_held = m;
+                mspace_free(nullptr, block);
+                return;
             }
+            SpinAcquire(m->m_lock);
+            m_held = m;
         }
-        mspace_free(nullptr, block);
+        mspace_free_held(m, block);
     }
 
 private:

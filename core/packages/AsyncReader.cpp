@@ -57,16 +57,19 @@ struct ReadContext
 
 ReadContext readContext;
 
-// Waits until done() holds. Spins a moment, then runs queued jobs of
-// the package priority and above on this thread (the job it waits for
-// may be one of them, and this thread may be the only one free to run
-// it); when there is none it sleeps on signal until the job has raised
-// it to level (bytes inflated; Any: until it ends), or without a signal
-// yields the core. A sleep ends after at most a
-// millisecond to look for a queued job again: the job it waits for may
-// be queued only later, with no worker free to run it.
-template <class TDone>
-void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done)
+bool NoHelp() { return false; }
+
+// Waits until done() holds. Spins a moment, then lets help() do the
+// awaited work on this thread (true when it did some), else runs queued
+// jobs of the package priority and above on this thread (the job it waits
+// for may be one of them, and this thread may be the only one free to run
+// it); when there is none it sleeps on signal until the job has raised it
+// to level (bytes inflated; Any: until it ends), or without a signal
+// yields the core. A sleep ends after at most a millisecond to look for a
+// queued job again: the job it waits for may be queued only later, with
+// no worker free to run it.
+template <class TDone, class THelp = bool (*)()>
+void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done, THelp help = NoHelp)
 {
     constexpr long SleepLimit = 1000000; // nanoseconds
     for (uint32_t pass = 0;; ++pass)
@@ -80,6 +83,8 @@ void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done)
                 QZSys::SpinPause();
             continue;
         }
+        if (help())
+            continue;
         IPackageJobs* queue = GPackageJobs;
         if (queue && queue->RunQueuedJob())
             continue;
@@ -89,6 +94,41 @@ void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done)
             std::this_thread::yield();
     }
 }
+
+// A reader's offer to inflate its slot's entry while it waits, made to the
+// slot's job once the reader thread has made one, and withdrawn at the end
+// of the wait.
+class CSlotHelper
+{
+public:
+    explicit CSlotHelper(ReadOp& op)
+        : m_op(op)
+    {
+    }
+    ~CSlotHelper()
+    {
+        if (m_job)
+            m_job->RemoveHelper();
+    }
+    CSlotHelper(const CSlotHelper&) = delete;
+    CSlotHelper& operator=(const CSlotHelper&) = delete;
+
+    bool operator()(uint32_t level)
+    {
+        if (!m_job)
+        {
+            m_job = QZSys::AtomicLoadAcquire(&m_op.job);
+            if (!m_job)
+                return false;
+            m_job->AddHelper();
+        }
+        return m_job->Help(level);
+    }
+
+private:
+    ReadOp& m_op;
+    UncompressJob* m_job = nullptr;
+};
 
 // Until the job is neither queued nor running; at once for null.
 void WaitForJob(const CPackageJob* job)
@@ -352,12 +392,18 @@ unsigned int ReadFile(int slot, Package&, unsigned int, unsigned char* buffer, u
     // The stream checks out only at its end: a read of the last bytes
     // waits for that, so a whole read never hands out damaged bytes.
     const bool toTheEnd = wanted == op->size;
-    WaitUntil(&op->signal, toTheEnd ? CProgressSignal::Any : wanted,
-              [&]
-              {
-                  return QZSys::AtomicLoadAcquire(&op->finished) ||
-                         (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
-              });
+    const uint32_t level = toTheEnd ? CProgressSignal::Any : wanted;
+    {
+        CSlotHelper helper(*op);
+        WaitUntil(
+            &op->signal, level,
+            [&]
+            {
+                return QZSys::AtomicLoadAcquire(&op->finished) ||
+                       (!toTheEnd && uint32_t(QZSys::AtomicLoadAcquire(&op->produced)) >= wanted);
+            },
+            [&] { return helper(level); });
+    }
     if (!IsSound(*op))
         return 0;
     const uint32_t produced = uint32_t(QZSys::AtomicLoadAcquire(&op->produced));
@@ -377,7 +423,12 @@ void CloseFile(int slot, Package&, unsigned int entry)
     ReadOp* op = FindSlot(slot);
     if (entry == InvalidEntry || !op)
         return;
-    WaitUntil(&op->signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; });
+    {
+        CSlotHelper helper(*op);
+        WaitUntil(
+            &op->signal, CProgressSignal::Any, [&] { return QZSys::AtomicLoadAcquire(&op->finished) != 0; },
+            [&] { return helper(CProgressSignal::Any); });
+    }
     IsSound(*op);
     UncompressJob* job = QZSys::AtomicLoadAcquire(&op->job);
     WaitForJob(job);

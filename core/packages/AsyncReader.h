@@ -13,6 +13,11 @@
 // than the entry's size), every read of its slot returns 0 and IsFailed
 // answers true; the damage is logged once, naming the package and the entry.
 //
+// Waiting: a read or close that needs bytes not inflated yet inflates them
+// itself, taking the stream over from the job's worker between two windows
+// (the worker naps meanwhile and goes on once the reader stops asking), so a
+// reader in small pieces does not sleep and wake per piece.
+//
 // Never hangs: an open before Init or after Shutdown fails; requests still
 // queued at Shutdown fail; a waiting thread runs queued jobs itself (so a wait
 // succeeds even when it is the only thread that could inflate) and otherwise

@@ -20,6 +20,7 @@ UncompressJob::UncompressJob(unsigned char* output, uint32_t size, uint32_t pack
     , m_signal(signal)
     , m_chunkCount(static_cast<uint32_t>((uint64_t(packedSize) + ChunkSize - 1) / ChunkSize))
     , m_chunks(new SChunk[m_chunkCount ? m_chunkCount : 1])
+    , m_inflater(output, size)
 {
 }
 
@@ -54,39 +55,94 @@ void UncompressJob::WaitForChunk(uint32_t i) const
     }
 }
 
-bool UncompressJob::Process()
+void UncompressJob::Produced(uint32_t count)
 {
-    ZLib::CInflater inflater(m_output, m_size);
-    ZLib::CInflater::EResult result = ZLib::CInflater::FAILED;
-    for (uint32_t i = 0; i < m_chunkCount; ++i)
-    {
-        WaitForChunk(i);
-        const SChunk chunk = m_chunks[i];
-        if (chunk.length != ChunkLength(i))
-            break; // the package was cut short
-        result = inflater.Feed(chunk.data, chunk.length, i + 1 == m_chunkCount,
-                               [this, &inflater](uint32_t count)
-                               {
-                                   if (m_progress)
-                                       QZSys::AtomicAdd32(m_progress, static_cast<int32_t>(count));
-                                   if (m_signal)
-                                       m_signal->Raise(inflater.GetProduced());
-                               });
-        if (result != ZLib::CInflater::MORE)
-            break;
-    }
-    // The reader publishes every chunk, also after a failure: the job
-    // must outlive those writes.
-    if (m_chunkCount > 0)
-        WaitForChunk(m_chunkCount - 1);
-    if (result != ZLib::CInflater::ENDED && m_failed)
+    if (m_progress)
+        QZSys::AtomicAdd32(m_progress, static_cast<int32_t>(count));
+    if (m_signal)
+        m_signal->Raise(m_inflater.GetProduced());
+}
+
+bool UncompressJob::Stop(bool ended)
+{
+    if (!ended && m_failed)
         QZSys::AtomicExchange32(m_failed, 1);
     if (m_finished)
         QZSys::AtomicExchange32(m_finished, 1);
-    // The signal outlives the job: its owner frees the job only once the
-    // job is no longer active.
+    m_stopped.store(true, std::memory_order_release);
     if (m_signal)
         m_signal->Raise();
+    return false;
+}
+
+bool UncompressJob::Step()
+{
+    if (!m_inPiece)
+    {
+        const uint32_t i = m_nextChunk;
+        if (i == m_chunkCount)
+            return Stop(false); // no data at all
+        WaitForChunk(i);
+        const SChunk chunk = m_chunks[i];
+        if (chunk.length != ChunkLength(i))
+            return Stop(false); // the package was cut short
+        m_nextChunk = i + 1;
+        m_inflater.SetPiece(chunk.data, chunk.length, m_nextChunk == m_chunkCount);
+        m_inPiece = true;
+    }
+    switch (m_inflater.Step([this](uint32_t count) { Produced(count); }))
+    {
+        case ZLib::CInflater::WINDOW: return true;
+        case ZLib::CInflater::MORE: m_inPiece = false; return true;
+        case ZLib::CInflater::ENDED: return Stop(true);
+        case ZLib::CInflater::FAILED: break;
+    }
+    return Stop(false);
+}
+
+bool UncompressJob::Help(uint32_t level)
+{
+    if (m_stopped.load(std::memory_order_acquire) || !TryHold())
+        return false;
+    while (m_inflater.GetProduced() < level && Step())
+    {
+    }
+    LetGo();
+    return true;
+}
+
+bool UncompressJob::Process()
+{
+    // Naps are short: a reader that stops reading leaves the rest of the
+    // entry to this worker again soon.
+    constexpr long NapLimit = 1000000; // nanoseconds
+    for (;;)
+    {
+        const uint32_t seen = m_signal ? m_signal->Read() : 0;
+        if (m_stopped.load(std::memory_order_acquire))
+            break;
+        if (m_helpers.load() != 0 || !TryHold())
+        {
+            if (m_signal)
+                m_signal->Sleep(seen, CProgressSignal::Any, NapLimit);
+            else
+                std::this_thread::yield();
+            continue;
+        }
+        const bool more = Step();
+        LetGo();
+        if (!more)
+            break;
+        // A reader asked for the stream during this window and may be
+        // asleep until its bytes come: wake it to take over.
+        if (m_helpers.load() != 0 && m_signal)
+            m_signal->Raise();
+    }
+    // The reader publishes every chunk, also after a failure: the job
+    // must outlive those writes. The signal outlives the job: its owner
+    // frees the job only once the job is no longer active.
+    if (m_chunkCount > 0)
+        WaitForChunk(m_chunkCount - 1);
     return true;
 }
 } // namespace Packages

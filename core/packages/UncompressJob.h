@@ -4,10 +4,19 @@
 // block in 64 KiB chunks and raises the ready count after each; the job
 // inflates each chunk as soon as it is ready and publishes how many bytes of
 // the output are complete.
+//
+// A reader that waits on the output may inflate the next windows itself
+// (Help) instead of sleeping until the job's worker gets there: one thread
+// drives the stream at a time, and the worker steps aside between windows
+// while a reader wants it, napping until none does. A reader in small pieces
+// then neither sleeps nor wakes per piece, and copies out bytes it has just
+// inflated.
 
 #include "core/packages/PackageJobs.h"
 #include "core/packages/ProgressSignal.h"
+#include "core/packages/ZLib.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Packages
@@ -59,9 +68,27 @@ public:
 
     static constexpr uint32_t ChunkSize = 65536;
 
+    // --- A waiting reader's side ---
+    // A reader that would rather inflate than sleep announces itself for
+    // the time of its wait; the worker then leaves the stream to it.
+    void AddHelper() { m_helpers.fetch_add(1); }
+    void RemoveHelper() { m_helpers.fetch_sub(1); }
+    // Inflates on the calling thread until level bytes are out (or, for
+    // CProgressSignal::Any, until the stream stops); false, having done
+    // nothing, while another thread drives the stream or it has stopped.
+    bool Help(uint32_t level);
+
 private:
     // Blocks in a friendly way until chunk i is ready.
     void WaitForChunk(uint32_t i) const;
+    bool TryHold() { return m_held.exchange(1, std::memory_order_acquire) == 0; }
+    void LetGo() { m_held.store(0, std::memory_order_release); }
+    // Inflates one output window, feeding the next chunk when the last is
+    // used up; false once the stream has stopped. The caller holds it.
+    bool Step();
+    // Publishes the end of the stream, sound or not; returns false.
+    bool Stop(bool ended);
+    void Produced(uint32_t count);
 
     unsigned char* m_output;
     uint32_t m_size;
@@ -74,5 +101,14 @@ private:
     uint32_t m_chunkCount;
     SChunk* m_chunks;    // owned
     int32_t m_ready = 0; // shared: raised by the reader (atomic), read by the job (acquire)
+
+    // Driven only by the thread holding the stream (m_held).
+    ZLib::CInflater m_inflater;
+    uint32_t m_nextChunk = 0; // the chunk fed next
+    bool m_inPiece = false;   // the inflater still has input or output of the last chunk fed
+
+    std::atomic<uint32_t> m_held{0};    // shared: 1 while a thread drives the stream
+    std::atomic<uint32_t> m_helpers{0}; // shared: readers waiting to drive it
+    std::atomic<bool> m_stopped{false}; // shared: the stream has ended, well or not
 };
 } // namespace Packages

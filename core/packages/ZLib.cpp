@@ -50,7 +50,8 @@ int Uncompress(unsigned int size, const unsigned char* data, unsigned int packed
         {
             case CInflater::ENDED: return Z_OK;
             case CInflater::FAILED: return Z_DATA_ERROR;
-            case CInflater::MORE: break;
+            case CInflater::MORE:
+            case CInflater::WINDOW: break; // Feed never stops at a window
         }
         consumed += piece;
     }

@@ -30,9 +30,10 @@ class CInflater
 public:
     enum EResult
     {
-        MORE,  // the piece is used up; the next one is wanted
-        ENDED, // the stream ended whole and sound
-        FAILED // damaged, too long or cut short
+        MORE,   // the piece is used up; the next one is wanted
+        ENDED,  // the stream ended whole and sound
+        FAILED, // damaged, too long or cut short
+        WINDOW  // from Step only: a window is out and the piece has more
     };
 
     CInflater(unsigned char* out, uint32_t size)
@@ -54,31 +55,47 @@ public:
     template <class TOnProduced>
     EResult Feed(const unsigned char* data, uint32_t length, bool last, TOnProduced onProduced)
     {
-        if (!m_ok)
-            return FAILED;
+        SetPiece(data, length, last);
+        EResult result;
+        while ((result = Step(onProduced)) == WINDOW)
+        {
+        }
+        return result;
+    }
+
+    // The piece that the following steps inflate.
+    void SetPiece(const unsigned char* data, uint32_t length, bool last)
+    {
         m_stream.next_in = const_cast<unsigned char*>(data);
         m_stream.avail_in = length;
-        for (;;)
-        {
-            const uint32_t window = std::min(PieceSize, m_size - m_produced);
-            const uint32_t inputBefore = m_stream.avail_in;
-            m_stream.next_out = m_out + m_produced;
-            m_stream.avail_out = window;
-            const int result = inflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
-            const uint32_t got = window - m_stream.avail_out;
-            m_produced += got;
-            if (got)
-                onProduced(got);
-            if (result == Z_STREAM_END)
-                return last && m_stream.avail_in == 0 && m_produced == m_size ? ENDED : FAILED;
-            if (result != Z_OK && result != Z_BUF_ERROR)
-                return FAILED;
-            // No progress (the output is full), or the piece used up with
-            // all its output out: this piece is done.
-            if ((got == 0 && m_stream.avail_in == inputBefore) || (m_stream.avail_in == 0 && m_stream.avail_out != 0))
-                break;
-        }
-        return m_stream.avail_in != 0 || last ? FAILED : MORE;
+        m_last = last;
+    }
+
+    // Inflates one output window of the current piece: WINDOW while the
+    // piece has more to give, then what Feed returns for the piece.
+    template <class TOnProduced>
+    EResult Step(TOnProduced onProduced)
+    {
+        if (!m_ok)
+            return FAILED;
+        const uint32_t window = std::min(PieceSize, m_size - m_produced);
+        const uint32_t inputBefore = m_stream.avail_in;
+        m_stream.next_out = m_out + m_produced;
+        m_stream.avail_out = window;
+        const int result = inflate(&m_stream, m_last ? Z_FINISH : Z_NO_FLUSH);
+        const uint32_t got = window - m_stream.avail_out;
+        m_produced += got;
+        if (got)
+            onProduced(got);
+        if (result == Z_STREAM_END)
+            return m_last && m_stream.avail_in == 0 && m_produced == m_size ? ENDED : FAILED;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return FAILED;
+        // No progress (the output is full), or the piece used up with all
+        // its output out: this piece is done.
+        if (!(got == 0 && m_stream.avail_in == inputBefore) && !(m_stream.avail_in == 0 && m_stream.avail_out != 0))
+            return WINDOW;
+        return m_stream.avail_in != 0 || m_last ? FAILED : MORE;
     }
 
     uint32_t GetProduced() const { return m_produced; }
@@ -88,6 +105,7 @@ private:
     unsigned char* m_out;
     uint32_t m_size;
     uint32_t m_produced = 0;
+    bool m_last = false; // the current piece ends the stream
     bool m_ok = false;
 };
 } // namespace Packages::ZLib

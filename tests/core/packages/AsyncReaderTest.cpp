@@ -103,6 +103,29 @@ TEST_F(AsyncReader, FrontOfALargeEntryReadsFirst)
     delete file;
 }
 
+// A reader in pieces inflates while it waits and leaves the stream to the
+// job's worker while it pauses: across the handovers every byte comes out
+// once and in order.
+TEST_F(AsyncReader, PiecesReadWithPausesComeOutWhole)
+{
+    const std::string content = MakeContent(3 * 1024 * 1024, 1);
+    PackCompressed(1, content.size());
+    CFilePacked* file = Open("data/c0.bin");
+    ASSERT_NE(file, nullptr);
+    std::string read;
+    std::vector<char> piece(100000);
+    for (uint32_t i = 0; read.size() < content.size(); ++i)
+    {
+        const uint32_t got = file->Read(piece.data(), 1 + (i * 7919) % uint32_t(piece.size()));
+        ASSERT_GT(got, 0u) << read.size();
+        read.append(piece.data(), got);
+        if (i % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(1500));
+    }
+    EXPECT_TRUE(read == content);
+    delete file;
+}
+
 // A closed slot keeps its buffer for the next open: what an earlier, larger
 // entry left in it never comes out of a read of a smaller or damaged one.
 TEST_F(AsyncReader, ReusedSlotBufferShowsOnlyTheOpenEntrysBytes)
