@@ -52,6 +52,8 @@ protected:
         GRender.m_loadsInFlight = 0;
     }
 
+public:
+    // Stub builders, for the test and for threads acting as the render job.
     // A path text that lives as long as the test, as the renderer's objects
     // keep theirs.
     const char* Keep(const std::string& path) { return m_paths.emplace_back(path).c_str(); }
@@ -70,6 +72,7 @@ protected:
         return {index, Keep(path), priority, 0};
     }
 
+protected:
     // Waits for the loader thread until the condition holds; false after
     // a generous bound, so a fault fails the test instead of hanging it.
     template <class TCondition>
