@@ -18,6 +18,8 @@ void COcclusionQueryManager::ResetSlots()
 void COcclusionQueryManager::Init()
 {
     ResetSlots();
+    // Init follows every video mode change: the queries of the last one go.
+    m_queries.Destroy();
     m_queries.Create();
 }
 

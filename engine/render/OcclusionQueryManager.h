@@ -41,6 +41,8 @@ public:
     // for it.
     COcclusionQueryManager();
 
+    // Frees every slot and makes the queries afresh (also after a mode
+    // change, replacing the old ones).
     void Init();
     void Destroy();
 

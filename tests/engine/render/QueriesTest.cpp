@@ -77,6 +77,7 @@ TEST_F(GLQueries, OcclusionSlotsCountTheQuadsSamples)
 {
     auto manager = std::make_unique<COcclusionQueryManager>();
     manager->Init();
+    manager->Init(); // a video mode change: the first queries must not leak
     for (int i = 0; i < 2; ++i)
         GRender.AdvanceFrameNumber();
     SOcclusionQueryDesc* slot = manager->Get(42);
