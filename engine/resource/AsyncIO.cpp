@@ -21,7 +21,7 @@ namespace
 // Raw geometry files of these formats open with a 16-byte header.
 constexpr uint32_t GeometryHeaderSize = 16;
 
-void SetState(int32_t& state, int32_t value) { QZSys::AtomicExchange32(&state, value); }
+void SetOpState(int32_t& state, int32_t value) { QZSys::AtomicExchange32(&state, value); }
 
 // The lowest slot whose state is free, or -1.
 template <class TOp>
@@ -68,7 +68,7 @@ TOp* TakeNewest(CMutex& mutex, TStubs& stubs, TOp (&ops)[CAsyncIO::OpSlotCount])
         return nullptr;
     TOp& op = ops[slot];
     CopyStub(op, stubs.Back());
-    SetState(op.m_state, CAsyncIO::OpLoading);
+    SetOpState(op.m_state, CAsyncIO::OpLoading);
     stubs.PopBack();
     return &op;
 }
@@ -287,7 +287,7 @@ void CAsyncIO::TickCompletedOps()
         }
         op.m_index = 0;
         op.m_cancelled = false;
-        SetState(op.m_state, OpFree);
+        SetOpState(op.m_state, OpFree);
         freed = true;
     }
     for (SAsyncTextureOp& op : m_textureOps)
@@ -300,7 +300,7 @@ void CAsyncIO::TickCompletedOps()
             GRender.OnTextureOpCompleted(op);
         op.m_index = 0;
         op.m_cancelled = false;
-        SetState(op.m_state, OpFree);
+        SetOpState(op.m_state, OpFree);
         freed = true;
     }
     // Requests that found every slot taken can be served now.
@@ -358,7 +358,7 @@ bool CAsyncIO::FetchTextureStreamOp()
         op->m_thumbnail = false;
         op->m_streaming = true;
         op->m_mipSkip = stub.m_mipSkip;
-        SetState(op->m_state, OpLoading);
+        SetOpState(op->m_state, OpLoading);
         m_streamingStubs.RemoveAtSwap(static_cast<uint32_t>(chosen));
     }
     CreateTexture(*op);
@@ -424,7 +424,7 @@ void CAsyncIO::CreateGeometry(SAsyncGeometryOp& op)
             FreeScratchMem(indices);
         }
     }
-    SetState(op.m_state, OpDone);
+    SetOpState(op.m_state, OpDone);
 }
 
 void CAsyncIO::CreateTexture(SAsyncTextureOp& op)
@@ -449,7 +449,7 @@ void CAsyncIO::CreateTexture(SAsyncTextureOp& op)
     if (!hadData)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "FAILED to load texture data (%s %d)\n", op.m_path,
                           static_cast<int>(op.m_userImageHandle));
-    SetState(op.m_state, OpDone);
+    SetOpState(op.m_state, OpDone);
 }
 
 bool CAsyncIO::UploadUserImage(SAsyncTextureOp& op)

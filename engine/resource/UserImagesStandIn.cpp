@@ -15,22 +15,22 @@ struct SUserImage
     unsigned char* m_pixels; // width x height x 4 bytes, from new[]
 };
 
-CMutex& ImagesMutex()
+CMutex& UserImageMutex()
 {
     static CMutex mutex;
     return mutex;
 }
 
-// Guarded by ImagesMutex().
-TDynArray<SUserImage>& Images()
+// Guarded by UserImageMutex().
+TDynArray<SUserImage>& UserImageTable()
 {
     static TDynArray<SUserImage> images;
     return images;
 }
 
-int Find(long long handle)
+int FindUserImage(long long handle)
 {
-    TDynArray<SUserImage>& images = Images();
+    TDynArray<SUserImage>& images = UserImageTable();
     for (uint32_t i = 0; i < images.Count(); ++i)
     {
         if (images[i].m_handle == handle)
@@ -39,13 +39,13 @@ int Find(long long handle)
     return -1;
 }
 
-void Forget(long long handle)
+void ForgetUserImage(long long handle)
 {
-    const int index = Find(handle);
+    const int index = FindUserImage(handle);
     if (index < 0)
         return;
-    delete[] Images()[index].m_pixels;
-    Images().RemoveAtSwap(static_cast<uint32_t>(index));
+    delete[] UserImageTable()[index].m_pixels;
+    UserImageTable().RemoveAtSwap(static_cast<uint32_t>(index));
 }
 } // namespace
 
@@ -56,18 +56,18 @@ void AcquireHandle(long long handle, unsigned width, unsigned height, const void
     const size_t size = static_cast<size_t>(width) * height * 4;
     unsigned char* copy = new unsigned char[size];
     std::memcpy(copy, pixels, size);
-    CMutex::CScopedLock lock(&ImagesMutex());
-    Forget(handle);
-    Images().PushBack({handle, width, height, copy});
+    CMutex::CScopedLock lock(&UserImageMutex());
+    ForgetUserImage(handle);
+    UserImageTable().PushBack({handle, width, height, copy});
 }
 
 bool GetHandleData(long long handle, void*& data, unsigned& size, unsigned& width, unsigned& height)
 {
-    CMutex::CScopedLock lock(&ImagesMutex());
-    const int index = Find(handle);
+    CMutex::CScopedLock lock(&UserImageMutex());
+    const int index = FindUserImage(handle);
     if (index < 0)
         return false;
-    const SUserImage& image = Images()[index];
+    const SUserImage& image = UserImageTable()[index];
     data = image.m_pixels;
     width = image.m_width;
     height = image.m_height;
@@ -77,7 +77,7 @@ bool GetHandleData(long long handle, void*& data, unsigned& size, unsigned& widt
 
 void ReleaseHandle(long long handle)
 {
-    CMutex::CScopedLock lock(&ImagesMutex());
-    Forget(handle);
+    CMutex::CScopedLock lock(&UserImageMutex());
+    ForgetUserImage(handle);
 }
 } // namespace UserImages

@@ -227,10 +227,11 @@ TEST_F(AsyncIO, FailedLoadsLogTheRequestedPath)
 
 TEST_F(AsyncIO, AFullPoolWaitsForCompletionWithoutANewRequest)
 {
-    m_loader->Init();
-    ASSERT_TRUE(m_loader->IsThreadCreated());
+    // All queued before the thread starts, so the oldest is the one left over.
     for (uint16_t i = 0; i <= CAsyncIO::OpSlotCount; ++i)
         m_loader->AddTextureOp(Texture(i + 1, "missing" + std::to_string(i)));
+    m_loader->Init();
+    ASSERT_TRUE(m_loader->IsThreadCreated());
     ASSERT_TRUE(WaitFor([&] { return TextureState(CAsyncIO::OpSlotCount - 1) == CAsyncIO::OpDone; }));
     // Every wake-up was used; the oldest request still waits for a slot.
     ASSERT_TRUE(WaitFor([&] { return m_loader->GetFreeTextureOpSlot() < 0; }));
