@@ -1,5 +1,6 @@
 // Occlusion and timer queries on the device: flare slots counting the samples
 // of a drawn quad, and the pass profiler reading real GPU timestamps.
+#include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLInit.h"
 #include "engine/render/GLObjects.h"
@@ -11,6 +12,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -189,5 +191,29 @@ TEST_F(GLProfiler, APassWhoseEndMarkWasDroppedCountsNothing)
     EXPECT_GT(m_profiler->GetTime(GPUPP_HUD), 0.0);
     EXPECT_EQ(m_profiler->GetTime(GPUPP_TOTAL), 0.0);
     EXPECT_EQ(m_profiler->GetTime(GPUPP_FXAA), 0.0);
+}
+TEST_F(GLProfiler, AnAccumulationRunReportsMeasuredTimes)
+{
+    CCapturedLog log;
+    GLogSystem.TraceLog(&log);
+    m_profiler->StartAccProfiling(10);
+    for (int frame = 0; frame < 13; ++frame)
+    {
+        m_profiler->BeginFrame();
+        m_profiler->Begin(GPUPP_TOTAL);
+        Work();
+        m_profiler->End(GPUPP_TOTAL);
+        m_profiler->EndFrame();
+    }
+    GLogSystem.UnTraceLog(&log);
+    EXPECT_FALSE(m_profiler->IsAccumulating());
+    const CGPUProfiler::SPassStats& total = m_profiler->GetStats(GPUPP_TOTAL);
+    EXPECT_EQ(total.m_count, 8u) << "the fastest and the slowest frame are dropped";
+    EXPECT_GT(total.m_min, 0.0);
+    EXPECT_LE(total.m_min, total.m_mean);
+    EXPECT_LE(total.m_mean, total.m_max);
+    char line[128];
+    std::snprintf(line, sizeof(line), "\ntotal                  %-12f %-12f ", total.m_mean, total.StdDev());
+    EXPECT_NE(log.m_text.find(line), std::string::npos) << log.m_text;
 }
 } // namespace
