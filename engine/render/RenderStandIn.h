@@ -8,15 +8,39 @@
 // this file.
 //
 // Thread-safety: the frame number is advanced by the render job at the end of
-// each frame and read by the render job.
+// each frame and read by the render job. The loader's completions run on the
+// render job; the count of loads in flight changes by atomic operations.
 
+#include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/messaging/Pipe.h"
+#include "core/system/Atomic.h"
+#include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/RenderShadersStandIn.h"
 #include "engine/render/RenderTexturesStandIn.h"
+#include "engine/render/TextureWrappersOpenGL.h"
 #include "engine/resource/MaterialBuffers.h"
 
 #include <cstdint>
+#include <utility>
+
+// --- What the loader hands over at completion, until the geometry and
+// texture objects exist: one record per completed load, in order. ---
+struct SLoadedGeometryRecord
+{
+    uint16_t m_index;
+    bool m_ready; // false: the object was discarded (no buffer)
+    CVertexBufferOpenGL m_vertexBuffer;
+    CIndexBufferOpenGL m_indexBuffer;
+};
+
+struct SLoadedTextureRecord
+{
+    uint16_t m_index;
+    bool m_streamed; // into the lower-detail (thumbnail) texture
+    uint32_t m_uploadedBytes;
+    CTextureWrapperOpenGL m_texture;
+};
 
 // One of the renderer's two render lists.
 class CRenderList
@@ -87,6 +111,36 @@ public:
     int m_texturesToLoad = 0;
     int m_texturesToRelease = 0;
     int m_texturesToStream = 0;
+
+    // --- Loader completion (render job) ---
+    // Moves a finished geometry load into the object at its index; the
+    // object is ready when a buffer came, else discarded.
+    template <class TGeometryOp>
+    void OnGeometryOpCompleted(TGeometryOp& op)
+    {
+        SLoadedGeometryRecord record{op.m_index, false, std::move(op.m_vertexBuffer), std::move(op.m_indexBuffer)};
+        record.m_ready = record.m_vertexBuffer.GetBuffer(0) || record.m_indexBuffer.GetBuffer();
+        m_loadedGeometry.PushBack(std::move(record));
+        QZSys::AtomicDecrement32(&m_loadsInFlight);
+    }
+    // Moves a finished texture load into the object's thumbnail or loaded
+    // texture. A thumbnail-first texture counted its load when the thumbnail
+    // came.
+    template <class TTextureOp>
+    void OnTextureOpCompleted(TTextureOp& op)
+    {
+        SLoadedTextureRecord record{op.m_index, op.m_thumbnail, 0, std::move(op.m_texture)};
+        if (!op.m_thumbnail)
+            record.m_uploadedBytes = record.m_texture.GetSize();
+        m_loadedTextures.PushBack(std::move(record));
+        if (op.m_thumbnail || !m_thumbnailFirst.Contains(op.m_index))
+            QZSys::AtomicDecrement32(&m_loadsInFlight);
+    }
+
+    int32_t m_loadsInFlight = 0;          // raised per queued load; atomic only
+    TDynArray<uint16_t> m_thumbnailFirst; // texture indices that show their thumbnail first
+    TDynArray<SLoadedGeometryRecord> m_loadedGeometry;
+    TDynArray<SLoadedTextureRecord> m_loadedTextures;
 
 private:
     CRenderList m_renderList;

@@ -1,0 +1,95 @@
+#pragma once
+// A loader of its own per test, over the in-memory files and the recording
+// log of the resource tests, with the renderer's completion records and its
+// count of loads in flight emptied before and after. Tests either drive the
+// loader's rounds themselves (Update on the test thread) or start its thread.
+
+#include "engine/render/RenderStandIn.h"
+#include "engine/resource/AsyncIO.h"
+#include "tests/engine/resource/ResourceTestSupport.h"
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CAsyncIOTest : public CResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        CResourceTest::SetUp();
+        ClearRenderRecords();
+        m_loader = std::make_unique<CAsyncIO>();
+    }
+
+    void TearDown() override
+    {
+        if (m_loader->IsThreadCreated())
+        {
+            m_loader->Resume(); // a test may leave it parked
+            m_loader->Shutdown();
+        }
+        m_loader->TickCompletedOps();
+        ClearRenderRecords();
+        m_loader.reset();
+        CResourceTest::TearDown();
+    }
+
+    static void ClearRenderRecords()
+    {
+        for (SLoadedGeometryRecord& record : GRender.m_loadedGeometry)
+        {
+            record.m_vertexBuffer.Destroy();
+            record.m_indexBuffer.Destroy();
+        }
+        for (SLoadedTextureRecord& record : GRender.m_loadedTextures)
+            record.m_texture.Destroy();
+        GRender.m_loadedGeometry.Clear();
+        GRender.m_loadedTextures.Clear();
+        GRender.m_thumbnailFirst.Clear();
+        GRender.m_loadsInFlight = 0;
+    }
+
+public:
+    // Stub builders, for the test and for threads acting as the render job.
+    // A path text that lives as long as the test, as the renderer's objects
+    // keep theirs.
+    const char* Keep(const std::string& path) { return m_paths.emplace_back(path).c_str(); }
+
+    SGeometryStub Geometry(uint16_t index, const std::string& path, uint32_t vertexBytes = 0, uint32_t indexBytes = 0,
+                           uint8_t format = VF_MESH)
+    {
+        return {index, Keep(path), vertexBytes, 32, indexBytes, format};
+    }
+    STextureStub Texture(uint16_t index, const std::string& path, bool thumbnail = false, int64_t userImage = -1)
+    {
+        return {index, Keep(path), userImage, 0, GPU_FORMAT_R8G8B8A8_UNORM, thumbnail, 0};
+    }
+    STextureStreamingStub Streaming(uint16_t index, const std::string& path, float priority)
+    {
+        return {index, Keep(path), priority, 0};
+    }
+
+protected:
+    // Waits for the loader thread until the condition holds; false after
+    // a generous bound, so a fault fails the test instead of hanging it.
+    template <class TCondition>
+    static bool WaitFor(TCondition condition)
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    int TextureState(unsigned slot) const { return CAsyncIO::GetState(m_loader->GetTextureOp(slot).m_state); }
+    int GeometryState(unsigned slot) const { return CAsyncIO::GetState(m_loader->GetGeometryOp(slot).m_state); }
+
+    std::unique_ptr<CAsyncIO> m_loader;
+    std::deque<std::string> m_paths; // stable addresses
+};

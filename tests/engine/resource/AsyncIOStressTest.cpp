@@ -1,0 +1,176 @@
+// The loader's three threads at once: a render job that queues, streams,
+// cancels, pauses and collects as the renderer does, the loader thread, and
+// the main thread that shuts the loader down halfway. Nothing may hang, and
+// the renderer's count of loads in flight must come out exact.
+#include "engine/resource/UserImagesStandIn.h"
+#include "tests/engine/resource/AsyncIOFixture.h"
+
+#include <atomic>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using AsyncIOStress = CAsyncIOTest;
+
+constexpr unsigned Rounds = 3000;
+constexpr unsigned ShutdownRound = Rounds / 2;
+constexpr unsigned PauseRounds = Rounds / 3; // pauses only while the thread runs
+constexpr uint16_t StreamingBase = 50000;    // streamed textures show their thumbnail first
+
+// The render job's side: every plain request raises the count, a cancel
+// answered true lowers it, and so does the loader's completion.
+class CRenderJob
+{
+public:
+    CRenderJob(CAsyncIOTest& test, CAsyncIO& loader)
+        : m_test(test)
+        , m_loader(loader)
+    {
+    }
+
+    void Run()
+    {
+        for (unsigned round = 0; round < Rounds; ++round)
+        {
+            Queue(round);
+            if (m_random() % 3 == 0)
+                CancelOne();
+            if (round % 4 == 0)
+                Stream();
+            if (round < PauseRounds && round % 250 == 0)
+            {
+                m_loader.Pause();
+                m_loader.Resume();
+            }
+            m_loader.TickCompletedOps();
+            ForgetCompleted();
+            m_round.store(round + 1, std::memory_order_release);
+        }
+    }
+
+    // Cancels every request still outstanding; each must answer true.
+    void CancelRest()
+    {
+        for (uint16_t index : m_live)
+        {
+            const bool texture = index % 2 == 0;
+            EXPECT_TRUE(texture ? m_loader.CancelTextureOp(index) : m_loader.CancelGeometryOp(index)) << index;
+            QZSys::AtomicDecrement32(&GRender.m_loadsInFlight);
+        }
+        m_live.clear();
+        // The owner gives back the images of requests that never ran.
+        for (uint16_t handle : m_userImages)
+            UserImages::ReleaseHandle(handle);
+    }
+
+    std::atomic<unsigned> m_round{0};
+
+private:
+    void Queue(unsigned round)
+    {
+        const uint16_t index = static_cast<uint16_t>(2 * (round % 20000) + 2);
+        const unsigned kind = m_random() % 6;
+        QZSys::AtomicIncrement32(&GRender.m_loadsInFlight);
+        if (kind == 0)
+        {
+            m_loader.AddGeometryOp(m_test.Geometry(index + 1, "mesh.qzm"));
+            m_live.insert(index + 1);
+            return;
+        }
+        if (kind == 1)
+        {
+            m_loader.AddGeometryOp(m_test.Geometry(index + 1, "short.qzm", 0, 64));
+            m_live.insert(index + 1);
+            return;
+        }
+        STextureStub stub = m_test.Texture(index, kind == 2 ? "data\\textures\\rock.dds" : "missing.dds", kind == 3);
+        if (kind == 4)
+        {
+            const unsigned char pixels[4] = {1, 2, 3, 4};
+            UserImages::AcquireHandle(index, 1, 1, pixels);
+            m_userImages.push_back(index);
+            stub = m_test.Texture(index, "avatar", false, index);
+        }
+        m_loader.AddTextureOp(stub);
+        m_live.insert(index);
+    }
+
+public:
+    // Completed loads are no longer outstanding.
+    void ForgetCompleted()
+    {
+        for (; m_geometrySeen < GRender.m_loadedGeometry.Count(); ++m_geometrySeen)
+            m_live.erase(GRender.m_loadedGeometry[m_geometrySeen].m_index);
+        for (; m_texturesSeen < GRender.m_loadedTextures.Count(); ++m_texturesSeen)
+            m_live.erase(GRender.m_loadedTextures[m_texturesSeen].m_index);
+    }
+
+private:
+    void CancelOne()
+    {
+        if (m_live.empty())
+            return;
+        auto it = m_live.begin();
+        std::advance(it, m_random() % m_live.size());
+        const uint16_t index = *it;
+        m_live.erase(it);
+        const bool texture = index % 2 == 0;
+        const bool counted = texture ? m_loader.CancelTextureOp(index) : m_loader.CancelGeometryOp(index);
+        if (counted)
+            QZSys::AtomicDecrement32(&GRender.m_loadsInFlight);
+    }
+
+    void Stream()
+    {
+        STextureStreamingStub stubs[8];
+        for (uint16_t i = 0; i < 8; ++i)
+        {
+            const uint16_t index = static_cast<uint16_t>(StreamingBase + m_random() % 64);
+            stubs[i] = m_test.Streaming(index, "data\\textures\\rock.dds", static_cast<float>(m_random() % 10));
+        }
+        m_loader.AddTextureStreamingOps(stubs, 8);
+    }
+
+    CAsyncIOTest& m_test;
+    CAsyncIO& m_loader;
+    std::mt19937 m_random{12345};
+    std::set<uint16_t> m_live; // requested, neither cancelled nor known done
+    std::vector<uint16_t> m_userImages;
+    uint32_t m_geometrySeen = 0;
+    uint32_t m_texturesSeen = 0;
+};
+
+TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
+{
+    AddFile("mesh.qzm", std::string(16, 'h'));
+    AddFile("short.qzm", std::string(16 + 8, 's'));
+    AddFile("data\\textures\\rock.dds", "not an image");
+    for (uint16_t i = 0; i < 64; ++i)
+        GRender.m_thumbnailFirst.PushBack(StreamingBase + i);
+    CRenderJob job(*this, *m_loader);
+    m_loader->Init();
+    ASSERT_TRUE(m_loader->IsThreadCreated());
+    std::thread renderJob([&] { job.Run(); });
+    while (job.m_round.load(std::memory_order_acquire) < ShutdownRound)
+        std::this_thread::yield();
+    m_loader->Shutdown();
+    renderJob.join();
+
+    // The loader's last round finished all it took; what is left is queued.
+    m_loader->TickCompletedOps();
+    job.ForgetCompleted();
+    for (unsigned slot = 0; slot < CAsyncIO::OpSlotCount; ++slot)
+    {
+        ASSERT_EQ(TextureState(slot), CAsyncIO::OpFree) << slot;
+        ASSERT_EQ(GeometryState(slot), CAsyncIO::OpFree) << slot;
+    }
+    EXPECT_GT(GRender.m_loadsInFlight, 0) << "requests after the shutdown stay queued";
+    job.CancelRest();
+    EXPECT_EQ(GRender.m_loadsInFlight, 0);
+    EXPECT_FALSE(GRender.m_loadedTextures.Empty());
+    EXPECT_FALSE(GRender.m_loadedGeometry.Empty());
+}
+} // namespace
