@@ -14,6 +14,8 @@
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/resource/GeometryRes.h"
+#include "engine/resource/ResourceManager.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,6 +96,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\localisation_unicode\\config_en.cfg",
         "data\\localisation_unicode\\database_de.uni",
         "data\\localisation_unicode\\database_en.uni",
+        "data\\meshes\\box.metabin",
+        "data\\meshes\\box.qzm",
         "data\\resource.cfg",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\init.nut",
@@ -323,3 +328,25 @@ TEST_F(DataScripts, GlobalEventsRunOnceTheWorldTimeReachesThem)
     EXPECT_EQ(Root("fired").GetInt(), 1) << "an event runs once";
 }
 } // namespace
+
+// The sample box, written by the mesh writer into the package, loads as a
+// CPU mesh with its one chunk of twelve triangles.
+TEST_F(DataSet, SampleBoxLoadsFromThePackage)
+{
+    CResourceManager<CGeometryRes> manager("");
+    CGeometryRes* box = manager.GetRes(String("data\\meshes\\box(CPU)"), 0);
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(box->IsMetaLoaded());
+    ASSERT_EQ(1u, box->GetNumChunks());
+    ASSERT_EQ(12u, box->GetNumTris(0));
+    MeshVertex corners[3];
+    for (uint32_t tri = 0; tri < 12; ++tri)
+    {
+        ASSERT_TRUE(box->GetTri(0, tri, corners));
+        for (const MeshVertex& corner : corners)
+            EXPECT_EQ(0.5f, std::max({std::abs(corner.m_position[0]), std::abs(corner.m_position[1]),
+                                      std::abs(corner.m_position[2])}));
+    }
+    box->RemoveRef(0);
+    manager.Shutdown();
+}
