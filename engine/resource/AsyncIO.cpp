@@ -9,7 +9,7 @@
 #include "engine/render/RenderStandIn.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/ThumbPath.h"
-#include "engine/resource/UserImagesStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
 #include "platform/havok/HavokThreadMemory.h"
 
 #include <cfloat>
@@ -458,12 +458,13 @@ bool CAsyncIO::UploadUserImage(SAsyncTextureOp& op)
     unsigned size = 0;
     unsigned width = 0;
     unsigned height = 0;
-    const bool held = UserImages::GetHandleData(op.m_userImageHandle, pixels, size, width, height);
+    const bool held = GUsers.GetHandleData(op.m_userImageHandle, pixels, size) &&
+                      GUsers.GetImageSize(op.m_userImageHandle, width, height);
     // User images are raw RGBA rows at the size the service recorded.
     const bool usable = held && size != 0 && size == width * height * 4;
     if (usable)
         op.m_texture.Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, pixels, width * 4, size);
-    UserImages::ReleaseHandle(op.m_userImageHandle);
+    GUsers.ReleaseHandle(op.m_userImageHandle);
     return usable;
 }
 

@@ -2,7 +2,7 @@
 // cancels, pauses and collects as the renderer does, the loader thread, and
 // the main thread that shuts the loader down halfway. Nothing may hang, and
 // the renderer's count of loads in flight must come out exact.
-#include "engine/resource/UserImagesStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
 
 #include <atomic>
@@ -63,7 +63,7 @@ public:
         m_live.clear();
         // The owner gives back the images of requests that never ran.
         for (uint16_t handle : m_userImages)
-            UserImages::ReleaseHandle(handle);
+            GUsers.ReleaseHandle(handle);
     }
 
     std::atomic<unsigned> m_round{0};
@@ -90,7 +90,8 @@ private:
         if (kind == 4)
         {
             const unsigned char pixels[4] = {1, 2, 3, 4};
-            UserImages::AcquireHandle(index, 1, 1, pixels);
+            GUsers.SetPlatformImage(index, 1, 1, std::vector<uint8_t>(pixels, pixels + 4));
+            GUsers.AcquireHandle(index);
             m_userImages.push_back(index);
             stub = m_test.Texture(index, "avatar", false, index);
         }

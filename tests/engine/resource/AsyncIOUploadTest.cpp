@@ -4,7 +4,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/resource/ThumbPath.h"
-#include "engine/resource/UserImagesStandIn.h"
+#include "platform/steam/UsersSteamStandIn.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
 #include "tests/engine/resource/ImageTestSupport.h"
@@ -112,8 +112,10 @@ TEST_F(AsyncIOUpload, FilesAreDecodedAndUserImagesTakenRawAtTheirSize)
     AddFile(thumb, ImageFixtures::DDSFile(ImageFixtures::DDSUncompressed(true, 4, 2), 4 * 2 * 4));
     const std::string avatar = Pattern(32 * 32 * 4, 1);
     const std::string banner = Pattern(512 * 256 * 4, 2);
-    UserImages::AcquireHandle(501, 32, 32, avatar.data());
-    UserImages::AcquireHandle(502, 512, 256, banner.data());
+    GUsers.SetPlatformImage(501, 32, 32, std::vector<uint8_t>(avatar.begin(), avatar.end()));
+    GUsers.SetPlatformImage(502, 512, 256, std::vector<uint8_t>(banner.begin(), banner.end()));
+    GUsers.AcquireHandle(501);
+    GUsers.AcquireHandle(502);
 
     const struct
     {
@@ -148,9 +150,11 @@ TEST_F(AsyncIOUpload, FilesAreDecodedAndUserImagesTakenRawAtTheirSize)
     EXPECT_TRUE(Logged(LOG_WARNING).empty());
     // The loader gave the user images back.
     void* data = nullptr;
-    unsigned size = 0, width = 0, height = 0;
-    EXPECT_FALSE(UserImages::GetHandleData(501, data, size, width, height));
-    EXPECT_FALSE(UserImages::GetHandleData(502, data, size, width, height));
+    unsigned size = 0;
+    EXPECT_FALSE(GUsers.GetHandleData(501, data, size));
+    EXPECT_FALSE(GUsers.GetHandleData(502, data, size));
+    GUsers.RemovePlatformImage(501);
+    GUsers.RemovePlatformImage(502);
 }
 
 TEST_F(AsyncIOUpload, TheLoaderThreadUploadsUnderTheSharedContext)
