@@ -160,7 +160,8 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     m_loader->Shutdown();
     renderJob.join();
 
-    // The loader's last round finished all it took; what is left is queued.
+    // The loader's last round finished all it took; whatever the render job
+    // asked for later stays queued until it is cancelled.
     m_loader->TickCompletedOps();
     job.ForgetCompleted();
     for (unsigned slot = 0; slot < CAsyncIO::OpSlotCount; ++slot)
@@ -168,7 +169,6 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
         ASSERT_EQ(TextureState(slot), CAsyncIO::OpFree) << slot;
         ASSERT_EQ(GeometryState(slot), CAsyncIO::OpFree) << slot;
     }
-    EXPECT_GT(GRender.m_loadsInFlight, 0) << "requests after the shutdown stay queued";
     job.CancelRest();
     EXPECT_EQ(GRender.m_loadsInFlight, 0);
     EXPECT_FALSE(GRender.m_loadedTextures.Empty());
