@@ -13,6 +13,7 @@
 //   112 String constants              113 UniString constants
 //   114 platform suffixes             116 the engine units' names (here),
 //       the shader parameter table and the shader cache's names
+//   117 GLookupStringTable, GShaderCache (engine/render, over CACHE_NAME)
 //   120 package layer                 122 __GSetDirectory, GFileSystem
 //   124 GLocStringTable               126 StringUniFilesDirectory
 //   128 GTimer (here)                 130 GEventManager
@@ -52,9 +53,9 @@
 // g_projMatrix, GFontRemapTable, GVuriviruRender, g_sdlControllerEvents,
 // GDecalManager, GMatCache, GAsyncIO, GResourceSystem, GFoliageManager,
 // GMaterialBufferManager, GIKBlockersManager, GVideoPlayer, GTexInfoCache,
-// GAnimConstraintMgr, GShaderCache (over CACHE_NAME, so after it),
-// GDecalRender, GLensFlareManager, GSceneParams, GParticleLightManager,
-// GAnimationCache, GSectorManager, GWaterRenderer, GAnimationEventsCache.
+// GAnimConstraintMgr, GDecalRender, GLensFlareManager, GSceneParams,
+// GParticleLightManager, GAnimationCache, GSectorManager, GWaterRenderer,
+// GAnimationEventsCache.
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;

@@ -73,6 +73,7 @@ public:
     GLTexture* GetBackBufferTexture() const { return m_backBufferTexture; }
     GLSampler* GetSampler(ESamplerState state) const { return m_samplers[state]; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
+    GLProgram* GetProgram() const { return m_program; } // the program the driver last made current
     CConstantBufferManagerOpenGL& GetConstantBufferManager() { return m_constantBufferManager; }
 
     // The anisotropy level of samplers 0 and 1 for a device maximum and a

@@ -241,7 +241,7 @@ void CSystem::Frame()
     TickWorldAndGather();
     if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
     {
-        CShaderCache::Save();
+        GShaderCache.Save();
         GTexInfoCache.Save();
     }
     UpdateFrameRate();

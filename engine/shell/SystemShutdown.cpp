@@ -63,7 +63,7 @@ void CSystem::Shutdown()
 {
     if (m_shutDown)
         return;
-    CShaderCache::Save();
+    GShaderCache.Save();
     m_shutDown = true;
 
     // A load still running is asked to stop and waited for: killing it could

@@ -213,7 +213,7 @@ bool CSystem::Init()
     GFileSystem.RegisterGlobalRepo(EGlobalRepo(0), CTextureRes::TEXTURE_EXT, GFileSystem.GetDataFolder());
     if (m_safeMode)
         SetSafeMode();
-    CShaderCache::Load(nullptr, nullptr);
+    GShaderCache.Load(nullptr, nullptr);
     GTexInfoCache.Load();
     GMatCache.Load();
     GRender.Init();

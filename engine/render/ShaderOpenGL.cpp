@@ -1,0 +1,241 @@
+// A shader's two programs are translated to GLSL without the context, then
+// compiled, linked and bound under one grab of it. The translated programs
+// call vertex inputs "dcl_Input%d" and colour outputs "PixOutput%d"; binding
+// both by number before the link gives every program the same attribute and
+// draw-buffer layout, whatever order the GLSL linker would pick.
+#include "engine/render/ShaderOpenGL.h"
+
+#include "core/log/Log.h"
+#include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLObjects.h"
+#include "engine/render/ShaderCache.h"
+#include "external/HLSLCrossCompiler/include/hlslcc.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+// GLSL "#version 150".
+constexpr uint32_t TranslationLanguage = 7;
+constexpr unsigned VertexInputCount = 12;
+constexpr unsigned ColourOutputCount = 8;
+constexpr unsigned PixelTextureUnitCount = 17;
+// Resource-binding type of a texture in the translator's reflection.
+constexpr uint32_t BindingTypeTexture = 2;
+
+// The sampler names a shader samples with, indexed by ESamplerState.
+const char* const samplerStateMap[SS_COUNT] = {
+    "AnisotropicWrapSmp",  "AnisotropicClampSmp",  "LinearWrapSmp", "LinearClampSmp", "LinearPointWrapSmp",
+    "LinearPointClampSmp", "LinearPointMirrorSmp", "PointWrapSmp",  "PointClampSmp",  "ShadowMapSmp"};
+
+// Uniform-block names and their binding points.
+constexpr const char* GlobalBlock = "GlobalCB";
+constexpr const char* ObjectBlock = "ObjectCB";
+constexpr const char* SkinnedBlock = "SkinnedVSCB";
+constexpr const char* MaterialBlock = "MaterialCB";
+
+bool Translate(const unsigned char* data, uint32_t size, TranslatedShader& out)
+{
+    return data &&
+           TranslateHLSLFromMem(data, size, GLSL_UNIFORM_BLOCKS, TranslationLanguage, nullptr, nullptr, &out) == 1 &&
+           out.source;
+}
+
+unsigned CompileStage(bool translated, const TranslatedShader& shader, GLenum type, const char* failure)
+{
+    if (translated)
+        return GLCompileShader(shader.source, type);
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "%s", failure);
+    return 0;
+}
+
+// Binds the vertex inputs and colour outputs by number, then links.
+bool LinkProgram(GLuint program)
+{
+    char name[32];
+    for (unsigned i = 0; i < VertexInputCount; ++i)
+    {
+        std::snprintf(name, sizeof(name), "dcl_Input%u", i);
+        glBindAttribLocation(program, i, name);
+    }
+    for (unsigned i = 0; i < ColourOutputCount; ++i)
+    {
+        std::snprintf(name, sizeof(name), "PixOutput%u", i);
+        glBindFragDataLocation(program, i, name);
+    }
+    glLinkProgram(program);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE)
+        return true;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::unique_ptr<char[]> log(new char[length + 1]());
+    glGetProgramInfoLog(program, length + 1, nullptr, log.get());
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Shader link error: %s", log.get());
+    return false;
+}
+
+void BindBlock(GLuint program, const char* name, GLuint point)
+{
+    const GLuint index = glGetUniformBlockIndex(program, name);
+    if (index != GL_INVALID_INDEX)
+        glUniformBlockBinding(program, index, point);
+}
+} // namespace
+
+CShaderOpenGL::CShaderOpenGL()
+    : m_vertexShader(0)
+    , m_pixelShader(0)
+    , m_program(nullptr)
+    , m_samplerStates{}
+{
+}
+
+void CShaderOpenGL::Create(const CShaderBytecode& code)
+{
+    // Value-initialised: the records start zero-filled.
+    std::unique_ptr<TranslatedShader> vertex(new TranslatedShader());
+    std::unique_ptr<TranslatedShader> pixel(new TranslatedShader());
+    const bool vertexTranslated = Translate(code.m_vertexData, code.m_vertexSize, *vertex);
+    const bool pixelTranslated = Translate(code.m_pixelData, code.m_pixelSize, *pixel);
+    {
+        CGLContextGrab grab;
+        m_vertexShader =
+            CompileStage(vertexTranslated, *vertex, GL_VERTEX_SHADER, "HLSLCC Failed vertex shader convert\n");
+        m_pixelShader =
+            CompileStage(pixelTranslated, *pixel, GL_FRAGMENT_SHADER, "HLSLCC Failed pixel shader convert\n");
+        if (m_vertexShader && m_pixelShader)
+        {
+            m_program = GLCreateProgram();
+            glAttachShader(m_program->m_name, m_vertexShader);
+            glAttachShader(m_program->m_name, m_pixelShader);
+            if (LinkProgram(m_program->m_name))
+            {
+                GLUseProgram(m_program);
+                BindTextures(*vertex, *pixel);
+                BindUniformBlocks();
+                // The driver's shadow of the bound program must stay true.
+                GLUseProgram(GGFXDriver.GetProgram());
+            }
+            else
+            {
+                GLDeleteProgram(m_program);
+                m_program = nullptr;
+            }
+        }
+    }
+    FreeGLSLShader(vertex.get());
+    FreeGLSLShader(pixel.get());
+}
+
+void CShaderOpenGL::BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel)
+{
+    const GLuint program = m_program->m_name;
+    std::string names[TextureUnitCount];
+    const ShaderInfo& pixelInfo = pixel.reflection;
+    for (uint32_t i = 0; i < pixelInfo.resourceBindingCount; ++i)
+    {
+        const ResourceBinding& binding = pixelInfo.resourceBindings[i];
+        if (binding.type != BindingTypeTexture)
+            continue;
+        if (binding.bindPoint >= PixelTextureUnitCount)
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Shader texture %s at bind point %u has no unit\n", binding.name,
+                              binding.bindPoint);
+            continue;
+        }
+        const char* name = binding.name;
+        GLint location = glGetUniformLocation(program, name);
+        // A texture sampled only with comparison goes by its comparison name.
+        if (location == -1 && std::strcmp(name, "ShadowMapTex") == 0)
+        {
+            name = "hlslcc_zcmpShadowMapTex";
+            location = glGetUniformLocation(program, name);
+        }
+        names[binding.bindPoint] = name;
+        if (location == -1)
+            continue;
+        glUniform1i(location, static_cast<GLint>(binding.bindPoint));
+        m_samplerStates[binding.bindPoint] = NoSamplerWish;
+    }
+
+    const ShaderInfo& vertexInfo = vertex.reflection;
+    for (uint32_t i = 0; i < vertexInfo.resourceBindingCount; ++i)
+    {
+        const ResourceBinding& binding = vertexInfo.resourceBindings[i];
+        if (binding.type != BindingTypeTexture)
+            continue;
+        if (binding.bindPoint != 0)
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Vertex shader texture %s at bind point %u has no unit\n",
+                              binding.name, binding.bindPoint);
+            continue;
+        }
+        const GLint location = glGetUniformLocation(program, binding.name);
+        if (location == -1)
+            continue;
+        glUniform1i(location, static_cast<GLint>(VertexTextureUnit));
+        names[VertexTextureUnit] = binding.name;
+        m_samplerStates[VertexTextureUnit] = NoSamplerWish;
+    }
+
+    // Pairs read texture "_X_" sampler; the sampler's name picks the state.
+    const uint32_t pairCount = pixel.textureSamplerCount < 256 ? pixel.textureSamplerCount : 256;
+    for (uint32_t i = 0; i < pairCount; ++i)
+    {
+        const char* pair = pixel.textureSamplerNames[i];
+        const char* cut = std::strstr(pair, "_X_");
+        if (!cut)
+            continue;
+        const std::string texture(pair, cut);
+        const char* sampler = cut + 3;
+        for (unsigned unit = 0; unit < TextureUnitCount; ++unit)
+        {
+            if (names[unit] != texture)
+                continue;
+            for (unsigned state = 0; state < SS_COUNT; ++state)
+            {
+                if (std::strcmp(samplerStateMap[state], sampler) == 0)
+                    m_samplerStates[unit] = static_cast<uint8_t>(state);
+            }
+            break;
+        }
+    }
+}
+
+void CShaderOpenGL::BindUniformBlocks()
+{
+    const GLuint program = m_program->m_name;
+    BindBlock(program, GlobalBlock, 0);
+    BindBlock(program, ObjectBlock, 1);
+    if (glGetUniformBlockIndex(program, SkinnedBlock) != GL_INVALID_INDEX)
+        BindBlock(program, SkinnedBlock, 2);
+    else
+        BindBlock(program, MaterialBlock, 2);
+}
+
+void CShaderOpenGL::Destroy()
+{
+    CGLContextGrab grab;
+    if (m_vertexShader)
+    {
+        glDeleteShader(m_vertexShader);
+        m_vertexShader = 0;
+    }
+    if (m_pixelShader)
+    {
+        glDeleteShader(m_pixelShader);
+        m_pixelShader = 0;
+    }
+    if (m_program)
+    {
+        GLDeleteProgram(m_program);
+        m_program = nullptr;
+    }
+}
