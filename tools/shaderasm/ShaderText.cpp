@@ -18,6 +18,12 @@ constexpr uint32_t SignaturePosition = 1, SignatureVertexId = 6, SignatureInstan
 constexpr uint32_t InterpolationLinear = 2, InterpolationNoPerspective = 4;
 constexpr uint32_t DimensionTexture2D = 3;
 constexpr uint32_t SaturateControl = 4;
+// Names of the variables that fill gaps in a constant buffer.
+constexpr const char* PaddingPrefix = "_pad";
+
+// Bytes a variable takes in the translated block: an array takes whole
+// registers, so nothing may follow in its last one.
+uint32_t Extent(uint32_t size, uint32_t elements) { return elements > 0 ? elements * 16 : size; }
 
 struct Semantic
 {
@@ -412,14 +418,23 @@ bool CTextAssembler::Variable(const std::vector<std::string>& fields)
                                                 : 0;
     if (columns == 0)
         return Fail("unknown variable type '" + fields[2] + "' (float, float2, float3, float4)");
-    if ((elements != 0 && component != 0) || component + columns > 4)
-        return Fail("variable " + fields[1] + " crosses a register boundary");
+    // The translated block is laid out by the GLSL rules, which must give
+    // every variable the offset written here.
+    const bool aligned = elements == 0 && (columns == 1 || (columns == 2 && component % 2 == 0));
+    if (component != 0 && !aligned)
+        return Fail("variable " + fields[1] + " is not aligned for its type (float2 at .x or .z; float3, float4 and " +
+                    "arrays at .x)");
+    if (fields[1].rfind(PaddingPrefix, 0) == 0)
+        return Fail(std::string("names beginning with ") + PaddingPrefix + " are kept for padding");
     const uint32_t offset = reg.index * 16 + static_cast<uint32_t>(component) * 4;
     const uint32_t size = (elements > 1 ? (elements - 1) * 16 : 0) + columns * 4;
     if (offset + size > buffer->registers * 16)
         return Fail("variable " + fields[1] + " lies outside " + buffer->name);
+    const uint32_t extent = Extent(size, elements);
     for (const TextVariable& v : buffer->variables)
-        if (v.name == fields[1] || (offset < v.offset + v.size && v.offset < offset + size))
+        if (v.name == fields[1] ||
+            (offset < v.offset + Extent(v.size, m_variableTypes[{reg.number, v.name}].elements) &&
+             v.offset < offset + extent))
             return Fail("variable " + fields[1] + " overlaps or repeats " + v.name);
     buffer->variables.push_back(TextVariable{fields[1], offset, size});
     m_variableTypes[{reg.number, fields[1]}] = TypeDesc{static_cast<uint16_t>(columns == 1 ? SVC_SCALAR : SVC_VECTOR),
@@ -586,6 +601,27 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
     return true;
 }
 
+// The translator declares a buffer's variables one after another without
+// offsets, so gaps are filled with unused variables.
+void AddPadding(BufferDesc& buffer, uint32_t from, uint32_t to)
+{
+    while (from < to)
+    {
+        const uint32_t columns = from % 16 == 0 && from + 16 <= to ? 4 : 1;
+        buffer.variables.push_back(VariableDesc{PaddingPrefix + std::to_string(from),
+                                                from,
+                                                columns * 4,
+                                                TypeDesc{static_cast<uint16_t>(columns == 1 ? SVC_SCALAR : SVC_VECTOR),
+                                                         SVT_FLOAT,
+                                                         1,
+                                                         static_cast<uint16_t>(columns),
+                                                         0,
+                                                         {}},
+                                                {}});
+        from += columns * 4;
+    }
+}
+
 // The container: resource definitions, signatures and the program.
 void CTextAssembler::Build()
 {
@@ -602,8 +638,14 @@ void CTextAssembler::Build()
         std::vector<TextVariable> ordered = b.variables;
         std::sort(ordered.begin(), ordered.end(),
                   [](const TextVariable& l, const TextVariable& r) { return l.offset < r.offset; });
+        uint32_t at = 0;
         for (const TextVariable& v : ordered)
-            desc.variables.push_back(VariableDesc{v.name, v.offset, v.size, m_variableTypes[{b.slot, v.name}], {}});
+        {
+            const TypeDesc type = m_variableTypes[{b.slot, v.name}];
+            AddPadding(desc, at, v.offset);
+            desc.variables.push_back(VariableDesc{v.name, v.offset, v.size, type, {}});
+            at = v.offset + Extent(v.size, type.elements);
+        }
         buffers.push_back(desc);
     }
     const auto signature = [](const char* tag, const std::map<uint32_t, StageRegister>& table, bool input)

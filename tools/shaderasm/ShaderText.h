@@ -22,7 +22,11 @@
 //   dcl_variable cb<slot>[<register>][.x|.y|.z|.w], <name>, <type>
 //       type: float, float2, float3 or float4, optionally an array
 //       float4[<count>]; array elements start on a register each. The
-//       variable must lie inside its buffer's registers.
+//       variable must lie inside its buffer's registers. The translated
+//       block is laid out by the GLSL rules, so float2 starts at .x or .z,
+//       float3, float4 and arrays at .x, and nothing shares an array's last
+//       register; gaps are filled with unused variables named "_pad<offset>"
+//       (a prefix the text may not use).
 //   dcl_sampler s<n>, <SamplerName>
 //   dcl_resource_texture2d t<n>, <TextureName>[, "<default texture path>"]
 //

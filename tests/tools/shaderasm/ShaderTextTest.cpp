@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -78,6 +81,45 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
     }
 }
 
+// The fuzzer's seeds, among them one program with every statement, are
+// valid programs: they assemble, translate and compile.
+TEST(ShaderText, SeedProgramsCompileAsGLSL)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SHADER_TEXT_SEEDS))
+    {
+        std::stringstream text;
+        text << std::ifstream(entry.path()).rdbuf();
+        const AssembledShader shader = Assemble(text.str());
+        Translation t = Translate(shader.container);
+        ASSERT_EQ(t.ok, 1) << entry.path();
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << entry.path();
+        seeds++;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
+// The translator declares a block's variables in order without offsets;
+// the gaps are filled so that the GLSL layout gives each variable the offset
+// the text (and the engine's reflection) gives it.
+TEST(ShaderText, ConstantBufferGapsArePadded)
+{
+    const AssembledShader shader = Assemble("ps_4_0\ndcl_output o0, SV_Target0\ndcl_constantbuffer cb1[4], ObjectCB\n"
+                                            "dcl_variable cb1[3].z, b, float2\ndcl_variable cb1[1], a, float2\n"
+                                            "dcl_variable cb1[3].y, fSpecularMultiplier, float\n"
+                                            "mov o0, cb1[3].yzzz\nret\n");
+    Translation t = Translate(shader.container);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad0;\n\tvec2 a;\n\tfloat _pad24;\n\tfloat _pad28;\n"
+                          "\tvec4 _pad32;\n\tfloat _pad48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
+              std::string::npos)
+        << t.text;
+    EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "");
+    // The declarations the reflection writer reads hold no padding.
+    ASSERT_EQ(shader.buffers.size(), 1u);
+    EXPECT_EQ(shader.buffers[0].variables.size(), 3u);
+}
+
 // The pixel program's sampling pairs its texture with the named sampler, as
 // the program builder reads it to choose sampler states.
 TEST(ShaderText, SamplingNamesTheTextureAndSamplerPair)
@@ -123,10 +165,10 @@ TEST(ShaderText, DeclarationsReachSignaturesAndResources)
     ASSERT_EQ(info.constantBufferCount, 1u);
     const ConstantBuffer& buffer = info.constantBuffers[0];
     EXPECT_EQ(buffer.totalSize, 32u);
-    ASSERT_EQ(buffer.variableCount, 2u);
-    EXPECT_STREQ(buffer.variables[1].name, "fAlphaTest");
-    EXPECT_EQ(buffer.variables[1].startOffset, 20u);
-    EXPECT_EQ(buffer.variables[1].size, 4u);
+    ASSERT_EQ(buffer.variableCount, 3u); // one of them padding
+    EXPECT_STREQ(buffer.variables[2].name, "fAlphaTest");
+    EXPECT_EQ(buffer.variables[2].startOffset, 20u);
+    EXPECT_EQ(buffer.variables[2].size, 4u);
 
     // What the reflection writer takes from the text.
     ASSERT_EQ(shader.textures.size(), 1u);
@@ -244,7 +286,13 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"ps_4_0\ndcl_output o1, SV_Target0", "line 2: SV_Target0 must be written to o0"},
         {"ps_4_0\ndcl_input v0, A\ndcl_input v0, B", "line 3: v0 is declared twice"},
         {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].z, x, float4",
-         "line 3: variable x crosses a register boundary"},
+         "line 3: variable x is not aligned for its type (float2 at .x or .z; float3, float4 and arrays at .x)"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].y, x, float2",
+         "line 3: variable x is not aligned for its type (float2 at .x or .z; float3, float4 and arrays at .x)"},
+        {"ps_4_0\ndcl_constantbuffer cb0[2], A\ndcl_variable cb0[0], x, float2[2]\ndcl_variable cb0[1].w, y, float",
+         "line 4: variable y overlaps or repeats x"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], _pad0, float",
+         "line 3: names beginning with _pad are kept for padding"},
         {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], x, float4[2]",
          "line 3: variable x lies outside A"},
         {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], x, float4\ndcl_variable cb0[0].w, y, float",
