@@ -7,6 +7,8 @@ PFNGLBINDBUFFERPROC GRealBindBuffer = nullptr;
 PFNGLBINDBUFFERBASEPROC GRealBindBufferBase = nullptr;
 PFNGLBINDVERTEXARRAYPROC GRealBindVertexArray = nullptr;
 PFNGLUSEPROGRAMPROC GRealUseProgram = nullptr;
+PFNGLDELETESHADERPROC GRealDeleteShader = nullptr;
+PFNGLDELETEPROGRAMPROC GRealDeleteProgram = nullptr;
 
 void GLAPIENTRY CountBindBuffer(GLenum target, GLuint name)
 {
@@ -31,6 +33,18 @@ void GLAPIENTRY CountUseProgram(GLuint name)
     ++GCounts.m_useProgram;
     GRealUseProgram(name);
 }
+
+void GLAPIENTRY CountDeleteShader(GLuint name)
+{
+    ++GCounts.m_deleteShader;
+    GRealDeleteShader(name);
+}
+
+void GLAPIENTRY CountDeleteProgram(GLuint name)
+{
+    ++GCounts.m_deleteProgram;
+    GRealDeleteProgram(name);
+}
 } // namespace
 
 namespace GLCallCounter
@@ -43,10 +57,14 @@ void Install()
     GRealBindBufferBase = __glewBindBufferBase;
     GRealBindVertexArray = __glewBindVertexArray;
     GRealUseProgram = __glewUseProgram;
+    GRealDeleteShader = __glewDeleteShader;
+    GRealDeleteProgram = __glewDeleteProgram;
     __glewBindBuffer = CountBindBuffer;
     __glewBindBufferBase = CountBindBufferBase;
     __glewBindVertexArray = CountBindVertexArray;
     __glewUseProgram = CountUseProgram;
+    __glewDeleteShader = CountDeleteShader;
+    __glewDeleteProgram = CountDeleteProgram;
 }
 
 void Uninstall()
@@ -57,6 +75,8 @@ void Uninstall()
     __glewBindBufferBase = GRealBindBufferBase;
     __glewBindVertexArray = GRealBindVertexArray;
     __glewUseProgram = GRealUseProgram;
+    __glewDeleteShader = GRealDeleteShader;
+    __glewDeleteProgram = GRealDeleteProgram;
     GRealBindBuffer = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Counts the calls that reach OpenGL through GLEW's entry points for binds,
-// so tests can check that a redundant bind makes none. Install after the
+// Counts the calls that reach OpenGL through GLEW's entry points for binds
+// and shader deletes, so tests can check that a redundant bind (or a delete of
+// nothing) makes none. Install after the
 // context is made (GLEW has loaded its pointers); Uninstall puts them back.
 
 #include <GL/glew.h>
@@ -11,6 +12,8 @@ struct SGLCallCounts
     int m_bindBufferBase = 0;
     int m_bindVertexArray = 0;
     int m_useProgram = 0;
+    int m_deleteShader = 0;
+    int m_deleteProgram = 0;
 };
 
 namespace GLCallCounter
