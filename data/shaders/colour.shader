@@ -1,11 +1,13 @@
-// Plain colour: the vertices come in clip space; every pixel takes the
-// colour the draw sets as fColoring in its object constants.
+// A plain colour drawn from utility vertices: the positions come in clip
+// space, and every pixel takes the colour the draw sets as fColoring in its
+// object constants.
 path colour
 
 vs_4_0
-dcl_input v0.xyzw, POSITION0
+dcl_input v0.xyz, POSITION0
 dcl_output o0.xyzw, SV_Position
-mov o0.xyzw, v0.xyzw
+mov o0.xyz, v0.xyzx
+mov o0.w, l(1.0)
 ret
 
 ps_4_0
