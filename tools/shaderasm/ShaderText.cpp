@@ -18,6 +18,8 @@ constexpr uint32_t SignaturePosition = 1, SignatureVertexId = 6, SignatureInstan
 constexpr uint32_t InterpolationLinear = 2, InterpolationNoPerspective = 4;
 constexpr uint32_t DimensionTexture2D = 3;
 constexpr uint32_t SaturateControl = 4;
+// Input and output registers of a stage.
+constexpr uint32_t StageRegisters = 32;
 // Names of the variables that fill gaps in a constant buffer.
 constexpr const char* PaddingPrefix = "_pad";
 
@@ -333,6 +335,9 @@ bool CTextAssembler::StageDeclaration(bool input, const std::vector<std::string>
     RegisterText reg;
     if (fields.size() != 2 || !SplitRegister(fields[0], reg) || reg.kind != kind || reg.hasIndex)
         return Fail(std::string("expected ") + (input ? "dcl_input v" : "dcl_output o") + "<n>[.mask], <semantic>");
+    if (reg.number >= StageRegisters)
+        return Fail(fields[0] + " is out of range (" + kind + "0 to " + kind + std::to_string(StageRegisters - 1) +
+                    ")");
     StageRegister entry;
     entry.reg = reg.number;
     if (!reg.suffix.empty() && !Mask(reg.suffix, entry.mask))

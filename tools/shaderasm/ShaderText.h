@@ -16,7 +16,7 @@
 //       System values: SV_Position (vertex output, pixel input), SV_VertexID
 //       and SV_InstanceID (vertex input), SV_Target<n> (pixel output o<n>);
 //       any other "SV_" name is refused. Pixel inputs are interpolated
-//       linearly (SV_Position without perspective).
+//       linearly (SV_Position without perspective). Registers 0 to 31.
 //   dcl_temps <count>
 //   dcl_constantbuffer cb<slot>[<registers>], <BufferName>
 //   dcl_variable cb<slot>[<register>][.x|.y|.z|.w], <name>, <type>

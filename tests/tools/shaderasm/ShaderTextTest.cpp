@@ -285,6 +285,7 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"vs_4_0\ndcl_output o0, SV_Target0", "line 2: system value SV_Target is not known for this stage's outputs"},
         {"ps_4_0\ndcl_output o1, SV_Target0", "line 2: SV_Target0 must be written to o0"},
         {"ps_4_0\ndcl_input v0, A\ndcl_input v0, B", "line 3: v0 is declared twice"},
+        {"ps_4_0\ndcl_output o32, SV_Target32", "line 2: o32 is out of range (o0 to o31)"},
         {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].z, x, float4",
          "line 3: variable x is not aligned for its type (float2 at .x or .z; float3, float4 and arrays at .x)"},
         {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].y, x, float2",
