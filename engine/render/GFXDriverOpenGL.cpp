@@ -67,6 +67,9 @@ CGFXDriverOpenGL::CGFXDriverOpenGL()
     , m_window(nullptr)
     , m_ownVertexArray(nullptr)
     , m_frameCounter(0)
+    , m_blendStates{}
+    , m_depthStencilStates{}
+    , m_rasterStates{}
     , m_samplers{}
     , m_backBufferTexture(nullptr)
 {
@@ -109,6 +112,7 @@ void CGFXDriverOpenGL::Init(const TDynArray<SAdapter>&, unsigned)
     if (!m_context)
         return;
     CGLContextGrab grab;
+    CreateStateRecords();
     CreateSamplers();
     m_ownVertexArray = GLCreateVertexArray();
     BindOwnVertexArray();
@@ -118,6 +122,7 @@ void CGFXDriverOpenGL::Init(const TDynArray<SAdapter>&, unsigned)
 bool CGFXDriverOpenGL::SetMode(unsigned width, unsigned height, const SRefreshRate&, bool, bool, SDL_Window*)
 {
     CGLContextGrab grab;
+    ClearFramebufferCache();
     GLDeleteTexture(m_backBufferTexture);
     const GPUFormat::SDesc& rgba = GPUFormat::GetDesc(GPU_FORMAT_R8G8B8A8_UNORM);
     m_backBufferTexture = GLCreateTexture(nullptr, static_cast<int>(width), static_cast<int>(height),
@@ -185,7 +190,17 @@ void CGFXDriverOpenGL::GatherVideoModes(TDynArray<SAdapter>& adapters, TDynArray
     }
 }
 
-// --- Samplers ---
+// --- State records and samplers ---
+
+void CGFXDriverOpenGL::CreateStateRecords()
+{
+    for (unsigned state = 0; state < DSS_COUNT; ++state)
+        m_depthStencilStates[state] = MakeGLDepthStencilState(GDepthStencilStateDescArr[state]);
+    for (unsigned state = 0; state < BS_COUNT; ++state)
+        m_blendStates[state] = MakeGLBlendState(GBlendStateDescArr[state]);
+    for (unsigned state = 0; state < RS_COUNT; ++state)
+        m_rasterStates[state] = MakeGLRasterState(GRasterizerStateDescArr[state]);
+}
 
 int CGFXDriverOpenGL::AnisotropyLevel(float deviceMaximum, int setting)
 {
@@ -226,6 +241,7 @@ void CGFXDriverOpenGL::OnRenderCVarChanged()
 
 void CGFXDriverOpenGL::BeginFrame(CRenderTargetOpenGL&)
 {
+    SweepFramebufferCache();
     ++m_frameCounter;
     m_context->GrabContext();
 }
@@ -260,12 +276,12 @@ void CGFXDriverOpenGL::SetSwapInterval()
 
 void CGFXDriverOpenGL::ResetStateShadow()
 {
-    m_primitiveType = 0;
+    m_primitiveType = PT_UNDEFINED;
     m_primitiveMode = 0;
     m_blendState = BS_COUNT;
     m_depthStencilState = DSS_COUNT;
     m_rasterizerState = RS_COUNT;
-    std::memset(m_scissorRect, 0, sizeof(m_scissorRect));
+    m_scissorRect = {0, 0, 0, 0};
     m_program = nullptr;
     std::memset(m_boundSamplerStates, NoSamplerState, sizeof(m_boundSamplerStates));
     std::memset(m_wantedSamplerStates, NoSamplerState, sizeof(m_wantedSamplerStates));
@@ -283,6 +299,7 @@ void CGFXDriverOpenGL::ResetStateShadow()
     m_wantedIndexBuffer = nullptr;
     m_enabledAttributes = 0;
     m_constantBuffers[0] = m_constantBuffers[1] = m_constantBuffers[2] = nullptr;
+    m_renderTargetState = SRenderTargetState();
 }
 
 void CGFXDriverOpenGL::BindOwnVertexArray()
@@ -326,10 +343,14 @@ void CGFXDriverOpenGL::Shutdown(bool)
     if (!m_context)
         return;
     m_context->GrabContext(); // ends with the context's destruction
+    std::memset(m_blendStates, 0, sizeof(m_blendStates));
+    std::memset(m_depthStencilStates, 0, sizeof(m_depthStencilStates));
+    std::memset(m_rasterStates, 0, sizeof(m_rasterStates));
     DeleteSamplers();
     GLDeleteVertexArray(std::exchange(m_ownVertexArray, nullptr));
     m_constantBufferManager.Shutdown();
     GLDeleteTexture(std::exchange(m_backBufferTexture, nullptr));
+    ClearFramebufferCache();
     GLShutdown();
     GLResetBindingCaches();
     delete std::exchange(m_context, nullptr);

@@ -6,6 +6,13 @@
 // into, lists the displays' video modes, and brackets each frame, presenting
 // it scaled to the window.
 //
+// During a frame it sets the pipeline state the renderer names by its small
+// enumerations, binds textures, shaders, buffers and render targets, clears
+// and draws. It keeps a shadow of what it last set and skips every set that
+// would change nothing; samplers are bound just before each draw, and
+// framebuffer objects are made per combination of targets and swept after
+// 60 frames unused.
+//
 // Failure: a context without OpenGL 3.2 or without a required extension is
 // fatal (log line, error box, exit status 1). Init and OnRenderCVarChanged do
 // nothing without a context.
@@ -13,10 +20,18 @@
 // Thread-safety: the methods are called by the renderer: start-up, mode
 // changes and shutdown on the main thread, the frame bracket on the render
 // job. Each takes the context itself where it calls OpenGL; the state shadow
-// is touched only by the thread that owns the context.
+// is touched only by the thread that owns the context. The state, draw and
+// target operations take no grab: only the thread owning the context calls
+// them. Values outside the state tables, null textures and out-of-range
+// slots are outside their contract.
 
+#include "core/base/DynArray.h"
+#include "core/base/Map.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector.h"
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/RenderStates.h"
+#include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/VideoModes.h"
 
 #include <SDL.h>
@@ -24,9 +39,10 @@
 #include <cstdint>
 
 class GLContext;
-class CRenderTargetOpenGL;
+class CShaderOpenGL;
 class CVertexBufferOpenGL;
 struct GLBuffer;
+struct GLFramebuffer;
 struct GLProgram;
 struct GLSampler;
 struct GLTexture;
@@ -68,12 +84,109 @@ public:
     void ResetOpenGLState();
     void ResetState();
 
+    // --- Pipeline state (render job) ---
+    void SetBlendState(EBlendState state);
+    void SetDepthStencilState(EDepthStencilState state);
+    void SetRasterizerState(ERasterizerState state);
+    // The OpenGL calls of a record, made unconditionally.
+    void GLSetBlendState(const GLBlendState& state);
+    void GLSetDepthStencilState(const GLDepthStencilState& state);
+    void GLSetRasterState(const GLRasterState& state);
+    void SetScissorRect(const Rect& rect);
+    // Also sets the depth range to 0..1; the viewport is kept in the render
+    // target state.
+    void SetViewport(const Rect& rect);
+    void SetViewport(unsigned left, unsigned top, unsigned right, unsigned bottom);
+    void SetPrimitiveType(EPrimType type);
+
+    // --- Textures and samplers ---
+    // Pixel-shader slots 0 to 16 are units 0 to 16; the vertex-shader slot 0
+    // is unit 17. The texture must not be null.
+    void SetPSTexture(unsigned slot, GLTexture* texture);
+    void SetVSTexture(unsigned slot, GLTexture* texture);
+    void UnbindPSTexture(unsigned slot);
+    void UnbindVSTexture(unsigned slot);
+    // Binds the sampler each unit's shader wants where it changed; a unit
+    // whose wish is NoSamplerState keeps what it has. Every draw does this.
+    void UpdateSamplers();
+
+    // --- Shaders ---
+    // Uses the shader's program unless it is current; then its 18 sampler
+    // states (units 0 to 16, then 17) become the wanted ones.
+    void SetShader(const CShaderOpenGL& shader);
+    // The same for a bare program; the states are copied when given. The
+    // count is not read.
+    void SetShaderInternal(GLProgram* program, const ESamplerState* states, unsigned count);
+
+    // --- Vertex input ---
+    // Binds the vertex buffer's current array, or the driver's own one when
+    // an instance buffer comes with it.
+    void SetVertexBuffers(const CVertexBufferOpenGL& vertices, const CVertexBufferOpenGL* instances);
+    // Bound by the next indexed draw.
+    void SetIndexBuffer(const CIndexBufferOpenGL& indices);
+    void UpdateIndexBuffer();
+    // Leaves the driver's own vertex array bound with no attributes and no
+    // array or element-array buffer.
+    void InvalidateVertexArrayObject();
+
+    // --- Constant buffers ---
+    // Writes the data into the manager's buffer for the slot and size (slots
+    // 0 and 1, at most 608 and 4096 bytes) and binds it; nothing for size 0.
+    void SetConstantBuffer(EConstantBuffer slot, const void* data, unsigned size);
+    void SetConstantBuffer(EConstantBuffer slot, const CConstantBufferOpenGL& buffer);
+
+    // --- Draws (16-bit indices) ---
+    void Draw(unsigned vertexCount, unsigned startVertex);
+    void DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex);
+    // Needs SetVertexBuffers with an instance buffer.
+    void DrawIndexedInstanced(unsigned indexCount, unsigned startIndex, int baseVertex, unsigned startInstance,
+                              unsigned instanceCount);
+
+    // --- Render targets (render job) ---
+    void SetTargets(CRenderTargetOpenGL* colour0, CRenderTargetOpenGL* colour1, CRenderTargetOpenGL* depth, bool flag);
+    void GetRenderTargetState(SRenderTargetState* out) const;
+    void SetRenderTargetState(const SRenderTargetState& state);
+    void ClearFramebufferCache();
+    // Flags: bit 0 colour, bit 1 depth, bit 2 stencil. The blend,
+    // depth-stencil and program state are set again afterwards.
+    void ClearTargets(unsigned flags, Vec4 colour, float depth, unsigned char stencil);
+    // Writes a DDS file of the target's pixels; a target without a texture
+    // writes nothing. The image format is not used.
+    void SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat format);
+
+    // --- Hooks with no work in this device ---
+    void SetHiStencilState(EHiStencilState, EHiStencilState) {}
+    void SetVSSamplerState(unsigned, ESamplerState) {} // samplers come from the shader
+    void SetPSSamplerState(unsigned, ESamplerState) {}
+    void SetDepthBoundsRange(float, float) {}
+    void SetUserClipPlane0(bool) {}
+    void OnBeginDrawCall() {}
+    void OnEndDrawCall() {}
+    void DebugMarkerBegin(const char*) {}
+    void DebugMarkerSet(const char*) {}
+    void DebugMarkerEnd() {}
+    void DebugSetResourceName(const void*, const char*) {}
+    void OcclusionQueryBegin() {}
+    void OcclusionQueryEnd() {}
+    void WaitForGraphicsWrites(const CRenderTargetOpenGL&) {}
+    void DecompressDepthStencil(CRenderTargetOpenGL&, unsigned, unsigned) {}
+    void ResolveESRAM(CRenderTargetOpenGL&, CRenderTargetOpenGL&) {}
+    void BeginDepthCopy() {}
+    void EndDepthCopy() {}
+    void ResolveDepthToTexture(CRenderTargetOpenGL&) {}
+    void SetVideoOutGamma(float) {}
+    void KickCommandBufferAndWait() {}
+    void SetDebugging(bool) {}
+
     GLContext* GetContext() const { return m_context; }
     SDL_Window* GetWindow() const { return m_window; }
     GLTexture* GetBackBufferTexture() const { return m_backBufferTexture; }
     GLSampler* GetSampler(ESamplerState state) const { return m_samplers[state]; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
     GLProgram* GetProgram() const { return m_program; } // the program the driver last made current
+    uint32_t GetTargetWidth() const { return m_targetWidth; }
+    uint32_t GetTargetHeight() const { return m_targetHeight; }
+    unsigned GetFramebufferCount() const { return m_framebufferEntries.Count(); }
     CConstantBufferManagerOpenGL& GetConstantBufferManager() { return m_constantBufferManager; }
 
     // The anisotropy level of samplers 0 and 1 for a device maximum and a
@@ -85,41 +198,64 @@ public:
     // entry's last one.
     static void AddDisplayMode(TDynArray<SDeviceMode>& modes, unsigned adapter, const SDL_DisplayMode& mode);
 
+    // One cached framebuffer and the targets it was made for.
+    struct FramebufferEntry
+    {
+        GLFramebuffer* m_framebuffer;
+        uint32_t m_lastUsedFrame;
+        SRenderTargetState m_state;
+    };
+
 private:
+    void CreateStateRecords();
     void CreateSamplers();
     void DeleteSamplers();
     void SetSwapInterval();
     // Binds the driver's vertex array with no attribute arrays enabled and
     // no array or element-array buffer bound.
     void BindOwnVertexArray();
+    void SetProgram(GLProgram* program, const uint8_t* samplerStates);
+    void BindConstantBuffer(EConstantBuffer slot, GLBuffer* buffer);
+    FramebufferEntry* CreateFramebuffer();
+    // Deletes the framebuffers not used for more than 60 frames.
+    void SweepFramebufferCache();
+    void DeleteFramebufferEntry(FramebufferEntry* entry);
 
     GLContext* m_context;
     SDL_Window* m_window;
 
     // State shadow: what the driver last set, so repeated sets are skipped.
-    uint32_t m_primitiveType;
+    EPrimType m_primitiveType;
     uint32_t m_primitiveMode;
     uint8_t m_blendState;
     uint8_t m_depthStencilState;
     uint8_t m_rasterizerState;
-    int32_t m_scissorRect[4]; // left, top, right, bottom
+    Rect m_scissorRect;
     GLProgram* m_program;
     uint8_t m_boundSamplerStates[TextureSlotCount];
     uint8_t m_wantedSamplerStates[TextureSlotCount];
     GLTexture* m_boundTextures[TextureSlotCount]; // entry 0 is unit 17, entries 1 to 17 units 0 to 16
     uint32_t m_boundTextureTargets[TextureSlotCount];
     GLVertexArray* m_boundVertexArray;
-    CVertexBufferOpenGL* m_vertexBuffers[2]; // per vertex, per instance
+    const CVertexBufferOpenGL* m_vertexBuffers[2]; // per vertex, per instance
     GLVertexDecl* m_appliedDecl;
     GLBuffer* m_boundIndexBuffer;
     GLBuffer* m_wantedIndexBuffer;
     GLVertexArray* m_ownVertexArray; // for instanced draws
     int32_t m_enabledAttributes;     // enabled on the own vertex array
     GLBuffer* m_constantBuffers[3];
+    SRenderTargetState m_renderTargetState;
     uint32_t m_targetWidth;
     uint32_t m_targetHeight;
 
+    // Framebuffer cache: the map finds an entry by its targets, the array
+    // holds the same entries in creation order for the sweep.
+    TMap<SRenderTargetState, FramebufferEntry*> m_framebufferMap;
+    TDynArray<FramebufferEntry*> m_framebufferEntries;
     uint32_t m_frameCounter;
+    GLBlendState m_blendStates[BS_COUNT];
+    GLDepthStencilState m_depthStencilStates[DSS_COUNT];
+    GLRasterState m_rasterStates[RS_COUNT];
     GLSampler* m_samplers[SS_COUNT];
     GLTexture* m_backBufferTexture;
     CConstantBufferManagerOpenGL m_constantBufferManager;

@@ -128,3 +128,40 @@ constinit const SHiStencilStateDesc GHiStencilStateDescArr[HSS_COUNT] = {
     {1, 1, 1, CMP_EQUAL},
     {1, 2, 2, CMP_EQUAL},
 };
+
+constinit const uint32_t GPrimTypeModes[PT_COUNT] = {
+    0, // GL_POINTS
+    0, // GL_POINTS
+    1, // GL_LINES
+    4, // GL_TRIANGLES
+    5, // GL_TRIANGLE_STRIP
+    7, // quads
+    14,
+};
+
+GLBlendState MakeGLBlendState(const SBlendStateDesc& desc)
+{
+    return {desc.m_blendEnable,
+            desc.m_srcColor,
+            desc.m_destColor,
+            desc.m_colorOp,
+            desc.m_srcAlpha,
+            desc.m_destAlpha,
+            desc.m_alphaOp,
+            static_cast<uint8_t>((desc.m_writeMask & CWM_R) != 0),
+            static_cast<uint8_t>((desc.m_writeMask & CWM_G) != 0),
+            static_cast<uint8_t>((desc.m_writeMask & CWM_B) != 0),
+            static_cast<uint8_t>((desc.m_writeMask & CWM_A) != 0)};
+}
+
+GLDepthStencilState MakeGLDepthStencilState(const SDepthStencilStateDesc& desc)
+{
+    return {desc.m_depthEnable, desc.m_depthWrite, desc.m_depthFunc,       desc.m_stencilEnable,
+            desc.m_stencilFunc, desc.m_stencilRef, desc.m_stencilReadMask, desc.m_stencilWriteMask,
+            SOP_KEEP,           SOP_KEEP,          desc.m_stencilPassOp};
+}
+
+GLRasterState MakeGLRasterState(const SRasterizerStateDesc& desc)
+{
+    return {desc.m_fillMode, desc.m_cullFace, desc.m_scissorEnable};
+}

@@ -1,9 +1,10 @@
 #pragma once
 // The fixed render state tables of the graphics driver: rasterizer, sampler,
 // blend, depth-stencil and hi-stencil state descriptions, indexed by their
-// enumerations. The driver copies the rasterizer, blend and depth-stencil
-// tables into its own state objects at initialisation and reads the sampler
-// table whenever it (re)creates its samplers.
+// enumerations, the primitive types and their OpenGL modes. The driver builds
+// its OpenGL state records (GLBlendState and its kin, below) from the
+// rasterizer, blend and depth-stencil tables at initialisation and reads the
+// sampler table whenever it (re)creates its samplers.
 //
 // The values of the named constants are the OpenGL ones, written as plain
 // numbers so that no graphics header is needed to read the tables.
@@ -248,3 +249,62 @@ enum EConstantBuffer
     CB_MATERIAL = 2, // "SkinnedVSCB", or "MaterialCB" in a program without it
     CB_COUNT = 3
 };
+
+// --- Primitive types ---
+enum EPrimType : uint32_t
+{
+    PT_UNDEFINED = 0, // draws points
+    PT_POINT_LIST = 1,
+    PT_LINE_LIST = 2,
+    PT_TRIANGLE_LIST = 3,
+    PT_TRIANGLE_STRIP = 4,
+    PT_QUAD_LIST = 5, // OpenGL mode 7, which a core context does not draw
+    PT_RECT_LIST = 6, // mode 14, likewise
+    PT_COUNT = 7
+};
+
+// The OpenGL primitive mode of each type.
+extern const uint32_t GPrimTypeModes[PT_COUNT];
+
+// --- OpenGL state records ---
+// What the driver applies for a state: built once from the descriptors.
+struct GLBlendState
+{
+    uint8_t m_enable;
+    uint32_t m_srcColor;
+    uint32_t m_destColor;
+    uint32_t m_colorOp;
+    uint32_t m_srcAlpha;
+    uint32_t m_destAlpha;
+    uint32_t m_alphaOp;
+    uint8_t m_writeRed;
+    uint8_t m_writeGreen;
+    uint8_t m_writeBlue;
+    uint8_t m_writeAlpha;
+};
+
+struct GLDepthStencilState
+{
+    uint8_t m_depthEnable;
+    uint8_t m_depthWrite;
+    uint32_t m_depthFunc;
+    uint8_t m_stencilEnable;
+    uint32_t m_stencilFunc;
+    uint32_t m_stencilRef;
+    uint32_t m_stencilReadMask;
+    uint32_t m_stencilWriteMask;
+    uint32_t m_stencilFailOp; // always keep
+    uint32_t m_depthFailOp;   // always keep
+    uint32_t m_stencilPassOp;
+};
+
+struct GLRasterState
+{
+    uint32_t m_fillMode;
+    uint32_t m_cullFace; // 0 for none
+    uint8_t m_scissorEnable;
+};
+
+GLBlendState MakeGLBlendState(const SBlendStateDesc& desc);
+GLDepthStencilState MakeGLDepthStencilState(const SDepthStencilStateDesc& desc);
+GLRasterState MakeGLRasterState(const SRasterizerStateDesc& desc);

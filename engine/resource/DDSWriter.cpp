@@ -43,21 +43,23 @@ struct SDDSFileHeader
 };
 static_assert(sizeof(SDDSFileHeader) == 124 + 20, "the DDS header and its DX10 extension");
 
-// The formats a dump may have and the DXGI format each is written as; the
-// pixel size is the driver's own.
+// The formats a dump may have, the DXGI format each is written as and the
+// bytes of one pixel in it. The writer sits below the renderer and so keeps
+// its own sizes rather than the driver's format table.
 struct SDDSFormat
 {
     EGPUFormat gpuFormat;
     uint32_t dxgiFormat;
+    uint32_t bytesPerPixel;
 };
 
 constexpr SDDSFormat GDDSFormats[] = {
-    {GPU_FORMAT_R8_UNORM, 61},           // R8_UNORM
-    {GPU_FORMAT_R32_FLOAT, 41},          // R32_FLOAT
-    {GPU_FORMAT_R8G8B8A8_UNORM, 28},     // R8G8B8A8_UNORM
-    {GPU_FORMAT_R10G10B10A2_UNORM, 24},  // R10G10B10A2_UNORM
-    {GPU_FORMAT_D32_FLOAT, 41},          // depth 32 float -> R32_FLOAT
-    {GPU_FORMAT_R16G16B16A16_FLOAT, 10}, // R16G16B16A16_FLOAT
+    {GPU_FORMAT_R8_UNORM, 61, 1},           // R8_UNORM
+    {GPU_FORMAT_R32_FLOAT, 41, 4},          // R32_FLOAT
+    {GPU_FORMAT_R8G8B8A8_UNORM, 28, 4},     // R8G8B8A8_UNORM
+    {GPU_FORMAT_R10G10B10A2_UNORM, 24, 4},  // R10G10B10A2_UNORM
+    {GPU_FORMAT_D32_FLOAT, 41, 4},          // depth 32 float -> R32_FLOAT
+    {GPU_FORMAT_R16G16B16A16_FLOAT, 10, 8}, // R16G16B16A16_FLOAT
 };
 
 const SDDSFormat* FindFormat(EGPUFormat format)
@@ -74,7 +76,7 @@ const SDDSFormat* FindFormat(EGPUFormat format)
 bool DDS::Save(const char* path, EGPUFormat format, unsigned width, unsigned height, const void* pixels)
 {
     const SDDSFormat* entry = FindFormat(format);
-    const unsigned bytesPerPixel = GPUFormat::GetSizeInBytes(format);
+    const unsigned bytesPerPixel = entry ? entry->bytesPerPixel : 0;
     const uint64_t pixelBytes = uint64_t(width) * height * bytesPerPixel;
     if (!entry || pixelBytes > UINT32_MAX || uint64_t(width) * bytesPerPixel > UINT32_MAX)
         return false;

@@ -3,81 +3,63 @@
 namespace
 {
 SGLCallCounts GCounts;
-PFNGLBINDBUFFERPROC GRealBindBuffer = nullptr;
-PFNGLBINDBUFFERBASEPROC GRealBindBufferBase = nullptr;
-PFNGLBINDVERTEXARRAYPROC GRealBindVertexArray = nullptr;
-PFNGLUSEPROGRAMPROC GRealUseProgram = nullptr;
-PFNGLDELETESHADERPROC GRealDeleteShader = nullptr;
-PFNGLDELETEPROGRAMPROC GRealDeleteProgram = nullptr;
+bool GInstalled = false;
 
-void GLAPIENTRY CountBindBuffer(GLenum target, GLuint name)
-{
-    ++GCounts.m_bindBuffer;
-    GRealBindBuffer(target, name);
-}
+// One counted entry point: the wrapper counts, then calls the real function
+// saved at installation.
+#define COUNTED_ENTRY(pointer, type, counter, params, args) \
+    type GReal_##pointer = nullptr;                         \
+    void GLAPIENTRY Count_##pointer params                  \
+    {                                                       \
+        ++GCounts.counter;                                  \
+        GReal_##pointer args;                               \
+    }
 
-void GLAPIENTRY CountBindBufferBase(GLenum target, GLuint index, GLuint name)
-{
-    ++GCounts.m_bindBufferBase;
-    GRealBindBufferBase(target, index, name);
-}
+COUNTED_ENTRY(__glewBindBuffer, PFNGLBINDBUFFERPROC, m_bindBuffer, (GLenum target, GLuint name), (target, name))
+COUNTED_ENTRY(__glewBindBufferBase, PFNGLBINDBUFFERBASEPROC, m_bindBufferBase,
+              (GLenum target, GLuint index, GLuint name), (target, index, name))
+COUNTED_ENTRY(__glewBindVertexArray, PFNGLBINDVERTEXARRAYPROC, m_bindVertexArray, (GLuint name), (name))
+COUNTED_ENTRY(__glewUseProgram, PFNGLUSEPROGRAMPROC, m_useProgram, (GLuint name), (name))
+COUNTED_ENTRY(__glewBlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC, m_blendFuncSeparate,
+              (GLenum sc, GLenum dc, GLenum sa, GLenum da), (sc, dc, sa, da))
+COUNTED_ENTRY(__glewBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, m_bindFramebuffer, (GLenum target, GLuint name),
+              (target, name))
+COUNTED_ENTRY(__glewGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, m_genFramebuffers, (GLsizei n, GLuint* names),
+              (n, names))
+COUNTED_ENTRY(__glewBindSampler, PFNGLBINDSAMPLERPROC, m_bindSampler, (GLuint unit, GLuint name), (unit, name))
+COUNTED_ENTRY(__glewActiveTexture, PFNGLACTIVETEXTUREPROC, m_activeTexture, (GLenum unit), (unit))
+COUNTED_ENTRY(__glewDeleteShader, PFNGLDELETESHADERPROC, m_deleteShader, (GLuint name), (name))
+COUNTED_ENTRY(__glewDeleteProgram, PFNGLDELETEPROGRAMPROC, m_deleteProgram, (GLuint name), (name))
+#undef COUNTED_ENTRY
 
-void GLAPIENTRY CountBindVertexArray(GLuint name)
-{
-    ++GCounts.m_bindVertexArray;
-    GRealBindVertexArray(name);
-}
-
-void GLAPIENTRY CountUseProgram(GLuint name)
-{
-    ++GCounts.m_useProgram;
-    GRealUseProgram(name);
-}
-
-void GLAPIENTRY CountDeleteShader(GLuint name)
-{
-    ++GCounts.m_deleteShader;
-    GRealDeleteShader(name);
-}
-
-void GLAPIENTRY CountDeleteProgram(GLuint name)
-{
-    ++GCounts.m_deleteProgram;
-    GRealDeleteProgram(name);
-}
+#define EACH_COUNTED_ENTRY(apply)                                                                            \
+    apply(__glewBindBuffer) apply(__glewBindBufferBase) apply(__glewBindVertexArray) apply(__glewUseProgram) \
+        apply(__glewBlendFuncSeparate) apply(__glewBindFramebuffer) apply(__glewGenFramebuffers)             \
+            apply(__glewBindSampler) apply(__glewActiveTexture) apply(__glewDeleteShader) apply(__glewDeleteProgram)
 } // namespace
 
 namespace GLCallCounter
 {
 void Install()
 {
-    if (GRealBindBuffer)
+    if (GInstalled)
         return;
-    GRealBindBuffer = __glewBindBuffer;
-    GRealBindBufferBase = __glewBindBufferBase;
-    GRealBindVertexArray = __glewBindVertexArray;
-    GRealUseProgram = __glewUseProgram;
-    GRealDeleteShader = __glewDeleteShader;
-    GRealDeleteProgram = __glewDeleteProgram;
-    __glewBindBuffer = CountBindBuffer;
-    __glewBindBufferBase = CountBindBufferBase;
-    __glewBindVertexArray = CountBindVertexArray;
-    __glewUseProgram = CountUseProgram;
-    __glewDeleteShader = CountDeleteShader;
-    __glewDeleteProgram = CountDeleteProgram;
+#define INSTALL(pointer)       \
+    GReal_##pointer = pointer; \
+    pointer = Count_##pointer;
+    EACH_COUNTED_ENTRY(INSTALL)
+#undef INSTALL
+    GInstalled = true;
 }
 
 void Uninstall()
 {
-    if (!GRealBindBuffer)
+    if (!GInstalled)
         return;
-    __glewBindBuffer = GRealBindBuffer;
-    __glewBindBufferBase = GRealBindBufferBase;
-    __glewBindVertexArray = GRealBindVertexArray;
-    __glewUseProgram = GRealUseProgram;
-    __glewDeleteShader = GRealDeleteShader;
-    __glewDeleteProgram = GRealDeleteProgram;
-    GRealBindBuffer = nullptr;
+#define UNINSTALL(pointer) pointer = GReal_##pointer;
+    EACH_COUNTED_ENTRY(UNINSTALL)
+#undef UNINSTALL
+    GInstalled = false;
 }
 
 SGLCallCounts& Counts() { return GCounts; }

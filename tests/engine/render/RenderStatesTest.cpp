@@ -286,4 +286,78 @@ TEST(RenderStates, HiStencilTableHoldsItsThreeStates)
         });
 }
 
+// The OpenGL records the driver builds, against the record columns of the
+// design: the write mask split into red, green, blue, alpha flags; the
+// stencil-fail and depth-fail operations always keep.
+
+// number | on | colour src, dst, op | alpha src, dst, op | write r, g, b, a
+const char* const kBlendRecordRows[] = {
+    "0 | off | ONE, ZERO, ADD | ONE, ZERO, ADD | 0, 0, 0, 0",
+    "3 | off | ONE, ZERO, ADD | ONE, ZERO, ADD | 1, 0, 0, 0",
+    "4 | off | ONE, ZERO, ADD | ONE, ZERO, ADD | 0, 1, 0, 0",
+    "5 | off | ONE, ZERO, ADD | ONE, ZERO, ADD | 0, 0, 1, 0",
+    "6 | off | ONE, ZERO, ADD | ONE, ZERO, ADD | 0, 0, 0, 1",
+    "8 | on | SRC_ALPHA, INV_SRC_ALPHA, ADD | SRC_ALPHA, INV_SRC_ALPHA, ADD | 1, 1, 1, 0",
+    "13 | on | ONE, ONE, MAX | ONE, ONE, ADD | 0, 0, 1, 0",
+    "21 | on | ONE, INV_SRC_ALPHA, ADD | ZERO, INV_SRC_ALPHA, ADD | 1, 1, 1, 1",
+};
+
+// number | depth test, write, func | stencil test, func, ref, read, write | fail, depth fail, pass
+const char* const kDepthStencilRecordRows[] = {
+    "3 | off, off, ALWAYS | off, ALWAYS, 0, 0xFF, 0xFF | KEEP, KEEP, KEEP",
+    "9 | on, on, LESS | on, NOT_EQUAL, 3, 0x02, 0x05 | KEEP, KEEP, REPLACE",
+    "22 | on, on, LESS | on, EQUAL, 9, 0x0A, 0x05 | KEEP, KEEP, REPLACE",
+    "37 | on, off, LESS | on, EQUAL, 4, 0x02, 0x00 | KEEP, KEEP, REPLACE",
+    "39 | off, off, ALWAYS | on, NOT_EQUAL, 2, 0x02, 0x00 | KEEP, KEEP, KEEP",
+};
+
+// Each row's record, built from the descriptor the row's number names,
+// against the row: the number, then the record's fields in order.
+template <size_t N, class TFields>
+void ExpectRecordsMatchRows(const char* const (&rows)[N], TFields fields)
+{
+    for (const char* row : rows)
+    {
+        const std::vector<uint32_t> expected = Numbers(row);
+        std::vector<uint32_t> actual = fields(expected[0]);
+        actual.insert(actual.begin(), expected[0]);
+        EXPECT_EQ(expected, actual) << row;
+    }
+}
+
+TEST(RenderStates, OpenGLRecordsFollowTheirDescriptors)
+{
+    ExpectRecordsMatchRows(kBlendRecordRows,
+                           [](uint32_t state)
+                           {
+                               const GLBlendState r = MakeGLBlendState(GBlendStateDescArr[state]);
+                               return std::vector<uint32_t>{r.m_enable,     r.m_srcColor,  r.m_destColor, r.m_colorOp,
+                                                            r.m_srcAlpha,   r.m_destAlpha, r.m_alphaOp,   r.m_writeRed,
+                                                            r.m_writeGreen, r.m_writeBlue, r.m_writeAlpha};
+                           });
+    ExpectRecordsMatchRows(kDepthStencilRecordRows,
+                           [](uint32_t state)
+                           {
+                               const GLDepthStencilState r = MakeGLDepthStencilState(GDepthStencilStateDescArr[state]);
+                               return std::vector<uint32_t>{
+                                   r.m_depthEnable,   r.m_depthWrite,  r.m_depthFunc,       r.m_stencilEnable,
+                                   r.m_stencilFunc,   r.m_stencilRef,  r.m_stencilReadMask, r.m_stencilWriteMask,
+                                   r.m_stencilFailOp, r.m_depthFailOp, r.m_stencilPassOp};
+                           });
+    ExpectRecordsMatchRows(kRasterizerRows,
+                           [](uint32_t state)
+                           {
+                               const GLRasterState r = MakeGLRasterState(GRasterizerStateDescArr[state]);
+                               return std::vector<uint32_t>{r.m_fillMode, r.m_cullFace, r.m_scissorEnable};
+                           });
+}
+
+TEST(RenderStates, PrimitiveTypesSelectTheirOpenGLModes)
+{
+    // GL_POINTS, GL_POINTS, GL_LINES, GL_TRIANGLES, GL_TRIANGLE_STRIP, quads, 14
+    const uint32_t modes[PT_COUNT] = {0, 0, 1, 4, 5, 7, 14};
+    for (uint32_t type = 0; type < PT_COUNT; ++type)
+        EXPECT_EQ(GPrimTypeModes[type], modes[type]) << "type " << type;
+}
+
 } // namespace
