@@ -3,9 +3,9 @@
 // bytes of one stage are stored once, so several paths may share a block, and
 // a replaced block stays behind as slack.
 //
-// Loading reads the whole file into local lists first and commits only when
-// the file was read through to its end, so damage anywhere leaves an empty
-// cache and the lookup string table as it was.
+// Loading reads every item of the file into local lists first and commits
+// only when all of them were there, so damage anywhere leaves an empty cache
+// and the lookup string table as it was.
 #include "engine/render/ShaderCache.h"
 
 #include "core/base/InternHash.h"
@@ -240,7 +240,8 @@ unsigned CShaderCache::GrowData(unsigned n)
 bool CShaderCache::EqualByteCodes(const CShaderByteCode& entry, const unsigned char* data, unsigned size,
                                   unsigned hash) const
 {
-    return entry.m_hash == hash && entry.m_size == size && std::memcmp(m_data + entry.m_offset, data, size) == 0;
+    return entry.m_hash == hash && entry.m_size == size &&
+           (size == 0 || std::memcmp(m_data + entry.m_offset, data, size) == 0);
 }
 
 void CShaderCache::Add(const CPath& path, const unsigned char* data, unsigned size, EShaderType type)
@@ -263,7 +264,8 @@ void CShaderCache::Add(const CPath& path, const unsigned char* data, unsigned si
         GLogSystem.PrintF(nullptr, LOG_ERROR, "CShaderCache: no room for %s\n", path.AsString().c_str());
         return;
     }
-    std::memcpy(m_data + offset, data, size);
+    if (size != 0)
+        std::memcpy(m_data + offset, data, size);
     map.Insert(path, CShaderByteCode{offset, size, hash});
 }
 
@@ -340,6 +342,21 @@ void CShaderCache::ListSave(const char* fileName)
         std::fprintf(file, "%s\n", path.AsString().c_str());
     std::fclose(file);
 }
+
+// --- Cooking: this platform cooks nothing ---
+
+void CShaderCache::CookPCCache()
+{
+    TSortedArray<CPath> paths;
+    GetUniquePathArray(paths);
+}
+
+void CShaderCache::CookOrbisCache() { CookPCCache(); }
+void CShaderCache::CookXboxOneCache() { CookPCCache(); }
+void CShaderCache::CookCacheFromList(TSortedArray<CPath>&) {}
+void CShaderCache::CookPCCacheFromList(TSortedArray<CPath>&) {}
+void CShaderCache::CookOrbisCacheFromList(TSortedArray<CPath>&) {}
+void CShaderCache::CookXboxOneCacheFromList(TSortedArray<CPath>&) {}
 
 // --- The file ---
 

@@ -39,7 +39,7 @@ constexpr const char* ObjectBlock = "ObjectCB";
 constexpr const char* SkinnedBlock = "SkinnedVSCB";
 constexpr const char* MaterialBlock = "MaterialCB";
 
-bool Translate(const unsigned char* data, uint32_t size, TranslatedShader& out)
+bool TranslateStage(const unsigned char* data, uint32_t size, TranslatedShader& out)
 {
     return data &&
            TranslateHLSLFromMem(data, size, GLSL_UNIFORM_BLOCKS, TranslationLanguage, nullptr, nullptr, &out) == 1 &&
@@ -102,8 +102,8 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     // Value-initialised: the records start zero-filled.
     std::unique_ptr<TranslatedShader> vertex(new TranslatedShader());
     std::unique_ptr<TranslatedShader> pixel(new TranslatedShader());
-    const bool vertexTranslated = Translate(code.m_vertexData, code.m_vertexSize, *vertex);
-    const bool pixelTranslated = Translate(code.m_pixelData, code.m_pixelSize, *pixel);
+    const bool vertexTranslated = TranslateStage(code.m_vertexData, code.m_vertexSize, *vertex);
+    const bool pixelTranslated = TranslateStage(code.m_pixelData, code.m_pixelSize, *pixel);
     {
         CGLContextGrab grab;
         m_vertexShader =

@@ -104,6 +104,21 @@ TEST_F(ShaderCacheTest, IdenticalBytesAreSharedWithinOneStageOnly)
     EXPECT_EQ(cache.GrowData(0), 2 * bytes.size());
 }
 
+TEST_F(ShaderCacheTest, AnAbsentHalfIsStoredAsAnEmptyBlock)
+{
+    CShaderCache cache(m_fileName);
+    const std::string pixel = "pixel";
+    CShaderBytecode code;
+    code.m_pixelData = Bytes(pixel);
+    code.m_pixelSize = static_cast<uint32_t>(pixel.size());
+    cache.StoreShader(MakePath("a"), code);
+    cache.StoreShader(MakePath("b"), code);
+    CShaderBytecode loaded;
+    ASSERT_TRUE(cache.LoadShader(MakePath("b"), loaded));
+    EXPECT_EQ(loaded.m_vertexSize, 0u);
+    EXPECT_EQ(cache.GrowData(0), pixel.size());
+}
+
 TEST_F(ShaderCacheTest, BlocksSurviveGrowingPastTheFirstCapacity)
 {
     CShaderCache cache(m_fileName);

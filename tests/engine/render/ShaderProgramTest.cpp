@@ -40,8 +40,9 @@ struct SStageDesc
     std::vector<STextureUse> m_textures;
     std::vector<const char*> m_blocks; // constant buffers, slot = position
     std::vector<uint32_t> m_outputs = {0};
-    std::vector<uint32_t> m_inputs = {0}; // vertex inputs read
-    bool m_scalarBlocks = false;          // blocks hold a float instead of a float4
+    std::vector<uint32_t> m_inputs = {0};      // vertex inputs read
+    bool m_scalarBlocks = false;               // blocks hold a float instead of a float4
+    std::vector<float> m_start = {0, 0, 0, 0}; // the sum starts here
 };
 
 // A shader-model 5 program of the stage that adds up every block and every
@@ -52,7 +53,7 @@ Bytes BuildStage(uint32_t shaderType, const SStageDesc& desc)
     std::vector<BindingDesc> bindings;
     std::vector<BufferDesc> buffers;
     std::vector<Tokens> parts;
-    std::vector<Tokens> body = {Instr(OPCODE_MOV, {Temp(0), ImmFloat({0, 0, 0, 0})})};
+    std::vector<Tokens> body = {Instr(OPCODE_MOV, {Temp(0), ImmFloat(desc.m_start)})};
     for (uint32_t slot = 0; slot < desc.m_blocks.size(); ++slot)
     {
         const std::string name = desc.m_blocks[slot];
@@ -276,6 +277,69 @@ TEST_F(ShaderProgramTest, InputsAndColourOutputsKeepTheirRegisterNumbers)
     EXPECT_EQ(glGetAttribLocation(ProgramName(), "dcl_Input0"), 0);
     EXPECT_EQ(glGetAttribLocation(ProgramName(), "dcl_Input3"), 3);
     EXPECT_EQ(glGetFragDataLocation(ProgramName(), "PixOutput1"), 1);
+}
+
+// Draws one triangle over a 4x4 target with two colour attachments, through
+// raw OpenGL calls; the binding caches are put back afterwards.
+std::vector<uint32_t> DrawToSecondAttachment(GLuint program, unsigned attribute)
+{
+    constexpr int Size = 4;
+    GLuint framebuffer = 0, textures[2] = {}, array = 0, buffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(2, textures);
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Size, Size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, textures[i], 0);
+    }
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);
+    glViewport(0, 0, Size, Size);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const float corners[] = {-1, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1};
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    std::vector<uint32_t> pixels(Size * Size);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    glReadPixels(0, 0, Size, Size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    glUseProgram(g_boundProgram ? g_boundProgram->m_name : 0);
+    glBindVertexArray(g_boundVertexArray ? g_boundVertexArray->m_name : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, g_bufferCache[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &array);
+    glDeleteTextures(2, textures);
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+TEST_F(ShaderProgramTest, TriangleReadsItsAttributeAndLandsInItsDrawBuffer)
+{
+    REQUIRE_GL_DEVICE();
+    SStageDesc vertex;
+    vertex.m_inputs = {3};
+    SStageDesc pixel;
+    pixel.m_outputs = {1};
+    pixel.m_start = {1, 0, 0, 1};
+    ASSERT_TRUE(Build(vertex, pixel)) << m_log.m_text;
+    CGLContextGrab grab;
+    const std::vector<uint32_t> pixels = DrawToSecondAttachment(ProgramName(), 3);
+    // Opaque red in every pixel, little-endian RGBA.
+    for (uint32_t pixel : pixels)
+        ASSERT_EQ(pixel, 0xFF0000FFu);
 }
 
 TEST_F(ShaderProgramTest, CreateLeavesTheDriversProgramCurrent)
