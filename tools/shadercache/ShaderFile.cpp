@@ -109,6 +109,10 @@ bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage,
     shaderasm::Bytes reflection;
     if (!WriteShaderReflection(shader, stage, strings, reflection, error))
         return false;
+    // The translator reads the program in place as 32-bit tokens and refuses
+    // it unaligned: the reflection is padded (its reader stops after its
+    // entries) so that the program, and every block, keeps 4-byte steps.
+    reflection.resize((reflection.size() + 3) / 4 * 4, 0);
     const uint32_t length = static_cast<uint32_t>(reflection.size());
     out.clear();
     for (int i = 0; i < 4; i++)

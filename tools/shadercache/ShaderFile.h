@@ -32,7 +32,8 @@ struct SShaderFile
 bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& error);
 
 // One stage's cache block: the reflection's length (4 bytes), the reflection
-// and the assembled program.
+// padded with zeros to a multiple of 4 bytes, and the assembled program (a
+// multiple of 4 bytes), so that programs stay 4-byte aligned in the cache.
 bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage, CLookupStringTable& strings,
                     shaderasm::Bytes& out, std::string& error);
 } // namespace shadercache

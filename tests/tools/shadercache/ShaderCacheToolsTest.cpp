@@ -146,11 +146,16 @@ TEST(ShaderFile, ReadsThePathAndBothPrograms)
     ASSERT_TRUE(shadercache::MakeCacheBlock(file.pixel, SHADER_TYPE_PIXEL, strings, block, error)) << error;
     CLookupStringTable again;
     ASSERT_TRUE(shadercache::WriteShaderReflection(file.pixel, SHADER_TYPE_PIXEL, again, reflection, error));
+    // The reflection (17 bytes) is padded so that the program and the next
+    // block start on 4-byte steps, as the translator needs.
     uint32_t length = 0;
     std::memcpy(&length, block.data(), 4);
-    ASSERT_EQ(length, reflection.size());
-    EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 4 + length), reflection);
+    ASSERT_EQ(reflection.size(), 17u);
+    ASSERT_EQ(length, 20u);
+    EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 4 + 17), reflection);
+    EXPECT_EQ(Bytes(block.begin() + 4 + 17, block.begin() + 4 + 20), Bytes(3, 0));
     EXPECT_EQ(Bytes(block.begin() + 4 + length, block.end()), file.pixel.container);
+    EXPECT_EQ(block.size() % 4, 0u);
 }
 
 TEST(ShaderFile, ErrorsNameTheLine)
