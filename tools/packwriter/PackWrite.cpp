@@ -23,6 +23,7 @@
 #include "core/packages/Package.h"
 #include "core/packages/PackageWriter.h"
 #include "engine/jobs/JobSystem.h"
+#include "tools/common/LaunchFolder.h"
 
 #include <unistd.h>
 
@@ -39,20 +40,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The file system makes the program's folder the current one while it is
-// built; command-line paths are relative to the folder the tool started in,
-// so that folder is taken first.
-char GLaunchFolder[4096];
-struct SLaunchFolderReader
-{
-    SLaunchFolderReader()
-    {
-        if (!getcwd(GLaunchFolder, sizeof(GLaunchFolder)))
-            GLaunchFolder[0] = 0;
-    }
-};
-__attribute__((init_priority(110))) SLaunchFolderReader GLaunchFolderReader;
-
 struct SOptions
 {
     bool compress = false;
@@ -73,8 +60,6 @@ bool Fail(const std::string& message)
     std::fprintf(stderr, "packwrite: %s\n", message.c_str());
     return false;
 }
-
-fs::path FromLaunchFolder(const char* path) { return (fs::path(GLaunchFolder) / path).lexically_normal(); }
 
 bool ParseArguments(int argc, char** argv, SOptions& options)
 {
@@ -281,7 +266,7 @@ bool WritePackage(const SOptions& options, const std::vector<SEntry>& entries)
     GJobSystem.Init();
     Packages::GeneratePackage(stored, compressed, partial.c_str());
     GJobSystem.Shutdown();
-    fs::current_path(GLaunchFolder, error);
+    fs::current_path(LaunchFolder(), error);
 
     if (!ReadsBack(partial, entries))
     {

@@ -1,0 +1,323 @@
+#include "tools/shaderasm/ShaderText.h"
+
+#include "tests/external/HLSLCrossCompiler/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+using namespace shaderasm;
+
+const char* const kQuadVertex = R"(// quad
+vs_4_0
+dcl_input v0.xyzw, POSITION0
+dcl_input v1.xy, TEXCOORD0
+dcl_output o0.xyzw, SV_Position
+dcl_output o1.xy, TEXCOORD0
+mov o0.xyzw, v0.xyzw
+mov o1.xy, v1.xyxx
+ret
+)";
+
+const char* const kTexturedPixel = R"(ps_4_0
+dcl_input v0.xyzw, SV_Position
+dcl_input v1.xy, TEXCOORD0
+dcl_output o0.xyzw, SV_Target0
+dcl_constantbuffer cb1[2], ObjectCB
+dcl_variable cb1[0], fColoring, float4
+dcl_variable cb1[1].y, fAlphaTest, float
+dcl_sampler s0, LinearClampSmp
+dcl_resource_texture2d t0, DiffuseTex, "data/textures/white.dds"
+dcl_temps 1
+sample r0.xyzw, v1.xyxx, t0, s0
+mul r0.xyzw, r0.xyzw, cb1[0].xyzw
+mad_sat o0.xyzw, r0.xyzw, l(0.5, 0.5, 0.5, 1.0), -cb1[1].yyyy
+ret
+)";
+
+AssembledShader Assemble(const std::string& text)
+{
+    AssembledShader shader;
+    std::string error;
+    EXPECT_TRUE(AssembleShaderText(text, shader, error)) << error;
+    return shader;
+}
+
+// Assembled programs translate, name their uniforms after the declarations
+// and pass the reference GLSL compiler.
+TEST(ShaderText, ProgramsTranslateToValidGLSL)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t glType;
+        std::vector<const char*> fragments;
+    } cases[] = {
+        {kQuadVertex, 0x8B31, {"vec4 dcl_Input0;", "out  vec4 VtxGeoOutput1;", "gl_Position = "}},
+        {kTexturedPixel,
+         0x8B30,
+         {"in  vec4 VtxGeoOutput1;", "uniform ObjectCB {", "vec4 fColoring;", "float fAlphaTest;",
+          "uniform sampler2D DiffuseTex;", "texture(DiffuseTex, Input1.xy)", "* fColoring", "-fAlphaTest"}},
+    };
+    for (const auto& c : cases)
+    {
+        const AssembledShader shader = Assemble(c.text);
+        Translation t = Translate(shader.container);
+        ASSERT_EQ(t.ok, 1) << c.text;
+        EXPECT_EQ(t.result->glShaderType, c.glType);
+        size_t at = 0;
+        for (const char* fragment : c.fragments)
+        {
+            const size_t found = t.text.find(fragment, at);
+            EXPECT_NE(found, std::string::npos) << fragment << "\n" << t.text;
+            at = found == std::string::npos ? at : found + 1;
+        }
+        EXPECT_EQ(GlslErrors(t.text, c.glType), "");
+    }
+}
+
+// The fuzzer's seeds, among them one program with every statement, are
+// valid programs: they assemble, translate and compile.
+TEST(ShaderText, SeedProgramsCompileAsGLSL)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SHADER_TEXT_SEEDS))
+    {
+        std::stringstream text;
+        text << std::ifstream(entry.path()).rdbuf();
+        const AssembledShader shader = Assemble(text.str());
+        Translation t = Translate(shader.container);
+        ASSERT_EQ(t.ok, 1) << entry.path();
+        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << entry.path();
+        seeds++;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
+// The translator declares a block's variables in order without offsets;
+// the gaps are filled so that the GLSL layout gives each variable the offset
+// the text (and the engine's reflection) gives it.
+TEST(ShaderText, ConstantBufferGapsArePadded)
+{
+    const AssembledShader shader = Assemble("ps_4_0\ndcl_output o0, SV_Target0\ndcl_constantbuffer cb1[4], ObjectCB\n"
+                                            "dcl_variable cb1[3].z, b, float2\ndcl_variable cb1[1], a, float2\n"
+                                            "dcl_variable cb1[3].y, fSpecularMultiplier, float\n"
+                                            "mov o0, cb1[3].yzzz\nret\n");
+    Translation t = Translate(shader.container);
+    ASSERT_EQ(t.ok, 1);
+    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad0;\n\tvec2 a;\n\tfloat _pad24;\n\tfloat _pad28;\n"
+                          "\tvec4 _pad32;\n\tfloat _pad48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
+              std::string::npos)
+        << t.text;
+    EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "");
+    // The declarations the reflection writer reads hold no padding.
+    ASSERT_EQ(shader.buffers.size(), 1u);
+    EXPECT_EQ(shader.buffers[0].variables.size(), 3u);
+}
+
+// The pixel program's sampling pairs its texture with the named sampler, as
+// the program builder reads it to choose sampler states.
+TEST(ShaderText, SamplingNamesTheTextureAndSamplerPair)
+{
+    Translation t = Translate(Assemble(kTexturedPixel).container);
+    ASSERT_EQ(t.ok, 1);
+    ASSERT_EQ(t.result->textureSamplerCount, 1u);
+    EXPECT_STREQ(t.result->textureSamplerNames[0], "DiffuseTex_X_LinearClampSmp");
+}
+
+TEST(ShaderText, DeclarationsReachSignaturesAndResources)
+{
+    const AssembledShader shader = Assemble(kTexturedPixel);
+    EXPECT_EQ(shader.shaderType, static_cast<uint32_t>(PIXEL_SHADER));
+    DecodedShader decoded(shader.container);
+    ASSERT_NE(decoded.shader, nullptr);
+    EXPECT_EQ(decoded->shaderType, PIXEL_SHADER);
+    EXPECT_EQ(decoded->majorVersion, 4u);
+    const ShaderInfo& info = decoded->info;
+
+    ASSERT_EQ(info.inputSignatureCount, 2u);
+    EXPECT_STREQ(info.inputSignatures[0].semanticName, "SV_Position");
+    EXPECT_EQ(info.inputSignatures[0].systemValueType, 1u);
+    EXPECT_STREQ(info.inputSignatures[1].semanticName, "TEXCOORD");
+    EXPECT_EQ(info.inputSignatures[1].registerIndex, 1u);
+    EXPECT_EQ(info.inputSignatures[1].mask, 0x3u);
+    ASSERT_EQ(info.outputSignatureCount, 1u);
+    EXPECT_STREQ(info.outputSignatures[0].semanticName, "SV_Target");
+    EXPECT_EQ(info.outputSignatures[0].systemValueType, 64u);
+
+    ASSERT_EQ(info.resourceBindingCount, 3u);
+    const struct
+    {
+        const char* name;
+        uint32_t type, bindPoint;
+    } bindings[] = {{"LinearClampSmp", 3, 0}, {"DiffuseTex", 2, 0}, {"ObjectCB", 0, 1}};
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        EXPECT_STREQ(info.resourceBindings[i].name, bindings[i].name);
+        EXPECT_EQ(info.resourceBindings[i].type, bindings[i].type) << bindings[i].name;
+        EXPECT_EQ(info.resourceBindings[i].bindPoint, bindings[i].bindPoint) << bindings[i].name;
+    }
+    ASSERT_EQ(info.constantBufferCount, 1u);
+    const ConstantBuffer& buffer = info.constantBuffers[0];
+    EXPECT_EQ(buffer.totalSize, 32u);
+    ASSERT_EQ(buffer.variableCount, 3u); // one of them padding
+    EXPECT_STREQ(buffer.variables[2].name, "fAlphaTest");
+    EXPECT_EQ(buffer.variables[2].startOffset, 20u);
+    EXPECT_EQ(buffer.variables[2].size, 4u);
+
+    // What the reflection writer takes from the text.
+    ASSERT_EQ(shader.textures.size(), 1u);
+    EXPECT_EQ(shader.textures[0].defaultPath, "data/textures/white.dds");
+    ASSERT_EQ(shader.buffers.size(), 1u);
+    EXPECT_EQ(shader.buffers[0].registers, 2u);
+}
+
+// One instruction line each, read back from the decoded program.
+TEST(ShaderText, InstructionsEncodeTheirOperands)
+{
+    struct OperandExpect
+    {
+        int32_t type;
+        int32_t reg;
+        uint32_t mode;  // selection mode
+        uint32_t value; // mask, or swizzle as four 2-bit fields
+        int32_t modifier = 0;
+    };
+    const struct
+    {
+        const char* line;
+        int32_t opcode;
+        uint32_t saturate;
+        std::vector<OperandExpect> operands;
+    } cases[] = {
+        {"mov r0.xz, v1.yx",
+         OPCODE_MOV,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x5}, {OPERAND_TYPE_INPUT, 1, 1, 1 | 0 << 2 | 0 << 4 | 0 << 6}}},
+        {"add_sat o0, r1, -v0.w",
+         OPCODE_ADD,
+         1,
+         {{OPERAND_TYPE_OUTPUT, 0, 0, 0xF}, {OPERAND_TYPE_TEMP, 1, 1, 0xE4}, {OPERAND_TYPE_INPUT, 0, 1, 0xFF, 1}}},
+        {"dp4 r1.x, cb2[3], v0",
+         OPCODE_DP4,
+         0,
+         {{OPERAND_TYPE_TEMP, 1, 0, 0x1},
+          {OPERAND_TYPE_CONSTANT_BUFFER, 3, 1, 0xE4},
+          {OPERAND_TYPE_INPUT, 0, 1, 0xE4}}},
+        {"sample r0, v0.xy, t3, s2",
+         OPCODE_SAMPLE,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0xF},
+          {OPERAND_TYPE_INPUT, 0, 1, 0x54},
+          {OPERAND_TYPE_RESOURCE, 3, 1, 0xE4},
+          {OPERAND_TYPE_SAMPLER, 2, 0, 0}}},
+        {"ret", OPCODE_RET, 0, {}},
+    };
+    const std::string head = "vs_4_0\ndcl_input v0, POSITION\ndcl_input v1, NORMAL\ndcl_output o0, SV_Position\n"
+                             "dcl_temps 2\ndcl_constantbuffer cb2[4], Globals\ndcl_sampler s2, PointClampSmp\n"
+                             "dcl_resource_texture2d t3, HeightTex\n";
+    for (const auto& c : cases)
+    {
+        DecodedShader decoded(Assemble(head + c.line + "\n").container);
+        ASSERT_NE(decoded.shader, nullptr) << c.line;
+        const ShaderPhase& phase = decoded->phases[MAIN_PHASE];
+        ASSERT_EQ(phase.instructionCounts[0], 1u) << c.line;
+        const Instruction& instruction = phase.instructions[0][0];
+        EXPECT_EQ(instruction.opcode, c.opcode) << c.line;
+        EXPECT_EQ(instruction.saturate, c.saturate) << c.line;
+        ASSERT_EQ(instruction.operandCount, c.operands.size()) << c.line;
+        for (size_t i = 0; i < c.operands.size(); i++)
+        {
+            const Operand& o = instruction.operands[i];
+            const OperandExpect& e = c.operands[i];
+            EXPECT_EQ(o.type, e.type) << c.line << " operand " << i;
+            EXPECT_EQ(o.registerNumber, e.reg) << c.line << " operand " << i;
+            EXPECT_EQ(o.modifier, e.modifier) << c.line << " operand " << i;
+            if (o.componentCount != 4)
+                continue;
+            EXPECT_EQ(static_cast<uint32_t>(o.selectionMode), e.mode) << c.line << " operand " << i;
+            EXPECT_EQ(e.mode == 0 ? o.componentMask : o.rawSwizzle, e.value) << c.line << " operand " << i;
+        }
+    }
+}
+
+TEST(ShaderText, ImmediatesKeepTheirFloatBits)
+{
+    DecodedShader decoded(Assemble("ps_4_0\ndcl_output o0, SV_Target0\nmov o0, l(1.5, -2, 0, 0.25)\n").container);
+    ASSERT_NE(decoded.shader, nullptr);
+    const Operand& immediate = decoded->phases[MAIN_PHASE].instructions[0][0].operands[1];
+    EXPECT_EQ(immediate.type, OPERAND_TYPE_IMMEDIATE32);
+    const float expected[4] = {1.5f, -2.0f, 0.0f, 0.25f};
+    for (int i = 0; i < 4; i++)
+    {
+        float value;
+        std::memcpy(&value, &immediate.immediates32[i], 4);
+        EXPECT_EQ(value, expected[i]) << i;
+    }
+}
+
+TEST(ShaderText, ErrorsNameTheLine)
+{
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "line 1: no version line (vs_4_0, ps_4_0, ...)"},
+        {"// nothing\nmov r0, r1", "line 2: expected a version line (vs_4_0, ps_4_0, ...), found 'mov'"},
+        {"ps_3_0", "line 1: expected a version line (vs_4_0, ps_4_0, ...), found 'ps_3_0'"},
+        {"ps_4_0\n\nfrobnicate r0", "line 3: unknown statement 'frobnicate'"},
+        {"ps_4_0\nmov r0, r1", "line 2: r0 is not declared (dcl_temps)"},
+        {"ps_4_0\ndcl_temps 1\nmov r0, v2", "line 3: v2 is not declared"},
+        {"ps_4_0\ndcl_temps 1\nadd r0, r0", "line 3: add takes 3 operands, found 2"},
+        {"ps_4_0\ndcl_temps 1\nmov r0.yx, r0", "line 3: bad mask '.yx'"},
+        {"ps_4_0\ndcl_temps 1\nmov r0, r0.q", "line 3: bad swizzle '.q'"},
+        {"ps_4_0\ndcl_temps 1\nmov r0, l(1, 2)", "line 3: an immediate holds one or four numbers: l(1, 2)"},
+        {"ps_4_0\ndcl_temps 1\nmov r0, l(1x)", "line 3: bad number '1x' in l(1x)"},
+        {"ps_4_0\ndcl_temps 1\nret_sat", "line 3: ret takes no _sat"},
+        {"ps_4_0\ndcl_temps 1\ndcl_constantbuffer cb0[1], A\nmov r0, cb0[1]", "line 4: cb0[1] lies outside A"},
+        {"ps_4_0\ndcl_temps 1\nsample r0, r0, t0, s0", "line 3: t0 is not declared"},
+        {"vs_4_0\ndcl_output o0, SV_Target0", "line 2: system value SV_Target is not known for this stage's outputs"},
+        {"ps_4_0\ndcl_output o1, SV_Target0", "line 2: SV_Target0 must be written to o0"},
+        {"ps_4_0\ndcl_input v0, A\ndcl_input v0, B", "line 3: v0 is declared twice"},
+        {"ps_4_0\ndcl_output o32, SV_Target32", "line 2: o32 is out of range (o0 to o31)"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].z, x, float4",
+         "line 3: variable x is not aligned for its type (float2 at .x or .z; float3, float4 and arrays at .x)"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0].y, x, float2",
+         "line 3: variable x is not aligned for its type (float2 at .x or .z; float3, float4 and arrays at .x)"},
+        {"ps_4_0\ndcl_constantbuffer cb0[2], A\ndcl_variable cb0[0], x, float2[2]\ndcl_variable cb0[1].w, y, float",
+         "line 4: variable y overlaps or repeats x"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], _pad0, float",
+         "line 3: names beginning with _pad are kept for padding"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], x, float4[2]",
+         "line 3: variable x lies outside A"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], x, float4\ndcl_variable cb0[0].w, y, float",
+         "line 4: variable y overlaps or repeats x"},
+        {"ps_4_0\ndcl_constantbuffer cb0[1], A\ndcl_variable cb0[0], x, half",
+         "line 3: unknown variable type 'half' (float, float2, float3, float4)"},
+        {"ps_4_0\ndcl_resource_texture2d t0, Tex, default",
+         "line 2: expected dcl_resource_texture2d t<n>, <name>[, \"<default texture path>\"]"},
+    };
+    for (const auto& c : cases)
+    {
+        AssembledShader shader;
+        std::string error;
+        EXPECT_FALSE(AssembleShaderText(c.text, shader, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(shader.container.empty()) << c.text;
+    }
+}
+
+TEST(ShaderText, LineNumbersCountFromTheGivenFirstLine)
+{
+    AssembledShader shader;
+    std::string error;
+    EXPECT_FALSE(AssembleShaderText("ps_4_0\nbad", shader, error, 10));
+    EXPECT_EQ(error, "line 11: unknown statement 'bad'");
+}
+} // namespace

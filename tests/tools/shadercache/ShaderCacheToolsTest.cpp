@@ -1,0 +1,304 @@
+// The shader cache tools: the reflection block's bytes, the shader text
+// file form, and the shadercache command run as a program, its file loaded
+// back through the engine's cache.
+#include "engine/render/ShaderParams.h"
+#include "game/GlobalNames.h"
+#include "tests/core/system/TempFolder.h"
+#include "tests/external/HLSLCrossCompiler/Translation.h"
+#include "tools/shadercache/ShaderFile.h"
+#include "tools/shadercache/ShaderReflection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+using shaderasm::Bytes;
+
+shaderasm::AssembledShader Assemble(const std::string& text)
+{
+    shaderasm::AssembledShader shader;
+    std::string error;
+    EXPECT_TRUE(shaderasm::AssembleShaderText(text, shader, error)) << error;
+    return shader;
+}
+
+uint8_t Param(EShaderParam p) { return static_cast<uint8_t>(p); }
+
+TEST(ShaderReflection, BlocksHoldConstantsAndTexturesInTheReadersLayout)
+{
+    const struct
+    {
+        const char* what;
+        EShaderType stage;
+        std::string text;
+        Bytes expected;
+    } cases[] = {
+        {"nothing to describe: 12 bytes", SHADER_TYPE_PIXEL, "ps_4_0\nret\n", Bytes(12, 0)},
+        {"object constants by parameter, texture with a default path",
+         SHADER_TYPE_VERTEX,
+         "vs_4_0\ndcl_constantbuffer cb1[4], ObjectCB\ndcl_variable cb1[3], fColoring, float4\n"
+         "dcl_variable cb1[0], ObjectToWorld, float4[3]\ndcl_sampler s0, PointClampSmp\n"
+         "dcl_resource_texture2d t0, HeightTex, \"data/textures/flat.dds\"\nret\n",
+         {64, 0, 0, 0, 2, 0, 0, 0, Param(SP_ObjectToWorld), 0, 0, Param(SP_fColoring), 48, 0, 1,
+          0,  0, 0, 0, 0, 0, 1, 0}},
+        {"other buffers are not described; no default path reads back as none",
+         SHADER_TYPE_PIXEL,
+         "ps_4_0\ndcl_constantbuffer cb2[1], MaterialCB\ndcl_variable cb2[0], anything, float4\n"
+         "dcl_resource_texture2d t3, NormalTex, \"n.dds\"\ndcl_resource_texture2d t0, DiffuseTex\nret\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 3, 1, 0, 2, 0, 0, 0xFF, 0xFF}},
+        {"a 4-byte parameter in the last component",
+         SHADER_TYPE_PIXEL,
+         "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fSpecularMultiplier, float\nret\n",
+         {16, 0, 0, 0, 1, 0, 0, 0, Param(SP_fSpecularMultiplier), 12, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        CLookupStringTable strings;
+        Bytes block;
+        std::string error;
+        ASSERT_TRUE(shadercache::WriteShaderReflection(Assemble(c.text), c.stage, strings, block, error))
+            << c.what << ": " << error;
+        EXPECT_EQ(block, c.expected) << c.what;
+    }
+}
+
+TEST(ShaderReflection, StringsAreSharedThroughTheTable)
+{
+    CLookupStringTable strings;
+    const std::string text = "ps_4_0\ndcl_resource_texture2d t0, DiffuseTex, \"white.dds\"\nret\n";
+    Bytes first, second;
+    std::string error;
+    ASSERT_TRUE(shadercache::WriteShaderReflection(Assemble(text), SHADER_TYPE_PIXEL, strings, first, error));
+    ASSERT_TRUE(shadercache::WriteShaderReflection(Assemble(text), SHADER_TYPE_PIXEL, strings, second, error));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(strings.Count(), 2u);
+    EXPECT_STREQ(strings.GetString(0).c_str(), "DiffuseTex");
+    EXPECT_STREQ(strings.GetString(1).c_str(), "white.dds");
+}
+
+// What the engine could not honour is refused rather than written.
+TEST(ShaderReflection, RefusesWhatTheEngineCannotFill)
+{
+    const struct
+    {
+        EShaderType stage;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0], fColour, float4\n",
+         "ObjectCB holds fColour, which is no engine parameter"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fColoring, float\n",
+         "fColoring (16 bytes) at offset 12 passes the end of ObjectCB"},
+        {SHADER_TYPE_VERTEX, "vs_4_0\ndcl_resource_texture2d t1, HeightTex\n",
+         "texture HeightTex is in slot 1; this stage has slots 0 to 0"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t10, DiffuseTex\n",
+         "texture DiffuseTex is in slot 10; this stage has slots 0 to 9"},
+    };
+    for (const auto& c : cases)
+    {
+        CLookupStringTable strings;
+        Bytes block;
+        std::string error;
+        EXPECT_FALSE(shadercache::WriteShaderReflection(Assemble(c.text), c.stage, strings, block, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(block.empty());
+    }
+}
+
+const char* const kQuadFile = R"(// a quad
+path blit//CLAMP_UV   // the clamped variant
+
+ps_4_0
+dcl_input v1.xy, TEXCOORD0
+dcl_output o0, SV_Target0
+dcl_sampler s0, LinearClampSmp
+dcl_resource_texture2d t0, BlitTex, "data/textures/white.dds"
+dcl_temps 1
+sample r0, v1.xy, t0, s0
+mov o0, r0
+ret
+vs_4_0
+dcl_input v0, POSITION
+dcl_input v1.xy, TEXCOORD0
+dcl_output o0, SV_Position
+dcl_output o1.xy, TEXCOORD0
+mov o0, v0
+mov o1.xy, v1.xy
+ret
+)";
+
+TEST(ShaderFile, ReadsThePathAndBothPrograms)
+{
+    shadercache::SShaderFile file;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderFile(kQuadFile, file, error)) << error;
+    EXPECT_EQ(file.path, "blit//CLAMP_UV");
+    EXPECT_EQ(file.vertex.shaderType, static_cast<uint32_t>(VERTEX_SHADER));
+    EXPECT_EQ(file.pixel.shaderType, static_cast<uint32_t>(PIXEL_SHADER));
+    ASSERT_EQ(file.pixel.textures.size(), 1u);
+
+    // The block is the reflection's length, the reflection and the program.
+    CLookupStringTable strings;
+    Bytes block, reflection;
+    ASSERT_TRUE(shadercache::MakeCacheBlock(file.pixel, SHADER_TYPE_PIXEL, strings, block, error)) << error;
+    CLookupStringTable again;
+    ASSERT_TRUE(shadercache::WriteShaderReflection(file.pixel, SHADER_TYPE_PIXEL, again, reflection, error));
+    // The reflection (17 bytes) is padded so that the program and the next
+    // block start on 4-byte steps, as the translator needs.
+    uint32_t length = 0;
+    std::memcpy(&length, block.data(), 4);
+    ASSERT_EQ(reflection.size(), 17u);
+    ASSERT_EQ(length, 20u);
+    EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 4 + 17), reflection);
+    EXPECT_EQ(Bytes(block.begin() + 4 + 17, block.begin() + 4 + 20), Bytes(3, 0));
+    EXPECT_EQ(Bytes(block.begin() + 4 + length, block.end()), file.pixel.container);
+    EXPECT_EQ(block.size() % 4, 0u);
+}
+
+TEST(ShaderFile, ErrorsNameTheLine)
+{
+    const std::string vertex = "vs_4_0\nret\n", pixel = "ps_4_0\nret\n";
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {vertex + pixel, "line 4: no \"path <shader path>\" line"},
+        {"path a\npath b\n" + vertex + pixel, "line 2: expected one \"path <shader path>\" line before the programs"},
+        {"path a b\n" + vertex + pixel, "line 1: expected one \"path <shader path>\" line before the programs"},
+        {"path a\n" + vertex, "line 3: no pixel program"},
+        {"path a\n" + vertex + pixel + vertex, "line 6: a second vertex program"},
+        {"path a\n\n" + vertex + "ps_4_0\nbad\n", "line 6: unknown statement 'bad'"},
+    };
+    for (const auto& c : cases)
+    {
+        shadercache::SShaderFile file;
+        std::string error;
+        EXPECT_FALSE(shadercache::ReadShaderFile(c.text, file, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// The command, run as a program over a folder of texts in a temporary folder.
+class ShaderCacheCommand : public CTempFolderTest
+{
+protected:
+    int Run(const std::string& output, const std::string& input)
+    {
+        const std::string command = std::string("'") + SHADERCACHE_PATH + "' '" + output + "' '" + input +
+                                    "' > /dev/null 2> '" + Path("errors.txt") + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Loads the cache file of the folder into the engine's cache.
+    void LoadCache(const std::string& folder)
+    {
+        GDirectoryLocalCache = String(Path(folder).c_str());
+        GShaderCache.Load(nullptr, nullptr);
+    }
+};
+
+const char* const kColourFile = R"(path colour
+vs_4_0
+dcl_input v0, POSITION
+dcl_output o0, SV_Position
+mov o0, v0
+ret
+ps_4_0
+dcl_output o0, SV_Target0
+dcl_constantbuffer cb1[1], ObjectCB
+dcl_variable cb1[0], fColoring, float4
+mov o0, cb1[0]
+ret
+)";
+
+TEST_F(ShaderCacheCommand, BuildsACacheTheEngineLoads)
+{
+    std::filesystem::create_directories(Path("texts/variants"));
+    WriteText("texts/colour.shader", kColourFile);
+    WriteText("texts/variants/quad.shader", kQuadFile);
+    WriteText("texts/notes.txt", "not a shader text");
+    ASSERT_EQ(Run(Path("out/cache"), Path("texts")), 0) << ReadText("errors.txt");
+
+    LoadCache("out/cache");
+    TSortedArray<CPath> paths;
+    GShaderCache.GetUniquePathArray(paths);
+    std::vector<std::string> names;
+    for (const CPath& path : paths)
+        names.push_back(path.AsString().c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blit\\CLAMP_UV", "colour"}));
+
+    // Each block splits into its reflection and a program the translator
+    // takes; the reflection's strings are in the file's table.
+    CPath quad;
+    quad.Set("blit//CLAMP_UV");
+    CShaderBytecode code;
+    ASSERT_TRUE(GShaderCache.LoadShader(quad, code));
+    const struct
+    {
+        const unsigned char* data;
+        uint32_t size;
+        uint32_t glType;
+    } stages[] = {{code.m_vertexData, code.m_vertexSize, 0x8B31}, {code.m_pixelData, code.m_pixelSize, 0x8B30}};
+    for (const auto& stage : stages)
+    {
+        uint32_t length = 0;
+        std::memcpy(&length, stage.data, 4);
+        ASSERT_LT(4 + length, stage.size);
+        shaderasm::Translation t = shaderasm::Translate(Bytes(stage.data + 4 + length, stage.data + stage.size));
+        EXPECT_EQ(t.ok, 1);
+        EXPECT_EQ(t.result->glShaderType, stage.glType);
+    }
+    // Pixel reflection: no constants, one texture: name, slot 0, default path.
+    const unsigned char* reflection = code.m_pixelData + 4;
+    uint16_t name = 0, defaultPath = 0;
+    std::memcpy(&name, reflection + 12, 2);
+    std::memcpy(&defaultPath, reflection + 15, 2);
+    EXPECT_STREQ(GLookupStringTable.GetString(name).c_str(), "BlitTex");
+    EXPECT_EQ(reflection[14], 0);
+    EXPECT_STREQ(GLookupStringTable.GetString(defaultPath).c_str(), "data/textures/white.dds");
+
+    CPath colour;
+    colour.Set("colour");
+    ASSERT_TRUE(GShaderCache.LoadShader(colour, code));
+    const Bytes expected = {16, 0, 0, 0, 1, 0, 0, 0, Param(SP_fColoring), 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Bytes(code.m_pixelData + 4, code.m_pixelData + 4 + expected.size()), expected);
+}
+
+TEST_F(ShaderCacheCommand, FaultyInputWritesNoCache)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> message; // fragments of the message
+    } cases[] = {
+        {"assembly error", {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\nmul r0, r0, r0\n"}}, {"bad.shader: line 5: "}},
+        {"reflection error",
+         {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\n"
+                         "dcl_variable cb1[0], fOops, float4\n"}},
+         {"bad.shader: pixel program: ObjectCB holds fOops"}},
+        {"one path, two files",
+         {{"one.shader", std::string("path colour\n") + (kColourFile + 12)}, {"two.shader", kColourFile}},
+         {"two.shader: path colour is also named by ", "one.shader"}},
+        {"no texts", {{"readme.txt", "none"}}, {"no .shader files"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(Path("texts"));
+        std::filesystem::create_directories(Path("texts"));
+        for (const auto& [name, text] : c.files)
+            WriteText("texts/" + name, text);
+        EXPECT_EQ(Run(Path("out"), Path("texts")), 1) << c.what;
+        const std::string errors = ReadText("errors.txt");
+        for (const std::string& fragment : c.message)
+            EXPECT_NE(errors.find(fragment), std::string::npos) << c.what << ": " << errors;
+        EXPECT_FALSE(Exists("out/cache.bin")) << c.what;
+    }
+    EXPECT_EQ(Run("-h", Path("texts")), 2);
+}
+} // namespace
