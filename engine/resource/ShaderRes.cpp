@@ -7,6 +7,7 @@
 #include "engine/render/ShaderObject.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -18,6 +19,15 @@ struct SStages
     uint32_t reflectionSize[2] = {};
     CShaderBytecode programs;
 };
+
+void AlignProgram(const unsigned char*& program, uint32_t size, std::vector<uint32_t>& copy)
+{
+    if (reinterpret_cast<uintptr_t>(program) % alignof(uint32_t) == 0)
+        return;
+    copy.assign((size + 3) / 4, 0);
+    std::memcpy(copy.data(), program, size);
+    program = reinterpret_cast<const unsigned char*>(copy.data());
+}
 
 bool SplitStages(const CPath& path, const CShaderBytecode& code, SStages& out)
 {
@@ -76,6 +86,11 @@ void CShaderRes::GPULoad()
     CShaderObject* object = GRender.GetNewShaderObject(*this);
     if (!object)
         return;
+    // The translator reads a program in place as 32-bit tokens; a program
+    // that a block's reflection length left unaligned is read from a copy.
+    std::vector<uint32_t> vertexCopy, pixelCopy;
+    AlignProgram(stages.programs.m_vertexData, stages.programs.m_vertexSize, vertexCopy);
+    AlignProgram(stages.programs.m_pixelData, stages.programs.m_pixelSize, pixelCopy);
     object->m_program.Create(stages.programs);
     object->m_constants.Clear();
     object->m_constantBufferSize = 0;
