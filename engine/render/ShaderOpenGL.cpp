@@ -99,6 +99,10 @@ CShaderOpenGL::CShaderOpenGL()
 
 void CShaderOpenGL::Create(const CShaderBytecode& code)
 {
+    // Without a device (a program that has not started one) there is nothing
+    // to compile into: the object stays without a program.
+    if (!GGFXDriver.GetContext())
+        return;
     // Value-initialised: the records start zero-filled.
     std::unique_ptr<TranslatedShader> vertex(new TranslatedShader());
     std::unique_ptr<TranslatedShader> pixel(new TranslatedShader());

@@ -13,7 +13,8 @@
 //
 // Failure: a program that cannot be translated, compiled or linked leaves the
 // object without a program (GetProgram() null), with a log line; nothing is
-// retried. The OpenGL objects go only through Destroy, never the destructor.
+// retried. Without a started device Create makes nothing, silently. The
+// OpenGL objects go only through Destroy, never the destructor.
 //
 // Thread-safety: Create and Destroy may run on any thread; they take the
 // driver's context around their OpenGL calls. One thread uses an object at

@@ -33,6 +33,8 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     fs::copy_file(VEXMOOR_PATH, Path("vexmoor"));
     fs::create_directories(Path("data"));
     fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
+    fs::create_directories(Path("local/cache"));
+    fs::copy_file(SHADER_CACHE_PATH, Path("local/cache/cache.bin"));
     fs::create_directories(Path("home"));
 
     // Under a virtual X server as CI runs it, or on SDL's dummy video driver
@@ -50,10 +52,11 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 
     const std::string log = ReadFile(Path("home/Quillmark/Vexmoor/log.txt"));
     const char* const inOrder[] = {
-        "CSystem::Init() --begin",           "run script init.nut",
-        "run script gameplay/beginGame.nut", "CSystem::Init() --end",
-        "System::Init: resurces left=0",     "CSystem::InitFinalize",
-        "Executing commands from quit.cfg",  "LogSystem closed",
+        "CSystem::Init() --begin", "CShaderCache: Unique shaders = 4",
+        "run script init.nut",     "run script gameplay/beginGame.nut",
+        "CSystem::Init() --end",   "System::Init: resurces left=0",
+        "CSystem::InitFinalize",   "Executing commands from quit.cfg",
+        "LogSystem closed",
     };
     size_t from = 0;
     for (const char* line : inOrder)
