@@ -140,7 +140,9 @@ endfunction()
 # (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
 # its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS. In the
 # sanitizer and default builds it is a replay tool run over its seed corpus, so
-# every seed stays a regression test; the ThreadSanitizer build leaves it out.
+# every seed stays a regression test; the ThreadSanitizer build, and trees that
+# set IRONVALE_FUZZ_REPLAY off (CI's optimised tree: the sanitizer tree replays
+# the same seeds), leave it out.
 function(ironvale_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   set(seeds "")
@@ -155,7 +157,7 @@ function(ironvale_fuzz name)
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_TARGETS ${name})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_SEEDS "${seeds}")
-  elseif(IRONVALE_BUILD_TESTS AND NOT IRONVALE_TSAN)
+  elseif(IRONVALE_BUILD_TESTS AND NOT IRONVALE_TSAN AND IRONVALE_FUZZ_REPLAY)
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
