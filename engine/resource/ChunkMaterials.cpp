@@ -235,7 +235,11 @@ void CGeometryBaseRes::CreateChunkMaterials()
                 {
                     const CShaderRes* shader = material.m_shaders[0][pass][0];
                     if (shader)
-                        object = ShaderObjectOf(shader) ? ShaderObjectOf(shader) : &NoObject;
+                    {
+                        object = ShaderObjectOf(shader);
+                        if (!object)
+                            object = &NoObject;
+                    }
                     bool same = object && SameUsedTextures(*object, material.m_shaderBind, previous->m_shaderBind);
                     if (same && previousObject)
                     {

@@ -91,14 +91,7 @@ bool StoreText(const fs::path& file, std::map<std::string, SStored>& stored)
     if (!added)
         return Fail(file.string() + ": path " + shader.path + " is also named by " + place->second.file);
 
-    CPath path;
-    path.Set(shader.path.c_str());
-    CShaderBytecode code;
-    code.m_vertexData = blocks.vertex.data();
-    code.m_vertexSize = static_cast<uint32_t>(blocks.vertex.size());
-    code.m_pixelData = blocks.pixel.data();
-    code.m_pixelSize = static_cast<uint32_t>(blocks.pixel.size());
-    GShaderCache.StoreShader(path, code);
+    shadercache::StoreCacheBlocks(shader.path, blocks.vertex, blocks.pixel, GShaderCache);
     return true;
 }
 

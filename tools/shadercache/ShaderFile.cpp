@@ -121,4 +121,17 @@ bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage,
     out.insert(out.end(), shader.container.begin(), shader.container.end());
     return true;
 }
+
+void StoreCacheBlocks(const std::string& path, const shaderasm::Bytes& vertex, const shaderasm::Bytes& pixel,
+                      CShaderCache& cache)
+{
+    CPath key;
+    key.Set(path.c_str());
+    CShaderBytecode code;
+    code.m_vertexData = vertex.data();
+    code.m_vertexSize = static_cast<uint32_t>(vertex.size());
+    code.m_pixelData = pixel.data();
+    code.m_pixelSize = static_cast<uint32_t>(pixel.size());
+    cache.StoreShader(key, code);
+}
 } // namespace shadercache

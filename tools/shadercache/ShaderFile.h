@@ -36,4 +36,7 @@ bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& erro
 // multiple of 4 bytes), so that programs stay 4-byte aligned in the cache.
 bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage, CLookupStringTable& strings,
                     shaderasm::Bytes& out, std::string& error);
+// Stores the two stages' blocks under the shader path (case kept).
+void StoreCacheBlocks(const std::string& path, const shaderasm::Bytes& vertex, const shaderasm::Bytes& pixel,
+                      CShaderCache& cache);
 } // namespace shadercache

@@ -80,14 +80,7 @@ protected:
             length += extraReflection;
             std::memcpy(block->data(), &length, 4);
         }
-        CPath path;
-        path.SetPreserveCase(file.path.c_str());
-        CShaderBytecode code;
-        code.m_vertexData = vertex.data();
-        code.m_vertexSize = static_cast<uint32_t>(vertex.size());
-        code.m_pixelData = pixel.data();
-        code.m_pixelSize = static_cast<uint32_t>(pixel.size());
-        GShaderCache.StoreShader(path, code);
+        shadercache::StoreCacheBlocks(file.path, vertex, pixel, GShaderCache);
     }
 
     CResourceManager<CGeometryRes> m_manager{""};

@@ -72,14 +72,9 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
         shadercache::MakeCacheBlock(shaderFile.vertex, SHADER_TYPE_VERTEX, GLookupStringTable, vertexBlock, error));
     ASSERT_TRUE(
         shadercache::MakeCacheBlock(shaderFile.pixel, SHADER_TYPE_PIXEL, GLookupStringTable, pixelBlock, error));
+    shadercache::StoreCacheBlocks(shaderFile.path, vertexBlock, pixelBlock, GShaderCache);
     CPath path;
     path.Set(shaderFile.path.c_str());
-    CShaderBytecode stored;
-    stored.m_vertexData = vertexBlock.data();
-    stored.m_vertexSize = static_cast<uint32_t>(vertexBlock.size());
-    stored.m_pixelData = pixelBlock.data();
-    stored.m_pixelSize = static_cast<uint32_t>(pixelBlock.size());
-    GShaderCache.StoreShader(path, stored);
     CShaderBytecode cached;
     ASSERT_TRUE(GShaderCache.LoadShader(path, cached));
 
