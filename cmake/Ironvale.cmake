@@ -11,6 +11,13 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 
+# lld links the large test executables in about half the time of the default
+# linker; the build uses it where it is installed.
+find_program(IRONVALE_LLD ld.lld)
+if(IRONVALE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(IRONVALE_SYSTEM_ALLOCATOR)
   add_compile_definitions(IRONVALE_SYSTEM_ALLOCATOR=1)
 endif()
@@ -61,6 +68,7 @@ if(IRONVALE_PCH AND IRONVALE_BUILD_TESTS AND NOT IRONVALE_FUZZ)
   add_library(ironvale_test_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/ironvale_test_pch.cpp)
   target_link_libraries(ironvale_test_pch PRIVATE GTest::gtest GTest::gmock PkgConfig::SDL2)
   target_include_directories(ironvale_test_pch PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(ironvale_test_pch PRIVATE ${IRONVALE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(ironvale_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <atomic> <cstdint> <cstring> <filesystem> <functional> <map> <memory> <string> <thread> <vector>
@@ -84,6 +92,7 @@ function(ironvale_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${IRONVALE_TEST_COMPILE_OPTIONS})
   if(TARGET ironvale_test_pch)
     target_precompile_headers(${name} REUSE_FROM ironvale_test_pch)
     # The shared header was built with SDL's flags (-D_REENTRANT); a test that
@@ -121,6 +130,7 @@ function(ironvale_test_support name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_GTEST)
     target_link_libraries(${name} PUBLIC GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${IRONVALE_TEST_COMPILE_OPTIONS})
   endif()
 endfunction()
 
