@@ -10,7 +10,9 @@
 // nedpmalloc2, nedprealloc2 and nedpfree2; the rest of the interface serves
 // named pools, statistics, trimming and cache control.
 //
-// A thread's cache is given back when the thread ends.
+// A thread's cache is given back when the thread ends. Blocks leaving a
+// cache are handed to their mspaces without taking the mspaces' locks; each
+// mspace frees them the next time its lock is taken, statistics included.
 
 #include "core/memory/MemorySpace.h"
 #include "core/memory/SpinLock.h"
