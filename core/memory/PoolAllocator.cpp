@@ -295,11 +295,11 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     ++cache->m_allocations;
     if (!block)
         return nullptr;
+    // The new head keeps its stale newer link: nothing reads the head's, and
+    // leaving it spares a write to a block that may have gone cold.
     cacheblock_t* older = block->m_next;
     slot[0] = older;
-    if (older)
-        older->m_prev = nullptr;
-    else
+    if (!older)
         slot[1] = nullptr;
     ++cache->m_hits;
     cache->m_cachedBytes -= block->m_size;
@@ -405,15 +405,15 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
         cacheblock_t* oldest;
         while ((oldest = slot[1]) && cache->m_frees - oldest->m_stamp >= age)
         {
-            cacheblock_t* newer = oldest->m_prev;
-            if (newer)
+            if (oldest == slot[0])
+                slot[0] = slot[1] = nullptr;
+            else
             {
+                cacheblock_t* newer = oldest->m_prev;
                 newer->m_next = nullptr;
                 slot[1] = newer;
                 PrefetchFooter(newer);
             }
-            else
-                slot[0] = slot[1] = nullptr;
             cache->m_cachedBytes -= oldest->m_size;
             releaser.Release(oldest);
         }

@@ -41,7 +41,7 @@ struct cacheblock_t
     uint32_t m_stamp;     // the cache's release count just after this block was cached
     uint32_t m_size;      // recorded bin size
     cacheblock_t* m_next; // next older block in the bin
-    cacheblock_t* m_prev; // next newer block, null at the head
+    cacheblock_t* m_prev; // next newer block; not kept up to date for the head, which has none
 };
 
 // Every request is raised to this size so that a released block can hold its

@@ -285,6 +285,23 @@ TEST_F(PoolAllocator, FlushEmptiesTheCaches)
     EXPECT_EQ(nedflushlogs(m_pool, nullptr), 0u);
 }
 
+// Emptying a bin whose newest blocks were handed out again stops at the
+// block now at its head.
+TEST_F(PoolAllocator, FlushAfterAllocationsTakesOnlyTheCachedBlocks)
+{
+    void* blocks[3] = {Alloc(200), Alloc(200), Alloc(200)};
+    for (void* block : blocks)
+        Free(block);
+    char* again = (char*)Alloc(200);
+    ASSERT_EQ(again, blocks[2]);
+    std::memset(again, 5, 200);
+    EXPECT_EQ(nedflushlogs(m_pool, nullptr), 2u * 256u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(again[i], 5);
+    Free(again);
+    EXPECT_EQ(nedflushlogs(m_pool, nullptr), 256u);
+}
+
 TEST(PoolList, CreatedPoolsAreListedUntilDestroyed)
 {
     nedpool_t* a = nedcreatepool(0, 2);
