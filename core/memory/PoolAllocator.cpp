@@ -689,8 +689,11 @@ void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
         std::fputs("nedmalloc: nedpfree() called with a block not created by nedmalloc!\n", stderr);
         return;
     }
-    pool = ResolvePool(pool);
-    ReleaseBlock(LookupThread(pool).m_cache, block, usable);
+    // A thread with a cache of the system pool needs no look-up.
+    threadcache_t* cache = t_sysPoolCache;
+    if (pool || !cache)
+        cache = LookupThread(ResolvePool(pool)).m_cache;
+    ReleaseBlock(cache, block, usable);
 }
 
 void* nedprealloc2(nedpool_t* pool, void* block, size_t size, size_t alignment, uint32_t flags)
