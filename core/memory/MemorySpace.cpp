@@ -137,10 +137,16 @@ inline void CheckMagic(const malloc_state* m)
 
 // --- Locking -------------------------------------------------------------------
 
+void FreeDeferred(malloc_state* m);
+
+// Every operation takes the lock at a point where the mspace is consistent,
+// so that is where deferred releases are taken in.
 inline void Lock(malloc_state* m)
 {
     if (m->m_flags & kSpaceUseLock)
         SpinAcquire(m->m_lock);
+    if (__builtin_expect(m->m_deferred.load(std::memory_order_relaxed) != nullptr, 0))
+        FreeDeferred(m);
 }
 inline void Unlock(malloc_state* m)
 {
@@ -824,6 +830,19 @@ void CheckInUseChunk(const malloc_state* m, const SChunk* p)
         CorruptionError();
 }
 
+// Frees every block of the deferred list, with the checks of a release.
+// Called with the lock held.
+__attribute__((noinline)) void FreeDeferred(malloc_state* m)
+{
+    SDeferredBlock* block = m->m_deferred.exchange(nullptr, std::memory_order_acquire);
+    while (block)
+    {
+        SDeferredBlock* next = block->m_next;
+        mspace_free_held(m, block);
+        block = next;
+    }
+}
+
 // Splits an in-use chunk so that it keeps nb bytes; the rest is released.
 void ShrinkInUse(malloc_state* m, SChunk* p, size_t nb)
 {
@@ -1131,6 +1150,15 @@ void mspace_free_held(mspace msp, void* block)
         DirectFree(m, p);
     else
         ReleaseChunk(m, p);
+}
+
+void mspace_free_deferred(mspace msp, SDeferredBlock* first, SDeferredBlock* last)
+{
+    malloc_state* m = (malloc_state*)msp;
+    SDeferredBlock* head = m->m_deferred.load(std::memory_order_relaxed);
+    do
+        last->m_next = head;
+    while (!m->m_deferred.compare_exchange_weak(head, first, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void* mspace_calloc(mspace msp, size_t count, size_t size)

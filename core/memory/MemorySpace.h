@@ -91,6 +91,13 @@ void init_mparams();
 
 struct SChunk;
 
+// A block waiting in an mspace's list of deferred releases, linked through its
+// first word.
+struct SDeferredBlock
+{
+    SDeferredBlock* m_next;
+};
+
 // One segment of system (or caller-supplied) memory.
 struct SSegment
 {
@@ -110,6 +117,13 @@ struct malloc_state
     // on a cache line apart from the fields that change.
     uint32_t m_magic = 0; // copy of the global magic value
     char m_padding[60] = {};
+
+    // Blocks released by threads that did not take the lock (thread caches
+    // being cleaned), pushed without a lock; the next holder of the lock
+    // frees them all. On a cache line of its own, apart from the magic value
+    // and from the fields the lock guards.
+    std::atomic<SDeferredBlock*> m_deferred{nullptr};
+    char m_deferredPadding[56] = {};
 
     // Bins: a bit per non-empty bin, then the lists and tries themselves.
     uint32_t m_smallMap = 0;
@@ -164,6 +178,11 @@ void mspace_free(mspace msp, void* block);
 // caller holds msp's lock: releasing many blocks, it skips finding the mspace
 // and taking the lock again for each.
 void mspace_free_held(mspace msp, void* block);
+// Hands a chain of in-use blocks of msp, linked first to last through their
+// first words, to msp without taking its lock: they are freed by the next
+// operation that takes the lock, which also makes them count as free in its
+// statistics. The caller has checked msp's magic value. Any thread.
+void mspace_free_deferred(mspace msp, SDeferredBlock* first, SDeferredBlock* last);
 void* mspace_calloc(mspace msp, size_t count, size_t size);
 void* mspace_realloc(mspace msp, void* block, size_t bytes);
 void* mspace_realloc2(mspace msp, void* block, size_t bytes, size_t alignment, uint32_t flags);

@@ -255,7 +255,7 @@ __attribute__((no_sanitize("address"), always_inline)) inline size_t OwnedUsable
         return usable;
     if ((head & kReservedBit) || usable > largestusedblock.load(std::memory_order_relaxed))
         return 0;
-    if (inUse && InMarkedSegment(mem) && InMarkedSegment(mem + size - kWordSize))
+    if (inUse && InMarkedSegments(mem, mem + size - kWordSize))
         return usable;
     if (inUse)
     {
@@ -295,11 +295,11 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     ++cache->m_allocations;
     if (!block)
         return nullptr;
+    // The new head keeps its stale newer link: nothing reads the head's, and
+    // leaving it spares a write to a block that may have gone cold.
     cacheblock_t* older = block->m_next;
     slot[0] = older;
-    if (older)
-        older->m_prev = nullptr;
-    else
+    if (!older)
         slot[1] = nullptr;
     ++cache->m_hits;
     cache->m_cachedBytes -= block->m_size;
@@ -308,29 +308,34 @@ inline void* CacheMalloc(threadcache_t* cache, size_t& size, uint32_t flags)
     return block;
 }
 
-// Gives cached blocks back to their mspaces. Runs of blocks of one mspace
-// are released under one holding of its lock (let go now and then, so that
-// its owner thread is not kept out for long).
+// Gives cached blocks back to their mspaces without taking their locks: the
+// blocks of each mspace are chained and handed over in one step, and the next
+// holder of the mspace's lock frees them. Cleaning a cache then costs its
+// thread no waiting on other threads' mspaces and no walk of their free
+// structures.
 class CSpaceReleaser
 {
 public:
     CSpaceReleaser() = default;
     CSpaceReleaser(const CSpaceReleaser&) = delete;
     CSpaceReleaser& operator=(const CSpaceReleaser&) = delete;
-    ~CSpaceReleaser() { Let(); }
+    ~CSpaceReleaser()
+    {
+        for (unsigned i = 0; i < m_used; ++i)
+            HandOver(m_chains[i]);
+    }
 
     void Release(cacheblock_t* block)
     {
         if (block->m_foreign)
         {
-            Let();
             sysfree(block);
             return;
         }
         malloc_state* m = mspace_of_block(block);
-        if (m != m_held || ++m_run == kRunLength)
+        SChain* chain = ChainOf(m);
+        if (!chain)
         {
-            Let();
             // A space whose magic value is wrong is left to the release,
             // which ends the process for it.
             if (m->m_magic != mparams.m_magic.load(std::memory_order_relaxed))
@@ -338,25 +343,44 @@ public:
                 mspace_free(nullptr, block);
                 return;
             }
-            SpinAcquire(m->m_lock);
-            m_held = m;
+            if (m_used == kChains)
+                HandOver(m_chains[--m_used]);
+            chain = &m_chains[m_used++];
+            *chain = {m, nullptr, nullptr};
         }
-        mspace_free_held(m, block);
+        SDeferredBlock* entry = (SDeferredBlock*)block;
+        entry->m_next = nullptr;
+        if (chain->m_last)
+            chain->m_last->m_next = entry;
+        else
+            chain->m_first = entry;
+        chain->m_last = entry;
     }
 
 private:
-    static constexpr unsigned kRunLength = 64;
+    static constexpr unsigned kChains = 8;
 
-    void Let()
+    struct SChain
     {
-        if (m_held)
-            SpinRelease(m_held->m_lock);
-        m_held = nullptr;
-        m_run = 0;
+        malloc_state* m_space;
+        SDeferredBlock* m_first;
+        SDeferredBlock* m_last;
+    };
+
+    SChain* ChainOf(const malloc_state* m)
+    {
+        for (unsigned i = 0; i < m_used; ++i)
+        {
+            if (m_chains[i].m_space == m)
+                return &m_chains[i];
+        }
+        return nullptr;
     }
 
-    malloc_state* m_held = nullptr;
-    unsigned m_run = 0;
+    static void HandOver(const SChain& chain) { mspace_free_deferred(chain.m_space, chain.m_first, chain.m_last); }
+
+    SChain m_chains[kChains];
+    unsigned m_used = 0;
 };
 
 // Starts fetching the line of a cached block's footer, which its release
@@ -381,15 +405,15 @@ void RemoveCacheEntries(threadcache_t* cache, uint32_t age)
         cacheblock_t* oldest;
         while ((oldest = slot[1]) && cache->m_frees - oldest->m_stamp >= age)
         {
-            cacheblock_t* newer = oldest->m_prev;
-            if (newer)
+            if (oldest == slot[0])
+                slot[0] = slot[1] = nullptr;
+            else
             {
+                cacheblock_t* newer = oldest->m_prev;
                 newer->m_next = nullptr;
                 slot[1] = newer;
                 PrefetchFooter(newer);
             }
-            else
-                slot[0] = slot[1] = nullptr;
             cache->m_cachedBytes -= oldest->m_size;
             releaser.Release(oldest);
         }
@@ -665,8 +689,11 @@ void nedpfree2(nedpool_t* pool, void* block, uint32_t flags)
         std::fputs("nedmalloc: nedpfree() called with a block not created by nedmalloc!\n", stderr);
         return;
     }
-    pool = ResolvePool(pool);
-    ReleaseBlock(LookupThread(pool).m_cache, block, usable);
+    // A thread with a cache of the system pool needs no look-up.
+    threadcache_t* cache = t_sysPoolCache;
+    if (pool || !cache)
+        cache = LookupThread(ResolvePool(pool)).m_cache;
+    ReleaseBlock(cache, block, usable);
 }
 
 void* nedprealloc2(nedpool_t* pool, void* block, size_t size, size_t alignment, uint32_t flags)

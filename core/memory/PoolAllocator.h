@@ -10,7 +10,9 @@
 // nedpmalloc2, nedprealloc2 and nedpfree2; the rest of the interface serves
 // named pools, statistics, trimming and cache control.
 //
-// A thread's cache is given back when the thread ends.
+// A thread's cache is given back when the thread ends. Blocks leaving a
+// cache are handed to their mspaces without taking the mspaces' locks; each
+// mspace frees them the next time its lock is taken, statistics included.
 
 #include "core/memory/MemorySpace.h"
 #include "core/memory/SpinLock.h"
@@ -39,7 +41,7 @@ struct cacheblock_t
     uint32_t m_stamp;     // the cache's release count just after this block was cached
     uint32_t m_size;      // recorded bin size
     cacheblock_t* m_next; // next older block in the bin
-    cacheblock_t* m_prev; // next newer block, null at the head
+    cacheblock_t* m_prev; // next newer block; not kept up to date for the head, which has none
 };
 
 // Every request is raised to this size so that a released block can hold its

@@ -45,4 +45,13 @@ inline bool InMarkedSegment(const void* address)
     return (leaf[granule / 64].load(std::memory_order_relaxed) >> (granule % 64)) & 1;
 }
 
+// Both addresses (first not above last) lie in marked granules; an ordinary
+// small block lies in one granule and costs a single look-up.
+inline bool InMarkedSegments(const void* first, const void* last)
+{
+    if ((((size_t)first ^ (size_t)last) >> kGranuleShift) == 0)
+        return InMarkedSegment(first);
+    return InMarkedSegment(first) && InMarkedSegment(last);
+}
+
 } // namespace nedalloc

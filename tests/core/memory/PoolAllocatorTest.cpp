@@ -1,6 +1,7 @@
 // The pool allocator through its own entry points, so that it is tested in
 // every build, including those whose allocation functions use the C heap.
 #include "core/memory/PoolAllocator.h"
+#include "tests/core/memory/EmptySpace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace nedalloc;
@@ -129,9 +131,60 @@ TEST_F(PoolAllocator, CacheStaysBelowOneMiBAndReturnsItsOldestBlocks)
     ASSERT_NE(cache, nullptr);
     EXPECT_LT(cache->m_cachedBytes, kThreadCacheMaxFree);
     // The newest block is still cached, the oldest went back to its mspace
-    // and merged into free space.
+    // and merged into free space once the mspace was next used (here by its
+    // statistics).
     EXPECT_EQ(Alloc(8000), blocks.back());
+    nedpmallinfo(m_pool);
     EXPECT_EQ(nedmemsize(blocks.front()), 0u);
+}
+
+// Cleaning hands the oldest blocks to their mspace without taking its lock;
+// the next operation that takes the lock frees them.
+TEST_F(PoolAllocator, CleanedBlocksAreFreedByTheNextUseOfTheirMSpace)
+{
+    malloc_state* space = m_pool->m_spaces[0].load();
+    Free(Alloc(64)); // makes the cache
+    nedflushlogs(m_pool, nullptr);
+    const size_t inUse = mspace_mallinfo(space).uordblks;
+
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks.push_back(Alloc(8000));
+    for (void* block : blocks)
+        Free(block);
+    EXPECT_NE(space->m_deferred.load(), nullptr);
+    EXPECT_NE(nedmemsize(blocks.front()), 0u);
+
+    void* large = Alloc(20000); // past the cache: takes the mspace's lock
+    EXPECT_EQ(space->m_deferred.load(), nullptr);
+    Free(large);
+    nedflushlogs(m_pool, nullptr);
+    nedpmalloc_trim(m_pool, 0);
+    EXPECT_TRUE(HoldsNoBlock(space, inUse));
+}
+
+// A thread that releases blocks another thread allocated and then ends hands
+// the blocks still in its cache back with the cache; none is lost or freed
+// twice.
+TEST_F(PoolAllocator, BlocksReleasedByAThreadThatEndsGoBackToTheirMSpace)
+{
+    malloc_state* space = m_pool->m_spaces[0].load();
+    Free(Alloc(64));
+    nedflushlogs(m_pool, nullptr);
+    const size_t inUse = mspace_mallinfo(space).uordblks;
+
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < 200; ++i)
+        blocks.push_back(Alloc(16 + i * 40 % 3000));
+    std::thread releaser(
+        [&]
+        {
+            for (void* block : blocks)
+                Free(block);
+        });
+    releaser.join();
+    nedpmalloc_trim(m_pool, 0);
+    EXPECT_TRUE(HoldsNoBlock(space, inUse));
 }
 
 TEST_F(PoolAllocator, ResizeWithinTheSlackKeepsTheAddress)
@@ -230,6 +283,23 @@ TEST_F(PoolAllocator, FlushEmptiesTheCaches)
     Free(Alloc(3000));
     EXPECT_EQ(nedflushlogs(m_pool, nullptr), 1024u + 4096u); // 3000 rounds to 4096
     EXPECT_EQ(nedflushlogs(m_pool, nullptr), 0u);
+}
+
+// Emptying a bin whose newest blocks were handed out again stops at the
+// block now at its head.
+TEST_F(PoolAllocator, FlushAfterAllocationsTakesOnlyTheCachedBlocks)
+{
+    void* blocks[3] = {Alloc(200), Alloc(200), Alloc(200)};
+    for (void* block : blocks)
+        Free(block);
+    char* again = (char*)Alloc(200);
+    ASSERT_EQ(again, blocks[2]);
+    std::memset(again, 5, 200);
+    EXPECT_EQ(nedflushlogs(m_pool, nullptr), 2u * 256u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(again[i], 5);
+    Free(again);
+    EXPECT_EQ(nedflushlogs(m_pool, nullptr), 256u);
 }
 
 TEST(PoolList, CreatedPoolsAreListedUntilDestroyed)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <cstdint>
 #include <cstring>
@@ -242,6 +243,75 @@ TEST(PoolStress, EngineAllocationFunctionsKeepEveryByte)
     CStress stress(EngineHeap());
     stress.Run();
     EXPECT_TRUE(stress.Intact());
+}
+
+// Threads release blocks that another thread allocated, enough to clean their
+// caches several times over, while that thread keeps taking the same mspace's
+// lock: hand-overs race with the frees of handed-over blocks. Every block must
+// keep its bytes until released and be freed exactly once.
+TEST(PoolStress, BlocksHandedToABusyMSpaceAreFreedOnce)
+{
+    // One mspace, shared by every thread, with room for every block in its
+    // first segment.
+    nedpool_t* pool = nedcreatepool(32 * 1048576, 1);
+    ASSERT_NE(pool, nullptr);
+    malloc_state* space = pool->m_spaces[0].load();
+    nedpfree2(pool, nedpmalloc2(pool, 64, 0, 0), 0); // this thread's cache
+    nedflushlogs(pool, nullptr);
+    const size_t inUse = mspace_mallinfo(space).uordblks;
+
+    constexpr int kReleasers = 4;
+    constexpr size_t kPerReleaser = 8000;
+    std::mt19937 random(7);
+    std::vector<std::vector<SBlock>> batches(kReleasers);
+    for (std::vector<SBlock>& batch : batches)
+    {
+        for (size_t i = 0; i < kPerReleaser; ++i)
+        {
+            const size_t size = 16 + random() % 497;
+            SBlock b{(unsigned char*)nedpmalloc2(pool, size, 0, 0), size, (unsigned char)(random() | 1)};
+            ASSERT_NE(b.m_bytes, nullptr);
+            std::memset(b.m_bytes, b.m_fill, size);
+            batch.push_back(b);
+        }
+    }
+
+    std::atomic<int> running{kReleasers};
+    std::atomic<bool> broken{false};
+    std::vector<std::thread> releasers;
+    for (const std::vector<SBlock>& batch : batches)
+    {
+        releasers.emplace_back(
+            [&]
+            {
+                for (const SBlock& b : batch)
+                {
+                    if (!Holds(b, b.m_size))
+                        broken = true;
+                    nedpfree2(pool, b.m_bytes, 0);
+                }
+                --running;
+            });
+    }
+    // Blocks past the cache: each takes the mspace's lock.
+    while (running.load() > 0)
+    {
+        const size_t size = 9000 + random() % 20000;
+        SBlock b{(unsigned char*)nedpmalloc2(pool, size, 0, 0), size, (unsigned char)(random() | 1)};
+        ASSERT_NE(b.m_bytes, nullptr);
+        std::memset(b.m_bytes, b.m_fill, size);
+        std::this_thread::yield();
+        EXPECT_TRUE(Holds(b, size));
+        nedpfree2(pool, b.m_bytes, 0);
+    }
+    for (std::thread& releaser : releasers)
+        releaser.join();
+    EXPECT_FALSE(broken.load());
+
+    nedflushlogs(pool, nullptr);
+    nedpmalloc_trim(pool, 0);
+    EXPECT_TRUE(HoldsNoBlock(space, inUse)) << "in use: " << mspace_mallinfo(space).uordblks << " of " << inUse;
+    neddestroypool(pool);
 }
 
 TEST(PoolStress, ThreadCacheOfTheSystemPoolIsGivenBackWhenTheThreadEnds)
