@@ -242,7 +242,7 @@ struct SQDepthGuard
 } // namespace
 
 [[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
-                                                   SQInteger stackbase, bool tailcall)
+                                                   SQInteger stackbase, bool tailcall, bool borrow)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Most calls pass exactly the parameters to a closure without a weak environment.
@@ -253,7 +253,10 @@ struct SQDepthGuard
     }
     if (tailcall)
     {
+        // The callee register of a borrowed frame is about to be reused: the frame counts its new closure.
         ci->_ncalls++;
+        if (ci->_borrowed)
+            ci->DropClosure();
     }
     else
     {
@@ -270,7 +273,15 @@ struct SQDepthGuard
     }
     ci->_vargs.size = static_cast<unsigned short>(nargs - func->_nparameters);
     ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
-    ci->_closure = closure;
+    if (borrow)
+    {
+        ci->_closure._type = OT_CLOSURE;
+        ci->_closure._unVal.raw = 0;
+        ci->_closure._unVal.pClosure = closure;
+        ci->_borrowed = true;
+    }
+    else
+        ci->_closure = closure;
     ci->_literals = func->_literals;
     ci->_ip = func->_instructions;
 
@@ -918,7 +929,7 @@ exception_restore:
                     if (!func->_bgenerator && func->_nparameters == ARG3)
                     {
                         SQ_SAVE();
-                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
+                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false, ARG1 < ARG2))
                             goto exception_trap;
                         // The new frame starts at the function's first instruction:
                         // taken from the prototype, not read back from the frame.
