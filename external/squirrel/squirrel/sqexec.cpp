@@ -920,16 +920,16 @@ exception_restore:
                 :
             {
                 // The common call: a script function, not a generator, given exactly
-                // its parameters. Nothing is written to the stack before the new
-                // frame holds the closure, so the register keeps it alive meanwhile.
-                if (sq_type(STK(ARG1)) == OT_CLOSURE)
+                // its parameters from above its own register. That register keeps
+                // the closure alive for the whole frame, which borrows it.
+                if (sq_type(STK(ARG1)) == OT_CLOSURE && ARG1 < ARG2)
                 {
                     SQClosure* callee = _closure(STK(ARG1));
                     const SQFunctionProto* func = _funcproto(callee->_function);
                     if (!func->_bgenerator && func->_nparameters == ARG3)
                     {
                         SQ_SAVE();
-                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false, ARG1 < ARG2))
+                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false, true))
                             goto exception_trap;
                         // The new frame starts at the function's first instruction:
                         // taken from the prototype, not read back from the frame.
