@@ -253,8 +253,8 @@ struct SQDepthGuard
     }
     if (tailcall)
     {
-        // The callee register of a borrowed frame is about to be reused: the frame counts its new closure.
         ci->_ncalls++;
+        // A borrowed frame's callee register no longer holds the new closure: the frame counts it.
         if (ci->_borrowed)
             ci->DropClosure();
     }
