@@ -50,6 +50,8 @@ bool SQGenerator::Yield(SQVM* v)
     }
     const SQInteger size = v->_top - v->_stackbase;
     _ci = *v->ci;
+    // The copy counts its closure, whatever the frame did.
+    _ci._borrowed = false;
     _stack.resize(size);
     for (SQInteger n = 0; n < size; n++)
     {

@@ -242,7 +242,7 @@ struct SQDepthGuard
 } // namespace
 
 [[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
-                                                   SQInteger stackbase, bool tailcall)
+                                                   SQInteger stackbase, bool tailcall, bool borrow)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Most calls pass exactly the parameters to a closure without a weak environment.
@@ -254,6 +254,9 @@ struct SQDepthGuard
     if (tailcall)
     {
         ci->_ncalls++;
+        // A borrowed frame's callee register no longer holds the new closure: the frame counts it.
+        if (ci->_borrowed)
+            ci->DropClosure();
     }
     else
     {
@@ -270,7 +273,15 @@ struct SQDepthGuard
     }
     ci->_vargs.size = static_cast<unsigned short>(nargs - func->_nparameters);
     ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
-    ci->_closure = closure;
+    if (borrow)
+    {
+        ci->_closure._type = OT_CLOSURE;
+        ci->_closure._unVal.raw = 0;
+        ci->_closure._unVal.pClosure = closure;
+        ci->_borrowed = true;
+    }
+    else
+        ci->_closure = closure;
     ci->_literals = func->_literals;
     ci->_ip = func->_instructions;
 
@@ -909,16 +920,16 @@ exception_restore:
                 :
             {
                 // The common call: a script function, not a generator, given exactly
-                // its parameters. Nothing is written to the stack before the new
-                // frame holds the closure, so the register keeps it alive meanwhile.
-                if (sq_type(STK(ARG1)) == OT_CLOSURE)
+                // its parameters from above its own register. That register keeps
+                // the closure alive for the whole frame, which borrows it.
+                if (sq_type(STK(ARG1)) == OT_CLOSURE && ARG1 < ARG2)
                 {
                     SQClosure* callee = _closure(STK(ARG1));
                     const SQFunctionProto* func = _funcproto(callee->_function);
                     if (!func->_bgenerator && func->_nparameters == ARG3)
                     {
                         SQ_SAVE();
-                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false))
+                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false, true))
                             goto exception_trap;
                         // The new frame starts at the function's first instruction:
                         // taken from the prototype, not read back from the frame.

@@ -60,6 +60,9 @@ void SQVM::Finalize()
     _lasterror.Null();
     _errorhandler.Null();
     temp_reg.Null();
+    // Frames still in use (a suspended machine) give up borrowed closures without a count change.
+    for (SQUnsignedInteger i = 0; i < _callstackdata.size(); i++)
+        _callstackdata[i].DropClosure();
     _callstackdata.resize(0);
     _callsstack = nullptr;
     _callsstacksize = 0;

@@ -71,11 +71,27 @@ struct SQVM : public SQRefCounted
             , _target(-1)
             , _ncalls(0)
             , _root(SQFalse)
+            , _borrowed(false)
         {
             _generator = nullptr;
         }
+        // Empties _closure without a count change when the frame only borrowed it.
+        void DropClosure()
+        {
+            if (_borrowed)
+            {
+                _closure._type = OT_NULL;
+                _closure._unVal.raw = 0;
+                _borrowed = false;
+            }
+            else
+                _closure.Null();
+        }
         SQInstruction* _ip;
         SQObjectPtr* _literals;
+        // Counted by the frame unless _borrowed: a script call whose callee
+        // register lies below the new frame leaves the count to that register,
+        // which nothing writes before the frame is popped.
         SQObjectPtr _closure;
         SQGenerator* _generator;
         SQInt32 _etraps;
@@ -84,6 +100,7 @@ struct SQVM : public SQRefCounted
         SQInt32 _target;
         SQInt32 _ncalls;
         SQBool _root;
+        bool _borrowed;
         VarArgs _vargs;
     };
 
@@ -103,8 +120,11 @@ struct SQVM : public SQRefCounted
     // --- Calls (sqvm.cpp) ---
     // Pushes (or, for a tail call, reuses) the frame of a script call whose n
     // arguments sit from stackbase on; false with "wrong number of parameters".
-    // Defined with the execution loop, its only caller.
-    inline bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // borrow: the caller's callee register keeps the closure alive for the
+    // whole frame, so the frame takes no count of its own. Defined with the
+    // execution loop, its only caller.
+    inline bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall,
+                          bool borrow = false);
     // Pops the current frame and delivers its value (register, or none for
     // flag 255); true when the frame was the root of a run. Defined with the
     // execution loop.
@@ -243,12 +263,13 @@ struct SQVM : public SQRefCounted
         return ci;
     }
     // Pops the current frame record (ci is always the last one in use): its
-    // closure is dropped and the record below becomes current.
+    // closure is dropped and the record below becomes current. Records not in
+    // use hold no closure and borrow nothing.
     [[gnu::always_inline]] void PopCallInfo()
     {
         CallInfo* popped = ci;
         --_callsstacksize;
-        popped->_closure.Null();
+        popped->DropClosure();
         ci = _callsstacksize ? popped - 1 : nullptr;
     }
 

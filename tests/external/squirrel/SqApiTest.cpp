@@ -345,6 +345,48 @@ TEST_F(SqApiTest, WakeupValueGoesToTheTargetOfTheSuspendingCall)
     }
 }
 
+// A called closure stays alive for its call when the caller's register is
+// all that holds it, and dies once the call is over and nothing else does.
+TEST_F(SqApiTest, CalledClosureLivesForItsCallOnly)
+{
+    const SScriptCase cases[] = {
+        {"(function(n) { return n + 1; })(41)", "42"},
+        // The running function drops the only global reference to itself.
+        {"(function() { ::f <- function() { delete ::f; local a = [1, 2, 3]; return a.len(); }\nreturn f(); })()", "3"},
+        // ... then leaves its frame to a tail call.
+        {"(function() { ::g <- function(x) { return x * 2; }\n::f <- function() { delete ::f; return g(21); }\n"
+         "return f(); })()",
+         "42"},
+        // ... or to an error caught by its caller.
+        {"(function() { ::f <- function() { delete ::f; throw \"x\"; }\ntry { f(); } catch (e) { return e; } })()",
+         "\"x\""},
+    };
+    EXPECT_SCRIPT_CASES(cases);
+    EXPECT_EQ(Eval("[r, w.ref()]", "local f = function(x) { return x * 2; }\nlocal w = f.weakref(); local r = f(21);"
+                                   " f = null;"),
+              "[42,null]");
+}
+
+// A thread dropped while suspended inside a script call gives up that call's
+// closure exactly once.
+TEST_F(SqApiTest, ThreadDroppedWhileSuspendedReleasesItsCalls)
+{
+    ASSERT_TRUE(Run("::held <- function() { return suspend(1); }\n::w <- held.weakref(); return 0;"));
+    sq_settop(vm, 0);
+    HSQUIRRELVM t = sq_newthread(vm, 16);
+    const char* src = "local f = ::held; delete ::held; return f() + (function() { return 1; })();";
+    ASSERT_EQ(sq_compilebuffer(t, src, static_cast<SQInteger>(std::strlen(src)), "t", SQFalse), 0);
+    sq_pushroottable(t);
+    ASSERT_EQ(sq_call(t, 1, SQTrue, SQFalse), 0);
+    EXPECT_EQ(sq_getvmstate(t), 2);
+    // A table slot reads a weak reference as what it refers to.
+    EXPECT_EQ(Eval("type(w)"), "\"function\"");
+    sq_settop(vm, 0);
+    EXPECT_EQ(Eval("w"), "null");
+    ASSERT_TRUE(Run("delete ::w; return 0;"));
+    sq_settop(vm, 0);
+}
+
 TEST_F(SqApiTest, GeneratorResumesFromNative)
 {
     ASSERT_TRUE(Run("function g() { yield 1; yield 2; } return g();")) << LastError();
