@@ -114,14 +114,16 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
         const SQObjectPtr keyCopy(key), valCopy(val);
         return NewSlot(keyCopy, valCopy);
     }
+    bool rebuilt = false;
     for (;;)
     {
         const SQHash h = HashObj(key) & (_numofnodes - 1);
         _HashNode* n = _Get(key, h);
         if (n)
         {
+            // Present, or carried over by the rebuild with a null value.
             n->val = val;
-            return false;
+            return rebuilt;
         }
         _HashNode* mp = PlaceNode(h);
         mp->key = key;
@@ -133,6 +135,7 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
         }
         // No free node left: rebuild, which carries the key over, and go again.
         Rehash(true);
+        rebuilt = true;
     }
 }
 

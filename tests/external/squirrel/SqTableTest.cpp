@@ -54,8 +54,9 @@ TEST_F(ScriptTable, InsertionThatFindsNoFreeNodeDoubles)
     for (SQInteger k = 0; k < 3; k++)
         t->NewSlot(Int(k), Int(k * 10));
     EXPECT_EQ(t->Capacity(), 4);
-    t->NewSlot(Int(3), Int(30));
+    EXPECT_TRUE(t->NewSlot(Int(3), Int(30))); // added, though through a rebuild
     EXPECT_EQ(t->Capacity(), 8);
+    EXPECT_FALSE(t->NewSlot(Int(3), Int(30))); // replaced
     EXPECT_EQ(Keys(t), (std::vector<SQInteger>{0, 1, 2, 3}));
     SQObjectPtr v;
     ASSERT_TRUE(t->Get(Int(3), v));
