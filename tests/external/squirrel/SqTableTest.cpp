@@ -486,28 +486,39 @@ TEST_F(TableLayout, FollowsThePlacementRulesThroughRandomRuns)
     }
 }
 
-// Sequential integer keys fill a table to the last node before it doubles;
-// reading each key back and a clone must agree with the model.
-TEST_F(TableLayout, SequentialKeysGrowLikeTheModel)
+// Runs of keys fill a table to the last node before it doubles, some moving
+// up by the old size as it does; a run that wraps round then collides with
+// its own start. Reading each key back and a clone must agree with the model.
+TEST_F(TableLayout, KeyRunsGrowLikeTheModel)
 {
-    SQTable* t = Make(0);
-    CModelTable model(0);
-    for (SQInteger k = 0; k < 5000; k++)
+    const struct
     {
-        t->NewSlot(SQObjectPtr(k), SQObjectPtr(k * 3));
-        model.NewSlot(SModelKey{false, k}, k * 3);
-        if (t->Capacity() != model.Capacity())
-            FAIL() << "capacity differs after key " << k;
-    }
-    ExpectSame(t, model, "filled");
-    for (SQInteger k = 0; k < 5000; k++)
+        SQInteger first, step;
+    } runs[] = {{0, 1}, {4999, -1}, {1 << 20, 1}, {7, 3}, {-2500, 1}};
+    for (const auto& run : runs)
     {
-        SQObjectPtr v;
-        ASSERT_TRUE(t->Get(SQObjectPtr(k), v)) << k;
-        EXPECT_EQ(_integer(v), k * 3);
+        const std::string name = std::to_string(run.first) + " by " + std::to_string(run.step);
+        SQTable* t = Make(0);
+        CModelTable model(0);
+        for (SQInteger k = 0; k < 5000; k++)
+        {
+            const SQInteger key = run.first + k * run.step;
+            t->NewSlot(SQObjectPtr(key), SQObjectPtr(k));
+            model.NewSlot(SModelKey{false, key}, k);
+            ExpectSame(t, model, name + " key " + std::to_string(key), (k & (k - 1)) == 0);
+            if (HasFatalFailure())
+                return;
+        }
+        ExpectSame(t, model, name + " filled");
+        for (SQInteger k = 0; k < 5000; k++)
+        {
+            SQObjectPtr v;
+            ASSERT_TRUE(t->Get(SQObjectPtr(run.first + k * run.step), v)) << name << " " << k;
+            EXPECT_EQ(_integer(v), k);
+        }
+        SQObjectPtr clone(t->Clone());
+        EXPECT_EQ(Entries(_table(clone)), Entries(t)) << name;
     }
-    SQObjectPtr clone(t->Clone());
-    EXPECT_EQ(Entries(_table(clone)), Entries(t));
 }
 
 // Reference-counted keys and values survive growth, removal and clearing:
