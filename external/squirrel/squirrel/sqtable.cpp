@@ -96,10 +96,10 @@ bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
     if (mp > n && othern != mp)
     {
         // The occupant is a guest of another chain: move it to the free node.
-        const SQInt32 at = static_cast<SQInt32>(Index(mp));
+        const SQInt32 at = OffsetOf(mp);
         while (othern->next != at)
-            othern = &_nodes[othern->next];
-        othern->next = static_cast<SQInt32>(Index(n));
+            othern = NodeAt(othern->next);
+        othern->next = OffsetOf(n);
         n->keytype = mp->keytype;
         n->keyval = mp->keyval;
         MoveInto(n->val, mp->val);
@@ -110,7 +110,7 @@ bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
         return mp;
     }
     n->next = mp->next;
-    mp->next = static_cast<SQInt32>(Index(n));
+    mp->next = OffsetOf(n);
     return n;
 }
 

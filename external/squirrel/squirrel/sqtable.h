@@ -37,7 +37,8 @@ inline bool SameKey(const SQObject& a, const SQObject& b)
 struct SQTable : public SQDelegable
 {
     // 32 bytes: the value, the key split into payload and type word, and the
-    // index of the next node of the chain (-1 for none).
+    // byte offset of the next node of the chain from the array's start (-1
+    // for none), one add away from its address.
     struct _HashNode
     {
         SQObjectPtr val;
@@ -78,8 +79,10 @@ struct SQTable : public SQDelegable
         _HashNode* n = Find(key);
         if (!n)
             return nullptr;
-        // The caller may store any value there.
-        _mayholdrefs = true;
+        // The caller may store any value there (tested first: member look-ups
+        // of classes come this way and should not write to the table).
+        if (!_mayholdrefs)
+            _mayholdrefs = true;
         return &n->val;
     }
     // Replaces the value of a present key; false for an absent key.
@@ -135,7 +138,7 @@ private:
         {
             if (n->next < 0)
                 return nullptr;
-            n = &_nodes[n->next];
+            n = NodeAt(n->next);
         }
         return n;
     }
@@ -152,7 +155,14 @@ private:
         if ((sq_type(key) | sq_type(val)) & SQOBJECT_REF_COUNTED)
             _mayholdrefs = true;
     }
-    SQInteger Index(const _HashNode* n) const { return static_cast<SQInteger>(n - _nodes); }
+    [[gnu::always_inline]] _HashNode* NodeAt(SQInt32 offset) const
+    {
+        return reinterpret_cast<_HashNode*>(reinterpret_cast<char*>(_nodes) + offset);
+    }
+    SQInt32 OffsetOf(const _HashNode* n) const
+    {
+        return static_cast<SQInt32>(reinterpret_cast<const char*>(n) - reinterpret_cast<const char*>(_nodes));
+    }
     // NewSlot past its quick case: the search, collisions and rebuilds.
     bool NewSlotPlaced(const SQObjectPtr& key, const SQObjectPtr& val);
     // The node for an absent key whose main position is h: the main position
