@@ -218,31 +218,30 @@ void SQTable::Rehash(bool force)
 
 void SQTable::GrowWithoutChains()
 {
-    // One pass writes both halves of the new array: the node at i goes to i
-    // or to i + c, and the other of the two is left empty.
+    // The array grows in place where the allocator can manage it (the nodes
+    // move bitwise otherwise); then each node at i either stays or moves up
+    // to i + c, and the upper node it does not fill is made empty.
     const SQInteger c = _numofnodes;
-    _HashNode* old = _nodes;
-    _HashNode* nodes = static_cast<_HashNode*>(sq_vm_malloc(sizeof(_HashNode) * c * 2));
+    _HashNode* nodes = static_cast<_HashNode*>(sq_vm_realloc(_nodes, c * sizeof(_HashNode), c * 2 * sizeof(_HashNode)));
     SQInteger keyed = 0;
     for (SQInteger i = 0; i < c; i++)
     {
-        const _HashNode& o = old[i];
-        _HashNode* to = &nodes[i];
-        _HashNode* empty = &nodes[i + c];
-        if (o.keytype != OT_NULL)
+        _HashNode* n = &nodes[i];
+        _HashNode* up = &nodes[i + c];
+        if (n->keytype != OT_NULL)
         {
             keyed++;
-            if (HashObj(o.Key()) & static_cast<SQHash>(c))
-                std::swap(to, empty);
+            if (HashObj(n->Key()) & static_cast<SQHash>(c))
+            {
+                std::memcpy(static_cast<void*>(up), n, sizeof(_HashNode));
+                up = n;
+            }
         }
-        // A raw move: the old array is freed without a destruction pass.
-        std::memcpy(static_cast<void*>(to), &o, sizeof(_HashNode));
-        new (&empty->val) SQObjectPtr();
-        empty->keyval.raw = 0;
-        empty->keytype = OT_NULL;
-        empty->next = -1;
+        new (&up->val) SQObjectPtr();
+        up->keyval.raw = 0;
+        up->keytype = OT_NULL;
+        up->next = -1;
     }
-    sq_vm_free(old, c * sizeof(_HashNode));
     _nodes = nodes;
     _numofnodes = c * 2;
     // A key waiting for its value is among the keyed nodes, as a rebuild counts it.

@@ -92,7 +92,8 @@ struct SQTable : public SQDelegable
     // position starts an empty chain (absent, then) goes straight there.
     [[gnu::always_inline]] bool NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
     {
-        _HashNode* mp = &_nodes[HashObj(key) & (_numofnodes - 1)];
+        const SQHash h = sq_type(key) == OT_INTEGER ? static_cast<SQHash>(_integer(key)) : HashObj(key);
+        _HashNode* mp = &_nodes[h & (_numofnodes - 1)];
         if (!mp->IsFree() || mp == _firstfree)
             return NewSlotPlaced(key, val);
         // The cursor rests on another free node, which stays free.
@@ -126,6 +127,9 @@ struct SQTable : public SQDelegable
 private:
     [[gnu::always_inline]] _HashNode* Find(const SQObject& key)
     {
+        // Integer keys hash to themselves: their case stays in line.
+        if (sq_type(key) == OT_INTEGER) [[likely]]
+            return FindFrom(key, static_cast<SQHash>(_integer(key)) & (_numofnodes - 1));
         // A null key would match a free node.
         if (sq_type(key) == OT_NULL)
             return nullptr;
