@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -543,5 +544,26 @@ TEST_F(TableLayout, CountedKeysAndValuesLiveExactlyAsLongAsTheirEntries)
     v.Null();
     t->Clear();
     EXPECT_EQ(ss->_stringtable->_slotused, before);
+}
+
+// A table that held only numbers until a string came in through Set, or
+// through the slot a compound assignment writes, releases it when it dies.
+TEST_F(TableLayout, CountedValueWrittenIntoANumbersTableIsReleasedWithIt)
+{
+    const SQUnsignedInteger before = ss->_stringtable->_slotused;
+    const std::function<void(SQTable*)> writes[] = {
+        [this](SQTable* t) { t->Set(SQObjectPtr(SQInteger(3)), Str("by set")); },
+        [this](SQTable* t) { *t->Slot(SQObjectPtr(SQInteger(3))) = Str("by slot"); },
+    };
+    for (const auto& write : writes)
+    {
+        SQObjectPtr table(SQTable::Create(ss, 0));
+        for (SQInteger k = 0; k < 20; k++)
+            _table(table)->NewSlot(SQObjectPtr(k), SQObjectPtr(k));
+        write(_table(table));
+        EXPECT_EQ(ss->_stringtable->_slotused, before + 1);
+        table.Null();
+        EXPECT_EQ(ss->_stringtable->_slotused, before);
+    }
 }
 } // namespace
