@@ -194,7 +194,11 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx)
     bool ok;
     switch (sq_type(self))
     {
-        case OT_TABLE: ok = _table(self)->NewSlot(key, val); break;
+        case OT_TABLE:
+            // Creates the slot or replaces its value: a table never refuses.
+            _table(self)->NewSlot(key, val);
+            ok = true;
+            break;
         case OT_CLASS: ok = _class(self)->NewSlot(_ss(v), key, val, false); break;
         case OT_ARRAY: ok = v->Set(self, key, val, false); break;
         case OT_INSTANCE: ok = _instance(self)->Set(key, val); break;

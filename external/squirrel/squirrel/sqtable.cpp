@@ -2,13 +2,25 @@
 
 #include "external/squirrel/squirrel/sqvm.h"
 
+#include <cstring>
+#include <utility>
+
 namespace
 {
 const SQInteger MINPOWER2 = 4;
+
+// Moves a value into a null holder, leaving the source null; no count changes.
+inline void MoveInto(SQObjectPtr& to, SQObjectPtr& from)
+{
+    static_cast<SQObject&>(to) = from;
+    from._type = OT_NULL;
+    from._unVal.raw = 0;
 }
+} // namespace
 
 SQTable::SQTable(SQSharedState* ss, SQInteger nInitialSize)
     : _sharedstate(ss)
+    , _mayholdrefs(false)
 {
     SQInteger pow2size = MINPOWER2;
     while (nInitialSize > pow2size)
@@ -22,9 +34,7 @@ SQTable* SQTable::Create(SQSharedState* ss, SQInteger nInitialSize) { return sq_
 SQTable::~SQTable()
 {
     SetDelegate(nullptr);
-    for (SQInteger i = 0; i < _numofnodes; i++)
-        _nodes[i].~_HashNode();
-    sq_vm_free(_nodes, _numofnodes * sizeof(_HashNode));
+    FreeNodes();
 }
 
 void SQTable::Release() { sq_destruct(this); }
@@ -33,61 +43,88 @@ void SQTable::AllocNodes(SQInteger nSize)
 {
     _HashNode* nodes = static_cast<_HashNode*>(sq_vm_malloc(sizeof(_HashNode) * nSize));
     for (SQInteger i = 0; i < nSize; i++)
-        new (&nodes[i]) _HashNode;
+    {
+        new (&nodes[i].val) SQObjectPtr();
+        nodes[i].keyval.raw = 0;
+        nodes[i].keytype = OT_NULL;
+        nodes[i].next = -1;
+    }
     _numofnodes = nSize;
     _nodes = nodes;
     _firstfree = &_nodes[_numofnodes - 1];
+    _takennodes = 0;
+    _haschains = false;
+}
+
+void SQTable::FreeNodes()
+{
+    // A table of plain values has nothing to release.
+    if (_mayholdrefs)
+        for (SQInteger i = 0; i < _numofnodes; i++)
+        {
+            __Release(_nodes[i].keytype, _nodes[i].keyval);
+            _nodes[i].val.~SQObjectPtr();
+        }
+    sq_vm_free(_nodes, _numofnodes * sizeof(_HashNode));
 }
 
 bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
 {
-    SQObjectPtr* v = Slot(key);
-    if (!v)
+    _HashNode* n = Find(key);
+    if (!n)
         return false;
-    *v = val;
+    NoteValues(key, val);
+    n->val = val;
     return true;
 }
-
-namespace
-{
-// Moves a value into a null holder, leaving the source null; no count changes.
-inline void MoveInto(SQObjectPtr& to, SQObjectPtr& from)
-{
-    static_cast<SQObject&>(to) = from;
-    from._type = OT_NULL;
-    from._unVal.raw = 0;
-}
-} // namespace
 
 [[gnu::always_inline]] inline SQTable::_HashNode* SQTable::PlaceNode(SQHash h)
 {
     _HashNode* mp = &_nodes[h];
-    if (sq_type(mp->key) == OT_NULL)
+    if (mp->keytype == OT_NULL)
+    {
+        // A keyless node still in a chain was counted as taken already.
+        if (mp->next < 0)
+            _takennodes++;
         return mp;
+    }
+    // The free node n becomes taken either way; mp stays taken.
     _HashNode* n = _firstfree;
-    _HashNode* othern = &_nodes[HashObj(mp->key) & (_numofnodes - 1)];
+    _takennodes++;
+    _haschains = true;
+    _HashNode* othern = &_nodes[HashObj(mp->Key()) & (_numofnodes - 1)];
     if (mp > n && othern != mp)
     {
         // The occupant is a guest of another chain: move it to the free node.
-        while (othern->next != mp)
-            othern = othern->next;
-        othern->next = n;
-        MoveInto(n->key, mp->key);
+        const SQInt32 at = OffsetOf(mp);
+        while (othern->next != at)
+            othern = NodeAt(othern->next);
+        othern->next = OffsetOf(n);
+        n->keytype = mp->keytype;
+        n->keyval = mp->keyval;
         MoveInto(n->val, mp->val);
         n->next = mp->next;
-        mp->next = nullptr;
+        mp->keytype = OT_NULL;
+        mp->keyval.raw = 0;
+        mp->next = -1;
         return mp;
     }
     n->next = mp->next;
-    mp->next = n;
+    mp->next = OffsetOf(n);
     return n;
 }
 
 [[gnu::always_inline]] inline bool SQTable::FindFreeNode()
 {
+    // Every node taken: the walk down would find none.
+    if (_takennodes >= _numofnodes)
+    {
+        _firstfree = _nodes;
+        return false;
+    }
     // The cursor lives in a register while it walks.
     _HashNode* n = _firstfree;
-    while (sq_type(n->key) != OT_NULL || n->next != nullptr)
+    while (!n->IsFree())
     {
         if (n == _nodes)
         {
@@ -100,7 +137,7 @@ inline void MoveInto(SQObjectPtr& to, SQObjectPtr& from)
     return true;
 }
 
-bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
+bool SQTable::NewSlotPlaced(const SQObjectPtr& key, const SQObjectPtr& val)
 {
     // A key or value living in this table's nodes could be moved by the
     // placement or freed by a rebuild: such ones are copied first.
@@ -112,19 +149,22 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
     if (inNodes(key) || inNodes(val))
     {
         const SQObjectPtr keyCopy(key), valCopy(val);
-        return NewSlot(keyCopy, valCopy);
+        return NewSlotPlaced(keyCopy, valCopy);
     }
+    NoteValues(key, val);
+    bool rebuilt = false;
     for (;;)
     {
         const SQHash h = HashObj(key) & (_numofnodes - 1);
-        _HashNode* n = _Get(key, h);
+        _HashNode* n = FindFrom(key, h);
         if (n)
         {
+            // Present, or carried over by the rebuild with a null value.
             n->val = val;
-            return false;
+            return rebuilt;
         }
         _HashNode* mp = PlaceNode(h);
-        mp->key = key;
+        WriteKey(mp, key);
         if (FindFreeNode())
         {
             mp->val = val;
@@ -133,6 +173,7 @@ bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
         }
         // No free node left: rebuild, which carries the key over, and go again.
         Rehash(true);
+        rebuilt = true;
     }
 }
 
@@ -144,6 +185,8 @@ void SQTable::Rehash(bool force)
     const SQInteger realoldsize = _numofnodes;
     _HashNode* nold = _nodes;
     const SQInteger nelems = CountUsed();
+    if (nelems >= oldsize - oldsize / 4 && !_haschains)
+        return GrowWithoutChains();
     if (nelems >= oldsize - oldsize / 4)
         AllocNodes(oldsize * 2);
     else if (nelems <= oldsize / 4 && oldsize > MINPOWER2)
@@ -154,41 +197,78 @@ void SQTable::Rehash(bool force)
         return;
     // Old keys are unique and the new array has room for all of them (a key
     // waiting for its value included), so each one is placed and moved over
-    // without a search and without count changes. Every old node is null
-    // afterwards, so the old array needs no destruction pass.
+    // without a search and without count changes. The old array is then freed
+    // without a destruction pass: its keyless nodes hold null values, and
+    // everything else has moved.
     _usednodes = 0;
     for (SQInteger i = 0; i < realoldsize; i++)
     {
         _HashNode* old = nold + i;
-        if (sq_type(old->key) == OT_NULL)
-        {
-            // A keyless node holds no value; dropping one anyway keeps that true.
-            old->val.Null();
+        if (old->keytype == OT_NULL)
             continue;
-        }
-        _HashNode* mp = PlaceNode(HashObj(old->key) & (_numofnodes - 1));
-        MoveInto(mp->key, old->key);
-        MoveInto(mp->val, old->val);
+        _HashNode* mp = PlaceNode(HashObj(old->Key()) & (_numofnodes - 1));
+        mp->keytype = old->keytype;
+        mp->keyval = old->keyval;
+        static_cast<SQObject&>(mp->val) = old->val;
         FindFreeNode();
         _usednodes++;
     }
     sq_vm_free(nold, realoldsize * sizeof(_HashNode));
 }
 
+void SQTable::GrowWithoutChains()
+{
+    // The array grows in place where the allocator can manage it (the nodes
+    // move bitwise otherwise); then each node at i either stays or moves up
+    // to i + c, and the upper node it does not fill is made empty.
+    const SQInteger c = _numofnodes;
+    _HashNode* nodes = static_cast<_HashNode*>(sq_vm_realloc(_nodes, c * sizeof(_HashNode), c * 2 * sizeof(_HashNode)));
+    SQInteger keyed = 0;
+    for (SQInteger i = 0; i < c; i++)
+    {
+        _HashNode* n = &nodes[i];
+        _HashNode* up = &nodes[i + c];
+        if (n->keytype != OT_NULL)
+        {
+            keyed++;
+            if (HashObj(n->Key()) & static_cast<SQHash>(c))
+            {
+                std::memcpy(static_cast<void*>(up), n, sizeof(_HashNode));
+                up = n;
+            }
+        }
+        new (&up->val) SQObjectPtr();
+        up->keyval.raw = 0;
+        up->keytype = OT_NULL;
+        up->next = -1;
+    }
+    _nodes = nodes;
+    _numofnodes = c * 2;
+    // A key waiting for its value is among the keyed nodes, as a rebuild counts it.
+    _usednodes = keyed;
+    _takennodes = keyed;
+    // The cursor of a rebuild ends on the highest free node.
+    _firstfree = &_nodes[_numofnodes - 1];
+    while (!_firstfree->IsFree())
+        _firstfree--;
+}
+
 void SQTable::Remove(const SQObjectPtr& key)
 {
-    if (sq_type(key) == OT_NULL)
+    _HashNode* n = Find(key);
+    if (!n)
         return;
-    _HashNode* n = _Get(key, HashObj(key) & (_numofnodes - 1));
-    if (n)
-    {
-        // Released only once the table is consistent again.
-        SQObjectPtr oldkey(n->key), oldval(n->val);
-        n->val.Null();
-        n->key.Null();
-        _usednodes--;
-        Rehash(false);
-    }
+    // Released only once the table is consistent again.
+    SQObjectPtr oldkey, oldval;
+    static_cast<SQObject&>(oldkey) = n->Key();
+    MoveInto(oldval, n->val);
+    n->keytype = OT_NULL;
+    n->keyval.raw = 0;
+    // Its chain still runs through a node with a next: that one stays taken.
+    if (n->next < 0)
+        _takennodes--;
+    _usednodes--;
+    Rehash(false);
 }
 
 SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval)
@@ -199,9 +279,9 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr& refpos, SQObjectPtr
     while (idx < _numofnodes)
     {
         _HashNode& n = _nodes[idx];
-        if (sq_type(n.key) != OT_NULL)
+        if (n.keytype != OT_NULL)
         {
-            outkey = n.key;
+            outkey = n.Key();
             if (getweakrefs)
                 outval = n.val;
             else
@@ -261,8 +341,12 @@ void SQTable::ClearNodes()
 {
     for (SQInteger i = 0; i < _numofnodes; i++)
     {
-        _nodes[i].key.Null();
-        _nodes[i].val.Null();
+        _HashNode& n = _nodes[i];
+        const SQObject key = n.Key();
+        n.keytype = OT_NULL;
+        n.keyval.raw = 0;
+        __Release(key._type, key._unVal);
+        n.val.Null();
     }
 }
 
@@ -271,14 +355,18 @@ void SQTable::Clear()
     ClearNodes();
     _usednodes = 0;
     Rehash(true);
+    _mayholdrefs = false;
 }
 
 void SQTable::Finalize()
 {
     ClearNodes();
     for (SQInteger i = 0; i < _numofnodes; i++)
-        _nodes[i].next = nullptr;
+        _nodes[i].next = -1;
     _firstfree = &_nodes[_numofnodes - 1];
     _usednodes = 0;
+    _takennodes = 0;
+    _haschains = false;
+    _mayholdrefs = false;
     SetDelegate(nullptr);
 }

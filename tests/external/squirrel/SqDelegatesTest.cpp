@@ -10,6 +10,8 @@ TEST_F(SqApiTest, TableAndArrayDelegates)
         {"{a = 1}.rawget(\"a\")", "1"},
         {"{a = 1}.rawget(\"len\")", "error: the index doesn't exist"},
         {"(function() { local t = {}; t.rawset(\"k\", 3); return t.k; })()", "3"},
+        {"(function() { local t = {k = 1}; t.rawset(\"k\", 3); return t.k; })()", "3"},
+        {"(function() { local t = {}; for (local i = 0; i < 4; i++) t.rawset(i, i); return t.len(); })()", "4"},
         {"{}.rawset(null, 1)", "error: null key"},
         {"{a = 1}.rawdelete(\"a\")", "1"},
         {"{a = 1}.rawdelete(\"zz\")", "null"},
