@@ -14,10 +14,14 @@
 #define MAX_TYPE_DEPTH 16
 #define MAX_TYPE_RECORDS 65536
 
+/* A read outside the chunk answers 0 and gives 0. */
 static int ReadU32(const ReflectionChunk* chunk, uint32_t offset, uint32_t* value)
 {
     if (chunk->size < 4 || offset > chunk->size - 4)
+    {
+        *value = 0;
         return 0;
+    }
     memcpy(value, chunk->data + offset, 4);
     return 1;
 }
@@ -25,7 +29,10 @@ static int ReadU32(const ReflectionChunk* chunk, uint32_t offset, uint32_t* valu
 static int ReadU16(const ReflectionChunk* chunk, uint32_t offset, uint16_t* value)
 {
     if (chunk->size < 2 || offset > chunk->size - 2)
+    {
+        *value = 0;
         return 0;
+    }
     memcpy(value, chunk->data + offset, 2);
     return 1;
 }
