@@ -236,9 +236,24 @@ TEST_F(AsyncIO, AFullPoolWaitsForCompletionWithoutANewRequest)
     // Every wake-up was used; the oldest request still waits for a slot.
     ASSERT_TRUE(WaitFor([&] { return m_loader->GetFreeTextureOpSlot() < 0; }));
     m_loader->TickCompletedOps();
-    ASSERT_TRUE(WaitFor([&] { return TextureState(0) == CAsyncIO::OpDone; }));
-    EXPECT_EQ(m_loader->GetTextureOp(0).m_index, 1);
-    EXPECT_EQ(TextureState(1), CAsyncIO::OpFree);
+    // The loader may take a slot while the tick is still freeing the later
+    // ones, so the oldest request lands in whichever slot was free first.
+    auto servedSlot = [&] {
+        for (unsigned slot = 0; slot < CAsyncIO::OpSlotCount; ++slot)
+        {
+            if (TextureState(slot) == CAsyncIO::OpDone && m_loader->GetTextureOp(slot).m_index == 1)
+                return static_cast<int>(slot);
+        }
+        return -1;
+    };
+    ASSERT_TRUE(WaitFor([&] { return servedSlot() >= 0; }));
+    for (unsigned slot = 0; slot < CAsyncIO::OpSlotCount; ++slot)
+    {
+        if (static_cast<int>(slot) != servedSlot())
+        {
+            EXPECT_EQ(TextureState(slot), CAsyncIO::OpFree) << slot;
+        }
+    }
 }
 
 TEST_F(AsyncIO, PauseParksTheLoaderUntilResume)
