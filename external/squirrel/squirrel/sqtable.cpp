@@ -42,18 +42,33 @@ void SQTable::Release() { sq_destruct(this); }
 void SQTable::AllocNodes(SQInteger nSize)
 {
     _HashNode* nodes = static_cast<_HashNode*>(sq_vm_malloc(sizeof(_HashNode) * nSize));
-    for (SQInteger i = 0; i < nSize; i++)
-    {
-        new (&nodes[i].val) SQObjectPtr();
-        nodes[i].keyval.raw = 0;
-        nodes[i].keytype = OT_NULL;
-        nodes[i].next = -1;
-    }
+    EmptyNodes(nodes, nSize);
     _numofnodes = nSize;
     _nodes = nodes;
     _firstfree = &_nodes[_numofnodes - 1];
     _takennodes = 0;
+    _hashbits = 0;
     _haschains = false;
+}
+
+void SQTable::EmptyNodes(_HashNode* first, SQInteger count)
+{
+    // One pattern stored whole into each node: two wide stores, no reads.
+    struct SEmptyNode
+    {
+        SQObject val;
+        SQObjectValue keyval;
+        SQObjectType keytype;
+        SQInt32 next;
+    };
+    static_assert(sizeof(SEmptyNode) == sizeof(_HashNode));
+    SEmptyNode empty;
+    std::memset(&empty, 0, sizeof(empty));
+    empty.val._type = OT_NULL;
+    empty.keytype = OT_NULL;
+    empty.next = -1;
+    for (SQInteger i = 0; i < count; i++)
+        std::memcpy(static_cast<void*>(first + i), &empty, sizeof(empty));
 }
 
 void SQTable::FreeNodes()
@@ -155,15 +170,16 @@ bool SQTable::NewSlotPlaced(const SQObjectPtr& key, const SQObjectPtr& val)
     bool rebuilt = false;
     for (;;)
     {
-        const SQHash h = HashObj(key) & (_numofnodes - 1);
-        _HashNode* n = FindFrom(key, h);
+        const SQHash hash = HashObj(key);
+        _HashNode* n = FindFrom(key, hash & (_numofnodes - 1));
         if (n)
         {
             // Present, or carried over by the rebuild with a null value.
             n->val = val;
             return rebuilt;
         }
-        _HashNode* mp = PlaceNode(h);
+        _hashbits |= hash;
+        _HashNode* mp = PlaceNode(hash & (_numofnodes - 1));
         WriteKey(mp, key);
         if (FindFreeNode())
         {
@@ -206,7 +222,9 @@ void SQTable::Rehash(bool force)
         _HashNode* old = nold + i;
         if (old->keytype == OT_NULL)
             continue;
-        _HashNode* mp = PlaceNode(HashObj(old->Key()) & (_numofnodes - 1));
+        const SQHash hash = HashObj(old->Key());
+        _hashbits |= hash;
+        _HashNode* mp = PlaceNode(hash & (_numofnodes - 1));
         mp->keytype = old->keytype;
         mp->keyval = old->keyval;
         static_cast<SQObject&>(mp->val) = old->val;
@@ -223,6 +241,18 @@ void SQTable::GrowWithoutChains()
     // to i + c, and the upper node it does not fill is made empty.
     const SQInteger c = _numofnodes;
     _HashNode* nodes = static_cast<_HashNode*>(sq_vm_realloc(_nodes, c * sizeof(_HashNode), c * 2 * sizeof(_HashNode)));
+    if (!(static_cast<SQUnsignedInteger>(_hashbits) & static_cast<SQUnsignedInteger>(c)))
+    {
+        // No key moves: the lower half stays as it is, unread. Every taken
+        // node holds a key (keyless taken nodes need chains), the waiting one
+        // included, and the highest node is free.
+        EmptyNodes(nodes + c, c);
+        _nodes = nodes;
+        _numofnodes = c * 2;
+        _usednodes = _takennodes;
+        _firstfree = &_nodes[_numofnodes - 1];
+        return;
+    }
     SQInteger keyed = 0;
     for (SQInteger i = 0; i < c; i++)
     {
@@ -366,6 +396,7 @@ void SQTable::Finalize()
     _firstfree = &_nodes[_numofnodes - 1];
     _usednodes = 0;
     _takennodes = 0;
+    _hashbits = 0;
     _haschains = false;
     _mayholdrefs = false;
     SetDelegate(nullptr);

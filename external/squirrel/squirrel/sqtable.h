@@ -9,7 +9,9 @@
 // operations, and the table keeps count of the nodes that are not free, so a
 // full table is known without walking it. A table that has had no collision
 // since its last rebuild doubles by moving only the keys whose main position
-// changes.
+// changes; it also keeps the OR of the hashes of the keys its node array has
+// held, so a doubling that moves no key (integer keys counted up from 0) only
+// empties the new upper half.
 
 #include "external/squirrel/squirrel/sqobject.h"
 #include "external/squirrel/squirrel/sqstring.h"
@@ -96,10 +98,19 @@ struct SQTable : public SQDelegable
         _HashNode* mp = &_nodes[h & (_numofnodes - 1)];
         if (!mp->IsFree() || mp == _firstfree)
             return NewSlotPlaced(key, val);
-        // The cursor rests on another free node, which stays free.
-        NoteValues(key, val);
-        WriteKey(mp, key);
-        mp->val = val;
+        // The cursor rests on another free node, which stays free. It holds a
+        // null value, so nothing is released, and plain keys and values (one
+        // test for both) are not counted.
+        mp->keytype = sq_type(key);
+        mp->keyval = key._unVal;
+        static_cast<SQObject&>(mp->val) = val;
+        if ((sq_type(key) | sq_type(val)) & SQOBJECT_REF_COUNTED)
+        {
+            _mayholdrefs = true;
+            __AddRef(mp->keytype, mp->keyval);
+            __AddRef(mp->val._type, mp->val._unVal);
+        }
+        _hashbits |= h;
         _usednodes++;
         _takennodes++;
         return true;
@@ -177,6 +188,8 @@ private:
     // Moves the free-node cursor down to a free node; false when none is left.
     bool FindFreeNode();
     void AllocNodes(SQInteger nSize);
+    // Makes count nodes from first on free, over whatever they held.
+    static void EmptyNodes(_HashNode* first, SQInteger count);
     void Rehash(bool force);
     // Doubling of a table without chains: every key sits at its main
     // position, so each one stays at its index or moves up by the old size,
@@ -190,6 +203,9 @@ private:
     SQSharedState* _sharedstate;
     // Nodes that are not free: keyed ones, and keyless ones still in a chain.
     SQInteger _takennodes;
+    // OR of the hashes of every key placed in this node array, removed ones
+    // included: a doubling moves no key while the old capacity's bit is clear.
+    SQHash _hashbits;
     // Set by the first collision after a rebuild; until then no node has a next.
     bool _haschains;
     // False while every key and value stored is a plain one (number, bool,

@@ -522,6 +522,52 @@ TEST_F(TableLayout, KeyRunsGrowLikeTheModel)
     }
 }
 
+// A key due to move up at the next doubling, placed straight into an empty
+// chain or by a rebuild (after removals shrank the table, or after a
+// collision): that doubling, with no chain in the table, must still move it.
+// Each op inserts a key, or removes it when negative (0 is never removed).
+TEST_F(TableLayout, DoublingMovesEveryKeyWhoseMainPositionChanges)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<SQInteger> ops;
+        SQInteger movedKey;
+    } cases[] = {
+        {"shrink keeps 8 at node 0",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -4, -5, -6, -7, -9, -10, -11, -12, 4, 5, 6, 7},
+         8},
+        {"collision rebuild puts 12 at node 4", {12, 0, 1, 2, 3, 5, 6, 7}, 12},
+        {"empty chain takes 4 at node 0", {4, 1, 2, 3}, 4},
+        {"node under the free-node cursor takes 7", {7, 0, 1, 2}, 7},
+    };
+    for (const auto& c : cases)
+    {
+        SQTable* t = Make(0);
+        CModelTable model(0);
+        for (const SQInteger op : c.ops)
+        {
+            const SQInteger key = op < 0 ? -op : op;
+            if (op < 0)
+            {
+                t->Remove(Int(key));
+                model.Remove(SModelKey{false, key});
+            }
+            else
+            {
+                t->NewSlot(Int(key), Int(key));
+                model.NewSlot(SModelKey{false, key}, key);
+            }
+            ExpectSame(t, model, std::string(c.name) + " after " + std::to_string(op));
+            if (HasFatalFailure())
+                return;
+        }
+        SQObjectPtr v;
+        ASSERT_TRUE(t->Get(Int(c.movedKey), v)) << c.name;
+        EXPECT_EQ(_integer(v), c.movedKey);
+    }
+}
+
 // Reference-counted keys and values survive growth, removal and clearing:
 // strings stay alive while the table holds them and die once it lets go.
 TEST_F(TableLayout, CountedKeysAndValuesLiveExactlyAsLongAsTheirEntries)
