@@ -53,7 +53,8 @@ void SQTable::AllocNodes(SQInteger nSize)
 
 void SQTable::EmptyNodes(_HashNode* first, SQInteger count)
 {
-    // One pattern stored whole into each node: two wide stores, no reads.
+    // One pattern stored whole into each node, no reads. The lowest nodes go
+    // last: insertions after a doubling come there first, and find them cached.
     struct SEmptyNode
     {
         SQObject val;
@@ -67,7 +68,7 @@ void SQTable::EmptyNodes(_HashNode* first, SQInteger count)
     empty.val._type = OT_NULL;
     empty.keytype = OT_NULL;
     empty.next = -1;
-    for (SQInteger i = 0; i < count; i++)
+    for (SQInteger i = count - 1; i >= 0; i--)
         std::memcpy(static_cast<void*>(first + i), &empty, sizeof(empty));
 }
 
