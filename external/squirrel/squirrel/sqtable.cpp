@@ -238,46 +238,27 @@ void SQTable::Rehash(bool force)
 void SQTable::GrowWithoutChains()
 {
     // The array grows in place where the allocator can manage it (the nodes
-    // move bitwise otherwise); then each node at i either stays or moves up
-    // to i + c, and the upper node it does not fill is made empty.
+    // move bitwise otherwise); the new upper half starts empty, and each key
+    // whose hash has the bit of the old size moves up by that size.
     const SQInteger c = _numofnodes;
     _HashNode* nodes = static_cast<_HashNode*>(sq_vm_realloc(_nodes, c * sizeof(_HashNode), c * 2 * sizeof(_HashNode)));
-    if (!(static_cast<SQUnsignedInteger>(_hashbits) & static_cast<SQUnsignedInteger>(c)))
-    {
-        // No key moves: the lower half stays as it is, unread. Every taken
-        // node holds a key (keyless taken nodes need chains), the waiting one
-        // included, and the highest node is free.
-        EmptyNodes(nodes + c, c);
-        _nodes = nodes;
-        _numofnodes = c * 2;
-        _usednodes = _takennodes;
-        _firstfree = &_nodes[_numofnodes - 1];
-        return;
-    }
-    SQInteger keyed = 0;
-    for (SQInteger i = 0; i < c; i++)
-    {
-        _HashNode* n = &nodes[i];
-        _HashNode* up = &nodes[i + c];
-        if (n->keytype != OT_NULL)
+    EmptyNodes(nodes + c, c);
+    // No key has it (integer keys counted up from 0): the lower half stays unread.
+    if (static_cast<SQUnsignedInteger>(_hashbits) & static_cast<SQUnsignedInteger>(c))
+        for (SQInteger i = 0; i < c; i++)
         {
-            keyed++;
-            if (HashObj(n->Key()) & static_cast<SQHash>(c))
+            _HashNode* n = &nodes[i];
+            if (n->keytype != OT_NULL && (HashObj(n->Key()) & static_cast<SQHash>(c)))
             {
-                std::memcpy(static_cast<void*>(up), n, sizeof(_HashNode));
-                up = n;
+                std::memcpy(static_cast<void*>(n + c), n, sizeof(_HashNode));
+                EmptyNodes(n, 1);
             }
         }
-        new (&up->val) SQObjectPtr();
-        up->keyval.raw = 0;
-        up->keytype = OT_NULL;
-        up->next = -1;
-    }
     _nodes = nodes;
     _numofnodes = c * 2;
-    // A key waiting for its value is among the keyed nodes, as a rebuild counts it.
-    _usednodes = keyed;
-    _takennodes = keyed;
+    // Without chains every taken node holds a key, the one waiting for its
+    // value included, which a rebuild counts as used.
+    _usednodes = _takennodes;
     // The cursor of a rebuild ends on the highest free node.
     _firstfree = &_nodes[_numofnodes - 1];
     while (!_firstfree->IsFree())
