@@ -387,6 +387,39 @@ TEST_F(SqApiTest, ThreadDroppedWhileSuspendedReleasesItsCalls)
     sq_settop(vm, 0);
 }
 
+// What only a returning frame holds dies at the return; what it returns
+// lives on in the caller. Weak references watch a table the frame keeps in a
+// register above every register of its caller (the eight locals before it).
+TEST_F(SqApiTest, ValuesHeldOnlyByAReturningFrameDieAtTheReturn)
+{
+#define SQ_DEEP_LOCALS "local p0 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0, p7 = 0;"
+    const SScriptCase cases[] = {
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {}; ::w <- t.weakref(); return 0; }\n"
+         "local r = f(); return [r, ::w]; })()",
+         "[0,null]"},
+        // A frame that returns no value, and one whose call fills a default parameter.
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {}; ::w <- t.weakref(); }\n"
+         "local r = f(); return [r, ::w]; })()",
+         "[null,null]"},
+        {"(function() { local f = function(a, b = 2) { " SQ_DEEP_LOCALS " local t = [a]; ::w <- t.weakref();"
+         " return a + b; }\nlocal r = f(1); return [r, ::w]; })()",
+         "[3,null]"},
+        // The returned value itself stays alive in the caller.
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {v = 7}; ::w <- t.weakref(); return t; }\n"
+         "local r = f(); return [r.v, ::w == r]; })()",
+         "[7,true]"},
+        // A method's frame, which holds its instance as this.
+        {"(function() { class K { function m() { " SQ_DEEP_LOCALS
+         " local t = {}; ::w <- t.weakref(); return this; } }\n"
+         "local k = K(); local r = k.m(); return [r == k, ::w]; })()",
+         "[true,null]"},
+    };
+#undef SQ_DEEP_LOCALS
+    EXPECT_SCRIPT_CASES(cases);
+    ASSERT_TRUE(Run("delete ::w; return 0;"));
+    sq_settop(vm, 0);
+}
+
 TEST_F(SqApiTest, GeneratorResumesFromNative)
 {
     ASSERT_TRUE(Run("function g() { yield 1; yield 2; } return g();")) << LastError();
