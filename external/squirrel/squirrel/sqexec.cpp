@@ -698,11 +698,14 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 #define SQ_OP_DEFAULT                                                                                          \
     default:                                                                                                   \
     op_DEFAULT
+// The next handler is found from the opcode byte read on its own (the fifth
+// byte of the instruction just fetched): one load in place of a shift and a
+// mask of the fetched word on the way to the jump.
 #define SQ_NEXT()                                                                                              \
     do                                                                                                         \
     {                                                                                                          \
         SQ_FETCH();                                                                                            \
-        goto* dispatch[OPCODE];                                                                                \
+        goto* dispatch[reinterpret_cast<const unsigned char*>(ip)[-4]];                                        \
     } while (0)
 #else
 #define SQ_OP(name) case SQOpcode::name
