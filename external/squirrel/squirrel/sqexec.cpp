@@ -262,10 +262,12 @@ struct SQDepthGuard
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Most calls pass exactly the parameters to a closure without a weak environment.
+    SQInteger nvargs = 0;
     if (func->_nparameters != nargs || sq_type(closure->_env) == OT_WEAKREF) [[unlikely]]
     {
         if (!AdjustCallArgs(closure, nargs, stackbase))
             return false;
+        nvargs = nargs - func->_nparameters;
     }
     if (tailcall)
     {
@@ -287,8 +289,8 @@ struct SQDepthGuard
         ci->_ncalls = 1;
         ci->_root = SQFalse;
     }
-    ci->_vargs.size = static_cast<unsigned short>(nargs - func->_nparameters);
-    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
+    ci->_vargs.size = static_cast<unsigned short>(nvargs);
+    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - static_cast<SQUnsignedInteger>(nvargs));
     if (borrow)
     {
         ci->_closure._type = OT_CLOSURE;
