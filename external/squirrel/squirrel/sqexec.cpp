@@ -237,11 +237,21 @@ template <typename... Targets>
         dst = *src;
 }
 
-// Releases what a returning frame left in the slots from top up to its own top.
+// Releases what a returning frame left in the slots from top up to its own
+// top; a value without a count is only overwritten.
 [[gnu::always_inline]] inline void ReleaseSlots(SQObjectPtr* top, SQObjectPtr* frametop)
 {
     for (SQObjectPtr* p = frametop; p > top;)
-        (--p)->Null();
+    {
+        --p;
+        if (ISREFCOUNTED(sq_type(*p))) [[unlikely]]
+            p->Null();
+        else
+        {
+            p->_type = OT_NULL;
+            p->_unVal.raw = 0;
+        }
+    }
 }
 
 // Keeps the native-call depth for the length of a run.
