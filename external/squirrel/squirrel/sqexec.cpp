@@ -237,21 +237,11 @@ template <typename... Targets>
         dst = *src;
 }
 
-// Releases what a returning frame left in the slots from top up to its own
-// top; a value without a count is only overwritten.
+// Releases what a returning frame left in the slots from top up to its own top.
 [[gnu::always_inline]] inline void ReleaseSlots(SQObjectPtr* top, SQObjectPtr* frametop)
 {
     for (SQObjectPtr* p = frametop; p > top;)
-    {
-        --p;
-        if (ISREFCOUNTED(sq_type(*p))) [[unlikely]]
-            p->Null();
-        else
-        {
-            p->_type = OT_NULL;
-            p->_unVal.raw = 0;
-        }
-    }
+        (--p)->Null();
 }
 
 // Keeps the native-call depth for the length of a run.
