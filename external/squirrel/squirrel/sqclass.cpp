@@ -10,6 +10,7 @@ SQClass::SQClass(SQSharedState* ss, SQClass* base)
     , _hook(nullptr)
     , _locked(false)
     , _sharedstate(ss)
+    , _membercache{}
 {
     _metamethods.resize(MT_LAST);
     if (_base)
@@ -31,6 +32,8 @@ SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) { return sq_construct
 
 void SQClass::Finalize()
 {
+    for (SQMemberCacheEntry& e : _membercache)
+        e.key = nullptr;
     _attributes.Null();
     _defaultvalues.resize(0);
     _methods.resize(0);
@@ -43,6 +46,22 @@ void SQClass::Finalize()
 }
 
 SQClass::~SQClass() { Finalize(); }
+
+bool SQClass::FindMemberInTable(const SQObjectPtr& key, SQInteger& idx)
+{
+    const SQObjectPtr* word = _members ? _members->Slot(key) : nullptr;
+    if (!word)
+        return false;
+    idx = _integer(*word);
+    if (_locked && sq_type(key) == OT_STRING)
+    {
+        // The new entry goes first; the one it displaces moves second, where the older one leaves.
+        SQMemberCacheEntry* set = MemberCacheSet(_string(key));
+        set[1] = set[0];
+        set[0] = {_string(key), idx};
+    }
+    return true;
+}
 
 void SQClass::Release()
 {

@@ -28,6 +28,14 @@ struct SQClassMember
 
 typedef sqvector<SQClassMember> SQClassMemberVec;
 
+// A member index word found for a string key; two entries per set of keys, chosen by the key's hash.
+struct SQMemberCacheEntry
+{
+    const SQString* key; // null while the entry is empty
+    SQInteger idx;
+};
+#define SQ_MEMBER_CACHE_SIZE 8
+
 struct SQClass : public SQRefCounted
 {
     // A class deriving from base (or none): a derived class starts with copies
@@ -46,6 +54,25 @@ struct SQClass : public SQRefCounted
     bool SetAttributes(const SQObjectPtr& key, const SQObjectPtr& val);
     bool GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval);
     SQInteger Next(const SQObjectPtr& refpos, SQObjectPtr& outkey, SQObjectPtr& outval);
+    // The member index word of a key; instances look their members up here.
+    [[gnu::always_inline]] bool FindMember(const SQObjectPtr& key, SQInteger& idx)
+    {
+        if (sq_type(key) == OT_STRING)
+        {
+            const SQMemberCacheEntry* set = MemberCacheSet(_string(key));
+            if (set[0].key == _string(key))
+            {
+                idx = set[0].idx;
+                return true;
+            }
+            if (set[1].key == _string(key))
+            {
+                idx = set[1].idx;
+                return true;
+            }
+        }
+        return FindMemberInTable(key, idx);
+    }
     // A new instance with copies of the default values; locks the class chain.
     SQInstance* CreateInstance();
     void Lock()
@@ -69,6 +96,19 @@ struct SQClass : public SQRefCounted
     SQReleaseHook _hook;
     bool _locked;
     SQSharedState* _sharedstate;
+    // Member look-ups by string key, kept only once the class is locked: the
+    // member table no longer changes then and holds every cached key, so no
+    // entry goes stale or names a dead string while the table lives.
+    SQMemberCacheEntry _membercache[SQ_MEMBER_CACHE_SIZE];
+
+private:
+    // A key's two entries: keys whose hashes collide still fit in pairs.
+    SQMemberCacheEntry* MemberCacheSet(const SQString* key)
+    {
+        return &_membercache[(key->_hash & (SQ_MEMBER_CACHE_SIZE / 2 - 1)) * 2];
+    }
+    // The member table's look-up; fills the cache on a hit in a locked class.
+    bool FindMemberInTable(const SQObjectPtr& key, SQInteger& idx);
 };
 
 struct SQInstance : public SQDelegable
@@ -83,13 +123,13 @@ struct SQInstance : public SQDelegable
     // Inline: the execution loop reads members through it.
     [[gnu::always_inline]] bool Get(const SQObjectPtr& key, SQObjectPtr& val)
     {
-        const SQObjectPtr* idx = FindMember(key);
-        if (!idx)
+        SQInteger idx;
+        if (!FindMember(key, idx))
             return false;
-        if (_isfield(*idx))
-            val = _realval(_values[_member_idx(*idx)]);
+        if (idx & MEMBER_TYPE_FIELD)
+            val = _realval(_values[idx & MEMBER_INDEX_MASK]);
         else
-            val = _class->_methods[_member_idx(*idx)].val;
+            val = _class->_methods[idx & MEMBER_INDEX_MASK].val;
         return true;
     }
     // Writes a field; false for methods, static members and non-members.
@@ -104,13 +144,13 @@ struct SQInstance : public SQDelegable
     // The instance's own value of a field, or null for methods, static members and non-members.
     [[gnu::always_inline]] SQObjectPtr* Field(const SQObjectPtr& key)
     {
-        const SQObjectPtr* idx = FindMember(key);
-        return idx && _isfield(*idx) ? &_values[_member_idx(*idx)] : nullptr;
+        SQInteger idx;
+        return FindMember(key, idx) && (idx & MEMBER_TYPE_FIELD) ? &_values[idx & MEMBER_INDEX_MASK] : nullptr;
     }
-    // The class's member index word for the key, or null.
-    [[gnu::always_inline]] const SQObjectPtr* FindMember(const SQObjectPtr& key)
+    // The class's member index word for the key; false when it names no member.
+    [[gnu::always_inline]] bool FindMember(const SQObjectPtr& key, SQInteger& idx)
     {
-        return _class ? _class->_members->Slot(key) : nullptr;
+        return _class && _class->FindMember(key, idx);
     }
     bool InstanceOf(SQClass* trg);
     // Null after raising an error when the instance contains itself.

@@ -228,6 +228,22 @@ template <typename... Targets>
     }
 }
 
+// Puts a returning frame's value (none when src is null) where the caller receives it.
+[[gnu::always_inline]] inline void DeliverResult(SQObjectPtr& dst, const SQObjectPtr* src)
+{
+    if (!src)
+        dst.Null();
+    else
+        dst = *src;
+}
+
+// Releases what a returning frame left in the slots from top up to its own top.
+[[gnu::always_inline]] inline void ReleaseSlots(SQObjectPtr* top, SQObjectPtr* frametop)
+{
+    for (SQObjectPtr* p = frametop; p > top;)
+        (--p)->Null();
+}
+
 // Keeps the native-call depth for the length of a run.
 struct SQDepthGuard
 {
@@ -246,10 +262,12 @@ struct SQDepthGuard
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Most calls pass exactly the parameters to a closure without a weak environment.
+    SQInteger nvargs = 0;
     if (func->_nparameters != nargs || sq_type(closure->_env) == OT_WEAKREF) [[unlikely]]
     {
         if (!AdjustCallArgs(closure, nargs, stackbase))
             return false;
+        nvargs = nargs - func->_nparameters;
     }
     if (tailcall)
     {
@@ -271,8 +289,8 @@ struct SQDepthGuard
         ci->_ncalls = 1;
         ci->_root = SQFalse;
     }
-    ci->_vargs.size = static_cast<unsigned short>(nargs - func->_nparameters);
-    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - ci->_vargs.size);
+    ci->_vargs.size = static_cast<unsigned short>(nvargs);
+    ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - static_cast<SQUnsignedInteger>(nvargs));
     if (borrow)
     {
         ci->_closure._type = OT_CLOSURE;
@@ -305,23 +323,13 @@ struct SQDepthGuard
         PopVarArgs(ci->_vargs);
     PopCallInfo();
     SQObjectPtr* const vals = _stack._vals;
+    const SQObjectPtr* const src = _arg0 == SQ_NO_REGISTER ? nullptr : vals + oldstackbase + _arg1;
     if (broot)
-    {
-        if (_arg0 == SQ_NO_REGISTER)
-            retval.Null();
-        else
-            retval = vals[oldstackbase + _arg1];
-    }
+        DeliverResult(retval, src);
     else if (target != -1)
-    {
-        if (_arg0 == SQ_NO_REGISTER)
-            vals[_stackbase + target].Null();
-        else
-            vals[_stackbase + target] = vals[oldstackbase + _arg1];
-    }
+        DeliverResult(vals[_stackbase + target], src);
     // The callee's values above the caller's top die now.
-    for (SQObjectPtr *p = vals + oldtop, *end = vals + _top; p > end;)
-        (--p)->Null();
+    ReleaseSlots(vals + _top, vals + oldtop);
     return broot;
 }
 
@@ -692,11 +700,14 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 #define SQ_OP_DEFAULT                                                                                          \
     default:                                                                                                   \
     op_DEFAULT
+// The next handler is found from the opcode byte read on its own (the fifth
+// byte of the instruction just fetched): one load in place of a shift and a
+// mask of the fetched word on the way to the jump.
 #define SQ_NEXT()                                                                                              \
     do                                                                                                         \
     {                                                                                                          \
         SQ_FETCH();                                                                                            \
-        goto* dispatch[OPCODE];                                                                                \
+        goto* dispatch[reinterpret_cast<const unsigned char*>(ip)[-4]];                                        \
     } while (0)
 #else
 #define SQ_OP(name) case SQOpcode::name
@@ -1101,7 +1112,30 @@ exception_restore:
                 SQ_NEXT();
             }
             SQ_OP(RETURN_VALUE)
-                : if (ci->_generator) ci->_generator->Kill();
+                :
+            {
+                // The common return: to a caller in this run, with no generator, traps or varargs to undo.
+                CallInfo* const frame = ci;
+                if ((frame->_root | frame->_etraps | frame->_vargs.size) == 0 && !frame->_generator) [[likely]]
+                {
+                    SQObjectPtr* const vals = _stack._vals;
+                    SQObjectPtr* const frametop = vals + _top;
+                    const SQInteger target = frame->_target;
+                    _stackbase -= frame->_prevstkbase;
+                    _top = _stackbase + frame->_prevtop;
+                    --_callsstacksize;
+                    frame->DropClosure();
+                    ci = frame - 1;
+                    if (target != -1)
+                        DeliverResult(vals[_stackbase + target], ARG0 == SQ_NO_REGISTER ? nullptr : &STK(ARG1));
+                    ReleaseSlots(vals + _top, frametop);
+                    ip = ci->_ip;
+                    stk = vals + _stackbase;
+                    SQ_NEXT();
+                }
+            }
+            if (ci->_generator)
+                ci->_generator->Kill();
             if (ci->_etraps > 0)
             {
                 // Traps left by the returning frame go with it.

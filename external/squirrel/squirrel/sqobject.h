@@ -187,14 +187,7 @@ struct SQObjectPtr : public SQObject
     }
     // A boolean value in place.
     [[gnu::always_inline]] void SetBool(bool b) { AssignPlain(OT_BOOL, b ? 1 : 0); }
-    [[gnu::always_inline]] void Null()
-    {
-        SQObjectType tOldType = _type;
-        SQObjectValue unOldVal = _unVal;
-        _type = OT_NULL;
-        _unVal.raw = 0;
-        __Release(tOldType, unOldVal);
-    }
+    [[gnu::always_inline]] void Null() { AssignPlain(OT_NULL, 0); }
 
 private:
     // The object types above are only forward-declared here; every one of them
@@ -228,14 +221,21 @@ private:
         __Release(tOldType, unOldVal);
         return *this;
     }
-    // A value that holds no reference.
+    // A value that holds no reference; the old value's payload is read only
+    // when it has a count to release.
     [[gnu::always_inline]] SQObjectPtr& AssignPlain(SQObjectType type, uint64_t raw)
     {
-        SQObjectType tOldType = _type;
-        SQObjectValue unOldVal = _unVal;
+        if (ISREFCOUNTED(_type)) [[unlikely]]
+        {
+            SQRefCounted* old = _unVal.pRefCounted;
+            _type = type;
+            _unVal.raw = raw;
+            if (--old->_uiRef == 0)
+                old->Release();
+            return *this;
+        }
         _type = type;
         _unVal.raw = raw;
-        __Release(tOldType, unOldVal);
         return *this;
     }
 };

@@ -387,6 +387,68 @@ TEST_F(SqApiTest, ThreadDroppedWhileSuspendedReleasesItsCalls)
     sq_settop(vm, 0);
 }
 
+// What only a returning frame holds dies at the return; what it returns
+// lives on in the caller. Weak references watch a table the frame keeps in a
+// register above every register of its caller (the eight locals before it).
+TEST_F(SqApiTest, ValuesHeldOnlyByAReturningFrameDieAtTheReturn)
+{
+#define SQ_DEEP_LOCALS "local p0 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0, p7 = 0;"
+    const SScriptCase cases[] = {
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {}; ::w <- t.weakref(); return 0; }\n"
+         "local r = f(); return [r, ::w]; })()",
+         "[0,null]"},
+        // A frame that returns no value, and one whose call fills a default parameter.
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {}; ::w <- t.weakref(); }\n"
+         "local r = f(); return [r, ::w]; })()",
+         "[null,null]"},
+        {"(function() { local f = function(a, b = 2) { " SQ_DEEP_LOCALS " local t = [a]; ::w <- t.weakref();"
+         " return a + b; }\nlocal r = f(1); return [r, ::w]; })()",
+         "[3,null]"},
+        // The returned value itself stays alive in the caller.
+        {"(function() { local f = function() { " SQ_DEEP_LOCALS " local t = {v = 7}; ::w <- t.weakref(); return t; }\n"
+         "local r = f(); return [r.v, ::w == r]; })()",
+         "[7,true]"},
+        // A method's frame, which holds its instance as this.
+        {"(function() { class K { function m() { " SQ_DEEP_LOCALS
+         " local t = {}; ::w <- t.weakref(); return this; } }\n"
+         "local k = K(); local r = k.m(); return [r == k, ::w]; })()",
+         "[true,null]"},
+    };
+#undef SQ_DEEP_LOCALS
+    EXPECT_SCRIPT_CASES(cases);
+    ASSERT_TRUE(Run("delete ::w; return 0;"));
+    sq_settop(vm, 0);
+}
+
+// Member look-ups through instances answer for the class they belong to: many
+// members with colliding names, statics replaced after instances exist, a
+// class derived after its base has instances, and members a locked class refuses.
+TEST_F(SqApiTest, InstanceMembersFollowTheirClass)
+{
+    const SScriptCase cases[] = {
+        {"(function() { class M { a = 1; b = 2; c = 3; d = 4; e = 5; f = 6; g = 7; h = 8; i = 9; j = 10;\n"
+         "function n() { return 100; } function add() { return 1000; } }\n"
+         "local m = M(); local s = 0;\n"
+         "for (local k = 0; k < 3; k++) s += m.a + m.b + m.c + m.d + m.e + m.f + m.g + m.h + m.i + m.j + m.n() + "
+         "m.add();\n"
+         "return s; })()",
+         "3465"},
+        {"(function() { class S { static k = 1; function get() { return k; } }\n"
+         "local o = S(); local before = o.get(); S.k = 2; return [before, o.get(), o.k]; })()",
+         "[1,2,2]"},
+        {"(function() { class B { function f() { return 1; } function g() { return 10; } }\n"
+         "local b = B(); local s = b.f() + b.g();\n"
+         "class D extends B { function f() { return 2; } h = 5; }\n"
+         "local d = D(); return [s, b.f(), d.f(), d.g(), d.h, \"h\" in b]; })()",
+         "[11,1,2,10,5,false]"},
+        {"(function() { class C { x = 1; } local c = C(); local before = c.x; local refused = false;\n"
+         "try { C.y <- 2; } catch (e) { refused = true; }\n"
+         "return [before, c.x, refused, \"y\" in c]; })()",
+         "[1,1,true,false]"},
+    };
+    EXPECT_SCRIPT_CASES(cases);
+}
+
 TEST_F(SqApiTest, GeneratorResumesFromNative)
 {
     ASSERT_TRUE(Run("function g() { yield 1; yield 2; } return g();")) << LastError();
