@@ -5,32 +5,73 @@
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
 // named after the shape ("Box", "Plane").
 //
+// The half size is a number from 0.001 to 10000 (a millimetre to ten
+// kilometres): a float position keeps steps of a millimetre or finer across
+// that range, and infinities, denormals and values that overflow are none of
+// it.
+// The material name is 1 to 65536 bytes, the longest string the engine's
+// mesh reader reads back.
+//
 // Exit status: 0 when both files were written; 1 when a file could not be
 // written (message on standard error); 2 for a bad command line.
 
+#include "core/files/FileReaderContainer.h"
 #include "tools/meshwriter/MeshWriter.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+constexpr float MinHalfSize = 0.001f;
+constexpr float MaxHalfSize = 10000.0f;
+constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
+
+const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n";
+
+// The half size, when the text is all of one number in range.
+bool ParseHalfSize(const char* text, float& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(text, &end);
+    return end != text && *end == 0 && errno == 0 && std::isnormal(value) && value >= MinHalfSize &&
+           value <= MaxHalfSize;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 5)
     {
-        std::fprintf(stderr, "usage: meshwrite box|plane <path> <half size> <material>\n");
+        std::fprintf(stderr, "%s", Usage);
         return 2;
     }
     const std::string shape = argv[1];
-    char* end = nullptr;
-    const float halfSize = std::strtof(argv[3], &end);
-    if ((shape != "box" && shape != "plane") || end == argv[3] || *end != 0 || !(halfSize > 0.0f))
+    const std::string material = argv[4];
+    float halfSize = 0.0f;
+    if (shape != "box" && shape != "plane")
     {
-        std::fprintf(stderr, "meshwrite: expected box or plane and a positive half size\n");
+        std::fprintf(stderr, "meshwrite: expected box or plane, not \"%s\"\n%s", argv[1], Usage);
         return 2;
     }
-    const MeshWriter::SMeshData mesh = shape == "box" ? MeshWriter::MakeBox("Box", halfSize, argv[4])
-                                                      : MeshWriter::MakePlane("Plane", halfSize, argv[4]);
+    if (!ParseHalfSize(argv[3], halfSize))
+    {
+        std::fprintf(stderr, "meshwrite: the half size must be a number from %g to %g, not \"%s\"\n", MinHalfSize,
+                     MaxHalfSize, argv[3]);
+        return 2;
+    }
+    if (material.empty() || material.size() > MaxMaterialLength)
+    {
+        std::fprintf(stderr, "meshwrite: the material name must be 1 to %zu bytes long, not %zu\n", MaxMaterialLength,
+                     material.size());
+        return 2;
+    }
+    const MeshWriter::SMeshData mesh = shape == "box" ? MeshWriter::MakeBox("Box", halfSize, material)
+                                                      : MeshWriter::MakePlane("Plane", halfSize, material);
     if (!MeshWriter::WriteMeshFiles(mesh, argv[2]))
     {
         std::fprintf(stderr, "meshwrite: cannot write %s.metabin or %s.qzm\n", argv[2], argv[2]);

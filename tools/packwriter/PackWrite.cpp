@@ -9,10 +9,18 @@
 //   -z  compress every entry (without it entries are stored as they are)
 //
 // Without paths every file below the root is packed; a listed folder adds
-// every file below it. Listed paths are entry names: relative, without "..".
-// The package is written beside its final place, read back entry for entry
-// and only then put in place, so a failed run never leaves a damaged or
-// partial package behind (an older one stays as it was).
+// every file below it. Listed paths are entry names: relative, without ".."
+// (with '/' or '\' as the separator). Every file packed must be a regular
+// file whose name the reader finds as it is stored: a name that would leave
+// the root or hold an empty or "." part (a file name may hold '\', which the
+// reader takes as a separator) is refused, and so is a link that leads out of
+// the root. Links to folders are not followed while walking a folder. The
+// package's folder must exist.
+//
+// The package is written into a scratch folder of its own beside its final
+// place, read back entry for entry and only then put in place, so a failed
+// run never leaves a damaged or partial package behind (an older one stays as
+// it was); the scratch folder is removed whatever happens.
 //
 // Exit status: 0 when the package was written and read back whole; 1 when
 // the input or the output is at fault (message on standard error); 2 for a
@@ -25,6 +33,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "tools/common/LaunchFolder.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,7 +57,8 @@ struct SOptions
     std::vector<std::string> paths;
 };
 
-// One file to pack: where it is and the name it is stored under.
+// One file to pack: where it really is (links resolved) and the name it is
+// stored under.
 struct SEntry
 {
     fs::path source;
@@ -78,6 +88,31 @@ bool ParseArguments(int argc, char** argv, SOptions& options)
     return true;
 }
 
+// The parts of a name as the reader splits it: at every '\' or '/', empty
+// parts kept.
+std::vector<std::string> NameParts(const std::string& name)
+{
+    std::vector<std::string> parts(1);
+    for (char c : name)
+    {
+        if (c == '\\' || c == '/')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+bool IsAbsoluteName(const std::string& name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
+
+bool LeavesTheRoot(const std::vector<std::string>& parts)
+{
+    for (const std::string& part : parts)
+        if (part == "..")
+            return true;
+    return false;
+}
+
 // The stored form of a relative path: '\' between folders, lower-cased the
 // way the reader lower-cases the names it looks up.
 std::string EntryName(const fs::path& relative)
@@ -88,49 +123,94 @@ std::string EntryName(const fs::path& relative)
     return String(String(name.c_str()).GetBuffer().ToLower()).c_str();
 }
 
-// A listed path names an entry: it must stay below the root.
+// A listed path names entries: it must stay below the root, whichever
+// separator it uses.
 bool CheckListedPath(const std::string& path)
 {
-    const fs::path listed(path);
-    if (path.empty() || listed.is_absolute())
+    if (path.empty() || IsAbsoluteName(path))
         return Fail("\"" + path + "\": entry names are relative to the root folder");
-    for (const fs::path& part : listed)
-        if (part == "..")
-            return Fail("\"" + path + "\": entry names may not leave the root folder");
+    if (LeavesTheRoot(NameParts(path)))
+        return Fail("\"" + path + "\": entry names may not leave the root folder");
     return true;
 }
 
-// Adds the file, or every file below the folder, under its name.
-bool AddFiles(const SOptions& options, const std::string& listed, std::map<std::string, SEntry>& entries)
+// A stored name must be one the reader finds as it is: a file name holding
+// '\' becomes folders to the reader, which may not climb out of the root,
+// and an empty or "." part would never be found under the name stored.
+bool CheckStoredName(const fs::path& source, const std::string& name)
 {
-    const fs::path start = (options.root / listed).lexically_normal();
-    std::vector<fs::path> files;
+    const std::string stored = source.string() + ": stored as \"" + name + "\"";
+    if (IsAbsoluteName(name))
+        return Fail(stored + ": entry names are relative to the root folder");
+    const std::vector<std::string> parts = NameParts(name);
+    if (LeavesTheRoot(parts))
+        return Fail(stored + ": entry names may not leave the root folder");
+    for (const std::string& part : parts)
+        if (part.empty() || part == ".")
+            return Fail(stored + ": an empty or \".\" part is never found under that name");
+    return true;
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The regular files a listed path stands for: itself, or every file below
+// the folder (folders linked from inside it are not followed).
+bool ListFiles(const fs::path& start, std::vector<fs::path>& files)
+{
     std::error_code error;
-    if (fs::is_regular_file(start, error))
+    const fs::file_status status = fs::status(start, error);
+    if (fs::is_regular_file(status))
+    {
         files.push_back(start);
-    else if (fs::is_directory(start, error))
+        return true;
+    }
+    if (fs::is_directory(status))
     {
         for (fs::recursive_directory_iterator it(start, error), end; !error && it != end; it.increment(error))
         {
-            std::error_code ignored; // what is not a readable file is no entry
-            if (it->is_regular_file(ignored))
-                files.push_back(it->path());
+            std::error_code ignored; // a link to nothing has no type: not a regular file
+            const fs::file_status found = it->status(ignored);
+            if (fs::is_directory(found))
+                continue;
+            if (!fs::is_regular_file(found))
+                return Fail(it->path().string() + ": not a regular file");
+            files.push_back(it->path());
         }
-        if (error)
-            return Fail(start.string() + ": cannot list the folder");
+        return !error || Fail(start.string() + ": cannot list the folder");
     }
-    else
-        return Fail(start.string() + ": no such file or folder");
+    if (fs::exists(status))
+        return Fail(start.string() + ": not a regular file");
+    return Fail(start.string() + ": no such file or folder");
+}
 
-    const fs::path partial = fs::path(options.package.string() + ".partial");
+// Adds the file, or every file below the folder, under its name.
+bool AddFiles(const SOptions& options, const fs::path& realRoot, const std::string& listed,
+              std::map<std::string, SEntry>& entries)
+{
+    std::vector<fs::path> files;
+    if (!ListFiles((options.root / listed).lexically_normal(), files))
+        return false;
+    std::error_code error;
+    const fs::path realPackage = fs::weakly_canonical(options.package, error);
     for (const fs::path& file : files)
     {
+        const fs::path real = fs::canonical(file, error);
+        if (error)
+            return Fail(file.string() + ": cannot resolve the path");
+        if (!IsInside(real, realRoot))
+            return Fail(file.string() + ": a link out of the root folder");
         // The package itself is never packed into itself.
-        if (file == options.package || file == partial)
+        if (real == realPackage)
             continue;
-        SEntry entry{file, EntryName(file.lexically_relative(options.root))};
+        SEntry entry{real, EntryName(file.lexically_relative(options.root))};
+        if (!CheckStoredName(file, entry.name))
+            return false;
         auto [place, added] = entries.emplace(entry.name, entry);
-        if (!added && place->second.source != file)
+        if (!added && place->second.source != real)
             return Fail(place->second.source.string() + " and " + file.string() + " would both be stored as " +
                         entry.name);
     }
@@ -162,10 +242,13 @@ bool CollectEntries(const SOptions& options, std::vector<SEntry>& out)
     std::error_code error;
     if (!fs::is_directory(options.root, error))
         return Fail(options.root.string() + ": not a folder");
+    const fs::path realRoot = fs::canonical(options.root, error);
+    if (error)
+        return Fail(options.root.string() + ": cannot resolve the path");
     std::map<std::string, SEntry> entries;
     const std::vector<std::string> listed = options.paths.empty() ? std::vector<std::string>{"."} : options.paths;
     for (const std::string& path : listed)
-        if ((!options.paths.empty() && !CheckListedPath(path)) || !AddFiles(options, path, entries))
+        if ((!options.paths.empty() && !CheckListedPath(path)) || !AddFiles(options, realRoot, path, entries))
             return false;
     if (!CheckNames(entries))
         return false;
@@ -174,48 +257,55 @@ bool CollectEntries(const SOptions& options, std::vector<SEntry>& out)
     return true;
 }
 
-// The writer stores each file under the path it reads it from, relative to
-// the current folder. A scratch folder holds a link under each entry's name
-// to its file, so that names can be lower case whatever the files are called.
-class CLinkFolder
+// A folder of this run's own beside the package (made afresh, private to the
+// user), removed with what it holds; links in it are removed, never their
+// targets.
+class CScratchFolder
 {
 public:
-    explicit CLinkFolder(fs::path folder)
-        : m_folder(std::move(folder))
+    explicit CScratchFolder(const fs::path& beside)
     {
+        std::string pattern = (beside / ".packwrite-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_folder = pattern;
     }
-    ~CLinkFolder()
+    ~CScratchFolder()
     {
         std::error_code error;
-        fs::remove_all(m_folder, error); // removes the links, never their targets
+        if (!m_folder.empty())
+            fs::remove_all(m_folder, error);
     }
-    CLinkFolder(const CLinkFolder&) = delete;
-    CLinkFolder& operator=(const CLinkFolder&) = delete;
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
 
-    bool Make(const std::vector<SEntry>& entries)
-    {
-        std::error_code error;
-        fs::remove_all(m_folder, error);
-        for (const SEntry& entry : entries)
-        {
-            std::string relative = entry.name;
-            for (char& c : relative)
-                c = c == '\\' ? '/' : c;
-            const fs::path link = m_folder / relative;
-            fs::create_directories(link.parent_path(), error);
-            if (error)
-                return false;
-            fs::create_symlink(entry.source, link, error); // sources are absolute paths
-            if (error)
-                return false;
-        }
-        return true;
-    }
+    bool IsMade() const { return !m_folder.empty(); }
     const fs::path& Folder() const { return m_folder; }
 
 private:
     fs::path m_folder;
 };
+
+// The writer stores each file under the path it reads it from, relative to
+// the current folder. A folder of links, one under each entry's name to its
+// file, lets names be lower case whatever the files are called. The names
+// are checked plain, so every link lands inside the folder.
+bool MakeLinks(const fs::path& folder, const std::vector<SEntry>& entries)
+{
+    std::error_code error;
+    for (const SEntry& entry : entries)
+    {
+        std::string relative = entry.name;
+        for (char& c : relative)
+            c = c == '\\' ? '/' : c;
+        const fs::path link = folder / relative;
+        fs::create_directories(link.parent_path(), error);
+        if (!error)
+            fs::create_symlink(entry.source, link, error); // sources are absolute paths
+        if (error)
+            return Fail(entry.name + ": cannot be laid out for reading back (a file and a folder of one name?)");
+    }
+    return true;
+}
 
 bool ReadWhole(const fs::path& path, std::string& bytes)
 {
@@ -225,10 +315,10 @@ bool ReadWhole(const fs::path& path, std::string& bytes)
 }
 
 // Mounts the written package and compares every entry with its file.
-bool ReadsBack(const fs::path& packagePath, const std::vector<SEntry>& entries)
+bool ReadsBack(const char* packagePath, const std::vector<SEntry>& entries)
 {
     Packages::Package package;
-    if (!Packages::MountPackage(packagePath.c_str(), package) || package.entries.Count() != entries.size())
+    if (!Packages::MountPackage(packagePath, package) || package.entries.Count() != entries.size())
         return false;
     std::string expected;
     std::vector<unsigned char> read;
@@ -249,36 +339,37 @@ bool ReadsBack(const fs::path& packagePath, const std::vector<SEntry>& entries)
 bool WritePackage(const SOptions& options, const std::vector<SEntry>& entries)
 {
     std::error_code error;
-    fs::create_directories(options.package.parent_path(), error);
-    const fs::path partial = fs::path(options.package.string() + ".partial");
-    CLinkFolder links(options.package.parent_path() / (".packwrite-" + std::to_string(getpid())));
-    if (error || !links.Make(entries))
+    const fs::path folder = options.package.parent_path();
+    if (!fs::is_directory(folder, error))
+        return Fail(folder.string() + (fs::exists(folder, error) ? ": not a folder; cannot write there"
+                                                                 : ": no such folder for the package"));
+    CScratchFolder scratch(folder);
+    const fs::path links = scratch.Folder() / "links";
+    if (!scratch.IsMade() || !fs::create_directory(links, error))
         return Fail(options.package.string() + ": cannot write there");
+    if (!MakeLinks(links, entries))
+        return false;
 
     TDynArray<String> stored;
     TDynArray<String> compressed;
     for (const SEntry& entry : entries)
         (options.compress ? compressed : stored).PushBack(String(entry.name.c_str()));
-    fs::remove(partial, error);
-    fs::current_path(links.Folder(), error);
+    fs::current_path(links, error);
     if (error)
-        return Fail(links.Folder().string() + ": cannot enter the scratch folder");
+        return Fail(links.string() + ": cannot enter the scratch folder");
+    // Named from inside the scratch folder: the writer reads '\' in a path as
+    // a separator, which a folder's own name may hold.
+    const char* partial = "../package";
     GJobSystem.Init();
-    Packages::GeneratePackage(stored, compressed, partial.c_str());
+    Packages::GeneratePackage(stored, compressed, partial);
     GJobSystem.Shutdown();
+    const bool whole = ReadsBack(partial, entries);
     fs::current_path(LaunchFolder(), error);
-
-    if (!ReadsBack(partial, entries))
-    {
-        fs::remove(partial, error);
+    if (!whole)
         return Fail(options.package.string() + ": cannot write the package");
-    }
-    fs::rename(partial, options.package, error);
+    fs::rename(scratch.Folder() / "package", options.package, error);
     if (error)
-    {
-        fs::remove(partial, error);
         return Fail(options.package.string() + ": cannot replace the package");
-    }
     return true;
 }
 } // namespace

@@ -204,6 +204,8 @@ private:
 
     AssembledShader& m_out;
     int m_line;
+    int m_lastInstructionLine = 0;
+    uint32_t m_lastOpcode = 0;
     std::string m_error;
     bool m_versionSeen = false;
     uint32_t m_temps = 0;
@@ -238,6 +240,13 @@ bool CTextAssembler::Run(const std::string& text)
     }
     if (!m_versionSeen)
         return Fail("no version line (vs_4_0, ps_4_0, ...)");
+    // The translator writes a stage's outputs at its return; a program that
+    // runs off its end would leave them unwritten.
+    if (m_instructions.empty() || m_lastOpcode != OPCODE_RET)
+    {
+        m_line = m_instructions.empty() ? m_line : m_lastInstructionLine;
+        return Fail("the program must end with ret");
+    }
     Build();
     return true;
 }
@@ -603,6 +612,8 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
             return false;
     }
     m_instructions.push_back(Instr(info->opcode, operands, saturate ? SaturateControl : 0));
+    m_lastOpcode = info->opcode;
+    m_lastInstructionLine = m_line;
     return true;
 }
 

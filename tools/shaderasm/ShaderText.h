@@ -33,7 +33,7 @@
 //   <op>[_sat] <destination>[, <source>...]
 //       mov, add, mul, min, max, dp2, dp3, dp4 (destination, sources as
 //       usual), mad (three sources), sample (destination, coordinate,
-//       t<n>, s<n>), ret (no operands).
+//       t<n>, s<n>), ret (no operands). The last instruction is ret.
 //
 // Operands: r<n>, o<n> as destinations with an optional mask (.x, .xy, .xyw,
 // ...; letters in order); r<n>, v<n>, cb<slot>[<register>] as sources with an

@@ -69,6 +69,13 @@ bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& erro
             error = "line " + std::to_string(number) + ": expected one \"path <shader path>\" line before the programs";
             return false;
         }
+        // The cache keys paths by their text up to a NUL: a path holding one
+        // would be stored under another's name.
+        if (named.find('\0') != std::string::npos)
+        {
+            error = "line " + std::to_string(number) + ": the shader path holds a NUL byte";
+            return false;
+        }
         path = named;
     }
     if (path.empty())

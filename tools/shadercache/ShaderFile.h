@@ -12,7 +12,8 @@
 //
 // The path line comes first; the two programs follow in either order, each
 // opened by its version line. The path is kept as written (case included):
-// it must be the path the engine asks the cache for. Failure is a false
+// it must be the path the engine asks the cache for; it may not hold a NUL
+// byte. Failure is a false
 // result with one message naming the line. No shared state.
 
 #include "engine/render/ShaderCache.h"

@@ -1,16 +1,24 @@
 // The mesh writer: its shapes are closed and face outward, and the files it
-// writes on disk are the images it builds in memory.
+// writes on disk are the images it builds in memory; the meshwrite command
+// refuses sizes and material names the mesh files cannot carry.
+#include "tests/core/system/TempFolder.h"
 #include "tools/meshwriter/MeshWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -85,3 +93,85 @@ TEST(MeshWriter, FilesOnDiskAreTheImagesInMemory)
     EXPECT_FALSE(MeshWriter::WriteMeshFiles(mesh, (folder / "missing" / "box").string()));
     fs::remove_all(folder);
 }
+
+namespace
+{
+class MeshWrite : public CTempFolderTest
+{
+protected:
+    // Runs the command with the words after its name; its exit status, -1
+    // when it did not exit. Standard error goes to "errors.txt".
+    int Run(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), MESHWRITE_PATH);
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errors = Path("errors.txt");
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = 0;
+        int status = -1;
+        if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+            waitpid(child, &status, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(MeshWrite, TakesSizesAndNamesAtTheirLimits)
+{
+    const struct
+    {
+        const char* size;
+        size_t materialLength;
+    } cases[] = {{"0.001", 1}, {"10000", 1}, {"0.5", 65536}};
+    for (const auto& c : cases)
+    {
+        const std::string material(c.materialLength, 'm');
+        ASSERT_EQ(Run({"plane", Path("mesh"), c.size, material}), 0) << c.size << ": " << ReadText("errors.txt");
+        // The name is stored whole, after its length.
+        std::string field(4, '\0');
+        const auto length = static_cast<uint32_t>(c.materialLength);
+        std::memcpy(field.data(), &length, 4);
+        EXPECT_NE(ReadText("mesh.metabin").find(field + material), std::string::npos) << c.size;
+        EXPECT_TRUE(Exists("mesh.qzm")) << c.size;
+        std::filesystem::remove(Path("mesh.metabin"));
+        std::filesystem::remove(Path("mesh.qzm"));
+    }
+}
+
+TEST_F(MeshWrite, RefusesSizesAndNamesTheMeshCannotHold)
+{
+    const struct
+    {
+        const char* what;
+        std::string size;
+        std::string material;
+        const char* message;
+    } cases[] = {
+        {"infinite", "inf", "m", "half size must be a number from 0.001 to 10000, not \"inf\""},
+        {"not a number", "nan", "m", "not \"nan\""},
+        {"overflowing", "1e39", "m", "not \"1e39\""},
+        {"denormal", "1e-40", "m", "not \"1e-40\""},
+        {"below the range", "0.0009", "m", "not \"0.0009\""},
+        {"above the range", "10001", "m", "not \"10001\""},
+        {"zero", "0", "m", "not \"0\""},
+        {"negative", "-1", "m", "not \"-1\""},
+        {"trailing text", "0.5m", "m", "not \"0.5m\""},
+        {"empty size", "", "m", "not \"\""},
+        {"empty material", "0.5", "", "material name must be 1 to 65536 bytes long, not 0"},
+        {"material one byte too long", "0.5", std::string(65537, 'm'), "not 65537"},
+        {"100 KB material", "0.5", std::string(100000, 'm'), "not 100000"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run({"box", Path("mesh"), c.size, c.material}), 2) << c.what;
+        EXPECT_NE(ReadText("errors.txt").find(c.message), std::string::npos)
+            << c.what << ": " << ReadText("errors.txt");
+        EXPECT_FALSE(Exists("mesh.metabin") || Exists("mesh.qzm")) << c.what;
+    }
+}
+} // namespace

@@ -1,12 +1,14 @@
 // The package writer tool, run as a program: what it packs reads back through
 // the engine's file system entry for entry, under the names the reader looks
 // up; input it cannot pack faithfully fails with a message and leaves no
-// package behind.
+// package behind; hostile names and links are refused without a trace
+// outside the tool's own folders.
 #include "core/packages/Package.h"
 #include "tests/core/packages/PackageTestSupport.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,7 @@ TEST_F(PackWrite, RefusesWhatItCannotPackFaithfullyAndKeepsTheOldPackage)
         {"one name twice", {"data/data0.bin", "clash"}, 1, "would both be stored as data\\same.txt"},
         {"name too long", {"data/data0.bin", "long"}, 1, "too long for a package entry"},
         {"output under a file", {"src/data/a.txt/data0.bin", "src"}, 1, "cannot write there"},
+        {"output folder missing", {"data/missing/data0.bin", "src"}, 1, "no such folder for the package"},
         {"output is a folder", {"src", "src"}, 1, "cannot replace the package"},
     };
     WriteText("data/data0.bin", "the old package");
@@ -169,8 +172,105 @@ TEST_F(PackWrite, RefusesWhatItCannotPackFaithfullyAndKeepsTheOldPackage)
         EXPECT_EQ(ReadText("data/data0.bin"), "the old package") << c.name;
         EXPECT_FALSE(Exists("data/data0.bin.partial")) << c.name;
     }
-    // No scratch folder is left beside the outputs either.
+    // No scratch folder is left beside the outputs either, and no missing
+    // output folder is made.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_folder))
         EXPECT_EQ(entry.path().filename().string().rfind(".packwrite", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(Exists("data/missing"));
+}
+
+// Every path below the test's folder with its type, links not followed.
+std::map<std::string, fs::file_type> Tree(const std::string& folder)
+{
+    std::map<std::string, fs::file_type> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename() != "errors.txt")
+            tree[entry.path().string()] = entry.symlink_status().type();
+    return tree;
+}
+
+struct SHostileCase
+{
+    const char* name;
+    std::vector<std::string> files; // under "hostile", '/' separating real folders
+    std::vector<std::string> words; // after the package and the root
+    const char* message;
+    const char* package = "out/a/b/c/data0.bin";
+};
+
+// A root that names its files to climb out (with either separator), links
+// out of itself or holds a pipe is refused whole. The package sits three
+// folders down, so that a name climbing out of the writer's scratch folder
+// lands inside the test's folder, where the before and after trees show it.
+TEST_F(PackWrite, HostileNamesAndLinksAreRefusedAndLeaveNothingBehind)
+{
+    Source("outside/secret.txt", "secret");
+    fs::create_directories(Path("out/a/b/c"));
+    WriteText("out/a/b/c/data0.bin", "the old package");
+    const std::vector<SHostileCase> cases = {
+        {"backslashes climbing out", {"..\\..\\..\\x\\y"}, {}, "may not leave the root folder"},
+        {"backslashes climbing out of a folder", {"data/..\\..\\x"}, {}, "may not leave the root folder"},
+        {"mixed separators", {"data/a\\..\\..\\..\\x"}, {}, "may not leave the root folder"},
+        {"a leading backslash", {"\\x"}, {}, "relative to the root folder"},
+        {"an empty part", {"data/a\\\\b"}, {}, "an empty or \".\" part"},
+        {"a dot part", {".\\x"}, {}, "an empty or \".\" part"},
+        {"listed ../x", {"data/a.txt"}, {"../x"}, "may not leave the root folder"},
+        {"listed ..\\..\\x", {"data/a.txt"}, {"..\\..\\x"}, "may not leave the root folder"},
+        {"listed mixed", {"data/a.txt"}, {"data/..\\..\\x"}, "may not leave the root folder"},
+        {"listed absolute", {"data/a.txt"}, {Path("outside/secret.txt")}, "relative to the root folder"},
+        {"listed absolute with a backslash", {"data/a.txt"}, {"\\x"}, "relative to the root folder"},
+        {"a link to a file outside",
+         {"data/a.txt", "data/secret.txt>outside/secret.txt"},
+         {},
+         "a link out of the root"},
+        {"listed through a linked folder",
+         {"data/a.txt", "linked>outside"},
+         {"linked/secret.txt"},
+         "a link out of the root"},
+        {"a linked folder listed", {"data/a.txt", "linked>outside"}, {"linked"}, "a link out of the root"},
+        {"a named pipe", {"data/a.txt", "data/pipe|"}, {}, "data/pipe: not a regular file"},
+        {"a named pipe listed", {"data/a.txt", "data/pipe|"}, {"data/pipe"}, "data/pipe: not a regular file"},
+        {"output folder missing", {"data/a.txt"}, {}, "no such folder for the package", "out/a/missing/data0.bin"},
+    };
+    for (const SHostileCase& c : cases)
+    {
+        fs::remove_all(Path("hostile"));
+        fs::create_directories(Path("hostile/data"));
+        // "name>target" is a link to the target, "name|" a named pipe.
+        for (const std::string& file : c.files)
+        {
+            const size_t link = file.find('>');
+            if (link != std::string::npos)
+                fs::create_symlink(Path(file.substr(link + 1)), Path("hostile/" + file.substr(0, link)));
+            else if (file.back() == '|')
+                ASSERT_EQ(mkfifo(Path("hostile/" + file.substr(0, file.size() - 1)).c_str(), 0600), 0) << c.name;
+            else
+                WriteText("hostile/" + file, "x");
+        }
+        const std::map<std::string, fs::file_type> before = Tree(m_folder);
+        std::vector<std::string> words = {c.package, "hostile"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const SToolRun run = Run(words);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
+        EXPECT_EQ(Tree(m_folder), before) << c.name;
+        EXPECT_EQ(ReadText("out/a/b/c/data0.bin"), "the old package") << c.name;
+    }
+}
+
+// Links that stay inside the root are packed under their own names; a
+// folder linked from inside the root is not walked, wherever it leads.
+TEST_F(PackWrite, FollowsLinksOnlyInsideTheRoot)
+{
+    Source("src/data/a.txt", "alpha");
+    Source("outside/secret.txt", "secret");
+    fs::create_symlink("a.txt", Path("src/data/alias.txt"));
+    fs::create_symlink(Path("outside"), Path("src/data/outside"));
+    fs::create_symlink(Path("src/data"), Path("src/again"));
+    const SToolRun run = Run({"data/data0.bin", "src"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(EntryNames("data/data0.bin"), (std::vector<std::string>{"data\\a.txt", "data\\alias.txt"}));
+    m_fileSystem.reset();
+    EXPECT_EQ(ReadAll("data/alias.txt"), "alpha");
 }
 } // namespace

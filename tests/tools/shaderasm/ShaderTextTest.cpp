@@ -223,10 +223,10 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
                              "dcl_resource_texture2d t3, HeightTex\n";
     for (const auto& c : cases)
     {
-        DecodedShader decoded(Assemble(head + c.line + "\n").container);
+        DecodedShader decoded(Assemble(head + c.line + "\nret\n").container);
         ASSERT_NE(decoded.shader, nullptr) << c.line;
         const ShaderPhase& phase = decoded->phases[MAIN_PHASE];
-        ASSERT_EQ(phase.instructionCounts[0], 1u) << c.line;
+        ASSERT_EQ(phase.instructionCounts[0], 2u) << c.line;
         const Instruction& instruction = phase.instructions[0][0];
         EXPECT_EQ(instruction.opcode, c.opcode) << c.line;
         EXPECT_EQ(instruction.saturate, c.saturate) << c.line;
@@ -248,7 +248,7 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
 
 TEST(ShaderText, ImmediatesKeepTheirFloatBits)
 {
-    DecodedShader decoded(Assemble("ps_4_0\ndcl_output o0, SV_Target0\nmov o0, l(1.5, -2, 0, 0.25)\n").container);
+    DecodedShader decoded(Assemble("ps_4_0\ndcl_output o0, SV_Target0\nmov o0, l(1.5, -2, 0, 0.25)\nret\n").container);
     ASSERT_NE(decoded.shader, nullptr);
     const Operand& immediate = decoded->phases[MAIN_PHASE].instructions[0][0].operands[1];
     EXPECT_EQ(immediate.type, OPERAND_TYPE_IMMEDIATE32);
@@ -302,6 +302,11 @@ TEST(ShaderText, ErrorsNameTheLine)
          "line 3: unknown variable type 'half' (float, float2, float3, float4)"},
         {"ps_4_0\ndcl_resource_texture2d t0, Tex, default",
          "line 2: expected dcl_resource_texture2d t<n>, <name>[, \"<default texture path>\"]"},
+        // The translator writes the outputs at the return: a program must end
+        // with one, named at its last instruction or else its last line.
+        {"ps_4_0\ndcl_output o0, SV_Target0", "line 2: the program must end with ret"},
+        {"ps_4_0\ndcl_output o0, SV_Target0\nmov o0, l(1)\n\n// done\n", "line 3: the program must end with ret"},
+        {"ps_4_0\ndcl_output o0, SV_Target0\nret\nmov o0, l(1)", "line 4: the program must end with ret"},
     };
     for (const auto& c : cases)
     {

@@ -88,13 +88,14 @@ TEST(ShaderReflection, RefusesWhatTheEngineCannotFill)
         std::string text;
         std::string error;
     } cases[] = {
-        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0], fColour, float4\n",
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0], fColour, float4\nret\n",
          "ObjectCB holds fColour, which is no engine parameter"},
-        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fColoring, float\n",
+        {SHADER_TYPE_PIXEL,
+         "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fColoring, float\nret\n",
          "fColoring (16 bytes) at offset 12 passes the end of ObjectCB"},
-        {SHADER_TYPE_VERTEX, "vs_4_0\ndcl_resource_texture2d t1, HeightTex\n",
+        {SHADER_TYPE_VERTEX, "vs_4_0\ndcl_resource_texture2d t1, HeightTex\nret\n",
          "texture HeightTex is in slot 1; this stage has slots 0 to 0"},
-        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t10, DiffuseTex\n",
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t10, DiffuseTex\nret\n",
          "texture DiffuseTex is in slot 10; this stage has slots 0 to 9"},
     };
     for (const auto& c : cases)
@@ -172,6 +173,9 @@ TEST(ShaderFile, ErrorsNameTheLine)
         {"path a\n" + vertex, "line 3: no pixel program"},
         {"path a\n" + vertex + pixel + vertex, "line 6: a second vertex program"},
         {"path a\n\n" + vertex + "ps_4_0\nbad\n", "line 6: unknown statement 'bad'"},
+        {"path a\n" + vertex + "ps_4_0\ndcl_temps 1\nmov r0, l(1)\n", "line 6: the program must end with ret"},
+        {std::string("path a\0b\n", 9) + vertex + pixel, "line 1: the shader path holds a NUL byte"},
+        {std::string("path \0\n", 7) + vertex + pixel, "line 1: the shader path holds a NUL byte"},
     };
     for (const auto& c : cases)
     {
@@ -280,12 +284,19 @@ TEST_F(ShaderCacheCommand, FaultyInputWritesNoCache)
         {"assembly error", {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\nmul r0, r0, r0\n"}}, {"bad.shader: line 5: "}},
         {"reflection error",
          {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\n"
-                         "dcl_variable cb1[0], fOops, float4\n"}},
+                         "dcl_variable cb1[0], fOops, float4\nret\n"}},
          {"bad.shader: pixel program: ObjectCB holds fOops"}},
         {"one path, two files",
          {{"one.shader", std::string("path colour\n") + (kColourFile + 12)}, {"two.shader", kColourFile}},
          {"two.shader: path colour is also named by ", "one.shader"}},
         {"no texts", {{"readme.txt", "none"}}, {"no .shader files"}},
+        {"a program without ret",
+         {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\ndcl_temps 1\nmov r0, l(1)\n"}},
+         {"bad.shader: line 6: the program must end with ret"}},
+        // Without the check both would be stored under "colour".
+        {"a path holding a NUL",
+         {{"one.shader", kColourFile}, {"two.shader", std::string("path colour\0x", 13) + (kColourFile + 11)}},
+         {"two.shader: line 1: the shader path holds a NUL byte"}},
     };
     for (const auto& c : cases)
     {
