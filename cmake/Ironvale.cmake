@@ -150,7 +150,8 @@ endfunction()
 # (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
 # its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS. In the
 # sanitizer and default builds it is a replay tool run over its seed corpus, so
-# every seed stays a regression test; the ThreadSanitizer build, and trees that
+# every seed stays a regression test, and one that prints nothing per input
+# (cmake/FuzzReplayQuiet.cmake); the ThreadSanitizer build, and trees that
 # set IRONVALE_FUZZ_REPLAY off (CI's optimised tree: the sanitizer tree replays
 # the same seeds), leave it out.
 function(ironvale_fuzz name)
@@ -174,7 +175,9 @@ function(ironvale_fuzz name)
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     if(ARG_CORPUS)
-      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${seeds})
+      add_test(NAME fuzz_replay.${name}
+        COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${name}> -DSEEDS=${seeds}
+                -P ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayQuiet.cmake)
       set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
     endif()
   endif()
