@@ -150,7 +150,8 @@ endfunction()
 # (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
 # its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS. In the
 # sanitizer and default builds it is a replay tool run over its seed corpus, so
-# every seed stays a regression test; the ThreadSanitizer build, and trees that
+# every seed stays a regression test, and one that prints nothing per input
+# (cmake/FuzzReplayQuiet.cmake); the ThreadSanitizer build, and trees that
 # set IRONVALE_FUZZ_REPLAY off (CI's optimised tree: the sanitizer tree replays
 # the same seeds), leave it out.
 function(ironvale_fuzz name)
@@ -162,6 +163,7 @@ function(ironvale_fuzz name)
   if(IRONVALE_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_TARGETS ${name})
@@ -170,13 +172,54 @@ function(ironvale_fuzz name)
   elseif(IRONVALE_BUILD_TESTS AND NOT IRONVALE_TSAN AND IRONVALE_FUZZ_REPLAY)
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     if(ARG_CORPUS)
-      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${seeds})
+      add_test(NAME fuzz_replay.${name}
+        COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${name}> -DSEEDS=${seeds}
+                -P ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayQuiet.cmake)
       set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
     endif()
   endif()
 endfunction()
+
+# Sets out to TRUE when target links library, directly or through the
+# libraries it links.
+function(ironvale_links_library target library out)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL library)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(links ${current} LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Once every area is read, every fuzz target that links the engine's log runs
+# with it quiet (tests/FuzzQuietLog.cpp): a line per input would cost most of
+# the fuzzing budget. Targets of the script VM and the shader translator
+# alone do not link the log.
+function(ironvale_quiet_fuzz_logs)
+  get_property(targets GLOBAL PROPERTY IRONVALE_FUZZ_EXECUTABLES)
+  foreach(name IN LISTS targets)
+    ironvale_links_library(${name} core_log links_log)
+    if(links_log)
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/FuzzQuietLog.cpp)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ironvale_quiet_fuzz_logs)
 
 # Once every area is read, the fuzz tests share the budget: each target gets
 # an equal part, but never less than IRONVALE_FUZZ_MIN_SECONDS, so adding a

@@ -1,5 +1,6 @@
 // Runs a fuzz target's entry point over every file of the folders or files
 // named on the command line, so that a seed corpus replays without libFuzzer.
+// It starts the target as libFuzzer does, through LLVMFuzzerInitialize.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional, as for libFuzzer.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 static void RunFile(const std::filesystem::path& path)
 {
@@ -18,6 +21,8 @@ static void RunFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     for (int i = 1; i < argc; ++i)
     {

@@ -55,7 +55,20 @@ tree() {
   stage "$preset tests" ctest --preset "$preset" -j "$jobs" "$@"
 }
 
+# One line per fuzz target from the fuzz tree's test log: libFuzzer's closing
+# "Done N runs in S second(s)", seeds included, and the executions per second.
+fuzz_rates() {
+  local log=build/fuzz/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  echo "== fuzz executions per second"
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3; sub(/^fuzz\./, "", name) }
+       /^Done [0-9]+ runs in [0-9]+ second/ {
+         printf "%-26s %9d runs in %3d s %8.0f exec/s\n", name, $2, $5, ($5 > 0 ? $2 / $5 : $2)
+       }' "$log"
+}
+
 tree fuzz --no-tests=ignore
+fuzz_rates
 tree tsan --no-tests=ignore
 tree sanitize
 tree default-ci

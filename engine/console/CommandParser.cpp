@@ -1,11 +1,15 @@
 // Splitting command lines into commands and words, and the quoting that
-// writes any text back as one word.
+// writes text back as one word.
 //
 // The scan keeps a quote state and one word in a fixed buffer. A byte after
 // a backslash is ordinary; a backslash kept in the word and followed by a
-// quote character collapses into that quote (\" and \' read as " and ').
-// Inside double quotes the pairs \\ and \n are decoded on their own, so the
-// byte after them is not escaped and the decoded backslash never collapses.
+// quote character collapses into that quote (\" and \' read as " and '). No
+// other backslash changes, so paths such as cfg\new.cfg read as written.
+//
+// Quoting follows from that: inside double quotes a backslash goes before
+// every " and before every ' that follows a backslash, and nothing else is
+// touched. A closing quote right after a backslash would be ordinary, so a
+// text ending in a backslash leaves its quote open and can only end a line.
 #include "engine/console/Commands.h"
 
 #include "core/base/StringBuffer.h"
@@ -23,8 +27,7 @@ enum class EQuote
 class CWord
 {
 public:
-    // raw: the byte comes from the line as it stands (not decoded).
-    void Append(char c, bool raw)
+    void Append(char c)
     {
         if ((c == '"' || c == '\'') && m_lastIsRawBackslash)
         {
@@ -38,7 +41,7 @@ public:
             return;
         }
         m_text[m_length++] = c;
-        m_lastIsRawBackslash = raw && c == '\\';
+        m_lastIsRawBackslash = c == '\\';
     }
     bool IsEmpty() const { return m_length == 0; }
     String ToString() const { return String(CStringBuffer(m_text, m_length)); }
@@ -66,19 +69,11 @@ public:
 
     void Run()
     {
-        bool afterDecodedPair = false;
         for (int i = 0; i < m_length; ++i)
         {
             const char c = m_text[i];
-            const bool escaped = i > 0 && m_text[i - 1] == '\\' && !afterDecodedPair;
-            afterDecodedPair = false;
-            if (escaped)
-                m_word.Append(c, true);
-            else if (m_quote == EQuote::Double && c == '\\' && DecodePair(i))
-            {
-                ++i;
-                afterDecodedPair = true;
-            }
+            if (i > 0 && m_text[i - 1] == '\\')
+                m_word.Append(c);
             else if (m_quote == EQuote::None && (c == ' ' || c == '\t' || c == ';'))
                 EndWord(i);
             else if ((m_quote == EQuote::Double && c == '"') || (m_quote == EQuote::Single && c == '\''))
@@ -88,22 +83,12 @@ public:
             else if (m_quote == EQuote::None && c == '\'')
                 m_quote = EQuote::Single;
             else
-                m_word.Append(c, true);
+                m_word.Append(c);
         }
         EndWord(m_length);
     }
 
 private:
-    // \\ and \n inside double quotes; false for any other pair.
-    bool DecodePair(int i)
-    {
-        const char next = i + 1 < m_length ? m_text[i + 1] : '\0';
-        if (next != '\\' && next != 'n')
-            return false;
-        m_word.Append(next == 'n' ? '\n' : '\\', false);
-        return true;
-    }
-
     // Position i holds the byte that ends the word, or the line's end.
     void EndWord(int i)
     {
@@ -128,6 +113,8 @@ private:
     int m_command = 0;
 };
 
+bool EndsInBackslash(const String& text) { return !text.IsEmpty() && text.c_str()[text.Length() - 1] == '\\'; }
+
 bool NeedsQuotes(const String& text)
 {
     if (text.IsEmpty())
@@ -147,23 +134,25 @@ void CCommands::ParseParameters(String line, CParsedLine& commands) { CLineParse
 String CCommands::QuoteText(String text)
 {
     CDynString out;
+    char previous = '\0';
     for (const char* c = text.c_str(); *c; ++c)
     {
-        if (*c == '\\')
-            out += "\\\\";
-        else if (*c == '"')
-            out += "\\\"";
-        else if (*c == '\n')
-            out += "\\n";
-        else
-            out += *c;
+        if (*c == '\n')
+            continue;
+        if (*c == '"' || (*c == '\'' && previous == '\\'))
+            out += '\\';
+        out += *c;
+        previous = *c;
     }
     return String(out.c_str());
 }
 
-String CCommands::QuoteWord(String text)
+String CCommands::QuoteValue(String text)
 {
-    if (!NeedsQuotes(text))
-        return text;
-    return String("\"") + QuoteText(text) + "\"";
+    const String inside = QuoteText(text);
+    return String("\"") + inside + (EndsInBackslash(inside) ? "" : "\"");
 }
+
+String CCommands::QuoteWord(String text) { return NeedsQuotes(text) ? QuoteValue(text) : text; }
+
+bool CCommands::QuotedWordEndsLine(String text) { return EndsInBackslash(QuoteText(text)); }

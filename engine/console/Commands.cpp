@@ -7,6 +7,34 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 
+#include <cstring>
+
+namespace
+{
+// A file is run as text up to its first zero byte. When a zero byte cut the
+// text short, say so with the line it stands on, so that the lines after it
+// are not lost without a word.
+void ReportZeroByte(const String& path, const String& text)
+{
+    Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> reader = GFileSystem.OpenFileForRead(path, false);
+    const int32_t size = reader->GetFile()->IsValid() ? reader->GetFile()->GetSize() : 0;
+    if (size <= text.Length())
+        return;
+    TDynArray<char> bytes;
+    bytes.Resize(static_cast<uint32_t>(size));
+    if (GFileSystem.ReadFileToBuffer(path, bytes.Data(), static_cast<uint32_t>(size)) != size)
+        return;
+    const char* zero = static_cast<const char*>(std::memchr(bytes.Data(), 0, bytes.Count()));
+    if (!zero)
+        return;
+    unsigned line = 1;
+    for (const char* c = bytes.Data(); c < zero; ++c)
+        line += *c == '\n';
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "%s(%u): a zero byte ends the commands; the rest of the file is not run\n",
+                      path.c_str(), line);
+}
+} // namespace
+
 bool CCommands::RegisterFunction(String name, CommandFunction function, int mask)
 {
     CRegisteredFunction& entry = m_functions[name];
@@ -81,6 +109,7 @@ bool CCommands::ExecuteFile(String path)
 {
     const String text = GFileSystem.ReadFileToString(path);
     GLogSystem.PrintF(nullptr, LOG_INFO, "Executing commands from %s...\n", path.c_str());
+    ReportZeroByte(path, text);
     return ExecuteFileAsString(text);
 }
 

@@ -7,9 +7,10 @@
 //
 // Quoting in command lines: blanks, tabs and semicolons separate words and
 // commands outside quotes; "..." and '...' hold them. A backslash makes the
-// next byte ordinary, and \" and \' leave the quote alone. Inside double
-// quotes \\ stands for one backslash and \n for a line break, so any text can
-// be written back as one quoted word (QuoteWord).
+// next byte ordinary, and \" and \' leave the quote alone; every other
+// backslash stays in the word. Any text without a line feed can be written
+// back as one word (QuoteWord, QuoteValue); one that ends in a backslash only
+// as the last word of a line, since no quote can close after it.
 //
 // Failure: a failing command fills the result record's m_text and returns
 // false; lines and files run from keys, files and scripts report nowhere.
@@ -69,12 +70,19 @@ public:
 
     // Splits line into commands and words, appending to commands.
     static void ParseParameters(String line, CParsedLine& commands);
-    // text as one word that ParseParameters reads back unchanged: as it
-    // stands when nothing in it is special, else in double quotes with
-    // QuoteText's escapes.
+    // text in double quotes with QuoteText's escapes, as ParseParameters
+    // reads it back unchanged. When text ends in a backslash the quote is
+    // left open (QuotedWordEndsLine): the word then reads back only at the
+    // end of a line.
+    static String QuoteValue(String text);
+    // text as it stands when nothing in it is special, else QuoteValue.
     static String QuoteWord(String text);
-    // The escapes for text inside double quotes: \\, \" and \n.
+    // text for inside double quotes: a backslash before every " and before
+    // every ' that follows a backslash. Line feeds, which no line can carry,
+    // are left out.
     static String QuoteText(String text);
+    // True when the quoted form of text has to end its line.
+    static bool QuotedWordEndsLine(String text);
 
     // One command: "Parse error" for no words, "Unknown function: " and the
     // name, "Unsupported call mode: " and "Execute" or "Help"; otherwise the

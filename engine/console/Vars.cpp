@@ -5,6 +5,7 @@
 #include "core/base/CompareStringsLess.h"
 #include "core/base/Sort.h"
 #include "core/files/FileWriterContainer.h"
+#include "core/log/Log.h"
 #include "engine/console/CVar.h"
 
 #include <cstring>
@@ -32,7 +33,12 @@ void CVars::SaveToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> fi
     {
         if (it->second->GetFlags() & (CVar::eFlagReadOnly | CVar::eFlagNotStored))
             continue;
-        file->Printf("%s \"%s\"\r\n", it->first.c_str(), CCommands::QuoteText(it->second->GetValue()).c_str());
+        const String value = it->second->GetValue();
+        if (std::strchr(value.c_str(), '\n'))
+            GLogSystem.PrintF(nullptr, LOG_WARNING,
+                              "Variable %s: its line feeds are left out of the configuration line\n",
+                              it->first.c_str());
+        file->Printf("%s %s\r\n", it->first.c_str(), CCommands::QuoteValue(value).c_str());
     }
 }
 

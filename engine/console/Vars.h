@@ -40,7 +40,8 @@ public:
 
     // Writes "name \"value\"\r\n" for every variable that is neither
     // read-only nor not stored; the value is quoted so that it reads back
-    // exactly (CCommands::QuoteText).
+    // exactly (CCommands::QuoteValue). A line cannot carry a line feed: it
+    // is left out of the value, with a warning naming the variable.
     void SaveToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> file);
     // The writable variables whose names begin with prefix (byte-wise), at
     // most MaxFoundNames, sorted without regard to case, written to

@@ -175,7 +175,10 @@ public:
     // unbound, unbound[binding key] for every empty one; clears neither.
     void GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const;
     // Writes one binding line per bound slot; false when the file is not
-    // valid. Keys and commands are quoted so that they read back exactly.
+    // valid. Keys and commands are quoted so that they read back exactly,
+    // but for line feeds, which are left out; a binding whose key, or whose
+    // command before the "0" flag, ends in a backslash cannot be written and
+    // is left out. Both are logged.
     bool SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const;
     // Rebuilds m_commandKeys from the press slots.
     void RefreshCommandToKey();

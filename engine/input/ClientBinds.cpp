@@ -3,6 +3,7 @@
 #include "engine/input/Client.h"
 
 #include "core/files/FileWriterContainer.h"
+#include "core/log/Log.h"
 
 #include <cstring>
 
@@ -154,8 +155,21 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
     GetAllBindings(bindings, nullptr);
     for (TMap<String, CCommandBind>::const_iterator it(bindings); !it.IsEnd(); ++it)
     {
-        writer->Printf("bind %s \"%s\"%s\r\n", CCommands::QuoteWord(it->first).c_str(),
-                       CCommands::QuoteText(it->second.m_command).c_str(), it->second.m_primary ? "" : " \"0\"");
+        const String& key = it->first;
+        const CCommandBind& bind = it->second;
+        // A word ending in a backslash can only end a line: the key never
+        // can, the command only when no flag follows it.
+        if (CCommands::QuotedWordEndsLine(key) || (!bind.m_primary && CCommands::QuotedWordEndsLine(bind.m_command)))
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s cannot be written as a line and is left out\n",
+                              key.c_str());
+            continue;
+        }
+        if (std::strchr(bind.m_command.c_str(), '\n'))
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s: its line feeds are left out of its line\n",
+                              key.c_str());
+        writer->Printf("bind %s %s%s\r\n", CCommands::QuoteWord(key).c_str(),
+                       CCommands::QuoteValue(bind.m_command).c_str(), bind.m_primary ? "" : " \"0\"");
     }
     return true;
 }

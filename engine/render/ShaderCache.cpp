@@ -402,8 +402,18 @@ void CShaderCache::Load(const char*, const char*)
     if (!file->GetFile()->IsValid())
         return;
     CCacheFileReader reader(*file);
-    if (reader.U32() != m_hash || reader.U32() != m_version || !reader.Ok())
+    const uint32_t magic = reader.U32();
+    const uint32_t version = reader.U32();
+    if (!reader.Ok() || magic != m_hash || version != m_version)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "CShaderCache: cache file %s dropped: %s (magic 0x%08X, version %u)\n",
+                          GetFilePath().c_str(),
+                          !reader.Ok()      ? "shorter than its header"
+                          : magic != m_hash ? "not a shader cache"
+                                            : "another version",
+                          magic, version);
         return;
+    }
 
     const uint32_t digestCount = reader.Count(MinDigestBytes);
     for (uint32_t i = 0; i < digestCount && reader.Ok(); ++i)

@@ -1,6 +1,7 @@
 #include "engine/resource/MatCache.h"
 
 #include "core/files/FileSystem.h"
+#include "core/log/Log.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceBytes.h"
 
@@ -21,8 +22,16 @@ void CMatCache::Load(IByteSource& source)
     m_entries.Clear();
     uint32_t version = 0;
     uint32_t count = 0;
-    if (!ResourceBytes::Read(source, version) || version != FileVersion || !ResourceBytes::Read(source, count))
+    const bool versionRead = ResourceBytes::Read(source, version);
+    if (!versionRead || version != FileVersion || !ResourceBytes::Read(source, count))
+    {
+        if (versionRead && version != FileVersion)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "CMatCache: matCache.matbin refused: version %u, not %u\n", version,
+                              FileVersion);
+        else
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "CMatCache: matCache.matbin refused: cut inside its header\n");
         return;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t keyLength = 0;
@@ -33,6 +42,9 @@ void CMatCache::Load(IByteSource& source)
             !ResourceBytes::ReadBlock(source, keyLength, key) || !ResourceBytes::Read(source, entry.second.timeStamp) ||
             !ResourceBytes::Read(source, dataSize) || !ResourceBytes::ReadBlock(source, dataSize, entry.second.data))
         {
+            GLogSystem.PrintF(nullptr, LOG_WARNING,
+                              "CMatCache: matCache.matbin damaged at entry %u of %u; it and the rest are refused\n", i,
+                              count);
             return;
         }
         key.PushBack(0);

@@ -2,6 +2,7 @@
 
 #include "core/base/Sort.h"
 #include "core/files/FileSystem.h"
+#include "core/log/Log.h"
 #include "engine/resource/ResourceBytes.h"
 
 CTexInfoCache GTexInfoCache;
@@ -21,10 +22,20 @@ void CTexInfoCache::Load(IByteSource& source)
 {
     m_entries.Clear();
     uint32_t version = 0;
-    if (!ResourceBytes::Read(source, version) || version != FileVersion)
+    const bool versionRead = ResourceBytes::Read(source, version);
+    if (!versionRead || version != FileVersion)
+    {
+        if (versionRead)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "CTexInfoCache: thumbs\\info.cache refused: version %u, not %u\n",
+                              version, FileVersion);
+        else
+            GLogSystem.PrintF(nullptr, LOG_WARNING,
+                              "CTexInfoCache: thumbs\\info.cache refused: cut inside its header\n");
         return;
+    }
     if (!ReadEntries(source))
     {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "CTexInfoCache: thumbs\\info.cache damaged; every entry is refused\n");
         m_entries.Clear();
         return;
     }

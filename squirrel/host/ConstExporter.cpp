@@ -43,7 +43,7 @@ void CExporterImplFile::EnumEndDefinition() { m_writer->Printf("}\n\n"); }
 
 void CExporterImplFile::EnumExport(const char* name, bool value)
 {
-    m_writer->Printf("\t%s = %s,\n", name, value ? "1" : "0");
+    m_writer->Printf("\t%s = %s,\n", name, value ? "true" : "false");
 }
 
 void CExporterImplFile::EnumExport(const char* name, int value) { m_writer->Printf("\t%s = %d,\n", name, value); }

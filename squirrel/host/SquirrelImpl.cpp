@@ -53,7 +53,12 @@ void sqprintf(HSQUIRRELVM, const SQChar* format, ...)
         GLogSystem.PrintF(SQUIRREL_LOG, LOG_DEBUG, "%s", text);
 }
 
-void sqcompilererrorhandler(HSQUIRRELVM, const SQChar*, const SQChar*, SQInteger, SQInteger) {}
+void sqcompilererrorhandler(HSQUIRRELVM, const SQChar* description, const SQChar* source, SQInteger line,
+                            SQInteger column)
+{
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "%s line = (%lld) column = (%lld) : error %s\n", source,
+                      static_cast<long long>(line), static_cast<long long>(column), description);
+}
 
 CSquirrelImpl::CSquirrelImpl()
 {

@@ -54,6 +54,7 @@ public:
 // beginning: "SQWARNING" warning, "SQERROR" error, anything else debug on the
 // channel "squirrel". Nothing while GEnableLogs is off.
 void sqprintf(HSQUIRRELVM vm, const SQChar* format, ...) __attribute__((format(printf, 2, 3)));
-// The compile error handler: does nothing (the callers log their own message).
+// The compile error handler: logs the source, line, column and message of a
+// compile error as a warning, before the caller's own line.
 void sqcompilererrorhandler(HSQUIRRELVM vm, const SQChar* description, const SQChar* source, SQInteger line,
                             SQInteger column);

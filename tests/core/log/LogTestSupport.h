@@ -48,6 +48,18 @@ public:
     std::vector<SMessage> m_messages;
 };
 
+// A recording output attached to GLogSystem for as long as it lives.
+class CScopedRecordingLog : public CRecordingLog
+{
+public:
+    explicit CScopedRecordingLog(unsigned mask = 0xFFFF)
+        : CRecordingLog(mask)
+    {
+        GLogSystem.TraceLog(this);
+    }
+    ~CScopedRecordingLog() override { GLogSystem.UnTraceLog(this); }
+};
+
 // Attaches a recording output to GLogSystem for one test.
 class CRecordingLogTest : public ::testing::Test
 {

@@ -3,11 +3,14 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/console/Vars.h"
+#include "core/files/FileSystem.h"
+#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/console/ConsoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SParseCase
@@ -45,17 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, CommandParser,
-    ::testing::Values(SParseCase{"\"a \\\"b\\\"\"", {{0, {"a \"b\""}}}}, SParseCase{"a\\ b", {{0, {"a\\ b"}}}},
-                      SParseCase{"a\\;b", {{0, {"a\\;b"}}}}, SParseCase{"say don\\'t", {{0, {"say", "don't"}}}},
-                      SParseCase{"say \"don\\'t\"", {{0, {"say", "don't"}}}},
-                      SParseCase{"exec data\\new\\maps.cfg", {{0, {"exec", "data\\new\\maps.cfg"}}}},
-                      SParseCase{"exec 'data\\new'", {{0, {"exec", "data\\new"}}}},
-                      // Inside double quotes \\ and \n are one backslash and a line break.
-                      SParseCase{"v \"a\\\\b\"", {{0, {"v", "a\\b"}}}}, SParseCase{"v \"a\\nb\"", {{0, {"v", "a\nb"}}}},
-                      SParseCase{"v \"end\\\\\";w", {{0, {"v", "end\\"}}, {1, {"w"}}}},
-                      SParseCase{"v \"\\\\\\\"\"", {{0, {"v", "\\\""}}}},
-                      SParseCase{"v \"\\\\'\"", {{0, {"v", "\\'"}}}},
-                      SParseCase{"v \"c:\\data\"", {{0, {"v", "c:\\data"}}}}));
+    ::testing::Values(
+        SParseCase{"\"a \\\"b\\\"\"", {{0, {"a \"b\""}}}}, SParseCase{"a\\ b", {{0, {"a\\ b"}}}},
+        SParseCase{"a\\;b", {{0, {"a\\;b"}}}}, SParseCase{"say don\\'t", {{0, {"say", "don't"}}}},
+        SParseCase{"say \"don\\'t\"", {{0, {"say", "don't"}}}},
+        SParseCase{"exec data\\new\\maps.cfg", {{0, {"exec", "data\\new\\maps.cfg"}}}},
+        SParseCase{"exec 'data\\new'", {{0, {"exec", "data\\new"}}}},
+        // Inside double quotes only \" and \' change: paths keep \\ and \n.
+        SParseCase{"exec \"cfg\\new.cfg\"", {{0, {"exec", "cfg\\new.cfg"}}}},
+        SParseCase{"v \"x\\\\y\"", {{0, {"v", "x\\\\y"}}}}, SParseCase{"v \"c:\\data\"", {{0, {"v", "c:\\data"}}}},
+        SParseCase{"v \"\\\\\\\"\"", {{0, {"v", "\\\\\""}}}}, SParseCase{"v \"\\\\'\"", {{0, {"v", "\\'"}}}},
+        // A quote after a backslash never closes: the quote runs on.
+        SParseCase{"v \"end\\\\\";w", {{0, {"v", "end\\\";w"}}}}, SParseCase{"v \"end\\", {{0, {"v", "end\\"}}}}));
 
 TEST(CommandParser, CutsWordsLongerThanTheWordBuffer)
 {
@@ -69,18 +73,36 @@ TEST(CommandParser, CutsWordsLongerThanTheWordBuffer)
 
 TEST(CommandQuoting, AnyTextReadsBackAsOneWord)
 {
-    const char* const texts[] = {"plain", "",          "two words",   "a;b",  "say \"hi\"",
-                                 "end\\", "\\\"",      "\\'",         "it's", "line\none",
-                                 "\\n",   "tab\there", "{x}{y \\{z}", "\r\n", "\\\\server\\share"};
+    const char* const texts[] = {
+        "plain",    "",          "two words", "a;b",       "say \"hi\"",  "end\\", "\\\"", "\\'",  "it's",
+        "\\\\'",    "line\none", "\\n",       "tab\there", "{x}{y \\{z}", "\r\n",  "\\",   "\\\\", "\\\\server\\share",
+        "\"\\\"\"", "a\\\\\"b",  "'\\''"};
     for (const char* text : texts)
     {
+        std::string expected = text;
+        std::erase(expected, '\n');
         const String quoted = CCommands::QuoteWord(String(text));
-        EXPECT_EQ(Parse(std::string("v ") + quoted.c_str() + ";after"), (ParsedWords{{0, {"v", text}}, {1, {"after"}}}))
-            << quoted.c_str();
+        if (CCommands::QuotedWordEndsLine(String(text)))
+            EXPECT_EQ(Parse(std::string("v ") + quoted.c_str()), (ParsedWords{{0, {"v", expected}}})) << quoted.c_str();
+        else
+            EXPECT_EQ(Parse(std::string("v ") + quoted.c_str() + ";after"),
+                      (ParsedWords{{0, {"v", expected}}, {1, {"after"}}}))
+                << quoted.c_str();
     }
-    EXPECT_STREQ(CCommands::QuoteWord(String("+shift+w")).c_str(), "+shift+w");
-    EXPECT_STREQ(CCommands::QuoteWord(String("\\")).c_str(), "\"\\\\\"");
-    EXPECT_STREQ(CCommands::QuoteText(String("a\"b\\c\nd")).c_str(), "a\\\"b\\\\c\\nd");
+}
+
+TEST(CommandQuoting, WritesTheFewestEscapes)
+{
+    const std::pair<const char*, const char*> forms[] = {
+        {"+shift+w", "+shift+w"}, {"", "\"\""},         {"a\"b", "\"a\\\"b\""},
+        {"it's", "\"it's\""},     {"\\'", "\"\\\\'\""}, {"cfg\\new.cfg", "\"cfg\\new.cfg\""},
+        {"x\ny", "\"xy\""},       {"end\\", "\"end\\"}, {"\\", "\"\\"},
+    };
+    for (const auto& [text, form] : forms)
+        EXPECT_STREQ(CCommands::QuoteWord(String(text)).c_str(), form) << text;
+    EXPECT_TRUE(CCommands::QuotedWordEndsLine(String("a\\")));
+    EXPECT_TRUE(CCommands::QuotedWordEndsLine(String("a\\\n")));
+    EXPECT_FALSE(CCommands::QuotedWordEndsLine(String("a\\b")));
 }
 
 namespace
@@ -208,6 +230,27 @@ TEST_F(CCommandsTest, FileLinesAreTrimmedAndCommentsAndUnstoredVariablesSkipped)
     EXPECT_EQ(unsaved.GetInt(), 0);
     EXPECT_EQ(saved.GetInt(), 7);
     EXPECT_FALSE(GCommands.ExecuteFileAsString(StringEmpty));
+}
+
+TEST_F(CCommandsTest, ZeroByteEndsAFileWithAWarningNamingItsLine)
+{
+    const char text[] = "tc_a 1\r\ntc_b 2 \0 tc_a 3\r\ntc_b 4\r\n";
+    const String path("memory:tc_zero.cfg");
+    GFileSystem.SetVirtualFile(path, text, sizeof(text) - 1);
+    const String plain("memory:tc_plain.cfg");
+    GFileSystem.SetVirtualFile(plain, text, 8);
+    CRecordingLog log(LOG_WARNING);
+    GLogSystem.TraceLog(&log);
+    EXPECT_TRUE(GCommands.ExecuteFile(path));
+    EXPECT_TRUE(GCommands.ExecuteFile(plain));
+    GLogSystem.UnTraceLog(&log);
+    GFileSystem.RemoveVirtualFile(path);
+    GFileSystem.RemoveVirtualFile(plain);
+
+    EXPECT_EQ(GRan, (std::vector<std::string>{"tc_a|1", "tc_b|2", "tc_a|1"}));
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{
+                  "memory:tc_zero.cfg(2): a zero byte ends the commands; the rest of the file is not run\n"}));
 }
 
 TEST_F(CCommandsTest, MissingFileIsLoggedAndFails)

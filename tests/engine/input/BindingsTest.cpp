@@ -1,6 +1,7 @@
 // Key bindings: the slots that binding keys address, finding, listing,
 // clearing and saving bindings, and the press-command lookup.
 #include "core/files/FileSystem.h"
+#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/console/ConsoleTestSupport.h"
 #include "tests/engine/input/ClientTestSupport.h"
 
@@ -141,33 +142,56 @@ TEST_F(CClientTest, UnbindingClearsSlotsButUnbindCommandKeepsTheKeysFlag)
 
 TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
 {
-    const char* const commands[] = {"+attack", "say \"hi\"; quit", "line\nbreak", "end\\", "it's"};
-    const char* const keys[] = {"+mouse_left", "-shift+'", "\\", "-", "ctrl+alt+semicolon"};
-    for (int i = 0; i < 5; ++i)
-        GClient.Bind(String(keys[i]), String(commands[i]), i % 2 == 0);
+    struct SBinding
+    {
+        const char* key;
+        const char* command;
+        bool primary;
+        const char* readBack; // null: left out of the file
+    };
+    const SBinding bindings[] = {
+        {"+mouse_left", "+attack", true, "+attack"},
+        {"-shift+'", "say \"hi\"; quit", false, "say \"hi\"; quit"},
+        {"ctrl+alt+semicolon", "it's \\' \\\"", false, "it's \\' \\\""},
+        {"f6", "exec cfg\\new.cfg", false, "exec cfg\\new.cfg"},
+        {"-", "end\\", true, "end\\"},
+        {"f7", "line\nbreak", true, "linebreak"},
+        // A word ending in a backslash has to end its line.
+        {"\\", "x", true, nullptr},
+        {"f8", "end\\", false, nullptr},
+    };
+    for (const SBinding& binding : bindings)
+        GClient.Bind(String(binding.key), String(binding.command), binding.primary);
 
     const String path("memory:binds.cfg");
     GFileSystem.SetVirtualFile(path, nullptr, 4096);
+    CRecordingLog log(LOG_WARNING);
+    GLogSystem.TraceLog(&log);
     EXPECT_TRUE(GClient.SaveBindingsToFile(GFileSystem.OpenFileForWrite(path)));
+    GLogSystem.UnTraceLog(&log);
     const String text = GFileSystem.ReadFileToString(path);
     GFileSystem.RemoveVirtualFile(path);
     EXPECT_NE(std::string(text.c_str()).find("bind +mouse_left \"+attack\"\r\n"), std::string::npos) << text.c_str();
     EXPECT_NE(std::string(text.c_str()).find("bind \"-shift+'\" \"say \\\"hi\\\"; quit\" \"0\"\r\n"), std::string::npos)
         << text.c_str();
+    EXPECT_EQ(log.m_messages.size(), 3u);
 
-    TMap<String, CCommandBind> before;
-    GClient.GetAllBindings(before, nullptr);
     GClient.UnbindAll();
     GCommands.ExecuteFileAsString(text);
     TMap<String, CCommandBind> after;
     GClient.GetAllBindings(after, nullptr);
-    ASSERT_EQ(after.Count(), 5u);
-    for (TMap<String, CCommandBind>::const_iterator it(before); !it.IsEnd(); ++it)
+    EXPECT_EQ(after.Count(), 6u);
+    for (const SBinding& binding : bindings)
     {
-        const auto* read = after.Find(it->first);
-        ASSERT_NE(read, nullptr) << it->first.c_str();
-        EXPECT_EQ(read->second.m_command, it->second.m_command) << it->first.c_str();
-        EXPECT_EQ(read->second.m_primary, it->second.m_primary) << it->first.c_str();
+        const auto* read = after.Find(String(binding.key));
+        if (!binding.readBack)
+        {
+            EXPECT_EQ(read, nullptr) << binding.key;
+            continue;
+        }
+        ASSERT_NE(read, nullptr) << binding.key;
+        EXPECT_STREQ(read->second.m_command.c_str(), binding.readBack) << binding.key;
+        EXPECT_EQ(read->second.m_primary, binding.primary) << binding.key;
     }
 }
 

@@ -1,7 +1,8 @@
 // Fuzz target of the command parser and the configuration reader: any text
 // is parsed, then run as a configuration file (variable assignments and
 // bind lines reach real variables and bindings), without crashing; and the
-// text, quoted as one word, always reads back as itself.
+// text, quoted as one word, always reads back as itself but for its line
+// feeds.
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "engine/input/Client.h"
@@ -14,13 +15,17 @@ namespace
 {
 void CheckQuotedWordReadsBack(const String& text)
 {
+    // Line feeds are left out; a word ending in a backslash has to end its line.
+    std::string expected = text.c_str();
+    std::erase(expected, '\n');
+    const bool endsLine = CCommands::QuotedWordEndsLine(text);
     CCommands::CParsedLine commands;
-    CCommands::ParseParameters(String("v ") + CCommands::QuoteWord(text) + ";w", commands);
+    CCommands::ParseParameters(String("v ") + CCommands::QuoteWord(text) + (endsLine ? "" : ";w"), commands);
     const auto* first = commands.Find(0);
     const auto* second = commands.Find(1);
-    const bool exact = commands.Count() == 2 && first && second && first->second.Count() == 2 &&
-                       (text.Length() > CCommands::MaxWordLength || first->second[1] == text) &&
-                       second->second.Count() == 1;
+    const bool exact = commands.Count() == (endsLine ? 1u : 2u) && first && first->second.Count() == 2 &&
+                       (expected.size() > CCommands::MaxWordLength || expected == first->second[1].c_str()) &&
+                       (endsLine || (second && second->second.Count() == 1));
     if (!exact)
         std::abort();
 }

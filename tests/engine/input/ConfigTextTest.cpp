@@ -75,7 +75,7 @@ TEST_F(ConfigText, VariablesTakeTheirForms)
     EXPECT_STREQ(m_volume.GetValue().c_str(), "0.56");
     EXPECT_FLOAT_EQ(m_volume.GetFloat(), 0.56f);
     EXPECT_EQ(m_volume.GetInt(), 0);
-    EXPECT_STREQ(m_name.GetValue().c_str(), "say \"hi\"; \\ok\nnext");
+    EXPECT_STREQ(m_name.GetValue().c_str(), "say \"hi\"; \\\\ok\\nnext");
     EXPECT_EQ(VUIFontAlwaysUpper.GetInt(), 0);
     EXPECT_STREQ(VUIFontAlwaysUpper.GetValue().c_str(), "0");
     EXPECT_EQ(m_unsaved.GetInt(), 0);

@@ -1,25 +1,16 @@
 // Fuzz target of the binary state stream reader: any bytes load as a stream
 // or as none, and restoring records with nested chunks, arrays and strings
 // never reads outside the data block; nothing crashes.
-#include "core/log/Log.h"
 #include "engine/reflection/BinaryStateSerializer.h"
 #include "tests/engine/reflection/StateStreamSupport.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 using namespace BinarySerialization;
 
 namespace
 {
-class CSilentLog : public CLog
-{
-public:
-    CSilentLog() { SetMask(0xFFFF); }
-    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-};
-
 // Reads as a skeleton reads: chunks in chunks, arrays, strings, values.
 struct SSkeleton
 {
@@ -47,16 +38,6 @@ struct SSkeleton
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Detached at exit, before the globals' teardown logs.
-    static CSilentLog& silent = *new CSilentLog;
-    static const bool ready = []
-    {
-        GLogSystem.TraceLog(&silent);
-        std::atexit([] { GLogSystem.UnTraceLog(&silent); });
-        return true;
-    }();
-    (void)ready;
-
     CBytesReader reader(data, size);
     CBinaryDeserializer deserializer;
     deserializer.Load(reader);

@@ -2,7 +2,6 @@
 // as an object followed by its blocks, as a node graph is stored; nothing is
 // read outside the file and nothing crashes.
 #include "core/files/FileVirtual.h"
-#include "core/log/Log.h"
 #include "engine/reflection/ObjectSerializerBinaryFile.h"
 #include "tests/engine/reflection/ProbeObject.h"
 
@@ -12,14 +11,6 @@
 
 namespace
 {
-// Drops the reader's messages.
-class CSilentLog : public CLog
-{
-public:
-    CSilentLog() { SetMask(0xFFFF); }
-    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-};
-
 void ReadGraph(CObjectSerializerBinaryFile& file)
 {
     CProbe root;
@@ -45,19 +36,11 @@ void ReadGraph(CObjectSerializerBinaryFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Detached at exit, before the globals' teardown logs.
-    static CSilentLog& silent = *new CSilentLog;
     static const bool ready = []
     {
-        GLogSystem.TraceLog(&silent);
         GClassManager.Init();
         CProbe::Register();
-        std::atexit(
-            []
-            {
-                GClassManager.Shutdown();
-                GLogSystem.UnTraceLog(&silent);
-            });
+        std::atexit([] { GClassManager.Shutdown(); });
         return true;
     }();
     (void)ready;

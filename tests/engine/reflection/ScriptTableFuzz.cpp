@@ -3,7 +3,6 @@
 // under the property names and a few others), which is read as an object
 // followed by its blocks, as a node graph is stored. Nothing crashes, the VM
 // stack stays balanced, and what was read survives a write and a second read.
-#include "core/log/Log.h"
 #include "engine/reflection/ObjectSerializerScript.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptString.h"
@@ -17,13 +16,6 @@
 
 namespace
 {
-class CSilentLog : public CLog
-{
-public:
-    CSilentLog() { SetMask(0xFFFF); }
-    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
-};
-
 const char* const Names[] = {"className", "Blocks", "bool",    "int",    "uint", "float", "string", "vec2",
                              "vec3",      "int8",   "scaling", "CProbe", "X",    "Y",     "Z",      "len"};
 constexpr int MaxDepth = 4;
@@ -142,10 +134,8 @@ void DefineVectorClass(HSQUIRRELVM vm)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CSilentLog& silent = *new CSilentLog;
     static const HSQUIRRELVM vm = []
     {
-        GLogSystem.TraceLog(&silent);
         GClassManager.Init();
         CProbe::Register();
         HSQUIRRELVM opened = SharedScriptMachine();
@@ -155,12 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetScriptHostRootTable(CScriptObject::CopyFromStack(-1));
         sq_poptop(opened);
         DefineVectorClass(opened);
-        std::atexit(
-            []
-            {
-                GClassManager.Shutdown();
-                GLogSystem.UnTraceLog(&silent);
-            });
+        std::atexit([] { GClassManager.Shutdown(); });
         return opened;
     }();
 

@@ -316,18 +316,19 @@ TEST_F(ShaderCacheFileTest, ForeignOrDamagedFilesLeaveAnEmptyCache)
         const char* m_name;
         size_t m_at; // where a 32-bit value is put, or npos for none
         uint32_t m_value;
-        size_t m_keep; // bytes kept, or npos for all
-        bool m_logged;
+        size_t m_keep;     // bytes kept, or npos for all
+        const char* m_log; // what the warning says
     };
     const size_t all = std::string::npos;
     const SCase cases[] = {
-        {"version 37", VersionAt, 37, all, false},
-        {"version 39", VersionAt, 39, all, false},
-        {"wrong magic", 0, 0x4EACDC55, all, false},
-        {"vertex count beyond the file", VertexCountAt, 0x10000000, all, true},
-        {"cut inside an entry", all, 0, VertexOffsetAt + 2, true},
-        {"cut inside the code", all, 0, m_bytes.size() - 1, true},
-        {"empty file", all, 0, 0, false},
+        {"version 37", VersionAt, 37, all, "dropped: another version (magic 0x4EACDC54, version 37)\n"},
+        {"version 39", VersionAt, 39, all, "dropped: another version (magic 0x4EACDC54, version 39)\n"},
+        {"wrong magic", 0, 0x4EACDC55, all, "dropped: not a shader cache (magic 0x4EACDC55, version 38)\n"},
+        {"cut inside the header", all, 0, 6, "dropped: shorter than its header"},
+        {"empty file", all, 0, 0, "dropped: shorter than its header"},
+        {"vertex count beyond the file", VertexCountAt, 0x10000000, all, "damaged cache file"},
+        {"cut inside an entry", all, 0, VertexOffsetAt + 2, "damaged cache file"},
+        {"cut inside the code", all, 0, m_bytes.size() - 1, "damaged cache file"},
     };
     for (const SCase& c : cases)
     {
@@ -348,7 +349,9 @@ TEST_F(ShaderCacheFileTest, ForeignOrDamagedFilesLeaveAnEmptyCache)
         EXPECT_EQ(BlockOf(cache, "b", SHADER_TYPE_PIXEL), "<missing>");
         EXPECT_EQ(GLookupStringTable.Count(), 1u);
         EXPECT_STREQ(GLookupStringTable.GetString(0).c_str(), "Kept");
-        EXPECT_EQ(HasText(m_log, "damaged cache file"), c.m_logged);
+        ASSERT_EQ(m_log.m_messages.size(), 1u);
+        EXPECT_EQ(m_log.m_messages[0].m_priority, LOG_WARNING);
+        EXPECT_TRUE(HasText(m_log, c.m_log)) << m_log.m_messages[0].m_text;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/ByteStream.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
+#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/resource/FileBytes.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
@@ -80,14 +81,21 @@ TEST(MatCache, OtherVersionsAndEmptyFilesHoldNoEntries)
         uint32_t version;
         size_t entries;
         uint32_t expected;
-    } cases[] = {{2, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+        std::vector<std::string> log;
+    } cases[] = {
+        {2, 1, 0, {"CMatCache: matCache.matbin refused: version 2, not 1\n"}},
+        {1, 0, 0, {}},
+        {1, 1, 1, {}},
+    };
     for (const auto& c : cases)
     {
         std::vector<SEntryBytes> entries;
         if (c.entries)
             entries.push_back({"a", 1, MaterialBytes(5)});
         CMatCache cache;
+        CScopedRecordingLog log(LOG_WARNING);
         LoadBytes(cache, CacheFile(entries, nullptr, c.version));
+        EXPECT_EQ(log.Texts(), c.log) << c.version;
         EXPECT_EQ(cache.GetEntryCount(), c.expected) << c.version;
         EXPECT_EQ(FlagsOf(cache, "a"), c.expected ? 5 : -1) << c.version;
     }
@@ -114,8 +122,16 @@ TEST(MatCache, ATruncatedFileKeepsTheWholeEntriesBeforeTheCut)
         for (size_t end : ends)
             expected += end <= size ? 1 : 0;
         CMatCache cache;
+        CScopedRecordingLog log(LOG_WARNING);
         LoadBytes(cache, whole.substr(0, size));
         EXPECT_EQ(cache.GetEntryCount(), expected) << size;
+        std::vector<std::string> warned;
+        if (size < 8)
+            warned.push_back("CMatCache: matCache.matbin refused: cut inside its header\n");
+        else if (size < whole.size())
+            warned.push_back("CMatCache: matCache.matbin damaged at entry " + std::to_string(expected) +
+                             " of 3; it and the rest are refused\n");
+        EXPECT_EQ(log.Texts(), warned) << size;
     }
 }
 

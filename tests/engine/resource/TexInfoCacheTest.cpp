@@ -3,6 +3,7 @@
 // refused whole.
 #include "core/base/ByteStream.h"
 #include "engine/resource/TexInfoCache.h"
+#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/resource/FileBytes.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
@@ -107,8 +108,12 @@ TEST(TexInfoCache, OnlyVersionTwoIsRead)
     for (uint32_t version : {1u, 2u, 3u})
     {
         CTexInfoCache cache;
+        CScopedRecordingLog log(LOG_WARNING);
         LoadBytes(cache, CacheFile({{"a", Info(4, 1, 12)}}, version));
         EXPECT_EQ(cache.GetEntryCount(), version == 2 ? 1u : 0u) << version;
+        const std::string warning =
+            "CTexInfoCache: thumbs\\info.cache refused: version " + std::to_string(version) + ", not 2\n";
+        EXPECT_EQ(log.Texts(), version == 2 ? std::vector<std::string>{} : std::vector<std::string>{warning});
     }
 }
 
@@ -176,16 +181,23 @@ TEST(TexInfoCache, DamagedFilesAreRefusedWhole)
         {"name of 2048 bytes", longName, 0},
         {"name of 2047 bytes", longestName, 1},
     };
+    const std::string damaged = "CTexInfoCache: thumbs\\info.cache damaged; every entry is refused\n";
     for (const auto& c : cases)
     {
         CTexInfoCache cache;
+        CScopedRecordingLog log(LOG_WARNING);
         LoadBytes(cache, c.bytes);
         EXPECT_EQ(cache.GetEntryCount(), c.entries) << c.name;
+        EXPECT_EQ(log.Texts(), c.entries ? std::vector<std::string>{} : std::vector<std::string>{damaged}) << c.name;
     }
     for (size_t size = 0; size < whole.size(); ++size)
     {
         CTexInfoCache cache;
+        CScopedRecordingLog log(LOG_WARNING);
         LoadBytes(cache, whole.substr(0, size));
         EXPECT_EQ(cache.GetEntryCount(), 0u) << size;
+        const std::string warning =
+            size < 4 ? "CTexInfoCache: thumbs\\info.cache refused: cut inside its header\n" : damaged;
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{warning}) << size;
     }
 }

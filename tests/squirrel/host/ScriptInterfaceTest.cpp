@@ -154,11 +154,14 @@ TEST_F(ScriptInterfaceTest, RunningFilesReportsEachFailureItsOwnWay)
         const char* channel = c.priority == LOG_INFO ? "squirrel" : "";
         EXPECT_TRUE(Logged(c.message, c.priority, channel)) << c.path;
     }
-    // A compile failure logs the caller's line alone, not the compiler's text.
+    // A compile failure logs where and why, then the caller's line.
     m_log.m_lines.clear();
     GSquirrel.RunScript("broken.nut", false);
-    ASSERT_EQ(m_log.m_lines.size(), 2u);
+    ASSERT_EQ(m_log.m_lines.size(), 3u);
     EXPECT_EQ(m_log.m_lines[0].text, "run script broken.nut\n");
+    EXPECT_EQ(m_log.m_lines[1].text,
+              m_folder + "bin/broken.nut line = (1) column = (11) : error expression expected\n");
+    EXPECT_EQ(m_log.m_lines[1].priority, LOG_WARNING);
 }
 
 TEST_F(ScriptInterfaceTest, CodeAndBuffersAndTheLastError)
@@ -168,6 +171,7 @@ TEST_F(ScriptInterfaceTest, CodeAndBuffersAndTheLastError)
     EXPECT_EQ(Root("fromCode").GetInt(), 5);
 
     EXPECT_FALSE(GSquirrel.RunCode("local = 1"));
+    EXPECT_TRUE(Logged("unknown c++ buffer line = (1) column = (7) : error expected 'IDENTIFIER'\n", LOG_WARNING));
     EXPECT_TRUE(Logged("Problem while compiling dynamic squirrel code from c++.\n", LOG_WARNING));
 
     const std::string text = "::compiled <- 1; return 9;";
@@ -177,7 +181,8 @@ TEST_F(ScriptInterfaceTest, CodeAndBuffersAndTheLastError)
 
     m_log.m_lines.clear();
     EXPECT_TRUE(GSquirrel.CompileBuffer("x = ", 4, "bad").IsNull());
-    EXPECT_TRUE(m_log.m_lines.empty());
+    ASSERT_EQ(m_log.m_lines.size(), 1u);
+    EXPECT_EQ(m_log.m_lines[0].text.rfind("bad line = (1) column = (", 0), 0u) << m_log.m_lines[0].text;
     EXPECT_STRNE(GSquirrel.GetLastError(), "");
     EXPECT_TRUE(GSquirrel.RunCode("throw 3;")) << "a script error still counts as run";
     EXPECT_STREQ(GSquirrel.GetLastError(), "");
