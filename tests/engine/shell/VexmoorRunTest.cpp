@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -74,12 +75,11 @@ protected:
 
     void TearDown() override
     {
-        for (pid_t pid : m_started)
-            if (waitpid(pid, nullptr, WNOHANG) == 0)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
+        for (pid_t pid : m_started) // still running: never waited for
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         m_started.clear();
         CTempFolderTest::TearDown();
     }
@@ -95,8 +95,8 @@ protected:
     {
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
-               "' ./vexmoor -autoexec:quit.cfg > " + output + " 2>&1";
+               " DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+               Path("home") + "' ./vexmoor -autoexec:quit.cfg > " + output + " 2>&1";
     }
 
     // Starts the game in the background; the process is the game itself.
@@ -124,11 +124,13 @@ protected:
             {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
+                m_started.erase(std::find(m_started.begin(), m_started.end(), pid));
                 ADD_FAILURE() << "the game did not end; log:\n" << Log();
                 return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        m_started.erase(std::find(m_started.begin(), m_started.end(), pid));
         return ExitCode(status, ReadFile(Path(output)));
     }
 
@@ -277,6 +279,5 @@ TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
         << ReadFile(Path("second.out"));
     EXPECT_NE(Log().find("run script init.nut"), std::string::npos) << "the first instance's log was emptied";
 
-    ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(Wait(first, "first.out"), 255);
+    // Its stopping is the test above; the teardown kills it.
 }
