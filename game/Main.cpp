@@ -1,7 +1,8 @@
 // The process entry: takes the single-instance lock, prepares SDL, installs
 // the event handler, joins the command line and drives GSystem through
 // start-up, the main loop and shutdown. Exit code 0 after a normal run and
-// when another instance is running, -1 when start-up fails.
+// when another instance is running, -1 when start-up fails or is quit before
+// it finishes.
 #include "core/log/Log.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
@@ -14,12 +15,15 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
 {
 const char* const CursorFiles[4] = {"cursor24.bmp", "cursor32.bmp", "cursor48.bmp", "cursor64.bmp"};
 constexpr Uint32 ColourKeyRed = 0xFF0000;
+constexpr int StartupFailedExitCode = -1;
 
 void PrepareSDL()
 {
@@ -100,9 +104,18 @@ int main(int argc, char** argv)
     }
     else
     {
-        GLogSystem.PrintF(nullptr, LOG_INFO, "GSystem.Init() failed. Game will not be run.");
+        GLogSystem.PrintF(nullptr, LOG_INFO, "GSystem.Init() failed. Game will not be run.\n");
+        if (GSystem.IsInitThreadStuck())
+        {
+            // A script that does not return holds the "Init" thread and the
+            // script machine: shutting down under it would crash or hang.
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "The Init thread is still running; ending without shutdown\n");
+            GLogSystem.Destroy();
+            std::fflush(stdout);
+            std::_Exit(StartupFailedExitCode);
+        }
         GJobSystem.Shutdown();
-        exitCode = -1;
+        exitCode = StartupFailedExitCode;
     }
     GSystem.Shutdown();
     GUsers.Shutdown();

@@ -3,6 +3,7 @@
 #include "core/base/FilesystemPath.h"
 #include "core/system/SystemPaths.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -23,7 +24,7 @@ CFileLog::~CFileLog()
 
 void CFileLog::Close()
 {
-    if (m_file)
+    if (m_file && m_file != stderr)
         std::fclose(m_file);
     m_file = nullptr;
 }
@@ -40,6 +41,7 @@ void CFileLog::Create(unsigned mask, const char* name)
     QZSys::GetPrefPath(path, sizeof(path));
     AppendBounded(path, sizeof(path), m_name);
     m_file = std::fopen(QZSys::CleanFilesystemPath(path).c_str(), "w");
+    m_openError = m_file ? 0 : errno;
 
     // Numbered copies that older versions left in the working folder.
     for (int i = 1; i <= 4; ++i)
@@ -48,6 +50,13 @@ void CFileLog::Create(unsigned mask, const char* name)
         std::snprintf(old, sizeof(old), "%s.%i", m_name, i);
         std::remove(old);
     }
+}
+
+void CFileLog::UseStandardError()
+{
+    Close();
+    m_file = stderr;
+    m_atLineStart = true;
 }
 
 void CFileLog::Count(int written)

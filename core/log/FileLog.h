@@ -5,6 +5,8 @@
 // "[12][00:00:03.500][INF][squirrel] run script a.nut". A message without a
 // final line end leaves the line open; the next message continues it. The
 // file is flushed after every message so nothing is lost when the process dies.
+// An output whose file cannot be opened stays silent unless it is told to
+// write to standard error instead.
 
 #include "core/log/LogOutput.h"
 
@@ -22,10 +24,15 @@ public:
     // emptied), then deletes name.1 to name.4 from the working folder. A file
     // that cannot be opened leaves the output silent.
     void Create(unsigned mask, const char* name);
+    // Writes to standard error until the next Create (for a file that could
+    // not be opened); standard error is never closed.
+    void UseStandardError();
 
     void Write(const char* channel, eLogSystemPriority priority, const char* text, const char* prefix) override;
 
     bool IsOpen() const { return m_file != nullptr; }
+    // Why the last Create could not open the file (an errno value); 0 when it could.
+    int GetOpenError() const { return m_openError; }
     const char* GetName() const { return m_name; }
     // The total of the counts that the file's writes reported.
     uint32_t GetBytesWritten() const { return m_bytesWritten; }
@@ -40,4 +47,5 @@ private:
     FILE* m_file = nullptr;
     uint32_t m_bytesWritten = 0;
     bool m_atLineStart = true; // the next character written begins a line
+    int m_openError = 0;
 };

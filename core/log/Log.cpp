@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 // Inert until Create: built early so that every later global may log (the
 // message is dropped) and destroyed after all of them.
@@ -30,6 +31,11 @@ void CLogSystem::Create()
     QZSys::AtomicStoreRelaxed(&m_outputCount, 0u);
     m_mainLog.Create(MainLogMask, "log.txt");
     m_errorLog.Create(ErrorLogMask, "log.error.txt");
+    // Without its file the log still reaches someone; the error file's lines
+    // are all in the main one, so it stays silent.
+    const int mainLogError = m_mainLog.GetOpenError();
+    if (!m_mainLog.IsOpen())
+        m_mainLog.UseStandardError();
     SetFrameNumber(0);
     m_startClock = std::clock();
     TraceLog(&m_mainLog);
@@ -43,6 +49,70 @@ void CLogSystem::Create()
     PrintF(nullptr, LOG_ERROR, "LogSystem start\n");
     PrintF(nullptr, LOG_ERROR, "App Version: %s\n", version);
     PrintF(nullptr, LOG_ERROR, "App Compilation timestamp: %s\n", __DATE__ " " __TIME__);
+    ReplayEarly();
+    if (mainLogError == 0)
+        return;
+    char folder[1024];
+    QZSys::GetPrefPath(folder, sizeof(folder));
+    PrintF(nullptr, LOG_WARNING,
+           "Cannot open log.txt in the preference folder \"%s\" (%s); logging to standard error\n", folder,
+           std::strerror(mainLogError));
+}
+
+void CLogSystem::KeepEarly(const char* channel, eLogSystemPriority priority, const char* format, va_list args)
+{
+    char text[MessageSize];
+    std::vsnprintf(text, sizeof(text), format, args);
+    const size_t channelLength = channel ? std::strlen(channel) : 0;
+    const size_t textLength = std::strlen(text);
+    const unsigned bits = static_cast<unsigned>(priority);
+    const size_t needed = sizeof(bits) + channelLength + 1 + textLength + 1;
+
+    CMutex::CScopedLock lock(&m_mutex);
+    if (m_created)
+        return;
+    if (needed > EarlySize - m_earlyUsed)
+    {
+        ++m_earlyDropped;
+        return;
+    }
+    char* record = m_early + m_earlyUsed;
+    std::memcpy(record, &bits, sizeof(bits));
+    std::memcpy(record + sizeof(bits), channel ? channel : "", channelLength + 1);
+    std::memcpy(record + sizeof(bits) + channelLength + 1, text, textLength + 1);
+    m_earlyUsed += static_cast<uint32_t>(needed);
+}
+
+void CLogSystem::ReplayEarly()
+{
+    uint32_t dropped = 0;
+    {
+        CMutex::CScopedLock lock(&m_mutex);
+        if (m_created)
+            return;
+        m_created = true;
+        // They were printed before the clock started: frame 0 at time 0.
+        char prefix[PrefixSize];
+        FormatPrefix(prefix, 0, 0.0f);
+        for (uint32_t at = 0; at < m_earlyUsed;)
+        {
+            unsigned bits = 0;
+            std::memcpy(&bits, m_early + at, sizeof(bits));
+            const auto priority = static_cast<eLogSystemPriority>(bits);
+            const char* channel = m_early + at + sizeof(bits);
+            const char* text = channel + std::strlen(channel) + 1;
+            for (uint32_t i = 0; i < m_outputCount; ++i)
+            {
+                if (m_outputs[i]->Takes(priority))
+                    m_outputs[i]->Write(channel[0] ? channel : nullptr, priority, text, prefix);
+            }
+            at = static_cast<uint32_t>(text + std::strlen(text) + 1 - m_early);
+        }
+        m_earlyUsed = 0;
+        dropped = m_earlyDropped;
+    }
+    if (dropped != 0)
+        PrintF(nullptr, LOG_WARNING, "%u messages printed before the log opened did not fit its buffer\n", dropped);
 }
 
 void CLogSystem::Destroy()
@@ -69,8 +139,12 @@ void CLogSystem::PrintF(const char* channel, eLogSystemPriority priority, const 
     va_start(args, format);
     if (GetOutputCount() == 0)
     {
+        va_list kept;
+        va_copy(kept, args);
         std::vprintf(format, args);
         va_end(args);
+        KeepEarly(channel, priority, format, kept);
+        va_end(kept);
         return;
     }
 

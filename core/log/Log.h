@@ -6,9 +6,12 @@
 // takes the priority.
 //
 // Create attaches two files in the user's preference folder: "log.txt"
-// (every priority) and "log.error.txt" (warnings and errors). Before Create
-// and after Destroy, with no output attached, messages go straight to
-// standard output as they are.
+// (every priority) and "log.error.txt" (warnings and errors). When "log.txt"
+// cannot be opened, it writes to standard error instead. Before Create and
+// after Destroy, with no output attached, messages go straight to standard
+// output as they are; what was printed before the first Create (the package
+// layer reports during static construction) is also kept, up to EarlySize
+// bytes, and written into the outputs when that Create opens them.
 //
 // Any thread may log. Formatting happens on the caller's stack; writing to the
 // outputs is serialised by the log's mutex, so one message's lines are never
@@ -20,6 +23,7 @@
 #include "core/log/LogPriority.h"
 #include "core/system/Mutex.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <ctime>
 
@@ -30,6 +34,8 @@ public:
     // Sizes of the stack buffers of one message; longer messages are cut.
     static constexpr unsigned PrefixSize = 256;
     static constexpr unsigned MessageSize = 2048;
+    // Room for the messages kept until the first Create.
+    static constexpr unsigned EarlySize = 8192;
 
     CLogSystem() = default;
     // Destroys the log when outputs are still attached; closes both files.
@@ -37,7 +43,8 @@ public:
     CLogSystem(const CLogSystem&) = delete;
     CLogSystem& operator=(const CLogSystem&) = delete;
 
-    // Opens both files, attaches them and logs the header lines.
+    // Opens both files, attaches them and logs the header lines; the first
+    // Create then writes the messages kept from before it.
     void Create();
     // Logs the closing line and detaches both files (they stay open until
     // the destructor).
@@ -65,6 +72,11 @@ public:
     static void FormatPrefix(char (&prefix)[PrefixSize], unsigned frame, float seconds);
 
 private:
+    // Keeps a message printed before the first Create.
+    void KeepEarly(const char* channel, eLogSystemPriority priority, const char* format, va_list args);
+    // Hands the kept messages to the outputs and stops keeping.
+    void ReplayEarly();
+
     // Updated by atomic increments: any thread may log.
     uint32_t m_errorCount = 0;
     uint32_t m_warningCount = 0;
@@ -75,6 +87,13 @@ private:
     clock_t m_startClock = 0;
     CMutex m_mutex;             // serialises writing to the outputs
     uint32_t m_frameNumber = 0; // written by atomic exchange, read by any thread
+    // Messages from before the first Create: records of the priority bits
+    // (unsigned), the channel and the text, each terminated. All four under
+    // m_mutex.
+    char m_early[EarlySize] = {};
+    uint32_t m_earlyUsed = 0;
+    uint32_t m_earlyDropped = 0; // messages that did not fit
+    bool m_created = false;      // set by the first Create; nothing is kept after it
 };
 
 extern CLogSystem GLogSystem;

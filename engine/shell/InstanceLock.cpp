@@ -1,14 +1,14 @@
-// The single-instance lock. The lock file lives in the user's own runtime
-// folder rather than a folder shared by all users, is created owner-only and
-// is opened without following a symbolic link, so another user can neither
-// block the game nor have it write through a planted link.
+// The single-instance lock. The lock file lives in the user's preference
+// folder, beside the log it protects: whatever the environment, two instances
+// that would share one folder share one lock. It is created owner-only and
+// opened without following a symbolic link, so another user can neither block
+// the game nor have it write through a planted link.
+#include "core/base/FilesystemPath.h"
 #include "core/log/Log.h"
+#include "core/system/SystemPaths.h"
 #include "engine/shell/MainWndProc.h"
 
-#include <SDL.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,18 +19,13 @@ namespace
 constexpr const char* LockFileName = "Vexmoor.pid";
 }
 
+// The path the log's files are made from (without a preference folder both
+// fall back to the working folder).
 String GetInstanceLockPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-    {
-        const String folder(runtime);
-        return folder.c_str()[folder.Length() - 1] == '/' ? folder + LockFileName : folder + "/" + LockFileName;
-    }
-    char* pref = SDL_GetPrefPath("Quillmark", "Vexmoor");
-    const String folder(pref ? pref : "");
-    SDL_free(pref);
-    return folder + LockFileName;
+    char folder[1024];
+    QZSys::GetPrefPath(folder, sizeof(folder));
+    return QZSys::CleanFilesystemPath(String(folder) + LockFileName);
 }
 
 EInstanceLock TakeInstanceLock(String path)

@@ -20,8 +20,8 @@ int MapKey(SDL_Scancode scancode);
 // Observer of s_mouse_raw_input: relative mouse mode warps only without raw input.
 void OnVMouseRawInputChange(String name, CVar* variable);
 
-// The lock file: "Vexmoor.pid" in the user's runtime folder ($XDG_RUNTIME_DIR),
-// else in the preference folder.
+// The lock file: "Vexmoor.pid" in the user's preference folder, where the log
+// files are.
 String GetInstanceLockPath();
 enum class EInstanceLock
 {

@@ -38,4 +38,5 @@ void CSystem::CSystemInitThread::ThreadFunction()
     GSystem.CoInit();
     hkBaseSystem::quitThread();
     hkMemorySystem::threadQuit(router, hkMemorySystem::FLAG_PERSISTENT);
+    GSystem.m_initThreadEnded.store(true, std::memory_order_release);
 }

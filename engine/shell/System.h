@@ -5,8 +5,9 @@
 // ring, the start-up stages that the frame loop advances, quitting and
 // shutdown. The process entry (game/Main.cpp) drives it.
 //
-// Failure: Init reports false when start-up cannot finish; everything else
-// logs and goes on.
+// Failure: Init reports false when start-up cannot finish: the entry scripts
+// fail, or a quit is requested before CoInit is done. Everything else logs
+// and goes on.
 //
 // Threads: the main thread, except CoInit (the "Init" thread), the custom-log
 // set (under m_customLogLock, any thread) and the start-up progress, which the
@@ -73,6 +74,8 @@ public:
     static constexpr float MaxGameDelta = 0.0667f;
     // Period of the heartbeat event that CSystem posts to itself.
     static constexpr float HeartbeatSeconds = 1.0f;
+    // How long a quit during start-up waits for the "Init" thread to end.
+    static constexpr unsigned InitStopGraceMilliseconds = 3000;
 
     // The "Init" thread: runs CoInit.
     class CSystemInitThread : public CThread
@@ -90,6 +93,11 @@ public:
     void PreInit();
     bool Init();
     void CoInit();
+    // True once a quit during start-up asked CoInit to give up ("Init" thread).
+    bool IsInitStopRequested() const { return m_initThread && m_initThread->IsStopRequested(); }
+    // True when Init failed while the "Init" thread was still inside CoInit (a
+    // script that does not return): nothing may be shut down under it.
+    bool IsInitThreadStuck() const { return m_initThread != nullptr && GetInitStage() <= 0; }
     void SetSafeMode();
     void SetInitSquirrelProgress(float fraction);
     bool InitTexturesReady();
@@ -253,11 +261,19 @@ public:
 private:
     // Set by the "Init" thread, taken by the main thread's TickTimer.
     std::atomic<bool> m_timerResetRequested{false};
+    // Set by the "Init" thread as its last step, whether CoInit finished or not.
+    std::atomic<bool> m_initThreadEnded{false};
     // Pops the oldest event, pumping SDL first when the ring is empty; false
     // when nothing is left.
     bool FetchEvent(CSystemEvent& out);
     void StoreEvent(ESystemEventType type, int value, int pressed, int scancode);
-    void LoadingLoop();
+    // Draws the loading screen and pumps until CoInit has finished (true), has
+    // given up, or a quit was requested and the "Init" thread stopped or
+    // outlasted its grace time (false).
+    bool LoadingLoop();
+    // Asks CoInit to give up and waits up to the grace time for the "Init"
+    // thread; joins it when it ended.
+    void StopInitThread();
     void JoinInitThread();
     void DrawLoadingScreen(bool onlyWhenShown);
     void RefreshViewOnce();

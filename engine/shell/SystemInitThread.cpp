@@ -1,7 +1,9 @@
 // The second half of start-up on the "Init" thread (CoInit), and the loading
 // loop that the main thread runs meanwhile. The main thread reads only the
 // stage and the progress target, which CoInit publishes with release stores;
-// the stage is written last.
+// the stage is written last. CoInit gives up, leaving the stage at 0, when the
+// entry scripts fail or a quit during start-up asks it to stop; the loading
+// loop then ends without waiting for the stage.
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
 #include "core/log/Log.h"
@@ -46,6 +48,15 @@ void RegisterPlayerSwordObserver()
     OnVPlayerSwordChanged(VPlayerSword.GetName(), &VPlayerSword);
     VPlayerSword.Observe(&OnVPlayerSwordChanged);
 }
+
+// Checked between the long steps of CoInit: a quit during start-up ends it there.
+bool CoInitStopped()
+{
+    if (!GSystem.IsInitStopRequested())
+        return false;
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::CoInit: stopped by a quit request\n");
+    return true;
+}
 } // namespace
 
 void CSystem::InitFolders()
@@ -63,7 +74,24 @@ void CSystem::InitFolders()
     GFileSystem.CreateDirectory(GDirectoryLocalScreenshots);
 }
 
-void CSystem::LoadingLoop()
+void CSystem::StopInitThread()
+{
+    GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init: quit requested during start-up\n");
+    m_initThread->RequestStop();
+    for (unsigned waited = 0; !m_initThreadEnded.load(std::memory_order_acquire); waited += 10)
+    {
+        if (waited >= InitStopGraceMilliseconds)
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "CSystem::Init: the Init thread did not stop within %u ms\n",
+                              InitStopGraceMilliseconds);
+            return;
+        }
+        QZSys::Sleep(10);
+    }
+    JoinInitThread();
+}
+
+bool CSystem::LoadingLoop()
 {
     BlockEvents(true);
     bool clockStarted = false;
@@ -71,6 +99,17 @@ void CSystem::LoadingLoop()
     uint64_t lastCounter = 0;
     while (GetInitStage() <= 0)
     {
+        // The stage is set before the thread ends: re-read it once the thread has.
+        if (m_initThreadEnded.load(std::memory_order_acquire))
+        {
+            JoinInitThread();
+            return GetInitStage() > 0;
+        }
+        if (!m_running) // Quit: a signal, the window closed
+        {
+            StopInitThread();
+            return GetInitStage() > 0;
+        }
         Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId);
         if (InitTexturesReady() && screen)
         {
@@ -99,6 +138,7 @@ void CSystem::LoadingLoop()
         QZSys::Sleep(10);
         GPlayGo.SetSpeedSuspended();
     }
+    return true;
 }
 
 void CSystem::ScanLanguages()
@@ -131,8 +171,17 @@ void CSystem::CoInit()
     SetProgressTarget(0.05f);
 
     GSoundEngine.MarkForWrite();
-    GSquirrel.Init();
+    const bool entryScriptRan = GSquirrel.Init();
     GSoundEngine.UnmarkForWrite();
+    // Without the entry script the menu scripts never become ready: give up
+    // rather than wait for them.
+    if (!entryScriptRan)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "CSystem::CoInit: init.nut could not be run; start-up cannot finish\n");
+        return;
+    }
+    if (CoInitStopped())
+        return;
     GUsers.PostSquirrelInit();
 
     m_levels.Clear();
@@ -165,11 +214,20 @@ void CSystem::CoInit()
     CFoliageManager::Init();
     world->Init();
     GSquirrel.RunScript("gameplay/beginGame.nut", false, nullptr);
+    if (CoInitStopped())
+        return;
 
     GUIFormsManager.Init();
     if (VUIEnabled.GetInt() != 0)
         GUIFormsManager.Enable(true);
     GGameMenuManager.Init();
+    if (GGameMenuManager.m_scriptObject.IsNull())
+    {
+        GLogSystem.PrintF(
+            nullptr, LOG_ERROR,
+            "CSystem::CoInit: the scripts made no menu manager (q_menuManager); start-up cannot finish\n");
+        return;
+    }
     GClient.RefreshBindings();
     GEventManager.DelayEventByTime(HeartbeatSeconds, String(), nullptr, this);
     RegisterPlayerSwordObserver();

@@ -237,7 +237,11 @@ bool CSystem::Init()
     m_pauseWord = FullPause;
     m_initThread = new CSystemInitThread();
     m_initThread->Run("Init", EngineThreadAttr::Init);
-    LoadingLoop();
+    if (!LoadingLoop())
+    {
+        InitTexturesClear();
+        return false;
+    }
 
     GUsers.Update();
     InitTexturesClear();

@@ -7,8 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -183,7 +185,86 @@ TEST_F(LogFiles, WithoutOutputsMessagesGoToStandardOutputAsTheyAre)
     testing::internal::CaptureStdout();
     m_log.PrintF(nullptr, LOG_INFO, "after");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "after");
-    EXPECT_EQ(ReadLog("log.txt").size(), 4u); // header and closing line only
+    EXPECT_EQ(ReadLog("log.txt").size(), 5u); // header, the line kept from before, closing line
+}
+
+TEST_F(LogFiles, MessagesFromBeforeTheFirstCreateAreWrittenWhenItOpens)
+{
+    testing::internal::CaptureStdout();
+    m_log.PrintF(nullptr, LOG_ERROR, "Package %s is damaged (%s); not mounted\n", "data0.bin", "bad header");
+    m_log.PrintF("fs", LOG_INFO, "no package layer\n");
+    m_log.PrintF(nullptr, LOG_INFO, "open line ");
+    testing::internal::GetCapturedStdout();
+
+    CreateLog();
+    m_log.PrintF(nullptr, LOG_INFO, "continued\n");
+    EXPECT_EQ(BodyWithoutTimes("log.txt"),
+              (std::vector<std::string>{"<t>[ERR] Package data0.bin is damaged (bad header); not mounted",
+                                        "<t>[INF][fs] no package layer", "<t>[INF] open line continued"}));
+    EXPECT_EQ(BodyWithoutTimes("log.error.txt"),
+              std::vector<std::string>{"<t>[ERR] Package data0.bin is damaged (bad header); not mounted"});
+    EXPECT_EQ(ReadLog("log.txt")[3].m_frame, 0u);
+    EXPECT_EQ(m_log.GetErrorCount(), 3u); // the header lines alone count
+
+    // Kept once: neither what came before nor what came between is written again.
+    m_log.Destroy();
+    testing::internal::CaptureStdout();
+    m_log.PrintF(nullptr, LOG_ERROR, "between\n");
+    testing::internal::GetCapturedStdout();
+    CreateLog();
+    EXPECT_TRUE(BodyWithoutTimes("log.txt").empty());
+}
+
+TEST_F(LogFiles, EarlyMessagesBeyondTheRoomAreCountedNotKept)
+{
+    const std::string text(1000, 'x');
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 10; ++i)
+        m_log.PrintF(nullptr, LOG_INFO, "%s\n", text.c_str());
+    testing::internal::GetCapturedStdout();
+
+    CreateLog();
+    const std::vector<std::string> body = BodyWithoutTimes("log.txt");
+    ASSERT_FALSE(body.empty());
+    const size_t kept = std::count(body.begin(), body.end(), "<t>[INF] " + text);
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, 10u);
+    EXPECT_EQ(body.back(), "<t>[WAR] " + std::to_string(10 - kept) +
+                               " messages printed before the log opened did not fit its buffer");
+}
+
+TEST_F(LogFiles, WithoutItsFileTheMainLogWritesToStandardError)
+{
+    for (const char* name : {"log.txt", "log.error.txt"})
+        std::filesystem::create_directories(PrefPath(name)); // folders in the way
+    testing::internal::CaptureStderr();
+    CreateLog();
+    m_log.PrintF("ch", LOG_WARNING, "still seen\n");
+    m_log.Destroy();
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    const char* const lines[] = {
+        "[ERR] LogSystem start\n",
+        "[WAR] Cannot open log.txt in the preference folder",
+        "[WAR][ch] still seen\n",
+        "[ERR] LogSystem closed\n",
+    };
+    size_t from = 0;
+    for (const char* line : lines)
+    {
+        const size_t at = written.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << written;
+        from = at;
+    }
+    // Once each: the error file stays silent rather than repeat its lines.
+    EXPECT_EQ(written.find("still seen", written.find("still seen") + 1), std::string::npos) << written;
+
+    // A later Create with a usable folder writes the file again; standard
+    // error was never closed.
+    std::filesystem::remove(PrefPath("log.txt"));
+    CreateLog();
+    EXPECT_EQ(ReadLog("log.txt").size(), 3u);
+    EXPECT_NE(fcntl(STDERR_FILENO, F_GETFD), -1);
 }
 
 TEST_F(LogFiles, CreateEmptiesOldFilesAndDeletesNumberedCopiesInTheWorkingFolder)

@@ -1,5 +1,6 @@
 // Many threads logging at once: every line keeps its head, the lines of one
-// message stay together, and each thread's messages keep their order.
+// message stay together, and each thread's messages keep their order, also
+// when they were kept until the log opened.
 #include "core/log/Log.h"
 
 #include "tests/core/log/LogTestSupport.h"
@@ -53,6 +54,41 @@ TEST_F(LogThreads, ConcurrentMessagesAreNeverInterleaved)
         EXPECT_EQ(second.m_text, std::to_string(expected) + " second");
     }
     EXPECT_EQ(ReadLog("log.error.txt").size(), lines.size());
+}
+
+// Threads logging before the log opens: the kept messages reach the file
+// whole, once each, every thread's in its order.
+TEST_F(LogThreads, MessagesKeptBeforeCreateAreWrittenWhole)
+{
+    constexpr int ThreadCount = 4;
+    constexpr int MessageCount = 20;
+    CLogSystem log;
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t)
+    {
+        threads.emplace_back(
+            [&log, t]
+            {
+                const char channel[] = {static_cast<char>('a' + t), 0};
+                for (int i = 0; i < MessageCount; ++i)
+                    log.PrintF(channel, LOG_INFO, "early %d\n", i);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    testing::internal::GetCapturedStdout();
+    log.Create();
+
+    const std::vector<SLogLine> lines = ReadLog("log.txt");
+    ASSERT_EQ(lines.size(), 3u + ThreadCount * MessageCount);
+    std::map<std::string, int> next; // per channel: the message expected next
+    for (size_t i = 3; i < lines.size(); ++i)
+    {
+        ASSERT_TRUE(lines[i].m_headed) << i;
+        EXPECT_EQ(lines[i].m_text, "early " + std::to_string(next[lines[i].m_channel]++));
+    }
+    EXPECT_EQ(next.size(), static_cast<size_t>(ThreadCount));
 }
 
 } // namespace

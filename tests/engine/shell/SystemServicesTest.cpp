@@ -6,10 +6,12 @@
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ScopedTimer.h"
+#include "tests/core/system/PrefFolder.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/ShellTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,14 +127,23 @@ TEST_F(InstanceLock, SymbolicLinkIsNotFollowed)
     EXPECT_NE(access(target.c_str(), F_OK), 0) << "nothing was created through the link";
 }
 
-TEST(InstanceLockPath, LivesInTheUsersRuntimeFolder)
+using InstanceLockPath = CPrefFolderTest;
+
+// Whether a runtime folder is set or not, the lock is the one file beside the
+// log: a start without the variable meets the lock of a start with it.
+TEST_F(InstanceLockPath, IsInThePreferenceFolderWhateverTheRuntimeFolder)
 {
     const char* previous = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = previous ? previous : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
-    EXPECT_STREQ(GetInstanceLockPath().c_str(), "/run/user/4242/Vexmoor.pid");
+    setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+    const String withRuntime = GetInstanceLockPath();
+    unsetenv("XDG_RUNTIME_DIR");
+    const String withoutRuntime = GetInstanceLockPath();
     if (previous)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_STREQ(withRuntime.c_str(), PrefPath("Vexmoor.pid").c_str());
+    EXPECT_STREQ(withoutRuntime.c_str(), PrefPath("Vexmoor.pid").c_str());
+    EXPECT_EQ(TakeInstanceLock(withRuntime), EInstanceLock::Taken);
+    EXPECT_EQ(TakeInstanceLock(withoutRuntime), EInstanceLock::HeldElsewhere);
 }

@@ -1,17 +1,27 @@
-// Runs the game executable headless over the sample data package with an
-// autoexec file that holds "quit": start-up walks its stages, frames run, the
-// autoexec ends the run and shutdown closes the log; exit code 0. The executable and the package are copied next to the
+// Runs the game executable over the sample data package. With an autoexec file
+// that holds "quit": start-up walks its stages, frames run, the autoexec ends
+// the run and shutdown closes the log; exit code 0. With broken start-up data
+// the game gives up with the reason in its log and a non-zero code; a quit
+// request ends it even while a script never returns; a second instance leaves
+// the first alone. The executable and the package are copied next to the
 // autoexec file because the file system is rooted in the program's own folder.
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,21 +32,128 @@ std::string ReadFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// Fails the test at the first line missing or found before the one ahead of it.
+void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    size_t from = 0;
+    for (const char* line : lines)
+    {
+        const size_t at = log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        from = at;
+    }
+}
+
+// A hang guard, not a measure: a run that outlives it is a fault of its own.
+constexpr auto RunLimit = std::chrono::seconds(90);
+
+// The exit code of the game, or a failure when it ended by a signal or hung.
+int ExitCode(int status, const std::string& output)
+{
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << output;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 } // namespace
 
-using VexmoorRun = CTempFolderTest;
+class VexmoorRun : public CTempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::copy(SHELL_FIXTURE_DIR, m_folder, fs::copy_options::recursive);
+        fs::copy_file(VEXMOOR_PATH, Path("vexmoor"));
+        fs::create_directories(Path("data/scriptsbin"));
+        fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
+        fs::create_directories(Path("local/cache"));
+        fs::copy_file(SHADER_CACHE_PATH, Path("local/cache/cache.bin"));
+        fs::create_directories(Path("home"));
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_started) // still running: never waited for
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        m_started.clear();
+        CTempFolderTest::TearDown();
+    }
+
+    // A loose file of the data folder; it overrides the package's.
+    void WriteDataFile(const std::string& name, const std::string& text) const { WriteText("data/" + name, text); }
+
+    std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
+
+    // The shell command that runs the game on SDL's dummy drivers, its output
+    // into the named file. With a runtime folder or without one.
+    std::string GameCommand(const std::string& output, bool runtimeFolder) const
+    {
+        return "cd '" + m_folder + "' && exec env " +
+               (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
+               " DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+               Path("home") + "' ./vexmoor -autoexec:quit.cfg > " + output + " 2>&1";
+    }
+
+    // Starts the game in the background; the process is the game itself.
+    pid_t StartGame(const std::string& output, bool runtimeFolder)
+    {
+        const std::string command = GameCommand(output, runtimeFolder);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    // Waits for the game's end; a game that outlives the guard is killed.
+    int Wait(pid_t pid, const std::string& output)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > limit)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                m_started.erase(std::find(m_started.begin(), m_started.end(), pid));
+                ADD_FAILURE() << "the game did not end; log:\n" << Log();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_started.erase(std::find(m_started.begin(), m_started.end(), pid));
+        return ExitCode(status, ReadFile(Path(output)));
+    }
+
+    // Waits until the log holds the text (false when the game ended first).
+    bool WaitForLog(pid_t pid, const char* text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find(text) == std::string::npos)
+        {
+            if (waitpid(pid, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    int RunGame() { return Wait(StartGame("run.out", true), "run.out"); }
+
+    std::vector<pid_t> m_started;
+};
 
 TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 {
-    namespace fs = std::filesystem;
-    fs::copy(SHELL_FIXTURE_DIR, m_folder, fs::copy_options::recursive);
-    fs::copy_file(VEXMOOR_PATH, Path("vexmoor"));
-    fs::create_directories(Path("data"));
-    fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
-    fs::create_directories(Path("local/cache"));
-    fs::copy_file(SHADER_CACHE_PATH, Path("local/cache/cache.bin"));
-    fs::create_directories(Path("home"));
-
     // Under a virtual X server as CI runs it, or on SDL's dummy video driver
     // where there is none. No desktop bus: SDL would start one through X, and
     // the bus library keeps buffers past exit.
@@ -50,21 +167,117 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     ASSERT_TRUE(WIFEXITED(status)) << ReadFile(Path("run.out"));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Path("run.out"));
 
-    const std::string log = ReadFile(Path("home/Quillmark/Vexmoor/log.txt"));
-    const char* const inOrder[] = {
-        "CSystem::Init() --begin", "CShaderCache: Unique shaders = 4",
-        "run script init.nut",     "run script gameplay/beginGame.nut",
-        "CSystem::Init() --end",   "System::Init: resurces left=0",
-        "CSystem::InitFinalize",   "Executing commands from quit.cfg",
-        "LogSystem closed",
-    };
-    size_t from = 0;
-    for (const char* line : inOrder)
-    {
-        const size_t at = log.find(line, from);
-        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-        from = at;
-    }
+    const std::string log = Log();
+    ExpectInOrder(log, {
+                           "CSystem::Init() --begin",
+                           "CShaderCache: Unique shaders = 4",
+                           "run script init.nut",
+                           "run script gameplay/beginGame.nut",
+                           "CSystem::Init() --end",
+                           "System::Init: resurces left=0",
+                           "CSystem::InitFinalize",
+                           "Executing commands from quit.cfg",
+                           "LogSystem closed",
+                       });
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+}
+
+// Start-up data that can never bring up the menus: the game says why in its
+// log, shuts down and exits with -1 instead of waiting for ever.
+TEST_F(VexmoorRun, BrokenStartupScriptsEndTheRunWithTheReasonLogged)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> breakData;
+        std::vector<const char*> logged; // in order
+    };
+    const SCase cases[] = {
+        {"damaged package",
+         [this] { std::filesystem::resize_file(Path("data/data0.bin"), 64); },
+         {"is damaged", "ERROR: Run script, no file init.nut", "init.nut could not be run"}},
+        {"syntax error",
+         [this] { WriteDataFile("scriptsbin/init.nut", "function broken( {\n"); },
+         {"Problem while reading squirrel file", "init.nut could not be run"}},
+        {"error before the menus exist",
+         [this] { WriteDataFile("scriptsbin/init.nut", "throw \"no menus today\";\n"); },
+         {"run script init.nut", "made no menu manager"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakData();
+        EXPECT_EQ(RunGame(), 255);
+        const std::string log = Log();
+        for (const char* line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        ExpectInOrder(log,
+                      {"CSystem::Init() --begin", "GSystem.Init() failed. Game will not be run.", "LogSystem closed"});
+        EXPECT_EQ(log.find("CSystem::InitFinalize"), std::string::npos) << log;
+    }
+}
+
+// A quit request (SIGTERM here; SDL turns it into its quit event) while the
+// entry script is still running: a script that gives way is stopped cleanly
+// and the normal shutdown runs; one that never returns is left behind and the
+// process ends with its log closed.
+TEST_F(VexmoorRun, QuitDuringStartupEndsTheRunEvenWhenAScriptNeverReturns)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* script;
+        std::vector<const char*> logged; // in order, after the quit request
+    };
+    // The first script runs until the file "flag" of the program folder
+    // begins with something other than '0'.
+    const SCase cases[] = {
+        {"script that gives way",
+         "while (file(\"flag\", \"rb\").readblob(1)[0] == '0') {}\n",
+         {"stopped by a quit request", "GSystem.Init() failed", "LogSystem closed"}},
+        {"script that never returns",
+         "while (true) {}\n",
+         {"the Init thread did not stop", "GSystem.Init() failed", "ending without shutdown", "LogSystem closed"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteDataFile("scriptsbin/init.nut", c.script);
+        WriteText("flag", "0");
+        const pid_t game = StartGame("run.out", true);
+        ASSERT_TRUE(WaitForLog(game, "run script init.nut")) << Log();
+        ASSERT_EQ(kill(game, SIGTERM), 0);
+        ASSERT_TRUE(WaitForLog(game, "quit requested during start-up")) << Log();
+        WriteText("flag", "1");
+        EXPECT_EQ(Wait(game, "run.out"), 255);
+        const std::string log = Log();
+        std::vector<const char*> inOrder = {"run script init.nut", "quit requested during start-up"};
+        inOrder.insert(inOrder.end(), c.logged.begin(), c.logged.end());
+        ExpectInOrder(log, inOrder);
+        EXPECT_EQ(log.find("CSystem::Init() --end"), std::string::npos) << log;
+    }
+}
+
+// The lock lives beside the log whatever the environment: a second start
+// without a runtime folder while the first (started with one) runs ends at
+// once, quietly, and leaves the first's log be.
+TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
+{
+    WriteDataFile("scriptsbin/init.nut", "while (true) {}\n");
+    const pid_t first = StartGame("first.out", true);
+    ASSERT_TRUE(WaitForLog(first, "run script init.nut")) << Log();
+
+    const pid_t second = StartGame("second.out", false);
+    EXPECT_EQ(Wait(second, "second.out"), 0);
+    EXPECT_NE(ReadFile(Path("second.out")).find("An instance of this application is already running."),
+              std::string::npos)
+        << ReadFile(Path("second.out"));
+    EXPECT_NE(Log().find("run script init.nut"), std::string::npos) << "the first instance's log was emptied";
+
+    // Its stopping is the test above; the teardown kills it.
 }
