@@ -1,9 +1,11 @@
 #include "tests/external/squirrel/ClosureStream.h"
 #include "tests/external/squirrel/ScriptAssembler.h"
+#include "tests/external/squirrel/ScriptCompile.h"
 
 #include "external/squirrel/squirrel/sqstate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,6 +218,11 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
         [](SProtoParts& s) { s.code[1] = Op(O::NEW_TABLE, 1, 1000); },
         [](SProtoParts& s) { s.code[1] = Op(O::FOREACH_STEP, 1, 0, 1); },
         [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, 1, SQ_NO_REGISTER); },
+        [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, 1, 3); },
+        [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, SQ_NO_REGISTER, 3); },
+        // The target of a jump by the lowest offset lies below every instruction.
+        [](SProtoParts& s) { s.code[1] = Op(O::FOREACH_GENERATOR_END, 1, INT32_MIN); },
+        [](SProtoParts& s) { s.code[1] = Op(O::JUMP, 0, INT32_MAX); },
         [](SProtoParts& s) { s.stack = 0; },
         [](SProtoParts& s) { s.stack = 300; },
         [](SProtoParts& s) { s.params = 4; },
@@ -300,7 +307,24 @@ TEST_F(ClosureStreamTest, EmptyStringConstantRoundTrips)
     EXPECT_EQ(_string(result)->_len, 0);
 }
 
-TEST_F(ClosureStreamTest, SeedCorpusStreamsLoad)
+TEST_F(ClosureStreamTest, CompiledYieldsLoad)
+{
+    // A yield's A operand is a flag, not a register: here it is 1 in a
+    // function whose only register is this.
+    SQObjectPtr main;
+    ASSERT_TRUE(CompileText(vm, "function g() { yield this }", main)) << LastError();
+    const SQFunctionProto* g = _funcproto(_funcproto(main)->_functions[0]);
+    ASSERT_EQ(g->_stacksize, 1);
+    ASSERT_EQ(Disassemble(g)[0], "YIELD_VALUE 1 0 0 0");
+
+    SMemoryStream stream;
+    const SQObjectPtr closure(SQClosure::Create(ss, _funcproto(main)));
+    ASSERT_TRUE(_closure(closure)->Save(vm, &stream, SMemoryStream::Write)) << LastError();
+    EXPECT_EQ(LoadError(stream.bytes), "");
+}
+
+// Seeds named "refused-..." are inputs that once got past the checks.
+TEST_F(ClosureStreamTest, SeedCorpusStreamsLoadOrAreRefused)
 {
     const std::filesystem::path folder = std::filesystem::path(SQ_TEST_CORPUS_DIR) / "closure";
     unsigned seeds = 0;
@@ -308,7 +332,8 @@ TEST_F(ClosureStreamTest, SeedCorpusStreamsLoad)
     {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(LoadError(bytes), "") << entry.path().filename();
+        const bool refused = entry.path().filename().string().starts_with("refused-");
+        EXPECT_EQ(LoadError(bytes), refused ? "invalid or corrupted closure stream" : "") << entry.path().filename();
         seeds++;
     }
     EXPECT_GT(seeds, 0u);
