@@ -4,6 +4,16 @@
 #include "tests/external/squirrel/ScriptCompile.h"
 #include "tests/external/squirrel/ScriptMachineTest.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace
 {
 struct SReported
@@ -242,6 +252,31 @@ TEST_F(ScriptCompileError, NestingAsDeepAsScriptsGoCompiles)
         commas += ", a";
     SQObjectPtr proto;
     EXPECT_TRUE(CompileText(vm, commas, proto)) << LastError();
+}
+
+TEST(ScriptCompilerTool, DeepNestingExitsWithTheCompilersMessage)
+{
+    const std::filesystem::path folder = "sqcompile_nesting_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder / "src");
+    std::ofstream(folder / "src" / "deep.nut")
+        << "local x = " << std::string(50000, '(') << "1" << std::string(50000, ')');
+    const std::string errors = (folder / "errors.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string words[] = {SQCOMPILE_PATH, "-i", (folder / "src").string()};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("deep.nut:1:"), std::string::npos) << text;
+    EXPECT_NE(text.find(": nesting too deep\n"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptCompileError, LongMessagesAreCutToTheBuffer)
