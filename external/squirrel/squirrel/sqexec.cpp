@@ -610,19 +610,16 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
                 return CALL_DONE;
             _stack._vals[stackbase] = inst;
             target = -1;
-            if (sq_type(constr) != OT_CLASS)
-            {
-                const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
-                return outcome == CALL_RESULT ? CALL_DONE : outcome;
-            }
-            // A class as constructor nests this function: a native call's depth.
-            if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
+            // A class as constructor nests this function in C: it counts as a native call.
+            const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
+            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
             {
                 Raise_Error("Native stack overflow");
                 return CALL_FAILED;
             }
-            SQDepthGuard depth(_nnativecalls);
+            _nnativecalls += nested;
             const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
+            _nnativecalls -= nested;
             return outcome == CALL_RESULT ? CALL_DONE : outcome;
         }
         case OT_TABLE:

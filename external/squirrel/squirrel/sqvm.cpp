@@ -151,16 +151,15 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
             if (sq_type(constr) == OT_NULL)
                 return true;
             _stack._vals[stackbase] = outres;
-            if (sq_type(constr) != OT_CLASS)
-                return Call(constr, nparams, stackbase, temp, raiseerror);
-            if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
+            const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
+            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
             {
                 Raise_Error("Native stack overflow");
                 return false;
             }
-            _nnativecalls++;
+            _nnativecalls += nested;
             const bool ok = Call(constr, nparams, stackbase, temp, raiseerror);
-            _nnativecalls--;
+            _nnativecalls -= nested;
             return ok;
         }
         default: return false;

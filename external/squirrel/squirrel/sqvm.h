@@ -37,7 +37,7 @@ typedef sqvector<TrapRecord> TrapRecordVec;
 #define MAX_NATIVE_CALLS 100
 // The most value-stack slots script calls may take: tens of thousands of
 // nested calls, far past any sane script, yet endless recursion stops with
-// "stack overflow" at a few megabytes.
+// "stack overflow" within some 14 MB of stack and frames.
 #define MAX_STACK_SLOTS (1 << 18)
 
 struct SQClass;
