@@ -57,7 +57,7 @@ void SQCompiler::ThrowError(void* ud, const SQChar* s) { static_cast<SQCompiler*
 SQCompiler::SQNestingLevel::SQNestingLevel(SQCompiler& compiler)
     : _compiler(compiler)
 {
-    // Counted before the check: the destructor runs when the error unwinds.
+    // The error ends the compilation, so the count is never undone then.
     if (++_compiler._depth > MAX_SYNTAX_DEPTH)
         _compiler.Error("nesting too deep");
 }
