@@ -14,9 +14,9 @@ namespace
 const SQInteger MAX_FORMAT_LEN = 22;
 const SQInteger MAX_WFORMAT_LEN = 2;
 
-// Copies the conversion at format[n] ("%" onwards) into spec; returns the
+// Copies the directive at format[n] ("%" onwards) into conversion; returns the
 // index of its letter, or -1 with the error thrown.
-SQInteger ValidateFormat(HSQUIRRELVM v, const SQChar* format, SQInteger n, SQChar* spec, SQInteger* width,
+SQInteger ValidateFormat(HSQUIRRELVM v, const SQChar* format, SQInteger n, SQChar* conversion, SQInteger* width,
                          SQInteger* precision)
 {
     const SQInteger start = n++;
@@ -44,8 +44,8 @@ SQInteger ValidateFormat(HSQUIRRELVM v, const SQChar* format, SQInteger n, SQCha
     }
     if (n - start + 1 > MAX_FORMAT_LEN)
         return sq_throwerror(v, "format too long");
-    memcpy(spec, format + start, static_cast<size_t>(n - start + 1));
-    spec[n - start + 1] = '\0';
+    memcpy(conversion, format + start, static_cast<size_t>(n - start + 1));
+    conversion[n - start + 1] = '\0';
     return n;
 }
 
@@ -73,9 +73,9 @@ SQInteger _string_format(HSQUIRRELVM v)
         }
         if (arg > sq_gettop(v))
             return sq_throwerror(v, "not enough paramters for the given format string");
-        SQChar spec[MAX_FORMAT_LEN + 1];
+        SQChar conversion[MAX_FORMAT_LEN + 1];
         SQInteger width = 0, precision = 0;
-        n = ValidateFormat(v, format, n, spec, &width, &precision);
+        n = ValidateFormat(v, format, n, conversion, &width, &precision);
         if (n < 0)
             return SQ_ERROR;
         SQInteger ivalue = 0;
@@ -120,11 +120,11 @@ SQInteger _string_format(HSQUIRRELVM v)
         const size_t room = static_cast<size_t>(allocated - written);
         int produced;
         if (svalue)
-            produced = snprintf(dest + written, room, spec, svalue);
+            produced = snprintf(dest + written, room, conversion, svalue);
         else if (strchr("eEfgG", format[n - 1]))
-            produced = snprintf(dest + written, room, spec, static_cast<double>(fvalue));
+            produced = snprintf(dest + written, room, conversion, static_cast<double>(fvalue));
         else
-            produced = snprintf(dest + written, room, spec, ivalue);
+            produced = snprintf(dest + written, room, conversion, ivalue);
         if (produced < 0)
             return sq_throwerror(v, "invalid format");
         written += static_cast<SQInteger>(static_cast<size_t>(produced) < room ? produced : room - 1);

@@ -11,6 +11,7 @@
 #include "external/squirrel/squirrel/sqstring.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -168,7 +169,8 @@ bool CheckInstructions(const SQFunctionProto* f)
         const SQInteger a = i._arg0, w = i._arg1, b = i._arg2, c = i._arg3;
         const auto reg = [ss](SQInteger r) { return r >= 0 && r < ss; };
         const auto lit = [f](SQInteger l) { return l >= 0 && l < f->_nliterals; };
-        const auto jmp = [n, pos](SQInteger offset)
+        // Offsets are 32-bit and may be anything: the target is computed in 64 bits.
+        const auto jmp = [n, pos](int64_t offset)
         {
             const int64_t to = static_cast<int64_t>(pos) + 1 + offset;
             return to >= 0 && to < n;
@@ -234,9 +236,11 @@ bool CheckInstructions(const SQFunctionProto* f)
             case SQOpcode::AND_JUMP:
             case SQOpcode::OR_JUMP: ok = reg(a) && jmp(w) && reg(b); break;
             case SQOpcode::MAKE_CLOSURE: ok = reg(a) && w >= 0 && w < f->_nfunctions; break;
+            // A is a flag (255: no value), not a register; W is read when it is
+            // not 255, and is the yielded value whenever A is not 255.
             case SQOpcode::YIELD_VALUE: ok = (w == SQ_NO_REGISTER || reg(w)) && (a == SQ_NO_REGISTER || reg(w)); break;
             case SQOpcode::FOREACH_STEP: ok = reg(a) && jmp(w) && b + 2 < ss; break;
-            case SQOpcode::FOREACH_GENERATOR_END: ok = reg(a) && jmp(w - 1); break;
+            case SQOpcode::FOREACH_GENERATOR_END: ok = reg(a) && jmp(int64_t{w} - 1); break;
             case SQOpcode::MAKE_CLASS: ok = reg(a) && (w == -1 || reg(w)) && (b == SQ_NO_REGISTER || reg(b)); break;
             case SQOpcode::NEW_SLOT_WITH_ATTRIBUTES:
                 ok = reg(w) && reg(b) && reg(c) && (!(a & NEW_SLOT_ATTRIBUTES_FLAG) || b >= 1);

@@ -33,6 +33,7 @@ SQCompiler::SQCompiler(SQVM* v, SQLexReadFunction rg, SQUserPointer up, const SQ
     , _fs(nullptr)
     , _lineinfo(lineinfo)
     , _raiseerror(raiseerror)
+    , _depth(0)
     , _vm(v)
     , _ss(v->_sharedstate)
     , _readf(rg)
@@ -52,6 +53,14 @@ void SQCompiler::Error(const SQChar* s, ...)
 }
 
 void SQCompiler::ThrowError(void* ud, const SQChar* s) { static_cast<SQCompiler*>(ud)->Error("%s", s); }
+
+SQCompiler::SQNestingLevel::SQNestingLevel(SQCompiler& compiler)
+    : _compiler(compiler)
+{
+    // The error ends the compilation, so the count is never undone then.
+    if (++_compiler._depth > MAX_SYNTAX_DEPTH)
+        _compiler.Error("nesting too deep");
+}
 
 bool SQCompiler::Compile(SQObjectPtr& o)
 {
@@ -180,6 +189,7 @@ void SQCompiler::BlockStatementEnd()
 
 void SQCompiler::Statement()
 {
+    const SQNestingLevel level(*this);
     _fs->AddLineInfos(_lex._currentline, _lineinfo);
     switch (_token)
     {
@@ -672,6 +682,7 @@ void SQCompiler::PushExpState(bool classordelete, bool funcarg)
 
 SQExpState SQCompiler::MarkedOperand()
 {
+    const SQNestingLevel level(*this);
     Lex();
     PushExpState(true);
     PrefixedExpr();
@@ -687,12 +698,17 @@ SQExpState SQCompiler::PopExpState()
 
 void SQCompiler::CommaExpr()
 {
-    for (Expression(); _token == ','; _fs->PopTarget(), Lex(), CommaExpr())
-        ;
+    // Only the last expression's value stays.
+    for (Expression(); _token == ','; Expression())
+    {
+        _fs->PopTarget();
+        Lex();
+    }
 }
 
 void SQCompiler::Expression(bool funcarg)
 {
+    const SQNestingLevel level(*this);
     PushExpState(false, funcarg);
     LogicalOrExp();
     switch (_token)
@@ -766,6 +782,7 @@ void SQCompiler::Expression(bool funcarg)
 
 void SQCompiler::EmitShortCircuit(SQOpcode op, void (SQCompiler::*rest)())
 {
+    const SQNestingLevel level(*this);
     const SQInteger first_exp = _fs->PopTarget();
     const SQInteger trg = _fs->PushTarget();
     _fs->AddInstruction(op, trg, 0, first_exp, 0);
@@ -884,6 +901,7 @@ void SQCompiler::BinaryOp(SQOpcode op, void (SQCompiler::*operand)(), SQInteger 
 
 void SQCompiler::UnaryOp(SQOpcode op)
 {
+    const SQNestingLevel level(*this);
     Lex();
     PrefixedExpr();
     const SQInteger src = _fs->PopTarget();

@@ -139,6 +139,23 @@ private:
     // the class-or-delete mark; returns the operand's expression state.
     SQExpState MarkedOperand();
 
+    // One level of nesting (a statement, an expression, a unary or logical
+    // operand), counted while it is compiled. The compiler recurses once per
+    // level, so past MAX_SYNTAX_DEPTH it fails with "nesting too deep"
+    // instead of running out of native stack.
+    class SQNestingLevel
+    {
+    public:
+        explicit SQNestingLevel(SQCompiler& compiler);
+        ~SQNestingLevel() { _compiler._depth--; }
+        SQNestingLevel(const SQNestingLevel&) = delete;
+        SQNestingLevel& operator=(const SQNestingLevel&) = delete;
+
+    private:
+        SQCompiler& _compiler;
+    };
+    static constexpr SQInteger MAX_SYNTAX_DEPTH = 200;
+
     SQInteger _token;
     SQFuncState* _fs;
     SQObjectPtr _sourcename;
@@ -146,6 +163,8 @@ private:
     bool _lineinfo;
     bool _raiseerror;
     sqvector<SQExpState> _expstates;
+    // Levels of nesting open now (SQNestingLevel).
+    SQInteger _depth;
     // Text of the last compile error; longer messages are cut.
     SQChar _compilererror[256];
     SQVM* _vm;

@@ -261,6 +261,14 @@ struct SQDepthGuard
                                                    SQInteger stackbase, bool tailcall, bool borrow)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
+    // Room first, so that a call refused for want of it has changed nothing;
+    // the limit is checked only when the stack must grow.
+    const SQInteger newtop = stackbase + func->_stacksize;
+    if (_stack.size() < static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2)) [[unlikely]]
+    {
+        if (!GrowStack(newtop, func->_stacksize))
+            return false;
+    }
     // Most calls pass exactly the parameters to a closure without a weak environment.
     SQInteger nvargs = 0;
     if (func->_nparameters != nargs || sq_type(closure->_env) == OT_WEAKREF) [[unlikely]]
@@ -302,10 +310,6 @@ struct SQDepthGuard
         ci->_closure = closure;
     ci->_literals = func->_literals;
     ci->_ip = func->_instructions;
-
-    const SQInteger newtop = stackbase + func->_stacksize;
-    if (_stack.size() < static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2)) [[unlikely]]
-        GrowStack(newtop, func->_stacksize);
     _top = newtop;
     _stackbase = stackbase;
     return true;
@@ -606,7 +610,16 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
                 return CALL_DONE;
             _stack._vals[stackbase] = inst;
             target = -1;
+            // A class as constructor nests this function in C: it counts as a native call.
+            const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
+            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
+            {
+                Raise_Error("Native stack overflow");
+                return CALL_FAILED;
+            }
+            _nnativecalls += nested;
             const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
+            _nnativecalls -= nested;
             return outcome == CALL_RESULT ? CALL_DONE : outcome;
         }
         case OT_TABLE:

@@ -117,11 +117,24 @@ bool SQVM::AdjustCallArgs(SQClosure* closure, SQInteger& nargs, SQInteger stackb
     return true;
 }
 
-void SQVM::GrowStack(SQInteger newtop, SQInteger framesize)
+bool SQVM::GrowStack(SQInteger newtop, SQInteger framesize)
 {
     const SQUnsignedInteger needed = static_cast<SQUnsignedInteger>(newtop + framesize * 2);
+    if (needed > MAX_STACK_SLOTS)
+    {
+        Raise_Error("stack overflow");
+        return false;
+    }
     if (_stack.size() < needed)
-        _stack.resize(std::max(_stack.size() + static_cast<SQUnsignedInteger>(framesize * 2), needed));
+    {
+        const SQUnsignedInteger size = std::max(_stack.size() + static_cast<SQUnsignedInteger>(framesize * 2), needed);
+        // The storage at least doubles, so that deep recursion does not copy
+        // the whole stack at every step.
+        if (size > _stack.capacity())
+            _stack.reserve(std::min<SQUnsignedInteger>(std::max(size, _stack.capacity() * 2), MAX_STACK_SLOTS));
+        _stack.resize(size);
+    }
+    return true;
 }
 
 bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror)
@@ -138,7 +151,16 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
             if (sq_type(constr) == OT_NULL)
                 return true;
             _stack._vals[stackbase] = outres;
-            return Call(constr, nparams, stackbase, temp, raiseerror);
+            const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
+            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
+            {
+                Raise_Error("Native stack overflow");
+                return false;
+            }
+            _nnativecalls += nested;
+            const bool ok = Call(constr, nparams, stackbase, temp, raiseerror);
+            _nnativecalls -= nested;
+            return ok;
         }
         default: return false;
     }

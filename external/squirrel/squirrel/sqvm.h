@@ -35,6 +35,10 @@ typedef sqvector<TrapRecord> TrapRecordVec;
 
 // The most nested interpreter runs and native calls a machine allows.
 #define MAX_NATIVE_CALLS 100
+// The most value-stack slots script calls may take: tens of thousands of
+// nested calls, far past any sane script, yet endless recursion stops with
+// "stack overflow" within some 14 MB of stack and frames.
+#define MAX_STACK_SLOTS (1 << 18)
 
 struct SQClass;
 
@@ -119,7 +123,8 @@ struct SQVM : public SQRefCounted
 
     // --- Calls (sqvm.cpp) ---
     // Pushes (or, for a tail call, reuses) the frame of a script call whose n
-    // arguments sit from stackbase on; false with "wrong number of parameters".
+    // arguments sit from stackbase on; false with "wrong number of parameters"
+    // or "stack overflow", the frames as they were.
     // borrow: the caller's callee register keeps the closure alive for the
     // whole frame, so the frame takes no count of its own. Defined with the
     // execution loop, its only caller.
@@ -134,9 +139,12 @@ struct SQVM : public SQRefCounted
     // and a weak environment read into the this slot.
     bool AdjustCallArgs(SQClosure* closure, SQInteger& nargs, SQInteger stackbase);
     // Grows the stack so that a frame of framesize values ending at newtop has
-    // twice its size free above it.
-    void GrowStack(SQInteger newtop, SQInteger framesize);
+    // twice its size free above it; false with "stack overflow" when that
+    // passes MAX_STACK_SLOTS.
+    bool GrowStack(SQInteger newtop, SQInteger framesize);
     // Calls a class, native closure or script closure with n arguments at stackbase.
+    // A class whose constructor is a class nests in C: each such step counts
+    // as a native call.
     bool Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr& outres, SQBool raiseerror);
     // How a call went, for the execution loop.
     enum CallOutcome

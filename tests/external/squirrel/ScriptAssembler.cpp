@@ -5,33 +5,33 @@
 
 #include <string>
 
-SQObjectPtr BuildProto(SQSharedState* ss, const SProtoSpec& spec)
+SQObjectPtr BuildProto(SQSharedState* ss, const SProtoParts& parts)
 {
     const auto count = [](const auto& v) { return static_cast<SQInteger>(v.size()); };
-    SQObjectPtr proto(SQFunctionProto::Create(count(spec.code), count(spec.literals), spec.params,
-                                              count(spec.functions), count(spec.outers), count(spec.lines),
-                                              count(spec.locals), count(spec.defaults)));
+    SQObjectPtr proto(SQFunctionProto::Create(count(parts.code), count(parts.literals), parts.params,
+                                              count(parts.functions), count(parts.outers), count(parts.lines),
+                                              count(parts.locals), count(parts.defaults)));
     SQFunctionProto* f = _funcproto(proto);
-    for (size_t i = 0; i < spec.code.size(); i++)
-        f->_instructions[i] = spec.code[i];
-    for (size_t i = 0; i < spec.literals.size(); i++)
-        f->_literals[i] = spec.literals[i];
-    for (SQInteger i = 0; i < spec.params; i++)
+    for (size_t i = 0; i < parts.code.size(); i++)
+        f->_instructions[i] = parts.code[i];
+    for (size_t i = 0; i < parts.literals.size(); i++)
+        f->_literals[i] = parts.literals[i];
+    for (SQInteger i = 0; i < parts.params; i++)
         f->_parameters[i] = SQString::Create(ss, i == 0 ? "this" : ("p" + std::to_string(i)).c_str());
-    for (size_t i = 0; i < spec.functions.size(); i++)
-        f->_functions[i] = spec.functions[i];
-    for (size_t i = 0; i < spec.outers.size(); i++)
-        f->_outervalues[i] = spec.outers[i];
-    for (size_t i = 0; i < spec.defaults.size(); i++)
-        f->_defaultparams[i] = spec.defaults[i];
-    for (size_t i = 0; i < spec.lines.size(); i++)
-        f->_lineinfos[i] = spec.lines[i];
-    for (size_t i = 0; i < spec.locals.size(); i++)
-        f->_localvarinfos[i] = spec.locals[i];
-    f->_stacksize = spec.stack;
-    f->_bgenerator = spec.generator;
-    f->_varparams = spec.varargs;
-    f->_name = SQString::Create(ss, spec.name);
+    for (size_t i = 0; i < parts.functions.size(); i++)
+        f->_functions[i] = parts.functions[i];
+    for (size_t i = 0; i < parts.outers.size(); i++)
+        f->_outervalues[i] = parts.outers[i];
+    for (size_t i = 0; i < parts.defaults.size(); i++)
+        f->_defaultparams[i] = parts.defaults[i];
+    for (size_t i = 0; i < parts.lines.size(); i++)
+        f->_lineinfos[i] = parts.lines[i];
+    for (size_t i = 0; i < parts.locals.size(); i++)
+        f->_localvarinfos[i] = parts.locals[i];
+    f->_stacksize = parts.stack;
+    f->_bgenerator = parts.generator;
+    f->_varparams = parts.varargs;
+    f->_name = SQString::Create(ss, parts.name);
     f->_sourcename = SQString::Create(ss, "test.nut");
     return proto;
 }
@@ -42,9 +42,9 @@ void ScriptRunTest::TearDown()
     ScriptMachineTest::TearDown();
 }
 
-SQObjectPtr ScriptRunTest::Closure(const SProtoSpec& spec)
+SQObjectPtr ScriptRunTest::Closure(const SProtoParts& parts)
 {
-    SQObjectPtr proto = BuildProto(ss, spec);
+    SQObjectPtr proto = BuildProto(ss, parts);
     return SQObjectPtr(SQClosure::Create(ss, _funcproto(proto)));
 }
 

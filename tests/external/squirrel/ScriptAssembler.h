@@ -20,7 +20,7 @@ inline SQInstruction Op(SQOpcode op, SQInteger a = 0, SQInteger w = 0, SQInteger
 }
 
 // What a prototype is made of; parameter names are made up ("this", "p1", ...).
-struct SProtoSpec
+struct SProtoParts
 {
     std::vector<SQInstruction> code;
     std::vector<SQObjectPtr> literals;
@@ -37,10 +37,10 @@ struct SProtoSpec
 };
 
 // A plain function: parameters (this included), registers, code and literals.
-inline SProtoSpec Fn(SQInteger params, SQInteger stack, std::vector<SQInstruction> code,
-                     std::vector<SQObjectPtr> literals = {})
+inline SProtoParts Fn(SQInteger params, SQInteger stack, std::vector<SQInstruction> code,
+                      std::vector<SQObjectPtr> literals = {})
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = params;
     s.stack = stack;
     s.code = std::move(code);
@@ -48,25 +48,25 @@ inline SProtoSpec Fn(SQInteger params, SQInteger stack, std::vector<SQInstructio
     return s;
 }
 
-SQObjectPtr BuildProto(SQSharedState* ss, const SProtoSpec& spec);
+SQObjectPtr BuildProto(SQSharedState* ss, const SProtoParts& parts);
 
 class ScriptRunTest : public ScriptMachineTest
 {
 public:
     void TearDown() override;
 
-    SQObjectPtr Closure(const SProtoSpec& spec);
+    SQObjectPtr Closure(const SProtoParts& parts);
     // Calls the callee with the root table as this and the given arguments;
     // the stack must be balanced afterwards.
     bool Run(const SQObjectPtr& callee, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result,
              bool raiseerror = false);
-    bool Run(const SProtoSpec& spec, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result)
+    bool Run(const SProtoParts& parts, std::initializer_list<SQObjectPtr> args, SQObjectPtr& result)
     {
-        return Run(Closure(spec), args, result);
+        return Run(Closure(parts), args, result);
     }
-    bool RunScript(const SProtoSpec& spec, const SQObjectPtr& arg, SQObjectPtr& result)
+    bool RunScript(const SProtoParts& parts, const SQObjectPtr& arg, SQObjectPtr& result)
     {
-        return Run(Closure(spec), {arg}, result);
+        return Run(Closure(parts), {arg}, result);
     }
     // The machine holds no frame, trap, vararg or stack value.
     void ExpectIdle();

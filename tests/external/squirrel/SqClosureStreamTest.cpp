@@ -1,9 +1,11 @@
 #include "tests/external/squirrel/ClosureStream.h"
 #include "tests/external/squirrel/ScriptAssembler.h"
+#include "tests/external/squirrel/ScriptCompile.h"
 
 #include "external/squirrel/squirrel/sqstate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,9 +20,9 @@ using O = SQOpcode;
 SQObjectPtr Int(SQInteger i) { return SQObjectPtr(i); }
 
 // main(): inner() + 7, where inner(d = 7) returns d * 2.
-SProtoSpec InnerSpec()
+SProtoParts InnerParts()
 {
-    SProtoSpec inner;
+    SProtoParts inner;
     inner.name = "inner";
     inner.params = 2;
     inner.stack = 3;
@@ -29,9 +31,9 @@ SProtoSpec InnerSpec()
     return inner;
 }
 
-SProtoSpec MainSpec(SQSharedState* ss, const SProtoSpec& inner)
+SProtoParts MainParts(SQSharedState* ss, const SProtoParts& inner)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.name = "main";
     s.params = 1;
     s.stack = 5;
@@ -103,10 +105,10 @@ void ExpectSameProto(const SQFunctionProto* a, const SQFunctionProto* b)
 class ClosureStreamTest : public ScriptRunTest
 {
 protected:
-    SMemoryStream Save(const SProtoSpec& spec)
+    SMemoryStream Save(const SProtoParts& parts)
     {
         SMemoryStream stream;
-        SQObjectPtr c = Closure(spec);
+        SQObjectPtr c = Closure(parts);
         EXPECT_TRUE(_closure(c)->Save(vm, &stream, SMemoryStream::Write)) << LastError();
         return stream;
     }
@@ -128,11 +130,11 @@ protected:
 
 TEST_F(ClosureStreamTest, SavedClosureLoadsEqualAndRuns)
 {
-    const SProtoSpec spec = MainSpec(ss, InnerSpec());
-    SMemoryStream stream = Save(spec);
+    const SProtoParts parts = MainParts(ss, InnerParts());
+    SMemoryStream stream = Save(parts);
     SQObjectPtr loaded;
     ASSERT_EQ(LoadError(stream.bytes, &loaded), "");
-    SQObjectPtr original = BuildProto(ss, spec);
+    SQObjectPtr original = BuildProto(ss, parts);
     ExpectSameProto(_funcproto(original), _funcproto(_closure(loaded)->_function));
     EXPECT_EQ(_string(_funcproto(_closure(loaded)->_function)->_literals[2]), _string(Str("text")))
         << "strings are interned in the loading machine";
@@ -146,7 +148,7 @@ TEST_F(ClosureStreamTest, SavedClosureLoadsEqualAndRuns)
 
 TEST_F(ClosureStreamTest, EmptyBlocksAreStillWrittenWithTheirTags)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.code = {Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
     SMemoryStream stream = Save(s);
     EXPECT_EQ(stream.emptyWrites, 2u) << "line and default-parameter blocks";
@@ -162,7 +164,7 @@ TEST_F(ClosureStreamTest, EmptyBlocksAreStillWrittenWithTheirTags)
 
 TEST_F(ClosureStreamTest, OnlyNullsNumbersAndStringsAreCarried)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.literals = {_true_};
     s.code = {Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
     SMemoryStream stream;
@@ -173,13 +175,13 @@ TEST_F(ClosureStreamTest, OnlyNullsNumbersAndStringsAreCarried)
     EXPECT_EQ(stream.bytes[stream.bytes.size() - 2], 3) << "the type index was written first";
 
     stream.limit = 10;
-    EXPECT_FALSE(_closure(Closure(MainSpec(ss, InnerSpec())))->Save(vm, &stream, SMemoryStream::Write));
+    EXPECT_FALSE(_closure(Closure(MainParts(ss, InnerParts())))->Save(vm, &stream, SMemoryStream::Write));
     EXPECT_EQ(LastError(), "io error (write function failure)");
 }
 
 TEST_F(ClosureStreamTest, EveryTruncationIsRefused)
 {
-    const std::vector<uint8_t> full = Save(MainSpec(ss, InnerSpec())).bytes;
+    const std::vector<uint8_t> full = Save(MainParts(ss, InnerParts())).bytes;
     for (size_t n = 0; n < full.size(); n++)
     {
         const std::string error = LoadError(std::vector<uint8_t>(full.begin(), full.begin() + n));
@@ -196,40 +198,45 @@ void PutInt(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at],
 TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
 {
     const char* corrupted = "invalid or corrupted closure stream";
-    SProtoSpec base;
+    SProtoParts base;
     base.stack = 3;
     base.literals = {Int(1)};
     base.code = {Op(O::LOAD_LITERAL, 1, 0), Op(O::JUMP, 0, 0), Op(O::RETURN_VALUE, 1, 1)};
     ASSERT_EQ(LoadError(Save(base).bytes), "");
 
     // Prototypes the compiler never makes.
-    const std::function<void(SProtoSpec&)> protoFaults[] = {
-        [](SProtoSpec& s) { s.code[1] = Op(static_cast<SQOpcode>(SQ_LOOP_OPCODE_COUNT)); },
-        [](SProtoSpec& s) { s.code[0] = Op(O::LOAD_LITERAL, 3, 0); },
-        [](SProtoSpec& s) { s.code[0] = Op(O::LOAD_LITERAL, 1, 1); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::JUMP, 0, 1); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::JUMP, 0, -3); },
-        [](SProtoSpec& s) { s.code[2] = Op(O::LINE_MARK); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::COPY_REGISTER, 1, 3); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::CALL_FUNCTION, 1, 1, 2, 2); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::MAKE_CLOSURE, 1, 0); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::NEW_TABLE, 1, 1000); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::FOREACH_STEP, 1, 0, 1); },
-        [](SProtoSpec& s) { s.code[1] = Op(O::YIELD_VALUE, 1, SQ_NO_REGISTER); },
-        [](SProtoSpec& s) { s.stack = 0; },
-        [](SProtoSpec& s) { s.stack = 300; },
-        [](SProtoSpec& s) { s.params = 4; },
-        [](SProtoSpec& s) { s.literals = {}; },
-        [this](SProtoSpec& s)
+    const std::function<void(SProtoParts&)> protoFaults[] = {
+        [](SProtoParts& s) { s.code[1] = Op(static_cast<SQOpcode>(SQ_LOOP_OPCODE_COUNT)); },
+        [](SProtoParts& s) { s.code[0] = Op(O::LOAD_LITERAL, 3, 0); },
+        [](SProtoParts& s) { s.code[0] = Op(O::LOAD_LITERAL, 1, 1); },
+        [](SProtoParts& s) { s.code[1] = Op(O::JUMP, 0, 1); },
+        [](SProtoParts& s) { s.code[1] = Op(O::JUMP, 0, -3); },
+        [](SProtoParts& s) { s.code[2] = Op(O::LINE_MARK); },
+        [](SProtoParts& s) { s.code[1] = Op(O::COPY_REGISTER, 1, 3); },
+        [](SProtoParts& s) { s.code[1] = Op(O::CALL_FUNCTION, 1, 1, 2, 2); },
+        [](SProtoParts& s) { s.code[1] = Op(O::MAKE_CLOSURE, 1, 0); },
+        [](SProtoParts& s) { s.code[1] = Op(O::NEW_TABLE, 1, 1000); },
+        [](SProtoParts& s) { s.code[1] = Op(O::FOREACH_STEP, 1, 0, 1); },
+        [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, 1, SQ_NO_REGISTER); },
+        [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, 1, 3); },
+        [](SProtoParts& s) { s.code[1] = Op(O::YIELD_VALUE, SQ_NO_REGISTER, 3); },
+        // The target of a jump by the lowest offset lies below every instruction.
+        [](SProtoParts& s) { s.code[1] = Op(O::FOREACH_GENERATOR_END, 1, INT32_MIN); },
+        [](SProtoParts& s) { s.code[1] = Op(O::JUMP, 0, INT32_MAX); },
+        [](SProtoParts& s) { s.stack = 0; },
+        [](SProtoParts& s) { s.stack = 300; },
+        [](SProtoParts& s) { s.params = 4; },
+        [](SProtoParts& s) { s.literals = {}; },
+        [this](SProtoParts& s)
         {
             SQLocalVarInfo v;
             v._name = Str("v");
             v._pos = 3;
             s.locals = {v};
         },
-        [this](SProtoSpec& s)
+        [this](SProtoParts& s)
         {
-            SProtoSpec nested;
+            SProtoParts nested;
             nested.params = 2;
             nested.defaults = {5};
             nested.code = {Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
@@ -239,7 +246,7 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
     int i = 0;
     for (const auto& fault : protoFaults)
     {
-        SProtoSpec s = base;
+        SProtoParts s = base;
         fault(s);
         EXPECT_EQ(LoadError(Save(s).bytes), corrupted) << "fault " << i++;
     }
@@ -289,7 +296,7 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
 
 TEST_F(ClosureStreamTest, EmptyStringConstantRoundTrips)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.stack = 2;
     s.literals = {Str("")};
     s.code = {Op(O::LOAD_LITERAL, 1, 0), Op(O::RETURN_VALUE, 1, 1)};
@@ -300,7 +307,24 @@ TEST_F(ClosureStreamTest, EmptyStringConstantRoundTrips)
     EXPECT_EQ(_string(result)->_len, 0);
 }
 
-TEST_F(ClosureStreamTest, SeedCorpusStreamsLoad)
+TEST_F(ClosureStreamTest, CompiledYieldsLoad)
+{
+    // A yield's A operand is a flag, not a register: here it is 1 in a
+    // function whose only register is this.
+    SQObjectPtr main;
+    ASSERT_TRUE(CompileText(vm, "function g() { yield this }", main)) << LastError();
+    const SQFunctionProto* g = _funcproto(_funcproto(main)->_functions[0]);
+    ASSERT_EQ(g->_stacksize, 1);
+    ASSERT_EQ(Disassemble(g)[0], "YIELD_VALUE 1 0 0 0");
+
+    SMemoryStream stream;
+    const SQObjectPtr closure(SQClosure::Create(ss, _funcproto(main)));
+    ASSERT_TRUE(_closure(closure)->Save(vm, &stream, SMemoryStream::Write)) << LastError();
+    EXPECT_EQ(LoadError(stream.bytes), "");
+}
+
+// Seeds named "refused-..." are inputs that once got past the checks.
+TEST_F(ClosureStreamTest, SeedCorpusStreamsLoadOrAreRefused)
 {
     const std::filesystem::path folder = std::filesystem::path(SQ_TEST_CORPUS_DIR) / "closure";
     unsigned seeds = 0;
@@ -308,7 +332,8 @@ TEST_F(ClosureStreamTest, SeedCorpusStreamsLoad)
     {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(LoadError(bytes), "") << entry.path().filename();
+        const bool refused = entry.path().filename().string().starts_with("refused-");
+        EXPECT_EQ(LoadError(bytes), refused ? "invalid or corrupted closure stream" : "") << entry.path().filename();
         seeds++;
     }
     EXPECT_GT(seeds, 0u);

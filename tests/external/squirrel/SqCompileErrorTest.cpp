@@ -4,6 +4,16 @@
 #include "tests/external/squirrel/ScriptCompile.h"
 #include "tests/external/squirrel/ScriptMachineTest.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace
 {
 struct SReported
@@ -167,6 +177,106 @@ TEST_F(ScriptCompileError, WithoutRaiseErrorOnlyTheLastErrorIsSet)
     EXPECT_FALSE(CompileText(vm, "local = 1", proto, false, false));
     EXPECT_EQ(GReported.calls, 0);
     EXPECT_EQ(LastError(), "expected 'IDENTIFIER'");
+}
+
+// A source that nests one construct n levels deep, on line 2.
+struct SNesting
+{
+    const char* what;
+    const char* head;
+    const char* open;
+    const char* inner;
+    const char* close;
+};
+
+std::string Nested(const SNesting& n, int levels)
+{
+    std::string source = std::string("local a = 1\n") + n.head;
+    for (int i = 0; i < levels; i++)
+        source += n.open;
+    source += n.inner;
+    for (int i = 0; i < levels; i++)
+        source += n.close;
+    return source;
+}
+
+// Every way the compiler recurses.
+const SNesting NESTINGS[] = {
+    {"parentheses", "a = ", "(", "1", ")"},
+    {"arrays", "a = ", "[", "1", "]"},
+    {"tables", "a = ", "{b = ", "1", "}"},
+    {"call arguments", "a = ", "print(", "1", ")"},
+    {"member index", "a = ", "a[", "0", "]"},
+    {"unary minus", "a = ", "-", "1", ""},
+    {"typeof", "a = ", "typeof ", "1", ""},
+    {"prefix increment", "", "++", "a", ""},
+    {"assignments", "", "a = ", "1", ""},
+    {"conditional", "a = ", "1 ? ", "1", " : 2"},
+    {"and", "a = ", "a && ", "a", ""},
+    {"or", "a = ", "a || ", "a", ""},
+    {"nested functions", "a = ", "function() { return ", "1", " }"},
+    {"classes", "a = ", "class { b = ", "1", " }"},
+    {"blocks", "", "{ ", "a = 1", " }"},
+    {"if", "", "if (a) ", "a = 1", ""},
+    {"while", "", "while (a) ", "a = 1", ""},
+    {"try", "", "try { ", "a = 1", " } catch (e) {}"},
+};
+
+TEST_F(ScriptCompileError, DeepNestingIsACompileErrorNotACrash)
+{
+    for (const SNesting& n : NESTINGS)
+    {
+        GReported = SReported();
+        SQObjectPtr proto;
+        EXPECT_FALSE(CompileText(vm, Nested(n, 50000), proto, false, true, "deep.nut")) << n.what;
+        // Constructs that take a register per level may run out of them first.
+        if (GReported.message != "internal compiler error: too many locals")
+        {
+            EXPECT_EQ(GReported.message, "nesting too deep") << n.what;
+        }
+        EXPECT_EQ(GReported.line, 2) << n.what;
+        EXPECT_GT(GReported.column, 0) << n.what;
+    }
+}
+
+TEST_F(ScriptCompileError, NestingAsDeepAsScriptsGoCompiles)
+{
+    for (const SNesting& n : NESTINGS)
+    {
+        SQObjectPtr proto;
+        EXPECT_TRUE(CompileText(vm, Nested(n, 40), proto)) << n.what << ": " << LastError();
+    }
+    // A long flat list is no nesting.
+    std::string commas = "local a = 1\na";
+    for (int i = 0; i < 50000; i++)
+        commas += ", a";
+    SQObjectPtr proto;
+    EXPECT_TRUE(CompileText(vm, commas, proto)) << LastError();
+}
+
+TEST(ScriptCompilerTool, DeepNestingExitsWithTheCompilersMessage)
+{
+    const std::filesystem::path folder = "sqcompile_nesting_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder / "src");
+    std::ofstream(folder / "src" / "deep.nut")
+        << "local x = " << std::string(50000, '(') << "1" << std::string(50000, ')');
+    const std::string errors = (folder / "errors.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string words[] = {SQCOMPILE_PATH, "-i", (folder / "src").string()};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("deep.nut:1:"), std::string::npos) << text;
+    EXPECT_NE(text.find(": nesting too deep\n"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptCompileError, LongMessagesAreCutToTheBuffer)

@@ -35,7 +35,7 @@ std::string Show(const SQObjectPtr& o)
 }
 
 // f(this, l, r): R3 = l op r; return R3.
-SProtoSpec Binary(SQOpcode op, SQInteger c) { return Fn(3, 4, {Op(op, 3, 2, 1, c), Op(O::RETURN_VALUE, 1, 3)}); }
+SProtoParts Binary(SQOpcode op, SQInteger c) { return Fn(3, 4, {Op(op, 3, 2, 1, c), Op(O::RETURN_VALUE, 1, 3)}); }
 
 struct SBinaryCase
 {
@@ -128,7 +128,7 @@ TEST_F(ScriptExec, ArithmeticBitwiseAndComparisonFollowTheNumberRules)
 TEST_F(ScriptExec, TruthOfValues)
 {
     // return R1 ? true : false
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 3;
     s.code = {Op(O::LOAD_BOOLEAN, 2, 1), Op(O::JUMP_IF_FALSE, 1, 1), Op(O::RETURN_VALUE, 1, 2),
@@ -279,9 +279,9 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
                               SQObjectPtr(SQTable::Create(ss, 0))};
     for (const SProgram& p : programs)
     {
-        SProtoSpec spec = Fn(2, 8, p.code);
-        spec.literals = {Str("len")};
-        const SQObjectPtr plain = Closure(spec), fused = Closure(spec);
+        SProtoParts parts = Fn(2, 8, p.code);
+        parts.literals = {Str("len")};
+        const SQObjectPtr plain = Closure(parts), fused = Closure(parts);
         SQFunctionProto* f = _funcproto(_closure(fused)->_function);
         f->FuseInstructions();
         bool changed = false;
@@ -303,9 +303,9 @@ TEST_F(ScriptExec, FusedPairsRunAsThePairsTheyStandFor)
 }
 
 // count(n): n == 0 ? "done" : this.count(n - 1), as a tail call or an ordinary one.
-SProtoSpec Countdown(SQOpcode call)
+SProtoParts Countdown(SQOpcode call)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 6;
     s.literals = {SQObjectPtr(), SQObjectPtr()};
@@ -320,7 +320,7 @@ TEST_F(ScriptExec, TailCallReusesTheFrameAndOrdinaryCallsStack)
 {
     for (SQOpcode call : {O::TAIL_CALL, O::CALL_FUNCTION})
     {
-        SProtoSpec s = Countdown(call);
+        SProtoParts s = Countdown(call);
         s.literals = {Str("done"), Str("count")};
         SQObjectPtr count = Closure(s);
         SetGlobal("count", count);
@@ -339,7 +339,7 @@ TEST_F(ScriptExec, TailCallReusesTheFrameAndOrdinaryCallsStack)
 TEST_F(ScriptExec, DefaultParametersAndVarargsMeetTheArgumentCount)
 {
     // f(a, b = 2) returns b.
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 3;
     s.stack = 3;
     s.defaults = {0};
@@ -348,7 +348,7 @@ TEST_F(ScriptExec, DefaultParametersAndVarargsMeetTheArgumentCount)
     _closure(f)->_defaultparams.push_back(Int(2));
 
     // g(...) returns vargv[R1] after counting them into R2.
-    SProtoSpec v;
+    SProtoParts v;
     v.params = 2;
     v.stack = 4;
     v.varargs = true;
@@ -418,7 +418,7 @@ SQInteger ReturnNothing(HSQUIRRELVM v)
 }
 
 // f(this, callee, x): return callee(this, x)
-SProtoSpec CallWithOneArgument()
+SProtoParts CallWithOneArgument()
 {
     return Fn(3, 6,
               {Op(O::COPY_REGISTER, 4, 0), Op(O::COPY_REGISTER, 5, 2), Op(O::CALL_FUNCTION, 3, 1, 4, 2),
@@ -488,7 +488,7 @@ TEST_F(ScriptExec, ArithmeticAndNegationFallBackToMetamethods)
     EXPECT_FALSE(Run(Binary(O::ARITHMETIC, '+'), {t, Int(4)}, result));
     EXPECT_EQ(LastError(), "arith op + on between 'table' and 'integer'");
 
-    SProtoSpec neg;
+    SProtoParts neg;
     neg.params = 2;
     neg.stack = 3;
     neg.code = {Op(O::NEGATE, 2, 1), Op(O::RETURN_VALUE, 1, 2)};
@@ -504,10 +504,10 @@ TEST_F(ScriptExec, ArithmeticAndNegationFallBackToMetamethods)
 }
 
 // thrower(x): throw x
-SProtoSpec Thrower() { return Fn(2, 2, {Op(O::THROW_VALUE, 1), Op(O::RETURN_VALUE, SQ_NO_REGISTER)}); }
+SProtoParts Thrower() { return Fn(2, 2, {Op(O::THROW_VALUE, 1), Op(O::RETURN_VALUE, SQ_NO_REGISTER)}); }
 
 // middle(x): return this.thrower(x)
-SProtoSpec Middle(const SQObjectPtr& name)
+SProtoParts Middle(const SQObjectPtr& name)
 {
     return Fn(2, 5,
               {Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0), Op(O::COPY_REGISTER, 4, 1),
@@ -516,7 +516,7 @@ SProtoSpec Middle(const SQObjectPtr& name)
 }
 
 // try { return this.middle(x) } catch (e) { return e }
-SProtoSpec Catcher(const SQObjectPtr& name)
+SProtoParts Catcher(const SQObjectPtr& name)
 {
     return Fn(2, 6,
               {Op(O::PUSH_TRAP, 5, 6), Op(O::GET_LITERAL_KEY, 2, 0, 0), Op(O::COPY_REGISTER, 3, 0),
@@ -570,7 +570,7 @@ TEST_F(ScriptExec, ReturnFromInsideTrapsLeavesNoTrapBehind)
     // try { try { return 1 } } ..., with and without the traps popped first.
     for (bool popFirst : {true, false})
     {
-        SProtoSpec s;
+        SProtoParts s;
         s.params = 1;
         s.stack = 4;
         s.code = {Op(O::PUSH_TRAP, 2, 4),    Op(O::PUSH_TRAP, 3, 3),
@@ -590,13 +590,13 @@ TEST_F(ScriptExec, ErrorInsideAMetamethodLeavesItsOwnRunFirst)
 {
     // The table's _get throws; the getter's own trap is outside that run, so
     // the read sees a missing member and the outer trap catches the index error.
-    SProtoSpec getter = Thrower();
+    SProtoParts getter = Thrower();
     getter.params = 2;
     SQObjectPtr del(SQTable::Create(ss, 0)), t(SQTable::Create(ss, 0));
     _table(del)->NewSlot(Str("_get"), Closure(getter));
     _table(t)->SetDelegate(_table(del));
 
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 4;
     s.literals = {Str("missing")};
@@ -610,7 +610,7 @@ TEST_F(ScriptExec, ErrorInsideAMetamethodLeavesItsOwnRunFirst)
 // Calls R1() from script: only a script call makes a generator.
 SQObjectPtr MakeGenerator(ScriptRunTest* t, const SQObjectPtr& genfunc, bool& ok)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 4;
     s.code = {Op(O::COPY_REGISTER, 3, 0), Op(O::CALL_FUNCTION, 2, 1, 3, 1), Op(O::RETURN_VALUE, 1, 2)};
@@ -627,9 +627,9 @@ SQInteger Mark(HSQUIRRELVM)
 }
 
 // mark(); yield 1; yield 2; yield 3
-SProtoSpec Generator()
+SProtoParts Generator()
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 1;
     s.stack = 3;
     s.generator = true;
@@ -642,9 +642,9 @@ SProtoSpec Generator()
 }
 
 // Collects key and value of every foreach step over R1 into an array.
-SProtoSpec Collect()
+SProtoParts Collect()
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 6;
     s.code = {Op(O::NEW_ARRAY, 5),          Op(O::LOAD_NULLS, 2, 3),
@@ -664,7 +664,7 @@ std::string ShowArray(const SQObjectPtr& a)
 
 TEST_F(ScriptExec, GeneratorsRunOnlyWhenResumed)
 {
-    SProtoSpec s = Generator();
+    SProtoParts s = Generator();
     s.literals = {Str("mark")};
     SetGlobal("mark", Native(Mark));
     GMarks = 0;
@@ -675,7 +675,7 @@ TEST_F(ScriptExec, GeneratorsRunOnlyWhenResumed)
     EXPECT_EQ(GMarks, 0) << "calling a generator function runs none of its body";
     EXPECT_EQ(_generator(gen)->_state, SQGenerator::eSuspended);
 
-    SProtoSpec resume;
+    SProtoParts resume;
     resume.params = 2;
     resume.stack = 3;
     resume.code = {Op(O::RESUME_GENERATOR, 2, 1), Op(O::RETURN_VALUE, 1, 2)};
@@ -700,7 +700,7 @@ TEST_F(ScriptExec, GeneratorsRunOnlyWhenResumed)
 
 TEST_F(ScriptExec, ForeachWalksGeneratorsAndContainers)
 {
-    SProtoSpec s = Generator();
+    SProtoParts s = Generator();
     s.literals = {Str("mark")};
     SetGlobal("mark", Native(Mark));
     bool ok;
@@ -725,7 +725,7 @@ TEST_F(ScriptExec, ForeachWalksGeneratorsAndContainers)
 // try { yield 1; throw "x" } catch (e) { yield e }
 TEST_F(ScriptExec, TrapInsideAGeneratorCatchesWhereverItIsResumed)
 {
-    SProtoSpec g;
+    SProtoParts g;
     g.params = 1;
     g.stack = 4;
     g.generator = true;
@@ -746,7 +746,7 @@ TEST_F(ScriptExec, TrapInsideAGeneratorCatchesWhereverItIsResumed)
     ASSERT_TRUE(ok);
     for (SQInteger stack : {3, 60})
     {
-        SProtoSpec resume;
+        SProtoParts resume;
         resume.params = 2;
         resume.stack = stack;
         resume.code = {Op(O::RESUME_GENERATOR, 2, 1), Op(O::RETURN_VALUE, 1, 2)};
@@ -767,7 +767,7 @@ SQInteger SuspendHere(HSQUIRRELVM v)
 TEST_F(ScriptExec, SuspendedRunWakesUpAfterTheCall)
 {
     // return suspend() + 1
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 1;
     s.stack = 4;
     s.literals = {Str("suspend")};
@@ -793,7 +793,7 @@ TEST_F(ScriptExec, SuspendedRunWakesUpAfterTheCall)
 TEST_F(ScriptExec, SuspendThroughAMetamethodIsRefused)
 {
     // A script _get that calls the suspending native.
-    SProtoSpec getter;
+    SProtoParts getter;
     getter.params = 2;
     getter.stack = 4;
     getter.literals = {Str("suspend")};
@@ -805,7 +805,7 @@ TEST_F(ScriptExec, SuspendThroughAMetamethodIsRefused)
     _table(del)->NewSlot(Str("_get"), Closure(getter));
     _table(t)->SetDelegate(_table(del));
 
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.stack = 3;
     s.literals = {Str("k")};
@@ -835,7 +835,7 @@ SQInteger Recurse(HSQUIRRELVM v)
 TEST_F(ScriptExec, NestedRunsStopAtTheNativeDepthLimit)
 {
     // f() returns recurse(), which calls f again.
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 1;
     s.stack = 3;
     s.literals = {Str("recurse")};
@@ -853,7 +853,7 @@ TEST_F(ScriptExec, NestedRunsStopAtTheNativeDepthLimit)
 TEST_F(ScriptExec, ClosuresCaptureOuterValuesAndDefaults)
 {
     // inner() returns its outer value 0 plus outer value 1 (a symbol of this).
-    SProtoSpec inner;
+    SProtoParts inner;
     inner.params = 2;
     inner.stack = 4;
     inner.outers = {SQOuterVar(Str("a"), Int(1), otLOCAL), SQOuterVar(Str("g"), Str("g"), otSYMBOL)};
@@ -861,7 +861,7 @@ TEST_F(ScriptExec, ClosuresCaptureOuterValuesAndDefaults)
     inner.code = {Op(O::LOAD_OUTER, 2, 0), Op(O::LOAD_OUTER, 3, 1), Op(O::ARITHMETIC, 2, 3, 2, '+'),
                   Op(O::ARITHMETIC, 2, 1, 2, '+'), Op(O::RETURN_VALUE, 1, 2)};
     // outer(a, d): return (closure of inner)()
-    SProtoSpec outer;
+    SProtoParts outer;
     outer.params = 3;
     outer.stack = 6;
     outer.functions = {BuildProto(ss, inner)};

@@ -4,6 +4,7 @@
 #include "tests/external/squirrel/ScriptCompile.h"
 
 #include "external/squirrel/squirrel/sqarray.h"
+#include "external/squirrel/squirrel/sqclass.h"
 #include "external/squirrel/squirrel/sqtable.h"
 
 #include <string>
@@ -52,6 +53,10 @@ TEST_F(ScriptRun, WholeScriptsGiveTheirResults)
          "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }\n"
          "return fib(15)",
          "610"},
+        {"recursion ten thousand calls deep",
+         "function depth(n) { return n == 0 ? 0 : 1 + depth(n - 1) }\n"
+         "return depth(10000)",
+         "10000"},
         {"tail recursion runs in one frame",
          "function count(n, acc) {\n"
          "  if (n == 0) return acc\n"
@@ -290,6 +295,71 @@ TEST_F(ScriptRun, OperatorsOnLocals)
                       "return w + \" \" + z + \" \" + bits + \" \" + (\"arr\" in t) + \" \" + (-7 / 2) + \" \" +\n"
                       "  (1 > 2 || 3 <= 3)"),
               "3 4 18 false -3 true");
+}
+
+TEST_F(ScriptRun, EndlessRecursionIsACatchableStackOverflow)
+{
+    const struct
+    {
+        const char* what;
+        const char* definition;
+        const char* call;
+    } cases[] = {
+        {"plain call", "function f(n) { return f(n + 1) + 1 }", "f(0)"},
+        {"method call", "class C { function m(n) { return this.m(n + 1) + 1 } }", "C().m(0)"},
+        {"varargs", "function f(...) { return f(1, 2, 3) + vargc }", "f()"},
+        {"default parameters", "function f(a, b = 2) { return f(a) + b }", "f(0)"},
+        {"a try block in every frame", "function f(n) { try { return f(n + 1) + 1 } catch (e) { throw e } }", "f(0)"},
+    };
+    for (const auto& c : cases)
+    {
+        // The machine goes on after the error.
+        EXPECT_EQ(RunText(std::string(c.definition) + "\nlocal caught = null\ntry { " + c.call +
+                          " } catch (e) { caught = e }\n"
+                          "return caught + \", then \" + (function(x) { return x * 2 })(21)"),
+                  "stack overflow, then 42")
+            << c.what;
+        ExpectIdle();
+    }
+}
+
+std::string GHandled;
+SQInteger RecordError(HSQUIRRELVM v)
+{
+    const SQChar* text = "";
+    sq_getstring(v, 2, &text);
+    GHandled = text;
+    return 0;
+}
+
+TEST_F(ScriptRun, UncaughtStackOverflowReachesTheErrorHandler)
+{
+    SQObjectPtr proto, result;
+    ASSERT_TRUE(CompileText(vm, "function f() { return f() + 1 }\nreturn f()", proto));
+    vm->_errorhandler = Native(RecordError);
+    GHandled.clear();
+    EXPECT_FALSE(Run(SQObjectPtr(SQClosure::Create(ss, _funcproto(proto))), {}, result, true));
+    vm->_errorhandler.Null();
+    EXPECT_EQ(LastError(), "stack overflow");
+    EXPECT_EQ(GHandled, "stack overflow");
+}
+
+TEST_F(ScriptRun, ClassesThatConstructEachOtherStopAtTheNativeDepth)
+{
+    const char* classes = "class A {}\nclass B {}\nA.constructor <- B\nB.constructor <- A\n";
+    EXPECT_EQ(RunText(std::string(classes) + "try { A() } catch (e) { return e }"), "Native stack overflow");
+
+    // Called from native code.
+    SQObjectPtr a, instance;
+    ASSERT_TRUE(_table(vm->_roottable)->Get(Str("A"), a));
+    vm->Push(vm->_roottable);
+    EXPECT_FALSE(vm->Call(a, 1, vm->_top - 1, instance, SQFalse));
+    vm->Pop(1);
+    EXPECT_EQ(LastError(), "Native stack overflow");
+    // The two classes hold each other.
+    _class(a)->Finalize();
+    _table(vm->_roottable)->Remove(Str("A"));
+    _table(vm->_roottable)->Remove(Str("B"));
 }
 
 TEST_F(ScriptRun, UncaughtThrowFailsTheRunWithTheThrownValue)

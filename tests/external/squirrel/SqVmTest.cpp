@@ -96,7 +96,7 @@ SQInteger Where(HSQUIRRELVM v)
 
 TEST_F(ScriptMachine, StackInfosNameNativeAndScriptFrames)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.name = "caller";
     s.params = 2;
     s.stack = 3;
@@ -126,7 +126,7 @@ SQInteger CountHandler(HSQUIRRELVM)
 
 TEST_F(ScriptMachine, FailedStartOfTheOutermostCallReachesTheHandler)
 {
-    SProtoSpec s;
+    SProtoParts s;
     s.params = 2;
     s.code = {Op(O::RETURN_VALUE, SQ_NO_REGISTER)};
     vm->_errorhandler = Native(CountHandler);
