@@ -29,6 +29,7 @@
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
+#include "platform/havok/HavokThreadMemory.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -47,6 +48,16 @@ void RegisterPlayerSwordObserver()
     VPlayerSword.Observe(&OnVPlayerSwordChanged);
 }
 } // namespace
+
+void CSystem::CSystemInitThread::ThreadFunction()
+{
+    hkMemoryRouter router;
+    hkMemorySystem::threadInit(router, "Init thread", hkMemorySystem::FLAG_PERSISTENT);
+    hkBaseSystem::initThread(&router);
+    GSystem.CoInit();
+    hkBaseSystem::quitThread();
+    hkMemorySystem::threadQuit(router, hkMemorySystem::FLAG_PERSISTENT);
+}
 
 void CSystem::InitFolders()
 {

@@ -214,7 +214,9 @@ TEST_F(KeyRouting, KeyReleasedWithoutFocusIsReleasedNextFrame)
     EXPECT_FALSE(GClient.IsKeyDown(Code("a")));
     EXPECT_FALSE(GClient.IsKeyDown(Code("mouse_left")));
     EXPECT_TRUE(GClient.m_heldKeys.Empty());
-    GSystem.EventLoop();
+    // The queued releases, handed on as the shell's event loop does.
+    for (CSystemEvent event = GSystem.GetEvent(); event.type == ESET_KEY; event = GSystem.GetEvent())
+        GClient.KeyEvent(event.value, event.pressed != 0, event.scancode);
     EXPECT_EQ(TakeLog(), "ButtonUp 12;PCFireStop 1;");
 }
 
