@@ -2,8 +2,10 @@
 // The console variables of the program: one global CVar per row of the
 // GlobalVars*.inc tables (GlobalVarsTables.inc lists them), built by the globals unit (Globals.cpp) in the
 // order of those tables and destroyed in reverse order at exit. Engine code
-// that reads a variable declares it in an engine-level header instead
-// (engine/console/Globals.h); the definition is here all the same.
+// that reads a variable finds it declared once, in the header of the
+// subsystem that owns it (engine/console/Globals.h, engine/shell/ShellGlobals.h,
+// engine/input/InputVars.h, engine/resource/ResourceVars.h,
+// engine/render/RenderVars.h); the definition is here all the same.
 
 #include "engine/console/CVar.h"
 

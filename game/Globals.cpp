@@ -48,14 +48,17 @@
 #include "game/GlobalNamesRender.inc"
 #undef IRONVALE_NAME
 
-// Not yet: the engine units' own singletons, whose order among the units is
-// free: GGFXDriver, GGPUProfiler, GOcclusionQueryManager, g_modelViewMatrix,
-// g_projMatrix, GFontRemapTable, GVuriviruRender, g_sdlControllerEvents,
-// GDecalManager, GMatCache, GAsyncIO, GResourceSystem, GFoliageManager,
-// GIKBlockersManager, GVideoPlayer, GTexInfoCache,
-// GAnimConstraintMgr, GDecalRender, GLensFlareManager, GSceneParams,
-// GParticleLightManager, GAnimationCache, GSectorManager, GWaterRenderer,
-// GAnimationEventsCache.
+// The engine units' own singletons need no place in this order: they are
+// built without a priority, in any order among the units. Built now: the
+// graphics driver and its profiler and occlusion queries (GGFXDriver,
+// GGPUProfiler, GOcclusionQueryManager, g_modelViewMatrix, g_projMatrix,
+// engine/render), the loader, the resource system and its caches (GAsyncIO,
+// GResourceSystem, GMatCache, GTexInfoCache, engine/resource) and the
+// gamepad's event list (g_sdlControllerEvents, engine/input).
+// Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
+// GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
+// GLensFlareManager, GSceneParams, GParticleLightManager, GAnimationCache,
+// GSectorManager, GWaterRenderer, GAnimationEventsCache.
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;
@@ -84,8 +87,8 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #include "engine/console/CommandNames.inc"
 #undef IRONVALE_COMMAND_NAME
 
-// Not yet: __GCommandsGlobal, which registers the default commands under the
-// names above (priority 138, after the names).
+// __GCommandsGlobal, which registers the default commands under the names
+// above, follows them at priority 139 in the console library.
 
 // --- Console variables, in the order of the tables ---
 namespace

@@ -6,6 +6,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputConsole.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/sound/SoundEngineStandIn.h"
@@ -17,16 +18,36 @@ __attribute__((init_priority(146))) CConsole GConsole;
 namespace
 {
 constexpr float BlinkDelay = 0.3f;
+
+// GConsole as the input client's console.
+class CConsoleInputRoute final : public IInputConsole
+{
+public:
+    bool IsOpen() const override { return GConsole.Frame(); }
+    bool KeyUsable(int key) const override { return GConsole.KeyUsable(key); }
+    bool KeyEvent(int key, bool down) override { return GConsole.KeyEvent(key, down); }
+    bool CharEvent(int character) override { return GConsole.CharEvent(character); }
+    bool MouseMove(const Vec2& position) override { return GConsole.MouseMove(position); }
+    void PrintLine(const char* text) override { GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "%s", text); }
+};
+
+CConsoleInputRoute GConsoleInputRoute;
 } // namespace
 
 void GDisableConsoleLog() {}
 
-CConsole::CConsole() { GEventManager.RegisterListener(GEventIdConsoleCursorBlink, this); }
+CConsole::CConsole()
+{
+    GEventManager.RegisterListener(GEventIdConsoleCursorBlink, this);
+    SetInputConsole(&GConsoleInputRoute);
+}
 
 CConsole::~CConsole()
 {
     // Also when Shutdown never ran, so the bus holds no dangling listener.
     GEventManager.UnregisterListener(this);
+    if (GetInputConsole() == &GConsoleInputRoute)
+        SetInputConsole(nullptr);
     for (SConsoleLine& line : m_lines)
     {
         GFree(line.m_text);

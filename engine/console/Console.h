@@ -9,7 +9,9 @@
 //
 // Input: KeyUsable/KeyEvent/CharEvent/MouseMove answer whether the console
 // took the event; the input client offers events here before the UI and the
-// key bindings.
+// key bindings. GConsole installs itself as the client's console when it is
+// built; every program that links the console links it (the library forces
+// it in).
 //
 // Failure: a failing command stops the rest of its line and its error (or
 // "Unknown error") is printed; nothing else is reported.

@@ -1,6 +1,9 @@
 #pragma once
 // Engine-wide names and console variables: the command-name constants
-// (interned, compared by identity) and the variables that engine code reads.
+// (interned, compared by identity) and the variables that the console, the
+// script host and the subsystems without a variables header of their own
+// read. Each variable is declared once: the shell's, the input's, the
+// resources' and the renderer's are in their own headers.
 // All are globals of the game's globals unit (game/Globals.cpp), built during
 // static initialisation after the registries of Commands.h and Vars.h; any
 // program that links engine code links that unit (game_globals) as well.

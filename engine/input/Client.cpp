@@ -3,8 +3,30 @@
 #include "engine/input/Client.h"
 
 #include "engine/console/Globals.h"
+#include "engine/input/InputConsole.h"
+#include "engine/shell/System.h"
 
 CClient GClient;
+
+namespace
+{
+// Constant-initialised, so the console may install itself from any static
+// constructor.
+IInputConsole* GInputConsole = nullptr;
+
+Vec2 ClientCursorPosition() { return GClient.GetCursorPosition(); }
+
+// Plugs the client's cursor into the shell's double-click test.
+struct SCursorPositionInstaller
+{
+    SCursorPositionInstaller() { SetCursorPositionSource(&ClientCursorPosition); }
+};
+SCursorPositionInstaller GCursorPositionInstaller;
+} // namespace
+
+void SetInputConsole(IInputConsole* console) { GInputConsole = console; }
+
+IInputConsole* GetInputConsole() { return GInputConsole; }
 
 namespace
 {

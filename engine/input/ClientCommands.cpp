@@ -1,10 +1,10 @@
 // The client's console commands: "bind key command [primary]" sets a binding,
 // "bind" alone lists them all and its help lists the syntax and every key
 // name; "tex_report" runs the textures report; "achievements" does nothing.
-#include "engine/console/Console.h"
 #include "engine/console/Globals.h"
 #include "engine/devtools/TexturesReportStandIn.h"
 #include "engine/input/Client.h"
+#include "engine/input/InputConsole.h"
 
 String CClient::BindHelpText()
 {
@@ -23,6 +23,23 @@ String CClient::BindHelpText()
 
 void CClient::ListBindings()
 {
+    IInputConsole* console = GetInputConsole();
+    if (!console)
+        return;
+    // One line: "bind " and "+" or "-" for a press or release slot, the
+    // modifiers, the key name and the quoted command.
+    const auto print = [console](const char* slot, const char* prefix, const char* name, const String& command)
+    {
+        CDynString line;
+        line += "bind ";
+        line += slot;
+        line += prefix;
+        line += name;
+        line += " \"";
+        line += command.c_str();
+        line += "\"\n";
+        console->PrintLine(line.c_str());
+    };
     for (int key = 0; key < KeyCount; ++key)
     {
         const CBindInfo& bind = GClient.m_binds[key];
@@ -32,14 +49,11 @@ void CClient::ListBindings()
             const String prefixText = BindModifiersPrefix(set);
             const char* prefix = prefixText.c_str();
             if (!bind.m_press[set].IsEmpty())
-                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind +%s%s \"%s\"\n", prefix, name,
-                                bind.m_press[set].c_str());
+                print("+", prefix, name, bind.m_press[set]);
             if (!bind.m_release[set].IsEmpty())
-                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind -%s%s \"%s\"\n", prefix, name,
-                                bind.m_release[set].c_str());
+                print("-", prefix, name, bind.m_release[set]);
             if (!bind.m_plain[set].IsEmpty())
-                GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "bind %s%s \"%s\"\n", prefix, name,
-                                bind.m_plain[set].c_str());
+                print("", prefix, name, bind.m_plain[set]);
         }
     }
 }

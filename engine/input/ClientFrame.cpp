@@ -2,10 +2,10 @@
 // prompt, loading screen, video skip, key catcher, console, UI forms, 2D
 // animations, then the key bindings) and its per-frame work: lost releases,
 // held-key repeats, look and move, and the controlled agent.
-#include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputConsole.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/save/SaveSystemStandIn.h"
@@ -123,7 +123,8 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
     if (source != -1)
         GInput.SetPadActive(false);
 
-    const bool consoleWants = GConsole.KeyUsable(key);
+    IInputConsole* console = GetInputConsole();
+    const bool consoleWants = console && console->KeyUsable(key);
     const bool animationWants = GVuriviruManager.KeyUsable(key);
     const bool formsWant = GUIFormsManager.KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
     const int modifiers = ModifierSet(key);
@@ -148,7 +149,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
     else
         ReleaseKeyBinding(state, key, modifiers);
 
-    if (consoleWants && GConsole.KeyEvent(key, pressed))
+    if (consoleWants && console->KeyEvent(key, pressed))
         return true;
     if (formsWant && !GSaveSystem.IsSaving() && GUIFormsManager.KeyEvent(key, pressed))
         return true;
@@ -168,7 +169,8 @@ bool CClient::CharEvent(int character)
 {
     if (IsKeyDown(ShellKeys::MouseRight) || GSystem.m_inputBlocked)
         return false;
-    return GConsole.CharEvent(character) || GUIFormsManager.CharEvent(character);
+    IInputConsole* console = GetInputConsole();
+    return (console && console->CharEvent(character)) || GUIFormsManager.CharEvent(character);
 }
 
 bool CClient::MouseEvent(const Vec2& motion)
@@ -199,7 +201,9 @@ bool CClient::MouseEvent(const Vec2& motion)
     }
     m_rightButtonLook = false;
     m_mousePos = motion;
-    return GConsole.MouseMove(motion) || GUIFormsManager.MouseMove(motion) || GVuriviruManager.MouseMove(motion);
+    IInputConsole* console = GetInputConsole();
+    return (console && console->MouseMove(motion)) || GUIFormsManager.MouseMove(motion) ||
+           GVuriviruManager.MouseMove(motion);
 }
 
 void CClient::ReleaseLostKeys()
@@ -266,7 +270,8 @@ void CClient::Frame()
 {
     GGamepadInput.Update(false);
     ReleaseLostKeys();
-    const bool consoleOpen = GConsole.Frame();
+    const IInputConsole* console = GetInputConsole();
+    const bool consoleOpen = console && console->IsOpen();
     RepeatHeldKeys(consoleOpen);
     if (consoleOpen)
         return;

@@ -5,11 +5,20 @@
 #include "core/system/Machine.h"
 #include "core/system/SystemThread.h"
 #include "engine/jobs/JobThread.h"
-#include "engine/shell/System.h"
 
+#include <atomic>
 #include <cstdio>
 
 CJobSystem GJobSystem;
+
+namespace
+{
+// Constant-initialised, so the shell may plug its pump in from any static
+// constructor.
+std::atomic<JobMessagePump> GJobMessagePump{nullptr};
+} // namespace
+
+void SetJobMessagePump(JobMessagePump pump) { GJobMessagePump.store(pump, std::memory_order_release); }
 
 CJobSystem::CJobSystem() = default;
 
@@ -267,7 +276,8 @@ void CJobSystem::WaitPumpMessages(EJobGroup group)
     do
     {
         HelpOrSleep(lowest);
-        GSystem.PumpMessages();
+        if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
+            pump();
     } while (IsGroupPending(group));
 }
 

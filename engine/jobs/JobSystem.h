@@ -124,3 +124,9 @@ private:
 };
 
 extern CJobSystem GJobSystem;
+
+// The window's message pump that WaitPumpMessages runs between passes. The
+// application shell plugs its own in when it is built; until then, and in
+// programs without a shell, the wait only helps and sleeps.
+using JobMessagePump = void (*)();
+void SetJobMessagePump(JobMessagePump pump);

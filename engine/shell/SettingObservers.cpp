@@ -5,6 +5,8 @@
 #include "engine/console/CVar.h"
 #include "engine/physics/PhysicsStandIn.h"
 #include "engine/render/RenderStandIn.h"
+#include "engine/render/RenderVars.h"
+#include "engine/resource/ResourceVars.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"

@@ -1,7 +1,11 @@
 #pragma once
 // The globals of the game's globals unit that the application shell reads:
 // console variables, event names, menu ids and the local folders. Every
-// program that links the shell links that unit (game_globals) as well.
+// program that links the shell links that unit (game_globals) as well. The
+// variables of other subsystems that the shell also reads are declared once,
+// in their owners' headers: engine/input/InputVars.h,
+// engine/resource/ResourceVars.h, engine/render/RenderVars.h and
+// engine/console/Globals.h.
 
 #include "core/base/String.h"
 
@@ -33,13 +37,11 @@ extern CVar VDrawFoliage;            // "r_draw_foliage"
 extern CVar VLanguage;               // "s_language"
 extern CVar VPlayerSword;            // "g_player_sword"
 extern CVar VFXAA;                   // "r_fxaa"
-extern CVar VTexQuality;             // "r_texture_quality"
 extern CVar VTrippleBuffering;       // "r_tripple_buffering"
 extern CVar VSSAO;                   // "r_ssao"
 extern CVar VFoliageQuality;         // "r_foliage_quality"
 extern CVar VDrawMirror;             // "r_draw_mirror"
 extern CVar VFov;                    // "r_fov"
-extern CVar VAnisotropy;             // "r_anisotropy"
 extern CVar VShadowsQuality;         // "r_shadows_quality"
 extern CVar VRemainsQuality;         // "g_remains_quality"
 extern CVar VGamma;                  // "r_gamma"
@@ -82,13 +84,8 @@ extern CVar VPhysicsMaxSteps;                    // "p_max_steps", read-only
 extern CVar VLODFoliage;                         // "r_lod_foliage"
 extern CVar VFoliageRangeMultiplier;             // "r_foliage_range_multiplier"
 // Option variables that the language refresh gives localised choice lists.
-extern CVar VGameDifficulty;            // "g_difficulty"
-extern CVar VPadLayoutButtons;          // "s_pad_layout_buttons"
-extern CVar VPadLayoutTriggers;         // "s_pad_layout_triggers"
-extern CVar VPadLayoutSticks;           // "s_pad_layout_sticks"
-extern CVar VPadSwapTriggersAndButtons; // "s_pad_swap_triggers_buttons"
-extern CVar VKatanaUseMouseDirection;   // "g_katana_mouse_direction"
-extern CVar VHudExpBonusMessages;       // "s_hud_exp_bonus_messages"
+extern CVar VKatanaUseMouseDirection; // "g_katana_mouse_direction"
+extern CVar VHudExpBonusMessages;     // "s_hud_exp_bonus_messages"
 
 // --- Event names ---
 extern const String GEventViewportResized;    // "eventViewportResized"

@@ -6,7 +6,6 @@
 #include "core/system/Timer.h"
 #include "engine/resource/ResourceDataConverters.h"
 #include "engine/shell/SystemServices.h"
-#include "platform/havok/HavokThreadMemory.h"
 
 namespace
 {
@@ -29,14 +28,3 @@ CSystem::CSystem()
 }
 
 CSystem::~CSystem() { delete m_initThread; }
-
-void CSystem::CSystemInitThread::ThreadFunction()
-{
-    hkMemoryRouter router;
-    hkMemorySystem::threadInit(router, "Init thread", hkMemorySystem::FLAG_PERSISTENT);
-    hkBaseSystem::initThread(&router);
-    GSystem.CoInit();
-    hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(router, hkMemorySystem::FLAG_PERSISTENT);
-    GSystem.m_initThreadEnded.store(true, std::memory_order_release);
-}

@@ -89,7 +89,8 @@ public:
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
 
-    // --- Start-up (SystemStartup.cpp) ---
+    // --- Start-up (SystemStartup.cpp; the loading screen's textures in
+    // SystemStages.cpp) ---
     void PreInit();
     bool Init();
     void CoInit();
@@ -125,7 +126,8 @@ public:
     void SetRecorderEnabled(bool on) { m_recorder.SetEnabled(on); }
     void SetRecorderPlaying(bool on) { m_recorder.SetPlaying(on); }
 
-    // --- Frame, timer and pause (SystemFrame.cpp, SystemTimer.cpp) ---
+    // --- Frame, timer and pause (SystemFrame.cpp, SystemTimer.cpp; bullet time
+    // and the mouse multiplier in SystemInput.cpp) ---
     void Frame();
     void TickTimer();
     void Pause(uint32_t reasons);
@@ -155,7 +157,8 @@ public:
     // The same from another thread: done by the main thread's next TickTimer.
     void RequestTimerReset() { m_timerResetRequested.store(true, std::memory_order_release); }
 
-    // --- Event queue (SystemEvents.cpp) ---
+    // --- Event queue (SystemEvents.cpp; EventLoop, which feeds the input
+    // client, in SystemInput.cpp) ---
     void QueueEvent(ESystemEventType type, int value, int pressed, int scancode);
     CSystemEvent GetEvent();
     void EventLoop();
@@ -168,7 +171,7 @@ public:
     void InitFinalize();
     bool ProcessEvent(String name, void* data, int ticks, float seconds) override;
 
-    // --- Quit, shutdown, activation (SystemShutdown.cpp) ---
+    // --- Quit (SystemQuit.cpp), shutdown, activation (SystemShutdown.cpp) ---
     void Quit(bool force);
     void Shutdown();
     void AppActivate(bool active, bool minimised);
@@ -198,7 +201,7 @@ public:
     EventHandler m_eventHandler = nullptr;
     SDL_Cursor* m_cursors[4] = {};
     QZSys::ThreadID m_mainThreadId = 0;
-    CSystemInitThread* m_initThread = nullptr;
+    CThread* m_initThread = nullptr;     // the running CSystemInitThread; owned
     std::atomic<int32_t> m_initStage{0}; // written by the "Init" thread last, read by the main thread
     int32_t m_loadingScreenId = -1;
     bool m_loadingScreenShown = false;
@@ -296,6 +299,12 @@ private:
 };
 
 extern CSystem GSystem;
+
+// The cursor position that QueueEvent's double-click test reads. It belongs to
+// the input client, which plugs its own in when it is built; until then the
+// cursor stands at the origin.
+using CursorPositionSource = Vec2 (*)();
+void SetCursorPositionSource(CursorPositionSource source);
 
 // Moves the loading screen's progress bar towards the target.
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen);

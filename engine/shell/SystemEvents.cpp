@@ -3,7 +3,6 @@
 // into the client. Counters only grow; the slot of count n is n & 1023. When
 // the ring is full the oldest event gives way. Main thread only, no lock.
 #include "core/log/Log.h"
-#include "engine/input/Client.h"
 #include "engine/shell/System.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellKeys.h"
@@ -17,31 +16,13 @@ namespace
 {
 constexpr float DoubleClickTime = 0.4f;
 constexpr float DoubleClickDistance = 5.0f;
-constexpr int HoldOffFrames = 2;
 
-const char* KeyName(int code)
-{
-    if (code < 0 || code >= CClient::KeyCount)
-        return "";
-    return GClient.m_keyStates[code].m_name.c_str();
-}
+// Constant-initialised, so the client may plug its source in from any static
+// constructor.
+CursorPositionSource GCursorPositionSource = nullptr;
 } // namespace
 
-const char* CSystemEvent::Dump() const
-{
-    static char buffer[256];
-    switch (type)
-    {
-        case ESET_NONE: std::snprintf(buffer, sizeof(buffer), "ESET_NONE"); break;
-        case ESET_KEY:
-            std::snprintf(buffer, sizeof(buffer), "ESET_KEY (%i='%s',%i,%i)", value, KeyName(value), pressed, scancode);
-            break;
-        case ESET_CHAR: std::snprintf(buffer, sizeof(buffer), "ESET_CHAR (%i='%s')", value, KeyName(value)); break;
-        case ESET_MOUSE: std::snprintf(buffer, sizeof(buffer), "ESET_MOUSE (%i,%i)", value, pressed); break;
-        default: buffer[0] = '\0'; break;
-    }
-    return buffer;
-}
+void SetCursorPositionSource(CursorPositionSource source) { GCursorPositionSource = source; }
 
 void CSystem::StoreEvent(ESystemEventType type, int value, int pressed, int scancode)
 {
@@ -73,7 +54,7 @@ void CSystem::QueueEvent(ESystemEventType type, int value, int pressed, int scan
     const float sincePrevious = now - m_lastLeftPressTime;
     const Vec2 previous = m_lastLeftPressPosition;
     m_lastLeftPressTime = now;
-    m_lastLeftPressPosition = GClient.GetCursorPosition();
+    m_lastLeftPressPosition = GCursorPositionSource ? GCursorPositionSource() : Vec2(0.0f, 0.0f);
     if (sincePrevious >= DoubleClickTime)
         return;
     const float dx = m_lastLeftPressPosition.x - previous.x;
@@ -124,45 +105,6 @@ CSystemEvent CSystem::GetEvent()
     if (!FetchEvent(event))
         return CSystemEvent();
     return event;
-}
-
-void CSystem::EventLoop()
-{
-    m_inputSeen = false;
-
-    if (m_pauseWord != 0)
-        GClient.m_lookSuppressFrames = HoldOffFrames;
-    else
-    {
-        if (ShellScripts::CallBool(ShellScripts::GetUser(), "IsPlayerActive"))
-        {
-            if (GClient.m_lookSuppressFrames > 0)
-                --GClient.m_lookSuppressFrames;
-        }
-        else
-            GClient.m_lookSuppressFrames = HoldOffFrames;
-    }
-
-    const bool discard = m_discardEvents;
-    m_discardEvents = false;
-
-    CSystemEvent event;
-    while (FetchEvent(event))
-    {
-        if (event.type == ESET_NONE)
-            break;
-        if (discard)
-            continue;
-        switch (event.type)
-        {
-            case ESET_MOUSE:
-                GClient.MouseEvent(Vec2(static_cast<float>(event.value), static_cast<float>(event.pressed)));
-                break;
-            case ESET_CHAR: GClient.CharEvent(event.value); break;
-            case ESET_KEY: GClient.KeyEvent(event.value, event.pressed != 0, event.scancode); break;
-            default: break;
-        }
-    }
 }
 
 void CSystem::ClearEvents()

@@ -31,6 +31,7 @@
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
+#include "platform/havok/HavokThreadMemory.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -58,6 +59,17 @@ bool CoInitStopped()
     return true;
 }
 } // namespace
+
+void CSystem::CSystemInitThread::ThreadFunction()
+{
+    hkMemoryRouter router;
+    hkMemorySystem::threadInit(router, "Init thread", hkMemorySystem::FLAG_PERSISTENT);
+    hkBaseSystem::initThread(&router);
+    GSystem.CoInit();
+    hkBaseSystem::quitThread();
+    hkMemorySystem::threadQuit(router, hkMemorySystem::FLAG_PERSISTENT);
+    GSystem.m_initThreadEnded.store(true, std::memory_order_release);
+}
 
 void CSystem::InitFolders()
 {

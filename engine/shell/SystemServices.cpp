@@ -1,10 +1,11 @@
-// The shell's services to the core, the custom-log names and the install
+// The shell's services to the core and the job system, the custom-log names and the install
 // progress service's one instance.
 #include "engine/shell/SystemServices.h"
 
 #include "core/base/UniString.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/System.h"
 
@@ -13,6 +14,7 @@ CPlayGo GPlayGo;
 namespace
 {
 float EngineTime() { return GSystem.GetEngineTime(); }
+void PumpMessages() { GSystem.PumpMessages(); }
 // The pad-oriented interface is never used on this platform.
 bool PadOrientedUI() { return false; }
 bool FontAlwaysUpper() { return VUIFontAlwaysUpper.GetInt() != 0; }
@@ -22,6 +24,7 @@ UniString ForceCondition() { return UniString::FromString(VLocalisationForceCond
 void PlugShellIntoCore()
 {
     SetEngineTimeSource(&EngineTime);
+    SetJobMessagePump(&PumpMessages);
     SetLocalisationSettings({&FontAlwaysUpper, &PadOrientedUI, &ForceCondition});
 }
 void DumpMemoryInformation(bool) {}

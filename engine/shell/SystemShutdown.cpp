@@ -37,28 +37,6 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelProfiler.h"
 
-void CSystem::Quit(bool force)
-{
-    if (!force)
-    {
-        if (!m_inputBlocked && !(m_pauseWord & FullPause))
-        {
-            if (GGameMenuManager.Top() == GMenuGameIdExit)
-                return;
-            if (GGameMenuManager.GetLoadingState() == 0 && ShellScripts::IsAreaLoaded())
-            {
-                GGameMenuManager.Push(GMenuGameIdExit, 0);
-                return;
-            }
-        }
-        if (GGameMenuManager.GetLoadingState() != 0 || GSaveSystem.IsSaving())
-            return;
-    }
-    if (GetInitStage() >= 5)
-        GSaveSystem.SaveRequest(eSaveDataProfile, true, false, String(), false, String(), String(), Vec3(0, 0, 0));
-    m_running = false;
-}
-
 void CSystem::Shutdown()
 {
     if (m_shutDown)

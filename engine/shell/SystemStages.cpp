@@ -7,6 +7,8 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/render/RenderStandIn.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ScriptCalls.h"
@@ -24,6 +26,27 @@ constexpr float FadeTime = 0.2f;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
 } // namespace
+
+void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
+{
+    GGameMenuManager.SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
+}
+
+bool CSystem::InitTexturesReady()
+{
+    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
+        if (!GRender.IsTextureLoaded(m_initTextures[i]))
+            return false;
+    InitTexturesClear();
+    return true;
+}
+
+void CSystem::InitTexturesClear()
+{
+    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
+        m_initTextures[i]->RemoveRef(false);
+    m_initTextures.Clear();
+}
 
 void CSystem::JoinInitThread()
 {

@@ -20,10 +20,12 @@
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/render/ShaderCache.h"
+#include "engine/render/RenderVars.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
+#include "engine/resource/ResourceVars.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"
@@ -60,11 +62,6 @@ constexpr int VertexFormatInstance = 8;
 const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
 } // namespace
 
-void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
-{
-    GGameMenuManager.SetProgressBarPosition(screen, GSystem.GetProgressTarget(), GSystem.m_progressShown, false);
-}
-
 void CSystem::PreInit()
 {
     CPhysicsEngine::Init();
@@ -73,22 +70,6 @@ void CSystem::PreInit()
 }
 
 void CSystem::SetInitSquirrelProgress(float fraction) { SetProgressTarget(0.05f + 0.7f * fraction); }
-
-bool CSystem::InitTexturesReady()
-{
-    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
-        if (!GRender.IsTextureLoaded(m_initTextures[i]))
-            return false;
-    InitTexturesClear();
-    return true;
-}
-
-void CSystem::InitTexturesClear()
-{
-    for (uint32_t i = 0; i < m_initTextures.Count(); ++i)
-        m_initTextures[i]->RemoveRef(false);
-    m_initTextures.Clear();
-}
 
 void CSystem::ParseCommandLine()
 {

@@ -4,7 +4,6 @@
 // at most MaxGameDelta per frame so that a long frame cannot make the world
 // jump.
 #include "core/system/Timer.h"
-#include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/console/CVar.h"
@@ -160,15 +159,6 @@ void CSystem::SetTimeMultiplier(float multiplier)
     GVideoPlayer.SetTimeMultiplier(multiplier);
     m_timeMultiplier = m_bulletTime * multiplier;
 }
-
-void CSystem::SetBulletTime(float bulletTime)
-{
-    m_bulletTime = bulletTime;
-    m_timeMultiplier = bulletTime * m_userTimeMultiplier;
-    GClient.m_mouseMultiplier = 1.0f / m_timeMultiplier;
-}
-
-void CSystem::SetMouseMultiplier(float multiplier) { GClient.m_mouseMultiplier = multiplier; }
 
 bool CSystem::SetDeltaFromAudio(const char* sound)
 {

@@ -16,7 +16,16 @@ const int CONST_VERSION = 2;
 // The native constants, in the order scripts expect them. None yet: the real
 // registration brings the list.
 void ExportConstantList(IExporterImpl&) {}
+
+// Installs GSquirrelBindRegistration as the script host's registration.
+struct SSquirrelBindRegistrationInstaller
+{
+    SSquirrelBindRegistrationInstaller() { SetScriptRegistration(&GSquirrelBindRegistration); }
+};
 } // namespace
+
+CSquirrelBindRegistration GSquirrelBindRegistration;
+static SSquirrelBindRegistrationInstaller GSquirrelBindRegistrationInstaller;
 
 namespace SquirrelBind
 {

@@ -4,14 +4,18 @@
 // names. ExportCPPConstants writes the constants file or fills the VM's
 // constant table (with an empty constant list here); Bind2Squirrel registers
 // the host's own script functions (RegisterWorld, RegisterTemplatesManager,
-// ListenToCVar) as root-table functions. The real registration replaces this
-// file and its source.
+// ListenToCVar) as root-table functions. The host reaches both through its
+// registration interface, which GSquirrelBindRegistration fills: it installs
+// itself during static initialisation, and every program that links this
+// library links it (the library forces it in). The real registration
+// replaces this file and its source.
 //
 // Failure: ExportCPPConstants returns false when the file does not open.
 // Threads: the thread that runs the VM.
 
 #include "core/base/ByteStream.h"
 #include "external/squirrel/include/squirrel.h"
+#include "squirrel/host/ScriptInterface.h"
 
 namespace SquirrelBind
 {
@@ -46,3 +50,13 @@ public:
     };
 };
 } // namespace SquirrelBind
+
+// The registration as the script host's IScriptRegistration.
+class CSquirrelBindRegistration final : public IScriptRegistration
+{
+public:
+    bool ExportConstants(bool toFile, bool flag) override { return SquirrelBind::ExportCPPConstants(toFile, flag); }
+    void Register() override { SquirrelBind::Bind2Squirrel(); }
+};
+
+extern CSquirrelBindRegistration GSquirrelBindRegistration;

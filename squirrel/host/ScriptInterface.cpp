@@ -5,7 +5,6 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
-#include "squirrel/bind/SquirrelBindStandIn.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelImpl.h"
@@ -20,7 +19,13 @@ void (*GAppendScriptCallStack)(char* buffer, int size) = nullptr;
 namespace
 {
 const size_t LAST_ERROR_SIZE = 1024;
+
+// Constant-initialised, so the registration may install itself from any
+// static constructor.
+IScriptRegistration* GScriptRegistration = nullptr;
 } // namespace
+
+void SetScriptRegistration(IScriptRegistration* registration) { GScriptRegistration = registration; }
 
 const CScriptObject& GetScriptHostRootTable() { return GSquirrel.m_rootTable; }
 
@@ -53,8 +58,11 @@ void CScriptInterface::PreInit(unsigned value)
 {
     m_impl = new CSquirrelImpl;
     InitializeSquirrelStrings();
-    SquirrelBind::ExportCPPConstants(false, false);
-    SquirrelBind::Bind2Squirrel();
+    if (GScriptRegistration)
+    {
+        GScriptRegistration->ExportConstants(false, false);
+        GScriptRegistration->Register();
+    }
     m_impl->Init(value);
     GAppendScriptCallStack = &Debug_AppendCallStack;
 }
@@ -130,7 +138,7 @@ void CScriptInterface::CompactMemory()
 
 bool CScriptInterface::ExportCPPConstantsToFile(bool flag)
 {
-    const bool exported = SquirrelBind::ExportCPPConstants(true, flag);
+    const bool exported = GScriptRegistration && GScriptRegistration->ExportConstants(true, flag);
     if (!exported)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot export constants");
     return exported;

@@ -76,8 +76,10 @@ public:
     // --- Per-frame calls and registration (ScriptInterfaceTicks.cpp) ---
     void RegisterWorld(CScriptObject& world);
     void RegisterTemplatesManager(CScriptObject& manager);
-    void PrePhysicTick();
-    void PrePhysicWarmupTick();
+    // The world's Update and WarmupUpdate get the frame's game delta, which
+    // the caller passes.
+    void PrePhysicTick(float gameDelta);
+    void PrePhysicWarmupTick(float gameDelta);
     void PausedTick();
     void PostPhysicsTick();
     void CameraDependentTick();
@@ -123,6 +125,27 @@ extern CScriptInterface GSquirrel;
 // The process-wide hook that appends the script call stack to a text buffer;
 // set by PreInit, cleared by the host's destructor.
 extern void (*GAppendScriptCallStack)(char* buffer, int size);
+
+// The script API registration as the host reaches it: PreInit has it fill the
+// VM's constant table and register the script API; ExportCPPConstantsToFile
+// has it write the constants file. The registration library installs itself
+// (SetScriptRegistration) where it is linked; without one the VM opens with
+// neither, and exporting the constants fails with a log line.
+class IScriptRegistration
+{
+public:
+    // The native constants, into the constants file under the script sources
+    // folder (toFile) or into the VM's constant table; false when the file
+    // does not open.
+    virtual bool ExportConstants(bool toFile, bool flag) = 0;
+    // Registers the script API into the root table.
+    virtual void Register() = 0;
+
+protected:
+    ~IScriptRegistration() = default;
+};
+
+void SetScriptRegistration(IScriptRegistration* registration);
 
 // The host's root-table handle: what handles and calls use as the root table
 // (null until Init). Tests set it directly.

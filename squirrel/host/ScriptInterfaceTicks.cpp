@@ -3,7 +3,6 @@
 #include "core/base/CharArray.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
-#include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/host/ScriptCall.h"
@@ -45,22 +44,22 @@ void CScriptInterface::RegisterWorld(CScriptObject& world) { m_world = world; }
 
 void CScriptInterface::RegisterTemplatesManager(CScriptObject& manager) { m_templatesManager = manager; }
 
-void CScriptInterface::PrePhysicTick()
+void CScriptInterface::PrePhysicTick(float gameDelta)
 {
     GSoundEngine.MarkForWrite();
     {
         CScriptCallObject world(m_world);
-        world.CallMethod(GSQStr_Update).Argument(GSystem.GetGameDelta());
+        world.CallMethod(GSQStr_Update).Argument(gameDelta);
     }
     GSoundEngine.UnmarkForWrite();
     m_impl->Tick();
 }
 
-void CScriptInterface::PrePhysicWarmupTick()
+void CScriptInterface::PrePhysicWarmupTick(float gameDelta)
 {
     {
         CScriptCallObject world(m_world);
-        world.CallMethod(GSQStr_WarmupUpdate).Argument(GSystem.GetGameDelta());
+        world.CallMethod(GSQStr_WarmupUpdate).Argument(gameDelta);
     }
     m_impl->Tick();
 }

@@ -303,8 +303,8 @@ TEST_F(DataScripts, EntryScriptsDefineWhatTheStartUpCalls)
     EXPECT_EQ(Call(menus, "Size").GetInt(), 0);
 
     // Every per-frame call of the host finds its method.
-    GSquirrel.PrePhysicTick();
-    GSquirrel.PrePhysicWarmupTick();
+    GSquirrel.PrePhysicTick(0.0f);
+    GSquirrel.PrePhysicWarmupTick(0.0f);
     GSquirrel.PausedTick();
     GSquirrel.PostPhysicsTick();
     GSquirrel.CameraDependentTick();

@@ -1,8 +1,10 @@
 // Routing of key, character and mouse events through the input client, its
 // per-frame work (lost releases, repeats, look and move) and the agent it
 // controls.
+#include "engine/console/Console.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputConsole.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"
@@ -40,6 +42,27 @@ TEST_F(KeyRouting, PressRunsPressAndPlainBindingsReleaseRunsReleaseBinding)
     EXPECT_FALSE(GClient.m_buttons[eButtonAttack]);
     EXPECT_FALSE(GClient.m_heldKeys.Contains(Code("k")));
     EXPECT_EQ(GClient.m_keyStates[Code("k")].m_pressCount, 0);
+}
+
+TEST_F(KeyRouting, CtrlGraveOpensTheInstalledConsoleAndWithoutOneReachesTheBindings)
+{
+    GClient.Bind(String("`"), String("probe grave"), true);
+    IInputConsole* console = GetInputConsole();
+    ASSERT_NE(console, nullptr) << "the console installs itself when it is built";
+    Press("ctrl");
+    Press("`");
+    EXPECT_TRUE(GConsole.m_active);
+    EXPECT_EQ(TakeProbes(), "");
+    Release("`");
+    GConsole.SetActive(false, true);
+
+    SetInputConsole(nullptr);
+    Press("`");
+    EXPECT_FALSE(GConsole.m_active);
+    EXPECT_EQ(TakeProbes(), "grave;");
+    Release("`");
+    Release("ctrl");
+    SetInputConsole(console);
 }
 
 TEST_F(KeyRouting, ModifierSetFallsBackToSetZeroAndModifierKeysIgnoreThemselves)
@@ -214,7 +237,9 @@ TEST_F(KeyRouting, KeyReleasedWithoutFocusIsReleasedNextFrame)
     EXPECT_FALSE(GClient.IsKeyDown(Code("a")));
     EXPECT_FALSE(GClient.IsKeyDown(Code("mouse_left")));
     EXPECT_TRUE(GClient.m_heldKeys.Empty());
-    GSystem.EventLoop();
+    // The queued releases, handed on as the shell's event loop does.
+    for (CSystemEvent event = GSystem.GetEvent(); event.type == ESET_KEY; event = GSystem.GetEvent())
+        GClient.KeyEvent(event.value, event.pressed != 0, event.scancode);
     EXPECT_EQ(TakeLog(), "ButtonUp 12;PCFireStop 1;");
 }
 

@@ -195,3 +195,35 @@ TEST(JobSystem, EveryWaitRunsTheJobsItselfWhileNoWorkerRuns)
         EXPECT_EQ(lowest.RanOn(), ERanOn::OtherThread);
     }
 }
+
+namespace
+{
+int GPumpCalls = 0;
+void CountingPump() { ++GPumpCalls; }
+} // namespace
+
+TEST(JobSystem, WaitPumpMessagesRunsThePluggedPumpAfterEveryPassOnly)
+{
+    CJobSystem jobs;
+    GPumpCalls = 0;
+    SetJobMessagePump(&CountingPump);
+    // Nothing pending: no pass, no pump.
+    jobs.WaitPumpMessages(JOB_GROUP_VISIBILITY);
+    EXPECT_EQ(GPumpCalls, 0);
+
+    // Without workers the waiting thread runs one job per pass.
+    CTestJob first, second;
+    jobs.PushJob(&first, JOB_PRIORITY_HIGHEST, JOB_GROUP_VISIBILITY);
+    jobs.PushJob(&second, JOB_PRIORITY_HIGHEST, JOB_GROUP_VISIBILITY);
+    jobs.WaitPumpMessages(JOB_GROUP_VISIBILITY);
+    EXPECT_EQ(first.Runs() + second.Runs(), 2);
+    EXPECT_EQ(GPumpCalls, 2);
+
+    // Unplugged, the wait still runs the jobs.
+    SetJobMessagePump(nullptr);
+    CTestJob third;
+    jobs.PushJob(&third, JOB_PRIORITY_HIGHEST, JOB_GROUP_VISIBILITY);
+    jobs.WaitPumpMessages(JOB_GROUP_VISIBILITY);
+    EXPECT_EQ(third.Runs(), 1);
+    EXPECT_EQ(GPumpCalls, 2);
+}

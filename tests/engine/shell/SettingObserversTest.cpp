@@ -2,6 +2,7 @@
 // sword choice and the sound engine restart.
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/resource/ResourceVars.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"

@@ -6,7 +6,7 @@
 
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/shell/System.h"
+#include "squirrel/bind/SquirrelBindStandIn.h"
 #include "squirrel/host/ScriptCompilerCommand.h"
 #include "squirrel/host/ScriptString.h"
 #include "squirrel/host/SquirrelImpl.h"
@@ -241,15 +241,13 @@ TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutd
 {
     WriteFile(m_folder + "bin/init.nut", WORLD_SOURCE);
     ASSERT_TRUE(GSquirrel.Init());
-    GSystem.m_gameDelta = 0.25f;
-    GSquirrel.PrePhysicTick();
-    GSquirrel.PrePhysicWarmupTick();
+    GSquirrel.PrePhysicTick(0.25f);
+    GSquirrel.PrePhysicWarmupTick(0.5f);
     GSquirrel.PausedTick();
     GSquirrel.PostPhysicsTick();
     GSquirrel.CameraDependentTick();
-    GSystem.m_gameDelta = 0.0f;
     const CScriptObject calls = Root("world").GetSubElement("calls");
-    const char* expected[] = {"Update 0.25", "WarmupUpdate 0.25", "PausedUpdate 0", "PostPhysics",
+    const char* expected[] = {"Update 0.25", "WarmupUpdate 0.5", "PausedUpdate 0", "PostPhysics",
                               "CameraDependentUpdate"};
     ASSERT_EQ(calls.GetSize(), 5);
     for (int i = 0; i < 5; ++i)
@@ -265,7 +263,7 @@ TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutd
 
 TEST_F(ScriptInterfaceTest, TicksWithoutAWorldLogAFailedCallEach)
 {
-    GSquirrel.PrePhysicTick();
+    GSquirrel.PrePhysicTick(0.0f);
     GSquirrel.PausedTick();
     EXPECT_EQ(m_log.Count("Problem running squirrel call!\n"), 2);
     GSquirrel.Shutdown();
@@ -339,6 +337,40 @@ TEST_F(ScriptInterfaceTest, ConstantsFileIsWrittenUnderTheSourceFolder)
     VScriptsSourceDir.ForceSet((m_folder + "blocker/").c_str());
     EXPECT_FALSE(GSquirrel.ExportCPPConstantsToFile(false));
     EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
+}
+
+TEST_F(ScriptInterfaceTest, TheInstalledRegistrationFillsTheVMAndExportsAndItsAbsenceFailsTheExport)
+{
+    struct CCountingRegistration final : IScriptRegistration
+    {
+        bool ExportConstants(bool toFile, bool) override
+        {
+            ++m_exports[toFile ? 1 : 0];
+            return m_answer;
+        }
+        void Register() override { ++m_registers; }
+        int m_exports[2] = {0, 0};
+        int m_registers = 0;
+        bool m_answer = true;
+    } registration;
+    CloseScriptHost(m_previousAllocator);
+    SetScriptRegistration(&registration);
+    m_previousAllocator = OpenScriptHost();
+    EXPECT_EQ(registration.m_exports[0], 1) << "PreInit fills the constant table";
+    EXPECT_EQ(registration.m_registers, 1);
+
+    EXPECT_TRUE(GSquirrel.ExportCPPConstantsToFile(false));
+    registration.m_answer = false;
+    EXPECT_FALSE(GSquirrel.ExportCPPConstantsToFile(false));
+    EXPECT_EQ(registration.m_exports[1], 2);
+    EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
+
+    SetScriptRegistration(nullptr);
+    m_log.m_lines.clear();
+    EXPECT_FALSE(GSquirrel.ExportCPPConstantsToFile(false));
+    EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
+    EXPECT_EQ(registration.m_exports[1], 2);
+    SetScriptRegistration(&GSquirrelBindRegistration);
 }
 
 TEST(ScriptInterfaceLifetime, DestroyingTheHostWithoutShutdownReleasesItsHandlesBeforeTheVM)

@@ -1,0 +1,29 @@
+// Quitting: a request from the window, the console or the game, which the
+// exit menu may answer first; the frame loop ends once m_running is false.
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/save/SaveSystemStandIn.h"
+#include "engine/shell/ScriptCalls.h"
+#include "engine/shell/ShellGlobals.h"
+#include "engine/shell/System.h"
+
+void CSystem::Quit(bool force)
+{
+    if (!force)
+    {
+        if (!m_inputBlocked && !(m_pauseWord & FullPause))
+        {
+            if (GGameMenuManager.Top() == GMenuGameIdExit)
+                return;
+            if (GGameMenuManager.GetLoadingState() == 0 && ShellScripts::IsAreaLoaded())
+            {
+                GGameMenuManager.Push(GMenuGameIdExit, 0);
+                return;
+            }
+        }
+        if (GGameMenuManager.GetLoadingState() != 0 || GSaveSystem.IsSaving())
+            return;
+    }
+    if (GetInitStage() >= 5)
+        GSaveSystem.SaveRequest(eSaveDataProfile, true, false, String(), false, String(), String(), Vec3(0, 0, 0));
+    m_running = false;
+}
