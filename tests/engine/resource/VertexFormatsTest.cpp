@@ -1,6 +1,6 @@
 // The vertex format table against the formats as the renderer's design
 // writes them, and the strides against the element sizes.
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/VertexFormats.h"
 #include "tests/engine/render/TableRows.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
 #pragma once
 // EGPUFormat: the data format codes of the graphics driver, for textures and
 // vertex elements alike. Their numbers are fixed: the vertex format tables,
-// the texture objects and the driver's descriptor table index by them.
-// GPUFormat::GGPUFormatDescArr gives each code's OpenGL formats (for
-// textures) and component layout (for vertex elements).
+// the texture objects and the driver's descriptor table index by them. The
+// codes and their sizes sit below the renderer, as resources, image writers
+// and vertex layouts name them too; the driver's OpenGL formats for each code
+// are the renderer's (GPUFormat::GetDesc, GPUFormatOpenGL.h).
 //
 // Thread-safety: constant data and pure functions.
 
@@ -44,22 +45,6 @@ unsigned GetGPUFormatSize(EGPUFormat format);
 
 namespace GPUFormat
 {
-// One row of the descriptor table. The compressed formats keep their OpenGL
-// format in the pixel-format column and 0 as internal format and type.
-struct SDesc
-{
-    uint32_t m_internalFormat;
-    uint32_t m_pixelFormat;
-    uint32_t m_type;
-    uint32_t m_components; // 1 to 4, or GL_BGRA for four bytes in BGRA order
-    uint8_t m_normalized;
-    uint8_t m_integer;
-};
-
-extern const SDesc GGPUFormatDescArr[GPU_FORMAT_COUNT];
-
-// The row of a code; codes past the table read the row of GPU_FORMAT_NONE.
-const SDesc& GetDesc(EGPUFormat format);
 // Bytes per element (texel or vertex element); 0 for none and the
 // compressed formats.
 unsigned GetSizeInBytes(EGPUFormat format);
