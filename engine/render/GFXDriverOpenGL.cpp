@@ -5,7 +5,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInit.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/GPUFormat.h"
+#include "engine/render/GPUFormatOpenGL.h"
 #include "engine/render/RenderVars.h"
 
 #include <GL/glew.h>

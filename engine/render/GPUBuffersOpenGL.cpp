@@ -2,7 +2,7 @@
 
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/GPUFormat.h"
+#include "engine/render/GPUFormatOpenGL.h"
 #include "engine/render/RenderStandIn.h"
 
 #include <GL/glew.h>

@@ -12,7 +12,7 @@
 // already owns the context.
 
 #include "engine/render/RenderStates.h"
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/VertexFormats.h"
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@
 #include "core/memory/Memory.h"
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/RenderObjectFlags.h"
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/VertexFormats.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Stand-in for the renderer's shader side until the renderer is built: its
-// table of shader objects, the slot a shader resource takes, and the discard
-// a resource posts to the render job (or runs at once around a re-creation
-// of the device). CRender (RenderStandIn.h) carries it under the real names;
+// table of shader objects, the slot a shader resource takes, the object made
+// from the shader cache's code for it, and the discard a resource posts to
+// the render job (or runs at once around a re-creation of the device). CRender (RenderStandIn.h) carries it under the real names;
 // the renderer replaces both files.
 //
 // Differences from the renderer: the post-draw commands run when the main
@@ -20,10 +20,13 @@
 #include "core/memory/Memory.h"
 #include "core/messaging/Pipe.h"
 #include "core/system/Mutex.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/render/ShaderObject.h"
 #include "engine/resource/ShaderRes.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 // Commands the render job runs after a frame is drawn.
 enum EPostDrawCmd : uint32_t
@@ -75,6 +78,44 @@ public:
         return &m_shaderObjects[slot];
     }
 
+    // Whether the cache holds the path; usable when both stages are there
+    // and split into reflection and program.
+    bool FindShaderCode(const CPath& path, bool& usable)
+    {
+        CShaderBytecode code;
+        SStages stages;
+        const bool cached = GShaderCache.LoadShader(path, code);
+        usable = cached && SplitStages(path, code, stages);
+        return cached;
+    }
+
+    // Takes an object for the shader and fills it from the cached code:
+    // program and reflection of both stages. False when the code is missing
+    // or malformed, or the table is full.
+    bool CreateShaderObject(CShaderRes& shader)
+    {
+        CShaderBytecode code;
+        GShaderCache.CompileAndLoadShader(shader.GetPath(), code);
+        SStages stages;
+        if (!SplitStages(shader.GetPath(), code, stages))
+            return false;
+        CShaderObject* object = GetNewShaderObject(shader);
+        if (!object)
+            return false;
+        // The translator reads a program in place as 32-bit tokens; a program
+        // that a block's reflection length left unaligned is read from a copy.
+        std::vector<uint32_t> vertexCopy, pixelCopy;
+        AlignProgram(stages.programs.m_vertexData, stages.programs.m_vertexSize, vertexCopy);
+        AlignProgram(stages.programs.m_pixelData, stages.programs.m_pixelSize, pixelCopy);
+        object->m_program.Create(stages.programs);
+        object->m_constants.Clear();
+        object->m_constantBufferSize = 0;
+        object->ResetSamplerStates();
+        object->DeserializeReflection(stages.reflection[0], stages.reflectionSize[0], SHADER_TYPE_VERTEX);
+        object->DeserializeReflection(stages.reflection[1], stages.reflectionSize[1], SHADER_TYPE_PIXEL);
+        return true;
+    }
+
     // The object in the slot; null for slot 0 and slots never handed out.
     CShaderObject* FindShaderObject(uint16_t slot)
     {
@@ -117,6 +158,35 @@ public:
     }
 
 private:
+    // Both stages of a path, split into reflection and program.
+    struct SStages
+    {
+        const unsigned char* reflection[2] = {};
+        uint32_t reflectionSize[2] = {};
+        CShaderBytecode programs;
+    };
+
+    // False when the code lacks a stage or a block is malformed.
+    static bool SplitStages(const CPath& path, const CShaderBytecode& code, SStages& out)
+    {
+        if (!code.m_vertexData || !code.m_pixelData)
+            return false;
+        out.programs = code;
+        return CShaderRes::SplitBlock(path, code.m_vertexData, code.m_vertexSize, out.reflection[0],
+                                      out.reflectionSize[0], out.programs.m_vertexData, out.programs.m_vertexSize) &&
+               CShaderRes::SplitBlock(path, code.m_pixelData, code.m_pixelSize, out.reflection[1],
+                                      out.reflectionSize[1], out.programs.m_pixelData, out.programs.m_pixelSize);
+    }
+
+    static void AlignProgram(const unsigned char*& program, uint32_t size, std::vector<uint32_t>& copy)
+    {
+        if (reinterpret_cast<uintptr_t>(program) % alignof(uint32_t) == 0)
+            return;
+        copy.assign((size + 3) / 4, 0);
+        std::memcpy(copy.data(), program, size);
+        program = reinterpret_cast<const unsigned char*>(copy.data());
+    }
+
     // The last slot other than 0 whose object is no longer in use; 0 when
     // there is none.
     uint32_t LastFreeSlot() const

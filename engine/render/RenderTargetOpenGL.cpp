@@ -11,6 +11,7 @@
 #include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
+#include "engine/render/GPUFormatOpenGL.h"
 #include "engine/resource/DDSWriter.h"
 
 #include <GL/glew.h>

@@ -13,7 +13,7 @@
 // that owns the context. The destructor releases nothing: Destroy does.
 
 #include "core/math/Rect.h"
-#include "engine/render/GPUFormat.h"
+#include "engine/resource/GPUFormat.h"
 
 #include <cstdint>
 

@@ -24,8 +24,8 @@
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "core/messaging/Pipe.h"
-#include "engine/render/GPUFormat.h"
 #include "engine/render/TextureObject.h"
+#include "engine/resource/GPUFormat.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
@@ -137,6 +137,25 @@ public:
     }
     void EndPreDrawCmd() { m_preDrawCmds.EndWritingMessage(); }
     CPipe& GetPreDrawCmds() { return m_preDrawCmds; }
+
+    // Posts PRE_DRAW_CMD_SHOW_TEXTURE_FRAME: the first object shows the
+    // second's image.
+    void ShowTextureFrame(uint16_t slot, uint16_t frameSlot)
+    {
+        const uint16_t slots[2] = {slot, frameSlot};
+        BeginPreDrawCmd(PRE_DRAW_CMD_SHOW_TEXTURE_FRAME, sizeof(slots)).Write(slots, sizeof(slots));
+        EndPreDrawCmd();
+    }
+
+    // Posts PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER with size bytes for the object.
+    void WriteConstantBuffer(uint16_t object, const void* data, uint32_t size)
+    {
+        CPipe& pipe = BeginPreDrawCmd(PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER, sizeof(object) + sizeof(size) + size);
+        pipe.Write(&object, sizeof(object));
+        pipe.Write(&size, sizeof(size));
+        pipe.Write(data, size);
+        EndPreDrawCmd();
+    }
 
     // Runs and empties the pre-draw commands.
     void ProcessPreDrawCmds()

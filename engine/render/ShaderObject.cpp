@@ -15,32 +15,6 @@ constexpr uint32_t ConstantEntrySize = 3;
 constexpr uint32_t TextureEntrySize = 5;
 } // namespace
 
-void CShaderObject::ResetSamplerStates()
-{
-    m_vertexTexture.m_used = false;
-    for (STextureDesc& texture : m_pixelTextures)
-        texture.m_used = false;
-}
-
-bool CShaderObject::HasParam(EShaderParam param) const { return GetParamOffset(param) != NoOffset; }
-
-uint16_t CShaderObject::GetParamOffset(EShaderParam param) const
-{
-    for (const CConstantDesc& constant : m_constants)
-    {
-        if (constant.m_param == param)
-            return constant.m_offset;
-    }
-    return NoOffset;
-}
-
-void CShaderObject::ReflectShaderParam(TDynArray<CConstantDesc>& out, const char* name, unsigned offset, unsigned)
-{
-    const EShaderParam param = ShaderParam::GetByName(String(name));
-    if (param != SP_MAX)
-        out.PushBack(CConstantDesc{param, static_cast<uint16_t>(offset)});
-}
-
 CShaderObject::STextureDesc* CShaderObject::TextureSlot(EShaderType stage, unsigned slot)
 {
     if (stage == SHADER_TYPE_VERTEX)

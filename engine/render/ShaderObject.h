@@ -1,10 +1,10 @@
 #pragma once
-// CShaderObject: the renderer's side of one shader: its linked program, the
-// engine constants the shaders use with their offsets in the object constant
-// block, and the texture slots (one for the vertex program, ten for the pixel
-// program) with the material texture each reads and the texture bound when
-// the material names none. Filled from the serialized reflection block that
-// the shader cache keeps in front of each stage's bytecode:
+// CShaderObject: the renderer's side of one shader: its linked program and
+// its reflection (CShaderReflection: the engine constants the shaders use
+// with their offsets in the object constant block, and the texture slots with
+// the material texture each reads and the texture bound when the material
+// names none). Filled from the serialized reflection block that the shader
+// cache keeps in front of each stage's bytecode:
 //
 //   u32 constant block size, u32 N, N x (u8 EShaderParam, u16 offset),
 //   u32 M, M x (u16 name, u8 slot, u16 default texture)
@@ -28,40 +28,13 @@
 #include "engine/render/RenderObjectFlags.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/ShaderOpenGL.h"
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderReflection.h"
 
 #include <cstdint>
 
-class CShaderObject
+class CShaderObject : public CShaderReflection
 {
 public:
-    static constexpr unsigned PixelTextureCount = 10;
-    // The offset of a parameter the shaders do not use.
-    static constexpr uint16_t NoOffset = 0xFFFF;
-
-    class CConstantDesc
-    {
-    public:
-        EShaderParam m_param = SP_MAX;
-        uint16_t m_offset = NoOffset; // bytes into the object constant block
-    };
-
-    struct STextureDesc
-    {
-        bool m_used = false;
-        String m_name;    // the shader's texture variable, looked up in the material
-        String m_default; // the texture bound when the material names none
-    };
-
-    // Marks all texture descriptions unused.
-    void ResetSamplerStates();
-    // Whether the first entry of the parameter has an offset.
-    bool HasParam(EShaderParam param) const;
-    // The offset of the parameter's first entry; NoOffset without one.
-    uint16_t GetParamOffset(EShaderParam param) const;
-    // Appends (parameter, offset) for a known parameter name; other names are
-    // skipped. The size is not kept.
-    static void ReflectShaderParam(TDynArray<CConstantDesc>& out, const char* name, unsigned offset, unsigned size);
     // Reads one stage's block: the block size grows to the block's, its
     // constants are appended, and its textures fill the stage's slots. False,
     // with nothing changed, for a block shorter than its counts.
@@ -75,10 +48,6 @@ public:
 
     CShaderOpenGL m_program;
     SRenderObjectFlags m_flags;
-    TDynArray<CConstantDesc> m_constants; // vertex program's first
-    uint32_t m_constantBufferSize = 0;    // bytes of the object constant block
-    STextureDesc m_vertexTexture;
-    STextureDesc m_pixelTextures[PixelTextureCount];
 
 private:
     // The stage's description of the slot, or null when it has none.

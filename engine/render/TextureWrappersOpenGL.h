@@ -11,7 +11,7 @@
 // (or is a volume texture) makes CreateFromFileInMem return false with no
 // texture; nothing is logged for it.
 
-#include "engine/render/GPUFormat.h"
+#include "engine/resource/GPUFormat.h"
 
 #include <cstdint>
 

@@ -6,11 +6,11 @@
 #include "core/system/Atomic.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/resource/ResourceRender.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/ThumbPath.h"
-#include "platform/steam/UsersSteamStandIn.h"
 #include "platform/havok/HavokThreadMemory.h"
+#include "platform/steam/UsersSteamStandIn.h"
 
 #include <cfloat>
 
@@ -277,14 +277,9 @@ void CAsyncIO::TickCompletedOps()
         if (GetState(op.m_state) != OpDone)
             continue;
         if (op.m_cancelled)
-        {
-            op.m_indexBuffer.Destroy();
-            op.m_vertexBuffer.Destroy();
-        }
+            ResourceRender().DestroyUploads(op);
         else
-        {
-            GRender.OnGeometryOpCompleted(op);
-        }
+            ResourceRender().OnGeometryOpCompleted(op);
         op.m_index = 0;
         op.m_cancelled = false;
         SetOpState(op.m_state, OpFree);
@@ -295,9 +290,9 @@ void CAsyncIO::TickCompletedOps()
         if (GetState(op.m_state) != OpDone)
             continue;
         if (op.m_cancelled)
-            op.m_texture.Destroy();
+            ResourceRender().DestroyUploads(op);
         else
-            GRender.OnTextureOpCompleted(op);
+            ResourceRender().OnTextureOpCompleted(op);
         op.m_index = 0;
         op.m_cancelled = false;
         SetOpState(op.m_state, OpFree);
@@ -410,17 +405,16 @@ void CAsyncIO::CreateGeometry(SAsyncGeometryOp& op)
             void* vertices = ReadBlock(*reader, op.m_vertexBytes, "geometry", op.m_path);
             complete = vertices != nullptr;
             if (vertices)
-                op.m_vertexBuffer.Create(vertices, op.m_vertexBytes, static_cast<EVertexFormat>(op.m_vertexFormat),
-                                         op.m_vertexStride, false);
+                ResourceRender().UploadVertices(op, vertices);
             FreeScratchMem(vertices);
         }
         if (complete && op.m_indexBytes != 0)
         {
             void* indices = ReadBlock(*reader, op.m_indexBytes, "geometry", op.m_path);
             if (indices)
-                op.m_indexBuffer.Create(static_cast<const unsigned short*>(indices), op.m_indexBytes);
+                ResourceRender().UploadIndices(op, static_cast<const uint16_t*>(indices));
             else
-                op.m_vertexBuffer.Destroy(); // half a mesh is no mesh
+                ResourceRender().DestroyUploads(op); // half a mesh is no mesh
             FreeScratchMem(indices);
         }
     }
@@ -463,7 +457,7 @@ bool CAsyncIO::UploadUserImage(SAsyncTextureOp& op)
     // User images are raw RGBA rows at the size the service recorded.
     const bool usable = held && size != 0 && size == width * height * 4;
     if (usable)
-        op.m_texture.Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, pixels, width * 4, size);
+        ResourceRender().UploadTexturePixels(op, width, height, pixels, size);
     GUsers.ReleaseHandle(op.m_userImageHandle);
     return usable;
 }
@@ -480,7 +474,7 @@ bool CAsyncIO::UploadFile(SAsyncTextureOp& op, const char* path)
     if (!data)
         return true; // the short read was logged
     // Files are always decoded, whatever their size.
-    op.m_texture.CreateFromFileInMem(data, static_cast<unsigned>(size), op.m_mipSkip);
+    ResourceRender().UploadTextureFile(op, data, static_cast<unsigned>(size));
     FreeScratchMem(data);
     return true;
 }

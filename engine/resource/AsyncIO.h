@@ -2,9 +2,10 @@
 // CAsyncIO (global GAsyncIO): reads and uploads geometry and texture data on
 // the "AsyncIO" thread. The render job hands it requests (stubs); the thread
 // turns each into an operation in one of 128 slots per kind, newest request
-// first, reads the file, creates the GPU objects under the shared context and
-// marks the slot done; once per frame the render job collects done slots
-// (TickCompletedOps) and moves their objects into the renderer's. Streaming
+// first, reads the file, has the render side create the GPU objects under the
+// shared context (ResourceRender.h) and marks the slot done; once per frame
+// the render job collects done slots (TickCompletedOps) and the render side
+// moves their objects into its own. Streaming
 // requests (the full file of a texture showing its thumbnail) share the
 // texture slots and are served by priority, only when no plain request can
 // be.
@@ -27,15 +28,17 @@
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
 #include "core/system/SystemHandles.h"
-#include "engine/render/GPUBuffersOpenGL.h"
-#include "engine/render/GPUFormat.h"
-#include "engine/render/TextureWrappersOpenGL.h"
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/GPUFormat.h"
+#include "engine/resource/VertexFormats.h"
 
 #include <atomic>
 #include <cstdint>
 
 class CFileReaderContainer;
+// What the render side made of a load on the loader thread: its GPU objects,
+// of the render side's own types. The loader only passes them on.
+struct SGeometryUpload;
+struct STextureUpload;
 
 struct SGeometryStub
 {
@@ -76,8 +79,7 @@ struct SAsyncGeometryOp
     uint32_t m_vertexStride = 0;
     uint32_t m_indexBytes = 0;
     uint8_t m_vertexFormat = 0;
-    CVertexBufferOpenGL m_vertexBuffer;
-    CIndexBufferOpenGL m_indexBuffer;
+    SGeometryUpload* m_upload = nullptr; // null until the render side made something
 };
 
 struct SAsyncTextureOp
@@ -92,7 +94,7 @@ struct SAsyncTextureOp
     bool m_thumbnail = false;
     bool m_streaming = false; // serves a streaming request
     uint8_t m_mipSkip = 0;
-    CTextureWrapperOpenGL m_texture;
+    STextureUpload* m_upload = nullptr; // null until the render side made something
 };
 
 class CAsyncIO
@@ -108,8 +110,8 @@ public:
     };
 
     CAsyncIO();
-    // Frees the scratch block and the queues; GPU objects still in slots are
-    // not released.
+    // Frees the scratch block and the queues; what the render side made for
+    // slots not yet collected is not released.
     ~CAsyncIO();
     CAsyncIO(const CAsyncIO&) = delete;
     CAsyncIO& operator=(const CAsyncIO&) = delete;

@@ -3,10 +3,10 @@
 // bounds grown by the material's vertex displacement, the batch numbers, and
 // the render records the renderer draws from.
 #include "core/log/Log.h"
-#include "engine/render/RenderStandIn.h"
-#include "engine/render/ShaderObject.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceRender.h"
+#include "engine/resource/ShaderReflection.h"
 #include "engine/resource/ShaderSelection.h"
 
 #include <cstring>
@@ -43,9 +43,9 @@ SShaderSelectInput SelectInput(const CChunkMaterial& chunk, const CMaterialRes& 
 
 CShaderRes* LoadShader(const CPath& path) { return GShaderRes.GetRes(path, 0); }
 
-CShaderObject* ShaderObjectOf(const CShaderRes* shader)
+const CShaderReflection* ShaderReflectionOf(const CShaderRes* shader)
 {
-    return shader ? GRender.FindShaderObject(shader->GetRenderObjectIndex()) : nullptr;
+    return shader ? ResourceRender().FindShaderReflection(shader->GetRenderObjectIndex()) : nullptr;
 }
 
 uint16_t IndexOf(const CRenderingRes* resource) { return resource ? resource->GetRenderObjectIndex() : 0; }
@@ -116,7 +116,7 @@ uint32_t PassRenderFlags(const CChunkMaterial& material, unsigned pass, int32_t 
         flags |= SGeometryChunkRenderData::FlagForwardLit;
     if (mirrorMode == 1 || mirrorMode == 3)
     {
-        const CShaderObject* object = ShaderObjectOf(material.m_shaders[0][pass][0]);
+        const CShaderReflection* object = ShaderReflectionOf(material.m_shaders[0][pass][0]);
         if (object && object->m_pixelTextures[9].m_used)
             flags |= SGeometryChunkRenderData::FlagMirrorTexture;
     }
@@ -130,11 +130,11 @@ bool SameTables(const CChunkMaterial& a, const CChunkMaterial& b)
 
 // Whether the chunk material binds the same textures as the previous one in
 // every slot its shader object uses.
-bool SameUsedTextures(const CShaderObject& object, const CShaderBind& a, const CShaderBind& b)
+bool SameUsedTextures(const CShaderReflection& object, const CShaderBind& a, const CShaderBind& b)
 {
     if (object.m_vertexTexture.m_used && a.m_vsTexture != b.m_vsTexture)
         return false;
-    for (unsigned i = 0; i < CShaderObject::PixelTextureCount; ++i)
+    for (unsigned i = 0; i < CShaderReflection::PixelTextureCount; ++i)
     {
         if (object.m_pixelTextures[i].m_used && a.m_psTextures[i] != b.m_psTextures[i])
             return false;
@@ -206,7 +206,7 @@ void CGeometryBaseRes::CreateChunkMaterials()
         counter = 0;
     const CChunkMaterial* previous = nullptr;
     const CChunk* previousChunk = nullptr;
-    const CShaderObject* previousObject = nullptr;
+    const CShaderReflection* previousObject = nullptr;
     for (uint32_t set = 0; set < setCount; ++set)
     {
         for (uint32_t pass = 0; pass < ShaderPassCount; ++pass)
@@ -229,14 +229,14 @@ void CGeometryBaseRes::CreateChunkMaterials()
                 // and base vertex shares a batch number in the pass.
                 // A shader without an object of its own counts as one that
                 // uses no texture and no constant, as the table's empty slot.
-                static const CShaderObject NoObject;
-                const CShaderObject* object = nullptr;
+                static const CShaderReflection NoObject;
+                const CShaderReflection* object = nullptr;
                 if (previous)
                 {
                     const CShaderRes* shader = material.m_shaders[0][pass][0];
                     if (shader)
                     {
-                        object = ShaderObjectOf(shader);
+                        object = ShaderReflectionOf(shader);
                         if (!object)
                             object = &NoObject;
                     }
@@ -278,24 +278,24 @@ void CGeometryBaseRes::BindShaders(CChunkMaterial& material, Dependencies& list)
 
     // The constants and texture slots every shader of the table declares.
     TDynArray<EShaderParam> declared;
-    CShaderObject::STextureDesc vertexDesc;
-    CShaderObject::STextureDesc pixelDescs[CShaderObject::PixelTextureCount];
+    CShaderReflection::STextureDesc vertexDesc;
+    CShaderReflection::STextureDesc pixelDescs[CShaderReflection::PixelTextureCount];
     for (auto& variant : material.m_shaders)
     {
         for (auto& pass : variant)
         {
             if (!pass[0])
                 continue;
-            if (const CShaderObject* object = ShaderObjectOf(pass[0]))
+            if (const CShaderReflection* object = ShaderReflectionOf(pass[0]))
             {
-                for (const CShaderObject::CConstantDesc& constant : object->m_constants)
+                for (const CShaderReflection::CConstantDesc& constant : object->m_constants)
                 {
                     if (!declared.Contains(constant.m_param))
                         declared.PushBack(constant.m_param);
                 }
                 if (object->m_vertexTexture.m_used && !vertexDesc.m_used)
                     vertexDesc = object->m_vertexTexture;
-                for (unsigned i = 0; i < CShaderObject::PixelTextureCount; ++i)
+                for (unsigned i = 0; i < CShaderReflection::PixelTextureCount; ++i)
                 {
                     if (object->m_pixelTextures[i].m_used && !pixelDescs[i].m_used)
                         pixelDescs[i] = object->m_pixelTextures[i];

@@ -9,7 +9,7 @@
 //
 // Thread-safety: no state; any thread.
 
-#include "engine/render/GPUFormat.h"
+#include "engine/resource/GPUFormat.h"
 
 namespace DDS
 {

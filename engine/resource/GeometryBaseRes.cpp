@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "core/system/Timer.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/resource/ResourceRender.h"
 
 #include <new>
 #include <utility>
@@ -69,7 +69,7 @@ void CGeometryBaseRes::GetStats(CResStats& stats)
         stats.memory += m_materialSets->Count() * sizeof(String);
 }
 
-bool CGeometryBaseRes::IsGPULoaded() const { return GRender.IsGeometryGPULoaded(GetRenderObjectIndex()); }
+bool CGeometryBaseRes::IsGPULoaded() const { return ResourceRender().IsGeometryGPULoaded(GetRenderObjectIndex()); }
 
 String CGeometryBaseRes::GetFileName(const char* ext) const
 {

@@ -17,9 +17,9 @@
 #include "core/math/Box.h"
 #include "core/math/Vector.h"
 #include "core/memory/Memory.h"
-#include "engine/render/VertexFormats.h"
 #include "engine/resource/GeometryRenderData.h"
 #include "engine/resource/ShaderBind.h"
+#include "engine/resource/VertexFormats.h"
 
 #include <cstdint>
 

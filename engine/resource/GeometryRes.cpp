@@ -4,8 +4,8 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
-#include "engine/render/RenderStandIn.h"
 #include "engine/resource/ResourceBytes.h"
+#include "engine/resource/ResourceRender.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,7 +26,7 @@ void CGeometryRes::GPULoad()
         ReadRawData();
     if (m_metaLoaded && !(m_loadFlags & (LOAD_FLAG_CPU | LOAD_FLAG_DESC)))
     {
-        GRender.CreateGeometry(*this, GetFileName(RAW_EXT));
+        ResourceRender().CreateGeometry(*this, GetFileName(RAW_EXT));
         UpdateRenderData();
     }
 }
@@ -34,7 +34,7 @@ void CGeometryRes::GPULoad()
 void CGeometryRes::GPUUnload()
 {
     if (m_metaLoaded && !(m_loadFlags & (LOAD_FLAG_CPU | LOAD_FLAG_DESC)))
-        GRender.DiscardGeometry(GetRenderObjectIndex());
+        ResourceRender().DiscardGeometry(GetRenderObjectIndex());
     DestroyRawData();
     DestroyMaterialSets();
     DestroyMeta(&m_meshes);

@@ -1,7 +1,7 @@
 #include "engine/resource/MaterialBuffers.h"
 
-#include "engine/render/RenderStandIn.h"
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ResourceRender.h"
+#include "engine/resource/ShaderParams.h"
 
 #include <cmath>
 #include <cstring>
@@ -86,11 +86,11 @@ float CMaterialBufferManager::Acquire(const CMaterialBufferState& state)
     return 0.0f;
 }
 
-void CMaterialBufferManager::Init() { m_bufferObject = GRender.CreateConstantBufferObject(BufferSize); }
+void CMaterialBufferManager::Init() { m_bufferObject = ResourceRender().CreateConstantBufferObject(BufferSize); }
 
 void CMaterialBufferManager::Shutdown()
 {
-    GRender.DestroyConstantBufferObject(m_bufferObject);
+    ResourceRender().DestroyConstantBufferObject(m_bufferObject);
     m_bufferObject = 0;
 }
 
@@ -99,12 +99,9 @@ void CMaterialBufferManager::Upload(bool force)
     CMutex::CScopedLock lock(&m_mutex);
     if (!m_dirty && !force)
         return;
-    CPipe& pipe = GRender.BeginPreDrawCmd(PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER, 2 + 4 + BufferSize);
-    const uint32_t size = BufferSize;
-    pipe.Write(&m_bufferObject, sizeof(m_bufferObject));
-    pipe.Write(&size, sizeof(size));
-    for (const CMaterialBufferState& state : m_states)
+    for (unsigned i = 0; i < EntryCount; ++i)
     {
+        const CMaterialBufferState& state = m_states[i];
         // The shaders take the specular power itself, not its multiplier.
         const float record[8] = {state.m_subdermalColor[0],
                                  state.m_subdermalColor[1],
@@ -114,8 +111,8 @@ void CMaterialBufferManager::Upload(bool force)
                                  0.0f,
                                  0.0f,
                                  0.0f};
-        pipe.Write(record, sizeof(record));
+        std::memcpy(&m_uploadRecords[i * 8], record, sizeof(record));
     }
-    GRender.EndPreDrawCmd();
+    ResourceRender().WriteConstantBuffer(m_bufferObject, m_uploadRecords, BufferSize);
     m_dirty = false;
 }

@@ -66,6 +66,7 @@ private:
     uint32_t m_useCounts[EntryCount] = {};
     bool m_dirty = false;
     uint16_t m_bufferObject = 0;
+    float m_uploadRecords[EntryCount * 8] = {}; // the table as the shaders read it, built by Upload
     CMutex m_mutex;
 };
 

@@ -10,7 +10,7 @@
 namespace
 {
 // The texture a slot reads: the material's name for it, else its default.
-CTextureRes* SlotTexture(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc)
+CTextureRes* SlotTexture(const TMap<String, String>& properties, const CShaderReflection::STextureDesc& desc)
 {
     const auto* entry = properties.Find(desc.m_name);
     return GTexRes.GetRes(entry ? entry->second : desc.m_default, 0);
@@ -51,19 +51,19 @@ void CShaderBind::BindConstants(const TMap<String, Vec4>& params, const TDynArra
              [](const CBParam& a, const CBParam& b) { return a.m_param < b.m_param; });
 }
 
-void CShaderBind::BindVSTextures(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc)
+void CShaderBind::BindVSTextures(const TMap<String, String>& properties, const CShaderReflection::STextureDesc& desc)
 {
     if (desc.m_used)
         m_vsTexture = SlotTexture(properties, desc);
 }
 
 void CShaderBind::BindPSTextures(const TMap<String, String>& properties,
-                                 const CShaderObject::STextureDesc (&descs)[PixelSlotCount])
+                                 const CShaderReflection::STextureDesc (&descs)[PixelSlotCount])
 {
     constexpr uint8_t CubeType = 3;
     for (unsigned i = 0; i < PixelSlotCount; ++i)
     {
-        const CShaderObject::STextureDesc& desc = descs[i];
+        const CShaderReflection::STextureDesc& desc = descs[i];
         if (!desc.m_used)
             continue;
         CTextureRes* texture = SlotTexture(properties, desc);

@@ -11,9 +11,9 @@
 #include "core/base/Map.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
-#include "engine/render/ShaderObject.h"
-#include "engine/render/ShaderParams.h"
 #include "engine/resource/MaterialBuffers.h"
+#include "engine/resource/ShaderParams.h"
+#include "engine/resource/ShaderReflection.h"
 
 #include <cstdint>
 
@@ -41,12 +41,12 @@ public:
     // The texture of the vertex slot when the shaders use it: the one the
     // properties name under the slot's name, else the slot's default. Takes
     // one reference.
-    void BindVSTextures(const TMap<String, String>& properties, const CShaderObject::STextureDesc& desc);
+    void BindVSTextures(const TMap<String, String>& properties, const CShaderReflection::STextureDesc& desc);
     // The same for each used pixel slot. An "EnvMap" slot that gets no cube
     // map binds the system "black_cube" texture instead; the "Diffuse" slot
     // is remembered.
     void BindPSTextures(const TMap<String, String>& properties,
-                        const CShaderObject::STextureDesc (&descs)[PixelSlotCount]);
+                        const CShaderReflection::STextureDesc (&descs)[PixelSlotCount]);
     // Empties the constants and frees their storage, resets the buffer state,
     // clears the texture pointers (without releasing them) and the diffuse
     // slot.

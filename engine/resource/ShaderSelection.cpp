@@ -1,7 +1,7 @@
 #include "engine/resource/ShaderSelection.h"
 
 #include "core/log/Log.h"
-#include "engine/render/RenderUtils.h"
+#include "engine/resource/RenderUtils.h"
 
 #include <algorithm>
 #include <cmath>

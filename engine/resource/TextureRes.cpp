@@ -4,9 +4,10 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
-#include "engine/render/GPUFormat.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/resource/GPUFormat.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceRender.h"
+#include "engine/resource/TexInfoCache.h"
 #include "platform/steam/UsersSteamStandIn.h"
 
 #include <cmath>
@@ -50,9 +51,9 @@ uint32_t RenderTargetOf(const CPath& path)
     return CTextureRes::NoRenderTarget;
 }
 
-const CTextureObject* TextureObjectOf(const CTextureRes& texture)
+const STextureInfo* TextureInfoOf(const CTextureRes& texture)
 {
-    return GRender.FindTextureObject(texture.GetRenderObjectIndex());
+    return ResourceRender().FindTextureInfo(texture.GetRenderObjectIndex());
 }
 } // namespace
 
@@ -93,7 +94,7 @@ void CTextureRes::GPULoad()
     const String text = GetPath().AsString();
     if (m_renderTarget != NoRenderTarget || m_userImageHandle != -1)
     {
-        GRender.CreateTextureObject(*this, text, m_userImageHandle, m_animated, text);
+        ResourceRender().CreateTextureObject(*this, text, m_userImageHandle, m_animated, text);
         return;
     }
     const String resolved = GFileSystem.GetRepoPath(GLOBAL_REPO_TEXTURE, text);
@@ -104,12 +105,12 @@ void CTextureRes::GPULoad()
     }
     if (m_animated)
         LoadAnimatedTexture(resolved);
-    GRender.CreateTextureObject(*this, resolved, m_userImageHandle, m_frameCount != 0, text);
+    ResourceRender().CreateTextureObject(*this, resolved, m_userImageHandle, m_frameCount != 0, text);
 }
 
 void CTextureRes::GPUUnload()
 {
-    GRender.CmdReleaseTexture(GetRenderObjectIndex());
+    ResourceRender().ReleaseTextureObject(GetRenderObjectIndex());
     DestroyAnimatedTexture();
 }
 
@@ -204,32 +205,29 @@ void CTextureRes::Tick(float time)
         return;
     const uint16_t frame = ChooseFrame(time);
     const CTextureRes* shown = m_frames[frame];
-    const uint16_t slots[2] = {GetRenderObjectIndex(), shown ? shown->GetRenderObjectIndex() : uint16_t(0)};
-    CPipe& pipe = GRender.BeginPreDrawCmd(PRE_DRAW_CMD_SHOW_TEXTURE_FRAME, sizeof(slots));
-    pipe.Write(slots, sizeof(slots));
-    GRender.EndPreDrawCmd();
+    ResourceRender().ShowTextureFrame(GetRenderObjectIndex(), shown ? shown->GetRenderObjectIndex() : uint16_t(0));
 }
 
 uint8_t CTextureRes::GetType() const
 {
-    const CTextureObject* object = TextureObjectOf(*this);
-    return object ? object->m_textureInfo.type : 0;
+    const STextureInfo* info = TextureInfoOf(*this);
+    return info ? info->type : 0;
 }
 
 unsigned CTextureRes::GetWidth() const
 {
-    const CTextureObject* object = TextureObjectOf(*this);
-    return object ? object->m_textureInfo.width : 0;
+    const STextureInfo* info = TextureInfoOf(*this);
+    return info ? info->width : 0;
 }
 
 unsigned CTextureRes::GetHeight() const
 {
-    const CTextureObject* object = TextureObjectOf(*this);
-    return object ? object->m_textureInfo.height : 0;
+    const STextureInfo* info = TextureInfoOf(*this);
+    return info ? info->height : 0;
 }
 
 bool CTextureRes::IsAlphaOnly() const
 {
-    const CTextureObject* object = TextureObjectOf(*this);
-    return object && object->m_textureInfo.gpuFormat == GPU_FORMAT_A8_UNORM;
+    const STextureInfo* info = TextureInfoOf(*this);
+    return info && info->gpuFormat == GPU_FORMAT_A8_UNORM;
 }

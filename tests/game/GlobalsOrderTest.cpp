@@ -7,7 +7,7 @@
 #include "engine/console/Vars.h"
 #include "engine/reflection/Curves.h"
 #include "engine/reflection/CurvesManager.h"
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderParams.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 

@@ -8,7 +8,7 @@
 // a mesh it builds is consistent; tests that want damaged files change the
 // bytes afterwards.
 
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/VertexFormats.h"
 
 #include <cstdint>
 #include <map>

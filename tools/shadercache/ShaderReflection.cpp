@@ -1,6 +1,6 @@
 #include "tools/shadercache/ShaderReflection.h"
 
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderParams.h"
 
 #include <algorithm>
 

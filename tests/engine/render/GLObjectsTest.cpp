@@ -1,7 +1,7 @@
 #include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/GPUFormat.h"
+#include "engine/render/GPUFormatOpenGL.h"
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 

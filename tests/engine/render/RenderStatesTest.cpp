@@ -2,7 +2,7 @@
 // writes them: one text row per state, read cell by cell and turned into
 // numbers through this file's own list of the OpenGL values.
 #include "engine/render/RenderStates.h"
-#include "tests/engine/render/TableRows.h"
+#include "tests/engine/resource/TableRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The material buffer table: sharing entries within the tolerance, the full
 // table, binding from a material's parameters, and uploads after changes.
 #include "engine/render/RenderStandIn.h"
-#include "engine/render/ShaderParams.h"
 #include "engine/resource/MaterialBuffers.h"
+#include "engine/resource/ShaderParams.h"
 
 #include <gtest/gtest.h>
 

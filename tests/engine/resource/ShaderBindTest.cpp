@@ -66,9 +66,9 @@ TEST(ShaderBind, ConstantsAreTheDeclaredMaterialParametersSortedWithTheBufferId)
     EXPECT_EQ(plain.m_constants.Count(), 0u);
     EXPECT_EQ(plain.m_diffuseSlot, CShaderBind::NoDiffuseSlot);
 }
-CShaderObject::STextureDesc Desc(const char* name, const char* fallback)
+CShaderReflection::STextureDesc Desc(const char* name, const char* fallback)
 {
-    CShaderObject::STextureDesc desc;
+    CShaderReflection::STextureDesc desc;
     desc.m_used = true;
     desc.m_name = String(name);
     desc.m_default = String(fallback);
@@ -103,7 +103,7 @@ TEST_F(ShaderBindTextures, SlotsTakeTheMaterialsTexturesOrTheirDefaults)
     properties.Insert(String("EnvMap"), String("sky"));
     properties.Insert(String("Waves"), String("wave"));
 
-    CShaderObject::STextureDesc pixel[CShaderBind::PixelSlotCount];
+    CShaderReflection::STextureDesc pixel[CShaderBind::PixelSlotCount];
     pixel[1] = Desc("Normal", "rock_n"); // not in the properties: the default
     pixel[3] = Desc("Diffuse", "white");
     pixel[5] = Desc("EnvMap", "black_cube");
@@ -132,7 +132,7 @@ TEST_F(ShaderBindTextures, SlotsTakeTheMaterialsTexturesOrTheirDefaults)
 
     // An unused vertex slot binds nothing.
     CShaderBind none;
-    none.BindVSTextures(properties, CShaderObject::STextureDesc());
+    none.BindVSTextures(properties, CShaderReflection::STextureDesc());
     EXPECT_EQ(none.m_vsTexture, nullptr);
 
     for (CTextureRes* texture : {bind.m_vsTexture, bind.m_psTextures[1], bind.m_psTextures[3], bind.m_psTextures[5]})

@@ -1,7 +1,7 @@
 // Shader selection of chunk materials: the paths, states and sort groups each
 // family gives its passes, the variants loaded for them, and the vertex
 // displacement bound. Expected values are rows written out by hand.
-#include "engine/render/RenderUtils.h"
+#include "engine/resource/RenderUtils.h"
 #include "engine/resource/ShaderSelection.h"
 #include "tests/core/log/LogTestSupport.h"
 

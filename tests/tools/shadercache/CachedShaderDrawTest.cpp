@@ -8,7 +8,7 @@
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/ShaderOpenGL.h"
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderParams.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 #include "tools/shadercache/ShaderFile.h"
 

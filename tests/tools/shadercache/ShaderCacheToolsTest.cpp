@@ -1,7 +1,7 @@
 // The shader cache tools: the reflection block's bytes, the shader text
 // file form, and the shadercache command run as a program, its file loaded
 // back through the engine's cache.
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderParams.h"
 #include "game/GlobalNames.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/external/HLSLCrossCompiler/Translation.h"

@@ -1,7 +1,7 @@
 // The shader parameter table against the parameters as the renderer's
 // design lists them, and the two look-ups.
-#include "engine/render/ShaderParams.h"
-#include "tests/engine/render/TableRows.h"
+#include "engine/resource/ShaderParams.h"
+#include "tests/engine/resource/TableRows.h"
 
 #include <gtest/gtest.h>
 

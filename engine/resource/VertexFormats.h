@@ -9,7 +9,7 @@
 //
 // Thread-safety: constant data, initialised before any code runs.
 
-#include "engine/render/GPUFormat.h"
+#include "engine/resource/GPUFormat.h"
 
 #include <cstdint>
 #include <iterator>

@@ -1,9 +1,9 @@
-#include "engine/render/ShaderParams.h"
+#include "engine/resource/ShaderParams.h"
 
 // Built right after the string constants (see the ladder in game/Globals.cpp).
 __attribute__((init_priority(116))) const SShaderParamDesc ShaderParamDescArr[SP_COUNT] = {
 #define IRONVALE_SHADER_PARAM(name, size, material, x, y, z, w) {String(#name), size, material, Vec4(x, y, z, w)},
-#include "engine/render/ShaderParams.inc"
+#include "engine/resource/ShaderParams.inc"
 #undef IRONVALE_SHADER_PARAM
     {String("__MAX__"), 0, 0, Vec4(0, 0, 0, 0)},
 };

@@ -1,4 +1,4 @@
-#include "engine/render/RenderUtils.h"
+#include "engine/resource/RenderUtils.h"
 
 uint8_t RUtils::BlendModeToBlendState(uint32_t blendMode, bool second)
 {

@@ -1,7 +1,7 @@
 // The vertex format table against the formats as the renderer's design
 // writes them, and the strides against the element sizes.
-#include "engine/render/VertexFormats.h"
-#include "tests/engine/render/TableRows.h"
+#include "engine/resource/VertexFormats.h"
+#include "tests/engine/resource/TableRows.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 enum EShaderParam : uint8_t
 {
 #define IRONVALE_SHADER_PARAM(name, ...) SP_##name,
-#include "engine/render/ShaderParams.inc"
+#include "engine/resource/ShaderParams.inc"
 #undef IRONVALE_SHADER_PARAM
     // The end of the table and the answer "not found"; its size is 0.
     SP_MAX,

@@ -1,4 +1,4 @@
-#include "engine/render/VertexFormats.h"
+#include "engine/resource/VertexFormats.h"
 
 namespace
 {
