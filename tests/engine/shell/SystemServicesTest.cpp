@@ -9,6 +9,7 @@
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/ShellTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -125,14 +126,10 @@ TEST_F(InstanceLock, SymbolicLinkIsNotFollowed)
     EXPECT_NE(access(target.c_str(), F_OK), 0) << "nothing was created through the link";
 }
 
-TEST(InstanceLockPath, LivesInTheUsersRuntimeFolder)
+using InstanceLockPath = CGlobalStateTest;
+
+TEST_F(InstanceLockPath, LivesInTheUsersRuntimeFolder)
 {
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = previous ? previous : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
     EXPECT_STREQ(GetInstanceLockPath().c_str(), "/run/user/4242/Vexmoor.pid");
-    if (previous)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
