@@ -12,7 +12,8 @@
 // variables; the restore repeats until every value is back.
 //
 // TBase is the fixture it extends (::testing::Test by default); a derived
-// fixture that overrides SetUp or TearDown calls these first / last.
+// fixture that overrides SetUp or TearDown calls these first / last (see
+// TProcessStateTest).
 
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // The writable console variables as they stand.
@@ -80,39 +82,19 @@ private:
 };
 
 template <class TBase = ::testing::Test>
-class TGlobalStateTest : public TBase
+class TGlobalStateTest : public TProcessStateTest<TBase>
 {
 protected:
-    // A test that calls SetUp again without TearDown (to start over) keeps
-    // the first notes; TearDown restores them and the next SetUp notes afresh.
-    void SetUp() override
+    void TakeMore() override { m_consoleVars.Take(); }
+    void RestoreMore() override
     {
-        if (!m_taken)
-        {
-            m_environment.Take();
-            m_folder.Take();
-            m_consoleVars.Take();
-            m_taken = true;
-        }
-        TBase::SetUp();
-    }
-
-    void TearDown() override
-    {
-        TBase::TearDown();
         const std::vector<std::string> unsettled = m_consoleVars.Restore();
         EXPECT_TRUE(unsettled.empty()) << "console variables that keep changing back: "
                                        << ::testing::PrintToString(unsettled);
-        m_environment.Restore();
-        EXPECT_TRUE(m_folder.Restore());
-        m_taken = false;
     }
 
 private:
-    CEnvironmentSnapshot m_environment;
-    CCurrentFolderSnapshot m_folder;
     CConsoleVarsSnapshot m_consoleVars;
-    bool m_taken = false;
 };
 
 using CGlobalStateTest = TGlobalStateTest<>;

@@ -2,6 +2,11 @@
 // Snapshots of the process-wide state that tests change and must give back:
 // the environment variables and the current folder. Take() notes the state,
 // Restore() puts it back; Restore changes only what differs.
+// TProcessStateTest is the fixture that notes both before each test and puts
+// them back after it; TGlobalStateTest (GlobalStateTest.h) adds the console
+// variables for the tests that link them.
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -56,18 +61,59 @@ public:
     void Take()
     {
         std::vector<char> buffer(4096);
-        m_folder = getcwd(buffer.data(), buffer.size()) ? buffer.data() : "";
+        m_path = getcwd(buffer.data(), buffer.size()) ? buffer.data() : "";
     }
 
     // False when the folder could not be entered again.
     bool Restore() const
     {
         std::vector<char> buffer(4096);
-        if (m_folder.empty() || (getcwd(buffer.data(), buffer.size()) && m_folder == buffer.data()))
+        if (m_path.empty() || (getcwd(buffer.data(), buffer.size()) && m_path == buffer.data()))
             return true;
-        return chdir(m_folder.c_str()) == 0;
+        return chdir(m_path.c_str()) == 0;
     }
 
 private:
-    std::string m_folder;
+    std::string m_path;
 };
+
+// TBase is the fixture it extends (::testing::Test by default); a derived
+// fixture that overrides SetUp or TearDown calls these first / last. A test
+// that calls SetUp again without TearDown (to start over) keeps the first
+// notes; TearDown restores them and the next SetUp notes afresh.
+template <class TBase = ::testing::Test>
+class TProcessStateTest : public TBase
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_taken)
+        {
+            m_savedEnvironment.Take();
+            m_savedCurrentFolder.Take();
+            TakeMore();
+            m_taken = true;
+        }
+        TBase::SetUp();
+    }
+
+    void TearDown() override
+    {
+        TBase::TearDown();
+        RestoreMore();
+        m_savedEnvironment.Restore();
+        EXPECT_TRUE(m_savedCurrentFolder.Restore()) << "the current folder cannot be entered again";
+        m_taken = false;
+    }
+
+    // Further state of a derived fixture, noted and put back with the rest.
+    virtual void TakeMore() {}
+    virtual void RestoreMore() {}
+
+private:
+    CEnvironmentSnapshot m_savedEnvironment;
+    CCurrentFolderSnapshot m_savedCurrentFolder;
+    bool m_taken = false;
+};
+
+using CProcessStateTest = TProcessStateTest<>;
