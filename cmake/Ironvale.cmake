@@ -77,6 +77,10 @@ if(IRONVALE_PCH AND IRONVALE_BUILD_TESTS AND NOT IRONVALE_FUZZ)
     ${CMAKE_SOURCE_DIR}/core/base/DynArray.h)
 endif()
 
+# The seed with which whole test executables shuffle their cases (1 to 99999;
+# GoogleTest takes 0 as "from the clock").
+set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of the cases of whole test executables")
+
 # ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest executable;
 # each test case becomes a CTest test. Label "concurrency" marks the tests that
 # also run under ThreadSanitizer.
@@ -101,7 +105,10 @@ function(ironvale_test name)
   endif()
   if(IRONVALE_TEST_WHOLE_EXECUTABLES)
     # One CTest test per executable: one process start instead of one per case.
-    add_test(NAME ${name} COMMAND ${name})
+    # Its cases run in an order shuffled with a fixed seed, so that a case
+    # that depends on what another left behind fails; GoogleTest prints the
+    # seed first, and ctest shows that output when the test fails.
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${IRONVALE_TEST_SHUFFLE_SEED})
     set(props TIMEOUT 900)
     if(ARG_LABELS)
       list(APPEND props LABELS "${ARG_LABELS}")

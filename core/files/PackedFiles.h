@@ -6,10 +6,11 @@
 // layer's work, reached through this interface so that the package layer
 // depends on the file system and not the other way round.
 //
-// The package layer installs itself; whatever links the file system links it
-// (the build forces its installer in). A file system built without one logs
-// that it has none and that each package it finds is not mounted; every
-// packed lookup then answers "not found" (CFileAbsent).
+// The package layer installs itself where the package library is linked (the
+// build forces its installer in); the file system links nothing of it. A file
+// system built without one logs that it has none and that each package it
+// finds is not mounted; every packed lookup then answers "not found"
+// (CFileAbsent).
 
 #include "core/base/String.h"
 #include "core/files/File.h"

@@ -9,7 +9,6 @@
 #include "core/system/Semaphore.h"
 #include "core/system/SystemHandles.h"
 #include "core/system/SystemThread.h"
-#include "platform/havok/HavokThreadMemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -249,15 +248,12 @@ void _ReadUpdate()
     ReadChunks(package, *job);
 }
 
+// The thread's per-thread set-up of higher layers (the physics kit's
+// memory) comes from the thread hooks that they register.
 int ReadThread(void*)
 {
-    hkMemoryRouter router;
-    hkMemorySystem::threadInit(router, "Async Packages thread", 3);
-    hkBaseSystem::initThread(&router);
     while (!QZSys::AtomicLoadAcquire(&readContext.quit))
         _ReadUpdate();
-    hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(router, 3);
     return 0;
 }
 

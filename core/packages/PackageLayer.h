@@ -7,7 +7,7 @@
 //
 // The global instance GPackageLayer is installed as GPackedFiles during static
 // initialisation, before GFileSystem is built. Nothing names it: the build
-// forces it into every program that links the file system.
+// forces it into every program that links the package library.
 
 #include "core/base/DynArray.h"
 #include "core/files/PackedFiles.h"

@@ -1,8 +1,12 @@
 #include "core/system/SystemThread.h"
 
 #include "core/system/SdlLibrary.h"
+#include "core/system/ThreadHooks.h"
 
 #include <pthread.h>
+
+#include <cstddef>
+#include <cstdio>
 
 namespace QZSys
 {
@@ -15,18 +19,30 @@ struct SThreadStart
 {
     ThreadFunction function;
     void* data;
+    const char* name; // the creator's; copied by the thread before it reports
     ThreadID id;
     SDL_sem* started;
 };
 
+// The thread's name as its hooks see it; longer names are cut.
+constexpr size_t HookNameSize = 64;
+
+// Runs the thread hooks around the work: the start hooks before it, the
+// stop hooks of the same list after it.
 int SDLCALL StartThread(void* record)
 {
     SThreadStart* start = static_cast<SThreadStart*>(record);
     const ThreadFunction function = start->function;
     void* const data = start->data;
+    char name[HookNameSize];
+    std::snprintf(name, sizeof(name), "%s", start->name ? start->name : "");
     start->id = GetSdl()->threadId();
     GetSdl()->semPost(start->started); // the record is the creator's again from here
-    return function(data);
+    const SThreadHookList hooks = GetThreadHooks();
+    RunThreadStartHooks(hooks, name);
+    const int result = function(data);
+    RunThreadStopHooks(hooks, name);
+    return result;
 }
 } // namespace
 
@@ -37,7 +53,7 @@ bool CreateThread(ThreadHandle& handle, ThreadID* threadId, ThreadFunction funct
     const SSdlCalls* sdl = GetSdl();
     if (!sdl)
         return false;
-    SThreadStart start{function, data, NullThreadID, sdl->createSemaphore(0)};
+    SThreadStart start{function, data, name, NullThreadID, sdl->createSemaphore(0)};
     if (!start.started)
         return false;
     SDL_Thread* thread = sdl->createThread(&StartThread, name, &start);

@@ -20,7 +20,8 @@ using ThreadFunction = int (*)(void* data);
 
 // Starts a thread named name running function(data). The handle is null
 // on failure (false). The id is stored when threadId is not null. The
-// attributes are not applied on this platform.
+// attributes are not applied on this platform. The thread runs the
+// registered thread hooks around function (core/system/ThreadHooks.h).
 bool CreateThread(ThreadHandle& handle, ThreadID* threadId, ThreadFunction function, void* data, const char* name,
                   const SThreadAttr& attributes);
 

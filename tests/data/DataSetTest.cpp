@@ -21,6 +21,7 @@
 #include "squirrel/memory/SquirrelAllocator.h"
 #include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ namespace
 namespace fs = std::filesystem;
 
 // Compressed entries are inflated by the package reader's thread and jobs.
-class DataSet : public ::testing::Test
+// The console variables that the data set's files set are put back after each test.
+class DataSet : public CGlobalStateTest
 {
 protected:
     static void SetUpTestSuite()
@@ -183,7 +185,6 @@ TEST_F(DataSet, EachLanguageLoadsWithItsOwnSettings)
         for (const char* key : keys)
             EXPECT_TRUE(GLocStringTable.HasString(String(key))) << c.code << " " << key;
     }
-    VUIFontAlwaysUpper.ForceSet(VUIFontAlwaysUpper.GetDefault());
 }
 
 TEST_F(DataSet, DefaultBindingsBindTheMovementAndActionKeys)

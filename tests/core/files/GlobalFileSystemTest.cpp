@@ -1,15 +1,18 @@
-// The global file system of a program that links the file system and names
-// nothing of the package layer: it still mounts the packages of its data
-// folder while it is built, before the program's entry. The test copies this
-// program into a fresh program folder beside a package and runs the copy,
-// whose GFileSystem then mounts that package.
+// The global file system of a program, built into two test programs: one
+// that links the file system alone, which has no package layer and says so
+// while GFileSystem is built, and one that links the package library
+// (IRONVALE_TEST_PACKAGE_LAYER), whose GFileSystem mounts the packages of its
+// data folder before the program's entry. The test copies its program into a
+// fresh program folder beside a package and runs the copy.
 #include "core/files/FileReaderContainer.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PackedFiles.h"
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,13 +44,43 @@ std::string OneEntryPackage()
     return bytes + content;
 }
 
+#ifdef IRONVALE_TEST_PACKAGE_LAYER
+constexpr bool PackageLayerLinked = true;
+#else
+constexpr bool PackageLayerLinked = false;
+#endif
+
+// Runs command and returns what it printed; status is its exit status.
+std::string Output(const std::string& command, int& status)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return text;
+    }
+    char buffer[512];
+    while (size_t count = std::fread(buffer, 1, sizeof(buffer), pipe))
+        text.append(buffer, count);
+    status = pclose(pipe);
+    return text;
+}
+
 using GlobalFileSystem = CTempFolderTest;
 
-TEST_F(GlobalFileSystem, MountsThePackagesOfItsDataFolder)
+TEST_F(GlobalFileSystem, MountsThePackagesOfItsDataFolderExactlyWhereThePackageLayerIsLinked)
 {
     if (std::getenv(ChildVariable))
     {
         auto reader = GFileSystem.OpenFileForRead(String("data\\a.txt"), false);
+        if (!PackageLayerLinked)
+        {
+            EXPECT_EQ(GPackedFiles, nullptr);
+            EXPECT_FALSE(reader->GetFile()->IsValid());
+            return;
+        }
+        EXPECT_NE(GPackedFiles, nullptr);
         ASSERT_TRUE(reader->GetFile()->IsValid());
         char text[8] = {};
         EXPECT_EQ(reader->Read(text, sizeof(text)), 5u);
@@ -59,8 +92,13 @@ TEST_F(GlobalFileSystem, MountsThePackagesOfItsDataFolder)
     const std::string program = Path("program");
     std::filesystem::copy_file("/proc/self/exe", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-    const std::string command = std::string(ChildVariable) + "=1 " + program +
-                                " --gtest_filter=GlobalFileSystem.MountsThePackagesOfItsDataFolder";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string command = std::string(ChildVariable) + "=1 " + program + " --gtest_filter=" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + " 2>&1";
+    int status = 0;
+    const std::string output = Output(command, status);
+    EXPECT_EQ(status, 0) << output;
+    const bool saysNoLayer = output.find("no package layer is installed") != std::string::npos;
+    EXPECT_EQ(saysNoLayer, !PackageLayerLinked) << output;
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The message boxes where no box can be shown (tests, CI): the text goes to
 // standard error and nothing blocks.
 #include "core/log/MessageBox.h"
+#include "tests/support/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@
 namespace
 {
 
-class MessageBox : public testing::Test
+// The display variables are put back after each test.
+class MessageBox : public CProcessStateTest
 {
 protected:
     void SetUp() override
     {
+        CProcessStateTest::SetUp();
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
     }
@@ -44,7 +47,6 @@ TEST_F(MessageBox, BoxesThatCannotBeShownOnADisplayGoToStandardError)
     EXPECT_LT(GErrorSystem_ShowError("Out of memory"), 0);
     EXPECT_LT(DoWarning("file.cpp", 12, "careful"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error! Out of memory\nWarning! careful\n");
-    unsetenv("DISPLAY");
 }
 
 TEST_F(MessageBox, ErrorSystemNoticesHaveNoVisibleEffect)

@@ -5,6 +5,7 @@
 
 #include "core/memory/MemorySpace.h"
 #include "core/memory/PoolAllocator.h"
+#include "tests/support/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 namespace
 {
 
-// Without a display the error box goes to standard error.
-class Allocation : public testing::Test
+// Without a display the error box goes to standard error; the display
+// variables are put back after each test.
+class Allocation : public CProcessStateTest
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
+        CProcessStateTest::SetUp();
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
     }

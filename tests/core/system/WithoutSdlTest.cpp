@@ -11,6 +11,7 @@
 #include "core/system/Thread.h"
 #include "core/system/Timer.h"
 #include "tests/core/system/MutexContention.h"
+#include "tests/support/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,12 @@ protected:
 };
 } // namespace
 
-TEST(WithoutSdl, NothingIsFound) { EXPECT_EQ(QZSys::GetSdl(), nullptr); }
+// The display variable is put back after each test.
+using WithoutSdl = CProcessStateTest;
 
-TEST(WithoutSdl, ThreadsDoNotStart)
+TEST_F(WithoutSdl, NothingIsFound) { EXPECT_EQ(QZSys::GetSdl(), nullptr); }
+
+TEST_F(WithoutSdl, ThreadsDoNotStart)
 {
     QZSys::ThreadHandle handle = QZSys::NullThreadHandle;
     QZSys::ThreadID id = QZSys::NullThreadID;
@@ -48,7 +52,7 @@ TEST(WithoutSdl, ThreadsDoNotStart)
     EXPECT_NE(QZSys::GetCurrentThreadId(), QZSys::NullThreadID);
 }
 
-TEST(WithoutSdl, SemaphoresAreNullAndNeverTaken)
+TEST_F(WithoutSdl, SemaphoresAreNullAndNeverTaken)
 {
     QZSys::SemaphoreHandle semaphore = QZSys::NullSemaphoreHandle;
     QZSys::CreateSemaphore(semaphore, 1, 1, "none");
@@ -65,13 +69,13 @@ TEST(WithoutSdl, SemaphoresAreNullAndNeverTaken)
 
 // With no semaphore to sleep on, a waiting thread must still wait: the mutex
 // keeps excluding, only less politely.
-TEST(WithoutSdl, MutexStillExcludesUnderContention)
+TEST_F(WithoutSdl, MutexStillExcludesUnderContention)
 {
     CMutex mutex;
     EXPECT_EQ(CountUnderContention(mutex, 4, 20000), 4 * 20000);
 }
 
-TEST(WithoutSdl, FoldersAreEmptyAndTheMachineIsMinimal)
+TEST_F(WithoutSdl, FoldersAreEmptyAndTheMachineIsMinimal)
 {
     char folder[16] = "unchanged";
     QZSys::GetAppPath(folder, sizeof(folder));
@@ -87,12 +91,11 @@ TEST(WithoutSdl, FoldersAreEmptyAndTheMachineIsMinimal)
     QZSys::Sleep(1); // returns
 }
 
-TEST(WithoutSdl, BoxesGoToStandardErrorEvenWithADisplay)
+TEST_F(WithoutSdl, BoxesGoToStandardErrorEvenWithADisplay)
 {
     setenv("DISPLAY", ":0", 1);
     QZSys::GetSdl(); // the loader's own complaint comes first, if at all
     testing::internal::CaptureStderr();
     EXPECT_LT(GErrorSystem_ShowError("Out of memory"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error! Out of memory\n");
-    unsetenv("DISPLAY");
 }

@@ -2,7 +2,7 @@
 // A fresh GConsole for each test, started as the engine starts it, on a
 // 1280x720 screen with a 16-pixel font whose widest glyph is 9 pixels, the
 // font and line renderers recording what is drawn. Helpers type into it and
-// read its output lines.
+// read its output lines. The console variables are put back after each test.
 
 #include "core/messaging/EventManager.h"
 #include "engine/console/Console.h"
@@ -12,6 +12,7 @@
 #include "engine/render/RenderStandIn.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-class ConsoleTest : public ::testing::Test
+class ConsoleTest : public CGlobalStateTest
 {
 protected:
     static constexpr int KeyCtrl = 137;
@@ -27,7 +28,7 @@ protected:
 
     void SetUp() override
     {
-        ResetVariables();
+        CGlobalStateTest::SetUp();
         GConsole.~CConsole();
         new (&GConsole) CConsole();
         GRender.m_outputWidth = 1280;
@@ -45,19 +46,12 @@ protected:
     {
         GConsole.Shutdown();
         GClient.m_keyStates[KeyCtrl].m_down = false;
-        ResetVariables();
         GFontRender.m_recording = false;
         GFontRender.m_printed.Clear();
         GLineRender.m_recording = false;
         GLineRender.m_drawn.Clear();
         GEventManager.Clear();
-    }
-    static void ResetVariables()
-    {
-        VConsoleCommandsHistory.ForceSet("");
-        VConsoleShowCustomLogs.ForceSet("");
-        VConsoleLinesAlwaysVisible.ForceSet(0);
-        VConsoleHeightRatio.ForceSet(0.5f);
+        CGlobalStateTest::TearDown();
     }
 
     // Opens the console as the player does (ctrl + grave accent).

@@ -4,6 +4,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
 #include "tests/engine/console/ConsoleTestSupport.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace
 // engine variable, whatever the order in which the files are linked.
 CVar VStaticVariable(String("tv_static"), String("3"), 0, CVar::CVarInformation("Static", CVar::eTypeInt));
 
-class CVarsTest : public ::testing::Test
+class CVarsTest : public CGlobalStateTest
 {
 protected:
     CVar m_fov{String("tv_fov"), String("65"), 0,

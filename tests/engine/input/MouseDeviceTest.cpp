@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderStandIn.h"
 #include "engine/shell/System.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <SDL.h>
 
@@ -15,11 +16,13 @@
 
 namespace
 {
-class MouseDevice : public ::testing::Test
+// The video driver variable and the mouse settings are put back after each test.
+class MouseDevice : public CGlobalStateTest
 {
 protected:
     void SetUp() override
     {
+        CGlobalStateTest::SetUp();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
         m_window = SDL_CreateWindow("mouse", 0, 0, 200, 100, 0);
@@ -32,8 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* line : {"s_mouse_smooth 0", "s_mouse_invert 0"})
-            GCommands.Execute(String(line), CCommands::eCommandCallExecute);
         GInput.m_windowActive = false;
         GInput.m_mouse = CMouseSDL2();
         GRender.m_windowWidth = GRender.m_windowHeight = 0;
@@ -41,6 +42,7 @@ protected:
         GSystem.m_eventsRead = GSystem.m_eventsWritten;
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        CGlobalStateTest::TearDown();
     }
 
     // Moves SDL's cursor; the relative motion gathered so far is dropped.

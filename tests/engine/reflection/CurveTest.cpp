@@ -4,6 +4,7 @@
 #include "engine/console/Globals.h"
 #include "engine/reflection/Curves.h"
 #include "tests/engine/reflection/CurveTestSupport.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@ namespace
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-TEST(CurveSampleCount, DefaultSizeIsClampedToItsRange)
+// The default size setting is put back after each test.
+using CurveSampleCount = CGlobalStateTest;
+
+TEST_F(CurveSampleCount, DefaultSizeIsClampedToItsRange)
 {
     const struct
     {
@@ -28,7 +32,7 @@ TEST(CurveSampleCount, DefaultSizeIsClampedToItsRange)
         EXPECT_EQ(ClampCurveDefaultSize(c.value), c.expected) << c.value;
 }
 
-TEST(CurveSampleCount, MinusOneTakesTheDefaultAndSmallCountsBecomeTwo)
+TEST_F(CurveSampleCount, MinusOneTakesTheDefaultAndSmallCountsBecomeTwo)
 {
     const struct
     {
@@ -39,7 +43,7 @@ TEST(CurveSampleCount, MinusOneTakesTheDefaultAndSmallCountsBecomeTwo)
         EXPECT_EQ(CCurve3D(c.requested).m_samplesCount, c.expected) << c.requested;
 }
 
-TEST(CurveSampleCount, MinusOneFollowsTheDefaultSizeSettingWithinItsRange)
+TEST_F(CurveSampleCount, MinusOneFollowsTheDefaultSizeSettingWithinItsRange)
 {
     const struct
     {

@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "engine/render/RenderVars.h"
 #include "tests/engine/render/GLDeviceFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include <algorithm>
 #include <vector>
 
-TEST(GFXDriver, StartUpLogsTheDriverInformation)
+// The settings the tests change are put back after each.
+using GFXDriver = CGlobalStateTest;
+
+TEST_F(GFXDriver, StartUpLogsTheDriverInformation)
 {
     REQUIRE_GL_DEVICE();
     const std::string& log = GLDeviceEnvironment::StartLog();
@@ -38,7 +42,7 @@ TEST(GFXDriver, StartUpLogsTheDriverInformation)
     EXPECT_EQ(std::count(text.begin() + extensions, text.end(), ','), count - 1);
 }
 
-TEST(GFXDriver, ListsTheDisplaysAndTheirModes)
+TEST_F(GFXDriver, ListsTheDisplaysAndTheirModes)
 {
     REQUIRE_GL_DEVICE();
     TDynArray<SAdapter>& adapters = GLDeviceEnvironment::Adapters();
@@ -53,7 +57,7 @@ TEST(GFXDriver, ListsTheDisplaysAndTheirModes)
     }
 }
 
-TEST(GFXDriver, DisplayModesGroupByTheLastEntry)
+TEST_F(GFXDriver, DisplayModesGroupByTheLastEntry)
 {
     struct SCase
     {
@@ -83,14 +87,14 @@ TEST(GFXDriver, DisplayModesGroupByTheLastEntry)
     EXPECT_EQ(modes.Count(), 4u) << "a mode of another display joined the last display's entry";
 }
 
-TEST(GFXDriver, AnisotropyFollowsTheSetting)
+TEST_F(GFXDriver, AnisotropyFollowsTheSetting)
 {
     const int expected[][2] = {{-1, 1}, {0, 1}, {1, 5}, {2, 9}, {3, 12}, {4, 16}, {7, 16}};
     for (const auto& row : expected)
         EXPECT_EQ(CGFXDriverOpenGL::AnisotropyLevel(16.0f, row[0]), row[1]) << "setting " << row[0];
 }
 
-TEST(GFXDriver, SamplersAreRemadeForTheAnisotropySetting)
+TEST_F(GFXDriver, SamplersAreRemadeForTheAnisotropySetting)
 {
     REQUIRE_GL_DEVICE();
     float deviceMaximum = 1.0f;
@@ -116,7 +120,7 @@ TEST(GFXDriver, SamplersAreRemadeForTheAnisotropySetting)
     EXPECT_FALSE(GGFXDriver.GetContext()->IsContextCurrent()) << "the sampler rebuild kept the context";
 }
 
-TEST(GFXDriver, FramesPresentTheBackBufferAndReleaseTheContext)
+TEST_F(GFXDriver, FramesPresentTheBackBufferAndReleaseTheContext)
 {
     REQUIRE_GL_DEVICE();
     GLContext& context = *GGFXDriver.GetContext();
@@ -124,7 +128,6 @@ TEST(GFXDriver, FramesPresentTheBackBufferAndReleaseTheContext)
     // The frame bracket does not read its render target argument.
     alignas(16) unsigned char unusedTarget[64] = {};
     CRenderTargetOpenGL& backBuffer = *reinterpret_cast<CRenderTargetOpenGL*>(unusedTarget);
-    const int savedVsync = VVsync.GetInt();
     CCapturedLog log;
     GLogSystem.TraceLog(&log);
     const unsigned char colours[3][3] = {{0, 255, 0}, {255, 0, 0}, {0, 0, 255}};
@@ -149,7 +152,6 @@ TEST(GFXDriver, FramesPresentTheBackBufferAndReleaseTheContext)
         context.ReleaseContext(false);
     }
     GLogSystem.UnTraceLog(&log);
-    VVsync.ForceSet(savedVsync);
     EXPECT_EQ(GGFXDriver.GetFrameCounter(), before + 3);
     EXPECT_FALSE(context.IsContextCurrent());
     // Where the swap interval cannot be set, the failure is logged once.
@@ -160,7 +162,7 @@ TEST(GFXDriver, FramesPresentTheBackBufferAndReleaseTheContext)
     EXPECT_LE(count, 1u);
 }
 
-TEST(GFXDriver, SecondContextCreationOnlyStoresTheWindow)
+TEST_F(GFXDriver, SecondContextCreationOnlyStoresTheWindow)
 {
     REQUIRE_GL_DEVICE();
     GLContext* context = GGFXDriver.GetContext();

@@ -30,8 +30,6 @@ uint32_t ClassNamed(const char* name)
 
 TEST_F(TextureObject, MipCapIsTheClassQualityAtMostTheLastLevel)
 {
-    const String savedQuality = VTexQuality.GetValue();
-    const String savedMipCap = VMipCap.GetValue();
     VTexQuality.ForceSet(String("0"));
     VMipCap.ForceSet(String("0"));
     AddFile(CResourceSystem::ConfigPath, "[TextureClass]\nTwo = \"two\\\"\nBelow = \"below\\\"\n"
@@ -56,8 +54,6 @@ TEST_F(TextureObject, MipCapIsTheClassQualityAtMostTheLastLevel)
         object.m_textureInfo.mipCount = c.levels;
         EXPECT_EQ(object.MipCap(), c.expected) << c.className << " " << c.levels;
     }
-    VTexQuality.ForceSet(savedQuality);
-    VMipCap.ForceSet(savedMipCap);
 }
 
 TEST_F(TextureObject, QualifyPathFindsAFragmentWithBackslashes)

@@ -2,11 +2,13 @@
 // Helpers of the resource tests: a rendering resource that records what is
 // done to it, and a fixture with a recording log output that also puts
 // in-memory files and texture repository entries into the global file system
-// and takes them out again when the test ends.
+// and takes them out again when the test ends, and puts back the console
+// variables, environment and current folder.
 
 #include "core/files/FileSystem.h"
 #include "engine/resource/RenderingRes.h"
 #include "tests/core/log/LogTestSupport.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +80,12 @@ public:
     static inline void (*s_onGPULoad)(CProbeRes&) = nullptr;
 };
 
-class CResourceTest : public CRecordingLogTest
+class CResourceTest : public TGlobalStateTest<CRecordingLogTest>
 {
 protected:
     void SetUp() override
     {
-        CRecordingLogTest::SetUp();
+        TGlobalStateTest<CRecordingLogTest>::SetUp();
         CProbeRes::Reset();
     }
 
@@ -94,7 +96,7 @@ protected:
         for (const std::string& name : m_repoNames)
             GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Erase(String(name.c_str()));
         CProbeRes::Reset();
-        CRecordingLogTest::TearDown();
+        TGlobalStateTest<CRecordingLogTest>::TearDown();
     }
 
     // An in-memory file of the global file system (never empty: an empty

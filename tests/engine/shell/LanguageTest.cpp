@@ -12,6 +12,7 @@
 #include "engine/shell/System.h"
 #include "tests/core/localisation/LocFiles.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,14 @@ const wchar_t* const German = LR"(AddStringTable(
     UI_difficulty_0 = "Leicht",
 ))";
 
-class Language : public CLocFilesTest
+// The variables that the language and its configuration files set are put
+// back after each test.
+class Language : public TGlobalStateTest<CLocFilesTest>
 {
 protected:
     void SetUp() override
     {
+        TGlobalStateTest<CLocFilesTest>::SetUp();
         SetFile("Database_EN", English);
         SetFile("Database_DE", German);
         // The configuration files mark that they ran through r_fov.
@@ -64,11 +68,9 @@ protected:
         GLogSystem.UnTraceLog(&m_log);
         for (const String& path : m_configs)
             GFileSystem.RemoveVirtualFile(path);
-        VFov.ForceSet(VFov.GetDefault());
-        VLanguage.ForceSet("EN");
         GSystem.m_appliedLanguage = String();
         GSystem.m_languages.Clear();
-        CLocFilesTest::TearDown();
+        TGlobalStateTest<CLocFilesTest>::TearDown();
     }
 
     void SetConfig(const char* code, const std::string& text)

@@ -9,6 +9,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 
 namespace
 {
-class SettingObservers : public ::testing::Test
+// The observers stay registered; the variables they and the tests change are
+// put back after each test.
+class SettingObservers : public CGlobalStateTest
 {
 protected:
     static void SetUpTestSuite() { RegisterSettingObservers(); }
@@ -174,7 +177,6 @@ TEST_F(SettingObservers, SwordValueOutsideItsChoicesTakesTheFirst)
 
     VPlayerSword.StopObserve(&OnVPlayerSwordChanged);
     VPlayerSword.SetInformation(saved);
-    VPlayerSword.ForceSet(VPlayerSword.GetDefault());
 }
 
 // The restart calls the scripts in order around a fresh sound engine.

@@ -130,17 +130,14 @@ TEST_F(InstanceLock, SymbolicLinkIsNotFollowed)
 using InstanceLockPath = CPrefFolderTest;
 
 // Whether a runtime folder is set or not, the lock is the one file beside the
-// log: a start without the variable meets the lock of a start with it.
+// log: a start without the variable meets the lock of a start with it. (The
+// fixture puts the environment back.)
 TEST_F(InstanceLockPath, IsInThePreferenceFolderWhateverTheRuntimeFolder)
 {
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = previous ? previous : "";
     setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
     const String withRuntime = GetInstanceLockPath();
     unsetenv("XDG_RUNTIME_DIR");
     const String withoutRuntime = GetInstanceLockPath();
-    if (previous)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 
     EXPECT_STREQ(withRuntime.c_str(), PrefPath("Vexmoor.pid").c_str());
     EXPECT_STREQ(withoutRuntime.c_str(), PrefPath("Vexmoor.pid").c_str());

@@ -58,7 +58,7 @@ int CLogRecorder::Count(const std::string& text) const
 
 void ScriptHostTest::SetUp()
 {
-    SqApiTest::SetUp();
+    TGlobalStateTest<SqApiTest>::SetUp();
     SquirrelVM::_VM = vm;
     sq_setprintfunc(vm, &PrintToString);
     sqstd_seterrorhandlers(vm);
@@ -77,8 +77,8 @@ void ScriptHostTest::TearDown()
     for (SqStringIntializer* record = SqStringIntializer::s_last; record; record = record->m_next)
         record->m_object->SetNull();
     EXPECT_EQ(sq_gettop(vm), 0) << "stack left unbalanced";
-    SqApiTest::TearDown();
     SquirrelVM::_VM = nullptr;
+    TGlobalStateTest<SqApiTest>::TearDown();
 }
 
 bool ScriptHostTest::RunScript(const std::string& source)

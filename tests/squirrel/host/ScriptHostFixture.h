@@ -5,12 +5,15 @@
 // constants are initialised and the host's root-table handle is set. Teardown
 // drops what the host keeps and requires an empty stack before the VM closes,
 // so an unbalanced stack, a leaked or a doubly released reference fails the
-// test. Script output and log lines are kept for the tests to read.
+// test. Script output and log lines are kept for the tests to read; the
+// console variables, environment and current folder are put back after each
+// test.
 
 #include "core/log/Log.h"
 #include "core/log/LogOutput.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/external/squirrel/SqApiFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +47,7 @@ class CSquirrelAllocator;
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
 
-class ScriptHostTest : public SqApiTest
+class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {
 public:
     // Everything the VM printed (script output and error reports).

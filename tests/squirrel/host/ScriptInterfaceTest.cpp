@@ -13,6 +13,7 @@
 #include "squirrel/memory/SquirrelAllocator.h"
 #include "tests/external/squirrel/ScriptMachine.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,11 +45,12 @@ int RunProgram(const std::vector<std::string>& words)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class ScriptInterfaceTest : public ::testing::Test
+class ScriptInterfaceTest : public CGlobalStateTest
 {
 protected:
     void SetUp() override
     {
+        CGlobalStateTest::SetUp();
         m_folder = "host_test_" + std::to_string(getpid()) + "/";
         fs::create_directories(m_folder + "bin");
         fs::create_directories(m_folder + "src");
@@ -62,11 +64,13 @@ protected:
     {
         CloseScriptHost(m_previousAllocator);
         GLogSystem.UnTraceLog(&m_log);
+        // Read-only, so not among the variables the fixture puts back.
         VScriptsCompiledDir.ForceSet(VScriptsCompiledDir.GetDefault());
         VScriptsSourceDir.ForceSet(VScriptsSourceDir.GetDefault());
         GEnableLogs = true;
         std::error_code error;
         fs::remove_all(m_folder, error);
+        CGlobalStateTest::TearDown();
     }
 
     void WriteFile(const std::string& path, const std::string& text)
