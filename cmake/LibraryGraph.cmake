@@ -5,7 +5,7 @@
 # order. With IRONVALE_LIBRARY_LOOPS_FATAL the configure step stops there, so
 # every build, CI's included, fails on a loop; without, each loop is a warning.
 
-option(IRONVALE_LIBRARY_LOOPS_FATAL "Fail the configure step when the project's libraries form a loop" OFF)
+option(IRONVALE_LIBRARY_LOOPS_FATAL "Fail the configure step when the project's libraries form a loop" ON)
 
 # Every library target defined under dir and its subfolders, into out.
 function(ironvale_collect_libraries dir out)
