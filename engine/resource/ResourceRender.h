@@ -97,6 +97,45 @@ public:
     virtual void OnTextureOpCompleted(SAsyncTextureOp& op) = 0;
 };
 
+// The neutral render side, what resources get while no renderer is
+// installed: nothing is made and nothing is found. A fake render side
+// (tests) derives from it and overrides what it watches.
+class CResourceRenderNone : public IResourceRender
+{
+public:
+    void CreateTextureObject(CTextureRes&, const String&, int64_t, bool, const String&) override {}
+    void ReleaseTextureObject(uint16_t) override {}
+    const STextureInfo* FindTextureInfo(uint16_t) override { return nullptr; }
+    void ShowTextureFrame(uint16_t, uint16_t) override {}
+
+    bool FindShaderCode(const CPath&, bool& usable) override
+    {
+        usable = false;
+        return false;
+    }
+    bool CreateShaderObject(CShaderRes&) override { return false; }
+    void DiscardShader(uint16_t) override {}
+    void DiscardShaderInstant(uint16_t) override {}
+    const CShaderReflection* FindShaderReflection(uint16_t) override { return nullptr; }
+
+    void CreateGeometry(CGeometryBaseRes&, const String&) override {}
+    void DiscardGeometry(uint16_t) override {}
+    bool IsGeometryGPULoaded(uint16_t) const override { return false; }
+
+    uint16_t CreateConstantBufferObject(unsigned) override { return 0; }
+    void DestroyConstantBufferObject(uint16_t) override {}
+    void WriteConstantBuffer(uint16_t, const void*, uint32_t) override {}
+
+    void UploadVertices(SAsyncGeometryOp&, const void*) override {}
+    void UploadIndices(SAsyncGeometryOp&, const uint16_t*) override {}
+    void UploadTexturePixels(SAsyncTextureOp&, unsigned, unsigned, const void*, unsigned) override {}
+    void UploadTextureFile(SAsyncTextureOp&, const void*, unsigned) override {}
+    void DestroyUploads(SAsyncGeometryOp&) override {}
+    void DestroyUploads(SAsyncTextureOp&) override {}
+    void OnGeometryOpCompleted(SAsyncGeometryOp&) override {}
+    void OnTextureOpCompleted(SAsyncTextureOp&) override {}
+};
+
 // The render side resources call: the installed one, else the neutral one.
 IResourceRender& ResourceRender();
 // Installs the render side; null puts the neutral one back. A render side

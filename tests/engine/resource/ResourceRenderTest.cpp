@@ -17,29 +17,9 @@
 namespace
 {
 // Records each call as "<what> <index> <bytes>"; makes nothing.
-class CRecordingRender final : public IResourceRender
+class CRecordingRender final : public CResourceRenderNone
 {
 public:
-    void CreateTextureObject(CTextureRes&, const String&, int64_t, bool, const String&) override {}
-    void ReleaseTextureObject(uint16_t) override {}
-    const STextureInfo* FindTextureInfo(uint16_t) override { return nullptr; }
-    void ShowTextureFrame(uint16_t, uint16_t) override {}
-    bool FindShaderCode(const CPath&, bool& usable) override
-    {
-        usable = false;
-        return false;
-    }
-    bool CreateShaderObject(CShaderRes&) override { return false; }
-    void DiscardShader(uint16_t) override {}
-    void DiscardShaderInstant(uint16_t) override {}
-    const CShaderReflection* FindShaderReflection(uint16_t) override { return nullptr; }
-    void CreateGeometry(CGeometryBaseRes&, const String&) override {}
-    void DiscardGeometry(uint16_t) override {}
-    bool IsGeometryGPULoaded(uint16_t) const override { return false; }
-    uint16_t CreateConstantBufferObject(unsigned) override { return 0; }
-    void DestroyConstantBufferObject(uint16_t) override {}
-    void WriteConstantBuffer(uint16_t, const void*, uint32_t) override {}
-
     void UploadVertices(SAsyncGeometryOp& op, const void* vertices) override
     {
         Record("vertices", op.m_index, vertices, op.m_vertexBytes);
