@@ -136,6 +136,12 @@ protected:
         GCommands.RegisterFunction(String("tc_fail"), Fail, 3);
         GCommands.RegisterFunction(String("tc_help_only"), Record, CCommands::eCommandCallHelp);
     }
+    // The registry is the process's: the suite's commands leave with it.
+    static void TearDownTestSuite()
+    {
+        GCommands.UnRegisterFunction(Record);
+        GCommands.UnRegisterFunction(Fail);
+    }
     void SetUp() override { GRan.clear(); }
 };
 } // namespace

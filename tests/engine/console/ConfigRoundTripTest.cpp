@@ -24,6 +24,8 @@ bool Injected(CCommands::ECommandCall, const TDynArray<String>&, CCommands::CCom
 
 class ConfigRoundTrip : public ::testing::TestWithParam<const char*>
 {
+protected:
+    void TearDown() override { GCommands.UnRegisterFunction(String("tr_injected")); }
 };
 
 // A line cannot carry a line feed: the value comes back without it, and the

@@ -46,11 +46,20 @@ bool CountCommand(CCommands::ECommandCall, const TDynArray<String>&, CCommands::
     return true;
 }
 
-void RegisterProbes()
+// The probe commands, registered for one test.
+struct SProbes
 {
-    GCommands.RegisterFunction(String("probe"), &ProbeCommand, CCommands::eCommandCallExecute);
-    GCommands.RegisterFunction(String("probe_count"), &CountCommand, CCommands::eCommandCallExecute);
-}
+    SProbes()
+    {
+        GCommands.RegisterFunction(String("probe"), &ProbeCommand, CCommands::eCommandCallExecute);
+        GCommands.RegisterFunction(String("probe_count"), &CountCommand, CCommands::eCommandCallExecute);
+    }
+    ~SProbes()
+    {
+        GCommands.UnRegisterFunction(String("probe"));
+        GCommands.UnRegisterFunction(String("probe_count"));
+    }
+};
 } // namespace
 
 TEST_F(ConsoleTest, CtrlGraveOpensAndClosesAndOnlyThenInputIsTaken)
@@ -127,7 +136,7 @@ TEST_F(ConsoleTest, EditingKeysMoveTheCaretAndChangeTheLine)
 
 TEST_F(ConsoleTest, EnterEchoesRunsAndPrintsAnswersAndErrors)
 {
-    RegisterProbes();
+    const SProbes probes;
     struct SCase
     {
         const char* line;
@@ -163,7 +172,7 @@ TEST_F(ConsoleTest, EnterEchoesRunsAndPrintsAnswersAndErrors)
 
 TEST_F(ConsoleTest, AFailingCommandStopsTheRestOfItsLine)
 {
-    RegisterProbes();
+    const SProbes probes;
     s_secondRuns = 0;
     EXPECT_FALSE(GConsole.Execute(String("probe fail; probe_count"), false));
     EXPECT_EQ(s_secondRuns, 0);
@@ -177,7 +186,7 @@ TEST_F(ConsoleTest, AFailingCommandStopsTheRestOfItsLine)
 
 TEST_F(ConsoleTest, HistoryStoresRepeatsOnceAndPersistsEscapedNewestFirst)
 {
-    RegisterProbes();
+    const SProbes probes;
     Open();
     for (const char* line : {"probe a", "probe a", "probe {b}", "probe \\{c"})
         Enter(line);
@@ -200,7 +209,7 @@ TEST_F(ConsoleTest, HistoryStoresRepeatsOnceAndPersistsEscapedNewestFirst)
 
 TEST_F(ConsoleTest, OnlyTheNewestThirtyLinesPersist)
 {
-    RegisterProbes();
+    const SProbes probes;
     Open();
     for (int i = 1; i <= 31; ++i)
         Enter("probe " + std::to_string(i));
@@ -447,7 +456,7 @@ TEST_F(ConsoleTest, OpeningEasesInAndClosingSlidesOutOfViewThenRests)
 
 TEST_F(ConsoleTest, HelpCompletesTheLastCommandOfTheLine)
 {
-    RegisterProbes();
+    const SProbes probes;
     GConsole.m_inputLine = String("probe ok; toggle s_console_c");
     EXPECT_TRUE(GConsole.CallHelp());
     EXPECT_EQ(Input(), "probe ok; toggle s_console_commands_history ");

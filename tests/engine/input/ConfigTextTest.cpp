@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         VUIFontAlwaysUpper.ForceSet(VUIFontAlwaysUpper.GetDefault());
+        GCommands.UnRegisterFunction(String("tx_echo"));
         CClientTest::TearDown();
     }
 
