@@ -612,11 +612,8 @@ bool SQVM::NEWSLOTA_OP(SQInteger flags, const SQObjectPtr& self, const SQObjectP
             target = -1;
             // A class as constructor nests this function in C: it counts as a native call.
             const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
-            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
-            {
-                Raise_Error("Native stack overflow");
+            if (!NativeDepthLeftFor(nested))
                 return CALL_FAILED;
-            }
             _nnativecalls += nested;
             const CallOutcome outcome = CALL_OP(target, constr, stackbase, nargs);
             _nnativecalls -= nested;
@@ -760,11 +757,8 @@ static_assert(std::endian::native == std::endian::little, "instruction fields ar
 bool SQVM::Execute(SQObjectPtr& closure, SQInteger target, SQInteger nargs, SQInteger stackbase, SQObjectPtr& outres,
                    SQBool raiseerror, ExecutionType et)
 {
-    if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
-    {
-        Raise_Error("Native stack overflow");
+    if (!NativeDepthLeftFor(1))
         return false;
-    }
     SQDepthGuard depth(_nnativecalls);
     // Traps pushed by the frames of this run and still active.
     SQInteger traps = 0;

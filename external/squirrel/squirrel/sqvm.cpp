@@ -152,11 +152,8 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
                 return true;
             _stack._vals[stackbase] = outres;
             const SQInteger nested = sq_type(constr) == OT_CLASS ? 1 : 0;
-            if (_nnativecalls + nested > MAX_NATIVE_CALLS)
-            {
-                Raise_Error("Native stack overflow");
+            if (!NativeDepthLeftFor(nested))
                 return false;
-            }
             _nnativecalls += nested;
             const bool ok = Call(constr, nparams, stackbase, temp, raiseerror);
             _nnativecalls -= nested;
@@ -168,11 +165,8 @@ bool SQVM::Call(SQObjectPtr& closure, SQInteger nparams, SQInteger stackbase, SQ
 
 SQVM::CallOutcome SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, SQInteger stackbase, SQObjectPtr& retval)
 {
-    if (_nnativecalls + 1 > MAX_NATIVE_CALLS)
-    {
-        Raise_Error("Native stack overflow");
+    if (!NativeDepthLeftFor(1))
         return CALL_FAILED;
-    }
     const SQInteger nparamscheck = nclosure->_nparamscheck;
     if ((nparamscheck > 0 && nparamscheck != nargs) || (nparamscheck < 0 && nargs < -nparamscheck))
     {

@@ -173,6 +173,15 @@ struct SQVM : public SQRefCounted
     void Raise_IdxError(const SQObject& o);
     void Raise_CompareError(const SQObject& o1, const SQObject& o2);
     void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+    // Whether more nested native calls fit under MAX_NATIVE_CALLS; false with
+    // "Native stack overflow" when not.
+    bool NativeDepthLeftFor(SQInteger more)
+    {
+        if (_nnativecalls + more <= MAX_NATIVE_CALLS) [[likely]]
+            return true;
+        Raise_Error("Native stack overflow");
+        return false;
+    }
     // Text of a value for error messages: numbers and strings as such, else the type name.
     SQString* PrintObjVal(const SQObject& o);
 
