@@ -54,21 +54,26 @@ public:
                 saved.variable->SetDefaultValue(saved.defaultText);
         }
         constexpr int MaxRounds = 8;
-        std::vector<std::string> changed;
         for (int round = 0; round < MaxRounds; ++round)
         {
-            changed.clear();
+            bool changed = false;
             for (const SVar& saved : m_vars)
             {
                 if (saved.variable->GetValue() == saved.value)
                     continue;
-                changed.emplace_back(saved.variable->GetName().c_str());
                 saved.variable->ForceSet(saved.value);
+                changed = true;
             }
-            if (changed.empty())
+            if (!changed)
                 break;
         }
-        return changed;
+        std::vector<std::string> unsettled;
+        for (const SVar& saved : m_vars)
+        {
+            if (saved.variable->GetValue() != saved.value)
+                unsettled.emplace_back(saved.variable->GetName().c_str());
+        }
+        return unsettled;
     }
 
 private:

@@ -5,11 +5,32 @@
 
 #include "tests/core/log/LogTestSupport.h"
 
+#include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace
 {
+
+// Starts one thread per channel ("a", "b", ...); each calls print(channel, i)
+// for i from 0 up to messageCount.
+std::vector<std::thread> StartLoggingThreads(int threadCount, int messageCount,
+                                             const std::function<void(const char*, int)>& print)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back(
+            [t, messageCount, print]
+            {
+                const char channel[] = {static_cast<char>('a' + t), 0};
+                for (int i = 0; i < messageCount; ++i)
+                    print(channel, i);
+            });
+    }
+    return threads;
+}
 
 class LogThreads : public CLogFolderTest
 {
@@ -22,17 +43,9 @@ TEST_F(LogThreads, ConcurrentMessagesAreNeverInterleaved)
     CLogSystem log;
     log.Create();
 
-    std::vector<std::thread> threads;
-    for (int t = 0; t < ThreadCount; ++t)
-    {
-        threads.emplace_back(
-            [&log, t]
-            {
-                const char channel[] = {static_cast<char>('a' + t), 0};
-                for (int i = 0; i < MessageCount; ++i)
-                    log.PrintF(channel, LOG_WARNING, "%d first\n%d second\n", i, i);
-            });
-    }
+    std::vector<std::thread> threads = StartLoggingThreads(
+        ThreadCount, MessageCount,
+        [&log](const char* channel, int i) { log.PrintF(channel, LOG_WARNING, "%d first\n%d second\n", i, i); });
     for (int frame = 1; frame <= 50; ++frame)
         log.SetFrameNumber(static_cast<unsigned>(frame));
     for (std::thread& thread : threads)
@@ -64,17 +77,9 @@ TEST_F(LogThreads, MessagesKeptBeforeCreateAreWrittenWhole)
     constexpr int MessageCount = 20;
     CLogSystem log;
     testing::internal::CaptureStdout();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < ThreadCount; ++t)
-    {
-        threads.emplace_back(
-            [&log, t]
-            {
-                const char channel[] = {static_cast<char>('a' + t), 0};
-                for (int i = 0; i < MessageCount; ++i)
-                    log.PrintF(channel, LOG_INFO, "early %d\n", i);
-            });
-    }
+    std::vector<std::thread> threads =
+        StartLoggingThreads(ThreadCount, MessageCount,
+                            [&log](const char* channel, int i) { log.PrintF(channel, LOG_INFO, "early %d\n", i); });
     for (std::thread& thread : threads)
         thread.join();
     testing::internal::GetCapturedStdout();
