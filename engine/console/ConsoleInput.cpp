@@ -7,7 +7,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/shell/Clipboard.h"
 
 #include <algorithm>

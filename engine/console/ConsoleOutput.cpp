@@ -6,7 +6,7 @@
 #include "engine/console/Console.h"
 #include "engine/console/Globals.h"
 #include "engine/console/CVar.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 
 #include <algorithm>

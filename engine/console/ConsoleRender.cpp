@@ -5,7 +5,7 @@
 #include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"

@@ -12,7 +12,7 @@
 #include "engine/console/Globals.h"
 #include "engine/console/Vars.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptCall.h"

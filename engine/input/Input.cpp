@@ -4,7 +4,7 @@
 
 #include "engine/input/Client.h"
 #include "engine/input/InputVars.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/shell/System.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "engine/render/OcclusionQueryManager.h"
 
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/render/TextureObject.h"
 
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/resource/ResourceSystem.h"
 
 #include <algorithm>
@@ -19,7 +19,8 @@ void CTextureObject::UpdateSRV()
     else if (m_streamed.GetTexture())
         m_view = m_streamed.GetTexture();
     else
-        m_view = m_textureInfo.type == TextureKindCube ? GRender.m_defaultTextureCube : GRender.m_defaultTexture;
+        m_view = m_textureInfo.type == TextureKindCube ? GRender.m_defaultCubeTexture.GetTexture()
+                                                             : GRender.m_defaultTexture.GetTexture();
 }
 
 uint8_t CTextureObject::MipCap() const

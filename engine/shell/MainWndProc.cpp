@@ -9,7 +9,7 @@
 #include "engine/console/Commands.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"

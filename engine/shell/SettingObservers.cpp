@@ -4,7 +4,7 @@
 
 #include "engine/console/CVar.h"
 #include "engine/physics/PhysicsStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/shell/ScriptCalls.h"

@@ -13,7 +13,8 @@
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
+#include "engine/render/SceneParamsStandIn.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"
@@ -80,10 +81,10 @@ void CSystem::DrawStatistics()
                           static_cast<int>(GRender.m_gpuCount), m_fps);
         else
             std::snprintf(text, sizeof(text), "fps: %6.2f", m_fps);
-        const float scale = GRender.m_screenHeight > 1920 ? 2.0f : 1.0f;
-        const float x = static_cast<float>(GRender.m_screenWidth) -
+        const float scale = GRender.m_outputHeight > 1920 ? 2.0f : 1.0f;
+        const float x = static_cast<float>(GRender.m_outputWidth) -
                         static_cast<float>(std::strlen(text) + 1) * GFontRender.GetFontMaxWidth(fontGeneric) * scale;
-        const float y = static_cast<float>(GRender.m_screenHeight) - GFontRender.GetFontHeight(fontGeneric) * scale;
+        const float y = static_cast<float>(GRender.m_outputHeight) - GFontRender.GetFontHeight(fontGeneric) * scale;
         GFontRender.Print(Vec2(x, y), ColourFPS, text, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats,
                           scale, 0.0f, nullptr, 0);
     }
@@ -91,14 +92,14 @@ void CSystem::DrawStatistics()
         return;
     char stats[512];
     QZSys::GetMemoryStats(stats, sizeof(stats), VShowSystemStats.GetInt() == 2);
-    const float width = static_cast<float>(GRender.m_screenWidth);
-    const float height = static_cast<float>(GRender.m_screenHeight);
+    const float width = static_cast<float>(GRender.m_outputWidth);
+    const float height = static_cast<float>(GRender.m_outputHeight);
     const float widest = GFontRender.GetFontMaxWidth(fontGeneric);
     const float line = GFontRender.GetFontHeight(fontGeneric);
     GFontRender.Print(Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - line),
                       ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f,
                       nullptr, 0);
-    std::snprintf(stats, sizeof(stats), "Textures to stream: %d", GRender.m_texturesToStream);
+    std::snprintf(stats, sizeof(stats), "Textures to stream: %d", GRender.GetTexturesToStream());
     GFontRender.Print(
         Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - (3.0f * line + 2.0f)),
         ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f, nullptr, 0);
@@ -238,7 +239,7 @@ void CSystem::Frame()
     }
     TickTimer();
     TickWorldAndGather();
-    if (VLoadStreamingLock.GetInt() == 0 || GRender.m_texturesToLoad == 0)
+    if (VLoadStreamingLock.GetInt() == 0 || GRender.GetTexturesToLoad() == 0)
     {
         GShaderCache.Save();
         GTexInfoCache.Save();

@@ -16,7 +16,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "platform/steam/UsersSteamStandIn.h"

@@ -7,7 +7,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Commands.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"

@@ -18,7 +18,8 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/reflection/ClassManager.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
+#include "engine/render/SceneParamsStandIn.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/TexInfoCache.h"
@@ -57,8 +58,8 @@ constexpr const char* IntroPlaylist = "data\\cs\\intro.lst";
 constexpr unsigned LineRenderEntries = 0x19000;
 constexpr unsigned FlareVertices = 8192;
 constexpr unsigned InstanceVertices = 8192;
-constexpr int VertexFormatFlare = 9;
-constexpr int VertexFormatInstance = 8;
+constexpr EVertexFormat VertexFormatFlare = VF_FLARE;
+constexpr EVertexFormat VertexFormatInstance = VF_MESH_INSTANCING;
 const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
 } // namespace
 

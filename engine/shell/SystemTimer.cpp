@@ -5,7 +5,8 @@
 // jump.
 #include "core/system/Timer.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
+#include "engine/render/SceneParamsStandIn.h"
 #include "engine/console/CVar.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
@@ -190,9 +191,9 @@ int CSystem::ResourcesLeftToLoadOrStream()
 {
     if (VLoadStreamingLock.GetInt() == 0)
         return 0;
-    return GRender.m_texturesToLoad + GRender.m_texturesToStream;
+    return GRender.GetTexturesToLoad() + GRender.GetTexturesToStream();
 }
 
-int CSystem::ResourcesLeftToLoad() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.m_texturesToLoad; }
+int CSystem::ResourcesLeftToLoad() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.GetTexturesToLoad(); }
 
-int CSystem::ResourcesLeftToRelease() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.m_texturesToRelease; }
+int CSystem::ResourcesLeftToRelease() { return VLoadStreamingLock.GetInt() == 0 ? 0 : GRender.GetTexturesToRelease(); }

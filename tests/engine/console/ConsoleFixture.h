@@ -9,7 +9,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"

@@ -3,7 +3,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"

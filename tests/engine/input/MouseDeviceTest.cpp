@@ -3,7 +3,7 @@
 // inversion and smoothing), scaled to render pixels while it is free.
 #include "engine/console/Commands.h"
 #include "engine/input/Input.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/shell/System.h"
 #include "tests/support/GlobalStateTest.h"
 

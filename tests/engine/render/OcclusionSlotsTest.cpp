@@ -1,5 +1,5 @@
 #include "engine/render/OcclusionQueryManager.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     void AtFrame(int64_t offset)
     {
         while (GRender.GetFrameNumber() < m_base + offset)
-            GRender.AdvanceFrameNumber();
+            ++GRender.m_frameCounter;
     }
 
     // The slot index the key gets at the frame, or -1 for none.

@@ -6,7 +6,7 @@
 #include "engine/render/GLObjects.h"
 #include "engine/render/GPUProfiler.h"
 #include "engine/render/OcclusionQueryManager.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 
 #include <GL/glew.h>
@@ -81,7 +81,7 @@ TEST_F(GLQueries, OcclusionSlotsCountTheQuadsSamples)
     manager->Init();
     manager->Init(); // a video mode change: the first queries must not leak
     for (int i = 0; i < 2; ++i)
-        GRender.AdvanceFrameNumber();
+        ++GRender.m_frameCounter;
     SOcclusionQueryDesc* slot = manager->Get(42);
     ASSERT_NE(slot, nullptr);
 

@@ -4,7 +4,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -51,8 +51,8 @@ protected:
         GSystem.m_pauseWord = 0;
         VAutoStartMenu.ForceSet(0);
         VLoadStreamingLock.ForceSet(1);
-        GRender.m_texturesToLoad = 0;
-        GRender.m_texturesToStream = 0;
+        GRender.m_pendingCreateCount = 0;
+        GRender.m_streamingOps.Clear();
         GEventManager.Clear();
     }
     void TearDown() override
@@ -97,10 +97,10 @@ TEST_F(SystemStages, WaitForScriptsThenFinalizeAfterHalfASecond)
 
 TEST_F(SystemStages, ProgressFollowsTheTexturesLeftToStream)
 {
-    GRender.m_texturesToLoad = 4;
+    GRender.m_pendingCreateCount = 4;
     Step(0.0f);
     EXPECT_FLOAT_EQ(GSystem.GetProgressTarget(), 0.8f);
-    GRender.m_texturesToLoad = 1;
+    GRender.m_pendingCreateCount = 1;
     ASSERT_TRUE(RunScript("::ready = true;"));
     Step(0.0f);
     EXPECT_FLOAT_EQ(GSystem.GetProgressTarget(), 0.95f);

@@ -2,7 +2,8 @@
 // given length is made by moving the timer's last counter reading back.
 #include "core/system/Timer.h"
 #include "engine/input/Client.h"
-#include "engine/render/RenderStandIn.h"
+#include "engine/render/Render.h"
+#include "engine/render/SceneParamsStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 
