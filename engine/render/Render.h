@@ -137,6 +137,10 @@ public:
     // Render job: runs the read list's pipes in the order written.
     void ProcessPreDrawCmdBuf();
     void ProcessPostDrawCmdBuf();
+    // Render job: pre-draw messages 4 to 16, 19 and 20 (cube and level
+    // shots, video player, render settings), each reading exactly its
+    // payload (RenderCommandsVideo.cpp).
+    void ProcessPreDrawMessage(EPreDrawCmd id, CPipe& pipe);
     void DrawCubeshot(const SCubeShotState&) {}
     void QuequeGPUFree(void*) {}
 

@@ -24,7 +24,5 @@ void CRender::CmdReleaseTexture(unsigned short) {}
 void CRender::CmdReleaseGeometry(unsigned short) {}
 void CRender::CmdReleaseShader(unsigned short) {}
 void CRender::CmdReleaseConstantBuffer(unsigned short) {}
-void CRender::CmdRenderCVarChanged() {}
-void CRender::CmdSetVideoOutGamma(float) {}
 void CRender::ProcessPreDrawCmdBuf() {}
 void CRender::ProcessPostDrawCmdBuf() {}

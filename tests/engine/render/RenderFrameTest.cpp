@@ -1,0 +1,2 @@
+// SKELETON: tests of the frame cycle are being written.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// SKELETON: tests of the render targets and common resources are being written.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// SKELETON: tests of the option lists are being written.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// SKELETON: tests of the window, device and video modes are being written.
+#include <gtest/gtest.h>

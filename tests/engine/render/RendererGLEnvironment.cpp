@@ -1,0 +1,2 @@
+// SKELETON: the environment that starts the renderer once for the program.
+#include <gtest/gtest.h>
