@@ -25,6 +25,8 @@ public:
     // Hook for a re-created sound engine.
     void SetSoundSystem() {}
     void GatherRenderListDebug() {}
+    // The renderer's lists have just changed sides (both command mutexes held).
+    void OnThreadSynch() {}
 
 private:
     int m_lastInstance = 0;
