@@ -3,7 +3,11 @@
 
 CRender GRender;
 
-CRender::CRender() { InstallResourceRender(this); }
+CRender::CRender()
+{
+    InitObjectTables();
+    InstallResourceRender(this);
+}
 CRender::~CRender() { UninstallResourceRender(this); }
 
 void CRender::Init() {}

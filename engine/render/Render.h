@@ -145,6 +145,8 @@ public:
     void QuequeGPUFree(void*) {}
 
     // ===== GPU object tables (RenderObjects.cpp) =====
+    // Construction: one default object (id 0, none) in every table.
+    void InitObjectTables();
     CGeometryObject* GetNewGeometryObject(CGeometryBaseRes& res);
     CTextureObject* GetNewTextureObject(CTextureRes& res);
     CShaderObject* GetNewShaderObject(CShaderRes& res);

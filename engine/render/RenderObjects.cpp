@@ -1,6 +1,8 @@
 // SKELETON: the object tables are being written.
 #include "engine/render/Render.h"
 
+void CRender::InitObjectTables() {}
+
 CGeometryObject* CRender::GetNewGeometryObject(CGeometryBaseRes&) { return nullptr; }
 CTextureObject* CRender::GetNewTextureObject(CTextureRes&) { return nullptr; }
 CShaderObject* CRender::GetNewShaderObject(CShaderRes&) { return nullptr; }
