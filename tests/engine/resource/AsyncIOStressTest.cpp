@@ -174,5 +174,16 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     EXPECT_EQ(m_render.m_loadsInFlight, 0);
     EXPECT_FALSE(m_render.m_texturesDone.empty());
     EXPECT_FALSE(m_render.m_geometryDone.empty());
+    // Each upload reached the render side with the load it was made for.
+    for (const SFakeTextureDone& done : m_render.m_texturesDone)
+    {
+        if (done.m_upload)
+            EXPECT_EQ(done.m_upload->m_index, done.m_index);
+    }
+    for (const SFakeGeometryDone& done : m_render.m_geometryDone)
+    {
+        if (done.m_upload)
+            EXPECT_EQ(done.m_upload->m_index, done.m_index);
+    }
 }
 } // namespace
