@@ -1,11 +1,11 @@
 #pragma once
 // A loader of its own per test, over the in-memory files and the recording
-// log of the resource tests, with the renderer's completion records and its
-// count of loads in flight emptied before and after. Tests either drive the
-// loader's rounds themselves (Update on the test thread) or start its thread.
+// log of the resource tests, handing its uploads and completions to the fake
+// render side. Tests either drive the loader's rounds themselves (Update on
+// the test thread) or start its thread.
 
-#include "engine/render/RenderStandIn.h"
 #include "engine/resource/AsyncIO.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <chrono>
@@ -14,13 +14,12 @@
 #include <string>
 #include <thread>
 
-class CAsyncIOTest : public CResourceTest
+class CAsyncIOTest : public TFakeRenderTest<CResourceTest>
 {
 protected:
     void SetUp() override
     {
-        CResourceTest::SetUp();
-        ClearRenderRecords();
+        TFakeRenderTest::SetUp();
         m_loader = std::make_unique<CAsyncIO>();
     }
 
@@ -31,25 +30,9 @@ protected:
             m_loader->Resume(); // a test may leave it parked
             m_loader->Shutdown();
         }
-        m_loader->TickCompletedOps();
-        ClearRenderRecords();
+        m_loader->TickCompletedOps(); // what was uploaded goes to the fake
         m_loader.reset();
-        CResourceTest::TearDown();
-    }
-
-    static void ClearRenderRecords()
-    {
-        for (SLoadedGeometryRecord& record : GRender.m_loadedGeometry)
-        {
-            record.m_vertexBuffer.Destroy();
-            record.m_indexBuffer.Destroy();
-        }
-        for (SLoadedTextureRecord& record : GRender.m_loadedTextures)
-            record.m_texture.Destroy();
-        GRender.m_loadedGeometry.Clear();
-        GRender.m_loadedTextures.Clear();
-        GRender.m_thumbnailFirst.Clear();
-        GRender.m_loadsInFlight = 0;
+        TFakeRenderTest::TearDown();
     }
 
 public:
@@ -63,13 +46,14 @@ public:
     {
         return {index, Keep(path), vertexBytes, 32, indexBytes, format};
     }
-    STextureStub Texture(uint16_t index, const std::string& path, bool thumbnail = false, int64_t userImage = -1)
+    STextureStub Texture(uint16_t index, const std::string& path, bool thumbnail = false, int64_t userImage = -1,
+                         uint8_t mipSkip = 0)
     {
-        return {index, Keep(path), userImage, 0, GPU_FORMAT_R8G8B8A8_UNORM, thumbnail, 0};
+        return {index, Keep(path), userImage, 0, GPU_FORMAT_R8G8B8A8_UNORM, thumbnail, mipSkip};
     }
-    STextureStreamingStub Streaming(uint16_t index, const std::string& path, float priority)
+    STextureStreamingStub Streaming(uint16_t index, const std::string& path, float priority, uint8_t mipSkip = 0)
     {
-        return {index, Keep(path), priority, 0};
+        return {index, Keep(path), priority, mipSkip};
     }
 
 protected:

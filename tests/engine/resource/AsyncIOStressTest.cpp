@@ -1,7 +1,8 @@
 // The loader's three threads at once: a render job that queues, streams,
 // cancels, pauses and collects as the renderer does, the loader thread, and
 // the main thread that shuts the loader down halfway. Nothing may hang, and
-// the renderer's count of loads in flight must come out exact.
+// the count of loads in flight must come out exact: every plain request
+// either completes once or is cancelled with a true answer.
 #include "platform/steam/UsersSteamStandIn.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
 
@@ -18,16 +19,17 @@ using AsyncIOStress = CAsyncIOTest;
 constexpr unsigned Rounds = 3000;
 constexpr unsigned ShutdownRound = Rounds / 2;
 constexpr unsigned PauseRounds = Rounds / 3; // pauses only while the thread runs
-constexpr uint16_t StreamingBase = 50000;    // streamed textures show their thumbnail first
+constexpr uint16_t StreamingBase = 50000;    // above every plain request's index
 
 // The render job's side: every plain request raises the count, a cancel
 // answered true lowers it, and so does the loader's completion.
 class CRenderJob
 {
 public:
-    CRenderJob(CAsyncIOTest& test, CAsyncIO& loader)
+    CRenderJob(CAsyncIOTest& test, CAsyncIO& loader, CFakeResourceRender& render)
         : m_test(test)
         , m_loader(loader)
+        , m_render(render)
     {
     }
 
@@ -58,7 +60,7 @@ public:
         {
             const bool texture = index % 2 == 0;
             EXPECT_TRUE(texture ? m_loader.CancelTextureOp(index) : m_loader.CancelGeometryOp(index)) << index;
-            QZSys::AtomicDecrement32(&GRender.m_loadsInFlight);
+            --m_render.m_loadsInFlight;
         }
         m_live.clear();
         // The owner gives back the images of requests that never ran.
@@ -73,7 +75,7 @@ private:
     {
         const uint16_t index = static_cast<uint16_t>(2 * (round % 20000) + 2);
         const unsigned kind = m_random() % 6;
-        QZSys::AtomicIncrement32(&GRender.m_loadsInFlight);
+        ++m_render.m_loadsInFlight;
         if (kind == 0)
         {
             m_loader.AddGeometryOp(m_test.Geometry(index + 1, "mesh.qzm"));
@@ -103,10 +105,10 @@ public:
     // Completed loads are no longer outstanding.
     void ForgetCompleted()
     {
-        for (; m_geometrySeen < GRender.m_loadedGeometry.Count(); ++m_geometrySeen)
-            m_live.erase(GRender.m_loadedGeometry[m_geometrySeen].m_index);
-        for (; m_texturesSeen < GRender.m_loadedTextures.Count(); ++m_texturesSeen)
-            m_live.erase(GRender.m_loadedTextures[m_texturesSeen].m_index);
+        for (; m_geometrySeen < m_render.m_geometryDone.size(); ++m_geometrySeen)
+            m_live.erase(m_render.m_geometryDone[m_geometrySeen].m_index);
+        for (; m_texturesSeen < m_render.m_texturesDone.size(); ++m_texturesSeen)
+            m_live.erase(m_render.m_texturesDone[m_texturesSeen].m_index);
     }
 
 private:
@@ -121,7 +123,7 @@ private:
         const bool texture = index % 2 == 0;
         const bool counted = texture ? m_loader.CancelTextureOp(index) : m_loader.CancelGeometryOp(index);
         if (counted)
-            QZSys::AtomicDecrement32(&GRender.m_loadsInFlight);
+            --m_render.m_loadsInFlight;
     }
 
     void Stream()
@@ -137,11 +139,12 @@ private:
 
     CAsyncIOTest& m_test;
     CAsyncIO& m_loader;
+    CFakeResourceRender& m_render;
     std::mt19937 m_random{12345};
     std::set<uint16_t> m_live; // requested, neither cancelled nor known done
     std::vector<uint16_t> m_userImages;
-    uint32_t m_geometrySeen = 0;
-    uint32_t m_texturesSeen = 0;
+    size_t m_geometrySeen = 0;
+    size_t m_texturesSeen = 0;
 };
 
 TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
@@ -149,9 +152,7 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     AddFile("mesh.qzm", std::string(16, 'h'));
     AddFile("short.qzm", std::string(16 + 8, 's'));
     AddFile("data\\textures\\rock.dds", "not an image");
-    for (uint16_t i = 0; i < 64; ++i)
-        GRender.m_thumbnailFirst.PushBack(StreamingBase + i);
-    CRenderJob job(*this, *m_loader);
+    CRenderJob job(*this, *m_loader, m_render);
     m_loader->Init();
     ASSERT_TRUE(m_loader->IsThreadCreated());
     std::thread renderJob([&] { job.Run(); });
@@ -170,8 +171,19 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
         ASSERT_EQ(GeometryState(slot), CAsyncIO::OpFree) << slot;
     }
     job.CancelRest();
-    EXPECT_EQ(GRender.m_loadsInFlight, 0);
-    EXPECT_FALSE(GRender.m_loadedTextures.Empty());
-    EXPECT_FALSE(GRender.m_loadedGeometry.Empty());
+    EXPECT_EQ(m_render.m_loadsInFlight, 0);
+    EXPECT_FALSE(m_render.m_texturesDone.empty());
+    EXPECT_FALSE(m_render.m_geometryDone.empty());
+    // Each upload reached the render side with the load it was made for.
+    for (const SFakeTextureDone& done : m_render.m_texturesDone)
+    {
+        if (done.m_upload)
+            EXPECT_EQ(done.m_upload->m_index, done.m_index);
+    }
+    for (const SFakeGeometryDone& done : m_render.m_geometryDone)
+    {
+        if (done.m_upload)
+            EXPECT_EQ(done.m_upload->m_index, done.m_index);
+    }
 }
 } // namespace

@@ -53,24 +53,33 @@ TEST_F(AsyncIO, NewestRequestsFirstAndGeometryBeforeTextures)
 TEST_F(AsyncIO, CompletionHandsResultsOverAndFreesTheSlots)
 {
     AddFile("mesh.qzm", std::string(16, 'h'));
-    GRender.m_loadsInFlight = 4;
-    GRender.m_thumbnailFirst.PushBack(7);
     m_loader->AddGeometryOp(Geometry(3, "mesh.qzm"));
-    m_loader->AddTextureOp(Texture(7, "rock.dds"));             // thumbnail first: its thumbnail counted
-    m_loader->AddTextureOp(Texture(7, "data\\rock.dds", true)); // the thumbnail itself
+    m_loader->AddTextureOp(Texture(7, "rock.dds"));
+    m_loader->AddTextureOp(Texture(7, "data\\rock.dds", true)); // its thumbnail
     m_loader->AddTextureOp(Texture(8, "wall.dds"));
     m_loader->Update();
-    EXPECT_TRUE(GRender.m_loadedGeometry.Empty()) << "nothing moves before the render job collects";
+    EXPECT_TRUE(m_render.m_geometryDone.empty()) << "nothing moves before the render job collects";
+    EXPECT_TRUE(m_render.m_texturesDone.empty());
     m_loader->TickCompletedOps();
-    ASSERT_EQ(GRender.m_loadedGeometry.Count(), 1u);
-    EXPECT_EQ(GRender.m_loadedGeometry[0].m_index, 3);
-    EXPECT_FALSE(GRender.m_loadedGeometry[0].m_ready) << "no buffer: the object is discarded";
-    ASSERT_EQ(GRender.m_loadedTextures.Count(), 3u);
-    EXPECT_EQ(GRender.m_loadedTextures[0].m_index, 8);
-    EXPECT_EQ(GRender.m_loadedTextures[1].m_index, 7);
-    EXPECT_TRUE(GRender.m_loadedTextures[1].m_streamed);
-    EXPECT_FALSE(GRender.m_loadedTextures[2].m_streamed);
-    EXPECT_EQ(GRender.m_loadsInFlight, 1) << "the full load of a thumbnail-first texture counts nothing";
+    ASSERT_EQ(m_render.m_geometryDone.size(), 1u);
+    EXPECT_EQ(m_render.m_geometryDone[0].m_index, 3);
+    EXPECT_EQ(m_render.m_geometryDone[0].m_upload, nullptr) << "no bytes to read: nothing uploaded";
+    // In slot order, which was serving order: newest first.
+    ASSERT_EQ(m_render.m_texturesDone.size(), 3u);
+    const struct
+    {
+        uint16_t m_index;
+        bool m_thumbnail;
+    } expected[] = {{8, false}, {7, true}, {7, false}};
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        const SFakeTextureDone& done = m_render.m_texturesDone[i];
+        EXPECT_EQ(done.m_index, expected[i].m_index) << i;
+        EXPECT_EQ(done.m_thumbnail, expected[i].m_thumbnail) << i;
+        EXPECT_FALSE(done.m_streaming) << i;
+        EXPECT_EQ(done.m_upload, nullptr) << i;
+    }
+    EXPECT_TRUE(m_render.UploadsDestroyed().empty());
     for (unsigned slot = 0; slot < 3; ++slot)
     {
         EXPECT_EQ(TextureState(slot), CAsyncIO::OpFree) << slot;
@@ -168,11 +177,10 @@ TEST_F(AsyncIO, CancelsDropQueuedRequestsAndTheResultsOfRunningOnes)
     EXPECT_TRUE(m_loader->GetTextureOp(1).m_cancelled);
     EXPECT_TRUE(m_loader->GetGeometryOp(0).m_cancelled);
 
-    GRender.m_loadsInFlight = 5;
     m_loader->TickCompletedOps();
-    EXPECT_TRUE(GRender.m_loadedTextures.Empty()) << "cancelled results are destroyed, not handed over";
-    EXPECT_TRUE(GRender.m_loadedGeometry.Empty());
-    EXPECT_EQ(GRender.m_loadsInFlight, 5);
+    EXPECT_TRUE(m_render.m_texturesDone.empty()) << "cancelled results are destroyed, not handed over";
+    EXPECT_TRUE(m_render.m_geometryDone.empty());
+    EXPECT_EQ(m_render.UploadsDestroyed(), (std::vector<std::string>{"geometry 3", "texture 1", "texture 2"}));
     EXPECT_FALSE(m_loader->GetTextureOp(0).m_cancelled);
     // The queued requests are gone: the next round serves nothing.
     m_loader->Update();
@@ -209,7 +217,7 @@ TEST_F(AsyncIO, FailedLoadsLogTheRequestedPath)
     for (const auto& row : rows)
     {
         m_recorder.m_messages.clear();
-        GRender.m_loadsInFlight = 1;
+        const size_t done = m_render.m_geometryDone.size() + m_render.m_texturesDone.size();
         if (row.m_texture)
             m_loader->AddTextureOp(row.m_stub);
         else
@@ -217,12 +225,13 @@ TEST_F(AsyncIO, FailedLoadsLogTheRequestedPath)
         m_loader->Update();
         m_loader->TickCompletedOps();
         EXPECT_EQ(Logged(LOG_WARNING), std::vector<std::string>{row.m_line});
-        EXPECT_EQ(GRender.m_loadsInFlight, 0) << row.m_line << " completes all the same";
+        EXPECT_EQ(m_render.m_geometryDone.size() + m_render.m_texturesDone.size(), done + 1)
+            << row.m_line << " completes all the same";
     }
-    for (const SLoadedGeometryRecord& record : GRender.m_loadedGeometry)
-        EXPECT_FALSE(record.m_ready);
-    for (const SLoadedTextureRecord& record : GRender.m_loadedTextures)
-        EXPECT_EQ(record.m_texture.GetTexture(), nullptr);
+    for (const SFakeGeometryDone& record : m_render.m_geometryDone)
+        EXPECT_EQ(record.m_upload, nullptr);
+    for (const SFakeTextureDone& record : m_render.m_texturesDone)
+        EXPECT_EQ(record.m_upload, nullptr);
 }
 
 TEST_F(AsyncIO, AFullPoolWaitsForCompletionWithoutANewRequest)
@@ -238,7 +247,8 @@ TEST_F(AsyncIO, AFullPoolWaitsForCompletionWithoutANewRequest)
     m_loader->TickCompletedOps();
     // The loader may take a slot while the tick is still freeing the later
     // ones, so the oldest request lands in whichever slot was free first.
-    auto servedSlot = [&] {
+    auto servedSlot = [&]
+    {
         for (unsigned slot = 0; slot < CAsyncIO::OpSlotCount; ++slot)
         {
             if (TextureState(slot) == CAsyncIO::OpDone && m_loader->GetTextureOp(slot).m_index == 1)

@@ -1,29 +1,16 @@
-// The loader's uploads on the device: geometry buffers from raw mesh files,
-// textures decoded from files or taken raw from user images, on the test
-// thread and on the loader's own thread under the shared context.
-#include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/GLObjects.h"
+// The loader's uploads as the render side receives them: the bytes of raw
+// mesh files, whole texture files, thumbnails and user images, on the test
+// thread and on the loader's own thread, each handed over with the load it
+// was made for.
 #include "engine/resource/ThumbPath.h"
 #include "platform/steam/UsersSteamStandIn.h"
-#include "tests/engine/render/GLDeviceFixture.h"
 #include "tests/engine/resource/AsyncIOFixture.h"
-#include "tests/engine/resource/ImageTestSupport.h"
-
-#include <GL/glew.h>
 
 #include <vector>
 
 namespace
 {
-class AsyncIOUpload : public CAsyncIOTest
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(GLDeviceEnvironment::Started()) << "no OpenGL device";
-        CAsyncIOTest::SetUp();
-    }
-};
+using AsyncIOUpload = CAsyncIOTest;
 
 std::string Pattern(size_t size, unsigned seed)
 {
@@ -33,38 +20,7 @@ std::string Pattern(size_t size, unsigned seed)
     return bytes;
 }
 
-std::string ReadBuffer(const GLBuffer* buffer, size_t size)
-{
-    CGLContextGrab grab;
-    std::string bytes(size, '\0');
-    GLBindBuffer(buffer, buffer->m_target);
-    glGetBufferSubData(buffer->m_target, 0, static_cast<GLsizeiptr>(size), bytes.data());
-    GLBindBuffer(nullptr, buffer->m_target);
-    return bytes;
-}
-
-std::string ReadTexture(const GLTexture* texture)
-{
-    CGLContextGrab grab;
-    std::string bytes(static_cast<size_t>(texture->m_width) * texture->m_height * 4, '\0');
-    GLBindBuffer(nullptr, GL_PIXEL_UNPACK_BUFFER);
-    glBindTexture(GL_TEXTURE_2D, texture->m_name);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return bytes;
-}
-
-const SLoadedGeometryRecord* GeometryRecord(uint16_t index)
-{
-    for (const SLoadedGeometryRecord& record : GRender.m_loadedGeometry)
-    {
-        if (record.m_index == index)
-            return &record;
-    }
-    return nullptr;
-}
-
-TEST_F(AsyncIOUpload, GeometryBuffersHoldTheFilesDataOrNothing)
+TEST_F(AsyncIOUpload, GeometryUploadsHoldTheFilesDataOrNothing)
 {
     const std::string vertices = Pattern(4 * 32, 3);
     const std::string indices = Pattern(6 * 2, 5);
@@ -79,37 +35,44 @@ TEST_F(AsyncIOUpload, GeometryBuffersHoldTheFilesDataOrNothing)
     m_loader->AddGeometryOp(Geometry(2, "skinned.raw", 128, 12, VF_SKINNED));
     m_loader->AddGeometryOp(Geometry(1, "mesh.qzm", 128, 12));
     m_loader->Update();
+    // Half a mesh is destroyed on the loader thread, before completion.
+    EXPECT_EQ(m_render.UploadsDestroyed(), std::vector<std::string>{"geometry 4 upload"});
     m_loader->TickCompletedOps();
     for (uint16_t index : {1, 2})
     {
-        const SLoadedGeometryRecord* record = GeometryRecord(index);
-        ASSERT_NE(record, nullptr) << index;
-        ASSERT_TRUE(record->m_ready) << index;
-        EXPECT_EQ(ReadBuffer(record->m_vertexBuffer.GetBuffer(0), vertices.size()), vertices) << index;
-        EXPECT_EQ(ReadBuffer(record->m_indexBuffer.GetBuffer(), indices.size()), indices) << index;
+        const auto done = m_render.GeometryDone(index);
+        ASSERT_EQ(done.size(), 1u) << index;
+        const SFakeGeometryUpload* upload = done[0]->m_upload.get();
+        ASSERT_NE(upload, nullptr) << index;
+        EXPECT_EQ(upload->m_index, index);
+        EXPECT_EQ(upload->m_vertexFormat, index == 2 ? VF_SKINNED : VF_MESH);
+        EXPECT_EQ(upload->m_vertexStride, 32u);
+        EXPECT_TRUE(upload->m_vertices == vertices) << index;
+        EXPECT_TRUE(upload->m_indices == indices) << index;
     }
     for (uint16_t index : {3, 4})
     {
-        const SLoadedGeometryRecord* record = GeometryRecord(index);
-        ASSERT_NE(record, nullptr) << index;
-        EXPECT_FALSE(record->m_ready) << index << ": stale scratch bytes must not be uploaded";
-        EXPECT_EQ(record->m_vertexBuffer.GetBuffer(0), nullptr) << index;
-        EXPECT_EQ(record->m_indexBuffer.GetBuffer(), nullptr) << index;
+        const auto done = m_render.GeometryDone(index);
+        ASSERT_EQ(done.size(), 1u) << index;
+        EXPECT_EQ(done[0]->m_upload, nullptr) << index << ": stale scratch bytes must not be uploaded";
     }
     const std::vector<std::string> expected = {"FAILED to read geometry data (short.qzm): 100 of 128 bytes\n",
                                                "FAILED to read geometry data (noindex.qzm): 4 of 12 bytes\n"};
     EXPECT_EQ(Logged(LOG_WARNING), expected);
 }
 
-TEST_F(AsyncIOUpload, FilesAreDecodedAndUserImagesTakenRawAtTheirSize)
+TEST_F(AsyncIOUpload, FilesGoWholeAndUserImagesRawAtTheirSize)
 {
-    // A DDS file of exactly 512 x 256 x 4 bytes, of an RGBA8 texture.
-    std::string dds = ImageFixtures::DDSFile(ImageFixtures::DDSUncompressed(true, 8, 8), 8 * 8 * 4);
-    dds.resize(0x80000, '\0');
-    AddFile("data\\textures\\sized.dds", dds);
+    // A file exactly as large as 512 x 256 raw pixels is still a file.
+    const std::string sized = Pattern(512 * 256 * 4, 7);
+    AddFile("data\\textures\\sized.dds", sized);
+    const std::string skipped = Pattern(300, 8);
+    AddFile("data\\textures\\skipped.dds", skipped);
     char thumb[1024];
     ASSERT_TRUE(RUtils::GetThumbPath(thumb, sizeof(thumb), "data\\textures\\rock.dds"));
-    AddFile(thumb, ImageFixtures::DDSFile(ImageFixtures::DDSUncompressed(true, 4, 2), 4 * 2 * 4));
+    const std::string thumbnail = Pattern(200, 9);
+    AddFile(thumb, thumbnail);
+    AddFile("data\\textures\\rock.dds", "the full file, not read for the thumbnail");
     const std::string avatar = Pattern(32 * 32 * 4, 1);
     const std::string banner = Pattern(512 * 256 * 4, 2);
     GUsers.SetPlatformImage(501, 32, 32, std::vector<uint8_t>(avatar.begin(), avatar.end()));
@@ -120,32 +83,34 @@ TEST_F(AsyncIOUpload, FilesAreDecodedAndUserImagesTakenRawAtTheirSize)
     const struct
     {
         STextureStub m_stub;
-        unsigned m_width;
+        bool m_file;
+        unsigned m_width; // user images only
         unsigned m_height;
-        const std::string* m_pixels; // null: not compared
+        uint8_t m_mipSkip; // files only
+        const std::string& m_bytes;
     } rows[] = {
-        {Texture(1, "data\\textures\\sized.dds"), 8, 8, nullptr},
-        {Texture(2, "data\\textures\\rock.dds", true), 4, 2, nullptr},
-        {Texture(3, "avatar", false, 501), 32, 32, &avatar},
-        {Texture(4, "banner", false, 502), 512, 256, &banner},
+        {Texture(1, "data\\textures\\sized.dds"), true, 0, 0, 0, sized},
+        {Texture(2, "data\\textures\\skipped.dds", false, -1, 2), true, 0, 0, 2, skipped},
+        {Texture(3, "data\\textures\\rock.dds", true), true, 0, 0, 0, thumbnail},
+        {Texture(4, "avatar", false, 501), false, 32, 32, 0, avatar},
+        {Texture(5, "banner", false, 502), false, 512, 256, 0, banner},
     };
     for (const auto& row : rows)
     {
         m_loader->AddTextureOp(row.m_stub);
         m_loader->Update();
         m_loader->TickCompletedOps();
-        ASSERT_FALSE(GRender.m_loadedTextures.Empty());
-        const SLoadedTextureRecord& record = GRender.m_loadedTextures.Back();
-        EXPECT_EQ(record.m_index, row.m_stub.m_index);
-        EXPECT_EQ(record.m_streamed, row.m_stub.m_thumbnail);
-        const GLTexture* texture = record.m_texture.GetTexture();
-        ASSERT_NE(texture, nullptr) << row.m_stub.m_path;
-        EXPECT_EQ(texture->m_width, row.m_width) << row.m_stub.m_path;
-        EXPECT_EQ(texture->m_height, row.m_height) << row.m_stub.m_path;
-        if (row.m_pixels)
-        {
-            EXPECT_TRUE(ReadTexture(texture) == *row.m_pixels) << row.m_stub.m_path;
-        }
+        const auto done = m_render.TexturesDone(row.m_stub.m_index);
+        ASSERT_EQ(done.size(), 1u) << row.m_stub.m_path;
+        EXPECT_EQ(done[0]->m_thumbnail, row.m_stub.m_thumbnail) << row.m_stub.m_path;
+        const SFakeTextureUpload* upload = done[0]->m_upload.get();
+        ASSERT_NE(upload, nullptr) << row.m_stub.m_path;
+        EXPECT_EQ(upload->m_index, row.m_stub.m_index);
+        EXPECT_EQ(upload->m_file, row.m_file) << row.m_stub.m_path;
+        EXPECT_EQ(upload->m_width, row.m_width) << row.m_stub.m_path;
+        EXPECT_EQ(upload->m_height, row.m_height) << row.m_stub.m_path;
+        EXPECT_EQ(upload->m_mipSkip, row.m_mipSkip) << row.m_stub.m_path;
+        EXPECT_TRUE(upload->m_bytes == row.m_bytes) << row.m_stub.m_path;
     }
     EXPECT_TRUE(Logged(LOG_WARNING).empty());
     // The loader gave the user images back.
@@ -157,31 +122,38 @@ TEST_F(AsyncIOUpload, FilesAreDecodedAndUserImagesTakenRawAtTheirSize)
     GUsers.RemovePlatformImage(502);
 }
 
-TEST_F(AsyncIOUpload, TheLoaderThreadUploadsUnderTheSharedContext)
+TEST_F(AsyncIOUpload, TheLoaderThreadHandsEachUploadToItsOwnLoad)
 {
-    AddFile("data\\textures\\a.dds", ImageFixtures::DDSFile(ImageFixtures::DDSUncompressed(true, 16, 8), 16 * 8 * 4));
-    AddFile("mesh.qzm", std::string(16, 'h') + Pattern(64, 9));
+    for (uint16_t i = 0; i < 20; ++i)
+    {
+        AddFile("data\\textures\\t" + std::to_string(i) + ".dds", Pattern(64, i));
+        AddFile("m" + std::to_string(i) + ".qzm", std::string(16, 'h') + Pattern(64, 100 + i));
+    }
     m_loader->Init();
     for (uint16_t i = 0; i < 20; ++i)
     {
-        m_loader->AddTextureOp(Texture(i, "data\\textures\\a.dds"));
-        m_loader->AddGeometryOp(Geometry(i, "mesh.qzm", 64));
+        m_loader->AddTextureOp(Texture(i, "data\\textures\\t" + std::to_string(i) + ".dds"));
+        m_loader->AddGeometryOp(Geometry(i, "m" + std::to_string(i) + ".qzm", 64));
     }
-    GRender.m_loadsInFlight = 40;
+    m_render.m_loadsInFlight = 40;
     ASSERT_TRUE(WaitFor(
         [&]
         {
             m_loader->TickCompletedOps();
-            return GRender.m_loadsInFlight == 0;
+            return m_render.m_loadsInFlight == 0;
         }));
-    ASSERT_EQ(GRender.m_loadedTextures.Count(), 20u);
-    for (const SLoadedTextureRecord& record : GRender.m_loadedTextures)
+    for (uint16_t i = 0; i < 20; ++i)
     {
-        ASSERT_NE(record.m_texture.GetTexture(), nullptr);
-        EXPECT_EQ(record.m_texture.GetTexture()->m_width, 16u);
-        EXPECT_EQ(record.m_uploadedBytes, 16u * 8u * 4u);
+        const auto texture = m_render.TexturesDone(i);
+        ASSERT_EQ(texture.size(), 1u) << i;
+        ASSERT_NE(texture[0]->m_upload, nullptr) << i;
+        EXPECT_EQ(texture[0]->m_upload->m_index, i);
+        EXPECT_TRUE(texture[0]->m_upload->m_bytes == Pattern(64, i)) << i;
+        const auto geometry = m_render.GeometryDone(i);
+        ASSERT_EQ(geometry.size(), 1u) << i;
+        ASSERT_NE(geometry[0]->m_upload, nullptr) << i;
+        EXPECT_EQ(geometry[0]->m_upload->m_index, i);
+        EXPECT_TRUE(geometry[0]->m_upload->m_vertices == Pattern(64, 100 + i)) << i;
     }
-    for (const SLoadedGeometryRecord& record : GRender.m_loadedGeometry)
-        EXPECT_TRUE(record.m_ready);
 }
 } // namespace

@@ -2,11 +2,11 @@
 // set, the shaders and states the selection gives them, batch numbers, the
 // render records, and the release of everything they took. Meshes come from
 // the mesh writer, materials from the material cache, shaders from source
-// files (so they exist but have no program).
-#include "engine/render/RenderStandIn.h"
+// files (so they exist, but the render side has no code to make objects of).
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +49,12 @@ SMeshData ThreeChunks(const std::string& material, const uint32_t (&bases)[3], s
     return mesh;
 }
 
-class ChunkMaterials : public CGeometryTest
+class ChunkMaterials : public TFakeRenderTest<CGeometryTest>
 {
 protected:
     void SetUp() override
     {
-        CGeometryTest::SetUp();
+        TFakeRenderTest::SetUp();
         for (const char* shader : {"generic", "opaque", "shadow", "outline", "mirrorMesh", "translucent", "water"})
             AddFile(std::string("data/shaders/") + shader + ".hlsl");
         AddMaterial("data\\materials\\generic", "opaque", 0);
@@ -67,7 +67,7 @@ protected:
         GShaderRes.Shutdown();
         GTexRes.Shutdown();
         GMatCache.Load(); // no cache file here: empties the cache
-        CGeometryTest::TearDown();
+        TFakeRenderTest::TearDown();
     }
 
     void AddMaterial(const char* key, const char* family, uint32_t flags, std::vector<const char*> defines = {})

@@ -1,6 +1,6 @@
-#include "engine/render/RenderStandIn.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManager.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/GeometryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@ using MeshWriter::SMeshData;
 
 namespace
 {
-class GeometryRes : public CGeometryTest
+class GeometryRes : public TFakeRenderTest<CGeometryTest>
 {
 protected:
     void TearDown() override
     {
         m_manager.Shutdown();
-        CGeometryTest::TearDown();
+        TFakeRenderTest::TearDown();
     }
 
     CGeometryRes* Get(const char* name) { return m_manager.GetRes(String(name), 0); }
@@ -70,7 +70,6 @@ TEST_F(GeometryRes, CpuBoxLoadsAndItsTrianglesReadBack)
 {
     const SMeshData box = MeshWriter::MakeBox("Box", 0.5f, "crate");
     AddMesh("data\\meshes\\box", box);
-    const unsigned creates = GRender.m_geometryObjects;
 
     CGeometryRes* geometry = Get("data\\meshes\\box(CPU)");
     ASSERT_NE(nullptr, geometry);
@@ -78,7 +77,7 @@ TEST_F(GeometryRes, CpuBoxLoadsAndItsTrianglesReadBack)
     EXPECT_EQ(geometry, m_manager.FindRes(GeometryPath("data\\meshes\\box(cpu)")));
     EXPECT_STREQ("data\\meshes\\box", geometry->GetPath().AsString().c_str());
     EXPECT_TRUE(geometry->IsMetaLoaded());
-    EXPECT_EQ(creates, GRender.m_geometryObjects);
+    EXPECT_TRUE(m_render.m_geometryCreated.empty()) << "a CPU copy needs no render object";
     EXPECT_EQ(0, geometry->GetRenderObjectIndex());
 
     ASSERT_EQ(1u, geometry->GetNumChunks());
@@ -110,29 +109,32 @@ TEST_F(GeometryRes, CpuBoxLoadsAndItsTrianglesReadBack)
     EXPECT_EQ(nullptr, geometry->GetRawData());
     EXPECT_EQ(0u, geometry->GetNumChunks());
     EXPECT_EQ(nullptr, geometry->GetMesh(String("Box")));
+    EXPECT_TRUE(m_render.m_geometryDiscarded.empty());
 }
 
 TEST_F(GeometryRes, PlainLoadAsksTheRendererAndReleaseDiscards)
 {
     AddMesh("data\\meshes\\plain", MeshWriter::MakeBox("Box", 1.0f, "crate"));
-    const unsigned discards = GRender.m_geometryDiscards;
 
     CGeometryRes* geometry = Get("data\\meshes\\plain");
-    EXPECT_NE(0, geometry->GetRenderObjectIndex());
-    EXPECT_TRUE(geometry->IsGPULoaded());
-    EXPECT_STREQ("data\\meshes\\plain.qzm", GRender.m_lastGeometryFile.c_str());
+    ASSERT_EQ(1u, m_render.m_geometryCreated.size());
+    const uint16_t slot = m_render.m_geometryCreated[0].m_slot;
+    EXPECT_EQ(slot, geometry->GetRenderObjectIndex());
+    EXPECT_EQ("data\\meshes\\plain.qzm", m_render.m_geometryCreated[0].m_rawFile);
+    EXPECT_TRUE(geometry->IsGPULoaded()) << "the render side's answer for the resource's object";
     EXPECT_EQ(nullptr, geometry->GetRawData());
     EXPECT_EQ(1u, geometry->GetNumChunks());
 
     geometry->RemoveRef(0);
-    EXPECT_EQ(discards + 1, GRender.m_geometryDiscards);
+    EXPECT_EQ(std::vector<uint16_t>{slot}, m_render.m_geometryDiscarded);
     EXPECT_EQ(0u, geometry->GetChunkMaterials().Count());
     EXPECT_FALSE(geometry->IsMetaLoaded());
 
     // The next first reference loads it again.
-    const unsigned creates = GRender.m_geometryObjects;
     EXPECT_EQ(geometry, Get("data\\meshes\\plain"));
-    EXPECT_EQ(creates + 1, GRender.m_geometryObjects);
+    ASSERT_EQ(2u, m_render.m_geometryCreated.size());
+    EXPECT_EQ(m_render.m_geometryCreated[1].m_slot, geometry->GetRenderObjectIndex());
+    EXPECT_TRUE(geometry->IsGPULoaded());
     EXPECT_EQ(1u, geometry->GetChunkMaterials().Count());
     geometry->RemoveRef(0);
 }
@@ -171,7 +173,6 @@ TEST_F(GeometryRes, MissingOrDamagedMetadataDrawsNothing)
     {
         SCOPED_TRACE(test.name);
         m_recorder.m_messages.clear();
-        const unsigned creates = GRender.m_geometryObjects, discards = GRender.m_geometryDiscards;
         CGeometryRes* geometry = Get(test.name);
         ASSERT_NE(nullptr, geometry);
         const std::vector<std::string> errors = Logged(LOG_ERROR);
@@ -181,12 +182,12 @@ TEST_F(GeometryRes, MissingOrDamagedMetadataDrawsNothing)
                   errors[0]);
         EXPECT_FALSE(geometry->IsMetaLoaded());
         EXPECT_EQ(0u, geometry->GetNumChunks());
-        EXPECT_EQ(creates, GRender.m_geometryObjects);
+        EXPECT_TRUE(m_render.m_geometryCreated.empty());
         // The raw file is read for a CPU copy all the same, as of the mesh
         // vertex format: the 856 bytes less the header.
         EXPECT_EQ(test.cpu ? 840u : 0u, geometry->GetRawDataSize());
         geometry->RemoveRef(0);
-        EXPECT_EQ(discards, GRender.m_geometryDiscards);
+        EXPECT_TRUE(m_render.m_geometryDiscarded.empty());
     }
 }
 

@@ -1,8 +1,8 @@
 // The material buffer table: sharing entries within the tolerance, the full
 // table, binding from a material's parameters, and uploads after changes.
-#include "engine/render/RenderStandIn.h"
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/resource/ShaderParams.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,43 +26,20 @@ CMaterialBufferState State(float r, float g, float b, float specular, float tran
     return state;
 }
 
-// The last pre-draw command read back: its number and payload.
-struct SCommand
+// The float at a position of an uploaded table's entry.
+float Entry(const CFakeResourceRender::SBufferWrite& write, unsigned entry, unsigned component)
 {
-    unsigned type = 0;
-    std::vector<uint8_t> payload;
-
-    // The float at a position of an uploaded table's entry.
-    float Entry(unsigned entry, unsigned component) const
-    {
-        float value;
-        std::memcpy(&value, payload.data() + 6 + entry * 32 + component * 4, 4);
-        return value;
-    }
-};
-
-// The pre-draw commands posted since the last call, read back; the pipe is
-// emptied.
-std::vector<SCommand> TakeCommands()
-{
-    CPipe& pipe = GRender.GetPreDrawCmds();
-    std::vector<SCommand> commands;
-    SCommand command;
-    while (pipe.BeginReadingMessage(&command.type))
-    {
-        const unsigned payload = pipe.GetMessageLeft();
-        command.payload.resize(payload);
-        pipe.Read(command.payload.data(), payload);
-        pipe.EndReadingMessage();
-        commands.push_back(command);
-    }
-    pipe.Reset();
-    return commands;
+    float value;
+    std::memcpy(&value, write.m_bytes.data() + entry * 32 + component * 4, 4);
+    return value;
 }
 
-class MaterialBuffers : public testing::Test
+class MaterialBuffers : public TFakeRenderTest<testing::Test>
 {
 protected:
+    // The constant buffer writes since the last call.
+    std::vector<CFakeResourceRender::SBufferWrite> TakeWrites() { return std::exchange(m_render.m_bufferWrites, {}); }
+
     std::unique_ptr<CMaterialBufferManager> m_manager = std::make_unique<CMaterialBufferManager>();
 };
 
@@ -105,39 +83,37 @@ TEST_F(MaterialBuffers, AFullTableSharesEntryZeroWithoutChangingIt)
 TEST_F(MaterialBuffers, UploadSendsTheWholeTableOnlyAfterAChange)
 {
     m_manager->Init();
-    TakeCommands();
+    ASSERT_EQ(m_render.m_buffersCreated.size(), 1u);
+    const uint16_t object = m_render.m_buffersCreated[0].first;
+    EXPECT_EQ(m_manager->GetBufferObject(), object);
+    EXPECT_EQ(m_render.m_buffersCreated[0].second, 32768u);
+    TakeWrites();
     m_manager->Acquire(State(0.25f, 0.5f, 0.75f, 0.0f, 0.3f));
     m_manager->Upload(false);
-    const std::vector<SCommand> commands = TakeCommands();
-    ASSERT_EQ(commands.size(), 1u);
-    const SCommand& command = commands[0];
-    EXPECT_EQ(command.type, PRE_DRAW_CMD_WRITE_CONSTANT_BUFFER);
-    ASSERT_EQ(command.payload.size(), 32774u);
-    uint16_t object;
-    uint32_t size;
-    std::memcpy(&object, command.payload.data(), 2);
-    std::memcpy(&size, command.payload.data() + 2, 4);
-    EXPECT_EQ(object, m_manager->GetBufferObject());
-    EXPECT_NE(object, 0);
-    EXPECT_EQ(size, 32768u);
+    const std::vector<CFakeResourceRender::SBufferWrite> writes = TakeWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    const CFakeResourceRender::SBufferWrite& write = writes[0];
+    EXPECT_EQ(write.m_object, object);
+    ASSERT_EQ(write.m_bytes.size(), 32768u);
 
     // Entry 0 is the default: 2 to the power 0.57 x 10.5.
-    EXPECT_FLOAT_EQ(command.Entry(0, 3), std::pow(2.0f, 5.985f));
+    EXPECT_FLOAT_EQ(Entry(write, 0, 3), std::pow(2.0f, 5.985f));
     const float entry1[8] = {0.25f, 0.5f, 0.75f, 1.0f, 0.3f, 0, 0, 0};
     for (unsigned i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(command.Entry(1, i), entry1[i]) << i;
+        EXPECT_FLOAT_EQ(Entry(write, 1, i), entry1[i]) << i;
     // Entries never written hold zeros, so their power is 2^0.
-    EXPECT_EQ(command.Entry(2, 0), 0.0f);
-    EXPECT_FLOAT_EQ(command.Entry(2, 3), 1.0f);
+    EXPECT_EQ(Entry(write, 2, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Entry(write, 2, 3), 1.0f);
 
     m_manager->Upload(false);
-    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_TRUE(TakeWrites().empty());
     m_manager->Acquire(State(0.25f, 0.5f, 0.75f, 0.0f, 0.3f)); // shares: no change
     m_manager->Upload(false);
-    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_TRUE(TakeWrites().empty());
     m_manager->Upload(true);
-    EXPECT_EQ(TakeCommands().size(), 1u);
+    EXPECT_EQ(TakeWrites().size(), 1u);
     m_manager->Shutdown();
+    EXPECT_EQ(m_render.m_buffersDestroyed, std::vector<uint16_t>{object});
     EXPECT_EQ(m_manager->GetBufferObject(), 0);
 }
 
@@ -187,12 +163,12 @@ TEST_F(MaterialBuffers, AcquireAndUploadDoNotOverlap)
     for (int i = 0; i < 50; ++i)
     {
         m_manager->Upload(true);
-        const SCommand command = TakeCommands().back();
+        const CFakeResourceRender::SBufferWrite write = TakeWrites().back();
         for (unsigned entry = 1; entry <= 300; ++entry)
         {
-            const float r = command.Entry(entry, 0);
-            ASSERT_EQ(command.Entry(entry, 1), r);
-            ASSERT_EQ(command.Entry(entry, 2), r);
+            const float r = Entry(write, entry, 0);
+            ASSERT_EQ(Entry(write, entry, 1), r);
+            ASSERT_EQ(Entry(write, entry, 2), r);
         }
     }
     loader.join();

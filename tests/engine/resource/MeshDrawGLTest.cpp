@@ -1,17 +1,18 @@
 // A static mesh on its whole road to pixels: a box written by the mesh
 // writer, its material from the material cache, its main-pass shader from a
-// fixture shader cache (assembled, with its reflection), the chunk material
-// selected, bound and turned into a render record, and the record drawn
-// through the driver into a render target with the material's colour.
+// fixture shader cache (assembled, with its reflection) made into a shader
+// object by the fake render side, the chunk material selected, bound and
+// turned into a render record, and the record drawn through the driver into
+// a render target with the material's colour.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GPUBuffersOpenGL.h"
-#include "engine/render/RenderStandIn.h"
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tests/engine/render/GLDeviceFixture.h"
+#include "tests/engine/resource/FakeShaderObjects.h"
 #include "tests/engine/resource/GeometryTestSupport.h"
 #include "tools/shadercache/ShaderFile.h"
 
@@ -42,29 +43,21 @@ mov o0.xyzw, cb1[0].xyzw
 ret
 )";
 
-class MeshDraw : public CGeometryTest
+class MeshDraw : public TFakeRenderTest<CGeometryTest, CFakeShaderObjects>
 {
 protected:
     void TearDown() override
     {
-        // Released shaders posted their discards for the render job.
-        if (GLDeviceEnvironment::Started())
-        {
-            CGLContextGrab grab;
-            GRender.ProcessPostDrawCmds();
-        }
         m_manager.Shutdown();
         GMaterialRes.Shutdown();
         GShaderRes.Shutdown();
         GTexRes.Shutdown();
         GMatCache.Load();
         GShaderCache.Load(nullptr, nullptr);
-        CGeometryTest::TearDown();
+        TFakeRenderTest::TearDown();
     }
 
-    // extraReflection bytes are appended to each stage's reflection, which
-    // leaves the programs behind it unaligned when not a multiple of 4.
-    void CacheShader(const char* text, unsigned extraReflection = 0)
+    void CacheShader(const char* text)
     {
         shadercache::SShaderFile file;
         std::string error;
@@ -72,14 +65,6 @@ protected:
         shaderasm::Bytes vertex, pixel;
         ASSERT_TRUE(shadercache::MakeCacheBlock(file.vertex, SHADER_TYPE_VERTEX, GLookupStringTable, vertex, error));
         ASSERT_TRUE(shadercache::MakeCacheBlock(file.pixel, SHADER_TYPE_PIXEL, GLookupStringTable, pixel, error));
-        for (shaderasm::Bytes* block : {&vertex, &pixel})
-        {
-            uint32_t length = 0;
-            std::memcpy(&length, block->data(), 4);
-            block->insert(block->begin() + 4 + length, extraReflection, 0);
-            length += extraReflection;
-            std::memcpy(block->data(), &length, 4);
-        }
         shadercache::StoreCacheBlocks(file.path, vertex, pixel, GShaderCache);
     }
 
@@ -111,7 +96,7 @@ TEST_F(MeshDraw, BoxDrawsWithItsMaterialsColour)
     const SGeometryChunkRenderData& record = box->GetRenderData().m_chunks[0];
     EXPECT_EQ(record.m_indexCount, 36u);
     ASSERT_NE(record.m_shaders[0][1][0], 0);
-    CShaderObject* object = GRender.FindShaderObject(record.m_shaders[0][1][0]);
+    CShaderObject* object = m_render.FindShaderObject(record.m_shaders[0][1][0]);
     ASSERT_NE(object, nullptr);
     ASSERT_NE(object->m_program.GetProgram(), nullptr);
     ASSERT_TRUE(object->HasParam(SP_fColoring));
@@ -179,22 +164,5 @@ TEST_F(MeshDraw, BoxDrawsWithItsMaterialsColour)
     indices.Destroy();
     target.Destroy();
     box->RemoveRef(0);
-}
-TEST_F(MeshDraw, ProgramsBehindAnOddReflectionLengthStillBuild)
-{
-    REQUIRE_GL_DEVICE();
-    std::string text = OpaqueShader;
-    text.replace(text.find("path opaque"), 11, "path odd");
-    CacheShader(text.c_str(), 1);
-    CPath path;
-    path.SetPreserveCase("odd");
-    CShaderRes* shader = GShaderRes.GetRes(path, 0);
-    ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(shader->IsShaderLoaded());
-    const CShaderObject* object = GRender.FindShaderObject(shader->GetRenderObjectIndex());
-    ASSERT_NE(object, nullptr);
-    EXPECT_NE(object->m_program.GetProgram(), nullptr);
-    EXPECT_TRUE(object->HasParam(SP_fColoring));
-    shader->RemoveRef(0);
 }
 } // namespace

@@ -1,15 +1,14 @@
-// The shader resource without a device: which paths it accepts (cache blocks
-// checked against their reflection length, else the source file), how a
-// block splits, and the renderer's shader slots it takes and gives back.
-#include "engine/render/RenderStandIn.h"
-#include "engine/render/ShaderCache.h"
+// The shader resource without a device: how a cache block splits, which
+// paths it accepts (the render side's answer for cached code, else the
+// source file), and the shader objects it asks for and discards.
 #include "engine/resource/ShaderRes.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -29,21 +28,7 @@ std::vector<unsigned char> Block(uint32_t declaredLength, size_t bytesAfter)
     return block;
 }
 
-class ShaderRes : public CResourceTest
-{
-protected:
-    void TearDown() override
-    {
-        GShaderCache.Load(nullptr, nullptr); // no file in the test's folders: empties the cache
-        CResourceTest::TearDown();
-    }
-
-    void AddStages(const char* path, const std::vector<unsigned char>& vertex, const std::vector<unsigned char>& pixel)
-    {
-        GShaderCache.Add(Path(path), vertex.data(), static_cast<unsigned>(vertex.size()), SHADER_TYPE_VERTEX);
-        GShaderCache.Add(Path(path), pixel.data(), static_cast<unsigned>(pixel.size()), SHADER_TYPE_PIXEL);
-    }
-};
+using ShaderRes = TFakeRenderTest<CResourceTest>;
 
 TEST_F(ShaderRes, BlocksSplitIntoReflectionAndProgram)
 {
@@ -80,11 +65,10 @@ TEST_F(ShaderRes, BlocksSplitIntoReflectionAndProgram)
     }
 }
 
-TEST_F(ShaderRes, CreateTakesCachedStagesOrTheSourceFile)
+TEST_F(ShaderRes, CreateTakesTheCachesAnswerElseTheSourceFile)
 {
-    AddStages("cached//A", Block(2, 8), Block(0, 8));
-    AddStages("broken//A", Block(2, 8), Block(50, 8));
-    GShaderCache.Add(Path("halfcached"), Block(0, 4).data(), 8, SHADER_TYPE_PIXEL);
+    m_render.m_shaderCode = {{"cached\\A", true}, {"broken\\A", false}};
+    AddFile("data/shaders/broken.hlsl");
     AddFile("data/shaders/sourceonly.hlsl");
 
     struct Case
@@ -93,14 +77,19 @@ TEST_F(ShaderRes, CreateTakesCachedStagesOrTheSourceFile)
         bool created;
     };
     const Case cases[] = {
-        {"cached//A", true}, {"broken//A", false}, {"halfcached", false}, {"sourceonly//X", true}, {"missing", false},
+        {"cached//A", true},
+        {"broken//A", false}, // cached but unusable: the source file does not help
+        {"sourceonly//X", true},
+        {"missing", false},
     };
     for (const Case& c : cases)
     {
         CShaderRes shader(Path(c.path));
         EXPECT_EQ(shader.Create(), c.created) << c.path;
     }
-    EXPECT_EQ(Logged(LOG_ERROR), std::vector<std::string>{"Shader block too short for its reflection: broken\\A\n"});
+    const std::vector<std::string> asked = {"cached\\A", "broken\\A", "sourceonly\\X", "missing"};
+    EXPECT_EQ(m_render.m_shaderCodeAsked, asked);
+    EXPECT_TRUE(m_render.m_shadersCreated.empty()) << "Create builds nothing";
 
     // A path with only its source has no object after loading.
     CShaderRes sourceOnly(Path("sourceonly//X"));
@@ -109,39 +98,36 @@ TEST_F(ShaderRes, CreateTakesCachedStagesOrTheSourceFile)
     EXPECT_EQ(sourceOnly.GetRenderObjectIndex(), 0);
 }
 
-TEST_F(ShaderRes, ShaderSlotsAreReusedAsTheRendererDoes)
+TEST_F(ShaderRes, EachLoadedObjectIsDiscardedOnceThroughTheWayAsked)
 {
-    auto shaders = std::make_unique<CRenderShaders>();
-    CShaderRes a(Path("a")), b(Path("b")), c(Path("c"));
-    ASSERT_NE(shaders->GetNewShaderObject(a), nullptr);
-    shaders->GetNewShaderObject(b);
-    shaders->GetNewShaderObject(c);
-    EXPECT_EQ(a.GetRenderObjectIndex(), 1);
-    EXPECT_EQ(b.GetRenderObjectIndex(), 2);
-    EXPECT_EQ(c.GetRenderObjectIndex(), 3);
+    m_render.m_shaderCode = {{"lit\\A", true}};
+    CShaderRes shader(Path("lit//A"));
+    shader.GPULoad();
+    ASSERT_TRUE(shader.IsShaderLoaded());
+    ASSERT_EQ(m_render.m_shadersCreated.size(), 1u);
+    const uint16_t first = m_render.m_shadersCreated[0].m_slot;
+    EXPECT_EQ(shader.GetRenderObjectIndex(), first);
+    shader.GPUUnload();
+    shader.GPUUnload();
+    shader.GPUUnloadInstant();
+    EXPECT_FALSE(shader.IsShaderLoaded());
+    EXPECT_EQ(m_render.m_shadersDiscarded, std::vector<uint16_t>{first}) << "posted for the render job";
 
-    // A free own slot is taken again.
-    shaders->DiscardShaderInstant(2);
-    EXPECT_FALSE(shaders->FindShaderObject(2)->m_flags.IsInUse());
-    shaders->GetNewShaderObject(b);
-    EXPECT_EQ(b.GetRenderObjectIndex(), 2);
-    EXPECT_TRUE(shaders->FindShaderObject(2)->m_flags.IsInUse());
+    // Around a re-creation of the device the object goes at once.
+    shader.GPULoad();
+    ASSERT_TRUE(shader.IsShaderLoaded());
+    const uint16_t second = shader.GetRenderObjectIndex();
+    shader.GPUUnloadInstant();
+    shader.GPUUnload();
+    EXPECT_EQ(m_render.m_shadersDiscardedInstant, std::vector<uint16_t>{second});
+    EXPECT_EQ(m_render.m_shadersDiscarded.size(), 1u);
 
-    // A posted discard frees the slot only when the commands run; an own
-    // slot still in use makes the resource take the last free one.
-    shaders->DiscardShader(1);
-    EXPECT_TRUE(shaders->FindShaderObject(1)->m_flags.IsInUse());
-    shaders->ProcessPostDrawCmds();
-    EXPECT_FALSE(shaders->FindShaderObject(1)->m_flags.IsInUse());
-    shaders->GetNewShaderObject(c);
-    EXPECT_EQ(c.GetRenderObjectIndex(), 1);
-
-    // A resource without a slot always appends.
-    CShaderRes d(Path("d"));
-    shaders->DiscardShaderInstant(3);
-    shaders->GetNewShaderObject(d);
-    EXPECT_EQ(d.GetRenderObjectIndex(), 4);
-    EXPECT_EQ(shaders->FindShaderObject(0), nullptr);
-    EXPECT_EQ(shaders->FindShaderObject(9), nullptr);
+    // A shader that got no object discards nothing.
+    CShaderRes unmade(Path("unlit//A"));
+    unmade.GPULoad();
+    unmade.GPUUnload();
+    unmade.GPUUnloadInstant();
+    EXPECT_EQ(m_render.m_shadersDiscarded.size(), 1u);
+    EXPECT_EQ(m_render.m_shadersDiscardedInstant.size(), 1u);
 }
 } // namespace

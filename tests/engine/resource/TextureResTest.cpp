@@ -1,16 +1,19 @@
-// Texture resources over the renderer's texture table: what each kind of
-// name resolves to, the objects they take and release, animated textures
-// read from their descriptions and ticked into pre-draw commands, and the
-// UI's image description taken from a texture's object.
-#include "engine/render/RenderStandIn.h"
+// Texture resources over the render side: what each kind of name resolves
+// to, the objects they ask for and release, their description read back from
+// the render side, animated textures read from their descriptions and ticked
+// into the frames their objects show, and the UI's image description taken
+// from a texture's size.
+#include "engine/resource/GPUFormat.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/UIImageInfo.h"
 #include "platform/steam/UsersSteamStandIn.h"
+#include "tests/engine/resource/FakeResourceRender.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -18,43 +21,39 @@
 
 namespace
 {
-class TextureRes : public CResourceTest
+class TextureRes : public TFakeRenderTest<CResourceTest>
 {
 protected:
     void SetUp() override
     {
-        CResourceTest::SetUp();
+        TFakeRenderTest::SetUp();
         AddTexture("generic", "data/textures/generic.dds");
     }
 
     void TearDown() override
     {
-        GRender.ProcessPreDrawCmds();
         GTexRes.Shutdown();
-        CResourceTest::TearDown();
+        TFakeRenderTest::TearDown();
     }
 
-    // The pre-draw commands posted since the last call, as (command, first
-    // slot, second slot); the pipe is emptied.
-    static std::vector<std::vector<unsigned>> TakePreDrawCmds()
+    // The frames shown since the last call, as (slot, frame slot).
+    std::vector<std::pair<uint16_t, uint16_t>> TakeFrames() { return std::exchange(m_render.m_framesShown, {}); }
+
+    // The object the texture asked for, as asked; null without one.
+    const CFakeResourceRender::STextureCall* ObjectOf(const CTextureRes* texture) const
     {
-        std::vector<std::vector<unsigned>> commands;
-        CPipe& pipe = GRender.GetPreDrawCmds();
-        unsigned command = 0;
-        while (pipe.BeginReadingMessage(&command))
+        for (const CFakeResourceRender::STextureCall& call : m_render.m_texturesCreated)
         {
-            uint16_t slots[2] = {};
-            pipe.Read(slots, sizeof(slots));
-            pipe.EndReadingMessage();
-            commands.push_back({command, slots[0], slots[1]});
+            if (call.m_slot != 0 && call.m_slot == texture->GetRenderObjectIndex())
+                return &call;
         }
-        pipe.Reset();
-        return commands;
+        return nullptr;
     }
 
-    static const CTextureObject* ObjectOf(const CTextureRes* texture)
+    bool Released(uint16_t slot) const
     {
-        return GRender.FindTextureObject(texture->GetRenderObjectIndex());
+        return std::find(m_render.m_texturesReleased.begin(), m_render.m_texturesReleased.end(), slot) !=
+               m_render.m_texturesReleased.end();
     }
 
     // An animated texture "name" whose description holds the text.
@@ -76,10 +75,12 @@ TEST_F(TextureRes, RenderTargetNamesNeedNoFile)
         CTextureRes* texture = GTexRes.GetRes(String(name), 0);
         ASSERT_FALSE(GTexRes.IsDefaultRes(texture)) << name;
         EXPECT_EQ(texture->GetRenderTarget(), target);
-        const CTextureObject* object = ObjectOf(texture);
+        const auto* object = ObjectOf(texture);
         ASSERT_NE(object, nullptr) << name;
-        EXPECT_EQ(object->m_renderTarget, target);
-        EXPECT_STREQ(object->m_path.c_str(), name);
+        EXPECT_EQ(object->m_path, name);
+        EXPECT_EQ(object->m_name, name);
+        EXPECT_EQ(object->m_userImageHandle, -1);
+        EXPECT_FALSE(object->m_animated);
         texture->RemoveRef(0);
     }
 }
@@ -90,11 +91,11 @@ TEST_F(TextureRes, ProfileNamesTakeTheUserImageOfTheirHandle)
     CTextureRes* avatar = GTexRes.GetRes(String("123.profile"), 0);
     ASSERT_FALSE(GTexRes.IsDefaultRes(avatar));
     EXPECT_EQ(avatar->GetUserImageHandle(), 123);
-    const CTextureObject* object = ObjectOf(avatar);
+    const auto* object = ObjectOf(avatar);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_userImageHandle, 123);
-    EXPECT_EQ(avatar->GetWidth(), 4u);
-    EXPECT_EQ(avatar->GetHeight(), 2u);
+    EXPECT_EQ(object->m_path, "123.profile");
+    EXPECT_FALSE(object->m_animated);
     void* pixels = nullptr;
     unsigned size = 0;
     EXPECT_TRUE(GUsers.GetHandleData(123, pixels, size)) << "the handle was acquired";
@@ -113,24 +114,52 @@ TEST_F(TextureRes, AFileTextureTakesAnObjectOnItsFirstReferenceAndFreesItOnItsLa
     CTextureRes* rock = GTexRes.GetRes(String("rock"), 0);
     ASSERT_FALSE(GTexRes.IsDefaultRes(rock));
     const uint16_t slot = rock->GetRenderObjectIndex();
-    const CTextureObject* object = ObjectOf(rock);
+    const auto* object = ObjectOf(rock);
     ASSERT_NE(object, nullptr);
-    EXPECT_STREQ(object->m_path.c_str(), "data\\textures\\rock.dds");
-    EXPECT_FALSE(object->IsRenderTarget());
+    EXPECT_EQ(object->m_path, "data\\textures\\rock.dds");
+    EXPECT_EQ(object->m_name, "rock");
+    EXPECT_EQ(object->m_userImageHandle, -1);
+    EXPECT_FALSE(object->m_animated);
+    EXPECT_EQ(rock->GetRenderTarget(), CTextureRes::NoRenderTarget);
     EXPECT_FALSE(rock->IsAnimated());
     EXPECT_FALSE(rock->IsAutoTickable());
-    // Until the loader reads the file the renderer describes a placeholder.
-    EXPECT_EQ(rock->GetWidth(), 512u);
-    EXPECT_EQ(rock->GetHeight(), 256u);
-    EXPECT_EQ(rock->GetType(), 2u);
-    EXPECT_FALSE(rock->IsAlphaOnly());
+    EXPECT_FALSE(Released(slot));
 
     rock->RemoveRef(0);
-    EXPECT_FALSE(GRender.FindTextureObject(slot)->m_flags.IsInUse());
-    // The next texture takes the freed slot.
-    CTextureRes* again = GTexRes.GetRes(String("generic"), 0);
-    EXPECT_EQ(again->GetRenderObjectIndex(), slot);
-    again->RemoveRef(0);
+    EXPECT_TRUE(Released(slot));
+    EXPECT_EQ(std::count(m_render.m_texturesReleased.begin(), m_render.m_texturesReleased.end(), slot), 1);
+}
+
+// Size, kind and format are what the render side describes for the
+// texture's object, and nothing while it has none.
+TEST_F(TextureRes, TheDescriptionIsTheRenderSidesForTheObject)
+{
+    AddTexture("rock", "data/textures/rock.dds");
+    CTextureRes* rock = GTexRes.GetRes(String("rock"), 0);
+    ASSERT_NE(rock->GetRenderObjectIndex(), 0);
+    EXPECT_EQ(rock->GetWidth(), 0u);
+    EXPECT_EQ(rock->GetHeight(), 0u);
+    EXPECT_EQ(rock->GetType(), 0u);
+    EXPECT_FALSE(rock->IsAlphaOnly());
+
+    const struct
+    {
+        STextureInfo m_info;
+        bool m_alphaOnly;
+    } cases[] = {
+        {{64, 32, 1, 7, 2, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}}, false},
+        {{16, 16, 1, 1, 3, GPU_FORMAT_A8_UNORM, {0, 0}}, true},
+        {{8, 4, 1, 1, 2, GPU_FORMAT_R8_UNORM, {0, 0}}, false}, // same data, but not marked alpha-only
+    };
+    for (const auto& c : cases)
+    {
+        m_render.m_textureInfo[rock->GetRenderObjectIndex()] = c.m_info;
+        EXPECT_EQ(rock->GetWidth(), c.m_info.width);
+        EXPECT_EQ(rock->GetHeight(), c.m_info.height);
+        EXPECT_EQ(rock->GetType(), c.m_info.type);
+        EXPECT_EQ(rock->IsAlphaOnly(), c.m_alphaOnly) << int(c.m_info.gpuFormat);
+    }
+    rock->RemoveRef(0);
 }
 
 TEST_F(TextureRes, AFileGoneBeforeTheFirstReferenceIsReportedAndGetsNoObject)
@@ -141,6 +170,7 @@ TEST_F(TextureRes, AFileGoneBeforeTheFirstReferenceIsReportedAndGetsNoObject)
     GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Erase(String("gone"));
     texture->AddRef(false, 0);
     EXPECT_EQ(texture->GetRenderObjectIndex(), 0);
+    EXPECT_TRUE(m_render.m_texturesCreated.empty());
     EXPECT_EQ(texture->GetWidth(), 0u);
     EXPECT_EQ(Logged(LOG_ERROR), std::vector<std::string>{"Texture 'gone' missing?"});
     texture->RemoveRef(0);
@@ -158,27 +188,25 @@ TEST_F(TextureRes, FramesInOrderFollowTheGameTimeAtTheDescribedSpeed)
     EXPECT_TRUE(fire->IsAutoTickable());
     EXPECT_EQ(GTexRes.GetAutoTickList().Count(), 1u);
     EXPECT_TRUE(ObjectOf(fire)->m_animated);
+    EXPECT_EQ(ObjectOf(fire)->m_path, "data\\textures\\fire.anim");
     const uint16_t self = fire->GetRenderObjectIndex();
-    unsigned frameSlots[3];
+    uint16_t frameSlots[3];
     for (uint16_t i = 0; i < 3; ++i)
+    {
         frameSlots[i] = fire->GetFrame(i)->GetRenderObjectIndex();
+        ASSERT_NE(ObjectOf(fire->GetFrame(i)), nullptr) << i;
+        EXPECT_FALSE(ObjectOf(fire->GetFrame(i))->m_animated) << i;
+    }
 
     const std::pair<float, unsigned> cases[] = {{0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {0.99f, 1},
                                                 {1.0f, 2}, {1.49f, 2}, {1.5f, 0}, {7.6f, 0}};
     for (const auto& [time, frame] : cases)
     {
         fire->Tick(time);
-        const auto commands = TakePreDrawCmds();
-        ASSERT_EQ(commands.size(), 1u) << time;
-        EXPECT_EQ(commands[0], (std::vector<unsigned>{17, self, frameSlots[frame]})) << time;
+        const auto frames = TakeFrames();
+        ASSERT_EQ(frames.size(), 1u) << time;
+        EXPECT_EQ(frames[0], std::make_pair(self, frameSlots[frame])) << time;
     }
-
-    // The renderer shows the frame's image in the animated texture's place.
-    GLTexture* image = reinterpret_cast<GLTexture*>(0x4000);
-    GRender.FindTextureObject(frameSlots[1])->m_view = image;
-    fire->Tick(0.5f);
-    GRender.ProcessPreDrawCmds();
-    EXPECT_EQ(ObjectOf(fire)->m_view, image);
     fire->RemoveRef(0);
 }
 
@@ -196,9 +224,9 @@ TEST_F(TextureRes, RandomFramesChangeOnlyWhenTheStepChanges)
         for (float within : {0.0f, 0.3f, 0.9f})
         {
             spark->Tick(float(step) + within);
-            const auto commands = TakePreDrawCmds();
-            ASSERT_EQ(commands.size(), 1u);
-            shown.push_back(commands[0][2]);
+            const auto frames = TakeFrames();
+            ASSERT_EQ(frames.size(), 1u);
+            shown.push_back(frames[0].second);
         }
         EXPECT_EQ(shown[0], shown[1]) << step;
         EXPECT_EQ(shown[0], shown[2]) << step;
@@ -235,7 +263,7 @@ TEST_F(TextureRes, DescriptionValuesThatDoNotReadKeepTheirDefaults)
         EXPECT_EQ(texture->IsAutoTickable(), c.frames != 0) << c.description;
         EXPECT_EQ(ObjectOf(texture)->m_animated, c.frames != 0) << c.description;
         texture->Tick(3.0f);
-        EXPECT_EQ(TakePreDrawCmds().size(), c.frames != 0 ? 1u : 0u) << c.description;
+        EXPECT_EQ(TakeFrames().size(), c.frames != 0 ? 1u : 0u) << c.description;
         texture->RemoveRef(0);
     }
 }
@@ -251,12 +279,14 @@ TEST_F(TextureRes, ReleasingAnAnimationReleasesItsFramesAndAReferenceReadsItAgai
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_EQ(glow->GetDependencies().Count(), 2u);
 
+    const uint16_t glowSlot = glow->GetRenderObjectIndex();
     glow->RemoveRef(0);
     EXPECT_EQ(glow->GetFrameCount(), 0);
     EXPECT_EQ(a->GetRefCount(), 0);
-    EXPECT_FALSE(GRender.FindTextureObject(aSlot)->m_flags.IsInUse());
+    EXPECT_TRUE(Released(aSlot));
+    EXPECT_TRUE(Released(glowSlot));
     glow->Tick(1.0f);
-    EXPECT_TRUE(TakePreDrawCmds().empty());
+    EXPECT_TRUE(TakeFrames().empty());
 
     AddFile("data\\textures\\glow.anim", "[Main]\nFrames = \"b b a\"\n");
     EXPECT_EQ(GTexRes.GetRes(String("glow"), 0), glow);
@@ -287,9 +317,9 @@ TEST_F(TextureRes, ANegativeSpeedPlaysBackwards)
     for (const auto& [time, frame] : cases)
     {
         back->Tick(time);
-        const auto commands = TakePreDrawCmds();
-        ASSERT_EQ(commands.size(), 1u);
-        EXPECT_EQ(commands[0][2], back->GetFrame(frame)->GetRenderObjectIndex()) << time;
+        const auto frames = TakeFrames();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].second, back->GetFrame(frame)->GetRenderObjectIndex()) << time;
     }
     back->RemoveRef(0);
 }
@@ -324,9 +354,7 @@ TEST_F(TextureRes, UIImageInfoTakesTheTextureSizeWithAnOptionalHalfTexelInset)
 {
     AddTexture("panel", "data/textures/panel.dds");
     CTextureRes* panel = GTexRes.GetRes(String("panel"), 0);
-    CTextureObject* object = GRender.FindTextureObject(panel->GetRenderObjectIndex());
-    object->m_textureInfo.width = 64;
-    object->m_textureInfo.height = 32;
+    m_render.m_textureInfo[panel->GetRenderObjectIndex()] = {64, 32, 1, 1, 2, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}};
 
     const CUIImageInfo inset(panel);
     EXPECT_EQ(inset.m_texture, panel);
