@@ -22,9 +22,13 @@ void CFragmentListMT::Reset()
     m_constUsed = 0;
 }
 
+// Copied rather than built in place: value-initialising a temporary clears
+// it with a slow string store first.
+static constexpr SFragmentObject DefaultFragment = {};
+
 SFragmentObject* CFragmentListMT::CreateFragment()
 {
-    m_fragments.PushBack(SFragmentObject());
+    m_fragments.PushBack(DefaultFragment);
     return &m_fragments.Back();
 }
 
