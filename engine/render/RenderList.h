@@ -99,8 +99,8 @@ static_assert(sizeof(SFragmentId) == 4, "a fragment id is one 32-bit word");
 // The fragments one writer appends in a frame, and their constant blocks back
 // to back in one byte buffer. A constant block follows the layout of the
 // shader it was opened for: SetConst places each value at the offset the
-// shader's reflection gives for the parameter (the renderer's shader objects
-// are CShaderReflection; a list needs nothing else of them).
+// shader's reflection gives for the parameter (the renderer's CShaderObject is
+// a CShaderReflection; a list needs nothing else of it).
 //
 // Thread-safety: only the thread that holds the list calls it. The shader
 // look-up is installed once, before any list is written.
@@ -108,7 +108,7 @@ class CFragmentListMT
 {
 public:
     using FragmentArray = TDynArray<SFragmentObject, TaggedAllocator<MEMTAG_RENDER_LIST>>;
-    // Answers the shader object of a shader id; null for none.
+    // Answers the shader object (its reflection) of a shader id; null for none.
     using ShaderLookup = const CShaderReflection* (*)(unsigned short shaderId);
 
     CFragmentListMT() = default;
