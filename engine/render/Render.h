@@ -144,6 +144,20 @@ public:
     void DrawCubeshot(const SCubeShotState&) {}
     void QuequeGPUFree(void*) {}
 
+private:
+    // The handlers of the messages of this file, each reading exactly its
+    // payload.
+    void ProcessCreateTexture(unsigned short id);
+    void ProcessCreateGeometry(unsigned short id);
+    void ProcessCreateConstantBuffer(unsigned short id, unsigned size);
+    void ProcessAnimatedTextureRemap(unsigned short target, unsigned short source);
+    void ProcessWriteConstantBuffer(CPipe& pipe);
+    void ProcessReleaseTexture(unsigned short id);
+    void ProcessReleaseConstantBuffer(unsigned short id);
+    void ProcessReleaseGeometry(unsigned short id);
+    void ProcessReleaseShader(unsigned short id);
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     // Construction: one default object (id 0, none) in every table.
     void InitObjectTables();
@@ -162,6 +176,12 @@ public:
     CShaderObject* UploadShader(CShaderRes& res, CShaderBytecode& bytecode);
     void InitFlareBuffer();
     void DestroyFlareBuffer();
+    // The object in the slot; null for slot 0 and slots never handed out.
+    CTextureObject* FindTextureObject(uint16_t slot);
+    CShaderObject* FindShaderObject(uint16_t slot);
+    // The target object shows the source object's textures (one remap entry
+    // applied; the frame applies every entry again).
+    void ApplyAnimatedTextureRemap(const SAnimatedTextureRemap& remap);
 
     // IResourceRender: the render side as resources see it (texture objects
     // made from a path, a user image or a render target; meshes loaded from
@@ -265,7 +285,18 @@ public:
     uint16_t m_flareStream = 0;
     // Drop every streamed texture at the next streaming pass ("unstream_textures").
     bool m_unstreamAllTextures = false;
+    // Paths of released objects whose load still occupies a loader slot: the
+    // loader reads them until the render job collects the slot. Render job only.
+    TDynArray<String> m_retiredLoadPaths;
 
+private:
+    // Keeps a released object's path alive while a loader slot serves its
+    // index (texture or geometry slots).
+    void RetireLoadPath(bool texture, unsigned short id, const String& path);
+    // The collected operation no longer reads the path.
+    void DropRetiredLoadPath(const char* path);
+
+public:
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     CRenderTargetOpenGL m_renderTargets[RT_Count];
     CTextureWrapperOpenGL m_defaultTexture;
