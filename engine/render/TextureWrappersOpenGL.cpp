@@ -158,13 +158,6 @@ void CTextureWrapperOpenGL::CreateCopy(CTextureWrapperOpenGL& other)
     m_notOwner = true;
 }
 
-void CTextureWrapperOpenGL::CreateCopy(const CRenderTargetOpenGL& target)
-{
-    m_texture = target.GetTexture();
-    m_size = 0;
-    m_notOwner = true;
-}
-
 void CTextureWrapperOpenGL::Destroy()
 {
     if (!m_notOwner && m_texture)
