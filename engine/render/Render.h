@@ -27,6 +27,7 @@
 #include "core/base/String.h"
 #include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
+#include "engine/console/Commands.h"
 #include "engine/jobs/Job.h"
 #include "engine/render/ConstantBufferObject.h"
 #include "engine/render/FrameState.h"
@@ -48,7 +49,6 @@
 
 struct SDL_Window;
 class CAnimSkinnedMeshRes;
-class CCommandCallReturn;
 struct SCubeShotState;
 
 // The job that draws the read list on job thread 0.
@@ -103,7 +103,8 @@ public:
     // Render job: the frame state from the read list; the end eye.
     uint32_t SetupFrameState();
     // "r_dump_buffers": does nothing in this build; not registered.
-    static bool GCommandDumpBuffers(int mode, const TDynArray<String>& args, CCommandCallReturn& result);
+    static bool GCommandDumpBuffers(CCommands::ECommandCall mode, const TDynArray<String>& args,
+                                    CCommands::CCommandCallReturn& result);
 
     // The list the main thread fills, and the one the render job draws.
     CRenderList& GetCurrentRenderList() { return m_renderLists[m_writeListIndex]; }
@@ -116,7 +117,7 @@ public:
     int GetTexturesToRelease() const { return QZSys::AtomicLoadAcquire(&m_pendingReleaseCount); }
     int GetTexturesToStream() const { return static_cast<int>(m_streamingOps.Count()); }
     // The number of frames drawn (GPU wrappers stamp their writes with it).
-    int64_t GetFrameNumber() const { return static_cast<int64_t>(m_frameCounter); }
+    int64_t GetFrameNumber() const { return static_cast<int64_t>(QZSys::AtomicLoadAcquire(&m_frameCounter)); }
 
     // ===== Command pipes (RenderCommands.cpp) =====
     // Locks the pre-draw mutex and starts a message on the write list; the
@@ -339,7 +340,7 @@ public:
     uint32_t m_readListIndex = 1;
     CRenderJob m_renderJob;
     CFrameState m_frameState;
-    uint64_t m_frameCounter = 0;
+    uint64_t m_frameCounter = 0; // written by the render job only; read by others atomically
     uint8_t m_inFrame = 0;
     uint32_t m_halfComposeCount = 0;
     float m_videoOutGammaInverse = 1.0f;
