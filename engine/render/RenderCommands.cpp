@@ -31,14 +31,12 @@ unsigned short ReadId(CPipe& pipe)
     return id;
 }
 
-// Skips what a handler left of its message, so the pipe keeps its place.
-void SkipRest(CPipe& pipe, const char* kind, unsigned id)
+// Skips what is left of the message (all of an unknown one's payload), so
+// the pipe keeps its place.
+void SkipRest(CPipe& pipe)
 {
     if (const unsigned left = pipe.GetMessageLeft())
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "%s command %u: %u payload bytes skipped\n", kind, id, left);
         pipe.ReadByPtr(left);
-    }
 }
 } // namespace
 
@@ -163,9 +161,12 @@ void CRender::ProcessPreDrawCmdBuf()
             case EPDC_VideoSetTimeMultiplier:
             case EPDC_RenderCVarChanged:
             case EPDC_SetVideoOutGamma: ProcessPreDrawMessage(static_cast<EPreDrawCmd>(id), pipe); break;
-            default: GLogSystem.PrintF(nullptr, LOG_ERROR, "Pre-draw command %u unknown\n", id); break;
+            default:
+                GLogSystem.PrintF(nullptr, LOG_ERROR, "Pre-draw command %u unknown: %u bytes skipped\n", id,
+                                  pipe.GetMessageLeft());
+                break;
         }
-        SkipRest(pipe, "Pre-draw", id);
+        SkipRest(pipe);
         pipe.EndReadingMessage();
     }
 }
@@ -182,9 +183,12 @@ void CRender::ProcessPostDrawCmdBuf()
             case EPODC_ReleaseConstantBuffer: ProcessReleaseConstantBuffer(ReadId(pipe)); break;
             case EPODC_ReleaseGeometry: ProcessReleaseGeometry(ReadId(pipe)); break;
             case EPODC_ReleaseShader: ProcessReleaseShader(ReadId(pipe)); break;
-            default: GLogSystem.PrintF(nullptr, LOG_ERROR, "Post-draw command %u unknown\n", id); break;
+            default:
+                GLogSystem.PrintF(nullptr, LOG_ERROR, "Post-draw command %u unknown: %u bytes skipped\n", id,
+                                  pipe.GetMessageLeft());
+                break;
         }
-        SkipRest(pipe, "Post-draw", id);
+        SkipRest(pipe);
         pipe.EndReadingMessage();
     }
 }
@@ -217,14 +221,7 @@ void CRender::ProcessCreateTexture(unsigned short id)
     }
     // A render target's texture exists already: shown at once, no load.
     if (object->m_renderTarget < RT_Count)
-    {
-        const CRenderTargetOpenGL& target = m_renderTargets[object->m_renderTarget];
-        object->m_loaded.CreateCopy(target);
-        object->m_textureInfo.width = target.GetWidth();
-        object->m_textureInfo.height = target.GetHeight();
-        object->m_textureInfo.gpuFormat = static_cast<uint8_t>(target.GetFormat());
-    }
-    object->UpdateSRV();
+        RefreshRenderTargetTexture(*object);
     QZSys::AtomicDecrement32(&m_pendingCreateCount);
 }
 

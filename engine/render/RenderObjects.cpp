@@ -30,7 +30,7 @@
 namespace
 {
 // Texture kinds of STextureInfo::type.
-constexpr uint8_t TextureType2D = 2;
+constexpr uint8_t TextureInfoType2D = 2;
 constexpr uint32_t PlaceholderWidth = 512;
 constexpr uint32_t PlaceholderHeight = 256;
 constexpr uint32_t ArtbookWidth = 1920;
@@ -368,7 +368,7 @@ void CRender::CreateTextureObject(CTextureRes& texture, const String& path, int6
     char thumbPath[1024];
     if (std::strstr(path.c_str(), "artbook"))
     {
-        info = STextureInfo{ArtbookWidth, ArtbookHeight, 1, 1, TextureType2D, GPU_FORMAT_NONE, {0, 0}};
+        info = STextureInfo{ArtbookWidth, ArtbookHeight, 1, 1, TextureInfoType2D, GPU_FORMAT_NONE, {0, 0}};
         object->m_fixedSize = 1;
         object->m_streaming = 0;
     }
@@ -377,7 +377,7 @@ void CRender::CreateTextureObject(CTextureRes& texture, const String& path, int6
         // Shows the frames of other objects through the remap: nothing to load.
         object->m_streaming = 0;
         object->m_background = 0;
-        info = STextureInfo{0, 0, 0, 0, TextureType2D, GPU_FORMAT_NONE, {0, 0}};
+        info = STextureInfo{0, 0, 0, 0, TextureInfoType2D, GPU_FORMAT_NONE, {0, 0}};
         return;
     }
     else if (RUtils::GetThumbPath(thumbPath, sizeof(thumbPath), path.c_str()))
@@ -396,14 +396,14 @@ void CRender::CreateTextureObject(CTextureRes& texture, const String& path, int6
         unsigned width = 0;
         unsigned height = 0;
         GUsers.GetImageSize(userImageHandle, width, height);
-        info = STextureInfo{width, height, 1, 1, TextureType2D, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}};
+        info = STextureInfo{width, height, 1, 1, TextureInfoType2D, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}};
         object->m_streaming = 0;
         object->m_background = 0;
     }
     else if (texture.GetRenderTarget() == CTextureObject::NoRenderTarget)
     {
-        info =
-            STextureInfo{PlaceholderWidth, PlaceholderHeight, 1, 1, TextureType2D, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}};
+        info = STextureInfo{PlaceholderWidth,  PlaceholderHeight,         1,     1,
+                            TextureInfoType2D, GPU_FORMAT_R8G8B8A8_UNORM, {0, 0}};
         object->m_streaming = 0;
     }
     else
@@ -411,7 +411,7 @@ void CRender::CreateTextureObject(CTextureRes& texture, const String& path, int6
         object->m_streaming = 0;
         object->m_renderTarget = texture.GetRenderTarget();
         object->m_path = texture.GetPath().AsString();
-        info = STextureInfo{0, 0, 1, 0, TextureType2D, GPU_FORMAT_NONE, {0, 0}};
+        info = STextureInfo{0, 0, 1, 0, TextureInfoType2D, GPU_FORMAT_NONE, {0, 0}};
     }
     CmdCreateTexture(id);
 }
