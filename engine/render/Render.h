@@ -162,16 +162,32 @@ public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     // Construction: one default object (id 0, none) in every table.
     void InitObjectTables();
+    // A slot for the resource, its id written into the resource, reset to a
+    // default object: the resource's own slot when free; else, for a
+    // resource that had one, the first free slot (meshes) or the last one
+    // (textures, shaders); else a new slot. Null and id 0, with a log line,
+    // when the table has no room.
     CGeometryObject* GetNewGeometryObject(CGeometryBaseRes& res);
     CTextureObject* GetNewTextureObject(CTextureRes& res);
     CShaderObject* GetNewShaderObject(CShaderRes& res);
+    // The first free slot, else a new one; 0 when the table is full.
     unsigned short GetNewConstantBufferObject();
+    // A skinned mesh: stride 32, vertex format 2; its load is queued.
     void CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, String name);
-    // A geometry object filled at run time; always a new slot.
+    // A geometry object filled at run time; always a new slot. Its GL
+    // buffers are made at once when the device exists (the caller holds the
+    // context); a dynamic one shared with the main thread joins the frame
+    // list. The indices stay the caller's.
     unsigned short CreateStream(EVertexFormat format, unsigned vertexCount, unsigned indexCount,
                                 const unsigned short* indices, bool dynamic, bool renderSideOnly, const char* name);
+    // Remakes the stream's buffers from the data (the caller holds the context).
     void UploadStream(CGeometryObject& object, const void* vertices, const unsigned short* indices);
+    // The resource has an object with a loaded or streamed texture.
     bool IsTextureLoaded(CTextureRes* res) const;
+    // The whole file into data (new[]; the caller deletes it). True without
+    // reading for an object that shows a render target; false, with a log
+    // line and nothing handed out, for a file that cannot be opened or read
+    // whole.
     bool LoadTextureData(const char* path, unsigned& size, unsigned char*& data, CTextureObject* object);
     void SaveThumbnail(const char*, const String&, bool) {}
     CShaderObject* UploadShader(CShaderRes& res, CShaderBytecode& bytecode);

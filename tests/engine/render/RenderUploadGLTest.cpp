@@ -231,7 +231,11 @@ TEST_F(RenderUpload, ATextureCreatedAndReleasedInOneFrameIsNeverInstalled)
             EndFrame();
             EXPECT_TRUE(op->m_cancelled);
             EXPECT_TRUE(IsGLTexture(uploaded));
+            // The freed slot may be taken again at once; the path the loader
+            // was given outlives the object until the load is collected.
+            EXPECT_TRUE(GRender.m_retiredLoadPaths.Contains(String("save_upload\\once.dds")));
             RunFrame(); // collects the cancelled load
+            EXPECT_FALSE(GRender.m_retiredLoadPaths.Contains(String("save_upload\\once.dds")));
             EXPECT_FALSE(IsGLTexture(uploaded)) << "destroyed, not installed";
             EXPECT_EQ(TextureOpOf(id), nullptr);
         }
@@ -268,7 +272,9 @@ TEST_F(RenderUpload, ReleasingGeometryWhoseLoadIsRunningCancelsItAndDropsItsData
     EXPECT_TRUE(op->m_cancelled);
     EXPECT_EQ(GRender.GetTexturesToLoad(), m_loads);
     EXPECT_EQ(GRender.GetTexturesToRelease(), m_releases);
+    EXPECT_EQ(GRender.m_retiredLoadPaths.Count(), 1u) << "the name the loader reads";
     RunFrame();
+    EXPECT_TRUE(GRender.m_retiredLoadPaths.Empty());
     EXPECT_FALSE(IsGLBuffer(vertices)) << "destroyed, not installed";
     EXPECT_FALSE(GRender.IsGeometryGPULoaded(id));
     EXPECT_EQ(GRender.m_geometries[id].m_vertexBuffer.GetBuffer(0), nullptr);
