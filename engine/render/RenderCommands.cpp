@@ -281,8 +281,9 @@ void CRender::ProcessWriteConstantBuffer(CPipe& pipe)
     if (id == 0 || id >= m_constantBuffers.Count())
         return;
     CConstantBufferOpenGL& buffer = m_constantBuffers[id].m_buffer;
+    // Never more than the buffer was made for.
     if (buffer.GetBuffer())
-        buffer.WriteData(data, size);
+        buffer.WriteData(data, size < buffer.GetSize() ? size : buffer.GetSize());
 }
 
 // --- Post-draw handlers ---

@@ -454,6 +454,29 @@ TEST_F(RenderUpload, AStreamIsCreatedWrittenAndUploaded)
     EXPECT_EQ(GRender.GetTexturesToRelease(), m_releases);
 }
 
+// A constant buffer exists from the frame after its creation on; a write
+// reaches it before the next frame is drawn.
+TEST_F(RenderUpload, AConstantBufferIsMadeThenWrittenThroughThePipe)
+{
+    const uint16_t id = GRender.CreateConstantBufferObject(64);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(GRender.m_constantBuffers[id].m_buffer.GetBuffer(), nullptr) << "not before the frame";
+    std::vector<uint8_t> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(200 - i);
+    GRender.WriteConstantBuffer(id, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    RunFrame();
+    const CConstantBufferOpenGL& buffer = GRender.m_constantBuffers[id].m_buffer;
+    ASSERT_NE(buffer.GetBuffer(), nullptr);
+    EXPECT_EQ(BufferBytes(buffer.GetBuffer(), 64), bytes);
+
+    const uint32_t name = buffer.GetBuffer()->m_name;
+    GRender.DestroyConstantBufferObject(id);
+    RunFrame();
+    EXPECT_FALSE(IsGLBuffer(name));
+    EXPECT_FALSE(GRender.m_constantBuffers[id].m_flags.IsInUse());
+}
+
 // Cached shader blocks: a reflection of odd length leaves the program
 // unaligned, which is built from an aligned copy; a block too short for its
 // reflection and a path with one stage cached are refused; a posted discard
