@@ -440,16 +440,14 @@ void CRender::ApplyAnimatedTextureRemap(const SAnimatedTextureRemap& remap)
     CTextureObject* target = FindTextureObject(remap.m_target);
     if (!target)
         return;
-    // The target owns nothing of its own: it shares the source's textures.
+    // The target shares the source's textures; anything it owned is let go
+    // first (an animated object owns none).
+    target->m_loaded.Destroy();
+    target->m_streamed.Destroy();
     if (CTextureObject* source = FindTextureObject(remap.m_source))
     {
         target->m_loaded.CreateCopy(source->m_loaded);
         target->m_streamed.CreateCopy(source->m_streamed);
-    }
-    else
-    {
-        target->m_loaded = CTextureWrapperOpenGL();
-        target->m_streamed = CTextureWrapperOpenGL();
     }
     target->UpdateSRV();
 }
