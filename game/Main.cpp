@@ -7,7 +7,6 @@
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/input/Input.h"
-#include "engine/jobs/JobSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/ShellGlobals.h"
@@ -114,7 +113,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             std::_Exit(StartupFailedExitCode);
         }
-        GJobSystem.Shutdown();
+        // The job system stops inside the shutdown below, after the
+        // renderer's last frame, which is a render job.
         exitCode = StartupFailedExitCode;
     }
     GSystem.Shutdown();
