@@ -145,6 +145,20 @@ public:
     void DrawCubeshot(const SCubeShotState&) {}
     void QuequeGPUFree(void*) {}
 
+private:
+    // The handlers of the messages of this file, each reading exactly its
+    // payload.
+    void ProcessCreateTexture(unsigned short id);
+    void ProcessCreateGeometry(unsigned short id);
+    void ProcessCreateConstantBuffer(unsigned short id, unsigned size);
+    void ProcessAnimatedTextureRemap(unsigned short target, unsigned short source);
+    void ProcessWriteConstantBuffer(CPipe& pipe);
+    void ProcessReleaseTexture(unsigned short id);
+    void ProcessReleaseConstantBuffer(unsigned short id);
+    void ProcessReleaseGeometry(unsigned short id);
+    void ProcessReleaseShader(unsigned short id);
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     // Construction: one default object (id 0, none) in every table.
     void InitObjectTables();
@@ -163,6 +177,12 @@ public:
     CShaderObject* UploadShader(CShaderRes& res, CShaderBytecode& bytecode);
     void InitFlareBuffer();
     void DestroyFlareBuffer();
+    // The object in the slot; null for slot 0 and slots never handed out.
+    CTextureObject* FindTextureObject(uint16_t slot);
+    CShaderObject* FindShaderObject(uint16_t slot);
+    // The target object shows the source object's textures (one remap entry
+    // applied; the frame applies every entry again).
+    void ApplyAnimatedTextureRemap(const SAnimatedTextureRemap& remap);
 
     // IResourceRender: the render side as resources see it (texture objects
     // made from a path, a user image or a render target; meshes loaded from
@@ -210,6 +230,16 @@ public:
     void ReleaseAdapters();
     static uint32_t GetAspect(const SDeviceMode& mode);
     static uint32_t GetAspect(uint32_t width, uint32_t height);
+    // The steps of SetDefaultTexQuality apart from the GL queries: the video
+    // memory in MB from what the two memory extensions report (512 without
+    // either), the quality for an amount, and the variable update (the
+    // value only while it is -1, the default always).
+    static uint32_t VideoMemoryMB(bool hasDedicatedNVX, int dedicatedKB, bool hasFreeATI, int freeKB);
+    static uint32_t TexQualityForVideoMemory(uint32_t megabytes);
+    static void ApplyDefaultTexQuality(uint32_t quality);
+    // Where a new window opens for a position setting: 4 or less (after
+    // -1001 or less became 0) centres it.
+    static int WindowCreatePosition(int setting);
     void RestoreObjects_Store() {}
     void RestoreObjects_Restore() {}
     void UpdateStereoNotificationHandle() {}
@@ -229,6 +259,12 @@ public:
     void DestroyRenderTargets();
     void InitCommonResources();
     void DestroyCommonResources();
+    // The shadow map's side for an r_shadows_res value: clamped to 128 ..
+    // 8192 and rounded up to a power of two.
+    static uint32_t ShadowMapSize(int setting);
+    // A texture object showing a render target shares the target's texture
+    // and takes its size and format.
+    void RefreshRenderTargetTexture(CTextureObject& object);
 
     // ===== Video state (RenderVideo.cpp) =====
     uint32_t m_outputWidth = 0; // the mode's size: back buffer and full-size targets
@@ -253,6 +289,16 @@ public:
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
 
+private:
+    // The safe region from the render size and the application's ratio,
+    // logged.
+    void ComputeSafeRegion();
+    // The driver's mode set for the current values, with the windowed
+    // fall-back; the caller's name goes into the log lines.
+    void SetDriverMode(bool fallBack, const char* caller);
+    void ReadWindowSize();
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     TStaticArray<CGeometryObject, MaxGeometryObjects> m_geometries;
     TStaticArray<CShaderObject, MaxShaderObjects> m_shaders;
@@ -266,7 +312,18 @@ public:
     uint16_t m_flareStream = 0;
     // Drop every streamed texture at the next streaming pass ("unstream_textures").
     bool m_unstreamAllTextures = false;
+    // Paths of released objects whose load still occupies a loader slot: the
+    // loader reads them until the render job collects the slot. Render job only.
+    TDynArray<String> m_retiredLoadPaths;
 
+private:
+    // Keeps a released object's path alive while a loader slot serves its
+    // index (texture or geometry slots).
+    void RetireLoadPath(bool texture, unsigned short id, const String& path);
+    // The collected operation no longer reads the path.
+    void DropRetiredLoadPath(const char* path);
+
+public:
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     CRenderTargetOpenGL m_renderTargets[RT_Count];
     CTextureWrapperOpenGL m_defaultTexture;
