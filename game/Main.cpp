@@ -14,6 +14,10 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,6 +124,14 @@ int main(int argc, char** argv)
     GSystem.Shutdown();
     GUsers.Shutdown();
     FreeCursors();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for while the GL driver is still loaded: SDL_Quit
+    // closes the display, which unloads Mesa's driver, and the blocks it
+    // kept would then show as leaks of an unknown library that no
+    // suppression can name. What is ours after this point is held by
+    // static storage.
+    __lsan_do_leak_check();
+#endif
     SDL_Quit();
     return exitCode;
 }

@@ -9,6 +9,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/Render.h"
+#include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +33,23 @@ CVar& Var(const char* name)
     return *variable;
 }
 
-// The job system runs for the suite; every test starts and ends with no
-// render job in flight and both lists clean.
+// The job system starts with the first test and runs to the end of the
+// program, whose environment ends the renderer with a last render job.
+// Every test starts and ends with no render job in flight and both lists
+// clean.
 class RenderFrameGL : public CGlobalStateTest
 {
 protected:
-    static void SetUpTestSuite() { GJobSystem.Init(); }
-    static void TearDownTestSuite()
+    static void SetUpTestSuite()
     {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        GJobSystem.Shutdown();
+        static const bool started = (GJobSystem.Init(), true);
+        (void)started;
     }
 
     void SetUp() override
     {
         CGlobalStateTest::SetUp();
+        ASSERT_TRUE(RendererGLEnvironment::Started()) << "no OpenGL device";
         GRender.RenderThreadSync(false);
         m_gammaInverse = GRender.m_videoOutGammaInverse;
     }
