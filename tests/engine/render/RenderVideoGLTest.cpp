@@ -1,13 +1,14 @@
 // The window, device and video modes on the device started by CRender::Init.
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/support/GlobalStateTest.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
-
-#include <cstring>
 
 namespace
 {
@@ -46,6 +47,8 @@ TEST(RenderVideoGL, WindowHasTheGLAttributesItAskedFor)
             EXPECT_EQ(result, 0) << c.name;
         EXPECT_EQ(value, c.expected) << c.name;
     }
+    SDL_ClearError(); // the depth query's, which the next window set-up would log
+    glGetError();
 }
 
 TEST(RenderVideoGL, WindowIsTitledAndHandedToTheApplication)
@@ -77,4 +80,83 @@ TEST(RenderVideoGL, StartUpUsesTheWindowedSize)
     EXPECT_EQ(log.find("SDL ERROR"), std::string::npos) << log;
 }
 
+// A restart applies a new windowed size without a new window or context.
+class RenderVideoRestartGL : public CGlobalStateTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_object)
+        {
+            m_object->m_loaded.Destroy();
+            m_object->m_renderTarget = CTextureObject::NoRenderTarget;
+            m_object->Discard();
+        }
+        VWindowWidth.ForceSet(static_cast<int>(RendererGLEnvironment::Width));
+        VWindowHeight.ForceSet(static_cast<int>(RendererGLEnvironment::Height));
+        if (RendererGLEnvironment::Started())
+            GRender.VideoModeRestart(false);
+        CGlobalStateTest::TearDown();
+    }
+
+    CTextureObject* m_object = nullptr;
+};
+
+TEST_F(RenderVideoRestartGL, RestartRecreatesTheTargetsAtTheNewSize)
+{
+    REQUIRE_RENDERER();
+    // A texture object showing a target, in a free slot of the table.
+    for (uint32_t slot = 1; slot < GRender.m_textures.Count() && !m_object; ++slot)
+    {
+        if (!GRender.m_textures[slot].m_flags.IsInUse())
+            m_object = &GRender.m_textures[slot];
+    }
+    if (!m_object)
+    {
+        GRender.m_textures.PushBack(CTextureObject());
+        m_object = &GRender.m_textures[GRender.m_textures.Count() - 1];
+    }
+    QZSys::AtomicExchange32(&m_object->m_flags.m_inUse, 1);
+    m_object->m_renderTarget = RT_Lighting;
+    GRender.RefreshRenderTargetTexture(*m_object);
+
+    SDL_Window* window = GRender.m_window;
+    GLContext* context = GGFXDriver.GetContext();
+    const int updates = RendererGLEnvironment::Host().m_windowUpdates;
+    VWindowWidth.ForceSet(1024);
+    VWindowHeight.ForceSet(600);
+    GRender.VideoModeRestart(false);
+
+    EXPECT_EQ(GRender.m_window, window);
+    EXPECT_EQ(GGFXDriver.GetContext(), context);
+    EXPECT_EQ(GRender.m_outputWidth, 1024u);
+    EXPECT_EQ(GRender.m_outputHeight, 600u);
+    EXPECT_EQ(GGFXDriver.GetBackBufferTexture()->m_width, 1024u);
+    EXPECT_EQ(GRender.m_renderTargets[RT_BackBuffer].GetTexture(), GGFXDriver.GetBackBufferTexture());
+    const struct
+    {
+        ERenderTargets target;
+        uint32_t width, height;
+    } cases[] = {
+        {RT_BackBuffer, 1024, 600}, {RT_Lighting, 1024, 600}, {RT_Half20, 512, 300}, {RT_Vuriviru, 2048, 1024}};
+    for (const auto& c : cases)
+    {
+        const CRenderTargetOpenGL& target = GRender.m_renderTargets[c.target];
+        ASSERT_NE(target.GetTexture(), nullptr) << c.target;
+        EXPECT_EQ(target.GetTexture()->m_width, c.width) << c.target;
+        EXPECT_EQ(target.GetTexture()->m_height, c.height) << c.target;
+    }
+    EXPECT_EQ(m_object->m_view, GRender.m_renderTargets[RT_Lighting].GetTexture());
+    EXPECT_EQ(m_object->m_textureInfo.width, 1024u);
+    EXPECT_EQ(m_object->m_textureInfo.height, 600u);
+
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(GRender.m_windowWidth, 1024u);
+    EXPECT_EQ(GRender.m_windowHeight, 600u);
+    EXPECT_EQ(RendererGLEnvironment::Host().m_windowUpdates, updates + 1) << "input re-reads the window";
+}
 } // namespace
