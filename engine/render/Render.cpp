@@ -1,6 +1,11 @@
 // SKELETON: the frame cycle is being written.
 #include "engine/render/Render.h"
 
+#include "core/log/Log.h"
+#include "engine/render/RenderHost.h"
+
+#include <SDL.h>
+
 CRender GRender;
 
 CRender::CRender()
@@ -10,10 +15,25 @@ CRender::CRender()
 }
 CRender::~CRender() { UninstallResourceRender(this); }
 
-void CRender::Init() {}
+void CRender::Init()
+{
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Render initialize...\n");
+    m_writeListIndex = 0;
+    m_readListIndex = 1;
+    UpdateAdapter();
+    EnumModes();
+    InitD3D();
+    InitVideo();
+}
 void CRender::DrawScene(bool) {}
 void CRender::RenderThreadSync(bool) {}
-void CRender::Shutdown() {}
+void CRender::Shutdown()
+{
+    if (m_window)
+        SDL_HideWindow(m_window);
+    RenderHost().SetWindow(nullptr);
+    ShutdownD3D(true);
+}
 bool CRender::IsShuttingDown() const { return GetReadList().m_lastFrame != 0; }
 void CRender::ToggleRenderFrame() {}
 uint32_t CRender::DrawFrame() { return 0; }

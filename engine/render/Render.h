@@ -211,6 +211,16 @@ public:
     void ReleaseAdapters();
     static uint32_t GetAspect(const SDeviceMode& mode);
     static uint32_t GetAspect(uint32_t width, uint32_t height);
+    // The steps of SetDefaultTexQuality apart from the GL queries: the video
+    // memory in MB from what the two memory extensions report (512 without
+    // either), the quality for an amount, and the variable update (the
+    // value only while it is -1, the default always).
+    static uint32_t VideoMemoryMB(bool hasDedicatedNVX, int dedicatedKB, bool hasFreeATI, int freeKB);
+    static uint32_t TexQualityForVideoMemory(uint32_t megabytes);
+    static void ApplyDefaultTexQuality(uint32_t quality);
+    // Where a new window opens for a position setting: 4 or less (after
+    // -1001 or less became 0) centres it.
+    static int WindowCreatePosition(int setting);
     void RestoreObjects_Store() {}
     void RestoreObjects_Restore() {}
     void UpdateStereoNotificationHandle() {}
@@ -242,6 +252,12 @@ public:
     void DestroyRenderTargets();
     void InitCommonResources();
     void DestroyCommonResources();
+    // The shadow map's side for an r_shadows_res value: clamped to 128 ..
+    // 8192 and rounded up to a power of two.
+    static uint32_t ShadowMapSize(int setting);
+    // A texture object showing a render target shares the target's texture
+    // and takes its size and format.
+    void RefreshRenderTargetTexture(CTextureObject& object);
 
     // ===== Video state (RenderVideo.cpp) =====
     uint32_t m_outputWidth = 0; // the mode's size: back buffer and full-size targets
@@ -266,6 +282,16 @@ public:
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
 
+private:
+    // The safe region from the render size and the application's ratio,
+    // logged.
+    void ComputeSafeRegion();
+    // The driver's mode set for the current values, with the windowed
+    // fall-back; the caller's name goes into the log lines.
+    void SetDriverMode(bool fallBack, const char* caller);
+    void ReadWindowSize();
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     TStaticArray<CGeometryObject, MaxGeometryObjects> m_geometries;
     TStaticArray<CShaderObject, MaxShaderObjects> m_shaders;
