@@ -1,9 +1,7 @@
 // The full-screen option lists: which displays, aspect classes, modes and
 // refresh rates enter them, the defaults chosen, and what happens to the
 // variables' values and defaults, with and without the localisation table.
-// Displays and modes are injected into GRender's lists (no device). Aspect
-// classes are taken from CRender::GetAspect as it answers, so the cases hold
-// whatever class a size falls in.
+// Displays and modes are injected into GRender's lists (no device).
 #include "core/files/FileSystem.h"
 #include "core/localisation/LocStringParser.h"
 #include "core/localisation/LocStringTable.h"
@@ -14,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +31,6 @@ struct SOptionsMode
 
 std::wstring OptionsWide(const UniString& text) { return std::wstring(text.c_str(), text.Length()); }
 
-std::wstring OptionsClassText(uint32_t aspect) { return std::to_wstring(aspect); }
-
 // The localisation texts the lists use, as a language file holds them.
 const char* const OptionsLocFile = "options_test";
 const wchar_t* const OptionsLocText = L"AddString(UI_option_video_full_screen_aspect_0, \"Classic\")\n"
@@ -42,7 +38,6 @@ const wchar_t* const OptionsLocText = L"AddString(UI_option_video_full_screen_as
                                       L"AddString(UI_option_video_full_screen_aspect_2, \"Wider\")\n"
                                       L"AddString(UI_option_video_full_screen_aspect_3, \"Other\")\n"
                                       L"AddString(UI_option_video_full_screen_refresh_rate_default, \"Auto\")\n";
-const wchar_t* const OptionsAspectLabels[4] = {L"Classic", L"Wide", L"Wider", L"Other"};
 
 class RenderVideoOptionsTest : public CGlobalStateTest
 {
@@ -177,6 +172,8 @@ TEST_F(RenderVideoOptionsTest, MonitorListStaysWhenNoAttachedDisplayHasAMode)
 // The aspect list of monitor 0 (desktop 1920 x 1080; the modes of monitor 1
 // never count), its default and the variable's default and value, with and
 // without the localisation table.
+// Aspect classes of the sizes used: 1280 x 1024 is 0, 1680 x 1050 is 1,
+// 1920 x 1080 is 2, 2560 x 1080 is 3.
 TEST_F(RenderVideoOptionsTest, AspectListDefaultsToTheDesktopOrTheSmallestClass)
 {
     struct SCase
@@ -184,19 +181,25 @@ TEST_F(RenderVideoOptionsTest, AspectListDefaultsToTheDesktopOrTheSmallestClass)
         const char* name;
         std::vector<SOptionsMode> modes;
         bool loaded;
-        bool desktopListed;
+        OptionList list; // with the texts
+        int result;
+        const char* defaultText; // taken before the smallest class is chosen
     };
     const std::vector<SCase> cases = {
         {"desktop listed, texts loaded",
-         {{0, 2560, 1080}, {0, 1920, 1080}, {1, 1280, 1024}, {0, 1280, 1024}},
+         {{0, 2560, 1080}, {0, 1920, 1080}, {1, 1680, 1050}, {0, 1280, 1024}},
          true,
-         true},
+         {{L"0", L"Classic"}, {L"2", L"Wider"}, {L"3", L"Other"}},
+         2,
+         "2"},
         {"desktop not listed, texts loaded",
          {{0, 2560, 1080}, {0, 1680, 1050}, {1, 1920, 1080}, {0, 1280, 1024}},
          true,
-         false},
-        {"desktop listed, no texts", {{0, 2560, 1080}, {0, 1920, 1080}, {0, 1280, 1024}}, false, true},
-        {"desktop not listed, no texts", {{0, 2560, 1080}, {1, 1920, 1080}, {0, 1680, 1050}}, false, false},
+         {{L"0", L"Classic"}, {L"1", L"Wide"}, {L"3", L"Other"}},
+         0,
+         ""},
+        {"desktop listed, no texts", {{0, 2560, 1080}, {0, 1920, 1080}, {0, 1280, 1024}}, false, {}, 2, "2"},
+        {"desktop not listed, no texts", {{0, 2560, 1080}, {1, 1280, 1024}, {0, 1680, 1050}}, false, {}, 1, ""},
     };
     for (const SCase& c : cases)
     {
@@ -208,32 +211,13 @@ TEST_F(RenderVideoOptionsTest, AspectListDefaultsToTheDesktopOrTheSmallestClass)
         AddAdapter(L"Side", 1280, 1024);
         AddModes(c.modes);
 
-        std::set<uint32_t> classes;
-        for (const SOptionsMode& mode : c.modes)
-        {
-            if (mode.adapter == 0)
-                classes.insert(CRender::GetAspect(mode.width, mode.height));
-        }
-        const uint32_t expected = c.desktopListed ? CRender::GetAspect(1920, 1080) : *classes.begin();
-
-        EXPECT_EQ(GRender.VarRefreshAspects(0), static_cast<int>(expected));
-        EXPECT_EQ(OptionsWide(UniString::FromString(VFullscreenAspect.GetValue())), OptionsClassText(expected));
-        // The default text is taken before the smallest class is chosen.
-        EXPECT_STREQ(VFullscreenAspect.GetDefault().c_str(),
-                     c.desktopListed ? String::PrintfToString("%u", expected).c_str() : "");
-        if (c.loaded)
-        {
-            OptionList list;
-            for (uint32_t aspect : classes)
-                list.emplace_back(OptionsClassText(aspect), OptionsAspectLabels[aspect]);
-            EXPECT_EQ(Options(VFullscreenAspect), list);
-            EXPECT_EQ(Description(VFullscreenAspect), L"Full screen aspect");
-        }
-        else
-        {
-            EXPECT_TRUE(Options(VFullscreenAspect).empty());
-            EXPECT_EQ(Description(VFullscreenAspect), L"none");
-        }
+        EXPECT_EQ(GRender.VarRefreshAspects(0), c.result);
+        EXPECT_EQ(std::atoi(VFullscreenAspect.GetValue().c_str()), c.result);
+        EXPECT_FALSE(VFullscreenAspect.GetValue().IsEmpty());
+        EXPECT_STREQ(VFullscreenAspect.GetDefault().c_str(), c.defaultText);
+        EXPECT_EQ(Options(VFullscreenAspect), c.list);
+        // Without the texts the list is left as it was.
+        EXPECT_EQ(Description(VFullscreenAspect), c.loaded ? L"Full screen aspect" : L"none");
     }
 }
 
@@ -258,12 +242,7 @@ TEST_F(RenderVideoOptionsTest, ModeListFollowsTheMonitorAndTheAspectFilter)
 {
     AddAdapter(L"Main", 1920, 1080);
     AddAdapter(L"Small", 800, 600);
-    AddModes({{0, 1280, 1024}, {1, 1024, 768}, {0, 1920, 1080}, {0, 2560, 1080}, {1, 1280, 720}});
-    const uint32_t desktopClass = CRender::GetAspect(1920, 1080);
-    uint32_t missingClass = 0;
-    while (missingClass == CRender::GetAspect(1280, 1024) || missingClass == desktopClass ||
-           missingClass == CRender::GetAspect(2560, 1080))
-        ++missingClass;
+    AddModes({{0, 1280, 1024}, {1, 1024, 768}, {0, 1920, 1080}, {0, 1366, 768}, {0, 2560, 1080}, {1, 1280, 720}});
 
     struct SCase
     {
@@ -273,28 +252,24 @@ TEST_F(RenderVideoOptionsTest, ModeListFollowsTheMonitorAndTheAspectFilter)
         OptionList list;
         const char* result;
     };
-    OptionList desktopClassModes;
-    for (const auto& [width, height] : {std::pair{1280, 1024}, {1920, 1080}, {2560, 1080}})
-    {
-        if (CRender::GetAspect(width, height) == desktopClass)
-        {
-            const std::wstring text = std::to_wstring(width) + L"x" + std::to_wstring(height);
-            desktopClassModes.emplace_back(text, text);
-        }
-    }
     const std::vector<SCase> cases = {
         {"every mode of the monitor",
          0,
          -1,
-         {{L"1280x1024", L"1280x1024"}, {L"1920x1080", L"1920x1080"}, {L"2560x1080", L"2560x1080"}},
+         {{L"1280x1024", L"1280x1024"},
+          {L"1920x1080", L"1920x1080"},
+          {L"1366x768", L"1366x768"},
+          {L"2560x1080", L"2560x1080"}},
          "1920x1080"},
         {"desktop not listed: the first mode",
          1,
          -1,
          {{L"1024x768", L"1024x768"}, {L"1280x720", L"1280x720"}},
          "1024x768"},
-        {"the desktop's class", 0, static_cast<int>(desktopClass), desktopClassModes, "1920x1080"},
-        {"a class with no mode", 0, static_cast<int>(missingClass), {}, ""},
+        {"the desktop's class", 0, 2, {{L"1920x1080", L"1920x1080"}, {L"1366x768", L"1366x768"}}, "1920x1080"},
+        {"a class without the desktop", 0, 0, {{L"1280x1024", L"1280x1024"}}, "1280x1024"},
+        {"a class with no mode", 0, 1, {}, ""},
+        {"a monitor with no mode", 2, -1, {}, ""},
     };
     for (const SCase& c : cases)
     {
@@ -310,20 +285,24 @@ TEST_F(RenderVideoOptionsTest, ModeListFollowsTheMonitorAndTheAspectFilter)
     }
 }
 
+// The edge case of a filter that matches nothing: the value and the default
+// the variable already had stay.
 TEST_F(RenderVideoOptionsTest, ModeFilterMatchingNothingKeepsTheValueAndTheDefault)
 {
     AddAdapter(L"Main", 1920, 1080);
     AddModes({{0, 1920, 1080}});
-    uint32_t missingClass = 0;
-    while (missingClass == CRender::GetAspect(1920, 1080))
-        ++missingClass;
     VFullscreenModes.SetDefaultValue(String("1280x720"));
     VFullscreenModes.ForceSet(String("1920x1080"));
 
-    EXPECT_STREQ(GRender.VarRefreshModes(0, static_cast<int>(missingClass)).c_str(), "");
+    EXPECT_STREQ(GRender.VarRefreshModes(0, 1).c_str(), "");
     EXPECT_TRUE(Options(VFullscreenModes).empty());
     EXPECT_STREQ(VFullscreenModes.GetValue().c_str(), "1920x1080");
     EXPECT_STREQ(VFullscreenModes.GetDefault().c_str(), "1280x720");
+
+    // A listed filter offers the mode, and the value still stays as it was.
+    VFullscreenModes.ForceSet(String("800x600"));
+    EXPECT_STREQ(GRender.VarRefreshModes(0, 2).c_str(), "1920x1080");
+    EXPECT_STREQ(VFullscreenModes.GetValue().c_str(), "800x600");
 }
 
 TEST_F(RenderVideoOptionsTest, RateListStartsWithTheDefaultEntry)
@@ -370,9 +349,6 @@ TEST_F(RenderVideoOptionsTest, RateListStaysWhenNoModeMatches)
     GRender.VarRefreshRates(0, -1, String("1920x1080"));
     const OptionList before = Options(VFullscreenRefreshes);
     ASSERT_EQ(before.size(), 2u);
-    uint32_t otherClass = 0;
-    while (otherClass == CRender::GetAspect(1920, 1080))
-        ++otherClass;
 
     const struct
     {
@@ -380,10 +356,10 @@ TEST_F(RenderVideoOptionsTest, RateListStaysWhenNoModeMatches)
         int aspect;
         const char* mode;
     } misses[] = {
-        {0, -1, "1280x1024"},                           // the other monitor's size
-        {1, -1, "1920x1080"},                           // a size of the other monitor
-        {0, static_cast<int>(otherClass), "1920x1080"}, // another aspect class
-        {0, -1, "1920 by 1080"},                        // not a mode text
+        {0, -1, "1280x1024"},    // the other monitor's size
+        {1, -1, "1920x1080"},    // a size of the other monitor
+        {0, 0, "1920x1080"},     // another aspect class
+        {0, -1, "1920 by 1080"}, // not a mode text
         {0, -1, ""},
     };
     for (const auto& miss : misses)
