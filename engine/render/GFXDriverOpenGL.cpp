@@ -264,6 +264,7 @@ void CGFXDriverOpenGL::EndFrame()
     GLDrawQuad(0, 0, 0, 0, true);
     SetSwapInterval();
     SDL_GL_SwapWindow(m_window);
+    m_presentedFrames.fetch_add(1, std::memory_order_release);
     m_context->ReleaseContext(false);
 }
 

@@ -27,6 +27,7 @@
 #include "core/base/String.h"
 #include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
+#include "engine/console/Commands.h"
 #include "engine/jobs/Job.h"
 #include "engine/render/ConstantBufferObject.h"
 #include "engine/render/FrameState.h"
@@ -50,7 +51,6 @@
 
 struct SDL_Window;
 class CAnimSkinnedMeshRes;
-class CCommandCallReturn;
 struct SCubeShotState;
 
 // The job that draws the read list on job thread 0.
@@ -105,7 +105,8 @@ public:
     // Render job: the frame state from the read list; the end eye.
     uint32_t SetupFrameState();
     // "r_dump_buffers": does nothing in this build; not registered.
-    static bool GCommandDumpBuffers(int mode, const TDynArray<String>& args, CCommandCallReturn& result);
+    static bool GCommandDumpBuffers(CCommands::ECommandCall mode, const TDynArray<String>& args,
+                                    CCommands::CCommandCallReturn& result);
 
     // The list the main thread fills, and the one the render job draws.
     CRenderList& GetCurrentRenderList() { return m_renderLists[m_writeListIndex]; }
@@ -118,7 +119,7 @@ public:
     int GetTexturesToRelease() const { return QZSys::AtomicLoadAcquire(&m_pendingReleaseCount); }
     int GetTexturesToStream() const { return static_cast<int>(m_streamingOps.Count()); }
     // The number of frames drawn (GPU wrappers stamp their writes with it).
-    int64_t GetFrameNumber() const { return static_cast<int64_t>(m_frameCounter); }
+    int64_t GetFrameNumber() const { return static_cast<int64_t>(QZSys::AtomicLoadAcquire(&m_frameCounter)); }
 
     // ===== Command pipes (RenderCommands.cpp) =====
     // Locks the pre-draw mutex and starts a message on the write list; the
@@ -146,6 +147,20 @@ public:
     void DrawCubeshot(const SCubeShotState&) {}
     void QuequeGPUFree(void*) {}
 
+private:
+    // The handlers of the messages of this file, each reading exactly its
+    // payload.
+    void ProcessCreateTexture(unsigned short id);
+    void ProcessCreateGeometry(unsigned short id);
+    void ProcessCreateConstantBuffer(unsigned short id, unsigned size);
+    void ProcessAnimatedTextureRemap(unsigned short target, unsigned short source);
+    void ProcessWriteConstantBuffer(CPipe& pipe);
+    void ProcessReleaseTexture(unsigned short id);
+    void ProcessReleaseConstantBuffer(unsigned short id);
+    void ProcessReleaseGeometry(unsigned short id);
+    void ProcessReleaseShader(unsigned short id);
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     // Construction: one default object (id 0, none) in every table.
     void InitObjectTables();
@@ -164,6 +179,12 @@ public:
     CShaderObject* UploadShader(CShaderRes& res, CShaderBytecode& bytecode);
     void InitFlareBuffer();
     void DestroyFlareBuffer();
+    // The object in the slot; null for slot 0 and slots never handed out.
+    CTextureObject* FindTextureObject(uint16_t slot);
+    CShaderObject* FindShaderObject(uint16_t slot);
+    // The target object shows the source object's textures (one remap entry
+    // applied; the frame applies every entry again).
+    void ApplyAnimatedTextureRemap(const SAnimatedTextureRemap& remap);
 
     // IResourceRender: the render side as resources see it (texture objects
     // made from a path, a user image or a render target; meshes loaded from
@@ -305,7 +326,18 @@ public:
     uint16_t m_flareStream = 0;
     // Drop every streamed texture at the next streaming pass ("unstream_textures").
     bool m_unstreamAllTextures = false;
+    // Paths of released objects whose load still occupies a loader slot: the
+    // loader reads them until the render job collects the slot. Render job only.
+    TDynArray<String> m_retiredLoadPaths;
 
+private:
+    // Keeps a released object's path alive while a loader slot serves its
+    // index (texture or geometry slots).
+    void RetireLoadPath(bool texture, unsigned short id, const String& path);
+    // The collected operation no longer reads the path.
+    void DropRetiredLoadPath(const char* path);
+
+public:
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     CRenderTargetOpenGL m_renderTargets[RT_Count];
     CTextureWrapperOpenGL m_defaultTexture;
@@ -322,7 +354,7 @@ public:
     uint32_t m_readListIndex = 1;
     CRenderJob m_renderJob;
     CFrameState m_frameState;
-    uint64_t m_frameCounter = 0;
+    uint64_t m_frameCounter = 0; // written by the render job only; read by others atomically
     uint8_t m_inFrame = 0;
     uint32_t m_halfComposeCount = 0;
     float m_videoOutGammaInverse = 1.0f;

@@ -27,3 +27,9 @@ extern CVar VShadowsRes;          // "r_shadows_res", the shadow map's size
 
 // Raised (asynchronously) when the output size or safe region changes.
 extern const String GEventViewportResized; // "eventViewportResized"
+
+// Read by the renderer's frame cycle.
+extern CVar VDrawWeapon;        // "r_draw_weapon": the first-person weapon is drawn
+extern CVar VMipLOD;            // "r_mip_lod", -2 to 2: mipmap bias of the frame
+extern CVar VDecalsZBias;       // "r_decals_z_bias": depth bias of the camera's decals
+extern CVar VDecalsZBiasWeapon; // "r_decals_z_bias_weapon": depth bias of the weapon's decals

@@ -19,6 +19,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderHost.h"
 #include "engine/render/SceneParamsStandIn.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/RenderVars.h"
@@ -35,6 +36,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
+#include "engine/shell/ShellRenderHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
@@ -201,6 +203,7 @@ bool CSystem::Init()
     GShaderCache.Load(nullptr, nullptr);
     GTexInfoCache.Load();
     GMatCache.Load();
+    SetRenderHost(&ShellRenderHost());
     GRender.Init();
     GMaterialBufferManager.Init();
     ChooseCursor();

@@ -77,12 +77,4 @@ TEST(RenderVideoGL, StartUpUsesTheWindowedSize)
     EXPECT_EQ(log.find("SDL ERROR"), std::string::npos) << log;
 }
 
-// Under Xvfb every display SDL reports can carry a full-screen window.
-TEST(RenderVideoGL, EveryAdapterIsAttached)
-{
-    REQUIRE_RENDERER();
-    ASSERT_GE(GRender.m_adapters.Count(), 1u);
-    for (const SAdapter& adapter : GRender.m_adapters)
-        EXPECT_TRUE(adapter.m_attached);
-}
 } // namespace

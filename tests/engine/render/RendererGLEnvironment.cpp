@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
@@ -62,7 +63,11 @@ void RendererGLEnvironment::TearDown()
 {
     if (GStarted)
     {
+        // The last frame runs as a render job; the suites that draw start
+        // and stop the job system themselves.
+        GJobSystem.Init();
         GRender.RenderThreadSync(true);
+        GJobSystem.Shutdown();
         GRender.Shutdown();
     }
     GStarted = false;
