@@ -44,7 +44,9 @@ TEST(RenderVideoGL, WindowHasTheGLAttributesItAskedFor)
         // A core context has no depth attachment to ask about: the query
         // fails and reports 0 bits.
         if (c.attribute != SDL_GL_DEPTH_SIZE)
+        {
             EXPECT_EQ(result, 0) << c.name;
+        }
         EXPECT_EQ(value, c.expected) << c.name;
     }
     SDL_ClearError(); // the depth query's, which the next window set-up would log
