@@ -1,4 +1,6 @@
 // The window, device and video modes on the device started by CRender::Init.
+#include "core/log/Log.h"
+#include "core/log/LogOutput.h"
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
@@ -9,6 +11,8 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+
+#include <string>
 
 namespace
 {
@@ -160,5 +164,39 @@ TEST_F(RenderVideoRestartGL, RestartRecreatesTheTargetsAtTheNewSize)
     EXPECT_EQ(GRender.m_windowWidth, 1024u);
     EXPECT_EQ(GRender.m_windowHeight, 600u);
     EXPECT_EQ(RendererGLEnvironment::Host().m_windowUpdates, updates + 1) << "input re-reads the window";
+}
+class CLogCapture : public CLog
+{
+public:
+    CLogCapture() { SetMask(0xF); }
+    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_text += text; }
+    std::string m_text;
+};
+
+// Reconfiguring the window logs a pending SDL error once and clears it; the
+// position settings are logged but never move an existing window.
+TEST(RenderVideoWindowGL, ReconfigurationLogsAndClearsSDLErrors)
+{
+    REQUIRE_RENDERER();
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(GRender.m_window, &x, &y);
+    CLogCapture log;
+    GLogSystem.TraceLog(&log);
+    SDL_SetError("left over");
+    GRender.InitWindow();
+    GRender.InitWindow();
+    GLogSystem.UnTraceLog(&log);
+
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(log.m_text.find("SDL ERROR: left over\n"), log.m_text.rfind("SDL ERROR: left over\n")) << log.m_text;
+    EXPECT_NE(log.m_text.find("SDL ERROR: left over\n"), std::string::npos) << log.m_text;
+    EXPECT_NE(log.m_text.find("window @100,100\n"), std::string::npos) << log.m_text;
+    int afterX = 0;
+    int afterY = 0;
+    SDL_GetWindowPosition(GRender.m_window, &afterX, &afterY);
+    EXPECT_EQ(afterX, x);
+    EXPECT_EQ(afterY, y);
+    EXPECT_FALSE(GRender.m_windowWasFullscreen);
 }
 } // namespace
