@@ -199,4 +199,77 @@ TEST(RenderVideoWindowGL, ReconfigurationLogsAndClearsSDLErrors)
     EXPECT_EQ(afterY, y);
     EXPECT_FALSE(GRender.m_windowWasFullscreen);
 }
+struct SNewWindowCase
+{
+    const char* name;
+    bool safeMode;
+    int useSteam;
+    int fixedSize;
+    int positionX, positionY;
+    const char* title;
+    bool resizable;
+    int x, y; // where it opens: 640 x 480 on the 1280 x 1024 screen
+};
+
+// A second window made the way start-up makes the first: title, flags and
+// position from the settings. The driver presents to the first one again
+// afterwards.
+TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
+{
+    REQUIRE_RENDERER();
+    const SNewWindowCase cases[] = {
+        {"plain", false, 1, 0, 200, 150, "Vexmoor", false, 200, 150},
+        {"safe, resizable", true, 0, 0, 5, 5, "Vexmoor - Safe Mode", true, 5, 5},
+        {"fixed size", false, 0, 1, 4, -2000, "Vexmoor", false, 320, 272},
+    };
+    SDL_Window* const first = GRender.m_window;
+    const uint32_t width = GRender.m_outputWidth;
+    const uint32_t height = GRender.m_outputHeight;
+    const uint32_t windowWidth = GRender.m_windowWidth;
+    const uint32_t windowHeight = GRender.m_windowHeight;
+    const String useSteam = VUseSteam.GetValue();
+    const String fixedSize = VWindowFixedSize.GetValue();
+    const int positionX = VWindowPosX.GetInt();
+    const int positionY = VWindowPosY.GetInt();
+    CTestRenderHost& host = RendererGLEnvironment::Host();
+    for (const SNewWindowCase& c : cases)
+    {
+        host.m_safeMode = c.safeMode;
+        VUseSteam.ForceSet(c.useSteam);
+        VWindowFixedSize.ForceSet(c.fixedSize);
+        VWindowPosX.ForceSet(c.positionX);
+        VWindowPosY.ForceSet(c.positionY);
+        GRender.m_outputWidth = 640;
+        GRender.m_outputHeight = 480;
+        GRender.m_window = nullptr;
+        GRender.InitWindow();
+        SDL_Window* window = GRender.m_window;
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_STREQ(SDL_GetWindowTitle(window), c.title) << c.name;
+        EXPECT_EQ(host.m_window, window) << c.name;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable) << c.name;
+        EXPECT_NE(flags & SDL_WINDOW_OPENGL, 0u) << c.name;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+
+        GRender.m_window = first;
+        host.SetWindow(first);
+        GGFXDriver.CreateGLContext(first, GRender.m_adapters, GRender.m_startAdapter);
+        SDL_DestroyWindow(window);
+    }
+    host.m_safeMode = false;
+    VUseSteam.ForceSet(useSteam);
+    VWindowFixedSize.ForceSet(fixedSize);
+    VWindowPosX.ForceSet(positionX);
+    VWindowPosY.ForceSet(positionY);
+    GRender.m_outputWidth = width;
+    GRender.m_outputHeight = height;
+    GRender.m_windowWidth = windowWidth;
+    GRender.m_windowHeight = windowHeight;
+    EXPECT_EQ(GGFXDriver.GetWindow(), first);
+}
 } // namespace
