@@ -63,11 +63,14 @@ void RendererGLEnvironment::TearDown()
 {
     if (GStarted)
     {
-        // The last frame runs as a render job; the suites that draw start
-        // and stop the job system themselves.
-        GJobSystem.Init();
+        // The last frame runs as a render job: on the job system the suites
+        // that draw started, else on one started for it.
+        const bool startJobs = !GJobSystem.IsStarted();
+        if (startJobs)
+            GJobSystem.Init();
         GRender.RenderThreadSync(true);
-        GJobSystem.Shutdown();
+        if (startJobs)
+            GJobSystem.Shutdown();
         GRender.Shutdown();
     }
     GStarted = false;
