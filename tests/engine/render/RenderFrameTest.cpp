@@ -528,14 +528,19 @@ TEST_F(RenderFrameJobs, DrawSceneStoresTheClocksIntoTheListItHandsOver)
 TEST_F(RenderFrameJobs, ListsChangeSidesWhileMessagesArePosted)
 {
     constexpr int Frames = 40;
-    std::atomic<bool> stop{false};
+    constexpr int PostedMessages = 2000;
+    std::atomic<bool> posted{false};
     std::thread poster(
-        [&stop]
+        [&posted]
         {
-            while (!stop.load())
+            for (int message = 0; message < PostedMessages; ++message)
+            {
                 WriteIgnoredMessage();
+                std::this_thread::yield();
+            }
+            posted.store(true);
         });
-    for (int frame = 0; frame < Frames; ++frame)
+    for (int frame = 0; frame < Frames || !posted.load(); ++frame)
     {
         WriteIgnoredMessage();
         CRenderList& write = GRender.GetCurrentRenderList();
@@ -545,7 +550,6 @@ TEST_F(RenderFrameJobs, ListsChangeSidesWhileMessagesArePosted)
         EXPECT_EQ(&GRender.GetReadList(), &write) << "frame " << frame;
         EXPECT_EQ(&GRender.GetCurrentRenderList(), &read) << "frame " << frame;
     }
-    stop.store(true);
     poster.join();
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     EXPECT_FALSE(GRender.IsShuttingDown());
