@@ -7,13 +7,16 @@
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/input/Input.h"
-#include "engine/jobs/JobSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 
 #include <SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,12 +117,21 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             std::_Exit(StartupFailedExitCode);
         }
-        GJobSystem.Shutdown();
+        // The job system stops inside the shutdown below, after the
+        // renderer's last frame, which is a render job.
         exitCode = StartupFailedExitCode;
     }
     GSystem.Shutdown();
     GUsers.Shutdown();
     FreeCursors();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for while the GL driver is still loaded: SDL_Quit
+    // closes the display, which unloads Mesa's driver, and the blocks it
+    // kept would then show as leaks of an unknown library that no
+    // suppression can name. What is ours after this point is held by
+    // static storage.
+    __lsan_do_leak_check();
+#endif
     SDL_Quit();
     return exitCode;
 }

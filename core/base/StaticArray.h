@@ -61,6 +61,23 @@ public:
         ++m_count;
     }
 
+    // Constructs an element from args at index Count() and returns it.
+    template <class... TArgs>
+    T& EmplaceBack(TArgs&&... args)
+    {
+        T* item = ::new (static_cast<void*>(Items() + m_count)) T(std::forward<TArgs>(args)...);
+        ++m_count;
+        return *item;
+    }
+
+    // Destroys the element at index and default-constructs a new one in its
+    // place (elements that can be neither copied nor moved).
+    T& Reconstruct(uint32_t index)
+    {
+        Items()[index].~T();
+        return *::new (static_cast<void*>(Items() + index)) T();
+    }
+
     void PopBack()
     {
         --m_count;

@@ -100,7 +100,8 @@ void CMouseSDL2::MouseMoved(const SDL_Event&)
         int height = 0;
         if (SDL_Window* focus = SDL_GetMouseFocus())
             SDL_GetWindowSize(focus, &width, &height);
-        // The renderer's output size; before it has one, window pixels.
+        // Scaled to the window size the renderer set; before it set one, window
+        // pixels.
         if (width > 0 && height > 0 && GRender.m_windowWidth > 0 && GRender.m_windowHeight > 0)
         {
             scaleX = static_cast<float>(GRender.m_windowWidth) / static_cast<float>(width);

@@ -179,6 +179,9 @@ void CGFXDriverOpenGL::GatherVideoModes(TDynArray<SAdapter>& adapters, TDynArray
         adapter.m_name = UniString::FromString(name ? name : fallback);
         adapter.m_desktopWidth = static_cast<uint32_t>(desktop.w);
         adapter.m_desktopHeight = static_cast<uint32_t>(desktop.h);
+        // SDL reports only displays that are connected, and each can carry a
+        // desktop full-screen window.
+        adapter.m_attached = true;
         adapters.PushBack(std::move(adapter));
         const int count = SDL_GetNumDisplayModes(display);
         for (int index = 0; index < count; ++index)
@@ -261,6 +264,7 @@ void CGFXDriverOpenGL::EndFrame()
     GLDrawQuad(0, 0, 0, 0, true);
     SetSwapInterval();
     SDL_GL_SwapWindow(m_window);
+    m_presentedFrames.fetch_add(1, std::memory_order_release);
     m_context->ReleaseContext(false);
 }
 

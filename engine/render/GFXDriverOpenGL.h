@@ -36,6 +36,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 
 class GLContext;
@@ -160,7 +161,8 @@ public:
     void SetPSSamplerState(unsigned, ESamplerState) {}
     void SetDepthBoundsRange(float, float) {}
     void SetUserClipPlane0(bool) {}
-    void OnBeginDrawCall() {}
+    // Counts the draw; the passes call it before each one.
+    void OnBeginDrawCall() { m_drawCount.fetch_add(1, std::memory_order_relaxed); }
     void OnEndDrawCall() {}
     void DebugMarkerBegin(const char*) {}
     void DebugMarkerSet(const char*) {}
@@ -183,6 +185,10 @@ public:
     GLTexture* GetBackBufferTexture() const { return m_backBufferTexture; }
     GLSampler* GetSampler(ESamplerState state) const { return m_samplers[state]; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // Draws counted by OnBeginDrawCall and frames presented by EndFrame since
+    // the program started (read from any thread).
+    uint64_t GetDrawCount() const { return m_drawCount.load(std::memory_order_relaxed); }
+    uint64_t GetPresentedFrameCount() const { return m_presentedFrames.load(std::memory_order_acquire); }
     GLProgram* GetProgram() const { return m_program; } // the program the driver last made current
     uint32_t GetTargetWidth() const { return m_targetWidth; }
     uint32_t GetTargetHeight() const { return m_targetHeight; }
@@ -260,6 +266,8 @@ private:
     GLTexture* m_backBufferTexture;
     CConstantBufferManagerOpenGL m_constantBufferManager;
     bool m_swapIntervalSet = true; // whether the last swap-interval call succeeded
+    std::atomic<uint64_t> m_drawCount{0};       // written by the drawing thread, read by any
+    std::atomic<uint64_t> m_presentedFrames{0}; // written by the drawing thread, read by any
 };
 
 extern CGFXDriverOpenGL GGFXDriver;

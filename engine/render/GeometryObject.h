@@ -25,6 +25,14 @@
 
 class CMutex;
 
+// What the loader made of one geometry load on its thread: owned by the
+// loader's operation until the render job installs or destroys it.
+struct SGeometryUpload
+{
+    CVertexBufferOpenGL m_vertexBuffer;
+    CIndexBufferOpenGL m_indexBuffer;
+};
+
 class CGeometryObject
 {
 public:
@@ -57,7 +65,13 @@ public:
     void UploadGPUData();
     // Deletes the CPU copies, both arrays and the mutex.
     void DiscardCPUData();
-    void Discard() { m_flags.Discard(); }
+    // Frees the slot: in use and release requested cleared. The buffers are
+    // the renderer's to destroy before.
+    void Discard()
+    {
+        m_releaseRequested = 0;
+        m_flags.Discard();
+    }
 
     CVertexBufferOpenGL m_vertexBuffer;
     CIndexBufferOpenGL m_indexBuffer;
@@ -67,11 +81,13 @@ public:
     uint32_t m_capacityBytes = 0; // vertex capacity x stride: one frame's most, and each GPU buffer's size
     uint32_t m_stride = 0;
     uint8_t m_format = VF_COUNT;
-    unsigned short* m_indexData = nullptr; // new[]; kept until DiscardCPUData
-    uint8_t* m_vertexData = nullptr;       // new[]; kept until DiscardCPUData
-    String m_name;
+    unsigned short* m_indexData = nullptr;     // CPU copy, new[]; kept until DiscardCPUData
+    uint8_t* m_vertexData = nullptr;           // CPU copy, new[]; kept until DiscardCPUData
+    const unsigned short* m_indices = nullptr; // a stream's indices, owned by its creator
+    String m_name;                             // the raw file a mesh loads from; a stream's name
     uint8_t m_dynamic = 0;
-    uint8_t m_secondCreationFlag = 0; // the renderer's; stored only
+    uint8_t m_renderSideOnly = 0;   // a stream the render job writes, swaps and uploads itself
+    uint8_t m_releaseRequested = 0; // set by the release handler until the slot is freed
     SRenderObjectFlags m_flags;
     bool m_ready = false;      // the GPU buffers exist; only ready objects are drawn
     bool m_locked = false;     // a writer holds the back array

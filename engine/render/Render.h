@@ -27,11 +27,13 @@
 #include "core/base/String.h"
 #include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
+#include "engine/console/Commands.h"
 #include "engine/jobs/Job.h"
 #include "engine/render/ConstantBufferObject.h"
 #include "engine/render/FrameState.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/GPUBuffersOpenGL.h"
+#include "engine/render/LevelShot.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderTargetOpenGL.h"
@@ -44,11 +46,11 @@
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/VertexFormats.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct SDL_Window;
 class CAnimSkinnedMeshRes;
-class CCommandCallReturn;
 struct SCubeShotState;
 
 // The job that draws the read list on job thread 0.
@@ -103,7 +105,8 @@ public:
     // Render job: the frame state from the read list; the end eye.
     uint32_t SetupFrameState();
     // "r_dump_buffers": does nothing in this build; not registered.
-    static bool GCommandDumpBuffers(int mode, const TDynArray<String>& args, CCommandCallReturn& result);
+    static bool GCommandDumpBuffers(CCommands::ECommandCall mode, const TDynArray<String>& args,
+                                    CCommands::CCommandCallReturn& result);
 
     // The list the main thread fills, and the one the render job draws.
     CRenderList& GetCurrentRenderList() { return m_renderLists[m_writeListIndex]; }
@@ -116,7 +119,7 @@ public:
     int GetTexturesToRelease() const { return QZSys::AtomicLoadAcquire(&m_pendingReleaseCount); }
     int GetTexturesToStream() const { return static_cast<int>(m_streamingOps.Count()); }
     // The number of frames drawn (GPU wrappers stamp their writes with it).
-    int64_t GetFrameNumber() const { return static_cast<int64_t>(m_frameCounter); }
+    int64_t GetFrameNumber() const { return static_cast<int64_t>(QZSys::AtomicLoadAcquire(&m_frameCounter)); }
 
     // ===== Command pipes (RenderCommands.cpp) =====
     // Locks the pre-draw mutex and starts a message on the write list; the
@@ -144,24 +147,60 @@ public:
     void DrawCubeshot(const SCubeShotState&) {}
     void QuequeGPUFree(void*) {}
 
+private:
+    // The handlers of the messages of this file, each reading exactly its
+    // payload.
+    void ProcessCreateTexture(unsigned short id);
+    void ProcessCreateGeometry(unsigned short id);
+    void ProcessCreateConstantBuffer(unsigned short id, unsigned size);
+    void ProcessAnimatedTextureRemap(unsigned short target, unsigned short source);
+    void ProcessWriteConstantBuffer(CPipe& pipe);
+    void ProcessReleaseTexture(unsigned short id);
+    void ProcessReleaseConstantBuffer(unsigned short id);
+    void ProcessReleaseGeometry(unsigned short id);
+    void ProcessReleaseShader(unsigned short id);
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     // Construction: one default object (id 0, none) in every table.
     void InitObjectTables();
+    // A slot for the resource, its id written into the resource, reset to a
+    // default object: the resource's own slot when free; else, for a
+    // resource that had one, the first free slot (meshes) or the last one
+    // (textures, shaders); else a new slot. Null and id 0, with a log line,
+    // when the table has no room.
     CGeometryObject* GetNewGeometryObject(CGeometryBaseRes& res);
     CTextureObject* GetNewTextureObject(CTextureRes& res);
     CShaderObject* GetNewShaderObject(CShaderRes& res);
+    // The first free slot, else a new one; 0 when the table is full.
     unsigned short GetNewConstantBufferObject();
+    // A skinned mesh: stride 32, vertex format 2; its load is queued.
     void CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, String name);
-    // A geometry object filled at run time; always a new slot.
+    // A geometry object filled at run time; always a new slot. Its GL
+    // buffers are made at once when the device exists (the caller holds the
+    // context); a dynamic one shared with the main thread joins the frame
+    // list. The indices stay the caller's.
     unsigned short CreateStream(EVertexFormat format, unsigned vertexCount, unsigned indexCount,
                                 const unsigned short* indices, bool dynamic, bool renderSideOnly, const char* name);
+    // Remakes the stream's buffers from the data (the caller holds the context).
     void UploadStream(CGeometryObject& object, const void* vertices, const unsigned short* indices);
+    // The resource has an object with a loaded or streamed texture.
     bool IsTextureLoaded(CTextureRes* res) const;
+    // The whole file into data (new[]; the caller deletes it). True without
+    // reading for an object that shows a render target; false, with a log
+    // line and nothing handed out, for a file that cannot be opened or read
+    // whole.
     bool LoadTextureData(const char* path, unsigned& size, unsigned char*& data, CTextureObject* object);
     void SaveThumbnail(const char*, const String&, bool) {}
     CShaderObject* UploadShader(CShaderRes& res, CShaderBytecode& bytecode);
     void InitFlareBuffer();
     void DestroyFlareBuffer();
+    // The object in the slot; null for slot 0 and slots never handed out.
+    CTextureObject* FindTextureObject(uint16_t slot);
+    CShaderObject* FindShaderObject(uint16_t slot);
+    // The target object shows the source object's textures (one remap entry
+    // applied; the frame applies every entry again).
+    void ApplyAnimatedTextureRemap(const SAnimatedTextureRemap& remap);
 
     // IResourceRender: the render side as resources see it (texture objects
     // made from a path, a user image or a render target; meshes loaded from
@@ -209,6 +248,16 @@ public:
     void ReleaseAdapters();
     static uint32_t GetAspect(const SDeviceMode& mode);
     static uint32_t GetAspect(uint32_t width, uint32_t height);
+    // The steps of SetDefaultTexQuality apart from the GL queries: the video
+    // memory in MB from what the two memory extensions report (512 without
+    // either), the quality for an amount, and the variable update (the
+    // value only while it is -1, the default always).
+    static uint32_t VideoMemoryMB(bool hasDedicatedNVX, int dedicatedKB, bool hasFreeATI, int freeKB);
+    static uint32_t TexQualityForVideoMemory(uint32_t megabytes);
+    static void ApplyDefaultTexQuality(uint32_t quality);
+    // Where a new window opens for a position setting: 4 or less (after
+    // -1001 or less became 0) centres it.
+    static int WindowCreatePosition(int setting);
     void RestoreObjects_Store() {}
     void RestoreObjects_Restore() {}
     void UpdateStereoNotificationHandle() {}
@@ -223,11 +272,29 @@ public:
     String VarRefreshModes(int monitor, int aspect);
     void VarRefreshRates(int monitor, int aspect, String mode);
 
+    // ===== Level shots (RenderCommandsVideo.cpp) =====
+    // The main thread sets m_levelShotIssued when it sends a request; the
+    // render job fills m_levelShotPixels and sets m_levelShotReady, which the
+    // saving thread polls before it reads the pixels; the release message
+    // frees the pixels and clears both flags.
+    std::atomic<bool> m_levelShotIssued{false};
+    std::atomic<bool> m_levelShotReady{false};
+    // 512 x 256 RGBA8 from GMallocTagged (MEMTAG_RENDER); render job only.
+    uint8_t* m_levelShotPixels = nullptr;
+    SScreenshotRequest m_screenshotRequest; // the last request without the release bit
+    LevelShotState m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
+
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     void InitRenderTargets();
     void DestroyRenderTargets();
     void InitCommonResources();
     void DestroyCommonResources();
+    // The shadow map's side for an r_shadows_res value: clamped to 128 ..
+    // 8192 and rounded up to a power of two.
+    static uint32_t ShadowMapSize(int setting);
+    // A texture object showing a render target shares the target's texture
+    // and takes its size and format.
+    void RefreshRenderTargetTexture(CTextureObject& object);
 
     // ===== Video state (RenderVideo.cpp) =====
     uint32_t m_outputWidth = 0; // the mode's size: back buffer and full-size targets
@@ -252,6 +319,16 @@ public:
     uint32_t m_gpuCount = 1;
     bool m_multiGpuVendorFlag = false;
 
+private:
+    // The safe region from the render size and the application's ratio,
+    // logged.
+    void ComputeSafeRegion();
+    // The driver's mode set for the current values, with the windowed
+    // fall-back; the caller's name goes into the log lines.
+    void SetDriverMode(bool fallBack, const char* caller);
+    void ReadWindowSize();
+
+public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     TStaticArray<CGeometryObject, MaxGeometryObjects> m_geometries;
     TStaticArray<CShaderObject, MaxShaderObjects> m_shaders;
@@ -265,7 +342,18 @@ public:
     uint16_t m_flareStream = 0;
     // Drop every streamed texture at the next streaming pass ("unstream_textures").
     bool m_unstreamAllTextures = false;
+    // Paths of released objects whose load still occupies a loader slot: the
+    // loader reads them until the render job collects the slot. Render job only.
+    TDynArray<String> m_retiredLoadPaths;
 
+private:
+    // Keeps a released object's path alive while a loader slot serves its
+    // index (texture or geometry slots).
+    void RetireLoadPath(bool texture, unsigned short id, const String& path);
+    // The collected operation no longer reads the path.
+    void DropRetiredLoadPath(const char* path);
+
+public:
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     CRenderTargetOpenGL m_renderTargets[RT_Count];
     CTextureWrapperOpenGL m_defaultTexture;
@@ -282,7 +370,7 @@ public:
     uint32_t m_readListIndex = 1;
     CRenderJob m_renderJob;
     CFrameState m_frameState;
-    uint64_t m_frameCounter = 0;
+    uint64_t m_frameCounter = 0; // written by the render job only; read by others atomically
     uint8_t m_inFrame = 0;
     uint32_t m_halfComposeCount = 0;
     float m_videoOutGammaInverse = 1.0f;

@@ -4,6 +4,7 @@
 #include "engine/render/GLObjects.h"
 #include "engine/render/GPUFormatOpenGL.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderTargetOpenGL.h"
 #include "engine/resource/Image.h"
 
 #include <GL/glew.h>
@@ -154,6 +155,13 @@ void CTextureWrapperOpenGL::UploadLevels(const Image& image, unsigned target, un
 void CTextureWrapperOpenGL::CreateCopy(CTextureWrapperOpenGL& other)
 {
     m_texture = other.m_texture;
+    m_size = 0;
+    m_notOwner = true;
+}
+
+void CTextureWrapperOpenGL::CreateCopy(const CRenderTargetOpenGL& target)
+{
+    m_texture = target.GetTexture();
     m_size = 0;
     m_notOwner = true;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class CRenderTargetOpenGL;
 struct GLBuffer;
 struct GLTexture;
 struct Image;
@@ -59,6 +60,8 @@ public:
     bool CreateFromFileInMem(const void* file, unsigned fileSize, unsigned char skipLevels);
     // Shares the other wrapper's texture without owning it.
     void CreateCopy(CTextureWrapperOpenGL& other);
+    // Shares the render target's texture without owning it.
+    void CreateCopy(const CRenderTargetOpenGL& target);
     // Deletes the texture when this wrapper owns it.
     void Destroy();
 

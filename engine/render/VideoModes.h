@@ -21,6 +21,7 @@ struct SAdapter
     UniString m_name;
     uint32_t m_desktopWidth = 0;
     uint32_t m_desktopHeight = 0;
+    bool m_attached = false; // can carry a full-screen window: offered as a monitor
 };
 
 struct SDeviceMode

@@ -8,6 +8,7 @@
 // engine/console/Globals.h.
 
 #include "core/base/String.h"
+#include "engine/render/RenderVars.h"
 
 class CVar;
 
@@ -16,14 +17,6 @@ extern CVar VMouseRawInput;          // "s_mouse_raw_input"
 extern CVar VAutoStartMenu;          // "d_auto_start_menu"
 extern CVar VDebugMainMenuDisabled;  // "d_disable_main_menu"
 extern CVar VLoadStreamingLock;      // "s_load_streaming_lock"
-extern CVar VFullscreen;             // "r_fullscreen"
-extern CVar VFullscreenMonitor;      // "r_fullscreen_monitor"
-extern CVar VFullscreenModes;        // "r_fullscreen_modes"
-extern CVar VWindowWidth;            // "r_win_width"
-extern CVar VWindowHeight;           // "r_win_height"
-extern CVar VWindowPosX;             // "r_win_pos_x"
-extern CVar VWindowPosY;             // "r_win_pos_y"
-extern CVar VWindowFixedSize;        // "r_win_fixed_size"
 extern CVar VGameAutoPause;          // "g_autopause_enabled"
 extern CVar VUseMyDocumentsProfiles; // "s_use_my_documents"
 extern CVar VUIEnabled;              // "ui_enabled"
@@ -37,7 +30,6 @@ extern CVar VDrawFoliage;            // "r_draw_foliage"
 extern CVar VLanguage;               // "s_language"
 extern CVar VPlayerSword;            // "g_player_sword"
 extern CVar VFXAA;                   // "r_fxaa"
-extern CVar VTrippleBuffering;       // "r_tripple_buffering"
 extern CVar VSSAO;                   // "r_ssao"
 extern CVar VFoliageQuality;         // "r_foliage_quality"
 extern CVar VDrawMirror;             // "r_draw_mirror"
@@ -58,7 +50,6 @@ extern CVar VRecorderFreq;           // "s_recorder_freq"
 // Targets of the quality presets.
 extern CVar VShadowsSpot;                        // "r_shadows_spot"
 extern CVar VShadowsPoint;                       // "r_shadows_point"
-extern CVar VShadowsRes;                         // "r_shadows_res"
 extern CVar VShadowsFiltering;                   // "r_shadows_filtering"
 extern CVar VPPSunShaftsEnable;                  // "pp_sun_shafts_enable"
 extern CVar VPPGlowEnable;                       // "pp_glow_enable"
@@ -88,7 +79,6 @@ extern CVar VKatanaUseMouseDirection; // "g_katana_mouse_direction"
 extern CVar VHudExpBonusMessages;     // "s_hud_exp_bonus_messages"
 
 // --- Event names ---
-extern const String GEventViewportResized;    // "eventViewportResized"
 extern const String GEventExecAutoexec;       // "eventExecAutoexec"
 extern const String GEventRunBenchmark;       // "eventRunBenchmark"
 extern const String GEventSystemInitFinalize; // "eventSystemInitFinalize"

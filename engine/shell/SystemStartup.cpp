@@ -19,6 +19,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderHost.h"
 #include "engine/render/SceneParamsStandIn.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/RenderVars.h"
@@ -35,6 +36,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
+#include "engine/shell/ShellRenderHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
@@ -145,10 +147,13 @@ void CSystem::PlayIntro()
     if (m_benchmarkMode)
         return;
     SVideoOptionsPlay options;
-    options.m_path = String(IntroPlaylist);
-    const bool flags[6] = {false, true, false, true, true, false};
-    for (int i = 0; i < 6; ++i)
-        options.m_flags[i] = flags[i];
+    options.SetFileName(IntroPlaylist);
+    options.m_loopVideo = false;
+    options.m_loopOnLastFrame = true;
+    options.m_doFirstFrame = false;
+    options.m_alphaPlane = true;
+    options.m_resetAlpha = true;
+    options.m_markAsPlayed = false;
     GVideoPlayer.Play(m_introVideo, options);
 }
 
@@ -198,6 +203,7 @@ bool CSystem::Init()
     GShaderCache.Load(nullptr, nullptr);
     GTexInfoCache.Load();
     GMatCache.Load();
+    SetRenderHost(&ShellRenderHost());
     GRender.Init();
     GMaterialBufferManager.Init();
     ChooseCursor();

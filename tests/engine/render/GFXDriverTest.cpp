@@ -48,6 +48,9 @@ TEST_F(GFXDriver, ListsTheDisplaysAndTheirModes)
     TDynArray<SAdapter>& adapters = GLDeviceEnvironment::Adapters();
     ASSERT_GE(adapters.Count(), 1u);
     EXPECT_GT(adapters[0].m_desktopWidth, 0u);
+    // Every display SDL reports can carry a full-screen window.
+    for (const SAdapter& adapter : adapters)
+        EXPECT_TRUE(adapter.m_attached);
     for (uint32_t i = 0; i < GLDeviceEnvironment::Modes().Count(); ++i)
     {
         const SDeviceMode& mode = GLDeviceEnvironment::Modes()[i];

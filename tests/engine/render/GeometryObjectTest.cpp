@@ -132,9 +132,11 @@ TEST(GeometryObject, DiscardCPUDataFreesTheArraysAndTheMutex)
     EXPECT_EQ(object.m_indexData, nullptr);
     EXPECT_EQ(object.m_vertexData, nullptr);
 
+    object.m_releaseRequested = 1;
     object.Discard();
     EXPECT_FALSE(object.m_flags.IsInUse());
     EXPECT_FALSE(object.m_flags.IsLive());
+    EXPECT_EQ(object.m_releaseRequested, 0) << "a free slot has no release pending";
 }
 
 // Writers on several threads each get a range of their own: every vertex

@@ -81,19 +81,22 @@ TEST_F(TextureObject, QualifyPathFindsAFragmentWithBackslashes)
     }
 }
 
-TEST_F(TextureObject, DISABLED_WithoutATextureTheViewIsTheRenderersDefaultForItsKind)
+// Without a texture and without a default (no device here) the view is
+// left null, so binders unbind the slot; a stale view is never kept. The
+// defaults themselves are shown in the renderer's GL tests.
+TEST_F(TextureObject, WithoutATextureOrADefaultTheViewStaysUnbound)
 {
-    // SKELETON: the defaults are wrappers now; rewritten with the common resources.
-    GLTexture* general = nullptr;
-    GLTexture* cube = nullptr;
-    CTextureObject object;
-    EXPECT_FALSE(object.IsLoaded());
-    object.m_textureInfo.type = 2;
-    object.UpdateSRV();
-    EXPECT_EQ(object.m_view, general);
-    object.m_textureInfo.type = 3;
-    object.UpdateSRV();
-    EXPECT_EQ(object.m_view, cube);
+    ASSERT_EQ(GRender.m_defaultTexture.GetTexture(), nullptr);
+    ASSERT_EQ(GRender.m_defaultCubeTexture.GetTexture(), nullptr);
+    for (uint8_t type : {2, 3})
+    {
+        CTextureObject object;
+        object.m_textureInfo.type = type;
+        object.m_view = reinterpret_cast<GLTexture*>(0x1000);
+        EXPECT_FALSE(object.IsLoaded());
+        object.UpdateSRV();
+        EXPECT_EQ(object.m_view, nullptr) << int(type);
+    }
 }
 
 TEST_F(TextureObject, StartsDescribedAsNothingAndDiscardClearsViewAndFlags)
@@ -102,7 +105,8 @@ TEST_F(TextureObject, StartsDescribedAsNothingAndDiscardClearsViewAndFlags)
     EXPECT_FALSE(object.IsRenderTarget());
     EXPECT_EQ(object.m_userImageHandle, -1);
     EXPECT_TRUE(object.m_flags.IsInUse());
-    EXPECT_FALSE(object.m_flags.IsLive());
+    EXPECT_FALSE(object.IsCreated());
+    EXPECT_EQ(object.m_streaming, 1) << "streaming unless the renderer says otherwise";
     object.m_renderTarget = 23;
     EXPECT_TRUE(object.IsRenderTarget());
 

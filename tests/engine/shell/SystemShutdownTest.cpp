@@ -1,8 +1,10 @@
 // CSystem::Shutdown takes the process's globals down, so it runs in a test
 // program of its own: a level load still running is asked to stop and joined
-// (not killed), and a second Shutdown does nothing.
+// (not killed), and a second Shutdown does nothing. The job system runs, as
+// after start-up: the renderer's last frame is a render job.
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "core/system/SystemThread.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -37,6 +39,7 @@ TEST(SystemShutdown, StopsARunningLoadCooperativelyAndRunsOnce)
     GGameMenuManager.m_loadingThread = load;
     GGameMenuManager.m_loadState = 2;
     GSquirrel.PreInit(0); // shutdown releases the scripts of an open machine
+    GJobSystem.Init();
 
     GSystem.Shutdown();
     EXPECT_TRUE(CEndlessLoad::m_finished.load()) << "the load ran to its end instead of being killed";

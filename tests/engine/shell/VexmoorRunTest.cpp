@@ -5,6 +5,10 @@
 // request ends it even while a script never returns; a second instance leaves
 // the first alone. The executable and the package are copied next to the
 // autoexec file because the file system is rooted in the program's own folder.
+// The game needs a display for its window and OpenGL context: the program
+// runs under the display wrapper of the OpenGL tests, which every game it
+// starts inherits (a virtual X server when there is no display, no desktop
+// bus, the GL driver's leak suppressions).
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,14 +94,15 @@ protected:
 
     std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
 
-    // The shell command that runs the game on SDL's dummy drivers, its output
-    // into the named file. With a runtime folder or without one.
+    // The shell command that runs the game on the display and SDL's dummy
+    // audio driver, its output into the named file. With a runtime folder or
+    // without one.
     std::string GameCommand(const std::string& output, bool runtimeFolder) const
     {
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               " DBUS_SESSION_BUS_ADDRESS=disabled: SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:quit.cfg > " + output + " 2>&1";
+               " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") + "' ./vexmoor -autoexec:quit.cfg > " + output +
+               " 2>&1";
     }
 
     // Starts the game in the background; the process is the game itself.
@@ -154,31 +160,29 @@ protected:
 
 TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 {
-    // Under a virtual X server as CI runs it, or on SDL's dummy video driver
-    // where there is none. No desktop bus: SDL would start one through X, and
-    // the bus library keeps buffers past exit.
-    const bool xvfb = std::system("command -v xvfb-run > /dev/null") == 0;
-    const std::string display =
-        xvfb ? "DBUS_SESSION_BUS_ADDRESS=disabled: timeout 120 xvfb-run -a" : "SDL_VIDEODRIVER=dummy timeout 120";
-    const std::string command = "cd '" + m_folder + "' && SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
-                                "' XDG_RUNTIME_DIR='" + Path("home") + "' " + display +
-                                " ./vexmoor -autoexec:quit.cfg > run.out 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << ReadFile(Path("run.out"));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Path("run.out"));
+    const pid_t game = StartGame("run.out", true);
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
 
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
                            "CShaderCache: Unique shaders = 4",
+                           "Render initialize...",
+                           "Safe region. x: ",
                            "run script init.nut",
                            "run script gameplay/beginGame.nut",
                            "CSystem::Init() --end",
                            "System::Init: resurces left=0",
                            "CSystem::InitFinalize",
                            "Executing commands from quit.cfg",
+                           "Render shutdown: ",
                            "LogSystem closed",
                        });
+    // The frames drawn before the autoexec's quit were presented.
+    const size_t shutdown = log.find("Render shutdown: ");
+    ASSERT_NE(shutdown, std::string::npos);
+    EXPECT_GT(std::strtoull(log.c_str() + shutdown + std::strlen("Render shutdown: "), nullptr, 10), 0u)
+        << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
 }

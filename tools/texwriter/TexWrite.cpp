@@ -1,0 +1,67 @@
+// texwrite: writes a texture of one colour as an uncompressed DDS file.
+//
+//     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
+//
+// The colour is eight hexadecimal digits, red first ("000000FF" is opaque
+// black).
+//
+// Exit status: 0 when the file was written; 1 when it could not be written
+// (message on standard error); 2 for a bad command line.
+
+#include "tools/texwriter/TextureWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n";
+
+bool ParseSize(const char* text, unsigned& size)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || value < 1 || value > 256)
+        return false;
+    size = static_cast<unsigned>(value);
+    return true;
+}
+
+bool ParseColour(const char* text, TextureWriter::SColour& colour)
+{
+    if (std::strlen(text) != 8 || std::strspn(text, "0123456789abcdefABCDEF") != 8)
+        return false;
+    const unsigned long value = std::strtoul(text, nullptr, 16);
+    colour.r = static_cast<uint8_t>(value >> 24);
+    colour.g = static_cast<uint8_t>(value >> 16);
+    colour.b = static_cast<uint8_t>(value >> 8);
+    colour.a = static_cast<uint8_t>(value);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const bool cube = std::strcmp(argv[1], "cube") == 0;
+    unsigned size = 0;
+    TextureWriter::SColour colour;
+    if ((!cube && std::strcmp(argv[1], "2d") != 0) || !ParseSize(argv[3], size) || !ParseColour(argv[4], colour))
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    if (!TextureWriter::WriteFile(argv[2], TextureWriter::SolidDDS(size, cube, colour)))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "tools/texwriter/TextureWriter.h"
+
+#include <cstdio>
+
+namespace TextureWriter
+{
+namespace
+{
+// Header flags and byte offsets of the legacy DDS header (after the magic).
+constexpr uint32_t FlagsCaps = 0x1;
+constexpr uint32_t FlagsHeight = 0x2;
+constexpr uint32_t FlagsWidth = 0x4;
+constexpr uint32_t FlagsPitch = 0x8;
+constexpr uint32_t FlagsPixelFormat = 0x1000;
+constexpr uint32_t PixelAlpha = 0x1;
+constexpr uint32_t PixelRGB = 0x40;
+constexpr uint32_t CapsComplex = 0x8;
+constexpr uint32_t CapsTexture = 0x1000;
+constexpr uint32_t Caps2CubeAllFaces = 0xFE00;
+
+enum : unsigned
+{
+    OffsetSize = 4,
+    OffsetFlags = 8,
+    OffsetHeight = 12,
+    OffsetWidth = 16,
+    OffsetPitch = 20,
+    OffsetMipCount = 28,
+    OffsetPixelSize = 76,
+    OffsetPixelFlags = 80,
+    OffsetBitCount = 88,
+    OffsetRedMask = 92,
+    OffsetGreenMask = 96,
+    OffsetBlueMask = 100,
+    OffsetAlphaMask = 104,
+    OffsetCaps = 108,
+    OffsetCaps2 = 112,
+    HeaderBytes = 128,
+};
+
+void PutWord(std::vector<uint8_t>& bytes, unsigned offset, uint32_t value)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+} // namespace
+
+std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
+{
+    if (size == 0)
+        size = 1;
+    const unsigned faces = cube ? 6 : 1;
+    const size_t texels = size_t(size) * size * faces;
+    std::vector<uint8_t> bytes(HeaderBytes, 0);
+    bytes[0] = 'D';
+    bytes[1] = 'D';
+    bytes[2] = 'S';
+    bytes[3] = ' ';
+    PutWord(bytes, OffsetSize, 124);
+    PutWord(bytes, OffsetFlags, FlagsCaps | FlagsHeight | FlagsWidth | FlagsPitch | FlagsPixelFormat);
+    PutWord(bytes, OffsetHeight, size);
+    PutWord(bytes, OffsetWidth, size);
+    PutWord(bytes, OffsetPitch, size * 4);
+    PutWord(bytes, OffsetMipCount, 1);
+    PutWord(bytes, OffsetPixelSize, 32);
+    PutWord(bytes, OffsetPixelFlags, PixelRGB | PixelAlpha);
+    PutWord(bytes, OffsetBitCount, 32);
+    PutWord(bytes, OffsetRedMask, 0x00FF0000);
+    PutWord(bytes, OffsetGreenMask, 0x0000FF00);
+    PutWord(bytes, OffsetBlueMask, 0x000000FF);
+    PutWord(bytes, OffsetAlphaMask, 0xFF000000);
+    PutWord(bytes, OffsetCaps, CapsTexture | (cube ? CapsComplex : 0));
+    PutWord(bytes, OffsetCaps2, cube ? Caps2CubeAllFaces : 0);
+    bytes.reserve(HeaderBytes + texels * 4);
+    for (size_t texel = 0; texel < texels; ++texel)
+    {
+        bytes.push_back(colour.b);
+        bytes.push_back(colour.g);
+        bytes.push_back(colour.r);
+        bytes.push_back(colour.a);
+    }
+    return bytes;
+}
+
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+} // namespace TextureWriter

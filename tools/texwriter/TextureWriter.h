@@ -1,0 +1,27 @@
+#pragma once
+// The texture writer: small textures of one colour as uncompressed DDS files
+// (32-bit BGRA, one level), two-dimensional or cube maps, in the legacy
+// header that the engine's DDS decoder reads. The sample data's default
+// textures ("black", "black_cube") and the renderer's tests are made with it.
+
+#include <cstdint>
+#include <vector>
+
+namespace TextureWriter
+{
+// The colour of every texel, each channel 0 to 255.
+struct SColour
+{
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 255;
+};
+
+// The file's bytes: a size x size texture, six faces for a cube map. The
+// size is at least 1.
+std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
+
+// Writes the bytes to path; false when the file cannot be written whole.
+bool WriteFile(const char* path, const std::vector<uint8_t>& bytes);
+} // namespace TextureWriter
