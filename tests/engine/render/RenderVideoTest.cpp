@@ -222,6 +222,8 @@ TEST_F(RenderVideo, ModeAndRefreshTextsGiveTheMode)
         {"1600", "", false, 1600, 720, 60, 1},
         {"1600xabc", "", false, 1600, 720, 60, 1},
         {"x768", "", false, 1280, 720, 60, 1},
+        {"0x0", "", false, 1280, 720, 60, 1}, // no size of 0 or below
+        {"-1024x-768", "", false, 1280, 720, 60, 1},
         {"1920x1080", "", true, 1280, 720, 60, 1}, // a resized window keeps its size
     };
     VFullscreen.ForceSet(1);
