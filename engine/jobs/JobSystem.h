@@ -48,6 +48,8 @@ public:
     // Stops, joins and deletes the workers. Queued jobs are not run; a second
     // call finds no worker and does nothing.
     void Shutdown();
+    // Whether the workers run (between Init and Shutdown). Main thread.
+    bool IsStarted() const { return m_workers.Count() != 0; }
     // Workers started for a machine whose QZSys::GetCPUCoreNum() is cores:
     // cores - 1, at least 2, worker 0 included.
     static uint32_t WorkerCountForCores(int cores);

@@ -33,6 +33,7 @@
 #include "engine/render/FrameState.h"
 #include "engine/render/GeometryObject.h"
 #include "engine/render/GPUBuffersOpenGL.h"
+#include "engine/render/LevelShot.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderTargetOpenGL.h"
@@ -45,6 +46,7 @@
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/VertexFormats.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct SDL_Window;
@@ -253,6 +255,18 @@ public:
     int VarRefreshAspects(int monitor);
     String VarRefreshModes(int monitor, int aspect);
     void VarRefreshRates(int monitor, int aspect, String mode);
+
+    // ===== Level shots (RenderCommandsVideo.cpp) =====
+    // The main thread sets m_levelShotIssued when it sends a request; the
+    // render job fills m_levelShotPixels and sets m_levelShotReady, which the
+    // saving thread polls before it reads the pixels; the release message
+    // frees the pixels and clears both flags.
+    std::atomic<bool> m_levelShotIssued{false};
+    std::atomic<bool> m_levelShotReady{false};
+    // 512 x 256 RGBA8 from GMallocTagged (MEMTAG_RENDER); render job only.
+    uint8_t* m_levelShotPixels = nullptr;
+    SScreenshotRequest m_screenshotRequest; // the last request without the release bit
+    LevelShotState m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
 
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     void InitRenderTargets();

@@ -63,7 +63,7 @@ constexpr STargetDesc TargetDescs[] = {
 constexpr float FullScreenQuad[4][4] = {{1, -1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}, {-1, 1, 0, 1}};
 constexpr float FullScreenTriangle[3][4] = {{-3, 1, 0, 1}, {1, 1, 0, 1}, {1, -3, 0, 1}};
 
-constexpr uint8_t TextureType2D = 2;
+constexpr uint8_t NoneTextureType = 2;
 
 // The file's bytes as a texture; an unreadable file leaves it empty.
 void LoadDefaultTexture(CTextureWrapperOpenGL& texture, const char* name)
@@ -165,7 +165,7 @@ void CRender::InitCommonResources()
     none.m_textureInfo.width = 1;
     none.m_textureInfo.height = 1;
     none.m_textureInfo.depth = 1;
-    none.m_textureInfo.type = TextureType2D;
+    none.m_textureInfo.type = NoneTextureType;
     none.UpdateSRV();
 
     m_fullScreenQuad.Create(FullScreenQuad, sizeof(FullScreenQuad), VF_SIMPLE_POS4, sizeof(FullScreenQuad[0]), false);

@@ -4,12 +4,33 @@
 // names. Gathering the scene parameters sends the material buffer table when
 // it changed; nothing else happens.
 
+#include "core/math/Vector.h"
 #include "engine/resource/MaterialBuffers.h"
 
 // The scene's parameter block: 14 floats.
 struct CSceneParamBlock
 {
     float m_values[14] = {};
+};
+
+// Depth of field of the post-processing; level defaults.
+struct SDOFParams
+{
+    bool m_enabled = false;
+    float m_farBlurStart = 10.0f;
+    float m_farBlurEnd = 20.0f;
+    float m_nearBlurStart = 1.0f;
+    float m_nearBlurEnd = 0.0f;
+    float m_blurRadius = 1.0f;
+};
+
+// Radial blur of the post-processing around a screen position (0..1).
+struct CRadialBlurParams
+{
+    bool m_enabled = false;
+    float m_strength = 0.001f;
+    float m_alpha = 1.0f;
+    Vec2 m_position = {0.5f, 0.5f};
 };
 
 class CSceneParams

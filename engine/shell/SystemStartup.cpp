@@ -147,10 +147,13 @@ void CSystem::PlayIntro()
     if (m_benchmarkMode)
         return;
     SVideoOptionsPlay options;
-    options.m_path = String(IntroPlaylist);
-    const bool flags[6] = {false, true, false, true, true, false};
-    for (int i = 0; i < 6; ++i)
-        options.m_flags[i] = flags[i];
+    options.SetFileName(IntroPlaylist);
+    options.m_loopVideo = false;
+    options.m_loopOnLastFrame = true;
+    options.m_doFirstFrame = false;
+    options.m_alphaPlane = true;
+    options.m_resetAlpha = true;
+    options.m_markAsPlayed = false;
     GVideoPlayer.Play(m_introVideo, options);
 }
 

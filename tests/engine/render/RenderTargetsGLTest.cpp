@@ -239,15 +239,14 @@ TEST_F(RenderTargetsGL, TextureObjectZeroShowsTheBlackDefault)
     EXPECT_EQ(none.m_view, GRender.m_defaultTexture.GetTexture());
 
     CGLContextGrab grab;
-    unsigned char texel[4] = {1, 1, 1, 1};
+    std::vector<unsigned char> texels(size_t(none.m_view->m_width) * none.m_view->m_height * 4, 1);
     glBindTexture(GL_TEXTURE_2D, none.m_view->m_name);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     GLResetBindingCaches();
-    EXPECT_EQ(texel[0], 0);
-    EXPECT_EQ(texel[1], 0);
-    EXPECT_EQ(texel[2], 0);
-    EXPECT_EQ(texel[3], 255);
+    ASSERT_FALSE(texels.empty());
+    for (size_t i = 0; i < texels.size(); ++i)
+        EXPECT_EQ(texels[i], i % 4 == 3 ? 255 : 0) << i;
 }
 
 // The cube default is a cube map; a cube texture object without texture

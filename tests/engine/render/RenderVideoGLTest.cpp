@@ -1,13 +1,18 @@
 // The window, device and video modes on the device started by CRender::Init.
+#include "core/log/Log.h"
+#include "core/log/LogOutput.h"
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/support/GlobalStateTest.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
 
-#include <cstring>
+#include <string>
 
 namespace
 {
@@ -43,9 +48,13 @@ TEST(RenderVideoGL, WindowHasTheGLAttributesItAskedFor)
         // A core context has no depth attachment to ask about: the query
         // fails and reports 0 bits.
         if (c.attribute != SDL_GL_DEPTH_SIZE)
+        {
             EXPECT_EQ(result, 0) << c.name;
+        }
         EXPECT_EQ(value, c.expected) << c.name;
     }
+    SDL_ClearError(); // the depth query's, which the next window set-up would log
+    glGetError();
 }
 
 TEST(RenderVideoGL, WindowIsTitledAndHandedToTheApplication)
@@ -77,4 +86,190 @@ TEST(RenderVideoGL, StartUpUsesTheWindowedSize)
     EXPECT_EQ(log.find("SDL ERROR"), std::string::npos) << log;
 }
 
+// A restart applies a new windowed size without a new window or context.
+class RenderVideoRestartGL : public CGlobalStateTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_object)
+        {
+            m_object->m_loaded.Destroy();
+            m_object->m_renderTarget = CTextureObject::NoRenderTarget;
+            m_object->Discard();
+        }
+        VWindowWidth.ForceSet(static_cast<int>(RendererGLEnvironment::Width));
+        VWindowHeight.ForceSet(static_cast<int>(RendererGLEnvironment::Height));
+        if (RendererGLEnvironment::Started())
+            GRender.VideoModeRestart(false);
+        CGlobalStateTest::TearDown();
+    }
+
+    CTextureObject* m_object = nullptr;
+};
+
+TEST_F(RenderVideoRestartGL, RestartRecreatesTheTargetsAtTheNewSize)
+{
+    REQUIRE_RENDERER();
+    // A texture object showing a target, in a free slot of the table.
+    for (uint32_t slot = 1; slot < GRender.m_textures.Count() && !m_object; ++slot)
+    {
+        if (!GRender.m_textures[slot].m_flags.IsInUse())
+            m_object = &GRender.m_textures[slot];
+    }
+    if (!m_object)
+    {
+        GRender.m_textures.PushBack(CTextureObject());
+        m_object = &GRender.m_textures[GRender.m_textures.Count() - 1];
+    }
+    QZSys::AtomicExchange32(&m_object->m_flags.m_inUse, 1);
+    m_object->m_renderTarget = RT_Lighting;
+    GRender.RefreshRenderTargetTexture(*m_object);
+
+    SDL_Window* window = GRender.m_window;
+    GLContext* context = GGFXDriver.GetContext();
+    const int updates = RendererGLEnvironment::Host().m_windowUpdates;
+    VWindowWidth.ForceSet(1024);
+    VWindowHeight.ForceSet(600);
+    GRender.VideoModeRestart(false);
+
+    EXPECT_EQ(GRender.m_window, window);
+    EXPECT_EQ(GGFXDriver.GetContext(), context);
+    EXPECT_EQ(GRender.m_outputWidth, 1024u);
+    EXPECT_EQ(GRender.m_outputHeight, 600u);
+    EXPECT_EQ(GGFXDriver.GetBackBufferTexture()->m_width, 1024u);
+    EXPECT_EQ(GRender.m_renderTargets[RT_BackBuffer].GetTexture(), GGFXDriver.GetBackBufferTexture());
+    const struct
+    {
+        ERenderTargets target;
+        uint32_t width, height;
+    } cases[] = {
+        {RT_BackBuffer, 1024, 600}, {RT_Lighting, 1024, 600}, {RT_Half20, 512, 300}, {RT_Vuriviru, 2048, 1024}};
+    for (const auto& c : cases)
+    {
+        const CRenderTargetOpenGL& target = GRender.m_renderTargets[c.target];
+        ASSERT_NE(target.GetTexture(), nullptr) << c.target;
+        EXPECT_EQ(target.GetTexture()->m_width, c.width) << c.target;
+        EXPECT_EQ(target.GetTexture()->m_height, c.height) << c.target;
+    }
+    EXPECT_EQ(m_object->m_view, GRender.m_renderTargets[RT_Lighting].GetTexture());
+    EXPECT_EQ(m_object->m_textureInfo.width, 1024u);
+    EXPECT_EQ(m_object->m_textureInfo.height, 600u);
+
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(GRender.m_windowWidth, 1024u);
+    EXPECT_EQ(GRender.m_windowHeight, 600u);
+    EXPECT_EQ(RendererGLEnvironment::Host().m_windowUpdates, updates + 1) << "input re-reads the window";
+}
+class CLogCapture : public CLog
+{
+public:
+    CLogCapture() { SetMask(0xF); }
+    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_text += text; }
+    std::string m_text;
+};
+
+// Reconfiguring the window logs a pending SDL error once and clears it; the
+// position settings are logged but never move an existing window.
+TEST(RenderVideoWindowGL, ReconfigurationLogsAndClearsSDLErrors)
+{
+    REQUIRE_RENDERER();
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(GRender.m_window, &x, &y);
+    CLogCapture log;
+    GLogSystem.TraceLog(&log);
+    SDL_SetError("left over");
+    GRender.InitWindow();
+    GRender.InitWindow();
+    GLogSystem.UnTraceLog(&log);
+
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(log.m_text.find("SDL ERROR: left over\n"), log.m_text.rfind("SDL ERROR: left over\n")) << log.m_text;
+    EXPECT_NE(log.m_text.find("SDL ERROR: left over\n"), std::string::npos) << log.m_text;
+    EXPECT_NE(log.m_text.find("window @100,100\n"), std::string::npos) << log.m_text;
+    int afterX = 0;
+    int afterY = 0;
+    SDL_GetWindowPosition(GRender.m_window, &afterX, &afterY);
+    EXPECT_EQ(afterX, x);
+    EXPECT_EQ(afterY, y);
+    EXPECT_FALSE(GRender.m_windowWasFullscreen);
+}
+struct SNewWindowCase
+{
+    const char* name;
+    bool safeMode;
+    int useSteam;
+    int fixedSize;
+    int positionX, positionY;
+    const char* title;
+    bool resizable;
+    int x, y; // where it opens: 640 x 480 on the 1280 x 1024 screen
+};
+
+// A second window made the way start-up makes the first: title, flags and
+// position from the settings. The driver presents to the first one again
+// afterwards.
+TEST(RenderVideoWindowGL, NewWindowsFollowTheSettings)
+{
+    REQUIRE_RENDERER();
+    const SNewWindowCase cases[] = {
+        {"plain", false, 1, 0, 200, 150, "Vexmoor", false, 200, 150},
+        {"safe, resizable", true, 0, 0, 5, 5, "Vexmoor - Safe Mode", true, 5, 5},
+        {"fixed size", false, 0, 1, 4, -2000, "Vexmoor", false, 320, 272},
+    };
+    SDL_Window* const first = GRender.m_window;
+    const uint32_t width = GRender.m_outputWidth;
+    const uint32_t height = GRender.m_outputHeight;
+    const uint32_t windowWidth = GRender.m_windowWidth;
+    const uint32_t windowHeight = GRender.m_windowHeight;
+    const String useSteam = VUseSteam.GetValue();
+    const String fixedSize = VWindowFixedSize.GetValue();
+    const int positionX = VWindowPosX.GetInt();
+    const int positionY = VWindowPosY.GetInt();
+    CTestRenderHost& host = RendererGLEnvironment::Host();
+    for (const SNewWindowCase& c : cases)
+    {
+        host.m_safeMode = c.safeMode;
+        VUseSteam.ForceSet(c.useSteam);
+        VWindowFixedSize.ForceSet(c.fixedSize);
+        VWindowPosX.ForceSet(c.positionX);
+        VWindowPosY.ForceSet(c.positionY);
+        GRender.m_outputWidth = 640;
+        GRender.m_outputHeight = 480;
+        GRender.m_window = nullptr;
+        GRender.InitWindow();
+        SDL_Window* window = GRender.m_window;
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_STREQ(SDL_GetWindowTitle(window), c.title) << c.name;
+        EXPECT_EQ(host.m_window, window) << c.name;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable) << c.name;
+        EXPECT_NE(flags & SDL_WINDOW_OPENGL, 0u) << c.name;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+
+        GRender.m_window = first;
+        host.SetWindow(first);
+        GGFXDriver.CreateGLContext(first, GRender.m_adapters, GRender.m_startAdapter);
+        SDL_DestroyWindow(window);
+    }
+    host.m_safeMode = false;
+    VUseSteam.ForceSet(useSteam);
+    VWindowFixedSize.ForceSet(fixedSize);
+    VWindowPosX.ForceSet(positionX);
+    VWindowPosY.ForceSet(positionY);
+    GRender.m_outputWidth = width;
+    GRender.m_outputHeight = height;
+    GRender.m_windowWidth = windowWidth;
+    GRender.m_windowHeight = windowHeight;
+    EXPECT_EQ(GGFXDriver.GetWindow(), first);
+}
 } // namespace

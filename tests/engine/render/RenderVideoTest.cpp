@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -221,6 +222,8 @@ TEST_F(RenderVideo, ModeAndRefreshTextsGiveTheMode)
         {"1600", "", false, 1600, 720, 60, 1},
         {"1600xabc", "", false, 1600, 720, 60, 1},
         {"x768", "", false, 1280, 720, 60, 1},
+        {"0x0", "", false, 1280, 720, 60, 1}, // no size of 0 or below
+        {"-1024x-768", "", false, 1280, 720, 60, 1},
         {"1920x1080", "", true, 1280, 720, 60, 1}, // a resized window keeps its size
     };
     VFullscreen.ForceSet(1);
@@ -240,6 +243,73 @@ TEST_F(RenderVideo, ModeAndRefreshTextsGiveTheMode)
         EXPECT_EQ(GRender.m_refreshRate.m_numerator, c.numerator) << where;
         EXPECT_EQ(GRender.m_refreshRate.m_denominator, c.denominator) << where;
     }
+}
+
+// Settings whose choice lists the option lists rebuild, and the renderer's
+// display lists, put back after the test.
+class RenderVideoModes : public RenderVideo
+{
+protected:
+    void SetUp() override
+    {
+        RenderVideo::SetUp();
+        for (CVar* variable : m_listed)
+            m_information.push_back(variable->GetInformation());
+        m_adapters = GRender.m_adapters;
+        m_modes = GRender.m_videoModes;
+        m_startAdapter = GRender.m_startAdapter;
+    }
+    void TearDown() override
+    {
+        GRender.m_adapters = m_adapters;
+        GRender.m_videoModes = m_modes;
+        GRender.m_startAdapter = m_startAdapter;
+        for (size_t i = 0; i < m_listed.size(); ++i)
+            m_listed[i]->SetInformation(m_information[i]);
+        RenderVideo::TearDown();
+    }
+
+    static SDeviceMode Mode(uint32_t width, uint32_t height)
+    {
+        SDeviceMode mode;
+        mode.m_width = width;
+        mode.m_height = height;
+        mode.m_refreshRates.PushBack(SRefreshRate{60, 1});
+        return mode;
+    }
+
+    const std::vector<CVar*> m_listed = {&VFullscreenMonitor, &VFullscreenAspect, &VFullscreenModes,
+                                         &VFullscreenRefreshes};
+    std::vector<CVar::CVarInformation> m_information;
+    TDynArray<SAdapter> m_adapters;
+    TDynArray<SDeviceMode> m_modes;
+    uint32_t m_startAdapter = 0;
+};
+
+// With no mode chosen yet, full screen takes the start display's default
+// mode (its desktop mode) and keeps it as the setting.
+TEST_F(RenderVideoModes, EmptyModeTextTakesTheDesktopMode)
+{
+    SAdapter adapter;
+    adapter.m_desktopWidth = 1920;
+    adapter.m_desktopHeight = 1080;
+    adapter.m_attached = true;
+    GRender.m_adapters.Clear();
+    GRender.m_adapters.PushBack(std::move(adapter));
+    GRender.m_videoModes.Clear();
+    GRender.m_videoModes.PushBack(Mode(1280, 720));
+    GRender.m_videoModes.PushBack(Mode(1920, 1080));
+    GRender.m_startAdapter = 0;
+    VFullscreen.ForceSet(1);
+    VFullscreenMonitor.ForceSet(0);
+    VFullscreenModes.ForceSet(String(""));
+    VFullscreenModes.SetDefaultValue(String(""));
+    VFullscreenRefreshes.ForceSet(String(""));
+
+    GRender.UpdateViewport(false);
+    EXPECT_STREQ(VFullscreenModes.GetValue().c_str(), "1920x1080");
+    EXPECT_EQ(GRender.m_outputWidth, 1920u);
+    EXPECT_EQ(GRender.m_outputHeight, 1080u);
 }
 
 // A fixed-size window also takes its size from the mode text; a free one

@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
@@ -62,7 +63,14 @@ void RendererGLEnvironment::TearDown()
 {
     if (GStarted)
     {
+        // The last frame runs as a render job: on the job system the suites
+        // that draw started, else on one started for it.
+        const bool startJobs = !GJobSystem.IsStarted();
+        if (startJobs)
+            GJobSystem.Init();
         GRender.RenderThreadSync(true);
+        if (startJobs)
+            GJobSystem.Shutdown();
         GRender.Shutdown();
     }
     GStarted = false;

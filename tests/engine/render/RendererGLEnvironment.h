@@ -3,7 +3,8 @@
 // render host (not safe mode, safe-region ratio 1) installed, the default
 // textures "black" and "black_cube" in the texture repository as in-memory
 // files, a windowed 1280 x 720 mode set, then CRender::Init. At the end the
-// last frame runs and the renderer shuts down.
+// last frame runs (on the job system a suite started, else on one started
+// for it) and the renderer shuts down.
 
 #include "core/log/LogOutput.h"
 #include "engine/render/RenderHost.h"
