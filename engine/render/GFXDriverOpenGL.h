@@ -265,7 +265,7 @@ private:
     GLSampler* m_samplers[SS_COUNT];
     GLTexture* m_backBufferTexture;
     CConstantBufferManagerOpenGL m_constantBufferManager;
-    bool m_swapIntervalSet = true; // whether the last swap-interval call succeeded
+    bool m_swapIntervalSet = true;              // whether the last swap-interval call succeeded
     std::atomic<uint64_t> m_drawCount{0};       // written by the drawing thread, read by any
     std::atomic<uint64_t> m_presentedFrames{0}; // written by the drawing thread, read by any
 };

@@ -33,17 +33,17 @@ CVar& Var(const char* name)
     return *variable;
 }
 
-// The job system starts with the first test and runs to the end of the
-// program, whose environment ends the renderer with a last render job.
-// Every test starts and ends with no render job in flight and both lists
-// clean.
+// The job system runs for the suite (the environment starts its own for the
+// renderer's last frame). Every test starts and ends with no render job in
+// flight and both lists clean.
 class RenderFrameGL : public CGlobalStateTest
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { GJobSystem.Init(); }
+    static void TearDownTestSuite()
     {
-        static const bool started = (GJobSystem.Init(), true);
-        (void)started;
+        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+        GJobSystem.Shutdown();
     }
 
     void SetUp() override
