@@ -32,15 +32,28 @@ constexpr unsigned PixelTextureSlots = 17;
 // Camera-view flags: bit 0 draws the first-person weapon.
 constexpr uint32_t CameraViewAll = 0xFFFF;
 constexpr uint32_t CameraViewNoWeapon = 0xFFFE;
+
+// Fragment lists place their constants by the renderer's shader objects.
+const CShaderReflection* LookupShaderReflection(unsigned short shaderId)
+{
+    return GRender.FindShaderReflection(shaderId);
+}
 } // namespace
 
 CRender::CRender()
 {
     InitObjectTables();
     InstallResourceRender(this);
+    if (this == &GRender)
+        CFragmentListMT::SetShaderLookup(&LookupShaderReflection);
 }
 
-CRender::~CRender() { UninstallResourceRender(this); }
+CRender::~CRender()
+{
+    if (this == &GRender)
+        CFragmentListMT::SetShaderLookup(nullptr);
+    UninstallResourceRender(this);
+}
 
 void CRender::Init()
 {
