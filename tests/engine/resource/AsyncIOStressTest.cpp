@@ -178,12 +178,16 @@ TEST_F(AsyncIOStress, RequestsCancelsAndShutdownInTheMiddle)
     for (const SFakeTextureDone& done : m_render.m_texturesDone)
     {
         if (done.m_upload)
+        {
             EXPECT_EQ(done.m_upload->m_index, done.m_index);
+        }
     }
     for (const SFakeGeometryDone& done : m_render.m_geometryDone)
     {
         if (done.m_upload)
+        {
             EXPECT_EQ(done.m_upload->m_index, done.m_index);
+        }
     }
 }
 } // namespace
