@@ -105,6 +105,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\init.nut",
         "data\\scriptsbin\\main\\menu.nut",
         "data\\scriptsbin\\main\\world.nut",
+        "data\\textures\\black.dds",
+        "data\\textures\\black_cube.dds",
     };
     std::vector<std::string> names;
     for (const auto& [name, bytes] : packed)
