@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -60,6 +61,29 @@ unsigned MagFilterFor(unsigned minFilter)
     }
     return minFilter;
 }
+
+// Writes text to the log as it stands, a line per message. The log cuts a
+// message at its buffer, which would drop a long line's end of line (the
+// extension list is several thousand characters), so such a line goes out in
+// pieces that each end one.
+void LogPlainText(const char* text)
+{
+    constexpr size_t Piece = CLogSystem::MessageSize - 2;
+    while (*text)
+    {
+        const char* end = std::strchr(text, '\n');
+        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        size_t start = 0;
+        do
+        {
+            const size_t count = std::min(Piece, length - start);
+            GLogSystem.PrintF(nullptr, LOG_INFO, "%.*s\n", static_cast<int>(count), text + start);
+            start += count;
+        } while (start < length);
+        const size_t next = length + (end ? 1 : 0);
+        text += next;
+    }
+}
 } // namespace
 
 CGFXDriverOpenGL::CGFXDriverOpenGL()
@@ -96,7 +120,7 @@ void CGFXDriverOpenGL::CreateGLContext(SDL_Window* window, const TDynArray<SAdap
     GLResetBindingCaches();
     GLInit();
     char* info = GLGetInfo();
-    GLogSystem.PrintF(nullptr, LOG_INFO, "%s", info);
+    LogPlainText(info);
     delete[] info;
     Init(adapters, adapterIndex);
     SDL_ShowWindow(window);

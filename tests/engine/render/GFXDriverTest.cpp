@@ -40,6 +40,14 @@ TEST_F(GFXDriver, StartUpLogsTheDriverInformation)
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     EXPECT_EQ(std::count(text.begin() + extensions, text.end(), ','), count - 1);
+
+    // The log took all of it, in messages that each end their line (the
+    // extension list is longer than one message).
+    EXPECT_TRUE(GLDeviceEnvironment::StartLogLinesEnded());
+    const size_t logged = log.find("OGL: Extensions - ");
+    std::string joined = log.substr(logged, text.size() - extensions + 16);
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_EQ(joined.substr(0, text.size() - extensions - 1), text.substr(extensions, text.size() - extensions - 1));
 }
 
 TEST_F(GFXDriver, ListsTheDisplaysAndTheirModes)

@@ -10,6 +10,7 @@ namespace
 {
 bool GStarted = false;
 std::string GStartLog;
+bool GStartLogLinesEnded = false;
 TDynArray<SAdapter> GAdapters;
 TDynArray<SDeviceMode> GModes;
 
@@ -23,6 +24,7 @@ void GLDeviceEnvironment::SetUp()
     GStarted = StartGFXDevice("Ironvale GL test", 320, 240, GAdapters, GModes);
     GLogSystem.UnTraceLog(&capture);
     GStartLog = capture.m_text;
+    GStartLogLinesEnded = capture.m_everyMessageEndsItsLine;
     if (GStarted)
         GLCallCounter::Install();
 }
@@ -39,5 +41,6 @@ void GLDeviceEnvironment::TearDown()
 
 bool GLDeviceEnvironment::Started() { return GStarted; }
 const std::string& GLDeviceEnvironment::StartLog() { return GStartLog; }
+bool GLDeviceEnvironment::StartLogLinesEnded() { return GStartLogLinesEnded; }
 TDynArray<SAdapter>& GLDeviceEnvironment::Adapters() { return GAdapters; }
 TDynArray<SDeviceMode>& GLDeviceEnvironment::Modes() { return GModes; }

@@ -8,14 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 class CCapturedLog : public CLog
 {
 public:
     CCapturedLog() { SetMask(0xF); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_text += text; }
+    void Write(const char*, eLogSystemPriority, const char* text, const char*) override
+    {
+        m_text += text;
+        const size_t length = std::strlen(text);
+        m_everyMessageEndsItsLine = m_everyMessageEndsItsLine && length > 0 && text[length - 1] == '\n';
+    }
     std::string m_text;
+    bool m_everyMessageEndsItsLine = true;
 };
 
 class GLDeviceEnvironment : public ::testing::Environment
@@ -26,6 +33,8 @@ public:
 
     static bool Started();
     static const std::string& StartLog();
+    // Whether every start-up message ended its line.
+    static bool StartLogLinesEnded();
     static TDynArray<SAdapter>& Adapters();
     static TDynArray<SDeviceMode>& Modes();
 };
