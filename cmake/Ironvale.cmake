@@ -109,11 +109,8 @@ function(ironvale_test name)
     # that depends on what another left behind fails; GoogleTest prints the
     # seed first, and ctest shows that output when the test fails.
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${IRONVALE_TEST_SHUFFLE_SEED})
-    set(props TIMEOUT 900)
-    if(ARG_LABELS)
-      list(APPEND props LABELS "${ARG_LABELS}")
-    endif()
-    set_tests_properties(${name} PROPERTIES ${props})
+    # Labels pass as one quoted list: a test may carry several.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")
     return()
   endif()
   set(props TIMEOUT 300)
