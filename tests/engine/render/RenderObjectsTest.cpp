@@ -7,6 +7,7 @@
 // Each test works on a renderer of its own (installed as the render side
 // while it lives), so the tables start with their default objects only.
 #include "engine/render/Render.h"
+#include "tests/engine/render/RenderTestMeshes.h"
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/GeometryResStandIn.h"
@@ -38,36 +39,6 @@ struct SMessage
         uint32_t value = 0;
         std::memcpy(&value, m_payload.data() + at, sizeof(value));
         return value;
-    }
-};
-
-CPath PathOf(const char* text)
-{
-    CPath path;
-    path.Set(text);
-    return path;
-}
-
-// A static mesh with the counts its metadata would give.
-class CTestMesh : public CGeometryRes
-{
-public:
-    CTestMesh(uint32_t vertices, uint32_t indices)
-        : CGeometryRes(CPath())
-    {
-        m_numVertices = vertices;
-        m_numIndices = indices;
-    }
-};
-
-class CTestSkinnedMesh : public CAnimSkinnedMeshRes
-{
-public:
-    CTestSkinnedMesh(uint32_t vertices, uint32_t indices)
-        : CAnimSkinnedMeshRes(CPath())
-    {
-        m_numVertices = vertices;
-        m_numIndices = indices;
     }
 };
 

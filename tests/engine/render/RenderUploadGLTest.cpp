@@ -10,6 +10,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
+#include "tests/engine/render/RenderTestMeshes.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ShaderRes.h"
@@ -33,25 +34,6 @@
 
 namespace
 {
-CPath PathOf(const char* text)
-{
-    CPath path;
-    path.Set(text);
-    return path;
-}
-
-// A static mesh with the counts its metadata would give.
-class CTestMesh : public CGeometryRes
-{
-public:
-    CTestMesh(uint32_t vertices, uint32_t indices)
-        : CGeometryRes(CPath())
-    {
-        m_numVertices = vertices;
-        m_numIndices = indices;
-    }
-};
-
 std::vector<uint8_t> BufferBytes(const GLBuffer* buffer, unsigned size)
 {
     std::vector<uint8_t> bytes(size);
