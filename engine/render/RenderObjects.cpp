@@ -25,7 +25,6 @@
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -102,37 +101,6 @@ bool IsPowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 // tables still work and the buffers are simply not made.
 bool HasDevice() { return GGFXDriver.GetContext() != nullptr; }
 
-// Both stages of a cached shader, each split into reflection and program.
-struct SShaderStages
-{
-    const unsigned char* reflection[2] = {};
-    uint32_t reflectionSize[2] = {};
-    CShaderBytecode programs;
-};
-
-// False when the code lacks a stage or a block is too short for its
-// reflection (logged by the split).
-bool SplitStages(const CPath& path, const CShaderBytecode& code, SShaderStages& out)
-{
-    if (!code.m_vertexData || !code.m_pixelData)
-        return false;
-    out.programs = code;
-    return CShaderRes::SplitBlock(path, code.m_vertexData, code.m_vertexSize, out.reflection[0], out.reflectionSize[0],
-                                  out.programs.m_vertexData, out.programs.m_vertexSize) &&
-           CShaderRes::SplitBlock(path, code.m_pixelData, code.m_pixelSize, out.reflection[1], out.reflectionSize[1],
-                                  out.programs.m_pixelData, out.programs.m_pixelSize);
-}
-
-// The translator reads a program in place as 32-bit tokens; a program that a
-// block's reflection length left unaligned is read from an aligned copy.
-void AlignProgram(const unsigned char*& program, uint32_t size, std::vector<uint32_t>& copy)
-{
-    if (reinterpret_cast<uintptr_t>(program) % alignof(uint32_t) == 0)
-        return;
-    copy.assign((size + 3) / 4, 0);
-    std::memcpy(copy.data(), program, size);
-    program = reinterpret_cast<const unsigned char*>(copy.data());
-}
 } // namespace
 
 // --- Tables ---
@@ -494,9 +462,8 @@ bool CRender::LoadTextureData(const char* path, unsigned& size, unsigned char*& 
 bool CRender::FindShaderCode(const CPath& path, bool& usable)
 {
     CShaderBytecode code;
-    SShaderStages stages;
     const bool cached = GShaderCache.LoadShader(path, code);
-    usable = cached && SplitStages(path, code, stages);
+    usable = cached && CShaderObject::IsCodeUsable(path, code);
     return cached;
 }
 
@@ -504,20 +471,11 @@ bool CRender::CreateShaderObject(CShaderRes& shader)
 {
     CShaderBytecode code;
     GShaderCache.CompileAndLoadShader(shader.GetPath(), code);
-    SShaderStages stages;
-    if (!SplitStages(shader.GetPath(), code, stages))
+    // Malformed code takes no slot.
+    if (!CShaderObject::IsCodeUsable(shader.GetPath(), code))
         return false;
     CShaderObject* object = GetNewShaderObject(shader);
-    if (!object)
-        return false;
-    std::vector<uint32_t> vertexCopy;
-    std::vector<uint32_t> pixelCopy;
-    AlignProgram(stages.programs.m_vertexData, stages.programs.m_vertexSize, vertexCopy);
-    AlignProgram(stages.programs.m_pixelData, stages.programs.m_pixelSize, pixelCopy);
-    object->m_program.Create(stages.programs);
-    object->DeserializeReflection(stages.reflection[0], stages.reflectionSize[0], SHADER_TYPE_VERTEX);
-    object->DeserializeReflection(stages.reflection[1], stages.reflectionSize[1], SHADER_TYPE_PIXEL);
-    return true;
+    return object && object->CreateFromCode(shader.GetPath(), code);
 }
 
 CShaderObject* CRender::UploadShader(CShaderRes& res, CShaderBytecode& bytecode)

@@ -2,8 +2,11 @@
 
 #include "core/log/Log.h"
 #include "core/memory/Memory.h"
+#include "engine/resource/ShaderRes.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -13,6 +16,38 @@ uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p
 
 constexpr uint32_t ConstantEntrySize = 3;
 constexpr uint32_t TextureEntrySize = 5;
+
+// Both stages of a cached shader, each split into reflection and program.
+struct SShaderStages
+{
+    const unsigned char* reflection[2] = {};
+    uint32_t reflectionSize[2] = {};
+    CShaderBytecode programs;
+};
+
+// False when the code lacks a stage or a block is too short for its
+// reflection (logged by the split).
+bool SplitStages(const CPath& path, const CShaderBytecode& code, SShaderStages& out)
+{
+    if (!code.m_vertexData || !code.m_pixelData)
+        return false;
+    out.programs = code;
+    return CShaderRes::SplitBlock(path, code.m_vertexData, code.m_vertexSize, out.reflection[0], out.reflectionSize[0],
+                                  out.programs.m_vertexData, out.programs.m_vertexSize) &&
+           CShaderRes::SplitBlock(path, code.m_pixelData, code.m_pixelSize, out.reflection[1], out.reflectionSize[1],
+                                  out.programs.m_pixelData, out.programs.m_pixelSize);
+}
+
+// The translator reads a program in place as 32-bit tokens; a program that a
+// block's reflection length left unaligned is read from an aligned copy.
+void AlignProgram(const unsigned char*& program, uint32_t size, std::vector<uint32_t>& copy)
+{
+    if (reinterpret_cast<uintptr_t>(program) % alignof(uint32_t) == 0)
+        return;
+    copy.assign((size + 3) / 4, 0);
+    std::memcpy(copy.data(), program, size);
+    program = reinterpret_cast<const unsigned char*>(copy.data());
+}
 } // namespace
 
 CShaderObject::STextureDesc* CShaderObject::TextureSlot(EShaderType stage, unsigned slot)
@@ -72,3 +107,24 @@ bool CShaderObject::SerializeReflection(unsigned char*&, unsigned&,
 }
 
 void CShaderObject::FreeSerializationBuffer(unsigned char* data) { GFree(data); }
+
+bool CShaderObject::IsCodeUsable(const CPath& path, const CShaderBytecode& code)
+{
+    SShaderStages stages;
+    return SplitStages(path, code, stages);
+}
+
+bool CShaderObject::CreateFromCode(const CPath& path, const CShaderBytecode& code)
+{
+    SShaderStages stages;
+    if (!SplitStages(path, code, stages))
+        return false;
+    std::vector<uint32_t> vertexCopy;
+    std::vector<uint32_t> pixelCopy;
+    AlignProgram(stages.programs.m_vertexData, stages.programs.m_vertexSize, vertexCopy);
+    AlignProgram(stages.programs.m_pixelData, stages.programs.m_pixelSize, pixelCopy);
+    m_program.Create(stages.programs);
+    DeserializeReflection(stages.reflection[0], stages.reflectionSize[0], SHADER_TYPE_VERTEX);
+    DeserializeReflection(stages.reflection[1], stages.reflectionSize[1], SHADER_TYPE_PIXEL);
+    return true;
+}

@@ -24,6 +24,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Pair.h"
+#include "core/base/Path.h"
 #include "core/base/String.h"
 #include "engine/render/RenderObjectFlags.h"
 #include "engine/render/ShaderCache.h"
@@ -39,6 +40,13 @@ public:
     // constants are appended, and its textures fill the stage's slots. False,
     // with nothing changed, for a block shorter than its counts.
     bool DeserializeReflection(const unsigned char* data, unsigned size, EShaderType stage);
+    // Whether cached code has both stages, each splitting into reflection
+    // and program (a block too short for its reflection is logged).
+    static bool IsCodeUsable(const CPath& path, const CShaderBytecode& code);
+    // The program and the reflection of both stages from cached code; false,
+    // with nothing made, when the code is not usable. Needs the GL context
+    // for the program.
+    bool CreateFromCode(const CPath& path, const CShaderBytecode& code);
     // Writes nothing: shader compilation is not available here.
     static bool SerializeReflection(unsigned char*& data, unsigned& size,
                                     const TDynArray<TPair<String, TMap<String, String>>>& defines, unsigned flags,

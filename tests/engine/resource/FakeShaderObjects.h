@@ -13,9 +13,7 @@
 #include "tests/engine/resource/FakeResourceRender.h"
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
-#include <vector>
 
 class CFakeShaderObjects : public CFakeResourceRender
 {
@@ -29,27 +27,17 @@ public:
     bool FindShaderCode(const CPath& path, bool& usable) override
     {
         CShaderBytecode code;
-        SStages stages;
         const bool cached = GShaderCache.LoadShader(path, code);
-        usable = cached && SplitStages(path, code, stages);
+        usable = cached && CShaderObject::IsCodeUsable(path, code);
         return cached;
     }
 
     bool CreateShaderObject(CShaderRes& shader) override
     {
         CShaderBytecode code;
-        SStages stages;
-        if (!GShaderCache.LoadShader(shader.GetPath(), code) || !SplitStages(shader.GetPath(), code, stages))
+        if (!GShaderCache.LoadShader(shader.GetPath(), code) || !CShaderObject::IsCodeUsable(shader.GetPath(), code))
             return false;
-        CShaderObject& object = m_objects.emplace_back();
-        // The translator reads a program in place as 32-bit tokens; a program
-        // that a block's reflection length left unaligned is read from a copy.
-        std::vector<uint32_t> vertexCopy, pixelCopy;
-        AlignProgram(stages.programs.m_vertexData, stages.programs.m_vertexSize, vertexCopy);
-        AlignProgram(stages.programs.m_pixelData, stages.programs.m_pixelSize, pixelCopy);
-        object.m_program.Create(stages.programs);
-        object.DeserializeReflection(stages.reflection[0], stages.reflectionSize[0], SHADER_TYPE_VERTEX);
-        object.DeserializeReflection(stages.reflection[1], stages.reflectionSize[1], SHADER_TYPE_PIXEL);
+        m_objects.emplace_back().CreateFromCode(shader.GetPath(), code);
         shader.SetRenderObjectIndex(static_cast<uint16_t>(m_objects.size()));
         return true;
     }
@@ -65,35 +53,6 @@ public:
     }
 
 private:
-    // Both stages of a path, split into reflection and program.
-    struct SStages
-    {
-        const unsigned char* reflection[2] = {};
-        uint32_t reflectionSize[2] = {};
-        CShaderBytecode programs;
-    };
-
-    // False when the code lacks a stage or a block is malformed.
-    static bool SplitStages(const CPath& path, const CShaderBytecode& code, SStages& out)
-    {
-        if (!code.m_vertexData || !code.m_pixelData)
-            return false;
-        out.programs = code;
-        return CShaderRes::SplitBlock(path, code.m_vertexData, code.m_vertexSize, out.reflection[0],
-                                      out.reflectionSize[0], out.programs.m_vertexData, out.programs.m_vertexSize) &&
-               CShaderRes::SplitBlock(path, code.m_pixelData, code.m_pixelSize, out.reflection[1],
-                                      out.reflectionSize[1], out.programs.m_pixelData, out.programs.m_pixelSize);
-    }
-
-    static void AlignProgram(const unsigned char*& program, uint32_t size, std::vector<uint32_t>& copy)
-    {
-        if (reinterpret_cast<uintptr_t>(program) % alignof(uint32_t) == 0)
-            return;
-        copy.assign((size + 3) / 4, 0);
-        std::memcpy(copy.data(), program, size);
-        program = reinterpret_cast<const unsigned char*>(copy.data());
-    }
-
     void Destroy(uint16_t slot)
     {
         if (CShaderObject* object = FindShaderObject(slot))
