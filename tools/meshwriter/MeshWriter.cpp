@@ -1,11 +1,11 @@
 #include "tools/meshwriter/MeshWriter.h"
 
 #include "core/math/HalfFloat.h"
+#include "tools/common/WholeFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 namespace MeshWriter
 {
@@ -96,14 +96,6 @@ void AddQuad(SMeshData& mesh, const float corners[4][3], const float normal[3])
         mesh.vertices.push_back(MakeVertex(corners[i], normal, uvs[i]));
     for (uint16_t corner : {0, 1, 2, 0, 2, 3})
         mesh.indices.push_back(static_cast<uint16_t>(first + corner));
-}
-
-bool WriteFile(const std::string& name, const void* data, size_t size)
-{
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    file.close();
-    return !file.fail();
 }
 } // namespace
 
@@ -228,12 +220,12 @@ bool WriteMeshFiles(const SMeshData& mesh, const std::string& path)
 {
     const std::vector<uint8_t> metabin = WriteMetabin(mesh);
     const std::vector<uint8_t> qzm = WriteQzm(mesh);
-    bool written = WriteFile(path + ".metabin", metabin.data(), metabin.size()) &&
-                   WriteFile(path + ".qzm", qzm.data(), qzm.size());
+    bool written = WriteWholeFile((path + ".metabin").c_str(), metabin.data(), metabin.size()) &&
+                   WriteWholeFile((path + ".qzm").c_str(), qzm.data(), qzm.size());
     if (written && !mesh.setNames.empty())
     {
         const std::string matset = WriteMatset(mesh.setNames);
-        written = WriteFile(path + ".matset", matset.data(), matset.size());
+        written = WriteWholeFile((path + ".matset").c_str(), matset.data(), matset.size());
     }
     return written;
 }

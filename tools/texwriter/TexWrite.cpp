@@ -8,12 +8,14 @@
 // Exit status: 0 when the file was written; 1 when it could not be written
 // (message on standard error); 2 for a bad command line.
 
+#include "tools/common/WholeFile.h"
 #include "tools/texwriter/TextureWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -58,7 +60,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
-    if (!TextureWriter::WriteFile(argv[2], TextureWriter::SolidDDS(size, cube, colour)))
+    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(size, cube, colour);
+    if (!WriteWholeFile(argv[2], bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
         return 1;

@@ -1,6 +1,6 @@
 #include "tools/texwriter/TextureWriter.h"
 
-#include <cstdio>
+#include <cstddef>
 
 namespace TextureWriter
 {
@@ -80,14 +80,5 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
         bytes.push_back(colour.a);
     }
     return bytes;
-}
-
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 } // namespace TextureWriter

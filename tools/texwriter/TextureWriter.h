@@ -21,7 +21,4 @@ struct SColour
 // The file's bytes: a size x size texture, six faces for a cube map. The
 // size is at least 1.
 std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
-
-// Writes the bytes to path; false when the file cannot be written whole.
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes);
 } // namespace TextureWriter
