@@ -22,6 +22,13 @@ enum EStereoMatrix : uint32_t
     ESM_Count = 3,
 };
 
+// The eye a view is drawn for: 0, and 1 for the second eye of a stereo frame.
+enum EStereoEye : uint32_t
+{
+    ESE_Left = 0,
+    ESE_Right = 1,
+};
+
 enum ERenderView : uint32_t
 {
     ERV_Camera = 0,

@@ -56,12 +56,14 @@ void CGFXDriverOpenGL::InvalidateVertexArrayObject()
 
 void CGFXDriverOpenGL::Draw(unsigned vertexCount, unsigned startVertex)
 {
+    NotifyDraw(vertexCount, startVertex, 0, 0);
     UpdateSamplers();
     glDrawArrays(m_primitiveMode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
 }
 
 void CGFXDriverOpenGL::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex)
 {
+    NotifyDraw(indexCount, startIndex, baseVertex, 0);
     UpdateSamplers();
     UpdateIndexBuffer();
     glDrawElementsBaseVertex(m_primitiveMode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
@@ -71,6 +73,7 @@ void CGFXDriverOpenGL::DrawIndexed(unsigned indexCount, unsigned startIndex, int
 void CGFXDriverOpenGL::DrawIndexedInstanced(unsigned indexCount, unsigned startIndex, int baseVertex,
                                             unsigned startInstance, unsigned instanceCount)
 {
+    NotifyDraw(indexCount, startIndex, baseVertex, instanceCount);
     UpdateSamplers();
     const CVertexBufferOpenGL& vertices = *m_vertexBuffers[0];
     const CVertexBufferOpenGL& instances = *m_vertexBuffers[1];

@@ -50,6 +50,43 @@ struct GLTexture;
 struct GLVertexArray;
 struct GLVertexDecl;
 
+// One call of the renderer into the driver, as a recording observer sees it
+// (tests pin the order of passes with it). m_objects hold what the call names
+// (targets, the program, the texture, the data), m_values its numbers.
+struct SDriverCall
+{
+    enum EKind : uint8_t
+    {
+        MarkerBegin, // m_text
+        MarkerEnd,
+        SetTargets,  // m_objects: colour 0, colour 1, depth; m_values[0]: the flag
+        Clear,       // m_values[0]: mask; m_colour, m_values[1..2]: depth bits, stencil
+        Viewport,    // m_values: left, top, right, bottom
+        Program,     // m_objects[0]: the GLProgram made current
+        PSTexture,   // m_values[0]: slot; m_objects[0]: the GLTexture
+        ConstantBuffer, // m_values[0]: slot, m_values[1]: size; m_objects[0]: the data (valid during the call)
+        Draw,        // m_values: count, start, base vertex, instances
+        ClipPlane,   // m_values[0]: on
+        ResolveDepth,
+        ResolveESRAM,
+        OcclusionBegin,
+        OcclusionEnd,
+    };
+    EKind m_kind;
+    const char* m_text = nullptr;
+    const void* m_objects[3] = {};
+    int64_t m_values[4] = {};
+    Vec4 m_colour = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Told of every driver call that SDriverCall lists, on the drawing thread.
+class IDriverCallObserver
+{
+public:
+    virtual ~IDriverCallObserver() = default;
+    virtual void OnDriverCall(const SDriverCall& call) = 0;
+};
+
 class CGFXDriverOpenGL
 {
 public:
@@ -160,25 +197,28 @@ public:
     void SetVSSamplerState(unsigned, ESamplerState) {} // samplers come from the shader
     void SetPSSamplerState(unsigned, ESamplerState) {}
     void SetDepthBoundsRange(float, float) {}
-    void SetUserClipPlane0(bool) {}
+    void SetUserClipPlane0(bool on) { Notify(SDriverCall::ClipPlane, nullptr, nullptr, on ? 1 : 0); }
     // Counts the draw; the passes call it before each one.
     void OnBeginDrawCall() { m_drawCount.fetch_add(1, std::memory_order_relaxed); }
     void OnEndDrawCall() {}
-    void DebugMarkerBegin(const char*) {}
+    void DebugMarkerBegin(const char* text) { Notify(SDriverCall::MarkerBegin, text); }
     void DebugMarkerSet(const char*) {}
-    void DebugMarkerEnd() {}
+    void DebugMarkerEnd() { Notify(SDriverCall::MarkerEnd); }
     void DebugSetResourceName(const void*, const char*) {}
-    void OcclusionQueryBegin() {}
-    void OcclusionQueryEnd() {}
+    void OcclusionQueryBegin() { Notify(SDriverCall::OcclusionBegin); }
+    void OcclusionQueryEnd() { Notify(SDriverCall::OcclusionEnd); }
     void WaitForGraphicsWrites(const CRenderTargetOpenGL&) {}
     void DecompressDepthStencil(CRenderTargetOpenGL&, unsigned, unsigned) {}
-    void ResolveESRAM(CRenderTargetOpenGL&, CRenderTargetOpenGL&) {}
+    void ResolveESRAM(CRenderTargetOpenGL& from, CRenderTargetOpenGL& to) { Notify(SDriverCall::ResolveESRAM, nullptr, &from, 0, &to); }
     void BeginDepthCopy() {}
     void EndDepthCopy() {}
-    void ResolveDepthToTexture(CRenderTargetOpenGL&) {}
+    void ResolveDepthToTexture(CRenderTargetOpenGL& target) { Notify(SDriverCall::ResolveDepth, nullptr, &target); }
     void SetVideoOutGamma(float) {}
     void KickCommandBufferAndWait() {}
     void SetDebugging(bool) {}
+
+    // The observer told of every recorded call; null (the default) for none.
+    void SetCallObserver(IDriverCallObserver* observer) { m_callObserver = observer; }
 
     GLContext* GetContext() const { return m_context; }
     SDL_Window* GetWindow() const { return m_window; }
@@ -213,6 +253,36 @@ public:
     };
 
 private:
+    void Notify(SDriverCall::EKind kind, const char* text = nullptr, const void* object = nullptr, int64_t value = 0,
+                const void* object2 = nullptr) const
+    {
+        if (!m_callObserver)
+            return;
+        SDriverCall call;
+        call.m_kind = kind;
+        call.m_text = text;
+        call.m_objects[0] = object;
+        call.m_objects[1] = object2;
+        call.m_values[0] = value;
+        m_callObserver->OnDriverCall(call);
+    }
+    void NotifyDraw(unsigned count, unsigned start, int baseVertex, unsigned instances) const
+    {
+        if (!m_callObserver)
+            return;
+        SDriverCall call;
+        call.m_kind = SDriverCall::Draw;
+        call.m_values[0] = count;
+        call.m_values[1] = start;
+        call.m_values[2] = baseVertex;
+        call.m_values[3] = instances;
+        m_callObserver->OnDriverCall(call);
+    }
+    void NotifyCall(const SDriverCall& call) const
+    {
+        if (m_callObserver)
+            m_callObserver->OnDriverCall(call);
+    }
     void CreateStateRecords();
     void CreateSamplers();
     void DeleteSamplers();
@@ -268,6 +338,7 @@ private:
     bool m_swapIntervalSet = true;              // whether the last swap-interval call succeeded
     std::atomic<uint64_t> m_drawCount{0};       // written by the drawing thread, read by any
     std::atomic<uint64_t> m_presentedFrames{0}; // written by the drawing thread, read by any
+    IDriverCallObserver* m_callObserver = nullptr;
 };
 
 extern CGFXDriverOpenGL GGFXDriver;

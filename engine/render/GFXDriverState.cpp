@@ -105,6 +105,16 @@ void CGFXDriverOpenGL::SetScissorRect(const Rect& rect)
 
 void CGFXDriverOpenGL::SetViewport(const Rect& rect)
 {
+    if (m_callObserver)
+    {
+        SDriverCall call;
+        call.m_kind = SDriverCall::Viewport;
+        call.m_values[0] = rect.m_left;
+        call.m_values[1] = rect.m_top;
+        call.m_values[2] = rect.m_right;
+        call.m_values[3] = rect.m_bottom;
+        NotifyCall(call);
+    }
     if (m_renderTargetState.m_viewport == rect)
         return;
     glViewport(rect.m_left, rect.m_top, rect.m_right - rect.m_left, rect.m_bottom - rect.m_top);
@@ -137,6 +147,7 @@ constexpr unsigned VSTextureUnit = 17;
 
 void CGFXDriverOpenGL::SetPSTexture(unsigned slot, GLTexture* texture)
 {
+    Notify(SDriverCall::PSTexture, nullptr, texture, slot);
     if (m_boundTextures[slot + 1] == texture)
         return;
     GLSetTexture(texture, slot);
@@ -193,12 +204,14 @@ void CGFXDriverOpenGL::SetProgram(GLProgram* program, const uint8_t* samplerStat
 
 void CGFXDriverOpenGL::SetShader(const CShaderOpenGL& shader)
 {
+    Notify(SDriverCall::Program, nullptr, shader.GetProgram());
     if (m_program != shader.GetProgram())
         SetProgram(shader.GetProgram(), shader.GetSamplerStates());
 }
 
 void CGFXDriverOpenGL::SetShaderInternal(GLProgram* program, const ESamplerState* states, unsigned)
 {
+    Notify(SDriverCall::Program, nullptr, program);
     if (m_program == program)
         return;
     uint8_t samplerStates[TextureSlotCount];
@@ -219,6 +232,15 @@ void CGFXDriverOpenGL::BindConstantBuffer(EConstantBuffer slot, GLBuffer* buffer
 
 void CGFXDriverOpenGL::SetConstantBuffer(EConstantBuffer slot, const void* data, unsigned size)
 {
+    if (m_callObserver)
+    {
+        SDriverCall call;
+        call.m_kind = SDriverCall::ConstantBuffer;
+        call.m_objects[0] = data;
+        call.m_values[0] = slot;
+        call.m_values[1] = size;
+        NotifyCall(call);
+    }
     if (size == 0)
         return;
     if (GLBuffer* buffer = m_constantBufferManager.PrepareCB(slot, data, size))

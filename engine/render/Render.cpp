@@ -201,11 +201,8 @@ bool CRender::GCommandDumpBuffers(CCommands::ECommandCall mode, const TDynArray<
     return true;
 }
 
-// Passes of later work: nothing to prepare or draw yet.
-void CRender::PrepareFragments() {}
+// Screenshots are later work.
 void CRender::RenderScreenshot() {}
-void CRender::RenderMirrorView() {}
-void CRender::RenderCameraView(uint32_t) {}
 
 bool CRenderJob::Process()
 {

@@ -25,6 +25,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/StaticArray.h"
 #include "core/base/String.h"
+#include "core/math/Rect.h"
 #include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
 #include "engine/console/Commands.h"
@@ -36,9 +37,11 @@
 #include "engine/render/LevelShot.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RenderStates.h"
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/RenderTargets.h"
 #include "engine/render/ShaderObject.h"
+#include "engine/render/SortGroups.h"
 #include "engine/render/TextureObject.h"
 #include "engine/render/TextureWrappersOpenGL.h"
 #include "engine/render/VideoModes.h"
@@ -50,6 +53,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+class CShaderRes;
 class CAnimSkinnedMeshRes;
 struct SCubeShotState;
 
@@ -61,6 +65,28 @@ public:
     const char* GetName() const override { return "RenderJob"; }
     uint32_t GetColor() const override { return 0xFFFF00FF; }
 };
+
+// What a post-processed Vuriviru group hands to its compose fragments: the
+// first 16 bytes (uv scale and offset) and the 64 that follow are patched
+// into their constant blocks.
+struct SPPVuriviruParams
+{
+    float m_uvScale[2];
+    float m_uvOffset[2];
+    float m_param0;
+    float m_param1;
+    float m_padExtraU;
+    float m_unused;
+    float m_rangeScale;
+    float m_rangeBias;
+    float m_padScaleU;
+    float m_padScaleV;
+    float m_zero[2];
+    float m_extentU;
+    float m_extentV;
+    float m_tint[4];
+};
+static_assert(sizeof(SPPVuriviruParams) == 80, "the patches read 16 and 64 bytes of it");
 
 // An animated texture object showing the frame of another texture object.
 struct SAnimatedTextureRemap
@@ -117,7 +143,7 @@ public:
     // screens wait on them).
     int GetTexturesToLoad() const { return QZSys::AtomicLoadAcquire(&m_pendingCreateCount); }
     int GetTexturesToRelease() const { return QZSys::AtomicLoadAcquire(&m_pendingReleaseCount); }
-    int GetTexturesToStream() const { return static_cast<int>(m_streamingOps.Count()); }
+    int GetTexturesToStream() const { return QZSys::AtomicLoadAcquire(&m_streamingOpCount); }
     // The number of frames drawn (GPU wrappers stamp their writes with it).
     int64_t GetFrameNumber() const { return static_cast<int64_t>(QZSys::AtomicLoadAcquire(&m_frameCounter)); }
 
@@ -335,7 +361,7 @@ public:
     TStaticArray<CTextureObject, MaxTextureObjects> m_textures;
     TStaticArray<CConstantBufferObject, MaxConstantBufferObjects> m_constantBuffers;
     TDynArray<uint16_t> m_frameGeometries; // dynamic streams swapped and uploaded every frame
-    TDynArray<uint16_t> m_unloadCandidates;
+    TDynArray<uint32_t> m_unloadCandidates; // oldest first
     TDynArray<STextureStreamingStub> m_streamingOps;
     TDynArray<SAnimatedTextureRemap> m_animatedTextureRemap;
     uint16_t m_flareQuadStream = 0;
@@ -378,12 +404,177 @@ public:
     int32_t m_pendingReleaseCount = 0; // queued texture and geometry releases; atomic only
     uint8_t m_screenshotRequested = 0;
 
-private:
-    // Steps of the drawn frame that later passes fill in.
+
+    // ===== Culling, texture streaming and pending resources (RenderCulling.cpp) =====
+    // Render job, once per drawn frame: files every fragment of the read list
+    // into the sort list of its group (frustum-culled only with r_vis 1),
+    // measures each texture's nearest use, queues streaming loads for
+    // textures in range and unloads the oldest out-of-range ones past the
+    // r_tex_lru_size budget.
+    void TickCullingAndSteaming();
+    // Every remap pair again: the target object shows the source's textures.
+    void UpdateAnimatedTextureRemap();
+    // Drops the pending releases queued four or more frames ago.
+    void TickPendingRes();
+    // Unloads the full data of every streaming texture at once, logged.
+    void UnstreamAllTextures();
+
+    struct SPendingRelease
+    {
+        uint64_t m_frame;
+        void* m_pointer;
+    };
+    TDynArray<float> m_textureDistances; // per texture object; the largest float: not used this frame
+    TDynArray<SPendingRelease> m_pendingReleases;
+    int32_t m_streamingOpCount = 0; // requests queued in the latest frame; atomic only
+
+    // ===== Fragment preparation, sorting and sort-list drawing (RenderSort.cpp, RenderSortList.cpp) =====
+    // The per-frame preparation before the views: pending releases, culling
+    // and streaming, texture remaps, lights and lens flares, then the sorts.
     void PrepareFragments();
-    void RenderScreenshot();
-    void RenderMirrorView();
+    // Fill each fragment's 64-bit key of group g and heap-sort the group by
+    // it (SortBySortId keeps the writer's keys). An empty group is left alone.
+    void SortByDistance(ESortGroup g, const Vec4& axis);
+    void SortByDistanceAndMaterial(ESortGroup g, const Vec4& axis);
+    void SortByMaterial(ESortGroup g);
+    void SortBySortId(ESortGroup g);
+    // Heap-sorts entries first .. first + n - 1 of group g by base vertex.
+    void SortByBaseVertexIndex(ESortGroup g, unsigned first, unsigned n);
+    // Draws entries first .. first + n - 1 of group g for the eye: fragments
+    // whose geometry is on the GPU, whose shader has a program and whose cull
+    // mask meets mask (all bits: every fragment).
+    void DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye eye, uint32_t mask);
+    // Patches the fragment's constant block and uploads it to slot 1.
+    void SetFragmentConstants(CFragmentListMT& list, const CShaderObject& shader, const SFragmentObject& fragment,
+                              const SPPVuriviruParams* params);
+    // The cascade cull bits of the shadow casters (group 43).
+    void ShadowMapFragmentCulling(const Matrix* cascades);
+    // Depth-stencil states of group g for a weapon drawn behind the scene.
+    void PatchForWeaponInBack(ESortGroup g);
+    // The sortable 32-bit key of a distance: unsigned order is float order.
+    static uint32_t SortableDistanceKey(float distance);
+
+    // Orders fragment ids by the 64-bit keys of the fragments they name.
+    struct FragmentComp
+    {
+        const CRenderList* m_list;
+        bool operator()(SFragmentId a, SFragmentId b) const;
+    };
+
+    // ===== Camera and mirror views, the global constant buffer (RenderViews.cpp, RenderGlobalCB.cpp) =====
+    // The camera view for every eye of the frame; flags: 1 weapon, 2 overlay
+    // and HUD, 4 console, 8 post-process overlay and outlines.
     void RenderCameraView(uint32_t flags);
+    // The mirror view into the mirror targets when a mirror is visible.
+    void RenderMirrorView();
+    // Fills the whole 608-byte buffer for the eye and view; uploads it to slot 0.
+    void SetGlobalCB(EStereoEye eye, ERenderView view);
+    void UpdateGlobalCBCamera(ERenderView view, EStereoMatrix m);
+    void UpdateGlobalCBFogMood(EStereoEye eye);
+    void UpdateGlobalCBForwardLighting();
+    void UpdateGlobalCBPosDecoding(ERenderView view, EStereoEye eye, unsigned divisor);
+    void UpdateGlobalCBBlink(EStereoEye eye);
+    void UploadGlobalCB();
+
+    struct SBlinkState
+    {
+        int32_t m_active = 0; // 1 in the pause, 0 while blinking
+        float m_start = 0.0f;
+        float m_next = 0.0f;
+        float m_phase = 0.0f;
+        float m_rate = 0.0f;
+        float m_weight = 0.0f;
+        float m_peakTerm = 0.0f;
+    };
+    void UpdateBlinkState(SBlinkState& s, float delay, float duration, float frequency, int peaks);
+    float GetVideoOutShaderGamma() const { return m_videoOutGammaInverse; }
+    // Binds the targets by number (RT_Count: none there).
+    void SetRenderTargets(ERenderTargets colour, ERenderTargets second, ERenderTargets depth, bool flag);
+    void SetRenderTargets(CRenderTargetOpenGL* colour, CRenderTargetOpenGL* second, CRenderTargetOpenGL* depth,
+                          bool flag);
+    static ERenderTargets GetDepthStencil(EStereoEye eye)
+    {
+        return static_cast<ERenderTargets>(static_cast<uint32_t>(RT_DepthStencil) + static_cast<uint32_t>(eye));
+    }
+    void SetDepthReadTexture(unsigned slot, EStereoEye eye);
+    void SetOffscreenDepthReadTexture(unsigned slot, EStereoEye eye);
+    void IssueOcclusionQueries(EStereoEye eye);
+    // Hooks with no work in this build.
+    void UpdateStereo(bool) {}
+    void DebugBeginDumpBuffers() {}
+    void DebugEndDumpBuffers() {}
+    void DebugDumpBuffer(ERenderTargets, const char*) {}
+    void DebugDumpBuffer(CRenderTargetOpenGL&, const char*) {}
+    void DebugPatchFragments() {}
+    void DebugDumpRenderLists() {}
+    void DumpDynamicGeometries() {}
+
+    static constexpr unsigned GlobalCBSize = 608;
+    alignas(16) uint8_t m_globalCB[GlobalCBSize] = {};
+    SBlinkState m_blinkStates[2];
+
+    // ===== Passes of later work, in their least form (RenderPasses.cpp) =====
+    // Each draws its groups the way its own work will and nothing else; the
+    // post-processing copies the composed scene to the bound back buffer.
+    void ClearFlareFragments();
+    void CreateFlareFragments();
+    void PrepareLightFragments();
+    void PrepareLensFlares();
+    void GBufferNormalPass(uint32_t flags, EStereoEye eye);
+    void GBufferCompose(uint32_t flags, EStereoEye eye);
+    void DLighting();
+    void PPSSAO(EStereoEye eye);
+    void DrawTranslucents(uint32_t flags, EStereoEye eye);
+    void DrawSunShafts(EStereoEye eye);
+    void PostProcess(uint32_t flags, EStereoEye eye);
+    void DrawOverlay(EStereoEye eye);
+    void DrawHUD(EStereoEye eye);
+    void DrawHUDConsole(EStereoEye eye);
+    void ClearSurroundMonitors();
+    void UpdateRefractionTexture(ESortGroup g, EStereoEye eye, const Box* box);
+    void TranslucentCompose(const Box& box, EStereoEye eye);
+    void VuriviruVideo(int videoId, ESortGroup g, EStereoEye eye);
+    void VuriviruText(const CVuriviruTextFragmentGroup& group, ESortGroup g, EStereoEye eye);
+    void VuriviruPrepare(const CVuriviruFragmentGroup& group, ESortGroup g, EStereoEye eye, SPPVuriviruParams* params);
+
+    Vec4 m_refractionRect = {0.0f, 0.0f, 1.0f, 1.0f}; // in RT_Temp13's texture coordinates
+
+    // ===== Blits, outlines and screen rectangles (RenderBlits.cpp) =====
+    // The screen quad over rect (x0, y0, x1, y1 in -1..1, y down) with its
+    // texture rectangles and extra constants in slot 1; the caller has set
+    // shader, targets and states.
+    void DrawScreenRect(const Vec4& rect, const Vec4* uvRects, unsigned uvCount, const Vec4* consts,
+                        unsigned constCount) const;
+    void DrawFullScreenRect(const Vec4* uvRects, unsigned uvCount, const Vec4* consts, unsigned constCount) const;
+    void Blit(CRenderTargetOpenGL& dst, GLTexture* src, EBlendState blend);
+    void Blit(ERenderTargets dst, ERenderTargets src, const Rect& rect, bool mirror, EBlendState blend,
+              const char* name);
+    void StretchBlit(CRenderTargetOpenGL& dst, const Rect& dstRect, CRenderTargetOpenGL& src, const Rect& srcRect,
+                     bool clampUV, EBlendState blend, const char* name);
+    void StretchBlit(ERenderTargets dst, const Rect& dstRect, ERenderTargets src, const Rect& srcRect, bool clampUV,
+                     EBlendState blend, const char* name);
+    void StretchBlit(CRenderTargetOpenGL& dst, CRenderTargetOpenGL& src, EBlendState blend);
+    void Screenshot(CRenderTargetOpenGL& dst, CRenderTargetOpenGL& src, bool antialiased);
+    // Fills the bound viewport with one colour.
+    void RenderClearColorRect(Vec4 color);
+    // Takes or shows the grey copy of the frame behind the menus.
+    void RenderBackbufferCopy();
+    void DrawOutlines(EStereoEye eye, ERenderTargets target);
+    void PPOutlineDilate(ERenderTargets dst, ERenderTargets src, const Vec4& pos, const Vec4& uv);
+    void PPOutlineCompose(ERenderTargets dst, ERenderTargets src, const Vec4& pos, const Vec4& uv, EStereoEye eye);
+    // The shader object of a system shader when it has a program, else null
+    // (a pass whose shader has none draws nothing).
+    CShaderObject* SystemShader(const CShaderRes* shader);
+    // Binds the system shader's program; false when it has none.
+    bool BindSystemShader(const CShaderRes* shader);
+private:
+    // The screenshot step of the drawn frame; later work fills it in.
+    void RenderScreenshot();
 };
+
+// Grows a screen rectangle by expand (in normalised pixels, 1 / width and
+// 1 / height) on every side, clamped to -1..1, and derives its texture
+// rectangle.
+void ScreenRectToPosUVRects(Vec4& pos, Vec4& uv, const Vec4& rect, const Vec2& expand);
 
 extern CRender GRender;

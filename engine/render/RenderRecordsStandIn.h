@@ -2,16 +2,20 @@
 // Stand-in for the render-list records of subsystems that are not built yet:
 // rain boxes, fog volumes, flares, lens flares and their parts, Vuriviru
 // groups, lights, and the render copy of the scene parameters. Each holds
-// only what the render list itself reads or sets; the subsystems that write
-// and draw these records replace each one with its full layout.
+// only what the renderer reads or sets so far; the subsystems that write and
+// draw these records replace each one with its full layout.
 
 #include "core/math/Box.h"
+#include "core/math/Vector.h"
 
 #include <cstdint>
 
-// A rain box as the rain effect gathers it.
+// A rain box as the rain effect gathers it: its two textures stream at the
+// box's own distance.
 struct CRainBoxObject
 {
+    uint16_t m_textures[2] = {};
+    float m_distance = 0.0f;
 };
 
 // A fog volume as its entity gathers it.
@@ -22,6 +26,25 @@ struct CFogVolumeObject
 // A flare as its entity gathers it.
 struct CFlareObject
 {
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};
+    Vec3 m_axisY = {0.0f, 1.0f, 0.0f};
+    Vec3 m_axisZ = {0.0f, 0.0f, 1.0f};
+    Vec3 m_axisX = {1.0f, 0.0f, 0.0f};
+    float m_size[2] = {}; // half sizes of the quad
+    float m_cameraOffset = 0.0f;
+    float m_sortBias = 0.0f;
+    uint32_t m_occlusionSize = 0; // pixels; 0: a world-space flare without occlusion test
+    float m_occlusionFadeSpeed = 0.0f;
+    float m_angle = 0.0f; // radians
+    Vec4 m_color = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_vertexParam = 0.0f;
+    uint16_t m_texture = 0; // 0: not drawn
+    uint32_t m_occlusionQueryKey = 0;
+    uint8_t m_additive = 0;
+    uint8_t m_ownAxes = 0; // spans the flare's own X and Z axes instead of facing the camera
+    uint8_t m_weaponOnly = 0;
+    float m_softness = 0.0f;
+    int32_t m_lensFlare = -1;
 };
 
 // A lens flare as its graph gathers it.
@@ -32,11 +55,14 @@ struct CLensFlareObject
 // One part of a lens flare (glow source, glow mask or overlay).
 struct CLensFlarePart
 {
+    uint16_t m_texture = 0;
 };
 
 // A light as the visible-light gather writes it.
 struct CLightObject
 {
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};
+    uint16_t m_projectorTexture = 0; // texture-object id; 0 none
 };
 
 // One Vuriviru tree drawn into the Vuriviru target: its range of fragments
@@ -56,8 +82,40 @@ struct CVuriviruTextFragmentGroup
     uint32_t m_count;
 };
 
-// The render copy of the scene parameters.
+// The render copy of the scene parameters: what the renderer reads of it so
+// far, with the level defaults.
 struct SSceneRenderParams
 {
-    uint8_t m_sunShadows; // the sun casts cascaded shadows this frame
+    uint8_t m_sunShadows = 0; // the sun casts cascaded shadows this frame
+    Vec4 m_sunDirection = {0.0f, -1.0f, 0.0f, 0.0f};
+    Vec4 m_sunColor = {0.0f, 0.0f, 0.0f, 0.0f}; // colour times intensity; w the specular factor
+    uint16_t m_sunProjectorTextureId = 0;
+    Vec4 m_ambientColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint16_t m_ambientCubeTextureId = 0;
+    Vec4 m_ambientCubeParams = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint16_t m_sunShaftSunTextureId = 0;
+    uint16_t m_sunShaftBillboardTextureId = 0;
+    // Fog and height fog.
+    Vec4 m_fogColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fogDensity = 0.0f;
+    float m_fogStart = 0.0f;
+    float m_fogMaxAmount = 0.0f;
+    float m_heightFogDensity = 0.0f;
+    float m_heightFogHeight = 0.0f;
+    Vec4 m_heightFogColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_heightFogDensity2 = 0.0f;
+    float m_heightFogHeight2 = 0.0f;
+    Vec4 m_heightFogColor2 = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_heightFogMaxAmount = 0.0f;
+    // Mood colour.
+    float m_moodColorAmount = 0.0f;
+    Vec4 m_moodColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_moodColorMultiplier = 1.0f;
+    Vec4 m_moodColor2 = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_moodColor2Multiplier = 1.0f;
+    float m_moodColorStart = 0.0f;
+    float m_moodColorEnd = 1.0f;
+    // Blink colours as (red, green, blue, alpha) / 255.
+    Vec4 m_blinkColor1 = {1.0f, 1.0f, 1.0f, 1.0f};
+    Vec4 m_blinkColor2 = {1.0f, 0.53333336f, 0.0f, 1.0f};
 };

@@ -96,6 +96,16 @@ bool SRenderTargetState::operator==(const SRenderTargetState& other) const
 void CGFXDriverOpenGL::SetTargets(CRenderTargetOpenGL* colour0, CRenderTargetOpenGL* colour1,
                                   CRenderTargetOpenGL* depth, bool flag)
 {
+    if (m_callObserver)
+    {
+        SDriverCall call;
+        call.m_kind = SDriverCall::SetTargets;
+        call.m_objects[0] = colour0;
+        call.m_objects[1] = colour1;
+        call.m_objects[2] = depth;
+        call.m_values[0] = flag ? 1 : 0;
+        NotifyCall(call);
+    }
     SRenderTargetState& current = m_renderTargetState;
     if (current.m_colour0 == colour0 && current.m_colour1 == colour1 && current.m_depth == depth &&
         current.m_flag == flag)
@@ -209,6 +219,16 @@ void CGFXDriverOpenGL::ClearFramebufferCache()
 
 void CGFXDriverOpenGL::ClearTargets(unsigned flags, Vec4 colour, float depth, unsigned char stencil)
 {
+    if (m_callObserver)
+    {
+        SDriverCall call;
+        call.m_kind = SDriverCall::Clear;
+        call.m_values[0] = flags;
+        call.m_values[1] = static_cast<int64_t>(depth * 1000000.0f);
+        call.m_values[2] = stencil;
+        call.m_colour = colour;
+        NotifyCall(call);
+    }
     const uint8_t blendState = m_blendState;
     const uint8_t depthStencilState = m_depthStencilState;
     GLProgram* program = m_program;

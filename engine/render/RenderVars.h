@@ -33,3 +33,49 @@ extern CVar VDrawWeapon;        // "r_draw_weapon": the first-person weapon is d
 extern CVar VMipLOD;            // "r_mip_lod", -2 to 2: mipmap bias of the frame
 extern CVar VDecalsZBias;       // "r_decals_z_bias": depth bias of the camera's decals
 extern CVar VDecalsZBiasWeapon; // "r_decals_z_bias_weapon": depth bias of the weapon's decals
+
+// Culling and texture streaming.
+extern CVar VVis;        // "r_vis": 1 frustum-culls the fragments with flag 1 as they are filed
+extern CVar VTexInRange; // "r_tex_in_range": streaming textures used nearer than this load their full data
+extern CVar VTexLRUSize; // "r_tex_lru_size": megabytes of full data kept for out-of-range textures
+
+// Sorting and sort-list drawing.
+extern CVar VSort;                  // "r_sort": 0 keeps every group in fill order
+extern CVar VShadowsCasterCullSize; // "r_shadows_caster_cull_size": least projected size in the far cascade
+
+// The views and the global constant buffer.
+extern CVar VSSAO;                      // "r_ssao"
+extern CVar VDrawOverlay;               // "r_draw_overlay"
+extern CVar VDrawHUD;                   // "r_draw_hud"
+extern CVar VDrawHUDRefraction;         // "r_draw_hud_refraction"
+extern CVar VDrawHUDConsole;            // "r_draw_hud_console"
+extern CVar VBlinkEnabled;              // "r_blink_enabled"
+extern CVar VBlinkDelay1;               // "r_blink_delay_1"
+extern CVar VBlinkDelay2;               // "r_blink_delay_2"
+extern CVar VBlinkDuration1;            // "r_blink_duration_1"
+extern CVar VBlinkDuration2;            // "r_blink_duration_2"
+extern CVar VBlinkFrequency1;           // "r_blink_frequency_1"
+extern CVar VBlinkFrequency2;           // "r_blink_frequency_2"
+extern CVar VBlinkPeaks1;               // "r_blink_peaks_1"
+extern CVar VBlinkPeaks2;               // "r_blink_peaks_2"
+extern CVar VBlinkAmplitude1;           // "r_blink_amplitude_1"
+extern CVar VBlinkAmplitude2;           // "r_blink_amplitude_2"
+extern CVar VBlinkColor1;               // "r_blink_color_1"
+extern CVar VBlinkColor2;               // "r_blink_color_2"
+extern CVar VOutlineOccludedMultiplier; // "r_outline_occluded_multiplier"
+extern CVar VOutlineOccludedSeparation; // "r_outline_occluded_separation"
+
+// Outlines.
+extern CVar VDrawOutlines;      // "r_draw_outlines"
+extern CVar VOutlineColor1;     // "r_outline_color_1"
+extern CVar VOutlineColor2;     // "r_outline_color_2"
+extern CVar VOutlineColor3;     // "r_outline_color_3"
+extern CVar VOutlineIntensity1; // "r_outline_intensity_1"
+extern CVar VOutlineIntensity2; // "r_outline_intensity_2"
+extern CVar VOutlineIntensity3; // "r_outline_intensity_3"
+
+// The stereo shift.
+extern CVar VStereoEnable;         // "r_stereo_enable"
+extern CVar VStereoConvergence;    // "r_stereo_convergence"
+extern CVar VStereoEyeSeparation;  // "r_stereo_eye_separation"
+extern CVar VStereoSeparation;     // "r_stereo_separation"

@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "tools/texwriter/TextureWriter.h"
+#include "tests/engine/render/SampleShaders.h"
 
 #include <SDL.h>
 
@@ -57,10 +58,20 @@ void RendererGLEnvironment::SetUp()
     GLogSystem.UnTraceLog(&capture);
     GStartLog = capture.m_text;
     GStarted = GRender.m_window != nullptr && GGFXDriver.GetContext() != nullptr;
+    if (GStarted)
+    {
+        CGLContextGrab grab;
+        SampleShaders::InstallSystemShaders();
+    }
 }
 
 void RendererGLEnvironment::TearDown()
 {
+    if (GStarted)
+    {
+        CGLContextGrab grab;
+        SampleShaders::Release();
+    }
     if (GStarted)
     {
         // The last frame runs as a render job: on the job system the suites

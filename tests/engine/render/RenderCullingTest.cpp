@@ -1,0 +1,2 @@
+// Placeholder: filled by its work.
+#include <gtest/gtest.h>
