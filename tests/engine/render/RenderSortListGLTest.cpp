@@ -379,8 +379,9 @@ TEST_F(RenderSortListGL, VuriviruMarkerFollowsVideosAndTextGroups)
 
 // Runs of half-resolution fragments: each opens with the marker
 // "Offscreen", the half-size colour and depth targets, a half viewport and a
-// colour clear, and closes after its last fragment with the targets restored
-// and one compose more. A run is closed at the end of the range, and a run
+// colour clear and the global buffer for half-size positions, and closes
+// after its last fragment with the buffer and the targets restored and one
+// compose more. A run is closed at the end of the range, and a run
 // whose neighbour is skipped still closes.
 TEST_F(RenderSortListGL, HalfResolutionRunsOpenAndCloseAtTheirFragments)
 {
@@ -455,6 +456,17 @@ TEST_F(RenderSortListGL, HalfResolutionRunsOpenAndCloseAtTheirFragments)
         }
         EXPECT_EQ(opened, c.runs);
         EXPECT_EQ(depth, 0) << "every run closed";
+        // The global buffer goes up with half-size position decoding as a
+        // run opens and with full-size decoding as it closes.
+        unsigned globalUploads = 0;
+        for (const CDriverCallRecord::SEntry& entry : m_record.m_entries)
+        {
+            if (entry.m_call.m_kind != SDriverCall::ConstantBuffer || entry.m_call.m_values[0] != CB_GLOBAL)
+                continue;
+            ++globalUploads;
+            EXPECT_EQ(entry.m_data.size(), CRender::GlobalCBSize);
+        }
+        EXPECT_EQ(globalUploads, 2 * c.runs);
         SRenderTargetState after;
         GGFXDriver.GetRenderTargetState(&after);
         EXPECT_TRUE(after == before) << "targets restored";
