@@ -1,4 +1,4 @@
-// The GL calls a sort list costs per frame: the same fragments (four quads,
+// The GL calls a sort list costs per frame: the same fragments (four small quads,
 // three sample programs, four textures, four constant buffers, interleaved
 // at random) drawn through DrawSortList in fill order against the order
 // SortByMaterial gives. Each benchmark reports the GL binds and state sets
@@ -9,9 +9,10 @@
 // It opens the renderer's window and OpenGL context (CRender::Init, 1280 x
 // 720, windowed), so it needs a display. Headless, run it through the GL
 // tests' wrapper, which starts a virtual X server with Mesa's software
-// renderer:
-//   tests/engine/render/RunWithDisplay.sh tests/engine/render/GLLeaks.supp \
-//       build/default/bench/engine/render/bench_engine_render_sort_gl
+// renderer (from the source tree, after building the default tree):
+//   tests/engine/render/RunWithDisplay.sh tests/engine/render/GLLeaks.supp
+//   build/default/bench/engine/render/bench_engine_render_sort_gl
+// on one line.
 // The programs come from the build's sample shader cache.
 
 #include "core/files/FileSystem.h"
@@ -101,9 +102,11 @@ struct SScene
         }
         for (int i = 0; i < 4; ++i)
         {
-            const float x0 = -1.0f + 0.5f * i, x1 = x0 + 0.5f;
+            // A few pixels each, so the time is the driver's rather than
+            // the rasteriser's.
+            const float x0 = -1.0f + 0.02f * i, x1 = x0 + 0.01f;
             const SVertex vertices[4] = {
-                {x0, -1, 0, 0, 0, 0}, {x1, -1, 0, 0, 1, 0}, {x0, 1, 0, 0, 0, 1}, {x1, 1, 0, 0, 1, 1}};
+                {x0, -1, 0, 0, 0, 0}, {x1, -1, 0, 0, 1, 0}, {x0, -0.98f, 0, 0, 0, 1}, {x1, -0.98f, 0, 0, 1, 1}};
             const unsigned short id = GRender.CreateStream(VF_UTIL, 4, 6, QuadIndices, false, false, "bench quad");
             GRender.UploadStream(GRender.m_geometries[id], vertices, QuadIndices);
             GRender.m_geometries[id].m_ready = true;
