@@ -22,6 +22,10 @@
 #include <memory>
 #include <vector>
 
+// A namespace of its own: the unity build puts several test files in one
+// source.
+namespace SortListGLTest
+{
 namespace
 {
 struct SVertex
@@ -473,3 +477,4 @@ TEST_F(RenderSortListGL, HalfResolutionRunsOpenAndCloseAtTheirFragments)
         EXPECT_TRUE(after.m_viewport == before.m_viewport);
     }
 }
+} // namespace SortListGLTest
