@@ -87,6 +87,8 @@ struct CVuriviruTextFragmentGroup
 struct SSceneRenderParams
 {
     uint8_t m_sunShadows = 0; // the sun casts cascaded shadows this frame
+    uint8_t m_sunEnabled = 0; // the directional light is drawn this frame
+    uint8_t m_ambientCubeEnabled = 0;
     Vec4 m_sunDirection = {0.0f, -1.0f, 0.0f, 0.0f};
     Vec4 m_sunColor = {0.0f, 0.0f, 0.0f, 0.0f}; // colour times intensity; w the specular factor
     uint16_t m_sunProjectorTextureId = 0;

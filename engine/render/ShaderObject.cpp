@@ -96,7 +96,29 @@ bool CShaderObject::DeserializeReflection(const unsigned char* data, unsigned si
         texture->m_name = name;
         texture->m_default = GLookupStringTable.GetString(ReadU16(entry + 3));
     }
+    BuildConstantPatches();
     return true;
+}
+
+void CShaderObject::BuildConstantPatches()
+{
+    struct SPatchParam
+    {
+        char kind;
+        EShaderParam param;
+    };
+    static constexpr SPatchParam Params[MaxConstantPatches] = {
+        {'=', SP_RefractionSrcRect},
+        {'D', SP_PPVuriviruUV},
+        {'E', SP_PPVuriviruParams},
+    };
+    m_patchCount = 0;
+    for (const SPatchParam& p : Params)
+    {
+        const uint16_t offset = GetParamOffset(p.param);
+        if (offset != NoOffset)
+            m_patches[m_patchCount++] = SConstantPatch{p.kind, 0, offset};
+    }
 }
 
 bool CShaderObject::SerializeReflection(unsigned char*&, unsigned&,

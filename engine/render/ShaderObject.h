@@ -13,6 +13,11 @@
 // lookup string table. The vertex stage may use slot 0, the pixel stage 0
 // to 9.
 //
+// Every block read also rebuilds the constant-patch list: the places in the
+// block that the sort-list drawing fills just before the upload ('=' the
+// refraction rectangle at RefractionSrcRect, 'D' the Vuriviru uv block at
+// PPVuriviruUV, 'E' the Vuriviru parameters at PPVuriviruParams).
+//
 // Failure: a block shorter than its counts is refused whole and a texture
 // entry for a slot the stage does not have is skipped, each with a log line.
 // Shaders are not compiled in this engine: SerializeReflection answers false.
@@ -36,6 +41,16 @@
 class CShaderObject : public CShaderReflection
 {
 public:
+    // One patch of the constant block: its kind and its byte offset.
+    struct SConstantPatch
+    {
+        char m_kind;
+        uint8_t m_unused;
+        uint16_t m_offset;
+    };
+    static_assert(sizeof(SConstantPatch) == 4, "a patch entry is one 32-bit word");
+    static constexpr unsigned MaxConstantPatches = 3;
+
     // Reads one stage's block: the block size grows to the block's, its
     // constants are appended, and its textures fill the stage's slots. False,
     // with nothing changed, for a block shorter than its counts.
@@ -54,8 +69,18 @@ public:
                                     const TDynArray<CConstantDesc>& constants);
     static void FreeSerializationBuffer(unsigned char* data);
 
+    // A fragment with this shader can be drawn: the program was linked.
+    bool HasProgram() const { return m_program.GetProgram() != nullptr; }
+    // The vertex stage samples its texture slot.
+    bool SamplesVertexTexture() const { return m_vertexTexture.m_used; }
+    // The patch list from the constants read so far, in the order '=', 'D',
+    // 'E'; a parameter the shaders lack has no entry.
+    void BuildConstantPatches();
+
     CShaderOpenGL m_program;
     SRenderObjectFlags m_flags;
+    SConstantPatch m_patches[MaxConstantPatches] = {};
+    uint32_t m_patchCount = 0;
 
 private:
     // The stage's description of the slot, or null when it has none.

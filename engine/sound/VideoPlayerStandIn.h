@@ -94,7 +94,31 @@ public:
     void Renderer_OnSetAlpha(unsigned id, float alpha) { Note(ERC_SetAlpha, id, 0, alpha); }
     void Renderer_OnSetTimeMultiplier(float multiplier) { Note(ERC_SetTimeMultiplier, 0, 0, multiplier); }
 
+    // The full-screen video of the camera view: no video plays, so nothing
+    // is drawn (false). The calls are counted, the last one kept.
+    struct SFullscreenDraw
+    {
+        unsigned m_x = 0;
+        unsigned m_y = 0;
+        unsigned m_width = 0;
+        unsigned m_height = 0;
+        unsigned m_renderWidth = 0;
+        unsigned m_renderHeight = 0;
+        float m_time = 0.0f;
+        bool m_background = false;
+        unsigned m_eye = 0;
+    };
+    bool Renderer_DrawFullscreen(unsigned x, unsigned y, unsigned width, unsigned height, unsigned renderWidth,
+                                 unsigned renderHeight, float time, bool background, unsigned eye)
+    {
+        m_lastFullscreenDraw = {x, y, width, height, renderWidth, renderHeight, time, background, eye};
+        ++m_fullscreenDrawCount;
+        return false;
+    }
+
     SRendererCall m_lastRendererCall;
+    SFullscreenDraw m_lastFullscreenDraw;
+    unsigned m_fullscreenDrawCount = 0;
 
 private:
     void Note(ERendererCall call, unsigned id, unsigned value, float number)

@@ -220,4 +220,31 @@ TEST_F(ShaderObject, SerializingIsNotAvailable)
     EXPECT_EQ(size, 0u);
     CShaderObject::FreeSerializationBuffer(nullptr);
 }
+// The patch list follows the constants of both stages: '=' at the
+// refraction rectangle, 'D' at the Vuriviru uv block, 'E' at the Vuriviru
+// parameters, in that order whatever the constants' order; a parameter the
+// shaders lack (or whose first entry has no offset) has no entry.
+TEST_F(ShaderObject, ConstantPatchesComeFromTheReflectionOfBothStages)
+{
+    EXPECT_EQ(m_object.m_patchCount, 0u);
+    EXPECT_TRUE(Read(Block(160, {{SP_PPVuriviruParams, 64}, {SP_fColoring, 0}}, {}), SHADER_TYPE_VERTEX));
+    ASSERT_EQ(m_object.m_patchCount, 1u);
+    EXPECT_EQ(m_object.m_patches[0].m_kind, 'E');
+    EXPECT_EQ(m_object.m_patches[0].m_offset, 64);
+    EXPECT_TRUE(Read(Block(160, {{SP_PPVuriviruUV, 48}, {SP_RefractionSrcRect, 16}}, {}), SHADER_TYPE_PIXEL));
+    ASSERT_EQ(m_object.m_patchCount, 3u);
+    const char kinds[] = {'=', 'D', 'E'};
+    const uint16_t offsets[] = {16, 48, 64};
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m_object.m_patches[i].m_kind, kinds[i]);
+        EXPECT_EQ(m_object.m_patches[i].m_offset, offsets[i]);
+    }
+
+    CShaderObject absent;
+    const std::vector<unsigned char> block = Block(32, {{SP_RefractionSrcRect, 0xFFFF}, {SP_fColoring, 0}}, {});
+    EXPECT_TRUE(absent.DeserializeReflection(block.data(), static_cast<unsigned>(block.size()), SHADER_TYPE_VERTEX));
+    EXPECT_EQ(absent.m_patchCount, 0u);
+}
+
 } // namespace
