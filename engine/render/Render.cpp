@@ -43,6 +43,7 @@ const CShaderReflection* LookupShaderReflection(unsigned short shaderId)
 CRender::CRender()
 {
     InitObjectTables();
+    m_pendingReleases.Reserve(1024);
     InstallResourceRender(this);
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(&LookupShaderReflection);

@@ -428,6 +428,22 @@ public:
     TDynArray<SPendingRelease> m_pendingReleases;
     int32_t m_streamingOpCount = 0; // requests queued in the latest frame; atomic only
 
+private:
+    // Requests for the streaming textures in range, unload candidates for
+    // those out of range with their full data.
+    void DecideStreaming();
+    // The oldest candidates lose their full data once the newer ones fill
+    // the r_tex_lru_size budget.
+    void UnloadOverBudget();
+    // The object keeps only its reduced data.
+    void UnloadFullData(CTextureObject& object);
+
+    // 1 for the texture objects in m_unloadCandidates; rebuilt by every
+    // streaming decision.
+    TDynArray<uint8_t> m_candidateMarks;
+
+public:
+
     // ===== Fragment preparation, sorting and sort-list drawing (RenderSort.cpp, RenderSortList.cpp) =====
     // The per-frame preparation before the views: pending releases, culling
     // and streaming, texture remaps, lights and lens flares, then the sorts.
