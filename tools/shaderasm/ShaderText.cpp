@@ -662,6 +662,9 @@ void CTextAssembler::Build()
             desc.variables.push_back(VariableDesc{v.name, v.offset, v.size, type, {}});
             at = v.offset + Extent(v.size, type.elements);
         }
+        // The registers after the last variable too: a buffer read by
+        // register alone (per-draw constants of the screen passes) declares none.
+        AddPadding(desc, at, b.registers * 16);
         buffers.push_back(desc);
     }
     const auto signature = [](const char* tag, const std::map<uint32_t, StageRegister>& table, bool input)

@@ -5,10 +5,11 @@
 //     shadercache <output folder> <shader folder>
 //
 // Every file named "*.shader" below the shader folder is one shader path
-// with its vertex and pixel programs (the file form: ShaderFile.h; the
-// assembly grammar: tools/shaderasm/ShaderText.h). Each program is assembled,
-// its reflection written in front of it, and both blocks are stored under
-// the path; the lookup string table holds the texture names and default
+// and its variants with their vertex and pixel programs (the file form and
+// its conditional lines: ShaderFile.h; the assembly grammar:
+// tools/shaderasm/ShaderText.h). For each path the programs are assembled
+// with its defines, the reflection written in front of each, and both blocks
+// are stored under the path; the lookup string table holds the texture names and default
 // paths. The file is written to <output folder>/cache.bin (the folder is made
 // when missing), then read back and compared block for block.
 //
@@ -78,20 +79,22 @@ bool StoreText(const fs::path& file, std::map<std::string, SStored>& stored)
     text << in.rdbuf();
     if (!in)
         return Fail(file.string() + ": cannot read");
-    shadercache::SShaderFile shader;
+    std::vector<shadercache::SShaderFile> variants;
     std::string error;
-    if (!shadercache::ReadShaderFile(text.str(), shader, error))
+    if (!shadercache::ReadShaderVariants(text.str(), variants, error))
         return Fail(file.string() + ": " + error);
-    SStored blocks{file.string(), {}, {}};
-    if (!shadercache::MakeCacheBlock(shader.vertex, SHADER_TYPE_VERTEX, GLookupStringTable, blocks.vertex, error))
-        return Fail(file.string() + ": vertex program: " + error);
-    if (!shadercache::MakeCacheBlock(shader.pixel, SHADER_TYPE_PIXEL, GLookupStringTable, blocks.pixel, error))
-        return Fail(file.string() + ": pixel program: " + error);
-    const auto [place, added] = stored.emplace(shader.path, blocks);
-    if (!added)
-        return Fail(file.string() + ": path " + shader.path + " is also named by " + place->second.file);
-
-    shadercache::StoreCacheBlocks(shader.path, blocks.vertex, blocks.pixel, GShaderCache);
+    for (const shadercache::SShaderFile& shader : variants)
+    {
+        SStored blocks{file.string(), {}, {}};
+        if (!shadercache::MakeCacheBlock(shader.vertex, SHADER_TYPE_VERTEX, GLookupStringTable, blocks.vertex, error))
+            return Fail(file.string() + ": " + shader.path + ": vertex program: " + error);
+        if (!shadercache::MakeCacheBlock(shader.pixel, SHADER_TYPE_PIXEL, GLookupStringTable, blocks.pixel, error))
+            return Fail(file.string() + ": " + shader.path + ": pixel program: " + error);
+        const auto [place, added] = stored.emplace(shader.path, blocks);
+        if (!added)
+            return Fail(file.string() + ": path " + shader.path + " is also named by " + place->second.file);
+        shadercache::StoreCacheBlocks(shader.path, blocks.vertex, blocks.pixel, GShaderCache);
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tools/shadercache/ShaderReflection.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace shadercache
@@ -35,53 +37,136 @@ std::string PathOfLine(const std::string& line)
 
 bool IsVersionLine(const std::string& line) { return line.rfind("vs_", 0) == 0 || line.rfind("ps_", 0) == 0; }
 
+std::string LineError(int number, const std::string& what) { return "line " + std::to_string(number) + ": " + what; }
+
+// The first word of a trimmed line and the rest after it, trimmed.
+void SplitWord(const std::string& line, std::string& word, std::string& rest)
+{
+    const size_t end = line.find_first_of(" \t");
+    word = line.substr(0, end);
+    rest = end == std::string::npos ? "" : Trim(line.substr(end));
+}
+
+// "variant <shader path>" with an optional comment; empty when the line is
+// none or malformed.
+std::string VariantOfLine(const std::string& line)
+{
+    std::string word, rest;
+    SplitWord(Trim(line), word, rest);
+    if (word != "variant")
+        return "";
+    const size_t end = rest.find_first_of(" \t");
+    const std::string after = end == std::string::npos ? "" : Trim(rest.substr(end));
+    if (!after.empty() && after.rfind("//", 0) != 0)
+        return "";
+    return rest.substr(0, end);
+}
+
+bool IsVariantLine(const std::string& line) { return Trim(line).rfind("variant", 0) == 0; }
+
+std::string BaseName(const std::string& path) { return path.substr(0, path.find("//")); }
+
+bool IsDefineName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
 // A program's lines from its version line on, and where it starts.
 struct SProgramText
 {
     int firstLine = 0;
     std::string text;
 };
-} // namespace
 
-bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& error)
+// The paths the head of the text names (the lines before the first
+// program): the base path, then the variants.
+bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::string& error)
 {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    std::string path;
-    std::vector<SProgramText> programs;
     while (std::getline(lines, line))
     {
         number++;
         const std::string trimmed = WithoutComment(line);
         if (IsVersionLine(trimmed))
-            programs.push_back(SProgramText{number, ""});
-        if (!programs.empty())
-        {
-            programs.back().text += line + "\n";
-            continue;
-        }
+            break;
         if (trimmed.empty())
             continue;
-        const std::string named = PathOfLine(line);
-        if (named.empty() || !path.empty())
+        if (trimmed[0] == '#')
         {
-            error = "line " + std::to_string(number) + ": expected one \"path <shader path>\" line before the programs";
+            error = LineError(number, "conditional lines belong in the programs");
+            return false;
+        }
+        const bool variant = IsVariantLine(line);
+        const std::string named = variant ? VariantOfLine(line) : PathOfLine(line);
+        if (named.empty() || (variant && paths.empty()) || (!variant && !paths.empty()))
+        {
+            error = LineError(number, variant && !named.empty()
+                                          ? "a variant line before the path line"
+                                          : "expected one \"path <shader path>\" line and \"variant <shader path>\" "
+                                            "lines before the programs");
             return false;
         }
         // The cache keys paths by their text up to a NUL: a path holding one
         // would be stored under another's name.
         if (named.find('\0') != std::string::npos)
         {
-            error = "line " + std::to_string(number) + ": the shader path holds a NUL byte";
+            error = LineError(number, "the shader path holds a NUL byte");
             return false;
         }
-        path = named;
+        for (const std::string& define : PathDefines(named))
+        {
+            if (!IsDefineName(define))
+            {
+                error = LineError(number,
+                                  "bad define '" + define + "' in " + named + " (letters, digits and _ after each //)");
+                return false;
+            }
+        }
+        if (variant)
+        {
+            if (BaseName(named) != BaseName(paths[0]) || PathDefines(named).empty())
+            {
+                error = LineError(number, "variant " + named + " is no variant of " + BaseName(paths[0]) +
+                                              " (that name, then //<DEFINE>)");
+                return false;
+            }
+            if (std::find(paths.begin(), paths.end(), named) != paths.end())
+            {
+                error = LineError(number, "the path " + named + " is named twice");
+                return false;
+            }
+        }
+        paths.push_back(named);
     }
-    if (path.empty())
+    if (paths.empty())
     {
-        error = "line " + std::to_string(number) + ": no \"path <shader path>\" line";
+        error = LineError(number, "no \"path <shader path>\" line");
         return false;
+    }
+    return true;
+}
+
+// The programs of a preprocessed text; the head has been read already.
+bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile& out, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::vector<SProgramText> programs;
+    while (std::getline(lines, line))
+    {
+        number++;
+        if (IsVersionLine(WithoutComment(line)))
+            programs.push_back(SProgramText{number, ""});
+        if (!programs.empty())
+            programs.back().text += line + "\n";
     }
     SShaderFile result;
     result.path = path;
@@ -94,8 +179,7 @@ bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& erro
         const bool vertex = shader.shaderType == VERTEX_SHADER;
         if (vertex ? haveVertex : havePixel)
         {
-            error = "line " + std::to_string(program.firstLine) + ": a second " + (vertex ? "vertex" : "pixel") +
-                    " program";
+            error = LineError(program.firstLine, std::string("a second ") + (vertex ? "vertex" : "pixel") + " program");
             return false;
         }
         (vertex ? haveVertex : havePixel) = true;
@@ -103,11 +187,140 @@ bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& erro
     }
     if (!haveVertex || !havePixel)
     {
-        error = "line " + std::to_string(number) + ": no " + (haveVertex ? "pixel" : "vertex") + " program";
+        error = LineError(number, std::string("no ") + (haveVertex ? "pixel" : "vertex") + " program");
         return false;
     }
     out = std::move(result);
     return true;
+}
+
+// One open #ifdef or #ifndef.
+struct SCondition
+{
+    int line;
+    bool keep;      // this branch's lines are kept
+    bool outerKeep; // the lines around the conditional are kept
+    bool seenElse;
+};
+} // namespace
+
+std::vector<std::string> PathDefines(const std::string& path)
+{
+    std::vector<std::string> defines;
+    size_t at = path.find("//");
+    while (at != std::string::npos)
+    {
+        const size_t next = path.find("//", at + 2);
+        defines.push_back(path.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2));
+        at = next;
+    }
+    return defines;
+}
+
+bool PreprocessShaderText(const std::string& text, const std::vector<std::string>& defines, std::string& out,
+                          std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::vector<SCondition> open;
+    std::string result;
+    while (std::getline(lines, line))
+    {
+        number++;
+        const bool keep = open.empty() || open.back().keep;
+        const std::string trimmed = WithoutComment(line);
+        if (trimmed.empty() || trimmed[0] != '#')
+        {
+            result += (keep ? line : "") + "\n";
+            continue;
+        }
+        std::string directive, name;
+        SplitWord(trimmed, directive, name);
+        if (directive == "#ifdef" || directive == "#ifndef")
+        {
+            if (!IsDefineName(name))
+            {
+                error = LineError(number, "expected " + directive + " <NAME>");
+                return false;
+            }
+            const bool defined = std::find(defines.begin(), defines.end(), name) != defines.end();
+            open.push_back(SCondition{number, keep && defined == (directive == "#ifdef"), keep, false});
+        }
+        else if (directive == "#else" || directive == "#endif")
+        {
+            if (!name.empty())
+            {
+                error = LineError(number, directive + " takes nothing after it");
+                return false;
+            }
+            if (open.empty())
+            {
+                error = LineError(number, directive + " without #ifdef or #ifndef");
+                return false;
+            }
+            if (directive == "#else" && open.back().seenElse)
+            {
+                error = LineError(number, "a second #else for the #ifdef or #ifndef of line " +
+                                              std::to_string(open.back().line));
+                return false;
+            }
+            if (directive == "#endif")
+            {
+                open.pop_back();
+            }
+            else
+            {
+                SCondition& c = open.back();
+                c.keep = c.outerKeep && !c.keep;
+                c.seenElse = true;
+            }
+        }
+        else
+        {
+            error = LineError(number, "unknown directive '" + directive + "' (#ifdef, #ifndef, #else, #endif)");
+            return false;
+        }
+        result += "\n";
+    }
+    if (!open.empty())
+    {
+        error = LineError(open.back().line, "#ifdef or #ifndef without #endif");
+        return false;
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool ReadShaderVariants(const std::string& text, std::vector<SShaderFile>& out, std::string& error)
+{
+    std::vector<std::string> paths;
+    if (!ReadPaths(text, paths, error))
+        return false;
+    std::vector<SShaderFile> result(paths.size());
+    for (size_t i = 0; i < paths.size(); i++)
+    {
+        std::string variantText;
+        const bool ok = PreprocessShaderText(text, PathDefines(paths[i]), variantText, error) &&
+                        ReadPrograms(variantText, paths[i], result[i], error);
+        if (!ok)
+        {
+            if (i > 0)
+                error = paths[i] + ": " + error;
+            return false;
+        }
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool ReadShaderFile(const std::string& text, SShaderFile& out, std::string& error)
+{
+    std::vector<std::string> paths;
+    std::string variantText;
+    if (!ReadPaths(text, paths, error) || !PreprocessShaderText(text, PathDefines(paths[0]), variantText, error))
+        return false;
+    return ReadPrograms(variantText, paths[0], out, error);
 }
 
 bool MakeCacheBlock(const shaderasm::AssembledShader& shader, EShaderType stage, CLookupStringTable& strings,

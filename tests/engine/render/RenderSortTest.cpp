@@ -334,9 +334,10 @@ TEST_F(RenderSort, ShadowMapFragmentCullingFollowsTheCascadesAndTheSizeThreshold
         R().ShadowMapFragmentCulling(cascades);
         for (unsigned i = 0; i < std::size(cases); ++i)
         {
-            if (cases[i].cullSize == size)
-                EXPECT_EQ(At(SG_ShadowCasters, i).m_cullMask, cases[i].bits)
-                    << "x " << cases[i].x0 << ".." << cases[i].x1 << " size " << size;
+            if (cases[i].cullSize != size)
+                continue;
+            EXPECT_EQ(At(SG_ShadowCasters, i).m_cullMask, cases[i].bits)
+                << "x " << cases[i].x0 << ".." << cases[i].x1 << " size " << size;
         }
     }
 }

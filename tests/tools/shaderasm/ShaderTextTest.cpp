@@ -40,6 +40,17 @@ mad_sat o0.xyzw, r0.xyzw, l(0.5, 0.5, 0.5, 1.0), -cb1[1].yyyy
 ret
 )";
 
+const char* const kScreenQuadVertex = R"(vs_4_0
+dcl_input v0.xyzw, POSITION0
+dcl_output o0.xyzw, SV_Position
+dcl_output o1.xy, TEXCOORD0
+dcl_constantbuffer cb1[2], ObjectCB
+mad o0.xy, v0.xy, cb1[0].xy, cb1[0].zw
+mov o0.zw, v0
+mad o1.xy, v0.xy, cb1[1].xy, cb1[1].zw
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -63,6 +74,11 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
          0x8B30,
          {"in  vec4 VtxGeoOutput1;", "uniform ObjectCB {", "vec4 fColoring;", "float fAlphaTest;",
           "uniform sampler2D DiffuseTex;", "texture(DiffuseTex, Input1.xy)", "* fColoring", "-fAlphaTest"}},
+        // A buffer read by register alone, without variables.
+        {kScreenQuadVertex,
+         0x8B31,
+         {"uniform ObjectCB {", "vec4 _pad0;", "vec4 _pad16;", "Input0.xy * _pad0.xy + _pad0.zw",
+          "Input0.xy * _pad16.xy + _pad16.zw"}},
     };
     for (const auto& c : cases)
     {
@@ -165,10 +181,11 @@ TEST(ShaderText, DeclarationsReachSignaturesAndResources)
     ASSERT_EQ(info.constantBufferCount, 1u);
     const ConstantBuffer& buffer = info.constantBuffers[0];
     EXPECT_EQ(buffer.totalSize, 32u);
-    ASSERT_EQ(buffer.variableCount, 3u); // one of them padding
+    ASSERT_EQ(buffer.variableCount, 5u); // one of them padding in the gap, two after the last
     EXPECT_STREQ(buffer.variables[2].name, "fAlphaTest");
     EXPECT_EQ(buffer.variables[2].startOffset, 20u);
     EXPECT_EQ(buffer.variables[2].size, 4u);
+    EXPECT_STREQ(buffer.variables[4].name, "_pad28");
 
     // What the reflection writer takes from the text.
     ASSERT_EQ(shader.textures.size(), 1u);

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -161,15 +165,17 @@ TEST(ShaderFile, ReadsThePathAndBothPrograms)
 
 TEST(ShaderFile, ErrorsNameTheLine)
 {
+    const std::string kHeadExpected =
+        "expected one \"path <shader path>\" line and \"variant <shader path>\" lines before the programs";
     const std::string vertex = "vs_4_0\nret\n", pixel = "ps_4_0\nret\n";
     const struct
     {
         std::string text;
         std::string error;
     } cases[] = {
-        {vertex + pixel, "line 4: no \"path <shader path>\" line"},
-        {"path a\npath b\n" + vertex + pixel, "line 2: expected one \"path <shader path>\" line before the programs"},
-        {"path a b\n" + vertex + pixel, "line 1: expected one \"path <shader path>\" line before the programs"},
+        {vertex + pixel, "line 1: no \"path <shader path>\" line"},
+        {"path a\npath b\n" + vertex + pixel, "line 2: " + kHeadExpected},
+        {"path a b\n" + vertex + pixel, "line 1: " + kHeadExpected},
         {"path a\n" + vertex, "line 3: no pixel program"},
         {"path a\n" + vertex + pixel + vertex, "line 6: a second vertex program"},
         {"path a\n\n" + vertex + "ps_4_0\nbad\n", "line 6: unknown statement 'bad'"},
@@ -184,6 +190,158 @@ TEST(ShaderFile, ErrorsNameTheLine)
         EXPECT_FALSE(shadercache::ReadShaderFile(c.text, file, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// Conditional lines keep or blank lines per set of defines; line numbers stay.
+TEST(ShaderFile, ConditionalLinesFollowTheDefines)
+{
+    const std::string text = "a\n#ifdef X // x only\nb\n#ifndef Y\nc\n#else\nd\n#endif\n#else\ne\n#endif\nf\n";
+    const struct
+    {
+        std::vector<std::string> defines;
+        std::string expected;
+    } cases[] = {
+        {{}, "a\n\n\n\n\n\n\n\n\ne\n\nf\n"},
+        {{"X"}, "a\n\nb\n\nc\n\n\n\n\n\n\nf\n"},
+        {{"X", "Y"}, "a\n\nb\n\n\n\nd\n\n\n\n\nf\n"},
+        {{"Y"}, "a\n\n\n\n\n\n\n\n\ne\n\nf\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string out, error;
+        ASSERT_TRUE(shadercache::PreprocessShaderText(text, c.defines, out, error)) << error;
+        EXPECT_EQ(out, c.expected) << ::testing::PrintToString(c.defines);
+    }
+    EXPECT_EQ(shadercache::PathDefines("blit//CLAMP_UV//X"), (std::vector<std::string>{"CLAMP_UV", "X"}));
+    EXPECT_TRUE(shadercache::PathDefines("blit").empty());
+}
+
+const char* const kVariantFile = R"(path tint
+variant tint//RED   // red only
+variant tint//RED//HALF
+vs_4_0
+dcl_input v0, POSITION
+dcl_output o0, SV_Position
+mov o0, v0
+ret
+ps_4_0
+dcl_output o0, SV_Target0
+#ifdef RED
+dcl_temps 1
+mov r0, l(1, 0, 0, 1)
+#ifdef HALF
+mul r0, r0, l(0.5)
+#endif
+mov o0, r0
+#else
+mov o0, l(1)
+#endif
+ret
+)";
+
+// Every path of a text is assembled from the text with its own defines.
+TEST(ShaderFile, VariantsAreAssembledWithTheirDefines)
+{
+    std::vector<shadercache::SShaderFile> files;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderVariants(kVariantFile, files, error)) << error;
+    ASSERT_EQ(files.size(), 3u);
+    const struct
+    {
+        const char* path;
+        std::vector<const char*> fragments;
+        const char* absent;
+    } expected[] = {
+        // Temp: the register RED declares; 0x3F000000u: HALF's 0.5.
+        {"tint", {"Output0 = vec4(uintBitsToFloat(0x3F800000u))"}, "Temp"},
+        {"tint//RED", {"Temp"}, "0x3F000000u"},
+        {"tint//RED//HALF", {"Temp", "0x3F000000u"}, nullptr},
+    };
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        EXPECT_EQ(files[i].path, expected[i].path);
+        shaderasm::Translation t = shaderasm::Translate(files[i].pixel.container);
+        ASSERT_EQ(t.ok, 1) << files[i].path;
+        for (const char* fragment : expected[i].fragments)
+            EXPECT_NE(t.text.find(fragment), std::string::npos) << files[i].path << ": " << fragment << "\n" << t.text;
+        if (expected[i].absent)
+        {
+            EXPECT_EQ(t.text.find(expected[i].absent), std::string::npos) << files[i].path << "\n" << t.text;
+        }
+        EXPECT_EQ(shaderasm::GlslErrors(t.text, t.result->glShaderType), "") << files[i].path;
+    }
+    // ReadShaderFile reads the base path alone.
+    shadercache::SShaderFile base;
+    ASSERT_TRUE(shadercache::ReadShaderFile(kVariantFile, base, error)) << error;
+    EXPECT_EQ(base.path, "tint");
+    EXPECT_EQ(base.pixel.container, files[0].pixel.container);
+}
+
+TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
+{
+    const std::string vertex = "vs_4_0\nret\n", pixel = "ps_4_0\nret\n";
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"variant a//X\npath a\n" + vertex + pixel, "line 1: a variant line before the path line"},
+        {"path a\nvariant b//X\n" + vertex + pixel,
+         "line 2: variant b//X is no variant of a (that name, then //<DEFINE>)"},
+        {"path a\nvariant a\n" + vertex + pixel, "line 2: variant a is no variant of a (that name, then //<DEFINE>)"},
+        {"path a\nvariant a//X\nvariant a//X\n" + vertex + pixel, "line 3: the path a//X is named twice"},
+        {"path a\nvariant a//X-1\n" + vertex + pixel,
+         "line 2: bad define 'X-1' in a//X-1 (letters, digits and _ after each //)"},
+        {"path a\n#ifdef X\n#endif\n" + vertex + pixel, "line 2: conditional lines belong in the programs"},
+        {"path a\n" + vertex + "#ifdef X\n" + pixel, "line 4: #ifdef or #ifndef without #endif"},
+        {"path a\n" + vertex + "#endif\n" + pixel, "line 4: #endif without #ifdef or #ifndef"},
+        {"path a\n" + vertex + "#ifdef X\n#else\n#else\n#endif\n" + pixel,
+         "line 6: a second #else for the #ifdef or #ifndef of line 4"},
+        {"path a\n" + vertex + "#ifdef\n#endif\n" + pixel, "line 4: expected #ifdef <NAME>"},
+        {"path a\n" + vertex + "#ifdef X\n#endif X\n" + pixel, "line 5: #endif takes nothing after it"},
+        {"path a\n" + vertex + "#if X\n" + pixel, "line 4: unknown directive '#if' (#ifdef, #ifndef, #else, #endif)"},
+        // A variant's program error names the variant.
+        {"path a\nvariant a//X\n" + vertex + "ps_4_0\n#ifdef X\nbad\n#endif\nret\n",
+         "a//X: line 7: unknown statement 'bad'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<shadercache::SShaderFile> files;
+        std::string error;
+        EXPECT_FALSE(shadercache::ReadShaderVariants(c.text, files, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(files.empty());
+    }
+}
+
+// The build's sample shaders: every path of every text assembles, and its
+// programs translate and pass the reference GLSL compiler.
+TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_SHADERS))
+    {
+        if (entry.path().extension() != ".shader")
+            continue;
+        std::stringstream text;
+        text << std::ifstream(entry.path()).rdbuf();
+        std::vector<shadercache::SShaderFile> files;
+        std::string error;
+        ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), files, error)) << entry.path() << ": " << error;
+        for (const shadercache::SShaderFile& file : files)
+        {
+            paths.push_back(file.path);
+            for (const shaderasm::AssembledShader* stage : {&file.vertex, &file.pixel})
+            {
+                shaderasm::Translation t = shaderasm::Translate(stage->container);
+                ASSERT_EQ(t.ok, 1) << file.path << (stage == &file.vertex ? " vertex" : " pixel");
+                EXPECT_EQ(shaderasm::GlslErrors(t.text, t.result->glShaderType), "") << file.path << "\n" << t.text;
+            }
+        }
+    }
+    for (const char* path : {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED",
+                             "clear", "simple", "outlineDilate", "outlineCompose"})
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
 }
 
 // The command, run as a program over a folder of texts in a temporary folder.
@@ -224,6 +382,7 @@ TEST_F(ShaderCacheCommand, BuildsACacheTheEngineLoads)
     std::filesystem::create_directories(Path("texts/variants"));
     WriteText("texts/colour.shader", kColourFile);
     WriteText("texts/variants/quad.shader", kQuadFile);
+    WriteText("texts/tint.shader", kVariantFile);
     WriteText("texts/notes.txt", "not a shader text");
     ASSERT_EQ(Run(Path("out/cache"), Path("texts")), 0) << ReadText("errors.txt");
 
@@ -234,7 +393,7 @@ TEST_F(ShaderCacheCommand, BuildsACacheTheEngineLoads)
     for (const CPath& path : paths)
         names.push_back(path.AsString().c_str());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"blit\\CLAMP_UV", "colour"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"blit\\CLAMP_UV", "colour", "tint", "tint\\RED", "tint\\RED\\HALF"}));
 
     // Each block splits into its reflection and a program the translator
     // takes; the reflection's strings are in the file's table.
@@ -285,7 +444,7 @@ TEST_F(ShaderCacheCommand, FaultyInputWritesNoCache)
         {"reflection error",
          {{"bad.shader", "path a\nvs_4_0\nret\nps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\n"
                          "dcl_variable cb1[0], fOops, float4\nret\n"}},
-         {"bad.shader: pixel program: ObjectCB holds fOops"}},
+         {"bad.shader: a: pixel program: ObjectCB holds fOops"}},
         {"one path, two files",
          {{"one.shader", std::string("path colour\n") + (kColourFile + 12)}, {"two.shader", kColourFile}},
          {"two.shader: path colour is also named by ", "one.shader"}},
