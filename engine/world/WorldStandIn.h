@@ -203,8 +203,6 @@ private:
 
     static void WriteFragment(CFragmentListMT& fragments, const SWorldSceneDrawable& drawable)
     {
-        // The constant block first: the fragment's pointer lasts only until
-        // the list next grows.
         const uint32_t block = fragments.BeginConstBlock(drawable.m_shader);
         // Constants the drawable leaves out read as zero.
         if (fragments.m_currentShader)
