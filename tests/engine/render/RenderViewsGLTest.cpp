@@ -605,3 +605,59 @@ TEST_F(RenderViewsGL, HooksWithoutWorkMakeNoGLCall)
     const SGLCallCounts none{};
     EXPECT_EQ(std::memcmp(&counts, &none, sizeof(counts)), 0);
 }
+
+// The refraction copy of the HUD: a box in screen pixels (y up) grows by 3
+// pixels and flips to y down; without a box, or forced, the whole screen is
+// copied; switched off, nothing is copied and the rectangle stays.
+TEST_F(RenderViewsGL, RefractionCopyCoversTheHUDBoxOrTheWholeScreen)
+{
+    const float w = static_cast<float>(GRender.m_frameState.m_renderWidth);
+    const float h = static_cast<float>(GRender.m_frameState.m_renderHeight);
+    const float tw = static_cast<float>(GRender.m_renderTargets[RT_Temp13].GetWidth());
+    const float th = static_cast<float>(GRender.m_renderTargets[RT_Temp13].GetHeight());
+    const Box box({100.0f, 50.0f, 0.0f}, {300.0f, 200.0f, 0.0f});
+    const Vec4 unchanged(-5.0f, -5.0f, -5.0f, -5.0f);
+    const Vec4 whole(1.0f / tw, 1.0f / th, (w - 1.0f) / tw, (h - 1.0f) / th);
+    struct SCase
+    {
+        const char* m_what;
+        CVar* m_off;
+        CVar* m_on;
+        const Box* m_box;
+        Vec4 m_rect;
+    };
+    const SCase cases[] = {
+        {"box", nullptr, nullptr, &box,
+         Vec4(98.0f / tw, (h - 203.0f + 1.0f) / th, 302.0f / tw, (h - 50.0f + 3.0f - 1.0f) / th)},
+        {"no box", nullptr, nullptr, nullptr, whole},
+        {"forced", nullptr, &VRefractionForceFSCopy, &box, whole},
+        {"refraction off", &VRefraction, nullptr, &box, unchanged},
+        {"HUD refraction off", &VRefractionHUD, nullptr, &box, unchanged},
+    };
+    CGLContextGrab grab;
+    for (const SCase& c : cases)
+    {
+        if (c.m_off)
+            c.m_off->ForceSet(0);
+        if (c.m_on)
+            c.m_on->ForceSet(1);
+        GRender.m_refractionRect = unchanged;
+        CDriverCallRecord record;
+        GRender.UpdateRefractionTexture(SG_HUD2, ESE_Left, c.m_box);
+        if (c.m_off)
+            c.m_off->ForceSet(1);
+        if (c.m_on)
+            c.m_on->ForceSet(0);
+        const Vec4& r = GRender.m_refractionRect;
+        EXPECT_FLOAT_EQ(r.x, c.m_rect.x) << c.m_what;
+        EXPECT_FLOAT_EQ(r.y, c.m_rect.y) << c.m_what;
+        EXPECT_FLOAT_EQ(r.z, c.m_rect.z) << c.m_what;
+        EXPECT_FLOAT_EQ(r.w, c.m_rect.w) << c.m_what;
+        // After a copy the copy target is bound for the refracting shaders.
+        const bool copied =
+            std::any_of(record.m_entries.begin(), record.m_entries.end(),
+                        [](const CDriverCallRecord::SEntry& e)
+                        { return e.m_call.m_kind == SDriverCall::PSTexture && e.m_call.m_values[0] == 11; });
+        EXPECT_EQ(copied, c.m_rect.x != unchanged.x) << c.m_what;
+    }
+}
