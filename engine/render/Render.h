@@ -583,9 +583,17 @@ public:
     CShaderObject* SystemShader(const CShaderRes* shader);
     // Binds the system shader's program; false when it has none.
     bool BindSystemShader(const CShaderRes* shader);
+
 private:
     // The screenshot step of the drawn frame; later work fills it in.
     void RenderScreenshot();
+    // One blit: src over the viewport of dst with the texture rectangle and,
+    // when given, the clamp rectangle as the extra constant. Nothing when the
+    // shader has no program or there is no source texture.
+    void BlitTexture(CRenderTargetOpenGL& dst, GLTexture* src, const Rect& viewport, const Vec4& uv, const Vec4* clamp,
+                     const CShaderRes* shader, EBlendState blend);
+    // The spinning icon over the grey frame copy, when "vx_icon" is loaded.
+    void DrawBackbufferCopyIcon();
 };
 
 // Grows a screen rectangle by expand (in normalised pixels, 1 / width and
