@@ -33,15 +33,18 @@ void GrowBox(Box& box, const Box& by)
     box.max = {std::fmax(box.max.x, by.max.x), std::fmax(box.max.y, by.max.y), std::fmax(box.max.z, by.max.z)};
 }
 
-// Binds a texture object's view to a slot, or empties the slot when the
-// object has none yet.
-void BindTexture(CTextureObject* object, unsigned slot, bool vertexStage)
+// Binds a texture view to a slot, or empties the slot for an object that has
+// no view yet.
+void BindTexture(GLTexture* view, unsigned slot, bool vertexStage)
 {
-    GLTexture* view = object ? object->m_view : nullptr;
-    if (vertexStage)
-        view ? GGFXDriver.SetVSTexture(slot, view) : GGFXDriver.UnbindVSTexture(slot);
+    if (vertexStage && view)
+        GGFXDriver.SetVSTexture(slot, view);
+    else if (vertexStage)
+        GGFXDriver.UnbindVSTexture(slot);
+    else if (view)
+        GGFXDriver.SetPSTexture(slot, view);
     else
-        view ? GGFXDriver.SetPSTexture(slot, view) : GGFXDriver.UnbindPSTexture(slot);
+        GGFXDriver.UnbindPSTexture(slot);
 }
 } // namespace
 
@@ -176,11 +179,13 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
 
         SetFragmentConstants(fragments, shader, fragment, &params);
 
+        // Texture object 0 is the default texture.
+        const auto view = [this](uint16_t id) { return id < m_textures.Count() ? m_textures[id].m_view : nullptr; };
         if (shader.SamplesVertexTexture())
-            BindTexture(FindTextureObject(fragment.m_vertexTexture), 0, true);
+            BindTexture(view(fragment.m_vertexTexture), 0, true);
         for (unsigned slot = 0; slot < CShaderReflection::PixelTextureCount; ++slot)
             if (shader.m_pixelTextures[slot].m_used)
-                BindTexture(FindTextureObject(fragment.m_textures[slot]), slot, false);
+                BindTexture(view(fragment.m_textures[slot]), slot, false);
 
         if (fragment.m_occlusionQuery != -1)
             GOcclusionQueryManager.QueryBegin(static_cast<unsigned short>(fragment.m_occlusionQuery));

@@ -294,8 +294,8 @@ TEST_F(RenderSortListGL, DrawsIndexedPlainAndInstancedWithTheFragmentsNumbers)
     EXPECT_EQ(Pixel(960, 360), 0x00FF00FFu);
 }
 
-// Pixel textures are bound only to the slots the shader samples; a texture
-// object without a view empties its slot.
+// Pixel textures are bound only to the slots the shader samples; texture
+// object 0 binds the default texture.
 TEST_F(RenderSortListGL, BindsPixelTexturesOnlyWhereTheShaderSamples)
 {
     CTextureObject object;
@@ -310,11 +310,15 @@ TEST_F(RenderSortListGL, BindsPixelTexturesOnlyWhereTheShaderSamples)
     blit.m_textures[1] = textureId; // the blit samples slot 0 only
     SFragmentObject& colour = Add(m_colour, Red);
     colour.m_textures[0] = textureId; // samples nothing
-    Draw(0, 2);
+    Add(m_blit, Red);                 // texture object 0: the default texture
+    Draw(0, 3);
     const std::vector<SDriverCall> binds = Calls(SDriverCall::PSTexture);
-    ASSERT_EQ(binds.size(), 1u);
+    ASSERT_EQ(binds.size(), 2u);
     EXPECT_EQ(binds[0].m_values[0], 0);
     EXPECT_EQ(binds[0].m_objects[0], GRender.m_renderTargets[RT_Temp13].GetTexture());
+    EXPECT_EQ(binds[1].m_values[0], 0);
+    ASSERT_NE(GRender.m_textures[0].m_view, nullptr);
+    EXPECT_EQ(binds[1].m_objects[0], GRender.m_textures[0].m_view);
 
     GRender.m_textures[textureId].m_view = nullptr;
     GRender.m_textures[textureId].Discard();
