@@ -661,3 +661,95 @@ TEST_F(RenderViewsGL, RefractionCopyCoversTheHUDBoxOrTheWholeScreen)
         EXPECT_EQ(copied, c.m_rect.x != unchanged.x) << c.m_what;
     }
 }
+
+namespace
+{
+struct SUtilVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// A clip-space quad from x0 to x1 over the full height, as an indexed
+// stream of utility vertices on the GPU.
+unsigned short MakeQuadStream(float x0, float x1)
+{
+    static const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
+    const SUtilVertex vertices[4] = {
+        {x0, -1, 0, 0, 0, 0}, {x1, -1, 0, 0, 1, 0}, {x0, 1, 0, 0, 0, 1}, {x1, 1, 0, 0, 1, 1}};
+    const unsigned short id = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "views test");
+    GRender.UploadStream(GRender.m_geometries[id], vertices, indices);
+    GRender.m_geometries[id].m_ready = true;
+    return id;
+}
+
+void DestroyStream(unsigned short id)
+{
+    CGeometryObject& object = GRender.m_geometries[id];
+    object.m_vertexBuffer.Destroy();
+    object.m_indexBuffer.Destroy();
+    object.m_ready = false;
+    object.Discard();
+}
+
+// The back buffer's texel at (x, y), y downwards, as 0xRRGGBB.
+uint32_t BackBufferRGB(unsigned x, unsigned y)
+{
+    CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_BackBuffer];
+    std::vector<unsigned char> pixels(size_t(target.GetWidth()) * target.GetHeight() * 4);
+    unsigned char* data = pixels.data();
+    target.CopyToCPU(data, static_cast<int>(pixels.size()));
+    const unsigned char* p = &pixels[(size_t(target.GetHeight() - 1 - y) * target.GetWidth() + x) * 4];
+    return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+}
+} // namespace
+
+// The least post-processing copies the composed scene into the back buffer,
+// under the 2D layers drawn after it: a compose fragment fills the screen
+// red, an overlay fragment the left half green.
+TEST_F(RenderViewsGL, ComposedSceneReachesTheBackBufferUnderTheOverlay)
+{
+    CShaderRes* colour = nullptr;
+    unsigned short full = 0;
+    unsigned short left = 0;
+    {
+        CGLContextGrab grab;
+        colour = SampleShaders::Get("colour");
+        full = MakeQuadStream(-1.0f, 1.0f);
+        left = MakeQuadStream(-1.0f, 0.0f);
+    }
+    CRenderList& list = GRender.GetCurrentRenderList();
+    FillScene(list, false);
+    CFragmentListMT& fragments = list.m_fragmentLists[0];
+    auto add = [&](uint32_t group, unsigned short geometry, const Vec4& rgba)
+    {
+        const uint16_t shader = colour->GetRenderObjectIndex();
+        const uint32_t block = fragments.BeginConstBlock(shader);
+        fragments.SetConst(SP_fColoring, &rgba, sizeof(rgba));
+        fragments.EndConstBlock();
+        SFragmentObject& f = *fragments.CreateFragment();
+        f.m_bounds = Box({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+        f.m_sortGroup = group;
+        f.m_geometry = geometry;
+        f.m_shader = shader;
+        f.m_baseVertex = 0;
+        f.m_startIndex = 0;
+        f.m_count = 6;
+        f.m_rasterizerState = 2;   // no culling
+        f.m_depthStencilState = 3; // no depth test
+        f.m_constBlock = block;
+    };
+    add(SG_ComposeMaterial, full, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    add(SG_Overlay1, left, Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    GRender.RenderThreadSync(false);
+
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+    CGLContextGrab grab;
+    const unsigned w = GRender.m_frameState.m_renderWidth;
+    const unsigned h = GRender.m_frameState.m_renderHeight;
+    EXPECT_EQ(BackBufferRGB(w / 4, h / 2), 0x00FF00u) << "overlay";
+    EXPECT_EQ(BackBufferRGB(3 * w / 4, h / 2), 0xFF0000u) << "composed scene";
+    DestroyStream(full);
+    DestroyStream(left);
+}
