@@ -339,6 +339,28 @@ TEST_F(RenderBlitsGL, BlitsCopyTheSourceTexels)
     ExpectPixel(At(pixels, BlockX - 1, BlockY - 1), Ring, "whole target, ring");
 }
 
+// The screenshot resolve copies the frame opaque, with the program its mode
+// names and no marker.
+TEST_F(RenderBlitsGL, ScreenshotCopiesTheFrameOpaque)
+{
+    PaintBlock();
+    Paint(RT_Temp23, BlockX, BlockY, 1, 1, {40, 80, 120, 10});
+    for (const bool antialiased : {false, true})
+    {
+        Paint(RT_BackBufferCopy, 0, 0, 32, 32, {0, 0, 0, 255});
+        CDriverCallRecord record;
+        GRender.Screenshot(GRender.m_renderTargets[RT_BackBufferCopy], GRender.m_renderTargets[RT_Temp23], antialiased);
+        EXPECT_TRUE(record.Markers().empty());
+        const SDriverCall* program = FirstCall(record, SDriverCall::Program);
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->m_objects[0], ProgramOf(antialiased ? "screenshot//ANTIALIASED" : "screenshot"));
+        EXPECT_EQ(record.DrawCount(), 1u);
+        const auto pixels = Read(RT_BackBufferCopy);
+        ExpectPixel(At(pixels, BlockX, BlockY), {40, 80, 120, 255}, antialiased ? "antialiased" : "plain");
+        ExpectPixel(At(pixels, BlockX + 3, BlockY + 2), BlockTexel(3, 2), antialiased ? "antialiased" : "plain");
+    }
+}
+
 // A 4 x 4 block stretched over 16 x 16 pixels: with clamping the outer
 // pixels read the block's own edge texels; without it they blend in the
 // ring around the block.
