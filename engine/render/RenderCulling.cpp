@@ -78,7 +78,7 @@ uint16_t BuiltInTextureId(unsigned index)
     return texture ? texture->GetRenderObjectIndex() : 0;
 }
 
-// Step one of the pass: every fragment into the sort list of its group, and
+// The fragment walk of the pass: every fragment into the sort list of its group, and
 // the nearest distance of every texture it uses.
 void FileFragments(CRender& render, const CRenderList& list, const Frustum& frustum, const Vec3& camera, bool cull)
 {

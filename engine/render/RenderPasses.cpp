@@ -169,7 +169,8 @@ void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
     SetGlobalCB(eye, ERV_Camera);
     BindPSTexture(11, m_renderTargets[RT_Temp13].GetTexture());
-    BindPSTexture(14, m_textures[GetReadList().m_sceneParams.m_ambientCubeTextureId].m_view);
+    const uint16_t ambientCube = GetReadList().m_sceneParams.m_ambientCubeTextureId;
+    BindPSTexture(14, ambientCube < m_textures.Count() ? m_textures[ambientCube].m_view : nullptr);
 
     const bool weapon = (flags & FlagWeapon) != 0;
     const uint32_t mask = weapon ? AllCullBits : 1u;

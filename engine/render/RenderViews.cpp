@@ -61,6 +61,9 @@ void CRender::RenderCameraView(uint32_t flags)
                                                  fs.m_renderWidth, fs.m_renderHeight, list.m_realDelta, true, e);
         GBufferCompose(flags, eye);
 
+        // The compose pass leaves its last view (the decal-biased camera)
+        // in the buffer; the occlusion quads are drawn with the camera's.
+        SetGlobalCB(eye, ERV_Camera);
         SetRenderTargets(RT_Compose, RT_None, depth, false);
         GGFXDriver.SetViewport(render);
         IssueOcclusionQueries(eye);

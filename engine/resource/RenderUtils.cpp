@@ -14,3 +14,10 @@ uint8_t RUtils::CullTestToRasterizerState(uint32_t cullTest)
         return 2;
     return cullTest == 2 ? 1 : 0;
 }
+
+uint8_t RUtils::RasterizerStateFlipCull(uint32_t state)
+{
+    if (state == 2)
+        return 2;
+    return state == 0 ? 1 : 0;
+}

@@ -2,18 +2,24 @@
 // Stand-in for the world until it is built: what start-up, the frame,
 // shutdown and the gameplay recorder call of CWorld, under the real names.
 // The world has no entities and, unless a caller sets one, no camera; every
-// tick does nothing. Transforms are only slots with a parent each. The world
+// tick does nothing. Transforms are only slots with a parent each. Its one
+// gather writes a scene that a caller sets (a camera and drawables) into the
+// renderer's write list, as the world's own gathers will. The world
 // replaces this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
+#include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
+#include "engine/render/Render.h"
+#include "engine/resource/ShaderBind.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CTransformManager
 {
@@ -76,13 +82,60 @@ public:
 
 class CRenderScene;
 
+// The camera of the stand-in's scene.
+struct SWorldSceneCamera
+{
+    Matrix m_view = Matrix::Identity();       // world to camera, looking along -z
+    Matrix m_projection = Matrix::Identity(); // camera to clip space, clip depth 0..1
+    float m_fov = 1.0f;                       // radians
+    float m_nearZ = 0.1f;
+    float m_farZ = 1000.0f;
+};
+
+// One draw of the stand-in's scene: what its fragment gets.
+struct SWorldSceneDrawable
+{
+    uint16_t m_geometry = 0;
+    uint16_t m_shader = 0;
+    uint16_t m_textures[10] = {}; // pixel-shader slots 0..9
+    uint32_t m_sortGroup = 0;     // ESortGroup
+    Box m_bounds{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    uint32_t m_primType = 3; // triangle list
+    uint32_t m_baseVertex = 0;
+    uint32_t m_startIndex = 0;
+    uint32_t m_count = 0; // indices, or vertices without an index buffer
+    uint32_t m_flags = 0; // the fragment's flags
+    uint8_t m_blendState = 2;
+    uint8_t m_depthStencilState = 0;
+    uint8_t m_rasterizerState = 0;
+    TDynArray<CBParam> m_constants; // written into the fragment's constant block
+};
+
+struct SWorldScene
+{
+    SWorldSceneCamera m_camera;
+    TDynArray<SWorldSceneDrawable> m_drawables;
+    float m_outlineAlpha[3] = {}; // strengths of outline groups 1..3
+};
+
 class CWorld : public CPhysicsWorld
 {
 public:
     void Init() {}
     void Tick(float) {}
     void PausedTick() {}
-    void RunGatherRenderListJobs(int, bool) {}
+    // Main thread: writes the scene into the renderer's write list. A menu
+    // level of 2 makes the frame a menu frame.
+    void RunGatherRenderListJobs(int menuLevel, bool)
+    {
+        CRenderList& list = GRender.GetCurrentRenderList();
+        list.m_menuFrame = menuLevel == 2 ? 1 : 0;
+        WriteCamera(list, m_scene.m_camera);
+        WriteWorldBlock(list);
+        CFragmentListMT& fragments = list.m_fragmentLists[0];
+        for (const SWorldSceneDrawable& drawable : m_scene.m_drawables)
+            WriteFragment(fragments, drawable);
+    }
     void WaitForGatherRenderListJobs(int, bool) {}
     void UpdateCSMMatrices() {}
     void DeletePendingEntities() {}
@@ -104,8 +157,77 @@ public:
     CEntityCamera* m_camera = nullptr; // not owned
     String m_currentMapState;
     TDynArray<CMoveAgent*> m_agents; // not owned
+    SWorldScene m_scene;             // main thread; gathered every frame
 
 private:
+    // Every stereo slot of the camera and the weapon gets the camera. The
+    // shader form is the same projection with clip depth -1..1, as the
+    // device takes it.
+    static void WriteCamera(CRenderList& list, const SWorldSceneCamera& camera)
+    {
+        Matrix shaderProjection = camera.m_projection;
+        for (int row = 0; row < 4; ++row)
+            shaderProjection(row, 2) = 2.0f * camera.m_projection(row, 2) - camera.m_projection(row, 3);
+        const Matrix viewProj = camera.m_view * camera.m_projection;
+        const Matrix shaderViewProj = camera.m_view * shaderProjection;
+        for (uint32_t m = 0; m < CRenderList::StereoMatrixCount; ++m)
+        {
+            list.m_cameraProj[m] = list.m_weaponProj[m] = camera.m_projection;
+            list.m_cameraViewProj[m] = list.m_weaponViewProj[m] = viewProj;
+            list.m_cameraShaderProj[m] = list.m_weaponShaderProj[m] = shaderProjection;
+            list.m_cameraShaderViewProj[m] = list.m_weaponShaderViewProj[m] = shaderViewProj;
+        }
+        list.m_cameraFov = list.m_weaponFov = camera.m_fov;
+        list.m_view = camera.m_view;
+        list.m_nearZ = camera.m_nearZ;
+        list.m_farZ = camera.m_farZ;
+    }
+
+    // No sun cascades, fog volume or mirror in the stand-in.
+    void WriteWorldBlock(CRenderList& list) const
+    {
+        for (uint32_t cascade = 0; cascade < 3; ++cascade)
+        {
+            list.m_cascadeMatrices[cascade] = Matrix::Identity();
+            list.m_cascadeDrawMatrices[cascade] = Matrix::Identity();
+        }
+        for (float& radius : list.m_cascadeRadii)
+            radius = 0.0f;
+        for (uint32_t group = 0; group < 3; ++group)
+            list.m_outlineAlpha[group] = m_scene.m_outlineAlpha[group];
+        list.m_cameraFogVolume = Vec4::ZERO;
+        list.m_cameraFogVolumeScalar = 0.0f;
+        list.m_fogVolumeFactor = 1.0f;
+        list.m_mirrorVisibleCount = 0;
+    }
+
+    static void WriteFragment(CFragmentListMT& fragments, const SWorldSceneDrawable& drawable)
+    {
+        const uint32_t block = fragments.BeginConstBlock(drawable.m_shader);
+        // Constants the drawable leaves out read as zero.
+        if (fragments.m_currentShader)
+            std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
+        for (const CBParam& constant : drawable.m_constants)
+            fragments.SetConst(constant);
+        fragments.EndConstBlock();
+        SFragmentObject& fragment = *fragments.CreateFragment();
+        fragment.m_bounds = drawable.m_bounds;
+        fragment.m_sortGroup = drawable.m_sortGroup;
+        fragment.m_primType = drawable.m_primType;
+        fragment.m_baseVertex = drawable.m_baseVertex;
+        fragment.m_startIndex = drawable.m_startIndex;
+        fragment.m_count = drawable.m_count;
+        fragment.m_flags = drawable.m_flags;
+        fragment.m_geometry = drawable.m_geometry;
+        fragment.m_shader = drawable.m_shader;
+        for (uint32_t slot = 0; slot < 10; ++slot)
+            fragment.m_textures[slot] = drawable.m_textures[slot];
+        fragment.m_blendState = drawable.m_blendState;
+        fragment.m_depthStencilState = drawable.m_depthStencilState;
+        fragment.m_rasterizerState = drawable.m_rasterizerState;
+        fragment.m_constBlock = block;
+    }
+
     CTransformManager m_transformManager;
 };
 

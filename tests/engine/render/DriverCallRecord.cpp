@@ -1,5 +1,7 @@
 #include "tests/engine/render/DriverCallRecord.h"
 
+#include "engine/render/Render.h"
+
 void CDriverCallRecord::OnDriverCall(const SDriverCall& call)
 {
     SEntry entry{call, {}, {}};
@@ -30,4 +32,14 @@ size_t CDriverCallRecord::DrawCount() const
     for (const SEntry& entry : m_entries)
         count += entry.m_call.m_kind == SDriverCall::Draw;
     return count;
+}
+
+uint32_t CDriverCallRecord::TargetIndex(const void* target)
+{
+    if (!target)
+        return RT_None;
+    for (uint32_t i = 0; i < RT_Count; ++i)
+        if (target == &GRender.m_renderTargets[i])
+            return i;
+    return RT_Count + 1;
 }

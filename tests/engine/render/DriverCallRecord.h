@@ -18,8 +18,8 @@ public:
     struct SEntry
     {
         SDriverCall m_call;
-        std::string m_text;                   // the marker's text
-        std::vector<unsigned char> m_data;    // a constant buffer's bytes
+        std::string m_text;                // the marker's text
+        std::vector<unsigned char> m_data; // a constant buffer's bytes
     };
 
     CDriverCallRecord() { GGFXDriver.SetCallObserver(this); }
@@ -34,6 +34,9 @@ public:
     std::vector<std::string> Markers() const;
     // The number of draws recorded.
     size_t DrawCount() const;
+    // The renderer's target a SetTargets object names: its ERenderTargets
+    // value, RT_None for null, and RT_Count + 1 for a target of no number.
+    static uint32_t TargetIndex(const void* target);
 
     std::vector<SEntry> m_entries;
 };

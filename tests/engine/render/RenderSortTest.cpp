@@ -18,6 +18,10 @@
 #include <memory>
 #include <vector>
 
+// A namespace of its own: the unity build puts several test files in one
+// source.
+namespace SortTest
+{
 namespace
 {
 class RenderSort : public CGlobalStateTest
@@ -360,3 +364,4 @@ TEST_F(RenderSort, PatchForWeaponInBackRewritesThreeDepthStencilStates)
         EXPECT_EQ(At(SG_GBuffer1, i).m_depthStencilState, before[i]);
     }
 }
+} // namespace SortTest

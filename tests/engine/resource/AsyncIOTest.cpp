@@ -144,6 +144,25 @@ TEST_F(AsyncIO, StreamingFollowsTheLatestListAndCanBeSwitchedOff)
     EXPECT_EQ(m_loader->GetFreeTextureOpSlot(), 5);
 }
 
+TEST_F(AsyncIO, AHandOverOfOnlyRunningTexturesStillEmptiesTheQueue)
+{
+    const STextureStreamingStub running = Streaming(1, "a", 1.0f);
+    m_loader->AddTextureStreamingOps(&running, 1);
+    m_loader->Update();
+    ASSERT_EQ(m_loader->GetFreeTextureOpSlot(), 1);
+    VAsyncIOEnableTextureStreaming.Set(0);
+    const STextureStreamingStub waiting[] = {Streaming(2, "b", 1.0f), Streaming(3, "c", 2.0f)};
+    m_loader->AddTextureStreamingOps(waiting, 2);
+    m_loader->Update();
+    // Texture 1 still occupies its slot: nothing is queued, and 2 and 3 are gone.
+    m_loader->AddTextureStreamingOps(&running, 1);
+    VAsyncIOEnableTextureStreaming.Set(1);
+    m_loader->AddTextureOp(Texture(9, "plain")); // wakes the loader
+    m_loader->Update();
+    EXPECT_EQ(m_loader->GetTextureOp(1).m_index, 9);
+    EXPECT_EQ(m_loader->GetFreeTextureOpSlot(), 2) << "no streaming request left to serve";
+}
+
 TEST_F(AsyncIO, CancelsDropQueuedRequestsAndTheResultsOfRunningOnes)
 {
     // In slots: plain texture 1, streaming texture 2, geometry 3.
