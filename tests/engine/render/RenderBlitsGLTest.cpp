@@ -21,8 +21,8 @@
 
 namespace
 {
-constexpr int Width = static_cast<int>(RendererGLEnvironment::Width);
-constexpr int Height = static_cast<int>(RendererGLEnvironment::Height);
+constexpr int ModeWidth = static_cast<int>(RendererGLEnvironment::Width);
+constexpr int ModeHeight = static_cast<int>(RendererGLEnvironment::Height);
 
 struct SPixel
 {
@@ -81,8 +81,8 @@ protected:
         GGFXDriver.ResetState();
         CFrameState& fs = GRender.m_frameState;
         m_savedFrameState = fs;
-        fs.m_outputWidth = fs.m_renderWidth = Width;
-        fs.m_outputHeight = fs.m_renderHeight = Height;
+        fs.m_outputWidth = fs.m_renderWidth = ModeWidth;
+        fs.m_outputHeight = fs.m_renderHeight = ModeHeight;
         CRenderList& list = GRender.GetReadList();
         m_savedCopyMode = list.m_backBufferCopyMode;
         m_savedRealTime = list.m_realTime;
@@ -119,7 +119,7 @@ protected:
     // The whole target, rows from the bottom as viewports count them.
     static std::vector<unsigned char> Read(ERenderTargets target)
     {
-        std::vector<unsigned char> pixels(static_cast<size_t>(Width) * Height * 4);
+        std::vector<unsigned char> pixels(static_cast<size_t>(ModeWidth) * ModeHeight * 4);
         unsigned char* out = pixels.data();
         GRender.m_renderTargets[target].CopyToCPU(out, static_cast<int>(pixels.size()));
         return pixels;
@@ -127,7 +127,7 @@ protected:
 
     static SPixel At(const std::vector<unsigned char>& pixels, int x, int y)
     {
-        const unsigned char* p = &pixels[(static_cast<size_t>(y) * Width + x) * 4];
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * ModeWidth + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
 
@@ -266,7 +266,7 @@ TEST_F(RenderBlitsGL, ScreenRectanglesUploadTheirTransformsAndConstants)
 // are exclusive); the clamping program is used only when an edge moves.
 TEST_F(RenderBlitsGL, StretchBlitClampsOnlyInnerEdges)
 {
-    const float du = 0.5f / Width, dv = 0.5f / Height;
+    const float du = 0.5f / ModeWidth, dv = 0.5f / ModeHeight;
     const struct
     {
         const char* what;
@@ -274,11 +274,11 @@ TEST_F(RenderBlitsGL, StretchBlitClampsOnlyInnerEdges)
         bool clampUV;
         bool moved[4]; // left, top, right, bottom
     } cases[] = {
-        {"whole target", {0, 0, Width, Height}, true, {false, false, false, false}},
+        {"whole target", {0, 0, ModeWidth, ModeHeight}, true, {false, false, false, false}},
         {"touching the left border only", {0, 100, 640, 400}, true, {false, true, true, true}},
-        {"touching the right and bottom borders", {640, 360, Width, Height}, true, {true, true, false, false}},
+        {"touching the right and bottom borders", {640, 360, ModeWidth, ModeHeight}, true, {true, true, false, false}},
         {"one texel short of the right and bottom borders",
-         {0, 0, Width - 1, Height - 1},
+         {0, 0, ModeWidth - 1, ModeHeight - 1},
          true,
          {false, false, true, true}},
         {"inside, clamping off", {10, 10, 20, 20}, false, {true, true, true, true}},
@@ -288,8 +288,9 @@ TEST_F(RenderBlitsGL, StretchBlitClampsOnlyInnerEdges)
         CDriverCallRecord record;
         const Rect dstRect = {0, 0, 16, 8};
         GRender.StretchBlit(RT_BackBufferCopy, dstRect, RT_Temp23, c.src, c.clampUV, BS_OPAQUE, "");
-        const Vec4 uv = {static_cast<float>(c.src.m_left) / Width, static_cast<float>(c.src.m_top) / Height,
-                         static_cast<float>(c.src.m_right) / Width, static_cast<float>(c.src.m_bottom) / Height};
+        const Vec4 uv = {static_cast<float>(c.src.m_left) / ModeWidth, static_cast<float>(c.src.m_top) / ModeHeight,
+                         static_cast<float>(c.src.m_right) / ModeWidth,
+                         static_cast<float>(c.src.m_bottom) / ModeHeight};
         const Vec4 clamp = {uv.x + (c.moved[0] ? du : 0.0f), uv.y + (c.moved[1] ? dv : 0.0f),
                             uv.z - (c.moved[2] ? du : 0.0f), uv.w - (c.moved[3] ? dv : 0.0f)};
         const bool anyMoved = c.moved[0] || c.moved[1] || c.moved[2] || c.moved[3];
@@ -423,7 +424,7 @@ TEST_F(RenderBlitsGL, BackbufferCopyShowsTheTakenFrameInGrey)
     };
     for (const auto& step : steps)
     {
-        Paint(RT_BackBuffer, 0, 0, Width, Height, step.frame);
+        Paint(RT_BackBuffer, 0, 0, ModeWidth, ModeHeight, step.frame);
         GRender.GetReadList().m_backBufferCopyMode = step.mode;
         {
             CDriverCallRecord record;
@@ -431,7 +432,8 @@ TEST_F(RenderBlitsGL, BackbufferCopyShowsTheTakenFrameInGrey)
             EXPECT_EQ(record.m_entries.empty(), step.drawsNothing) << step.what;
         }
         const auto pixels = Read(RT_BackBuffer);
-        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{Width / 2, Height / 2}, std::pair{Width - 1, Height - 1}})
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, std::pair{ModeWidth / 2, ModeHeight / 2}, std::pair{ModeWidth - 1, ModeHeight - 1}})
             ExpectPixel(At(pixels, x, y), step.shown, step.what, 2);
         if (step.mode == 1)
             ExpectPixel(At(Read(RT_BackBufferCopy), 7, 7), step.frame, "the copy");
@@ -441,6 +443,8 @@ TEST_F(RenderBlitsGL, BackbufferCopyShowsTheTakenFrameInGrey)
 
 // The icon: a texture resource that is loaded, with a texture object whose
 // texture is a white target; it draws nothing when it loads nothing.
+namespace
+{
 class CIconTexture : public CTextureRes
 {
 public:
@@ -451,12 +455,13 @@ public:
     void GPULoad() override {}
     void GPUUnload() override {}
 };
+} // namespace
 
 // The icon is square on the 16:9 window (its x scale is height over width)
 // and turns with real time; it is drawn over whatever the frame shows.
 TEST_F(RenderBlitsGL, BackbufferCopyIconIsSquareAndTurns)
 {
-    Paint(RT_Temp23, 0, 0, Width, Height, {255, 255, 255, 255});
+    Paint(RT_Temp23, 0, 0, ModeWidth, ModeHeight, {255, 255, 255, 255});
     CIconTexture icon;
     CTextureObject* object = GRender.GetNewTextureObject(icon);
     ASSERT_NE(object, nullptr);
@@ -488,14 +493,14 @@ TEST_F(RenderBlitsGL, BackbufferCopyIconIsSquareAndTurns)
     const SPixel background = {0, 0, 64, 255};
     for (const auto& c : cases)
     {
-        Paint(RT_BackBuffer, 0, 0, Width, Height, background);
+        Paint(RT_BackBuffer, 0, 0, ModeWidth, ModeHeight, background);
         GRender.GetReadList().m_backBufferCopyMode = 2;
         GRender.GetReadList().m_realTime = c.time;
         // The frame copy, when one was taken, covers the frame: the icon is
         // judged against the grey frame instead.
         GRender.RenderBackbufferCopy();
         const auto pixels = Read(RT_BackBuffer);
-        const SPixel p = At(pixels, Width / 2 + c.dx, Height / 2 + c.dy);
+        const SPixel p = At(pixels, ModeWidth / 2 + c.dx, ModeHeight / 2 + c.dy);
         const bool white = p.r == 255 && p.g == 255 && p.b == 255;
         EXPECT_EQ(white, c.inside) << c.what << ": " << p.r << "," << p.g << "," << p.b;
     }
@@ -561,21 +566,22 @@ TEST_F(RenderBlitsGL, OutlinesDrawOnlyForABoxInFrontOfTheCamera)
         // The box spans x -0.25..0.25 and y -0.125..0.125 on screen.
         const Vec4 bounds = {-0.25f, -0.125f, 0.25f, 0.125f};
         Vec4 dilatePos, dilateUV, composePos, composeUV;
-        ScreenRectToPosUVRects(dilatePos, dilateUV, bounds, Vec2(6.0f / Width, 6.0f / Height));
-        ScreenRectToPosUVRects(composePos, composeUV, bounds, Vec2(5.0f / Width, 5.0f / Height));
+        ScreenRectToPosUVRects(dilatePos, dilateUV, bounds, Vec2(6.0f / ModeWidth, 6.0f / ModeHeight));
+        ScreenRectToPosUVRects(composePos, composeUV, bounds, Vec2(5.0f / ModeWidth, 5.0f / ModeHeight));
         const auto position = [](const Vec4& r)
         { return Vec4((r.z - r.x) * 0.5f, (r.w - r.y) * -0.5f, (r.x + r.z) * 0.5f, -(r.y + r.w) * 0.5f); };
         const auto uploads = ObjectConstants(record);
         ASSERT_EQ(uploads.size(), 2u);
         ASSERT_EQ(uploads[0].size(), 6u);
         ExpectVec4(uploads[0][0], position(dilatePos), "dilate position");
-        ExpectVec4(uploads[0][2], {1.8f / Width, 1.8f / Height, -1.8f / Width, 0.0f}, "dilate offsets");
+        ExpectVec4(uploads[0][2], {1.8f / ModeWidth, 1.8f / ModeHeight, -1.8f / ModeWidth, 0.0f}, "dilate offsets");
         // Colours 0xFF00FF00 and 0xFF00FFFF at intensity 2 and strengths 1 and 0.5.
         ExpectVec4(uploads[0][3], {0.0f, 2.0f, 0.0f, 2.0f}, "group 1");
         ExpectVec4(uploads[0][4], {0.0f, 1.0f, 1.0f, 1.0f}, "group 2");
         ExpectVec4(uploads[0][5], {0.0f, 0.0f, 0.0f, 0.0f}, "group 3");
         ASSERT_EQ(uploads[1].size(), 3u);
         ExpectVec4(uploads[1][0], position(composePos), "compose position");
-        ExpectVec4(uploads[1][2], {0.5f / Width, 0.5f / Height, -0.5f / Width, 0.5f / Height}, "compose offsets");
+        ExpectVec4(uploads[1][2], {0.5f / ModeWidth, 0.5f / ModeHeight, -0.5f / ModeWidth, 0.5f / ModeHeight},
+                   "compose offsets");
     }
 }
