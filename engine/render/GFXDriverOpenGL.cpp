@@ -141,6 +141,9 @@ void CGFXDriverOpenGL::Init(const TDynArray<SAdapter>&, unsigned)
     m_ownVertexArray = GLCreateVertexArray();
     BindOwnVertexArray();
     m_constantBufferManager.Init();
+    // The first frame starts from the same state as every later one (front
+    // faces clockwise among it), not from the context's defaults.
+    ResetState();
 }
 
 bool CGFXDriverOpenGL::SetMode(unsigned width, unsigned height, const SRefreshRate&, bool, bool, SDL_Window*)

@@ -11,6 +11,7 @@
 
 #include "engine/render/Render.h"
 
+#include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"

@@ -538,6 +538,8 @@ TEST_F(RenderBlitsGL, OutlinesDrawOnlyForABoxInFrontOfTheCamera)
         {"in front", {{-0.5f, -0.25f, 2.0f}, {0.5f, 0.25f, 4.0f}}, true},
         {"behind", {{-0.5f, -0.25f, -4.0f}, {0.5f, 0.25f, -2.0f}}, false},
     };
+    // The outline list holds what the last drawn frame filed into it.
+    GRender.m_sortLists[SG_Outlines].Clear();
     for (const auto& c : cases)
     {
         SFragmentObject fragment = {};

@@ -89,6 +89,10 @@ protected:
         m_patch = SampleShaders::Get("sortPatch");
         m_blit = SampleShaders::Get("blit");
         ASSERT_TRUE(m_colour && m_patch && m_blit) << "sample shaders missing";
+        // Start from empty lists, not from what the last drawn frame left.
+        for (CFragmentListMT& fragments : GRender.GetReadList().m_fragmentLists)
+            fragments.Reset();
+        GRender.m_sortLists[Group].Clear();
         m_saved = GRender.m_frameState;
         GRender.m_frameState.m_renderWidth = RendererGLEnvironment::Width;
         GRender.m_frameState.m_renderHeight = RendererGLEnvironment::Height;

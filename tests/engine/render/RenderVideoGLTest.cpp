@@ -41,6 +41,11 @@ TEST(RenderVideoGL, WindowHasTheGLAttributesItAskedFor)
         {SDL_GL_ACCELERATED_VISUAL, "accelerated", 1},
     };
     CGLContextGrab grab; // SDL reads them from the current context
+    // ... and from the window's framebuffer, which a drawn frame leaves unbound.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetError();
     for (const SAttributeCase& c : cases)
     {
         int value = -1;
@@ -55,6 +60,7 @@ TEST(RenderVideoGL, WindowHasTheGLAttributesItAskedFor)
     }
     SDL_ClearError(); // the depth query's, which the next window set-up would log
     glGetError();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
 TEST(RenderVideoGL, WindowIsTitledAndHandedToTheApplication)
