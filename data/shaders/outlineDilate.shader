@@ -8,7 +8,7 @@ vs_4_0
 dcl_input v0.xyzw, POSITION0
 dcl_output o0.xyzw, SV_Position
 dcl_output o1.xy, TEXCOORD0
-dcl_constantbuffer cb1[2], ObjectCB
+dcl_constantbuffer cb1[6], ObjectCB
 mad o0.xy, v0.xy, cb1[0].xy, cb1[0].zw
 mov o0.zw, v0
 mad o1.xy, v0.xy, cb1[1].xy, cb1[1].zw

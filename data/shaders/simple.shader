@@ -1,7 +1,9 @@
 // A texture drawn through a screen rectangle and a transform, with the
-// screen quad: per-draw constants are the rectangle (x0, y0, x1, y1) and the
-// four rows of a matrix that turns the rectangle's points (x, y, 0, 1) to
-// clip space. The texture's top row is at the rectangle's top.
+// screen quad: per-draw constants are the rectangle (x0, y0, x1, y1; y grows
+// downwards, as in every screen rectangle) and the four rows of a matrix
+// that turns the rectangle's points (x, y, 0, 1) to screen space; y is
+// turned upwards for clip space last, so the quad faces the camera as the
+// screen rectangles do. The texture's top row is at the rectangle's top.
 path simple
 
 vs_4_0
@@ -17,8 +19,9 @@ mul r1.xy, r1.xy, l(0.5)
 mad r0.xy, v0.xy, r0.xy, r1.xy
 mul r1, r0.xxxx, cb1[1]
 mad r1, r0.yyyy, cb1[2], r1
-add o0, r1, cb1[4]
-mad o1.xy, v0.xy, l(0.5, -0.5, 0, 0), l(0.5, 0.5, 0, 0)
+add r1, r1, cb1[4]
+mul o0, r1, l(1, -1, 1, 1)
+mad o1.xy, v0.xy, l(0.5, 0.5, 0, 0), l(0.5, 0.5, 0, 0)
 ret
 
 ps_4_0

@@ -31,21 +31,21 @@ constexpr unsigned IconTextureIndex = 14;
 constexpr unsigned ClearCopyTargets = 7;
 constexpr unsigned ClearMaskColour = 1;
 
-const Vec4 WholeScreen = {-1.0f, -1.0f, 1.0f, 1.0f};
-const Vec4 WholeTexture = {0.0f, 0.0f, 1.0f, 1.0f};
+const Vec4 ScreenRectWhole = {-1.0f, -1.0f, 1.0f, 1.0f};
+const Vec4 TextureRectWhole = {0.0f, 0.0f, 1.0f, 1.0f};
 
 // Set once the first frame copy has been taken; later menus without a fresh
 // copy show the old one. Render job only.
 bool blitPerformedAtLeastOnce = false;
 
-Vec4 TextureRect(const Rect& rect, float width, float height)
+Vec4 TextureRectOf(const Rect& rect, float width, float height)
 {
     return {static_cast<float>(rect.m_left) / width, static_cast<float>(rect.m_top) / height,
             static_cast<float>(rect.m_right) / width, static_cast<float>(rect.m_bottom) / height};
 }
 
 // (red, green, blue, alpha) / 255 of a 0xAARRGGBB value.
-Vec4 ColorOf(uint32_t argb)
+Vec4 OutlineColorOf(uint32_t argb)
 {
     return {static_cast<float>((argb >> 16) & 0xFFu) / 255.0f, static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
             static_cast<float>(argb & 0xFFu) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
@@ -156,7 +156,7 @@ void CRender::BlitTexture(CRenderTargetOpenGL& dst, GLTexture* src, const Rect& 
     SetScreenPassStates(blend);
     BindSystemShader(shader);
     GGFXDriver.SetPSTexture(0, src);
-    DrawScreenRect(WholeScreen, &uv, 1, clamp, clamp ? 1 : 0);
+    DrawScreenRect(ScreenRectWhole, &uv, 1, clamp, clamp ? 1 : 0);
     GGFXDriver.UnbindPSTexture(0);
 }
 
@@ -164,7 +164,7 @@ void CRender::Blit(CRenderTargetOpenGL& dst, GLTexture* src, EBlendState blend)
 {
     GGFXDriver.DebugMarkerBegin("Blit");
     const Rect whole = {0, 0, static_cast<int32_t>(dst.GetWidth()), static_cast<int32_t>(dst.GetHeight())};
-    BlitTexture(dst, src, whole, WholeTexture, nullptr, GResourceSystem.m_blitShaders[0], blend);
+    BlitTexture(dst, src, whole, TextureRectWhole, nullptr, GResourceSystem.m_blitShaders[0], blend);
     GGFXDriver.DebugMarkerEnd();
 }
 
@@ -173,7 +173,7 @@ void CRender::Blit(ERenderTargets dst, ERenderTargets src, const Rect& rect, boo
 {
     GGFXDriver.DebugMarkerBegin("Blit");
     CRenderTargetOpenGL& source = m_renderTargets[src];
-    Vec4 uv = TextureRect(rect, static_cast<float>(source.GetWidth()), static_cast<float>(source.GetHeight()));
+    Vec4 uv = TextureRectOf(rect, static_cast<float>(source.GetWidth()), static_cast<float>(source.GetHeight()));
     if (mirror)
         uv = {uv.z, uv.w, uv.x, uv.y};
     BlitTexture(m_renderTargets[dst], source.GetTexture(), rect, uv, nullptr, GResourceSystem.m_blitShaders[0], blend);
@@ -187,7 +187,7 @@ void CRender::StretchBlit(CRenderTargetOpenGL& dst, const Rect& dstRect, CRender
     GGFXDriver.DebugMarkerBegin("StretchBlit");
     const unsigned width = src.GetWidth();
     const unsigned height = src.GetHeight();
-    const Vec4 uv = TextureRect(srcRect, static_cast<float>(width), static_cast<float>(height));
+    const Vec4 uv = TextureRectOf(srcRect, static_cast<float>(width), static_cast<float>(height));
     const Vec4 clamp = StretchBlitClampRect(uv, srcRect, width, height);
     const bool clamped = clampUV && (clamp.x != uv.x || clamp.y != uv.y || clamp.z != uv.z || clamp.w != uv.w);
     BlitTexture(dst, src.GetTexture(), dstRect, uv, &clamp, GResourceSystem.m_blitShaders[clamped ? 1 : 0], blend);
@@ -211,7 +211,7 @@ void CRender::StretchBlit(CRenderTargetOpenGL& dst, CRenderTargetOpenGL& src, EB
 void CRender::Screenshot(CRenderTargetOpenGL& dst, CRenderTargetOpenGL& src, bool antialiased)
 {
     const Rect whole = {0, 0, static_cast<int32_t>(dst.GetWidth()), static_cast<int32_t>(dst.GetHeight())};
-    BlitTexture(dst, src.GetTexture(), whole, WholeTexture, nullptr,
+    BlitTexture(dst, src.GetTexture(), whole, TextureRectWhole, nullptr,
                 GResourceSystem.m_screenshotShaders[antialiased ? 1 : 0], BS_OPAQUE);
 }
 
@@ -257,7 +257,7 @@ void CRender::RenderBackbufferCopy()
             GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
             GGFXDriver.SetDepthStencilState(DSS_3);
             GGFXDriver.SetPSTexture(0, m_renderTargets[RT_BackBufferCopy].GetTexture());
-            DrawScreenRect(WholeScreen, &WholeTexture, 1, nullptr, 0);
+            DrawScreenRect(ScreenRectWhole, &TextureRectWhole, 1, nullptr, 0);
         }
     }
     DrawBackbufferCopyIcon();
@@ -346,7 +346,7 @@ void CRender::PPOutlineDilate(ERenderTargets dst, ERenderTargets src, const Vec4
         for (unsigned i = 0; i < 3; ++i)
         {
             const float scale = intensities[i]->GetFloat() * GetReadList().m_outlineAlpha[i];
-            const Vec4 colour = ColorOf(static_cast<uint32_t>(colours[i]->GetInt()));
+            const Vec4 colour = OutlineColorOf(static_cast<uint32_t>(colours[i]->GetInt()));
             constants[1 + i] = {colour.x * scale, colour.y * scale, colour.z * scale, colour.w * scale};
         }
         SetRenderTargets(dst, RT_None, RT_None, false);

@@ -75,11 +75,17 @@ struct CVuriviruFragmentGroup
     Box m_clipBox;
 };
 
-// One Vuriviru text block: its range of fragments.
+// One Vuriviru text block: its range of fragments and the dirty rectangle
+// of the Vuriviru target it redraws (fractions of the target size, corners in
+// any order).
 struct CVuriviruTextFragmentGroup
 {
     uint32_t m_first;
     uint32_t m_count;
+    float m_rectX0 = 0.0f;
+    float m_rectY0 = 0.0f;
+    float m_rectX1 = 0.0f;
+    float m_rectY1 = 0.0f;
 };
 
 // The render copy of the scene parameters: what the renderer reads of it so

@@ -116,6 +116,10 @@ public:
         return false;
     }
 
+    // A video instance's frame into the bound target: no instance plays, so
+    // there is none to draw (false).
+    bool Renderer_Draw(int, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned, float, bool) { return false; }
+
     SRendererCall m_lastRendererCall;
     SFullscreenDraw m_lastFullscreenDraw;
     unsigned m_fullscreenDrawCount = 0;

@@ -153,6 +153,35 @@ bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::st
     return true;
 }
 
+bool SameVariables(const shaderasm::TextConstantBuffer& a, const shaderasm::TextConstantBuffer& b)
+{
+    if (a.registers != b.registers || a.variables.size() != b.variables.size())
+        return false;
+    for (size_t i = 0; i < a.variables.size(); i++)
+    {
+        const shaderasm::TextVariable& l = a.variables[i];
+        const shaderasm::TextVariable& r = b.variables[i];
+        if (l.name != r.name || l.offset != r.offset || l.size != r.size)
+            return false;
+    }
+    return true;
+}
+
+// The linker joins the two programs' blocks of one name: they must be
+// declared alike (registers, and the variables in the same order).
+bool SameSharedBuffers(const SShaderFile& file, std::string& error)
+{
+    for (const shaderasm::TextConstantBuffer& v : file.vertex.buffers)
+        for (const shaderasm::TextConstantBuffer& p : file.pixel.buffers)
+            if (v.name == p.name && !SameVariables(v, p))
+            {
+                error = "the programs declare " + v.name + " differently (" + std::to_string(v.registers) + " and " +
+                        std::to_string(p.registers) + " registers); they share it";
+                return false;
+            }
+    return true;
+}
+
 // The programs of a preprocessed text; the head has been read already.
 bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile& out, std::string& error)
 {
@@ -188,6 +217,11 @@ bool ReadPrograms(const std::string& text, const std::string& path, SShaderFile&
     if (!haveVertex || !havePixel)
     {
         error = LineError(number, std::string("no ") + (haveVertex ? "pixel" : "vertex") + " program");
+        return false;
+    }
+    if (!SameSharedBuffers(result, error))
+    {
+        error = LineError(programs.back().firstLine, error);
         return false;
     }
     out = std::move(result);

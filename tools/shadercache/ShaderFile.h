@@ -13,7 +13,9 @@
 //   ...
 //
 // The path line comes first, then the variant lines; the two programs follow
-// in either order, each opened by its version line. Paths are kept as
+// in either order, each opened by its version line. A constant buffer both
+// programs declare is declared alike (registers and variables): the two
+// stages share it. Paths are kept as
 // written (case included): each must be a path the engine asks the cache for;
 // none may hold a NUL byte.
 //

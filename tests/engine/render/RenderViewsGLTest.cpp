@@ -114,8 +114,9 @@ std::string Target(const void* target)
 // rectangle) is left out.
 std::vector<std::string> Skeleton(const CDriverCallRecord& record)
 {
-    static const char* const Own[] = {"Mirror",      "GBuffer",         "GBuffer compose", "SSAO", "Occlusion queries",
-                                      "Translucent", "Post processing", "Overlay",         "HUD",  "Console"};
+    static const char* const Own[] = {
+        "Mirror",  "GBuffer", "GBuffer compose", "SSAO",          "Occlusion queries", "Translucent", "Post processing",
+        "Overlay", "HUD",     "Console",         "VuriviruVideo", "VuriviruText"};
     std::vector<std::string> out;
     std::vector<bool> open; // per open marker: one of ours
     auto foreign = [&] { return std::find(open.begin(), open.end(), false) != open.end(); };
@@ -659,5 +660,178 @@ TEST_F(RenderViewsGL, RefractionCopyCoversTheHUDBoxOrTheWholeScreen)
                         [](const CDriverCallRecord::SEntry& e)
                         { return e.m_call.m_kind == SDriverCall::PSTexture && e.m_call.m_values[0] == 11; });
         EXPECT_EQ(copied, c.m_rect.x != unchanged.x) << c.m_what;
+    }
+}
+
+namespace
+{
+struct SUtilVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// A clip-space quad from x0 to x1 over the full height, as an indexed
+// stream of utility vertices on the GPU.
+unsigned short MakeQuadStream(float x0, float x1)
+{
+    static const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
+    const SUtilVertex vertices[4] = {
+        {x0, -1, 0, 0, 0, 0}, {x1, -1, 0, 0, 1, 0}, {x0, 1, 0, 0, 0, 1}, {x1, 1, 0, 0, 1, 1}};
+    const unsigned short id = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "views test");
+    GRender.UploadStream(GRender.m_geometries[id], vertices, indices);
+    GRender.m_geometries[id].m_ready = true;
+    return id;
+}
+
+void DestroyStream(unsigned short id)
+{
+    CGeometryObject& object = GRender.m_geometries[id];
+    object.m_vertexBuffer.Destroy();
+    object.m_indexBuffer.Destroy();
+    object.m_ready = false;
+    object.Discard();
+}
+
+// The back buffer's texel at (x, y), y downwards, as 0xRRGGBB.
+uint32_t BackBufferRGB(unsigned x, unsigned y)
+{
+    CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_BackBuffer];
+    std::vector<unsigned char> pixels(size_t(target.GetWidth()) * target.GetHeight() * 4);
+    unsigned char* data = pixels.data();
+    target.CopyToCPU(data, static_cast<int>(pixels.size()));
+    const unsigned char* p = &pixels[(size_t(target.GetHeight() - 1 - y) * target.GetWidth() + x) * 4];
+    return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+}
+} // namespace
+
+// The least post-processing copies the composed scene into the back buffer,
+// under the 2D layers drawn after it: a compose fragment fills the screen
+// red, an overlay fragment the left half green.
+TEST_F(RenderViewsGL, ComposedSceneReachesTheBackBufferUnderTheOverlay)
+{
+    CShaderRes* colour = nullptr;
+    unsigned short full = 0;
+    unsigned short left = 0;
+    {
+        CGLContextGrab grab;
+        colour = SampleShaders::Get("colour");
+        full = MakeQuadStream(-1.0f, 1.0f);
+        left = MakeQuadStream(-1.0f, 0.0f);
+    }
+    CRenderList& list = GRender.GetCurrentRenderList();
+    FillScene(list, false);
+    CFragmentListMT& fragments = list.m_fragmentLists[0];
+    auto add = [&](uint32_t group, unsigned short geometry, const Vec4& rgba)
+    {
+        const uint16_t shader = colour->GetRenderObjectIndex();
+        const uint32_t block = fragments.BeginConstBlock(shader);
+        fragments.SetConst(SP_fColoring, &rgba, sizeof(rgba));
+        fragments.EndConstBlock();
+        SFragmentObject& f = *fragments.CreateFragment();
+        f.m_bounds = Box({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+        f.m_sortGroup = group;
+        f.m_geometry = geometry;
+        f.m_shader = shader;
+        f.m_baseVertex = 0;
+        f.m_startIndex = 0;
+        f.m_count = 6;
+        f.m_rasterizerState = 2;   // no culling
+        f.m_depthStencilState = 3; // no depth test
+        f.m_constBlock = block;
+    };
+    add(SG_ComposeMaterial, full, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    add(SG_Overlay1, left, Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    GRender.RenderThreadSync(false);
+
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+    CGLContextGrab grab;
+    const unsigned w = GRender.m_frameState.m_renderWidth;
+    const unsigned h = GRender.m_frameState.m_renderHeight;
+    EXPECT_EQ(BackBufferRGB(w / 4, h / 2), 0x00FF00u) << "overlay";
+    EXPECT_EQ(BackBufferRGB(3 * w / 4, h / 2), 0xFF0000u) << "composed scene";
+    DestroyStream(full);
+    DestroyStream(left);
+}
+
+// A Vuriviru video that does not play leaves its target pink; the bound
+// targets and viewport come back afterwards.
+TEST_F(RenderViewsGL, MissingVuriviruVideoLeavesItsTargetPink)
+{
+    CGLContextGrab grab;
+    GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_BackBuffer], nullptr, nullptr, false);
+    GGFXDriver.SetViewport(0, 0, 64, 32);
+    CDriverCallRecord record;
+    GRender.VuriviruVideo(7, SG_HUD1, ESE_Left);
+    const std::vector<std::string> expected = {"<VuriviruVideo", "T 24,-,-,0", "V 0,0,2048,1024", "C 1", "T 0,-,-,0",
+                                               "V 0,0,64,32",    ">"};
+    std::vector<std::string> skeleton = Skeleton(record);
+    EXPECT_EQ(skeleton, expected);
+
+    CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_Vuriviru];
+    std::vector<unsigned char> pixels(size_t(target.GetWidth()) * target.GetHeight() * 4);
+    unsigned char* data = pixels.data();
+    target.CopyToCPU(data, static_cast<int>(pixels.size()));
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 0);
+    EXPECT_NEAR(pixels[2], 128, 1);
+    EXPECT_EQ(pixels[3], 255);
+}
+
+// A text group redraws into the Vuriviru target: its dirty rectangle grows
+// by up to 1.5 pixels right and down before it is cleared (or, with partial
+// clears off, the whole target is); the target's pixel matrix replaces the
+// first 64 bytes of the global buffer while the group draws, and the view's
+// come back after.
+TEST_F(RenderViewsGL, VuriviruTextClearsItsDirtyRectangleAndDrawsWithTheTargetMatrix)
+{
+    CGLContextGrab grab;
+    CVuriviruTextFragmentGroup group{};
+    group.m_rectX0 = 0.5f;
+    group.m_rectY0 = 0.75f;
+    group.m_rectX1 = 0.25f;
+    group.m_rectY1 = 0.5f;
+    CVuriviruTextFragmentGroup empty{};
+    empty.m_rectX0 = empty.m_rectX1 = 0.25f;
+    empty.m_rectY0 = empty.m_rectY1 = 0.25f;
+    struct SCase
+    {
+        const char* m_what;
+        const CVuriviruTextFragmentGroup* m_group;
+        int m_partial;
+        std::vector<std::string> m_clear;
+    };
+    const SCase cases[] = {
+        {"dirty rectangle", &group, 1, {"V 512,512,1025,769", "V 0,0,2048,1024"}},
+        {"equal corners: the growth alone", &empty, 1, {"V 512,256,513,257", "V 0,0,2048,1024"}},
+        {"partial clears off", &group, 0, {"V 0,0,2048,1024", "C 1"}},
+    };
+    for (const SCase& c : cases)
+    {
+        VAnimatrixTextPartialClear.ForceSet(c.m_partial);
+        GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_BackBuffer], nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, 64, 32);
+        float viewMatrix[16];
+        for (int i = 0; i < 16; ++i)
+            viewMatrix[i] = static_cast<float>(i + 1);
+        std::memcpy(GRender.m_globalCB, viewMatrix, sizeof(viewMatrix));
+        CDriverCallRecord record;
+        GRender.VuriviruText(*c.m_group, SG_HUD1, ESE_Left);
+
+        std::vector<std::string> expected = {"<VuriviruText", "T 24,-,-,0"};
+        expected.insert(expected.end(), c.m_clear.begin(), c.m_clear.end());
+        expected.insert(expected.end(), {"T 0,-,-,0", "V 0,0,64,32", ">"});
+        EXPECT_EQ(Skeleton(record), expected) << c.m_what;
+
+        std::vector<std::vector<unsigned char>> uploads;
+        for (const CDriverCallRecord::SEntry& e : record.m_entries)
+            if (e.m_call.m_kind == SDriverCall::ConstantBuffer && e.m_call.m_values[0] == CB_GLOBAL)
+                uploads.push_back(e.m_data);
+        ASSERT_EQ(uploads.size(), 2u) << c.m_what;
+        const float target[16] = {2.0f / 2048.0f, 0, 0, -1, 0, -2.0f / 1024.0f, 0, -1, 0, 0, -1, 0, 0, 0, 0, 1};
+        EXPECT_EQ(std::memcmp(uploads[0].data(), target, sizeof(target)), 0) << c.m_what;
+        EXPECT_EQ(std::memcmp(uploads[1].data(), viewMatrix, sizeof(viewMatrix)), 0) << c.m_what;
+        EXPECT_EQ(std::memcmp(GRender.m_globalCB, viewMatrix, sizeof(viewMatrix)), 0) << c.m_what;
     }
 }

@@ -180,6 +180,8 @@ TEST(ShaderFile, ErrorsNameTheLine)
         {"path a\n" + vertex + pixel + vertex, "line 6: a second vertex program"},
         {"path a\n\n" + vertex + "ps_4_0\nbad\n", "line 6: unknown statement 'bad'"},
         {"path a\n" + vertex + "ps_4_0\ndcl_temps 1\nmov r0, l(1)\n", "line 6: the program must end with ret"},
+        {"path a\nvs_4_0\ndcl_constantbuffer cb1[2], ObjectCB\nret\nps_4_0\ndcl_constantbuffer cb1[3], ObjectCB\nret\n",
+         "line 5: the programs declare ObjectCB differently (2 and 3 registers); they share it"},
         {std::string("path a\0b\n", 9) + vertex + pixel, "line 1: the shader path holds a NUL byte"},
         {std::string("path \0\n", 7) + vertex + pixel, "line 1: the shader path holds a NUL byte"},
     };
