@@ -26,6 +26,10 @@ stage() {
 # The table, also when a stage fails.
 summary() {
   local status=$?
+  # Tests left running by a stage that failed end with the run.
+  if [ -n "${pending:-}" ]; then
+    kill "$pending" 2>/dev/null || true
+  fi
   echo
   echo "== Stage times ($jobs jobs)"
   printf '%s\n' "${times[@]}"
@@ -47,12 +51,41 @@ quiet() { "$@" >/dev/null; }
 
 # Each test executable runs as one CTest test here: starting a sanitized
 # process per test case cost more than the cases themselves.
+#
+# A tree's tests run in the background while the next tree is configured and
+# built, so the machine stays busy while tests wait on their display server,
+# their threads or their child processes; their output is printed when they
+# end, and a failure stops the run there.
+pending=""
+pending_log=""
+wait_tests() {
+  [ -n "$pending" ] || return 0
+  local status=0
+  wait "$pending" || status=$?
+  cat "$pending_log"
+  times+=("$(cat "$pending_log.time")")
+  rm -f "$pending_log" "$pending_log.time"
+  pending=""
+  return $status
+}
+
 tree() {
   local preset=$1
   shift
   stage "$preset configure" quiet cmake --preset "$preset" -DIRONVALE_TEST_WHOLE_EXECUTABLES=ON
   stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
-  stage "$preset tests" ctest --preset "$preset" -j "$jobs" "$@"
+  wait_tests
+  pending_log=$(mktemp)
+  (
+    begin=$(date +%s.%N)
+    status=0
+    echo "== $preset tests" >"$pending_log"
+    ctest --preset "$preset" -j "$jobs" "$@" >>"$pending_log" 2>&1 || status=$?
+    awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
+      'BEGIN { printf "%-22s %7.1f s (in the background)", n, e - b }' >"$pending_log.time"
+    exit $status
+  ) &
+  pending=$!
 }
 
 # One line per fuzz target from the fuzz tree's test log: libFuzzer's closing
@@ -68,7 +101,8 @@ fuzz_rates() {
 }
 
 tree fuzz --no-tests=ignore
-fuzz_rates
 tree tsan --no-tests=ignore
 tree sanitize
 tree default-ci
+wait_tests
+fuzz_rates
