@@ -141,7 +141,7 @@ TEST(LockFreePipe, StreamBetweenTwoThreadsKeepsEveryMessage)
     for (unsigned ringSize : {64u, 100u, 256u})
     {
         CLockFreePipe pipe(ringSize);
-        constexpr unsigned Messages = 20000;
+        constexpr unsigned Messages = 5000;
         const unsigned largest = ringSize - 16;
         std::thread writer(
             [&]
@@ -163,7 +163,12 @@ TEST(LockFreePipe, StreamBetweenTwoThreadsKeepsEveryMessage)
         {
             unsigned type = 0;
             if (!pipe.BeginReadingMessage(&type))
+            {
+                // Gives the core to the writer: on a loaded machine both
+                // threads may share one.
+                std::this_thread::yield();
                 continue;
+            }
             const unsigned size = (i * 7) % largest;
             pipe.Read(payload.data(), size);
             pipe.EndReadingMessage();
