@@ -9,7 +9,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/System.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr int SortGroupClosed = 39;
-constexpr int SortGroupPanel = 42;
+constexpr ESortGroup SortGroupClosed = SG_HUD3;
+constexpr ESortGroup SortGroupPanel = SG_Console;
 constexpr unsigned ColourWhite = 0xFFFFFFFF;
 constexpr unsigned ColourCaret = 0x4000FFFF;
 // 0.95 of a quarter turn: the opening slide ends at about 0.078 of full speed.

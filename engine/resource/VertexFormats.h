@@ -9,6 +9,7 @@
 //
 // Thread-safety: constant data, initialised before any code runs.
 
+#include "core/math/Vector.h"
 #include "engine/resource/GPUFormat.h"
 
 #include <cstdint>
@@ -98,11 +99,19 @@ struct SkinnedVertex
                            {"BLENDWEIGHT", 0, GPU_FORMAT_R8G8B8A8_UNORM}, {"BLENDINDICES", 0, GPU_FORMAT_R8G8B8A8_UINT})
 };
 
+// The line renderer's vertex: position, colour 0xAARRGGBB (fetched as
+// BGRA bytes, so the shader sees red, green, blue, alpha), texture
+// coordinates.
 struct UtilVertex
 {
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Util", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32_FLOAT})
+
+    Vec3 m_pos;
+    uint32_t m_color;
+    Vec2 m_uv;
 };
+static_assert(sizeof(UtilVertex) == 24, "the line renderer's vertex is 24 bytes");
 
 struct PosHDRColUV2Vertex
 {

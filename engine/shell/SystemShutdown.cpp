@@ -31,6 +31,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
@@ -92,7 +93,7 @@ void CSystem::Shutdown()
     CInstanceRenderer::m_streamId = 0;
     CParticleRender::Shutdown();
     GFontRender.Shutdown();
-    CLineRender::Shutdown();
+    GLineRender.Shutdown();
     GRender.DestroyFlareBuffer();
 
     GResourceSystem.Shutdown();

@@ -41,6 +41,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
@@ -125,7 +126,7 @@ void CSystem::ChooseCursor()
 
 void CSystem::InitDrawingServices()
 {
-    CLineRender::Init(LineRenderEntries);
+    GLineRender.Init(LineRenderEntries);
     GFontRender.Init();
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");

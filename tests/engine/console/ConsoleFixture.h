@@ -10,7 +10,7 @@
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
 #include "engine/render/Render.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"
 
@@ -38,9 +38,7 @@ protected:
         GConsole.Init();
         GConsole.UpdateLayout();
         GFontRender.m_printed.Clear();
-        GLineRender.m_drawn.Clear();
         GFontRender.m_recording = true;
-        GLineRender.m_recording = true;
     }
     void TearDown() override
     {
@@ -48,8 +46,6 @@ protected:
         GClient.m_keyStates[KeyCtrl].m_down = false;
         GFontRender.m_recording = false;
         GFontRender.m_printed.Clear();
-        GLineRender.m_recording = false;
-        GLineRender.m_drawn.Clear();
         GEventManager.Clear();
         CGlobalStateTest::TearDown();
     }
