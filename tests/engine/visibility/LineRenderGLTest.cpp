@@ -7,6 +7,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
+#include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/LineRender.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
@@ -15,6 +16,9 @@
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -40,6 +44,24 @@ protected:
         CGlobalStateTest::TearDown();
     }
 };
+
+// The 8 opaque, 24 translucent and the "hudGamma" programs the line
+// renderer asks for all translate and link.
+TEST_F(LineRenderGLTest, EveryVariantTheLineRendererRequestsLinks)
+{
+    std::vector<const CShaderRes*> shaders(std::begin(GLineRender.m_opaqueShaders),
+                                           std::end(GLineRender.m_opaqueShaders));
+    shaders.insert(shaders.end(), std::begin(GLineRender.m_translucentShaders),
+                   std::end(GLineRender.m_translucentShaders));
+    shaders.push_back(GLineRender.m_hudGammaShader);
+    for (const CShaderRes* shader : shaders)
+    {
+        ASSERT_NE(shader, nullptr);
+        const CShaderObject* object = GRender.FindShaderObject(shader->GetRenderObjectIndex());
+        ASSERT_NE(object, nullptr) << shader->GetPath().AsString().c_str();
+        EXPECT_TRUE(object->HasProgram()) << shader->GetPath().AsString().c_str();
+    }
+}
 
 TEST_F(LineRenderGLTest, RectanglesImagesAndLinesLandAtTheirPixels)
 {
@@ -108,6 +130,26 @@ TEST_F(LineRenderGLTest, AnOffScreenScissorLetsNothingThroughUntilCleared)
     GLineRender.DrawQuad2D(0xFFFF0000u, Vec2(0, 0), Vec2(1280, 720), SG_HUD3);
     DrawFrame();
     ExpectPixels(ReadBackBuffer(), {{0, 0, Red}, {640, 360, Red}, {1279, 719, Red}});
+}
+
+// A batch with a transform is moved by its "ObjectToWorld" constant; the
+// last HUD group squares its colour ("hudGamma").
+TEST_F(LineRenderGLTest, TheTransformAndTheGammaVariantReachThePixels)
+{
+    const Matrix move = Matrix::Translation(Vec3(300.0f, 200.0f, 0.0f));
+    UtilVertex* v = GLineRender.Lock(6, SG_HUD3, PT_TRIANGLE_LIST, nullptr, &move, BS_ALPHA_RGB, 0.0f, nullptr);
+    ASSERT_NE(v, nullptr);
+    const Vec2 corners[6] = {{0, 0}, {40, 0}, {0, 20}, {0, 20}, {40, 0}, {40, 20}};
+    for (int i = 0; i < 6; ++i)
+        v[i] = UtilVertex{Vec3(corners[i].x, corners[i].y, 0.0f), 0xFF00FF00u, Vec2(0.0f, 0.0f)};
+    GLineRender.Unlock();
+    GLineRender.DrawQuad2D(0xFF808080u, Vec2(600, 100), Vec2(650, 150), SG_HUD5);
+    DrawFrame();
+    const std::vector<SPixel> pixels = ReadBackBuffer();
+    ExpectPixels(pixels, {{300, 200, Green}, {339, 219, Green}, {20, 10, Black}, {340, 210, Black}});
+    const SPixel gamma = PixelAt(pixels, 620, 120);
+    EXPECT_NEAR(gamma.r, 64, 2) << "0.5 squared";
+    EXPECT_NEAR(gamma.g, 64, 2);
 }
 
 // Group 39 blends by the colour's alpha; the alpha scale fades it further.
