@@ -16,6 +16,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/resource/TexInfoCache.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
@@ -107,6 +108,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\main\\world.nut",
         "data\\textures\\black.dds",
         "data\\textures\\black_cube.dds",
+        "data\\textures\\console.dds",
+        "data\\thumbs\\console.thumb",
+        "data\\thumbs\\info.cache",
     };
     std::vector<std::string> names;
     for (const auto& [name, bytes] : packed)
@@ -157,6 +161,18 @@ TEST_F(DataSet, StartUpFindsEachFileInThePackageByTheNameItAsks)
                             .c_str());
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"DE", "EN"}));
+}
+
+// The console's panel texture is described before it loads: 4 x 4, one level.
+TEST_F(DataSet, TheInformationCacheDescribesTheConsoleTexture)
+{
+    GTexInfoCache.Load();
+    STextureInfo info{};
+    ASSERT_TRUE(GTexInfoCache.Get(&info, String("console")));
+    EXPECT_EQ(info.width, 4u);
+    EXPECT_EQ(info.height, 4u);
+    EXPECT_EQ(info.mipCount, 1u);
+    EXPECT_EQ(info.type, 2);
 }
 
 struct SLanguageCase
