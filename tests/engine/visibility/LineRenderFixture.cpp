@@ -17,11 +17,15 @@ namespace
 {
 // The build's sample shader cache, loaded once: without a device the shader
 // objects keep their reflection (ids and constant layouts) but no program.
+// A program built without the cache (no path given) runs without variants:
+// every shader id is 0.
 bool LoadSampleShaderCache()
 {
     static const bool loaded = []
     {
         const std::filesystem::path file(IRONVALE_SAMPLE_SHADER_CACHE);
+        if (file.empty())
+            return true;
         if (!std::filesystem::exists(file))
             return false;
         GDirectoryLocalCache = String(file.parent_path().c_str());

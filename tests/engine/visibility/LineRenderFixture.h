@@ -1,7 +1,9 @@
 #pragma once
 // The line renderer on a renderer without a device: GLineRender is started
-// with a small stream and the sample shader variants, and the tests read the
-// batches back from fragment list 0 of the write list and from the stream.
+// with a small stream and the sample shader variants (in a program built
+// with the sample shader cache; without it every variant is id 0), and the
+// tests read the batches back from fragment list 0 of the write list and
+// from the stream.
 
 #include "engine/render/RenderList.h"
 #include "engine/visibility/LineRender.h"
