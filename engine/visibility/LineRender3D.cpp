@@ -302,9 +302,12 @@ void CLineRender::DrawPlane3D(uint32_t color, const Vec4& plane, const Vec3& poi
     const Vec3 n = plane.Xyz();
     const float nn = n.LengthSq();
     const Vec3 centre = nn > 0.0f ? point - n * (plane.PlaneValue(point) / nn) : point;
-    const Vec3 v0 = Cross(n, Cross(n, Shape3D::ReferenceAxis(n)));
+    // The square's axes from the unit normal, so that the reference axis
+    // test holds for a plane of any scale.
+    const Vec3 unit = n.Normalized();
+    const Vec3 v0 = Cross(unit, Cross(unit, Shape3D::ReferenceAxis(unit)));
     const Vec3 v = v0.Normalized() * size;
-    const Vec3 w = Cross(n, v0).Normalized() * size;
+    const Vec3 w = Cross(unit, v0).Normalized() * size;
 
     UtilVertex* out = Lock(6, group, PT_TRIANGLE_LIST, nullptr, nullptr, Shape3D::Blend, 0.0f, nullptr);
     if (!out)
