@@ -83,12 +83,21 @@ void DrawBoxFaces(CLineRender& lines, uint32_t color, const Vec3 (&corners)[8], 
     lines.Unlock();
 }
 
+// x truncated toward zero and clamped to [lo, hi], compared before the cast
+// so that a huge or NaN size (NaN gives lo) cannot overflow it; the counts
+// bound the arrays of the shapes.
+int ClampedCount(double x, int lo, int hi)
+{
+    if (!(x >= lo))
+        return lo;
+    return x >= hi ? hi : static_cast<int>(x);
+}
+
 // Segments of a circle by its radius: about 24 per unit of circumference,
 // at least 12 and at most 32.
 int CircleSegments(float radius)
 {
-    const int n = static_cast<int>(static_cast<double>(radius) * 24.0 * static_cast<double>(TwoPi));
-    return n <= 11 ? 12 : std::min(n, 32);
+    return ClampedCount(static_cast<double>(radius) * 24.0 * static_cast<double>(TwoPi), 12, 32);
 }
 
 // The reference axis that arrows and planes cross with: Y for a direction
@@ -401,7 +410,7 @@ void CLineRender::DrawEllipseArcFilled(uint32_t color, const Vec3& centre, const
 
 void CLineRender::DrawElipsoid(int color, Vec3 radii, const Matrix& m, ESortGroup group)
 {
-    const int n = std::clamp(static_cast<int>(radii.Length() * Shape3D::TwoPi), 16, 64);
+    const int n = Shape3D::ClampedCount(radii.Length() * Shape3D::TwoPi, 16, 64);
     float sines[64];
     float cosines[64];
     for (int k = 0; k < n; ++k)

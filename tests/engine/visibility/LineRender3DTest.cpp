@@ -355,7 +355,7 @@ TEST_F(LineRender3D, CircleSegmentCountFollowsItsRadius)
     {
         float radius;
         unsigned segments;
-    } cases[] = {{0.05f, 12}, {0.1f, 15}, {0.2122f, 31}, {0.2123f, 32}, {1.0f, 32}, {-1.0f, 12}};
+    } cases[] = {{0.05f, 12}, {0.1f, 15}, {0.2122f, 31}, {0.2123f, 32}, {1.0f, 32}, {-1.0f, 12}, {1e8f, 32}};
     const Vec3 centre(1, 2, 3);
     for (const auto& c : cases)
     {
@@ -373,7 +373,7 @@ TEST_F(LineRender3D, CircleSegmentCountFollowsItsRadius)
         for (unsigned i = 0; i < 2 * n; ++i)
         {
             const Vec3 d = Pos(b[0], i) - centre;
-            ASSERT_NEAR(d.Length(), std::fabs(c.radius), 1e-5f) << "vertex " << i;
+            ASSERT_NEAR(d.Length(), std::fabs(c.radius), 1e-5f * std::max(1.0f, std::fabs(c.radius))) << "vertex " << i;
             ASSERT_EQ(d.z, 0.0f);
         }
         // The cylinder's sides join each bottom point to the one above it.
