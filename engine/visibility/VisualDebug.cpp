@@ -170,8 +170,8 @@ void CVisualDebug::Render()
         if (!camera || !camera->ProjectToScreen(screen, WorldPoint(entry, 3)))
             continue;
         FontRenderHelper::Print<char>(Vec2(screen.x + entry.params[0], screen.y + entry.params[1]), entry.color,
-                                      entry.text.c_str(), StringGeneric, CFontRender::eFontFlagRoundDown, SG_HUD3,
-                                      1.0f, 0.0f, nullptr, 0);
+                                      entry.text.c_str(), StringGeneric, CFontRender::eFontFlagRoundDown, SG_HUD3, 1.0f,
+                                      0.0f, nullptr, 0);
     }
 }
 
