@@ -1,7 +1,8 @@
 #pragma once
 // A fresh GConsole for each test, started as the engine starts it, on a
 // 1280x720 screen with a 16-pixel font whose widest glyph is 9 pixels, the
-// font and line renderers recording what is drawn. Helpers type into it and
+// font renderer recording what is drawn and the line renderer started with a
+// small stream, whose batches the tests read back from fragment list 0. Helpers type into it and
 // read its output lines. The console variables are put back after each test.
 
 #include "core/messaging/EventManager.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class ConsoleTest : public CGlobalStateTest
 protected:
     static constexpr int KeyCtrl = 137;
     static constexpr int KeyGrave = 96;
+    static constexpr unsigned LineVertices = 4096;
 
     void SetUp() override
     {
@@ -35,6 +38,8 @@ protected:
         GRender.m_outputHeight = 720;
         GFontRender.m_fontHeight = 16.0f;
         GFontRender.m_fontMaxWidth = 9.0f;
+        GLineRender.Init(LineVertices);
+        GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
         GConsole.Init();
         GConsole.UpdateLayout();
         GFontRender.m_printed.Clear();
@@ -43,6 +48,15 @@ protected:
     void TearDown() override
     {
         GConsole.Shutdown();
+        DropLineBatches();
+        GLineRender.Shutdown();
+        GLineRender = CLineRender();
+        // Runs the stream's release as the render job would.
+        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+        GRender.ProcessPreDrawCmdBuf();
+        GRender.ProcessPostDrawCmdBuf();
+        GRender.GetReadList().Reset();
+        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
         GClient.m_keyStates[KeyCtrl].m_down = false;
         GFontRender.m_recording = false;
         GFontRender.m_printed.Clear();
@@ -80,6 +94,38 @@ protected:
             lines.emplace_back(GConsole.m_lines[slot].m_text ? GConsole.m_lines[slot].m_text : "");
         }
         return lines;
+    }
+    // One batch of the line renderer: its group, texture and vertices. Lo and
+    // Hi are the corners of a rectangle (six vertices) or a frame (eight).
+    struct SLineBatch
+    {
+        uint32_t m_group;
+        uint16_t m_texture;
+        std::vector<UtilVertex> m_vertices;
+
+        Vec2 Lo() const { return Vec2(m_vertices[0].m_pos.x, m_vertices[0].m_pos.y); }
+        Vec2 Hi() const
+        {
+            const UtilVertex& v = m_vertices[m_vertices.size() == 8 ? 3 : 5];
+            return Vec2(v.m_pos.x, v.m_pos.y);
+        }
+    };
+    // The batches drawn since the last DropLineBatches.
+    static std::vector<SLineBatch> LineBatches()
+    {
+        std::vector<SLineBatch> batches;
+        const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
+        for (const SFragmentObject& f : GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments)
+        {
+            const UtilVertex* v = stream + f.m_baseVertex;
+            batches.push_back({f.m_sortGroup, f.m_textures[0], std::vector<UtilVertex>(v, v + f.m_count)});
+        }
+        return batches;
+    }
+    static void DropLineBatches()
+    {
+        GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
+        GLineRender.GetGeometry()->Restart();
     }
     static std::vector<std::string> Printed()
     {

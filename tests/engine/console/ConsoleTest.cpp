@@ -396,18 +396,22 @@ TEST_F(ConsoleTest, TheOpenPanelDrawsInputRowsAndScrollBar)
     EXPECT_EQ(GFontRender.m_printed[0].m_colour, CConsole::eConsoleColorCommand);
     EXPECT_EQ(GFontRender.m_printed[1].m_position, Vec2(2.0f, c + 18.0f));
     EXPECT_EQ(GFontRender.m_printed[0].m_group, 42);
-#if 0 // SKEL: reads the line renderer's batches
-    ASSERT_EQ(GLineRender.m_drawn.Count(), 1u) << "the caret only";
-    EXPECT_EQ(GLineRender.m_drawn[0].m_corner1, Vec2(4 * 9.0f + 2.0f, c - 19.0f));
+    const std::vector<SLineBatch> caret = LineBatches();
+    ASSERT_EQ(caret.size(), 1u) << "the caret only";
+    EXPECT_EQ(caret[0].m_group, 42u);
+    EXPECT_EQ(caret[0].Lo(), Vec2(4 * 9.0f + 2.0f, c - 19.0f));
+    EXPECT_EQ(caret[0].Hi(), Vec2(5 * 9.0f + 2.0f, c + 2.0f));
 
     for (int i = 0; i < 40; ++i)
         GConsole.PrintF(nullptr, CConsole::eConsoleColorNormal, "%d\n", i);
-    GLineRender.m_drawn.Clear();
+    DropLineBatches();
     GConsole.Render();
-    ASSERT_EQ(GLineRender.m_drawn.Count(), 3u);
-    EXPECT_EQ(GLineRender.m_drawn[1].m_corner1, Vec2(1280.0f - 16.0f, c + 2.0f));
-    EXPECT_EQ(GLineRender.m_drawn[1].m_corner2, Vec2(1278.0f, 718.0f));
-#endif
+    const std::vector<SLineBatch> batches = LineBatches();
+    ASSERT_EQ(batches.size(), 3u) << "caret, scroll-bar track and thumb";
+    EXPECT_EQ(batches[1].m_vertices.size(), 8u) << "a frame";
+    EXPECT_EQ(batches[1].Lo(), Vec2(1280.0f - 16.0f, c + 2.0f));
+    EXPECT_EQ(batches[1].Hi(), Vec2(1278.0f, 718.0f));
+    EXPECT_EQ(batches[2].m_group, 42u);
 }
 
 TEST_F(ConsoleTest, TheClosedConsoleShowsTheLinesPrintedSinceClosing)
@@ -506,12 +510,11 @@ TEST_F(ConsoleTest, ThePanelTextureCoversTheScreenWidth)
     GConsole.Render();
     GConsole.m_background = nullptr;
     GRender.CmdReleaseTexture(texture.GetRenderObjectIndex());
-#if 0 // SKEL: reads the line renderer's batches
-    ASSERT_GE(GLineRender.m_drawn.Count(), 1u);
+    const std::vector<SLineBatch> batches = LineBatches();
+    ASSERT_GE(batches.size(), 1u);
     const float c = 720.0f - 21 * 16.0f - 2.0f;
-    EXPECT_EQ(GLineRender.m_drawn[0].m_texture, &texture);
-    EXPECT_EQ(GLineRender.m_drawn[0].m_corner1, Vec2(0.0f, c));
-    EXPECT_EQ(GLineRender.m_drawn[0].m_corner2, Vec2(1280.0f, c + 256.0f * 2.5f));
-    EXPECT_EQ(GLineRender.m_drawn[0].m_group, 42);
-#endif
+    EXPECT_EQ(batches[0].m_texture, texture.GetRenderObjectIndex());
+    EXPECT_EQ(batches[0].Lo(), Vec2(0.0f, c));
+    EXPECT_EQ(batches[0].Hi(), Vec2(1280.0f, c + 256.0f * 2.5f));
+    EXPECT_EQ(batches[0].m_group, 42u);
 }
