@@ -379,4 +379,135 @@ TEST_F(VisualDebugText, WithoutACameraNothingIsPrinted)
     EXPECT_EQ(m_debug.m_texts.Count(), 1u);
 }
 
+// Render's shapes read back from the line renderer's batches. Each shape is
+// compared with the same call made directly with the placement it should
+// get, so the test pins what Render hands over, not how a shape is built.
+class VisualDebugShapes : public LineRenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        LineRenderFixture::SetUp();
+        GSystem.m_gameDelta = 0.0f;
+    }
+    void TearDown() override
+    {
+        GSystem.m_gameDelta = 0.0f;
+        LineRenderFixture::TearDown();
+    }
+
+    CVisualDebug::Entry& Add(CVisualDebug::EntryList& list, const char* name, unsigned entityId, float lifetime)
+    {
+        CVisualDebug::Entry& entry = *m_debug.GetEntry(list, name, entityId);
+        Fill(entry, name, entityId, lifetime);
+        entry.matrix = Local;
+        entry.color = 0xC0102030;
+        return entry;
+    }
+
+    // Fragments [0, count) against [count, 2 count): the same batch twice.
+    void ExpectSameBatches(unsigned count)
+    {
+        ASSERT_EQ(FragmentCount(), 2 * count);
+        for (unsigned i = 0; i < count; ++i)
+        {
+            const SFragmentObject& got = Fragment(i);
+            const SFragmentObject& want = Fragment(count + i);
+            EXPECT_EQ(got.m_sortGroup, want.m_sortGroup) << "batch " << i;
+            EXPECT_EQ(got.m_primType, want.m_primType) << "batch " << i;
+            EXPECT_EQ(got.m_shader, want.m_shader) << "batch " << i;
+            ASSERT_EQ(got.m_count, want.m_count) << "batch " << i;
+            const UtilVertex* a = Vertices(got);
+            const UtilVertex* b = Vertices(want);
+            for (unsigned v = 0; v < got.m_count; ++v)
+            {
+                EXPECT_NEAR(a[v].m_pos.x, b[v].m_pos.x, 1e-4f) << "batch " << i << ", vertex " << v;
+                EXPECT_NEAR(a[v].m_pos.y, b[v].m_pos.y, 1e-4f) << "batch " << i << ", vertex " << v;
+                EXPECT_NEAR(a[v].m_pos.z, b[v].m_pos.z, 1e-4f) << "batch " << i << ", vertex " << v;
+                EXPECT_EQ(a[v].m_color, b[v].m_color) << "batch " << i << ", vertex " << v;
+            }
+            const float* gotRows = Constant(got, "ObjectToWorld");
+            const float* wantRows = Constant(want, "ObjectToWorld");
+            ASSERT_EQ(gotRows == nullptr, wantRows == nullptr) << "batch " << i;
+            for (int k = 0; gotRows && k < 12; ++k)
+                EXPECT_NEAR(gotRows[k], wantRows[k], 1e-5f) << "batch " << i << ", transform " << k;
+        }
+    }
+
+    // Turned a quarter about x, at (1, 2, 3); as a line, rows 0 and 1 are its
+    // end points (1, 0, 0) and (0, 0, 1).
+    static constexpr Matrix Local{{1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 1, 2, 3, 1}};
+
+    CDebugWorld m_world;
+    CVisualDebug m_debug;
+};
+
+TEST_F(VisualDebugShapes, LinesAreDrawnBetweenTheirEndPointsCarriedByTheEntity)
+{
+    Add(m_debug.m_lines, "free", 0, -1.0f);
+    Add(m_debug.m_lines, "held", 5, -1.0f);
+    m_debug.Render();
+    ASSERT_EQ(FragmentCount(), 2u);
+    struct SCase
+    {
+        Vec3 a, b;
+    };
+    // On the entity, (1, 0, 0) turns to (0, 1, 0) and (0, 0, 1) stays; both
+    // move by (10, 20, 30).
+    const SCase cases[] = {{{1, 0, 0}, {0, 0, 1}}, {{10, 21, 30}, {10, 20, 31}}};
+    for (unsigned i = 0; i < 2; ++i)
+    {
+        const SFragmentObject& line = Fragment(i);
+        EXPECT_EQ(line.m_sortGroup, SG_Translucent1);
+        EXPECT_EQ(line.m_primType, PT_LINE_LIST);
+        ASSERT_EQ(line.m_count, 2u);
+        const UtilVertex* v = Vertices(line);
+        EXPECT_EQ(v[0].m_pos, cases[i].a) << "line " << i;
+        EXPECT_EQ(v[1].m_pos, cases[i].b) << "line " << i;
+        EXPECT_EQ(v[0].m_color, 0xC0102030u);
+    }
+}
+
+TEST_F(VisualDebugShapes, SpheresBoxesAndConesAreDrawnWithTheirPlacementAndSize)
+{
+    Add(m_debug.m_spheres, "free", 0, -1.0f).params[0] = 2.0f;
+    CVisualDebug::Entry& box = Add(m_debug.m_boxes, "held", 5, -1.0f);
+    box.params[0] = 2.0f;
+    box.params[1] = 4.0f;
+    box.params[2] = 6.0f;
+    CVisualDebug::Entry& cone = Add(m_debug.m_cones, "held", 5, -1.0f);
+    cone.params[0] = 30.0f;
+    cone.params[1] = 5.0f;
+    m_debug.Render();
+    const unsigned count = FragmentCount();
+
+    const Matrix held = Local * EntityWorld;
+    GLineRender.DrawSphere(static_cast<int>(0xC0102030), Local, 2.0f, SG_ComposeMaterial);
+    GLineRender.DrawBox(static_cast<int>(0xC0102030), Box(Vec3(-1, -2, -3), Vec3(1, 2, 3)), held, SG_Translucent1);
+    GLineRender.DrawCone(0xC0102030, 30.0f, 5.0f, held);
+    // The sphere in group 17 with its G-buffer copy, then the box in 27.
+    ASSERT_GE(count, 4u);
+    EXPECT_EQ(Fragment(0).m_sortGroup, SG_ComposeMaterial);
+    EXPECT_EQ(Fragment(1).m_sortGroup, SG_GBuffer2);
+    EXPECT_EQ(Fragment(2).m_sortGroup, SG_Translucent1);
+    ExpectSameBatches(count);
+}
+
+TEST_F(VisualDebugShapes, ShapesWhoseTimeRunsOutInThisStepAreNotDrawn)
+{
+    Add(m_debug.m_lines, "gone", 0, 0.1f);
+    Add(m_debug.m_lines, "kept", 0, 0.5f);
+    Add(m_debug.m_spheres, "gone", 0, 0.0f).params[0] = 1.0f;
+    Add(m_debug.m_boxes, "orphan", 6, -1.0f);
+    m_world.m_world.DestroyEntity(&m_world.Entity(6));
+    GSystem.m_gameDelta = 0.25f;
+    m_debug.Render();
+    ASSERT_EQ(FragmentCount(), 1u);
+    EXPECT_EQ(Fragment(0).m_sortGroup, SG_Translucent1);
+    EXPECT_EQ(Fragment(0).m_count, 2u);
+    EXPECT_EQ(m_debug.m_lines.Count(), 1u);
+    EXPECT_EQ(m_debug.m_spheres.Count(), 0u);
+    EXPECT_EQ(m_debug.m_boxes.Count(), 0u);
+}
+
 } // namespace
