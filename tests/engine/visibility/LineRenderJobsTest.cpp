@@ -1,11 +1,14 @@
 // Debug batches drawn from several jobs at once: every fragment of list 0
 // must cover exactly its own batch's vertices, the ranges must not overlap,
 // and the totals must add up, also when the stream runs full and some
-// batches are refused. ThreadSanitizer runs this program too.
+// batches are refused. ThreadSanitizer runs this program too; its tree has
+// no sample shader cache, so the variants here have no constant layouts,
+// which the batches' placement does not need.
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GeometryObject.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderList.h"
 #include "engine/visibility/LineRender.h"
-#include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +69,41 @@ private:
     unsigned m_jobCount;
 };
 
-class LineRenderJobs : public LineRenderFixture
+class LineRenderJobs : public ::testing::Test
 {
 protected:
+    static constexpr unsigned Capacity = 4096;
+
     void SetUp() override
     {
-        LineRenderFixture::SetUp();
+        GLineRender = CLineRender();
+        GLineRender.Init(Capacity);
+        ASSERT_NE(GLineRender.GetGeometry(), nullptr);
+        ListZero().Reset();
+        GLineRender.GetGeometry()->Restart();
         m_jobs.Init();
     }
     void TearDown() override
     {
         m_jobs.Shutdown();
-        LineRenderFixture::TearDown();
+        ListZero().Reset();
+        GLineRender.Shutdown();
+        GLineRender = CLineRender();
+        // The stream's and the variants' releases, run as the render job would.
+        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+        GRender.ProcessPreDrawCmdBuf();
+        GRender.ProcessPostDrawCmdBuf();
+        GRender.GetReadList().Reset();
+        std::swap(GRender.m_writeListIndex, GRender.m_readListIndex);
+    }
+
+    static CFragmentListMT& ListZero() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }
+    static unsigned FragmentCount() { return ListZero().m_fragments.Count(); }
+    static const SFragmentObject& Fragment(unsigned i) { return ListZero().m_fragments[i]; }
+    static const UtilVertex* Vertices(const SFragmentObject& fragment)
+    {
+        return reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data()) +
+               fragment.m_baseVertex;
     }
 
     // Runs jobCount jobs of batchCount batches each at the gather jobs'
