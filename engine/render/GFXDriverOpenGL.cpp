@@ -312,7 +312,9 @@ void CGFXDriverOpenGL::ResetStateShadow()
     m_blendState = BS_COUNT;
     m_depthStencilState = DSS_COUNT;
     m_rasterizerState = RS_COUNT;
-    m_scissorRect = {0, 0, 0, 0};
+    // No caller passes this, so the first SetScissorRect always reaches GL
+    // (an empty rectangle must not be taken for the box GL starts with).
+    m_scissorRect = {-1, -1, -1, -1};
     m_program = nullptr;
     std::memset(m_boundSamplerStates, NoSamplerState, sizeof(m_boundSamplerStates));
     std::memset(m_wantedSamplerStates, NoSamplerState, sizeof(m_wantedSamplerStates));

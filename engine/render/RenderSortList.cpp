@@ -165,8 +165,11 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         GGFXDriver.SetRasterizerState(static_cast<ERasterizerState>(fragment.m_rasterizerState));
         GGFXDriver.SetBlendState(static_cast<EBlendState>(fragment.m_blendState));
         GGFXDriver.SetDepthStencilState(static_cast<EDepthStencilState>(fragment.m_depthStencilState));
-        GGFXDriver.SetScissorRect(
-            Rect{fragment.m_scissor[0], fragment.m_scissor[1], fragment.m_scissor[2], fragment.m_scissor[3]});
+        // The fragment's scissor counts rows from the top of the target, the
+        // driver's from the bottom.
+        const int32_t targetHeight = static_cast<int32_t>(GGFXDriver.GetTargetHeight());
+        GGFXDriver.SetScissorRect(Rect{fragment.m_scissor[0], targetHeight - fragment.m_scissor[3],
+                                       fragment.m_scissor[2], targetHeight - fragment.m_scissor[1]});
 
         const CVertexBufferOpenGL* instances =
             fragment.m_instanceGeometry != 0 && fragment.m_instanceGeometry < m_geometries.Count()
