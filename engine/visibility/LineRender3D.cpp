@@ -83,12 +83,21 @@ void DrawBoxFaces(CLineRender& lines, uint32_t color, const Vec3 (&corners)[8], 
     lines.Unlock();
 }
 
+// x truncated toward zero and clamped to [lo, hi], compared before the cast
+// so that a huge or NaN size (NaN gives lo) cannot overflow it; the counts
+// bound the arrays of the shapes.
+int ClampedCount(double x, int lo, int hi)
+{
+    if (!(x >= lo))
+        return lo;
+    return x >= hi ? hi : static_cast<int>(x);
+}
+
 // Segments of a circle by its radius: about 24 per unit of circumference,
 // at least 12 and at most 32.
 int CircleSegments(float radius)
 {
-    const int n = static_cast<int>(static_cast<double>(radius) * 24.0 * static_cast<double>(TwoPi));
-    return n <= 11 ? 12 : std::min(n, 32);
+    return ClampedCount(static_cast<double>(radius) * 24.0 * static_cast<double>(TwoPi), 12, 32);
 }
 
 // The reference axis that arrows and planes cross with: Y for a direction
@@ -302,9 +311,12 @@ void CLineRender::DrawPlane3D(uint32_t color, const Vec4& plane, const Vec3& poi
     const Vec3 n = plane.Xyz();
     const float nn = n.LengthSq();
     const Vec3 centre = nn > 0.0f ? point - n * (plane.PlaneValue(point) / nn) : point;
-    const Vec3 v0 = Cross(n, Cross(n, Shape3D::ReferenceAxis(n)));
+    // The square's axes from the unit normal, so that the reference axis
+    // test holds for a plane of any scale.
+    const Vec3 unit = n.Normalized();
+    const Vec3 v0 = Cross(unit, Cross(unit, Shape3D::ReferenceAxis(unit)));
     const Vec3 v = v0.Normalized() * size;
-    const Vec3 w = Cross(n, v0).Normalized() * size;
+    const Vec3 w = Cross(unit, v0).Normalized() * size;
 
     UtilVertex* out = Lock(6, group, PT_TRIANGLE_LIST, nullptr, nullptr, Shape3D::Blend, 0.0f, nullptr);
     if (!out)
@@ -398,7 +410,7 @@ void CLineRender::DrawEllipseArcFilled(uint32_t color, const Vec3& centre, const
 
 void CLineRender::DrawElipsoid(int color, Vec3 radii, const Matrix& m, ESortGroup group)
 {
-    const int n = std::clamp(static_cast<int>(radii.Length() * Shape3D::TwoPi), 16, 64);
+    const int n = Shape3D::ClampedCount(radii.Length() * Shape3D::TwoPi, 16, 64);
     float sines[64];
     float cosines[64];
     for (int k = 0; k < n; ++k)
