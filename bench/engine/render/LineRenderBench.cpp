@@ -62,8 +62,8 @@ std::vector<UtilVertex> MakeQuads(unsigned count)
     {
         const float x = static_cast<float>(i % 192) * 10.0f;
         const float y = static_cast<float>(i / 192) * 10.0f;
-        const Vec3 corners[QuadVertices] = {{x, y, 0},           {x + 10, y, 0},      {x + 10, y + 10, 0},
-                                            {x, y, 0},           {x + 10, y + 10, 0}, {x, y + 10, 0}};
+        const Vec3 corners[QuadVertices] = {{x, y, 0}, {x + 10, y, 0},      {x + 10, y + 10, 0},
+                                            {x, y, 0}, {x + 10, y + 10, 0}, {x, y + 10, 0}};
         for (unsigned k = 0; k < QuadVertices; ++k)
             vertices[i * QuadVertices + k] = UtilVertex{corners[k], 0xFF808080u, Vec2(0.0f, 0.0f)};
     }
@@ -81,8 +81,8 @@ static void BM_LineBatchesLockUnlock(benchmark::State& state)
         SLineBench::NewFrame();
         for (unsigned i = 0; i < batches; ++i)
         {
-            UtilVertex* out = GLineRender.Lock(QuadVertices, SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr,
-                                               BS_ALPHA_RGB, 0.0f, nullptr);
+            UtilVertex* out = GLineRender.Lock(QuadVertices, SG_HUD3, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB,
+                                               0.0f, nullptr);
             std::memcpy(out, source.data() + i * QuadVertices, QuadVertices * sizeof(UtilVertex));
             GLineRender.Unlock();
         }
@@ -146,8 +146,8 @@ static void BM_UIFramePlainVectors(benchmark::State& state)
             fragment.m_primType = PT_TRIANGLE_LIST;
             fragment.m_baseVertex = static_cast<uint32_t>(vertices.size());
             fragment.m_count = QuadVertices;
-            const Vec3 corners[QuadVertices] = {{x, y, 0},           {x + 10, y, 0},      {x + 10, y + 10, 0},
-                                                {x, y, 0},           {x + 10, y + 10, 0}, {x, y + 10, 0}};
+            const Vec3 corners[QuadVertices] = {{x, y, 0}, {x + 10, y, 0},      {x + 10, y + 10, 0},
+                                                {x, y, 0}, {x + 10, y + 10, 0}, {x, y + 10, 0}};
             for (const Vec3& corner : corners)
                 vertices.push_back(UtilVertex{corner, 0xFF808080u, Vec2(0.0f, 0.0f)});
         }
