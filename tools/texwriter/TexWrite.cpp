@@ -1,6 +1,8 @@
-// texwrite: writes a texture of one colour as an uncompressed DDS file.
+// texwrite: writes a texture of one colour as an uncompressed DDS file, or
+// the texture information cache that describes such textures by name.
 //
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
+//     texwrite info <path> <name> <size 1-256> [<name> <size> ...]
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
 // black).
@@ -19,7 +21,8 @@
 
 namespace
 {
-const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n";
+const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
+                          "       texwrite info <path> <name> <size 1-256> [<name> <size> ...]\n";
 
 bool ParseSize(const char* text, unsigned& size)
 {
@@ -43,10 +46,38 @@ bool ParseColour(const char* text, TextureWriter::SColour& colour)
     colour.a = static_cast<uint8_t>(value);
     return true;
 }
+int WriteInfoCache(int argc, char** argv)
+{
+    std::vector<TextureWriter::SInfoEntry> entries;
+    for (int i = 3; i + 1 < argc; i += 2)
+    {
+        TextureWriter::SInfoEntry entry{argv[i], 0};
+        if (argc % 2 != 1 || !ParseSize(argv[i + 1], entry.size))
+        {
+            std::fprintf(stderr, "%s", Usage);
+            return 2;
+        }
+        entries.push_back(entry);
+    }
+    if (entries.empty())
+    {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes = TextureWriter::InfoCache(entries);
+    if (!WriteWholeFile(argv[2], bytes.data(), bytes.size()))
+    {
+        std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "info") == 0)
+        return WriteInfoCache(argc, argv);
     if (argc != 5)
     {
         std::fprintf(stderr, "%s", Usage);

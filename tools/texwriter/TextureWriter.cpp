@@ -81,4 +81,33 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
     }
     return bytes;
 }
+std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries)
+{
+    constexpr uint32_t Version = 2;
+    constexpr uint8_t Type2D = 2;
+    constexpr uint8_t FormatBGRA = 14; // four normalised bytes, BGRA order
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    u32(Version);
+    u32(static_cast<uint32_t>(entries.size()));
+    for (const SInfoEntry& entry : entries)
+    {
+        u32(static_cast<uint32_t>(entry.name.size()));
+        out.insert(out.end(), entry.name.begin(), entry.name.end());
+        out.push_back(0);
+        u32(entry.size); // width
+        u32(entry.size); // height
+        u32(1);          // depth
+        u32(1);          // levels
+        out.push_back(Type2D);
+        out.push_back(FormatBGRA);
+        out.push_back(0);
+        out.push_back(0);
+    }
+    return out;
+}
 } // namespace TextureWriter

@@ -31,6 +31,16 @@ bool LoadSampleShaderCache()
     return loaded;
 }
 
+// The shader resources of the variants stay registered with their manager
+// for the whole program (a test's Shutdown only drops its references); the
+// manager destroys them at the end.
+class CShaderResEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { GShaderRes.Shutdown(); }
+};
+const bool GShaderResRegistered = (::testing::AddGlobalTestEnvironment(new CShaderResEnvironment), true);
+
 CFragmentListMT& ListZero() { return GRender.GetCurrentRenderList().m_fragmentLists[0]; }
 
 // Runs the messages the write list's pipes hold, as the render job would,

@@ -39,14 +39,16 @@ void StartLineRender();
 void StopLineRender();
 // One frame: the hand-over and the render job, waited for.
 void DrawFrame();
-// The back buffer, rows bottom-up as OpenGL reads them.
+// The back buffer's texture, its rows as OpenGL reads them (row 0 first).
 std::vector<SPixel> ReadBackBuffer();
-// The pixel at (x, y), y from the top.
+// The pixel at (x, y) in back-buffer pixels as the 2D calls take them: the
+// screen view puts y = 0 at the texture's last row. (The frame's present
+// shows row 0 at the top of the window, so on the screen y runs upwards.)
 SPixel PixelAt(const std::vector<SPixel>& pixels, unsigned x, unsigned y);
 
 struct SProbe
 {
-    unsigned x, y; // from the top-left
+    unsigned x, y; // back-buffer pixels, as PixelAt
     SPixel expected;
 };
 void ExpectPixels(const std::vector<SPixel>& pixels, std::initializer_list<SProbe> probes);

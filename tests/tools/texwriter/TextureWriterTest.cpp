@@ -54,3 +54,20 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TextureWriterDecode,
                                            SDecodeCase{"Cube4", 4, true, IMAGE_TYPE_CUBE, 6}),
                          [](const ::testing::TestParamInfo<SDecodeCase>& info) { return info.param.name; });
 } // namespace
+
+namespace
+{
+// Version 2, the count, then each name with its length and zero byte and the
+// description: size x size, depth 1, one level, 2D, BGRA.
+TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
+{
+    const std::vector<uint8_t> file = TextureWriter::InfoCache({{"console", 4}, {"a", 256}});
+    const std::vector<uint8_t> expected = {
+        2, 0, 0, 0, 2,   0,   0,   0,                                              // version, count
+        7, 0, 0, 0, 'c', 'o', 'n', 's', 'o', 'l', 'e', 0,                          // name
+        4, 0, 0, 0, 4,   0,   0,   0,   1,   0,   0,   0, 1, 0, 0, 0, 2, 14, 0, 0, // info
+        1, 0, 0, 0, 'a', 0,   0,   1,   0,   0,   0,   1, 0, 0, 1, 0, 0, 0,  1, 0, 0, 0, 2, 14, 0, 0,
+    };
+    EXPECT_EQ(file, expected);
+}
+} // namespace
