@@ -76,11 +76,12 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #include "game/GlobalNamesEvents.inc"
 #undef IRONVALE_NAME
 
-// GSystem is built at priority 135 in engine/shell/System.cpp; GClient,
-// GInput and GGamepadInput in engine/input.
-// Not yet: GParticleRender, GVisualDebug, GRainMap, GSteam; GFontRender,
-// GPhysicsEngine, GAgentsManager, GFlyerZonesManager. They come after the
-// script strings and before GCommands (priority 135).
+// GSystem is built at priority 135 in engine/shell/System.cpp, and so is
+// GVisualDebug in engine/visibility; GClient, GInput and GGamepadInput in
+// engine/input.
+// Not yet: GParticleRender, GRainMap, GSteam; GFontRender, GPhysicsEngine,
+// GAgentsManager, GFlyerZonesManager. They come after the script strings and
+// before GCommands (priority 135).
 
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)

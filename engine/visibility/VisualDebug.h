@@ -25,8 +25,8 @@ public:
         // entity's transform (withLocal), or the entity's alone.
         void GetMatrix(Matrix& out, bool withLocal) const;
 
-        Matrix matrix = {};             // line: rows 0 and 1 the end points; text: row 3 the anchor
-        float params[3] = {};           // radius; box size; cone angle (degrees) and length; text offset
+        Matrix matrix = {};   // line: rows 0 and 1 the end points; text: row 3 the anchor
+        float params[3] = {}; // radius; box size; cone angle (degrees) and length; text offset
         String name;
         String text;
         uint32_t entityId = 0; // 0: not attached
@@ -46,8 +46,8 @@ public:
                       float lifetime);
     void AddCone(const char* name, unsigned entityId, const Vec3& pos, const Vec3& dir, float angle, float length,
                  unsigned color, float lifetime);
-    void AddText(const char* name, unsigned entityId, const Vec3& pos, const String& text, float offsetX,
-                 float offsetY, unsigned color, float lifetime);
+    void AddText(const char* name, unsigned entityId, const Vec3& pos, const String& text, float offsetX, float offsetY,
+                 unsigned color, float lifetime);
     void RemoveLine(const char* name, unsigned entityId);
     void RemoveSphere(const char* name, unsigned entityId);
     void RemoveBox(const char* name, unsigned entityId);

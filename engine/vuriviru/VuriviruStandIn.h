@@ -4,7 +4,8 @@
 // file starts (StartFile gives -1, GetById null), so the loading screen's
 // steps are skipped. Fonts take the one size set in m_fontHeight and
 // m_fontMaxWidth (0 unless a test sets them) and draw nothing; with
-// m_recording set, printed lines are kept in m_printed so tests can read what
+// m_recording set, printed lines (from CFontRender::Print and
+// FontRenderHelper::Print alike) are kept in m_printed so tests can read what
 // was drawn. The Vuriviru subsystem replaces this file.
 
 #include "core/base/DynArray.h"
@@ -12,6 +13,7 @@
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/render/SortGroups.h"
 
 // A Vuriviru object; its named items are objects too.
 class CVuriviruObject : public CRefCountedObject
@@ -70,15 +72,17 @@ public:
         String m_text;
         String m_font;
         int m_group;
+        int m_flags = 0;
+        float m_scale = 1.0f;
     };
 
     float GetFontHeight(const String&) const { return m_fontHeight; }
     float GetFontMaxWidth(const String&) const { return m_fontMaxWidth; }
-    void Print(Vec2 position, unsigned colour, const char* text, const String& font, EFontFlags, int group, float,
-               float, void*, int)
+    void Print(Vec2 position, unsigned colour, const char* text, const String& font, EFontFlags flags, int group,
+               float scale, float, void*, int)
     {
         if (m_recording)
-            m_printed.PushBack(SPrinted{position, colour, String(text), font, group});
+            m_printed.PushBack(SPrinted{position, colour, String(text), font, group, flags, scale});
     }
 
     float m_fontHeight = 0.0f;
@@ -88,3 +92,15 @@ public:
 };
 
 inline CFontRender GFontRender;
+
+namespace FontRenderHelper
+{
+// Prints a text at a screen position with GFontRender (which, standing in,
+// only records it).
+template <class TChar>
+void Print(Vec2 position, unsigned colour, const TChar* text, const String& font, CFontRender::EFontFlags flags,
+           ESortGroup group, float scale, float, TDynArray<unsigned>*, unsigned)
+{
+    GFontRender.Print(position, colour, text, font, flags, static_cast<int>(group), scale, 0.0f, nullptr, 0);
+}
+} // namespace FontRenderHelper

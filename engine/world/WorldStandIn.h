@@ -1,11 +1,13 @@
 #pragma once
 // Stand-in for the world until it is built: what start-up, the frame,
-// shutdown and the gameplay recorder call of CWorld, under the real names.
-// The world has no entities and, unless a caller sets one, no camera; every
-// tick does nothing. Transforms are only slots with a parent each. Its one
-// gather writes a scene that a caller sets (a camera and drawables) into the
-// renderer's write list, as the world's own gathers will. The world
-// replaces this file.
+// shutdown, the gameplay recorder and the debug drawing call of CWorld, under
+// the real names. The world holds only the entities handed to CreateEntity
+// (an entity does not register itself here) and, unless a caller sets one,
+// no camera; every tick does nothing. Transforms are slots with a parent and
+// a world matrix that callers set; nothing recomputes them. Its one gather
+// writes a scene that a caller sets (a camera and drawables) into the
+// renderer's write list, as the world's own gathers will. The world replaces
+// this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -34,9 +36,22 @@ public:
             m_parents.PushBack(NoParent);
         m_parents[slot] = parent;
     }
+    // The slot's world matrix: rows X, Y, Z and the translation T. The
+    // identity for a slot that was never set.
+    const Matrix& GetWorldMatrix(uint32_t slot) const
+    {
+        return slot < m_worldMatrices.Count() ? m_worldMatrices[slot] : Matrix::s_identityMat;
+    }
+    void SetWorldMatrix(uint32_t slot, const Matrix& world)
+    {
+        while (m_worldMatrices.Count() <= slot)
+            m_worldMatrices.PushBack(Matrix::Identity());
+        m_worldMatrices[slot] = world;
+    }
 
 private:
     TDynArray<uint32_t> m_parents;
+    TDynArray<Matrix> m_worldMatrices;
 };
 
 inline CTransformManager* GTransformManager = nullptr;
@@ -60,7 +75,9 @@ public:
         m_localRotation = rotation;
     }
     virtual void SetVisible(bool visible) { m_visible = visible; }
+    int GetId() const { return m_id; }
 
+    int m_id = 0; // slot of the world's entity table; 0: not registered, or destroyed
     uint32_t m_transformSlot = 0;
     bool m_visible = true;
 
@@ -75,9 +92,23 @@ public:
     void TransformUpdateCamera() {}
     void UpdateMirror() {}
     void RenderFade() {}
+    // The pixel position of a world point (z: the clip depth over w); false
+    // when the point lies behind the camera. y follows clip y upwards.
+    bool ProjectToScreen(Vec3& out, const Vec3& world) const
+    {
+        const Vec4 clip = m_viewProj.Transform(Vec4(world.x, world.y, world.z, 1.0f));
+        if (clip.w <= 0.0f)
+            return false;
+        out = Vec3((clip.x / clip.w * 0.5f + 0.5f) * m_width, (clip.y / clip.w * 0.5f + 0.5f) * m_height,
+                   clip.z / clip.w);
+        return true;
+    }
 
     float m_fovMultiplier = 1.0f;
-    Matrix m_view = Matrix::Identity(); // world to camera space, looking along -z
+    Matrix m_view = Matrix::Identity();     // world to camera space, looking along -z
+    Matrix m_viewProj = Matrix::Identity(); // world to clip space, the centre view
+    float m_width = 0.0f;                   // the render target's size in pixels
+    float m_height = 0.0f;
 };
 
 class CRenderScene;
@@ -137,6 +168,29 @@ public:
             WriteFragment(fragments, drawable);
     }
     void WaitForGatherRenderListJobs(int, bool) {}
+    // Entity table: slot 0 stays empty, so id 0 is never handed out; ids are
+    // never reused.
+    int CreateEntity(CEntity* entity)
+    {
+        if (m_entities.Empty())
+            m_entities.PushBack(nullptr);
+        entity->m_id = static_cast<int>(m_entities.Count());
+        m_entities.PushBack(entity);
+        return entity->m_id;
+    }
+    // Null for an id outside the table and for a destroyed entity.
+    CEntity* GetEntity(int id) const
+    {
+        return id >= 0 && static_cast<uint32_t>(id) < m_entities.Count() ? m_entities[id] : nullptr;
+    }
+    // Empties the entity's slot; the object stays the caller's.
+    void DestroyEntity(CEntity* entity)
+    {
+        if (entity->m_id == 0)
+            return;
+        m_entities[entity->m_id] = nullptr;
+        entity->m_id = 0;
+    }
     void UpdateCSMMatrices() {}
     void DeletePendingEntities() {}
     // The pending tick-list update queues (pre-tick, post-tick, post-transform).
@@ -158,6 +212,7 @@ public:
     String m_currentMapState;
     TDynArray<CMoveAgent*> m_agents; // not owned
     SWorldScene m_scene;             // main thread; gathered every frame
+    TDynArray<CEntity*> m_entities;  // by entity id; not owned
 
 private:
     // Every stereo slot of the camera and the weapon gets the camera. The
