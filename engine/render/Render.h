@@ -549,8 +549,17 @@ public:
     void ClearSurroundMonitors();
     void UpdateRefractionTexture(ESortGroup g, EStereoEye eye, const Box* box);
     void TranslucentCompose(const Box& box, EStereoEye eye);
+
+    // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
+    // Each restores the bound targets and the global buffer before it
+    // returns. The video's frame, or pink when it does not play, into
+    // RT_Vuriviru.
     void VuriviruVideo(int videoId, ESortGroup g, EStereoEye eye);
+    // The text group's fragments (group 46) into RT_Vuriviru over its cleared
+    // dirty rectangle.
     void VuriviruText(const CVuriviruTextFragmentGroup& group, ESortGroup g, EStereoEye eye);
+    // The group's fragments (group 45) into RT_Temp23, and params for the
+    // fragment of group g that composes it; an empty group draws nothing.
     void VuriviruPrepare(const CVuriviruFragmentGroup& group, ESortGroup g, EStereoEye eye, SPPVuriviruParams* params);
 
     Vec4 m_refractionRect = {0.0f, 0.0f, 1.0f, 1.0f}; // in RT_Temp13's texture coordinates

@@ -2,8 +2,8 @@
 // with the view, targets and conditions its own pass will use, so fragments
 // of every group reach the screen; the lighting, effects and shader work of
 // those passes is not here yet. The overlay, HUD and console passes, the
-// border clear, the refraction copy and the Vuriviru video and text hooks
-// are whole.
+// border clear and the refraction copy are whole (the Vuriviru hooks are in
+// RenderVuriviru.cpp).
 
 #include "engine/render/Render.h"
 
@@ -11,10 +11,8 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
-#include "engine/sound/VideoPlayerStandIn.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace
@@ -266,7 +264,8 @@ void CRender::DrawHUDConsole(EStereoEye eye)
 }
 
 // Black bands over the render area outside the safe rectangle; the viewport
-// is left at the last band.
+// is left at the last band. The side bands run the whole height, so the
+// corners beyond the safe rectangle's top and bottom rows are cleared too.
 void CRender::ClearSurroundMonitors()
 {
     const CFrameState& fs = m_frameState;
@@ -282,9 +281,9 @@ void CRender::ClearSurroundMonitors()
         RenderClearColorRect(Vec4(0.0f, 0.0f, 0.0f, 1.0f));
     };
     if (x != 0)
-        band(0, 0, x, h);
+        band(0, 0, x, height);
     if (x + w != width)
-        band(x + w, 0, width, h);
+        band(x + w, 0, width, height);
     if (y != 0)
         band(x, 0, x + w, y);
     if (y + h != height)
@@ -386,89 +385,3 @@ void CRender::TranslucentCompose(const Box& box, EStereoEye eye)
     }
     BindPSTexture(13, m_renderTargets[RT_DepthStencilHalf].GetTexture());
 }
-
-// The current frame of a Vuriviru video into the Vuriviru target; a video
-// that does not exist leaves the target pink, so the gap shows.
-void CRender::VuriviruVideo(int videoId, ESortGroup, EStereoEye)
-{
-    GGFXDriver.DebugMarkerBegin("VuriviruVideo");
-    SRenderTargetState saved;
-    GGFXDriver.GetRenderTargetState(&saved);
-    SetRenderTargets(RT_Vuriviru, RT_None, RT_None, false);
-    const CRenderTargetOpenGL& target = m_renderTargets[RT_Vuriviru];
-    const unsigned w = target.GetWidth();
-    const unsigned h = target.GetHeight();
-    GGFXDriver.SetViewport(0, 0, w, h);
-    if (!GVideoPlayer.Renderer_Draw(videoId, 0, 0, w, h, w, h, GetReadList().m_realDelta, false))
-        GGFXDriver.ClearTargets(1, Vec4(1.0f, 0.0f, 0.5f, 1.0f), 1.0f, 0);
-    GGFXDriver.SetRenderTargetState(saved);
-    GGFXDriver.WaitForGraphicsWrites(target);
-    GGFXDriver.DebugMarkerEnd();
-}
-
-// Redraws a text group into the Vuriviru target: only its dirty rectangle is
-// cleared (unless partial clears are off), and the group's fragments draw
-// with the target's own pixel matrix in place of the view's.
-void CRender::VuriviruText(const CVuriviruTextFragmentGroup& group, ESortGroup, EStereoEye)
-{
-    GGFXDriver.DebugMarkerBegin("VuriviruText");
-    for (unsigned slot = 0; slot < 10; ++slot)
-        GGFXDriver.UnbindPSTexture(slot);
-    SRenderTargetState saved;
-    GGFXDriver.GetRenderTargetState(&saved);
-    uint8_t savedMatrix[64];
-    std::memcpy(savedMatrix, m_globalCB, sizeof(savedMatrix));
-    SetRenderTargets(RT_Vuriviru, RT_None, RT_None, false);
-    const CRenderTargetOpenGL& target = m_renderTargets[RT_Vuriviru];
-    const int w = static_cast<int>(target.GetWidth());
-    const int h = static_cast<int>(target.GetHeight());
-    if (VAnimatrixTextPartialClear.GetInt() != 0)
-    {
-        const float fw = static_cast<float>(w);
-        const float fh = static_cast<float>(h);
-        const int x0 = std::max(0, static_cast<int>(std::min(group.m_rectX0, group.m_rectX1) * fw));
-        const int x1 = std::min(w, static_cast<int>(std::max(group.m_rectX0, group.m_rectX1) * fw + 1.5f));
-        const int y0 = std::max(0, static_cast<int>(std::min(group.m_rectY0, group.m_rectY1) * fh));
-        const int y1 = std::min(h, static_cast<int>(std::max(group.m_rectY0, group.m_rectY1) * fh + 1.5f));
-        if (x1 > x0 && y1 > y0)
-        {
-            GGFXDriver.SetViewport(Rect{x0, y0, x1, y1});
-            RenderClearColorRect(Vec4(0.0f, 0.0f, 0.0f, 0.0f));
-        }
-        GGFXDriver.SetViewport(Rect{0, 0, w, h});
-    }
-    else
-    {
-        GGFXDriver.SetViewport(Rect{0, 0, w, h});
-        GGFXDriver.ClearTargets(1, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-    }
-    const float matrix[16] = {2.0f / static_cast<float>(w),
-                              0.0f,
-                              0.0f,
-                              -1.0f,
-                              0.0f,
-                              -2.0f / static_cast<float>(h),
-                              0.0f,
-                              -1.0f,
-                              0.0f,
-                              0.0f,
-                              -1.0f,
-                              0.0f,
-                              0.0f,
-                              0.0f,
-                              0.0f,
-                              1.0f};
-    std::memcpy(m_globalCB, matrix, sizeof(matrix));
-    UploadGlobalCB();
-    SortByBaseVertexIndex(SG_VuriviruText, group.m_first, group.m_count);
-    DrawSortList(SG_VuriviruText, group.m_first, group.m_count, ESE_Left, AllCullBits);
-    std::memcpy(m_globalCB, savedMatrix, sizeof(savedMatrix));
-    UploadGlobalCB();
-    GGFXDriver.SetRenderTargetState(saved);
-    GGFXDriver.WaitForGraphicsWrites(target);
-    GGFXDriver.DebugMarkerEnd();
-}
-
-// Post-processed Vuriviru groups are later work: their fragments draw
-// without the intermediate image.
-void CRender::VuriviruPrepare(const CVuriviruFragmentGroup&, ESortGroup, EStereoEye, SPPVuriviruParams*) {}

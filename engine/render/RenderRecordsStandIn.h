@@ -65,12 +65,38 @@ struct CLightObject
     uint16_t m_projectorTexture = 0; // texture-object id; 0 none
 };
 
-// One Vuriviru tree drawn into the Vuriviru target: its range of fragments
-// and the two boxes that the writer grows from empty.
+// One post-processed Vuriviru group: its range of fragments (sort group 45),
+// what the renderer needs to draw them into the intermediate image and to
+// hand to the fragment that composes it, and the two boxes that the writer
+// grows from empty.
 struct CVuriviruFragmentGroup
 {
     uint32_t m_first; // the list's running fragment total when the group was made
     uint32_t m_count;
+    float m_pixelWidth = 0.0f; // the group's size in pixels
+    float m_pixelHeight = 0.0f;
+    uint8_t m_offsetByView = 0; // the composing uv start at the view rectangle's corner
+    float m_viewLeft = 0.0f;    // the group's rectangle in its fragments' coordinates
+    float m_viewTop = 0.0f;
+    float m_viewRight = 0.0f;
+    float m_viewBottom = 0.0f;
+    float m_originX = 0.0f;
+    float m_originY = 0.0f;
+    uint8_t m_halfTexel = 0; // the composing uv move by half an output pixel
+    // A border around the image for effects that reach past the group's edge:
+    // one pixel, or the larger pad scale times the size plus one, and an
+    // extra fraction of the width on both sides.
+    uint8_t m_padEnabled = 0;
+    uint8_t m_padExtraEnabled = 0;
+    uint8_t m_padByScale = 0;
+    float m_padScaleX = 0.0f;
+    float m_padScaleY = 0.0f;
+    float m_padExtra = 0.0f;
+    float m_param0 = 0.0f; // effect parameters, passed through
+    float m_param1 = 0.0f;
+    float m_rangeStart = 0.0f;
+    float m_rangeWidth = 0.0f;
+    Vec4 m_tint = {0.0f, 0.0f, 0.0f, 0.0f};
     Box m_uvBox;
     Box m_clipBox;
 };

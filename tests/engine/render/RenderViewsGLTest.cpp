@@ -462,7 +462,7 @@ TEST_F(RenderViewsGL, DrawSettingsSwitchTheirGroupsOff)
 
 // A menu frame draws the video behind the scene and none in the HUD branch;
 // then no video counts as drawn, so the border clear runs: one band on each
-// side of the safe rectangle.
+// side of the safe rectangle, the left and right ones over the whole height.
 TEST_F(RenderViewsGL, MenuFramesDrawTheVideoBehindAndClearTheBorders)
 {
     const unsigned w = GRender.m_renderWidth;
@@ -506,8 +506,8 @@ TEST_F(RenderViewsGL, MenuFramesDrawTheVideoBehindAndClearTheBorders)
         const std::string H = std::to_string(h);
         const std::vector<std::string> expected = {
             OutputViewport(),
-            "V 0,0,16," + std::to_string(h - 16),
-            "V " + std::to_string(w - 16) + ",0," + W + "," + std::to_string(h - 16),
+            "V 0,0,16," + H,
+            "V " + std::to_string(w - 16) + ",0," + W + "," + H,
             "V 16,0," + std::to_string(w - 16) + ",8",
             "V 16," + std::to_string(h - 8) + "," + std::to_string(w - 16) + "," + H,
             OutputViewport()};
@@ -816,7 +816,7 @@ TEST_F(RenderViewsGL, VuriviruTextClearsItsDirtyRectangleAndDrawsWithTheTargetMa
     };
     for (const SCase& c : cases)
     {
-        VAnimatrixTextPartialClear.ForceSet(c.m_partial);
+        VVuriviruTextPartialClear.ForceSet(c.m_partial);
         GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_BackBuffer], nullptr, nullptr, false);
         GGFXDriver.SetViewport(0, 0, 64, 32);
         float viewMatrix[16];
