@@ -53,9 +53,12 @@ quiet() { "$@" >/dev/null; }
 # process per test case cost more than the cases themselves.
 #
 # A tree's tests run in the background while the next tree is configured and
-# built, so the machine stays busy while tests wait on their display server,
-# their threads or their child processes; their output is printed when they
-# end, and a failure stops the run there.
+# built, so the machine stays busy while tests wait on their display server
+# or their child processes; their output is printed when they end, and a
+# failure stops the run there. The concurrency tests run first, in the
+# foreground, with the machine to themselves: their threads hand work to
+# each other (some by spinning), and beside a build on two cores each
+# hand-over waits for a time slice.
 pending=""
 pending_log=""
 wait_tests() {
@@ -75,12 +78,13 @@ tree() {
   stage "$preset configure" quiet cmake --preset "$preset" -DIRONVALE_TEST_WHOLE_EXECUTABLES=ON
   stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
   wait_tests
+  stage "$preset concurrency tests" ctest --preset "$preset" -j "$jobs" -L concurrency --no-tests=ignore "$@"
   pending_log=$(mktemp)
   (
     begin=$(date +%s.%N)
     status=0
     echo "== $preset tests" >"$pending_log"
-    ctest --preset "$preset" -j "$jobs" "$@" >>"$pending_log" 2>&1 || status=$?
+    ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore "$@" >>"$pending_log" 2>&1 || status=$?
     awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
       'BEGIN { printf "%-22s %7.1f s (in the background)", n, e - b }' >"$pending_log.time"
     exit $status
@@ -100,8 +104,8 @@ fuzz_rates() {
        }' "$log"
 }
 
-tree fuzz --no-tests=ignore
-tree tsan --no-tests=ignore
+tree fuzz
+tree tsan
 tree sanitize
 tree default-ci
 wait_tests
