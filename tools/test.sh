@@ -20,7 +20,7 @@ stage() {
   begin=$(date +%s.%N)
   echo "== $name"
   "$@"
-  times+=("$(awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$name" 'BEGIN { printf "%-22s %7.1f s", n, e - b }')")
+  times+=("$(awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$name" 'BEGIN { printf "%-30s %7.1f s", n, e - b }')")
 }
 
 # The table, also when a stage fails.
@@ -33,13 +33,13 @@ summary() {
   echo
   echo "== Stage times ($jobs jobs)"
   printf '%s\n' "${times[@]}"
-  awk -v b="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%-22s %7.1f s\n", "total", e - b }'
+  awk -v b="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%-30s %7.1f s\n", "total", e - b }'
   # CPU time of everything this script ran: user and system. The builtin
   # writes to a file, as a pipe would run it in a subshell of its own.
   local cpu
   cpu=$(mktemp)
   times >"$cpu"
-  awk 'NR == 2 { printf "%-22s %s user, %s system\n", "cpu", $1, $2 }' "$cpu"
+  awk 'NR == 2 { printf "%-30s %s user, %s system\n", "cpu", $1, $2 }' "$cpu"
   rm -f "$cpu"
   return $status
 }
@@ -86,7 +86,7 @@ tree() {
     echo "== $preset tests" >"$pending_log"
     ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore "$@" >>"$pending_log" 2>&1 || status=$?
     awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
-      'BEGIN { printf "%-22s %7.1f s (in the background)", n, e - b }' >"$pending_log.time"
+      'BEGIN { printf "%-30s %7.1f s (in the background)", n, e - b }' >"$pending_log.time"
     exit $status
   ) &
   pending=$!

@@ -3,6 +3,7 @@
 #include "core/base/Path.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/visibility/LineRender.h"
 #include "tests/engine/render/SampleShaders.h"
 
@@ -41,6 +42,8 @@ void StopLineRender()
         GLineRender.Shutdown();
         GLineRender = CLineRender();
         DrawFrame();
+        // The variants' resources stay registered until their manager ends.
+        GShaderRes.Shutdown();
     }
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     GJobSystem.Shutdown();
