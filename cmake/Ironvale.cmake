@@ -24,6 +24,11 @@ endif()
 if(IRONVALE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The test code itself leaves out the undefined-behaviour checks that cost
+  # the most to compile (a check at every pointer use and virtual call): they
+  # doubled the compile time of the tests, which is most of the tree. The
+  # engine code the tests run keeps every check.
+  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=vptr,alignment,null)
 endif()
 if(IRONVALE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
