@@ -64,52 +64,52 @@ bool CRender::FragmentComp::operator()(SFragmentId a, SFragmentId b) const
     return keyA < keyB;
 }
 
-void CRender::SortByDistance(ESortGroup g, const Vec4& axis)
+namespace
 {
-    TDynArray<SFragmentId>& ids = m_sortLists[g];
+// Gives every fragment of the group its key with setKey, then heap-sorts the
+// group by the keys; an empty group is left alone.
+template <class SetKey>
+void KeyAndSort(TDynArray<SFragmentId>& ids, CRenderList& list, SetKey setKey)
+{
     if (ids.Empty())
         return;
-    CRenderList& list = GetReadList();
     for (SFragmentId id : ids)
-    {
-        SFragmentObject& fragment = FragmentOf(list, id);
-        fragment.m_sortKey2 = 0;
-        fragment.m_sortKey = SortableDistanceKey(AxisDistance(fragment, axis));
-    }
-    HeapSort(ids.Data(), ids.Data() + ids.Count(), FragmentComp{&list});
+        setKey(FragmentOf(list, id));
+    HeapSort(ids.Data(), ids.Data() + ids.Count(), CRender::FragmentComp{&list});
+}
+} // namespace
+
+void CRender::SortByDistance(ESortGroup g, const Vec4& axis)
+{
+    KeyAndSort(m_sortLists[g], GetReadList(),
+               [&](SFragmentObject& fragment)
+               {
+                   fragment.m_sortKey2 = 0;
+                   fragment.m_sortKey = SortableDistanceKey(AxisDistance(fragment, axis));
+               });
 }
 
 void CRender::SortByDistanceAndMaterial(ESortGroup g, const Vec4& axis)
 {
-    TDynArray<SFragmentId>& ids = m_sortLists[g];
-    if (ids.Empty())
-        return;
-    CRenderList& list = GetReadList();
-    for (SFragmentId id : ids)
-    {
-        SFragmentObject& fragment = FragmentOf(list, id);
-        // The top ten bits of the distance key: a coarse, roughly
-        // logarithmic bucket; within it the material decides.
-        const uint32_t bucket = (SortableDistanceKey(AxisDistance(fragment, axis)) >> 6) & 0x03FF0000u;
-        fragment.m_sortKey2 = bucket | fragment.m_instanceGeometry;
-        fragment.m_sortKey = uint32_t(fragment.m_constantBuffer) << 16 | fragment.m_shader;
-    }
-    HeapSort(ids.Data(), ids.Data() + ids.Count(), FragmentComp{&list});
+    KeyAndSort(m_sortLists[g], GetReadList(),
+               [&](SFragmentObject& fragment)
+               {
+                   // The top ten bits of the distance key: a coarse, roughly
+                   // logarithmic bucket; within it the material decides.
+                   const uint32_t bucket = (SortableDistanceKey(AxisDistance(fragment, axis)) >> 6) & 0x03FF0000u;
+                   fragment.m_sortKey2 = bucket | fragment.m_instanceGeometry;
+                   fragment.m_sortKey = uint32_t(fragment.m_constantBuffer) << 16 | fragment.m_shader;
+               });
 }
 
 void CRender::SortByMaterial(ESortGroup g)
 {
-    TDynArray<SFragmentId>& ids = m_sortLists[g];
-    if (ids.Empty())
-        return;
-    CRenderList& list = GetReadList();
-    for (SFragmentId id : ids)
-    {
-        SFragmentObject& fragment = FragmentOf(list, id);
-        fragment.m_sortKey2 = uint32_t(fragment.m_instanceGeometry) << 16 | fragment.m_constantBuffer;
-        fragment.m_sortKey = uint32_t(fragment.m_shader) << 16 | fragment.m_geometry;
-    }
-    HeapSort(ids.Data(), ids.Data() + ids.Count(), FragmentComp{&list});
+    KeyAndSort(m_sortLists[g], GetReadList(),
+               [](SFragmentObject& fragment)
+               {
+                   fragment.m_sortKey2 = uint32_t(fragment.m_instanceGeometry) << 16 | fragment.m_constantBuffer;
+                   fragment.m_sortKey = uint32_t(fragment.m_shader) << 16 | fragment.m_geometry;
+               });
 }
 
 void CRender::SortBySortId(ESortGroup g)
