@@ -35,6 +35,8 @@
 #include "engine/render/GeometryObject.h"
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/LevelShot.h"
+#include "engine/render/LightFragment.h"
+#include "engine/render/LightMesh.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderStates.h"
@@ -534,11 +536,9 @@ public:
     // post-processing copies the composed scene to the bound back buffer.
     void ClearFlareFragments();
     void CreateFlareFragments();
-    void PrepareLightFragments();
     void PrepareLensFlares();
     void GBufferNormalPass(uint32_t flags, EStereoEye eye);
     void GBufferCompose(uint32_t flags, EStereoEye eye);
-    void DLighting();
     void PPSSAO(EStereoEye eye);
     void DrawTranslucents(uint32_t flags, EStereoEye eye);
     void DrawSunShafts(EStereoEye eye);
@@ -549,6 +549,52 @@ public:
     void ClearSurroundMonitors();
     void UpdateRefractionTexture(ESortGroup g, EStereoEye eye, const Box* box);
     void TranslucentCompose(const Box& box, EStereoEye eye);
+
+    // ===== Light fragments and deferred lighting (RenderLights.cpp) =====
+    // The cascades' lookup state of one DLighting call.
+    struct SCSMState
+    {
+        float m_biasScale[3] = {1.0f, 1.0f, 1.0f};
+        float m_offset[3][2] = {};
+    };
+    // Builds and sorts the additive and modulator light lists from the read
+    // list's light records.
+    void PrepareLightFragments();
+    // The type-dependent fields of a fragment whose light and key are set.
+    void PreparePointLight(CLightFragment& fragment);
+    void PrepareSpotLight(CLightFragment& fragment);
+    void PrepareTubeLight(CLightFragment& fragment);
+    void PrepareAngleTubeLight(CLightFragment& fragment);
+    // The whole lighting step of a camera view into RT_Lighting.
+    void DLighting();
+    void SetLightSharedState(EStereoEye eye);
+    // Draws entries first .. first + count - 1 of list for the eye.
+    void BatchDrawLights(unsigned& count, TDynArray<CLightFragment, TaggedAllocator<MEMTAG_RENDER>>& list,
+                         unsigned first, EStereoEye eye);
+    // Each appends its light's constant rows at the cursor and advances it.
+    void DLSetPointLight(const CLightFragment& fragment, EStereoEye eye, Vec4** cursor);
+    void DLSetSpotlight(const CLightFragment& fragment, EStereoEye eye, Vec4** cursor);
+    void DLSetTubeLight(const CLightFragment& fragment, EStereoEye eye, Vec4** cursor);
+    void DLSetAngleTubeLight(const CLightFragment& fragment, EStereoEye eye, Vec4** cursor);
+    void DLSetClipBox(const CLightFragment& fragment, Vec4** cursor) const;
+    // Sets the states that differ from the previous light's and draws the volume.
+    void DrawLightGeometry(const CLightFragment& fragment, EStereoEye eye, const CLightRenderState& previous);
+    // The sun, its cascades, local shadow maps and particle lights, in their
+    // least form until their own work: the cascades and maps draw nothing,
+    // the directional pass only writes nothing.
+    void DLDirectionalShadowMap(SCSMState& state);
+    void DLDirectional(bool shadows, bool ambientCube, const SCSMState& state, EStereoEye eye);
+    void DrawSpotlightShadowMapFragments(const CLightObject& light);
+    void DrawPointLightCubeShadowMapFragments(const CLightObject& light);
+    void DrawParticleLights(EStereoEye eye);
+
+    using LightFragmentArray = TDynArray<CLightFragment, TaggedAllocator<MEMTAG_RENDER>>;
+    LightFragmentArray m_lightFragments;         // additive lights, descending key
+    LightFragmentArray m_modulatorLightFragments; // modulator lights, descending key
+    // The light volumes by mesh number (0 point, 1 spot, 2 tube; 3-6 empty)
+    // and the box, made with the common resources.
+    CLightMesh m_lightMeshes[7];
+    CLightMesh m_boxMesh;
 
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
     // Each restores the bound targets and the global buffer before it

@@ -138,7 +138,8 @@ void MeasureRecordTextures(CRender& render, const CRenderList& list, const Vec3&
     for (const CLightObject& light : list.m_lights)
     {
         if (light.m_projectorTexture != 0)
-            distances.Min(light.m_projectorTexture, (light.m_position - camera).Length());
+            distances.Min(light.m_projectorTexture,
+                          (Vec3(light.m_position.x, light.m_position.y, light.m_position.z) - camera).Length());
     }
 }
 } // namespace Culling

@@ -34,7 +34,6 @@ void BindPSTexture(unsigned slot, GLTexture* texture)
 // Flares, lights and lens flares are prepared by their own work.
 void CRender::ClearFlareFragments() {}
 void CRender::CreateFlareFragments() {}
-void CRender::PrepareLightFragments() {}
 void CRender::PrepareLensFlares() {}
 
 void CRender::GBufferNormalPass(uint32_t flags, EStereoEye eye)
@@ -134,24 +133,6 @@ void CRender::GBufferCompose(uint32_t flags, EStereoEye eye)
     GGFXDriver.UnbindPSTexture(10);
     GGFXDriver.UnbindPSTexture(13);
     GGFXDriver.DebugMarkerEnd();
-}
-
-// Without the sun or the ambient cube nothing else writes the light
-// accumulation, so it starts black; the lights themselves are later work.
-void CRender::DLighting()
-{
-    const CFrameState& fs = m_frameState;
-    const SSceneRenderParams& p = GetReadList().m_sceneParams;
-    if (p.m_sunEnabled == 0 && p.m_ambientCubeEnabled == 0)
-    {
-        for (unsigned e = fs.m_firstEye; e < fs.m_endEye; ++e)
-        {
-            SetRenderTargets(static_cast<ERenderTargets>(RT_Lighting + e), RT_None, RT_None, false);
-            GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
-            GGFXDriver.ClearTargets(1, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-        }
-    }
-    GGFXDriver.UnbindPSTexture(12);
 }
 
 // The occlusion chain is later work; RT_SSAOResult keeps what it holds.

@@ -6,6 +6,7 @@
 // draw these records replace each one with its full layout.
 
 #include "core/math/Box.h"
+#include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 
 #include <cstdint>
@@ -58,11 +59,44 @@ struct CLensFlarePart
     uint16_t m_texture = 0;
 };
 
-// A light as the visible-light gather writes it.
+// A light as the visible-light gather writes it (one per visible light).
 struct CLightObject
 {
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};
+    Vec4 m_position = {0.0f, 0.0f, 0.0f, 0.0f}; // world position, w 0
+    Box m_bounds = Box::Empty();                // world box of the light volume
+    float m_screenArea = 1.0f;                  // of the box's screen rectangle, clip-space units
+    uint32_t m_type = 0;                        // 0 point, 1 spot, 2 tube, 3 angle tube
+    float m_range = 0.0f;
+    float m_innerRange = 0.0f;
+    Vec4 m_color = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vec4 m_subtypeColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_intensity = 0.0f; // negative for negative lights
+    float m_specularIntensity = 0.0f;
+    float m_subtypeParam = 0.0f;
+    uint32_t m_subtype = 0;      // 0 none, 1 wraparound, 2 hemispherical, 3 bidirectional
+    uint32_t m_negativeMode = 0; // 1 modulator
+    uint8_t m_castsShadow = 0;
+    uint8_t m_pointUsesSpotShadow = 0;
+    float m_shadowQuality = 0.0f;
     uint16_t m_projectorTexture = 0; // texture-object id; 0 none
+    Vec3 m_axisX = {1.0f, 0.0f, 0.0f}; // rows of the world rotation; Y the spot direction and tube axis
+    Vec3 m_axisY = {0.0f, 1.0f, 0.0f};
+    Vec3 m_axisZ = {0.0f, 0.0f, 1.0f};
+    float m_innerAngle = 0.0f; // cone half-angles, radians
+    float m_outerAngle = 0.0f;
+    float m_tubeHalfLength = 0.0f;
+    uint8_t m_clipBoxEnabled = 0;
+    float m_clipBoxFalloff = 0.0f;
+    Vec3 m_clipBoxOffset = {0.0f, 0.0f, 0.0f};
+    Vec3 m_clipBoxSize = {0.0f, 0.0f, 0.0f};
+    Vec3 m_clipBoxAngles = {0.0f, 0.0f, 0.0f};
+    uint32_t m_shadowFirstFragment = 0; // the light's shadow casters in sort group 44
+    uint32_t m_shadowFragmentCount = 0;
+    Matrix m_shadowMatrix = Matrix::Identity();         // view space to shadow-map coordinates
+    Matrix m_shadowViewProjection = Matrix::Identity(); // world to shadow clip space
+    float m_shadowIntensity = 0.0f;
+    uint32_t m_shadowMapWidth = 0;
+    uint32_t m_shadowMapHeight = 0;
 };
 
 // One post-processed Vuriviru group: its range of fragments (sort group 45),

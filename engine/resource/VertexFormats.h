@@ -126,9 +126,12 @@ struct ParticleLightVertex
                            {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT}, {"TEXCOORD", 1, GPU_FORMAT_R32G32B32_FLOAT})
 };
 
+// A light-volume vertex: the position and the shape parameter w.
 struct SimplePos4Vertex
 {
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=SimplePos4", {"POSITION", 0, GPU_FORMAT_R32G32B32A32_FLOAT})
+
+    float x, y, z, w; // a light volume's position and shape parameter
 };
 
 struct ParticleVertex

@@ -346,9 +346,16 @@ TEST_F(RenderCulling, RecordsKeepTheirTexturesInRange)
     rain.m_textures[0] = cases[13].id;
     rain.m_textures[1] = cases[14].id;
     rain.m_distance = 70.0f;
-    List().m_lights.PushBack({{0, 0, 30}, cases[15].id});
-    List().m_lights.PushBack({{0, 0, 30}, cases[16].id});
-    List().m_lights.PushBack({{0, 0, 1}, 0});
+    auto light = [](float z, uint16_t projector)
+    {
+        CLightObject l;
+        l.m_position = Vec4(0.0f, 0.0f, z, 0.0f);
+        l.m_projectorTexture = projector;
+        return l;
+    };
+    List().m_lights.PushBack(light(30.0f, cases[15].id));
+    List().m_lights.PushBack(light(30.0f, cases[16].id));
+    List().m_lights.PushBack(light(1.0f, 0));
 
     R().TickCullingAndSteaming();
     for (const SCase& c : cases)

@@ -1,0 +1,78 @@
+#pragma once
+// Material parameter animators: each changes one material parameter on some
+// or all chunks of a mesh entity over time (a fade, a sine pulse, a colour
+// curve, or a value set on request). They live in one registry and are
+// addressed by their index in it; the scripts create, feed and drop them and
+// the world advances them once per tick.
+//
+// The mesh entity stands above this library, so an animator reaches it
+// through IMaterialParamTarget, which the entity implements; the entity drops
+// the animators aimed at it when it goes (DropUpdatersOf).
+//
+// Failure: dropping an index that holds no animator logs "Drop updater: not
+// found" (priority 4); unknown parameter names answer false.
+//
+// Thread-safety: main thread only.
+
+#include "core/base/DynArray.h"
+#include "core/math/Vector.h"
+#include "engine/resource/ShaderParams.h"
+
+#include <cstdint>
+
+class CCurveColor;
+
+enum EMaterialParam : uint32_t
+{
+    EMISSIVE_MULTIPLIER = 0,
+    ALPHA_TEST = 1,
+    FRESNEL_COLOR = 2,
+};
+
+// What an animator drives: the chunk material parameters of a mesh entity.
+class IMaterialParamTarget
+{
+public:
+    virtual void SetMaterialParamChunk(EShaderParam param, const Vec4& value, unsigned chunk,
+                                       bool multiplyByDefault) = 0;
+    virtual void SetMaterialParamAll(EShaderParam param, const Vec4& value, bool multiplyByDefault) = 0;
+
+protected:
+    ~IMaterialParamTarget() = default;
+};
+
+class CMaterialParamUpdater
+{
+public:
+    virtual ~CMaterialParamUpdater();
+    virtual void Update(float dt) = 0;
+    virtual bool SetParamFloat(const char* name, float value) = 0;
+
+    static unsigned CreateUpdaterSimple(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all);
+    static unsigned CreateUpdaterLinear(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all,
+                                        float value);
+    static unsigned CreateUpdaterSinus(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all,
+                                       const Vec3& vector);
+    static unsigned CreateUpdaterColorMap(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all,
+                                          float value, const char* text);
+    static unsigned AddUpdater(CMaterialParamUpdater* updater);
+    static void DropUpdater(unsigned index);
+    static void AddChunk(unsigned index, unsigned chunk);
+    static bool SetParamFloatStatic(unsigned index, const char* name, float value);
+    static void UpdateAll(float dt);
+    // Drops every animator aimed at the mesh (its destructor calls this).
+    static void DropUpdatersOf(const IMaterialParamTarget* mesh);
+
+    EShaderParam GetMaterialParamId() const;
+    void SetMaterialParam(float value);
+    void SetMaterialParam(const Vec4& value);
+
+    IMaterialParamTarget* m_mesh = nullptr; // not owned
+    TDynArray<uint32_t> m_chunks;
+    EMaterialParam m_parameter = EMISSIVE_MULTIPLIER;
+    bool m_multiplyByDefault = false;
+    bool m_allChunks = false;
+
+    static TDynArray<CMaterialParamUpdater*> s_updaters; // null where a slot is free
+    static TDynArray<uint32_t> s_freeIndices;           // a stack
+};

@@ -1,0 +1,2 @@
+// STUB: skeleton
+#include <gtest/gtest.h>
