@@ -81,23 +81,25 @@ void SetInside(CLightRenderState& state, unsigned eye, bool inside)
     state.m_low = (state.m_low & ~(0xFFu << shift)) | (uint32_t(inside ? 1 : 0) << shift);
 }
 
-// The volume's world matrix: the axial row stays unscaled for spots and tubes.
-Matrix VolumeWorld(const CLightObject& light, float radial, bool axial)
+// The volume's world matrix from its three axis rows and the position.
+Matrix VolumeWorld(const Vec3& x, const Vec3& y, const Vec3& z, const Vec4& position)
 {
     Matrix w = Matrix::Identity();
-    const Vec3 rows[3] = {light.m_axisX * radial, axial ? light.m_axisY : Vec3(0.0f, light.m_range, 0.0f),
-                          light.m_axisZ * radial};
+    const Vec3 rows[3] = {x, y, z};
     for (int r = 0; r < 3; ++r)
     {
         w(r, 0) = rows[r].x;
         w(r, 1) = rows[r].y;
         w(r, 2) = rows[r].z;
-        w(r, 3) = 0.0f;
     }
-    w(3, 0) = light.m_position.x;
-    w(3, 1) = light.m_position.y;
-    w(3, 2) = light.m_position.z;
+    w.SetTranslation(Xyz(position));
     return w;
+}
+
+// Spots and tubes: the radial rows scaled, the axial row left for the shape.
+Matrix AxialVolumeWorld(const CLightObject& light, float radial)
+{
+    return VolumeWorld(light.m_axisX * radial, light.m_axisY, light.m_axisZ * radial, light.m_position);
 }
 
 void PutMatrix(Vec4*& cursor, const Matrix& m)
@@ -232,7 +234,8 @@ void CRender::PreparePointLight(CLightFragment& fragment)
     fragment.m_viewAxis = Direction(camera.m_view.TransformVector(light.m_axisY));
     fragment.m_shape = {1.0f, 0.0f, 0.0f, 0.0f};
 
-    const Matrix world = VolumeWorld(light, light.m_range, false);
+    const float r = light.m_range;
+    const Matrix world = VolumeWorld(Vec3(r, 0.0f, 0.0f), Vec3(0.0f, r, 0.0f), Vec3(0.0f, 0.0f, r), light.m_position);
     const float e = m_lightMeshes[0].m_boundingScale * light.m_range + FarEnough;
     for (unsigned eye = 0; eye < 2; ++eye)
     {
@@ -254,7 +257,7 @@ void CRender::PrepareSpotLight(CLightFragment& fragment)
     const float axial = light.m_range * std::cos(light.m_outerAngle);
     fragment.m_shape = {axial, light.m_range - axial, 0.0f, 0.0f};
 
-    const Matrix world = VolumeWorld(light, light.m_range * std::sin(light.m_outerAngle), true);
+    const Matrix world = AxialVolumeWorld(light, light.m_range * std::sin(light.m_outerAngle));
     const float s = m_lightMeshes[1].m_boundingScale;
     const float e = s * light.m_range + FarEnough;
     for (unsigned eye = 0; eye < 2; ++eye)
@@ -292,7 +295,7 @@ void CRender::PrepareTubeLight(CLightFragment& fragment)
     const Vec3 nearEnd = a.z >= b.z ? a : b;
     const Vec3 farEnd = a.z >= b.z ? b : a;
 
-    const Matrix world = VolumeWorld(light, light.m_range, true);
+    const Matrix world = AxialVolumeWorld(light, light.m_range);
     const float e = m_lightMeshes[2].m_boundingScale * light.m_range + FarEnough;
     for (unsigned eye = 0; eye < 2; ++eye)
     {
@@ -373,7 +376,8 @@ void CRender::DLighting()
 void CRender::SetLightSharedState(EStereoEye eye)
 {
     const CFrameState& fs = m_frameState;
-    SetRenderTargets(static_cast<ERenderTargets>(RT_Lighting + static_cast<uint32_t>(eye)), RT_None, GetDepthStencil(eye), false);
+    SetRenderTargets(static_cast<ERenderTargets>(RT_Lighting + static_cast<uint32_t>(eye)), RT_None,
+                     GetDepthStencil(eye), false);
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
     SetDepthReadTexture(15, eye);
     if (GLTexture* normals = m_renderTargets[RT_Normals].GetTexture())
