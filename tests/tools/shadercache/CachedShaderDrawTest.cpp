@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -230,5 +232,123 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
         for (unsigned channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixel[channel], c.expected[channel], 1) << c.what << ", channel " << channel;
     }
+}
+
+// The sample point light over a flat G-buffer: a wall facing the camera at
+// view depth 5 (depth target of one value, normals encoded 0.5 n + 0.5) and
+// a light above the view axis, 1 in front of the wall. The light's volume
+// matrix is the identity, so the quad covers the target; every pixel must
+// hold colour x attenuation x N.L of the wall point it shows, rebuilt from
+// the global constants' position decoding rows, and the far plane nothing.
+TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
+{
+    REQUIRE_GL_DEVICE();
+    std::ifstream file(std::string(SAMPLE_SHADERS) + "/deferredLight.shader");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<shadercache::SShaderFile> variants;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
+    const auto point = std::find_if(variants.begin(), variants.end(),
+                                    [](const shadercache::SShaderFile& f) { return f.path == "deferredLight//POINT"; });
+    ASSERT_NE(point, variants.end());
+    CShaderBytecode program;
+    program.m_vertexData = point->vertex.container.data();
+    program.m_vertexSize = static_cast<uint32_t>(point->vertex.container.size());
+    program.m_pixelData = point->pixel.container.data();
+    program.m_pixelSize = static_cast<uint32_t>(point->pixel.container.size());
+    CShaderOpenGL shader;
+    shader.Create(program);
+    ASSERT_NE(shader.GetProgram(), nullptr);
+
+    // Projection (row vectors, view looks down -z, depth 0..1) and its
+    // inverse's entries as the global constants carry them.
+    constexpr unsigned Size = 16;
+    const float a = 1.0f, b = 1.0f, n = 0.5f, f = 50.0f, q = f / (n - f);
+    const float wallZ = -5.0f;
+    const float wallDepth = (wallZ * q + n * q) / -wallZ;
+    float global[152] = {};
+    const float inv00 = 1.0f / a, inv11 = 1.0f / b, inv23 = 1.0f / (n * q), inv33 = 1.0f / n;
+    const float rows[3][4] = {{1.0f / Size, 1.0f / Size, -2.0f * inv00 / Size, 2.0f * inv11 / Size},
+                              {0.0f, 0.0f, inv00, -inv11},
+                              {-inv23, 0.0f, -inv33, 0.0f}};
+    std::memcpy(global + 16 * 4, rows, sizeof(rows));
+    // The light's block: volume matrix, colour, subtype colour, position,
+    // attenuation (-1/range, 1) for range 3 and inner range 0.
+    const float light[8][4] = {{1, 0, 0, 0},        {0, 1, 0, 0}, {0, 0, 1, 0},        {0, 0, 0, 1},
+                               {1, 0.5f, 0.25f, 0}, {0, 0, 0, 0}, {0, 2.0f, -4.0f, 0}, {-1.0f / 3.0f, 1.0f, 0, 0}};
+
+    CRenderTargetOpenGL depth, normals, lighting;
+    depth.Create(Size, Size, GPU_FORMAT_R32_FLOAT, 1, 1);
+    normals.Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    lighting.Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    const SUtilVertex quad[6] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {1, 1, 0, 0, 1, 1},
+                                 {-1, -1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 1},  {-1, 1, 0, 0, 0, 1}};
+    CVertexBufferOpenGL vertices;
+    vertices.Create(quad, sizeof(quad), VF_UTIL, sizeof(SUtilVertex), false);
+    ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+    for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+        samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+
+    const auto draw = [&](float depthValue)
+    {
+        std::vector<unsigned char> pixels(Size * Size * 4, 0);
+        CGLContextGrab grab;
+        GGFXDriver.SetTargets(&depth, nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        GGFXDriver.ClearTargets(1, Vec4(depthValue, 0, 0, 0), 1.0f, 0);
+        GGFXDriver.SetTargets(&normals, nullptr, nullptr, false);
+        GGFXDriver.ClearTargets(1, Vec4(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+        GGFXDriver.SetTargets(&lighting, nullptr, nullptr, false);
+        GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
+        GGFXDriver.SetBlendState(BS_OPAQUE);
+        GGFXDriver.SetDepthStencilState(DSS_3);
+        GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+        GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+        GGFXDriver.SetPSTexture(12, normals.GetTexture());
+        GGFXDriver.SetPSTexture(15, depth.GetTexture());
+        GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
+        GGFXDriver.SetConstantBuffer(CB_OBJECT, light, sizeof(light));
+        GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+        GGFXDriver.SetVertexBuffers(vertices, nullptr);
+        GGFXDriver.Draw(6, 0);
+        unsigned char* out = pixels.data();
+        lighting.CopyToCPU(out, static_cast<int>(pixels.size()));
+        GGFXDriver.UnbindPSTexture(12);
+        GGFXDriver.UnbindPSTexture(15);
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        GGFXDriver.InvalidateVertexArrayObject();
+        return pixels;
+    };
+
+    const std::vector<unsigned char> lit = draw(wallDepth);
+    unsigned litPixels = 0;
+    for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
+        for (unsigned column = 0; column < Size; ++column)
+        {
+            // The wall point this pixel shows, straight from the projection.
+            const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
+            const float px = -wallZ * ndcX / a, py = -wallZ * ndcY / b;
+            const float lx = -px, ly = 2.0f - py, lz = -4.0f - wallZ;
+            const float distance = std::sqrt(lx * lx + ly * ly + lz * lz);
+            const float k = std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(lz / distance, 0.0f);
+            const float expected[3] = {k, 0.5f * k, 0.25f * k};
+            litPixels += k > 0.0f ? 1 : 0;
+            for (unsigned c = 0; c < 3; ++c)
+                EXPECT_NEAR(lit[4 * (row * Size + column) + c], expected[c] * 255.0f, 2.0f)
+                    << "pixel " << column << ", " << row << " channel " << c;
+        }
+    EXPECT_GT(litPixels, 8u);
+    EXPECT_LT(litPixels, Size * Size / 2);
+
+    // The far plane holds no surface.
+    const std::vector<unsigned char> empty = draw(1.0f);
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
+
+    vertices.Destroy();
+    lighting.Destroy();
+    normals.Destroy();
+    depth.Destroy();
+    shader.Destroy();
 }
 } // namespace
