@@ -9,6 +9,7 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/render/ShaderOpenGL.h"
 #include "engine/resource/ShaderParams.h"
+#include "engine/resource/VertexFormats.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 #include "tools/shaderasm/ShaderText.h"
 #include "tools/shadercache/ShaderFile.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,6 +52,14 @@ SSplitBlock Split(const unsigned char* data, uint32_t size)
     out.program = data + 4 + out.reflectionSize;
     out.programSize = size - 4 - out.reflectionSize;
     return out;
+}
+
+// Targets made after these may take a destroyed one's address: the driver
+// must not keep framebuffers of the old ones.
+void ForgetTargets()
+{
+    CGLContextGrab grab;
+    GGFXDriver.ClearFramebufferCache();
 }
 
 uint32_t ReadU32(const unsigned char* at)
@@ -132,6 +142,7 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
         target.CopyToCPU(out, static_cast<int>(pixels.size()));
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         GGFXDriver.InvalidateVertexArrayObject();
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
     }
     const unsigned char expected[4] = {64, 128, 191, 255};
     for (unsigned i = 0; i < Size * Size; ++i)
@@ -141,6 +152,7 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
     vertices.Destroy();
     target.Destroy();
     shader.Destroy();
+    ForgetTargets();
 }
 
 // Programs of the assembly text, translated and drawn as a quad into an
@@ -187,10 +199,14 @@ std::vector<unsigned char> DrawAssembled(const std::string& pixelText)
         target.CopyToCPU(out, static_cast<int>(pixels.size()));
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         GGFXDriver.InvalidateVertexArrayObject();
+        // The driver keeps the program it bound; the next test's program may
+        // be made at the same address and must not look bound already.
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
     }
     vertices.Destroy();
     target.Destroy();
     shader.Destroy();
+    ForgetTargets();
     pixels.resize(4);
     return pixels;
 }
@@ -300,6 +316,7 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         GGFXDriver.SetTargets(&normals, nullptr, nullptr, false);
         GGFXDriver.ClearTargets(1, Vec4(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
         GGFXDriver.SetTargets(&lighting, nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, Size, Size);
         GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
         GGFXDriver.SetBlendState(BS_OPAQUE);
         GGFXDriver.SetDepthStencilState(DSS_3);
@@ -318,6 +335,7 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         GGFXDriver.UnbindPSTexture(15);
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         GGFXDriver.InvalidateVertexArrayObject();
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
         return pixels;
     };
 
@@ -350,5 +368,130 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
     normals.Destroy();
     depth.Destroy();
     shader.Destroy();
+    ForgetTargets();
+}
+
+// The sample opaque family's programs on a quad of mesh vertices. The
+// object's matrix turns its stored normal (1, 0, 0) to the world's +y and the
+// view turns that to +x, which the normal pass writes as (1, 0.5, 0.5). The
+// compose pass multiplies the diffuse texture (slot 0) by the light at the
+// pixel (slot 13) and adds the emissive texture (slot 1) times
+// fEmissiveMultiplier; NO_LIGHTING leaves the light out.
+TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
+{
+    REQUIRE_GL_DEVICE();
+    std::ifstream file(std::string(SAMPLE_SHADERS) + "/opaque.shader");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<shadercache::SShaderFile> variants;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
+
+    constexpr unsigned Size = 8;
+    // Mesh vertices: position, tangent, colour, normal (RGB10 A2), two
+    // half-float texture coordinates.
+    const uint32_t normalX = 1023u | 512u << 10 | 512u << 20;
+    MeshVertex quad[6] = {};
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        quad[i].m_position[0] = corners[i][0];
+        quad[i].m_position[1] = corners[i][1];
+        quad[i].m_position[2] = 0.5f;
+        quad[i].m_normal = normalX;
+    }
+    CVertexBufferOpenGL vertices;
+    vertices.Create(quad, sizeof(quad), VF_MESH, sizeof(MeshVertex), false);
+
+    // Global constants: ViewProj the identity (stored transposed), the view's
+    // rotation rows at 8-10, one output pixel at row 16.
+    float global[152] = {};
+    for (unsigned i = 0; i < 4; ++i)
+        global[4 * i + i] = 1.0f;
+    const float view[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    std::memcpy(global + 8 * 4, view, sizeof(view));
+    global[16 * 4] = global[16 * 4 + 1] = 1.0f / Size;
+    // ObjectToWorld: a quarter turn about z (x to y); fEmissiveMultiplier.
+    const float object[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1.0f, 2.0f, 0.0f, 0}};
+
+    CRenderTargetOpenGL diffuse, emissive, light, output;
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+        target->Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    {
+        CGLContextGrab grab;
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        const std::pair<CRenderTargetOpenGL*, Vec4> fills[] = {{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)},
+                                                               {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)},
+                                                               {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)}};
+        for (const auto& [target, colour] : fills)
+        {
+            GGFXDriver.SetTargets(target, nullptr, nullptr, false);
+            GGFXDriver.ClearTargets(1, colour, 1.0f, 0);
+        }
+    }
+
+    const struct
+    {
+        const char* path;
+        unsigned char expected[4];
+    } cases[] = {
+        {"opaque//ONLY_NORMALS", {255, 128, 128, 255}},
+        {"opaque//ONLY_NORMALS//NO_LIGHTING", {255, 128, 128, 255}},
+        {"opaque", {179, 166, 0, 255}},
+        {"opaque//NO_LIGHTING", {179, 230, 128, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+                                          [&](const shadercache::SShaderFile& f) { return f.path == c.path; });
+        ASSERT_NE(variant, variants.end()) << c.path;
+        CShaderBytecode program;
+        program.m_vertexData = variant->vertex.container.data();
+        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
+        program.m_pixelData = variant->pixel.container.data();
+        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
+        CShaderOpenGL shader;
+        shader.Create(program);
+        ASSERT_NE(shader.GetProgram(), nullptr) << c.path;
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+
+        std::vector<unsigned char> pixels(Size * Size * 4, 0);
+        {
+            CGLContextGrab grab;
+            GGFXDriver.SetTargets(&output, nullptr, nullptr, false);
+            GGFXDriver.SetViewport(0, 0, Size, Size);
+            GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
+            GGFXDriver.SetBlendState(BS_OPAQUE);
+            GGFXDriver.SetDepthStencilState(DSS_3);
+            GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+            GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+            GGFXDriver.SetPSTexture(0, diffuse.GetTexture());
+            GGFXDriver.SetPSTexture(1, emissive.GetTexture());
+            GGFXDriver.SetPSTexture(13, light.GetTexture());
+            GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
+            GGFXDriver.SetConstantBuffer(CB_OBJECT, object, sizeof(object));
+            GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+            GGFXDriver.SetVertexBuffers(vertices, nullptr);
+            GGFXDriver.Draw(6, 0);
+            unsigned char* out = pixels.data();
+            output.CopyToCPU(out, static_cast<int>(pixels.size()));
+            for (unsigned slot : {0u, 1u, 13u})
+                GGFXDriver.UnbindPSTexture(slot);
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+            GGFXDriver.InvalidateVertexArrayObject();
+            GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
+        }
+        for (unsigned i = 0; i < Size * Size; ++i)
+            for (unsigned channel = 0; channel < 4; ++channel)
+                ASSERT_NEAR(pixels[4 * i + channel], c.expected[channel], 2)
+                    << c.path << ", pixel " << i << ", channel " << channel;
+        shader.Destroy();
+    }
+    vertices.Destroy();
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+        target->Destroy();
+    ForgetTargets();
 }
 } // namespace
