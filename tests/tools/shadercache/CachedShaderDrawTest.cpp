@@ -256,6 +256,8 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
 // matrix is the identity, so the quad covers the target; every pixel must
 // hold colour x attenuation x N.L of the wall point it shows, rebuilt from
 // the global constants' position decoding rows, and the far plane nothing.
+// With CLIPBOX a box 0.5 wide along view x (hard edges) keeps the two
+// middle columns only.
 TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
 {
     REQUIRE_GL_DEVICE();
@@ -265,17 +267,6 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
     std::vector<shadercache::SShaderFile> variants;
     std::string error;
     ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
-    const auto point = std::find_if(variants.begin(), variants.end(),
-                                    [](const shadercache::SShaderFile& f) { return f.path == "deferredLight//POINT"; });
-    ASSERT_NE(point, variants.end());
-    CShaderBytecode program;
-    program.m_vertexData = point->vertex.container.data();
-    program.m_vertexSize = static_cast<uint32_t>(point->vertex.container.size());
-    program.m_pixelData = point->pixel.container.data();
-    program.m_pixelSize = static_cast<uint32_t>(point->pixel.container.size());
-    CShaderOpenGL shader;
-    shader.Create(program);
-    ASSERT_NE(shader.GetProgram(), nullptr);
 
     // Projection (row vectors, view looks down -z, depth 0..1) and its
     // inverse's entries as the global constants carry them.
@@ -290,9 +281,16 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
                               {-inv23, 0.0f, -inv33, 0.0f}};
     std::memcpy(global + 16 * 4, rows, sizeof(rows));
     // The light's block: volume matrix, colour, subtype colour, position,
-    // attenuation (-1/range, 1) for range 3 and inner range 0.
-    const float light[8][4] = {{1, 0, 0, 0},        {0, 1, 0, 0}, {0, 0, 1, 0},        {0, 0, 0, 1},
-                               {1, 0.5f, 0.25f, 0}, {0, 0, 0, 0}, {0, 2.0f, -4.0f, 0}, {-1.0f / 3.0f, 1.0f, 0, 0}};
+    // attenuation (-1/range, 1) for range 3 and inner range 0; then the clip
+    // box: centre, (-g, size x g, size y g, size z g) with g = 100, its y, z
+    // and x axes.
+    const float light[13][4] = {{1, 0, 0, 0},        {0, 1, 0, 0},
+                                {0, 0, 1, 0},        {0, 0, 0, 1},
+                                {1, 0.5f, 0.25f, 0}, {0, 0, 0, 0},
+                                {0, 2.0f, -4.0f, 0}, {-1.0f / 3.0f, 1.0f, 0, 0},
+                                {0, 2.0f, -5.0f, 0}, {-100.0f, 50.0f, 1000.0f, 1000.0f},
+                                {0, 1, 0, 0},        {0, 0, 1, 0},
+                                {1, 0, 0, 0}};
 
     CRenderTargetOpenGL depth, normals, lighting;
     depth.Create(Size, Size, GPU_FORMAT_R32_FLOAT, 1, 1);
@@ -302,12 +300,12 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
                                  {-1, -1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 1},  {-1, 1, 0, 0, 0, 1}};
     CVertexBufferOpenGL vertices;
     vertices.Create(quad, sizeof(quad), VF_UTIL, sizeof(SUtilVertex), false);
-    ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
-    for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
-        samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
 
-    const auto draw = [&](float depthValue)
+    const auto draw = [&](const CShaderOpenGL& shader, float depthValue)
     {
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
         std::vector<unsigned char> pixels(Size * Size * 4, 0);
         CGLContextGrab grab;
         GGFXDriver.SetTargets(&depth, nullptr, nullptr, false);
@@ -339,35 +337,53 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         return pixels;
     };
 
-    const std::vector<unsigned char> lit = draw(wallDepth);
-    unsigned litPixels = 0;
-    for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
-        for (unsigned column = 0; column < Size; ++column)
-        {
-            // The wall point this pixel shows, straight from the projection.
-            const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
-            const float px = -wallZ * ndcX / a, py = -wallZ * ndcY / b;
-            const float lx = -px, ly = 2.0f - py, lz = -4.0f - wallZ;
-            const float distance = std::sqrt(lx * lx + ly * ly + lz * lz);
-            const float k = std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(lz / distance, 0.0f);
-            const float expected[3] = {k, 0.5f * k, 0.25f * k};
-            litPixels += k > 0.0f ? 1 : 0;
-            for (unsigned c = 0; c < 3; ++c)
-                EXPECT_NEAR(lit[4 * (row * Size + column) + c], expected[c] * 255.0f, 2.0f)
-                    << "pixel " << column << ", " << row << " channel " << c;
-        }
-    EXPECT_GT(litPixels, 8u);
-    EXPECT_LT(litPixels, Size * Size / 2);
+    for (const bool clipped : {false, true})
+    {
+        const std::string path = clipped ? "deferredLight//POINT//CLIPBOX" : "deferredLight//POINT";
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+                                          [&](const shadercache::SShaderFile& v) { return v.path == path; });
+        ASSERT_NE(variant, variants.end()) << path;
+        CShaderBytecode program;
+        program.m_vertexData = variant->vertex.container.data();
+        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
+        program.m_pixelData = variant->pixel.container.data();
+        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
+        CShaderOpenGL shader;
+        shader.Create(program);
+        ASSERT_NE(shader.GetProgram(), nullptr) << path;
 
-    // The far plane holds no surface.
-    const std::vector<unsigned char> empty = draw(1.0f);
-    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
+        const std::vector<unsigned char> lit = draw(shader, wallDepth);
+        unsigned litPixels = 0;
+        for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
+            for (unsigned column = 0; column < Size; ++column)
+            {
+                // The wall point this pixel shows, straight from the projection.
+                const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
+                const float px = -wallZ * ndcX / a, py = -wallZ * ndcY / b;
+                const float lx = -px, ly = 2.0f - py, lz = -4.0f - wallZ;
+                const float distance = std::sqrt(lx * lx + ly * ly + lz * lz);
+                float k = std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(lz / distance, 0.0f);
+                if (clipped)
+                    k *= std::clamp((0.5f - std::fabs(px)) * 100.0f, 0.0f, 1.0f);
+                const float expected[3] = {k, 0.5f * k, 0.25f * k};
+                litPixels += k > 0.0f ? 1 : 0;
+                for (unsigned c = 0; c < 3; ++c)
+                    EXPECT_NEAR(lit[4 * (row * Size + column) + c], expected[c] * 255.0f, 2.0f)
+                        << path << ", pixel " << column << ", " << row << " channel " << c;
+            }
+        EXPECT_GT(litPixels, clipped ? 2u : 8u) << path;
+        EXPECT_LT(litPixels, clipped ? 2 * Size : Size * Size / 2) << path; // two columns at most
+
+        // The far plane holds no surface.
+        const std::vector<unsigned char> empty = draw(shader, 1.0f);
+        EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size())) << path;
+        shader.Destroy();
+    }
 
     vertices.Destroy();
     lighting.Destroy();
     normals.Destroy();
     depth.Destroy();
-    shader.Destroy();
     ForgetTargets();
 }
 
