@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -250,15 +252,16 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
     }
 }
 
-// The sample point light over a flat G-buffer: a wall facing the camera at
+// The sample local lights over a flat G-buffer: a wall facing the camera at
 // view depth 5 (depth target of one value, normals encoded 0.5 n + 0.5) and
-// a light above the view axis, 1 in front of the wall. The light's volume
+// lights above the view axis, 1 in front of the wall, range 3. The volume
 // matrix is the identity, so the quad covers the target; every pixel must
 // hold colour x attenuation x N.L of the wall point it shows, rebuilt from
 // the global constants' position decoding rows, and the far plane nothing.
-// With CLIPBOX a box 0.5 wide along view x (hard edges) keeps the two
-// middle columns only.
-TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
+// The clip box is 0.5 wide along view x with hard edges; the spot looks at
+// the wall with cones of 30 and 45 degrees; the tube lies along view x,
+// 1.5 to either side.
+TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
 {
     REQUIRE_GL_DEVICE();
     std::ifstream file(std::string(SAMPLE_SHADERS) + "/deferredLight.shader");
@@ -280,17 +283,74 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
                               {0.0f, 0.0f, inv00, -inv11},
                               {-inv23, 0.0f, -inv33, 0.0f}};
     std::memcpy(global + 16 * 4, rows, sizeof(rows));
-    // The light's block: volume matrix, colour, subtype colour, position,
-    // attenuation (-1/range, 1) for range 3 and inner range 0; then the clip
-    // box: centre, (-g, size x g, size y g, size z g) with g = 100, its y, z
-    // and x axes.
-    const float light[13][4] = {{1, 0, 0, 0},        {0, 1, 0, 0},
-                                {0, 0, 1, 0},        {0, 0, 0, 1},
-                                {1, 0.5f, 0.25f, 0}, {0, 0, 0, 0},
-                                {0, 2.0f, -4.0f, 0}, {-1.0f / 3.0f, 1.0f, 0, 0},
-                                {0, 2.0f, -5.0f, 0}, {-100.0f, 50.0f, 1000.0f, 1000.0f},
-                                {0, 1, 0, 0},        {0, 0, 1, 0},
-                                {1, 0, 0, 0}};
+
+    using SRow = std::array<float, 4>;
+    const SRow identity[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const SRow colour = {1, 0.5f, 0.25f, 0}, none = {0, 0, 0, 0}, position = {0, 2.0f, -4.0f, 0};
+    // The shape row that leaves the quad's y as it is (y x 1 + w x 0).
+    const SRow keepY = {1, 0, 0, 0};
+    const float cosOuter = std::cos(0.785398f), cosInner = std::cos(0.523599f);
+    const float cone = 1.0f / (cosOuter - cosInner);
+    const SRow spotAttenuation = {-1.0f / 3.0f, -cone, 1.0f, cone * cosOuter};
+    // Light-to-surface factor of the light at l (view space) for the wall
+    // point p: attenuation x N.L.
+    const auto lit = [](float lx, float ly, float lz, float px, float py, float pz, float* toLight)
+    {
+        const float dx = lx - px, dy = ly - py, dz = lz - pz;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        toLight[0] = dx / distance;
+        toLight[1] = dy / distance;
+        toLight[2] = dz / distance;
+        return std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(toLight[2], 0.0f);
+    };
+    const struct
+    {
+        std::string path;
+        std::vector<SRow> block; // after the volume matrix
+        std::function<float(float, float)> factor;
+    } cases[] = {
+        {"deferredLight//POINT",
+         {colour, none, position, {-1.0f / 3.0f, 1.0f, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(0, 2, -4, px, py, wallZ, l);
+         }},
+        // Clip box: centre, (-g, size x g, size y g, size z g), its y, z and x axes.
+        {"deferredLight//POINT//CLIPBOX",
+         {colour,
+          none,
+          position,
+          {-1.0f / 3.0f, 1.0f, 0, 0},
+          {0, 2.0f, -5.0f, 0},
+          {-100.0f, 50.0f, 1000.0f, 1000.0f},
+          {0, 1, 0, 0},
+          {0, 0, 1, 0},
+          {1, 0, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(0, 2, -4, px, py, wallZ, l) * std::clamp((0.5f - std::fabs(px)) * 100.0f, 0.0f, 1.0f);
+         }},
+        // Spot: shape, colour, subtype colour, axis, position, attenuation.
+        {"deferredLight//SPOTLIGHT",
+         {keepY, colour, none, {0, 0, -1, 0}, position, spotAttenuation},
+         [&](float px, float py)
+         {
+             float l[3];
+             const float k = lit(0, 2, -4, px, py, wallZ, l);
+             return k * std::clamp((l[2] - cosOuter) / (cosInner - cosOuter), 0.0f, 1.0f);
+         }},
+        // Tube: shape, colour, subtype colour, position, (axis, half length),
+        // attenuation; lit from the segment's point nearest to the surface.
+        {"deferredLight//TUBE",
+         {keepY, colour, none, position, {1, 0, 0, 1.5f}, {-1.0f / 3.0f, 1.0f, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(std::clamp(px, -1.5f, 1.5f), 2, -4, px, py, wallZ, l);
+         }},
+    };
 
     CRenderTargetOpenGL depth, normals, lighting;
     depth.Create(Size, Size, GPU_FORMAT_R32_FLOAT, 1, 1);
@@ -301,7 +361,7 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
     CVertexBufferOpenGL vertices;
     vertices.Create(quad, sizeof(quad), VF_UTIL, sizeof(SUtilVertex), false);
 
-    const auto draw = [&](const CShaderOpenGL& shader, float depthValue)
+    const auto draw = [&](const CShaderOpenGL& shader, const std::vector<SRow>& block, float depthValue)
     {
         ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
         for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
@@ -323,7 +383,7 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         GGFXDriver.SetPSTexture(12, normals.GetTexture());
         GGFXDriver.SetPSTexture(15, depth.GetTexture());
         GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
-        GGFXDriver.SetConstantBuffer(CB_OBJECT, light, sizeof(light));
+        GGFXDriver.SetConstantBuffer(CB_OBJECT, block.data(), static_cast<unsigned>(block.size() * sizeof(SRow)));
         GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
         GGFXDriver.SetVertexBuffers(vertices, nullptr);
         GGFXDriver.Draw(6, 0);
@@ -337,12 +397,11 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         return pixels;
     };
 
-    for (const bool clipped : {false, true})
+    for (const auto& c : cases)
     {
-        const std::string path = clipped ? "deferredLight//POINT//CLIPBOX" : "deferredLight//POINT";
         const auto variant = std::find_if(variants.begin(), variants.end(),
-                                          [&](const shadercache::SShaderFile& v) { return v.path == path; });
-        ASSERT_NE(variant, variants.end()) << path;
+                                          [&](const shadercache::SShaderFile& v) { return v.path == c.path; });
+        ASSERT_NE(variant, variants.end()) << c.path;
         CShaderBytecode program;
         program.m_vertexData = variant->vertex.container.data();
         program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
@@ -350,33 +409,30 @@ TEST(CachedShaderDraw, PointLightLightsTheSurfaceItReaches)
         program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
         CShaderOpenGL shader;
         shader.Create(program);
-        ASSERT_NE(shader.GetProgram(), nullptr) << path;
+        ASSERT_NE(shader.GetProgram(), nullptr) << c.path;
+        std::vector<SRow> block(identity, identity + 4);
+        block.insert(block.end(), c.block.begin(), c.block.end());
 
-        const std::vector<unsigned char> lit = draw(shader, wallDepth);
+        const std::vector<unsigned char> pixels = draw(shader, block, wallDepth);
         unsigned litPixels = 0;
         for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
             for (unsigned column = 0; column < Size; ++column)
             {
                 // The wall point this pixel shows, straight from the projection.
                 const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
-                const float px = -wallZ * ndcX / a, py = -wallZ * ndcY / b;
-                const float lx = -px, ly = 2.0f - py, lz = -4.0f - wallZ;
-                const float distance = std::sqrt(lx * lx + ly * ly + lz * lz);
-                float k = std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(lz / distance, 0.0f);
-                if (clipped)
-                    k *= std::clamp((0.5f - std::fabs(px)) * 100.0f, 0.0f, 1.0f);
+                const float k = c.factor(-wallZ * ndcX / a, -wallZ * ndcY / b);
                 const float expected[3] = {k, 0.5f * k, 0.25f * k};
                 litPixels += k > 0.0f ? 1 : 0;
-                for (unsigned c = 0; c < 3; ++c)
-                    EXPECT_NEAR(lit[4 * (row * Size + column) + c], expected[c] * 255.0f, 2.0f)
-                        << path << ", pixel " << column << ", " << row << " channel " << c;
+                for (unsigned channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(pixels[4 * (row * Size + column) + channel], expected[channel] * 255.0f, 2.0f)
+                        << c.path << ", pixel " << column << ", " << row << " channel " << channel;
             }
-        EXPECT_GT(litPixels, clipped ? 2u : 8u) << path;
-        EXPECT_LT(litPixels, clipped ? 2 * Size : Size * Size / 2) << path; // two columns at most
+        EXPECT_GT(litPixels, 2u) << c.path;
+        EXPECT_LT(litPixels, Size * Size / 2) << c.path;
 
         // The far plane holds no surface.
-        const std::vector<unsigned char> empty = draw(shader, 1.0f);
-        EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size())) << path;
+        const std::vector<unsigned char> empty = draw(shader, block, 1.0f);
+        EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size())) << c.path;
         shader.Destroy();
     }
 
