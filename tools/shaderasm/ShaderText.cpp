@@ -53,8 +53,13 @@ struct OpcodeInfo
 const OpcodeInfo Opcodes[] = {
     {"mov", OPCODE_MOV, 1}, {"add", OPCODE_ADD, 2}, {"mul", OPCODE_MUL, 2},        {"min", OPCODE_MIN, 2},
     {"max", OPCODE_MAX, 2}, {"dp2", OPCODE_DP2, 2}, {"dp3", OPCODE_DP3, 2},        {"dp4", OPCODE_DP4, 2},
-    {"mad", OPCODE_MAD, 3}, {"ret", OPCODE_RET, 0}, {"sample", OPCODE_SAMPLE, -1},
+    {"mad", OPCODE_MAD, 3}, {"ret", OPCODE_RET, 0}, {"sample", OPCODE_SAMPLE, -1}, {"rsq", OPCODE_RSQ, 1},
+    {"div", OPCODE_DIV, 2}, {"lt", OPCODE_LT, 2},   {"ge", OPCODE_GE, 2},          {"movc", OPCODE_MOVC, 3},
 };
+
+// Comparisons write all-ones or zero bit masks, which saturation would
+// treat as floats.
+bool IsComparison(uint32_t opcode) { return opcode == OPCODE_LT || opcode == OPCODE_GE; }
 
 std::string Trim(const std::string& text)
 {
@@ -595,7 +600,7 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
             info = &candidate;
     if (info == nullptr)
         return Fail("unknown statement '" + word + "'");
-    if (saturate && info->sources <= 0)
+    if (saturate && (info->sources <= 0 || IsComparison(info->opcode)))
         return Fail(name + " takes no _sat");
     const size_t wanted = info->sources < 0 ? 4 : info->sources == 0 ? 0 : static_cast<size_t>(info->sources) + 1;
     if (fields.size() != wanted)

@@ -33,9 +33,13 @@
 //   dcl_resource_texture2d t<n>, <TextureName>[, "<default texture path>"]
 //
 //   <op>[_sat] <destination>[, <source>...]
-//       mov, add, mul, min, max, dp2, dp3, dp4 (destination, sources as
-//       usual), mad (three sources), sample (destination, coordinate,
-//       t<n>, s<n>), ret (no operands). The last instruction is ret.
+//       mov, add, mul, div, min, max, dp2, dp3, dp4, rsq (destination,
+//       sources as usual), mad (three sources), sample (destination,
+//       coordinate, t<n>, s<n>), ret (no operands). The last instruction is
+//       ret. lt and ge compare two sources per component and write a mask
+//       (all bits set where true, zero where false; no _sat); movc takes a
+//       mask and two sources and picks the first where the mask is set,
+//       the second elsewhere.
 //
 // Operands: r<n>, o<n> as destinations with an optional mask (.x, .xy, .xyw,
 // ...; letters in order); r<n>, v<n>, cb<slot>[<register>] as sources with an

@@ -233,6 +233,26 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
           {OPERAND_TYPE_INPUT, 0, 1, 0x54},
           {OPERAND_TYPE_RESOURCE, 3, 1, 0xE4},
           {OPERAND_TYPE_SAMPLER, 2, 0, 0}}},
+        {"rsq r1.w, r0.z", OPCODE_RSQ, 0, {{OPERAND_TYPE_TEMP, 1, 0, 0x8}, {OPERAND_TYPE_TEMP, 0, 1, 0xAA}}},
+        {"div_sat r0.xy, v0, -r1.w",
+         OPCODE_DIV,
+         1,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x3}, {OPERAND_TYPE_INPUT, 0, 1, 0xE4}, {OPERAND_TYPE_TEMP, 1, 1, 0xFF, 1}}},
+        {"lt r0.x, v0.z, l(1.0)",
+         OPCODE_LT,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x1}, {OPERAND_TYPE_INPUT, 0, 1, 0xAA}, {OPERAND_TYPE_IMMEDIATE32, 0, 0, 0}}},
+        {"ge r0.y, r1.x, v0.w",
+         OPCODE_GE,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x2}, {OPERAND_TYPE_TEMP, 1, 1, 0x00}, {OPERAND_TYPE_INPUT, 0, 1, 0xFF}}},
+        {"movc r0, r1.xxxx, v0, l(0.0)",
+         OPCODE_MOVC,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0xF},
+          {OPERAND_TYPE_TEMP, 1, 1, 0x00},
+          {OPERAND_TYPE_INPUT, 0, 1, 0xE4},
+          {OPERAND_TYPE_IMMEDIATE32, 0, 0, 0}}},
         {"ret", OPCODE_RET, 0, {}},
     };
     const std::string head = "vs_4_0\ndcl_input v0, POSITION\ndcl_input v1, NORMAL\ndcl_output o0, SV_Position\n"
@@ -253,6 +273,8 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
             const Operand& o = instruction.operands[i];
             const OperandExpect& e = c.operands[i];
             EXPECT_EQ(o.type, e.type) << c.line << " operand " << i;
+            if (e.type == OPERAND_TYPE_IMMEDIATE32)
+                continue; // their bits: ImmediatesKeepTheirFloatBits
             EXPECT_EQ(o.registerNumber, e.reg) << c.line << " operand " << i;
             EXPECT_EQ(o.modifier, e.modifier) << c.line << " operand " << i;
             if (o.componentCount != 4)
@@ -297,6 +319,8 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"ps_4_0\ndcl_temps 1\nmov r0, l(1, 2)", "line 3: an immediate holds one or four numbers: l(1, 2)"},
         {"ps_4_0\ndcl_temps 1\nmov r0, l(1x)", "line 3: bad number '1x' in l(1x)"},
         {"ps_4_0\ndcl_temps 1\nret_sat", "line 3: ret takes no _sat"},
+        {"ps_4_0\ndcl_temps 1\nlt_sat r0, r0, r0", "line 3: lt takes no _sat"},
+        {"ps_4_0\ndcl_temps 1\nmovc r0, r0, r0", "line 3: movc takes 4 operands, found 3"},
         {"ps_4_0\ndcl_temps 1\ndcl_constantbuffer cb0[1], A\nmov r0, cb0[1]", "line 4: cb0[1] lies outside A"},
         {"ps_4_0\ndcl_temps 1\nsample r0, r0, t0, s0", "line 3: t0 is not declared"},
         {"vs_4_0\ndcl_output o0, SV_Target0", "line 2: system value SV_Target is not known for this stage's outputs"},

@@ -57,6 +57,11 @@ TEST(ShaderReflection, BlocksHoldConstantsAndTexturesInTheReadersLayout)
          SHADER_TYPE_PIXEL,
          "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fSpecularMultiplier, float\nret\n",
          {16, 0, 0, 0, 1, 0, 0, 0, Param(SP_fSpecularMultiplier), 12, 0, 0, 0, 0, 0}},
+        {"textures the renderer binds (slots 10 to 16) are read but not described",
+         SHADER_TYPE_PIXEL,
+         "ps_4_0\ndcl_resource_texture2d t15, DepthTex\ndcl_resource_texture2d t1, EmissiveTex\n"
+         "dcl_resource_texture2d t10, OcclusionTex\nret\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF}},
     };
     for (const auto& c : cases)
     {
@@ -99,8 +104,10 @@ TEST(ShaderReflection, RefusesWhatTheEngineCannotFill)
          "fColoring (16 bytes) at offset 12 passes the end of ObjectCB"},
         {SHADER_TYPE_VERTEX, "vs_4_0\ndcl_resource_texture2d t1, HeightTex\nret\n",
          "texture HeightTex is in slot 1; this stage has slots 0 to 0"},
-        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t10, DiffuseTex\nret\n",
-         "texture DiffuseTex is in slot 10; this stage has slots 0 to 9"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t17, DiffuseTex\nret\n",
+         "texture DiffuseTex is in slot 17; this stage has slots 0 to 16"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t13, LightTex, \"black.dds\"\nret\n",
+         "texture LightTex in slot 13 is bound by the renderer and takes no default texture"},
     };
     for (const auto& c : cases)
     {
