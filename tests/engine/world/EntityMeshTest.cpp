@@ -134,6 +134,23 @@ TEST(EntityMesh, AnInvalidChunkIsLoggedAndChangesNothing)
     mesh.SetGeometry(nullptr);
 }
 
+// An animator reaches the entity's chunks; when the entity goes, so do the
+// animators aimed at it, and the world's tick touches nothing freed.
+TEST(EntityMesh, GoingDropsTheAnimatorsAimedAtIt)
+{
+    CTestGeometry geometry;
+    auto* mesh = new CEntityMesh();
+    mesh->SetGeometry(&geometry);
+    const unsigned index = CMaterialParamUpdater::CreateUpdaterSimple(mesh, EMISSIVE_MULTIPLIER, false, true);
+    EXPECT_TRUE(CMaterialParamUpdater::SetParamFloatStatic(index, "Value", 3.0f));
+    EXPECT_EQ(mesh->GetChunkConstants(0)[1].m_value, Vec4(3, 3, 3, 3));
+    delete mesh;
+    const auto& updaters = CMaterialParamUpdater::s_updaters;
+    EXPECT_TRUE(index >= updaters.Count() || updaters[index] == nullptr);
+    CWorld world;
+    world.Tick(0.5f);
+}
+
 // The shader's block: ObjectToWorld at 0, fColoring at 48, and
 // fEmissiveMultiplier at 64.
 class EntityMeshGather : public ::testing::Test
