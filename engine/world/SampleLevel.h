@@ -8,13 +8,13 @@
 // angles in degrees):
 //
 //     camera position 0 4 -8 target 0 0 0 fov 60 near 0.1 far 100
-//     mesh meshes\box position 1 0.5 0 yaw 30
+//     mesh data\meshes\box position 1 0.5 0 yaw 30
 //     point position 0 2 0 range 4 inner 1 colour 1 0.9 0.8 intensity 2 specular 1
 //     spot position 2 3 0 direction 0 -1 0 range 6 inner 1 angles 20 30 colour 1 1 1 intensity 3
 //
-// A mesh names the geometry by its path (no extension); a spot's angles are
-// the inner and outer cone half-angles (below 90). Values left out keep the
-// defaults of the records below.
+// A mesh names the geometry by its path from the program folder, without
+// extension; a spot's angles are the inner and outer cone half-angles (below
+// 90). Values left out keep the defaults of the records below.
 //
 // Failure: ReadLevel answers false with "line N: ..." for the first line that
 // does not read and leaves the level untouched; LoadLevelFile logs that at
@@ -86,7 +86,7 @@ CLightObject MakeLightObject(const SLevelLight& light);
 
 class CEntityMesh;
 
-class CSampleLevel : public IWorldLevel
+class CSampleLevel final : public IWorldLevel
 {
 public:
     CSampleLevel() = default;
@@ -120,3 +120,9 @@ private:
     TDynArray<CEntityMesh*> m_meshes; // owned
     TDynArray<CLightObject> m_lights;
 };
+
+// The level the game shows once start-up is done: the shell reads
+// SampleLevelPath, places it into the world and destroys it before the world
+// goes (the world's maps replace it).
+inline CSampleLevel* GSampleLevel = nullptr;
+inline constexpr const char* SampleLevelPath = "levels\\sample.level"; // under the data folder

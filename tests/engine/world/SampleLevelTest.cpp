@@ -21,7 +21,7 @@ TEST(SampleLevel, StatementsPlaceTheCameraMeshesAndLights)
     const std::string text = R"(# a level
 camera position 0 4 -8 target 0 0 0 fov 50 near 0.5 far 80
 mesh meshes\floor
-mesh meshes\box position 1 0.5 -2 yaw 30   # turned
+mesh data\meshes\box position 1 0.5 -2 yaw 30   # turned
 point position 0 2 0 range 4 inner 1 colour 1 0.5 0.25 intensity 2 specular 0.5
 spot position 2 3 0 direction 0 -2 0 range 6 angles 20 30
 )";
