@@ -18,6 +18,7 @@
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/resource/VertexFormats.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CLightMesh

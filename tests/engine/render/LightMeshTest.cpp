@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -291,7 +293,8 @@ TEST(LightMeshCache, ImagesThatDoNotMatchTheirCountsAreRefused)
 // device only for a file it takes).
 TEST(LightMeshCache, LoadLogsARefusedFileAndKeepsTheMesh)
 {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "light_mesh_test";
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("light_mesh_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string broken = (folder / "broken.qzlm").string();
     const std::vector<uint8_t> bytes = Triangle(3, {0, 1, 3});
