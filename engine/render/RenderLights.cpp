@@ -32,7 +32,6 @@ float SafeReciprocal(float x) { return x != 0.0f ? 1.0f / x : 0.0f; }
 float Luminance(const Vec4& c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
 
 Vec4 Direction(const Vec3& v) { return Vec4(v, 0.0f); }
-Vec3 Xyz(const Vec4& v) { return {v.x, v.y, v.z}; }
 
 // The variant bits a light asks for, less those the shader table has no
 // entry for: tubes and angle tubes have no shadow or projector variant,
@@ -92,7 +91,7 @@ Matrix VolumeWorld(const Vec3& x, const Vec3& y, const Vec3& z, const Vec4& posi
         w(r, 1) = rows[r].y;
         w(r, 2) = rows[r].z;
     }
-    w.SetTranslation(Xyz(position));
+    w.SetTranslation(position.Xyz());
     return w;
 }
 
@@ -135,7 +134,7 @@ Vec4 ConeRangeRow(const CLightObject& light)
 }
 
 // A right-handed look-at from eye along d with up u, as the shadow faces use.
-Matrix LookAt(const Vec3& eye, const Vec3& d, const Vec3& u)
+Matrix ProjectorView(const Vec3& eye, const Vec3& d, const Vec3& u)
 {
     const auto normalised = [](const Vec3& v) { return v.Length() > kDegenerateLength ? v / v.Length() : v; };
     const Vec3 z = normalised(-d);
@@ -229,7 +228,7 @@ void CRender::PreparePointLight(CLightFragment& fragment)
 {
     const CLightObject& light = *fragment.m_light;
     const SRenderView& camera = m_frameState.m_views[ERV_Camera];
-    const Vec3 p = camera.m_view.TransformPoint(Xyz(light.m_position));
+    const Vec3 p = camera.m_view.TransformPoint(light.m_position.Xyz());
     fragment.m_viewPosition = Vec4(p, 0.0f);
     fragment.m_viewAxis = Direction(camera.m_view.TransformVector(light.m_axisY));
     fragment.m_shape = {1.0f, 0.0f, 0.0f, 0.0f};
@@ -250,7 +249,7 @@ void CRender::PrepareSpotLight(CLightFragment& fragment)
 {
     const CLightObject& light = *fragment.m_light;
     const SRenderView& camera = m_frameState.m_views[ERV_Camera];
-    const Vec3 p = camera.m_view.TransformPoint(Xyz(light.m_position));
+    const Vec3 p = camera.m_view.TransformPoint(light.m_position.Xyz());
     const Vec3 d = camera.m_view.TransformVector(light.m_axisY);
     fragment.m_viewPosition = Vec4(p, 0.0f);
     fragment.m_viewAxis = Direction(d);
@@ -279,7 +278,7 @@ void CRender::PrepareTubeLight(CLightFragment& fragment)
 {
     const CLightObject& light = *fragment.m_light;
     const SRenderView& camera = m_frameState.m_views[ERV_Camera];
-    const Vec3 p = camera.m_view.TransformPoint(Xyz(light.m_position));
+    const Vec3 p = camera.m_view.TransformPoint(light.m_position.Xyz());
     const Vec3 axis = camera.m_view.TransformVector(light.m_axisY);
     fragment.m_viewPosition = Vec4(p, 0.0f);
     fragment.m_viewAxis = Direction(axis);
@@ -430,8 +429,8 @@ void CRender::DLSetPointLight(const CLightFragment& fragment, EStereoEye eye, Ve
     {
         // View space to the world position's components along Y, Z and X.
         for (const Vec3& axis : {light.m_axisY, light.m_axisZ, light.m_axisX})
-            *out++ = {Dot(Xyz(invView.Row(0)), axis), Dot(Xyz(invView.Row(1)), axis), Dot(Xyz(invView.Row(2)), axis),
-                      Dot(Xyz(invView.Row(3)), axis)};
+            *out++ = {Dot(invView.Row(0).Xyz(), axis), Dot(invView.Row(1).Xyz(), axis), Dot(invView.Row(2).Xyz(), axis),
+                      Dot(invView.Row(3).Xyz(), axis)};
         BindLightTexture(11, light.m_projectorTexture);
     }
     if (light.m_castsShadow)
@@ -446,7 +445,7 @@ void CRender::DLSetPointLight(const CLightFragment& fragment, EStereoEye eye, Ve
             *out++ = {light.m_shadowIntensity, 1.0f - light.m_shadowIntensity, 0.0f, 0.0f};
             const float f = ConeFactor(light);
             *out++ = {0.0f, -f, 0.0f, f * std::cos(light.m_outerAngle)};
-            *out++ = Vec4(Xyz(fragment.m_viewAxis), 0.0f);
+            *out++ = Vec4(fragment.m_viewAxis.Xyz(), 0.0f);
         }
         else
         {
@@ -489,7 +488,7 @@ void CRender::DLSetSpotlight(const CLightFragment& fragment, EStereoEye eye, Vec
         toTexture(3, 0) = 0.5f;
         toTexture(3, 1) = 0.5f;
         const Matrix m = m_frameState.m_views[ERV_Camera].m_invView *
-                         LookAt(Xyz(light.m_position), light.m_axisY, light.m_axisZ) * proj * toTexture;
+                         ProjectorView(light.m_position.Xyz(), light.m_axisY, light.m_axisZ) * proj * toTexture;
         for (int c = 0; c < 3; ++c)
             *out++ = m.Column(c);
         BindLightTexture(11, light.m_projectorTexture);
@@ -516,7 +515,7 @@ void CRender::DLSetTubeLight(const CLightFragment& fragment, EStereoEye eye, Vec
     *out++ = ColourRow(light, GetReadList().m_sceneParams.m_specularMultiplier);
     *out++ = SubtypeRow(light);
     *out++ = fragment.m_viewPosition;
-    *out++ = Vec4(Xyz(fragment.m_viewAxis), light.m_tubeHalfLength);
+    *out++ = Vec4(fragment.m_viewAxis.Xyz(), light.m_tubeHalfLength);
     const float a = RangeFactor(light);
     *out++ = {-a, light.m_range * a, 0.0f, 0.0f};
 }
@@ -538,7 +537,7 @@ void CRender::DLSetClipBox(const CLightFragment& fragment, Vec4** cursor) const
     const auto inLight = [&light](const Vec3& v)
     { return light.m_axisX * v.x + light.m_axisY * v.y + light.m_axisZ * v.z; };
     Vec4*& out = *cursor;
-    const Vec3 centre = Xyz(light.m_position) + inLight(light.m_clipBoxOffset);
+    const Vec3 centre = light.m_position.Xyz() + inLight(light.m_clipBoxOffset);
     *out++ = Vec4(view.TransformPoint(centre), 0.0f);
     const float g = light.m_clipBoxFalloff > 0.01f ? 1.0f / light.m_clipBoxFalloff : 100.0f;
     const Vec3& size = light.m_clipBoxSize;

@@ -27,7 +27,7 @@
 //       float3, float4 and arrays at .x, and nothing shares an array's last
 //       register; gaps, and the registers after the last variable (all of
 //       them in a buffer that declares none, read by register alone), are
-//       filled with unused variables named "_pad<offset>" (a prefix the text
+//       filled with unused variables named "_pad<slot>_<offset>" (a prefix the text
 //       may not use).
 //   dcl_sampler s<n>, <SamplerName>
 //   dcl_resource_texture2d t<n>, <TextureName>[, "<default texture path>"]

@@ -12,6 +12,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
@@ -25,6 +26,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -334,6 +336,111 @@ TEST_F(RenderLightsGL, CastersOneByOneThenTheRestInOneBatch)
             expected.push_back({pointRows});
         EXPECT_EQ(batches, expected);
     }
+}
+
+// A point light in front of a wall lights the accumulation target inside its
+// reach only where the G-buffer's stencil marks a surface (the left half
+// here), and leaves zero elsewhere: beside it in the marked half, and in the
+// unmarked half even within its reach.
+TEST_F(RenderLightsGL, LightsMarkedPixelsWithinItsReachOnly)
+{
+    CShaderRes* light = SampleShaders::Get("deferredLight//POINT");
+    if (!light)
+        GTEST_SKIP() << "the sample shaders have no deferred-light texts";
+    SetShader(0, 0, light);
+
+    // Camera at the origin looking down -z; the wall fills the view at z -10.
+    const float aspect = float(Width) / float(Height);
+    Matrix proj = Projection();
+    proj(0, 0) = 1.0f / aspect;
+    CRenderList& list = GRender.GetReadList();
+    struct SCamera
+    {
+        Matrix m_proj[ESM_Count], m_viewProj[ESM_Count], m_shaderProj[ESM_Count], m_shaderViewProj[ESM_Count];
+        Matrix m_view;
+    } saved;
+    std::memcpy(saved.m_proj, list.m_cameraProj, sizeof(saved.m_proj));
+    std::memcpy(saved.m_viewProj, list.m_cameraViewProj, sizeof(saved.m_viewProj));
+    std::memcpy(saved.m_shaderProj, list.m_cameraShaderProj, sizeof(saved.m_shaderProj));
+    std::memcpy(saved.m_shaderViewProj, list.m_cameraShaderViewProj, sizeof(saved.m_shaderViewProj));
+    saved.m_view = list.m_view;
+    for (unsigned e = 0; e < ESM_Count; ++e)
+        list.m_cameraProj[e] = list.m_cameraViewProj[e] = list.m_cameraShaderProj[e] = list.m_cameraShaderViewProj[e] =
+            proj;
+    list.m_view = Matrix::Identity();
+    CFrameState& fs = GRender.m_frameState;
+    fs.m_outputWidth = Width;
+    fs.m_outputHeight = Height;
+    fs.UpdateRenderView(list);
+    const Vec4 wall = proj.Transform(Vec4(0.0f, 0.0f, -10.0f, 1.0f));
+
+    // The G-buffer: normals facing the camera everywhere, the wall's depth,
+    // stencil marked on the left half only.
+    const float normal[4] = {0.5f, 0.5f, 1.0f, 0.0f};
+    GRender.SetRenderTargets(RT_Normals, RT_None, RT_DepthStencil, false);
+    GGFXDriver.SetViewport(0, 0, Width, Height);
+    GGFXDriver.ClearTargets(7, Vec4(normal[0], normal[1], normal[2], normal[3]), wall.z / wall.w, 0);
+    struct SVertex
+    {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const SVertex half[4] = {{-1, -1, 0, 0, 0, 0}, {0, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {0, 1, 0, 0, 1, 1}};
+    const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
+    const unsigned short stream =
+        GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "light test G-buffer marks");
+    GRender.UploadStream(GRender.m_geometries[stream], half, indices);
+    CGeometryObject& quad = GRender.m_geometries[stream];
+    GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+    GGFXDriver.SetBlendState(BS_OPAQUE);
+    GGFXDriver.SetDepthStencilState(DSS_7);
+    GGFXDriver.SetShader(GRender.FindShaderObject(Index(m_colour))->m_program);
+    GGFXDriver.SetConstantBuffer(CB_OBJECT, normal, sizeof(normal));
+    GGFXDriver.SetVertexBuffers(quad.m_vertexBuffer, nullptr);
+    GGFXDriver.SetIndexBuffer(quad.m_indexBuffer);
+    GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+    GGFXDriver.DrawIndexed(6, 0, 0);
+
+    // A white light 2 in front of the wall: it reaches the wall within
+    // sqrt(4^2 - 2^2) = 3.46 of the centre.
+    list.m_lights.Clear();
+    CLightObject point = MakeLight(0, Vec3(0, 0, -8));
+    point.m_range = 4.0f;
+    point.m_innerRange = 1.0f;
+    list.m_lights.PushBack(point);
+    GRender.PrepareLightFragments();
+    GRender.DLighting();
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+
+    std::memcpy(list.m_cameraProj, saved.m_proj, sizeof(saved.m_proj));
+    std::memcpy(list.m_cameraViewProj, saved.m_viewProj, sizeof(saved.m_viewProj));
+    std::memcpy(list.m_cameraShaderProj, saved.m_shaderProj, sizeof(saved.m_shaderProj));
+    std::memcpy(list.m_cameraShaderViewProj, saved.m_shaderViewProj, sizeof(saved.m_shaderViewProj));
+    list.m_view = saved.m_view;
+    quad.m_vertexBuffer.Destroy();
+    quad.m_indexBuffer.Destroy();
+    quad.m_ready = false;
+    quad.Discard();
+
+    std::vector<float> pixels(size_t(Width) * Height * 4);
+    glBindTexture(GL_TEXTURE_2D, GRender.m_renderTargets[RT_Lighting].GetTexture()->m_name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLResetBindingCaches();
+    // A wall point (x, y) at z -10 as a pixel (rows from the bottom).
+    const auto red = [&](float x, float y)
+    {
+        const Vec4 clip = proj.Transform(Vec4(x, y, -10.0f, 1.0f));
+        const unsigned px = unsigned((clip.x / clip.w * 0.5f + 0.5f) * Width);
+        const unsigned py = unsigned((clip.y / clip.w * 0.5f + 0.5f) * Height);
+        return pixels[(size_t(py) * Width + px) * 4];
+    };
+    EXPECT_GT(red(-1.0f, 0.0f), 0.1f) << "marked, within reach";
+    EXPECT_GT(red(-2.5f, 1.0f), 0.0f) << "marked, within reach";
+    EXPECT_EQ(red(1.0f, 0.0f), 0.0f) << "unmarked, within reach";
+    EXPECT_EQ(red(-5.0f, 0.0f), 0.0f) << "marked, beyond reach";
+    EXPECT_EQ(red(-12.0f, 6.0f), 0.0f) << "marked, far beyond reach";
 }
 } // namespace
 } // namespace LightsGLTest

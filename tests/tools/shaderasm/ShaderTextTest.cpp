@@ -51,6 +51,14 @@ mad o1.xy, v0.xy, cb1[1].xy, cb1[1].zw
 ret
 )";
 
+const char* const kTwoBufferPixel = R"(ps_4_0
+dcl_output o0.xyzw, SV_Target0
+dcl_constantbuffer cb0[2], GlobalCB
+dcl_constantbuffer cb1[2], ObjectCB
+add o0, cb0[1], cb1[1]
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -77,8 +85,10 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
         // A buffer read by register alone, without variables.
         {kScreenQuadVertex,
          0x8B31,
-         {"uniform ObjectCB {", "vec4 _pad0;", "vec4 _pad16;", "Input0.xy * _pad0.xy + _pad0.zw",
-          "Input0.xy * _pad16.xy + _pad16.zw"}},
+         {"uniform ObjectCB {", "vec4 _pad1_0;", "vec4 _pad1_16;", "Input0.xy * _pad1_0.xy + _pad1_0.zw",
+          "Input0.xy * _pad1_16.xy + _pad1_16.zw"}},
+        // Two buffers read by register alone: their padding keeps apart.
+        {kTwoBufferPixel, 0x8B30, {"uniform GlobalCB {", "vec4 _pad0_16;", "uniform ObjectCB {", "vec4 _pad1_16;"}},
     };
     for (const auto& c : cases)
     {
@@ -126,8 +136,8 @@ TEST(ShaderText, ConstantBufferGapsArePadded)
                                             "mov o0, cb1[3].yzzz\nret\n");
     Translation t = Translate(shader.container);
     ASSERT_EQ(t.ok, 1);
-    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad0;\n\tvec2 a;\n\tfloat _pad24;\n\tfloat _pad28;\n"
-                          "\tvec4 _pad32;\n\tfloat _pad48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
+    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad1_0;\n\tvec2 a;\n\tfloat _pad1_24;\n\tfloat _pad1_28;\n"
+                          "\tvec4 _pad1_32;\n\tfloat _pad1_48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
               std::string::npos)
         << t.text;
     EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "");
@@ -185,7 +195,7 @@ TEST(ShaderText, DeclarationsReachSignaturesAndResources)
     EXPECT_STREQ(buffer.variables[2].name, "fAlphaTest");
     EXPECT_EQ(buffer.variables[2].startOffset, 20u);
     EXPECT_EQ(buffer.variables[2].size, 4u);
-    EXPECT_STREQ(buffer.variables[4].name, "_pad28");
+    EXPECT_STREQ(buffer.variables[4].name, "_pad1_28");
 
     // What the reflection writer takes from the text.
     ASSERT_EQ(shader.textures.size(), 1u);

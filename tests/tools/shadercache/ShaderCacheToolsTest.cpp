@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace
@@ -324,10 +325,12 @@ TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
 }
 
 // The build's sample shaders: every path of every text assembles, and its
-// programs translate and pass the reference GLSL compiler.
+// programs translate and pass the reference GLSL compiler (each distinct
+// text once: most variants share one of their two programs).
 TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
 {
     std::vector<std::string> paths;
+    std::set<std::string> checked;
     for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_SHADERS))
     {
         if (entry.path().extension() != ".shader")
@@ -344,12 +347,17 @@ TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
             {
                 shaderasm::Translation t = shaderasm::Translate(stage->container);
                 ASSERT_EQ(t.ok, 1) << file.path << (stage == &file.vertex ? " vertex" : " pixel");
+                if (!checked.insert(t.text).second)
+                    continue;
                 EXPECT_EQ(shaderasm::GlslErrors(t.text, t.result->glShaderType), "") << file.path << "\n" << t.text;
             }
         }
     }
     for (const char* path : {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED",
-                             "clear", "simple", "outlineDilate", "outlineCompose"})
+                             "clear", "simple", "outlineDilate", "outlineCompose", "opaque", "opaque//ONLY_NORMALS",
+                             "deferredLight//POINT", "deferredLight//SPOTLIGHT//SUBTYPE_WRAPAROUND//CLIPBOX",
+                             "deferredLight//TUBE//MODULATOR", "deferredLight//ANGLETUBE//SUBTYPE_BIDIRECTIONAL",
+                             "deferredLight//DIRECTIONAL//AMBIENT_CUBE//DYNAMIC_SHADOWS//PROJECTOR"})
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
 }
 
