@@ -18,6 +18,7 @@
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/resource/VertexFormats.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CLightMesh
@@ -35,6 +36,15 @@ public:
     static SData GenerateTubeLight();
     static SData GenerateBox();
 
+    // The cache file image (little-endian, no header): vertex count V, V
+    // vertices of four floats, index count N, N 16-bit indices, the bounding
+    // scale. ReadCache takes an image only when its size is exactly what its
+    // counts declare, N is a multiple of 3 and every index is below V; else
+    // it returns false with the reason and leaves out alone.
+    static bool ReadCache(const uint8_t* data, size_t size, SData& out, const char** reason);
+    static void WriteCache(const SimplePos4Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                           uint32_t indexCount, float boundingScale, TDynArray<uint8_t>& out);
+
     CLightMesh() = default;
     ~CLightMesh();
     CLightMesh(const CLightMesh&) = delete;
@@ -44,9 +54,11 @@ public:
     void InitSpotlight();
     void InitTubeLight();
     void InitBox();
-    // False when the file cannot be opened or is refused (nothing changes).
+    // False when the file cannot be opened or is refused (nothing changes);
+    // on success the mesh's buffers are replaced.
     bool Load(const String& path);
-    // Writes the mesh's counts, the given vertices and indices and its scale.
+    // Writes the mesh's counts, the given vertices and indices and its scale;
+    // false when the file could not be written whole or closed.
     bool Save(String& path, SimplePos4Vertex* vertices, unsigned short* indices);
     void Release();
 
@@ -55,4 +67,8 @@ public:
     uint32_t m_vertexCount = 0;
     uint32_t m_indexCount = 0;
     float m_boundingScale = 0.0f;
+
+private:
+    void Init(const char* path, SData (*generate)());
+    void CreateBuffers(const SData& data);
 };

@@ -362,7 +362,7 @@ public:
     TStaticArray<CShaderObject, MaxShaderObjects> m_shaders;
     TStaticArray<CTextureObject, MaxTextureObjects> m_textures;
     TStaticArray<CConstantBufferObject, MaxConstantBufferObjects> m_constantBuffers;
-    TDynArray<uint16_t> m_frameGeometries; // dynamic streams swapped and uploaded every frame
+    TDynArray<uint16_t> m_frameGeometries;  // dynamic streams swapped and uploaded every frame
     TDynArray<uint32_t> m_unloadCandidates; // oldest first
     TDynArray<STextureStreamingStub> m_streamingOps;
     TDynArray<SAnimatedTextureRemap> m_animatedTextureRemap;
@@ -406,7 +406,6 @@ public:
     int32_t m_pendingReleaseCount = 0; // queued texture and geometry releases; atomic only
     uint8_t m_screenshotRequested = 0;
 
-
     // ===== Culling, texture streaming and pending resources (RenderCulling.cpp) =====
     // Render job, once per drawn frame: files every fragment of the read list
     // into the sort list of its group (frustum-culled only with r_vis 1),
@@ -445,7 +444,6 @@ private:
     TDynArray<uint8_t> m_candidateMarks;
 
 public:
-
     // ===== Fragment preparation, sorting and sort-list drawing (RenderSort.cpp, RenderSortList.cpp) =====
     // The per-frame preparation before the views: pending releases, culling
     // and streaming, texture remaps, lights and lens flares, then the sorts.
@@ -582,6 +580,8 @@ public:
     void DLSetClipBox(const CLightFragment& fragment, Vec4** cursor) const;
     // Sets the states that differ from the previous light's and draws the volume.
     void DrawLightGeometry(const CLightFragment& fragment, EStereoEye eye, const CLightRenderState& previous);
+    // Binds a light's texture object to a pixel slot when it has a view.
+    void BindLightTexture(unsigned slot, uint16_t textureId);
     // The sun, its cascades, local shadow maps and particle lights, in their
     // least form until their own work: the cascades and maps draw nothing,
     // the directional pass only writes nothing.
@@ -592,7 +592,7 @@ public:
     void DrawParticleLights(EStereoEye eye);
 
     using LightFragmentArray = TDynArray<CLightFragment, TaggedAllocator<MEMTAG_RENDER>>;
-    LightFragmentArray m_lightFragments;         // additive lights, descending key
+    LightFragmentArray m_lightFragments;          // additive lights, descending key
     LightFragmentArray m_modulatorLightFragments; // modulator lights, descending key
     // The light volumes by mesh number (0 point, 1 spot, 2 tube; 3-6 empty)
     // and the box, made with the common resources.

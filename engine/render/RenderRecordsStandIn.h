@@ -78,7 +78,7 @@ struct CLightObject
     uint8_t m_castsShadow = 0;
     uint8_t m_pointUsesSpotShadow = 0;
     float m_shadowQuality = 0.0f;
-    uint16_t m_projectorTexture = 0; // texture-object id; 0 none
+    uint16_t m_projectorTexture = 0;   // texture-object id; 0 none
     Vec3 m_axisX = {1.0f, 0.0f, 0.0f}; // rows of the world rotation; Y the spot direction and tube axis
     Vec3 m_axisY = {0.0f, 1.0f, 0.0f};
     Vec3 m_axisZ = {0.0f, 0.0f, 1.0f};
@@ -155,6 +155,8 @@ struct SSceneRenderParams
     uint8_t m_sunShadows = 0; // the sun casts cascaded shadows this frame
     uint8_t m_sunEnabled = 0; // the directional light is drawn this frame
     uint8_t m_ambientCubeEnabled = 0;
+    float m_specularMultiplier = 1.0f;
+    uint32_t m_materialBufferId = 0; // the material constant buffer's object; 0 none
     Vec4 m_sunDirection = {0.0f, -1.0f, 0.0f, 0.0f};
     Vec4 m_sunColor = {0.0f, 0.0f, 0.0f, 0.0f}; // colour times intensity; w the specular factor
     uint16_t m_sunProjectorTextureId = 0;

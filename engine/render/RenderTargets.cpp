@@ -168,6 +168,11 @@ void CRender::InitCommonResources()
     none.m_textureInfo.type = NoneTextureType;
     none.UpdateSRV();
 
+    m_lightMeshes[0].InitPointLight();
+    m_lightMeshes[1].InitSpotlight();
+    m_lightMeshes[2].InitTubeLight();
+    m_boxMesh.InitBox();
+
     m_fullScreenQuad.Create(FullScreenQuad, sizeof(FullScreenQuad), VF_SIMPLE_POS4, sizeof(FullScreenQuad[0]), false);
     m_fullScreenTriangle.Create(FullScreenTriangle, sizeof(FullScreenTriangle), VF_SIMPLE_POS4,
                                 sizeof(FullScreenTriangle[0]), false);
@@ -177,6 +182,9 @@ void CRender::DestroyCommonResources()
 {
     m_fullScreenQuad.Destroy();
     m_fullScreenTriangle.Destroy();
+    for (CLightMesh& mesh : m_lightMeshes)
+        mesh.Release();
+    m_boxMesh.Release();
     m_defaultTexture.Destroy();
     m_defaultCubeTexture.Destroy();
     // The none texture must not keep showing the texture just deleted.

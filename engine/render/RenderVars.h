@@ -75,10 +75,10 @@ extern CVar VOutlineIntensity2; // "r_outline_intensity_2"
 extern CVar VOutlineIntensity3; // "r_outline_intensity_3"
 
 // The stereo shift.
-extern CVar VStereoEnable;         // "r_stereo_enable"
-extern CVar VStereoConvergence;    // "r_stereo_convergence"
-extern CVar VStereoEyeSeparation;  // "r_stereo_eye_separation"
-extern CVar VStereoSeparation;     // "r_stereo_separation"
+extern CVar VStereoEnable;        // "r_stereo_enable"
+extern CVar VStereoConvergence;   // "r_stereo_convergence"
+extern CVar VStereoEyeSeparation; // "r_stereo_eye_separation"
+extern CVar VStereoSeparation;    // "r_stereo_separation"
 
 // The passes of later work, in their least form.
 extern CVar VDrawOpaques;                   // "r_draw_opaques"
@@ -93,3 +93,10 @@ extern CVar VRefractionHUD;                 // "r_refraction_hud"
 extern CVar VRefractionDecals;              // "r_refraction_decals"
 extern CVar VRefractionForceFSCopy;         // "r_refraction_force_fs_copy"
 extern CVar VVuriviruTextPartialClear;      // "r_vuriviru_text_partial_clear"
+
+// Deferred lighting.
+extern CVar VLightsForceCamInter;    // "r_lights_force_cam_inter": 1 every volume seen from outside, 2 from inside
+extern CVar VLightingMultiplicative; // "r_lighting_multiplicative": modulator lights are drawn
+extern CVar VShadows;                // "r_shadows"
+extern CVar VShadowsDirectional;     // "r_shadows_directional"
+extern CVar VShadowsFiltering;       // "r_shadows_filtering": filtered variants of shadowed lights

@@ -49,7 +49,6 @@ extern CVar VRecorderFreq;           // "s_recorder_freq"
 // Targets of the quality presets.
 extern CVar VShadowsSpot;                        // "r_shadows_spot"
 extern CVar VShadowsPoint;                       // "r_shadows_point"
-extern CVar VShadowsFiltering;                   // "r_shadows_filtering"
 extern CVar VPPSunShaftsEnable;                  // "pp_sun_shafts_enable"
 extern CVar VPPGlowEnable;                       // "pp_glow_enable"
 extern CVar VDrawLensFlares;                     // "r_draw_lens_flares"

@@ -53,8 +53,13 @@ struct OpcodeInfo
 const OpcodeInfo Opcodes[] = {
     {"mov", OPCODE_MOV, 1}, {"add", OPCODE_ADD, 2}, {"mul", OPCODE_MUL, 2},        {"min", OPCODE_MIN, 2},
     {"max", OPCODE_MAX, 2}, {"dp2", OPCODE_DP2, 2}, {"dp3", OPCODE_DP3, 2},        {"dp4", OPCODE_DP4, 2},
-    {"mad", OPCODE_MAD, 3}, {"ret", OPCODE_RET, 0}, {"sample", OPCODE_SAMPLE, -1},
+    {"mad", OPCODE_MAD, 3}, {"ret", OPCODE_RET, 0}, {"sample", OPCODE_SAMPLE, -1}, {"rsq", OPCODE_RSQ, 1},
+    {"div", OPCODE_DIV, 2}, {"lt", OPCODE_LT, 2},   {"ge", OPCODE_GE, 2},          {"movc", OPCODE_MOVC, 3},
 };
+
+// Comparisons write all-ones or zero bit masks, which saturation would
+// treat as floats.
+bool IsComparison(uint32_t opcode) { return opcode == OPCODE_LT || opcode == OPCODE_GE; }
 
 std::string Trim(const std::string& text)
 {
@@ -595,7 +600,7 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
             info = &candidate;
     if (info == nullptr)
         return Fail("unknown statement '" + word + "'");
-    if (saturate && info->sources <= 0)
+    if (saturate && (info->sources <= 0 || IsComparison(info->opcode)))
         return Fail(name + " takes no _sat");
     const size_t wanted = info->sources < 0 ? 4 : info->sources == 0 ? 0 : static_cast<size_t>(info->sources) + 1;
     if (fields.size() != wanted)
@@ -611,6 +616,14 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
         if (!ok)
             return false;
     }
+    // Registers read as four components (a one-letter swizzle repeats), and
+    // the translator widens the narrower side of a comparison to a vector,
+    // which GLSL cannot compare with "<": one-number immediates are
+    // written as four so both sides match.
+    if (IsComparison(info->opcode))
+        for (OperandDesc& operand : operands)
+            if (operand.type == OPERAND_TYPE_IMMEDIATE32 && operand.immediates.size() == 1)
+                operand = Imm32(std::vector<uint32_t>(4, operand.immediates[0])).Modifier(operand.modifier);
     m_instructions.push_back(Instr(info->opcode, operands, saturate ? SaturateControl : 0));
     m_lastOpcode = info->opcode;
     m_lastInstructionLine = m_line;
@@ -618,13 +631,14 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
 }
 
 // The translator declares a buffer's variables one after another without
-// offsets, so gaps are filled with unused variables.
-void AddPadding(BufferDesc& buffer, uint32_t from, uint32_t to)
+// offsets, so gaps are filled with unused variables. Blocks are nameless in
+// GLSL, so the names carry the buffer's slot to stay apart.
+void AddPadding(BufferDesc& buffer, uint32_t slot, uint32_t from, uint32_t to)
 {
     while (from < to)
     {
         const uint32_t columns = from % 16 == 0 && from + 16 <= to ? 4 : 1;
-        buffer.variables.push_back(VariableDesc{PaddingPrefix + std::to_string(from),
+        buffer.variables.push_back(VariableDesc{PaddingPrefix + std::to_string(slot) + "_" + std::to_string(from),
                                                 from,
                                                 columns * 4,
                                                 TypeDesc{static_cast<uint16_t>(columns == 1 ? SVC_SCALAR : SVC_VECTOR),
@@ -658,13 +672,13 @@ void CTextAssembler::Build()
         for (const TextVariable& v : ordered)
         {
             const TypeDesc type = m_variableTypes[{b.slot, v.name}];
-            AddPadding(desc, at, v.offset);
+            AddPadding(desc, b.slot, at, v.offset);
             desc.variables.push_back(VariableDesc{v.name, v.offset, v.size, type, {}});
             at = v.offset + Extent(v.size, type.elements);
         }
         // The registers after the last variable too: a buffer read by
         // register alone (per-draw constants of the screen passes) declares none.
-        AddPadding(desc, at, b.registers * 16);
+        AddPadding(desc, b.slot, at, b.registers * 16);
         buffers.push_back(desc);
     }
     const auto signature = [](const char* tag, const std::map<uint32_t, StageRegister>& table, bool input)

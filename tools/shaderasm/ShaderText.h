@@ -27,15 +27,19 @@
 //       float3, float4 and arrays at .x, and nothing shares an array's last
 //       register; gaps, and the registers after the last variable (all of
 //       them in a buffer that declares none, read by register alone), are
-//       filled with unused variables named "_pad<offset>" (a prefix the text
+//       filled with unused variables named "_pad<slot>_<offset>" (a prefix the text
 //       may not use).
 //   dcl_sampler s<n>, <SamplerName>
 //   dcl_resource_texture2d t<n>, <TextureName>[, "<default texture path>"]
 //
 //   <op>[_sat] <destination>[, <source>...]
-//       mov, add, mul, min, max, dp2, dp3, dp4 (destination, sources as
-//       usual), mad (three sources), sample (destination, coordinate,
-//       t<n>, s<n>), ret (no operands). The last instruction is ret.
+//       mov, add, mul, div, min, max, dp2, dp3, dp4, rsq (destination,
+//       sources as usual), mad (three sources), sample (destination,
+//       coordinate, t<n>, s<n>), ret (no operands). The last instruction is
+//       ret. lt and ge compare two sources per component and write a mask
+//       (all bits set where true, zero where false; no _sat); movc takes a
+//       mask and two sources and picks the first where the mask is set,
+//       the second elsewhere.
 //
 // Operands: r<n>, o<n> as destinations with an optional mask (.x, .xy, .xyw,
 // ...; letters in order); r<n>, v<n>, cb<slot>[<register>] as sources with an

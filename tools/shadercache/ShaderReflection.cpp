@@ -67,16 +67,31 @@ bool WriteShaderReflection(const shaderasm::AssembledShader& shader, EShaderType
     shaderasm::Bytes block;
     if (!WriteConstants(shader, block, error))
         return false;
-    const uint32_t slots = stage == SHADER_TYPE_VERTEX ? VertexTextureSlots : PixelTextureSlots;
-    PutU32(block, static_cast<uint32_t>(shader.textures.size()));
+    const bool vertex = stage == SHADER_TYPE_VERTEX;
+    const uint32_t slots = vertex ? VertexTextureSlots : PixelTextureSlots;
+    const uint32_t units = vertex ? VertexTextureSlots : PixelTextureUnits;
+    uint32_t described = 0;
+    for (const shaderasm::TextResource& t : shader.textures)
+    {
+        if (t.slot >= units)
+        {
+            error = "texture " + t.name + " is in slot " + std::to_string(t.slot) + "; this stage has slots 0 to " +
+                    std::to_string(units - 1);
+            return false;
+        }
+        if (t.slot >= slots && !t.defaultPath.empty())
+        {
+            error = "texture " + t.name + " in slot " + std::to_string(t.slot) +
+                    " is bound by the renderer and takes no default texture";
+            return false;
+        }
+        described += t.slot < slots ? 1 : 0;
+    }
+    PutU32(block, described);
     for (const shaderasm::TextResource& t : shader.textures)
     {
         if (t.slot >= slots)
-        {
-            error = "texture " + t.name + " is in slot " + std::to_string(t.slot) + "; this stage has slots 0 to " +
-                    std::to_string(slots - 1);
-            return false;
-        }
+            continue;
         const unsigned short name = strings.GetIndex(String(t.name.c_str()));
         const unsigned short path =
             t.defaultPath.empty() ? CLookupStringTable::NoIndex : strings.GetIndex(String(t.defaultPath.c_str()));

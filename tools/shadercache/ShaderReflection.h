@@ -20,9 +20,13 @@
 
 namespace shadercache
 {
-// Texture slots a stage's reflection can carry.
+// Texture slots a stage's reflection can carry (the slots materials fill).
 constexpr uint32_t VertexTextureSlots = 1;
 constexpr uint32_t PixelTextureSlots = 10;
+// Pixel slots past those are bound by the renderer's passes (the G-buffer,
+// the accumulated light, depth): a program may read them, the reflection
+// leaves them out, and no default texture can be named for them.
+constexpr uint32_t PixelTextureUnits = 17;
 
 bool WriteShaderReflection(const shaderasm::AssembledShader& shader, EShaderType stage, CLookupStringTable& strings,
                            shaderasm::Bytes& out, std::string& error);

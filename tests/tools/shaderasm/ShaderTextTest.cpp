@@ -51,6 +51,14 @@ mad o1.xy, v0.xy, cb1[1].xy, cb1[1].zw
 ret
 )";
 
+const char* const kTwoBufferPixel = R"(ps_4_0
+dcl_output o0.xyzw, SV_Target0
+dcl_constantbuffer cb0[2], GlobalCB
+dcl_constantbuffer cb1[2], ObjectCB
+add o0, cb0[1], cb1[1]
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -77,8 +85,10 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
         // A buffer read by register alone, without variables.
         {kScreenQuadVertex,
          0x8B31,
-         {"uniform ObjectCB {", "vec4 _pad0;", "vec4 _pad16;", "Input0.xy * _pad0.xy + _pad0.zw",
-          "Input0.xy * _pad16.xy + _pad16.zw"}},
+         {"uniform ObjectCB {", "vec4 _pad1_0;", "vec4 _pad1_16;", "Input0.xy * _pad1_0.xy + _pad1_0.zw",
+          "Input0.xy * _pad1_16.xy + _pad1_16.zw"}},
+        // Two buffers read by register alone: their padding keeps apart.
+        {kTwoBufferPixel, 0x8B30, {"uniform GlobalCB {", "vec4 _pad0_16;", "uniform ObjectCB {", "vec4 _pad1_16;"}},
     };
     for (const auto& c : cases)
     {
@@ -126,8 +136,8 @@ TEST(ShaderText, ConstantBufferGapsArePadded)
                                             "mov o0, cb1[3].yzzz\nret\n");
     Translation t = Translate(shader.container);
     ASSERT_EQ(t.ok, 1);
-    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad0;\n\tvec2 a;\n\tfloat _pad24;\n\tfloat _pad28;\n"
-                          "\tvec4 _pad32;\n\tfloat _pad48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
+    EXPECT_NE(t.text.find("uniform ObjectCB {\n \tvec4 _pad1_0;\n\tvec2 a;\n\tfloat _pad1_24;\n\tfloat _pad1_28;\n"
+                          "\tvec4 _pad1_32;\n\tfloat _pad1_48;\n\tfloat fSpecularMultiplier;\n\tvec2 b;\n};\n"),
               std::string::npos)
         << t.text;
     EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "");
@@ -185,7 +195,7 @@ TEST(ShaderText, DeclarationsReachSignaturesAndResources)
     EXPECT_STREQ(buffer.variables[2].name, "fAlphaTest");
     EXPECT_EQ(buffer.variables[2].startOffset, 20u);
     EXPECT_EQ(buffer.variables[2].size, 4u);
-    EXPECT_STREQ(buffer.variables[4].name, "_pad28");
+    EXPECT_STREQ(buffer.variables[4].name, "_pad1_28");
 
     // What the reflection writer takes from the text.
     ASSERT_EQ(shader.textures.size(), 1u);
@@ -233,6 +243,26 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
           {OPERAND_TYPE_INPUT, 0, 1, 0x54},
           {OPERAND_TYPE_RESOURCE, 3, 1, 0xE4},
           {OPERAND_TYPE_SAMPLER, 2, 0, 0}}},
+        {"rsq r1.w, r0.z", OPCODE_RSQ, 0, {{OPERAND_TYPE_TEMP, 1, 0, 0x8}, {OPERAND_TYPE_TEMP, 0, 1, 0xAA}}},
+        {"div_sat r0.xy, v0, -r1.w",
+         OPCODE_DIV,
+         1,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x3}, {OPERAND_TYPE_INPUT, 0, 1, 0xE4}, {OPERAND_TYPE_TEMP, 1, 1, 0xFF, 1}}},
+        {"lt r0.x, v0.z, l(1.0)",
+         OPCODE_LT,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x1}, {OPERAND_TYPE_INPUT, 0, 1, 0xAA}, {OPERAND_TYPE_IMMEDIATE32, 0, 0, 0}}},
+        {"ge r0.y, r1.x, v0.w",
+         OPCODE_GE,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x2}, {OPERAND_TYPE_TEMP, 1, 1, 0x00}, {OPERAND_TYPE_INPUT, 0, 1, 0xFF}}},
+        {"movc r0, r1.xxxx, v0, l(0.0)",
+         OPCODE_MOVC,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0xF},
+          {OPERAND_TYPE_TEMP, 1, 1, 0x00},
+          {OPERAND_TYPE_INPUT, 0, 1, 0xE4},
+          {OPERAND_TYPE_IMMEDIATE32, 0, 0, 0}}},
         {"ret", OPCODE_RET, 0, {}},
     };
     const std::string head = "vs_4_0\ndcl_input v0, POSITION\ndcl_input v1, NORMAL\ndcl_output o0, SV_Position\n"
@@ -253,6 +283,8 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
             const Operand& o = instruction.operands[i];
             const OperandExpect& e = c.operands[i];
             EXPECT_EQ(o.type, e.type) << c.line << " operand " << i;
+            if (e.type == OPERAND_TYPE_IMMEDIATE32)
+                continue; // their bits: ImmediatesKeepTheirFloatBits
             EXPECT_EQ(o.registerNumber, e.reg) << c.line << " operand " << i;
             EXPECT_EQ(o.modifier, e.modifier) << c.line << " operand " << i;
             if (o.componentCount != 4)
@@ -297,6 +329,8 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"ps_4_0\ndcl_temps 1\nmov r0, l(1, 2)", "line 3: an immediate holds one or four numbers: l(1, 2)"},
         {"ps_4_0\ndcl_temps 1\nmov r0, l(1x)", "line 3: bad number '1x' in l(1x)"},
         {"ps_4_0\ndcl_temps 1\nret_sat", "line 3: ret takes no _sat"},
+        {"ps_4_0\ndcl_temps 1\nlt_sat r0, r0, r0", "line 3: lt takes no _sat"},
+        {"ps_4_0\ndcl_temps 1\nmovc r0, r0, r0", "line 3: movc takes 4 operands, found 3"},
         {"ps_4_0\ndcl_temps 1\ndcl_constantbuffer cb0[1], A\nmov r0, cb0[1]", "line 4: cb0[1] lies outside A"},
         {"ps_4_0\ndcl_temps 1\nsample r0, r0, t0, s0", "line 3: t0 is not declared"},
         {"vs_4_0\ndcl_output o0, SV_Target0", "line 2: system value SV_Target is not known for this stage's outputs"},

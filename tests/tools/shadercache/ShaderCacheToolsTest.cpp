@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace
@@ -57,6 +58,11 @@ TEST(ShaderReflection, BlocksHoldConstantsAndTexturesInTheReadersLayout)
          SHADER_TYPE_PIXEL,
          "ps_4_0\ndcl_constantbuffer cb1[1], ObjectCB\ndcl_variable cb1[0].w, fSpecularMultiplier, float\nret\n",
          {16, 0, 0, 0, 1, 0, 0, 0, Param(SP_fSpecularMultiplier), 12, 0, 0, 0, 0, 0}},
+        {"textures the renderer binds (slots 10 to 16) are read but not described",
+         SHADER_TYPE_PIXEL,
+         "ps_4_0\ndcl_resource_texture2d t15, DepthTex\ndcl_resource_texture2d t1, EmissiveTex\n"
+         "dcl_resource_texture2d t10, OcclusionTex\nret\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF}},
     };
     for (const auto& c : cases)
     {
@@ -99,8 +105,10 @@ TEST(ShaderReflection, RefusesWhatTheEngineCannotFill)
          "fColoring (16 bytes) at offset 12 passes the end of ObjectCB"},
         {SHADER_TYPE_VERTEX, "vs_4_0\ndcl_resource_texture2d t1, HeightTex\nret\n",
          "texture HeightTex is in slot 1; this stage has slots 0 to 0"},
-        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t10, DiffuseTex\nret\n",
-         "texture DiffuseTex is in slot 10; this stage has slots 0 to 9"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t17, DiffuseTex\nret\n",
+         "texture DiffuseTex is in slot 17; this stage has slots 0 to 16"},
+        {SHADER_TYPE_PIXEL, "ps_4_0\ndcl_resource_texture2d t13, LightTex, \"black.dds\"\nret\n",
+         "texture LightTex in slot 13 is bound by the renderer and takes no default texture"},
     };
     for (const auto& c : cases)
     {
@@ -317,10 +325,12 @@ TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
 }
 
 // The build's sample shaders: every path of every text assembles, and its
-// programs translate and pass the reference GLSL compiler.
+// programs translate and pass the reference GLSL compiler (each distinct
+// text once: most variants share one of their two programs).
 TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
 {
     std::vector<std::string> paths;
+    std::set<std::string> checked;
     for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_SHADERS))
     {
         if (entry.path().extension() != ".shader")
@@ -337,12 +347,17 @@ TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
             {
                 shaderasm::Translation t = shaderasm::Translate(stage->container);
                 ASSERT_EQ(t.ok, 1) << file.path << (stage == &file.vertex ? " vertex" : " pixel");
+                if (!checked.insert(t.text).second)
+                    continue;
                 EXPECT_EQ(shaderasm::GlslErrors(t.text, t.result->glShaderType), "") << file.path << "\n" << t.text;
             }
         }
     }
     for (const char* path : {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED",
-                             "clear", "simple", "outlineDilate", "outlineCompose"})
+                             "clear", "simple", "outlineDilate", "outlineCompose", "opaque", "opaque//ONLY_NORMALS",
+                             "deferredLight//POINT", "deferredLight//SPOTLIGHT//SUBTYPE_WRAPAROUND//CLIPBOX",
+                             "deferredLight//TUBE//MODULATOR", "deferredLight//ANGLETUBE//SUBTYPE_BIDIRECTIONAL",
+                             "deferredLight//DIRECTIONAL//AMBIENT_CUBE//DYNAMIC_SHADOWS//PROJECTOR"})
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
 }
 

@@ -1,0 +1,269 @@
+// The vertex cache optimiser's orders against three peers, as misses per
+// triangle on the optimiser's cache model (GetCacheCost): the order the mesh
+// is built in, a plain greedy order (emit the alive triangle with the most
+// vertices in a 14-entry FIFO cache, else the next one in build order), and
+// one miss per vertex, the least any order can reach. The meshes are the
+// generated light volumes, rebuilt here ring by ring in their build order
+// (checked against the generated triangles), and a 100 x 100 quad grid.
+// Timed: one greedy run of the optimiser, the plain greedy order, and the
+// hill climber with no round and with the one round the light meshes use;
+// the difference is what the round adds: the first run with the default
+// weights, one candidate run, and their costs.
+//
+// Counters: misses_per_triangle of the order; ideal_per_triangle = vertices /
+// triangles.
+#include "engine/render/LightMesh.h"
+#include "engine/render/VertexCacheOptimizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SMesh
+{
+    std::string m_name;
+    std::vector<uint32_t> m_indices; // build order
+    uint32_t m_vertices = 0;
+    uint32_t Triangles() const { return static_cast<uint32_t>(m_indices.size() / 3); }
+};
+
+// The ring topology of the light meshes: a fan at each end and bands between
+// rings of 16 vertices, wound as the generator winds them.
+struct SRingBuilder
+{
+    std::vector<uint32_t> m_indices;
+    static uint32_t At(uint32_t ring, uint32_t j) { return ring + j % 16; }
+    void Add(uint32_t a, uint32_t b, uint32_t c) { m_indices.insert(m_indices.end(), {a, b, c}); }
+    void BottomFan(uint32_t b, uint32_t r)
+    {
+        for (uint32_t j = 0; j < 16; ++j)
+            Add(b, At(r, j), At(r, j + 1));
+    }
+    void TopFan(uint32_t t, uint32_t r)
+    {
+        for (uint32_t j = 0; j < 16; ++j)
+            Add(t, At(r, j + 1), At(r, j));
+    }
+    void Band(uint32_t p, uint32_t q)
+    {
+        for (uint32_t j = 0; j < 16; ++j)
+        {
+            Add(At(q, j + 1), At(p, j + 1), At(p, j));
+            Add(At(q, j), At(q, j + 1), At(p, j));
+        }
+    }
+    void BandDown(uint32_t p, uint32_t q)
+    {
+        for (uint32_t j = 0; j < 16; ++j)
+        {
+            Add(At(q, j + 1), At(p, j), At(p, j + 1));
+            Add(At(q, j), At(p, j), At(q, j + 1));
+        }
+    }
+};
+
+std::vector<std::array<uint32_t, 3>> Sorted(const std::vector<uint32_t>& indices)
+{
+    std::vector<std::array<uint32_t, 3>> triangles;
+    for (size_t i = 0; i < indices.size(); i += 3)
+        triangles.push_back({indices[i], indices[i + 1], indices[i + 2]});
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// The build order of a generated mesh; stops the program when it is not the
+// same set of triangles.
+SMesh LightMesh(const char* name, CLightMesh::SData (*generate)(), const std::vector<uint32_t>& built)
+{
+    const CLightMesh::SData data = generate();
+    const std::vector<uint32_t> generated(data.m_indices.Data(), data.m_indices.Data() + data.m_indices.Count());
+    if (Sorted(generated) != Sorted(built))
+    {
+        std::fprintf(stderr, "%s: the rebuilt triangles differ from the generated ones\n", name);
+        std::abort();
+    }
+    return {name, built, data.m_vertices.Count()};
+}
+
+const std::vector<SMesh>& Meshes()
+{
+    static const std::vector<SMesh> meshes = []
+    {
+        std::vector<SMesh> list;
+        SRingBuilder point;
+        point.BottomFan(0, 1);
+        for (uint32_t k = 0; k < 6; ++k)
+            point.Band(1 + 16 * k, 17 + 16 * k);
+        point.TopFan(113, 97);
+        list.push_back(LightMesh("point", &CLightMesh::GeneratePointLight, point.m_indices));
+
+        SRingBuilder spot;
+        spot.BottomFan(0, 1);
+        spot.Band(1, 17);
+        spot.Band(17, 33);
+        spot.TopFan(49, 33);
+        list.push_back(LightMesh("spot", &CLightMesh::GenerateSpotlight, spot.m_indices));
+
+        SRingBuilder tube;
+        tube.BottomFan(0, 1);
+        tube.Band(1, 17);
+        tube.Band(17, 33);
+        for (uint32_t j = 0; j < 16; ++j)
+        {
+            tube.Add(SRingBuilder::At(33, j), SRingBuilder::At(81, j), SRingBuilder::At(33, j + 1));
+            tube.Add(SRingBuilder::At(33, j + 1), SRingBuilder::At(81, j), SRingBuilder::At(81, j + 1));
+        }
+        tube.BandDown(49, 65);
+        tube.BandDown(65, 81);
+        tube.TopFan(97, 49);
+        list.push_back(LightMesh("tube", &CLightMesh::GenerateTubeLight, tube.m_indices));
+
+        list.push_back(
+            LightMesh("box", &CLightMesh::GenerateBox, {0, 3, 1, 3, 0, 2, 3, 2, 6, 3, 6, 7, 7, 5, 1, 7, 1, 3,
+                                                        1, 4, 0, 4, 1, 5, 0, 4, 6, 0, 6, 2, 7, 4, 5, 4, 7, 6}));
+
+        SMesh grid{"grid100", {}, 101 * 101};
+        for (uint32_t j = 0; j < 100; ++j)
+        {
+            for (uint32_t i = 0; i < 100; ++i)
+            {
+                const uint32_t a = j * 101 + i, b = a + 1, c = a + 101, d = c + 1;
+                grid.m_indices.insert(grid.m_indices.end(), {a, c, b, b, c, d});
+            }
+        }
+        list.push_back(grid);
+        return list;
+    }();
+    return meshes;
+}
+
+// Emits the alive triangle with the most vertices in a 14-entry FIFO cache
+// (looking only at triangles of cached vertices), else the next alive one in
+// build order.
+std::vector<uint32_t> PlainGreedy(const SMesh& mesh)
+{
+    const uint32_t len = mesh.Triangles();
+    std::vector<std::vector<uint32_t>> byVertex(mesh.m_vertices);
+    for (uint32_t t = 0; t < len; ++t)
+    {
+        for (uint32_t k = 0; k < 3; ++k)
+            byVertex[mesh.m_indices[3 * t + k]].push_back(t);
+    }
+    std::vector<bool> alive(len, true);
+    std::deque<uint32_t> cache;
+    auto cached = [&](uint32_t v) { return std::find(cache.begin(), cache.end(), v) != cache.end(); };
+    std::vector<uint32_t> out;
+    out.reserve(mesh.m_indices.size());
+    uint32_t next = 0;
+    for (uint32_t emitted = 0; emitted < len; ++emitted)
+    {
+        int best = -1, bestHits = -1;
+        for (uint32_t v : cache)
+        {
+            for (uint32_t t : byVertex[v])
+            {
+                if (!alive[t])
+                    continue;
+                int hits = 0;
+                for (uint32_t k = 0; k < 3; ++k)
+                    hits += cached(mesh.m_indices[3 * t + k]) ? 1 : 0;
+                if (hits > bestHits)
+                {
+                    best = static_cast<int>(t);
+                    bestHits = hits;
+                }
+            }
+        }
+        if (best < 0)
+        {
+            while (!alive[next])
+                ++next;
+            best = static_cast<int>(next);
+        }
+        alive[best] = false;
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            const uint32_t v = mesh.m_indices[3 * best + k];
+            out.push_back(v);
+            if (!cached(v))
+            {
+                cache.push_back(v);
+                if (cache.size() > 14)
+                    cache.pop_front();
+            }
+        }
+    }
+    return out;
+}
+
+void Report(benchmark::State& state, const SMesh& mesh, const std::vector<uint32_t>& order)
+{
+    state.SetLabel(mesh.m_name);
+    state.counters["misses_per_triangle"] =
+        static_cast<double>(GetCacheCost(order.data(), mesh.Triangles())) / mesh.Triangles();
+    state.counters["ideal_per_triangle"] = static_cast<double>(mesh.m_vertices) / mesh.Triangles();
+}
+
+void BM_BuildOrder(benchmark::State& state)
+{
+    const SMesh& mesh = Meshes()[state.range(0)];
+    std::vector<uint32_t> out;
+    for (auto _ : state)
+    {
+        out = mesh.m_indices;
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, mesh, out);
+}
+
+void BM_PlainGreedy(benchmark::State& state)
+{
+    const SMesh& mesh = Meshes()[state.range(0)];
+    std::vector<uint32_t> out;
+    for (auto _ : state)
+    {
+        out = PlainGreedy(mesh);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, mesh, out);
+}
+
+void BM_Optimizer(benchmark::State& state)
+{
+    const SMesh& mesh = Meshes()[state.range(0)];
+    std::vector<uint32_t> out(mesh.m_indices.size());
+    VertexCacheOptimizerUserData weights = {1.0f, 0.5f, 1.3f};
+    for (auto _ : state)
+    {
+        VertexCacheOptimizer(mesh.m_indices.data(), mesh.Triangles(), &weights, out.data(), 256);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, mesh, out);
+}
+
+void BM_Hillclimber(benchmark::State& state)
+{
+    const SMesh& mesh = Meshes()[state.range(0)];
+    std::vector<uint32_t> out(mesh.m_indices.size());
+    VertexCacheOptimizerHillclimberUserData rounds = {static_cast<uint32_t>(state.range(1))};
+    for (auto _ : state)
+    {
+        VertexCacheOptimizerHillclimber(mesh.m_indices.data(), mesh.Triangles(), &rounds, out.data(), 256);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, mesh, out);
+}
+} // namespace
+
+BENCHMARK(BM_BuildOrder)->DenseRange(0, 4);
+BENCHMARK(BM_PlainGreedy)->DenseRange(0, 4);
+BENCHMARK(BM_Optimizer)->DenseRange(0, 4);
+BENCHMARK(BM_Hillclimber)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});

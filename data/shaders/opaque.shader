@@ -1,0 +1,88 @@
+// The opaque material family in the two G-buffer passes. Vertices are mesh
+// vertices (position, tangent, colour, normal, two texture coordinates); the
+// position and normal are taken to the world by ObjectToWorld (three rows:
+// world = (pos, 1) . row; the normal by the same rows without translation).
+//
+// ONLY_NORMALS is the normal pass: it writes the view-space normal into the
+// normals target, encoded 0.5 n + 0.5.
+//
+// Without it, the compose pass: the diffuse texture (slot 0, the material's
+// "Diffuse") times the light accumulated at the pixel (slot 13), plus the
+// emissive texture (slot 1, the material's "Emissive"; unbound it is black)
+// times fEmissiveMultiplier. NO_LIGHTING takes the diffuse texture as it is.
+path opaque
+variant opaque//ONLY_NORMALS
+variant opaque//ONLY_NORMALS//NO_LIGHTING
+variant opaque//NO_LIGHTING
+
+vs_4_0
+dcl_input v0.xyz, POSITION0
+dcl_input v3.xyz, NORMAL0
+dcl_input v4.xy, TEXCOORD0
+dcl_output o0.xyzw, SV_Position
+dcl_output o1.xyz, NORMAL0
+dcl_output o2.xy, TEXCOORD0
+dcl_constantbuffer cb0[38], GlobalCB
+dcl_variable cb0[0], ViewProj, float4[4]
+dcl_variable cb0[8], View, float4[3]
+dcl_constantbuffer cb1[4], ObjectCB
+dcl_variable cb1[0], ObjectToWorld, float4[3]
+dcl_variable cb1[3], fEmissiveMultiplier, float3
+dcl_temps 3
+mov r1.xyz, v0.xyzx
+mov r1.w, l(1.0)
+dp4 r0.x, r1, cb1[0]
+dp4 r0.y, r1, cb1[1]
+dp4 r0.z, r1, cb1[2]
+mov r0.w, l(1.0)
+dp4 o0.x, r0, cb0[0]
+dp4 o0.y, r0, cb0[1]
+dp4 o0.z, r0, cb0[2]
+dp4 o0.w, r0, cb0[3]
+// The stored normal is unsigned: -1..1 as 0..1.
+mad r1.xyz, v3.xyzx, l(2.0), l(-1.0)
+dp3 r2.x, r1.xyzx, cb1[0].xyzx
+dp3 r2.y, r1.xyzx, cb1[1].xyzx
+dp3 r2.z, r1.xyzx, cb1[2].xyzx
+dp3 o1.x, r2.xyzx, cb0[8].xyzx
+dp3 o1.y, r2.xyzx, cb0[9].xyzx
+dp3 o1.z, r2.xyzx, cb0[10].xyzx
+mov o2.xy, v4.xyxx
+ret
+
+ps_4_0
+dcl_input v0.xyzw, SV_Position
+dcl_input v1.xyz, NORMAL0
+dcl_input v2.xy, TEXCOORD0
+dcl_output o0.xyzw, SV_Target0
+dcl_constantbuffer cb0[38], GlobalCB
+dcl_variable cb0[0], ViewProj, float4[4]
+dcl_variable cb0[8], View, float4[3]
+dcl_constantbuffer cb1[4], ObjectCB
+dcl_variable cb1[0], ObjectToWorld, float4[3]
+dcl_variable cb1[3], fEmissiveMultiplier, float3
+dcl_temps 3
+#ifdef ONLY_NORMALS
+dp3 r0.x, v1.xyzx, v1.xyzx
+rsq r0.x, r0.x
+mul r0.xyz, v1.xyzx, r0.xxxx
+mad o0.xyz, r0.xyzx, l(0.5), l(0.5)
+mov o0.w, l(1.0)
+#else
+dcl_sampler s0, AnisotropicWrapSmp
+dcl_sampler s1, PointClampSmp
+dcl_resource_texture2d t0, Diffuse
+dcl_resource_texture2d t1, Emissive
+sample r0, v2.xy, t0, s0
+#ifndef NO_LIGHTING
+dcl_resource_texture2d t13, LightingTex
+// The light target has the output size; cb0[16].xy is one output pixel.
+mul r1.xy, v0.xyxx, cb0[16].xyxx
+sample r1, r1.xy, t13, s1
+mul r0.xyz, r0.xyzx, r1.xyzx
+#endif
+sample r2, v2.xy, t1, s0
+mad o0.xyz, r2.xyzx, cb1[3].xyzx, r0.xyzx
+mov o0.w, l(1.0)
+#endif
+ret
