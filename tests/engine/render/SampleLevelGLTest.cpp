@@ -3,66 +3,24 @@
 // mesh writer and its colours as textures, placed into the world stand-in,
 // whose gather writes the meshes' fragments and the lights' records; then
 // the normal pass, the deferred lights and the compose pass, read back.
-#include "core/base/ByteStream.h"
-#include "core/files/FileSystem.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
-#include "engine/resource/GeometryRes.h"
-#include "engine/resource/MatCache.h"
-#include "engine/resource/ResourceSystem.h"
-#include "engine/resource/ShaderRes.h"
-#include "engine/resource/ThumbPath.h"
-#include "engine/world/EntityMeshStandIn.h"
-#include "engine/world/SampleLevel.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
-#include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/SampleLevelScene.h"
 #include "tests/support/GlobalStateTest.h"
-#include "tools/matcachewriter/MatCacheWriter.h"
-#include "tools/meshwriter/MeshWriter.h"
-#include "tools/texwriter/TextureWriter.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace SampleLevelTest
 {
 constexpr unsigned Width = RendererGLEnvironment::Width;
 constexpr unsigned Height = RendererGLEnvironment::Height;
-
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void AddFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    GFileSystem.SetVirtualFile(String(path.c_str()), reinterpret_cast<const char*>(bytes.data()),
-                               static_cast<uint32_t>(bytes.size()));
-}
-
-// The texture and its thumbnail, which a texture without information shows
-// first.
-void AddTexture(const char* name, TextureWriter::SColour colour)
-{
-    const std::string path = std::string("textures\\") + name + ".dds";
-    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, false, colour);
-    AddFile(path, bytes);
-    char thumb[1024];
-    if (RUtils::GetThumbPath(thumb, sizeof(thumb), path.c_str()))
-        AddFile(thumb, bytes);
-    CPath value;
-    value.Set(String(path.c_str()));
-    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
-}
 
 // A target's pixels as floats, rows from the bottom.
 std::vector<float> ReadTarget(ERenderTargets target)
@@ -93,68 +51,26 @@ protected:
     {
         CGlobalStateTest::SetUp();
         REQUIRE_RENDERER();
-        // The point and spot lights' shaders, as the resource system's
-        // start-up fills them in the game.
-        const char* const lightShaders[2] = {"deferredLight//POINT", "deferredLight//SPOTLIGHT"};
-        for (uint32_t kind = 0; kind < 2; ++kind)
-        {
-            CShaderRes* shader = SampleShaders::Get(lightShaders[kind]);
-            ASSERT_NE(shader, nullptr) << lightShaders[kind];
-            CShaderRes*& slot = GResourceSystem.m_deferredLightShaders[kind][0][0];
-            m_savedLightShaders[kind] = slot;
-            slot = shader;
-        }
-        AddTexture("crate", {204, 115, 51, 255});
-        AddTexture("floor", {140, 140, 128, 255});
-        const MeshWriter::SMeshData floor = MeshWriter::MakePlane("Plane", 8.0f, "floor");
-        const MeshWriter::SMeshData crate = MeshWriter::MakeBox("Box", 0.5f, "crate");
-        AddFile("data\\meshes\\floor.metabin", MeshWriter::WriteMetabin(floor));
-        AddFile("data\\meshes\\floor.qzm", MeshWriter::WriteQzm(floor));
-        AddFile("data\\meshes\\crate.metabin", MeshWriter::WriteMetabin(crate));
-        AddFile("data\\meshes\\crate.qzm", MeshWriter::WriteQzm(crate));
-
-        std::vector<MatCacheWriter::SMaterial> materials;
         std::string error;
-        ASSERT_TRUE(MatCacheWriter::ReadMaterialList(ReadSource("materials/sample.matlist"), materials, error))
-            << error;
-        m_matCache = MatCacheWriter::WriteMatCache(materials);
-        CBufferByteSource source(m_matCache.data(), static_cast<uint32_t>(m_matCache.size()));
-        GMatCache.Load(source);
-
-        const std::string text = ReadSource("levels/sample.level");
-        String levelError;
-        ASSERT_TRUE(ReadLevel(text.data(), text.size(), m_levelText, levelError)) << levelError.c_str();
+        ASSERT_TRUE(m_scene.Prepare(error)) << error;
         {
             CGLContextGrab grab;
-            m_level.Create(m_levelText);
+            m_scene.Create(m_world, static_cast<float>(Width) / Height);
         }
-        m_level.PlaceInto(m_world, static_cast<float>(Width) / Height);
         // The meshes stream in over the first frames.
-        for (int frame = 0; frame < 50 && !Loaded(); ++frame)
+        for (int frame = 0; frame < 50 && !m_scene.Loaded(); ++frame)
             DrawFrame();
-        ASSERT_TRUE(Loaded()) << "the sample meshes did not load";
+        ASSERT_TRUE(m_scene.Loaded()) << "the sample meshes did not load";
     }
 
     void TearDown() override
     {
         {
             CGLContextGrab grab;
-            m_level.Destroy();
+            m_scene.Destroy();
         }
         DrawFrame();
-        for (uint32_t kind = 0; kind < 2; ++kind)
-            GResourceSystem.m_deferredLightShaders[kind][0][0] = m_savedLightShaders[kind];
         CGlobalStateTest::TearDown();
-    }
-
-    bool Loaded() const
-    {
-        if (m_level.GetMeshes().Count() != m_levelText.m_meshes.Count())
-            return false;
-        for (const CEntityMesh* mesh : m_level.GetMeshes())
-            if (!mesh->GetGeometry() || !mesh->GetGeometry()->IsGPULoaded())
-                return false;
-        return true;
     }
 
     void DrawFrame()
@@ -164,10 +80,7 @@ protected:
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }
 
-    CShaderRes* m_savedLightShaders[2] = {};
-    std::vector<uint8_t> m_matCache;
-    SLevel m_levelText;
-    CSampleLevel m_level;
+    CSampleLevelScene m_scene;
     CWorld m_world;
 };
 
@@ -180,7 +93,7 @@ struct SPixelAt
 class CProbe
 {
 public:
-    CProbe(const SWorldSceneCamera& camera)
+    explicit CProbe(const SWorldSceneCamera& camera)
         : m_camera(camera)
         , m_viewProj(camera.m_view * camera.m_projection)
     {
