@@ -9,6 +9,7 @@
 
 #include "core/base/ByteStream.h"
 #include "core/files/FileSystem.h"
+#include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
