@@ -537,6 +537,9 @@ public:
     void PrepareLensFlares();
     void GBufferNormalPass(uint32_t flags, EStereoEye eye);
     void GBufferCompose(uint32_t flags, EStereoEye eye);
+    // The "dissolvemask" system texture on pixel slot 12 when it exists (the
+    // G-buffer and shadow passes).
+    void SetDissolveMaskTexture();
     void PPSSAO(EStereoEye eye);
     void DrawTranslucents(uint32_t flags, EStereoEye eye);
     void DrawSunShafts(EStereoEye eye);

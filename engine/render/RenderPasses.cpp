@@ -1,16 +1,18 @@
 // The passes of later work in their least form: each draws its sort groups
 // with the view, targets and conditions its own pass will use, so fragments
-// of every group reach the screen; the lighting, effects and shader work of
-// those passes is not here yet. The overlay, HUD and console passes, the
-// border clear and the refraction copy are whole (the Vuriviru hooks are in
-// RenderVuriviru.cpp).
+// of every group reach the screen; the effects and shader work of those
+// passes is not here yet. The G-buffer normal and compose passes, the
+// overlay, HUD and console passes, the border clear and the refraction copy
+// are whole (the Vuriviru hooks are in RenderVuriviru.cpp).
 
 #include "engine/render/Render.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/RenderVars.h"
+#include "engine/render/TextureObject.h"
 #include "engine/resource/ResourceSystem.h"
+#include "engine/resource/TextureRes.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +22,14 @@ namespace
 constexpr uint32_t FlagWeapon = 1;
 constexpr uint32_t FlagPostProcessOverlay = 8;
 constexpr float FloatMax = 3.4028235e38f;
+// Indices of the resource system's system textures and the slots they go to.
+constexpr unsigned DissolveMaskTextureIndex = 6;
+constexpr unsigned BlankTextureIndex = 9; // white: no occlusion
+constexpr unsigned DissolveMaskSlot = 12;
+constexpr unsigned OcclusionSlot = 10;
+constexpr unsigned RefractionSlot = 11;
+constexpr unsigned LightingSlot = 13;
+constexpr unsigned MirrorSlot = 16;
 
 // A texture for a pixel slot: bound when it exists, else the slot is emptied.
 void BindPSTexture(unsigned slot, GLTexture* texture)
@@ -29,7 +39,23 @@ void BindPSTexture(unsigned slot, GLTexture* texture)
     else
         GGFXDriver.UnbindPSTexture(slot);
 }
+
+// The GL texture of a system texture that is loaded, else null.
+GLTexture* SystemTextureView(CRender& render, unsigned index)
+{
+    const CTextureRes* texture = GResourceSystem.m_systemTextures[index];
+    if (!texture || !texture->IsGPULoaded())
+        return nullptr;
+    const CTextureObject* object = render.FindTextureObject(texture->GetRenderObjectIndex());
+    return object ? object->m_view : nullptr;
+}
 } // namespace
+
+void CRender::SetDissolveMaskTexture()
+{
+    if (GLTexture* mask = SystemTextureView(*this, DissolveMaskTextureIndex))
+        GGFXDriver.SetPSTexture(DissolveMaskSlot, mask);
+}
 
 // Flares, lights and lens flares are prepared by their own work.
 void CRender::ClearFlareFragments() {}
@@ -42,6 +68,7 @@ void CRender::GBufferNormalPass(uint32_t flags, EStereoEye eye)
     GGFXDriver.DebugMarkerBegin("GBuffer");
     SetRenderTargets(RT_Normals, RT_None, RT_DepthStencil, true);
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
+    SetDissolveMaskTexture();
     auto draw = [&](ESortGroup g) { DrawSortList(g, 0, m_sortLists[g].Count(), eye, AllCullBits); };
     const bool decals = VDrawDecals.GetInt() != 0;
     if (flags & FlagWeapon)
@@ -92,10 +119,12 @@ void CRender::GBufferCompose(uint32_t flags, EStereoEye eye)
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
     const ERenderTargets lighting =
         static_cast<ERenderTargets>(static_cast<uint32_t>(RT_Lighting) + static_cast<uint32_t>(eye));
-    BindPSTexture(13, m_renderTargets[lighting].GetTexture());
-    BindPSTexture(11, m_renderTargets[RT_Temp13].GetTexture());
-    BindPSTexture(16, m_renderTargets[RT_MirrorColor].GetTexture());
-    BindPSTexture(10, VSSAO.GetInt() != 0 ? m_renderTargets[RT_SSAOResult].GetTexture() : nullptr);
+    BindPSTexture(LightingSlot, m_renderTargets[lighting].GetTexture());
+    BindPSTexture(RefractionSlot, m_renderTargets[RT_Temp13].GetTexture());
+    BindPSTexture(MirrorSlot, m_renderTargets[RT_MirrorColor].GetTexture());
+    SetDissolveMaskTexture();
+    BindPSTexture(OcclusionSlot, VSSAO.GetInt() != 0 ? m_renderTargets[RT_SSAOResult].GetTexture()
+                                                     : SystemTextureView(*this, BlankTextureIndex));
 
     auto draw = [&](ESortGroup g) { DrawSortList(g, 0, m_sortLists[g].Count(), eye, AllCullBits); };
     const bool opaques = VDrawOpaques.GetInt() != 0;
@@ -126,12 +155,12 @@ void CRender::GBufferCompose(uint32_t flags, EStereoEye eye)
         if (m_sortLists[SG_ComposeDecalsSorted2].Count() != 0)
         {
             UpdateRefractionTexture(SG_ComposeDecalsSorted2, eye, nullptr);
-            BindPSTexture(11, m_renderTargets[RT_Temp13].GetTexture());
+            BindPSTexture(RefractionSlot, m_renderTargets[RT_Temp13].GetTexture());
             draw(SG_ComposeDecalsSorted2);
         }
     }
-    GGFXDriver.UnbindPSTexture(10);
-    GGFXDriver.UnbindPSTexture(13);
+    GGFXDriver.UnbindPSTexture(OcclusionSlot);
+    GGFXDriver.UnbindPSTexture(LightingSlot);
     GGFXDriver.DebugMarkerEnd();
 }
 

@@ -46,8 +46,10 @@ class CMaterialParamUpdater
 public:
     virtual ~CMaterialParamUpdater();
     virtual void Update(float dt) = 0;
+    // True for a name the type knows; names compare exactly.
     virtual bool SetParamFloat(const char* name, float value) = 0;
 
+    // Each registers a new animator and returns its index.
     static unsigned CreateUpdaterSimple(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all);
     static unsigned CreateUpdaterLinear(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all,
                                         float value);
@@ -55,15 +57,25 @@ public:
                                        const Vec3& vector);
     static unsigned CreateUpdaterColorMap(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all,
                                           float value, const char* text);
+    // Takes ownership; a freed slot is reused before the registry grows.
     static unsigned AddUpdater(CMaterialParamUpdater* updater);
     static void DropUpdater(unsigned index);
     static void AddChunk(unsigned index, unsigned chunk);
     static bool SetParamFloatStatic(unsigned index, const char* name, float value);
     static void UpdateAll(float dt);
-    // Drops every animator aimed at the mesh (its destructor calls this).
+    // Drops every animator aimed at the mesh without sending it anything (its
+    // destructor calls this, so no animator outlives its entity).
     static void DropUpdatersOf(const IMaterialParamTarget* mesh);
 
+    // The engine's accumulated game time lives in the application shell,
+    // above this library: the shell installs its source; without one the
+    // game time reads 0.
+    using GameTimeSource = float (*)();
+    static void SetGameTimeSource(GameTimeSource source);
+    static float GetGameTime();
+
     EShaderParam GetMaterialParamId() const;
+    // Sends (v, v, v, v) or the vector to all chunks or the listed ones.
     void SetMaterialParam(float value);
     void SetMaterialParam(const Vec4& value);
 
@@ -74,5 +86,64 @@ public:
     bool m_allChunks = false;
 
     static TDynArray<CMaterialParamUpdater*> s_updaters; // null where a slot is free
-    static TDynArray<uint32_t> s_freeIndices;           // a stack
+    static TDynArray<uint32_t> s_freeIndices;            // a stack
+
+protected:
+    CMaterialParamUpdater(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all);
+};
+
+// Sends a value only when asked ("Value").
+class CMaterialParamUpdaterSimple : public CMaterialParamUpdater
+{
+public:
+    using CMaterialParamUpdater::CMaterialParamUpdater;
+    void Update(float dt) override;
+    bool SetParamFloat(const char* name, float value) override;
+};
+
+// Moves its value towards the target at the acceleration (up) or the
+// deceleration (down), per second.
+class CMaterialParamUpdaterLinear : public CMaterialParamUpdater
+{
+public:
+    CMaterialParamUpdaterLinear(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all, float value);
+    void Update(float dt) override;
+    bool SetParamFloat(const char* name, float value) override;
+    virtual void SampleAndSet(float x);
+
+    float m_value;
+    float m_target;
+    float m_acceleration = 1.0f;
+    float m_deceleration = 1.0f;
+};
+
+// The linear motion, sending the colour curve's value at the current value.
+class CMaterialParamUpdaterColorMap : public CMaterialParamUpdaterLinear
+{
+public:
+    CMaterialParamUpdaterColorMap(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all, float value,
+                                  const char* text);
+    ~CMaterialParamUpdaterColorMap() override;
+    void SampleAndSet(float x) override;
+
+    CCurveColor* m_curve; // owned
+};
+
+// A sine of the game time, faded in by the blend, times the vector.
+class CMaterialParamUpdaterSinus : public CMaterialParamUpdater
+{
+public:
+    CMaterialParamUpdaterSinus(IMaterialParamTarget* mesh, unsigned param, bool multiply, bool all, const Vec3& vector);
+    // Sends zero, so the parameter returns to zero when the animator goes.
+    ~CMaterialParamUpdaterSinus() override;
+    void Update(float dt) override;
+    bool SetParamFloat(const char* name, float value) override;
+    void SampleAndSet(float x);
+
+    float m_frequency = 1.0f;
+    float m_amplitude = 0.5f;
+    float m_bias = 0.5f;
+    float m_blend = 0.0f;
+    float m_blendSpeed = 1.0f;
+    Vec4 m_vector;
 };

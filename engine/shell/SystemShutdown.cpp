@@ -34,6 +34,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisibilityStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/SampleLevel.h"
 #include "engine/world/WorldStandIn.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -76,6 +77,11 @@ void CSystem::Shutdown()
     CLensFlareManager::Shutdown();
     CFoliageManager::Shutdown();
 
+    // The level's entities give their geometry back while the managers live.
+    delete GSampleLevel;
+    GSampleLevel = nullptr;
+    if (GWorld)
+        GWorld->m_level = nullptr;
     delete GWorld;
     GWorld = nullptr;
     GPhysicsWorld = nullptr;

@@ -2,6 +2,7 @@
 // screen's textures, the level resources and the menu scripts (stage 2), for
 // the finalize event (3), for a key at the start prompt (4), then run (5).
 // CSystem's own delayed events arrive through ProcessEvent.
+#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
@@ -17,6 +18,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/SampleLevel.h"
 
 namespace
 {
@@ -25,6 +27,25 @@ constexpr float BenchmarkDelay = 0.1f;
 constexpr float FadeTime = 0.2f;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
+
+// Puts the sample level into the world; without its file the world stays
+// empty.
+void PlaceSampleLevel()
+{
+    if (!GWorld || GSampleLevel)
+        return;
+    SLevel level;
+    if (!LoadLevelFile(GFileSystem.GetDataFolder() + "\\" + SampleLevelPath, level))
+        return;
+    GSampleLevel = new CSampleLevel();
+    GSampleLevel->Create(level);
+    const float aspect = GRender.m_renderHeight
+                             ? static_cast<float>(GRender.m_renderWidth) / static_cast<float>(GRender.m_renderHeight)
+                             : 16.0f / 9.0f;
+    GSampleLevel->PlaceInto(*GWorld, aspect);
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Sample level: %u meshes, %u lights\n", GSampleLevel->GetMeshes().Count(),
+                      GSampleLevel->GetLights().Count());
+}
 } // namespace
 
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen)
@@ -137,6 +158,7 @@ void CSystem::InitStageStep()
 void CSystem::InitFinalize()
 {
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::InitFinalize\n");
+    PlaceSampleLevel();
     SetInitStage(4);
     if (VAutoStartMenu.GetInt() > 0)
         m_startKeyPressed = true;

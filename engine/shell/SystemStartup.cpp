@@ -25,6 +25,7 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
+#include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ResourceVars.h"
@@ -212,6 +213,7 @@ bool CSystem::Init()
     GTexInfoCache.Load();
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
+    CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();
     GMaterialBufferManager.Init();
     ChooseCursor();

@@ -6,8 +6,9 @@
 // no camera; every tick does nothing. Transforms are slots with a parent and
 // a world matrix that callers set; nothing recomputes them. Its one gather
 // writes a scene that a caller sets (a camera and drawables) into the
-// renderer's write list, as the world's own gathers will. The world replaces
-// this file.
+// renderer's write list, as the world's own gathers will, and then the level
+// placed into it (IWorldLevel: the sample level's meshes and lights). Its tick
+// advances the material parameter animators. The world replaces this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -18,6 +19,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
 #include "engine/render/Render.h"
+#include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
 
 #include <cstdint>
@@ -149,11 +151,22 @@ struct SWorldScene
     float m_outlineAlpha[3] = {}; // strengths of outline groups 1..3
 };
 
+// A level placed into the stand-in world, which gathers it every frame after
+// the scene's drawables: its meshes' fragments and its lights' records.
+class IWorldLevel
+{
+public:
+    virtual void GatherRenderList(CRenderList& list) = 0;
+
+protected:
+    ~IWorldLevel() = default;
+};
+
 class CWorld : public CPhysicsWorld
 {
 public:
     void Init() {}
-    void Tick(float) {}
+    void Tick(float dt) { CMaterialParamUpdater::UpdateAll(dt); }
     void PausedTick() {}
     // Main thread: writes the scene into the renderer's write list. A menu
     // level of 2 makes the frame a menu frame.
@@ -166,6 +179,8 @@ public:
         CFragmentListMT& fragments = list.m_fragmentLists[0];
         for (const SWorldSceneDrawable& drawable : m_scene.m_drawables)
             WriteFragment(fragments, drawable);
+        if (m_level)
+            m_level->GatherRenderList(list);
     }
     void WaitForGatherRenderListJobs(int, bool) {}
     // Entity table: slot 0 stays empty, so id 0 is never handed out; ids are
@@ -212,6 +227,7 @@ public:
     String m_currentMapState;
     TDynArray<CMoveAgent*> m_agents; // not owned
     SWorldScene m_scene;             // main thread; gathered every frame
+    IWorldLevel* m_level = nullptr;  // not owned; gathered after the scene
     TDynArray<CEntity*> m_entities;  // by entity id; not owned
 
 private:

@@ -1,0 +1,187 @@
+// The sample level's frame with 1, 16 and 64 point lights against one
+// full-screen pass at the same size: the frame as the game makes it (the
+// world's gather, the hand-off, the render job with the normal pass, the
+// deferred lights, the compose pass and the post-process copy), timed to
+// glFinish, with the GL binds and state sets per frame ("gl_calls", counted
+// at GLEW's entry points) beside the time. The peer is one full-screen blit
+// of the compose target into the back buffer.
+//
+// It opens the renderer's window and OpenGL context (1280 x 720, windowed),
+// so it needs a display. Headless, run it through the GL tests' wrapper
+// (from the source tree, after building the default tree):
+//   tests/engine/render/RunWithDisplay.sh tests/engine/render/GLLeaks.supp
+//   build/default/bench/engine/render/bench_engine_sample_level_gl
+// on one line.
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderVars.h"
+#include "tests/engine/render/GLCallCounter.h"
+#include "tests/engine/render/SampleLevelScene.h"
+#include "tests/engine/render/SampleShaders.h"
+#include "tools/texwriter/TextureWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr unsigned Width = 1280;
+constexpr unsigned Height = 720;
+
+void AddDefaultTexture(const char* name, bool cube)
+{
+    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, cube, TextureWriter::SColour{});
+    const String path = String("textures\\") + name + ".dds";
+    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    CPath value;
+    value.Set(path);
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
+}
+
+bool StartRenderer()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    AddDefaultTexture("black", false);
+    AddDefaultTexture("black_cube", true);
+    VFullscreen.ForceSet(0);
+    VWindowFixedSize.ForceSet(0);
+    VWindowWidth.ForceSet(static_cast<int>(Width));
+    VWindowHeight.ForceSet(static_cast<int>(Height));
+    GRender.Init();
+    if (!GRender.m_window || !GGFXDriver.GetContext() || !SampleShaders::Load())
+        return false;
+    CGLContextGrab grab;
+    SampleShaders::InstallSystemShaders();
+    return true;
+}
+
+void StopRenderer()
+{
+    {
+        CGLContextGrab grab;
+        SampleShaders::Release();
+    }
+    GRender.RenderThreadSync(true);
+    GRender.Shutdown();
+}
+
+int64_t CountedCalls()
+{
+    const SGLCallCounts& c = GLCallCounter::Counts();
+    return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
+           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
+}
+
+CWorld GWorldStandIn;
+CSampleLevelScene GScene;
+
+// The level's lights replaced by n point lights of range 2 on a grid over
+// the middle of the floor.
+void PlaceLevel(unsigned lights)
+{
+    {
+        CGLContextGrab grab;
+        GScene.m_level.Destroy();
+    }
+    SLevel level = GScene.m_text;
+    level.m_lights.Clear();
+    const unsigned side = lights <= 1 ? 1 : lights <= 16 ? 4 : 8;
+    for (unsigned i = 0; i < lights; ++i)
+    {
+        SLevelLight light;
+        const float step = side > 1 ? 8.0f / static_cast<float>(side - 1) : 0.0f;
+        light.m_position =
+            Vec3(-4.0f + step * static_cast<float>(i % side), 1.5f, -4.0f + step * static_cast<float>(i / side));
+        light.m_range = 2.0f;
+        light.m_innerRange = 0.5f;
+        level.m_lights.PushBack(light);
+    }
+    CGLContextGrab grab;
+    GScene.m_level.Create(level);
+    GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+}
+
+void DrawFrame()
+{
+    GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GRender.DrawScene(false);
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+}
+
+void BM_SampleLevelFrame(benchmark::State& state)
+{
+    PlaceLevel(static_cast<unsigned>(state.range(0)));
+    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+        DrawFrame();
+    DrawFrame();
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        DrawFrame();
+        {
+            CGLContextGrab grab;
+            glFinish();
+        }
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+}
+
+void BM_FullScreenPass(benchmark::State& state)
+{
+    CGLContextGrab grab;
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(Width), int32_t(Height)}, false, BS_OPAQUE,
+                     "FullScreenPass");
+        glFinish();
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    GGFXDriver.ResetState();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+}
+} // namespace
+
+BENCHMARK(BM_SampleLevelFrame)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GJobSystem.Init();
+    std::string error;
+    if (!StartRenderer() || !GScene.Prepare(error))
+    {
+        std::fprintf(stderr, "no OpenGL device or no sample level: %s\n", error.c_str());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    {
+        CGLContextGrab grab;
+        GScene.Destroy();
+    }
+    DrawFrame();
+    StopRenderer();
+    GJobSystem.Shutdown();
+    benchmark::Shutdown();
+    return 0;
+}

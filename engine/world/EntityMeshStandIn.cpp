@@ -1,0 +1,130 @@
+#include "engine/world/EntityMeshStandIn.h"
+
+#include "core/log/Log.h"
+#include "engine/render/RenderList.h"
+#include "engine/resource/GeometryBaseRes.h"
+#include "engine/resource/MaterialRes.h"
+
+#include <cstring>
+
+CEntityMesh::~CEntityMesh()
+{
+    CMaterialParamUpdater::DropUpdatersOf(this);
+    SetGeometry(nullptr);
+}
+
+void CEntityMesh::SetGeometry(CGeometryBaseRes* geometry)
+{
+    if (m_geometry)
+        m_geometry->RemoveRef(0);
+    m_geometry = geometry;
+    m_chunkConstants.Clear();
+    m_chunkDirty.Clear();
+    if (!geometry)
+        return;
+    const uint32_t chunkCount = geometry->GetChunks().Count();
+    const ChunkMaterialArray& materials = geometry->GetChunkMaterials();
+    for (uint32_t chunk = 0; chunk < chunkCount && chunk < materials.Count(); ++chunk)
+    {
+        TDynArray<CBParam> constants;
+        for (const CBParam& constant : materials[chunk].m_shaderBind.m_constants)
+            constants.PushBack(constant);
+        m_chunkConstants.PushBack(constants);
+        m_chunkDirty.PushBack(1);
+    }
+}
+
+Vec4 CEntityMesh::GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const
+{
+    const SShaderParamDesc& desc = ShaderParam::GetDesc(param);
+    Vec4 value = desc.m_default;
+    if (m_geometry && chunk < m_geometry->GetChunkMaterials().Count())
+        if (const CMaterialRes* material = m_geometry->GetChunkMaterials()[chunk].m_material)
+            material->GetShaderDefaultParam(desc.m_name, value);
+    return value;
+}
+
+void CEntityMesh::SetMaterialParamChunk(EShaderParam param, const Vec4& value, unsigned chunk, bool multiplyByDefault)
+{
+    if (chunk >= m_chunkConstants.Count())
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "SetMaterialParamChunk error: invalid chunk index %u, '%s'\n", chunk,
+                          m_geometry ? m_geometry->GetPath().AsString().c_str() : "");
+        return;
+    }
+    for (CBParam& constant : m_chunkConstants[chunk])
+    {
+        if (constant.m_param != param)
+            continue;
+        constant.m_value = value;
+        if (multiplyByDefault)
+        {
+            const Vec4 base = GetDefaultMaterialParam(param, chunk);
+            constant.m_value = Vec4(value.x * base.x, value.y * base.y, value.z * base.z, value.w * base.w);
+        }
+        m_chunkDirty[chunk] = 1;
+        return;
+    }
+}
+
+void CEntityMesh::SetMaterialParamAll(EShaderParam param, const Vec4& value, bool multiplyByDefault)
+{
+    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count(); ++chunk)
+        SetMaterialParamChunk(param, value, chunk, multiplyByDefault);
+}
+
+void CEntityMesh::GatherRenderList(CFragmentListMT& fragments)
+{
+    if (!m_visible || !m_geometry)
+        return;
+    const SGeometryRenderData& data = m_geometry->GetRenderData();
+    if (data.m_renderObjectIndex == 0)
+        return;
+    const float* m = m_world.m;
+    const float objectToWorld[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
+    static constexpr uint32_t CameraPasses[] = {0, 1}; // the normal pre-pass, the main pass
+    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count() && chunk < data.m_chunks.Count(); ++chunk)
+    {
+        const SGeometryChunkRenderData& record = data.m_chunks[chunk];
+        Box bounds = Box::Empty();
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Vec3 point = m_world.TransformPoint(record.m_bounds.Corner(corner));
+            bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
+        }
+        for (uint32_t pass : CameraPasses)
+        {
+            const SGeometryChunkRenderData::SPass& state = record.m_passes[pass];
+            const uint16_t shader = record.m_shaders[0][pass][0];
+            if (state.m_sortGroup == 0 || shader == 0)
+                continue;
+            const uint32_t block = fragments.BeginConstBlock(shader);
+            // Constants the shader has but the chunk does not set read as zero.
+            if (fragments.m_currentShader)
+                std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
+            fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
+            for (const CBParam& constant : m_chunkConstants[chunk])
+                fragments.SetConst(constant);
+            fragments.EndConstBlock();
+            SFragmentObject& fragment = *fragments.CreateFragment();
+            fragment.m_bounds = bounds;
+            fragment.m_sortBias = record.m_sortOffset;
+            fragment.m_sortGroup = state.m_sortGroup;
+            fragment.m_primType = 3;
+            fragment.m_baseVertex = record.m_baseIndex;
+            fragment.m_startIndex = record.m_startIndex;
+            fragment.m_count = record.m_indexCount;
+            fragment.m_flags = 0;
+            fragment.m_geometry = data.m_renderObjectIndex;
+            fragment.m_shader = shader;
+            fragment.m_vertexTexture = record.m_vsTexture;
+            for (uint32_t slot = 0; slot < 10; ++slot)
+                fragment.m_textures[slot] = record.m_psTextures[slot];
+            fragment.m_blendState = state.m_blendState;
+            fragment.m_depthStencilState = state.m_depthStencilState;
+            fragment.m_rasterizerState = state.m_rasterizerState;
+            fragment.m_constBlock = block;
+        }
+        m_chunkDirty[chunk] = 0;
+    }
+}

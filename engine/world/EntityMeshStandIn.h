@@ -1,0 +1,74 @@
+#pragma once
+// Stand-in for the world's mesh entities until they are built: a static mesh
+// placed by a world matrix, with a copy of each chunk's material constants
+// (material set 0) that material parameter animators change and that its
+// gather writes into the chunk's fragments every frame. CEntitySkinnedMesh
+// is the same object under the skinned entity's name, the type animators
+// are aimed at. The world replaces this file.
+//
+// Failure: a chunk index past the mesh's chunks logs "SetMaterialParamChunk
+// error: invalid chunk index %u, '%s'" (error priority) and changes nothing.
+//
+// Thread-safety: main thread only; the gather only reads.
+
+#include "core/base/DynArray.h"
+#include "core/math/Matrix.h"
+#include "engine/resource/MaterialParamUpdater.h"
+#include "engine/resource/ShaderBind.h"
+#include "engine/world/WorldStandIn.h"
+
+#include <cstdint>
+
+class CFragmentListMT;
+class CGeometryBaseRes;
+
+class CEntityMesh : public CEntity, public IMaterialParamTarget
+{
+public:
+    CEntityMesh() = default;
+    // Drops the animators aimed at the entity and releases its geometry.
+    ~CEntityMesh() override;
+    CEntityMesh(const CEntityMesh&) = delete;
+    CEntityMesh& operator=(const CEntityMesh&) = delete;
+
+    // Takes over one reference of the geometry (null: none) and copies the
+    // constants of its set-0 chunk materials.
+    void SetGeometry(CGeometryBaseRes* geometry);
+    CGeometryBaseRes* GetGeometry() const { return m_geometry; }
+    void SetWorldMatrix(const Matrix& world) { m_world = world; }
+    const Matrix& GetWorldMatrix() const { return m_world; }
+
+    // Stores the value in the chunk's constant of that parameter (nothing
+    // when the chunk's shaders have none); with the flag, times the default
+    // first. Marks the chunk's constants for upload.
+    void SetMaterialParamChunk(EShaderParam param, const Vec4& value, unsigned chunk, bool multiplyByDefault) override;
+    // The same for every chunk.
+    void SetMaterialParamAll(EShaderParam param, const Vec4& value, bool multiplyByDefault) override;
+    // The chunk material's own value of the parameter, else the parameter
+    // table's default.
+    Vec4 GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const;
+
+    uint32_t GetChunkCount() const { return m_chunkConstants.Count(); }
+    // The chunk's constants as its fragments get them.
+    const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkConstants[chunk]; }
+    // Whether the chunk's constants changed since the last gather.
+    bool IsChunkDirty(unsigned chunk) const { return m_chunkDirty[chunk] != 0; }
+
+    // Writes one fragment per chunk and camera pass (the normal pre-pass and
+    // the main pass) that has a sort group and a shader: the pass's states,
+    // the chunk's index range, textures, world box, and a constant block of
+    // ObjectToWorld and the chunk's constants. Nothing while invisible or
+    // before the geometry has a render object.
+    void GatherRenderList(CFragmentListMT& fragments);
+
+private:
+    CGeometryBaseRes* m_geometry = nullptr; // one reference held
+    Matrix m_world = Matrix::Identity();
+    TDynArray<TDynArray<CBParam>> m_chunkConstants;
+    TDynArray<uint8_t> m_chunkDirty;
+};
+
+// The skinned-mesh entity as animators see it.
+class CEntitySkinnedMesh : public CEntityMesh
+{
+};

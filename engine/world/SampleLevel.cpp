@@ -1,0 +1,303 @@
+#include "engine/world/SampleLevel.h"
+
+#include "core/files/FileSystem.h"
+#include "core/log/Log.h"
+#include "engine/render/RenderList.h"
+#include "engine/resource/GeometryRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/world/EntityMeshStandIn.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Words = std::vector<std::string>;
+
+// A named value of a statement: how many numbers follow the name and where
+// they go.
+struct SValue
+{
+    const char* name;
+    int count;
+    float* numbers;
+};
+
+bool ParseFloat(const std::string& word, float& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(word.c_str(), &end);
+    return end != word.c_str() && *end == 0 && errno == 0 && std::isfinite(value);
+}
+
+// Reads the named values from word `first` on; an empty answer when they read.
+std::string ReadValues(const Words& words, size_t first, const SValue* values, size_t valueCount)
+{
+    for (size_t at = first; at < words.size();)
+    {
+        const SValue* value = nullptr;
+        for (size_t v = 0; v < valueCount; ++v)
+            if (words[at] == values[v].name)
+                value = &values[v];
+        if (!value)
+            return "unknown value \"" + words[at] + "\" for " + words[0];
+        if (at + value->count >= words.size())
+            return words[at] + " takes " + std::to_string(value->count) + " number(s)";
+        for (int n = 0; n < value->count; ++n)
+            if (!ParseFloat(words[at + 1 + n], value->numbers[n]))
+                return "\"" + words[at + 1 + n] + "\" is not a number";
+        at += 1 + value->count;
+    }
+    return {};
+}
+
+std::string ReadCamera(const Words& words, SLevelCamera& camera)
+{
+    const SValue values[] = {{"position", 3, &camera.m_position.x},
+                             {"target", 3, &camera.m_target.x},
+                             {"fov", 1, &camera.m_fov},
+                             {"near", 1, &camera.m_nearZ},
+                             {"far", 1, &camera.m_farZ}};
+    std::string problem = ReadValues(words, 1, values, std::size(values));
+    if (!problem.empty())
+        return problem;
+    if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
+        return "the camera's fov must lie between 0 and 180 degrees";
+    if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
+        return "the camera needs 0 < near < far";
+    if ((camera.m_target - camera.m_position).Length() <= kDegenerateLength)
+        return "the camera's target is its position";
+    return {};
+}
+
+std::string ReadMesh(const Words& words, SLevelMesh& mesh)
+{
+    if (words.size() < 2)
+        return "mesh takes a path";
+    mesh.m_path = String(words[1].c_str());
+    const SValue values[] = {{"position", 3, &mesh.m_position.x}, {"yaw", 1, &mesh.m_yaw}};
+    return ReadValues(words, 2, values, std::size(values));
+}
+
+std::string ReadLight(const Words& words, SLevelLight& light)
+{
+    light.m_type = words[0] == "spot" ? 1 : 0;
+    float angles[2] = {light.m_innerAngle, light.m_outerAngle};
+    const SValue values[] = {{"position", 3, &light.m_position.x},
+                             {"direction", 3, &light.m_direction.x},
+                             {"range", 1, &light.m_range},
+                             {"inner", 1, &light.m_innerRange},
+                             {"colour", 3, &light.m_colour.x},
+                             {"intensity", 1, &light.m_intensity},
+                             {"specular", 1, &light.m_specularIntensity},
+                             {"angles", 2, angles}};
+    // A point light reads a direction and angles too and ignores them.
+    std::string problem = ReadValues(words, 1, values, std::size(values));
+    if (!problem.empty())
+        return problem;
+    light.m_innerAngle = angles[0];
+    light.m_outerAngle = angles[1];
+    if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
+        return "a light needs 0 <= inner <= range and range > 0";
+    if (light.m_type == 1)
+    {
+        if (light.m_direction.Length() <= kDegenerateLength)
+            return "a spot light needs a direction";
+        light.m_direction = light.m_direction.Normalized();
+        if (light.m_innerAngle < 0.0f || light.m_innerAngle > light.m_outerAngle || light.m_outerAngle >= 90.0f)
+            return "a spot light needs 0 <= inner angle <= outer angle < 90";
+    }
+    return {};
+}
+
+std::string ReadStatement(const Words& words, SLevel& level)
+{
+    const std::string& kind = words[0];
+    if (kind == "camera")
+        return ReadCamera(words, level.m_camera);
+    if (kind == "mesh")
+    {
+        SLevelMesh mesh;
+        std::string problem = ReadMesh(words, mesh);
+        if (problem.empty())
+            level.m_meshes.PushBack(mesh);
+        return problem;
+    }
+    if (kind == "point" || kind == "spot")
+    {
+        SLevelLight light;
+        std::string problem = ReadLight(words, light);
+        if (problem.empty())
+            level.m_lights.PushBack(light);
+        return problem;
+    }
+    return "unknown statement \"" + kind + "\"";
+}
+
+constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+} // namespace
+
+bool ReadLevel(const char* text, size_t size, SLevel& level, String& error)
+{
+    SLevel read;
+    std::istringstream stream(std::string(text, size));
+    std::string line;
+    for (unsigned number = 1; std::getline(stream, line); ++number)
+    {
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        Words words;
+        std::istringstream lineStream(line);
+        for (std::string word; lineStream >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        const std::string problem = ReadStatement(words, read);
+        if (!problem.empty())
+        {
+            error = String(("line " + std::to_string(number) + ": " + problem).c_str());
+            return false;
+        }
+    }
+    level = read;
+    return true;
+}
+
+bool LoadLevelFile(const String& path, SLevel& level)
+{
+    auto reader = GFileSystem.OpenFileForRead(path, true);
+    if (!reader->IsValid())
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be opened\n", path.c_str());
+        return false;
+    }
+    const uint64_t size = reader->GetBytesLeft();
+    std::string text(static_cast<size_t>(size), '\0');
+    if (size > 0xFFFFFFFFu || reader->Read(text.data(), static_cast<uint32_t>(size)) != size)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be read\n", path.c_str());
+        return false;
+    }
+    String error;
+    if (!ReadLevel(text.data(), text.size(), level, error))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+CLightObject MakeLightObject(const SLevelLight& light)
+{
+    CLightObject object;
+    object.m_position = Vec4(light.m_position, 0.0f);
+    object.m_type = light.m_type;
+    object.m_range = light.m_range;
+    object.m_innerRange = light.m_innerRange;
+    object.m_color = Vec4(light.m_colour, 1.0f);
+    object.m_intensity = light.m_intensity;
+    object.m_specularIntensity = light.m_specularIntensity;
+    const Vec3 reach(light.m_range, light.m_range, light.m_range);
+    object.m_bounds = Box(light.m_position - reach, light.m_position + reach);
+    if (light.m_type != 1)
+        return object;
+
+    // Y along the cone; X and Z any pair completing a right-handed frame.
+    const Vec3 y = light.m_direction.Normalized();
+    const Vec3 helper = std::fabs(y.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    const Vec3 x = Cross(helper, y).Normalized();
+    object.m_axisX = x;
+    object.m_axisY = y;
+    object.m_axisZ = Cross(x, y);
+    object.m_innerAngle = Radians(light.m_innerAngle);
+    object.m_outerAngle = Radians(light.m_outerAngle);
+
+    // The cone: its apex and the disc at the range's end, whose extent along
+    // each world axis is radius × sqrt(1 − y²) of that axis.
+    const Vec3 centre = light.m_position + y * light.m_range;
+    const float radius = light.m_range * std::tan(object.m_outerAngle);
+    Vec3 disc;
+    for (int axis = 0; axis < 3; ++axis)
+        disc[axis] = radius * std::sqrt(std::fmax(0.0f, 1.0f - y[axis] * y[axis]));
+    object.m_bounds = Box(Min(light.m_position, centre - disc), Max(light.m_position, centre + disc));
+    return object;
+}
+
+CSampleLevel::~CSampleLevel() { Destroy(); }
+
+void CSampleLevel::Create(const SLevel& level)
+{
+    Destroy();
+    m_camera = level.m_camera;
+    for (const SLevelMesh& placed : level.m_meshes)
+    {
+        CGeometryRes* geometry = GGeomRes.GetRes(placed.m_path, 0);
+        if (!geometry)
+            continue;
+        CEntityMesh* mesh = new CEntityMesh();
+        mesh->SetGeometry(geometry);
+        const float yaw = Radians(placed.m_yaw);
+        const float c = std::cos(yaw), s = std::sin(yaw);
+        Matrix world = Matrix::Identity();
+        world.m[0] = c;
+        world.m[2] = -s;
+        world.m[8] = s;
+        world.m[10] = c;
+        world.m[12] = placed.m_position.x;
+        world.m[13] = placed.m_position.y;
+        world.m[14] = placed.m_position.z;
+        mesh->SetWorldMatrix(world);
+        m_meshes.PushBack(mesh);
+    }
+    for (const SLevelLight& light : level.m_lights)
+        m_lights.PushBack(MakeLightObject(light));
+}
+
+void CSampleLevel::Destroy()
+{
+    for (CEntityMesh* mesh : m_meshes)
+        delete mesh;
+    m_meshes.Clear();
+    m_lights.Clear();
+}
+
+void CSampleLevel::PlaceInto(CWorld& world, float aspect)
+{
+    world.m_scene.m_camera = MakeCamera(m_camera, aspect);
+    world.m_level = this;
+}
+
+void CSampleLevel::GatherRenderList(CRenderList& list)
+{
+    for (CEntityMesh* mesh : m_meshes)
+        mesh->GatherRenderList(list.m_fragmentLists[0]);
+    for (const CLightObject& light : m_lights)
+        list.m_lights.PushBack(light);
+}
+
+SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)
+{
+    const Vec3 z = (camera.m_position - camera.m_target).Normalized();
+    const Vec3 up = std::fabs(z.y) < 0.999f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(0.0f, 0.0f, 1.0f);
+    const Vec3 x = Cross(up, z).Normalized();
+    const Vec3 y = Cross(z, x);
+    const Vec3& p = camera.m_position;
+    SWorldSceneCamera out;
+    out.m_view = Matrix{
+        {x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, -Dot(x, p), -Dot(y, p), -Dot(z, p), 1.0f}};
+    const float yScale = 1.0f / std::tan(Radians(camera.m_fov) * 0.5f);
+    const float xScale = yScale / (aspect > 0.0f ? aspect : 1.0f);
+    const float n = camera.m_nearZ, f = camera.m_farZ, q = f / (n - f);
+    out.m_projection = Matrix{{xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
+    out.m_fov = Radians(camera.m_fov);
+    out.m_nearZ = n;
+    out.m_farZ = f;
+    return out;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The sample level: a small text that places a camera, meshes and point and
+// spot lights, which the world stand-in reads and gathers every frame until
+// the world's maps replace it.
+//
+// One statement a line; '#' starts a comment; a statement is a kind and
+// named values, each name followed by its numbers (distances in metres,
+// angles in degrees):
+//
+//     camera position 0 4 -8 target 0 0 0 fov 60 near 0.1 far 100
+//     mesh data\meshes\box position 1 0.5 0 yaw 30
+//     point position 0 2 0 range 4 inner 1 colour 1 0.9 0.8 intensity 2 specular 1
+//     spot position 2 3 0 direction 0 -1 0 range 6 inner 1 angles 20 30 colour 1 1 1 intensity 3
+//
+// A mesh names the geometry by its path from the program folder, without
+// extension; a spot's angles are the inner and outer cone half-angles (below
+// 90). Values left out keep the defaults of the records below.
+//
+// Failure: ReadLevel answers false with "line N: ..." for the first line that
+// does not read and leaves the level untouched; LoadLevelFile logs that at
+// error priority.
+//
+// CSampleLevel puts a level read into the stand-in world: a mesh entity per
+// mesh with its geometry from the geometry manager, a light record per light
+// and the camera; the world gathers it every frame.
+//
+// Thread-safety: the functions are plain functions over their arguments;
+// CSampleLevel is used on the main thread.
+
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+#include "engine/render/RenderRecordsStandIn.h"
+#include "engine/world/WorldStandIn.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct SLevelCamera
+{
+    Vec3 m_position{0.0f, 2.0f, -5.0f};
+    Vec3 m_target{0.0f, 0.0f, 0.0f};
+    float m_fov = 60.0f; // vertical, degrees
+    float m_nearZ = 0.1f;
+    float m_farZ = 100.0f;
+};
+
+struct SLevelMesh
+{
+    String m_path; // the geometry, without extension
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    float m_yaw = 0.0f; // degrees about +y
+};
+
+struct SLevelLight
+{
+    uint32_t m_type = 0; // 0 point, 1 spot
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    Vec3 m_direction{0.0f, -1.0f, 0.0f}; // spot: where the cone points; made unit
+    float m_range = 1.0f;
+    float m_innerRange = 0.0f;
+    Vec3 m_colour{1.0f, 1.0f, 1.0f};
+    float m_intensity = 1.0f;
+    float m_specularIntensity = 1.0f;
+    float m_innerAngle = 30.0f; // spot half-angles, degrees
+    float m_outerAngle = 45.0f;
+};
+
+struct SLevel
+{
+    SLevelCamera m_camera;
+    TDynArray<SLevelMesh> m_meshes;
+    TDynArray<SLevelLight> m_lights;
+};
+
+// Reads the level text; false with the message in error when a line does not
+// read (level untouched then).
+bool ReadLevel(const char* text, size_t size, SLevel& level, String& error);
+// Reads the level file through the file system; false (logged) when it
+// cannot be opened or read.
+bool LoadLevelFile(const String& path, SLevel& level);
+// The light record the world's gather writes for the light: position, world
+// box of its volume, type, ranges, colour, intensities, rotation rows (Y the
+// spot direction) and cone half-angles in radians.
+CLightObject MakeLightObject(const SLevelLight& light);
+
+class CEntityMesh;
+
+class CSampleLevel final : public IWorldLevel
+{
+public:
+    CSampleLevel() = default;
+    ~CSampleLevel();
+    CSampleLevel(const CSampleLevel&) = delete;
+    CSampleLevel& operator=(const CSampleLevel&) = delete;
+
+    // Makes the level's entities and light records (what a previous Create
+    // made is destroyed first). A mesh whose geometry the manager does not
+    // hand out is left out.
+    void Create(const SLevel& level);
+    // Destroys the entities (releasing their geometry) and the light records.
+    void Destroy();
+    // Sets the world's camera to the level's for a target of that aspect
+    // (width over height) and has the world gather the level.
+    void PlaceInto(CWorld& world, float aspect);
+    // The meshes' fragments into the main thread's fragment list, the lights'
+    // records into the light array.
+    void GatherRenderList(CRenderList& list) override;
+
+    const TDynArray<CEntityMesh*>& GetMeshes() const { return m_meshes; }
+    const TDynArray<CLightObject>& GetLights() const { return m_lights; }
+    const SLevelCamera& GetCamera() const { return m_camera; }
+
+    // The camera's view (looking along -z, +y up) and projection (clip
+    // depth 0..1).
+    static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
+
+private:
+    SLevelCamera m_camera;
+    TDynArray<CEntityMesh*> m_meshes; // owned
+    TDynArray<CLightObject> m_lights;
+};
+
+// The level the game shows once start-up is done: the shell reads
+// SampleLevelPath, places it into the world and destroys it before the world
+// goes (the world's maps replace it).
+inline CSampleLevel* GSampleLevel = nullptr;
+inline constexpr const char* SampleLevelPath = "levels\\sample.level"; // under the data folder

@@ -1,0 +1,136 @@
+#pragma once
+// The sample level for the renderer's OpenGL tests and benches: the sample
+// data's level text and material list (from the source tree), its meshes
+// made by the mesh writer and its colours as in-memory textures, the point
+// and spot lights' shaders from the sample shaders, placed into a world
+// stand-in. The renderer and the sample shaders must be up.
+//
+// Thread-safety: main thread, no frame running.
+
+#include "core/base/ByteStream.h"
+#include "core/files/FileSystem.h"
+#include "engine/resource/GeometryBaseRes.h"
+#include "engine/resource/MatCache.h"
+#include "engine/resource/ResourceSystem.h"
+#include "engine/resource/ShaderRes.h"
+#include "engine/resource/ThumbPath.h"
+#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/SampleLevel.h"
+#include "tests/engine/render/SampleShaders.h"
+#include "tools/matcachewriter/MatCacheWriter.h"
+#include "tools/meshwriter/MeshWriter.h"
+#include "tools/texwriter/TextureWriter.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class CSampleLevelScene
+{
+public:
+    // The sample data's file under data/ of the source tree.
+    static std::string ReadSource(const char* name)
+    {
+        std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // Puts the files in place and reads the level; the message says what
+    // failed.
+    bool Prepare(std::string& error)
+    {
+        const char* const lightShaders[2] = {"deferredLight//POINT", "deferredLight//SPOTLIGHT"};
+        for (uint32_t kind = 0; kind < 2; ++kind)
+        {
+            CShaderRes* shader = SampleShaders::Get(lightShaders[kind]);
+            if (!shader)
+            {
+                error = std::string("no sample shader ") + lightShaders[kind];
+                return false;
+            }
+            CShaderRes*& slot = GResourceSystem.m_deferredLightShaders[kind][0][0];
+            m_savedLightShaders[kind] = slot;
+            slot = shader;
+        }
+        AddTexture("crate", {204, 115, 51, 255});
+        AddTexture("floor", {140, 140, 128, 255});
+        const MeshWriter::SMeshData floor = MeshWriter::MakePlane("Plane", 8.0f, "floor");
+        const MeshWriter::SMeshData crate = MeshWriter::MakeBox("Box", 0.5f, "crate");
+        AddFile("data\\meshes\\floor.metabin", MeshWriter::WriteMetabin(floor));
+        AddFile("data\\meshes\\floor.qzm", MeshWriter::WriteQzm(floor));
+        AddFile("data\\meshes\\crate.metabin", MeshWriter::WriteMetabin(crate));
+        AddFile("data\\meshes\\crate.qzm", MeshWriter::WriteQzm(crate));
+
+        std::vector<MatCacheWriter::SMaterial> materials;
+        if (!MatCacheWriter::ReadMaterialList(ReadSource("materials/sample.matlist"), materials, error))
+            return false;
+        m_matCache = MatCacheWriter::WriteMatCache(materials);
+        CBufferByteSource source(m_matCache.data(), static_cast<uint32_t>(m_matCache.size()));
+        GMatCache.Load(source);
+
+        const std::string text = ReadSource("levels/sample.level");
+        String levelError;
+        if (!ReadLevel(text.data(), text.size(), m_text, levelError))
+        {
+            error = levelError.c_str();
+            return false;
+        }
+        return true;
+    }
+
+    // Makes the level's entities (with the context grabbed) and places it.
+    void Create(CWorld& world, float aspect)
+    {
+        m_level.Create(m_text);
+        m_level.PlaceInto(world, aspect);
+    }
+
+    // Whether every mesh has its geometry on the device.
+    bool Loaded() const
+    {
+        if (m_level.GetMeshes().Count() != m_text.m_meshes.Count())
+            return false;
+        for (const CEntityMesh* mesh : m_level.GetMeshes())
+            if (!mesh->GetGeometry() || !mesh->GetGeometry()->IsGPULoaded())
+                return false;
+        return true;
+    }
+
+    // Destroys the entities (context grabbed) and puts the light shaders back.
+    void Destroy()
+    {
+        m_level.Destroy();
+        for (uint32_t kind = 0; kind < 2; ++kind)
+            GResourceSystem.m_deferredLightShaders[kind][0][0] = m_savedLightShaders[kind];
+        GMatCache.Load();
+    }
+
+    SLevel m_text;
+    CSampleLevel m_level;
+
+private:
+    static void AddFile(const std::string& path, const std::vector<uint8_t>& bytes)
+    {
+        GFileSystem.SetVirtualFile(String(path.c_str()), reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()));
+    }
+
+    // The texture and its thumbnail, which a texture without information
+    // shows first.
+    static void AddTexture(const char* name, TextureWriter::SColour colour)
+    {
+        const std::string path = std::string("textures\\") + name + ".dds";
+        const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, false, colour);
+        AddFile(path, bytes);
+        char thumb[1024];
+        if (RUtils::GetThumbPath(thumb, sizeof(thumb), path.c_str()))
+            AddFile(thumb, bytes);
+        CPath value;
+        value.Set(String(path.c_str()));
+        GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
+    }
+
+    CShaderRes* m_savedLightShaders[2] = {};
+    std::vector<uint8_t> m_matCache;
+};
