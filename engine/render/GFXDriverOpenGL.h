@@ -230,6 +230,13 @@ public:
     uint64_t GetDrawCount() const { return m_drawCount.load(std::memory_order_relaxed); }
     uint64_t GetPresentedFrameCount() const { return m_presentedFrames.load(std::memory_order_acquire); }
     GLProgram* GetProgram() const { return m_program; } // the program the driver last made current
+    // A program about to be deleted is no longer the current one: a new
+    // program made at the same address must be made current again.
+    void ForgetProgram(const GLProgram* program)
+    {
+        if (m_program == program)
+            m_program = nullptr;
+    }
     uint32_t GetTargetWidth() const { return m_targetWidth; }
     uint32_t GetTargetHeight() const { return m_targetHeight; }
     unsigned GetFramebufferCount() const { return m_framebufferEntries.Count(); }

@@ -239,6 +239,7 @@ void CShaderOpenGL::Destroy()
     }
     if (m_program)
     {
+        GGFXDriver.ForgetProgram(m_program);
         GLDeleteProgram(m_program);
         m_program = nullptr;
     }

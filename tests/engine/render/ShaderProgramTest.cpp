@@ -395,6 +395,20 @@ TEST_F(ShaderProgramTest, LinkFailureIsLoggedAndKeepsTheShaders)
     EXPECT_NE(m_shader.GetPixelShader(), 0u);
 }
 
+TEST_F(ShaderProgramTest, DestroyedProgramIsNoLongerTheDriversCurrentOne)
+{
+    REQUIRE_GL_DEVICE();
+    ASSERT_TRUE(Build({}, {{{"DiffuseTex", 0, "LinearClampSmp"}}, {}})) << m_log.m_text;
+    {
+        CGLContextGrab grab;
+        GGFXDriver.SetShader(m_shader);
+    }
+    ASSERT_EQ(GGFXDriver.GetProgram(), m_shader.GetProgram());
+    m_shader.Destroy();
+    // Otherwise a program made later at the same address is never made current.
+    EXPECT_EQ(GGFXDriver.GetProgram(), nullptr);
+}
+
 TEST_F(ShaderProgramTest, DestroyDeletesOnlyWhatExists)
 {
     REQUIRE_GL_DEVICE();
