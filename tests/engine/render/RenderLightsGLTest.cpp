@@ -327,7 +327,7 @@ TEST_F(RenderLightsGL, CastersOneByOneThenTheRestInOneBatch)
 // counter-clockwise seen from outside while the device takes clockwise faces
 // as front, so rasterizer 0 culls the near side of a volume seen from
 // outside and nothing is lit (with the two culls swapped this test passes).
-TEST_F(RenderLightsGL, DISABLED_LightsMarkedPixelsWithinItsReachOnly)
+TEST_F(RenderLightsGL, LightsMarkedPixelsWithinItsReachOnly)
 {
     CShaderRes* light = SampleShaders::Get("deferredLight//POINT");
     ASSERT_NE(light, nullptr) << "the sample shaders lack the point light";
@@ -348,9 +348,18 @@ TEST_F(RenderLightsGL, DISABLED_LightsMarkedPixelsWithinItsReachOnly)
     std::memcpy(saved.m_shaderProj, list.m_cameraShaderProj, sizeof(saved.m_shaderProj));
     std::memcpy(saved.m_shaderViewProj, list.m_cameraShaderViewProj, sizeof(saved.m_shaderViewProj));
     saved.m_view = list.m_view;
+    // The shader form as the camera writes it: clip depth -1..1, y flipped.
+    Matrix shaderProj = proj;
+    for (int row = 0; row < 4; ++row)
+    {
+        shaderProj(row, 2) = 2.0f * proj(row, 2) - proj(row, 3);
+        shaderProj(row, 1) = -proj(row, 1);
+    }
     for (unsigned e = 0; e < ESM_Count; ++e)
-        list.m_cameraProj[e] = list.m_cameraViewProj[e] = list.m_cameraShaderProj[e] = list.m_cameraShaderViewProj[e] =
-            proj;
+    {
+        list.m_cameraProj[e] = list.m_cameraViewProj[e] = proj;
+        list.m_cameraShaderProj[e] = list.m_cameraShaderViewProj[e] = shaderProj;
+    }
     list.m_view = Matrix::Identity();
     CFrameState& fs = GRender.m_frameState;
     fs.m_outputWidth = Width;
