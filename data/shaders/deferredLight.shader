@@ -27,7 +27,9 @@
 // back with the subtype colour by saturate(-N.L).
 //
 // CLIPBOX multiplies by the box fall-off: per box axis saturate((size -
-// |offset from the centre|) / falloff), from the block's last five rows.
+// |offset from the centre|) / falloff), from the block's last five rows
+// (centre, fall-off and sizes, then the box's y, z and x axes; the sizes go
+// x, y, z).
 // MODULATOR writes the factor 1 + colour x attenuation x N.L (the colour is
 // negative), clamped to 0..1, which the blend multiplies into the target.
 // Pixels at the far plane hold no surface and get nothing (1 for a
@@ -878,10 +880,11 @@ mov r15, cb1[15]
 #endif
 #endif
 #ifdef CLIPBOX
+// Rows 2-4 of the clip-box block are the box's y, z and x axes.
 add r7.xyz, r3.xyzx, -r11.xyzx
-dp3 r5.y, r7.xyzx, r13.xyzx
-dp3 r5.z, r7.xyzx, r14.xyzx
-dp3 r5.w, r7.xyzx, r15.xyzx
+dp3 r5.y, r7.xyzx, r15.xyzx
+dp3 r5.z, r7.xyzx, r13.xyzx
+dp3 r5.w, r7.xyzx, r14.xyzx
 max r7.xyz, r5.yzwy, -r5.yzwy
 mad_sat r7.xyz, r7.xyzx, r12.xxxx, r12.yzwy
 mul r7.x, r7.x, r7.y

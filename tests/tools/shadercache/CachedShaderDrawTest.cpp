@@ -9,15 +9,21 @@
 #include "engine/render/ShaderCache.h"
 #include "engine/render/ShaderOpenGL.h"
 #include "engine/resource/ShaderParams.h"
+#include "engine/resource/VertexFormats.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 #include "tools/shaderasm/ShaderText.h"
 #include "tools/shadercache/ShaderFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,6 +54,14 @@ SSplitBlock Split(const unsigned char* data, uint32_t size)
     out.program = data + 4 + out.reflectionSize;
     out.programSize = size - 4 - out.reflectionSize;
     return out;
+}
+
+// Targets made after these may take a destroyed one's address: the driver
+// must not keep framebuffers of the old ones.
+void ForgetTargets()
+{
+    CGLContextGrab grab;
+    GGFXDriver.ClearFramebufferCache();
 }
 
 uint32_t ReadU32(const unsigned char* at)
@@ -130,6 +144,7 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
         target.CopyToCPU(out, static_cast<int>(pixels.size()));
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         GGFXDriver.InvalidateVertexArrayObject();
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
     }
     const unsigned char expected[4] = {64, 128, 191, 255};
     for (unsigned i = 0; i < Size * Size; ++i)
@@ -139,6 +154,7 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
     vertices.Destroy();
     target.Destroy();
     shader.Destroy();
+    ForgetTargets();
 }
 
 // Programs of the assembly text, translated and drawn as a quad into an
@@ -185,10 +201,14 @@ std::vector<unsigned char> DrawAssembled(const std::string& pixelText)
         target.CopyToCPU(out, static_cast<int>(pixels.size()));
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         GGFXDriver.InvalidateVertexArrayObject();
+        // The driver keeps the program it bound; the next test's program may
+        // be made at the same address and must not look bound already.
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
     }
     vertices.Destroy();
     target.Destroy();
     shader.Destroy();
+    ForgetTargets();
     pixels.resize(4);
     return pixels;
 }
@@ -230,5 +250,320 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
         for (unsigned channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixel[channel], c.expected[channel], 1) << c.what << ", channel " << channel;
     }
+}
+
+// The sample local lights over a flat G-buffer: a wall facing the camera at
+// view depth 5 (depth target of one value, normals encoded 0.5 n + 0.5) and
+// lights above the view axis, 1 in front of the wall, range 3. The volume
+// matrix is the identity, so the quad covers the target; every pixel must
+// hold colour x attenuation x N.L of the wall point it shows, rebuilt from
+// the global constants' position decoding rows, and the far plane nothing.
+// The clip box is 0.5 wide along view x with hard edges; the spot looks at
+// the wall with cones of 30 and 45 degrees; the tube lies along view x,
+// 1.5 to either side.
+TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
+{
+    REQUIRE_GL_DEVICE();
+    std::ifstream file(std::string(SAMPLE_SHADERS) + "/deferredLight.shader");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<shadercache::SShaderFile> variants;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
+
+    // Projection (row vectors, view looks down -z, depth 0..1) and its
+    // inverse's entries as the global constants carry them.
+    constexpr unsigned Size = 16;
+    const float a = 1.0f, b = 1.0f, n = 0.5f, f = 50.0f, q = f / (n - f);
+    const float wallZ = -5.0f;
+    const float wallDepth = (wallZ * q + n * q) / -wallZ;
+    float global[152] = {};
+    const float inv00 = 1.0f / a, inv11 = 1.0f / b, inv23 = 1.0f / (n * q), inv33 = 1.0f / n;
+    const float rows[3][4] = {{1.0f / Size, 1.0f / Size, -2.0f * inv00 / Size, 2.0f * inv11 / Size},
+                              {0.0f, 0.0f, inv00, -inv11},
+                              {-inv23, 0.0f, -inv33, 0.0f}};
+    std::memcpy(global + 16 * 4, rows, sizeof(rows));
+
+    using SRow = std::array<float, 4>;
+    const SRow identity[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const SRow colour = {1, 0.5f, 0.25f, 0}, none = {0, 0, 0, 0}, position = {0, 2.0f, -4.0f, 0};
+    // The shape row that leaves the quad's y as it is (y x 1 + w x 0).
+    const SRow keepY = {1, 0, 0, 0};
+    const float cosOuter = std::cos(0.785398f), cosInner = std::cos(0.523599f);
+    const float cone = 1.0f / (cosOuter - cosInner);
+    const SRow spotAttenuation = {-1.0f / 3.0f, -cone, 1.0f, cone * cosOuter};
+    // Light-to-surface factor of the light at l (view space) for the wall
+    // point p: attenuation x N.L.
+    const auto lit = [](float lx, float ly, float lz, float px, float py, float pz, float* toLight)
+    {
+        const float dx = lx - px, dy = ly - py, dz = lz - pz;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        toLight[0] = dx / distance;
+        toLight[1] = dy / distance;
+        toLight[2] = dz / distance;
+        return std::clamp(1.0f - distance / 3.0f, 0.0f, 1.0f) * std::max(toLight[2], 0.0f);
+    };
+    const struct
+    {
+        std::string path;
+        std::vector<SRow> block; // after the volume matrix
+        std::function<float(float, float)> factor;
+    } cases[] = {
+        {"deferredLight//POINT",
+         {colour, none, position, {-1.0f / 3.0f, 1.0f, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(0, 2, -4, px, py, wallZ, l);
+         }},
+        // Clip box: centre, (-g, size x g, size y g, size z g), its y, z and x axes.
+        {"deferredLight//POINT//CLIPBOX",
+         {colour,
+          none,
+          position,
+          {-1.0f / 3.0f, 1.0f, 0, 0},
+          {0, 2.0f, -5.0f, 0},
+          {-100.0f, 50.0f, 1000.0f, 1000.0f},
+          {0, 1, 0, 0},
+          {0, 0, 1, 0},
+          {1, 0, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(0, 2, -4, px, py, wallZ, l) * std::clamp((0.5f - std::fabs(px)) * 100.0f, 0.0f, 1.0f);
+         }},
+        // Spot: shape, colour, subtype colour, axis, position, attenuation.
+        {"deferredLight//SPOTLIGHT",
+         {keepY, colour, none, {0, 0, -1, 0}, position, spotAttenuation},
+         [&](float px, float py)
+         {
+             float l[3];
+             const float k = lit(0, 2, -4, px, py, wallZ, l);
+             return k * std::clamp((l[2] - cosOuter) / (cosInner - cosOuter), 0.0f, 1.0f);
+         }},
+        // Tube: shape, colour, subtype colour, position, (axis, half length),
+        // attenuation; lit from the segment's point nearest to the surface.
+        {"deferredLight//TUBE",
+         {keepY, colour, none, position, {1, 0, 0, 1.5f}, {-1.0f / 3.0f, 1.0f, 0, 0}},
+         [&](float px, float py)
+         {
+             float l[3];
+             return lit(std::clamp(px, -1.5f, 1.5f), 2, -4, px, py, wallZ, l);
+         }},
+    };
+
+    CRenderTargetOpenGL depth, normals, lighting;
+    depth.Create(Size, Size, GPU_FORMAT_R32_FLOAT, 1, 1);
+    normals.Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    lighting.Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    const SUtilVertex quad[6] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {1, 1, 0, 0, 1, 1},
+                                 {-1, -1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 1},  {-1, 1, 0, 0, 0, 1}};
+    CVertexBufferOpenGL vertices;
+    vertices.Create(quad, sizeof(quad), VF_UTIL, sizeof(SUtilVertex), false);
+
+    const auto draw = [&](const CShaderOpenGL& shader, const std::vector<SRow>& block, float depthValue)
+    {
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+        std::vector<unsigned char> pixels(Size * Size * 4, 0);
+        CGLContextGrab grab;
+        GGFXDriver.SetTargets(&depth, nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        GGFXDriver.ClearTargets(1, Vec4(depthValue, 0, 0, 0), 1.0f, 0);
+        GGFXDriver.SetTargets(&normals, nullptr, nullptr, false);
+        GGFXDriver.ClearTargets(1, Vec4(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+        GGFXDriver.SetTargets(&lighting, nullptr, nullptr, false);
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
+        GGFXDriver.SetBlendState(BS_OPAQUE);
+        GGFXDriver.SetDepthStencilState(DSS_3);
+        GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+        GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+        GGFXDriver.SetPSTexture(12, normals.GetTexture());
+        GGFXDriver.SetPSTexture(15, depth.GetTexture());
+        GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
+        GGFXDriver.SetConstantBuffer(CB_OBJECT, block.data(), static_cast<unsigned>(block.size() * sizeof(SRow)));
+        GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+        GGFXDriver.SetVertexBuffers(vertices, nullptr);
+        GGFXDriver.Draw(6, 0);
+        unsigned char* out = pixels.data();
+        lighting.CopyToCPU(out, static_cast<int>(pixels.size()));
+        GGFXDriver.UnbindPSTexture(12);
+        GGFXDriver.UnbindPSTexture(15);
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        GGFXDriver.InvalidateVertexArrayObject();
+        GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
+        return pixels;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+                                          [&](const shadercache::SShaderFile& v) { return v.path == c.path; });
+        ASSERT_NE(variant, variants.end()) << c.path;
+        CShaderBytecode program;
+        program.m_vertexData = variant->vertex.container.data();
+        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
+        program.m_pixelData = variant->pixel.container.data();
+        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
+        CShaderOpenGL shader;
+        shader.Create(program);
+        ASSERT_NE(shader.GetProgram(), nullptr) << c.path;
+        std::vector<SRow> block(identity, identity + 4);
+        block.insert(block.end(), c.block.begin(), c.block.end());
+
+        const std::vector<unsigned char> pixels = draw(shader, block, wallDepth);
+        unsigned litPixels = 0;
+        for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
+            for (unsigned column = 0; column < Size; ++column)
+            {
+                // The wall point this pixel shows, straight from the projection.
+                const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
+                const float k = c.factor(-wallZ * ndcX / a, -wallZ * ndcY / b);
+                const float expected[3] = {k, 0.5f * k, 0.25f * k};
+                litPixels += k > 0.0f ? 1 : 0;
+                for (unsigned channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(pixels[4 * (row * Size + column) + channel], expected[channel] * 255.0f, 2.0f)
+                        << c.path << ", pixel " << column << ", " << row << " channel " << channel;
+            }
+        EXPECT_GT(litPixels, 2u) << c.path;
+        EXPECT_LT(litPixels, Size * Size / 2) << c.path;
+
+        // The far plane holds no surface.
+        const std::vector<unsigned char> empty = draw(shader, block, 1.0f);
+        EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size())) << c.path;
+        shader.Destroy();
+    }
+
+    vertices.Destroy();
+    lighting.Destroy();
+    normals.Destroy();
+    depth.Destroy();
+    ForgetTargets();
+}
+
+// The sample opaque family's programs on a quad of mesh vertices. The
+// object's matrix turns its stored normal (1, 0, 0) to the world's +y and the
+// view turns that to +x, which the normal pass writes as (1, 0.5, 0.5). The
+// compose pass multiplies the diffuse texture (slot 0) by the light at the
+// pixel (slot 13) and adds the emissive texture (slot 1) times
+// fEmissiveMultiplier; NO_LIGHTING leaves the light out.
+TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
+{
+    REQUIRE_GL_DEVICE();
+    std::ifstream file(std::string(SAMPLE_SHADERS) + "/opaque.shader");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<shadercache::SShaderFile> variants;
+    std::string error;
+    ASSERT_TRUE(shadercache::ReadShaderVariants(text.str(), variants, error)) << error;
+
+    constexpr unsigned Size = 8;
+    // Mesh vertices: position, tangent, colour, normal (RGB10 A2), two
+    // half-float texture coordinates.
+    const uint32_t normalX = 1023u | 512u << 10 | 512u << 20;
+    MeshVertex quad[6] = {};
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        quad[i].m_position[0] = corners[i][0];
+        quad[i].m_position[1] = corners[i][1];
+        quad[i].m_position[2] = 0.5f;
+        quad[i].m_normal = normalX;
+    }
+    CVertexBufferOpenGL vertices;
+    vertices.Create(quad, sizeof(quad), VF_MESH, sizeof(MeshVertex), false);
+
+    // Global constants: ViewProj the identity (stored transposed), the view's
+    // rotation rows at 8-10, one output pixel at row 16.
+    float global[152] = {};
+    for (unsigned i = 0; i < 4; ++i)
+        global[4 * i + i] = 1.0f;
+    const float view[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    std::memcpy(global + 8 * 4, view, sizeof(view));
+    global[16 * 4] = global[16 * 4 + 1] = 1.0f / Size;
+    // ObjectToWorld: a quarter turn about z (x to y); fEmissiveMultiplier.
+    const float object[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1.0f, 2.0f, 0.0f, 0}};
+
+    CRenderTargetOpenGL diffuse, emissive, light, output;
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+        target->Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
+    {
+        CGLContextGrab grab;
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        const std::pair<CRenderTargetOpenGL*, Vec4> fills[] = {{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)},
+                                                               {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)},
+                                                               {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)}};
+        for (const auto& [target, colour] : fills)
+        {
+            GGFXDriver.SetTargets(target, nullptr, nullptr, false);
+            GGFXDriver.ClearTargets(1, colour, 1.0f, 0);
+        }
+    }
+
+    const struct
+    {
+        const char* path;
+        unsigned char expected[4];
+    } cases[] = {
+        {"opaque//ONLY_NORMALS", {255, 128, 128, 255}},
+        {"opaque//ONLY_NORMALS//NO_LIGHTING", {255, 128, 128, 255}},
+        {"opaque", {179, 166, 0, 255}},
+        {"opaque//NO_LIGHTING", {179, 230, 128, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto variant = std::find_if(variants.begin(), variants.end(),
+                                          [&](const shadercache::SShaderFile& f) { return f.path == c.path; });
+        ASSERT_NE(variant, variants.end()) << c.path;
+        CShaderBytecode program;
+        program.m_vertexData = variant->vertex.container.data();
+        program.m_vertexSize = static_cast<uint32_t>(variant->vertex.container.size());
+        program.m_pixelData = variant->pixel.container.data();
+        program.m_pixelSize = static_cast<uint32_t>(variant->pixel.container.size());
+        CShaderOpenGL shader;
+        shader.Create(program);
+        ASSERT_NE(shader.GetProgram(), nullptr) << c.path;
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+
+        std::vector<unsigned char> pixels(Size * Size * 4, 0);
+        {
+            CGLContextGrab grab;
+            GGFXDriver.SetTargets(&output, nullptr, nullptr, false);
+            GGFXDriver.SetViewport(0, 0, Size, Size);
+            GGFXDriver.ClearTargets(1, Vec4(0, 0, 0, 0), 1.0f, 0);
+            GGFXDriver.SetBlendState(BS_OPAQUE);
+            GGFXDriver.SetDepthStencilState(DSS_3);
+            GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
+            GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+            GGFXDriver.SetPSTexture(0, diffuse.GetTexture());
+            GGFXDriver.SetPSTexture(1, emissive.GetTexture());
+            GGFXDriver.SetPSTexture(13, light.GetTexture());
+            GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
+            GGFXDriver.SetConstantBuffer(CB_OBJECT, object, sizeof(object));
+            GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
+            GGFXDriver.SetVertexBuffers(vertices, nullptr);
+            GGFXDriver.Draw(6, 0);
+            unsigned char* out = pixels.data();
+            output.CopyToCPU(out, static_cast<int>(pixels.size()));
+            for (unsigned slot : {0u, 1u, 13u})
+                GGFXDriver.UnbindPSTexture(slot);
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+            GGFXDriver.InvalidateVertexArrayObject();
+            GGFXDriver.SetShaderInternal(nullptr, nullptr, 0);
+        }
+        for (unsigned i = 0; i < Size * Size; ++i)
+            for (unsigned channel = 0; channel < 4; ++channel)
+                ASSERT_NEAR(pixels[4 * i + channel], c.expected[channel], 2)
+                    << c.path << ", pixel " << i << ", channel " << channel;
+        shader.Destroy();
+    }
+    vertices.Destroy();
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+        target->Destroy();
+    ForgetTargets();
 }
 } // namespace
