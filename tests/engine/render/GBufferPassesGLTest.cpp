@@ -29,7 +29,9 @@
 #include <utility>
 #include <vector>
 
-namespace
+// A named namespace: the unity build joins this file with others that have
+// helpers of the same names.
+namespace GBufferPassesTest
 {
 constexpr uint32_t FragmentIndexCount = 6;
 constexpr unsigned DissolveMaskIndex = 6;
@@ -249,7 +251,6 @@ protected:
     CSystemTexture m_blank;
     CTextureRes* m_saved[2] = {};
 };
-} // namespace
 
 // The groups each pass draws with its views, by frame flag bit 0 and the
 // draw settings; without the weapon the first upload is the camera's.
@@ -487,3 +488,5 @@ TEST_F(GBufferPassesGL, WeaponBehindPatchesItsDepthStencilStates)
         }
     }
 }
+
+} // namespace GBufferPassesTest
