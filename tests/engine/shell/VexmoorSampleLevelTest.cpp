@@ -163,8 +163,11 @@ protected:
 TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
 {
     ASSERT_TRUE(StartServer()) << ReadFile(Path("xvfb.out"));
-    m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=:" + std::to_string(m_display) + " XDG_RUNTIME_DIR='" +
-                 Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
+    // As the display wrapper of the OpenGL tests sets it: no desktop bus, the
+    // GL driver's leak suppressions.
+    m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=:" + std::to_string(m_display) +
+                 " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
+                 " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
                  "' ./vexmoor -autoexec:none.cfg > run.out 2>&1");
     ASSERT_TRUE(WaitForLog("Sample level: 4 meshes, 3 lights")) << Log();
 
