@@ -19,6 +19,10 @@ namespace
 {
 using Words = std::vector<std::string>;
 
+// Every number of a level lies within this: the boxes and matrices made from
+// positions, ranges and angles then stay finite.
+constexpr float MaxMagnitude = 1.0e6f;
+
 // A named value of a statement: how many numbers follow the name and where
 // they go.
 struct SValue
@@ -50,8 +54,13 @@ std::string ReadValues(const Words& words, size_t first, const SValue* values, s
         if (at + value->count >= words.size())
             return words[at] + " takes " + std::to_string(value->count) + " number(s)";
         for (int n = 0; n < value->count; ++n)
-            if (!ParseFloat(words[at + 1 + n], value->numbers[n]))
-                return "\"" + words[at + 1 + n] + "\" is not a number";
+        {
+            const std::string& word = words[at + 1 + n];
+            if (!ParseFloat(word, value->numbers[n]))
+                return "\"" + word + "\" is not a number";
+            if (std::fabs(value->numbers[n]) > MaxMagnitude)
+                return "\"" + word + "\" is out of range";
+        }
         at += 1 + value->count;
     }
     return {};

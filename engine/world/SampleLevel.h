@@ -14,7 +14,8 @@
 //
 // A mesh names the geometry by its path from the program folder, without
 // extension; a spot's angles are the inner and outer cone half-angles (below
-// 90). Values left out keep the defaults of the records below.
+// 90). Numbers lie within ±1000000. Values left out keep the defaults of the
+// records below.
 //
 // Failure: ReadLevel answers false with "line N: ..." for the first line that
 // does not read and leaves the level untouched; LoadLevelFile logs that at

@@ -67,6 +67,7 @@ TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
         {"point range 0\n", "line 1: a light needs 0 <= inner <= range and range > 0"},
         {"point range 2 inner 3\n", "line 1: a light needs 0 <= inner <= range and range > 0"},
         {"point range nan\n", "line 1: \"nan\" is not a number"},
+        {"point range 2e6\n", "line 1: \"2e6\" is out of range"},
         {"spot direction 0 0 0\n", "line 1: a spot light needs a direction"},
         {"spot angles 40 30\n", "line 1: a spot light needs 0 <= inner angle <= outer angle < 90"},
         {"spot angles 10 90\n", "line 1: a spot light needs 0 <= inner angle <= outer angle < 90"},

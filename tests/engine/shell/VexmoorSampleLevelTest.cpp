@@ -1,0 +1,214 @@
+// The game shows the sample level: the executable runs over the built
+// package and shader cache on a virtual X server of its own whose screen is
+// a file (Xvfb -fbdir, in XWD form), so the presented frames can be read
+// while the game runs. Once the level is placed and frames have been drawn,
+// the floor under the first point light is lit and the floor's far corner,
+// beyond every light, stays dark; a quit request then ends the run cleanly.
+#include "engine/world/SampleLevel.h"
+#include "tests/core/system/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr unsigned ScreenWidth = 1280;
+constexpr unsigned ScreenHeight = 720;
+constexpr auto RunLimit = std::chrono::seconds(90);
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// A 24-bit screen dump of the virtual X server (XWD: a big-endian header of
+// 25 words, the window name, the colour map, then 32-bit pixels).
+struct SScreen
+{
+    bool Read(const std::string& path)
+    {
+        m_bytes = ReadFile(path);
+        if (m_bytes.size() < 100)
+            return false;
+        const uint32_t headerSize = BigEndian(m_bytes, 0);
+        m_width = BigEndian(m_bytes, 16);
+        m_height = BigEndian(m_bytes, 20);
+        m_bytesPerLine = BigEndian(m_bytes, 48);
+        m_pixels = headerSize + BigEndian(m_bytes, 76) * 12;
+        return m_bytes.size() >= m_pixels + size_t(m_bytesPerLine) * m_height;
+    }
+    // The pixel's brightest channel; y from the top.
+    unsigned Brightness(unsigned x, unsigned y) const
+    {
+        const size_t at = m_pixels + size_t(y) * m_bytesPerLine + size_t(x) * 4;
+        unsigned brightest = 0;
+        for (int c = 0; c < 3; ++c)
+            brightest = std::max<unsigned>(brightest, uint8_t(m_bytes[at + c]));
+        return brightest;
+    }
+
+    std::string m_bytes;
+    size_t m_pixels = 0;
+    uint32_t m_width = 0, m_height = 0, m_bytesPerLine = 0;
+};
+
+class VexmoorSampleLevel : public CTempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        CTempFolderTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::copy_file(VEXMOOR_PATH, Path("vexmoor"));
+        fs::create_directories(Path("data/scriptsbin"));
+        fs::copy_file(DATA_PACKAGE_PATH, Path("data/data0.bin"));
+        fs::create_directories(Path("local/cache"));
+        fs::copy_file(SHADER_CACHE_PATH, Path("local/cache/cache.bin"));
+        fs::create_directories(Path("home"));
+        fs::create_directories(Path("screen"));
+        WriteText("none.cfg", "");
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : {m_game, m_server})
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        CTempFolderTest::TearDown();
+    }
+
+    static pid_t Run(const std::string& command)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // A virtual X server on the first free display from :140, its screen in
+    // screen/Xvfb_screen0; false when none started.
+    bool StartServer()
+    {
+        for (m_display = 140; m_display < 180; ++m_display)
+        {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(m_display) + "-lock"))
+                continue;
+            m_server = Run("exec Xvfb :" + std::to_string(m_display) + " -screen 0 " + std::to_string(ScreenWidth) +
+                           "x" + std::to_string(ScreenHeight) + "x24 -nolisten tcp -fbdir '" + Path("screen") +
+                           "' > '" + Path("xvfb.out") + "' 2>&1");
+            for (int wait = 0; wait < 100; ++wait)
+            {
+                if (std::filesystem::exists(Path("screen/Xvfb_screen0")) &&
+                    std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(m_display)))
+                    return true;
+                if (waitpid(m_server, nullptr, WNOHANG) != 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (waitpid(m_server, nullptr, WNOHANG) == 0)
+                kill(m_server, SIGKILL);
+            waitpid(m_server, nullptr, 0);
+            m_server = 0;
+        }
+        return false;
+    }
+
+    std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
+
+    bool WaitForLog(const char* text) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + RunLimit;
+        while (Log().find(text) == std::string::npos)
+        {
+            if (waitpid(m_game, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    int m_display = 0;
+    pid_t m_server = 0;
+    pid_t m_game = 0;
+};
+
+TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
+{
+    ASSERT_TRUE(StartServer()) << ReadFile(Path("xvfb.out"));
+    // As the display wrapper of the OpenGL tests sets it: no desktop bus, the
+    // GL driver's leak suppressions.
+    m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=:" + std::to_string(m_display) +
+                 " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
+                 " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
+                 "' ./vexmoor -autoexec:none.cfg > run.out 2>&1");
+    ASSERT_TRUE(WaitForLog("Sample level: 4 meshes, 3 lights")) << Log();
+
+    // Where the camera shows the probes, for the screen's aspect.
+    SLevel level;
+    String error;
+    const std::string text = ReadFile(std::string(IRONVALE_SOURCE_DATA) + "/levels/sample.level");
+    ASSERT_TRUE(ReadLevel(text.data(), text.size(), level, error)) << error.c_str();
+    const SWorldSceneCamera camera =
+        CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(ScreenWidth) / ScreenHeight);
+    const Matrix viewProj = camera.m_view * camera.m_projection;
+    const auto pixel = [&](const Vec3& world)
+    {
+        const Vec4 clip = viewProj.Transform(Vec4(world, 1.0f));
+        return std::pair<unsigned, unsigned>(unsigned((clip.x / clip.w * 0.5f + 0.5f) * ScreenWidth),
+                                             unsigned((0.5f - clip.y / clip.w * 0.5f) * ScreenHeight));
+    };
+    const auto [litX, litY] = pixel(Vec3(-2.0f, 0.0f, -2.5f));  // under the first point light
+    const auto [darkX, darkY] = pixel(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every light
+    ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
+
+    // The frames keep coming: wait for the lit pixel, up to the guard.
+    SScreen screen;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit)
+    {
+        if (screen.Read(Path("screen/Xvfb_screen0")) && screen.Brightness(litX, litY) > 8)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(screen.m_width, ScreenWidth);
+    EXPECT_GT(screen.Brightness(litX, litY), 8u) << "the floor under the first point light";
+    EXPECT_LE(screen.Brightness(darkX, darkY), 2u) << "the floor beyond every light";
+
+    ASSERT_EQ(kill(m_game, SIGTERM), 0);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + RunLimit;
+    while (waitpid(m_game, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m_game = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(Path("run.out"));
+    EXPECT_NE(Log().find("LogSystem closed"), std::string::npos) << Log();
+}
+} // namespace
