@@ -14,8 +14,9 @@
 // The pixel stage reads depth (slot 15) and the encoded normal (slot 12) at
 // the pixel and rebuilds the view-space position with the global position
 // decoding rows: z = 1 / (depth x cb0[18].x + cb0[18].z), x and y from the
-// pixel and cb0[16].zw, cb0[17].zw (device rows count from the bottom, so y
-// takes the opposite sign). Attenuation is saturate(distance x -a + range x
+// pixel and cb0[16].zw, cb0[17].zw (targets hold the picture with its top
+// in row 0, so the pixel's row counts down the picture as the rows expect).
+// Attenuation is saturate(distance x -a + range x
 // a) (1 within the inner range, 0 at the range); spot and angle-tube lights
 // multiply in saturate(cos x -f + f x cos outerAngle) of the angle to
 // their axis (the spot's axis, the angle tube's x axis). A tube is lit from
@@ -690,7 +691,7 @@ div r3.z, l(1.0), r1.y
 mad r3.x, v0.x, cb0[16].z, cb0[17].z
 mul r3.x, r3.x, r3.z
 mad r3.y, v0.y, cb0[16].w, cb0[17].w
-mul r3.y, r3.y, -r3.z
+mul r3.y, r3.y, r3.z
 // The normal, stored as 0.5 n + 0.5.
 mad r2.xyz, r2.xyzx, l(2.0), l(-1.0)
 dp3 r2.w, r2.xyzx, r2.xyzx

@@ -232,13 +232,18 @@ public:
 
 private:
     // Every stereo slot of the camera and the weapon gets the camera. The
-    // shader form is the same projection with clip depth -1..1, as the
-    // device takes it.
+    // shader form is the same projection with clip depth -1..1 and y flipped,
+    // as everything is drawn (row 0 of a target is the top of the picture;
+    // the present turns the back buffer the right way up), so faces that
+    // wind counter-clockwise seen from outside are the front ones.
     static void WriteCamera(CRenderList& list, const SWorldSceneCamera& camera)
     {
         Matrix shaderProjection = camera.m_projection;
         for (int row = 0; row < 4; ++row)
+        {
             shaderProjection(row, 2) = 2.0f * camera.m_projection(row, 2) - camera.m_projection(row, 3);
+            shaderProjection(row, 1) = -camera.m_projection(row, 1);
+        }
         const Matrix viewProj = camera.m_view * camera.m_projection;
         const Matrix shaderViewProj = camera.m_view * shaderProjection;
         for (uint32_t m = 0; m < CRenderList::StereoMatrixCount; ++m)

@@ -101,7 +101,10 @@ public:
     SPixelAt At(const Vec3& world) const
     {
         const Vec4 clip = m_viewProj.Transform(Vec4(world, 1.0f));
-        return {unsigned((clip.x / clip.w * 0.5f + 0.5f) * Width), unsigned((clip.y / clip.w * 0.5f + 0.5f) * Height)};
+        // Targets hold the picture with its top in row 0 (the present turns
+        // it the right way up), so rows counted from the bottom go down the
+        // picture.
+        return {unsigned((clip.x / clip.w * 0.5f + 0.5f) * Width), unsigned((0.5f - clip.y / clip.w * 0.5f) * Height)};
     }
     // The encoded view-space normal the normal pass writes for a world normal.
     Vec3 Encoded(const Vec3& normal) const
@@ -133,6 +136,15 @@ const Vec3 SkyInLight(-2.0f, 5.0f, -1.5f); // level with the camera: the ray mee
 
 TEST_F(SampleLevelGL, TheNormalTargetHoldsTheFacesNormals)
 {
+    // The normal pass writes only where something is drawn; the rest keeps
+    // what the target held, zero here.
+    {
+        CGLContextGrab grab;
+        GRender.SetRenderTargets(RT_Normals, RT_None, RT_None, false);
+        GGFXDriver.SetViewport(0, 0, Width, Height);
+        GGFXDriver.ClearTargets(1, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    }
     DrawFrame();
     const CProbe probe(m_world.m_scene.m_camera);
     const std::vector<float> normals = ReadTarget(RT_Normals);
