@@ -95,12 +95,18 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
 
     const std::vector<std::string> expected = {
         "data\\binds.cfg",
+        "data\\levels\\sample.level",
         "data\\localisation_unicode\\config_de.cfg",
         "data\\localisation_unicode\\config_en.cfg",
         "data\\localisation_unicode\\database_de.uni",
         "data\\localisation_unicode\\database_en.uni",
+        "data\\matcache.matbin",
         "data\\meshes\\box.metabin",
         "data\\meshes\\box.qzm",
+        "data\\meshes\\crate.metabin",
+        "data\\meshes\\crate.qzm",
+        "data\\meshes\\floor.metabin",
+        "data\\meshes\\floor.qzm",
         "data\\resource.cfg",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\init.nut",
@@ -109,7 +115,11 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\black.dds",
         "data\\textures\\black_cube.dds",
         "data\\textures\\console.dds",
+        "data\\textures\\crate.dds",
+        "data\\textures\\floor.dds",
         "data\\thumbs\\console.thumb",
+        "data\\thumbs\\crate.thumb",
+        "data\\thumbs\\floor.thumb",
         "data\\thumbs\\info.cache",
     };
     std::vector<std::string> names;

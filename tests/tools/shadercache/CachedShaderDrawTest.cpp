@@ -415,11 +415,11 @@ TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
 
         const std::vector<unsigned char> pixels = draw(shader, block, wallDepth);
         unsigned litPixels = 0;
-        for (unsigned row = 0; row < Size; ++row) // rows read back from the bottom
+        for (unsigned row = 0; row < Size; ++row) // row 0 is the top of the picture, as everything is drawn
             for (unsigned column = 0; column < Size; ++column)
             {
                 // The wall point this pixel shows, straight from the projection.
-                const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 2.0f * (row + 0.5f) / Size - 1.0f;
+                const float ndcX = 2.0f * (column + 0.5f) / Size - 1.0f, ndcY = 1.0f - 2.0f * (row + 0.5f) / Size;
                 const float k = c.factor(-wallZ * ndcX / a, -wallZ * ndcY / b);
                 const float expected[3] = {k, 0.5f * k, 0.25f * k};
                 litPixels += k > 0.0f ? 1 : 0;
