@@ -7,6 +7,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/support/GlobalStateTest.h"
@@ -19,6 +20,22 @@
 
 namespace SampleLevelTest
 {
+// The meshes, materials, textures and shaders the level made stay registered with
+// their managers after their entities go; the managers destroy them when the
+// program ends.
+class CSampleLevelResources : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        GGeomRes.Shutdown();
+        GMaterialRes.Shutdown();
+        GTexRes.Shutdown();
+        GShaderRes.Shutdown();
+    }
+};
+const bool GSampleLevelResourcesRegistered = (::testing::AddGlobalTestEnvironment(new CSampleLevelResources), true);
+
 constexpr unsigned Width = RendererGLEnvironment::Width;
 constexpr unsigned Height = RendererGLEnvironment::Height;
 

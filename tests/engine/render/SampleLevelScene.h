@@ -11,7 +11,6 @@
 #include "core/files/FileSystem.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/MatCache.h"
-#include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/ThumbPath.h"
@@ -22,29 +21,10 @@
 #include "tools/meshwriter/MeshWriter.h"
 #include "tools/texwriter/TextureWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-// The meshes, materials, textures and shaders the level made stay registered with
-// their managers after their entities go; the managers destroy them when the
-// program ends.
-class CSampleLevelResources : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        GGeomRes.Shutdown();
-        GMaterialRes.Shutdown();
-        GTexRes.Shutdown();
-        GShaderRes.Shutdown();
-    }
-};
-inline const bool GSampleLevelResourcesRegistered =
-    (::testing::AddGlobalTestEnvironment(new CSampleLevelResources), true);
 
 class CSampleLevelScene
 {
