@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -27,6 +29,32 @@ constexpr unsigned ColourOutputCount = 8;
 constexpr unsigned PixelTextureUnitCount = 17;
 // Resource-binding type of a texture in the translator's reflection.
 constexpr uint32_t BindingTypeTexture = 2;
+
+// One linked program per distinct code: shader objects whose two programs
+// are byte for byte the same (a shader's variants often are) share it, and
+// the last one to go deletes it. Guarded by g_sharedMutex, as objects are
+// made and destroyed on the loader thread and the render job.
+struct SSharedProgram
+{
+    std::vector<unsigned char> m_code; // vertex bytes, then pixel bytes
+    uint32_t m_vertexSize = 0;
+    uint32_t m_vertexShader = 0;
+    uint32_t m_pixelShader = 0;
+    GLProgram* m_program = nullptr;
+    uint8_t m_samplerStates[CShaderOpenGL::TextureUnitCount] = {};
+    unsigned m_users = 0;
+};
+std::mutex g_sharedMutex;
+std::vector<std::unique_ptr<SSharedProgram>> g_sharedPrograms;
+
+bool SameCode(const SSharedProgram& shared, const CShaderBytecode& code)
+{
+    return shared.m_vertexSize == code.m_vertexSize &&
+           shared.m_code.size() == size_t(code.m_vertexSize) + code.m_pixelSize &&
+           (code.m_vertexSize == 0 || std::memcmp(shared.m_code.data(), code.m_vertexData, code.m_vertexSize) == 0) &&
+           (code.m_pixelSize == 0 ||
+            std::memcmp(shared.m_code.data() + code.m_vertexSize, code.m_pixelData, code.m_pixelSize) == 0);
+}
 
 // The sampler names a shader samples with, indexed by ESamplerState.
 const char* const samplerStateMap[SS_COUNT] = {
@@ -103,6 +131,18 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     // to compile into: the object stays without a program.
     if (!GGFXDriver.GetContext())
         return;
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    for (const std::unique_ptr<SSharedProgram>& shared : g_sharedPrograms)
+    {
+        if (!SameCode(*shared, code))
+            continue;
+        ++shared->m_users;
+        m_vertexShader = shared->m_vertexShader;
+        m_pixelShader = shared->m_pixelShader;
+        m_program = shared->m_program;
+        std::memcpy(m_samplerStates, shared->m_samplerStates, sizeof(m_samplerStates));
+        return;
+    }
     // Value-initialised: the records start zero-filled.
     std::unique_ptr<TranslatedShader> vertex(new TranslatedShader());
     std::unique_ptr<TranslatedShader> pixel(new TranslatedShader());
@@ -136,6 +176,20 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     }
     FreeGLSLShader(vertex.get());
     FreeGLSLShader(pixel.get());
+    if (!m_program)
+        return;
+    std::unique_ptr<SSharedProgram> shared(new SSharedProgram());
+    if (code.m_vertexSize != 0)
+        shared->m_code.assign(code.m_vertexData, code.m_vertexData + code.m_vertexSize);
+    if (code.m_pixelSize != 0)
+        shared->m_code.insert(shared->m_code.end(), code.m_pixelData, code.m_pixelData + code.m_pixelSize);
+    shared->m_vertexSize = code.m_vertexSize;
+    shared->m_vertexShader = m_vertexShader;
+    shared->m_pixelShader = m_pixelShader;
+    shared->m_program = m_program;
+    std::memcpy(shared->m_samplerStates, m_samplerStates, sizeof(m_samplerStates));
+    shared->m_users = 1;
+    g_sharedPrograms.push_back(std::move(shared));
 }
 
 void CShaderOpenGL::BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel)
@@ -226,6 +280,24 @@ void CShaderOpenGL::BindUniformBlocks()
 
 void CShaderOpenGL::Destroy()
 {
+    {
+        // A program other objects still use stays; this one only lets go.
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        for (size_t i = 0; m_program && i < g_sharedPrograms.size(); ++i)
+        {
+            if (g_sharedPrograms[i]->m_program != m_program)
+                continue;
+            if (--g_sharedPrograms[i]->m_users != 0)
+            {
+                m_vertexShader = 0;
+                m_pixelShader = 0;
+                m_program = nullptr;
+                return;
+            }
+            g_sharedPrograms.erase(g_sharedPrograms.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     CGLContextGrab grab;
     if (m_vertexShader)
     {

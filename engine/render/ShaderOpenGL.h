@@ -11,6 +11,9 @@
 // point (0 to 16), the vertex-program texture takes unit 17 (bind point 0).
 // A sampler-state entry of NoSamplerWish leaves that unit's sampler alone.
 //
+// Objects made from the same code (both programs byte for byte) share one
+// linked program; the last of them to be destroyed deletes it.
+//
 // Failure: a program that cannot be translated, compiled or linked leaves the
 // object without a program (GetProgram() null), with a log line; nothing is
 // retried. Without a started device Create makes nothing, silently. The

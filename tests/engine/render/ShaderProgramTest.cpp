@@ -395,6 +395,32 @@ TEST_F(ShaderProgramTest, LinkFailureIsLoggedAndKeepsTheShaders)
     EXPECT_NE(m_shader.GetPixelShader(), 0u);
 }
 
+TEST_F(ShaderProgramTest, ObjectsOfTheSameCodeShareOneProgramUntilTheLastGoes)
+{
+    REQUIRE_GL_DEVICE();
+    const SStageDesc pixel{{{"DiffuseTex", 0, "LinearClampSmp"}}, {}};
+    const Bytes vertexCode = BuildStage(VERTEX_SHADER, {});
+    const Bytes pixelCode = BuildStage(PIXEL_SHADER, pixel);
+    m_shader.Create(Code(vertexCode, pixelCode));
+    ASSERT_NE(m_shader.GetProgram(), nullptr) << m_log.m_text;
+    CShaderOpenGL same;
+    CShaderOpenGL other;
+    same.Create(Code(vertexCode, pixelCode));
+    EXPECT_EQ(same.GetProgram(), m_shader.GetProgram()) << "the same code: no second program";
+    other.Create(Code(vertexCode, BuildStage(PIXEL_SHADER, {})));
+    ASSERT_NE(other.GetProgram(), nullptr);
+    EXPECT_NE(other.GetProgram(), m_shader.GetProgram()) << "different code: a program of its own";
+
+    GLCallCounter::Reset();
+    m_shader.Destroy();
+    EXPECT_EQ(GLCallCounter::Counts().m_deleteProgram, 0) << "still used";
+    EXPECT_EQ(m_shader.GetProgram(), nullptr);
+    EXPECT_NE(same.GetProgram(), nullptr);
+    same.Destroy();
+    EXPECT_EQ(GLCallCounter::Counts().m_deleteProgram, 1) << "the last user deletes it";
+    other.Destroy();
+}
+
 TEST_F(ShaderProgramTest, DestroyedProgramIsNoLongerTheDriversCurrentOne)
 {
     REQUIRE_GL_DEVICE();
