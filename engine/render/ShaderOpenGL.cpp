@@ -131,17 +131,21 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     // to compile into: the object stays without a program.
     if (!GGFXDriver.GetContext())
         return;
-    std::lock_guard<std::mutex> lock(g_sharedMutex);
-    for (const std::unique_ptr<SSharedProgram>& shared : g_sharedPrograms)
     {
-        if (!SameCode(*shared, code))
-            continue;
-        ++shared->m_users;
-        m_vertexShader = shared->m_vertexShader;
-        m_pixelShader = shared->m_pixelShader;
-        m_program = shared->m_program;
-        std::memcpy(m_samplerStates, shared->m_samplerStates, sizeof(m_samplerStates));
-        return;
+        // Never held while the context is taken: the render job holds the
+        // context when it destroys objects.
+        std::lock_guard<std::mutex> lock(g_sharedMutex);
+        for (const std::unique_ptr<SSharedProgram>& shared : g_sharedPrograms)
+        {
+            if (!SameCode(*shared, code))
+                continue;
+            ++shared->m_users;
+            m_vertexShader = shared->m_vertexShader;
+            m_pixelShader = shared->m_pixelShader;
+            m_program = shared->m_program;
+            std::memcpy(m_samplerStates, shared->m_samplerStates, sizeof(m_samplerStates));
+            return;
+        }
     }
     // Value-initialised: the records start zero-filled.
     std::unique_ptr<TranslatedShader> vertex(new TranslatedShader());
@@ -189,6 +193,8 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     shared->m_program = m_program;
     std::memcpy(shared->m_samplerStates, m_samplerStates, sizeof(m_samplerStates));
     shared->m_users = 1;
+    // Two threads making the same code at once each keep their own program.
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     g_sharedPrograms.push_back(std::move(shared));
 }
 
