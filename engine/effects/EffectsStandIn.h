@@ -1,8 +1,23 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
 // per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names. The
-// visual effects replace this file.
+// lightning, flares and the instance renderer, under the real names, and
+// the fields of a particle record that particle lights read. The visual
+// effects replace this file.
+
+#include "core/math/Vector.h"
+
+#include <cstdint>
+
+// A particle as its emitter keeps it; emitters hand arrays of records
+// longer than this, so readers step by the emitter's stride.
+struct Particle
+{
+    uint8_t m_flags = 0; // bit 0: alive and emitting light
+    float m_size = 0.0f;
+    uint32_t m_color = 0;                 // 0xAARRGGBB
+    Vec3 m_position = {0.0f, 0.0f, 0.0f}; // emitter-local or world
+};
 
 class CLensFlareManager
 {

@@ -8,7 +8,7 @@
 // Thread-safety: plain data; the codecs touch only the pipe they are given,
 // under the pipe's own rules.
 
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/SceneRenderParams.h"
 
 #include <cstdint>
 

@@ -540,7 +540,6 @@ public:
     // The "dissolvemask" system texture on pixel slot 12 when it exists (the
     // G-buffer and shadow passes).
     void SetDissolveMaskTexture();
-    void PPSSAO(EStereoEye eye);
     void DrawTranslucents(uint32_t flags, EStereoEye eye);
     void DrawSunShafts(EStereoEye eye);
     void PostProcess(uint32_t flags, EStereoEye eye);
@@ -582,13 +581,18 @@ public:
     void DrawLightGeometry(const CLightFragment& fragment, EStereoEye eye, const CLightRenderState& previous);
     // Binds a light's texture object to a pixel slot when it has a view.
     void BindLightTexture(unsigned slot, uint16_t textureId);
-    // The sun, its cascades, local shadow maps and particle lights, in their
-    // least form until their own work: the cascades and maps draw nothing,
-    // the directional pass only writes nothing.
+    // The sun's three cascades into their tiles of the shadow map; nothing
+    // when the map has no size (RenderDirectional.cpp).
     void DLDirectionalShadowMap(SCSMState& state);
+    // The full-screen sun and ambient-cube pass, when either is on.
     void DLDirectional(bool shadows, bool ambientCube, const SCSMState& state, EStereoEye eye);
+    // A shadow-casting local light's map, drawn right before the light: a
+    // spot-style map in the tile at (0, 0), or the six faces of a 2 x 3
+    // cube atlas (RenderShadowMaps.cpp).
     void DrawSpotlightShadowMapFragments(const CLightObject& light);
     void DrawPointLightCubeShadowMapFragments(const CLightObject& light);
+    // Every particle-light quad of the frame in one additive draw
+    // (ParticleLightManager.cpp).
     void DrawParticleLights(EStereoEye eye);
 
     using LightFragmentArray = TDynArray<CLightFragment, TaggedAllocator<MEMTAG_RENDER>>;
@@ -598,6 +602,25 @@ public:
     // and the box, made with the common resources.
     CLightMesh m_lightMeshes[7];
     CLightMesh m_boxMesh;
+
+    // ===== SSAO (RenderSSAO.cpp) =====
+    // The occlusion chain of one eye into RT_SSAOResult: half-size depth,
+    // occlusion, optional temporal accumulation, separable blur, and the
+    // stencil-masked upsample.
+    void PPSSAO(EStereoEye eye);
+    void PPSSAODepthDownsample(ERenderTargets dst, ERenderTargets src, EStereoEye eye);
+    void PPSSAOCalculation(ERenderTargets dst, ERenderTargets depth, EStereoEye eye);
+    void PPSSAOTemporal(EStereoEye eye, ERenderTargets dst, ERenderTargets prevOcclusion, ERenderTargets rawOcclusion,
+                        ERenderTargets prevDepth, ERenderTargets curDepth, const Matrix& reprojection);
+    void PPSSAOBlur(ERenderTargets scratch, ERenderTargets dst, ERenderTargets src, EStereoEye eye);
+    void PPSSAOUpsample(ERenderTargets dst, ERenderTargets fullDepth, ERenderTargets halfDepth, ERenderTargets src,
+                        EStereoEye eye);
+    // The half-size depth copy the translucents draw against; the caller
+    // has bound the full depth texture to pixel slot 15.
+    void DownsampleDepth();
+
+    uint32_t m_ssaoFrameParity = 0;                 // the parity of the last PPSSAO call
+    Matrix m_ssaoPrevViewProj = Matrix::Identity(); // the camera's viewProj[0] at the last call
 
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
     // Each restores the bound targets and the global buffer before it

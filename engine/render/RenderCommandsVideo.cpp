@@ -125,8 +125,8 @@ SScreenshotRequest LevelShot::ReadRequest(CPipe& pipe)
 
 void LevelShot::WriteState(CPipe& pipe, const LevelShotState& state)
 {
-    for (float value : state.m_block.m_values)
-        WriteF32(pipe, value);
+    for (unsigned i = 0; i < CSceneParamBlock::FieldCount; ++i)
+        WriteF32(pipe, state.m_block.Field(i));
     WriteBool(pipe, state.m_dof.m_enabled);
     WriteZeros(pipe, 3);
     WriteF32(pipe, state.m_dof.m_farBlurStart);
@@ -146,8 +146,8 @@ void LevelShot::WriteState(CPipe& pipe, const LevelShotState& state)
 LevelShotState LevelShot::ReadState(CPipe& pipe)
 {
     LevelShotState state;
-    for (float& value : state.m_block.m_values)
-        value = ReadF32(pipe);
+    for (unsigned i = 0; i < CSceneParamBlock::FieldCount; ++i)
+        state.m_block.Field(i) = ReadF32(pipe);
     state.m_dof.m_enabled = ReadBool(pipe);
     pipe.ReadByPtr(3);
     state.m_dof.m_farBlurStart = ReadF32(pipe);

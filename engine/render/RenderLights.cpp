@@ -596,11 +596,3 @@ void CRender::BindLightTexture(unsigned slot, uint16_t textureId)
     if (textureId < m_textures.Count() && m_textures[textureId].m_view)
         GGFXDriver.SetPSTexture(slot, m_textures[textureId].m_view);
 }
-
-// The least forms until the sun, its cascades, the local shadow maps and the
-// particle lights are built: nothing is drawn.
-void CRender::DLDirectionalShadowMap(SCSMState&) {}
-void CRender::DLDirectional(bool, bool, const SCSMState&, EStereoEye) {}
-void CRender::DrawSpotlightShadowMapFragments(const CLightObject&) {}
-void CRender::DrawPointLightCubeShadowMapFragments(const CLightObject&) {}
-void CRender::DrawParticleLights(EStereoEye) {}

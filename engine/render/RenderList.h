@@ -36,6 +36,7 @@
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
 #include "engine/render/RenderRecordsStandIn.h"
+#include "engine/render/SceneRenderParams.h"
 #include "engine/resource/ShaderParams.h"
 #include "engine/resource/ShaderReflection.h"
 

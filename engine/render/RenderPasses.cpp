@@ -164,13 +164,6 @@ void CRender::GBufferCompose(uint32_t flags, EStereoEye eye)
     GGFXDriver.DebugMarkerEnd();
 }
 
-// The occlusion chain is later work; RT_SSAOResult keeps what it holds.
-void CRender::PPSSAO(EStereoEye)
-{
-    GGFXDriver.DebugMarkerBegin("SSAO");
-    GGFXDriver.DebugMarkerEnd();
-}
-
 void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
 {
     const CFrameState& fs = m_frameState;

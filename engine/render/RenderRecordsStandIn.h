@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the render-list records of subsystems that are not built yet:
 // rain boxes, fog volumes, flares, lens flares and their parts, Vuriviru
-// groups, lights, and the render copy of the scene parameters. Each holds
+// groups and lights. Each holds
 // only what the renderer reads or sets so far; the subsystems that write and
 // draw these records replace each one with its full layout.
 
@@ -146,46 +146,4 @@ struct CVuriviruTextFragmentGroup
     float m_rectY0 = 0.0f;
     float m_rectX1 = 0.0f;
     float m_rectY1 = 0.0f;
-};
-
-// The render copy of the scene parameters: what the renderer reads of it so
-// far, with the level defaults.
-struct SSceneRenderParams
-{
-    uint8_t m_sunShadows = 0; // the sun casts cascaded shadows this frame
-    uint8_t m_sunEnabled = 0; // the directional light is drawn this frame
-    uint8_t m_ambientCubeEnabled = 0;
-    float m_specularMultiplier = 1.0f;
-    uint32_t m_materialBufferId = 0; // the material constant buffer's object; 0 none
-    Vec4 m_sunDirection = {0.0f, -1.0f, 0.0f, 0.0f};
-    Vec4 m_sunColor = {0.0f, 0.0f, 0.0f, 0.0f}; // colour times intensity; w the specular factor
-    uint16_t m_sunProjectorTextureId = 0;
-    Vec4 m_ambientColor = {0.0f, 0.0f, 0.0f, 0.0f};
-    uint16_t m_ambientCubeTextureId = 0;
-    Vec4 m_ambientCubeParams = {0.0f, 0.0f, 0.0f, 0.0f};
-    uint16_t m_sunShaftSunTextureId = 0;
-    uint16_t m_sunShaftBillboardTextureId = 0;
-    // Fog and height fog.
-    Vec4 m_fogColor = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_fogDensity = 0.0f;
-    float m_fogStart = 0.0f;
-    float m_fogMaxAmount = 0.0f;
-    float m_heightFogDensity = 0.0f;
-    float m_heightFogHeight = 0.0f;
-    Vec4 m_heightFogColor = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_heightFogDensity2 = 0.0f;
-    float m_heightFogHeight2 = 0.0f;
-    Vec4 m_heightFogColor2 = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_heightFogMaxAmount = 0.0f;
-    // Mood colour.
-    float m_moodColorAmount = 0.0f;
-    Vec4 m_moodColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_moodColorMultiplier = 1.0f;
-    Vec4 m_moodColor2 = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_moodColor2Multiplier = 1.0f;
-    float m_moodColorStart = 0.0f;
-    float m_moodColorEnd = 1.0f;
-    // Blink colours as (red, green, blue, alpha) / 255.
-    Vec4 m_blinkColor1 = {1.0f, 1.0f, 1.0f, 1.0f};
-    Vec4 m_blinkColor2 = {1.0f, 0.53333336f, 0.0f, 1.0f};
 };

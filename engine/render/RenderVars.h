@@ -100,3 +100,40 @@ extern CVar VLightingMultiplicative; // "r_lighting_multiplicative": modulator l
 extern CVar VShadows;                // "r_shadows"
 extern CVar VShadowsDirectional;     // "r_shadows_directional"
 extern CVar VShadowsFiltering;       // "r_shadows_filtering": filtered variants of shadowed lights
+
+// The sun's cascades and the local shadow maps.
+extern CVar VShadowsSpot;                    // "r_shadows_spot"
+extern CVar VShadowsPoint;                   // "r_shadows_point"
+extern CVar VShadowsCSMSplitFactor;          // "r_shadows_csm_split_factor": uniform (0) to logarithmic (1) splits
+extern CVar VShadowsCSMZMinOffset;           // "r_shadows_csm_z_min_offset": every cascade's depth towards the sun
+extern CVar VShadowsCSMForceShadowRange;     // "r_shadows_csm_force_shadow_range": above 0.0001 overrides the scene's
+extern CVar VShadowsCSMDepthBias;            // "r_shadows_csm_depth_bias"
+extern CVar VShadowsCSMSlopeDepthBias;       // "r_shadows_csm_depth_slope_bias"
+extern CVar VShadowsCSMViewDepthBias;        // "r_shadows_csm_depth_view_bias"
+extern CVar VShadowsLocalDepthBias;          // "r_shadows_local_depth_bias"
+extern CVar VShadowsLocalSlopeDepthBias;     // "r_shadows_local_depth_slope_bias"
+extern CVar VShadowsLocalViewDepthBias;      // "r_shadows_local_depth_view_bias"
+extern CVar VShadowsLocalForceRes;           // "r_shadows_local_force_res"
+extern CVar VDrawLights;                     // "r_draw_lights"
+extern CVar VDrawLightsDirectional;          // "r_draw_lights_directional"
+extern CVar VDrawLightsDirectionalProjector; // "r_draw_lights_directional_projector"
+extern CVar VDrawLightsAmbientCube;          // "r_draw_lights_ambient_cube"
+extern CVar VDrawLightsParticle;             // "r_draw_lights_particle"
+
+// SSAO.
+extern CVar VSSAOMaxRadius;                       // "r_ssao_max_radius"
+extern CVar VSSAODistanceScaleBias;               // "r_ssao_distance_scale_bias"
+extern CVar VSSAOConstantBias;                    // "r_ssao_constant_bias"
+extern CVar VSSAOTemporalEnabled;                 // "r_ssao_temporal_enabled"
+extern CVar VSSAOTemporalFadeSpeed;               // "r_ssao_temporal_fade_speed"
+extern CVar VSSAOUpsampleDiffsSumWeightThreshold; // "r_ssao_upsample_diffs_sum_weight_threshold"
+
+// The scene parameters' render copy.
+extern CVar VPPSharpenEnable;      // "pp_sharpen_enable"
+extern CVar VPPScreenBlurEnable;   // "pp_screen_blur_enable"
+extern CVar VPPCAEnable;           // "pp_ca_enable"
+extern CVar VPPCAForceVal;         // "pp_ca_force_val"
+extern CVar VPPSunShaftsEnable;    // "pp_sun_shafts_enable"
+extern CVar VPPRadialBlurEnable;   // "pp_radial_blur_enable"
+extern CVar VPPDofEnable;          // "pp_dof_enable"
+extern CVar VPPColorGradingEnable; // "pp_color_grading_enable"

@@ -14,7 +14,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/render/Render.h"
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/SceneParams.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"

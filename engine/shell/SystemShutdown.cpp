@@ -16,7 +16,8 @@
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/ParticleLightManager.h"
+#include "engine/render/SceneParams.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
@@ -105,7 +106,7 @@ void CSystem::Shutdown()
     GResourceSystem.Shutdown();
     GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
     CEntityLightning::FreeGeometry();
-    CParticleLightManager::Shutdown();
+    GParticleLightManager.Shutdown();
     GMaterialBufferManager.Shutdown();
 
     GRender.RenderThreadSync(true);

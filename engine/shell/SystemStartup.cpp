@@ -20,7 +20,8 @@
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/ParticleLightManager.h"
+#include "engine/render/SceneParams.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/TexInfoCache.h"
@@ -139,7 +140,7 @@ void CSystem::InitDrawingServices()
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();
-    CParticleLightManager::Init();
+    GParticleLightManager.Init();
     CParticleRender::Init(98304, 1024, 1024);
     CDecalRender::Init(65536);
     CInstanceRenderer::m_streamId =

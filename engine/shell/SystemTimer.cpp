@@ -6,7 +6,7 @@
 #include "core/system/Timer.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/SceneParams.h"
 #include "engine/console/CVar.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
@@ -22,8 +22,7 @@ namespace
 constexpr uint32_t PauseWithoutOverlay = 2;
 constexpr float AudioSyncTolerance = 0.024f;
 constexpr float AudioSyncFar = 0.5f;
-constexpr int OverlayParamIndex = 11;
-constexpr float OverlayParamValue = 0.1f;
+constexpr float OverlayScreenBlur = 0.1f;
 } // namespace
 
 float CSystem::AudioSyncFactor()
@@ -146,8 +145,8 @@ void CSystem::OnPauseStateUpdated(uint32_t previous)
         return;
     if (overlayNow != 0)
     {
-        CSceneParamBlock overlay = GSceneParams.GetCurrentParams();
-        overlay.m_values[OverlayParamIndex] = OverlayParamValue;
+        CSceneParamBlock overlay = GSceneParams.m_currentBlock;
+        overlay.m_screenBlur = OverlayScreenBlur;
         GSceneParams.ParamsSetOverlay(overlay);
     }
     else if (GGameMenuManager.GetLoadingState() != 2)

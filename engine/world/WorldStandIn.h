@@ -206,7 +206,19 @@ public:
         m_entities[entity->m_id] = nullptr;
         entity->m_id = 0;
     }
-    void UpdateCSMMatrices() {}
+    // The sun's three cascades fitted to the scene's camera (WorldCSM.cpp);
+    // main thread, after the camera update. The gather copies them into the
+    // write list.
+    void UpdateCSMMatrices();
+    // The four split distances for near a and far b.
+    static void CSMComputeSplits(float out[4], float nearDist, float farDist);
+    // The bounding sphere of the camera frustum between two distances, its
+    // centre in the light frame.
+    void CSMComputeFrustumSphere(Vec3& centre, float& radius, float nearDist, float farDist,
+                                 const Matrix& lightView) const;
+    // That sphere's box with the centre snapped to whole shadow-map texels.
+    void CSMComputeCascadeBSphere(Vec3& boxMin, Vec3& boxMax, float& radius, const Matrix& lightView, float nearDist,
+                                  float farDist) const;
     void DeletePendingEntities() {}
     // The pending tick-list update queues (pre-tick, post-tick, post-transform).
     void ClearPendingTickListUpdates() {}
@@ -229,6 +241,12 @@ public:
     SWorldScene m_scene;             // main thread; gathered every frame
     IWorldLevel* m_level = nullptr;  // not owned; gathered after the scene
     TDynArray<CEntity*> m_entities;  // by entity id; not owned
+    // The sun's cascades (UpdateCSMMatrices): world to cascade clip space
+    // with depth 0..1 and y up; the same as drawn (y flipped, depth -1..1);
+    // each cascade's bounding radius (the fourth is not read).
+    Matrix m_cascadeMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
+    Matrix m_cascadeDrawMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
+    float m_cascadeRadii[4] = {};
 
 private:
     // Every stereo slot of the camera and the weapon gets the camera. The
@@ -259,16 +277,16 @@ private:
         list.m_farZ = camera.m_farZ;
     }
 
-    // No sun cascades, fog volume or mirror in the stand-in.
+    // The sun's cascades; no fog volume or mirror in the stand-in.
     void WriteWorldBlock(CRenderList& list) const
     {
         for (uint32_t cascade = 0; cascade < 3; ++cascade)
         {
-            list.m_cascadeMatrices[cascade] = Matrix::Identity();
-            list.m_cascadeDrawMatrices[cascade] = Matrix::Identity();
+            list.m_cascadeMatrices[cascade] = m_cascadeMatrices[cascade];
+            list.m_cascadeDrawMatrices[cascade] = m_cascadeDrawMatrices[cascade];
         }
-        for (float& radius : list.m_cascadeRadii)
-            radius = 0.0f;
+        for (uint32_t i = 0; i < 4; ++i)
+            list.m_cascadeRadii[i] = m_cascadeRadii[i];
         for (uint32_t group = 0; group < 3; ++group)
             list.m_outlineAlpha[group] = m_scene.m_outlineAlpha[group];
         list.m_cameraFogVolume = Vec4::ZERO;

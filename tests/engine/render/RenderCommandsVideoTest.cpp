@@ -198,7 +198,7 @@ TEST_F(RenderCommandsVideoTest, LevelShotStateIsReadAtItsOffsets)
 
     const LevelShotState& state = GRender.m_storedLevelShotState;
     for (int i = 0; i < 14; ++i)
-        EXPECT_FLOAT_EQ(state.m_block.m_values[i], 0.5f * static_cast<float>(i + 1)) << i;
+        EXPECT_FLOAT_EQ(state.m_block.Field(i), 0.5f * static_cast<float>(i + 1)) << i;
     EXPECT_TRUE(state.m_dof.m_enabled);
     EXPECT_FLOAT_EQ(state.m_dof.m_farBlurStart, 11.0f);
     EXPECT_FLOAT_EQ(state.m_dof.m_farBlurEnd, 21.0f);
@@ -352,7 +352,7 @@ TEST_F(RenderCommandsVideoTest, WrongSizeMessageIsSkippedWhole)
         RunAll(m_pipe);
         EXPECT_FLOAT_EQ(GRender.m_videoOutGammaInverse, 2.0f);
         EXPECT_EQ(GRender.m_screenshotRequested, 0);
-        EXPECT_FLOAT_EQ(GRender.m_storedLevelShotState.m_block.m_values[0], 0.0f);
+        EXPECT_FLOAT_EQ(GRender.m_storedLevelShotState.m_block.m_imgParamA, CSceneParamBlock().m_imgParamA);
         EXPECT_EQ(GVideoPlayer.m_lastRendererCall.m_call, CVideoPlayer::ERC_None);
     }
 }

@@ -3,144 +3,14 @@
 // mesh writer and its colours as textures, placed into the world stand-in,
 // whose gather writes the meshes' fragments and the lights' records; then
 // the normal pass, the deferred lights and the compose pass, read back.
-#include "engine/jobs/JobSystem.h"
-#include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
-#include "engine/resource/ResourceManagers.h"
-#include "tests/engine/render/RendererGLEnvironment.h"
-#include "tests/engine/render/SampleLevelScene.h"
-#include "tests/support/GlobalStateTest.h"
+#include "tests/engine/render/SampleLevelFixture.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace SampleLevelTest
 {
-// The meshes, materials, textures and shaders the level made stay registered with
-// their managers after their entities go; the managers destroy them when the
-// program ends.
-class CSampleLevelResources : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        GGeomRes.Shutdown();
-        GMaterialRes.Shutdown();
-        GTexRes.Shutdown();
-        GShaderRes.Shutdown();
-    }
-};
-const bool GSampleLevelResourcesRegistered = (::testing::AddGlobalTestEnvironment(new CSampleLevelResources), true);
-
-constexpr unsigned Width = RendererGLEnvironment::Width;
-constexpr unsigned Height = RendererGLEnvironment::Height;
-
-// A target's pixels as floats, rows from the bottom.
-std::vector<float> ReadTarget(ERenderTargets target)
-{
-    std::vector<float> pixels(size_t(Width) * Height * 4);
-    CGLContextGrab grab;
-    SRenderTargetState saved;
-    GGFXDriver.GetRenderTargetState(&saved);
-    GGFXDriver.SetTargets(&GRender.m_renderTargets[target], nullptr, nullptr, false);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    GGFXDriver.SetRenderTargetState(saved);
-    return pixels;
-}
-
-class SampleLevelGL : public CGlobalStateTest
-{
-protected:
-    static void SetUpTestSuite() { GJobSystem.Init(); }
-    static void TearDownTestSuite()
-    {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        GJobSystem.Shutdown();
-    }
-
-    void SetUp() override
-    {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        std::string error;
-        ASSERT_TRUE(m_scene.Prepare(error)) << error;
-        {
-            CGLContextGrab grab;
-            m_scene.Create(m_world, static_cast<float>(Width) / Height);
-        }
-        // The meshes stream in over the first frames.
-        for (int frame = 0; frame < 50 && !m_scene.Loaded(); ++frame)
-            DrawFrame();
-        ASSERT_TRUE(m_scene.Loaded()) << "the sample meshes did not load";
-    }
-
-    void TearDown() override
-    {
-        {
-            CGLContextGrab grab;
-            m_scene.Destroy();
-        }
-        DrawFrame();
-        CGlobalStateTest::TearDown();
-    }
-
-    void DrawFrame()
-    {
-        m_world.RunGatherRenderListJobs(0, true);
-        GRender.DrawScene(false);
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-    }
-
-    CSampleLevelScene m_scene;
-    CWorld m_world;
-};
-
-// A world point's pixel in the targets (x from the left, y from the bottom).
-struct SPixelAt
-{
-    unsigned x, y;
-};
-
-class CProbe
-{
-public:
-    explicit CProbe(const SWorldSceneCamera& camera)
-        : m_camera(camera)
-        , m_viewProj(camera.m_view * camera.m_projection)
-    {
-    }
-    SPixelAt At(const Vec3& world) const
-    {
-        const Vec4 clip = m_viewProj.Transform(Vec4(world, 1.0f));
-        // Targets hold the picture with its top in row 0 (the present turns
-        // it the right way up), so rows counted from the bottom go down the
-        // picture.
-        return {unsigned((clip.x / clip.w * 0.5f + 0.5f) * Width), unsigned((0.5f - clip.y / clip.w * 0.5f) * Height)};
-    }
-    // The encoded view-space normal the normal pass writes for a world normal.
-    Vec3 Encoded(const Vec3& normal) const
-    {
-        return m_camera.m_view.TransformVector(normal) * 0.5f + Vec3(0.5f, 0.5f, 0.5f);
-    }
-
-private:
-    SWorldSceneCamera m_camera;
-    Matrix m_viewProj;
-};
-
-const float* PixelOf(const std::vector<float>& pixels, SPixelAt at)
-{
-    EXPECT_TRUE(at.x < Width && at.y < Height) << "off the screen: " << at.x << ", " << at.y;
-    at = {std::min(at.x, Width - 1), std::min(at.y, Height - 1)};
-    return &pixels[(size_t(at.y) * Width + at.x) * 4];
-}
-
 // Points of the sample level: a crate's face facing the camera, crate tops,
 // the floor under the first point light and a far corner beyond every
 // light, and the sky within the first light's sphere, which no geometry

@@ -3,7 +3,7 @@
 #include "core/system/Timer.h"
 #include "engine/input/Client.h"
 #include "engine/render/Render.h"
-#include "engine/render/SceneParamsStandIn.h"
+#include "engine/render/SceneParams.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 
@@ -22,7 +22,7 @@ protected:
         GSystem.SetTimeMultiplier(1.0f);
         GSystem.SetBulletTime(1.0f);
         GSystem.ResetTimer();
-        GSceneParams.ParamsUnsetOverlay();
+        GSceneParams.m_overlayState = 0;
         GSoundEngine.m_gameModePaused = false;
     }
     void TearDown() override { SetUp(); }
@@ -73,11 +73,12 @@ TEST_F(SystemTimer, PauseTellsSoundAndShowsTheOverlayExceptForReasonTwo)
 {
     GSystem.Pause(2);
     EXPECT_TRUE(GSoundEngine.m_gameModePaused);
-    EXPECT_FALSE(GSceneParams.HasOverlay());
+    EXPECT_EQ(GSceneParams.m_overlayState, 0);
     GSystem.Pause(1);
-    EXPECT_TRUE(GSceneParams.HasOverlay());
+    EXPECT_EQ(GSceneParams.m_overlayState, 1) << "blending in";
+    EXPECT_FLOAT_EQ(GSceneParams.m_overlayBlock.m_screenBlur, 0.1f);
     GSystem.Unpause(1);
-    EXPECT_FALSE(GSceneParams.HasOverlay());
+    EXPECT_EQ(GSceneParams.m_overlayState, 2) << "blending out";
     EXPECT_TRUE(GSoundEngine.m_gameModePaused);
     GSystem.Unpause(2);
     EXPECT_FALSE(GSoundEngine.m_gameModePaused);
