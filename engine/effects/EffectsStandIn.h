@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
 // per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names, and
-// the fields of a particle record that particle lights read. The visual
-// effects replace this file.
+// lightning, flares and the instance renderer, under the real names, the
+// fields of a particle record that particle lights read, and the lens-flare
+// graphs the scene lens flare uses (by name, with use counts and textures).
+// The visual effects replace this file.
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"
