@@ -710,6 +710,10 @@ mul r4, r3.xxxx, r23
 mad r4, r3.yyyy, r24, r4
 mad r4, r3.zzzz, r25, r4
 add r4, r4, r26
+// The surface is compared a little towards the sun, against its own depth
+// in the map (0.0001 of the cascades' depth span: 0.2 m at the default
+// 2000 m).
+add r4.z, r4.z, l(-0.0001)
 mad r5.xy, r4.xyxx, r22.xxxx, r27.xyxx
 mad r5.zw, r4.xyxy, r22.yyyy, r27.xxzw
 mad r8.xy, r4.xyxx, r22.zzzz, r28.xyxx

@@ -72,7 +72,8 @@ void CRender::DLDirectionalShadowMap(SCSMState& state)
     const unsigned tile = size / 2;
     for (unsigned i = 0; i < CascadeCount; ++i)
     {
-        GGFXDriver.SetViewport((i & 1) * tile, (i / 2) * tile, tile, tile);
+        const unsigned x = (i & 1) * tile, y = (i / 2) * tile;
+        GGFXDriver.SetViewport(x, y, x + tile, y + tile);
         Vec4 block[8];
         const Matrix columns = list.m_cascadeDrawMatrices[i].Transposed();
         for (int r = 0; r < 4; ++r)
