@@ -2,8 +2,9 @@
 // package and shader cache on a virtual X server of its own whose screen is
 // a file (Xvfb -fbdir, in XWD form), so the presented frames can be read
 // while the game runs. Once the level is placed and frames have been drawn,
-// the floor under the first point light is lit and the floor's far corner,
-// beyond every light, stays dark; a quit request then ends the run cleanly.
+// the sun lights the floor's far corner, beyond every local light, and the
+// floor under the first point light is brighter still; a quit request then
+// ends the run cleanly.
 #include "engine/world/SampleLevel.h"
 #include "tests/core/system/TempFolder.h"
 
@@ -186,7 +187,7 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
                                              unsigned((0.5f - clip.y / clip.w * 0.5f) * ScreenHeight));
     };
     const auto [litX, litY] = pixel(Vec3(-2.0f, 0.0f, -2.5f));  // under the first point light
-    const auto [darkX, darkY] = pixel(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every light
+    const auto [darkX, darkY] = pixel(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
     ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
 
     // The frames keep coming: wait for the lit pixel, up to the guard.
@@ -199,8 +200,9 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_EQ(screen.m_width, ScreenWidth);
-    EXPECT_GT(screen.Brightness(litX, litY), 8u) << "the floor under the first point light";
-    EXPECT_LE(screen.Brightness(darkX, darkY), 2u) << "the floor beyond every light";
+    EXPECT_GT(screen.Brightness(darkX, darkY), 8u) << "the sunlit floor beyond every local light";
+    EXPECT_GT(screen.Brightness(litX, litY), screen.Brightness(darkX, darkY) + 8u)
+        << "the floor under the first point light";
 
     ASSERT_EQ(kill(m_game, SIGTERM), 0);
     int status = 0;
