@@ -16,7 +16,11 @@ namespace
 // Signature system values (not the program's own names).
 constexpr uint32_t SignaturePosition = 1, SignatureVertexId = 6, SignatureInstanceId = 8, SignatureTarget = 64;
 constexpr uint32_t InterpolationLinear = 2, InterpolationNoPerspective = 4;
-constexpr uint32_t DimensionTexture2D = 3;
+constexpr uint32_t DimensionTexture2D = 3, DimensionTextureCube = 6;
+// Resource-definition dimensions of the same.
+constexpr uint32_t ViewDimensionTexture2D = 4, ViewDimensionTextureCube = 9;
+constexpr uint32_t SamplerModeComparison = 1;
+constexpr uint32_t ComparisonSamplerFlag = 2;
 constexpr uint32_t SaturateControl = 4;
 // Input and output registers of a stage.
 constexpr uint32_t StageRegisters = 32;
@@ -47,14 +51,27 @@ struct OpcodeInfo
 {
     const char* name;
     uint32_t opcode;
-    int sources; // -1: sample's form
+    int sources; // -1: sample's form, -2: sample_c_lz's (sample's and a reference)
 };
 
 const OpcodeInfo Opcodes[] = {
-    {"mov", OPCODE_MOV, 1}, {"add", OPCODE_ADD, 2}, {"mul", OPCODE_MUL, 2},        {"min", OPCODE_MIN, 2},
-    {"max", OPCODE_MAX, 2}, {"dp2", OPCODE_DP2, 2}, {"dp3", OPCODE_DP3, 2},        {"dp4", OPCODE_DP4, 2},
-    {"mad", OPCODE_MAD, 3}, {"ret", OPCODE_RET, 0}, {"sample", OPCODE_SAMPLE, -1}, {"rsq", OPCODE_RSQ, 1},
-    {"div", OPCODE_DIV, 2}, {"lt", OPCODE_LT, 2},   {"ge", OPCODE_GE, 2},          {"movc", OPCODE_MOVC, 3},
+    {"mov", OPCODE_MOV, 1},
+    {"add", OPCODE_ADD, 2},
+    {"mul", OPCODE_MUL, 2},
+    {"min", OPCODE_MIN, 2},
+    {"max", OPCODE_MAX, 2},
+    {"dp2", OPCODE_DP2, 2},
+    {"dp3", OPCODE_DP3, 2},
+    {"dp4", OPCODE_DP4, 2},
+    {"mad", OPCODE_MAD, 3},
+    {"ret", OPCODE_RET, 0},
+    {"sample", OPCODE_SAMPLE, -1},
+    {"rsq", OPCODE_RSQ, 1},
+    {"div", OPCODE_DIV, 2},
+    {"lt", OPCODE_LT, 2},
+    {"ge", OPCODE_GE, 2},
+    {"movc", OPCODE_MOVC, 3},
+    {"sample_c_lz", OPCODE_SAMPLE_C_LZ, -2},
 };
 
 // Comparisons write all-ones or zero bit masks, which saturation would
@@ -197,14 +214,21 @@ private:
     bool ParseSemantic(const std::string& text, bool input, uint32_t reg, Semantic& out);
     bool ConstantBuffer(const std::vector<std::string>& fields);
     bool Variable(const std::vector<std::string>& fields);
-    bool Resource(bool texture, const std::vector<std::string>& fields);
+    enum class ResourceKind
+    {
+        Sampler,
+        Texture2D,
+        TextureCube
+    };
+    bool Resource(ResourceKind kind, const std::vector<std::string>& fields);
+    bool Reference(const std::string& text, OperandDesc& out);
     bool Temps(const std::vector<std::string>& fields);
     bool Instruction(const std::string& word, const std::vector<std::string>& fields);
     bool Destination(const std::string& text, OperandDesc& out);
     bool Source(const std::string& text, OperandDesc& out);
     bool Immediate(const std::string& text, OperandDesc& out);
     bool Mask(const std::string& suffix, uint32_t& mask);
-    bool SlotOperand(const std::string& text, const char* kind, OperandDesc& out);
+    bool SlotOperand(const std::string& text, const char* kind, OperandDesc& out, const TextResource*& declared);
     void Build();
 
     AssembledShader& m_out;
@@ -268,8 +292,12 @@ bool CTextAssembler::Statement(const std::string& word, const std::vector<std::s
         return ConstantBuffer(fields);
     if (word == "dcl_variable")
         return Variable(fields);
-    if (word == "dcl_sampler" || word == "dcl_resource_texture2d")
-        return Resource(word == "dcl_resource_texture2d", fields);
+    if (word == "dcl_sampler")
+        return Resource(ResourceKind::Sampler, fields);
+    if (word == "dcl_resource_texture2d")
+        return Resource(ResourceKind::Texture2D, fields);
+    if (word == "dcl_resource_texturecube")
+        return Resource(ResourceKind::TextureCube, fields);
     return Instruction(word, fields);
 }
 
@@ -465,36 +493,47 @@ bool CTextAssembler::Variable(const std::vector<std::string>& fields)
     return true;
 }
 
-bool CTextAssembler::Resource(bool texture, const std::vector<std::string>& fields)
+bool CTextAssembler::Resource(ResourceKind kind, const std::vector<std::string>& fields)
 {
-    const char* form = texture ? "expected dcl_resource_texture2d t<n>, <name>[, \"<default texture path>\"]"
-                               : "expected dcl_sampler s<n>, <name>";
+    const bool texture = kind != ResourceKind::Sampler;
+    const char* form = kind == ResourceKind::Texture2D
+                           ? "expected dcl_resource_texture2d t<n>, <name>[, \"<default texture path>\"]"
+                       : kind == ResourceKind::TextureCube
+                           ? "expected dcl_resource_texturecube t<n>, <name>[, \"<default texture path>\"]"
+                           : "expected dcl_sampler s<n>, <name>[, mode_comparison]";
     RegisterText reg;
-    const size_t most = texture ? 3 : 2;
-    if (fields.size() < 2 || fields.size() > most || !SplitRegister(fields[0], reg) ||
-        reg.kind != (texture ? "t" : "s") || reg.hasIndex || !reg.suffix.empty() || !IsName(fields[1]))
+    if (fields.size() < 2 || fields.size() > 3 || !SplitRegister(fields[0], reg) || reg.kind != (texture ? "t" : "s") ||
+        reg.hasIndex || !reg.suffix.empty() || !IsName(fields[1]))
         return Fail(form);
     if (reg.number > 127)
         return Fail(std::string(texture ? "t" : "s") + std::to_string(reg.number) + " is out of range");
-    std::string defaultPath;
-    if (fields.size() == 3)
+    TextResource resource{fields[1], reg.number, {}};
+    if (fields.size() == 3 && texture)
     {
         const std::string& quoted = fields[2];
         if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"' ||
             quoted.find('"', 1) != quoted.size() - 1)
             return Fail(form);
-        defaultPath = quoted.substr(1, quoted.size() - 2);
+        resource.defaultPath = quoted.substr(1, quoted.size() - 2);
     }
+    else if (fields.size() == 3)
+    {
+        if (fields[2] != "mode_comparison")
+            return Fail(form);
+        resource.comparison = true;
+    }
+    resource.cube = kind == ResourceKind::TextureCube;
     auto& list = texture ? m_out.textures : m_out.samplers;
     for (const TextResource& r : list)
         if (r.slot == reg.number || r.name == fields[1])
             return Fail(fields[0] + " or " + fields[1] + " is declared twice");
-    list.push_back(TextResource{fields[1], reg.number, defaultPath});
+    list.push_back(resource);
     if (texture)
-        m_declarations.push_back(
-            Instr(OPCODE_DCL_RESOURCE, {Reg(OPERAND_TYPE_RESOURCE, {reg.number}, 0)}, DimensionTexture2D, {0x5555}));
+        m_declarations.push_back(Instr(OPCODE_DCL_RESOURCE, {Reg(OPERAND_TYPE_RESOURCE, {reg.number}, 0)},
+                                       resource.cube ? DimensionTextureCube : DimensionTexture2D, {0x5555}));
     else
-        m_declarations.push_back(Instr(OPCODE_DCL_SAMPLER, {Reg(OPERAND_TYPE_SAMPLER, {reg.number}, 0)}));
+        m_declarations.push_back(Instr(OPCODE_DCL_SAMPLER, {Reg(OPERAND_TYPE_SAMPLER, {reg.number}, 0)},
+                                       resource.comparison ? SamplerModeComparison : 0));
     return true;
 }
 
@@ -575,7 +614,8 @@ bool CTextAssembler::Source(const std::string& written, OperandDesc& out)
 }
 
 // t<n> (read as .xyzw) or s<n>, declared.
-bool CTextAssembler::SlotOperand(const std::string& text, const char* kind, OperandDesc& out)
+bool CTextAssembler::SlotOperand(const std::string& text, const char* kind, OperandDesc& out,
+                                 const TextResource*& declared)
 {
     RegisterText reg;
     const bool texture = kind[0] == 't';
@@ -583,10 +623,29 @@ bool CTextAssembler::SlotOperand(const std::string& text, const char* kind, Oper
         (texture && !reg.suffix.empty() && reg.suffix != "xyzw"))
         return Fail("bad operand '" + text + "' (" + kind + "<n> expected)");
     const auto& list = texture ? m_out.textures : m_out.samplers;
-    if (std::none_of(list.begin(), list.end(), [&](const TextResource& r) { return r.slot == reg.number; }))
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const TextResource& r) { return r.slot == reg.number; });
+    if (found == list.end())
         return Fail(text + " is not declared");
+    declared = &*found;
     out = texture ? Reg(OPERAND_TYPE_RESOURCE, {reg.number}).Swizzle(0, 1, 2, 3)
                   : Reg(OPERAND_TYPE_SAMPLER, {reg.number}, 0);
+    return true;
+}
+
+// A depth compare's reference: one component of a register, or one number.
+bool CTextAssembler::Reference(const std::string& text, OperandDesc& out)
+{
+    const std::string bare = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    const bool immediate = bare.rfind("l(", 0) == 0;
+    const size_t dot = bare.rfind('.');
+    if (!immediate && (dot == std::string::npos || dot + 2 != bare.size()))
+        return Fail("the reference '" + text + "' must be one component (r0.x) or one number (l(0.5))");
+    if (!Source(text, out))
+        return false;
+    if (immediate)
+        return out.immediates.size() == 1 || Fail("the reference '" + text + "' must be one number");
+    out = out.Select(ComponentIndex(bare.back()));
     return true;
 }
 
@@ -602,20 +661,35 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
         return Fail("unknown statement '" + word + "'");
     if (saturate && (info->sources <= 0 || IsComparison(info->opcode)))
         return Fail(name + " takes no _sat");
-    const size_t wanted = info->sources < 0 ? 4 : info->sources == 0 ? 0 : static_cast<size_t>(info->sources) + 1;
+    const size_t wanted = info->sources == -1   ? 4
+                          : info->sources == -2 ? 5
+                          : info->sources == 0  ? 0
+                                                : static_cast<size_t>(info->sources) + 1;
     if (fields.size() != wanted)
         return Fail(name + " takes " + std::to_string(wanted) + " operands, found " + std::to_string(fields.size()));
     std::vector<OperandDesc> operands(fields.size());
     if (!fields.empty() && !Destination(fields[0], operands[0]))
         return false;
+    const TextResource* texture = nullptr;
+    const TextResource* sampler = nullptr;
     for (size_t i = 1; i < fields.size(); i++)
     {
-        const bool ok = info->sources < 0 && i == 2   ? SlotOperand(fields[i], "t", operands[i])
-                        : info->sources < 0 && i == 3 ? SlotOperand(fields[i], "s", operands[i])
+        const bool ok = info->sources < 0 && i == 2   ? SlotOperand(fields[i], "t", operands[i], texture)
+                        : info->sources < 0 && i == 3 ? SlotOperand(fields[i], "s", operands[i], sampler)
+                        : info->sources < 0 && i == 4 ? Reference(fields[i], operands[i])
                                                       : Source(fields[i], operands[i]);
         if (!ok)
             return false;
     }
+    // A comparison sampler filters the results of the compare, not texels;
+    // the compare reads a two-dimensional depth texture (a cube compare has
+    // no level-zero form in the GLSL the translator writes).
+    if (info->opcode == OPCODE_SAMPLE && sampler->comparison)
+        return Fail(fields[3] + " is a comparison sampler, which only sample_c_lz reads with");
+    if (info->opcode == OPCODE_SAMPLE_C_LZ && !sampler->comparison)
+        return Fail(fields[3] + " is not a comparison sampler (dcl_sampler s<n>, <name>, mode_comparison)");
+    if (info->opcode == OPCODE_SAMPLE_C_LZ && texture->cube)
+        return Fail("sample_c_lz reads a two-dimensional texture; " + fields[2] + " is a cube");
     // Registers read as four components (a one-letter swizzle repeats), and
     // the translator widens the narrower side of a comparison to a vector,
     // which GLSL cannot compare with "<": one-number immediates are
@@ -657,9 +731,10 @@ void CTextAssembler::Build()
 {
     std::vector<BindingDesc> bindings;
     for (const TextResource& s : m_out.samplers)
-        bindings.push_back(BindingDesc{s.name, 3, 0, 0, 0, s.slot, 1, 0});
+        bindings.push_back(BindingDesc{s.name, 3, 0, 0, 0, s.slot, 1, s.comparison ? ComparisonSamplerFlag : 0});
     for (const TextResource& t : m_out.textures)
-        bindings.push_back(BindingDesc{t.name, 2, 5, 4, 0xFFFFFFFFu, t.slot, 1, 0xC});
+        bindings.push_back(BindingDesc{t.name, 2, 5, t.cube ? ViewDimensionTextureCube : ViewDimensionTexture2D,
+                                       0xFFFFFFFFu, t.slot, 1, 0xC});
     std::vector<BufferDesc> buffers;
     for (const TextConstantBuffer& b : m_out.buffers)
     {

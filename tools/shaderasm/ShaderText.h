@@ -29,13 +29,21 @@
 //       them in a buffer that declares none, read by register alone), are
 //       filled with unused variables named "_pad<slot>_<offset>" (a prefix the text
 //       may not use).
-//   dcl_sampler s<n>, <SamplerName>
+//   dcl_sampler s<n>, <SamplerName>[, mode_comparison]
+//       A comparison sampler is read by sample_c_lz alone, a plain one by
+//       sample alone.
 //   dcl_resource_texture2d t<n>, <TextureName>[, "<default texture path>"]
+//   dcl_resource_texturecube t<n>, <TextureName>[, "<default texture path>"]
+//       A cube is sampled with a three-component direction.
 //
 //   <op>[_sat] <destination>[, <source>...]
 //       mov, add, mul, div, min, max, dp2, dp3, dp4, rsq (destination,
 //       sources as usual), mad (three sources), sample (destination,
-//       coordinate, t<n>, s<n>), ret (no operands). The last instruction is
+//       coordinate, t<n>, s<n>), sample_c_lz (destination, coordinate,
+//       t<n> of a 2D texture, s<n> of a comparison sampler, reference: one
+//       component such as r0.z or one number; 1 where the reference passes
+//       the sampler's compare with the level-zero texel, 0 where it fails,
+//       filtered between texels), ret (no operands). The last instruction is
 //       ret. lt and ge compare two sources per component and write a mask
 //       (all bits set where true, zero where false; no _sat); movc takes a
 //       mask and two sources and picks the first where the mask is set,
@@ -76,6 +84,8 @@ struct TextResource
     std::string name;
     uint32_t slot = 0;
     std::string defaultPath; // textures only; empty when the text names none
+    bool cube = false;       // textures: a cube map
+    bool comparison = false; // samplers: a comparison sampler
 };
 
 // One assembled program: its stage (PIXEL_SHADER or VERTEX_SHADER), the

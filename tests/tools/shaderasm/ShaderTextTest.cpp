@@ -59,6 +59,22 @@ add o0, cb0[1], cb1[1]
 ret
 )";
 
+// A depth compare against a shadow map and an ambient cube read by a normal.
+const char* const kShadowCubePixel = R"(ps_4_0
+dcl_input v1.xyz, TEXCOORD0
+dcl_input v2.xyz, NORMAL0
+dcl_output o0.xyzw, SV_Target0
+dcl_sampler s0, LinearClampSmp
+dcl_sampler s1, ShadowMapSmp, mode_comparison
+dcl_resource_texture2d t0, ShadowMapTex
+dcl_resource_texturecube t1, AmbientCubeTex
+dcl_temps 2
+sample_c_lz r0.x, v1.xyxx, t0, s1, v1.z
+sample r1.xyzw, v2.xyzx, t1, s0
+mul o0, r1, r0.xxxx
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -89,6 +105,11 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
           "Input0.xy * _pad1_16.xy + _pad1_16.zw"}},
         // Two buffers read by register alone: their padding keeps apart.
         {kTwoBufferPixel, 0x8B30, {"uniform GlobalCB {", "vec4 _pad0_16;", "uniform ObjectCB {", "vec4 _pad1_16;"}},
+        // The compared texture goes by its comparison name, the cube is sampled by a direction.
+        {kShadowCubePixel,
+         0x8B30,
+         {"uniform sampler2DShadow hlslcc_zcmpShadowMapTex;", "uniform samplerCube AmbientCubeTex;",
+          "textureLod(hlslcc_zcmpShadowMapTex, vec3(Input1.xy,Input1.z), 0.0)", "texture(AmbientCubeTex, Input2.xyz)"}},
     };
     for (const auto& c : cases)
     {
@@ -154,6 +175,47 @@ TEST(ShaderText, SamplingNamesTheTextureAndSamplerPair)
     ASSERT_EQ(t.ok, 1);
     ASSERT_EQ(t.result->textureSamplerCount, 1u);
     EXPECT_STREQ(t.result->textureSamplerNames[0], "DiffuseTex_X_LinearClampSmp");
+}
+
+// The compare marks its sampler and the cube its dimension, in the program
+// and in the resource definitions; the pairs name the comparison texture.
+TEST(ShaderText, DepthCompareAndCubeDeclarations)
+{
+    const AssembledShader shader = Assemble(kShadowCubePixel);
+    ASSERT_EQ(shader.samplers.size(), 2u);
+    EXPECT_FALSE(shader.samplers[0].comparison);
+    EXPECT_TRUE(shader.samplers[1].comparison);
+    ASSERT_EQ(shader.textures.size(), 2u);
+    EXPECT_FALSE(shader.textures[0].cube);
+    EXPECT_TRUE(shader.textures[1].cube);
+
+    DecodedShader decoded(shader.container);
+    ASSERT_NE(decoded.shader, nullptr);
+    const struct
+    {
+        const char* name;
+        uint32_t dimension, flags;
+    } bindings[] = {
+        {"LinearClampSmp", 0, 0}, {"ShadowMapSmp", 0, 2}, {"ShadowMapTex", 4, 0xC}, {"AmbientCubeTex", 9, 0xC}};
+    ASSERT_EQ(decoded->info.resourceBindingCount, 4u);
+    for (uint32_t i = 0; i < 4; i++)
+    {
+        EXPECT_STREQ(decoded->info.resourceBindings[i].name, bindings[i].name);
+        EXPECT_EQ(decoded->info.resourceBindings[i].dimension, bindings[i].dimension) << bindings[i].name;
+        EXPECT_EQ(decoded->info.resourceBindings[i].flags, bindings[i].flags) << bindings[i].name;
+    }
+    std::vector<uint32_t> dimensions;
+    const ShaderPhase& phase = decoded->phases[MAIN_PHASE];
+    for (uint32_t i = 0; i < phase.declarationCounts[0]; i++)
+        if (phase.declarations[0][i].opcode == OPCODE_DCL_RESOURCE)
+            dimensions.push_back(phase.declarations[0][i].value);
+    EXPECT_EQ(dimensions, (std::vector<uint32_t>{3, 6}));
+
+    Translation t = Translate(shader.container);
+    ASSERT_EQ(t.ok, 1);
+    ASSERT_EQ(t.result->textureSamplerCount, 2u);
+    EXPECT_STREQ(t.result->textureSamplerNames[0], "hlslcc_zcmpShadowMapTex_X_ShadowMapSmp");
+    EXPECT_STREQ(t.result->textureSamplerNames[1], "AmbientCubeTex_X_LinearClampSmp");
 }
 
 TEST(ShaderText, DeclarationsReachSignaturesAndResources)
@@ -243,6 +305,23 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
           {OPERAND_TYPE_INPUT, 0, 1, 0x54},
           {OPERAND_TYPE_RESOURCE, 3, 1, 0xE4},
           {OPERAND_TYPE_SAMPLER, 2, 0, 0}}},
+        // The reference is one selected component.
+        {"sample_c_lz r0.x, v0.xy, t0, s1, -r1.z",
+         OPCODE_SAMPLE_C_LZ,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x1},
+          {OPERAND_TYPE_INPUT, 0, 1, 0x54},
+          {OPERAND_TYPE_RESOURCE, 0, 1, 0xE4},
+          {OPERAND_TYPE_SAMPLER, 1, 0, 0},
+          {OPERAND_TYPE_TEMP, 1, 2, 2, 1}}},
+        {"sample_c_lz r0.x, v0.xy, t0, s1, l(0.5)",
+         OPCODE_SAMPLE_C_LZ,
+         0,
+         {{OPERAND_TYPE_TEMP, 0, 0, 0x1},
+          {OPERAND_TYPE_INPUT, 0, 1, 0x54},
+          {OPERAND_TYPE_RESOURCE, 0, 1, 0xE4},
+          {OPERAND_TYPE_SAMPLER, 1, 0, 0},
+          {OPERAND_TYPE_IMMEDIATE32, 0, 0, 0}}},
         {"rsq r1.w, r0.z", OPCODE_RSQ, 0, {{OPERAND_TYPE_TEMP, 1, 0, 0x8}, {OPERAND_TYPE_TEMP, 0, 1, 0xAA}}},
         {"div_sat r0.xy, v0, -r1.w",
          OPCODE_DIV,
@@ -267,7 +346,8 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
     };
     const std::string head = "vs_4_0\ndcl_input v0, POSITION\ndcl_input v1, NORMAL\ndcl_output o0, SV_Position\n"
                              "dcl_temps 2\ndcl_constantbuffer cb2[4], Globals\ndcl_sampler s2, PointClampSmp\n"
-                             "dcl_resource_texture2d t3, HeightTex\n";
+                             "dcl_resource_texture2d t3, HeightTex\ndcl_sampler s1, ShadowMapSmp, mode_comparison\n"
+                             "dcl_resource_texture2d t0, ShadowMapTex\n";
     for (const auto& c : cases)
     {
         DecodedShader decoded(Assemble(head + c.line + "\nret\n").container);
@@ -290,7 +370,8 @@ TEST(ShaderText, InstructionsEncodeTheirOperands)
             if (o.componentCount != 4)
                 continue;
             EXPECT_EQ(static_cast<uint32_t>(o.selectionMode), e.mode) << c.line << " operand " << i;
-            EXPECT_EQ(e.mode == 0 ? o.componentMask : o.rawSwizzle, e.value) << c.line << " operand " << i;
+            const uint32_t value = e.mode == 0 ? o.componentMask : e.mode == 1 ? o.rawSwizzle : o.swizzle[0];
+            EXPECT_EQ(value, e.value) << c.line << " operand " << i;
         }
     }
 }
@@ -353,6 +434,27 @@ TEST(ShaderText, ErrorsNameTheLine)
          "line 3: unknown variable type 'half' (float, float2, float3, float4)"},
         {"ps_4_0\ndcl_resource_texture2d t0, Tex, default",
          "line 2: expected dcl_resource_texture2d t<n>, <name>[, \"<default texture path>\"]"},
+        {"ps_4_0\ndcl_sampler s0, Smp, comparison", "line 2: expected dcl_sampler s<n>, <name>[, mode_comparison]"},
+        {"ps_4_0\ndcl_resource_texturecube s0, Tex",
+         "line 2: expected dcl_resource_texturecube t<n>, <name>[, \"<default texture path>\"]"},
+        // A comparison sampler is read by the compare alone, and the compare
+        // reads a 2D texture with a one-component reference.
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texture2d t0, T\nsample r0, r0, t0, s0",
+         "line 5: s0 is a comparison sampler, which only sample_c_lz reads with"},
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S\ndcl_resource_texture2d t0, T\nsample_c_lz r0.x, r0, t0, s0, r0.z",
+         "line 5: s0 is not a comparison sampler (dcl_sampler s<n>, <name>, mode_comparison)"},
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texturecube t0, T\n"
+         "sample_c_lz r0.x, r0, t0, s0, r0.z",
+         "line 5: sample_c_lz reads a two-dimensional texture; t0 is a cube"},
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texture2d t0, T\n"
+         "sample_c_lz r0.x, r0, t0, s0, r0.zw",
+         "line 5: the reference 'r0.zw' must be one component (r0.x) or one number (l(0.5))"},
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texture2d t0, T\n"
+         "sample_c_lz r0.x, r0, t0, s0, l(1, 2, 3, 4)",
+         "line 5: the reference 'l(1, 2, 3, 4)' must be one number"},
+        {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texture2d t0, T\n"
+         "sample_c_lz r0.x, r0, t0, s0",
+         "line 5: sample_c_lz takes 5 operands, found 4"},
         // The translator writes the outputs at the return: a program must end
         // with one, named at its last instruction or else its last line.
         {"ps_4_0\ndcl_output o0, SV_Target0", "line 2: the program must end with ret"},
