@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -458,6 +459,30 @@ TEST_F(RenderShadowMapsGL, EachCasterDrawnRightAfterItsMap)
         expected.push_back("light");
     }
     EXPECT_EQ(sequence, expected);
+}
+
+// Every shadowed point and spot program of the light shader (with projector,
+// clip box, subtype, filtering and modulator) translates and links: each
+// reads its shadow rows at offsets of its own.
+TEST_F(RenderShadowMapsGL, EveryLocalShadowVariantLinks)
+{
+    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/shaders/deferredLight.shader");
+    ASSERT_TRUE(file) << "no light shader source";
+    unsigned checked = 0;
+    for (std::string line; std::getline(file, line);)
+    {
+        const std::string prefix = "variant ";
+        if (line.rfind(prefix, 0) != 0 || line.find("DYNAMIC_SHADOWS") == std::string::npos ||
+            (line.find("//POINT") == std::string::npos && line.find("//SPOTLIGHT") == std::string::npos))
+            continue;
+        const std::string path = line.substr(prefix.size());
+        CShaderRes* shader = SampleShaders::Get(path.c_str());
+        ASSERT_NE(shader, nullptr) << path;
+        const CShaderObject* object = GRender.FindShaderObject(shader->GetRenderObjectIndex());
+        EXPECT_TRUE(object && object->HasProgram()) << path;
+        ++checked;
+    }
+    EXPECT_NE(checked, 0u) << "no shadowed local light variants read";
 }
 
 // --- Read back on the sample level ---
