@@ -54,10 +54,11 @@
 // GGPUProfiler, GOcclusionQueryManager, g_modelViewMatrix, g_projMatrix,
 // engine/render), the loader, the resource system and its caches (GAsyncIO,
 // GResourceSystem, GMatCache, GTexInfoCache, engine/resource) and the
-// gamepad's event list (g_sdlControllerEvents, engine/input).
+// gamepad's event list (g_sdlControllerEvents, engine/input), the scene
+// parameters (GSceneParams, engine/render).
 // Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
-// GLensFlareManager, GSceneParams, GParticleLightManager, GAnimationCache,
+// GLensFlareManager, GParticleLightManager, GAnimationCache,
 // GSectorManager, GWaterRenderer, GAnimationEventsCache.
 
 // --- Counter frequency: 0 until its turn, then read once ---

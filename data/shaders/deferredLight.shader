@@ -623,14 +623,217 @@ dcl_output o0.xyzw, SV_Target0
 #ifdef MODULATOR
 mov o0, l(1.0)
 #else
-mov o0, l(0.0)
+// The sun, full screen: rows 0-2 colour, subtype colour (not read: the
+// subtypes draw as the plain sun) and the view-space direction towards the
+// sun; PROJECTOR adds rows 3-4 (u and v of a view-space point, texture in
+// slot 11); DYNAMIC_SHADOWS nine rows (shadow map in slot 13); AMBIENT_CUBE
+// four rows last (cube in slot 14). The light is colour x N.L x the shadow
+// factor (x the projector), plus the ambient cube at the world normal x its
+// parameters; the far plane gets nothing.
+#ifdef AMBIENT_CUBE
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[18], ObjectCB
+#else
+dcl_constantbuffer cb1[16], ObjectCB
+#endif
+#else
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[9], ObjectCB
+#else
+dcl_constantbuffer cb1[7], ObjectCB
+#endif
+#endif
+#else
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[14], ObjectCB
+#else
+dcl_constantbuffer cb1[12], ObjectCB
+#endif
+#else
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[5], ObjectCB
+#else
+dcl_constantbuffer cb1[3], ObjectCB
+#endif
+#endif
+#endif
+dcl_constantbuffer cb0[38], GlobalCB
+dcl_variable cb0[0], ViewProj, float4[4]
+dcl_sampler s0, PointClampSmp
+dcl_resource_texture2d t12, NormalsTex
+dcl_resource_texture2d t15, DepthTex
+#ifdef PROJECTOR
+dcl_sampler s2, LinearWrapSmp
+dcl_resource_texture2d t11, ProjectorTex
+#endif
+#ifdef DYNAMIC_SHADOWS
+dcl_sampler s1, ShadowMapSmp, mode_comparison
+dcl_resource_texture2d t13, ShadowMapTex
+#endif
+#ifdef AMBIENT_CUBE
+dcl_sampler s3, LinearClampSmp
+dcl_resource_texturecube t14, AmbientCubeTex
+#endif
+dcl_temps 33
+// The surface's view-space position (r3, w 1) and normal (r2), as the
+// local lights rebuild them.
+mul r0.xy, v0.xyxx, cb0[16].xyxx
+sample r1, r0.xy, t15, s0
+sample r2, r0.xy, t12, s0
+lt r16.x, r1.x, l(1.0)
+mad r1.y, r1.x, cb0[18].x, cb0[18].z
+div r3.z, l(1.0), r1.y
+mad r3.x, v0.x, cb0[16].z, cb0[17].z
+mul r3.x, r3.x, r3.z
+mad r3.y, v0.y, cb0[16].w, cb0[17].w
+mul r3.y, r3.y, r3.z
+mov r3.w, l(1.0)
+mad r2.xyz, r2.xyzx, l(2.0), l(-1.0)
+dp3 r2.w, r2.xyzx, r2.xyzx
+max r2.w, r2.w, l(0.000001)
+rsq r2.w, r2.w
+mul r2.xyz, r2.xyzx, r2.wwww
+// Colour x N.L.
+dp3 r5.z, r2.xyzx, cb1[2].xyzx
+max r5.w, r5.z, l(0.0)
+mul r6.xyz, cb1[0].xyzx, r5.wwww
+#ifdef PROJECTOR
+dp4 r7.x, r3, cb1[3]
+dp4 r7.y, r3, cb1[4]
+sample r7, r7.xyxx, t11, s2
+mul r6.xyz, r6.xyzx, r7.xyzx
+#endif
+#ifdef DYNAMIC_SHADOWS
+// The shadow rows into r20-r28.
+#ifdef PROJECTOR
+mov r20, cb1[5]
+mov r21, cb1[6]
+mov r22, cb1[7]
+mov r23, cb1[8]
+mov r24, cb1[9]
+mov r25, cb1[10]
+mov r26, cb1[11]
+mov r27, cb1[12]
+mov r28, cb1[13]
+#else
+mov r20, cb1[3]
+mov r21, cb1[4]
+mov r22, cb1[5]
+mov r23, cb1[6]
+mov r24, cb1[7]
+mov r25, cb1[8]
+mov r26, cb1[9]
+mov r27, cb1[10]
+mov r28, cb1[11]
+#endif
+// Cascade 0's lookup (x, y in -1..1, depth 0..1) by M0 (rows 3-6); the
+// other cascades share its depth and differ in scale and offset, giving
+// each tile's coordinates (0..1): r5.xy cascade 0, r5.zw cascade 1, r8.xy
+// cascade 2 (row 2 holds the scales, rows 7-8 the offsets).
+mul r4, r3.xxxx, r23
+mad r4, r3.yyyy, r24, r4
+mad r4, r3.zzzz, r25, r4
+add r4, r4, r26
+mad r5.xy, r4.xyxx, r22.xxxx, r27.xyxx
+mad r5.zw, r4.xyxy, r22.yyyy, r27.xxzw
+mad r8.xy, r4.xyxx, r22.zzzz, r28.xyxx
+// Distance of each from its tile's centre (r7.x, r7.y, r7.z); a cascade
+// holds the pixel within row 0's v of its half tile (a border for the
+// filter).
+add r7, r5, l(-0.5, -0.5, -0.5, -0.5)
+max r7, r7, -r7
+max r7.x, r7.x, r7.y
+max r7.y, r7.z, r7.w
+add r9.xy, r8.xyxx, l(-0.5, -0.5, 0.0, 0.0)
+max r9.xy, r9.xyxx, -r9.xyxx
+max r7.z, r9.x, r9.y
+mul r9.x, r20.w, l(0.5)
+lt r9.xyz, r7.xyzx, r9.xxxx
+// The tiles in the map: cascade 0 at (0, 0), 1 at (0.5, 0), 2 at (0, 0.5).
+mul r10.xy, r5.xyxx, l(0.5)
+mad r10.zw, r5.xxzw, l(0.5), l(0.0, 0.0, 0.5, 0.0)
+mad r11.xy, r8.xyxx, l(0.5), l(0.0, 0.5, 0.0, 0.0)
+movc r12.xy, r9.yyyy, r10.zwzz, r11.xyxx
+movc r12.xy, r9.xxxx, r10.xyxx, r12.xyxx
+sample_c_lz r13.x, r12.xyxx, t13, s1, r4.z
+// Outside every cascade the sun is unshadowed; the last cascade's edge
+// fades out by row 8's zw.
+movc r13.y, r9.zzzz, r13.xxxx, l(1.0)
+movc r13.y, r9.yyyy, r13.xxxx, r13.yyyy
+movc r13.y, r9.xxxx, r13.xxxx, r13.yyyy
+mad_sat r13.z, r7.z, r28.z, r28.w
+add r13.w, l(1.0), -r13.y
+add r13.z, l(1.0), -r13.z
+mul r13.w, r13.w, r13.z
+mad r13.x, r13.w, -r20.x, l(1.0)
+mul r6.xyz, r6.xyzx, r13.xxxx
+#endif
+#ifdef AMBIENT_CUBE
+// The ambient rows into r29-r32.
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+mov r29, cb1[14]
+mov r30, cb1[15]
+mov r31, cb1[16]
+mov r32, cb1[17]
+#else
+mov r29, cb1[12]
+mov r30, cb1[13]
+mov r31, cb1[14]
+mov r32, cb1[15]
+#endif
+#else
+#ifdef PROJECTOR
+mov r29, cb1[5]
+mov r30, cb1[6]
+mov r31, cb1[7]
+mov r32, cb1[8]
+#else
+mov r29, cb1[3]
+mov r30, cb1[4]
+mov r31, cb1[5]
+mov r32, cb1[6]
+#endif
+#endif
+dp3 r14.x, r2.xyzx, r29.xyzx
+dp3 r14.y, r2.xyzx, r30.xyzx
+dp3 r14.z, r2.xyzx, r31.xyzx
+sample r14, r14.xyzx, t14, s3
+mad r6.xyz, r14.xyzx, r32.xyzx, r6.xyzx
+#endif
+movc o0.xyz, r16.xxxx, r6.xyzx, l(0.0)
+mov o0.w, l(0.0)
 #endif
 #else
 #ifdef AMBIENT_CUBE
 #ifdef MODULATOR
 mov o0, l(1.0)
 #else
-mov o0, l(0.0)
+// The ambient cube alone: the sun's three rows are not read; rows 3-5 turn
+// the view-space normal into the world's, row 6 scales the cube's colour.
+dcl_constantbuffer cb1[7], ObjectCB
+dcl_constantbuffer cb0[38], GlobalCB
+dcl_variable cb0[0], ViewProj, float4[4]
+dcl_sampler s0, PointClampSmp
+dcl_sampler s3, LinearClampSmp
+dcl_resource_texture2d t12, NormalsTex
+dcl_resource_texture2d t15, DepthTex
+dcl_resource_texturecube t14, AmbientCubeTex
+dcl_temps 3
+mul r0.xy, v0.xyxx, cb0[16].xyxx
+sample r1, r0.xy, t15, s0
+sample r2, r0.xy, t12, s0
+lt r1.x, r1.x, l(1.0)
+mad r2.xyz, r2.xyzx, l(2.0), l(-1.0)
+dp3 r0.x, r2.xyzx, cb1[3].xyzx
+dp3 r0.y, r2.xyzx, cb1[4].xyzx
+dp3 r0.z, r2.xyzx, cb1[5].xyzx
+sample r2, r0.xyzx, t14, s3
+mul r2.xyz, r2.xyzx, cb1[6].xyzx
+movc o0.xyz, r1.xxxx, r2.xyzx, l(0.0)
+mov o0.w, l(0.0)
 #endif
 #else
 #ifdef CLIPBOX

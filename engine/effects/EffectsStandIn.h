@@ -1,13 +1,32 @@
 #pragma once
 // Stand-in for the visual effects until they are built: the start, stop and
 // per-frame calls of lens flares, foliage, particles, decals, water,
-// lightning, flares and the instance renderer, under the real names, and
-// the fields of a particle record that particle lights read. The visual
-// effects replace this file.
+// lightning, flares and the instance renderer, under the real names, the
+// fields of a particle record that particle lights read, and the lens-flare
+// graphs the scene lens flare uses (by name, with use counts and textures).
+// The visual effects replace this file.
 
+#include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/resource/ResourceManagers.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A lens flare's texture by name with one reference; none for no name.
+inline CTextureRes* LensFlareTextureOf(const String& name)
+{
+    return name.IsEmpty() ? nullptr : GTexRes.GetRes(name, 0);
+}
+
+inline void ReleaseLensFlareTexture(CTextureRes*& texture)
+{
+    if (texture)
+        texture->RemoveRef(0);
+    texture = nullptr;
+}
 
 // A particle as its emitter keeps it; emitters hand arrays of records
 // longer than this, so readers step by the emitter's stride.
@@ -19,11 +38,90 @@ struct Particle
     Vec3 m_position = {0.0f, 0.0f, 0.0f}; // emitter-local or world
 };
 
+// An element of a lens-flare graph: its texture (held while the graph is in
+// use) and whether it is seen from a position.
+class CLensFlareElement
+{
+public:
+    virtual ~CLensFlareElement() = default;
+    virtual bool IsElementVisilble(const Vec3&) { return m_visible; }
+    void CreateTexture() { m_texture = LensFlareTextureOf(m_textureName); }
+    void ReleaseTexture() { ReleaseLensFlareTexture(m_texture); }
+
+    String m_textureName;
+    CTextureRes* m_texture = nullptr;
+    bool m_visible = true;
+};
+
+// A lens-flare graph: its own texture and its elements. Gather records the
+// calls it gets (the render list's lens-flare records come with the effects).
+class CLensFlareGraph
+{
+public:
+    struct SGatherCall
+    {
+        String m_name;
+        Vec3 m_position;
+        float m_intensity;
+        bool m_flag;
+    };
+
+    void CreateTexture() { m_texture = LensFlareTextureOf(m_textureName); }
+    void ReleaseTexture() { ReleaseLensFlareTexture(m_texture); }
+    // The lens-flare index of this frame's record.
+    int Gather(const char* name, const Vec3& position, float intensity, bool flag)
+    {
+        m_gatherCalls.push_back({String(name ? name : ""), position, intensity, flag});
+        return 0;
+    }
+
+    String m_textureName;
+    CTextureRes* m_texture = nullptr;
+    std::vector<CLensFlareElement*> m_elements; // not owned
+    unsigned m_useCount = 0;
+    std::vector<SGatherCall> m_gatherCalls;
+};
+
+// The lens-flare graphs by name (registered, not owned) with their use
+// counts: the first use loads the textures of the graph and its elements,
+// the last release frees them.
 class CLensFlareManager
 {
 public:
     static void Init() {}
-    static void Shutdown() {}
+    static void Shutdown() { Graphs().clear(); }
+
+    static void Register(const String& name, CLensFlareGraph* graph) { Graphs()[name.c_str()] = graph; }
+    static void Unregister(const String& name) { Graphs().erase(name.c_str()); }
+    static CLensFlareGraph* Find(const String& name)
+    {
+        const auto it = Graphs().find(name.c_str());
+        return it == Graphs().end() ? nullptr : it->second;
+    }
+    static void AddUse(CLensFlareGraph& graph)
+    {
+        if (graph.m_useCount++ != 0)
+            return;
+        graph.CreateTexture();
+        for (CLensFlareElement* element : graph.m_elements)
+            element->CreateTexture();
+    }
+    // A graph without uses is left alone.
+    static void ReleaseUse(CLensFlareGraph& graph)
+    {
+        if (graph.m_useCount == 0 || --graph.m_useCount != 0)
+            return;
+        graph.ReleaseTexture();
+        for (CLensFlareElement* element : graph.m_elements)
+            element->ReleaseTexture();
+    }
+
+private:
+    static std::map<std::string, CLensFlareGraph*>& Graphs()
+    {
+        static std::map<std::string, CLensFlareGraph*> graphs;
+        return graphs;
+    }
 };
 
 class CFoliageManager

@@ -316,8 +316,10 @@ void CRender::DLighting()
 {
     const CFrameState& fs = m_frameState;
     const SSceneRenderParams& p = GetReadList().m_sceneParams;
+    // A zero cascade radius (no shadow range) gives no cascades that frame.
     const bool csm = VShadows.GetInt() != 0 && VShadowsDirectional.GetInt() != 0 &&
-                     m_renderTargets[RT_ShadowMap].GetWidth() != 0 && p.m_sunShadows != 0 && p.m_sunEnabled != 0;
+                     m_renderTargets[RT_ShadowMap].GetWidth() != 0 && p.m_sunShadows != 0 && p.m_sunEnabled != 0 &&
+                     GetReadList().m_cascadeRadii[0] > 0.0f;
 
     // Without the sun or the ambient cube nothing else writes every pixel.
     if (p.m_sunEnabled == 0 && p.m_ambientCubeEnabled == 0)

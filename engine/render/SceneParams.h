@@ -6,7 +6,9 @@
 // calls Tick (wind, the image block's blend towards an overlay, the sun
 // curve) and GatherRenderList, which writes the render copy
 // (SSceneRenderParams) into the list being filled; the passes read only that
-// copy.
+// copy. Tick takes the game time, the game step (0 while paused) and the
+// real step from the render host's clocks (RenderHost.h): all 0 without a
+// host.
 //
 // Failure: nothing is reported. An unknown texture gives the texture
 // manager's default, an unknown curve what the curve manager answers (no

@@ -43,6 +43,7 @@ void PlaceSampleLevel()
                              ? static_cast<float>(GRender.m_renderWidth) / static_cast<float>(GRender.m_renderHeight)
                              : 16.0f / 9.0f;
     GSampleLevel->PlaceInto(*GWorld, aspect);
+    SetSun(level);
     GLogSystem.PrintF(nullptr, LOG_INFO, "Sample level: %u meshes, %u lights\n", GSampleLevel->GetMeshes().Count(),
                       GSampleLevel->GetLights().Count());
 }

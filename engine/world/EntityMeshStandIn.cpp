@@ -3,7 +3,11 @@
 #include "core/log/Log.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/GeometryBaseRes.h"
+#include "engine/render/RenderStates.h"
+#include "engine/render/SortGroups.h"
 #include "engine/resource/MaterialRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ShaderRes.h"
 
 #include <cstring>
 
@@ -17,11 +21,17 @@ void CEntityMesh::SetGeometry(CGeometryBaseRes* geometry)
 {
     if (m_geometry)
         m_geometry->RemoveRef(0);
+    if (m_casterShader)
+        m_casterShader->RemoveRef(0);
+    m_casterShader = nullptr;
     m_geometry = geometry;
     m_chunkConstants.Clear();
     m_chunkDirty.Clear();
     if (!geometry)
         return;
+    CPath caster;
+    caster.SetPreserveCase("shadowCaster");
+    m_casterShader = GShaderRes.GetRes(caster, 0);
     const uint32_t chunkCount = geometry->GetChunks().Count();
     const ChunkMaterialArray& materials = geometry->GetChunkMaterials();
     for (uint32_t chunk = 0; chunk < chunkCount && chunk < materials.Count(); ++chunk)
@@ -83,6 +93,7 @@ void CEntityMesh::GatherRenderList(CFragmentListMT& fragments)
     const float* m = m_world.m;
     const float objectToWorld[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
     static constexpr uint32_t CameraPasses[] = {0, 1}; // the normal pre-pass, the main pass
+    const uint16_t casterShader = m_casterShader ? m_casterShader->GetRenderObjectIndex() : 0;
     for (uint32_t chunk = 0; chunk < m_chunkConstants.Count() && chunk < data.m_chunks.Count(); ++chunk)
     {
         const SGeometryChunkRenderData& record = data.m_chunks[chunk];
@@ -123,6 +134,28 @@ void CEntityMesh::GatherRenderList(CFragmentListMT& fragments)
             fragment.m_blendState = state.m_blendState;
             fragment.m_depthStencilState = state.m_depthStencilState;
             fragment.m_rasterizerState = state.m_rasterizerState;
+            fragment.m_constBlock = block;
+        }
+        if (casterShader != 0)
+        {
+            const uint32_t block = fragments.BeginConstBlock(casterShader);
+            if (fragments.m_currentShader)
+                std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
+            fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
+            fragments.EndConstBlock();
+            SFragmentObject& fragment = *fragments.CreateFragment();
+            fragment.m_bounds = bounds;
+            fragment.m_sortGroup = SG_ShadowCasters;
+            fragment.m_primType = 3;
+            fragment.m_baseVertex = record.m_baseIndex;
+            fragment.m_startIndex = record.m_startIndex;
+            fragment.m_count = record.m_indexCount;
+            fragment.m_flags = 0;
+            fragment.m_geometry = data.m_renderObjectIndex;
+            fragment.m_shader = casterShader;
+            fragment.m_blendState = BS_NO_COLOR_WRITE;
+            fragment.m_depthStencilState = DSS_0;
+            fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
             fragment.m_constBlock = block;
         }
         m_chunkDirty[chunk] = 0;

@@ -21,6 +21,7 @@
 
 class CFragmentListMT;
 class CGeometryBaseRes;
+class CShaderRes;
 
 class CEntityMesh : public CEntity, public IMaterialParamTarget
 {
@@ -57,12 +58,16 @@ public:
     // Writes one fragment per chunk and camera pass (the normal pre-pass and
     // the main pass) that has a sort group and a shader: the pass's states,
     // the chunk's index range, textures, world box, and a constant block of
-    // ObjectToWorld and the chunk's constants. Nothing while invisible or
-    // before the geometry has a render object.
+    // ObjectToWorld and the chunk's constants; and one sun shadow caster per
+    // chunk (sort group 43, the "shadowCaster" shader, depth written, both
+    // faces) with the ObjectToWorld rows alone. Nothing while invisible or
+    // before the geometry has a render object; no casters before the
+    // caster shader has one.
     void GatherRenderList(CFragmentListMT& fragments);
 
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
+    CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
     TDynArray<TDynArray<CBParam>> m_chunkConstants;
     TDynArray<uint8_t> m_chunkDirty;

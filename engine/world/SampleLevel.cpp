@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityMeshStandIn.h"
@@ -125,11 +126,27 @@ std::string ReadLight(const Words& words, SLevelLight& light)
     return {};
 }
 
+std::string ReadSun(const Words& words, SLevel& level)
+{
+    if (level.m_hasSun)
+        return "a level has one sun";
+    SLevelSun& sun = level.m_sun;
+    const SValue values[] = {{"pitch", 1, &sun.m_pitch},
+                             {"yaw", 1, &sun.m_yaw},
+                             {"intensity", 1, &sun.m_intensity},
+                             {"colour", 3, &sun.m_colour.x}};
+    std::string problem = ReadValues(words, 1, values, std::size(values));
+    level.m_hasSun = problem.empty();
+    return problem;
+}
+
 std::string ReadStatement(const Words& words, SLevel& level)
 {
     const std::string& kind = words[0];
     if (kind == "camera")
         return ReadCamera(words, level.m_camera);
+    if (kind == "sun")
+        return ReadSun(words, level);
     if (kind == "mesh")
     {
         SLevelMesh mesh;
@@ -201,6 +218,14 @@ bool LoadLevelFile(const String& path, SLevel& level)
         return false;
     }
     return true;
+}
+
+void SetSun(const SLevel& level)
+{
+    if (!level.m_hasSun)
+        return;
+    const SLevelSun& sun = level.m_sun;
+    GSceneParams.SetSunProperties(sun.m_pitch, sun.m_yaw, sun.m_intensity, Vec4(sun.m_colour, 1.0f), "", 1.0f);
 }
 
 CLightObject MakeLightObject(const SLevelLight& light)

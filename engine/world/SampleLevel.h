@@ -1,7 +1,7 @@
 #pragma once
-// The sample level: a small text that places a camera, meshes and point and
-// spot lights, which the world stand-in reads and gathers every frame until
-// the world's maps replace it.
+// The sample level: a small text that places a camera, meshes, point and
+// spot lights and the sun, which the world stand-in reads and gathers every
+// frame until the world's maps replace it.
 //
 // One statement a line; '#' starts a comment; a statement is a kind and
 // named values, each name followed by its numbers (distances in metres,
@@ -11,10 +11,13 @@
 //     mesh data\meshes\box position 1 0.5 0 yaw 30
 //     point position 0 2 0 range 4 inner 1 colour 1 0.9 0.8 intensity 2 specular 1
 //     spot position 2 3 0 direction 0 -1 0 range 6 inner 1 angles 20 30 colour 1 1 1 intensity 3
+//     sun pitch 50 yaw 200 intensity 1.5 colour 1 0.95 0.85
 //
 // A mesh names the geometry by its path from the program folder, without
 // extension; a spot's angles are the inner and outer cone half-angles (below
-// 90). Numbers lie within ±1000000. Values left out keep the defaults of the
+// 90). The sun's pitch and yaw give the direction towards it as the scene
+// parameters take them (CSceneParams::DirectionFromPitchYaw); at most one sun
+// line. Numbers lie within ±1000000. Values left out keep the defaults of the
 // records below.
 //
 // Failure: ReadLevel answers false with "line N: ..." for the first line that
@@ -23,7 +26,8 @@
 //
 // CSampleLevel puts a level read into the stand-in world: a mesh entity per
 // mesh with its geometry from the geometry manager, a light record per light
-// and the camera; the world gathers it every frame.
+// and the camera; the world gathers it every frame. The sun goes to the scene
+// parameters (SetSun), which the shell does when it places the level.
 //
 // Thread-safety: the functions are plain functions over their arguments;
 // CSampleLevel is used on the main thread.
@@ -67,11 +71,21 @@ struct SLevelLight
     float m_outerAngle = 45.0f;
 };
 
+struct SLevelSun
+{
+    float m_pitch = 90.0f; // degrees
+    float m_yaw = 0.0f;
+    float m_intensity = 1.0f;
+    Vec3 m_colour{1.0f, 1.0f, 1.0f};
+};
+
 struct SLevel
 {
     SLevelCamera m_camera;
     TDynArray<SLevelMesh> m_meshes;
     TDynArray<SLevelLight> m_lights;
+    bool m_hasSun = false;
+    SLevelSun m_sun;
 };
 
 // Reads the level text; false with the message in error when a line does not
@@ -80,6 +94,8 @@ bool ReadLevel(const char* text, size_t size, SLevel& level, String& error);
 // Reads the level file through the file system; false (logged) when it
 // cannot be opened or read.
 bool LoadLevelFile(const String& path, SLevel& level);
+// Gives the scene parameters the level's sun (without curve), when it has one.
+void SetSun(const SLevel& level);
 // The light record the world's gather writes for the light: position, world
 // box of its volume, type, ranges, colour, intensities, rotation rows (Y the
 // spot direction) and cone half-angles in radians.

@@ -3,12 +3,13 @@
 // shutdown, the gameplay recorder and the debug drawing call of CWorld, under
 // the real names. The world holds only the entities handed to CreateEntity
 // (an entity does not register itself here) and, unless a caller sets one,
-// no camera; every tick does nothing. Transforms are slots with a parent and
+// no camera. Transforms are slots with a parent and
 // a world matrix that callers set; nothing recomputes them. Its one gather
 // writes a scene that a caller sets (a camera and drawables) into the
 // renderer's write list, as the world's own gathers will, and then the level
 // placed into it (IWorldLevel: the sample level's meshes and lights). Its tick
-// advances the material parameter animators. The world replaces this file.
+// advances the material parameter animators; both ticks fit the sun's
+// cascades to the scene's camera. The world replaces this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -166,8 +167,13 @@ class CWorld : public CPhysicsWorld
 {
 public:
     void Init() {}
-    void Tick(float dt) { CMaterialParamUpdater::UpdateAll(dt); }
-    void PausedTick() {}
+    // Both fit the sun's cascades to the camera as it stands after the tick.
+    void Tick(float dt)
+    {
+        CMaterialParamUpdater::UpdateAll(dt);
+        UpdateCSMMatrices();
+    }
+    void PausedTick() { UpdateCSMMatrices(); }
     // Main thread: writes the scene into the renderer's write list. A menu
     // level of 2 makes the frame a menu frame.
     void RunGatherRenderListJobs(int menuLevel, bool)

@@ -1,6 +1,7 @@
 // The sample level's text: what each statement places, the light records
 // made of it, the camera's matrices, and lines that do not read reported
 // with their number.
+#include "engine/render/SceneParams.h"
 #include "engine/world/SampleLevel.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ mesh meshes\floor
 mesh data\meshes\box position 1 0.5 -2 yaw 30   # turned
 point position 0 2 0 range 4 inner 1 colour 1 0.5 0.25 intensity 2 specular 0.5
 spot position 2 3 0 direction 0 -2 0 range 6 angles 20 30
+sun pitch 30 yaw 160 intensity 1.5 colour 1 0.9 0.8
 )";
     SLevel level;
     String error;
@@ -50,6 +52,37 @@ spot position 2 3 0 direction 0 -2 0 range 6 angles 20 30
     EXPECT_EQ(spot.m_direction, Vec3(0, -1, 0)); // made unit
     EXPECT_EQ(spot.m_innerAngle, 20.0f);
     EXPECT_EQ(spot.m_outerAngle, 30.0f);
+    ASSERT_TRUE(level.m_hasSun);
+    EXPECT_EQ(level.m_sun.m_pitch, 30.0f);
+    EXPECT_EQ(level.m_sun.m_yaw, 160.0f);
+    EXPECT_EQ(level.m_sun.m_intensity, 1.5f);
+    EXPECT_EQ(level.m_sun.m_colour, Vec3(1, 0.9f, 0.8f));
+}
+
+// The level's sun reaches the scene parameters; a level without one leaves
+// them alone.
+TEST(SampleLevel, TheSunGoesToTheSceneParameters)
+{
+    const Vec4 savedColour = GSceneParams.m_sunColor;
+    const Vec4 savedDirection = GSceneParams.m_sunDirection;
+    const float savedIntensity = GSceneParams.m_sunIntensity;
+    SLevel level;
+    String error;
+    ASSERT_TRUE(Read("sun pitch 30 yaw 160 intensity 1.5 colour 1 0.9 0.8\n", level, error)) << error.c_str();
+    SetSun(level);
+    const Vec3 expected = CSceneParams::DirectionFromPitchYaw(30.0f, 160.0f);
+    EXPECT_NEAR(GSceneParams.m_sunDirection.x, expected.x, 1e-6f);
+    EXPECT_NEAR(GSceneParams.m_sunDirection.y, expected.y, 1e-6f);
+    EXPECT_NEAR(GSceneParams.m_sunDirection.z, expected.z, 1e-6f);
+    EXPECT_EQ(GSceneParams.m_sunIntensity, 1.5f);
+    EXPECT_EQ(GSceneParams.m_sunColor, Vec4(1, 0.9f, 0.8f, 1));
+
+    GSceneParams.m_sunIntensity = 7.0f;
+    SetSun(SLevel());
+    EXPECT_EQ(GSceneParams.m_sunIntensity, 7.0f);
+    GSceneParams.m_sunColor = savedColour;
+    GSceneParams.m_sunDirection = savedDirection;
+    GSceneParams.m_sunIntensity = savedIntensity;
 }
 
 TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
@@ -74,6 +107,8 @@ TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
         {"camera fov 180\n", "line 1: the camera's fov must lie between 0 and 180 degrees"},
         {"camera near 2 far 1\n", "line 1: the camera needs 0 < near < far"},
         {"camera position 1 1 1 target 1 1 1\n", "line 1: the camera's target is its position"},
+        {"sun pitch 30\nsun yaw 10\n", "line 2: a level has one sun"},
+        {"sun pitch 30 colour 1 1\n", "line 1: colour takes 3 number(s)"},
     };
     for (const auto& c : cases)
     {
@@ -84,6 +119,7 @@ TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
         EXPECT_STREQ(error.c_str(), c.error);
         ASSERT_EQ(level.m_meshes.Count(), 1u) << c.text;
         EXPECT_EQ(level.m_lights.Count(), 0u) << c.text;
+        EXPECT_FALSE(level.m_hasSun) << c.text;
     }
 }
 

@@ -4,6 +4,7 @@
 // drawn through the driver into a render target, with its colour constant
 // at the offset its reflection names. The pixels read back hold the colour.
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/GPUBuffersOpenGL.h"
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/ShaderCache.h"
@@ -14,6 +15,7 @@
 #include "tools/shaderasm/ShaderText.h"
 #include "tools/shadercache/ShaderFile.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,8 +160,9 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
 }
 
 // Programs of the assembly text, translated and drawn as a quad into an
-// 8 x 8 RGBA8 target; the colour of its first pixel.
-std::vector<unsigned char> DrawAssembled(const std::string& pixelText)
+// 8 x 8 RGBA8 target with the program's sampler states; bind sets its
+// textures. The colour of its first pixel.
+std::vector<unsigned char> DrawAssembled(const std::string& pixelText, const std::function<void()>& bind = {})
 {
     const std::string vertexText = "vs_4_0\ndcl_input v0.xyz, POSITION0\ndcl_output o0.xyzw, SV_Position\n"
                                    "mov o0.xyz, v0.xyzx\nmov o0.w, l(1.0)\nret\n";
@@ -193,7 +196,12 @@ std::vector<unsigned char> DrawAssembled(const std::string& pixelText)
         GGFXDriver.SetBlendState(BS_OPAQUE);
         GGFXDriver.SetDepthStencilState(DSS_3);
         GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
-        GGFXDriver.SetShaderInternal(shader.GetProgram(), nullptr, 0);
+        ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
+        for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
+            samplerStates[unit] = static_cast<ESamplerState>(shader.GetSamplerStates()[unit]);
+        GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
+        if (bind)
+            bind();
         GGFXDriver.SetPrimitiveType(PT_TRIANGLE_LIST);
         GGFXDriver.SetVertexBuffers(vertices, nullptr);
         GGFXDriver.Draw(6, 0);
@@ -250,6 +258,75 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
         for (unsigned channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixel[channel], c.expected[channel], 1) << c.what << ", channel " << channel;
     }
+}
+
+// The shadow map's depth compare and a cube map read by a direction, run by
+// the device: a depth target cleared to 0.5 is compared through the shadow
+// sampler (pass where the reference is less), and a cube of six colours
+// answers each axis with its face.
+TEST(CachedShaderDraw, DepthCompareAndCubeSampleRunOnTheDevice)
+{
+    REQUIRE_GL_DEVICE();
+    constexpr unsigned Size = 4;
+    CRenderTargetOpenGL depth;
+    depth.Create(Size, Size, GPU_FORMAT_D32_FLOAT, 1, 1);
+    GLTexture* cube = nullptr;
+    const uint32_t faces[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu, 0xFFFFFF00u, 0xFFFF00FFu};
+    {
+        CGLContextGrab grab;
+        GGFXDriver.SetTargets(nullptr, nullptr, &depth, false);
+        GGFXDriver.SetViewport(0, 0, Size, Size);
+        GGFXDriver.ClearTargets(2, Vec4(0, 0, 0, 0), 0.5f, 0);
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        cube = GLCreateBlankTexture();
+        *cube = GLTexture{cube->m_name, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_TEXTURE_CUBE_MAP, 0};
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube->m_name);
+        for (unsigned face = 0; face < 6; ++face)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         &faces[face]);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    const std::string head = "ps_4_0\ndcl_output o0.xyzw, SV_Target0\ndcl_temps 2\n"
+                             "dcl_sampler s0, PointClampSmp\ndcl_sampler s1, ShadowMapSmp, mode_comparison\n"
+                             "dcl_resource_texture2d t0, ShadowMapTex\ndcl_resource_texturecube t1, AmbientCubeTex\n";
+    const auto bind = [&]()
+    {
+        GGFXDriver.SetPSTexture(0, depth.GetTexture());
+        GGFXDriver.SetPSTexture(1, cube);
+    };
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::vector<unsigned char> expected;
+    } cases[] = {
+        {"a reference in front of the depth passes, one behind fails",
+         "sample_c_lz r0.x, l(0.5, 0.5, 0, 0), t0, s1, l(0.25)\nmov r1, l(0.5, 0.5, 0, 0.75)\n"
+         "sample_c_lz r0.y, r1.xyxx, t0, s1, r1.w\nmov o0, l(0, 0, 0, 1)\nmov o0.xy, r0.xyxx\n",
+         {255, 0, 0, 255}},
+        {"+x", "sample o0, l(1, 0.1, 0.2, 0), t1, s0\n", {255, 0, 0, 255}},
+        {"-x", "sample o0, l(-1, 0.1, 0.2, 0), t1, s0\n", {0, 255, 0, 255}},
+        {"+y", "sample o0, l(0.1, 1, -0.2, 0), t1, s0\n", {0, 0, 255, 255}},
+        {"-y", "sample o0, l(0.1, -1, 0.2, 0), t1, s0\n", {255, 255, 0, 255}},
+        {"+z", "sample o0, l(0.1, 0.2, 1, 0), t1, s0\n", {0, 255, 255, 255}},
+        {"-z", "sample o0, l(0.1, 0.2, -1, 0), t1, s0\n", {255, 0, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<unsigned char> pixel = DrawAssembled(head + c.body + "ret\n", bind);
+        ASSERT_EQ(pixel.size(), 4u) << c.what;
+        for (unsigned channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(pixel[channel], c.expected[channel], 1) << c.what << ", channel " << channel;
+    }
+    {
+        CGLContextGrab grab;
+        GGFXDriver.UnbindPSTexture(0);
+        GGFXDriver.UnbindPSTexture(1);
+        GLDeleteTexture(cube);
+    }
+    depth.Destroy();
+    ForgetTargets();
 }
 
 // The sample local lights over a flat G-buffer: a wall facing the camera at
