@@ -22,6 +22,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/ShadowedLevel.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
@@ -487,80 +488,6 @@ TEST_F(RenderShadowMapsGL, EveryLocalShadowVariantLinks)
 
 // --- Read back on the sample level ---
 
-// A box of half size 1 about the origin, as a caster mesh.
-const SVertex BoxVertices[8] = {{-1, -1, -1, 0, 0, 0}, {1, -1, -1, 0, 0, 0}, {-1, 1, -1, 0, 0, 0}, {1, 1, -1, 0, 0, 0},
-                                {-1, -1, 1, 0, 0, 0},  {1, -1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0, 0},  {1, 1, 1, 0, 0, 0}};
-const unsigned short BoxIndices[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 6, 5, 7, 0, 1, 4, 4, 1, 5,
-                                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 5, 3, 7};
-
-struct SCasterBox
-{
-    Vec3 m_centre;
-    float m_half;
-};
-
-// The sample level with one shadow-casting light and its caster boxes, as
-// the light entities' gather would add them: the boxes into group 44 (and
-// nowhere else, so they hide nothing from the camera), the light's record
-// naming their range.
-class CShadowedLevel final : public IWorldLevel
-{
-public:
-    void GatherRenderList(CRenderList& list) override
-    {
-        if (m_base)
-            m_base->GatherRenderList(list);
-        if (!m_lightOn)
-            return;
-        CFragmentListMT& fragments = list.m_fragmentLists[0];
-        for (const SCasterBox& box : m_boxes)
-        {
-            const float h = box.m_half;
-            const float objectToWorld[12] = {h, 0, 0, box.m_centre.x, 0, h, 0, box.m_centre.y, 0, 0, h, box.m_centre.z};
-            const uint32_t block = fragments.BeginConstBlock(m_shader);
-            if (fragments.m_currentShader)
-                std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
-            fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-            fragments.EndConstBlock();
-            SFragmentObject& fragment = *fragments.CreateFragment();
-            const Vec3 reach(h, h, h);
-            fragment.m_bounds = Box(box.m_centre - reach, box.m_centre + reach);
-            fragment.m_sortGroup = SG_LocalShadowCasters;
-            fragment.m_primType = PT_TRIANGLE_LIST;
-            fragment.m_geometry = m_geometry;
-            fragment.m_shader = m_shader;
-            fragment.m_baseVertex = 0;
-            fragment.m_startIndex = 0;
-            fragment.m_count = 36;
-            fragment.m_blendState = BS_OPAQUE;
-            fragment.m_depthStencilState = DSS_0;
-            fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
-            fragment.m_cullMask = 0x3F; // every cube face
-            fragment.m_constBlock = block;
-        }
-        CLightObject light = m_light;
-        light.m_shadowFirstFragment = 0;
-        light.m_shadowFragmentCount = static_cast<uint32_t>(m_boxes.size());
-        list.m_lights.PushBack(light);
-    }
-
-    IWorldLevel* m_base = nullptr;
-    bool m_lightOn = false;
-    CLightObject m_light;
-    std::vector<SCasterBox> m_boxes;
-    uint16_t m_geometry = 0;
-    uint16_t m_shader = 0;
-};
-
-// A right-handed look-at (rows are x, y, z of the eye's frame as columns).
-Matrix LookAt(const Vec3& eye, const Vec3& target, const Vec3& up)
-{
-    const Vec3 z = (eye - target).Normalized();
-    const Vec3 x = Cross(up, z).Normalized();
-    const Vec3 y = Cross(z, x);
-    return Matrix{{x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1}};
-}
-
 class SampleLevelShadowsGL : public SampleLevelTest::SampleLevelGL
 {
 protected:
@@ -587,9 +514,7 @@ protected:
         m_filtering = VShadowsFiltering.GetInt();
         {
             CGLContextGrab grab;
-            m_box = GRender.CreateStream(VF_UTIL, 8, 36, BoxIndices, false, false, "shadow caster box");
-            GRender.UploadStream(GRender.m_geometries[m_box], BoxVertices, BoxIndices);
-            GRender.m_geometries[m_box].m_ready = true;
+            m_box = ShadowedLevel::CreateBoxStream();
         }
         m_level.m_base = &m_scene.m_level;
         m_level.m_geometry = m_box;
@@ -607,11 +532,7 @@ protected:
         if (m_box != 0)
         {
             CGLContextGrab grab;
-            CGeometryObject& object = GRender.m_geometries[m_box];
-            object.m_vertexBuffer.Destroy();
-            object.m_indexBuffer.Destroy();
-            object.m_ready = false;
-            object.Discard();
+            ShadowedLevel::DestroyStream(m_box);
         }
         SampleLevelGL::TearDown();
     }
@@ -620,10 +541,10 @@ protected:
     // at a floor point is the difference.
     void DrawWithAndWithout()
     {
-        m_level.m_lightOn = false;
+        m_level.m_lightsOn = false;
         DrawFrame();
         m_without = SampleLevelTest::ReadTarget(RT_Lighting);
-        m_level.m_lightOn = true;
+        m_level.m_lightsOn = true;
         DrawFrame();
         m_with = SampleLevelTest::ReadTarget(RT_Lighting);
     }
@@ -636,56 +557,7 @@ protected:
         return (with[0] - without[0]) + (with[1] - without[1]) + (with[2] - without[2]);
     }
 
-    // A spot's record with its map: the world-to-map clip matrix as drawn (y
-    // flipped, depth -1..1) and the view-space matrix the shader samples
-    // with (into the tile at (0, 0), depth 0..1, a little nearer).
-    CLightObject ShadowedSpot(const Vec3& position, unsigned tile)
-    {
-        SLevelLight source;
-        source.m_type = 1;
-        source.m_position = position;
-        source.m_direction = Vec3(0.0f, -1.0f, 0.0f);
-        source.m_range = 7.0f;
-        source.m_innerRange = 1.0f;
-        source.m_intensity = 3.0f;
-        source.m_innerAngle = 30.0f;
-        source.m_outerAngle = 40.0f;
-        CLightObject light = MakeLightObject(source);
-        const float n = 0.1f, f = light.m_range;
-        const float s = 1.0f / std::tan(light.m_outerAngle);
-        const Matrix proj{{s, 0, 0, 0, 0, -s, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2.0f * f * n / (f - n), 0}};
-        light.m_shadowViewProjection = LookAt(position, position + light.m_axisY, Vec3(0.0f, 0.0f, 1.0f)) * proj;
-        const float t = float(tile) / float(m_mapSize);
-        const Matrix toMap{
-            {0.5f * t, 0, 0, 0, 0, 0.5f * t, 0, 0, 0, 0, 0.5f, 0, 0.5f * t, 0.5f * t, 0.5f - 0.0005f, 1}};
-        Matrix invView;
-        Math::MatInverseFull(&invView, m_world.m_scene.m_camera.m_view);
-        light.m_shadowMatrix = invView * light.m_shadowViewProjection * toMap;
-        Finish(light, tile);
-        return light;
-    }
-    CLightObject ShadowedPoint(const Vec3& position, unsigned tile)
-    {
-        SLevelLight source;
-        source.m_type = 0;
-        source.m_position = position;
-        source.m_range = 6.0f;
-        source.m_innerRange = 1.0f;
-        source.m_intensity = 3.0f;
-        CLightObject light = MakeLightObject(source);
-        Finish(light, tile);
-        return light;
-    }
-    static void Finish(CLightObject& light, unsigned tile)
-    {
-        light.m_castsShadow = 1;
-        light.m_shadowIntensity = 1.0f;
-        light.m_shadowMapWidth = tile;
-        light.m_shadowMapHeight = tile;
-        light.m_screenArea = 1.0f;
-    }
-
-    CShadowedLevel m_level;
+    ShadowedLevel::CShadowedLevel m_level;
     unsigned short m_box = 0;
     unsigned m_mapSize = 0;
     int m_filtering = 0;
@@ -698,7 +570,8 @@ protected:
 TEST_F(SampleLevelShadowsGL, BoxBelowSpotShadowsTheFloor)
 {
     const Vec3 light(-1.0f, 4.0f, -3.0f);
-    m_level.m_light = ShadowedSpot(light, m_mapSize / 2);
+    m_level.m_lights = {ShadowedLevel::ShadowedSpot(light, Vec3(0.0f, -1.0f, 0.0f), m_mapSize / 2, m_mapSize,
+                                                    m_world.m_scene.m_camera.m_view)};
     m_level.m_boxes = {{Vec3(-1.0f, 2.0f, -3.0f), 0.3f}};
     for (int filtering : {0, 1})
     {
@@ -725,7 +598,7 @@ TEST_F(SampleLevelShadowsGL, BoxBelowSpotShadowsTheFloor)
 TEST_F(SampleLevelShadowsGL, PointLightShadowsEveryWay)
 {
     const Vec3 p(0.0f, 1.6f, -1.5f);
-    m_level.m_light = ShadowedPoint(p, m_mapSize / 4);
+    m_level.m_lights = {ShadowedLevel::ShadowedPoint(p, m_mapSize / 4)};
     const float drop = 0.9f;
     // A ray from the light over a box (drop below it) meets the floor this
     // much further out.
