@@ -11,10 +11,11 @@
 
 #include <algorithm>
 
-namespace
+// A namespace of its own: the unity build puts several sources in one.
+namespace LocalShadowMaps
 {
 constexpr unsigned ClearDepth = 2;
-constexpr unsigned CubeFaces = 6;
+constexpr unsigned CubeFaceCount = 6;
 
 // The 128-byte block the caster shader reads from slot 0: the world-to-clip
 // matrix as columns, the light's position and the frame time, a spare row,
@@ -46,7 +47,7 @@ bool HoldsCasterRange(const TDynArray<SFragmentId>& group, const CLightObject& l
 {
     return uint64_t(light.m_shadowFirstFragment) + light.m_shadowFragmentCount <= group.Count();
 }
-} // namespace
+} // namespace LocalShadowMaps
 
 void CRender::DrawSpotlightShadowMapFragments(const CLightObject& light)
 {
@@ -56,15 +57,15 @@ void CRender::DrawSpotlightShadowMapFragments(const CLightObject& light)
     const unsigned w = light.m_shadowMapWidth;
     const unsigned h = light.m_shadowMapHeight;
     GGFXDriver.SetViewport(0, 0, w, h);
-    GGFXDriver.ClearTargets(ClearDepth, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    GGFXDriver.ClearTargets(LocalShadowMaps::ClearDepth, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
 
     // Depth biases grow with the tile: a 1024 tile takes them as they are.
     const float g = static_cast<float>(std::max(w, h)) / 1024.0f;
-    const SShadowBlock block = MakeShadowBlock(light.m_shadowViewProjection, light, GetReadList().m_frameTime,
-                                               m_frameState.m_views[ERV_Camera].m_invView, g);
+    const LocalShadowMaps::SShadowBlock block = LocalShadowMaps::MakeShadowBlock(
+        light.m_shadowViewProjection, light, GetReadList().m_frameTime, m_frameState.m_views[ERV_Camera].m_invView, g);
     GGFXDriver.SetConstantBuffer(CB_GLOBAL, &block, sizeof(block));
 
-    if (HoldsCasterRange(m_sortLists[SG_LocalShadowCasters], light))
+    if (LocalShadowMaps::HoldsCasterRange(m_sortLists[SG_LocalShadowCasters], light))
         DrawSortList(SG_LocalShadowCasters, light.m_shadowFirstFragment, light.m_shadowFragmentCount, ESE_Left,
                      AllCullBits);
     GGFXDriver.DebugMarkerEnd();
@@ -78,21 +79,22 @@ void CRender::DrawPointLightCubeShadowMapFragments(const CLightObject& light)
     const unsigned w = light.m_shadowMapWidth;
     const unsigned h = light.m_shadowMapHeight;
     GGFXDriver.SetViewport(0, 0, 2 * w, 3 * h);
-    GGFXDriver.ClearTargets(ClearDepth, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    GGFXDriver.ClearTargets(LocalShadowMaps::ClearDepth, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
 
-    Matrix faces[CubeFaces];
+    Matrix faces[LocalShadowMaps::CubeFaceCount];
     RUtils::GetPointLightToScreenMatricesOpenGL(faces, light.m_position.Xyz(), light.m_range,
                                                 Vec2(static_cast<float>(w), static_cast<float>(h)));
-    if (HoldsCasterRange(m_sortLists[SG_LocalShadowCasters], light))
+    if (LocalShadowMaps::HoldsCasterRange(m_sortLists[SG_LocalShadowCasters], light))
     {
         const float frameTime = GetReadList().m_frameTime;
         const Matrix& invView = m_frameState.m_views[ERV_Camera].m_invView;
-        for (unsigned i = 0; i < CubeFaces; ++i)
+        for (unsigned i = 0; i < LocalShadowMaps::CubeFaceCount; ++i)
         {
             const unsigned x = (i & 1) * w;
             const unsigned y = (i / 2) * h;
             GGFXDriver.SetViewport(x, y, x + w, y + h);
-            const SShadowBlock block = MakeShadowBlock(faces[i], light, frameTime, invView, 1.0f);
+            const LocalShadowMaps::SShadowBlock block =
+                LocalShadowMaps::MakeShadowBlock(faces[i], light, frameTime, invView, 1.0f);
             GGFXDriver.SetConstantBuffer(CB_GLOBAL, &block, sizeof(block));
             DrawSortList(SG_LocalShadowCasters, light.m_shadowFirstFragment, light.m_shadowFragmentCount, ESE_Left,
                          1u << i);
