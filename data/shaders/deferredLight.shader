@@ -1,11 +1,13 @@
 // Deferred lights: one light volume drawn into the light accumulation
 // target, adding colour x attenuation x N.L at the G-buffer pixels it
 // covers. Kinds POINT, SPOTLIGHT, TUBE and ANGLETUBE are local lights; the
-// DIRECTIONAL and AMBIENT_CUBE kinds add nothing yet (the directional pass
-// is not built), and for now the shadow (DYNAMIC_SHADOWS, SPOTSHADOWS,
-// DYNAMIC_SHADOW_FILTERING) and PROJECTOR variants draw the plain light:
-// their rows are in the block (so the clip box is found after them) but not
-// read.
+// DIRECTIONAL and AMBIENT_CUBE kinds are the full-screen sun and ambient
+// pass, described at their section of the pixel stage. Shadowed points and spots (DYNAMIC_SHADOWS) look the
+// surface up in the light's map: a spot-style map through the shadow matrix
+// (spots, and points with SPOTSHADOWS), or the 2 x 3 cube atlas;
+// DYNAMIC_SHADOW_FILTERING averages four taps. PROJECTOR variants draw the
+// plain light: their rows are in the block (so the shadow and clip-box rows
+// are found after them) but not read.
 //
 // The vertex stage takes the light mesh (x, y, z and the shape parameter w)
 // by the volume's matrix, rows 0-3 of the light's block (row vectors):
@@ -545,12 +547,36 @@ dcl_constantbuffer cb1[16], ObjectCB
 #ifndef SPOTLIGHT // a point light, also the base path
 #ifndef TUBE
 #ifndef ANGLETUBE
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+#ifdef SPOTSHADOWS
+dcl_constantbuffer cb1[19], ObjectCB
+#else
+dcl_constantbuffer cb1[18], ObjectCB
+#endif
+#else
+#ifdef SPOTSHADOWS
+dcl_constantbuffer cb1[16], ObjectCB
+#else
+dcl_constantbuffer cb1[15], ObjectCB
+#endif
+#endif
+#else
 dcl_constantbuffer cb1[8], ObjectCB
 #endif
 #endif
 #endif
+#endif
 #ifdef SPOTLIGHT
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[19], ObjectCB
+#else
+dcl_constantbuffer cb1[16], ObjectCB
+#endif
+#else
 dcl_constantbuffer cb1[10], ObjectCB
+#endif
 #endif
 #ifdef TUBE
 dcl_constantbuffer cb1[10], ObjectCB
@@ -867,12 +893,36 @@ dcl_constantbuffer cb1[16], ObjectCB
 #ifndef SPOTLIGHT // a point light, also the base path
 #ifndef TUBE
 #ifndef ANGLETUBE
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+#ifdef SPOTSHADOWS
+dcl_constantbuffer cb1[19], ObjectCB
+#else
+dcl_constantbuffer cb1[18], ObjectCB
+#endif
+#else
+#ifdef SPOTSHADOWS
+dcl_constantbuffer cb1[16], ObjectCB
+#else
+dcl_constantbuffer cb1[15], ObjectCB
+#endif
+#endif
+#else
 dcl_constantbuffer cb1[8], ObjectCB
 #endif
 #endif
 #endif
+#endif
 #ifdef SPOTLIGHT
+#ifdef DYNAMIC_SHADOWS
+#ifdef PROJECTOR
+dcl_constantbuffer cb1[19], ObjectCB
+#else
+dcl_constantbuffer cb1[16], ObjectCB
+#endif
+#else
 dcl_constantbuffer cb1[10], ObjectCB
+#endif
 #endif
 #ifdef TUBE
 dcl_constantbuffer cb1[10], ObjectCB
@@ -886,6 +936,10 @@ dcl_variable cb0[0], ViewProj, float4[4]
 dcl_sampler s0, PointClampSmp
 dcl_resource_texture2d t12, NormalsTex
 dcl_resource_texture2d t15, DepthTex
+#ifdef DYNAMIC_SHADOWS
+dcl_sampler s1, ShadowMapSmp, mode_comparison
+dcl_resource_texture2d t13, ShadowMapTex
+#endif
 dcl_temps 17
 // The targets have the output size; cb0[16].xy is one output pixel.
 mul r0.xy, v0.xyxx, cb0[16].xyxx
@@ -975,6 +1029,257 @@ mad_sat r5.x, r4.w, cb1[9].x, cb1[9].z
 dp3 r7.x, -r4.xyzx, cb1[10].xyzx
 mad_sat r7.x, r7.x, cb1[9].y, cb1[9].w
 mul r5.x, r5.x, r7.x
+#endif
+#ifdef DYNAMIC_SHADOWS
+// Shadows: the light's map (slot 13) scales the attenuation by
+// lit x strength + 1 - strength.
+#ifdef SPOTLIGHT
+#ifdef PROJECTOR
+mov r11, cb1[13]
+mov r12, cb1[14]
+mov r13, cb1[15]
+mov r14, cb1[16]
+mov r15, cb1[17]
+mov r7, cb1[18]
+#else
+mov r11, cb1[10]
+mov r12, cb1[11]
+mov r13, cb1[12]
+mov r14, cb1[13]
+mov r15, cb1[14]
+mov r7, cb1[15]
+#endif
+// The surface in the map: x and y over w are its place, z over w the depth
+// compared with what the map holds (lit where nearer).
+mul r6, r3.xxxx, r11
+mad r6, r3.yyyy, r12, r6
+mad r6, r3.zzzz, r13, r6
+add r6, r6, r14
+div r6.xyz, r6.xyzx, r6.wwww
+#ifdef DYNAMIC_SHADOW_FILTERING
+// Four taps half a texel around the point, averaged.
+mad r11.xy, r7.zwzz, l(-0.5, -0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r12.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(0.5, -0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r13.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(-0.5, 0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r14.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(0.5, 0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r10.x, r11.xyxx, t13, s1, r6.z
+add r12.x, r12.x, r13.x
+add r12.x, r12.x, r14.x
+add r12.x, r12.x, r10.x
+mul r12.x, r12.x, l(0.25)
+#else
+sample_c_lz r12.x, r6.xyxx, t13, s1, r6.z
+#endif
+mad r12.x, r12.x, r15.x, r15.y
+mul r5.x, r5.x, r12.x
+#endif
+#ifndef SPOTLIGHT // a point light
+#ifndef TUBE
+#ifndef ANGLETUBE
+#ifdef SPOTSHADOWS
+// A spot-style map: the light is a cone (rows: size, matrix, strength,
+// cone factors, axis).
+#ifdef PROJECTOR
+mov r7, cb1[11]
+mov r11, cb1[12]
+mov r12, cb1[13]
+mov r13, cb1[14]
+mov r14, cb1[15]
+mov r15, cb1[16]
+dp3 r6.x, -r4.xyzx, cb1[18].xyzx
+mad_sat r6.x, r6.x, cb1[17].y, cb1[17].w
+#else
+mov r7, cb1[8]
+mov r11, cb1[9]
+mov r12, cb1[10]
+mov r13, cb1[11]
+mov r14, cb1[12]
+mov r15, cb1[13]
+dp3 r6.x, -r4.xyzx, cb1[15].xyzx
+mad_sat r6.x, r6.x, cb1[14].y, cb1[14].w
+#endif
+mul r5.x, r5.x, r6.x
+// The surface in the map: x and y over w are its place, z over w the depth
+// compared with what the map holds (lit where nearer).
+mul r6, r3.xxxx, r11
+mad r6, r3.yyyy, r12, r6
+mad r6, r3.zzzz, r13, r6
+add r6, r6, r14
+div r6.xyz, r6.xyzx, r6.wwww
+#ifdef DYNAMIC_SHADOW_FILTERING
+// Four taps half a texel around the point, averaged.
+mad r11.xy, r7.zwzz, l(-0.5, -0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r12.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(0.5, -0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r13.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(-0.5, 0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r14.x, r11.xyxx, t13, s1, r6.z
+mad r11.xy, r7.zwzz, l(0.5, 0.5, 0.0, 0.0), r6.xyxx
+sample_c_lz r10.x, r11.xyxx, t13, s1, r6.z
+add r12.x, r12.x, r13.x
+add r12.x, r12.x, r14.x
+add r12.x, r12.x, r10.x
+mul r12.x, r12.x, l(0.25)
+#else
+sample_c_lz r12.x, r6.xyxx, t13, s1, r6.z
+#endif
+mad r12.x, r12.x, r15.x, r15.y
+mul r5.x, r5.x, r12.x
+#else
+#ifdef PROJECTOR
+// The cube atlas: the face is the major axis of the light-to-surface
+// direction in the world (faces +z, -z, +x, -x, +y, -y in tiles (0, 0),
+// (w, 0), (0, h), (w, h), (0, 2h), (w, 2h)). In each face's frame the
+// direction gives (across, up, along): +z (-x, y, z), -z (-x, -y, -z),
+// +x (z, y, x), -x (z, -y, -x), +y (x, z, y), -y (x, -z, -y).
+add r6.xyz, r3.xyzx, -r10.xyzx
+mul r11.xyz, r6.xxxx, cb1[12].xyzx
+mad r11.xyz, r6.yyyy, cb1[13].xyzx, r11.xyzx
+mad r11.xyz, r6.zzzz, cb1[14].xyzx, r11.xyzx
+max r12.xyz, r11.xyzx, -r11.xyzx
+ge r13.xyz, r11.xyzx, l(0.0, 0.0, 0.0, 0.0)
+movc r14.xyz, r13.xyzx, l(1.0, 1.0, 1.0, 0.0), l(-1.0, -1.0, -1.0, 0.0)
+movc r15.xyz, r13.xyzx, l(0.0, 0.0, 0.0, 0.0), l(1.0, 1.0, 1.0, 0.0)
+mul r6.xyz, r14.xyzx, r11.yzyy
+max r6.w, r12.x, r12.y
+ge r13.w, r12.z, r6.w
+ge r12.w, r12.x, r12.y
+// (across, up, along, tile column) of the x face, then of the y face.
+mov r1.x, r11.z
+mov r1.y, r6.x
+mov r1.z, r12.x
+mov r1.w, r15.x
+mov r0.x, r11.x
+mov r0.y, r6.y
+mov r0.z, r12.y
+mov r0.w, r15.y
+movc r0, r12.wwww, r1, r0
+movc r1.x, r12.w, l(1.0), l(2.0)
+mov r14.x, -r11.x
+mov r14.y, r6.z
+mov r14.z, r12.z
+mov r14.w, r15.z
+movc r0, r13.wwww, r14, r0
+movc r1.x, r13.w, l(0.0), r1.x
+// The face projection as drawn: scaled by 1 - 4 / tile texels (a
+// two-texel border), y flipped; then into the face's tile (tw, th).
+mov r6.x, cb1[17].z
+mov r6.y, cb1[16].w
+div r1.yz, cb1[11].zzwz, r6.xxyx
+mad r1.yz, r1.yyzy, l(-4.0, -4.0, -4.0, -4.0), l(1.0, 1.0, 1.0, 1.0)
+div r6.zw, r0.xxxy, r0.zzzz
+mul r6.z, r6.z, r1.y
+mul r6.w, r6.w, -r1.z
+mad r6.zw, r6.zzzw, l(0.5, 0.5, 0.5, 0.5), l(0.5, 0.5, 0.5, 0.5)
+add r6.z, r6.z, r0.w
+add r6.w, r6.w, r1.x
+mul r6.zw, r6.zzzw, r6.xxxy
+// The depth the map stores at that distance (near 0.1, far the range),
+// taken a hundredth nearer so a caster's lit side does not shadow itself.
+mul r0.z, r0.z, l(0.99)
+div r1.w, cb1[16].y, r0.z
+add r1.w, r1.w, cb1[16].x
+mov r7, cb1[11]
+#ifdef DYNAMIC_SHADOW_FILTERING
+// Four taps half a texel around the point, averaged.
+mad r11.xy, r7.zwzz, l(-0.5, -0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r12.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(0.5, -0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r13.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(-0.5, 0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r14.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(0.5, 0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r10.x, r11.xyxx, t13, s1, r1.w
+add r12.x, r12.x, r13.x
+add r12.x, r12.x, r14.x
+add r12.x, r12.x, r10.x
+mul r12.x, r12.x, l(0.25)
+#else
+sample_c_lz r12.x, r6.zwzz, t13, s1, r1.w
+#endif
+mad r12.x, r12.x, cb1[15].x, cb1[15].y
+mul r5.x, r5.x, r12.x
+#else
+// The cube atlas: the face is the major axis of the light-to-surface
+// direction in the world (faces +z, -z, +x, -x, +y, -y in tiles (0, 0),
+// (w, 0), (0, h), (w, h), (0, 2h), (w, 2h)). In each face's frame the
+// direction gives (across, up, along): +z (-x, y, z), -z (-x, -y, -z),
+// +x (z, y, x), -x (z, -y, -x), +y (x, z, y), -y (x, -z, -y).
+add r6.xyz, r3.xyzx, -r10.xyzx
+mul r11.xyz, r6.xxxx, cb1[9].xyzx
+mad r11.xyz, r6.yyyy, cb1[10].xyzx, r11.xyzx
+mad r11.xyz, r6.zzzz, cb1[11].xyzx, r11.xyzx
+max r12.xyz, r11.xyzx, -r11.xyzx
+ge r13.xyz, r11.xyzx, l(0.0, 0.0, 0.0, 0.0)
+movc r14.xyz, r13.xyzx, l(1.0, 1.0, 1.0, 0.0), l(-1.0, -1.0, -1.0, 0.0)
+movc r15.xyz, r13.xyzx, l(0.0, 0.0, 0.0, 0.0), l(1.0, 1.0, 1.0, 0.0)
+mul r6.xyz, r14.xyzx, r11.yzyy
+max r6.w, r12.x, r12.y
+ge r13.w, r12.z, r6.w
+ge r12.w, r12.x, r12.y
+// (across, up, along, tile column) of the x face, then of the y face.
+mov r1.x, r11.z
+mov r1.y, r6.x
+mov r1.z, r12.x
+mov r1.w, r15.x
+mov r0.x, r11.x
+mov r0.y, r6.y
+mov r0.z, r12.y
+mov r0.w, r15.y
+movc r0, r12.wwww, r1, r0
+movc r1.x, r12.w, l(1.0), l(2.0)
+mov r14.x, -r11.x
+mov r14.y, r6.z
+mov r14.z, r12.z
+mov r14.w, r15.z
+movc r0, r13.wwww, r14, r0
+movc r1.x, r13.w, l(0.0), r1.x
+// The face projection as drawn: scaled by 1 - 4 / tile texels (a
+// two-texel border), y flipped; then into the face's tile (tw, th).
+mov r6.x, cb1[14].z
+mov r6.y, cb1[13].w
+div r1.yz, cb1[8].zzwz, r6.xxyx
+mad r1.yz, r1.yyzy, l(-4.0, -4.0, -4.0, -4.0), l(1.0, 1.0, 1.0, 1.0)
+div r6.zw, r0.xxxy, r0.zzzz
+mul r6.z, r6.z, r1.y
+mul r6.w, r6.w, -r1.z
+mad r6.zw, r6.zzzw, l(0.5, 0.5, 0.5, 0.5), l(0.5, 0.5, 0.5, 0.5)
+add r6.z, r6.z, r0.w
+add r6.w, r6.w, r1.x
+mul r6.zw, r6.zzzw, r6.xxxy
+// The depth the map stores at that distance (near 0.1, far the range),
+// taken a hundredth nearer so a caster's lit side does not shadow itself.
+mul r0.z, r0.z, l(0.99)
+div r1.w, cb1[13].y, r0.z
+add r1.w, r1.w, cb1[13].x
+mov r7, cb1[8]
+#ifdef DYNAMIC_SHADOW_FILTERING
+// Four taps half a texel around the point, averaged.
+mad r11.xy, r7.zwzz, l(-0.5, -0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r12.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(0.5, -0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r13.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(-0.5, 0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r14.x, r11.xyxx, t13, s1, r1.w
+mad r11.xy, r7.zwzz, l(0.5, 0.5, 0.0, 0.0), r6.zwzz
+sample_c_lz r10.x, r11.xyxx, t13, s1, r1.w
+add r12.x, r12.x, r13.x
+add r12.x, r12.x, r14.x
+add r12.x, r12.x, r10.x
+mul r12.x, r12.x, l(0.25)
+#else
+sample_c_lz r12.x, r6.zwzz, t13, s1, r1.w
+#endif
+mad r12.x, r12.x, cb1[12].x, cb1[12].y
+mul r5.x, r5.x, r12.x
+#endif
+#endif
+#endif
+#endif
+#endif
 #endif
 #ifdef CLIPBOX
 #ifndef SPOTLIGHT // a point light, also the base path

@@ -1,5 +1,8 @@
 // The sample level's frame with 1, 16 and 64 point lights against one
-// full-screen pass at the same size: the frame as the game makes it (the
+// full-screen pass at the same size; and the sample level's frame (its sun
+// and lights plus four spots over the crates) with the sun's cascades, and
+// with the four spots casting shadows from the crates, against the same
+// frame without shadows: the frame as the game makes it (the
 // world's gather, the hand-off, the render job with the normal pass, the
 // deferred lights, the compose pass and the post-process copy), timed to
 // glFinish, with the GL binds and state sets per frame ("gl_calls", counted
@@ -20,9 +23,11 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
+#include "engine/render/SceneParams.h"
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/ShadowedLevel.h"
 #include "tools/texwriter/TextureWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +36,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
@@ -141,6 +147,97 @@ void BM_SampleLevelFrame(benchmark::State& state)
     state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
 }
 
+// The frame without shadows (0), with the sun's cascades (1) and with four
+// shadow-casting spots (2).
+// A frame with the sun as the shell makes it: the scene parameters' tick and
+// the cascade fit, then the gather with the scene parameters' copy.
+void DrawSunFrame()
+{
+    GSceneParams.Tick();
+    GWorldStandIn.PausedTick();
+    GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GSceneParams.GatherRenderList(false);
+    GRender.DrawScene(false);
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+}
+
+void BM_SampleLevelShadows(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    {
+        CGLContextGrab grab;
+        GScene.m_level.Destroy();
+        GScene.m_level.Create(GScene.m_text);
+        GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+    }
+    SetSun(GScene.m_text);
+    std::vector<std::pair<CShaderRes**, CShaderRes*>> slots;
+    const char* const spotShaders[2] = {"deferredLight//SPOTLIGHT//DYNAMIC_SHADOWS",
+                                        "deferredLight//SPOTLIGHT//DYNAMIC_SHADOWS//DYNAMIC_SHADOW_FILTERING"};
+    for (unsigned filtered = 0; filtered < 2; ++filtered)
+    {
+        CShaderRes*& slot = GResourceSystem.m_deferredLightShaders[1][0][filtered ? 17 : 1];
+        slots.emplace_back(&slot, slot);
+        slot = SampleShaders::Get(spotShaders[filtered]);
+    }
+    const int directional = VShadowsDirectional.GetInt();
+    VShadowsDirectional.Set(mode == 1 ? 1 : 0);
+
+    ShadowedLevel::CShadowedLevel level;
+    unsigned short box = 0;
+    {
+        CGLContextGrab grab;
+        box = ShadowedLevel::CreateBoxStream();
+    }
+    const unsigned mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
+    level.m_base = &GScene.m_level;
+    level.m_geometry = box;
+    level.m_shader =
+        SampleShaders::Get("shadowCaster") ? SampleShaders::Get("shadowCaster")->GetRenderObjectIndex() : 0;
+    level.m_lightsOn = true;
+    for (const SLevelMesh& mesh : GScene.m_text.m_meshes)
+        if (mesh.m_position.y > 0.0f) // the crates, not the floor
+            level.m_boxes.push_back({mesh.m_position, 0.5f});
+    for (const Vec3& at :
+         {Vec3(-2.0f, 4.0f, -1.0f), Vec3(0.5f, 4.0f, 0.5f), Vec3(2.5f, 4.0f, -1.5f), Vec3(0.0f, 4.0f, -3.0f)})
+    {
+        CLightObject spot = ShadowedLevel::ShadowedSpot(at, Vec3(0.0f, -1.0f, 0.0f), mapSize / 2, mapSize,
+                                                        GWorldStandIn.m_scene.m_camera.m_view);
+        if (mode != 2)
+            spot.m_castsShadow = 0;
+        level.m_lights.push_back(spot);
+    }
+    GWorldStandIn.m_level = &level;
+
+    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+        DrawSunFrame();
+    DrawSunFrame();
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        DrawSunFrame();
+        {
+            CGLContextGrab grab;
+            glFinish();
+        }
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+
+    GWorldStandIn.m_level = &GScene.m_level;
+    DrawFrame();
+    {
+        CGLContextGrab grab;
+        ShadowedLevel::DestroyStream(box);
+    }
+    VShadowsDirectional.Set(directional);
+    for (auto& [slot, old] : slots)
+        *slot = old;
+}
+
 void BM_FullScreenPass(benchmark::State& state)
 {
     CGLContextGrab grab;
@@ -163,6 +260,7 @@ void BM_FullScreenPass(benchmark::State& state)
 
 BENCHMARK(BM_SampleLevelFrame)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLevelShadows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
