@@ -601,6 +601,9 @@ protected:
         m_savedPitch = GSceneParams.m_sunPitch;
         m_savedYaw = GSceneParams.m_sunYaw;
         m_savedIntensity = GSceneParams.m_sunIntensity;
+        m_savedCurve = GSceneParams.m_sunIntensityCurve;
+        m_savedCurveDuration = GSceneParams.m_sunCurveDuration;
+        m_savedCurveTime = GSceneParams.m_sunCurveTime;
         for (unsigned i = 0; i < 2; ++i)
             m_savedParams[i] = GRender.m_renderLists[i].m_sceneParams;
         SetSun(m_scene.m_text);
@@ -617,6 +620,9 @@ protected:
             GSceneParams.m_sunPitch = m_savedPitch;
             GSceneParams.m_sunYaw = m_savedYaw;
             GSceneParams.m_sunIntensity = m_savedIntensity;
+            GSceneParams.m_sunIntensityCurve = m_savedCurve;
+            GSceneParams.m_sunCurveDuration = m_savedCurveDuration;
+            GSceneParams.m_sunCurveTime = m_savedCurveTime;
         }
         SampleLevelGL::TearDown();
         if (m_ready)
@@ -644,6 +650,8 @@ protected:
     std::vector<std::pair<CShaderRes**, CShaderRes*>> m_slots;
     Vec4 m_savedDirection, m_savedColour;
     float m_savedPitch = 0.0f, m_savedYaw = 0.0f, m_savedIntensity = 0.0f;
+    CCurve2DPtr m_savedCurve;
+    float m_savedCurveDuration = 0.0f, m_savedCurveTime = 0.0f;
     SSceneRenderParams m_savedParams[2];
     bool m_ready = false;
 };

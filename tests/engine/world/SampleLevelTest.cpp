@@ -66,6 +66,9 @@ TEST(SampleLevel, TheSunGoesToTheSceneParameters)
     const Vec4 savedColour = GSceneParams.m_sunColor;
     const Vec4 savedDirection = GSceneParams.m_sunDirection;
     const float savedIntensity = GSceneParams.m_sunIntensity;
+    const float savedPitch = GSceneParams.m_sunPitch, savedYaw = GSceneParams.m_sunYaw;
+    const CCurve2DPtr savedCurve = GSceneParams.m_sunIntensityCurve;
+    const float savedDuration = GSceneParams.m_sunCurveDuration, savedTime = GSceneParams.m_sunCurveTime;
     SLevel level;
     String error;
     ASSERT_TRUE(Read("sun pitch 30 yaw 160 intensity 1.5 colour 1 0.9 0.8\n", level, error)) << error.c_str();
@@ -83,6 +86,11 @@ TEST(SampleLevel, TheSunGoesToTheSceneParameters)
     GSceneParams.m_sunColor = savedColour;
     GSceneParams.m_sunDirection = savedDirection;
     GSceneParams.m_sunIntensity = savedIntensity;
+    GSceneParams.m_sunPitch = savedPitch;
+    GSceneParams.m_sunYaw = savedYaw;
+    GSceneParams.m_sunIntensityCurve = savedCurve;
+    GSceneParams.m_sunCurveDuration = savedDuration;
+    GSceneParams.m_sunCurveTime = savedTime;
 }
 
 TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
