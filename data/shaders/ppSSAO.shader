@@ -1,14 +1,16 @@
-// The occlusion estimate at half size from the half-size linear depth
-// (slot 15). A planar surface has 1 / depth linear across the screen, so
-// for a pair of taps on opposite sides of the pixel the excess
-// s = (z / z+ + z / z-) / 2 - 1 is 0 on a plane, positive in a crease
-// (the neighbours come nearer than the pixel's tangent plane) and negative
-// on a ridge. Four pairs at the radius (c2.xy, in texture units) each add
+// The occlusion estimate at half size from the half-size view-space depth
+// (slot 15, negative in front of the camera). A planar surface has
+// 1 / depth linear across the screen, so for a pair of taps on opposite
+// sides of the pixel the excess s = (z / z+ + z / z-) / 2 - 1 (z the
+// distance) is 0 on a plane, positive in a crease (the neighbours come
+// nearer than the pixel's tangent plane) and negative on a ridge. Four
+// pairs at the radius (c2.xy, in texture units) each add
 // saturate((s - bias) / c3.y), where bias = constant bias + distance x the
-// distance scale bias; a pair with a tap nearer than half the pixel's depth
-// is something in front and adds nothing. The visibility written to every
-// channel is max(1 - a x c x mean, d) for the scene's SSAO parameters.
-// Per-draw constants: the texture rectangle, then c0..c3.
+// distance scale bias; a pair with a tap nearer than half the pixel's
+// distance is something in front and adds nothing. The visibility written
+// to every channel is max(1 - a x c x mean, d) for the scene's SSAO
+// parameters (a, b, c, d). Per-draw constants: the texture rectangle, then
+// c0..c3.
 path ppSSAO
 
 vs_4_0
@@ -29,7 +31,7 @@ dcl_sampler s0, PointClampSmp
 dcl_resource_texture2d t15, HalfDepthTex
 dcl_temps 6
 sample r0, v1.xy, t15, s0
-max r0.z, r0.x, l(0.0001)
+max r0.z, -r0.x, l(0.0001)
 // r0.w = -bias, r0.y = 1 / the ramp (kept finite).
 mad r0.w, r0.z, -cb1[3].w, cb1[4].x
 max r0.y, cb1[4].y, l(0.0001)
@@ -41,8 +43,8 @@ add r2.xy, v1.xyxx, r1.xyxx
 sample r3, r2.xy, t15, s0
 add r2.xy, v1.xyxx, -r1.xyxx
 sample r4, r2.xy, t15, s0
-max r3.x, r3.x, l(0.0001)
-max r4.x, r4.x, l(0.0001)
+max r3.x, -r3.x, l(0.0001)
+max r4.x, -r4.x, l(0.0001)
 div r3.x, r0.z, r3.x
 div r3.y, r0.z, r4.x
 add r3.z, r3.x, r3.y
@@ -59,8 +61,8 @@ add r2.xy, v1.xyxx, r1.xyxx
 sample r3, r2.xy, t15, s0
 add r2.xy, v1.xyxx, -r1.xyxx
 sample r4, r2.xy, t15, s0
-max r3.x, r3.x, l(0.0001)
-max r4.x, r4.x, l(0.0001)
+max r3.x, -r3.x, l(0.0001)
+max r4.x, -r4.x, l(0.0001)
 div r3.x, r0.z, r3.x
 div r3.y, r0.z, r4.x
 add r3.z, r3.x, r3.y
@@ -77,8 +79,8 @@ add r2.xy, v1.xyxx, r1.xyxx
 sample r3, r2.xy, t15, s0
 add r2.xy, v1.xyxx, -r1.xyxx
 sample r4, r2.xy, t15, s0
-max r3.x, r3.x, l(0.0001)
-max r4.x, r4.x, l(0.0001)
+max r3.x, -r3.x, l(0.0001)
+max r4.x, -r4.x, l(0.0001)
 div r3.x, r0.z, r3.x
 div r3.y, r0.z, r4.x
 add r3.z, r3.x, r3.y
@@ -95,8 +97,8 @@ add r2.xy, v1.xyxx, r1.xyxx
 sample r3, r2.xy, t15, s0
 add r2.xy, v1.xyxx, -r1.xyxx
 sample r4, r2.xy, t15, s0
-max r3.x, r3.x, l(0.0001)
-max r4.x, r4.x, l(0.0001)
+max r3.x, -r3.x, l(0.0001)
+max r4.x, -r4.x, l(0.0001)
 div r3.x, r0.z, r3.x
 div r3.y, r0.z, r4.x
 add r3.z, r3.x, r3.y

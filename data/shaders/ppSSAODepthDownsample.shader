@@ -1,6 +1,6 @@
 // The half-size SSAO depth: the nearest of the four depths of each 2 x 2
-// block of the full depth (slot 15), stored as the linear view distance
-// 1 / (d x c0.z + c0.w). Per-draw constants: the texture rectangle's
+// block of the full depth (slot 15), stored as the view-space depth
+// 1 / (d x c0.z + c0.w) (negative in front of the camera). Per-draw constants: the texture rectangle's
 // transform (its origin on the block's first texel), then c0 = (source
 // width, source height, depth decoding).
 path ppSSAODepthDownsample

@@ -1,6 +1,6 @@
 // Blends this frame's raw occlusion (slot 1) with the previous one (slot 0)
-// where the history still shows the same surface. The pixel's linear depth
-// (slot 3) is turned back into device depth by c0.xy, the clip position
+// where the history still shows the same surface. The pixel's view-space
+// depth (slot 3) is turned back into device depth by c0.xy, the clip position
 // (picture top at y = 1) taken to the previous frame's by the reprojection
 // whose columns are c2..c5, and the previous occlusion and depth (slot 2)
 // read there. History off the screen or more than 5% off the depth the
@@ -29,7 +29,6 @@ dcl_resource_texture2d t3, CurDepthTex
 dcl_temps 8
 sample r0, v1.xy, t1, s0
 sample r1, v1.xy, t3, s0
-max r1.x, r1.x, l(0.0001)
 div r1.y, l(1.0), r1.x
 mad r2.z, r1.y, cb1[0].x, cb1[0].y
 mad r2.x, v1.x, l(2.0), l(-1.0)
@@ -43,15 +42,15 @@ max r3.w, r3.w, l(0.000001)
 div r3.xyz, r3.xyzx, r3.wwww
 mad r4.x, r3.x, l(0.5), l(0.5)
 mad r4.y, r3.y, l(-0.5), l(0.5)
-// The depth the point had: linear from the previous device depth.
+// The view-space depth the point had, from its previous device depth.
 mad r4.z, r3.z, cb1[0].z, cb1[0].w
-max r4.z, r4.z, l(0.000001)
 div r4.z, l(1.0), r4.z
 sample r5, r4.xy, t0, s0
 sample r6, r4.xy, t2, s0
 add r7.x, r6.x, -r4.z
 max r7.x, r7.x, -r7.x
 mul r7.y, r4.z, l(0.05)
+max r7.y, r7.y, -r7.y
 lt r7.x, r7.x, r7.y
 min r7.z, r4.x, r4.y
 ge r7.z, r7.z, l(0.0)

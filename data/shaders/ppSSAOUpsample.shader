@@ -1,6 +1,6 @@
-// The half-size occlusion (slot 2) back to full size. The pixel's linear
-// depth (full depth in slot 0, decoded by c1.xy) is compared with the four
-// nearest half-size depths (slot 1, at the half-texel offsets c0): where
+// The half-size occlusion (slot 2) back to full size. The pixel's
+// view-space depth (full depth in slot 0, decoded by c1.xy) is compared
+// with the four nearest half-size depths (slot 1, at the half-texel offsets c0): where
 // their differences sum to less than c1.z metres the surface is smooth and
 // the four occlusions are averaged; otherwise the occlusion of the tap
 // nearest in depth is taken, so edges do not bleed. Per-draw constants:
@@ -28,7 +28,6 @@ dcl_resource_texture2d t2, OcclusionTex
 dcl_temps 7
 sample r0, v1.xy, t0, s0
 mad r0.x, r0.x, cb1[2].x, cb1[2].y
-max r0.x, r0.x, l(0.000001)
 div r0.x, l(1.0), r0.x
 // Tap 1 starts the nearest (r5.x occlusion, r5.y difference) and the sums
 // (r6.x occlusion, r6.y differences).

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr ERenderTargets NoTarget = RT_Count;
+constexpr ERenderTargets NoTarget = RT_None;
 const Vec4 TextureRectWhole = {0.0f, 0.0f, 1.0f, 1.0f};
 
 ERenderTargets TargetAt(ERenderTargets base, uint32_t offset)
@@ -27,10 +27,7 @@ ERenderTargets TargetAt(ERenderTargets base, uint32_t offset)
 
 // 1 / x, or 0 where x is 0 (an orthographic inverse projection has no
 // depth term: the shaders then read a depth of 0 rather than inf).
-float SafeReciprocal(float x)
-{
-    return x != 0.0f ? 1.0f / x : 0.0f;
-}
+float SafeReciprocal(float x) { return x != 0.0f ? 1.0f / x : 0.0f; }
 
 // The weight of the history: f = 1 - fade speed within [0.5, 0.99], raised
 // to 500 x the frame time, so the fade follows time, not frames.
@@ -129,9 +126,8 @@ void CRender::PPSSAOCalculation(ERenderTargets dst, ERenderTargets depth, EStere
     DebugDumpBuffer(dst, "SSAORaw");
 }
 
-void CRender::PPSSAOTemporal(EStereoEye, ERenderTargets dst, ERenderTargets prevOcclusion,
-                             ERenderTargets rawOcclusion, ERenderTargets prevDepth, ERenderTargets curDepth,
-                             const Matrix& reprojection)
+void CRender::PPSSAOTemporal(EStereoEye, ERenderTargets dst, ERenderTargets prevOcclusion, ERenderTargets rawOcclusion,
+                             ERenderTargets prevDepth, ERenderTargets curDepth, const Matrix& reprojection)
 {
     GGFXDriver.DebugMarkerBegin("SSAO temporal");
     CRenderTargetOpenGL& target = m_renderTargets[dst];
@@ -151,12 +147,9 @@ void CRender::PPSSAOTemporal(EStereoEye, ERenderTargets dst, ERenderTargets prev
     const float inv23 = SafeReciprocal(p(2, 3));
     const Matrix& m = reprojection;
     const Vec4 c[6] = {
-        {-inv23, -p(3, 3) * inv23, -p(2, 3), -p(3, 3)},
-        {k, 0.0f, 0.0f, 0.0f},
-        {m(0, 0), m(1, 0), m(2, 0), m(3, 0)},
-        {m(0, 1), m(1, 1), m(2, 1), m(3, 1)},
-        {m(0, 2), m(1, 2), m(2, 2), m(3, 2)},
-        {m(0, 3), m(1, 3), m(2, 3), m(3, 3)},
+        {-inv23, -p(3, 3) * inv23, -p(2, 3), -p(3, 3)}, {k, 0.0f, 0.0f, 0.0f},
+        {m(0, 0), m(1, 0), m(2, 0), m(3, 0)},           {m(0, 1), m(1, 1), m(2, 1), m(3, 1)},
+        {m(0, 2), m(1, 2), m(2, 2), m(3, 2)},           {m(0, 3), m(1, 3), m(2, 3), m(3, 3)},
     };
     if (bound)
         DrawFullScreenRect(nullptr, 0, c, 6);
@@ -196,8 +189,8 @@ void CRender::PPSSAOBlur(ERenderTargets scratch, ERenderTargets dst, ERenderTarg
     DebugDumpBuffer(dst, "SSAOBlurY");
 }
 
-void CRender::PPSSAOUpsample(ERenderTargets dst, ERenderTargets fullDepth, ERenderTargets halfDepth,
-                             ERenderTargets src, EStereoEye eye)
+void CRender::PPSSAOUpsample(ERenderTargets dst, ERenderTargets fullDepth, ERenderTargets halfDepth, ERenderTargets src,
+                             EStereoEye eye)
 {
     CRenderTargetOpenGL& target = m_renderTargets[dst];
     CRenderTargetOpenGL& source = m_renderTargets[src];
