@@ -9,15 +9,17 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
-#include "tests/engine/render/DriverCallRecord.h"
 #include "engine/resource/ResourceSystem.h"
+#include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -67,6 +69,9 @@ struct SPass
 {
     uint32_t m_colour = RT_None;
     uint32_t m_depth = RT_None;
+    int64_t m_flag = 0;
+    int64_t m_viewport[4] = {-1, -1, -1, -1};
+    bool m_resolvedDepth = false;
     const void* m_textures[17] = {};
     std::vector<Vec4> m_consts;
     unsigned m_draws = 0;
@@ -83,6 +88,7 @@ std::vector<SPass> PassesOf(const CDriverCallRecord& record)
             passes.emplace_back();
             passes.back().m_colour = CDriverCallRecord::TargetIndex(call.m_objects[0]);
             passes.back().m_depth = CDriverCallRecord::TargetIndex(call.m_objects[2]);
+            passes.back().m_flag = call.m_values[0];
             continue;
         }
         if (passes.empty())
@@ -90,6 +96,10 @@ std::vector<SPass> PassesOf(const CDriverCallRecord& record)
         SPass& pass = passes.back();
         if (call.m_kind == SDriverCall::PSTexture && call.m_values[0] < 17)
             pass.m_textures[call.m_values[0]] = call.m_objects[0];
+        else if (call.m_kind == SDriverCall::Viewport)
+            std::copy(call.m_values, call.m_values + 4, pass.m_viewport);
+        else if (call.m_kind == SDriverCall::ResolveDepth)
+            pass.m_resolvedDepth = true;
         else if (call.m_kind == SDriverCall::ConstantBuffer && call.m_values[0] == CB_OBJECT)
         {
             pass.m_consts.resize(entry.m_data.size() / sizeof(Vec4));
@@ -107,6 +117,15 @@ void ExpectVec4(const Vec4& actual, const Vec4& expected, const char* what)
     EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what << ".y";
     EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what << ".z";
     EXPECT_NEAR(actual.w, expected.w, 1e-5f) << what << ".w";
+}
+
+// The 2D texture bound to a pixel slot's unit, 0 for none.
+GLint BoundTexture(unsigned slot)
+{
+    GLint name = 0;
+    glActiveTexture(GL_TEXTURE0 + slot);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    return name;
 }
 
 Matrix Projection(float fovScale)
@@ -230,7 +249,21 @@ TEST_F(RenderSSAOGL, PassesWriteTheirTargetsAndTheHistorySwapsOnlyWithTemporalOn
         {
             EXPECT_EQ(passes[i].m_colour, c.colours[i]) << "pass " << i;
             EXPECT_EQ(passes[i].m_draws, 1u) << "pass " << i;
+            // Each pass covers its whole target, half size but for the
+            // upsample; only the depth downsample binds with the flag.
+            const CRenderTargetOpenGL& target = GRender.m_renderTargets[c.colours[i]];
+            const int64_t viewport[4] = {0, 0, target.GetWidth(), target.GetHeight()};
+            EXPECT_TRUE(std::equal(viewport, viewport + 4, passes[i].m_viewport)) << "pass " << i;
+            EXPECT_EQ(passes[i].m_flag, i == 0 ? 1 : 0) << "pass " << i;
         }
+        EXPECT_EQ(GRender.m_renderTargets[passes.back().m_colour].GetWidth(), GRender.m_outputWidth);
+        EXPECT_EQ(GRender.m_renderTargets[passes[0].m_colour].GetWidth(), GRender.m_outputWidth / 2);
+        // The slots the chain reads its own targets from are emptied, so no
+        // later pass draws into a bound texture; the half depth (slot 15)
+        // and the normals (slot 12) stay.
+        for (unsigned slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(BoundTexture(slot), 0) << "slot " << slot;
+        EXPECT_NE(BoundTexture(15), 0);
         // Only the upsample binds the full depth-stencil target (for its
         // stencil); the rest draw without depth.
         for (size_t i = 0; i + 1 < passes.size(); ++i)
@@ -371,6 +404,43 @@ TEST_F(RenderSSAOGL, TheHistoryFactorFollowsTheFrameTime)
     }
     VSSAOTemporalFadeSpeed.Set(0.01f);
     VSSAOTemporalEnabled.Set(0);
+}
+TEST_F(RenderSSAOGL, DownsampleDepthDrawsDepthOnlyIntoTheHalfSizeDepthTarget)
+{
+    // A stand-in program: the calls are what is checked here.
+    CShaderRes*& slot = GResourceSystem.m_downsampleShaders[0];
+    CShaderRes* const saved = slot;
+    slot = SampleShaders::Get("blit");
+    ASSERT_TRUE(slot);
+    GRender.m_frameState.m_outputWidth = 1280;
+    GRender.m_frameState.m_outputHeight = 720;
+    CDriverCallRecord record;
+    GRender.DownsampleDepth();
+    slot = saved;
+
+    EXPECT_EQ(record.Markers(), std::vector<std::string>{"Downsample depth"});
+    const std::vector<SPass> passes = PassesOf(record);
+    ASSERT_EQ(passes.size(), 1u);
+    const SPass& pass = passes[0];
+    EXPECT_EQ(pass.m_colour, uint32_t(RT_None));
+    EXPECT_EQ(pass.m_depth, uint32_t(RT_DepthStencilHalf));
+    EXPECT_EQ(pass.m_flag, 1);
+    const int64_t viewport[4] = {0, 0, 640, 360};
+    EXPECT_TRUE(std::equal(viewport, viewport + 4, pass.m_viewport));
+    EXPECT_EQ(pass.m_draws, 1u);
+    EXPECT_TRUE(pass.m_resolvedDepth);
+    ASSERT_EQ(pass.m_consts.size(), 2u);
+    ExpectVec4(pass.m_consts[1], {0.5f / 1280.0f, 0.5f / 720.0f, -0.5f / 1280.0f, 0.5f / 720.0f}, "c0");
+    // Depth only: no colour channel written, depth always written.
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_TRUE(depthWrite);
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_ALWAYS);
 }
 } // namespace
 } // namespace SSAOGLTest
