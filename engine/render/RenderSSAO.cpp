@@ -17,17 +17,17 @@
 
 namespace
 {
-constexpr ERenderTargets NoTarget = RT_None;
-const Vec4 TextureRectWhole = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr ERenderTargets SSAONoTarget = RT_None;
+const Vec4 SSAOTextureRect = {0.0f, 0.0f, 1.0f, 1.0f};
 
-ERenderTargets TargetAt(ERenderTargets base, uint32_t offset)
+ERenderTargets SSAOTargetAt(ERenderTargets base, uint32_t offset)
 {
     return static_cast<ERenderTargets>(static_cast<uint32_t>(base) + offset);
 }
 
 // 1 / x, or 0 where x is 0 (an orthographic inverse projection has no
 // depth term: the shaders then read a depth of 0 rather than inf).
-float SafeReciprocal(float x) { return x != 0.0f ? 1.0f / x : 0.0f; }
+float SSAOReciprocal(float x) { return x != 0.0f ? 1.0f / x : 0.0f; }
 
 // The weight of the history: f = 1 - fade speed within [0.5, 0.99], raised
 // to 500 x the frame time, so the fade follows time, not frames.
@@ -47,8 +47,8 @@ void CRender::PPSSAO(EStereoEye eye)
     const bool temporal = VSSAOTemporalEnabled.GetInt() != 0;
     const uint32_t previous = m_ssaoFrameParity;
     const uint32_t parity = temporal ? (previous ^ 1u) & 1u : 0u;
-    const ERenderTargets depthHalf = TargetAt(RT_SSAODepth0, parity);
-    const ERenderTargets out = TargetAt(RT_Half18, parity);
+    const ERenderTargets depthHalf = SSAOTargetAt(RT_SSAODepth0, parity);
+    const ERenderTargets out = SSAOTargetAt(RT_Half18, parity);
     const ERenderTargets raw = temporal ? RT_Half20 : out;
 
     // This frame's clip position to the one the same world point had at the
@@ -61,8 +61,8 @@ void CRender::PPSSAO(EStereoEye eye)
     PPSSAODepthDownsample(depthHalf, RT_DepthStencil, eye);
     PPSSAOCalculation(raw, depthHalf, eye);
     if (temporal)
-        PPSSAOTemporal(eye, out, TargetAt(RT_Half18, previous & 1u), raw, TargetAt(RT_SSAODepth0, previous & 1u),
-                       depthHalf, reprojection);
+        PPSSAOTemporal(eye, out, SSAOTargetAt(RT_Half18, previous & 1u), raw,
+                       SSAOTargetAt(RT_SSAODepth0, previous & 1u), depthHalf, reprojection);
     PPSSAOBlur(RT_Half20, RT_Half21, out, eye);
     PPSSAOUpsample(RT_SSAOResult, RT_DepthStencil, depthHalf, RT_Half21, eye);
     GGFXDriver.DebugMarkerEnd();
@@ -76,7 +76,7 @@ void CRender::PPSSAODepthDownsample(ERenderTargets dst, ERenderTargets src, ESte
     const float hs = static_cast<float>(source.GetHeight());
     const Matrix& p = m_frameState.m_views[ERV_Camera].m_invProj[eye];
 
-    SetRenderTargets(dst, NoTarget, NoTarget, true);
+    SetRenderTargets(dst, SSAONoTarget, SSAONoTarget, true);
     GGFXDriver.SetViewport(0, 0, target.GetWidth(), target.GetHeight());
     const bool bound = BindSystemShader(GResourceSystem.m_ssaoDepthDownsampleShader);
     GGFXDriver.SetBlendState(BS_OPAQUE);
@@ -106,7 +106,7 @@ void CRender::PPSSAOCalculation(ERenderTargets dst, ERenderTargets depth, EStere
     const float radius = VSSAOMaxRadius.GetFloat();
     const float* params = GetReadList().m_sceneParams.m_ssaoParams;
 
-    SetRenderTargets(dst, NoTarget, NoTarget, false);
+    SetRenderTargets(dst, SSAONoTarget, SSAONoTarget, false);
     GGFXDriver.SetViewport(0, 0, target.GetWidth(), target.GetHeight());
     GGFXDriver.SetBlendState(BS_OPAQUE);
     GGFXDriver.SetDepthStencilState(DSS_3);
@@ -121,7 +121,7 @@ void CRender::PPSSAOCalculation(ERenderTargets dst, ERenderTargets depth, EStere
         {-VSSAOConstantBias.GetFloat(), params[1] / 16.0f, params[2], params[3]},
     };
     if (bound)
-        DrawFullScreenRect(&TextureRectWhole, 1, c, 4);
+        DrawFullScreenRect(&SSAOTextureRect, 1, c, 4);
     GGFXDriver.WaitForGraphicsWrites(target);
     DebugDumpBuffer(dst, "SSAORaw");
 }
@@ -134,7 +134,7 @@ void CRender::PPSSAOTemporal(EStereoEye, ERenderTargets dst, ERenderTargets prev
     // Both eyes reproject with eye 0's matrices.
     const Matrix& p = m_frameState.m_views[ERV_Camera].m_invProj[0];
 
-    SetRenderTargets(dst, NoTarget, NoTarget, false);
+    SetRenderTargets(dst, SSAONoTarget, SSAONoTarget, false);
     GGFXDriver.SetViewport(0, 0, target.GetWidth(), target.GetHeight());
     const bool bound = BindSystemShader(GResourceSystem.m_ssaoTemporalShader);
     GGFXDriver.SetDepthStencilState(DSS_3);
@@ -144,7 +144,7 @@ void CRender::PPSSAOTemporal(EStereoEye, ERenderTargets dst, ERenderTargets prev
     GGFXDriver.SetPSTexture(3, m_renderTargets[curDepth].GetTexture());
 
     const float k = SSAOHistoryFactor(VSSAOTemporalFadeSpeed.GetFloat(), GetReadList().m_frameDelta);
-    const float inv23 = SafeReciprocal(p(2, 3));
+    const float inv23 = SSAOReciprocal(p(2, 3));
     const Matrix& m = reprojection;
     const Vec4 c[6] = {
         {-inv23, -p(3, 3) * inv23, -p(2, 3), -p(3, 3)}, {k, 0.0f, 0.0f, 0.0f},
@@ -168,22 +168,22 @@ void CRender::PPSSAOBlur(ERenderTargets scratch, ERenderTargets dst, ERenderTarg
     GGFXDriver.SetDepthStencilState(DSS_3);
 
     // Horizontal, then vertical; the constant is one texel along the blur.
-    SetRenderTargets(scratch, NoTarget, NoTarget, false);
+    SetRenderTargets(scratch, SSAONoTarget, SSAONoTarget, false);
     GGFXDriver.SetViewport(0, 0, source.GetWidth(), source.GetHeight());
     GGFXDriver.SetPSTexture(0, source.GetTexture());
     const Vec4 stepX = {1.0f / static_cast<float>(source.GetWidth()), 0.0f, 0.0f, 0.0f};
     if (bound)
-        DrawFullScreenRect(&TextureRectWhole, 1, &stepX, 1);
+        DrawFullScreenRect(&SSAOTextureRect, 1, &stepX, 1);
     GGFXDriver.UnbindPSTexture(0);
     GGFXDriver.WaitForGraphicsWrites(between);
     DebugDumpBuffer(scratch, "SSAOBlurX");
 
-    SetRenderTargets(dst, NoTarget, NoTarget, false);
+    SetRenderTargets(dst, SSAONoTarget, SSAONoTarget, false);
     GGFXDriver.SetViewport(0, 0, source.GetWidth(), source.GetHeight());
     GGFXDriver.SetPSTexture(0, between.GetTexture());
     const Vec4 stepY = {0.0f, 1.0f / static_cast<float>(between.GetHeight()), 0.0f, 0.0f};
     if (bound)
-        DrawFullScreenRect(&TextureRectWhole, 1, &stepY, 1);
+        DrawFullScreenRect(&SSAOTextureRect, 1, &stepY, 1);
     GGFXDriver.UnbindPSTexture(0);
     GGFXDriver.WaitForGraphicsWrites(m_renderTargets[dst]);
     DebugDumpBuffer(dst, "SSAOBlurY");
@@ -200,7 +200,7 @@ void CRender::PPSSAOUpsample(ERenderTargets dst, ERenderTargets fullDepth, ERend
 
     // The full depth-stencil target is bound for its stencil: only pixels
     // with stencil 1 (of mask 3) are written.
-    SetRenderTargets(dst, NoTarget, RT_DepthStencil, false);
+    SetRenderTargets(dst, SSAONoTarget, RT_DepthStencil, false);
     GGFXDriver.SetViewport(0, 0, target.GetWidth(), target.GetHeight());
     GGFXDriver.SetDepthStencilState(DSS_30);
     const bool bound = BindSystemShader(GResourceSystem.m_ssaoUpsampleShader);
@@ -212,7 +212,7 @@ void CRender::PPSSAOUpsample(ERenderTargets dst, ERenderTargets fullDepth, ERend
         {-p(2, 3), -p(3, 3), VSSAOUpsampleDiffsSumWeightThreshold.GetFloat(), 0.0f},
     };
     if (bound)
-        DrawFullScreenRect(&TextureRectWhole, 1, c, 2);
+        DrawFullScreenRect(&SSAOTextureRect, 1, c, 2);
     for (unsigned slot = 0; slot < 3; ++slot)
         GGFXDriver.UnbindPSTexture(slot);
     GGFXDriver.WaitForGraphicsWrites(target);
@@ -226,7 +226,7 @@ void CRender::DownsampleDepth()
     const float ho = static_cast<float>(m_frameState.m_outputHeight);
     CRenderTargetOpenGL& target = m_renderTargets[RT_DepthStencilHalf];
 
-    SetRenderTargets(NoTarget, NoTarget, RT_DepthStencilHalf, true);
+    SetRenderTargets(SSAONoTarget, SSAONoTarget, RT_DepthStencilHalf, true);
     GGFXDriver.SetViewport(0, 0, m_frameState.m_outputWidth / 2, m_frameState.m_outputHeight / 2);
     GGFXDriver.BeginDepthCopy();
     const bool bound = BindSystemShader(GResourceSystem.m_downsampleShaders[0]);
@@ -236,7 +236,7 @@ void CRender::DownsampleDepth()
     GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
     const Vec4 c0 = {0.5f / wo, 0.5f / ho, -0.5f / wo, 0.5f / ho};
     if (bound)
-        DrawFullScreenRect(&TextureRectWhole, 1, &c0, 1);
+        DrawFullScreenRect(&SSAOTextureRect, 1, &c0, 1);
     GGFXDriver.EndDepthCopy();
     GGFXDriver.ResolveDepthToTexture(target);
     GGFXDriver.WaitForGraphicsWrites(target);
