@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace SSAOGLTest
@@ -378,6 +379,60 @@ TEST_F(RenderSSAOGL, EveryPassGetsItsConstants)
     const Vec4& rect = passes[0].m_consts[0];
     ExpectVec4(rect, {0.5f, 0.5f, 0.5f - 0.5f / ws, 0.5f - 0.5f / hs}, "downsample rectangle");
     VSSAOTemporalEnabled.Set(0);
+}
+
+// The temporal pass takes a world point's history from where the previous
+// camera saw it: a dark mark at the point's previous pixel shows up at its
+// pixel now (the history weight is 1 in a paused frame).
+TEST_F(RenderSSAOGL, TheTemporalPassFindsTheHistoryWhereThePreviousCameraSawThePoint)
+{
+    CRenderTargetOpenGL& prevOcclusion = GRender.m_renderTargets[RT_Half18];
+    const unsigned w = prevOcclusion.GetWidth(), h = prevOcclusion.GetHeight();
+    // Rows counted from the bottom of the target go down the picture.
+    const auto pixelOf = [&](const Matrix& viewProj, const Vec3& world)
+    {
+        const Vec4 clip = viewProj.Transform(Vec4(world, 1.0f));
+        return std::pair<int, int>(int((clip.x / clip.w * 0.5f + 0.5f) * float(w)),
+                                   int((0.5f - clip.y / clip.w * 0.5f) * float(h)));
+    };
+    const auto fill = [](ERenderTargets target, float value)
+    {
+        GRender.SetRenderTargets(target, RT_None, RT_None, false);
+        GGFXDriver.SetViewport(0, 0, GRender.m_renderTargets[target].GetWidth(),
+                               GRender.m_renderTargets[target].GetHeight());
+        GGFXDriver.ClearTargets(1, Vec4(value, value, value, 1.0f), 1.0f, 0);
+    };
+
+    // A wall 10 m in front of both cameras; the previous one stood 2 m to
+    // the left and 1.5 m higher.
+    SetCamera(Matrix::Identity());
+    const SRenderView& camera = GRender.m_frameState.m_views[ERV_Camera];
+    const Matrix previous = Translation(2.0f, -1.5f, 0.0f) * camera.m_proj[0];
+    const Vec3 point(1.0f, 0.5f, -10.0f);
+    const auto [px, py] = pixelOf(previous, point);
+    const auto [cx, cy] = pixelOf(camera.m_viewProj[0], point);
+    ASSERT_GT(std::abs(px - cx) + std::abs(py - cy), 20) << "the mark must move";
+
+    fill(RT_SSAODepth0, -10.0f);
+    fill(RT_SSAODepth1, -10.0f);
+    fill(RT_Half20, 1.0f);
+    fill(RT_Half18, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px - 4, py - 4, 9, 9);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    GRender.GetReadList().m_frameDelta = 0.0f;
+    const Matrix reprojection = camera.m_invViewProj[0] * previous;
+    GRender.PPSSAOTemporal(ESE_Left, RT_Half21, RT_Half18, RT_Half20, RT_SSAODepth0, RT_SSAODepth1, reprojection);
+
+    std::vector<float> out(size_t(w) * h * 4);
+    GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_Half21], nullptr, nullptr, false);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, out.data());
+    const auto at = [&](int x, int y) { return out[(size_t(y) * w + size_t(x)) * 4]; };
+    EXPECT_NEAR(at(cx, cy), 0.0f, 0.01f) << "the mark at the point's pixel now";
+    EXPECT_NEAR(at(px, py), 1.0f, 0.01f) << "the old place of the mark shows the wall";
 }
 
 TEST_F(RenderSSAOGL, TheHistoryFactorFollowsTheFrameTime)
