@@ -337,6 +337,7 @@ TEST_F(RenderViewsGL, CameraViewRunsThePassesInOrderWithTheirTargetsAndClears)
     DrawRecordedFrame(record);
     const std::string R = RenderViewport();
     const std::string O = OutputViewport();
+    const std::string H = "V 0,0,640,360"; // the half-size targets of the 1280 x 720 output
     const std::vector<std::string> expected = {"<Mirror",
                                                ">", // no mirror visible
                                                "T 0,-,3,1",
@@ -349,9 +350,19 @@ TEST_F(RenderViewsGL, CameraViewRunsThePassesInOrderWithTheirTargetsAndClears)
                                                "RD 3", // normal pass, depth resolved
                                                "T 9,-,-,0",
                                                R,
-                                               "C 1", // light accumulation cleared
-                                               "<SSAO",
-                                               ">", // r_ssao on
+                                               "C 1",   // light accumulation cleared
+                                               "<SSAO", // r_ssao on: half-size depth, occlusion, blur
+                                               "T 16,-,-,1",
+                                               H,
+                                               "T 18,-,-,0",
+                                               H,
+                                               "T 20,-,-,0",
+                                               H,
+                                               "T 21,-,-,0",
+                                               H,
+                                               "T 22,-,3,0", // upsample, stencil-masked
+                                               O,
+                                               ">",
                                                "T 12,-,3,0",
                                                R,
                                                "C 1",

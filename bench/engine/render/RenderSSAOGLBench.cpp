@@ -1,0 +1,177 @@
+// The SSAO chain of one eye (depth downsample, occlusion, blur in two
+// passes and the stencil-masked upsample, at 1280 x 720; also with the
+// temporal pass) against one full-screen pass at the same size: a blit of a
+// full-size target into the SSAO result. Timed to glFinish. The depth is
+// cleared to a plane at half depth with stencil 1, so the upsample writes
+// every pixel as the peer does.
+//
+// It opens the renderer's window and OpenGL context (1280 x 720, windowed),
+// so it needs a display. Headless, run it through the GL tests' wrapper
+// (from the source tree, after building the default tree):
+//   tests/engine/render/RunWithDisplay.sh tests/engine/render/GLLeaks.supp
+//   build/default/bench/engine/render/bench_engine_render_ssao_gl
+// on one line. The programs come from the build's sample shader cache.
+
+#include "core/files/FileSystem.h"
+#include "engine/console/CVar.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderVars.h"
+#include "engine/resource/ResourceSystem.h"
+#include "tests/engine/render/SampleShaders.h"
+#include "tools/texwriter/TextureWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr unsigned Width = 1280;
+constexpr unsigned Height = 720;
+
+void AddDefaultTexture(const char* name, bool cube)
+{
+    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, cube, TextureWriter::SColour{});
+    const String path = String("textures\\") + name + ".dds";
+    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    CPath value;
+    value.Set(path);
+    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
+}
+
+// The chain's programs in the resource system's slots, as the game's start
+// puts them there.
+bool InstallSSAOShaders()
+{
+    struct
+    {
+        CShaderRes** slot;
+        const char* path;
+    } slots[] = {
+        {&GResourceSystem.m_ssaoDepthDownsampleShader, "ppSSAODepthDownsample"},
+        {&GResourceSystem.m_ssaoShader, "ppSSAO"},
+        {&GResourceSystem.m_ssaoTemporalShader, "ppSSAOTemporal"},
+        {&GResourceSystem.m_ssaoBlurShaders[0], "ppSSAOBlur"},
+        {&GResourceSystem.m_ssaoUpsampleShader, "ppSSAOUpsample"},
+    };
+    for (const auto& s : slots)
+        if (!(*s.slot = SampleShaders::Get(s.path)))
+            return false;
+    return true;
+}
+
+void UninstallSSAOShaders()
+{
+    GResourceSystem.m_ssaoDepthDownsampleShader = nullptr;
+    GResourceSystem.m_ssaoShader = nullptr;
+    GResourceSystem.m_ssaoTemporalShader = nullptr;
+    GResourceSystem.m_ssaoBlurShaders[0] = nullptr;
+    GResourceSystem.m_ssaoUpsampleShader = nullptr;
+}
+
+bool StartRenderer()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    AddDefaultTexture("black", false);
+    AddDefaultTexture("black_cube", true);
+    VFullscreen.ForceSet(0);
+    VWindowFixedSize.ForceSet(0);
+    VWindowWidth.ForceSet(static_cast<int>(Width));
+    VWindowHeight.ForceSet(static_cast<int>(Height));
+    GRender.Init();
+    if (!GRender.m_window || !GGFXDriver.GetContext() || !SampleShaders::Load())
+        return false;
+    CGLContextGrab grab;
+    SampleShaders::InstallSystemShaders();
+    if (!InstallSSAOShaders())
+        return false;
+    // A camera looking down -z and a depth plane with stencil 1 everywhere.
+    SRenderView& camera = GRender.m_frameState.m_views[ERV_Camera];
+    const float n = 0.1f, f = 100.0f;
+    Matrix p = {};
+    p(0, 0) = 0.5625f;
+    p(1, 1) = 1.0f;
+    p(2, 2) = f / (n - f);
+    p(2, 3) = -1.0f;
+    p(3, 2) = n * f / (n - f);
+    for (unsigned e = 0; e < ESM_Count; ++e)
+    {
+        camera.m_proj[e] = camera.m_viewProj[e] = p;
+        Math::MatInverseFull(&camera.m_invProj[e], p);
+        camera.m_invViewProj[e] = camera.m_invProj[e];
+    }
+    GRender.SetRenderTargets(RT_None, RT_None, RT_DepthStencil, false);
+    GGFXDriver.SetViewport(0, 0, Width, Height);
+    GGFXDriver.ClearTargets(6, Vec4(0.0f, 0.0f, 0.0f, 0.0f), 0.99f, 1);
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    return true;
+}
+
+void StopRenderer()
+{
+    {
+        CGLContextGrab grab;
+        UninstallSSAOShaders();
+        SampleShaders::Release();
+    }
+    GJobSystem.Init();
+    GRender.RenderThreadSync(true);
+    GJobSystem.Shutdown();
+    GRender.Shutdown();
+}
+
+void RunChain(benchmark::State& state, int temporal)
+{
+    CGLContextGrab grab;
+    VSSAOTemporalEnabled.Set(temporal);
+    GRender.GetReadList().m_frameDelta = 1.0f / 60.0f;
+    for (auto _ : state)
+    {
+        GRender.PPSSAO(ESE_Left);
+        glFinish();
+    }
+    VSSAOTemporalEnabled.Set(0);
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+}
+
+void BM_SSAOChain(benchmark::State& state) { RunChain(state, 0); }
+void BM_SSAOChainTemporal(benchmark::State& state) { RunChain(state, 1); }
+
+void BM_FullScreenPass(benchmark::State& state)
+{
+    CGLContextGrab grab;
+    const Rect whole = {0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height)};
+    for (auto _ : state)
+    {
+        GRender.Blit(RT_SSAOResult, RT_Normals, whole, false, BS_OPAQUE, "");
+        glFinish();
+    }
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+}
+} // namespace
+
+BENCHMARK(BM_SSAOChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SSAOChainTemporal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!StartRenderer())
+    {
+        std::fprintf(stderr, "no OpenGL device or no sample shaders\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    StopRenderer();
+    benchmark::Shutdown();
+    return 0;
+}
