@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -92,11 +93,12 @@ protected:
 
     void TearDown() override
     {
+        // The server is asked to end, so that it removes its display's lock.
         for (pid_t pid : {m_game, m_server})
         {
             if (pid > 0)
             {
-                kill(pid, SIGKILL);
+                kill(pid, pid == m_server ? SIGTERM : SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
         }
@@ -114,13 +116,22 @@ protected:
         return pid;
     }
 
+    // A display is taken while its lock names a live process; the server
+    // replaces the lock of one that died.
+    static bool DisplayTaken(int display)
+    {
+        std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+        pid_t owner = 0;
+        return lock && (lock >> owner) && owner > 0 && (kill(owner, 0) == 0 || errno == EPERM);
+    }
+
     // A virtual X server on the first free display from :140, its screen in
     // screen/Xvfb_screen0; false when none started.
     bool StartServer()
     {
         for (m_display = 140; m_display < 180; ++m_display)
         {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(m_display) + "-lock"))
+            if (DisplayTaken(m_display))
                 continue;
             m_server = Run("exec Xvfb :" + std::to_string(m_display) + " -screen 0 " + std::to_string(ScreenWidth) +
                            "x" + std::to_string(ScreenHeight) + "x24 -nolisten tcp -fbdir '" + Path("screen") +
@@ -190,12 +201,14 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
     const auto [darkX, darkY] = pixel(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
     ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
 
-    // The frames keep coming: wait for the lit pixel, up to the guard.
+    // The frames keep coming, and the lights' shaders arrive over the first
+    // of them: wait for both pixels to be lit, up to the guard.
     SScreen screen;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < limit)
     {
-        if (screen.Read(Path("screen/Xvfb_screen0")) && screen.Brightness(litX, litY) > 8)
+        if (screen.Read(Path("screen/Xvfb_screen0")) && screen.Brightness(litX, litY) > 8 &&
+            screen.Brightness(darkX, darkY) > 8)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
