@@ -395,6 +395,11 @@ TEST_F(RenderSSAOGL, TheTemporalPassFindsTheHistoryWhereThePreviousCameraSawTheP
         return std::pair<int, int>(int((clip.x / clip.w * 0.5f + 0.5f) * float(w)),
                                    int((0.5f - clip.y / clip.w * 0.5f) * float(h)));
     };
+    // In the chain the temporal pass keeps the occlusion pass's blend and
+    // rasterizer states; alone, it gets them here (the blend state also
+    // lets the clears below write colour).
+    GGFXDriver.SetBlendState(BS_OPAQUE);
+    GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
     const auto fill = [](ERenderTargets target, float value)
     {
         GRender.SetRenderTargets(target, RT_None, RT_None, false);

@@ -9,6 +9,7 @@
 
 #include "core/base/ByteStream.h"
 #include "core/files/FileSystem.h"
+#include "engine/render/Render.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
@@ -86,9 +87,12 @@ public:
         m_level.PlaceInto(world, aspect);
     }
 
-    // Whether every mesh has its geometry on the device.
+    // Whether every mesh has its geometry on the device and no texture
+    // creation is pending (the materials' textures load beside the meshes).
     bool Loaded() const
     {
+        if (GRender.GetTexturesToLoad() != 0)
+            return false;
         if (m_level.GetMeshes().Count() != m_text.m_meshes.Count())
             return false;
         for (const CEntityMesh* mesh : m_level.GetMeshes())
