@@ -14,7 +14,10 @@ namespace shaderasm
 namespace
 {
 // Signature system values (not the program's own names).
-constexpr uint32_t SignaturePosition = 1, SignatureVertexId = 6, SignatureInstanceId = 8, SignatureTarget = 64;
+constexpr uint32_t SignaturePosition = 1, SignatureVertexId = 6, SignatureInstanceId = 8, SignatureTarget = 64,
+                   SignatureDepth = 65;
+// The depth output has no register number in the signature.
+constexpr uint32_t NoRegister = 0xFFFFFFFFu;
 constexpr uint32_t InterpolationLinear = 2, InterpolationNoPerspective = 4;
 constexpr uint32_t DimensionTexture2D = 3, DimensionTextureCube = 6;
 // Resource-definition dimensions of the same.
@@ -211,6 +214,7 @@ private:
     bool Statement(const std::string& word, const std::vector<std::string>& fields);
     bool Version(const std::string& word);
     bool StageDeclaration(bool input, const std::vector<std::string>& fields);
+    bool DepthDeclaration(const std::vector<std::string>& fields);
     bool ParseSemantic(const std::string& text, bool input, uint32_t reg, Semantic& out);
     bool ConstantBuffer(const std::vector<std::string>& fields);
     bool Variable(const std::vector<std::string>& fields);
@@ -239,6 +243,7 @@ private:
     bool m_versionSeen = false;
     uint32_t m_temps = 0;
     std::map<uint32_t, StageRegister> m_inputs, m_outputs;
+    bool m_depthOutput = false;
     std::vector<Tokens> m_declarations, m_instructions;
     std::map<std::pair<uint32_t, std::string>, TypeDesc> m_variableTypes; // by buffer slot and name
 };
@@ -284,6 +289,8 @@ bool CTextAssembler::Statement(const std::string& word, const std::vector<std::s
 {
     if (!m_versionSeen)
         return Version(word) && (fields.empty() || Fail("the version line takes nothing after it"));
+    if (word == "dcl_output" && !fields.empty() && fields[0].rfind("oDepth", 0) == 0)
+        return DepthDeclaration(fields);
     if (word == "dcl_input" || word == "dcl_output")
         return StageDeclaration(word == "dcl_input", fields);
     if (word == "dcl_temps")
@@ -402,6 +409,20 @@ bool CTextAssembler::StageDeclaration(bool input, const std::vector<std::string>
         m_declarations.push_back(name != 0
                                      ? Instr(OPCODE_DCL_INPUT_PS_SIV, {operand}, InterpolationNoPerspective, {name})
                                      : Instr(OPCODE_DCL_INPUT_PS, {operand}, InterpolationLinear));
+    return true;
+}
+
+// The pixel's depth: one float written in place of the rasterised depth.
+bool CTextAssembler::DepthDeclaration(const std::vector<std::string>& fields)
+{
+    if (fields.size() != 1 || fields[0] != "oDepth")
+        return Fail("expected dcl_output oDepth");
+    if (m_out.shaderType != PIXEL_SHADER)
+        return Fail("oDepth is a pixel shader output");
+    if (m_depthOutput)
+        return Fail("oDepth is declared twice");
+    m_depthOutput = true;
+    m_declarations.push_back(Instr(OPCODE_DCL_OUTPUT, {Reg(OPERAND_TYPE_OUTPUT_DEPTH, {}, 1)}));
     return true;
 }
 
@@ -539,9 +560,21 @@ bool CTextAssembler::Resource(ResourceKind kind, const std::vector<std::string>&
 
 bool CTextAssembler::Destination(const std::string& text, OperandDesc& out)
 {
+    if (text == "oDepth" || text.rfind("oDepth.", 0) == 0)
+    {
+        if (!m_depthOutput)
+            return Fail("oDepth is not declared");
+        uint32_t mask = 1;
+        if (text.size() > 7 && !Mask(text.substr(7), mask))
+            return false;
+        if (mask != 1)
+            return Fail("oDepth holds one component: write oDepth or oDepth.x, not '" + text + "'");
+        out = Reg(OPERAND_TYPE_OUTPUT_DEPTH, {}, 1);
+        return true;
+    }
     RegisterText reg;
     if (!SplitRegister(text, reg) || (reg.kind != "r" && reg.kind != "o") || reg.hasIndex)
-        return Fail("bad destination '" + text + "' (r<n> or o<n> with an optional mask)");
+        return Fail("bad destination '" + text + "' (r<n>, o<n> with an optional mask, or oDepth)");
     if (reg.kind == "r" && reg.number >= m_temps)
         return Fail("r" + std::to_string(reg.number) + " is not declared (dcl_temps)");
     if (reg.kind == "o" && m_outputs.count(reg.number) == 0)
@@ -690,6 +723,12 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
         return Fail(fields[3] + " is not a comparison sampler (dcl_sampler s<n>, <name>, mode_comparison)");
     if (info->opcode == OPCODE_SAMPLE_C_LZ && texture->cube)
         return Fail("sample_c_lz reads a two-dimensional texture; " + fields[2] + " is a cube");
+    // The depth is one float: a register source is read as its first
+    // component, so the translated assignment is scalar.
+    if (!operands.empty() && operands[0].type == OPERAND_TYPE_OUTPUT_DEPTH)
+        for (size_t i = 1; i < operands.size(); i++)
+            if (operands[i].components == 4 && operands[i].mode == OPERAND_4_COMPONENT_SWIZZLE_MODE)
+                operands[i] = operands[i].Select(static_cast<int>(operands[i].selection & 3));
     // Registers read as four components (a one-letter swizzle repeats), and
     // the translator widens the narrower side of a comparison to a vector,
     // which GLSL cannot compare with "<": one-number immediates are
@@ -756,7 +795,7 @@ void CTextAssembler::Build()
         AddPadding(desc, b.slot, at, b.registers * 16);
         buffers.push_back(desc);
     }
-    const auto signature = [](const char* tag, const std::map<uint32_t, StageRegister>& table, bool input)
+    const auto signature = [](const std::map<uint32_t, StageRegister>& table, bool input)
     {
         std::vector<SignatureElement> elements;
         for (const auto& [reg, entry] : table)
@@ -766,14 +805,17 @@ void CTextAssembler::Build()
                                                 entry.semantic.componentType, reg, mask,
                                                 static_cast<uint8_t>(input ? mask : 0), 0, 0});
         }
-        return SignatureChunk(tag, elements);
+        return elements;
     };
+    std::vector<SignatureElement> outputs = signature(m_outputs, false);
+    if (m_depthOutput)
+        outputs.push_back(SignatureElement{"SV_Depth", 0, SignatureDepth, 3, NoRegister, 1, 0, 0, 0});
     std::vector<Tokens> parts = m_declarations;
     parts.insert(parts.end(), m_instructions.begin(), m_instructions.end());
     const Tokens program = Program(m_out.shaderType, m_out.major, m_out.minor, parts);
     m_out.container =
-        Container({ResourceChunk(m_out.major, bindings, buffers), signature("ISGN", m_inputs, true),
-                   signature("OSGN", m_outputs, false), ProgramChunk(program, m_out.major >= 5 ? "SHEX" : "SHDR")});
+        Container({ResourceChunk(m_out.major, bindings, buffers), SignatureChunk("ISGN", signature(m_inputs, true)),
+                   SignatureChunk("OSGN", outputs), ProgramChunk(program, m_out.major >= 5 ? "SHEX" : "SHDR")});
 }
 } // namespace
 

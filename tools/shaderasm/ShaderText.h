@@ -17,6 +17,10 @@
 //       and SV_InstanceID (vertex input), SV_Target<n> (pixel output o<n>);
 //       any other "SV_" name is refused. Pixel inputs are interpolated
 //       linearly (SV_Position without perspective). Registers 0 to 31.
+//   dcl_output oDepth
+//       Pixel shaders: the depth written in place of the rasterised one,
+//       one component (oDepth or oDepth.x as a destination; a source reads
+//       its first component).
 //   dcl_temps <count>
 //   dcl_constantbuffer cb<slot>[<registers>], <BufferName>
 //   dcl_variable cb<slot>[<register>][.x|.y|.z|.w], <name>, <type>
@@ -49,7 +53,7 @@
 //       mask and two sources and picks the first where the mask is set,
 //       the second elsewhere.
 //
-// Operands: r<n>, o<n> as destinations with an optional mask (.x, .xy, .xyw,
+// Operands: r<n>, o<n>, oDepth as destinations with an optional mask (.x, .xy, .xyw,
 // ...; letters in order); r<n>, v<n>, cb<slot>[<register>] as sources with an
 // optional swizzle of one to four letters (a shorter one repeats its last
 // letter, so .xy reads as .xyyy); l(<f>) or l(<f>, <f>, <f>, <f>) immediate

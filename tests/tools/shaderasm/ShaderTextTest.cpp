@@ -75,6 +75,29 @@ mul o0, r1, r0.xxxx
 ret
 )";
 
+// Depth only: the nearest of two samples as the pixel's depth, and a
+// second program writing a number (the oDepth.x form).
+const char* const kDepthPixel = R"(ps_4_0
+dcl_input v1.xy, TEXCOORD0
+dcl_output oDepth
+dcl_sampler s0, PointClampSmp
+dcl_resource_texture2d t15, DepthTex
+dcl_temps 2
+sample r0, v1.xyxx, t15, s0
+sample r1, v1.yxxx, t15, s0
+min r0.x, r0.x, r1.x
+mov oDepth, r0.x
+ret
+)";
+
+const char* const kDepthAndColourPixel = R"(ps_4_0
+dcl_output o0.xyzw, SV_Target0
+dcl_output oDepth
+mov o0, l(1.0, 0.5, 0.25, 1.0)
+mov oDepth.x, l(0.75)
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -110,6 +133,11 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
          0x8B30,
          {"uniform sampler2DShadow hlslcc_zcmpShadowMapTex;", "uniform samplerCube AmbientCubeTex;",
           "textureLod(hlslcc_zcmpShadowMapTex, vec3(Input1.xy,Input1.z), 0.0)", "texture(AmbientCubeTex, Input2.xyz)"}},
+        // The depth output is the fragment's depth; no colour output is declared.
+        {kDepthPixel, 0x8B30, {"uniform sampler2D DepthTex;", "gl_FragDepth = Temp[0].x;"}},
+        {kDepthAndColourPixel,
+         0x8B30,
+         {"Output0 = vec4(uintBitsToFloat(0x3F800000u)", "gl_FragDepth = uintBitsToFloat(0x3F400000u);"}},
     };
     for (const auto& c : cases)
     {
@@ -405,6 +433,18 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"ps_4_0\nmov r0, r1", "line 2: r0 is not declared (dcl_temps)"},
         {"ps_4_0\ndcl_temps 1\nmov r0, v2", "line 3: v2 is not declared"},
         {"ps_4_0\ndcl_temps 1\nadd r0, r0", "line 3: add takes 3 operands, found 2"},
+        // The depth output: pixel shaders only, declared once, one component.
+        {"vs_4_0\ndcl_output oDepth", "line 2: oDepth is a pixel shader output"},
+        {"ps_4_0\ndcl_output oDepth\ndcl_output oDepth", "line 3: oDepth is declared twice"},
+        {"ps_4_0\ndcl_output oDepth.x", "line 2: expected dcl_output oDepth"},
+        {"ps_4_0\ndcl_output oDepth, SV_Depth", "line 2: expected dcl_output oDepth"},
+        {"ps_4_0\nmov oDepth, l(0.5)", "line 2: oDepth is not declared"},
+        {"ps_4_0\ndcl_output oDepth\nmov oDepth.xy, l(0.5)",
+         "line 3: oDepth holds one component: write oDepth or oDepth.x, not 'oDepth.xy'"},
+        {"ps_4_0\ndcl_output oDepth\nmov oDepth.y, l(0.5)",
+         "line 3: oDepth holds one component: write oDepth or oDepth.x, not 'oDepth.y'"},
+        {"ps_4_0\ndcl_output oDepth\nmov oDepth.q, l(0.5)", "line 3: bad mask '.q'"},
+        {"ps_4_0\ndcl_temps 1\nmov oDepth, r0", "line 3: oDepth is not declared"},
         {"ps_4_0\ndcl_temps 1\nmov r0.yx, r0", "line 3: bad mask '.yx'"},
         {"ps_4_0\ndcl_temps 1\nmov r0, r0.q", "line 3: bad swizzle '.q'"},
         {"ps_4_0\ndcl_temps 1\nmov r0, l(1, 2)", "line 3: an immediate holds one or four numbers: l(1, 2)"},
