@@ -161,8 +161,10 @@ TEST(CachedShaderDraw, ColourProgramFillsTheTarget)
 
 // Programs of the assembly text, translated and drawn as a quad into an
 // 8 x 8 RGBA8 target with the program's sampler states; bind sets its
-// textures. The colour of its first pixel.
-std::vector<unsigned char> DrawAssembled(const std::string& pixelText, const std::function<void()>& bind = {})
+// textures. With a depth target the quad is drawn with the depth test
+// passing and depth written. The colour of its first pixel.
+std::vector<unsigned char> DrawAssembled(const std::string& pixelText, const std::function<void()>& bind = {},
+                                         CRenderTargetOpenGL* depth = nullptr)
 {
     const std::string vertexText = "vs_4_0\ndcl_input v0.xyz, POSITION0\ndcl_output o0.xyzw, SV_Position\n"
                                    "mov o0.xyz, v0.xyzx\nmov o0.w, l(1.0)\nret\n";
@@ -191,10 +193,10 @@ std::vector<unsigned char> DrawAssembled(const std::string& pixelText, const std
     std::vector<unsigned char> pixels(Size * Size * 4, 0);
     {
         CGLContextGrab grab;
-        GGFXDriver.SetTargets(&target, nullptr, nullptr, false);
+        GGFXDriver.SetTargets(&target, nullptr, depth, false);
         GGFXDriver.SetViewport(0, 0, Size, Size);
         GGFXDriver.SetBlendState(BS_OPAQUE);
-        GGFXDriver.SetDepthStencilState(DSS_3);
+        GGFXDriver.SetDepthStencilState(depth ? DSS_2 : DSS_3);
         GGFXDriver.SetRasterizerState(RS_SOLID_CULL_NONE);
         ESamplerState samplerStates[CShaderOpenGL::TextureUnitCount];
         for (unsigned unit = 0; unit < CShaderOpenGL::TextureUnitCount; ++unit)
@@ -257,6 +259,52 @@ TEST(CachedShaderDraw, AssembledArithmeticRunsOnTheDevice)
         ASSERT_EQ(pixel.size(), 4u) << c.what;
         for (unsigned channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(pixel[channel], c.expected[channel], 1) << c.what << ", channel " << channel;
+    }
+}
+
+// A pixel shader's depth output replaces the rasterised depth (the quad
+// lies at 0.5) in the depth target: a number, and a ramp across x from the
+// pixel position read as a whole register.
+TEST(CachedShaderDraw, DepthOutputLandsInTheDepthTarget)
+{
+    REQUIRE_GL_DEVICE();
+    constexpr unsigned Size = 8;
+    const std::string head = "ps_4_0\ndcl_input v0.xyzw, SV_Position\ndcl_output o0.xyzw, SV_Target0\n"
+                             "dcl_output oDepth\ndcl_temps 1\nmov o0, l(1, 1, 1, 1)\n";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::function<float(unsigned x, unsigned y)> expected;
+    } cases[] = {
+        {"a number", "mov oDepth.x, l(0.75)\n", [](unsigned, unsigned) { return 0.75f; }},
+        {"a ramp", "mul r0, v0.xyxx, l(0.125, 0, 0, 0)\nmov oDepth, r0\n",
+         [](unsigned x, unsigned) { return (x + 0.5f) / Size; }},
+    };
+    for (const auto& c : cases)
+    {
+        CRenderTargetOpenGL depth;
+        depth.Create(Size, Size, GPU_FORMAT_D32_FLOAT, 1, 1);
+        {
+            CGLContextGrab grab;
+            GGFXDriver.SetTargets(nullptr, nullptr, &depth, false);
+            GGFXDriver.SetViewport(0, 0, Size, Size);
+            GGFXDriver.ClearTargets(2, Vec4(0, 0, 0, 0), 1.0f, 0);
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        }
+        EXPECT_EQ(DrawAssembled(head + c.body + "ret\n", {}, &depth).size(), 4u) << c.what;
+        std::vector<float> values(Size * Size, -1.0f);
+        {
+            CGLContextGrab grab;
+            GGFXDriver.SetTargets(nullptr, nullptr, &depth, false);
+            glReadPixels(0, 0, Size, Size, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        }
+        for (unsigned y = 0; y < Size; ++y)
+            for (unsigned x = 0; x < Size; ++x)
+                EXPECT_NEAR(values[y * Size + x], c.expected(x, y), 1e-6f) << c.what << " at " << x << ", " << y;
+        depth.Destroy();
+        ForgetTargets();
     }
 }
 
