@@ -7,6 +7,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
@@ -465,18 +466,32 @@ TEST_F(RenderSSAOGL, TheHistoryFactorFollowsTheFrameTime)
     VSSAOTemporalFadeSpeed.Set(0.01f);
     VSSAOTemporalEnabled.Set(0);
 }
+// The depth copy's program in its slot for the scope.
+class CDownsampleShader
+{
+public:
+    CDownsampleShader()
+        : m_saved(GResourceSystem.m_downsampleShaders[0])
+    {
+        GResourceSystem.m_downsampleShaders[0] = SampleShaders::Get("downsample");
+    }
+    ~CDownsampleShader() { GResourceSystem.m_downsampleShaders[0] = m_saved; }
+    CDownsampleShader(const CDownsampleShader&) = delete;
+    CDownsampleShader& operator=(const CDownsampleShader&) = delete;
+    bool Loaded() const { return GResourceSystem.m_downsampleShaders[0] != nullptr; }
+
+private:
+    CShaderRes* m_saved;
+};
+
 TEST_F(RenderSSAOGL, DownsampleDepthDrawsDepthOnlyIntoTheHalfSizeDepthTarget)
 {
-    // A stand-in program: the calls are what is checked here.
-    CShaderRes*& slot = GResourceSystem.m_downsampleShaders[0];
-    CShaderRes* const saved = slot;
-    slot = SampleShaders::Get("blit");
-    ASSERT_TRUE(slot);
+    const CDownsampleShader shader;
+    ASSERT_TRUE(shader.Loaded());
     GRender.m_frameState.m_outputWidth = 1280;
     GRender.m_frameState.m_outputHeight = 720;
     CDriverCallRecord record;
     GRender.DownsampleDepth();
-    slot = saved;
 
     EXPECT_EQ(record.Markers(), std::vector<std::string>{"Downsample depth"});
     const std::vector<SPass> passes = PassesOf(record);
@@ -501,6 +516,59 @@ TEST_F(RenderSSAOGL, DownsampleDepthDrawsDepthOnlyIntoTheHalfSizeDepthTarget)
     GLint func = 0;
     glGetIntegerv(GL_DEPTH_FUNC, &func);
     EXPECT_EQ(func, GL_ALWAYS);
+}
+
+// A full-size depth of distinct values whose nearest lies at a different
+// corner from block to block: each half-size pixel holds the nearest of its
+// 2 x 2 block, rows included (a flipped or shifted copy reads other blocks).
+TEST_F(RenderSSAOGL, DownsampleDepthKeepsTheNearestDepthOfEachBlock)
+{
+    const CDownsampleShader shader;
+    ASSERT_TRUE(shader.Loaded());
+    constexpr unsigned W = 1280, H = 720;
+    GRender.m_frameState.m_outputWidth = W;
+    GRender.m_frameState.m_outputHeight = H;
+    CRenderTargetOpenGL& full = GRender.m_renderTargets[RT_DepthStencil];
+    CRenderTargetOpenGL& half = GRender.m_renderTargets[RT_DepthStencilHalf];
+    ASSERT_EQ(full.GetWidth(), W);
+    ASSERT_EQ(full.GetHeight(), H);
+    ASSERT_EQ(half.GetWidth(), W / 2);
+    ASSERT_EQ(half.GetHeight(), H / 2);
+
+    // 24-bit depth over 8-bit stencil, rows from the bottom.
+    const auto depthAt = [](unsigned x, unsigned y) { return ((x * 7u + y * 13u) % 23u + 1u) * 0x10000u + x + y; };
+    std::vector<uint32_t> source(size_t(W) * H);
+    for (unsigned y = 0; y < H; ++y)
+        for (unsigned x = 0; x < W; ++x)
+            source[size_t(y) * W + x] = depthAt(x, y) << 8 | 1u;
+    GLTexture* fullTexture = full.GetTexture();
+    glBindTexture(GL_TEXTURE_2D, fullTexture->m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, source.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GGFXDriver.SetPSTexture(15, fullTexture);
+    GRender.DownsampleDepth();
+    GGFXDriver.UnbindPSTexture(15);
+
+    std::vector<uint32_t> result(size_t(W / 2) * (H / 2), 0);
+    GGFXDriver.SetTargets(nullptr, nullptr, &half, false);
+    glReadPixels(0, 0, W / 2, H / 2, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, result.data());
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    unsigned wrong = 0;
+    for (unsigned y = 0; y < H / 2 && wrong < 5; ++y)
+        for (unsigned x = 0; x < W / 2 && wrong < 5; ++x)
+        {
+            const uint32_t nearest = std::min({depthAt(2 * x, 2 * y), depthAt(2 * x + 1, 2 * y),
+                                               depthAt(2 * x, 2 * y + 1), depthAt(2 * x + 1, 2 * y + 1)});
+            const uint32_t got = result[size_t(y) * (W / 2) + x] >> 8;
+            // One step of 24 bits for the float round trip.
+            if (got + 1 < nearest || got > nearest + 1)
+            {
+                ++wrong;
+                ADD_FAILURE() << "half pixel " << x << ", " << y << ": " << got << ", nearest " << nearest;
+            }
+        }
 }
 } // namespace
 } // namespace SSAOGLTest

@@ -166,7 +166,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 357",
+                           "CShaderCache: Unique shaders = 358",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
