@@ -7,7 +7,9 @@
 // normals target, encoded 0.5 n + 0.5.
 //
 // Without it, the compose pass: the diffuse texture (slot 0, the material's
-// "Diffuse") times the light accumulated at the pixel (slot 13), plus the
+// "Diffuse") times the light accumulated at the pixel (slot 13) times the
+// ambient occlusion's visibility there (slot 10, first channel: 1 open, 0
+// occluded; white with SSAO off), plus the
 // emissive texture (slot 1, the material's "Emissive"; unbound it is black)
 // times fEmissiveMultiplier. NO_LIGHTING takes the diffuse texture as it is.
 path opaque
@@ -75,10 +77,14 @@ dcl_resource_texture2d t0, Diffuse
 dcl_resource_texture2d t1, Emissive
 sample r0, v2.xy, t0, s0
 #ifndef NO_LIGHTING
+dcl_resource_texture2d t10, OcclusionTex
 dcl_resource_texture2d t13, LightingTex
-// The light target has the output size; cb0[16].xy is one output pixel.
+// The light and occlusion targets have the output size; cb0[16].xy is one
+// output pixel.
 mul r1.xy, v0.xyxx, cb0[16].xyxx
+sample r2, r1.xy, t10, s1
 sample r1, r1.xy, t13, s1
+mul r1.xyz, r1.xyzx, r2.xxxx
 mul r0.xyz, r0.xyzx, r1.xyzx
 #endif
 sample r2, v2.xy, t1, s0

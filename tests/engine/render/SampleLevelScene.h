@@ -2,8 +2,10 @@
 // The sample level for the renderer's OpenGL tests and benches: the sample
 // data's level text and material list (from the source tree), its meshes
 // made by the mesh writer and its colours as in-memory textures, the point
-// and spot lights' shaders from the sample shaders, placed into a world
-// stand-in. The renderer and the sample shaders must be up.
+// and spot lights' shaders, the ambient occlusion chain's shaders and the
+// white "blank_d" system texture (the occlusion with r_ssao off) as the
+// game's start puts them in place, placed into a world stand-in. The
+// renderer and the sample shaders must be up.
 //
 // Thread-safety: main thread, no frame running.
 
@@ -12,8 +14,10 @@
 #include "engine/render/Render.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/MatCache.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
+#include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
 #include "engine/world/EntityMeshStandIn.h"
 #include "engine/world/SampleLevel.h"
@@ -54,6 +58,21 @@ public:
             m_savedLightShaders[kind] = slot;
             slot = shader;
         }
+        for (SSystemShader& system : m_systemShaders)
+        {
+            system.saved = *system.slot;
+            *system.slot = SampleShaders::Get(system.path);
+            system.installed = true;
+            if (!*system.slot)
+            {
+                error = std::string("no sample shader ") + system.path;
+                return false;
+            }
+        }
+        AddTexture("blank_d", {255, 255, 255, 255});
+        m_savedBlank = GResourceSystem.m_systemTextures[BlankTextureIndex];
+        GResourceSystem.m_systemTextures[BlankTextureIndex] = GTexRes.GetRes(String("blank_d"), 0);
+        m_blankInstalled = true;
         AddTexture("crate", {204, 115, 51, 255});
         AddTexture("floor", {140, 140, 128, 255});
         const MeshWriter::SMeshData floor = MeshWriter::MakePlane("Plane", 8.0f, "floor");
@@ -93,6 +112,9 @@ public:
     {
         if (GRender.GetTexturesToLoad() != 0)
             return false;
+        const CTextureRes* blank = GResourceSystem.m_systemTextures[BlankTextureIndex];
+        if (!blank || !blank->IsGPULoaded())
+            return false;
         if (m_level.GetMeshes().Count() != m_text.m_meshes.Count())
             return false;
         for (const CEntityMesh* mesh : m_level.GetMeshes())
@@ -107,6 +129,15 @@ public:
         m_level.Destroy();
         for (uint32_t kind = 0; kind < 2; ++kind)
             GResourceSystem.m_deferredLightShaders[kind][0][0] = m_savedLightShaders[kind];
+        for (SSystemShader& system : m_systemShaders)
+            if (system.installed)
+                *system.slot = system.saved;
+        if (m_blankInstalled)
+        {
+            if (CTextureRes* blank = GResourceSystem.m_systemTextures[BlankTextureIndex])
+                blank->RemoveRef(0);
+            GResourceSystem.m_systemTextures[BlankTextureIndex] = m_savedBlank;
+        }
         GMatCache.Load();
     }
 
@@ -135,6 +166,24 @@ private:
         GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
     }
 
+    static constexpr unsigned BlankTextureIndex = 9;
+    struct SSystemShader
+    {
+        CShaderRes** slot;
+        const char* path;
+        CShaderRes* saved = nullptr;
+        bool installed = false;
+    };
+    SSystemShader m_systemShaders[6] = {
+        {&GResourceSystem.m_ssaoDepthDownsampleShader, "ppSSAODepthDownsample"},
+        {&GResourceSystem.m_ssaoShader, "ppSSAO"},
+        {&GResourceSystem.m_ssaoTemporalShader, "ppSSAOTemporal"},
+        {&GResourceSystem.m_ssaoBlurShaders[0], "ppSSAOBlur"},
+        {&GResourceSystem.m_ssaoUpsampleShader, "ppSSAOUpsample"},
+        {&GResourceSystem.m_downsampleShaders[0], "downsample"},
+    };
     CShaderRes* m_savedLightShaders[2] = {};
+    CTextureRes* m_savedBlank = nullptr;
+    bool m_blankInstalled = false;
     std::vector<uint8_t> m_matCache;
 };

@@ -572,8 +572,10 @@ TEST(CachedShaderDraw, LocalLightsLightTheSurfaceTheyReach)
 // object's matrix turns its stored normal (1, 0, 0) to the world's +y and the
 // view turns that to +x, which the normal pass writes as (1, 0.5, 0.5). The
 // compose pass multiplies the diffuse texture (slot 0) by the light at the
-// pixel (slot 13) and adds the emissive texture (slot 1) times
-// fEmissiveMultiplier; NO_LIGHTING leaves the light out.
+// pixel (slot 13) and by the visibility in the occlusion target's first
+// channel (slot 10; the others are 0 here), and adds the emissive texture
+// (slot 1) times fEmissiveMultiplier; NO_LIGHTING leaves light and
+// occlusion out.
 TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
 {
     REQUIRE_GL_DEVICE();
@@ -611,15 +613,16 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
     // ObjectToWorld: a quarter turn about z (x to y); fEmissiveMultiplier.
     const float object[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1.0f, 2.0f, 0.0f, 0}};
 
-    CRenderTargetOpenGL diffuse, emissive, light, output;
-    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+    CRenderTargetOpenGL diffuse, emissive, light, occlusion, output;
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &occlusion, &output})
         target->Create(Size, Size, GPU_FORMAT_R8G8B8A8_UNORM, 1, 1);
     {
         CGLContextGrab grab;
         GGFXDriver.SetViewport(0, 0, Size, Size);
         const std::pair<CRenderTargetOpenGL*, Vec4> fills[] = {{&diffuse, Vec4(0.5f, 0.5f, 0.5f, 1.0f)},
                                                                {&emissive, Vec4(0.2f, 0.2f, 0.2f, 1.0f)},
-                                                               {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)}};
+                                                               {&light, Vec4(1.0f, 0.5f, 0.0f, 0.0f)},
+                                                               {&occlusion, Vec4(0.5f, 0.0f, 0.0f, 0.0f)}};
         for (const auto& [target, colour] : fills)
         {
             GGFXDriver.SetTargets(target, nullptr, nullptr, false);
@@ -634,7 +637,7 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
     } cases[] = {
         {"opaque//ONLY_NORMALS", {255, 128, 128, 255}},
         {"opaque//ONLY_NORMALS//NO_LIGHTING", {255, 128, 128, 255}},
-        {"opaque", {179, 166, 0, 255}},
+        {"opaque", {115, 134, 0, 255}},
         {"opaque//NO_LIGHTING", {179, 230, 128, 255}},
     };
     for (const auto& c : cases)
@@ -666,6 +669,7 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
             GGFXDriver.SetShaderInternal(shader.GetProgram(), samplerStates, CShaderOpenGL::TextureUnitCount);
             GGFXDriver.SetPSTexture(0, diffuse.GetTexture());
             GGFXDriver.SetPSTexture(1, emissive.GetTexture());
+            GGFXDriver.SetPSTexture(10, occlusion.GetTexture());
             GGFXDriver.SetPSTexture(13, light.GetTexture());
             GGFXDriver.SetConstantBuffer(CB_GLOBAL, global, sizeof(global));
             GGFXDriver.SetConstantBuffer(CB_OBJECT, object, sizeof(object));
@@ -674,7 +678,7 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
             GGFXDriver.Draw(6, 0);
             unsigned char* out = pixels.data();
             output.CopyToCPU(out, static_cast<int>(pixels.size()));
-            for (unsigned slot : {0u, 1u, 13u})
+            for (unsigned slot : {0u, 1u, 10u, 13u})
                 GGFXDriver.UnbindPSTexture(slot);
             GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
             GGFXDriver.InvalidateVertexArrayObject();
@@ -687,7 +691,7 @@ TEST(CachedShaderDraw, OpaqueProgramsWriteNormalsAndComposeTheLight)
         shader.Destroy();
     }
     vertices.Destroy();
-    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &output})
+    for (CRenderTargetOpenGL* target : {&diffuse, &emissive, &light, &occlusion, &output})
         target->Destroy();
     ForgetTargets();
 }
