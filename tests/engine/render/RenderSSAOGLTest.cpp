@@ -615,6 +615,50 @@ TEST_F(SampleLevelGL, SSAODarkensTheCreaseAndWritesOnlyStencilledPixels)
     EXPECT_NEAR(Occlusion(result, probe, Sky), 0.25f, 0.01f);
 }
 
+// The compose pass takes the occlusion into the picture: with r_ssao off
+// ("blank_d" in slot 10) a floor pixel is the floor's colour times the
+// light there; with it on the crease is darker than that and open floor
+// stays as it was.
+TEST_F(SampleLevelGL, OcclusionDarkensTheComposedCreaseAndLeavesOpenFloor)
+{
+    const CProbe probe(m_world.m_scene.m_camera);
+    const Vec3 floorColour(140.0f / 255.0f, 140.0f / 255.0f, 128.0f / 255.0f);
+    std::vector<float> compose[2];
+    for (int ssao : {0, 1})
+    {
+        VSSAO.Set(ssao);
+        DrawFrame();
+        compose[ssao] = ReadTarget(RT_Compose);
+        if (ssao == 0)
+        {
+            const std::vector<float> lighting = ReadTarget(RT_Lighting);
+            for (const Vec3& point : {FloorAtCrease, OpenFloor})
+            {
+                const float* light = PixelOf(lighting, probe.At(point));
+                const float* pixel = PixelOf(compose[0], probe.At(point));
+                for (int c = 0; c < 3; ++c)
+                {
+                    ASSERT_GT(light[c], 0.05f) << "the floor at " << point.x << ", " << point.z << " is lit";
+                    // RGB10_A2: steps of 1 / 1023.
+                    EXPECT_NEAR(pixel[c], std::min(floorColour[c] * light[c], 1.0f), 2.0f / 1023.0f)
+                        << "r_ssao off, floor at " << point.x << ", " << point.z << ", channel " << c;
+                }
+            }
+        }
+    }
+    const float* creaseOff = PixelOf(compose[0], probe.At(FloorAtCrease));
+    const float* creaseOn = PixelOf(compose[1], probe.At(FloorAtCrease));
+    const float* openOff = PixelOf(compose[0], probe.At(OpenFloor));
+    const float* openOn = PixelOf(compose[1], probe.At(OpenFloor));
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_LT(creaseOn[c], creaseOff[c] * 0.9f) << "the crease is darker with r_ssao on, channel " << c;
+        EXPECT_NEAR(openOn[c], openOff[c], openOff[c] * 0.05f + 2.0f / 1023.0f)
+            << "open floor is the same with r_ssao on, channel " << c;
+    }
+    VSSAO.Set(1);
+}
+
 TEST_F(SampleLevelGL, WithSSAOOffTheChainDoesNotRun)
 {
     const SSAOGLTest::CSSAOShaders shaders;
