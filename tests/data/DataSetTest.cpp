@@ -114,6 +114,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\main\\world.nut",
         "data\\textures\\black.dds",
         "data\\textures\\black_cube.dds",
+        "data\\textures\\blank_d.dds",
         "data\\textures\\console.dds",
         "data\\textures\\crate.dds",
         "data\\textures\\floor.dds",
