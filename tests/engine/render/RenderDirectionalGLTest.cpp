@@ -20,6 +20,7 @@
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/render/ShadowedLevel.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
@@ -37,13 +38,6 @@ namespace DirectionalGLTest
 {
 namespace
 {
-struct SVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 constexpr ESortGroup Group = SG_ShadowCasters;
 
 // World to cascade clip space (depth 0..1) of a box of half-width r around
@@ -92,22 +86,14 @@ protected:
         if (!RendererGLEnvironment::Started())
             return;
         CGLContextGrab grab;
-        const SVertex quad[4] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}};
-        const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-        s_quad = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "cascade test caster");
-        GRender.UploadStream(GRender.m_geometries[s_quad], quad, indices);
-        GRender.m_geometries[s_quad].m_ready = true;
+        s_quad = ShadowedLevel::CreateQuadStream("cascade test caster");
     }
     static void TearDownTestSuite()
     {
         if (!RendererGLEnvironment::Started())
             return;
         CGLContextGrab grab;
-        CGeometryObject& object = GRender.m_geometries[s_quad];
-        object.m_vertexBuffer.Destroy();
-        object.m_indexBuffer.Destroy();
-        object.m_ready = false;
-        object.Discard();
+        ShadowedLevel::DestroyStream(s_quad);
     }
 
     void SetUp() override

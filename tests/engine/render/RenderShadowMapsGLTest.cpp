@@ -40,13 +40,6 @@ namespace ShadowMapsGLTest
 {
 namespace
 {
-struct SVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 constexpr ESortGroup Group = SG_LocalShadowCasters;
 
 class RenderShadowMapsGL : public CGlobalStateTest
@@ -57,23 +50,14 @@ protected:
         if (!RendererGLEnvironment::Started())
             return;
         CGLContextGrab grab;
-        // A unit quad facing +z at the origin; each caster places it.
-        const SVertex quad[4] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}};
-        const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-        s_quad = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "shadow map test caster");
-        GRender.UploadStream(GRender.m_geometries[s_quad], quad, indices);
-        GRender.m_geometries[s_quad].m_ready = true;
+        s_quad = ShadowedLevel::CreateQuadStream("shadow map test caster");
     }
     static void TearDownTestSuite()
     {
         if (!RendererGLEnvironment::Started())
             return;
         CGLContextGrab grab;
-        CGeometryObject& object = GRender.m_geometries[s_quad];
-        object.m_vertexBuffer.Destroy();
-        object.m_indexBuffer.Destroy();
-        object.m_ready = false;
-        object.Discard();
+        ShadowedLevel::DestroyStream(s_quad);
     }
 
     void SetUp() override
