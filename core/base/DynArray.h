@@ -8,7 +8,9 @@
 #include "core/memory/Memory.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 template <class T, class TAllocator = TaggedAllocator<MEMTAG_DYNARRAY>>
@@ -123,8 +125,12 @@ public:
         {
             if (n > m_capacity)
                 Reallocate(n);
-            for (uint32_t i = m_count; i < n; ++i)
-                ::new (static_cast<void*>(m_data + i)) T();
+            // Value-initialised: zero for plain data, which one memset fills.
+            if constexpr (std::is_trivially_default_constructible_v<T>)
+                std::memset(static_cast<void*>(m_data + m_count), 0, size_t(n - m_count) * sizeof(T));
+            else
+                for (uint32_t i = m_count; i < n; ++i)
+                    ::new (static_cast<void*>(m_data + i)) T();
         }
         else
         {

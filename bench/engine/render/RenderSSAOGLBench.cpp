@@ -12,6 +12,7 @@
 //   build/default/bench/engine/render/bench_engine_render_ssao_gl
 // on one line. The programs come from the build's sample shader cache.
 
+#include "bench/engine/render/BenchRenderer.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
@@ -35,16 +36,6 @@ namespace
 {
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
-
-void AddDefaultTexture(const char* name, bool cube)
-{
-    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, cube, TextureWriter::SColour{});
-    const String path = String("textures\\") + name + ".dds";
-    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    CPath value;
-    value.Set(path);
-    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
-}
 
 // The chain's programs in the resource system's slots, as the game's start
 // puts them there.
@@ -78,19 +69,9 @@ void UninstallSSAOShaders()
 
 bool StartRenderer()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    AddDefaultTexture("black", false);
-    AddDefaultTexture("black_cube", true);
-    VFullscreen.ForceSet(0);
-    VWindowFixedSize.ForceSet(0);
-    VWindowWidth.ForceSet(static_cast<int>(Width));
-    VWindowHeight.ForceSet(static_cast<int>(Height));
-    GRender.Init();
-    if (!GRender.m_window || !GGFXDriver.GetContext() || !SampleShaders::Load())
+    if (!BenchRenderer::Start(Width, Height))
         return false;
     CGLContextGrab grab;
-    SampleShaders::InstallSystemShaders();
     if (!InstallSSAOShaders())
         return false;
     // A camera looking down -z and a depth plane with stencil 1 everywhere.
@@ -120,12 +101,10 @@ void StopRenderer()
     {
         CGLContextGrab grab;
         UninstallSSAOShaders();
-        SampleShaders::Release();
     }
     GJobSystem.Init();
-    GRender.RenderThreadSync(true);
+    BenchRenderer::Stop();
     GJobSystem.Shutdown();
-    GRender.Shutdown();
 }
 
 void RunChain(benchmark::State& state, int temporal)

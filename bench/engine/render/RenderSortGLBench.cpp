@@ -15,6 +15,7 @@
 // on one line.
 // The programs come from the build's sample shader cache.
 
+#include "bench/engine/render/BenchRenderer.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
@@ -47,43 +48,6 @@ struct SVertex
     float u, v;
 };
 const unsigned short QuadIndices[6] = {0, 1, 2, 2, 1, 3};
-
-// An in-memory texture file under a short name of the texture repository.
-void AddDefaultTexture(const char* name, bool cube)
-{
-    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, cube, TextureWriter::SColour{});
-    const String path = String("textures\\") + name + ".dds";
-    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    CPath value;
-    value.Set(path);
-    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
-}
-
-bool StartRenderer()
-{
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    AddDefaultTexture("black", false);
-    AddDefaultTexture("black_cube", true);
-    VFullscreen.ForceSet(0);
-    VWindowFixedSize.ForceSet(0);
-    VWindowWidth.ForceSet(1280);
-    VWindowHeight.ForceSet(720);
-    GRender.Init();
-    return GRender.m_window && GGFXDriver.GetContext();
-}
-
-void StopRenderer()
-{
-    {
-        CGLContextGrab grab;
-        SampleShaders::Release();
-    }
-    GJobSystem.Init();
-    GRender.RenderThreadSync(true);
-    GJobSystem.Shutdown();
-    GRender.Shutdown();
-}
 
 // The scene's objects and its fragments in the read list, filed into the
 // group in fill order. Both orders are kept as id lists.
@@ -218,14 +182,16 @@ BENCHMARK(BM_SortListMaterialOrder)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!StartRenderer() || !SampleShaders::Load() || !GScene.Build())
+    if (!BenchRenderer::Start(1280, 720) || !GScene.Build())
     {
         std::fprintf(stderr, "no OpenGL device or no sample shaders\n");
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     GScene.Destroy();
-    StopRenderer();
+    GJobSystem.Init();
+    BenchRenderer::Stop();
+    GJobSystem.Shutdown();
     benchmark::Shutdown();
     return 0;
 }

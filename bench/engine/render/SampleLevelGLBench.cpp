@@ -16,6 +16,7 @@
 //   build/default/bench/engine/render/bench_engine_sample_level_gl
 // on one line.
 
+#include "bench/engine/render/BenchRenderer.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
@@ -43,44 +44,6 @@ namespace
 {
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
-
-void AddDefaultTexture(const char* name, bool cube)
-{
-    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(4, cube, TextureWriter::SColour{});
-    const String path = String("textures\\") + name + ".dds";
-    GFileSystem.SetVirtualFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
-    CPath value;
-    value.Set(path);
-    GFileSystem.GetRepo(GLOBAL_REPO_TEXTURE).Insert(String(name), value);
-}
-
-bool StartRenderer()
-{
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    AddDefaultTexture("black", false);
-    AddDefaultTexture("black_cube", true);
-    VFullscreen.ForceSet(0);
-    VWindowFixedSize.ForceSet(0);
-    VWindowWidth.ForceSet(static_cast<int>(Width));
-    VWindowHeight.ForceSet(static_cast<int>(Height));
-    GRender.Init();
-    if (!GRender.m_window || !GGFXDriver.GetContext() || !SampleShaders::Load())
-        return false;
-    CGLContextGrab grab;
-    SampleShaders::InstallSystemShaders();
-    return true;
-}
-
-void StopRenderer()
-{
-    {
-        CGLContextGrab grab;
-        SampleShaders::Release();
-    }
-    GRender.RenderThreadSync(true);
-    GRender.Shutdown();
-}
 
 int64_t CountedCalls()
 {
@@ -267,7 +230,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     GJobSystem.Init();
     std::string error;
-    if (!StartRenderer() || !GScene.Prepare(error))
+    if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
     {
         std::fprintf(stderr, "no OpenGL device or no sample level: %s\n", error.c_str());
         return 1;
@@ -278,7 +241,7 @@ int main(int argc, char** argv)
         GScene.Destroy();
     }
     DrawFrame();
-    StopRenderer();
+    BenchRenderer::Stop();
     GJobSystem.Shutdown();
     benchmark::Shutdown();
     return 0;

@@ -3,16 +3,9 @@
 // crate's material has its colour as emission map, multiplier 0) to the
 // crate's composed pixels by the value it sets, and a sinus animator that
 // is dropped takes its emission away again.
-#include "engine/jobs/JobSystem.h"
-#include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
 #include "engine/resource/MaterialParamUpdater.h"
-#include "tests/engine/render/RendererGLEnvironment.h"
-#include "tests/engine/render/SampleLevelScene.h"
-#include "tests/support/GlobalStateTest.h"
+#include "tests/engine/render/SampleLevelFixture.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,40 +13,20 @@
 
 namespace MaterialAnimatorTest
 {
-constexpr unsigned Width = RendererGLEnvironment::Width;
-constexpr unsigned Height = RendererGLEnvironment::Height;
+using SampleLevelTest::CProbe;
 // The crate's colour texture, as the scene makes it.
 const Vec3 CrateColour(204.0f / 255.0f, 115.0f / 255.0f, 51.0f / 255.0f);
 // A point on the front face of the first crate, lit by the first point light.
 const Vec3 CrateFront(-2.0f, 0.5f, -0.5f);
 
-class MaterialAnimatorGL : public CGlobalStateTest
+class MaterialAnimatorGL : public SampleLevelTest::SampleLevelGL
 {
 protected:
-    static void SetUpTestSuite() { GJobSystem.Init(); }
-    static void TearDownTestSuite()
-    {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        GJobSystem.Shutdown();
-    }
-
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        std::string error;
-        ASSERT_TRUE(m_scene.Prepare(error)) << error;
-        {
-            CGLContextGrab grab;
-            m_scene.Create(m_world, static_cast<float>(Width) / Height);
-        }
-        for (int frame = 0; frame < 50 && !m_scene.Loaded(); ++frame)
-            DrawFrame();
-        ASSERT_TRUE(m_scene.Loaded()) << "the sample meshes did not load";
-        // Their textures follow; until then the crate shows the default black.
-        for (int frame = 0; frame < 100 && GRender.GetTexturesToLoad() != 0; ++frame)
-            DrawFrame();
-        ASSERT_EQ(GRender.GetTexturesToLoad(), 0) << "the sample textures did not load";
+        SampleLevelGL::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         ASSERT_GE(m_scene.m_level.GetMeshes().Count(), 2u);
         m_crate = m_scene.m_level.GetMeshes()[1]; // the level's first crate, at x = -2
         ASSERT_EQ(m_scene.m_text.m_meshes[1].m_position, Vec3(-2.0f, 0.5f, 0.0f));
@@ -61,13 +34,8 @@ protected:
 
     void TearDown() override
     {
-        {
-            CGLContextGrab grab;
-            m_scene.Destroy(); // the entities drop their animators
-        }
-        DrawFrame();
+        SampleLevelGL::TearDown(); // the entities drop their animators
         EXPECT_EQ(CountUpdaters(), 0u);
-        CGlobalStateTest::TearDown();
     }
 
     static uint32_t CountUpdaters()
@@ -78,33 +46,15 @@ protected:
         return count;
     }
 
-    void DrawFrame()
-    {
-        m_world.RunGatherRenderListJobs(0, true);
-        GRender.DrawScene(false);
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-    }
-
     // The crate's composed colour after a frame.
     Vec3 DrawAndReadCrate()
     {
         DrawFrame();
-        const Matrix viewProj = m_world.m_scene.m_camera.m_view * m_world.m_scene.m_camera.m_projection;
-        const Vec4 clip = viewProj.Transform(Vec4(CrateFront, 1.0f));
-        const unsigned x = std::min(unsigned((clip.x / clip.w * 0.5f + 0.5f) * Width), Width - 1);
-        const unsigned y = std::min(unsigned((clip.y / clip.w * 0.5f + 0.5f) * Height), Height - 1);
-        float pixel[4] = {};
-        CGLContextGrab grab;
-        SRenderTargetState saved;
-        GGFXDriver.GetRenderTargetState(&saved);
-        GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_Compose], nullptr, nullptr, false);
-        glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, GL_RGBA, GL_FLOAT, pixel);
-        GGFXDriver.SetRenderTargetState(saved);
+        const std::vector<float> compose = SampleLevelTest::ReadTarget(RT_Compose);
+        const float* pixel = SampleLevelTest::PixelOf(compose, CProbe(m_world.m_scene.m_camera).At(CrateFront));
         return Vec3(pixel[0], pixel[1], pixel[2]);
     }
 
-    CSampleLevelScene m_scene;
-    CWorld m_world;
     CEntityMesh* m_crate = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/render/ShadowCasterFixture.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
@@ -37,13 +38,6 @@ namespace DirectionalGLTest
 {
 namespace
 {
-struct SVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 constexpr ESortGroup Group = SG_ShadowCasters;
 
 // World to cascade clip space (depth 0..1) of a box of half-width r around
@@ -84,63 +78,30 @@ void ExpectRow(const Vec4& row, const Vec4& expected, const char* what)
     EXPECT_NEAR(row.w, expected.w, 1e-5f) << what;
 }
 
-class RenderDirectionalGL : public CGlobalStateTest
+class RenderDirectionalGL : public CShadowCasterGLTest
 {
 protected:
-    static void SetUpTestSuite()
+    RenderDirectionalGL()
+        : CShadowCasterGLTest(Group)
     {
-        if (!RendererGLEnvironment::Started())
-            return;
-        CGLContextGrab grab;
-        const SVertex quad[4] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}};
-        const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-        s_quad = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "cascade test caster");
-        GRender.UploadStream(GRender.m_geometries[s_quad], quad, indices);
-        GRender.m_geometries[s_quad].m_ready = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!RendererGLEnvironment::Started())
-            return;
-        CGLContextGrab grab;
-        CGeometryObject& object = GRender.m_geometries[s_quad];
-        object.m_vertexBuffer.Destroy();
-        object.m_indexBuffer.Destroy();
-        object.m_ready = false;
-        object.Discard();
     }
 
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        m_grab = std::make_unique<CGLContextGrab>();
-        m_caster = SampleShaders::Get("shadowCaster");
-        m_colour = SampleShaders::Get("colour");
+        CShadowCasterGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         m_simple = SampleShaders::Get("simple");
-        ASSERT_TRUE(m_caster && m_colour && m_simple) << "sample shaders missing";
+        ASSERT_TRUE(m_simple) << "sample shaders missing";
         m_mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
-        ASSERT_NE(m_mapSize, 0u) << "no shadow map";
 
         CRenderList& list = GRender.GetReadList();
-        for (CFragmentListMT& fragments : list.m_fragmentLists)
-            fragments.Reset();
-        GRender.m_sortLists[Group].Clear();
-        m_savedFrame = GRender.m_frameState;
-        m_savedParams = list.m_sceneParams;
-        m_savedFrameTime = list.m_frameTime;
         std::memcpy(m_savedCascades, list.m_cascadeMatrices, sizeof(m_savedCascades));
         std::memcpy(m_savedDrawCascades, list.m_cascadeDrawMatrices, sizeof(m_savedDrawCascades));
         std::memcpy(m_savedRadii, list.m_cascadeRadii, sizeof(m_savedRadii));
-
-        CFrameState& fs = GRender.m_frameState;
-        fs.m_renderWidth = RendererGLEnvironment::Width;
-        fs.m_renderHeight = RendererGLEnvironment::Height;
-        fs.m_firstEye = 0;
-        fs.m_endEye = 1;
         // The view turns world x into view y and puts the world origin 10
         // ahead.
-        SRenderView& camera = fs.m_views[ERV_Camera];
+        SRenderView& camera = GRender.m_frameState.m_views[ERV_Camera];
         camera.m_view = Matrix{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1}};
         camera.m_invView = Matrix{{0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1}};
         list.m_frameTime = 3.0f;
@@ -156,54 +117,21 @@ protected:
     {
         if (m_grab)
         {
-            for (auto& [slot, old] : m_shaderSlots)
-                *slot = old;
             CRenderList& list = GRender.GetReadList();
-            for (CFragmentListMT& fragments : list.m_fragmentLists)
-                fragments.Reset();
-            GRender.m_sortLists[Group].Clear();
-            list.m_sceneParams = m_savedParams;
-            list.m_frameTime = m_savedFrameTime;
             std::memcpy(list.m_cascadeMatrices, m_savedCascades, sizeof(m_savedCascades));
             std::memcpy(list.m_cascadeDrawMatrices, m_savedDrawCascades, sizeof(m_savedDrawCascades));
             std::memcpy(list.m_cascadeRadii, m_savedRadii, sizeof(m_savedRadii));
-            GRender.m_frameState = m_savedFrame;
-            for (unsigned slot = 0; slot < 17; ++slot)
-                GGFXDriver.UnbindPSTexture(slot);
-            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-            m_grab.reset();
         }
-        CGlobalStateTest::TearDown();
-    }
-
-    void SetShader(uint32_t kind, uint32_t subtype, uint32_t variant, CShaderRes* shader)
-    {
-        CShaderRes*& slot = GResourceSystem.m_deferredLightShaders[kind][subtype][variant];
-        m_shaderSlots.emplace_back(&slot, slot);
-        slot = shader;
+        CShadowCasterGLTest::TearDown();
     }
 
     // A caster quad in group 43 at x, its box 0.5 to either side; its base
     // vertex names it in the records.
     void AddCaster(float x, int baseVertex)
     {
-        CFragmentListMT& list = GRender.GetReadList().m_fragmentLists[0];
-        const uint16_t shaderId = m_caster->GetRenderObjectIndex();
         const float objectToWorld[12] = {0.5f, 0, 0, x, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0};
-        const uint32_t block = list.BeginConstBlock(shaderId);
-        list.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-        list.EndConstBlock();
-        SFragmentObject& fragment = *list.CreateFragment();
-        fragment.m_bounds = Box({x - 0.5f, -0.5f, -0.5f}, {x + 0.5f, 0.5f, 0.5f});
-        fragment.m_sortGroup = Group;
-        fragment.m_geometry = s_quad;
-        fragment.m_shader = shaderId;
-        fragment.m_baseVertex = baseVertex;
-        fragment.m_startIndex = 0;
-        fragment.m_count = 6;
-        fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
-        fragment.m_constBlock = block;
-        GRender.m_sortLists[Group].PushBack(SFragmentId::Make(0, list.m_fragments.Count() - 1));
+        CShadowCasterGLTest::AddCaster(objectToWorld, Box({x - 0.5f, -0.5f, -0.5f}, {x + 0.5f, 0.5f, 0.5f}), 1u,
+                                       baseVertex, RS_SOLID_CULL_NONE);
     }
 
     // Cascades of half-width 2, 4 and 8 around the origin, each drawn by a
@@ -227,19 +155,11 @@ protected:
         return GRender.FindShaderObject(shader->GetRenderObjectIndex())->m_program.GetProgram();
     }
 
-    static inline unsigned short s_quad = 0;
-    std::unique_ptr<CGLContextGrab> m_grab;
-    CShaderRes* m_caster = nullptr;
-    CShaderRes* m_colour = nullptr;
     CShaderRes* m_simple = nullptr;
     unsigned m_mapSize = 0;
-    CFrameState m_savedFrame;
-    SSceneRenderParams m_savedParams;
-    float m_savedFrameTime = 0.0f;
     Matrix m_savedCascades[3];
     Matrix m_savedDrawCascades[3];
     float m_savedRadii[4] = {};
-    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_shaderSlots;
 };
 
 // The map is the only target, cleared to 1; each cascade gets its tile, its

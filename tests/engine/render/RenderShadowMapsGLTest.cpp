@@ -22,6 +22,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelFixture.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/ShadowCasterFixture.h"
 #include "tests/engine/render/ShadowedLevel.h"
 #include "tests/support/GlobalStateTest.h"
 
@@ -40,64 +41,22 @@ namespace ShadowMapsGLTest
 {
 namespace
 {
-struct SVertex
-{
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 constexpr ESortGroup Group = SG_LocalShadowCasters;
 
-class RenderShadowMapsGL : public CGlobalStateTest
+class RenderShadowMapsGL : public CShadowCasterGLTest
 {
 protected:
-    static void SetUpTestSuite()
+    RenderShadowMapsGL()
+        : CShadowCasterGLTest(Group)
     {
-        if (!RendererGLEnvironment::Started())
-            return;
-        CGLContextGrab grab;
-        // A unit quad facing +z at the origin; each caster places it.
-        const SVertex quad[4] = {{-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}};
-        const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-        s_quad = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, "shadow map test caster");
-        GRender.UploadStream(GRender.m_geometries[s_quad], quad, indices);
-        GRender.m_geometries[s_quad].m_ready = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!RendererGLEnvironment::Started())
-            return;
-        CGLContextGrab grab;
-        CGeometryObject& object = GRender.m_geometries[s_quad];
-        object.m_vertexBuffer.Destroy();
-        object.m_indexBuffer.Destroy();
-        object.m_ready = false;
-        object.Discard();
     }
 
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        REQUIRE_RENDERER();
-        m_grab = std::make_unique<CGLContextGrab>();
-        m_caster = SampleShaders::Get("shadowCaster");
-        m_colour = SampleShaders::Get("colour");
-        ASSERT_TRUE(m_caster && m_colour) << "sample shaders missing";
-        ASSERT_NE(GRender.m_renderTargets[RT_ShadowMap].GetWidth(), 0u) << "no shadow map";
-
-        for (CFragmentListMT& fragments : GRender.GetReadList().m_fragmentLists)
-            fragments.Reset();
-        GRender.m_sortLists[Group].Clear();
-        m_savedFrame = GRender.m_frameState;
-        m_savedParams = GRender.GetReadList().m_sceneParams;
-        m_savedFrameTime = GRender.GetReadList().m_frameTime;
-        CFrameState& fs = GRender.m_frameState;
-        fs.m_renderWidth = RendererGLEnvironment::Width;
-        fs.m_renderHeight = RendererGLEnvironment::Height;
-        fs.m_firstEye = 0;
-        fs.m_endEye = 1;
-        SRenderView& camera = fs.m_views[ERV_Camera];
+        CShadowCasterGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        SRenderView& camera = GRender.m_frameState.m_views[ERV_Camera];
         camera.m_view = Matrix::Identity();
         camera.m_invView = Matrix::Identity();
         camera.m_invView.SetTranslation(Vec3(4.0f, 5.0f, 6.0f));
@@ -114,54 +73,18 @@ protected:
     {
         if (m_grab)
         {
-            for (auto& [slot, old] : m_shaderSlots)
-                *slot = old;
-            CRenderList& list = GRender.GetReadList();
-            list.m_lights.Clear();
+            GRender.GetReadList().m_lights.Clear();
             GRender.PrepareLightFragments();
-            for (CFragmentListMT& fragments : list.m_fragmentLists)
-                fragments.Reset();
-            GRender.m_sortLists[Group].Clear();
-            list.m_sceneParams = m_savedParams;
-            list.m_frameTime = m_savedFrameTime;
-            GRender.m_frameState = m_savedFrame;
-            for (unsigned slot = 0; slot < 17; ++slot)
-                GGFXDriver.UnbindPSTexture(slot);
-            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-            m_grab.reset();
         }
-        CGlobalStateTest::TearDown();
-    }
-
-    void SetShader(uint32_t kind, uint32_t variant, CShaderRes* shader)
-    {
-        CShaderRes*& slot = GResourceSystem.m_deferredLightShaders[kind][0][variant];
-        m_shaderSlots.emplace_back(&slot, slot);
-        slot = shader;
+        CShadowCasterGLTest::TearDown();
     }
 
     // A caster quad in group 44 with its cube-face bits; its base vertex
     // names it in the records.
     void AddCaster(uint32_t cullMask, int baseVertex, const Vec3& at = Vec3(0.0f, 0.0f, 0.0f))
     {
-        CFragmentListMT& list = GRender.GetReadList().m_fragmentLists[0];
-        const uint16_t shaderId = m_caster->GetRenderObjectIndex();
         const float objectToWorld[12] = {1, 0, 0, at.x, 0, 1, 0, at.y, 0, 0, 1, at.z};
-        const uint32_t block = list.BeginConstBlock(shaderId);
-        list.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-        list.EndConstBlock();
-        SFragmentObject& fragment = *list.CreateFragment();
-        fragment.m_bounds = Box({-1, -1, -1}, {1, 1, 1});
-        fragment.m_sortGroup = Group;
-        fragment.m_geometry = s_quad;
-        fragment.m_shader = shaderId;
-        fragment.m_baseVertex = baseVertex;
-        fragment.m_startIndex = 0;
-        fragment.m_count = 6;
-        fragment.m_rasterizerState = 2;
-        fragment.m_cullMask = cullMask;
-        fragment.m_constBlock = block;
-        GRender.m_sortLists[Group].PushBack(SFragmentId::Make(0, list.m_fragments.Count() - 1));
+        CShadowCasterGLTest::AddCaster(objectToWorld, Box({-1, -1, -1}, {1, 1, 1}), cullMask, baseVertex, 2);
     }
 
     static CLightObject MakeLight(uint32_t type, unsigned tile, uint32_t first, uint32_t count)
@@ -197,15 +120,6 @@ protected:
     {
         return call.m_kind == SDriverCall::ConstantBuffer && call.m_values[0] == CB_GLOBAL;
     }
-
-    static inline unsigned short s_quad = 0;
-    std::unique_ptr<CGLContextGrab> m_grab;
-    CShaderRes* m_caster = nullptr;
-    CShaderRes* m_colour = nullptr;
-    CFrameState m_savedFrame;
-    SSceneRenderParams m_savedParams;
-    float m_savedFrameTime = 0.0f;
-    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_shaderSlots;
 };
 
 void ExpectRow(const Vec4& got, const Vec4& want, const std::string& what)
@@ -407,10 +321,10 @@ TEST_F(RenderShadowMapsGL, RangeBeyondGroupDrawsOnlyTheClear)
 // shadow gets no map.
 TEST_F(RenderShadowMapsGL, EachCasterDrawnRightAfterItsMap)
 {
-    SetShader(1, 1, m_colour); // spot, shadowed
-    SetShader(0, 1, m_colour); // point, cube shadow
-    SetShader(0, 9, m_colour); // point, spot-style shadow
-    SetShader(0, 0, m_colour); // point, no shadow
+    SetShader(1, 0, 1, m_colour); // spot, shadowed
+    SetShader(0, 0, 1, m_colour); // point, cube shadow
+    SetShader(0, 0, 9, m_colour); // point, spot-style shadow
+    SetShader(0, 0, 0, m_colour); // point, no shadow
     AddCaster(AllCullBits, 0);
     CRenderList& list = GRender.GetReadList();
     list.m_lights.Clear();

@@ -26,15 +26,30 @@ struct SCasterBox
     float m_half;
 };
 
-// A box of half size 1 about the origin (utility vertices), as a caster mesh.
+// Utility vertices, as the caster meshes below have them.
+struct SVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// A quad of half size 1 facing +z at the origin, as a caster mesh that each
+// caster fragment places.
+inline unsigned short CreateQuadStream(const char* name)
+{
+    static const SVertex vertices[4] = {
+        {-1, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 1, 0}, {-1, 1, 0, 0, 0, 1}, {1, 1, 0, 0, 1, 1}};
+    static const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
+    const unsigned short id = GRender.CreateStream(VF_UTIL, 4, 6, indices, false, false, name);
+    GRender.UploadStream(GRender.m_geometries[id], vertices, indices);
+    GRender.m_geometries[id].m_ready = true;
+    return id;
+}
+
+// A box of half size 1 about the origin, as a caster mesh.
 inline unsigned short CreateBoxStream()
 {
-    struct SVertex
-    {
-        float x, y, z;
-        uint32_t colour;
-        float u, v;
-    };
     static const SVertex vertices[8] = {{-1, -1, -1, 0, 0, 0}, {1, -1, -1, 0, 0, 0}, {-1, 1, -1, 0, 0, 0},
                                         {1, 1, -1, 0, 0, 0},   {-1, -1, 1, 0, 0, 0}, {1, -1, 1, 0, 0, 0},
                                         {-1, 1, 1, 0, 0, 0},   {1, 1, 1, 0, 0, 0}};
