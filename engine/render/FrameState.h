@@ -82,4 +82,7 @@ public:
     float m_mipLodBias = 0.0f;
     uint8_t m_weaponInFront = 0;
     uint32_t m_vuriviruMarker = 0;
+    // Set by the sun-shaft pass when it drew into RT_Lighting for the eye;
+    // read by post-processing.
+    uint8_t m_sunShaftsDrawn = 0;
 };

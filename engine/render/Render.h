@@ -541,7 +541,6 @@ public:
     // G-buffer and shadow passes).
     void SetDissolveMaskTexture();
     void DrawTranslucents(uint32_t flags, EStereoEye eye);
-    void DrawSunShafts(EStereoEye eye);
     void PostProcess(uint32_t flags, EStereoEye eye);
     void DrawOverlay(EStereoEye eye);
     void DrawHUD(EStereoEye eye);
@@ -621,6 +620,27 @@ public:
 
     uint32_t m_ssaoFrameParity = 0;                 // the parity of the last PPSSAO call
     Matrix m_ssaoPrevViewProj = Matrix::Identity(); // the camera's viewProj[0] at the last call
+
+    // ===== Sun shafts (RenderSunShafts.cpp) and the post-processing blur (RenderBlur.cpp) =====
+    // The whole pass for the eye at half the render size into RT_Lighting;
+    // sets the frame state's sun-shafts-drawn flag, cleared when nothing is
+    // drawn (sun behind the camera, faded out, or disabled).
+    void DrawSunShafts(EStereoEye eye);
+    // The scene under the sun's disc into the top-left w x h of target;
+    // sunPos in the half-size mask's texture coordinates of an output-sized
+    // target.
+    void SunShaftCreateMask(ERenderTargets target, unsigned w, unsigned h, const Vec2& sunPos);
+    // The radial accumulation of source towards sunPos (source's texture
+    // coordinates) into the top-left w x h of target, scaled by fade.
+    void SunShaftPrepare(ERenderTargets source, ERenderTargets target, unsigned w, unsigned h, const Vec2& sunPos,
+                         float fade);
+    // No pass draws a sun billboard.
+    void DrawSunBillboard(EStereoEye eye);
+    // Separable blur of the top-left w x h of target through scratch, the
+    // result back in target; size in pixels of a 1080-line picture. rect is
+    // not used.
+    void PPBlur(ERenderTargets target, ERenderTargets scratch, unsigned w, unsigned h, float size, const char* name,
+                const Rect* rect = nullptr);
 
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
     // Each restores the bound targets and the global buffer before it

@@ -200,9 +200,6 @@ void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
     GGFXDriver.DebugMarkerEnd();
 }
 
-// Sun shafts are later work: none are drawn.
-void CRender::DrawSunShafts(EStereoEye) {}
-
 // The composed scene goes to the bound back buffer unchanged (no tone
 // mapping yet), then the post-process overlay and the outlines.
 void CRender::PostProcess(uint32_t flags, EStereoEye eye)

@@ -1,0 +1,456 @@
+// Sun shafts on the device: the pass recorded call by call (the mask, the
+// two blur passes and the accumulation, with their targets, half-size
+// viewports, textures and constants) for a table of suns and render sizes;
+// the cases that draw nothing and clear the flag (disabled, behind the
+// camera, faded out, and a sun whose position or fade is not a number); and
+// on the sample level the shafts themselves: light in RT_Lighting around
+// the sun's place over the lit floor and none far from it, none at all with
+// the sun over the dark sky.
+#include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Render.h"
+#include "engine/resource/ResourceSystem.h"
+#include "engine/resource/TextureRes.h"
+#include "tests/engine/render/DriverCallRecord.h"
+#include "tests/engine/render/RendererGLEnvironment.h"
+#include "tests/engine/render/SampleLevelFixture.h"
+#include "tests/engine/render/SampleShaders.h"
+#include "tests/support/GlobalStateTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SunShaftsGLTest
+{
+// The pass's programs in the resource system's slots for the scope.
+class CSunShaftShaders
+{
+public:
+    CSunShaftShaders()
+    {
+        CResourceSystem& s = GResourceSystem;
+        Install(&s.m_sunShaftMaskShaders[0], "sshCreateMask");
+        Install(&s.m_sunShaftCreateShader, "sshCreate");
+        Install(&s.m_blurShader, "ppBlur");
+    }
+    ~CSunShaftShaders()
+    {
+        for (auto& [slot, old] : m_saved)
+            *slot = old;
+    }
+    CSunShaftShaders(const CSunShaftShaders&) = delete;
+    CSunShaftShaders& operator=(const CSunShaftShaders&) = delete;
+    bool Complete() const { return m_complete; }
+
+private:
+    void Install(CShaderRes** slot, const char* path)
+    {
+        m_saved.emplace_back(slot, *slot);
+        *slot = SampleShaders::Get(path);
+        m_complete = m_complete && *slot;
+    }
+    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_saved;
+    bool m_complete = true;
+};
+
+// The sun-shaft fields of a render copy, for the scope, in both lists.
+class CSunShaftParams
+{
+public:
+    CSunShaftParams()
+    {
+        for (unsigned i = 0; i < 2; ++i)
+            m_saved[i] = GRender.m_renderLists[i].m_sceneParams;
+    }
+    ~CSunShaftParams()
+    {
+        for (unsigned i = 0; i < 2; ++i)
+            GRender.m_renderLists[i].m_sceneParams = m_saved[i];
+    }
+    CSunShaftParams(const CSunShaftParams&) = delete;
+    CSunShaftParams& operator=(const CSunShaftParams&) = delete;
+    template <class F>
+    void Set(F change)
+    {
+        for (unsigned i = 0; i < 2; ++i)
+            change(GRender.m_renderLists[i].m_sceneParams);
+    }
+
+private:
+    SSceneRenderParams m_saved[2];
+};
+
+namespace
+{
+// One pass as the driver saw it: its targets, viewport, clear, and the
+// textures and slot-1 constants its draw was made with.
+struct SPass
+{
+    uint32_t m_colour = RT_None;
+    uint32_t m_second = RT_None;
+    uint32_t m_depth = RT_None;
+    int64_t m_viewport[4] = {-1, -1, -1, -1};
+    bool m_cleared = false;
+    Vec4 m_clearColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    const void* m_bound[17] = {};
+    const void* m_textures[17] = {}; // at the draw
+    std::vector<Vec4> m_consts;
+    unsigned m_draws = 0;
+};
+
+std::vector<SPass> PassesOf(const CDriverCallRecord& record)
+{
+    std::vector<SPass> passes;
+    const void* bound[17] = {};
+    for (const auto& entry : record.m_entries)
+    {
+        const SDriverCall& call = entry.m_call;
+        if (call.m_kind == SDriverCall::PSTexture && call.m_values[0] < 17)
+            bound[call.m_values[0]] = call.m_objects[0];
+        if (call.m_kind == SDriverCall::SetTargets)
+        {
+            passes.emplace_back();
+            passes.back().m_colour = CDriverCallRecord::TargetIndex(call.m_objects[0]);
+            passes.back().m_second = CDriverCallRecord::TargetIndex(call.m_objects[1]);
+            passes.back().m_depth = CDriverCallRecord::TargetIndex(call.m_objects[2]);
+            continue;
+        }
+        if (passes.empty())
+            continue;
+        SPass& pass = passes.back();
+        if (call.m_kind == SDriverCall::Viewport)
+            std::copy(call.m_values, call.m_values + 4, pass.m_viewport);
+        else if (call.m_kind == SDriverCall::Clear && (call.m_values[0] & 1))
+        {
+            pass.m_cleared = true;
+            pass.m_clearColour = call.m_colour;
+        }
+        else if (call.m_kind == SDriverCall::ConstantBuffer && call.m_values[0] == CB_OBJECT)
+        {
+            pass.m_consts.resize(entry.m_data.size() / sizeof(Vec4));
+            std::memcpy(pass.m_consts.data(), entry.m_data.data(), pass.m_consts.size() * sizeof(Vec4));
+        }
+        else if (call.m_kind == SDriverCall::Draw)
+        {
+            ++pass.m_draws;
+            std::copy(bound, bound + 17, pass.m_textures);
+        }
+    }
+    return passes;
+}
+
+// The slot-1 constant DrawFullScreenRect makes of a texture rectangle.
+Vec4 RectConstant(const Vec4& r)
+{
+    return {(r.z - r.x) * 0.5f, (r.w - r.y) * 0.5f, (r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
+}
+
+void ExpectVec4(const Vec4& actual, const Vec4& expected, const std::string& what)
+{
+    const auto near = [](float a, float e) { return std::fabs(a - e) <= 1e-5f * std::max(1.0f, std::fabs(e)); };
+    EXPECT_TRUE(near(actual.x, expected.x) && near(actual.y, expected.y) && near(actual.z, expected.z) &&
+                near(actual.w, expected.w))
+        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << "), expected ("
+        << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
+}
+
+// A projection looking along -z (w = -z), x scaled by sx, y by sy.
+Matrix Projection(float sx, float sy)
+{
+    const float n = 0.1f, f = 100.0f;
+    Matrix p = {};
+    p(0, 0) = sx;
+    p(1, 1) = sy;
+    p(2, 2) = f / (n - f);
+    p(2, 3) = -1.0f;
+    p(3, 2) = n * f / (n - f);
+    return p;
+}
+
+Vec3 Normalized(Vec3 v) { return v * (1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
+
+class RenderSunShaftsGL : public CGlobalStateTest
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        REQUIRE_RENDERER();
+        m_grab = std::make_unique<CGLContextGrab>();
+        m_shaders = std::make_unique<CSunShaftShaders>();
+        ASSERT_TRUE(m_shaders->Complete()) << "sun-shaft programs missing from the sample shaders";
+        m_params = std::make_unique<CSunShaftParams>();
+        m_savedFrame = GRender.m_frameState;
+        CFrameState& fs = GRender.m_frameState;
+        fs.m_outputWidth = GRender.m_renderTargets[RT_Compose].GetWidth();
+        fs.m_outputHeight = GRender.m_renderTargets[RT_Compose].GetHeight();
+        fs.m_renderWidth = fs.m_outputWidth;
+        fs.m_renderHeight = fs.m_outputHeight;
+        // The camera at (1, 2, 3) with no rotation; eye 1 sees x narrower.
+        SRenderView& camera = fs.m_views[ERV_Camera];
+        camera.m_invView = Matrix::Identity();
+        camera.m_invView(3, 0) = 1.0f;
+        camera.m_invView(3, 1) = 2.0f;
+        camera.m_invView(3, 2) = 3.0f;
+        Matrix view = Matrix::Identity();
+        view(3, 0) = -1.0f;
+        view(3, 1) = -2.0f;
+        view(3, 2) = -3.0f;
+        for (unsigned e = 0; e < ESM_Count; ++e)
+            camera.m_viewProj[e] = view * Projection(0.5625f / (1.0f + 0.5f * e), 1.0f);
+        m_params->Set(
+            [](SSceneRenderParams& p)
+            {
+                p.m_sunShaftEnabled = 1;
+                p.m_sunShaftDirection = Vec3(0.0f, 0.0f, -1.0f);
+                p.m_sunShaftDecay = 0.8f;
+                p.m_sunShaftColor = Vec4(2.0f, 1.5f, 1.0f, 4.0f);
+                p.m_sunShaftSunSize = 3.0f;
+                p.m_sunShaftFadeStart = 0.9f;
+                p.m_sunShaftFadeEnd = 1.0f;
+                p.m_sunShaftSunTextureId = 0;
+            });
+    }
+    void TearDown() override
+    {
+        if (m_grab)
+        {
+            GRender.m_frameState = m_savedFrame;
+            m_params.reset();
+            GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+            m_shaders.reset();
+            m_grab.reset();
+        }
+        CGlobalStateTest::TearDown();
+    }
+
+    static SSceneRenderParams& Params() { return GRender.GetReadList().m_sceneParams; }
+    static const void* Texture(uint32_t target) { return GRender.m_renderTargets[target].GetTexture(); }
+
+    std::unique_ptr<CGLContextGrab> m_grab;
+    std::unique_ptr<CSunShaftShaders> m_shaders;
+    std::unique_ptr<CSunShaftParams> m_params;
+    CFrameState m_savedFrame;
+};
+
+TEST_F(RenderSunShaftsGL, MaskBlurAndAccumulationGetTheirTargetsAndConstants)
+{
+    const float ow = float(GRender.m_frameState.m_outputWidth);
+    const float oh = float(GRender.m_frameState.m_outputHeight);
+    const CRenderTargetOpenGL& mask = GRender.m_renderTargets[RT_Temp13];
+    const CRenderTargetOpenGL& scratch = GRender.m_renderTargets[RT_Temp23];
+    const float mw = float(mask.GetWidth()), mh = float(mask.GetHeight());
+    const float sw = float(scratch.GetWidth()), sh = float(scratch.GetHeight());
+    const struct
+    {
+        const char* name;
+        Vec3 direction;
+        EStereoEye eye;
+        unsigned renderWidth, renderHeight;
+        float fadeStart, fadeEnd;
+        float sunSize;
+        unsigned hw, hh;
+        Vec2 n;     // the sun's screen position
+        float fade; // the colour's factor
+    } cases[] = {
+        {"centred", {0.0f, 0.0f, -1.0f}, ESE_Left, 1280, 720, 0.9f, 1.0f, 3.0f, 640, 360, {0.0f, 0.0f}, 1.0f},
+        // x = 0.5625 * 0.6 / 0.8, y = 0; r = 0.421875: the ramp from 0.3 to
+        // 0.5 leaves 1 - 0.609375.
+        {"half faded",
+         {0.6f, 0.0f, -0.8f},
+         ESE_Left,
+         1280,
+         720,
+         0.3f,
+         0.5f,
+         2.0f,
+         640,
+         360,
+         {0.421875f, 0.0f},
+         0.390625f},
+        // An odd render size rounds the half size up.
+        {"odd render size", {0.0f, 0.6f, -0.8f}, ESE_Left, 1279, 717, 0.9f, 1.0f, 2.0f, 640, 359, {0.0f, 0.75f}, 1.0f},
+        // Equal ends: no fading however far the sun is, and the
+        // accumulation's position is clamped to the screen.
+        {"no fading, off screen",
+         {-0.8f, 0.6f, -0.0625f},
+         ESE_Left,
+         1280,
+         720,
+         0.7f,
+         0.7f,
+         2.0f,
+         640,
+         360,
+         {-7.2f, 9.6f},
+         1.0f},
+        {"ends within 0.001",
+         {-0.8f, 0.6f, -0.0625f},
+         ESE_Left,
+         1280,
+         720,
+         0.7f,
+         0.7009f,
+         2.0f,
+         640,
+         360,
+         {-7.2f, 9.6f},
+         1.0f},
+        // Eye 1's view-projection, narrower in x.
+        {"second eye", {0.6f, 0.0f, -0.8f}, ESE_Right, 1280, 720, 0.9f, 1.0f, 2.0f, 640, 360, {0.28125f, 0.0f}, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFrameState& fs = GRender.m_frameState;
+        fs.m_renderWidth = c.renderWidth;
+        fs.m_renderHeight = c.renderHeight;
+        fs.m_sunShaftsDrawn = 0;
+        m_params->Set(
+            [&](SSceneRenderParams& p)
+            {
+                p.m_sunShaftDirection = c.direction;
+                p.m_sunShaftFadeStart = c.fadeStart;
+                p.m_sunShaftFadeEnd = c.fadeEnd;
+                p.m_sunShaftSunSize = c.sunSize;
+            });
+        CDriverCallRecord record;
+        GRender.DrawSunShafts(c.eye);
+        EXPECT_EQ(fs.m_sunShaftsDrawn, 1);
+        EXPECT_EQ(record.Markers(), (std::vector<std::string>{"Sun shafts", "Gauss glow blur"}));
+        const std::vector<SPass> passes = PassesOf(record);
+        const uint32_t colours[4] = {RT_Temp13, RT_Temp23, RT_Temp13, RT_Lighting};
+        ASSERT_EQ(passes.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(passes[i].m_colour, colours[i]) << "pass " << i;
+            EXPECT_EQ(passes[i].m_second, uint32_t(RT_None)) << "pass " << i;
+            EXPECT_EQ(passes[i].m_depth, uint32_t(RT_None)) << "pass " << i;
+            EXPECT_EQ(passes[i].m_draws, 1u) << "pass " << i;
+            const int64_t viewport[4] = {0, 0, c.hw, c.hh};
+            EXPECT_TRUE(std::equal(viewport, viewport + 4, passes[i].m_viewport)) << "pass " << i;
+            EXPECT_EQ(passes[i].m_cleared, i == 3) << "pass " << i;
+        }
+        EXPECT_EQ(passes[3].m_clearColour.w, 1.0f);
+        EXPECT_EQ(passes[3].m_clearColour.x + passes[3].m_clearColour.y + passes[3].m_clearColour.z, 0.0f);
+
+        // The mask: the scene under the sun texture (texture object 0 shows
+        // the black default).
+        const float hw = float(c.hw), hh = float(c.hh);
+        const float sx = c.n.x * 0.5f + 0.5f, sy = 0.5f - c.n.y * 0.5f;
+        EXPECT_EQ(passes[0].m_textures[0], Texture(RT_Compose));
+        EXPECT_EQ(passes[0].m_textures[1], GRender.m_textures[0].m_view);
+        const float s = c.sunSize, s2 = c.sunSize * oh / ow;
+        const float a = (2.0f * hw / ow * sx - 0.5f) * s, b = (2.0f * hh / oh * sy - 0.5f) * s2;
+        ASSERT_EQ(passes[0].m_consts.size(), 2u);
+        ExpectVec4(passes[0].m_consts[0],
+                   RectConstant({0.0f, 0.0f, float(c.renderWidth) / ow, float(c.renderHeight) / oh}), "scene rect");
+        ExpectVec4(passes[0].m_consts[1],
+                   RectConstant({0.5f - 0.5f * s - a, 0.5f - 0.5f * s2 - b, 0.5f + 0.5f * s - a, 0.5f + 0.5f * s2 - b}),
+                   "sun rect");
+
+        // The blur, 3 pixels of a 1080-line picture: down into RT_Temp23,
+        // across back into the mask.
+        const float k = float(c.renderHeight) * 3.0f / 1080.0f;
+        const float o1 = 1.4652f * k, o2 = 0.7916f * k, o3 = 0.3661f * k;
+        EXPECT_EQ(passes[1].m_textures[12], Texture(RT_Temp13));
+        EXPECT_EQ(passes[2].m_textures[12], Texture(RT_Temp23));
+        const std::vector<Vec4> vertical = {RectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
+                                            {(hw - 0.5f) / mw, (hh - 0.5f) / mh, 0.0f, 0.0f},
+                                            {0.0f, o1 / mh, 0.0f, o2 / mh},
+                                            {0.0f, o3 / mh, 0.0f, 0.0f}};
+        const std::vector<Vec4> horizontal = {RectConstant({0.0f, 0.0f, hw / sw, hh / sh}),
+                                              {(hw - 0.5f) / sw, (hh - 0.5f) / sh, 0.0f, 0.0f},
+                                              {o1 / mw, 0.0f, o2 / mw, 0.0f},
+                                              {o3 / mw, 0.0f, 0.0f, 0.0f}};
+        ASSERT_EQ(passes[1].m_consts.size(), 4u);
+        ASSERT_EQ(passes[2].m_consts.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            ExpectVec4(passes[1].m_consts[i], vertical[i], "vertical c" + std::to_string(i));
+            ExpectVec4(passes[2].m_consts[i], horizontal[i], "horizontal c" + std::to_string(i));
+        }
+
+        // The accumulation from the blurred mask towards the sun.
+        EXPECT_EQ(passes[3].m_textures[0], Texture(RT_Temp13));
+        const Vec2 p(hw / mw * std::clamp(sx, 0.0f, 1.0f), hh / mh * std::clamp(sy, 0.0f, 1.0f));
+        const std::vector<Vec4> accumulation = {RectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
+                                                {p.x, p.y, 0.8f, 0.0f},
+                                                Vec4(2.0f, 1.5f, 1.0f, 4.0f) * c.fade,
+                                                {hw / mw, hh / mh, 0.0f, 0.0f}};
+        ASSERT_EQ(passes[3].m_consts.size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            ExpectVec4(passes[3].m_consts[i], accumulation[i], "accumulation c" + std::to_string(i));
+    }
+}
+
+// A sun the shafts cannot be drawn for leaves the frame without any pass
+// and with the flag cleared, so tone mapping adds no stale shafts.
+TEST_F(RenderSunShaftsGL, NothingIsDrawnAndTheFlagIsClearedWhenThereIsNoSunToDraw)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        uint8_t enabled;
+        Vec3 direction;
+        float fadeStart, fadeEnd;
+        bool cameraPlane; // a view-projection whose w is almost 0 there
+    } cases[] = {
+        {"disabled", 0, {0.0f, 0.0f, -1.0f}, 0.9f, 1.0f, false},
+        {"behind the camera", 1, {0.0f, 0.6f, 0.8f}, 0.9f, 1.0f, false},
+        {"in the camera plane", 1, {1.0f, 0.0f, 0.0f}, 0.9f, 1.0f, false},
+        // r = 0.5625 * 0.8 / 0.6 = 0.75, past the ramp's end.
+        {"faded out", 1, {0.8f, 0.0f, -0.6f}, 0.3f, 0.5f, false},
+        {"no direction", 1, {nan, 0.0f, -1.0f}, 0.9f, 1.0f, false},
+        {"fade start not finite", 1, {0.0f, 0.0f, -1.0f}, -inf, 1.0f, false},
+        {"beyond any float, without fading", 1, {0.7f, 0.0f, -0.7f}, 0.7f, 0.7f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFrameState& fs = GRender.m_frameState;
+        const Matrix saved = fs.m_views[ERV_Camera].m_viewProj[0];
+        if (c.cameraPlane)
+        {
+            // w = 1e-33 of the depth: x / w overflows.
+            Matrix& m = fs.m_views[ERV_Camera].m_viewProj[0];
+            m = Matrix::Identity();
+            m(0, 0) = 1e10f;
+            m(2, 3) = -1e-33f;
+            m(3, 3) = 0.0f;
+            m(3, 0) = 0.0f;
+        }
+        fs.m_sunShaftsDrawn = 1;
+        m_params->Set(
+            [&](SSceneRenderParams& p)
+            {
+                p.m_sunShaftEnabled = c.enabled;
+                p.m_sunShaftDirection = c.direction;
+                p.m_sunShaftFadeStart = c.fadeStart;
+                p.m_sunShaftFadeEnd = c.fadeEnd;
+            });
+        CDriverCallRecord record;
+        GRender.DrawSunShafts(ESE_Left);
+        fs.m_views[ERV_Camera].m_viewProj[0] = saved;
+        EXPECT_EQ(fs.m_sunShaftsDrawn, 0);
+        EXPECT_EQ(record.DrawCount(), 0u);
+        EXPECT_TRUE(record.Markers().empty());
+        EXPECT_TRUE(PassesOf(record).empty());
+        if (!c.enabled)
+        {
+            EXPECT_TRUE(record.m_entries.empty()) << "a disabled pass touches no state";
+        }
+    }
+}
+} // namespace
+} // namespace SunShaftsGLTest
