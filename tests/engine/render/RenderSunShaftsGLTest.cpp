@@ -175,8 +175,6 @@ Matrix Projection(float sx, float sy)
     return p;
 }
 
-Vec3 Normalized(Vec3 v) { return v * (1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
-
 class RenderSunShaftsGL : public CGlobalStateTest
 {
 protected:
@@ -454,3 +452,102 @@ TEST_F(RenderSunShaftsGL, NothingIsDrawnAndTheFlagIsClearedWhenThereIsNoSunToDra
 }
 } // namespace
 } // namespace SunShaftsGLTest
+
+namespace SampleLevelTest
+{
+namespace
+{
+class SunShaftsOnSampleLevel : public SampleLevelGL
+{
+protected:
+    void SetUp() override
+    {
+        SampleLevelGL::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        m_shaders = std::make_unique<SunShaftsGLTest::CSunShaftShaders>();
+        ASSERT_TRUE(m_shaders->Complete()) << "sun-shaft programs missing from the sample shaders";
+        m_params = std::make_unique<SunShaftsGLTest::CSunShaftParams>();
+        // The white "blank_d" as the sun texture: the disc alone shapes the mask.
+        const CTextureRes* white = GResourceSystem.m_systemTextures[9];
+        ASSERT_TRUE(white && white->IsGPULoaded());
+        const uint16_t sunTexture = white->GetRenderObjectIndex();
+        m_params->Set(
+            [&](SSceneRenderParams& p)
+            {
+                p.m_sunShaftEnabled = 1;
+                p.m_sunShaftDecay = 0.9f;
+                // What the scripts' colour setter writes for white at intensity 1.
+                p.m_sunShaftColor = Vec4(4.0f, 4.0f, 4.0f, 4.0f);
+                p.m_sunShaftSunSize = SunSize;
+                p.m_sunShaftFadeStart = 0.9f;
+                p.m_sunShaftFadeEnd = 1.0f;
+                p.m_sunShaftSunTextureId = sunTexture;
+            });
+    }
+    void TearDown() override
+    {
+        m_params.reset();
+        m_shaders.reset();
+        SampleLevelGL::TearDown();
+    }
+
+    // The shafts of a frame with the sun seen through the world point
+    // (whatever lies beyond it: the pass works on the screen alone).
+    std::vector<float> DrawShafts(const Vec3& through)
+    {
+        const Vec3 camera = m_scene.m_text.m_camera.m_position;
+        const Vec3 d = through + camera * -1.0f;
+        const Vec3 direction = d * (1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        m_params->Set([&](SSceneRenderParams& p) { p.m_sunShaftDirection = direction; });
+        DrawFrame();
+        return ReadTarget(RT_Lighting);
+    }
+
+    // A full-size pixel's place in the half-size result.
+    static SPixelAt Half(SPixelAt at) { return {at.x / 2, at.y / 2}; }
+
+    static constexpr float SunSize = 12.0f;
+    std::unique_ptr<SunShaftsGLTest::CSunShaftShaders> m_shaders;
+    std::unique_ptr<SunShaftsGLTest::CSunShaftParams> m_params;
+};
+
+TEST_F(SunShaftsOnSampleLevel, ShaftsBrightenAroundTheSunOverTheLitFloorOnly)
+{
+    const CProbe probe(m_world.m_scene.m_camera);
+    const Vec3 openFloor(-4.5f, 0.0f, -3.0f);
+    const std::vector<float> shafts = DrawShafts(openFloor);
+    EXPECT_EQ(GRender.m_frameState.m_sunShaftsDrawn, 1);
+
+    // The disc is 1 / 12 of the width across; the farthest sample from a
+    // pixel lies an eighth of the way from the sun, so light reaches about
+    // eight radii out.
+    const SPixelAt sun = Half(probe.At(openFloor));
+    const unsigned radius = Width / 2 / unsigned(SunSize) / 2;
+    const float* atSun = PixelOf(shafts, sun);
+    const float* besideDisc = PixelOf(shafts, {sun.x + 2 * radius, sun.y});
+    const float* belowDisc = PixelOf(shafts, {sun.x, sun.y - 2 * radius});
+    const SPixelAt far = Half(probe.At(Vec3(4.5f, 0.0f, -3.0f)));
+    ASSERT_GT(far.x - sun.x, 10 * radius) << "the far point must lie out of reach";
+    const float* farAway = PixelOf(shafts, far);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_GT(atSun[c], 0.05f) << "at the sun, channel " << c;
+        EXPECT_GT(besideDisc[c], 0.01f) << "beside the disc, channel " << c;
+        EXPECT_GT(belowDisc[c], 0.01f) << "below the disc, channel " << c;
+        EXPECT_LT(besideDisc[c], atSun[c]) << "the shafts fade away from the sun, channel " << c;
+        EXPECT_NEAR(farAway[c], 0.0f, 1e-3f) << "far from the sun, channel " << c;
+    }
+
+    // Above the horizon nothing is drawn behind the sun: the mask is dark
+    // and so are the shafts, though the pass ran.
+    const Vec3 camera = m_scene.m_text.m_camera.m_position;
+    const Vec3 sky = camera + Vec3(0.0f, 0.0f, 10.0f);
+    const std::vector<float> dark = DrawShafts(sky);
+    EXPECT_EQ(GRender.m_frameState.m_sunShaftsDrawn, 1);
+    const float* atDarkSun = PixelOf(dark, Half(probe.At(sky)));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(atDarkSun[c], 0.0f, 1e-3f) << "a sun over the dark sky, channel " << c;
+}
+} // namespace
+} // namespace SampleLevelTest
