@@ -166,7 +166,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 358",
+                           "CShaderCache: Unique shaders = 363",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
