@@ -2,8 +2,9 @@
 // two blur passes and the accumulation, with their targets, half-size
 // viewports, textures and constants) for a table of suns and render sizes;
 // the cases that draw nothing and clear the flag (disabled, behind the
-// camera, faded out, and a sun whose position or fade is not a number); and
-// on the sample level the shafts themselves: light in RT_Lighting around
+// camera, faded out, and a sun whose position or fade is not a number); the
+// blur's read-back (light kept and spread evenly, nothing taken from outside
+// its rectangle); and on the sample level the shafts themselves: light in RT_Lighting around
 // the sun's place over the lit floor and none far from it, none at all with
 // the sun over the dark sky.
 #include "engine/render/GFXDriverOpenGL.h"
@@ -17,6 +18,7 @@
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -449,6 +451,63 @@ TEST_F(RenderSunShaftsGL, NothingIsDrawnAndTheFlagIsClearedWhenThereIsNoSunToDra
             EXPECT_TRUE(record.m_entries.empty()) << "a disabled pass touches no state";
         }
     }
+}
+
+// The blur spreads a lit texel both ways along both axes, keeps its light
+// (the weights sum to 1), and takes nothing from outside its rectangle,
+// where the target holds whatever an earlier pass left.
+TEST_F(RenderSunShaftsGL, TheBlurSpreadsLightEvenlyAndReadsNothingOutsideItsRectangle)
+{
+    constexpr unsigned W = 100, H = 100;
+    CRenderTargetOpenGL& target = GRender.m_renderTargets[RT_Temp13];
+    const unsigned tw = target.GetWidth(), th = target.GetHeight();
+    GGFXDriver.SetBlendState(BS_OPAQUE);
+    GRender.SetRenderTargets(RT_Temp13, RT_None, RT_None, false);
+    GGFXDriver.SetViewport(0, 0, tw, th);
+    GGFXDriver.ClearTargets(1, Vec4(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+    const auto fill = [](unsigned x, unsigned y, unsigned w, unsigned h, float value)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(x), GLint(y), GLsizei(w), GLsizei(h));
+        glClearColor(value, value, value, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    fill(0, 0, W, H, 0.0f);
+    fill(50, 50, 1, 1, 1.0f);
+
+    // 1.5 pixels of a 1080-line picture at 720 lines: offsets of 1.47, 0.79
+    // and 0.37 texels.
+    GRender.m_frameState.m_renderHeight = 720;
+    GRender.PPBlur(RT_Temp13, RT_Temp23, W, H, 1.5f, "Test");
+
+    std::vector<float> out(size_t(W + 4) * (H + 4) * 4);
+    GRender.SetRenderTargets(RT_Temp13, RT_None, RT_None, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W + 4, H + 4, GL_RGBA, GL_FLOAT, out.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const auto at = [&](unsigned x, unsigned y) { return out[(size_t(y) * (W + 4) + x) * 4]; };
+
+    float sum = 0.0f;
+    for (unsigned y = 44; y <= 56; ++y)
+        for (unsigned x = 44; x <= 56; ++x)
+            sum += at(x, y);
+    // RGB10_A2 keeps steps of 1 / 1023 per texel.
+    EXPECT_NEAR(sum, 1.0f, 0.08f);
+    for (unsigned d = 1; d <= 2; ++d)
+    {
+        EXPECT_GT(at(50 + d, 50), 0.005f) << "across, " << d;
+        EXPECT_GT(at(50, 50 + d), 0.005f) << "down, " << d;
+        EXPECT_NEAR(at(50 + d, 50), at(50 - d, 50), 2.0f / 1023.0f) << "across, " << d;
+        EXPECT_NEAR(at(50, 50 + d), at(50, 50 - d), 2.0f / 1023.0f) << "down, " << d;
+    }
+    // The last row and column of the rectangle lie next to white texels.
+    for (unsigned i = 0; i < W; i += 9)
+    {
+        EXPECT_NEAR(at(W - 1, i), 0.0f, 1e-3f) << "last column, row " << i;
+        EXPECT_NEAR(at(i, H - 1), 0.0f, 1e-3f) << "last row, column " << i;
+    }
+    EXPECT_NEAR(at(W + 2, 10), 1.0f, 1e-3f) << "outside the rectangle nothing is drawn";
 }
 } // namespace
 } // namespace SunShaftsGLTest
