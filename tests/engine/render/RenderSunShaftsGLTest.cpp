@@ -4,9 +4,9 @@
 // the cases that draw nothing and clear the flag (disabled, behind the
 // camera, faded out, and a sun whose position or fade is not a number); the
 // blur's read-back (light kept and spread evenly, nothing taken from outside
-// its rectangle); and on the sample level the shafts themselves: light in RT_Lighting around
-// the sun's place over the lit floor and none far from it, none at all with
-// the sun over the dark sky.
+// its rectangle); and on the sample level the shafts themselves: light in
+// RT_Lighting around the sun's place over the lit floor and none far from
+// it, none at all with the sun over the dark sky.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
