@@ -221,6 +221,8 @@ bool Help(const String& name, const TDynArray<String>& args, CCommands::CCommand
         result.m_text = name + "\nLoads game.";
     else if (name == GCommandMap)
         result.m_text = name + " <name>        Load map from moth mesh.";
+    else if (name == GCommandScreenshot)
+        result.m_text = name + "\nWrites an antialiased screenshot into the screenshots folder.";
     return true;
 }
 
@@ -290,6 +292,8 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
         return SetTimeMultiplier(args);
     else if (name == GCommandUnstreamAllTextures)
         GRender.m_unstreamAllTextures = true;
+    else if (name == GCommandScreenshot)
+        GRender.RequestFileScreenshot();
     return true;
 }
 
@@ -330,7 +334,8 @@ public:
                                  &GCommandHelp,         &GCommandVersion,
                                  &GCommandToggle,       &GCommandBenchmark,
                                  &GCommandMap,          &GCommandRunScript,
-                                 &GCommandTimeMult,     &GCommandUnstreamAllTextures};
+                                 &GCommandTimeMult,     &GCommandUnstreamAllTextures,
+                                 &GCommandScreenshot};
         for (const String* name : names)
             GCommands.RegisterFunction(
                 *name, *name == GCommandHelp ? &GCommandsHelpFunction : &GCommandsDefaultFunction, mask);
