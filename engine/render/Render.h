@@ -694,7 +694,8 @@ private:
     // The camera views 0 and 1 of a screenshot sample.
     void SetScreenshotProjection(const SScreenshotRequest& request, float width, float height, uint32_t grid,
                                  uint32_t row, uint32_t column, uint32_t sample);
-    // Writes the back buffer to the next free screen_NN file; its path.
+    // Writes the back buffer to the next free screen_NN file; its path, or
+    // empty when it could not be written.
     String SaveScreenshotFile();
     // The level shot's pixels from the back buffer.
     void ReadLevelShotPixels();

@@ -231,7 +231,8 @@ String CRender::SaveScreenshotFile()
     const uint32_t number = Screenshot::NextFileNumber(names);
     const Vec3 position = m_frameState.m_views[ERV_Camera].m_invView.GetTranslation();
     const String path = folder + "/" + Screenshot::FileName(number, position);
-    GGFXDriver.SaveRenderTargetToFile(m_renderTargets[RT_BackBuffer], path.c_str(), EImageFormat{});
+    if (!GGFXDriver.SaveRenderTargetToFile(m_renderTargets[RT_BackBuffer], path.c_str(), EImageFormat{}))
+        return String();
     return path;
 }
 
@@ -315,7 +316,8 @@ void CRender::RenderScreenshot()
     if (antialiased)
     {
         const String path = SaveScreenshotFile();
-        GLogSystem.PrintF(nullptr, LOG_INFO, "Screenshot written: %s\n", path.c_str());
+        if (!path.IsEmpty())
+            GLogSystem.PrintF(nullptr, LOG_INFO, "Screenshot written: %s\n", path.c_str());
     }
     else
     {

@@ -331,10 +331,10 @@ bool SavePNG(const char* path, unsigned width, unsigned height, const unsigned c
 
 // Sized for the format's texels, at least 4 bytes each. A ".png" name gets a
 // PNG file (RGBA8 targets only), any other a DDS file.
-void CGFXDriverOpenGL::SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat)
+bool CGFXDriverOpenGL::SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat)
 {
     if (!target.GetTexture())
-        return;
+        return false;
     GLogSystem.PrintF(nullptr, LOG_INFO, "Saving rt %s\n", path);
     const size_t texelSize = std::max(4u, GPUFormat::GetSizeInBytes(target.GetFormat()));
     std::unique_ptr<unsigned char[]> pixels(
@@ -349,4 +349,5 @@ void CGFXDriverOpenGL::SaveRenderTargetToFile(const CRenderTargetOpenGL& target,
         saved = DDS::Save(path, target.GetFormat(), target.GetWidth(), target.GetHeight(), data);
     if (!saved)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot save %s\n", path);
+    return saved;
 }
