@@ -233,7 +233,7 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     };
     const unsigned lit = brightness(Vec3(-2.0f, 0.0f, -2.5f)); // under the first point light
     const unsigned dark = brightness(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
-    EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light";
+    EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
 }
 
