@@ -1,11 +1,13 @@
-// The level shot as the save system takes it, on the sample level: the
-// render state and the request sent from the main thread, a saving thread of
-// its own polling for the pixels while frames are drawn, then the release.
-// The shot is the frame without HUD, weapon or console at 512 x 256, the
-// frame drawn with it is the same as one drawn without, and a second request
-// before the release is refused with its log line.
+// The level shot as the save system takes it: the render state and the
+// request sent from the main thread, a saving thread of its own polling for
+// the pixels while frames are drawn, then the release. A second request
+// before the release is refused with its log line. On the sample level the
+// shot is the lit frame at 512 x 256, and the frame drawn with it is the same
+// as one drawn without. The thread-checking tree has no sample shaders: there
+// the shot is taken of an empty frame.
 #include "core/log/Log.h"
 #include "tests/engine/render/SampleLevelFixture.h"
+#include "tests/engine/render/SampleShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -53,22 +55,116 @@ void PollLikeTheSavingThread(SSavedShot& saved)
 }
 } // namespace
 
-class LevelShotGL : public SampleLevelGL
+// The save system's part: what a take and its release leave behind, and the
+// shot taken while the saving thread polls.
+class LevelShotSaving
 {
 protected:
-    void SetUp() override
-    {
-        SampleLevelGL::SetUp();
-        GLogSystem.TraceLog(&m_log);
-    }
-    void TearDown() override
+    void Attach() { GLogSystem.TraceLog(&m_log); }
+    template <typename DrawFrameFn>
+    void Detach(DrawFrameFn drawFrame)
     {
         GLogSystem.UnTraceLog(&m_log);
         if (GRender.m_levelShotIssued.load())
         {
             GRender.LevelShotReleaseData();
-            DrawFrame();
+            drawFrame();
         }
+    }
+
+    // Sends the take (twice: the second only logs) and draws frames while the
+    // saving thread polls; what that thread saw.
+    template <typename DrawFrameFn>
+    void TakeWhileSaving(SSavedShot& saved, DrawFrameFn drawFrame)
+    {
+        GRender.LevelShotStoreRenderState();
+        GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
+        std::thread saving(PollLikeTheSavingThread, std::ref(saved));
+        const uint32_t written = GRender.GetCurrentRenderList().m_preDrawPipe.GetWritePos();
+        GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
+        EXPECT_NE(m_log.m_text.find("Level shot message already issued"), std::string::npos) << m_log.m_text;
+        EXPECT_EQ(GRender.GetCurrentRenderList().m_preDrawPipe.GetWritePos(), written) << "nothing more was sent";
+        for (int frame = 0; frame < 20 && !saved.m_done.load(std::memory_order_acquire); ++frame)
+            drawFrame();
+        saving.join();
+    }
+
+    // The release frees the pixels and clears both flags; the pixels are no
+    // longer handed out.
+    template <typename DrawFrameFn>
+    void ReleaseAndCheck(DrawFrameFn drawFrame)
+    {
+        GRender.LevelShotReleaseData();
+        drawFrame();
+        EXPECT_FALSE(GRender.LevelShotIsReady());
+        EXPECT_EQ(GRender.LevelShotPixels(), nullptr);
+        EXPECT_EQ(GRender.m_levelShotPixels, nullptr);
+        EXPECT_FALSE(GRender.m_levelShotIssued.load());
+    }
+
+    CLogCapture m_log;
+};
+
+// An empty frame: no level, whatever shaders the tree has.
+class LevelShotThreadsGL : public CGlobalStateTest, public LevelShotSaving
+{
+protected:
+    static void SetUpTestSuite() { GJobSystem.Init(); }
+    static void TearDownTestSuite()
+    {
+        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+        GJobSystem.Shutdown();
+    }
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        REQUIRE_RENDERER();
+        Attach();
+    }
+    void TearDown() override
+    {
+        Detach([] { DrawEmptyFrame(); });
+        CGlobalStateTest::TearDown();
+    }
+    static void DrawEmptyFrame()
+    {
+        GRender.DrawScene(false);
+        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+    }
+};
+
+TEST_F(LevelShotThreadsGL, TheSavingThreadGetsThePixelsUntilTheRelease)
+{
+    SSavedShot saved;
+    TakeWhileSaving(saved, [] { DrawEmptyFrame(); });
+    ASSERT_TRUE(saved.m_ready) << "the pixels were not ready within two seconds";
+    EXPECT_EQ(saved.m_pixels.size(), size_t(512) * 256 * 4);
+    ReleaseAndCheck([] { DrawEmptyFrame(); });
+    // And a new shot can be taken.
+    GRender.LevelShotStoreRenderState();
+    GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
+    DrawEmptyFrame();
+    DrawEmptyFrame();
+    EXPECT_TRUE(GRender.LevelShotIsReady());
+}
+
+// The sample level, where the sample shaders exist.
+class LevelShotGL : public SampleLevelGL, public LevelShotSaving
+{
+protected:
+    void SetUp() override
+    {
+        if (!SampleShaders::Load())
+            GTEST_SKIP() << "no sample shaders in this tree";
+        m_levelPlaced = true;
+        SampleLevelGL::SetUp();
+        Attach();
+    }
+    void TearDown() override
+    {
+        if (!m_levelPlaced)
+            return;
+        Detach([this] { DrawFrame(); });
         SampleLevelGL::TearDown();
     }
 
@@ -84,27 +180,16 @@ protected:
         return std::max({pixel[0], pixel[1], pixel[2]});
     }
 
-    CLogCapture m_log;
+    bool m_levelPlaced = false;
 };
 
-TEST_F(LevelShotGL, TheSavingThreadGetsTheFrameAndTheFrameAfterIsUnchanged)
+TEST_F(LevelShotGL, TheShotIsTheLitFrameAndTheFrameAfterIsUnchanged)
 {
     DrawFrame();
     const std::vector<float> before = ReadTarget(RT_BackBuffer);
 
-    GRender.LevelShotStoreRenderState();
-    GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
     SSavedShot saved;
-    std::thread saving(PollLikeTheSavingThread, std::ref(saved));
-    // A second request before the release only logs; the pending one goes on.
-    const uint32_t written = GRender.GetCurrentRenderList().m_preDrawPipe.GetWritePos();
-    GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
-    EXPECT_NE(m_log.m_text.find("Level shot message already issued"), std::string::npos) << m_log.m_text;
-    EXPECT_EQ(GRender.GetCurrentRenderList().m_preDrawPipe.GetWritePos(), written) << "nothing more was sent";
-
-    for (int frame = 0; frame < 20 && !saved.m_done.load(std::memory_order_acquire); ++frame)
-        DrawFrame();
-    saving.join();
+    TakeWhileSaving(saved, [this] { DrawFrame(); });
     ASSERT_TRUE(saved.m_ready) << "the pixels were not ready within two seconds";
     ASSERT_EQ(saved.m_pixels.size(), size_t(512) * 256 * 4);
 
@@ -123,20 +208,6 @@ TEST_F(LevelShotGL, TheSavingThreadGetsTheFrameAndTheFrameAfterIsUnchanged)
         differing += std::fabs(after[i] - before[i]) > 2.0f / 255.0f;
     EXPECT_EQ(differing, 0u);
 
-    // The release frees the pixels and clears both flags; the pixels are no
-    // longer handed out.
-    GRender.LevelShotReleaseData();
-    DrawFrame();
-    EXPECT_FALSE(GRender.LevelShotIsReady());
-    EXPECT_EQ(GRender.LevelShotPixels(), nullptr);
-    EXPECT_EQ(GRender.m_levelShotPixels, nullptr);
-    EXPECT_FALSE(GRender.m_levelShotIssued.load());
-
-    // And a new shot can be taken.
-    GRender.LevelShotStoreRenderState();
-    GRender.LevelShotTake(512, 256, Vec3(0.0f, 0.0f, 0.0f));
-    DrawFrame();
-    DrawFrame();
-    EXPECT_TRUE(GRender.LevelShotIsReady());
+    ReleaseAndCheck([this] { DrawFrame(); });
 }
 } // namespace SampleLevelTest
