@@ -38,6 +38,16 @@ void SendRequest(const SScreenshotRequest& request)
     GRender.EndPreDrawCmd();
 }
 
+// The framebuffer cache knows targets by address: one made on the stack may
+// take the address of a destroyed one and find its stale framebuffer, so the
+// cache forgets them with the target.
+void DestroyTemporaryTarget(CRenderTargetOpenGL& target)
+{
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    target.Destroy();
+    GGFXDriver.ClearFramebufferCache();
+}
+
 bool StartsWithNoCase(const char* text, const char* prefix)
 {
     for (; *prefix; ++text, ++prefix)
@@ -245,7 +255,7 @@ void CRender::ReadLevelShotPixels()
     GFree(m_levelShotPixels);
     m_levelShotPixels = static_cast<uint8_t*>(GMallocTagged(LevelShotBytes, MEMTAG_RENDER));
     target.CopyToCPU(m_levelShotPixels, static_cast<int>(LevelShotBytes));
-    target.Destroy();
+    DestroyTemporaryTarget(target);
     // The pixels are written before the flag says so.
     m_levelShotReady.store(true, std::memory_order_release);
 }
@@ -311,7 +321,7 @@ void CRender::RenderScreenshot()
         }
     }
     Screenshot(backBuffer, accumulation, antialiased);
-    accumulation.Destroy();
+    DestroyTemporaryTarget(accumulation);
 
     if (antialiased)
     {

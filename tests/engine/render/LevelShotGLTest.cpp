@@ -209,5 +209,15 @@ TEST_F(LevelShotGL, TheShotIsTheLitFrameAndTheFrameAfterIsUnchanged)
     EXPECT_EQ(differing, 0u);
 
     ReleaseAndCheck([this] { DrawFrame(); });
+
+    // The next shot is drawn anew (its temporary targets are not mistaken
+    // for the last one's): the request's offset lifts the camera far above
+    // the level, whose floor then lies beyond the far plane.
+    GRender.LevelShotStoreRenderState();
+    GRender.LevelShotTake(512, 256, Vec3(0.0f, 200.0f, 0.0f));
+    DrawFrame();
+    ASSERT_TRUE(GRender.LevelShotIsReady());
+    const std::vector<uint8_t> lifted(GRender.LevelShotPixels(), GRender.LevelShotPixels() + saved.m_pixels.size());
+    EXPECT_LT(ShotBrightness(lifted, Vec3(-2.0f, 0.0f, -2.5f)) + 8u, lit) << "the floor under the first point light";
 }
 } // namespace SampleLevelTest
