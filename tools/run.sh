@@ -2,8 +2,9 @@
 # Sets the machine up, builds the optimised tree and runs the game over the
 # sample data packed beside it (build/default/game/data/data0.bin). With a
 # display the game runs until it is quit. Without one it runs under a virtual
-# X server and quits through its own start-up command file (-autoexec:), so
-# the command ends; the log of the run is printed at the end.
+# X server and, through its own start-up command file (-autoexec:), takes a
+# screenshot and quits, so the command ends; the log of the run is printed at
+# the end, then the screenshot's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,8 +18,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   autoexec=$(mktemp --suffix=.cfg)
   trap 'rm -f "$autoexec"' EXIT
-  echo quit >"$autoexec"
+  printf 'screenshot\nquit\n' >"$autoexec"
   DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 fi
 echo "== $log"
 cat "$log"
+shot=$(sed -n 's/^.*Screenshot written: //p' "$log" | tail -n 1)
+if [ -n "$shot" ]; then
+  echo "== screenshot: $shot"
+fi

@@ -1,6 +1,7 @@
 // Resolves a frame into a screenshot target, drawn with the screen quad (the
 // constants as in blit.shader): opaque, the plain one with point sampling,
-// ANTIALIASED with bilinear sampling, which smooths a frame scaled down.
+// ANTIALIASED with bilinear sampling, which smooths a frame scaled down, and
+// the average of the 16 jittered samples added up in the source.
 path screenshot
 variant screenshot//ANTIALIASED
 
@@ -26,6 +27,10 @@ dcl_sampler s0, PointClampSmp
 dcl_resource_texture2d t0, FrameTex
 dcl_temps 1
 sample r0, v1.xy, t0, s0
+#ifdef ANTIALIASED
+mul o0.xyz, r0.xyz, l(0.0625, 0.0625, 0.0625, 0.0625)
+#else
 mov o0.xyz, r0.xyz
+#endif
 mov o0.w, l(1.0)
 ret

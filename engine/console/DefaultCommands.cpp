@@ -19,6 +19,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace
@@ -26,6 +27,7 @@ namespace
 constexpr int StartupFinished = 5;
 constexpr int QuickSaveMaxDifficulty = 3;
 constexpr int ScriptPathSize = 1024;
+constexpr std::chrono::seconds ScreenshotWait(10);
 
 bool WorldReady() { return !GSquirrel.m_world.IsNull(); }
 
@@ -118,6 +120,17 @@ void LoadMap(const char* name)
 {
     if (RootReady())
         CScriptCallObject(GSquirrel.m_rootTable).CallMethod(GSQStr_LoadMap).Argument(name);
+}
+
+// What the renderer is still creating (the meshes and textures of a level
+// placed a few frames ago) is drawn first, so the picture shows the scene:
+// frames are drawn until nothing is pending, for at most ScreenshotWait.
+void Screenshot()
+{
+    const auto limit = std::chrono::steady_clock::now() + ScreenshotWait;
+    while (GRender.GetTexturesToLoad() > 0 && std::chrono::steady_clock::now() < limit)
+        GRender.RenderThreadSync(false);
+    GRender.RequestFileScreenshot();
 }
 
 bool RunScript(const TDynArray<String>& args)
@@ -221,6 +234,8 @@ bool Help(const String& name, const TDynArray<String>& args, CCommands::CCommand
         result.m_text = name + "\nLoads game.";
     else if (name == GCommandMap)
         result.m_text = name + " <name>        Load map from moth mesh.";
+    else if (name == GCommandScreenshot)
+        result.m_text = name + "\nWrites an antialiased screenshot into the screenshots folder.";
     return true;
 }
 
@@ -290,6 +305,8 @@ bool Run(const String& name, const TDynArray<String>& args, CCommands::CCommandC
         return SetTimeMultiplier(args);
     else if (name == GCommandUnstreamAllTextures)
         GRender.m_unstreamAllTextures = true;
+    else if (name == GCommandScreenshot)
+        Screenshot();
     return true;
 }
 
@@ -330,7 +347,8 @@ public:
                                  &GCommandHelp,         &GCommandVersion,
                                  &GCommandToggle,       &GCommandBenchmark,
                                  &GCommandMap,          &GCommandRunScript,
-                                 &GCommandTimeMult,     &GCommandUnstreamAllTextures};
+                                 &GCommandTimeMult,     &GCommandUnstreamAllTextures,
+                                 &GCommandScreenshot};
         for (const String* name : names)
             GCommands.RegisterFunction(
                 *name, *name == GCommandHelp ? &GCommandsHelpFunction : &GCommandsDefaultFunction, mask);

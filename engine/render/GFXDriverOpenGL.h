@@ -59,14 +59,14 @@ struct SDriverCall
     {
         MarkerBegin, // m_text
         MarkerEnd,
-        SetTargets,  // m_objects: colour 0, colour 1, depth; m_values[0]: the flag
-        Clear,       // m_values[0]: mask; m_colour, m_values[1..2]: depth bits, stencil
-        Viewport,    // m_values: left, top, right, bottom
-        Program,     // m_objects[0]: the GLProgram made current
-        PSTexture,   // m_values[0]: slot; m_objects[0]: the GLTexture
+        SetTargets,     // m_objects: colour 0, colour 1, depth; m_values[0]: the flag
+        Clear,          // m_values[0]: mask; m_colour, m_values[1..2]: depth bits, stencil
+        Viewport,       // m_values: left, top, right, bottom
+        Program,        // m_objects[0]: the GLProgram made current
+        PSTexture,      // m_values[0]: slot; m_objects[0]: the GLTexture
         ConstantBuffer, // m_values[0]: slot, m_values[1]: size; m_objects[0]: the data (valid during the call)
-        Draw,        // m_values: count, start, base vertex, instances
-        ClipPlane,   // m_values[0]: on
+        Draw,           // m_values: count, start, base vertex, instances
+        ClipPlane,      // m_values[0]: on
         ResolveDepth,
         ResolveESRAM,
         OcclusionBegin,
@@ -188,9 +188,10 @@ public:
     // Flags: bit 0 colour, bit 1 depth, bit 2 stencil. The blend,
     // depth-stencil and program state are set again afterwards.
     void ClearTargets(unsigned flags, Vec4 colour, float depth, unsigned char stencil);
-    // Writes a DDS file of the target's pixels; a target without a texture
-    // writes nothing. The image format is not used.
-    void SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat format);
+    // Writes a file of the target's pixels: PNG for a ".png" name (RGBA8
+    // targets), else DDS; a target without a texture writes nothing. The
+    // image format is not used. False when nothing was written.
+    bool SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat format);
 
     // --- Hooks with no work in this device ---
     void SetHiStencilState(EHiStencilState, EHiStencilState) {}
@@ -209,7 +210,10 @@ public:
     void OcclusionQueryEnd() { Notify(SDriverCall::OcclusionEnd); }
     void WaitForGraphicsWrites(const CRenderTargetOpenGL&) {}
     void DecompressDepthStencil(CRenderTargetOpenGL&, unsigned, unsigned) {}
-    void ResolveESRAM(CRenderTargetOpenGL& from, CRenderTargetOpenGL& to) { Notify(SDriverCall::ResolveESRAM, nullptr, &from, 0, &to); }
+    void ResolveESRAM(CRenderTargetOpenGL& from, CRenderTargetOpenGL& to)
+    {
+        Notify(SDriverCall::ResolveESRAM, nullptr, &from, 0, &to);
+    }
     void BeginDepthCopy() {}
     void EndDepthCopy() {}
     void ResolveDepthToTexture(CRenderTargetOpenGL& target) { Notify(SDriverCall::ResolveDepth, nullptr, &target); }

@@ -202,9 +202,6 @@ bool CRender::GCommandDumpBuffers(CCommands::ECommandCall mode, const TDynArray<
     return true;
 }
 
-// Screenshots are later work.
-void CRender::RenderScreenshot() {}
-
 bool CRenderJob::Process()
 {
     GRender.DrawFrame();

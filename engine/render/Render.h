@@ -300,11 +300,32 @@ public:
     String VarRefreshModes(int monitor, int aspect);
     void VarRefreshRates(int monitor, int aspect, String mode);
 
-    // ===== Level shots (RenderCommandsVideo.cpp) =====
+    // ===== Level shots and screenshots (RenderScreenshot.cpp, RenderCommandsVideo.cpp) =====
+    // Main thread: sends the read list's post-processing (screen blur and
+    // radial blur off) for the next level shot.
+    void LevelShotStoreRenderState();
+    // Main thread: asks for a level shot; the size only sets the aspect of
+    // the view (the pixels are always 512 x 256). A second request before
+    // the release is refused with a log line.
+    void LevelShotTake(uint32_t width, uint32_t height, const Vec3& cameraOffset);
+    // Main thread: frees the pixels; cancels a shot not yet drawn.
+    void LevelShotReleaseData();
+    // Any thread: the pixels of the level shot are ready.
+    bool LevelShotIsReady() const { return m_levelShotReady.load(std::memory_order_acquire); }
+    // Any thread: the 512 x 256 RGBA pixels (rows from the picture's top)
+    // once ready, else null; valid until the release is processed.
+    const uint8_t* LevelShotPixels() const { return LevelShotIsReady() ? m_levelShotPixels : nullptr; }
+    // Main thread: asks for an antialiased screenshot of the output's size,
+    // written as a PNG file into the screenshot folder; its path is logged.
+    void RequestFileScreenshot();
+
+    static constexpr uint32_t LevelShotWidth = 512;
+    static constexpr uint32_t LevelShotHeight = 256;
+
     // The main thread sets m_levelShotIssued when it sends a request; the
-    // render job fills m_levelShotPixels and sets m_levelShotReady, which the
-    // saving thread polls before it reads the pixels; the release message
-    // frees the pixels and clears both flags.
+    // render job fills m_levelShotPixels and sets m_levelShotReady (release),
+    // which the saving thread polls (acquire) before it reads the pixels; the
+    // release message frees the pixels and clears both flags.
     std::atomic<bool> m_levelShotIssued{false};
     std::atomic<bool> m_levelShotReady{false};
     // 512 x 256 RGBA8 from GMallocTagged (MEMTAG_RENDER); render job only.
@@ -686,8 +707,18 @@ public:
     bool BindSystemShader(const CShaderRes* shader);
 
 private:
-    // The screenshot step of the drawn frame; later work fills it in.
+    // The screenshot step of the drawn frame: the level shot or file
+    // screenshot asked for, drawn from the prepared fragments; the frame
+    // state and the read list are as before afterwards.
     void RenderScreenshot();
+    // The camera views 0 and 1 of a screenshot sample.
+    void SetScreenshotProjection(const SScreenshotRequest& request, float width, float height, uint32_t grid,
+                                 uint32_t row, uint32_t column, uint32_t sample);
+    // Writes the back buffer to the next free screen_NN file; its path, or
+    // empty when it could not be written.
+    String SaveScreenshotFile();
+    // The level shot's pixels from the back buffer.
+    void ReadLevelShotPixels();
     // One blit: src over the viewport of dst with the texture rectangle and,
     // when given, the clamp rectangle as the extra constant. Nothing when the
     // shader has no program or there is no source texture.

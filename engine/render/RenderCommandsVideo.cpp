@@ -251,10 +251,14 @@ void CRender::ProcessPreDrawMessage(EPreDrawCmd id, CPipe& pipe)
             const SScreenshotRequest request = LevelShot::ReadRequest(pipe);
             if (request.m_flags & SScreenshotRequest::FlagRelease)
             {
+                // A level shot asked for but not drawn yet is cancelled, so
+                // no pixels are left behind with the flag set.
+                if (m_screenshotRequested && !(m_screenshotRequest.m_flags & SScreenshotRequest::FlagAntialiased))
+                    m_screenshotRequested = 0;
+                m_levelShotReady.store(false, std::memory_order_release);
                 GFree(m_levelShotPixels);
                 m_levelShotPixels = nullptr;
-                m_levelShotIssued.store(false);
-                m_levelShotReady.store(false);
+                m_levelShotIssued.store(false, std::memory_order_release);
             }
             else
             {

@@ -12,11 +12,16 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/render/GPUFormatOpenGL.h"
+#include "core/files/FileSystem.h"
 #include "engine/resource/DDSWriter.h"
 
 #include <GL/glew.h>
+#include <lodepng.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -297,17 +302,52 @@ void CGFXDriverOpenGL::ClearTargets(unsigned flags, Vec4 colour, float depth, un
 
 // --- Dumps ---
 
-// Sized for the format's texels, at least 4 bytes each.
-void CGFXDriverOpenGL::SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat)
+namespace
+{
+bool HasPNGExtension(const char* path)
+{
+    const size_t length = std::strlen(path);
+    return length >= 4 && strcasecmp(path + length - 4, ".png") == 0;
+}
+
+// An RGBA8 picture as a PNG file; rows as read back (the picture's top first).
+bool SavePNG(const char* path, unsigned width, unsigned height, const unsigned char* pixels)
+{
+    unsigned char* encoded = nullptr;
+    size_t size = 0;
+    if (lodepng_encode32(&encoded, &size, pixels, width, height) != 0)
+    {
+        std::free(encoded);
+        return false;
+    }
+    auto writer = GFileSystem.OpenFileForWrite(String(path));
+    bool written = writer->GetFile()->IsValid() && writer->Write(encoded, static_cast<uint32_t>(size)) == size;
+    // Writes are buffered: a full disk may only show when the file closes.
+    written = writer->GetFile()->Close() && written;
+    std::free(encoded);
+    return written;
+}
+} // namespace
+
+// Sized for the format's texels, at least 4 bytes each. A ".png" name gets a
+// PNG file (RGBA8 targets only), any other a DDS file.
+bool CGFXDriverOpenGL::SaveRenderTargetToFile(const CRenderTargetOpenGL& target, const char* path, EImageFormat)
 {
     if (!target.GetTexture())
-        return;
+        return false;
     GLogSystem.PrintF(nullptr, LOG_INFO, "Saving rt %s\n", path);
     const size_t texelSize = std::max(4u, GPUFormat::GetSizeInBytes(target.GetFormat()));
     std::unique_ptr<unsigned char[]> pixels(
         new unsigned char[size_t(target.GetWidth()) * target.GetHeight() * texelSize]);
     unsigned char* data = pixels.get();
     const_cast<CRenderTargetOpenGL&>(target).CopyToCPU(data, 0);
-    if (!DDS::Save(path, target.GetFormat(), target.GetWidth(), target.GetHeight(), data))
+    bool saved = false;
+    if (HasPNGExtension(path))
+        saved = target.GetFormat() == GPU_FORMAT_R8G8B8A8_UNORM &&
+                SavePNG(path, target.GetWidth(), target.GetHeight(), data);
+    else
+        saved = DDS::Save(path, target.GetFormat(), target.GetWidth(), target.GetHeight(), data);
+    if (!saved)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot save %s\n", path);
+    return saved;
 }

@@ -47,6 +47,9 @@ void CSystem::Shutdown()
         return;
     GShaderCache.Save();
     m_shutDown = true;
+    // The last frame handed over (a screenshot asked for just before quit)
+    // is drawn to its end before anything it reads is taken down.
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 
     // A load still running is asked to stop and waited for: killing it could
     // leave the world, the script VM or a lock half-way through a change.

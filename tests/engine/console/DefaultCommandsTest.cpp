@@ -3,6 +3,8 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "core/messaging/Pipe.h"
+#include "engine/render/LevelShot.h"
 #include "engine/render/Render.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/shell/System.h"
@@ -70,7 +72,8 @@ const char* const AllDefaultCommands[] = {"quit",
                                           "map",
                                           "sqrun",
                                           "s_time_multiplier",
-                                          "unstream_textures"};
+                                          "unstream_textures",
+                                          "screenshot"};
 } // namespace
 
 class DefaultCommands : public ScriptHostTest
@@ -363,6 +366,21 @@ TEST_F(DefaultCommands, RendererAndShellRequests)
     EXPECT_EQ(GRender.GetCurrentRenderList().m_videoRestart, 2);
     EXPECT_EQ(RunLine("unstream_textures"), (SCommandAnswer{true, ""}));
     EXPECT_TRUE(GRender.m_unstreamAllTextures);
+
+    // "screenshot": an antialiased request of the output's size.
+    CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
+    pipe.Reset();
+    EXPECT_EQ(RunLine("screenshot"), (SCommandAnswer{true, ""}));
+    unsigned id = 0;
+    ASSERT_TRUE(pipe.BeginReadingMessage(&id));
+    EXPECT_EQ(id, unsigned(EPDC_LevelShot));
+    const SScreenshotRequest request = LevelShot::ReadRequest(pipe);
+    pipe.EndReadingMessage();
+    pipe.Reset();
+    EXPECT_EQ(request.m_flags, SScreenshotRequest::FlagAntialiased);
+    EXPECT_EQ(request.m_width, GRender.m_outputWidth);
+    EXPECT_EQ(request.m_height, GRender.m_outputHeight);
+    EXPECT_EQ(request.m_gridSize, 1u);
 
     const SCommandAnswer version = RunLine("_version");
     EXPECT_TRUE(version.ok);

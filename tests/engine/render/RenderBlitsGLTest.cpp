@@ -341,7 +341,8 @@ TEST_F(RenderBlitsGL, BlitsCopyTheSourceTexels)
 }
 
 // The screenshot resolve copies the frame opaque, with the program its mode
-// names and no marker.
+// names and no marker; the antialiased one averages the 16 samples added up
+// in its source.
 TEST_F(RenderBlitsGL, ScreenshotCopiesTheFrameOpaque)
 {
     PaintBlock();
@@ -357,8 +358,14 @@ TEST_F(RenderBlitsGL, ScreenshotCopiesTheFrameOpaque)
         EXPECT_EQ(program->m_objects[0], ProgramOf(antialiased ? "screenshot//ANTIALIASED" : "screenshot"));
         EXPECT_EQ(record.DrawCount(), 1u);
         const auto pixels = Read(RT_BackBufferCopy);
-        ExpectPixel(At(pixels, BlockX, BlockY), {40, 80, 120, 255}, antialiased ? "antialiased" : "plain");
-        ExpectPixel(At(pixels, BlockX + 3, BlockY + 2), BlockTexel(3, 2), antialiased ? "antialiased" : "plain");
+        const auto resolved = [antialiased](SPixel texel)
+        {
+            return antialiased ? SPixel{texel.r / 16, texel.g / 16, texel.b / 16, 255}
+                               : SPixel{texel.r, texel.g, texel.b, 255};
+        };
+        ExpectPixel(At(pixels, BlockX, BlockY), resolved({40, 80, 120, 10}), antialiased ? "antialiased" : "plain");
+        ExpectPixel(At(pixels, BlockX + 3, BlockY + 2), resolved(BlockTexel(3, 2)),
+                    antialiased ? "antialiased" : "plain");
     }
 }
 

@@ -184,6 +184,37 @@ TEST_F(RenderCommandsVideoTest, LevelShotReleaseFreesThePixelsAndClearsTheFlags)
     }
 }
 
+// A release that follows a level-shot request in the same frame cancels the
+// shot: it would otherwise be drawn after the release, leaving pixels behind
+// with the ready flag set. A file screenshot is not the release's business.
+TEST_F(RenderCommandsVideoTest, LevelShotReleaseCancelsALevelShotNotDrawnYet)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t requestFlags;
+        uint8_t stillRequested;
+    } cases[] = {{"level shot", 0, 0}, {"file screenshot", SScreenshotRequest::FlagAntialiased, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GRender.m_levelShotIssued = true;
+        CPipe pipe(256);
+        for (const SCmdPayload& payload :
+             {SCmdPayload().U32(512).U32(256).U32(1).U32(c.requestFlags).F32(0).F32(0).F32(0),
+              SCmdPayload().U32(0).U32(0).U32(0).U32(2).F32(0).F32(0).F32(0)})
+        {
+            pipe.BeginWritingMessage(EPDC_LevelShot, static_cast<unsigned>(payload.bytes.size()));
+            pipe.Write(payload.bytes.data(), static_cast<unsigned>(payload.bytes.size()));
+        }
+        RunAll(pipe);
+        EXPECT_EQ(GRender.m_screenshotRequested, c.stillRequested);
+        EXPECT_FALSE(GRender.m_levelShotIssued);
+        EXPECT_FALSE(GRender.m_levelShotReady);
+        GRender.m_screenshotRequested = 0;
+    }
+}
+
 TEST_F(RenderCommandsVideoTest, LevelShotStateIsReadAtItsOffsets)
 {
     SCmdPayload payload;

@@ -7,7 +7,9 @@
 #include "tests/engine/render/GLDeviceFixture.h"
 
 #include <GL/glew.h>
+#include <lodepng.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +318,33 @@ TEST_F(RenderTarget, SavedTargetsHoldTheirPixels)
         GGFXDriver.ClearFramebufferCache();
     }
     EXPECT_NE(log.m_text.find("Saving rt " + PathOf("target.dds") + "\n"), std::string::npos);
+
+    // A ".png" name gets a PNG of the picture, its top row first; a target
+    // that is not RGBA8 gets no file.
+    {
+        CRenderTargetOpenGL target;
+        target.Create(2, 2, GPU_FORMAT_R8G8B8A8_UNORM, 0, 0);
+        // Texture row 0 (the picture's top) red, row 1 blue.
+        const uint8_t rows[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        glBindTexture(GL_TEXTURE_2D, target.GetTexture()->m_name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const std::string path = PathOf("target.png");
+        EXPECT_TRUE(GGFXDriver.SaveRenderTargetToFile(target, path.c_str(), EImageFormat(0)));
+        unsigned char* pixels = nullptr;
+        unsigned width = 0, height = 0;
+        ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u);
+        const std::string decoded(reinterpret_cast<char*>(pixels), size_t(width) * height * 4);
+        free(pixels);
+        EXPECT_EQ(decoded, std::string("\xFF\x00\x00\xFF\xFF\x00\x00\xFF\x00\x00\xFF\xFF\x00\x00\xFF\xFF", 16));
+        target.Destroy();
+        CRenderTargetOpenGL wide;
+        wide.Create(2, 2, GPU_FORMAT_R16G16B16A16_FLOAT, 0, 0);
+        EXPECT_FALSE(GGFXDriver.SaveRenderTargetToFile(wide, PathOf("wide.png").c_str(), EImageFormat(0)));
+        EXPECT_FALSE(std::filesystem::exists(PathOf("wide.png")));
+        wide.Destroy();
+        GGFXDriver.ClearFramebufferCache();
+    }
 
     // A folder cannot be written as a file.
     CRenderTargetOpenGL target;

@@ -9,9 +9,11 @@
 // runs under the display wrapper of the OpenGL tests, which every game it
 // starts inherits (a virtual X server when there is no display, no desktop
 // bus, the GL driver's leak suppressions).
+#include "engine/world/SampleLevel.h"
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,18 +100,18 @@ protected:
     // The shell command that runs the game on the display and SDL's dummy
     // audio driver, its output into the named file. With a runtime folder or
     // without one.
-    std::string GameCommand(const std::string& output, bool runtimeFolder) const
+    std::string GameCommand(const std::string& output, bool runtimeFolder, const std::string& autoexec) const
     {
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") + "' ./vexmoor -autoexec:quit.cfg > " + output +
-               " 2>&1";
+               " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " +
+               output + " 2>&1";
     }
 
     // Starts the game in the background; the process is the game itself.
-    pid_t StartGame(const std::string& output, bool runtimeFolder)
+    pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg")
     {
-        const std::string command = GameCommand(output, runtimeFolder);
+        const std::string command = GameCommand(output, runtimeFolder, autoexec);
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -185,6 +188,53 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
         << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+}
+
+// The game's own picture: "screenshot" and "quit" in the autoexec write the
+// antialiased PNG before the run ends, and its path is logged. Read back, it
+// shows the sample level lit: the floor under the first point light brighter
+// than the far corner that only the sun reaches, which is lit too.
+TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
+{
+    WriteText("shot.cfg", "screenshot\nquit\n");
+    const pid_t game = StartGame("run.out", true, "shot.cfg");
+    EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});
+    const char* const written = "Screenshot written: ";
+    const size_t at = log.find(written);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // The first file of the folder, named after the camera at (0, 5, -9).
+    EXPECT_NE(path.find("/screenshots/screen_00 0 500 -899.png"), std::string::npos) << path;
+
+    unsigned char* pixels = nullptr;
+    unsigned width = 0, height = 0;
+    ASSERT_EQ(lodepng_decode32_file(&pixels, &width, &height, path.c_str()), 0u) << path;
+    std::unique_ptr<unsigned char, decltype(&free)> owned(pixels, &free);
+    ASSERT_GT(width, 0u);
+    ASSERT_GT(height, 0u);
+
+    // Where the camera shows the probes, for the picture's aspect.
+    SLevel level;
+    String error;
+    const std::string text = ReadFile(std::string(IRONVALE_SOURCE_DATA) + "/levels/sample.level");
+    ASSERT_TRUE(ReadLevel(text.data(), text.size(), level, error)) << error.c_str();
+    const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
+    const Matrix viewProj = camera.m_view * camera.m_projection;
+    const auto brightness = [&](const Vec3& world)
+    {
+        const Vec4 clip = viewProj.Transform(Vec4(world, 1.0f));
+        const unsigned x = std::min(width - 1, unsigned((clip.x / clip.w * 0.5f + 0.5f) * width));
+        const unsigned y = std::min(height - 1, unsigned((0.5f - clip.y / clip.w * 0.5f) * height));
+        const unsigned char* pixel = pixels + (size_t(y) * width + x) * 4;
+        return std::max({pixel[0], pixel[1], pixel[2]});
+    };
+    const unsigned lit = brightness(Vec3(-2.0f, 0.0f, -2.5f)); // under the first point light
+    const unsigned dark = brightness(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
+    EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
+    EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
 }
 
 // Start-up data that can never bring up the menus: the game says why in its
