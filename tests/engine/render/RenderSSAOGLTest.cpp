@@ -33,7 +33,7 @@ namespace
 {
 // The chain's programs in the resource system's slots for the scope, as the
 // game's start puts them there.
-class CSSAOShaders
+class CSSAOShaders : public SampleShaders::CScopedSlots
 {
 public:
     CSSAOShaders()
@@ -45,24 +45,6 @@ public:
         Install(&s.m_ssaoBlurShaders[0], "ppSSAOBlur");
         Install(&s.m_ssaoUpsampleShader, "ppSSAOUpsample");
     }
-    ~CSSAOShaders()
-    {
-        for (auto& [slot, old] : m_saved)
-            *slot = old;
-    }
-    CSSAOShaders(const CSSAOShaders&) = delete;
-    CSSAOShaders& operator=(const CSSAOShaders&) = delete;
-    bool Complete() const { return m_complete; }
-
-private:
-    void Install(CShaderRes** slot, const char* path)
-    {
-        m_saved.emplace_back(slot, *slot);
-        *slot = SampleShaders::Get(path);
-        m_complete = m_complete && *slot;
-    }
-    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_saved;
-    bool m_complete = true;
 };
 
 // One pass of the chain as the driver saw it: the colour and depth targets,

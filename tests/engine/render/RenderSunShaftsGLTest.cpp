@@ -33,7 +33,7 @@
 namespace SunShaftsGLTest
 {
 // The pass's programs in the resource system's slots for the scope.
-class CSunShaftShaders
+class CSunShaftShaders : public SampleShaders::CScopedSlots
 {
 public:
     CSunShaftShaders()
@@ -43,24 +43,6 @@ public:
         Install(&s.m_sunShaftCreateShader, "sshCreate");
         Install(&s.m_blurShader, "ppBlur");
     }
-    ~CSunShaftShaders()
-    {
-        for (auto& [slot, old] : m_saved)
-            *slot = old;
-    }
-    CSunShaftShaders(const CSunShaftShaders&) = delete;
-    CSunShaftShaders& operator=(const CSunShaftShaders&) = delete;
-    bool Complete() const { return m_complete; }
-
-private:
-    void Install(CShaderRes** slot, const char* path)
-    {
-        m_saved.emplace_back(slot, *slot);
-        *slot = SampleShaders::Get(path);
-        m_complete = m_complete && *slot;
-    }
-    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_saved;
-    bool m_complete = true;
 };
 
 // The sun-shaft fields of a render copy, for the scope, in both lists.

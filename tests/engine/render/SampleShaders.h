@@ -8,6 +8,9 @@
 //
 // Thread-safety: main thread of the test program, with no frame running.
 
+#include <utility>
+#include <vector>
+
 class CShaderRes;
 
 namespace SampleShaders
@@ -23,4 +26,32 @@ void InstallSystemShaders();
 // Empties the slots Install filled and releases the resources (before the
 // renderer shuts down).
 void Release();
+
+// System-shader slots filled from the sample shaders for a scope, and put
+// back as they were when it ends.
+class CScopedSlots
+{
+public:
+    CScopedSlots() = default;
+    ~CScopedSlots()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            *it->first = it->second;
+    }
+    CScopedSlots(const CScopedSlots&) = delete;
+    CScopedSlots& operator=(const CScopedSlots&) = delete;
+
+    void Install(CShaderRes** slot, const char* path)
+    {
+        m_saved.emplace_back(slot, *slot);
+        *slot = Get(path);
+        m_complete = m_complete && *slot;
+    }
+    // Every slot got its shader.
+    bool Complete() const { return m_complete; }
+
+private:
+    std::vector<std::pair<CShaderRes**, CShaderRes*>> m_saved;
+    bool m_complete = true;
+};
 } // namespace SampleShaders
