@@ -23,7 +23,9 @@ else
 fi
 echo "== $log"
 cat "$log"
-shot=$(sed -n 's/^.*Screenshot written: //p' "$log" | tail -n 1)
+# The engine writes paths with backslashes; the file is at the same path
+# with slashes.
+shot=$(sed -n 's/^.*Screenshot written: //p' "$log" | tail -n 1 | tr '\\' '/')
 if [ -n "$shot" ]; then
   echo "== screenshot: $shot"
 fi
