@@ -97,6 +97,14 @@ struct SAnimatedTextureRemap
     uint16_t m_source;
 };
 
+// A run of lens-flare vertices that share one texture.
+struct CLensFlareFragment
+{
+    uint16_t m_texture = 0;
+    uint32_t m_firstVertex = 0; // counted from the frame's lens-flare base vertex
+    uint32_t m_vertexCount = 0;
+};
+
 class CRender : public IResourceRender
 {
 public:
@@ -550,19 +558,13 @@ public:
     alignas(16) uint8_t m_globalCB[GlobalCBSize] = {};
     SBlinkState m_blinkStates[2];
 
-    // ===== Passes of later work, in their least form (RenderPasses.cpp) =====
-    // Each draws its groups the way its own work will and nothing else; the
-    // post-processing copies the composed scene to the bound back buffer.
-    void ClearFlareFragments();
-    void CreateFlareFragments();
-    void PrepareLensFlares();
+    // ===== G-buffer, translucent, overlay and HUD passes (RenderPasses.cpp) =====
     void GBufferNormalPass(uint32_t flags, EStereoEye eye);
     void GBufferCompose(uint32_t flags, EStereoEye eye);
     // The "dissolvemask" system texture on pixel slot 12 when it exists (the
     // G-buffer and shadow passes).
     void SetDissolveMaskTexture();
     void DrawTranslucents(uint32_t flags, EStereoEye eye);
-    void PostProcess(uint32_t flags, EStereoEye eye);
     void DrawOverlay(EStereoEye eye);
     void DrawHUD(EStereoEye eye);
     void DrawHUDConsole(EStereoEye eye);
@@ -662,6 +664,61 @@ public:
     // not used.
     void PPBlur(ERenderTargets target, ERenderTargets scratch, unsigned w, unsigned h, float size, const char* name,
                 const Rect* rect = nullptr);
+
+    // ===== Post-processing chain (RenderPostProcess.cpp) =====
+    enum EDebugViewShader : uint32_t
+    {
+        DVS_Color = 0, // "debugView"
+        DVS_Alpha = 1, // "debugView//ALPHA"
+    };
+    // The composed scene (RT_Compose) to the picture on the back buffer:
+    // glow, soft blur, tone mapping, then depth of field, FXAA, chromatic
+    // aberration and radial blur, each into the next one's input and the
+    // last into the back buffer; then the post-process overlay, outlines,
+    // lens flares and the screen blur.
+    void PostProcess(uint32_t flags, EStereoEye eye);
+    void PPGlowSource(ERenderTargets dst, unsigned w, unsigned h, bool flag);
+    // Half-size copy of src into the top-left of dst.
+    void DownsampleColor(ERenderTargets dst, ERenderTargets src, const char* name);
+    void PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets scene, ERenderTargets glow,
+                       ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye,
+                       bool flag);
+    void PPDOF(ERenderTargets src, ERenderTargets dst);
+    void PPChromaticAberration(ERenderTargets src, ERenderTargets dst, float strength);
+    void PPRadialBlur(ERenderTargets dst, ERenderTargets src, unsigned w, unsigned h, const CRadialBlurParams& params,
+                      float scale);
+    // Blurs the whole back buffer through half-size copies.
+    void PPScreenBlur(float amount);
+    void FXAA(ERenderTargets src, ERenderTargets dst);
+    void DebugView(ERenderTargets src, EDebugViewShader shader);
+
+    // ===== Flares and lens flares (RenderFlares.cpp) =====
+    // Removes the flare fragments that the last CreateFlareFragments of the
+    // read list added to its fragment list 0.
+    void ClearFlareFragments();
+    // The occlusion-quad and flare-quad fragments of every flare.
+    void CreateFlareFragments();
+    // Updates the flare's occlusion query and writes its occlusion quad; the
+    // flare's visibility.
+    float DrawFlareOcclusionQuad(FlareVertex** vertices, unsigned& vertexCount, const Vec3& position,
+                                 const CFlareObject& flare);
+    void DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const Vec3& position, float visibility,
+                       const CFlareObject& flare);
+    // Projects the lens flares and writes every lens-flare vertex and
+    // fragment of the frame.
+    void PrepareLensFlares();
+    // By texture, ascending, in place.
+    void SortLensFlareParts(CRenderList::TRecordArray<CLensFlarePart>& parts);
+    void PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordArray<CLensFlarePart>& parts,
+                               TDynArray<CLensFlareFragment>& fragments, unsigned& vertexCount);
+    void DrawLensFlareFragments(TDynArray<CLensFlareFragment>& fragments, bool glow, bool saturation);
+    // The lens-flare pass onto the back buffer, after tone mapping.
+    void DrawLensFlares();
+
+    TDynArray<CLensFlareFragment> m_lensFlareFragmentsGlowSource;
+    TDynArray<CLensFlareFragment> m_lensFlareFragmentsGlowMask;
+    TDynArray<CLensFlareFragment> m_lensFlareFragmentsOverlay;
+    int32_t m_lensFlareBaseVertex = -1; // -1: no lens-flare vertex this frame
 
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
     // Each restores the bound targets and the global buffer before it

@@ -1,9 +1,7 @@
-// The passes of later work in their least form: each draws its sort groups
-// with the view, targets and conditions its own pass will use, so fragments
-// of every group reach the screen; the effects and shader work of those
-// passes is not here yet. The G-buffer normal and compose passes, the
-// overlay, HUD and console passes, the border clear and the refraction copy
-// are whole (the Vuriviru hooks are in RenderVuriviru.cpp).
+// The scene passes of the camera view around lighting: the G-buffer normal
+// and compose passes, the translucents with their refraction copies and
+// half-resolution composes, the overlay, HUD and console passes and the
+// border clear (the Vuriviru hooks are in RenderVuriviru.cpp).
 
 #include "engine/render/Render.h"
 
@@ -20,7 +18,6 @@
 namespace
 {
 constexpr uint32_t FlagWeapon = 1;
-constexpr uint32_t FlagPostProcessOverlay = 8;
 constexpr float FloatMax = 3.4028235e38f;
 // Indices of the resource system's system textures and the slots they go to.
 constexpr unsigned DissolveMaskTextureIndex = 6;
@@ -56,11 +53,6 @@ void CRender::SetDissolveMaskTexture()
     if (GLTexture* mask = SystemTextureView(*this, DissolveMaskTextureIndex))
         GGFXDriver.SetPSTexture(DissolveMaskSlot, mask);
 }
-
-// Flares, lights and lens flares are prepared by their own work.
-void CRender::ClearFlareFragments() {}
-void CRender::CreateFlareFragments() {}
-void CRender::PrepareLensFlares() {}
 
 void CRender::GBufferNormalPass(uint32_t flags, EStereoEye eye)
 {
@@ -197,28 +189,6 @@ void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
     GGFXDriver.UnbindPSTexture(15);
     GGFXDriver.UnbindPSTexture(13);
     GGFXDriver.UnbindPSTexture(11);
-    GGFXDriver.DebugMarkerEnd();
-}
-
-// The composed scene goes to the bound back buffer unchanged (no tone
-// mapping yet), then the post-process overlay and the outlines.
-void CRender::PostProcess(uint32_t flags, EStereoEye eye)
-{
-    const CFrameState& fs = m_frameState;
-    GGFXDriver.DebugMarkerBegin("Post processing");
-    GGFXDriver.SetBlendState(BS_OPAQUE);
-    GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
-    GGFXDriver.SetDepthStencilState(DSS_3);
-    const Rect render{0, 0, static_cast<int32_t>(fs.m_renderWidth), static_cast<int32_t>(fs.m_renderHeight)};
-    Blit(RT_BackBuffer, RT_Compose, render, false, BS_OPAQUE, "PostProcess");
-    const bool overlay = (flags & FlagPostProcessOverlay) != 0;
-    if (VDrawOverlay.GetInt() != 0 && overlay)
-    {
-        SetGlobalCB(eye, ERV_Camera);
-        DrawSortList(SG_PostProcessOverlay, 0, m_sortLists[SG_PostProcessOverlay].Count(), eye, AllCullBits);
-    }
-    if (VDrawOutlines.GetInt() != 0 && overlay && m_sortLists[SG_Outlines].Count() != 0)
-        DrawOutlines(eye, RT_BackBuffer);
     GGFXDriver.DebugMarkerEnd();
 }
 

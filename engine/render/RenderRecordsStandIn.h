@@ -51,12 +51,31 @@ struct CFlareObject
 // A lens flare as its graph gathers it.
 struct CLensFlareObject
 {
+    Vec3 m_position = {0.0f, 0.0f, 0.0f}; // world
+    Vec4 m_screenPos = {0.0f, 0.0f, 0.0f, 0.0f}; // x / w, y / w, z, w; written by the renderer
+    uint32_t m_atlasColumns = 1;
+    int32_t m_atlasRows = 1;
+    float m_axisScale = 1.0f;
+    float m_intensity = 0.0f;
+    float m_visibility = 0.0f; // the driving flare's occlusion result
+    uint8_t m_screenSpace = 0; // sits at the screen centre
+    uint8_t m_pad[3] = {};
 };
 
 // One part of a lens flare (glow source, glow mask or overlay).
 struct CLensFlarePart
 {
+    uint32_t m_lensFlare = 0;     // index into the list's lens flares
+    uint32_t m_fixedPosition = 0; // non-zero: placement is a screen position
+    uint32_t m_frame = 0;         // atlas frame
+    float m_halfSize = 0.0f;
+    float m_placement[2] = {}; // position on the flare axis (x), or the screen position
+    float m_color[3] = {};
     uint16_t m_texture = 0;
+    uint8_t m_pad[2] = {};
+    uint32_t m_flags = 0; // 1 turned along the axis, 2 distance fade, 4 whole texture
+    float m_fadeCenter[2] = {};
+    float m_fadeRadius = 0.0f;
 };
 
 // A light as the visible-light gather writes it (one per visible light).

@@ -128,6 +128,18 @@ extern CVar VSSAOTemporalEnabled;                 // "r_ssao_temporal_enabled"
 extern CVar VSSAOTemporalFadeSpeed;               // "r_ssao_temporal_fade_speed"
 extern CVar VSSAOUpsampleDiffsSumWeightThreshold; // "r_ssao_upsample_diffs_sum_weight_threshold"
 
+// Post-processing chain, flares and lens flares.
+extern CVar VPPEnable;               // "pp_enable"
+extern CVar VPPGlowEnable;           // "pp_glow_enable"
+extern CVar VPPGlowBlurEnable;       // "pp_glow_blur_enable"
+extern CVar VPPBlurEnable;           // "pp_blur_enable"
+extern CVar VPPFilmGrainEnable;      // "pp_film_grain_enable"
+extern CVar VPPDofForceQuality;      // "pp_dof_force_quality"
+extern CVar VFXAA;                   // "r_fxaa"
+extern CVar VDrawLensFlares;         // "r_draw_lens_flares"
+extern CVar VLensFlaresBlurStrength; // "r_lens_flares_blur_strength"
+extern CVar VDrawFlareOcclusion;     // "r_draw_flare_occlusion"
+
 // The scene parameters' render copy.
 extern CVar VPPSharpenEnable;      // "pp_sharpen_enable"
 extern CVar VPPScreenBlurEnable;   // "pp_screen_blur_enable"
