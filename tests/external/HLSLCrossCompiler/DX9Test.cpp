@@ -163,6 +163,7 @@ TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
          "    Temp[4].x = inversesqrt(Temp[4].x);\n"
          "    Temp[3].xyz = Temp[3].xyz * Temp[4].x;\n"},
     };
+    GlslChecks glsl;
     for (const auto& c : cases)
     {
         // A later instruction names temporary 3, so the scratch goes above it.
@@ -171,8 +172,9 @@ TEST(DecodeDX9, NormaliseScalesBySourceLengthOfXYZ)
         ASSERT_EQ(t.ok, 1) << c.what;
         EXPECT_EQ(TrimBody(t.text), c.body + "    Output0 = Temp[3];\n") << c.what;
         EXPECT_NE(t.text.find("vec4 Temp[5];\n"), std::string::npos) << c.what << "\n" << t.text;
-        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+        glsl.Add(t.text, t.result->glShaderType, c.what);
     }
+    glsl.Check();
 }
 
 // Instructions, modifiers and registers without a counterpart refuse the
@@ -257,6 +259,7 @@ TEST(DecodeDX9, Model1ProgramsTranslate)
          "    Output0 = Temp[0];\n"
          "    return;\n"},
     };
+    GlslChecks glsl;
     for (const auto& c : cases)
     {
         Translation t = Translate(Dx9Program(c.vertex, 1, c.parts), GLSL_UNIFORM_BLOCKS, 7);
@@ -265,8 +268,9 @@ TEST(DecodeDX9, Model1ProgramsTranslate)
         const std::string body = MainBody(t.text);
         const size_t first = body.find(c.body.substr(0, c.body.find('\n')));
         EXPECT_EQ(first == std::string::npos ? body : body.substr(first), c.body) << c.what << "\n" << t.text;
-        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+        glsl.Add(t.text, t.result->glShaderType, c.what);
     }
+    glsl.Check();
 
     // Sampling into a texture register has no counterpart.
     EXPECT_EQ(Translate(Dx9Program(false, 1, {Model1(Dx9Op(66, {Dx9Dst(kAddress, 0)}))})).ok, 0);

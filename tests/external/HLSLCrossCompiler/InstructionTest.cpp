@@ -171,11 +171,13 @@ TEST(Instructions, BitfieldHalfFloatAndInterpolation)
          "    Temp[0].xy = interpolateAtOffset(VtxGeoOutput0, vec2(Temp_int[1].xy) / 16.0).zw;\n"
          "    Temp[2] = Temp[0] + Temp[0];\n"},
     };
+    GlslChecks glsl;
     for (const BodyCase& c : cases)
     {
         Translation t = Whole(c.instructions, 12);
         EXPECT_EQ(TrimBody(t.text, "    Input0 = VtxGeoOutput0;\n"), c.body) << c.what;
-        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+        glsl.Add(t.text, t.result->glShaderType, c.what);
     }
+    glsl.Check();
 }
 } // namespace

@@ -196,13 +196,15 @@ Translation StorageProgram(const std::vector<Tokens>& instructions, uint32_t out
 
 void RunCheckedStorageBodies(const std::vector<BodyCase>& cases)
 {
+    GlslChecks glsl;
     for (const BodyCase& c : cases)
     {
         Translation t = StorageProgram(c.instructions);
         ASSERT_EQ(t.ok, 1) << c.what;
         EXPECT_EQ(TrimBody(t.text), c.body) << c.what;
-        EXPECT_EQ(GlslErrors(t.text, t.result->glShaderType), "") << c.what;
+        glsl.Add(t.text, t.result->glShaderType, c.what);
     }
+    glsl.Check();
 }
 
 // Gathers read as many coordinate components as the texture needs and take

@@ -79,19 +79,22 @@ std::string TrimBody(const std::string& text, const std::string& prologue)
     return body;
 }
 
-std::string GlslErrors(const std::string& text, uint32_t glShaderType)
-{
 #ifdef HLSLCC_GLSLANG_VALIDATOR
+namespace
+{
+// Writes the text to a new temporary file whose extension names the stage,
+// as the validator takes the stage from it; the file's path.
+std::string WriteValidatorSource(const std::string& text, uint32_t glShaderType)
+{
     const char* stage = glShaderType == 0x8B31   ? "vert"
                         : glShaderType == 0x8DD9 ? "geom"
                         : glShaderType == 0x8E88 ? "tesc"
                         : glShaderType == 0x8E87 ? "tese"
                         : glShaderType == 0x91B9 ? "comp"
                                                  : "frag";
-    // The validator takes the stage from the file name's extension.
     static int serial = 0;
-    const std::string base = testing::TempDir() + "hlslcc_" + std::to_string(getpid()) + "_" + std::to_string(serial++);
-    const std::string source = base + "." + stage, report = base + ".log";
+    const std::string source =
+        testing::TempDir() + "hlslcc_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + "." + stage;
     // The validator does not implement subroutines; the type line that every
     // text from GLSL 4.00 on opens with is left out where no subroutine uses it.
     std::string checked = text;
@@ -100,19 +103,78 @@ std::string GlslErrors(const std::string& text, uint32_t glShaderType)
     if (at != std::string::npos && checked.find("subroutine", at + subroutineType.size()) == std::string::npos)
         checked.erase(at, subroutineType.size());
     std::ofstream(source) << checked;
-    const std::string command =
-        std::string("'") + HLSLCC_GLSLANG_VALIDATOR + "' '" + source + "' > '" + report + "' 2>&1";
+    return source;
+}
+
+// Runs the validator over the files; its exit status, its output in log.
+int RunValidator(const std::vector<std::string>& sources, std::string& log)
+{
+    const std::string report = testing::TempDir() + "hlslcc_" + std::to_string(getpid()) + ".log";
+    std::string command = std::string("'") + HLSLCC_GLSLANG_VALIDATOR + "'";
+    for (const std::string& source : sources)
+        command += " '" + source + "'";
+    command += " > '" + report + "' 2>&1";
     const int status = std::system(command.c_str());
-    std::stringstream log;
-    log << std::ifstream(report).rdbuf();
-    std::remove(source.c_str());
+    std::stringstream text;
+    text << std::ifstream(report).rdbuf();
     std::remove(report.c_str());
-    return status == 0 ? "" : log.str() + "\n" + text;
+    log = text.str();
+    return status;
+}
+} // namespace
+#endif
+
+std::string GlslErrors(const std::string& text, uint32_t glShaderType)
+{
+#ifdef HLSLCC_GLSLANG_VALIDATOR
+    const std::string source = WriteValidatorSource(text, glShaderType);
+    std::string log;
+    const int status = RunValidator({source}, log);
+    std::remove(source.c_str());
+    return status == 0 ? "" : log + "\n" + text;
 #else
     (void)text;
     (void)glShaderType;
     return "";
 #endif
+}
+
+std::vector<std::string> GlslErrorsOfEach(const std::vector<std::pair<std::string, uint32_t>>& texts)
+{
+    std::vector<std::string> errors(texts.size());
+#ifdef HLSLCC_GLSLANG_VALIDATOR
+    // Starting the validator costs far more than compiling a text: one run
+    // checks them all, and only a failing run is repeated text by text to
+    // tell which failed.
+    std::vector<std::string> sources;
+    for (const auto& [text, type] : texts)
+        sources.push_back(WriteValidatorSource(text, type));
+    std::string log;
+    const int status = texts.empty() ? 0 : RunValidator(sources, log);
+    for (const std::string& source : sources)
+        std::remove(source.c_str());
+    if (status != 0)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            errors[i] = GlslErrors(texts[i].first, texts[i].second);
+    }
+#endif
+    return errors;
+}
+
+void GlslChecks::Add(const std::string& text, uint32_t glShaderType, const std::string& what)
+{
+    m_texts.emplace_back(text, glShaderType);
+    m_whats.push_back(what);
+}
+
+void GlslChecks::Check()
+{
+    const std::vector<std::string> errors = GlslErrorsOfEach(m_texts);
+    for (size_t i = 0; i < errors.size(); ++i)
+        EXPECT_EQ(errors[i], "") << m_whats[i];
+    m_texts.clear();
+    m_whats.clear();
 }
 
 std::string BeforeMain(const std::string& text) { return text.substr(0, text.find("void main()")); }

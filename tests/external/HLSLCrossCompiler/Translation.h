@@ -52,6 +52,22 @@ std::string TrimBody(const std::string& text, const std::string& prologue = "");
 // given OpenGL shader type: empty when it compiles, or when the compiler is
 // not installed.
 std::string GlslErrors(const std::string& text, uint32_t glShaderType);
+// The same for many texts (text, OpenGL shader type) at once: one entry per
+// text, in their order.
+std::vector<std::string> GlslErrorsOfEach(const std::vector<std::pair<std::string, uint32_t>>& texts);
+
+// Gathers the translated texts of a table of cases and expects, at Check,
+// that each compiles; a failure names its case.
+class GlslChecks
+{
+public:
+    void Add(const std::string& text, uint32_t glShaderType, const std::string& what);
+    void Check();
+
+private:
+    std::vector<std::pair<std::string, uint32_t>> m_texts;
+    std::vector<std::string> m_whats;
+};
 
 // The text between the first "void main()\n{\n" and the final "}\n".
 std::string MainBody(const std::string& text);

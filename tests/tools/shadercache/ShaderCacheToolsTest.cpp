@@ -330,7 +330,8 @@ TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
 TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
 {
     std::vector<std::string> paths;
-    std::set<std::string> checked;
+    std::set<std::string> seen;
+    shaderasm::GlslChecks glsl;
     for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_SHADERS))
     {
         if (entry.path().extension() != ".shader")
@@ -347,12 +348,13 @@ TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
             {
                 shaderasm::Translation t = shaderasm::Translate(stage->container);
                 ASSERT_EQ(t.ok, 1) << file.path << (stage == &file.vertex ? " vertex" : " pixel");
-                if (!checked.insert(t.text).second)
+                if (!seen.insert(t.text).second)
                     continue;
-                EXPECT_EQ(shaderasm::GlslErrors(t.text, t.result->glShaderType), "") << file.path << "\n" << t.text;
+                glsl.Add(t.text, t.result->glShaderType, file.path);
             }
         }
     }
+    glsl.Check();
     for (const char* path : {"blit", "blit//CLAMP_UV", "blit//GRAYSCALE", "screenshot", "screenshot//ANTIALIASED",
                              "clear", "simple", "outlineDilate", "outlineCompose", "opaque", "opaque//ONLY_NORMALS",
                              "deferredLight//POINT", "deferredLight//SPOTLIGHT//SUBTYPE_WRAPAROUND//CLIPBOX",
