@@ -104,7 +104,10 @@ struct SAt
 {
     unsigned x, row;
 };
-SAt PixelOf(float x, float y) { return {unsigned((x * 0.5f + 0.5f) * W), unsigned((0.5f - y * 0.5f) * H)}; }
+SAt PixelOf(float x, float y, unsigned width = W, unsigned height = H)
+{
+    return {unsigned((x * 0.5f + 0.5f) * width), unsigned((0.5f - y * 0.5f) * height)};
+}
 
 // Fills the target with one colour, then the rectangles (pixels, rows from
 // the bottom) with theirs.
@@ -408,7 +411,8 @@ TEST_F(RenderTranslucentsGL, HUDRefractionCopiesTheBackBuffer)
 // picture's top-left quarter) reaches the blue scene where the box and the
 // quarter meet, and nowhere else. The compose is depth-tested at the box's
 // nearest depth against the scene's depth; a box behind the camera
-// composes nothing.
+// composes nothing. With a render size below the output's, the half-size
+// image fills only part of its target, and the compose reads that part.
 TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
 {
     const Box inFront({-0.75f, 0.25f, -1.0f}, {0.25f, 0.75f, -1.0f});
@@ -420,11 +424,13 @@ TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
         const Box* box;
         float sceneDepth;
         bool composes;
+        unsigned width, height; // the render size
     } cases[] = {
-        {"in front of the scene", &inFront, 1.0f, true},
-        {"just in front of the scene", &inFront, DepthAtMinusOne + 0.01f, true},
-        {"behind the scene", &inFront, DepthAtMinusOne - 0.01f, false},
-        {"behind the camera", &behind, 1.0f, false},
+        {"in front of the scene", &inFront, 1.0f, true, W, H},
+        {"just in front of the scene", &inFront, DepthAtMinusOne + 0.01f, true, W, H},
+        {"behind the scene", &inFront, DepthAtMinusOne - 0.01f, false, W, H},
+        {"behind the camera", &behind, 1.0f, false, W, H},
+        {"render size half the output's", &inFront, 1.0f, true, W / 2, H / 2},
     };
     for (const auto& c : cases)
     {
@@ -432,9 +438,11 @@ TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
         GRender.m_sortLists[SG_Translucent1].Clear();
         GRender.GetReadList().m_fragmentLists[0].Reset();
         AddHalfResolution(SG_Translucent1, Vec4(0.5f, 0.0f, 0.0f, 0.5f), *c.box);
+        GRender.m_frameState.m_renderWidth = c.width;
+        GRender.m_frameState.m_renderHeight = c.height;
         GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_Compose], nullptr, &GRender.m_renderTargets[RT_DepthStencil],
                               false);
-        GGFXDriver.SetViewport(0, 0, W, H);
+        GGFXDriver.SetViewport(0, 0, c.width, c.height);
         GGFXDriver.ClearTargets(7, Blue, c.sceneDepth, 0);
         CDriverCallRecord record;
         GRender.DrawSortList(SG_Translucent1, 0, 1, ESE_Left, AllCullBits);
@@ -446,7 +454,7 @@ TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
         const SImage scene = Read(RT_Compose);
         const auto expect = [&](float x, float y, const Vec4& colour)
         {
-            const SAt at = PixelOf(x, y);
+            const SAt at = PixelOf(x, y, c.width, c.height);
             const float* p = scene.At(at.x, at.row);
             EXPECT_TRUE(SameRGB(p, colour)) << "at (" << x << ", " << y << "): " << RGB(p);
         };
