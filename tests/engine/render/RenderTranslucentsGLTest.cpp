@@ -410,7 +410,8 @@ TEST_F(RenderTranslucentsGL, HUDRefractionCopiesTheBackBuffer)
 // of its box: the half-size image (a premultiplied red of alpha 0.5 over the
 // picture's top-left quarter) reaches the blue scene where the box and the
 // quarter meet, and nowhere else. The compose is depth-tested at the box's
-// nearest depth against the scene's depth; a box behind the camera
+// nearest depth against the scene's depth and kept off the pixels whose
+// stencil holds the weapon's bit (value 2); a box behind the camera
 // composes nothing. With a render size below the output's, the half-size
 // image fills only part of its target, and the compose reads that part.
 TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
@@ -423,14 +424,16 @@ TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
         const char* name;
         const Box* box;
         float sceneDepth;
+        unsigned char sceneStencil;
         bool composes;
         unsigned width, height; // the render size
     } cases[] = {
-        {"in front of the scene", &inFront, 1.0f, true, W, H},
-        {"just in front of the scene", &inFront, DepthAtMinusOne + 0.01f, true, W, H},
-        {"behind the scene", &inFront, DepthAtMinusOne - 0.01f, false, W, H},
-        {"behind the camera", &behind, 1.0f, false, W, H},
-        {"render size half the output's", &inFront, 1.0f, true, W / 2, H / 2},
+        {"in front of the scene", &inFront, 1.0f, 0, true, W, H},
+        {"just in front of the scene", &inFront, DepthAtMinusOne + 0.01f, 0, true, W, H},
+        {"behind the scene", &inFront, DepthAtMinusOne - 0.01f, 0, false, W, H},
+        {"over the weapon's stencil bit", &inFront, 1.0f, 2, false, W, H},
+        {"behind the camera", &behind, 1.0f, 0, false, W, H},
+        {"render size half the output's", &inFront, 1.0f, 0, true, W / 2, H / 2},
     };
     for (const auto& c : cases)
     {
@@ -443,7 +446,7 @@ TEST_F(RenderTranslucentsGL, HalfResolutionRunsComposeOverTheirBox)
         GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_Compose], nullptr, &GRender.m_renderTargets[RT_DepthStencil],
                               false);
         GGFXDriver.SetViewport(0, 0, c.width, c.height);
-        GGFXDriver.ClearTargets(7, Blue, c.sceneDepth, 0);
+        GGFXDriver.ClearTargets(7, Blue, c.sceneDepth, c.sceneStencil);
         CDriverCallRecord record;
         GRender.DrawSortList(SG_Translucent1, 0, 1, ESE_Left, AllCullBits);
         EXPECT_EQ(GRender.m_halfComposeCount - m_composes, 1u);
