@@ -161,6 +161,8 @@ void CRender::DrawTranslucents(uint32_t flags, EStereoEye eye)
     const CFrameState& fs = m_frameState;
     GGFXDriver.DebugMarkerBegin("Translucent");
     SetDepthReadTexture(15, eye);
+    // Half-resolution runs draw against the half-size depth of this frame.
+    DownsampleDepth();
     SetRenderTargets(RT_Compose, RT_None, GetDepthStencil(eye), false);
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
     SetGlobalCB(eye, ERV_Camera);
@@ -348,8 +350,11 @@ void CRender::TranslucentCompose(const Box& box, EStereoEye eye)
         BindPSTexture(13, m_renderTargets[RT_OffscreenHalf].GetTexture());
         const float fx = static_cast<float>(fs.m_renderWidth) / static_cast<float>(fs.m_outputWidth);
         const float fy = static_cast<float>(fs.m_renderHeight) / static_cast<float>(fs.m_outputHeight);
-        const Vec4 uv((clip.min.x * 0.5f + 0.5f) * fx, (clip.max.y * 0.5f + 0.5f) * fy, (clip.max.x * 0.5f + 0.5f) * fx,
-                      (clip.min.y * 0.5f + 0.5f) * fy);
+        // The half-size image lies as the picture does (its top in row 0),
+        // so the rectangle's top edge (clip y1) reads texture row
+        // 0.5 - 0.5 y1, as ScreenRectToPosUVRects pairs them.
+        const Vec4 uv((clip.min.x * 0.5f + 0.5f) * fx, (0.5f - clip.max.y * 0.5f) * fy, (clip.max.x * 0.5f + 0.5f) * fx,
+                      (0.5f - clip.min.y * 0.5f) * fy);
         const Vec4 extra(clip.min.z, 0.0f, 0.0f, 0.0f);
         DrawScreenRect(Vec4(clip.min.x, clip.min.y, clip.max.x, clip.max.y), &uv, 1, &extra, 1);
     }

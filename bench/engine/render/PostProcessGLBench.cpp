@@ -1,0 +1,257 @@
+// The sample level's frame with every post-processing effect on (glow with
+// its blur, the soft blur, film grain, vignette and noise, depth of field,
+// sharpening, chromatic aberration, radial blur, the screen blur, sun shafts,
+// FXAA and the lens-flare pass), the same frame with pp_enable 0, and one
+// full-screen pass at the same size as the peer: a blit of the compose
+// target into the back buffer. Each frame is the game's (the scene
+// parameters' tick, the world's gather, the scene parameters' copy into the
+// list, the render job), timed to glFinish, with the GL binds and state sets
+// per frame ("gl_calls", counted at GLEW's entry points) beside the time.
+//
+// The effects' scene values are written into the list the frame fills,
+// after the scene parameters have copied theirs, so they reach the drawn
+// list as a level's look would. A pass whose program the build's sample
+// shaders lack draws nothing.
+//
+// It opens the renderer's window and OpenGL context (1280 x 720, windowed),
+// so it needs a display. Headless, run it through the GL tests' wrapper
+// (from the source tree, after building the default tree):
+//   tests/engine/render/RunWithDisplay.sh tests/engine/render/GLLeaks.supp
+//   build/default/bench/engine/render/bench_engine_post_process_gl
+// on one line.
+
+#include "bench/engine/render/BenchRenderer.h"
+#include "engine/console/CVar.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderVars.h"
+#include "engine/render/SceneParams.h"
+#include "engine/resource/ResourceSystem.h"
+#include "tests/engine/render/GLCallCounter.h"
+#include "tests/engine/render/SampleLevelScene.h"
+#include "tests/engine/render/SampleShaders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr unsigned Width = 1280;
+constexpr unsigned Height = 720;
+
+int64_t CountedCalls()
+{
+    const SGLCallCounts& c = GLCallCounter::Counts();
+    return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
+           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
+}
+
+CWorld GWorldStandIn;
+CSampleLevelScene GScene;
+
+// The post-processing programs in the resource system's slots, as the
+// game's start puts them there; put back as they were at the end.
+class CPostProcessShaders : public SampleShaders::CScopedSlots
+{
+public:
+    CPostProcessShaders()
+    {
+        CResourceSystem& s = GResourceSystem;
+        const std::pair<CShaderRes**, const char*> slots[] = {
+            {&s.m_glowSourceShader, "ppGlowSource"},
+            {&s.m_dofShaders[0], "ppDOF//DOF_SAMPLE_COUNT=1"},
+            {&s.m_dofShaders[1], "ppDOF//DOF_SAMPLE_COUNT=2"},
+            {&s.m_dofShaders[2], "ppDOF//DOF_SAMPLE_COUNT=4"},
+            {&s.m_dofShaders[3], "ppDOF//DOF_SAMPLE_COUNT=8"},
+            {&s.m_blurShader, "ppBlur"},
+            {&s.m_radialBlurShader, "ppRadialBlur"},
+            {&s.m_chromaticAberrationShader, "ppChromaticAberration"},
+            {&s.m_downsampleShaders[0], "downsample"},
+            {&s.m_downsampleColorShader, "downsampleColor"},
+            {&s.m_particleComposeShader, "particleCompose"},
+            {&s.m_sunShaftCreateShader, "sshCreate"},
+            {&s.m_sunShaftMaskShaders[0], "sshCreateMask"},
+            {&s.m_fxaaShader, "fxaa"},
+            {&s.m_lensFlareShaders[0], "lensFlare"},
+            {&s.m_lensFlareShaders[1], "lensFlare//GLOW"},
+            {&s.m_lensFlareShaders[2], "lensFlare//SATURATION"},
+            {&s.m_lensFlareShaders[3], "lensFlare//GLOW//SATURATION"},
+            {&s.m_flareOcclusionShader, "flare//OCCLUSION"},
+        };
+        for (const auto& [slot, path] : slots)
+            Install(slot, path);
+        // Tone mapping: index 0 with post-processing off, every odd index
+        // with the defines of its bits.
+        static const char* const Defines[] = {"VIGNETTE", "NOISE", "DOF",           "SUN_SHAFTS",
+                                              "SHARPEN",  "GLOW",  "COLOR_GRADING", "BLUR"};
+        for (uint32_t index = 0; index < CResourceSystem::ToneMappingVariants; ++index)
+        {
+            if (index != 0 && !(index & 1))
+                continue;
+            std::string path = index == 0 ? "ppToneMapping//POST_PROCESS_OFF" : "ppToneMapping";
+            for (unsigned bit = 0; bit < 8; ++bit)
+                if (index & (2u << bit))
+                    path += std::string("//") + Defines[bit];
+            Install(&s.m_toneMappingShaders[index], path.c_str());
+        }
+    }
+};
+
+// The cvars of the effects, set for the scope and put back at its end.
+class CEffectVars
+{
+public:
+    explicit CEffectVars(bool postProcessing)
+    {
+        Set(VPPEnable, postProcessing ? 1 : 0);
+        for (CVar* var : {&VPPGlowEnable, &VPPGlowBlurEnable, &VPPBlurEnable, &VPPFilmGrainEnable, &VFXAA,
+                          &VDrawLensFlares, &VPPSharpenEnable, &VPPScreenBlurEnable, &VPPCAEnable, &VPPSunShaftsEnable,
+                          &VPPRadialBlurEnable, &VPPDofEnable})
+            Set(*var, 1);
+    }
+    ~CEffectVars()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->first->ForceSet(it->second);
+    }
+    CEffectVars(const CEffectVars&) = delete;
+    CEffectVars& operator=(const CEffectVars&) = delete;
+
+private:
+    void Set(CVar& var, int value)
+    {
+        m_saved.emplace_back(&var, var.GetInt());
+        var.ForceSet(value);
+    }
+    std::vector<std::pair<CVar*, int>> m_saved;
+};
+
+// Every effect's scene values in the list being filled; the sun shafts
+// look along the camera, so the sun stands in the middle of the picture.
+void SetEffects(SSceneRenderParams& p)
+{
+    const Matrix& view = GWorldStandIn.m_scene.m_camera.m_view;
+    p.m_dof.m_enabled = true;
+    p.m_dof.m_nearBlurStart = 1.0f;
+    p.m_dof.m_nearBlurEnd = 0.0f;
+    p.m_dof.m_farBlurStart = 6.0f;
+    p.m_dof.m_farBlurEnd = 12.0f;
+    p.m_radialBlur.m_enabled = true;
+    p.m_radialBlur.m_strength = 0.01f;
+    p.m_radialBlur.m_alpha = 1.0f;
+    p.m_block.m_chromaticAberration = 0.01f;
+    p.m_block.m_screenBlur = 0.5f;
+    p.m_block.m_sharpness = 1.5f;
+    p.m_vignetteEnabled = 1;
+    p.m_noiseEnabled = 1;
+    p.m_blurEnabled = 1;
+    p.m_sunShaftEnabled = 1;
+    p.m_sunShaftDirection = Vec3(-view(0, 2), -view(1, 2), -view(2, 2));
+}
+
+// A frame as the shell makes it, with the effects' values in the list.
+void DrawFrame(bool effects)
+{
+    GSceneParams.Tick();
+    GWorldStandIn.PausedTick();
+    GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GSceneParams.GatherRenderList(false);
+    if (effects)
+        SetEffects(GRender.GetCurrentRenderList().m_sceneParams);
+    GRender.DrawScene(false);
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+}
+
+// 0: every effect on; 1: the same frame with pp_enable 0.
+void BM_PostProcessFrame(benchmark::State& state)
+{
+    const bool postProcessing = state.range(0) == 0;
+    CEffectVars vars(postProcessing);
+    std::unique_ptr<CPostProcessShaders> shaders;
+    {
+        CGLContextGrab grab;
+        shaders = std::make_unique<CPostProcessShaders>();
+    }
+    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+        DrawFrame(true);
+    DrawFrame(true);
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        DrawFrame(true);
+        {
+            CGLContextGrab grab;
+            glFinish();
+        }
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+    // No frame may still use the programs when their slots are put back.
+    GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
+    CGLContextGrab grab;
+    shaders.reset();
+}
+
+void BM_FullScreenPass(benchmark::State& state)
+{
+    CGLContextGrab grab;
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(Width), int32_t(Height)}, false, BS_OPAQUE,
+                     "FullScreenPass");
+        glFinish();
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    GGFXDriver.ResetState();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+}
+} // namespace
+
+BENCHMARK(BM_PostProcessFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GJobSystem.Init();
+    std::string error;
+    if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
+    {
+        std::fprintf(stderr, "no OpenGL device or no sample level: %s\n", error.c_str());
+        return 1;
+    }
+    {
+        CGLContextGrab grab;
+        GScene.m_level.Create(GScene.m_text);
+        GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+    }
+    SetSun(GScene.m_text);
+    benchmark::RunSpecifiedBenchmarks();
+    {
+        CGLContextGrab grab;
+        GScene.Destroy();
+    }
+    DrawFrame(false);
+    BenchRenderer::Stop();
+    GJobSystem.Shutdown();
+    benchmark::Shutdown();
+    return 0;
+}
