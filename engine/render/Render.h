@@ -681,7 +681,8 @@ public:
     // Half-size copy of src into the top-left of dst.
     void DownsampleColor(ERenderTargets dst, ERenderTargets src, const char* name);
     void PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets scene, ERenderTargets glow,
-                       ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye, bool flag);
+                       ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye,
+                       bool flag);
     void PPDOF(ERenderTargets src, ERenderTargets dst);
     // The later passes (RenderPostPasses.cpp).
     void PPChromaticAberration(ERenderTargets src, ERenderTargets dst, float strength);
