@@ -42,8 +42,3 @@ void CRender::PPToneMapping(bool, ERenderTargets, ERenderTargets, ERenderTargets
 {
 }
 void CRender::PPDOF(ERenderTargets, ERenderTargets) {}
-void CRender::PPChromaticAberration(ERenderTargets, ERenderTargets, float) {}
-void CRender::PPRadialBlur(ERenderTargets, ERenderTargets, unsigned, unsigned, const CRadialBlurParams&, float) {}
-void CRender::PPScreenBlur(float) {}
-void CRender::FXAA(ERenderTargets, ERenderTargets) {}
-void CRender::DebugView(ERenderTargets, EDebugViewShader) {}
