@@ -86,7 +86,7 @@ div r1.z, l(1.0), r1.z
 max r1.z, r1.z, -r1.z
 add r1.y, r1.y, -r1.z
 div_sat r1.y, r1.y, cb1[0].x
-mul r0, r0, r1.yyyy
+mul r0.w, r0.w, r1.y
 #endif
 #ifdef BLEND_MODE_ADD
 mul r0.xyz, r0.xyzx, r0.wwww

@@ -508,6 +508,93 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
     }
 }
 
+// A camera-facing flare 10 units ahead, drawn as the translucent pass does
+// over black with its red-over-green texture: the texture times the vertex
+// colour, upright, added or blended, and faded out by a scene just behind
+// it when soft.
+TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
+{
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u}; // RGBA bytes: red row, then green row
+    CTextureWrapperOpenGL texture;
+    texture.Create(1, 2, GPU_FORMAT_R8G8B8A8_UNORM, texels, 4, 8);
+    CTextureObject& object = GRender.m_textures.EmplaceBack();
+    object.m_view = texture.GetTexture();
+    const uint16_t id = static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+
+    // The window depth of a point at distance z in front of the camera.
+    const auto windowDepth = [](float z)
+    {
+        const float ndc = ((Far + Near) / (Near - Far) * -z + 2.0f * Near * Far / (Near - Far)) / z;
+        return 0.5f * ndc + 0.5f;
+    };
+    const struct
+    {
+        const char* name;
+        uint8_t additive;
+        Vec4 color;
+        float softness;
+        float sceneDepth;  // the depth buffer's value behind the flare
+        float top, bottom; // red above the centre, green below
+    } cases[] = {
+        {"blended", 0, {0.5f, 1.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 0.5f, 1.0f},
+        {"blended, half alpha", 0, {1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.5f},
+        {"additive, weighted by alpha", 1, {1.0f, 0.5f, 1.0f, 0.5f}, 0.0f, 1.0f, 0.5f, 0.25f},
+        {"soft before a far scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 1.0f, 1.0f},
+        // Half the softness behind the flare: half of it shows.
+        {"soft just before the scene", 0, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+        {"soft, additive", 1, {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, windowDepth(11.0f), 0.5f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        List().Reset();
+        CFlareObject flare = Flare();
+        flare.m_position = Vec3(0.0f, 0.0f, -10.0f);
+        flare.m_size[0] = flare.m_size[1] = 1.0f;
+        flare.m_texture = id;
+        flare.m_additive = c.additive;
+        flare.m_color = c.color;
+        flare.m_softness = c.softness;
+        flare.m_cameraOffset = 0.0f;
+        AddFlare(flare);
+        GRender.CreateFlareFragments();
+        ASSERT_EQ(Fragments().m_fragments.Count(), 1u);
+        const ESortGroup group = static_cast<ESortGroup>(Fragments().m_fragments[0].m_sortGroup);
+        GRender.m_sortLists[group].Clear();
+        GRender.m_sortLists[group].PushBack(SFragmentId::Make(0, 0));
+
+        GRender.SetRenderTargets(RT_Compose, RT_None, RT_DepthStencil, false);
+        GGFXDriver.SetViewport(0, 0, Width, Height);
+        GGFXDriver.ClearTargets(7, Vec4(0.0f, 0.0f, 0.0f, 1.0f), c.sceneDepth, 0);
+        GRender.SetGlobalCB(ESE_Left, ERV_Camera);
+        GRender.SetDepthReadTexture(15, ESE_Left);
+        GRender.DrawSortList(group, 0, 1, ESE_Left, 1);
+        GRender.m_sortLists[group].Clear();
+        GGFXDriver.UnbindPSTexture(15);
+
+        std::vector<float> pixels(size_t(Width) * Height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+        // Row (0.5 - 0.5 y) H of the target holds device height y (y up).
+        const auto at = [&](float y)
+        {
+            const size_t row = size_t((0.5f - 0.5f * y) * Height);
+            const float* p = &pixels[(row * Width + Width / 2) * 4];
+            return Vec4(p[0], p[1], p[2], p[3]);
+        };
+        const Vec4 top = at(0.05f), bottom = at(-0.05f), outside = at(0.3f);
+        EXPECT_NEAR(top.x, c.top, 0.02f);
+        EXPECT_NEAR(top.y, 0.0f, 0.02f);
+        EXPECT_NEAR(bottom.y, c.bottom, 0.02f);
+        EXPECT_NEAR(bottom.x, 0.0f, 0.02f);
+        EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
+    }
+    GRender.m_textures.PopBack();
+    texture.Destroy();
+}
+
 // A lens flare whose screen position is its world x and y over -z (the
 // camera's shader view-projection made so for the test).
 class RenderLensFlaresGL : public RenderFlaresGL
