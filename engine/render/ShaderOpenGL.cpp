@@ -131,6 +131,26 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     // to compile into: the object stays without a program.
     if (!GGFXDriver.GetContext())
         return;
+    m_pendingCode.clear();
+    if (code.m_vertexData)
+        m_pendingCode.assign(code.m_vertexData, code.m_vertexData + code.m_vertexSize);
+    if (code.m_pixelData)
+        m_pendingCode.insert(m_pendingCode.end(), code.m_pixelData, code.m_pixelData + code.m_pixelSize);
+    m_pendingVertexSize = code.m_vertexData ? code.m_vertexSize : 0;
+    m_pending = true;
+}
+
+void CShaderOpenGL::Build() const
+{
+    m_pending = false;
+    std::vector<unsigned char> bytes;
+    bytes.swap(m_pendingCode);
+    const uint32_t pixelSize = static_cast<uint32_t>(bytes.size()) - m_pendingVertexSize;
+    CShaderBytecode code;
+    code.m_vertexSize = m_pendingVertexSize;
+    code.m_pixelSize = pixelSize;
+    code.m_vertexData = m_pendingVertexSize != 0 ? bytes.data() : nullptr;
+    code.m_pixelData = pixelSize != 0 ? bytes.data() + m_pendingVertexSize : nullptr;
     {
         // Never held while the context is taken: the render job holds the
         // context when it destroys objects.
@@ -198,7 +218,7 @@ void CShaderOpenGL::Create(const CShaderBytecode& code)
     g_sharedPrograms.push_back(std::move(shared));
 }
 
-void CShaderOpenGL::BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel)
+void CShaderOpenGL::BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel) const
 {
     const GLuint program = m_program->m_name;
     std::string names[TextureUnitCount];
@@ -273,7 +293,7 @@ void CShaderOpenGL::BindTextures(const TranslatedShader& vertex, const Translate
     }
 }
 
-void CShaderOpenGL::BindUniformBlocks()
+void CShaderOpenGL::BindUniformBlocks() const
 {
     const GLuint program = m_program->m_name;
     BindBlock(program, GlobalBlock, 0);
@@ -286,6 +306,9 @@ void CShaderOpenGL::BindUniformBlocks()
 
 void CShaderOpenGL::Destroy()
 {
+    m_pending = false;
+    m_pendingCode.clear();
+    m_pendingCode.shrink_to_fit();
     {
         // A program other objects still use stays; this one only lets go.
         std::lock_guard<std::mutex> lock(g_sharedMutex);

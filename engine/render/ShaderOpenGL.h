@@ -1,7 +1,9 @@
 #pragma once
 // CShaderOpenGL: one compiled shader (a vertex and a pixel program in
-// shader-model bytecode) as a linked OpenGL program. Create has both programs
-// translated to GLSL, compiles and links them, and ties the program's names
+// shader-model bytecode) as a linked OpenGL program. Create keeps the code;
+// the first call that asks for the program (GetProgram, the shaders or the
+// sampler states) has both programs translated to GLSL, compiles and links
+// them, and ties the program's names
 // to the engine's fixed binding scheme: vertex input i to attribute i, colour
 // output i to draw buffer i, each texture to its texture unit, each unit to
 // the sampler state the shader samples it with, and the known constant
@@ -14,18 +16,24 @@
 // Objects made from the same code (both programs byte for byte) share one
 // linked program; the last of them to be destroyed deletes it.
 //
-// Failure: a program that cannot be translated, compiled or linked leaves the
-// object without a program (GetProgram() null), with a log line; nothing is
-// retried. Without a started device Create makes nothing, silently. The
-// OpenGL objects go only through Destroy, never the destructor.
+// Building at first use keeps start-up to the programs a frame draws: the
+// system shaders alone hold hundreds of variants (every tone-mapping
+// combination), of which a frame draws a few.
 //
-// Thread-safety: Create and Destroy may run on any thread; they take the
-// driver's context around their OpenGL calls. One thread uses an object at
-// a time.
+// Failure: a program that cannot be translated, compiled or linked leaves the
+// object without a program (GetProgram() null), with a log line when it is
+// first asked for; nothing is retried. Without a started device Create keeps
+// nothing, silently. The OpenGL objects go only through Destroy, never the
+// destructor.
+//
+// Thread-safety: Create, Destroy and the first use may run on any thread;
+// they take the driver's context around their OpenGL calls. One thread uses
+// an object at a time.
 
 #include "engine/render/RenderStates.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CShaderBytecode;
 struct GLProgram;
@@ -42,23 +50,53 @@ public:
     CShaderOpenGL();
     ~CShaderOpenGL() {}
 
-    // Builds the program; success shows as GetProgram() not null.
+    // Keeps the code for the program; success shows as GetProgram() not null.
     void Create(const CShaderBytecode& code);
-    // Deletes the shaders and the program; the sampler states stay.
+    // Deletes the shaders and the program (or drops the code not yet built);
+    // the sampler states stay.
     void Destroy();
 
-    uint32_t GetVertexShader() const { return m_vertexShader; }
-    uint32_t GetPixelShader() const { return m_pixelShader; }
-    GLProgram* GetProgram() const { return m_program; }
+    uint32_t GetVertexShader() const
+    {
+        BuildPending();
+        return m_vertexShader;
+    }
+    uint32_t GetPixelShader() const
+    {
+        BuildPending();
+        return m_pixelShader;
+    }
+    GLProgram* GetProgram() const
+    {
+        BuildPending();
+        return m_program;
+    }
     // TextureUnitCount entries: an ESamplerState, or NoSamplerWish.
-    const uint8_t* GetSamplerStates() const { return m_samplerStates; }
+    const uint8_t* GetSamplerStates() const
+    {
+        BuildPending();
+        return m_samplerStates;
+    }
 
 private:
-    void BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel);
-    void BindUniformBlocks();
+    void BuildPending() const
+    {
+        if (m_pending)
+            Build();
+    }
+    // Translates, compiles and links the kept code (or takes the program of
+    // an object of the same code), then drops the code.
+    void Build() const;
+    void BindTextures(const TranslatedShader& vertex, const TranslatedShader& pixel) const;
+    void BindUniformBlocks() const;
 
-    uint32_t m_vertexShader;
-    uint32_t m_pixelShader;
-    GLProgram* m_program;
-    uint8_t m_samplerStates[TextureUnitCount];
+    // Built at first use: the state of a built program, or of none.
+    mutable uint32_t m_vertexShader;
+    mutable uint32_t m_pixelShader;
+    mutable GLProgram* m_program;
+    mutable uint8_t m_samplerStates[TextureUnitCount];
+    // The code kept for the build: vertex bytes, then pixel bytes.
+    mutable bool m_pending = false;
+    mutable std::vector<unsigned char> m_pendingCode;
+    mutable uint32_t m_pendingVertexSize = 0;
 };
