@@ -133,8 +133,8 @@ bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::st
         {
             if (!IsDefineName(define))
             {
-                error = LineError(number,
-                                  "bad define '" + define + "' in " + named + " (letters, digits and _ after each //, optionally =<value>)");
+                error = LineError(number, "bad define '" + define + "' in " + named +
+                                              " (letters, digits and _ after each //, optionally =<value>)");
                 return false;
             }
         }
