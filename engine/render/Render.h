@@ -684,6 +684,7 @@ public:
                        ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye,
                        bool flag);
     void PPDOF(ERenderTargets src, ERenderTargets dst);
+    // The later passes (RenderPostPasses.cpp).
     void PPChromaticAberration(ERenderTargets src, ERenderTargets dst, float strength);
     void PPRadialBlur(ERenderTargets dst, ERenderTargets src, unsigned w, unsigned h, const CRadialBlurParams& params,
                       float scale);

@@ -351,9 +351,3 @@ void CRender::PPDOF(ERenderTargets src, ERenderTargets dst)
     DebugDumpBuffer(dst, "DOF");
     GGFXDriver.DebugMarkerEnd();
 }
-
-void CRender::PPChromaticAberration(ERenderTargets, ERenderTargets, float) {}
-void CRender::PPRadialBlur(ERenderTargets, ERenderTargets, unsigned, unsigned, const CRadialBlurParams&, float) {}
-void CRender::PPScreenBlur(float) {}
-void CRender::FXAA(ERenderTargets, ERenderTargets) {}
-void CRender::DebugView(ERenderTargets, EDebugViewShader) {}
