@@ -150,18 +150,37 @@ struct ParticleInstancingVertex
                            {"TEXCOORD", 5, GPU_FORMAT_R32G32B32A32_FLOAT})
 };
 
+// A flare quad's vertex: world position, colour 0xAARRGGBB (seen by the
+// shader as red, green, blue, alpha), texture coordinates and the flare's
+// vertex parameter (the third texture coordinate).
 struct FlareVertex
 {
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=Flare", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"COLOR", 0, GPU_FORMAT_B8G8R8A8_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R32G32B32_FLOAT})
-};
 
+    Vec3 m_position;
+    uint32_t m_color;
+    Vec2 m_uv;
+    float m_param;
+};
+static_assert(sizeof(FlareVertex) == 28, "a flare vertex is 28 bytes");
+
+// A lens-flare part's vertex: normalised device position (z 0), atlas
+// coordinates and the place in the quarter-size glow image (TEXCOORD0), and
+// the colour with a zero (TEXCOORD1).
 struct LensFlareVertex
 {
     IRONVALE_VERTEX_FORMAT("decl\\DECL_NAME=LensFlare", {"POSITION", 0, GPU_FORMAT_R32G32B32_FLOAT},
                            {"TEXCOORD", 0, GPU_FORMAT_R32G32B32A32_FLOAT},
                            {"TEXCOORD", 1, GPU_FORMAT_R32G32B32A32_FLOAT})
+
+    Vec3 m_position;
+    Vec2 m_uv;
+    Vec2 m_screenUV;
+    Vec3 m_color;
+    float m_zero;
 };
+static_assert(sizeof(LensFlareVertex) == 44, "a lens-flare vertex is 44 bytes");
 
 struct LightningVertex
 {

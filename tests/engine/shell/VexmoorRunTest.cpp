@@ -169,7 +169,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 634",
+                           "CShaderCache: Unique shaders = 647",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
