@@ -631,11 +631,11 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
         const char* name;
         unsigned variant;
         std::function<void(SSceneRenderParams&)> scene;
-        Vec4 centre;  // expected RGB at the centre
+        Vec4 centre;  // expected RGBA at the centre
         float corner; // expected red at a corner, relative to the centre's
     };
     const SCase cases[] = {
-        {"post-processing off copies the scene", 0, [](SSceneRenderParams&) {}, {0.4f, 0.2f, 0.6f, 0}, 1.0f},
+        {"post-processing off copies the scene", 0, [](SSceneRenderParams&) {}, {0.4f, 0.2f, 0.6f, 1}, 1.0f},
         {"the image colour and exposure apply with it off",
          0,
          [](SSceneRenderParams& p)
@@ -643,16 +643,16 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
              p.m_block.m_imgColor = {2.0f, 1.0f, 0.5f};
              p.m_block.m_imgParamA = 1.25f;
          },
-         {1.0f, 0.25f, 0.375f, 0},
+         {1.0f, 0.25f, 0.375f, 1},
          1.0f},
         {"glow adds its tint times the glow",
          On | Glow,
          [](SSceneRenderParams& p) {
              p.m_glowTint = {1, 2, 0, 0};
          },
-         {0.5f, 0.4f, 0.6f, 0},
+         {0.5f, 0.4f, 0.6f, 1},
          1.0f},
-        {"sun shafts add light", On | Shafts, [](SSceneRenderParams&) {}, {0.6f, 0.4f, 0.8f, 0}, 1.0f},
+        {"sun shafts add light", On | Shafts, [](SSceneRenderParams&) {}, {0.6f, 0.4f, 0.8f, 1}, 1.0f},
         {"the vignette darkens the corners, not the centre",
          On | Vig,
          [](SSceneRenderParams& p)
@@ -661,7 +661,7 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
              p.m_vignetteStart = 0.5f;
              p.m_vignetteEnd = 0.3f;
          },
-         {0.4f, 0.2f, 0.6f, 0},
+         {0.4f, 0.2f, 0.6f, 1},
          0.0f},
         {"a vignette ramp of no length keeps the picture",
          On | Vig,
@@ -670,7 +670,27 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
              p.m_vignetteEnabled = 1;
              p.m_vignetteStart = p.m_vignetteEnd = 0.3f;
          },
+         {0.4f, 0.2f, 0.6f, 1},
+         1.0f},
+        // An exponent of 1/2 halves the white point w too: e (1 + e / w^2) /
+        // (1 + e), then y / (1 - (2 - 1 / 0.5^0.5)(1 - y)); 0.4 gives 0.743,
+        // then 0.875.
+        {"a gamma of twice the video's brightens the mid-tones",
+         On,
+         [](SSceneRenderParams& p) { p.m_block.m_gamma = 2.0f * GRender.GetVideoOutShaderGamma(); },
+         {0.8750f, 0.5085f, 1.0f, 1},
+         1.0f},
+        // Depth of field leaves the blur amount in alpha: none from ramps of
+        // no length, all of it beyond a far ramp that ends before any depth.
+        {"depth of field, ramps of no length",
+         On | Dof,
+         [](SSceneRenderParams& p) { p.m_dof = {true, 7.0f, 7.0f, 3.0f, 3.0f, 1.0f}; },
          {0.4f, 0.2f, 0.6f, 0},
+         1.0f},
+        {"depth of field, everything beyond the far ramp",
+         On | Dof,
+         [](SSceneRenderParams& p) { p.m_dof = {true, -3e9f, -2e9f, 3.0f, 3.0f, 1.0f}; },
+         {0.4f, 0.2f, 0.6f, 1},
          1.0f},
     };
     for (const SCase& c : cases)
@@ -699,7 +719,7 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
         EXPECT_NEAR(centre[0], c.centre.x, tolerance);
         EXPECT_NEAR(centre[1], c.centre.y, tolerance);
         EXPECT_NEAR(centre[2], c.centre.z, tolerance);
-        EXPECT_NEAR(centre[3], 1.0f, tolerance) << "alpha without depth of field";
+        EXPECT_NEAR(centre[3], c.centre.w, tolerance) << "alpha";
         EXPECT_NEAR(corner[0], c.centre.x * c.corner, tolerance);
     }
 }
