@@ -22,52 +22,52 @@
 
 namespace
 {
-constexpr uint32_t FlagPostProcessOverlay = 8;
+constexpr uint32_t PPFlagPostProcessOverlay = 8;
 // Chromatic aberration below or at this magnitude is off.
-constexpr float ChromaticAberrationMin = 0.001f;
-constexpr float ScreenBlurMin = 0.0001f;
-constexpr float GammaMin = 0.0001f;
-constexpr float GammaOffExponent = 10000.0f;
-constexpr float SharpnessNeutralRange = 0.01f;
+constexpr float PPChromaticAberrationMin = 0.001f;
+constexpr float PPScreenBlurMin = 0.0001f;
+constexpr float PPGammaMin = 0.0001f;
+constexpr float PPGammaOffExponent = 10000.0f;
+constexpr float PPSharpnessNeutralRange = 0.01f;
 // The index of "noise" in CResourceSystem::m_systemTextures.
-constexpr unsigned NoiseTextureIndex = 2;
+constexpr unsigned PPNoiseTextureIndex = 2;
 
 // Pixel slots of the glow source, tone mapping and depth of field.
-constexpr unsigned SceneSlot = 12;
-constexpr unsigned GlowSlot = 13;
-constexpr unsigned BlurSlot = 8;
-constexpr unsigned NoiseSlot = 14;
-constexpr unsigned ShaftsSlot = 11;
-constexpr unsigned ColorGradingSlot = 10;
-constexpr unsigned DepthSlot = 15;
-constexpr unsigned DownsampleSlot = 0;
+constexpr unsigned PPSceneSlot = 12;
+constexpr unsigned PPGlowSlot = 13;
+constexpr unsigned PPBlurSlot = 8;
+constexpr unsigned PPNoiseSlot = 14;
+constexpr unsigned PPShaftsSlot = 11;
+constexpr unsigned PPColorGradingSlot = 10;
+constexpr unsigned PPDepthSlot = 15;
+constexpr unsigned PPDownsampleSlot = 0;
 
 // Tone-mapping variant bits (index into m_toneMappingShaders).
-constexpr uint32_t ToneMappingOn = 1;
-constexpr uint32_t ToneMappingVignette = 2;
-constexpr uint32_t ToneMappingNoise = 4;
-constexpr uint32_t ToneMappingDOF = 8;
-constexpr uint32_t ToneMappingSunShafts = 16;
-constexpr uint32_t ToneMappingSharpen = 32;
-constexpr uint32_t ToneMappingGlow = 64;
-constexpr uint32_t ToneMappingColorGrading = 128;
-constexpr uint32_t ToneMappingBlur = 256;
+constexpr uint32_t PPToneMappingOn = 1;
+constexpr uint32_t PPToneMappingVignette = 2;
+constexpr uint32_t PPToneMappingNoise = 4;
+constexpr uint32_t PPToneMappingDOF = 8;
+constexpr uint32_t PPToneMappingSunShafts = 16;
+constexpr uint32_t PPToneMappingSharpen = 32;
+constexpr uint32_t PPToneMappingGlow = 64;
+constexpr uint32_t PPToneMappingColorGrading = 128;
+constexpr uint32_t PPToneMappingBlur = 256;
 
 // Depth-of-field variants by the blur radius: below each bound the variant
 // of that index (1, 2 and 4 samples), else the last (8).
-constexpr float DOFRadiusBounds[3] = {0.167f, 0.235f, 0.334f};
+constexpr float PPDOFRadiusBounds[3] = {0.167f, 0.235f, 0.334f};
 
 // -1 / (end - start), or 0 when the ramp has no length (no inf or NaN).
-float RampFactor(float start, float end)
+float PPRampFactor(float start, float end)
 {
     const float d = end - start;
     return std::fabs(d) > FLT_MIN ? -1.0f / d : 0.0f;
 }
 
-GLTexture* NoiseTexture(CRender& render, unsigned& width, unsigned& height)
+GLTexture* PPNoiseTexture(CRender& render, unsigned& width, unsigned& height)
 {
     width = height = 1;
-    const CTextureRes* texture = GResourceSystem.m_systemTextures[NoiseTextureIndex];
+    const CTextureRes* texture = GResourceSystem.m_systemTextures[PPNoiseTextureIndex];
     if (!texture || !texture->IsGPULoaded())
         return nullptr;
     const CTextureObject* object = render.FindTextureObject(texture->GetRenderObjectIndex());
@@ -111,7 +111,7 @@ void CRender::PostProcess(uint32_t flags, EStereoEye eye)
     if (active)
     {
         const float ca = p.m_block.m_chromaticAberration;
-        const bool caOn = std::fabs(ca) > ChromaticAberrationMin;
+        const bool caOn = std::fabs(ca) > PPChromaticAberrationMin;
         const bool radial = p.m_radialBlur.m_enabled;
         const bool fxaa = VFXAA.GetInt() != 0;
         const bool more = fxaa || radial || caOn;
@@ -150,7 +150,7 @@ void CRender::PostProcess(uint32_t flags, EStereoEye eye)
         PPToneMapping(false, RT_BackBuffer, RT_Compose, RT_Normals, RT_Temp14, RT_Lighting, qw, qh, eye, false);
     }
 
-    const bool overlay = (flags & FlagPostProcessOverlay) != 0;
+    const bool overlay = (flags & PPFlagPostProcessOverlay) != 0;
     if (VDrawOverlay.GetInt() != 0 && overlay)
     {
         SetGlobalCB(eye, ERV_Camera);
@@ -165,7 +165,7 @@ void CRender::PostProcess(uint32_t flags, EStereoEye eye)
     if (screenBlur >= 0.0f)
     {
         screenBlur = std::min(screenBlur, 1.0f);
-        if (screenBlur > ScreenBlurMin && active)
+        if (screenBlur > PPScreenBlurMin && active)
             PPScreenBlur(screenBlur);
     }
     GGFXDriver.DebugMarkerEnd();
@@ -182,7 +182,7 @@ void CRender::PPGlowSource(ERenderTargets dst, unsigned w, unsigned h, bool flag
     SetRenderTargets(dst, RT_None, RT_None, false);
     GGFXDriver.SetViewport(0, 0, w, h);
     const bool bound = BindSystemShader(GResourceSystem.m_glowSourceShader);
-    GGFXDriver.SetPSTexture(SceneSlot, scene.GetTexture());
+    GGFXDriver.SetPSTexture(PPSceneSlot, scene.GetTexture());
     const Vec4 rect(0.0f, 0.0f, static_cast<float>(fs.m_renderWidth) / W, static_cast<float>(fs.m_renderHeight) / H);
     const Vec4 consts[2] = {
         {1.0f / W, 1.0f / H, -1.0f / W, 1.0f / H},
@@ -190,7 +190,7 @@ void CRender::PPGlowSource(ERenderTargets dst, unsigned w, unsigned h, bool flag
     };
     if (bound)
         DrawFullScreenRect(&rect, 1, consts, 2);
-    GGFXDriver.UnbindPSTexture(SceneSlot);
+    GGFXDriver.UnbindPSTexture(PPSceneSlot);
     DebugDumpBuffer(dst, "GlowSource");
     GGFXDriver.DebugMarkerEnd();
 }
@@ -207,12 +207,12 @@ void CRender::DownsampleColor(ERenderTargets dst, ERenderTargets src, const char
     GGFXDriver.SetDepthStencilState(DSS_3);
     GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
     const bool bound = BindSystemShader(GResourceSystem.m_downsampleColorShader);
-    GGFXDriver.SetPSTexture(DownsampleSlot, m_renderTargets[src].GetTexture());
+    GGFXDriver.SetPSTexture(PPDownsampleSlot, m_renderTargets[src].GetTexture());
     const Vec4 rect(0.0f, 0.0f, 1.0f, 1.0f);
     const Vec4 halfTexel(0.5f / ow, 0.5f / oh, -0.5f / ow, 0.5f / oh);
     if (bound)
         DrawFullScreenRect(&rect, 1, &halfTexel, 1);
-    GGFXDriver.UnbindPSTexture(DownsampleSlot);
+    GGFXDriver.UnbindPSTexture(PPDownsampleSlot);
     DebugDumpBuffer(dst, name);
     GGFXDriver.DebugMarkerEnd();
 }
@@ -232,23 +232,23 @@ void CRender::PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets
     uint32_t variant = 0;
     if (postProcess)
     {
-        variant = ToneMappingOn;
+        variant = PPToneMappingOn;
         if (p.m_vignetteEnabled != 0)
-            variant |= ToneMappingVignette;
+            variant |= PPToneMappingVignette;
         if (VPPFilmGrainEnable.GetInt() != 0 && p.m_noiseEnabled != 0)
-            variant |= ToneMappingNoise;
+            variant |= PPToneMappingNoise;
         if (p.m_dof.m_enabled)
-            variant |= ToneMappingDOF;
+            variant |= PPToneMappingDOF;
         if (fs.m_sunShaftsDrawn != 0)
-            variant |= ToneMappingSunShafts;
-        if (std::fabs(block.m_sharpness - 1.0f) > SharpnessNeutralRange)
-            variant |= ToneMappingSharpen;
+            variant |= PPToneMappingSunShafts;
+        if (std::fabs(block.m_sharpness - 1.0f) > PPSharpnessNeutralRange)
+            variant |= PPToneMappingSharpen;
         if (VPPGlowEnable.GetInt() != 0)
-            variant |= ToneMappingGlow;
+            variant |= PPToneMappingGlow;
         if (p.m_colorGradingEnabled != 0)
-            variant |= ToneMappingColorGrading;
+            variant |= PPToneMappingColorGrading;
         if (VPPBlurEnable.GetInt() != 0 && p.m_blurEnabled != 0)
-            variant |= ToneMappingBlur;
+            variant |= PPToneMappingBlur;
     }
     const bool bound = BindSystemShader(GResourceSystem.m_toneMappingShaders[variant]);
 
@@ -256,18 +256,18 @@ void CRender::PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets
     const CRenderTargetOpenGL& glowTarget = m_renderTargets[glow];
     const CRenderTargetOpenGL& blurTarget = m_renderTargets[blur];
     const CRenderTargetOpenGL& shaftsTarget = m_renderTargets[shafts];
-    SetDepthReadTexture(DepthSlot, eye);
-    GGFXDriver.SetPSTexture(SceneSlot, sceneTarget.GetTexture());
-    GGFXDriver.SetPSTexture(GlowSlot, glowTarget.GetTexture());
-    GGFXDriver.SetPSTexture(BlurSlot, blurTarget.GetTexture());
+    SetDepthReadTexture(PPDepthSlot, eye);
+    GGFXDriver.SetPSTexture(PPSceneSlot, sceneTarget.GetTexture());
+    GGFXDriver.SetPSTexture(PPGlowSlot, glowTarget.GetTexture());
+    GGFXDriver.SetPSTexture(PPBlurSlot, blurTarget.GetTexture());
     unsigned wn = 1, hn = 1;
-    if (GLTexture* noise = NoiseTexture(*this, wn, hn))
-        GGFXDriver.SetPSTexture(NoiseSlot, noise);
-    GGFXDriver.SetPSTexture(ShaftsSlot, shaftsTarget.GetTexture());
+    if (GLTexture* noise = PPNoiseTexture(*this, wn, hn))
+        GGFXDriver.SetPSTexture(PPNoiseSlot, noise);
+    GGFXDriver.SetPSTexture(PPShaftsSlot, shaftsTarget.GetTexture());
     if (p.m_colorGradingLUTId != 0)
     {
         if (CTextureObject* lut = FindTextureObject(static_cast<uint16_t>(p.m_colorGradingLUTId)); lut && lut->m_view)
-            GGFXDriver.SetPSTexture(ColorGradingSlot, lut->m_view);
+            GGFXDriver.SetPSTexture(PPColorGradingSlot, lut->m_view);
     }
 
     const float W = static_cast<float>(m_renderTargets[RT_Compose].GetWidth());
@@ -291,13 +291,13 @@ void CRender::PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets
     };
 
     const float g = GetVideoOutShaderGamma();
-    const float power = block.m_gamma > GammaMin ? g / block.m_gamma : g * GammaOffExponent;
+    const float power = block.m_gamma > PPGammaMin ? g / block.m_gamma : g * PPGammaOffExponent;
     const SDOFParams& dof = p.m_dof;
-    const float a = RampFactor(dof.m_farBlurStart, dof.m_farBlurEnd);
-    const float b = RampFactor(dof.m_nearBlurStart, dof.m_nearBlurEnd);
+    const float a = PPRampFactor(dof.m_farBlurStart, dof.m_farBlurEnd);
+    const float b = PPRampFactor(dof.m_nearBlurStart, dof.m_nearBlurEnd);
     // The vignette ramp: 1 / (end - start) and -start / (end - start); both
     // 0 for a ramp of no length.
-    const float v = -RampFactor(p.m_vignetteStart, p.m_vignetteEnd);
+    const float v = -PPRampFactor(p.m_vignetteStart, p.m_vignetteEnd);
     const Vec4 consts[7] = {
         {rects[1].z - 0.5f / ws, rects[1].w - 0.5f / hs, rects[4].z - 0.5f / ws, rects[4].w - 0.5f / hs},
         {p.m_glowTint.x, p.m_glowTint.y, p.m_glowTint.z, block.m_sharpness},
@@ -311,11 +311,11 @@ void CRender::PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets
     };
     if (bound)
         DrawFullScreenRect(rects, 6, consts, 7);
-    GGFXDriver.UnbindPSTexture(DepthSlot);
-    GGFXDriver.UnbindPSTexture(SceneSlot);
-    GGFXDriver.UnbindPSTexture(GlowSlot);
-    GGFXDriver.UnbindPSTexture(BlurSlot);
-    GGFXDriver.UnbindPSTexture(ShaftsSlot);
+    GGFXDriver.UnbindPSTexture(PPDepthSlot);
+    GGFXDriver.UnbindPSTexture(PPSceneSlot);
+    GGFXDriver.UnbindPSTexture(PPGlowSlot);
+    GGFXDriver.UnbindPSTexture(PPBlurSlot);
+    GGFXDriver.UnbindPSTexture(PPShaftsSlot);
     GGFXDriver.UnbindPSTexture(7);
     DebugDumpBuffer(dst, "ToneMapping");
     GGFXDriver.DebugMarkerEnd();
@@ -331,7 +331,7 @@ void CRender::PPDOF(ERenderTargets src, ERenderTargets dst)
 
     const float r = dof.m_blurRadius;
     unsigned variant = 0;
-    while (variant < 3 && !(r < DOFRadiusBounds[variant]))
+    while (variant < 3 && !(r < PPDOFRadiusBounds[variant]))
         ++variant;
     const int forced = VPPDofForceQuality.GetInt();
     if (forced >= 0 && forced <= 3)
@@ -339,7 +339,7 @@ void CRender::PPDOF(ERenderTargets src, ERenderTargets dst)
     const bool bound = BindSystemShader(GResourceSystem.m_dofShaders[variant]);
 
     const CRenderTargetOpenGL& from = m_renderTargets[src];
-    GGFXDriver.SetPSTexture(SceneSlot, from.GetTexture());
+    GGFXDriver.SetPSTexture(PPSceneSlot, from.GetTexture());
     const float wr = static_cast<float>(fs.m_renderWidth);
     const float hr = static_cast<float>(fs.m_renderHeight);
     const Vec4 rect(0.0f, 0.0f, wr / static_cast<float>(from.GetWidth()), hr / static_cast<float>(from.GetHeight()));
@@ -347,7 +347,7 @@ void CRender::PPDOF(ERenderTargets src, ERenderTargets dst)
     const Vec4 radius(d / wr, d / hr, 0.0f, 0.0f);
     if (bound)
         DrawFullScreenRect(&rect, 1, &radius, 1);
-    GGFXDriver.UnbindPSTexture(SceneSlot);
+    GGFXDriver.UnbindPSTexture(PPSceneSlot);
     DebugDumpBuffer(dst, "DOF");
     GGFXDriver.DebugMarkerEnd();
 }
