@@ -3,9 +3,10 @@
 // always the back buffer) and the tone-mapping variant it picks; the
 // constants, texture rectangles and slots of tone mapping, the glow source,
 // the half-size copy and depth of field (its variant by radius and by the
-// forced quality); and the tone-mapping program's picture: the scene copied
+// forced quality); the tone-mapping program's picture: the scene copied
 // with post-processing off, glow and sun shafts adding light, the vignette
-// darkening the corners only.
+// darkening the corners only, the gamma exponent, the depth-of-field alpha;
+// and the glow source's bright pass.
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
@@ -721,6 +722,51 @@ TEST_F(PostProcessGL, ToneMappingCopiesTheSceneAndAddsGlowAndSunShafts)
         EXPECT_NEAR(centre[2], c.centre.z, tolerance);
         EXPECT_NEAR(centre[3], c.centre.w, tolerance) << "alpha";
         EXPECT_NEAR(corner[0], c.centre.x * c.corner, tolerance);
+    }
+}
+
+// The glow source keeps a quarter of the scene's excess over the threshold,
+// weighed by the scene's alpha when flagged; nothing below the threshold.
+TEST_F(PostProcessGL, GlowSourceKeepsAQuarterOfTheExcessOverTheThreshold)
+{
+    using SampleLevelTest::ReadTarget;
+    const struct
+    {
+        const char* name;
+        Vec4 scene; // RT_Compose holds two bits of alpha: 1/3 is exact
+        float threshold;
+        bool flag;
+        Vec4 expected;
+    } cases[] = {
+        {"below the threshold", {0.3f, 0.2f, 0.1f, 1.0f}, 0.4f, false, {0, 0, 0, 0}},
+        {"the excess, a quarter of it", {0.9f, 0.6f, 0.2f, 1.0f}, 0.4f, false, {0.125f, 0.05f, 0, 0}},
+        {"the alpha ignored without the flag", {0.9f, 0.6f, 0.2f, 1.0f / 3.0f}, 0.4f, false, {0.125f, 0.05f, 0, 0}},
+        {"the alpha weighs it with the flag",
+         {0.9f, 0.6f, 0.2f, 1.0f / 3.0f},
+         0.4f,
+         true,
+         {0.125f / 3, 0.05f / 3, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GRender.SetRenderTargets(RT_Compose, RT_None, RT_None, false);
+        GGFXDriver.ClearTargets(1, c.scene, 1.0f, 0);
+        GRender.SetRenderTargets(RT_Normals, RT_None, RT_None, false);
+        GGFXDriver.ClearTargets(1, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 0);
+        Params().m_glowThreshold = c.threshold;
+        const unsigned qw = (GRender.m_frameState.m_renderWidth + 3) / 4;
+        const unsigned qh = (GRender.m_frameState.m_renderHeight + 3) / 4;
+        GRender.PPGlowSource(RT_Normals, qw, qh, c.flag);
+        const std::vector<float> pixels = ReadTarget(RT_Normals);
+        const unsigned w = SampleLevelTest::Width;
+        const float* inside = &pixels[(size_t(qh / 2) * w + qw / 2) * 4];
+        const float* outside = &pixels[(size_t(qh / 2) * w + qw + 4) * 4];
+        const float tolerance = 1.5f / 1023.0f;
+        EXPECT_NEAR(inside[0], c.expected.x, tolerance);
+        EXPECT_NEAR(inside[1], c.expected.y, tolerance);
+        EXPECT_NEAR(inside[2], c.expected.z, tolerance);
+        EXPECT_EQ(outside[0], 1.0f) << "only the quarter-size rectangle is written";
     }
 }
 } // namespace
