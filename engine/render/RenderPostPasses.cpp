@@ -11,18 +11,18 @@
 
 namespace
 {
-constexpr unsigned PassSourceSlot = 12;
-constexpr unsigned ScreenSourceSlot = 0;
-constexpr float ReferenceLines = 1080.0f;
+constexpr unsigned PostPassSourceSlot = 12;
+constexpr unsigned PostPassScreenSlot = 0;
+constexpr float PostPassReferenceLines = 1080.0f;
 // The screen blur's two passes over the half-size copy, as multiples of
 // its amount: a wide one, then a narrow one that smooths its steps.
 constexpr float ScreenBlurWide = 9.0f;
 constexpr float ScreenBlurNarrow = 3.0f;
 
-const Vec4 ScreenRectWhole = {-1.0f, -1.0f, 1.0f, 1.0f};
-const Vec4 TextureRectWhole = {0.0f, 0.0f, 1.0f, 1.0f};
+const Vec4 PostPassScreenRect = {-1.0f, -1.0f, 1.0f, 1.0f};
+const Vec4 PostPassTextureRect = {0.0f, 0.0f, 1.0f, 1.0f};
 
-void SetScreenPassStates(EBlendState blend)
+void SetPostPassStates(EBlendState blend)
 {
     GGFXDriver.SetBlendState(blend);
     GGFXDriver.SetDepthStencilState(DSS_3);
@@ -43,14 +43,14 @@ void CRender::PPChromaticAberration(ERenderTargets src, ERenderTargets dst, floa
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
     if (BindSystemShader(GResourceSystem.m_chromaticAberrationShader))
     {
-        GGFXDriver.SetPSTexture(PassSourceSlot, from.GetTexture());
+        GGFXDriver.SetPSTexture(PostPassSourceSlot, from.GetTexture());
         // The shift of red and blue at the screen's edge, in texels of the
         // source; the sign of the strength picks which one moves outwards.
-        const float k = hr / ReferenceLines * strength;
+        const float k = hr / PostPassReferenceLines * strength;
         const Vec4 rect(0.0f, 0.0f, wr / ws, hr / hs);
         const Vec4 shift(k / ws, k / hs, 0.0f, 0.0f);
         DrawFullScreenRect(&rect, 1, &shift, 1);
-        GGFXDriver.UnbindPSTexture(PassSourceSlot);
+        GGFXDriver.UnbindPSTexture(PostPassSourceSlot);
     }
     GGFXDriver.DebugMarkerEnd();
 }
@@ -64,10 +64,10 @@ void CRender::PPRadialBlur(ERenderTargets dst, ERenderTargets src, unsigned w, u
     const float hs = static_cast<float>(from.GetHeight());
     SetRenderTargets(dst, RT_None, RT_None, false);
     GGFXDriver.SetViewport(0, 0, w, h);
-    SetScreenPassStates(BS_OPAQUE_RGB);
+    SetPostPassStates(BS_OPAQUE_RGB);
     if (BindSystemShader(GResourceSystem.m_radialBlurShader))
     {
-        GGFXDriver.SetPSTexture(PassSourceSlot, from.GetTexture());
+        GGFXDriver.SetPSTexture(PostPassSourceSlot, from.GetTexture());
         // The second rectangle maps every pixel to its offset from the blur
         // centre (in screen units, times 2 s): the step between samples.
         const float s = params.m_strength * scale;
@@ -79,7 +79,7 @@ void CRender::PPRadialBlur(ERenderTargets dst, ERenderTargets src, unsigned w, u
         };
         const Vec4 alpha(params.m_alpha, 0.0f, 0.0f, 0.0f);
         DrawFullScreenRect(rects, 2, &alpha, 1);
-        GGFXDriver.UnbindPSTexture(PassSourceSlot);
+        GGFXDriver.UnbindPSTexture(PostPassSourceSlot);
     }
     GGFXDriver.DebugMarkerEnd();
 }
@@ -106,14 +106,14 @@ void CRender::FXAA(ERenderTargets src, ERenderTargets dst)
     const CFrameState& fs = m_frameState;
     SetRenderTargets(dst, RT_None, RT_None, false);
     GGFXDriver.SetViewport(0, 0, fs.m_renderWidth, fs.m_renderHeight);
-    SetScreenPassStates(BS_OPAQUE);
+    SetPostPassStates(BS_OPAQUE);
     if (BindSystemShader(GResourceSystem.m_fxaaShader))
     {
-        GGFXDriver.SetPSTexture(ScreenSourceSlot, m_renderTargets[src].GetTexture());
+        GGFXDriver.SetPSTexture(PostPassScreenSlot, m_renderTargets[src].GetTexture());
         const Vec4 texel(1.0f / static_cast<float>(fs.m_renderWidth), 1.0f / static_cast<float>(fs.m_renderHeight),
                          0.0f, 0.0f);
-        DrawScreenRect(ScreenRectWhole, &TextureRectWhole, 1, &texel, 1);
-        GGFXDriver.UnbindPSTexture(ScreenSourceSlot);
+        DrawScreenRect(PostPassScreenRect, &PostPassTextureRect, 1, &texel, 1);
+        GGFXDriver.UnbindPSTexture(PostPassScreenSlot);
     }
     GGFXDriver.DebugMarkerEnd();
 }
@@ -124,12 +124,12 @@ void CRender::DebugView(ERenderTargets src, EDebugViewShader shader)
     const CRenderTargetOpenGL& from = m_renderTargets[src];
     SetRenderTargets(RT_BackBuffer, RT_None, RT_None, false);
     GGFXDriver.SetViewport(0, 0, from.GetWidth(), from.GetHeight());
-    SetScreenPassStates(BS_OPAQUE);
+    SetPostPassStates(BS_OPAQUE);
     if (BindSystemShader(GResourceSystem.m_debugViewShaders[shader == DVS_Alpha ? 1 : 0]))
     {
-        GGFXDriver.SetPSTexture(ScreenSourceSlot, from.GetTexture());
-        DrawScreenRect(ScreenRectWhole, &TextureRectWhole, 1, nullptr, 0);
-        GGFXDriver.UnbindPSTexture(ScreenSourceSlot);
+        GGFXDriver.SetPSTexture(PostPassScreenSlot, from.GetTexture());
+        DrawScreenRect(PostPassScreenRect, &PostPassTextureRect, 1, nullptr, 0);
+        GGFXDriver.UnbindPSTexture(PostPassScreenSlot);
     }
     GGFXDriver.DebugMarkerEnd();
 }

@@ -456,7 +456,7 @@ TEST_F(PostPassesGL, ScreenBlurBlursAHalfSizeCopyTwiceAndStretchesItBack)
     }
 }
 
-// Without its program a pass draws nothing and leaves no slot bound.
+// Without its program a pass draws nothing and leaves the slots as they were.
 TEST_F(PostPassesGL, APassWithoutItsProgramDrawsNothing)
 {
     SampleShaders::CScopedSlots missing;
@@ -465,6 +465,9 @@ TEST_F(PostPassesGL, APassWithoutItsProgramDrawsNothing)
     missing.Install(&s.m_radialBlurShader, "");
     missing.Install(&s.m_fxaaShader, "");
     missing.Install(&s.m_debugViewShaders[1], "");
+    GLint before[SlotCount];
+    for (unsigned slot = 0; slot < SlotCount; ++slot)
+        before[slot] = BoundTexture(slot);
     CDriverCallRecord record;
     GRender.PPChromaticAberration(RT_Temp23, RT_BackBuffer, 1.0f);
     GRender.PPRadialBlur(RT_Temp13, RT_Temp23, W, H, CRadialBlurParams(), 1.0f);
@@ -472,7 +475,7 @@ TEST_F(PostPassesGL, APassWithoutItsProgramDrawsNothing)
     GRender.DebugView(RT_Temp14, CRender::DVS_Alpha);
     EXPECT_EQ(record.DrawCount(), 0u);
     for (unsigned slot = 0; slot < SlotCount; ++slot)
-        EXPECT_EQ(BoundTexture(slot), 0) << "slot " << slot;
+        EXPECT_EQ(BoundTexture(slot), before[slot]) << "slot " << slot;
 }
 
 // A 45-degree staircase is blended across its steps; an edge along an axis
