@@ -37,36 +37,40 @@
 
 namespace
 {
-constexpr float SoftnessMin = 0.0001f;
-constexpr float CameraDirectionMin = 1e-7f;
+constexpr float FlareSoftnessMin = 0.0001f;
+constexpr float FlareCameraDirectionMin = 1e-7f;
 constexpr float LensFlareStrengthMin = 0.001f;
-constexpr float AxisLengthMin = 0.001f;
-constexpr float FadeRadiusMin = 0.001f;
-constexpr unsigned QuadVertices = 4;
-constexpr unsigned QuadIndices = 6;
-constexpr unsigned PartVertices = 6;
+constexpr float LensFlareAxisMin = 0.001f;
+constexpr float LensFlareFadeRadiusMin = 0.001f;
+constexpr unsigned FlareQuadVertexCount = 4;
+constexpr unsigned FlareQuadIndexCount = 6;
+constexpr unsigned LensFlarePartVertexCount = 6;
 
-constexpr uint32_t PartTurned = 1;
-constexpr uint32_t PartDistanceFade = 2;
-constexpr uint32_t PartWholeTexture = 4;
+constexpr uint32_t LensFlarePartTurned = 1;
+constexpr uint32_t LensFlarePartDistanceFade = 2;
+constexpr uint32_t LensFlarePartWholeTexture = 4;
 
 // Fragment flag: frustum-culled and measured for texture streaming.
-constexpr uint32_t FragmentCulled = 1;
-constexpr uint32_t CullMaskCamera = 1;
-constexpr uint32_t CullMaskWeapon = 2;
+constexpr uint32_t FlareFragmentCulled = 1;
+constexpr uint32_t FlareCullMaskCamera = 1;
+constexpr uint32_t FlareCullMaskWeapon = 2;
 // Flare-table option bits.
 constexpr uint32_t FlareOptionOcclusion = 1;
 constexpr uint32_t FlareOptionSoft = 2;
 
-constexpr unsigned GlowSlot = 1;
+constexpr unsigned LensFlareGlowSlot = 1;
 
-uint16_t ShaderId(const CShaderRes* shader) { return shader ? shader->GetRenderObjectIndex() : 0; }
+uint16_t FlareShaderId(const CShaderRes* shader) { return shader ? shader->GetRenderObjectIndex() : 0; }
 
-uint32_t PackChannel(float value) { return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
-
-uint32_t PackARGB(const Vec4& c)
+uint32_t FlarePackChannel(float value)
 {
-    return PackChannel(c.w) << 24 | PackChannel(c.x) << 16 | PackChannel(c.y) << 8 | PackChannel(c.z);
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+uint32_t FlarePackARGB(const Vec4& c)
+{
+    return FlarePackChannel(c.w) << 24 | FlarePackChannel(c.x) << 16 | FlarePackChannel(c.y) << 8 |
+           FlarePackChannel(c.z);
 }
 
 // Appends a fragment to list 0 and widens the list's flare range to it.
@@ -80,7 +84,7 @@ SFragmentObject& AppendFlareFragment(CRenderList& list)
     return fragment;
 }
 
-struct STextureLess
+struct SLensFlarePartTextureLess
 {
     bool operator()(const CLensFlarePart& a, const CLensFlarePart& b) const { return a.m_texture < b.m_texture; }
 };
@@ -141,12 +145,12 @@ void CRender::CreateFlareFragments()
             continue;
         // The vertex count comes from the flares' writer: a flare it did not
         // count is not written past the locked vertices.
-        const unsigned needed = QuadVertices * (flare.m_occlusionSize != 0 ? 2 : 1);
+        const unsigned needed = FlareQuadVertexCount * (flare.m_occlusionSize != 0 ? 2 : 1);
         if (count + needed > locked)
             break;
         Vec3 toCamera = camera - flare.m_position;
         const float length = std::sqrt(Dot(toCamera, toCamera));
-        if (length > CameraDirectionMin)
+        if (length > FlareCameraDirectionMin)
             toCamera = toCamera / length;
         const Vec3 position = flare.m_position + toCamera * flare.m_cameraOffset;
         const float visibility = DrawFlareOcclusionQuad(&vertices, count, position, flare);
@@ -183,7 +187,7 @@ float CRender::DrawFlareOcclusionQuad(FlareVertex** vertices, unsigned& vertexCo
     const float hy = static_cast<float>(size) / static_cast<float>(m_frameState.m_renderHeight);
     const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
     FlareVertex* out = *vertices;
-    for (unsigned i = 0; i < QuadVertices; ++i)
+    for (unsigned i = 0; i < FlareQuadVertexCount; ++i)
     {
         const Vec4 world = camera.m_invViewProj[ESM_Right].Transform(
             Vec4(centre.x + corners[i][0], centre.y + corners[i][1], centre.z, 1.0f));
@@ -198,13 +202,13 @@ float CRender::DrawFlareOcclusionQuad(FlareVertex** vertices, unsigned& vertexCo
     fragment.m_sortBias = 0.0f;
     fragment.m_baseVertex = vertexCount;
     fragment.m_startIndex = 0;
-    fragment.m_count = QuadIndices;
+    fragment.m_count = FlareQuadIndexCount;
     fragment.m_geometry = m_flareQuadStream;
-    fragment.m_shader = ShaderId(GResourceSystem.m_flareOcclusionShader);
+    fragment.m_shader = FlareShaderId(GResourceSystem.m_flareOcclusionShader);
     fragment.m_occlusionQuery = static_cast<int16_t>(query->m_queryIndex);
 
-    *vertices += QuadVertices;
-    vertexCount += QuadVertices;
+    *vertices += FlareQuadVertexCount;
+    vertexCount += FlareQuadVertexCount;
     return query->m_visibility;
 }
 
@@ -223,10 +227,10 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
         color = Vec4(color.x * visibility, color.y * visibility, color.z * visibility, color.w * visibility);
     else
         color.w *= visibility;
-    const uint32_t packed = PackARGB(color);
+    const uint32_t packed = FlarePackARGB(color);
     const Vec2 uvs[4] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
     FlareVertex* out = *vertices;
-    for (unsigned i = 0; i < QuadVertices; ++i)
+    for (unsigned i = 0; i < FlareQuadVertexCount; ++i)
     {
         out[i].m_position = Vec3(corners[i].x, corners[i].y, corners[i].z);
         out[i].m_color = packed;
@@ -235,12 +239,12 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
     }
 
     const bool occluded = flare.m_occlusionSize != 0;
-    const bool soft = flare.m_softness > SoftnessMin;
+    const bool soft = flare.m_softness > FlareSoftnessMin;
     const uint32_t options = (soft ? FlareOptionSoft : 0) + (occluded ? FlareOptionOcclusion : 0);
     CRenderList& list = GetReadList();
     SFragmentObject& fragment = AppendFlareFragment(list);
     fragment.m_rasterizerState = RS_SOLID_CULL_BACK;
-    fragment.m_flags = FragmentCulled;
+    fragment.m_flags = FlareFragmentCulled;
     fragment.m_bounds = Box(position - Vec3(r, r, r), position + Vec3(r, r, r));
     fragment.m_blendState = flare.m_additive ? BS_ADD_RGB : BS_ALPHA_RGB;
     fragment.m_sortGroup = occluded ? SG_Translucent3 : SG_Translucent1;
@@ -248,10 +252,10 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
     fragment.m_sortBias = flare.m_sortBias;
     fragment.m_baseVertex = vertexCount;
     fragment.m_startIndex = 0;
-    fragment.m_count = QuadIndices;
-    fragment.m_cullMask = flare.m_weaponOnly ? CullMaskWeapon : CullMaskCamera;
+    fragment.m_count = FlareQuadIndexCount;
+    fragment.m_cullMask = flare.m_weaponOnly ? FlareCullMaskWeapon : FlareCullMaskCamera;
     fragment.m_geometry = m_flareQuadStream;
-    fragment.m_shader = ShaderId(GResourceSystem.m_flareShaders[flare.m_additive ? 1 : 0][options]);
+    fragment.m_shader = FlareShaderId(GResourceSystem.m_flareShaders[flare.m_additive ? 1 : 0][options]);
     fragment.m_textures[0] = flare.m_texture;
     if (soft)
     {
@@ -261,8 +265,8 @@ void CRender::DrawFlareQuad(FlareVertex** vertices, unsigned& vertexCount, const
         fragments.EndConstBlock();
     }
 
-    *vertices += QuadVertices;
-    vertexCount += QuadVertices;
+    *vertices += FlareQuadVertexCount;
+    vertexCount += FlareQuadVertexCount;
 }
 
 void CRender::PrepareLensFlares()
@@ -293,7 +297,7 @@ void CRender::PrepareLensFlares()
     CGeometryObject& stream = m_geometries[m_flareStream];
     const unsigned parts = list.m_lensFlarePartsGlowSource.Count() + list.m_lensFlarePartsGlowMask.Count() +
                            list.m_lensFlarePartsOverlay.Count();
-    const unsigned wanted = PartVertices * parts;
+    const unsigned wanted = LensFlarePartVertexCount * parts;
     unsigned first = 0;
     uint8_t* data = stream.TryLockBuf(wanted, &first);
     if (!data)
@@ -316,7 +320,7 @@ void CRender::PrepareLensFlares()
 
 void CRender::SortLensFlareParts(CRenderList::TRecordArray<CLensFlarePart>& parts)
 {
-    HeapSort(parts.begin(), parts.end(), STextureLess{});
+    HeapSort(parts.begin(), parts.end(), SLensFlarePartTextureLess{});
 }
 
 void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordArray<CLensFlarePart>& parts,
@@ -341,10 +345,10 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
         if (strength <= LensFlareStrengthMin || lensFlare.m_screenPos.w <= 0.0f)
             continue;
         const float r = std::sqrt(sx * sx + sy * sy);
-        const Vec2 d = r > AxisLengthMin ? Vec2(sx / r, sy / r) : Vec2(0.0f, 1.0f);
+        const Vec2 d = r > LensFlareAxisMin ? Vec2(sx / r, sy / r) : Vec2(0.0f, 1.0f);
 
         float uLeft = 0.0f, vTop = 0.0f, uRight = 1.0f, vBottom = 1.0f;
-        if (!(part.m_flags & PartWholeTexture))
+        if (!(part.m_flags & LensFlarePartWholeTexture))
         {
             const uint32_t columns = lensFlare.m_atlasColumns;
             const float fc = static_cast<float>(columns);
@@ -358,11 +362,12 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
         }
 
         float scale = strength;
-        if (part.m_flags & PartDistanceFade)
+        if (part.m_flags & LensFlarePartDistanceFade)
         {
             const float dx = part.m_fadeCenter[0] - sx;
             const float dy = part.m_fadeCenter[1] - sy;
-            scale *= std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / std::max(part.m_fadeRadius, FadeRadiusMin));
+            scale *= std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) /
+                                               std::max(part.m_fadeRadius, LensFlareFadeRadiusMin));
         }
         const Vec3 color(part.m_color[0] * scale, part.m_color[1] * scale, part.m_color[2] * scale);
 
@@ -380,7 +385,7 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
         // (placement 1 / axisScale).
         const Vec2 centre = part.m_fixedPosition ? Vec2(part.m_placement[0], part.m_placement[1])
                                                  : Vec2(sx, sy) * (1.0f - part.m_placement[0] * lensFlare.m_axisScale);
-        const Vec2 axis = (part.m_flags & PartTurned) ? d : Vec2(0.0f, 1.0f);
+        const Vec2 axis = (part.m_flags & LensFlarePartTurned) ? d : Vec2(0.0f, 1.0f);
         const float h = part.m_halfSize;
         const float local[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
         // The local corner -y is the picture's upper side (y down), where
@@ -399,11 +404,11 @@ void CRender::PrepareLensFlareParts(LensFlareVertex* out, CRenderList::TRecordAr
             corners[i].m_color = color;
             corners[i].m_zero = 0.0f;
         }
-        static constexpr unsigned Order[PartVertices] = {0, 2, 1, 0, 3, 2};
+        static constexpr unsigned Order[LensFlarePartVertexCount] = {0, 2, 1, 0, 3, 2};
         for (unsigned index : Order)
             *out++ = corners[index];
-        vertexCount += PartVertices;
-        current->m_vertexCount += PartVertices;
+        vertexCount += LensFlarePartVertexCount;
+        current->m_vertexCount += LensFlarePartVertexCount;
     }
 }
 
@@ -478,16 +483,16 @@ void CRender::DrawLensFlares()
     GGFXDriver.SetDepthStencilState(DSS_3);
     GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
     if (GLTexture* blurred = m_renderTargets[RT_Compose].GetTexture())
-        GGFXDriver.SetPSTexture(GlowSlot, blurred);
+        GGFXDriver.SetPSTexture(LensFlareGlowSlot, blurred);
     else
-        GGFXDriver.UnbindPSTexture(GlowSlot);
+        GGFXDriver.UnbindPSTexture(LensFlareGlowSlot);
     const CSceneParamBlock& image = list.m_sceneParams.m_block;
     const Vec4 t(image.m_imgColor.x * image.m_imgGameplayColor.x, image.m_imgColor.y * image.m_imgGameplayColor.y,
                  image.m_imgColor.z * image.m_imgGameplayColor.z, image.m_imgParamA * image.m_imgGameplayParamA);
     GGFXDriver.SetConstantBuffer(CB_OBJECT, &t, sizeof(t));
     const bool saturation = t.w != 1.0f;
     DrawLensFlareFragments(m_lensFlareFragmentsGlowMask, true, saturation);
-    GGFXDriver.UnbindPSTexture(GlowSlot);
+    GGFXDriver.UnbindPSTexture(LensFlareGlowSlot);
     DebugDumpBuffer(RT_BackBuffer, "lensFlareDrawGlowMask");
     GGFXDriver.DebugMarkerEnd();
 

@@ -175,6 +175,12 @@ protected:
             GRender.m_lensFlareFragmentsOverlay.Clear();
             GRender.m_frameState = m_savedFrame;
             GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+            for (auto& wrapper : m_textureWrappers)
+            {
+                GRender.m_textures.PopBack();
+                wrapper->Destroy();
+            }
+            m_textureWrappers.clear();
             m_shaders.reset();
             m_grab.reset();
         }
@@ -229,9 +235,31 @@ protected:
         return std::vector<LensFlareVertex>(first, first + stream.m_frontData->Count() / sizeof(LensFlareVertex));
     }
 
+    // A texture object showing the pixels (RGBA bytes, rows from the top)
+    // until the test ends.
+    uint16_t AddTexture(const uint32_t* texels, unsigned width, unsigned height)
+    {
+        m_textureWrappers.push_back(std::make_unique<CTextureWrapperOpenGL>());
+        m_textureWrappers.back()->Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, texels, width * 4,
+                                         width * height * 4);
+        GRender.m_textures.EmplaceBack().m_view = m_textureWrappers.back()->GetTexture();
+        return static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+    }
+
+    // The bound colour target's pixels as floats, rows from the bottom.
+    static std::vector<float> ReadBoundTarget()
+    {
+        std::vector<float> pixels(size_t(Width) * Height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return pixels;
+    }
+
     std::unique_ptr<CGLContextGrab> m_grab;
     std::unique_ptr<CFlareShaders> m_shaders;
     CFrameState m_savedFrame;
+    std::vector<std::unique_ptr<CTextureWrapperOpenGL>> m_textureWrappers;
 };
 
 TEST_F(RenderFlaresGL, EachKindOfFlareGetsItsFragments)
@@ -515,11 +543,7 @@ TEST_F(RenderFlaresGL, StreamsAndSlotsThatRunOutLogAndDrawNoFlare)
 TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
 {
     const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u}; // RGBA bytes: red row, then green row
-    CTextureWrapperOpenGL texture;
-    texture.Create(1, 2, GPU_FORMAT_R8G8B8A8_UNORM, texels, 4, 8);
-    CTextureObject& object = GRender.m_textures.EmplaceBack();
-    object.m_view = texture.GetTexture();
-    const uint16_t id = static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+    const uint16_t id = AddTexture(texels, 1, 2);
 
     // The window depth of a point at distance z in front of the camera.
     const auto windowDepth = [](float z)
@@ -572,10 +596,7 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
         GRender.m_sortLists[group].Clear();
         GGFXDriver.UnbindPSTexture(15);
 
-        std::vector<float> pixels(size_t(Width) * Height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        const std::vector<float> pixels = ReadBoundTarget();
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
         // Row (0.5 - 0.5 y) H of the target holds device height y (y up).
         const auto at = [&](float y)
@@ -591,8 +612,6 @@ TEST_F(RenderFlaresGL, AFlareQuadShowsItsTextureTimesItsColour)
         EXPECT_NEAR(bottom.x, 0.0f, 0.02f);
         EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
     }
-    GRender.m_textures.PopBack();
-    texture.Destroy();
 }
 
 // A lens flare whose screen position is its world x and y over -z (the
@@ -1008,11 +1027,7 @@ TEST_F(RenderLensFlaresGL, ThePassDrawsEachLayerWithItsProgramTargetAndConstants
 TEST_F(RenderLensFlaresGL, AnOverlayPartShowsItsTextureUprightInPlace)
 {
     const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u}; // RGBA bytes: red row, then green row
-    CTextureWrapperOpenGL texture;
-    texture.Create(1, 2, GPU_FORMAT_R8G8B8A8_UNORM, texels, 4, 8);
-    CTextureObject& object = GRender.m_textures.EmplaceBack();
-    object.m_view = texture.GetTexture();
-    const uint16_t id = static_cast<uint16_t>(GRender.m_textures.Count() - 1);
+    const uint16_t id = AddTexture(texels, 1, 2);
 
     const uint32_t l = AddLensFlare(0.0f, 0.0f, 1.0f, 1.0f);
     CLensFlarePart part = Part(l, id);
@@ -1032,13 +1047,8 @@ TEST_F(RenderLensFlaresGL, AnOverlayPartShowsItsTextureUprightInPlace)
     GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
     GRender.DrawLensFlareFragments(GRender.m_lensFlareFragmentsOverlay, false, false);
 
-    std::vector<float> pixels(size_t(Width) * Height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_FLOAT, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const std::vector<float> pixels = ReadBoundTarget();
     GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-    GRender.m_textures.PopBack();
-    texture.Destroy();
 
     // Device y down: target row (0.5 + 0.5 y) H holds y, row 0 the picture's top.
     const auto at = [&](float x, float y)
@@ -1056,6 +1066,57 @@ TEST_F(RenderLensFlaresGL, AnOverlayPartShowsItsTextureUprightInPlace)
     EXPECT_GT(bottom.y, 0.9f) << "its bottom row at the quad's bottom";
     EXPECT_LT(bottom.x, 0.1f);
     EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
+}
+
+// A glow source drawn into the quarter-size glow image and two glow masks
+// read back: the mask at the source's place shows the glow, the one at the
+// mirrored place shows none.
+TEST_F(RenderLensFlaresGL, AGlowMaskShowsTheGlowDrawnAtItsPlace)
+{
+    const uint32_t white = 0xFFFFFFFFu;
+    const uint16_t id = AddTexture(&white, 1, 1);
+    const uint32_t l = AddLensFlare(0.0f, 0.0f, 1.0f, 1.0f);
+    const auto part = [&](float x, float y)
+    {
+        CLensFlarePart p = Part(l, id);
+        p.m_fixedPosition = 1;
+        p.m_placement[0] = x;
+        p.m_placement[1] = y;
+        p.m_color[0] = p.m_color[1] = p.m_color[2] = 1.0f;
+        return p;
+    };
+    *List().CreateLensFlarePartGlowSource() = part(0.5f, -0.5f);
+    *List().CreateLensFlarePartGlowMask() = part(0.5f, -0.5f);
+    *List().CreateLensFlarePartGlowMask() = part(0.5f, 0.5f);
+    GRender.PrepareLensFlares();
+
+    // The glow straight into the image the masks read (no blur between).
+    GRender.SetRenderTargets(RT_Compose, RT_None, RT_None, false);
+    GGFXDriver.SetViewport(0, 0, Width, Height);
+    GGFXDriver.ClearTargets(1, Vec4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GGFXDriver.SetViewport(0, 0, Width / 4, Height / 4);
+    GGFXDriver.SetBlendState(BS_ADD_RGB);
+    GGFXDriver.SetDepthStencilState(DSS_3);
+    GGFXDriver.SetRasterizerState(RS_SOLID_CULL_BACK);
+    GRender.DrawLensFlareFragments(GRender.m_lensFlareFragmentsGlowSource, false, false);
+
+    GRender.SetRenderTargets(RT_Temp13, RT_None, RT_None, false);
+    GGFXDriver.SetViewport(0, 0, Width, Height);
+    GGFXDriver.ClearTargets(1, Vec4(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GGFXDriver.SetPSTexture(1, GRender.m_renderTargets[RT_Compose].GetTexture());
+    GRender.DrawLensFlareFragments(GRender.m_lensFlareFragmentsGlowMask, true, false);
+    GGFXDriver.UnbindPSTexture(1);
+    const std::vector<float> pixels = ReadBoundTarget();
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+
+    const auto at = [&](float x, float y)
+    {
+        const size_t column = size_t((0.5f + 0.5f * x) * Width);
+        const size_t row = size_t((0.5f + 0.5f * y) * Height);
+        return pixels[(row * Width + column) * 4];
+    };
+    EXPECT_GT(at(0.5f, -0.5f), 0.9f) << "the glow under its own mask";
+    EXPECT_EQ(at(0.5f, 0.5f), 0.0f) << "no glow at the mirrored place";
 }
 
 } // namespace
