@@ -66,14 +66,23 @@ bool IsVariantLine(const std::string& line) { return Trim(line).rfind("variant",
 
 std::string BaseName(const std::string& path) { return path.substr(0, path.find("//")); }
 
-bool IsDefineName(const std::string& name)
+bool IsWord(const std::string& word)
 {
-    if (name.empty())
+    if (word.empty())
         return false;
-    for (const char c : name)
+    for (const char c : word)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return false;
     return true;
+}
+
+// NAME or NAME=VALUE ("DOF_SAMPLE_COUNT=4"); #ifdef names the whole of it.
+bool IsDefineName(const std::string& name)
+{
+    const size_t equals = name.find('=');
+    if (equals == std::string::npos)
+        return IsWord(name);
+    return IsWord(name.substr(0, equals)) && IsWord(name.substr(equals + 1));
 }
 
 // A program's lines from its version line on, and where it starts.
@@ -124,8 +133,8 @@ bool ReadPaths(const std::string& text, std::vector<std::string>& paths, std::st
         {
             if (!IsDefineName(define))
             {
-                error = LineError(number,
-                                  "bad define '" + define + "' in " + named + " (letters, digits and _ after each //)");
+                error = LineError(number, "bad define '" + define + "' in " + named +
+                                              " (letters, digits and _ after each //, optionally =<value>)");
                 return false;
             }
         }

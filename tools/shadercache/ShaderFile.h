@@ -20,7 +20,8 @@
 // none may hold a NUL byte.
 //
 // Variants. A path's defines are the names that follow each "//" in it
-// ("blit//CLAMP_UV" defines CLAMP_UV; "blit" defines nothing). A variant's
+// ("blit//CLAMP_UV" defines CLAMP_UV; "blit" defines nothing); a name may
+// carry a value ("ppDOF//DOF_SAMPLE_COUNT=4"), and #ifdef then names both. A variant's
 // name before its first "//" is the base path's, and it adds at least one
 // define; no path is named twice. Every path is assembled from the same text
 // with its own defines, through conditional lines in the programs:

@@ -40,6 +40,14 @@ std::vector<SSlot> SystemSlots()
         {"simple", &s.m_simpleShader},
         {"outlineDilate", &s.m_outlineDilateShader},
         {"outlineCompose", &s.m_outlineComposeShader},
+        // The post-processing of a frame with the default cvars and scene:
+        // glow and tone mapping, or tone mapping alone with it off.
+        {"ppGlowSource", &s.m_glowSourceShader},
+        {"ppBlur", &s.m_blurShader},
+        {"downsampleColor", &s.m_downsampleColorShader},
+        {"ppToneMapping//POST_PROCESS_OFF", &s.m_toneMappingShaders[0]},
+        {"ppToneMapping", &s.m_toneMappingShaders[1]},
+        {"ppToneMapping//GLOW", &s.m_toneMappingShaders[65]},
     };
 }
 } // namespace

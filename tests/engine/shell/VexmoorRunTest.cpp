@@ -169,7 +169,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 385",
+                           "CShaderCache: Unique shaders = 649",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -192,8 +192,10 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 
 // The game's own picture: "screenshot" and "quit" in the autoexec write the
 // antialiased PNG before the run ends, and its path is logged. Read back, it
-// shows the sample level lit: the floor under the first point light brighter
-// than the far corner that only the sun reaches, which is lit too.
+// shows the sample level lit through the whole post-processing chain: the
+// floor under the first point light brighter than the far corner that only
+// the sun reaches, which is lit too but not washed out, and black above the
+// level.
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
     WriteText("shot.cfg", "screenshot\nquit\n");
@@ -235,6 +237,12 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     const unsigned dark = brightness(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
+    // Tone mapping, glow and grain keep the range: the sunlit floor is no
+    // washed-out white, and the empty top of the picture, above the level,
+    // stays black.
+    EXPECT_LT(dark, 200u) << "the sunlit floor beyond every local light";
+    const unsigned char* top = pixels + (size_t(2) * width + width / 2) * 4;
+    EXPECT_LE(std::max({top[0], top[1], top[2]}), 8) << "above the level";
 }
 
 // Start-up data that can never bring up the menus: the game says why in its
