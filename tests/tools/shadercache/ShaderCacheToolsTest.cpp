@@ -330,10 +330,11 @@ TEST(ShaderFile, VariantAndConditionalErrorsNameTheLine)
 
 // The build's sample shaders: every path of every text assembles, and its
 // programs translate and pass the reference GLSL compiler (each distinct
-// text once: most variants share one of their two programs).
+// program once: most variants share one of their two programs).
 TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
 {
     std::vector<std::string> paths;
+    std::set<shaderasm::Bytes> translated;
     std::set<std::string> seen;
     shaderasm::GlslChecks glsl;
     for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_SHADERS))
@@ -350,6 +351,8 @@ TEST(ShaderFile, SampleShadersTranslateToValidGLSL)
             paths.push_back(file.path);
             for (const shaderasm::AssembledShader* stage : {&file.vertex, &file.pixel})
             {
+                if (!translated.insert(stage->container).second)
+                    continue;
                 shaderasm::Translation t = shaderasm::Translate(stage->container);
                 ASSERT_EQ(t.ok, 1) << file.path << (stage == &file.vertex ? " vertex" : " pixel");
                 if (!seen.insert(t.text).second)
