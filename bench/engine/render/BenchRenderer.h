@@ -12,10 +12,13 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
+#include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tools/texwriter/TextureWriter.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
@@ -59,5 +62,34 @@ inline void Stop()
     }
     GRender.RenderThreadSync(true);
     GRender.Shutdown();
+}
+
+// The GL binds and state changes counted since the counter's last reset.
+inline int64_t CountedCalls()
+{
+    const SGLCallCounts& c = GLCallCounter::Counts();
+    return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
+           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
+}
+
+// The frame benchmarks' peer: one full-screen pass of the given size into
+// the back buffer, with its GL calls counted.
+inline void FullScreenPass(benchmark::State& state, unsigned width, unsigned height)
+{
+    CGLContextGrab grab;
+    GLCallCounter::Install();
+    int64_t calls = 0;
+    for (auto _ : state)
+    {
+        GLCallCounter::Reset();
+        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(width), int32_t(height)}, false, BS_OPAQUE,
+                     "FullScreenPass");
+        glFinish();
+        calls += CountedCalls();
+    }
+    GLCallCounter::Uninstall();
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    GGFXDriver.ResetState();
+    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
 }
 } // namespace BenchRenderer

@@ -49,13 +49,6 @@ namespace
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
 
-int64_t CountedCalls()
-{
-    const SGLCallCounts& c = GLCallCounter::Counts();
-    return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
-           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
-}
-
 CWorld GWorldStandIn;
 CSampleLevelScene GScene;
 
@@ -195,7 +188,7 @@ void BM_PostProcessFrame(benchmark::State& state)
             CGLContextGrab grab;
             glFinish();
         }
-        calls += CountedCalls();
+        calls += BenchRenderer::CountedCalls();
     }
     GLCallCounter::Uninstall();
     state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
@@ -205,24 +198,7 @@ void BM_PostProcessFrame(benchmark::State& state)
     shaders.reset();
 }
 
-void BM_FullScreenPass(benchmark::State& state)
-{
-    CGLContextGrab grab;
-    GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
-    {
-        GLCallCounter::Reset();
-        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(Width), int32_t(Height)}, false, BS_OPAQUE,
-                     "FullScreenPass");
-        glFinish();
-        calls += CountedCalls();
-    }
-    GLCallCounter::Uninstall();
-    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-    GGFXDriver.ResetState();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
-}
+void BM_FullScreenPass(benchmark::State& state) { BenchRenderer::FullScreenPass(state, Width, Height); }
 } // namespace
 
 BENCHMARK(BM_PostProcessFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

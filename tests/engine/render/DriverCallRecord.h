@@ -7,7 +7,9 @@
 // Thread-safety: the driver calls it on the drawing thread; read it after
 // the frame has finished.
 
+#include "core/math/Vector.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/render/RenderTargets.h"
 
 #include <string>
 #include <vector>
@@ -38,5 +40,30 @@ public:
     // value, RT_None for null, and RT_Count + 1 for a target of no number.
     static uint32_t TargetIndex(const void* target);
 
+    // One pass as the driver saw it, from one SetTargets to the next: its
+    // targets, viewport and colour clear, and the program, pixel-slot
+    // textures (as bound at the time, also by earlier passes) and slot-1
+    // constants of its last draw.
+    static constexpr unsigned PassSlotCount = 17;
+    struct SPass
+    {
+        uint32_t m_colour = RT_None;
+        uint32_t m_second = RT_None;
+        uint32_t m_depth = RT_None;
+        int64_t m_viewport[4] = {-1, -1, -1, -1};
+        bool m_cleared = false;
+        Vec4 m_clearColour = {0.0f, 0.0f, 0.0f, 0.0f};
+        const void* m_program = nullptr;
+        const void* m_textures[PassSlotCount] = {};
+        std::vector<Vec4> m_consts;
+        unsigned m_draws = 0;
+    };
+    std::vector<SPass> Passes() const;
+
     std::vector<SEntry> m_entries;
 };
+
+// The slot-1 constant DrawFullScreenRect makes of a texture rectangle.
+Vec4 FullScreenRectConstant(const Vec4& rect);
+// Expects the two to agree within a relative 1e-5; what names the value.
+void ExpectVec4Near(const Vec4& actual, const Vec4& expected, const std::string& what);

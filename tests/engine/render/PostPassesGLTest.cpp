@@ -31,59 +31,11 @@ namespace
 {
 constexpr unsigned SlotCount = 17;
 
-// One pass as the driver saw it: its targets, viewport, program, and the
-// textures and slot-1 constants of its draw.
-struct SPass
-{
-    uint32_t m_colour = RT_None;
-    uint32_t m_second = RT_None;
-    uint32_t m_depth = RT_None;
-    int64_t m_viewport[4] = {-1, -1, -1, -1};
-    const void* m_program = nullptr;
-    const void* m_textures[SlotCount] = {}; // at the draw
-    std::vector<Vec4> m_consts;
-    unsigned m_draws = 0;
-};
+using SPass = CDriverCallRecord::SPass;
 
-std::vector<SPass> PassesOf(const CDriverCallRecord& record)
-{
-    std::vector<SPass> passes;
-    const void* bound[SlotCount] = {};
-    const void* program = nullptr;
-    for (const auto& entry : record.m_entries)
-    {
-        const SDriverCall& call = entry.m_call;
-        if (call.m_kind == SDriverCall::PSTexture && call.m_values[0] < SlotCount)
-            bound[call.m_values[0]] = call.m_objects[0];
-        if (call.m_kind == SDriverCall::Program)
-            program = call.m_objects[0];
-        if (call.m_kind == SDriverCall::SetTargets)
-        {
-            passes.emplace_back();
-            passes.back().m_colour = CDriverCallRecord::TargetIndex(call.m_objects[0]);
-            passes.back().m_second = CDriverCallRecord::TargetIndex(call.m_objects[1]);
-            passes.back().m_depth = CDriverCallRecord::TargetIndex(call.m_objects[2]);
-            continue;
-        }
-        if (passes.empty())
-            continue;
-        SPass& pass = passes.back();
-        if (call.m_kind == SDriverCall::Viewport)
-            std::copy(call.m_values, call.m_values + 4, pass.m_viewport);
-        else if (call.m_kind == SDriverCall::ConstantBuffer && call.m_values[0] == CB_OBJECT)
-        {
-            pass.m_consts.resize(entry.m_data.size() / sizeof(Vec4));
-            std::memcpy(pass.m_consts.data(), entry.m_data.data(), pass.m_consts.size() * sizeof(Vec4));
-        }
-        else if (call.m_kind == SDriverCall::Draw)
-        {
-            ++pass.m_draws;
-            pass.m_program = program;
-            std::copy(bound, bound + SlotCount, pass.m_textures);
-        }
-    }
-    return passes;
-}
+// DrawScreenRect of the whole screen with the whole texture.
+const Vec4 WholeScreenPosition = {1.0f, -1.0f, 0.0f, 0.0f};
+const Vec4 WholeScreenTexture = {0.5f, -0.5f, 0.5f, 0.5f};
 
 // The 2D texture bound to a pixel slot's unit, 0 for none.
 GLint BoundTexture(unsigned slot)
@@ -94,29 +46,11 @@ GLint BoundTexture(unsigned slot)
     return name;
 }
 
-// The slot-1 constants the two screen draws make of their rectangles.
-Vec4 FullScreenRectConstant(const Vec4& r)
-{
-    return {(r.z - r.x) * 0.5f, (r.w - r.y) * 0.5f, (r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
-}
-// DrawScreenRect of the whole screen with the whole texture.
-const Vec4 WholeScreenPosition = {1.0f, -1.0f, 0.0f, 0.0f};
-const Vec4 WholeScreenTexture = {0.5f, -0.5f, 0.5f, 0.5f};
-
-void ExpectVec4(const Vec4& actual, const Vec4& expected, const std::string& what)
-{
-    const auto near = [](float a, float e) { return std::fabs(a - e) <= 1e-5f * std::max(1.0f, std::fabs(e)); };
-    EXPECT_TRUE(near(actual.x, expected.x) && near(actual.y, expected.y) && near(actual.z, expected.z) &&
-                near(actual.w, expected.w))
-        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << "), expected ("
-        << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
-}
-
 void ExpectConsts(const std::vector<Vec4>& actual, const std::vector<Vec4>& expected, const std::string& what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < expected.size(); ++i)
-        ExpectVec4(actual[i], expected[i], what + " c" + std::to_string(i));
+        ExpectVec4Near(actual[i], expected[i], what + " c" + std::to_string(i));
 }
 
 const void* ProgramOf(const char* path)
@@ -372,7 +306,7 @@ TEST_F(PostPassesGL, EachPassDrawsItsTargetWithItsRectanglesAndConstants)
         CDriverCallRecord record;
         c.run();
         EXPECT_EQ(record.Markers(), std::vector<std::string>{c.marker});
-        const std::vector<SPass> passes = PassesOf(record);
+        const std::vector<SPass> passes = record.Passes();
         ASSERT_EQ(passes.size(), 1u);
         const SPass& pass = passes[0];
         EXPECT_EQ(pass.m_colour, c.target);
@@ -409,7 +343,7 @@ TEST_F(PostPassesGL, ScreenBlurBlursAHalfSizeCopyTwiceAndStretchesItBack)
         GRender.PPScreenBlur(amount);
         EXPECT_EQ(record.Markers(), (std::vector<std::string>{"Screen blur", "StretchBlit", "Gauss glow blur",
                                                               "Gauss glow blur", "StretchBlit"}));
-        const std::vector<SPass> passes = PassesOf(record);
+        const std::vector<SPass> passes = record.Passes();
         ASSERT_EQ(passes.size(), 6u);
         const uint32_t targets[6] = {RT_Temp13, RT_Compose, RT_Temp13, RT_Compose, RT_Temp13, RT_BackBuffer};
         const uint32_t sources[6] = {RT_BackBuffer, RT_Temp13, RT_Compose, RT_Temp13, RT_Compose, RT_Temp13};
@@ -429,12 +363,12 @@ TEST_F(PostPassesGL, ScreenBlurBlursAHalfSizeCopyTwiceAndStretchesItBack)
         }
         // Down: the whole back buffer into the top-left half.
         ASSERT_EQ(passes[0].m_consts.size(), 3u);
-        ExpectVec4(passes[0].m_consts[1], WholeScreenTexture, "down, texture rectangle");
+        ExpectVec4Near(passes[0].m_consts[1], WholeScreenTexture, "down, texture rectangle");
         // Back up: the top-left half, clamped half a texel inside.
         ASSERT_EQ(passes[5].m_consts.size(), 3u);
-        ExpectVec4(passes[5].m_consts[1],
-                   {W / 2 / w13 * 0.5f, -(H / 2 / h13) * 0.5f, W / 2 / w13 * 0.5f, H / 2 / h13 * 0.5f},
-                   "up, texture rectangle");
+        ExpectVec4Near(passes[5].m_consts[1],
+                       {W / 2 / w13 * 0.5f, -(H / 2 / h13) * 0.5f, W / 2 / w13 * 0.5f, H / 2 / h13 * 0.5f},
+                       "up, texture rectangle");
         EXPECT_EQ(passes[5].m_program, ProgramOf("blit//CLAMP_UV"));
         // The two blurs' vertical offsets: 9 a and 3 a pixels of a 1080-line
         // picture at 540 lines.
@@ -443,13 +377,13 @@ TEST_F(PostPassesGL, ScreenBlurBlursAHalfSizeCopyTwiceAndStretchesItBack)
             const float k = 540.0f * (blur == 0 ? 9.0f : 3.0f) * amount / 1080.0f;
             const SPass& vertical = passes[1 + 2 * blur];
             ASSERT_EQ(vertical.m_consts.size(), 4u);
-            ExpectVec4(vertical.m_consts[0], FullScreenRectConstant({0.0f, 0.0f, W / 2 / w13, H / 2 / h13}),
-                       "blur rectangle");
-            ExpectVec4(vertical.m_consts[2], {0.0f, 1.4652f * k / h13, 0.0f, 0.7916f * k / h13}, "blur offsets");
+            ExpectVec4Near(vertical.m_consts[0], FullScreenRectConstant({0.0f, 0.0f, W / 2 / w13, H / 2 / h13}),
+                           "blur rectangle");
+            ExpectVec4Near(vertical.m_consts[2], {0.0f, 1.4652f * k / h13, 0.0f, 0.7916f * k / h13}, "blur offsets");
             const SPass& horizontal = passes[2 + 2 * blur];
             ASSERT_EQ(horizontal.m_consts.size(), 4u);
-            ExpectVec4(horizontal.m_consts[0], FullScreenRectConstant({0.0f, 0.0f, W / 2 / wc, H / 2 / hc}),
-                       "blur back rectangle");
+            ExpectVec4Near(horizontal.m_consts[0], FullScreenRectConstant({0.0f, 0.0f, W / 2 / wc, H / 2 / hc}),
+                           "blur back rectangle");
         }
         EXPECT_EQ(BoundTexture(0), 0);
         EXPECT_EQ(BoundTexture(12), 0);

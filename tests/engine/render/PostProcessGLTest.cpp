@@ -194,21 +194,6 @@ std::string Sequence(const std::vector<SDraw>& draws)
     return out;
 }
 
-// The slot-1 constant DrawFullScreenRect makes of a texture rectangle.
-Vec4 RectConstant(const Vec4& r)
-{
-    return {(r.z - r.x) * 0.5f, (r.w - r.y) * 0.5f, (r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
-}
-
-void ExpectVec4(const Vec4& actual, const Vec4& expected, const std::string& what)
-{
-    const auto near = [](float a, float e) { return std::fabs(a - e) <= 1e-5f * std::max(1.0f, std::fabs(e)); };
-    EXPECT_TRUE(near(actual.x, expected.x) && near(actual.y, expected.y) && near(actual.z, expected.z) &&
-                near(actual.w, expected.w))
-        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << "), expected ("
-        << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
-}
-
 GLint BoundTexture(unsigned slot)
 {
     GLint name = 0;
@@ -526,7 +511,7 @@ TEST_F(PostProcessGL, ToneMappingPassesItsSlotsRectanglesAndConstants)
                 EXPECT_NEAR(k.w - k.y, r2, 1e-3f) << "noise offset";
                 continue;
             }
-            ExpectVec4(d.m_consts[i], RectConstant(rects[i]), "t" + std::to_string(i));
+            ExpectVec4Near(d.m_consts[i], FullScreenRectConstant(rects[i]), "t" + std::to_string(i));
         }
         const CSceneParamBlock& b = p.m_block;
         const Vec4 expected[7] = {
@@ -541,7 +526,7 @@ TEST_F(PostProcessGL, ToneMappingPassesItsSlotsRectanglesAndConstants)
              b.m_imgColor.z * b.m_imgGameplayColor.z, 0.0f},
         };
         for (unsigned i = 0; i < 7; ++i)
-            ExpectVec4(d.m_consts[6 + i], expected[i], "c" + std::to_string(i));
+            ExpectVec4Near(d.m_consts[6 + i], expected[i], "c" + std::to_string(i));
         EXPECT_TRUE(AllFinite(d.m_consts));
     }
 }
@@ -566,9 +551,9 @@ TEST_F(PostProcessGL, GlowSourceHalfSizeCopyAndDepthOfFieldConstants)
         EXPECT_TRUE(std::equal(viewport, viewport + 4, draws[0].m_viewport));
         EXPECT_EQ(draws[0].m_textures[12], Texture(RT_Compose));
         ASSERT_EQ(draws[0].m_consts.size(), 3u);
-        ExpectVec4(draws[0].m_consts[0], RectConstant({0, 0, wr / W, hr / H}), "rectangle");
-        ExpectVec4(draws[0].m_consts[1], {1 / W, 1 / H, -1 / W, 1 / H}, "taps");
-        ExpectVec4(draws[0].m_consts[2], {0.2f, 1.0f, 0, 0}, "threshold and flag");
+        ExpectVec4Near(draws[0].m_consts[0], FullScreenRectConstant({0, 0, wr / W, hr / H}), "rectangle");
+        ExpectVec4Near(draws[0].m_consts[1], {1 / W, 1 / H, -1 / W, 1 / H}, "taps");
+        ExpectVec4Near(draws[0].m_consts[2], {0.2f, 1.0f, 0, 0}, "threshold and flag");
     }
     {
         CDriverCallRecord record;
@@ -579,8 +564,8 @@ TEST_F(PostProcessGL, GlowSourceHalfSizeCopyAndDepthOfFieldConstants)
         EXPECT_TRUE(std::equal(viewport, viewport + 4, draws[0].m_viewport));
         EXPECT_EQ(draws[0].m_textures[0], Texture(RT_Compose));
         ASSERT_EQ(draws[0].m_consts.size(), 2u);
-        ExpectVec4(draws[0].m_consts[0], RectConstant({0, 0, 1, 1}), "rectangle");
-        ExpectVec4(draws[0].m_consts[1], {0.5f / ow, 0.5f / oh, -0.5f / ow, 0.5f / oh}, "half texels");
+        ExpectVec4Near(draws[0].m_consts[0], FullScreenRectConstant({0, 0, 1, 1}), "rectangle");
+        ExpectVec4Near(draws[0].m_consts[1], {0.5f / ow, 0.5f / oh, -0.5f / ow, 0.5f / oh}, "half texels");
     }
 
     // Depth of field: the variant by radius unless a quality of 0..3 is forced.
@@ -607,10 +592,10 @@ TEST_F(PostProcessGL, GlowSourceHalfSizeCopyAndDepthOfFieldConstants)
         EXPECT_TRUE(std::equal(viewport, viewport + 4, draws[0].m_viewport));
         EXPECT_EQ(draws[0].m_textures[12], Texture(RT_Temp23));
         ASSERT_EQ(draws[0].m_consts.size(), 2u);
-        ExpectVec4(draws[0].m_consts[0], RectConstant({0, 0, wr / Width(RT_Temp23), hr / Height(RT_Temp23)}),
-                   "rectangle");
+        ExpectVec4Near(draws[0].m_consts[0],
+                       FullScreenRectConstant({0, 0, wr / Width(RT_Temp23), hr / Height(RT_Temp23)}), "rectangle");
         const float d = c.radius * 5.0f * hr / 1080.0f;
-        ExpectVec4(draws[0].m_consts[1], {d / wr, d / hr, 0, 0}, "radius");
+        ExpectVec4Near(draws[0].m_consts[1], {d / wr, d / hr, 0, 0}, "radius");
     }
 }
 

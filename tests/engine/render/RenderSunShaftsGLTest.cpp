@@ -74,77 +74,7 @@ private:
 
 namespace
 {
-// One pass as the driver saw it: its targets, viewport, clear, and the
-// textures and slot-1 constants its draw was made with.
-struct SPass
-{
-    uint32_t m_colour = RT_None;
-    uint32_t m_second = RT_None;
-    uint32_t m_depth = RT_None;
-    int64_t m_viewport[4] = {-1, -1, -1, -1};
-    bool m_cleared = false;
-    Vec4 m_clearColour = {0.0f, 0.0f, 0.0f, 0.0f};
-    const void* m_bound[17] = {};
-    const void* m_textures[17] = {}; // at the draw
-    std::vector<Vec4> m_consts;
-    unsigned m_draws = 0;
-};
-
-std::vector<SPass> PassesOf(const CDriverCallRecord& record)
-{
-    std::vector<SPass> passes;
-    const void* bound[17] = {};
-    for (const auto& entry : record.m_entries)
-    {
-        const SDriverCall& call = entry.m_call;
-        if (call.m_kind == SDriverCall::PSTexture && call.m_values[0] < 17)
-            bound[call.m_values[0]] = call.m_objects[0];
-        if (call.m_kind == SDriverCall::SetTargets)
-        {
-            passes.emplace_back();
-            passes.back().m_colour = CDriverCallRecord::TargetIndex(call.m_objects[0]);
-            passes.back().m_second = CDriverCallRecord::TargetIndex(call.m_objects[1]);
-            passes.back().m_depth = CDriverCallRecord::TargetIndex(call.m_objects[2]);
-            continue;
-        }
-        if (passes.empty())
-            continue;
-        SPass& pass = passes.back();
-        if (call.m_kind == SDriverCall::Viewport)
-            std::copy(call.m_values, call.m_values + 4, pass.m_viewport);
-        else if (call.m_kind == SDriverCall::Clear && (call.m_values[0] & 1))
-        {
-            pass.m_cleared = true;
-            pass.m_clearColour = call.m_colour;
-        }
-        else if (call.m_kind == SDriverCall::ConstantBuffer && call.m_values[0] == CB_OBJECT)
-        {
-            pass.m_consts.resize(entry.m_data.size() / sizeof(Vec4));
-            std::memcpy(pass.m_consts.data(), entry.m_data.data(), pass.m_consts.size() * sizeof(Vec4));
-        }
-        else if (call.m_kind == SDriverCall::Draw)
-        {
-            ++pass.m_draws;
-            std::copy(bound, bound + 17, pass.m_textures);
-        }
-    }
-    return passes;
-}
-
-// The slot-1 constant DrawFullScreenRect makes of a texture rectangle.
-Vec4 RectConstant(const Vec4& r)
-{
-    return {(r.z - r.x) * 0.5f, (r.w - r.y) * 0.5f, (r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f};
-}
-
-void ExpectVec4(const Vec4& actual, const Vec4& expected, const std::string& what)
-{
-    const auto near = [](float a, float e) { return std::fabs(a - e) <= 1e-5f * std::max(1.0f, std::fabs(e)); };
-    EXPECT_TRUE(near(actual.x, expected.x) && near(actual.y, expected.y) && near(actual.z, expected.z) &&
-                near(actual.w, expected.w))
-        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << "), expected ("
-        << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w << ")";
-}
+using SPass = CDriverCallRecord::SPass;
 
 // A projection looking along -z (w = -z), x scaled by sx, y by sy.
 Matrix Projection(float sx, float sy)
@@ -308,7 +238,7 @@ TEST_F(RenderSunShaftsGL, MaskBlurAndAccumulationGetTheirTargetsAndConstants)
         GRender.DrawSunShafts(c.eye);
         EXPECT_EQ(fs.m_sunShaftsDrawn, 1);
         EXPECT_EQ(record.Markers(), (std::vector<std::string>{"Sun shafts", "Gauss glow blur"}));
-        const std::vector<SPass> passes = PassesOf(record);
+        const std::vector<SPass> passes = record.Passes();
         const uint32_t colours[4] = {RT_Temp13, RT_Temp23, RT_Temp13, RT_Lighting};
         ASSERT_EQ(passes.size(), 4u);
         for (size_t i = 0; i < 4; ++i)
@@ -333,11 +263,13 @@ TEST_F(RenderSunShaftsGL, MaskBlurAndAccumulationGetTheirTargetsAndConstants)
         const float s = c.sunSize, s2 = c.sunSize * oh / ow;
         const float a = (2.0f * hw / ow * sx - 0.5f) * s, b = (2.0f * hh / oh * sy - 0.5f) * s2;
         ASSERT_EQ(passes[0].m_consts.size(), 2u);
-        ExpectVec4(passes[0].m_consts[0],
-                   RectConstant({0.0f, 0.0f, float(c.renderWidth) / ow, float(c.renderHeight) / oh}), "scene rect");
-        ExpectVec4(passes[0].m_consts[1],
-                   RectConstant({0.5f - 0.5f * s - a, 0.5f - 0.5f * s2 - b, 0.5f + 0.5f * s - a, 0.5f + 0.5f * s2 - b}),
-                   "sun rect");
+        ExpectVec4Near(passes[0].m_consts[0],
+                       FullScreenRectConstant({0.0f, 0.0f, float(c.renderWidth) / ow, float(c.renderHeight) / oh}),
+                       "scene rect");
+        ExpectVec4Near(passes[0].m_consts[1],
+                       FullScreenRectConstant(
+                           {0.5f - 0.5f * s - a, 0.5f - 0.5f * s2 - b, 0.5f + 0.5f * s - a, 0.5f + 0.5f * s2 - b}),
+                       "sun rect");
 
         // The blur, 3 pixels of a 1080-line picture: down into RT_Temp23,
         // across back into the mask.
@@ -345,11 +277,11 @@ TEST_F(RenderSunShaftsGL, MaskBlurAndAccumulationGetTheirTargetsAndConstants)
         const float o1 = 1.4652f * k, o2 = 0.7916f * k, o3 = 0.3661f * k;
         EXPECT_EQ(passes[1].m_textures[12], Texture(RT_Temp13));
         EXPECT_EQ(passes[2].m_textures[12], Texture(RT_Temp23));
-        const std::vector<Vec4> vertical = {RectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
+        const std::vector<Vec4> vertical = {FullScreenRectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
                                             {(hw - 0.5f) / mw, (hh - 0.5f) / mh, 0.0f, 0.0f},
                                             {0.0f, o1 / mh, 0.0f, o2 / mh},
                                             {0.0f, o3 / mh, 0.0f, 0.0f}};
-        const std::vector<Vec4> horizontal = {RectConstant({0.0f, 0.0f, hw / sw, hh / sh}),
+        const std::vector<Vec4> horizontal = {FullScreenRectConstant({0.0f, 0.0f, hw / sw, hh / sh}),
                                               {(hw - 0.5f) / sw, (hh - 0.5f) / sh, 0.0f, 0.0f},
                                               {o1 / mw, 0.0f, o2 / mw, 0.0f},
                                               {o3 / mw, 0.0f, 0.0f, 0.0f}};
@@ -357,20 +289,20 @@ TEST_F(RenderSunShaftsGL, MaskBlurAndAccumulationGetTheirTargetsAndConstants)
         ASSERT_EQ(passes[2].m_consts.size(), 4u);
         for (size_t i = 0; i < 4; ++i)
         {
-            ExpectVec4(passes[1].m_consts[i], vertical[i], "vertical c" + std::to_string(i));
-            ExpectVec4(passes[2].m_consts[i], horizontal[i], "horizontal c" + std::to_string(i));
+            ExpectVec4Near(passes[1].m_consts[i], vertical[i], "vertical c" + std::to_string(i));
+            ExpectVec4Near(passes[2].m_consts[i], horizontal[i], "horizontal c" + std::to_string(i));
         }
 
         // The accumulation from the blurred mask towards the sun.
         EXPECT_EQ(passes[3].m_textures[0], Texture(RT_Temp13));
         const Vec2 p(hw / mw * std::clamp(sx, 0.0f, 1.0f), hh / mh * std::clamp(sy, 0.0f, 1.0f));
-        const std::vector<Vec4> accumulation = {RectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
+        const std::vector<Vec4> accumulation = {FullScreenRectConstant({0.0f, 0.0f, hw / mw, hh / mh}),
                                                 {p.x, p.y, 0.8f, 0.0f},
                                                 Vec4(2.0f, 1.5f, 1.0f, 4.0f) * c.fade,
                                                 {hw / mw, hh / mh, 0.0f, 0.0f}};
         ASSERT_EQ(passes[3].m_consts.size(), 4u);
         for (size_t i = 0; i < 4; ++i)
-            ExpectVec4(passes[3].m_consts[i], accumulation[i], "accumulation c" + std::to_string(i));
+            ExpectVec4Near(passes[3].m_consts[i], accumulation[i], "accumulation c" + std::to_string(i));
     }
 }
 
@@ -427,7 +359,7 @@ TEST_F(RenderSunShaftsGL, NothingIsDrawnAndTheFlagIsClearedWhenThereIsNoSunToDra
         EXPECT_EQ(fs.m_sunShaftsDrawn, 0);
         EXPECT_EQ(record.DrawCount(), 0u);
         EXPECT_TRUE(record.Markers().empty());
-        EXPECT_TRUE(PassesOf(record).empty());
+        EXPECT_TRUE(record.Passes().empty());
         if (!c.enabled)
         {
             EXPECT_TRUE(record.m_entries.empty()) << "a disabled pass touches no state";
