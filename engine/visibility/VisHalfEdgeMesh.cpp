@@ -283,7 +283,6 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
     uint16_t firstFront = 0, lastFront = 0, firstBack = 0, lastBack = 0;
     for (unsigned i = 0; i < n; ++i)
     {
-        const uint16_t tailEdge = secondHalf[i] ? secondHalf[i] : loop[i];
         if (secondHalf[i])
         {
             if (head[i] == SIDE_FRONT)
@@ -297,17 +296,19 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
                 firstFront = secondHalf[i];
             }
         }
+        // Between two half-edges the piece changes only at a corner on the
+        // plane, never after a cut one.
         const unsigned j = (i + 1) % n;
         if (tail[i] == head[j])
             continue;
         if (tail[i] == SIDE_FRONT)
         {
-            lastFront = tailEdge;
+            lastFront = loop[i];
             firstBack = loop[j];
         }
         else
         {
-            lastBack = tailEdge;
+            lastBack = loop[i];
             firstFront = loop[j];
         }
     }
