@@ -84,7 +84,8 @@ float Area(const CVisHalfEdgeMesh& mesh, unsigned cell)
 }
 
 // Every loop closed and each half-edge in exactly one loop, each m_to the
-// m_from of its m_next, twins symmetric and reversed, and no corner lying
+// m_from of its m_next, twins symmetric and along the same two corners
+// (reversed unless the two cells wind opposite ways), and no corner lying
 // strictly inside another cell's edge.
 testing::AssertionResult Sound(const CVisHalfEdgeMesh& mesh)
 {
@@ -116,7 +117,9 @@ testing::AssertionResult Sound(const CVisHalfEdgeMesh& mesh)
         if (h.m_twin == 0)
             continue;
         const SVisHalfEdge& t = mesh.m_edges[h.m_twin];
-        if (t.m_twin != e || t.m_from != h.m_to || t.m_to != h.m_from)
+        const bool reversed = t.m_from == h.m_to && t.m_to == h.m_from;
+        const bool sameWay = t.m_from == h.m_from && t.m_to == h.m_to;
+        if (t.m_twin != e || !(reversed || sameWay))
             return testing::AssertionFailure() << "half-edge " << e << " and its twin " << h.m_twin << " disagree";
     }
     for (uint32_t e = 1; e < edgeCount; ++e)
@@ -239,7 +242,7 @@ TEST(VisHalfEdgeMesh, SplitEdgeCutsTheTwinAtTheSameVertex)
         EXPECT_EQ(e.m_next, secondHalf);
         EXPECT_EQ(n.m_from, v);
         EXPECT_EQ(n.m_next, oldNext);
-        EXPECT_TRUE(Sound(mesh) || c.sameWay);
+        EXPECT_TRUE(Sound(mesh));
         if (!c.neighbour)
         {
             EXPECT_EQ(n.m_twin, 0u);
@@ -559,6 +562,26 @@ TEST(VisHalfEdgeMesh, StraddlingCellOfMoreThanThirtyOneHalfEdgesIsLeftUncut)
         EXPECT_EQ(mesh.m_edges.Count(), edges);
         EXPECT_EQ(Loop(mesh, cell), loop);
     }
+}
+
+TEST(VisHalfEdgeMesh, ConcaveCellCrossingThePlaneFourTimesIsLeftUncut)
+{
+    // A U from a script: y = 1.5 crosses both of its arms, which two loops
+    // cannot hold.
+    CLogCapture log;
+    CVisHalfEdgeMesh mesh;
+    AddPolygon(mesh, {Vec3(0, 0, 0), Vec3(3, 0, 0), Vec3(3, 2, 0), Vec3(2, 2, 0), Vec3(2, 1, 0), Vec3(1, 1, 0),
+                      Vec3(1, 2, 0), Vec3(0, 2, 0)});
+    const std::vector<uint16_t> loop = Loop(mesh, 0);
+    uint16_t frontCell = 9, backCell = 9;
+    EXPECT_EQ(mesh.SplitConvex(0, Vec4(0, 1, 0, -1.5f), frontCell, backCell, 0.001f), CVisConvex::SPLIT_FRONT);
+    EXPECT_EQ(frontCell, 0u);
+    EXPECT_EQ(backCell, 9u);
+    EXPECT_EQ(log.m_warnings.size(), 1u);
+    EXPECT_EQ(mesh.m_edges.Count(), 9u);
+    EXPECT_EQ(mesh.m_vertices.Count(), 8u);
+    EXPECT_EQ(Loop(mesh, 0), loop);
+    EXPECT_TRUE(Sound(mesh));
 }
 
 TEST(VisHalfEdgeMesh, FullMeshRefusesWhatPassesItsIndicesAndStaysWhole)
