@@ -10,10 +10,10 @@
 // Indices are 16 bits: at most 65,535 vertices (0xFFFF is NoVertex, the
 // answer of a refused AddVertex), 65,536 half-edges (entry 0 is the null
 // edge, "none", and the answer of a refused AddEdge) and 65,536 cells. What
-// would pass a limit is refused with a warning and leaves the mesh as it was;
-// the mesh then reports HasOverflowed() until Clear, and a build that reads
-// it should drop it. A refused call never breaks the invariants: every loop
-// closed, twins symmetric and along the same two corners.
+// would pass a limit is refused and leaves the mesh as it was; the first
+// refusal logs a warning, and the mesh reports HasOverflowed() until Clear,
+// so that a build reading it can drop it. No call, refused or not, breaks the
+// invariants: every loop closed, twins symmetric along the same two corners.
 //
 // Thread-safety: one thread at a time (the BSP build).
 
