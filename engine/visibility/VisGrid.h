@@ -1,0 +1,173 @@
+#pragma once
+// CVisGrid: the render scene's spatial index, a hierarchical grid over a
+// fixed box of the world. Every registered object (an entity chunk, a light,
+// an environment map) sits in the deepest node that wholly holds its box; a
+// leaf splits into eight children when it would hold more than the split
+// threshold, and a one-level subtree merges back below the merge threshold.
+// Object boxes are packed into two 64-bit words (step 0.005 units).
+//
+// Objects move from worker threads: a move that keeps the object in its node
+// is written at once, any other is queued and applied on the main thread by
+// FlushPendingUpdates. The visibility query classifies whole nodes against a
+// beam tree and tests the objects of straddling nodes in node jobs.
+//
+// Thread-safety: Insert, Remove, FlushPendingUpdates, MergeRecursive and
+// UpdateSectors on the main thread while no job reads the grid; UpdateMT on
+// any thread, one thread per object at a time; queries read-only from any
+// thread.
+
+#include "core/base/DynArray.h"
+#include "core/math/Box.h"
+#include "core/math/Vector.h"
+#include "core/system/Mutex.h"
+#include "engine/jobs/Job.h"
+
+#include <cstdint>
+
+class CVisBeamTree;
+class CVisGrid;
+
+enum EAlwaysVisibleLevel : uint32_t
+{
+    EAVL_None = 0,   // placed in the node tree, culled by distance, sector and beam tree
+    EAVL_Normal = 1, // never culled: gathered in every game frame
+    EAVL_Menu = 2,   // gathered only in menu frames
+};
+
+// The objects of a range of straddling grid nodes, tested one by one.
+class CGatherAcceptedBSNodesJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CGatherAcceptedBSNodesJob"; }
+    uint32_t GetColor() const override { return 0xFFFFD700; }
+
+    const CVisGrid* m_grid = nullptr;
+    const CVisBeamTree* m_beamTree = nullptr;
+    const TDynArray<uint16_t>* m_nodes = nullptr;
+    TDynArray<uint16_t>* m_output = nullptr;
+    CMutex* m_outputMutex = nullptr;
+    uint32_t m_first = 0;
+    uint32_t m_end = 0;
+    bool m_checkSector = false;
+    bool m_checkBoxes = false;
+    bool m_boxesAsConvex = false;
+    float m_distanceMultiplier = 1.0f;
+};
+
+// The objects of a range of grid nodes wholly in visible space: only the
+// sector and distance tests.
+class CGatherAcceptedSSNodesJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CGatherAcceptedSSNodesJob"; }
+    uint32_t GetColor() const override { return 0xFFFFD700; }
+
+    const CVisGrid* m_grid = nullptr;
+    const TDynArray<uint16_t>* m_nodes = nullptr;
+    Vec3 m_eye = {0.0f, 0.0f, 0.0f};
+    TDynArray<uint16_t>* m_output = nullptr;
+    CMutex* m_outputMutex = nullptr;
+    uint32_t m_first = 0;
+    uint32_t m_end = 0;
+    bool m_checkSector = false;
+    float m_distanceMultiplier = 1.0f;
+};
+
+// The state of one grid-against-beam-tree query.
+struct SVisQueryContext
+{
+    SVisQueryContext() = default;
+    ~SVisQueryContext();
+    SVisQueryContext(const SVisQueryContext&) = delete;
+    SVisQueryContext& operator=(const SVisQueryContext&) = delete;
+
+    TDynArray<uint16_t> m_acceptedBSNodes;
+    TDynArray<uint16_t> m_acceptedSSNodes;
+    TDynArray<CGatherAcceptedBSNodesJob*> m_bsJobs;
+    TDynArray<CGatherAcceptedSSNodesJob*> m_ssJobs;
+    CMutex m_mutex; // guards the query's output
+};
+
+class CVisGrid
+{
+public:
+    static constexpr uint16_t None = 0xFFFF;
+    static constexpr unsigned MaxDepths = 16;
+
+    struct SNode
+    {
+        uint16_t m_parent = None;
+        uint16_t m_firstChild = None; // None: a leaf; the children are m_firstChild + 0 .. 7
+        uint16_t m_objectCount = 0;
+        uint16_t m_firstObject = None;
+    };
+    struct SObject
+    {
+        uint64_t m_packedMin = 0;
+        uint64_t m_packedMax = 0;
+        uint16_t m_sector = 0; // 0 the global sector, None: none
+        uint16_t m_id = 0;
+        float m_visibilityDistance = 0.0f; // negative: no limit
+        const void* m_object = nullptr;    // null in a released record
+    };
+    struct SPendingUpdate
+    {
+        Box m_box;
+        float m_visibilityDistance;
+        EAlwaysVisibleLevel m_level;
+        uint16_t m_index;
+    };
+
+    CVisGrid(float halfExtent, short maxDepth, short mergeThreshold, short splitThreshold);
+
+    uint16_t Insert(const void* object, uint16_t id, const Box& box, float visibilityDistance,
+                    EAlwaysVisibleLevel level);
+    void Remove(uint16_t index, EAlwaysVisibleLevel level);
+    void UpdateMT(uint16_t index, const Box& box, float visibilityDistance, EAlwaysVisibleLevel level);
+    void FlushPendingUpdates();
+    void MergeRecursive(uint16_t node);
+    void UpdateSectors();
+    // Appends the objects whose boxes touch box.
+    void GetObjectIntersectingBox(const Box& box, TDynArray<uint16_t>& out) const;
+    // The visibility query: pushes node jobs that append the visible objects
+    // to output (and waits for none of them).
+    void RunUpdateVisibleObjectsJobs(const CVisBeamTree& tree, SVisQueryContext& query, TDynArray<uint16_t>& output,
+                                     bool checkSector, bool checkBoxes, bool boxesAsConvex, uint32_t& straddling,
+                                     uint32_t& culled, float distanceMultiplier) const;
+    void GatherAcceptedBSNodes(const CVisBeamTree& tree, const TDynArray<uint16_t>* nodes, uint32_t first, uint32_t end,
+                               TDynArray<uint16_t>* output, CMutex* mutex, bool checkSector, bool checkBoxes,
+                               bool boxesAsConvex, float distanceMultiplier) const;
+    void GatherAcceptedSSNodes(const Vec3& eye, const TDynArray<uint16_t>* nodes, uint32_t first, uint32_t end,
+                               TDynArray<uint16_t>* output, CMutex* mutex, bool checkSector,
+                               float distanceMultiplier) const;
+
+    // The packed form of a point, and back.
+    static uint64_t PackPoint(const Vec3& p);
+    static Vec3 UnpackPoint(uint64_t packed);
+    Box GetObjectBox(uint16_t index) const;
+
+    // Debug operations.
+    void SanityCheck() const;
+    void DrawGrid(float, float, uint32_t colour) const;
+    int FindChildNodeFromBox(const Box& box, int* minCell, int* maxCell) const;
+    void SplitNode(uint16_t node, uint32_t a, uint32_t b, uint32_t c);
+
+    short m_maxDepth;
+    short m_mergeThreshold;
+    short m_splitThreshold;
+    Box m_bounds;
+    Vec3 m_cellSize[MaxDepths];
+    Vec3 m_invCellSize[MaxDepths];
+    TDynArray<SNode> m_nodes;
+    TDynArray<uint16_t> m_freeNodes;
+    TDynArray<SObject> m_objects;
+    TDynArray<uint16_t> m_freeObjects;
+    TDynArray<uint16_t> m_nextObject;
+    TDynArray<uint16_t> m_alwaysVisible;
+    TDynArray<uint16_t> m_menuVisible;
+    CMutex m_pendingMutex;
+    TDynArray<SPendingUpdate> m_pendingUpdates;
+    TDynArray<uint16_t> m_objectNode;
+};

@@ -1,0 +1,383 @@
+#include "engine/visibility/VisHalfEdgeMesh.h"
+
+#include "core/log/Log.h"
+
+// Every operation keeps the loops closed (following m_next from a cell's
+// first half-edge returns to it, and each m_to is the m_from of its m_next)
+// and the twins symmetric along the same two corners. Anything that would
+// pass an index limit is checked before the first change, so a refused call
+// leaves the mesh as it was.
+
+namespace
+{
+enum ESide : uint8_t
+{
+    SIDE_ON,
+    SIDE_FRONT,
+    SIDE_BACK,
+};
+
+ESide Side(float d, float epsilon)
+{
+    if (d > epsilon)
+        return SIDE_FRONT;
+    if (d < -epsilon)
+        return SIDE_BACK;
+    return SIDE_ON;
+}
+} // namespace
+
+void CVisHalfEdgeMesh::Clear()
+{
+    m_vertices.Clear();
+    m_cells.Clear();
+    m_edges.Clear();
+    m_edges.PushBack(SVisHalfEdge{0, 0, 0, 0});
+    m_overflowed = false;
+}
+
+void CVisHalfEdgeMesh::Overflow(const char* what)
+{
+    if (!m_overflowed)
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh full: %s refused, the occluders are incomplete\n", what);
+    m_overflowed = true;
+}
+
+uint16_t CVisHalfEdgeMesh::AddVertex(const Vec3& v)
+{
+    const uint32_t count = m_vertices.Count();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Vec3& stored = m_vertices[i];
+        if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
+            return static_cast<uint16_t>(i);
+    }
+    if (count >= MaxVertices)
+    {
+        Overflow("vertex");
+        return NoVertex;
+    }
+    m_vertices.PushBack(v);
+    return static_cast<uint16_t>(count);
+}
+
+uint16_t CVisHalfEdgeMesh::AddEdge(uint16_t from, uint16_t to, uint16_t first)
+{
+    const uint32_t index = m_edges.Count();
+    if (index >= MaxEdges)
+    {
+        Overflow("half-edge");
+        return 0;
+    }
+    if (from >= m_vertices.Count() || to >= m_vertices.Count() || first == 0 || first > index)
+    {
+        // After an overflow the refused vertices come back here; one
+        // warning is enough.
+        if (!m_overflowed)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: half-edge %u-%u of the cell at %u refused\n",
+                              unsigned(from), unsigned(to), unsigned(first));
+        return 0;
+    }
+
+    uint16_t twin = 0;
+    if (first != 1)
+    {
+        for (uint32_t i = first - 1u; i >= 1; --i)
+        {
+            SVisHalfEdge& other = m_edges[i];
+            if (!((other.m_from == from && other.m_to == to) || (other.m_from == to && other.m_to == from)))
+                continue;
+            if (other.m_twin == 0)
+            {
+                other.m_twin = static_cast<uint16_t>(index);
+                twin = static_cast<uint16_t>(i);
+            }
+            else
+                GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluders in T shape!\n");
+            break;
+        }
+    }
+
+    if (index != first)
+        m_edges[index - 1].m_next = static_cast<uint16_t>(index);
+    m_edges.PushBack(SVisHalfEdge{first, twin, from, to});
+    return static_cast<uint16_t>(index);
+}
+
+void CVisHalfEdgeMesh::AddConvex(uint16_t first)
+{
+    if (m_cells.Count() >= MaxCells)
+    {
+        Overflow("cell");
+        return;
+    }
+    if (first == 0 || first >= m_edges.Count())
+    {
+        if (!m_overflowed)
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cell at half-edge %u refused\n", unsigned(first));
+        return;
+    }
+    m_cells.PushBack(first);
+}
+
+void CVisHalfEdgeMesh::SplitEdge(uint16_t edge, uint16_t vertex, uint16_t& firstHalf, uint16_t& secondHalf)
+{
+    firstHalf = edge;
+    secondHalf = 0;
+    if (edge == 0 || edge >= m_edges.Count() || vertex >= m_vertices.Count())
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cut of half-edge %u at vertex %u refused\n",
+                          unsigned(edge), unsigned(vertex));
+        return;
+    }
+    const uint16_t twin = m_edges[edge].m_twin;
+    if (m_edges.Count() + (twin ? 2u : 1u) > MaxEdges)
+    {
+        Overflow("half-edge");
+        return;
+    }
+
+    const uint16_t n = static_cast<uint16_t>(m_edges.Count());
+    m_edges.PushBack(SVisHalfEdge{m_edges[edge].m_next, 0, vertex, m_edges[edge].m_to});
+    SVisHalfEdge& e = m_edges[edge];
+    e.m_to = vertex;
+    e.m_next = n;
+    secondHalf = n;
+    if (!twin)
+        return;
+
+    const uint16_t m = static_cast<uint16_t>(m_edges.Count());
+    m_edges.PushBack(SVisHalfEdge{m_edges[twin].m_next, 0, vertex, m_edges[twin].m_to});
+    SVisHalfEdge& t = m_edges[twin];
+    t.m_to = vertex;
+    t.m_next = m;
+    if (t.m_from == m_edges[edge].m_from)
+    {
+        // Same direction: the first halves stay paired, the second halves pair.
+        m_edges[n].m_twin = m;
+        m_edges[m].m_twin = n;
+    }
+    else
+    {
+        m_edges[edge].m_twin = m;
+        m_edges[m].m_twin = edge;
+        m_edges[n].m_twin = twin;
+        t.m_twin = n;
+    }
+}
+
+int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& frontCell, uint16_t& backCell,
+                                  float epsilon)
+{
+    // The cell's half-edges with the distance and side of each one's start;
+    // entry n repeats entry 0 for the wrap-around.
+    uint16_t loop[MaxSplitEdges + 1];
+    float dist[MaxSplitEdges + 1];
+    ESide side[MaxSplitEdges + 1];
+    unsigned n = 0;
+    bool anyFront = false;
+    bool anyBack = false;
+    const uint16_t start = m_cells[cell];
+    uint16_t e = start;
+    do
+    {
+        const SVisHalfEdge& h = m_edges[e];
+        const float d = plane.PlaneValue(m_vertices[h.m_from]);
+        const ESide s = Side(d, epsilon);
+        anyFront |= s == SIDE_FRONT;
+        anyBack |= s == SIDE_BACK;
+        if (n < MaxSplitEdges)
+        {
+            loop[n] = e;
+            dist[n] = d;
+            side[n] = s;
+        }
+        ++n;
+        e = h.m_next;
+    } while (e != start);
+
+    if (!anyFront)
+    {
+        backCell = cell;
+        return CVisConvex::SPLIT_BACK;
+    }
+    if (!anyBack)
+    {
+        frontCell = cell;
+        return CVisConvex::SPLIT_FRONT;
+    }
+    if (n > MaxSplitEdges)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cell %u has %u half-edges, left uncut\n",
+                          unsigned(cell), n);
+        frontCell = cell;
+        return CVisConvex::SPLIT_FRONT;
+    }
+    loop[n] = loop[0];
+    dist[n] = dist[0];
+    side[n] = side[0];
+
+    // A convex cell changes side exactly twice along its loop (corners on
+    // the plane aside); one that changes more often cannot be cut into two
+    // loops.
+    ESide last = SIDE_ON;
+    for (unsigned i = 0; i < n; ++i)
+        if (side[i] != SIDE_ON)
+            last = side[i];
+    unsigned changes = 0;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (side[i] == SIDE_ON)
+            continue;
+        changes += side[i] != last;
+        last = side[i];
+    }
+    if (changes != 2)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cell %u is not convex against the plane, left uncut\n",
+                          unsigned(cell));
+        frontCell = cell;
+        return CVisConvex::SPLIT_FRONT;
+    }
+    // At most two crossing points, two cut edges with their twins, A and B.
+    if (m_vertices.Count() + 2 > MaxVertices || m_edges.Count() + 6 > MaxEdges || m_cells.Count() + 1 > MaxCells)
+    {
+        Overflow("cell cut");
+        frontCell = cell;
+        return CVisConvex::SPLIT_FRONT;
+    }
+
+    // The piece each half-edge goes to, at its start (head) and its end
+    // (tail); they differ only for a half-edge cut in two, whose second half
+    // is secondHalf. A half-edge with both corners on the plane goes with
+    // the one before it, so that each piece stays one run of the loop.
+    ESide head[MaxSplitEdges];
+    ESide tail[MaxSplitEdges];
+    uint16_t secondHalf[MaxSplitEdges] = {};
+    unsigned k = 0;
+    while (side[k] == SIDE_ON && side[k + 1] == SIDE_ON)
+        ++k;
+    ESide previous = SIDE_ON;
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const unsigned i = (k + j) % n;
+        const ESide si = side[i];
+        const ESide sn = side[i + 1];
+        if (si == SIDE_ON && sn == SIDE_ON)
+            head[i] = tail[i] = previous;
+        else if (si != SIDE_ON && sn != SIDE_ON && si != sn)
+        {
+            const Vec3 from = m_vertices[m_edges[loop[i]].m_from];
+            const Vec3 to = m_vertices[m_edges[loop[i]].m_to];
+            const Vec3 p = from + (to - from) * (dist[i] / (dist[i] - dist[i + 1]));
+            uint16_t firstHalf;
+            SplitEdge(loop[i], AddVertex(p), firstHalf, secondHalf[i]);
+            head[i] = si;
+            tail[i] = sn;
+        }
+        else
+            head[i] = tail[i] = si != SIDE_ON ? si : sn;
+        previous = tail[i];
+    }
+
+    uint16_t firstFront = 0, lastFront = 0, firstBack = 0, lastBack = 0;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (secondHalf[i])
+        {
+            if (head[i] == SIDE_FRONT)
+            {
+                lastFront = loop[i];
+                firstBack = secondHalf[i];
+            }
+            else
+            {
+                lastBack = loop[i];
+                firstFront = secondHalf[i];
+            }
+        }
+        // Between two half-edges the piece changes only at a corner on the
+        // plane, never after a cut one.
+        const unsigned j = (i + 1) % n;
+        if (tail[i] == head[j])
+            continue;
+        if (tail[i] == SIDE_FRONT)
+        {
+            lastFront = loop[i];
+            firstBack = loop[j];
+        }
+        else
+        {
+            lastBack = loop[i];
+            firstFront = loop[j];
+        }
+    }
+
+    // A closes the front piece and B the back one, along the cut.
+    const uint16_t a = static_cast<uint16_t>(m_edges.Count());
+    const uint16_t b = static_cast<uint16_t>(a + 1);
+    const SVisHalfEdge edgeA{firstFront, b, m_edges[lastFront].m_to, m_edges[firstFront].m_from};
+    const SVisHalfEdge edgeB{firstBack, a, m_edges[lastBack].m_to, m_edges[firstBack].m_from};
+    m_edges.PushBack(edgeA);
+    m_edges.PushBack(edgeB);
+    m_edges[lastFront].m_next = a;
+    m_edges[lastBack].m_next = b;
+
+    m_cells[cell] = a;
+    m_cells.PushBack(b);
+    frontCell = cell;
+    backCell = static_cast<uint16_t>(m_cells.Count() - 1);
+    return CVisConvex::SPLIT_BOTH;
+}
+
+int CVisHalfEdgeMesh::SplitConvexCheck(uint16_t cell, const Vec4& plane, float epsilon) const
+{
+    bool anyFront = false;
+    bool anyBack = false;
+    const uint16_t start = m_cells[cell];
+    uint16_t e = start;
+    do
+    {
+        const SVisHalfEdge& h = m_edges[e];
+        const ESide s = Side(plane.PlaneValue(m_vertices[h.m_from]), epsilon);
+        anyFront |= s == SIDE_FRONT;
+        anyBack |= s == SIDE_BACK;
+        e = h.m_next;
+    } while (e != start);
+    if (!anyFront)
+        return CVisConvex::SPLIT_BACK;
+    return anyBack ? CVisConvex::SPLIT_BOTH : CVisConvex::SPLIT_FRONT;
+}
+
+void CVisHalfEdgeMesh::GetConvex(unsigned cell, CVisConvex& out, CBitSet& visited) const
+{
+    const uint16_t start = m_cells[cell];
+    uint16_t e = start;
+    do
+    {
+        const SVisHalfEdge& h = m_edges[e];
+        // Bit 0 is the null twin's: it never makes an edge inner.
+        visited.ClearIndex(0);
+        const unsigned flag = visited.GetIndex(e) || visited.GetIndex(h.m_twin) ? 1u : 0u;
+        visited.SetIndex(e);
+        visited.SetIndex(h.m_twin);
+        out.Add(m_vertices[h.m_from], flag);
+        e = h.m_next;
+    } while (e != start);
+}
+
+unsigned CVisHalfEdgeMesh::Check()
+{
+    for (uint32_t cell = 0; cell < m_cells.Count(); ++cell)
+        DumpStatsConvex(static_cast<uint16_t>(cell));
+    return m_cells.Count();
+}
+
+void CVisHalfEdgeMesh::DumpStatsConvex(uint16_t cell)
+{
+    const uint16_t start = m_cells[cell];
+    uint16_t e = start;
+    do
+        e = m_edges[e].m_next;
+    while (e != start);
+}
