@@ -62,8 +62,8 @@ bool ContainsBox(const Box& outer, const Box& inner)
 // Closed intervals on all three axes.
 bool BoxesTouch(const Box& a, const Box& b)
 {
-    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
-           a.min.z <= b.max.z && a.max.z >= b.min.z;
+    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y && a.min.z <= b.max.z &&
+           a.max.z >= b.min.z;
 }
 
 // Appends count indices, growing the array to 2 x (capacity + count) when
@@ -546,8 +546,8 @@ void CVisGrid::GetObjectIntersectingBoxRecursive(uint16_t node, unsigned depth, 
     if (first == None)
         return;
     for (unsigned k = 0; k < 8; ++k)
-        GetObjectIntersectingBoxRecursive(static_cast<uint16_t>(first + k), depth + 1, ChildBox(depth, nodeBox, k),
-                                          box, out);
+        GetObjectIntersectingBoxRecursive(static_cast<uint16_t>(first + k), depth + 1, ChildBox(depth, nodeBox, k), box,
+                                          out);
 }
 
 // --- Visibility query ---
@@ -586,24 +586,20 @@ void CVisGrid::GetAcceptedNodesRecursive(uint16_t node, unsigned depth, const Bo
     uint32_t straddleNode = beamNode;
     switch (tree.GetPlaneSideRecursive(beamNode, nodeBox, straddleNode))
     {
-    case CVisBeamTree::SIDE_STRADDLE:
-    {
-        query.m_acceptedBSNodes.PushBack(node);
-        ++straddling;
-        const uint16_t first = m_nodes[node].m_firstChild;
-        if (first == None)
+        case CVisBeamTree::SIDE_STRADDLE:
+        {
+            query.m_acceptedBSNodes.PushBack(node);
+            ++straddling;
+            const uint16_t first = m_nodes[node].m_firstChild;
+            if (first == None)
+                return;
+            for (unsigned k = 0; k < 8; ++k)
+                GetAcceptedNodesRecursive(static_cast<uint16_t>(first + k), depth + 1, ChildBox(depth, nodeBox, k),
+                                          tree, query, straddleNode, straddling, culled);
             return;
-        for (unsigned k = 0; k < 8; ++k)
-            GetAcceptedNodesRecursive(static_cast<uint16_t>(first + k), depth + 1, ChildBox(depth, nodeBox, k), tree,
-                                      query, straddleNode, straddling, culled);
-        return;
-    }
-    case CVisBeamTree::SIDE_VISIBLE:
-        GetAcceptedNodesRecursive(node, query.m_acceptedSSNodes);
-        return;
-    default:
-        ++culled;
-        return;
+        }
+        case CVisBeamTree::SIDE_VISIBLE: GetAcceptedNodesRecursive(node, query.m_acceptedSSNodes); return;
+        default: ++culled; return;
     }
 }
 
@@ -730,8 +726,8 @@ void CVisGrid::SanityCheck() const
         if (centre.x * centre.x + centre.y * centre.y + centre.z * centre.z > 0.01f * 0.01f)
             continue;
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Object %p at (0,0,0) - box: (%.2f %.2f %.2f)-(%.2f %.2f %.2f)\n",
-                          record.m_object, double(box.min.x), double(box.min.y), double(box.min.z),
-                          double(box.max.x), double(box.max.y), double(box.max.z));
+                          record.m_object, double(box.min.x), double(box.min.y), double(box.min.z), double(box.max.x),
+                          double(box.max.y), double(box.max.z));
         ++count;
     }
     GLogSystem.PrintF(nullptr, LOG_WARNING, "%d objects at (0,0,0)\n", count);
@@ -757,7 +753,8 @@ int CVisGrid::FindChildNodeFromBox(const Box& box, int* minCell, int* maxCell) c
     for (int axis = 0; axis < 3; ++axis)
     {
         const float scale = float(cells) / size[axis];
-        const auto cell = [&](float coordinate) {
+        const auto cell = [&](float coordinate)
+        {
             const float f = (coordinate - m_bounds.min[axis]) * scale;
             if (!(f > 0.0f))
                 return 0;
