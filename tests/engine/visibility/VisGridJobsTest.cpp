@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <set>
@@ -264,23 +266,30 @@ TEST_F(VisGridJobs, CameraQueryReturnsEveryBoxInViewButThoseWhollyBehindTheOcclu
 
 TEST_F(VisGridJobs, SectorAndDistanceTestsRunInTheNodeJobs)
 {
+    const Vec3 eye(-250.0f, 20.0f, 3.0f);
     CVisGrid grid(1024.0f, 12, 8, 12);
     std::set<uint16_t> expected;
     for (unsigned i = 0; i < 600; ++i)
     {
         const Vec3 c(-300.0f + 1.1f * float(i), 7.0f * float(i % 13), 0.5f);
-        // Every third object is out of reach, every fifth in a hidden
-        // sector, every seventh has no limit.
-        const float distance = i % 7 == 0 ? -1.0f : (i % 3 == 0 ? 0.0f : 2000.0f);
+        // Every third object is never visible, every fifth in a hidden
+        // sector, every seventh has no limit; the rest reach 150 units.
+        const float distance = i % 7 == 0 ? -1.0f : (i % 3 == 0 ? 0.0f : 150.0f);
         const uint16_t index = grid.Insert(Thing(i), 0, Cube(c, 0.5f), distance, EAVL_None);
+        const Vec3 gap(std::fabs(c.x - eye.x) - 0.5f, std::fabs(c.y - eye.y) - 0.5f, std::fabs(c.z - eye.z) - 0.5f);
+        const float d2 = std::max(gap.x, 0.0f) * std::max(gap.x, 0.0f) + std::max(gap.y, 0.0f) * std::max(gap.y, 0.0f) +
+                         std::max(gap.z, 0.0f) * std::max(gap.z, 0.0f);
         if (i % 5 == 0)
             grid.m_objects[index].m_sector = 4;
-        else if (distance != 0.0f)
+        else if (distance < 0.0f || (distance > 0.0f && d2 < 150.0f * 150.0f))
             expected.insert(index);
     }
+    ASSERT_GT(expected.size(), 50u);
+    ASSERT_LT(expected.size(), 300u);
 
     // An empty tree: nothing visible, no node job.
     CVisBeamTree tree;
+    tree.m_eye = eye;
     SVisQueryContext query;
     CQueryJob job;
     EXPECT_TRUE(Query(job, query, grid, tree).empty());
@@ -293,6 +302,17 @@ TEST_F(VisGridJobs, SectorAndDistanceTestsRunInTheNodeJobs)
     EXPECT_EQ(job.m_straddling, 0u);
     EXPECT_EQ(query.m_acceptedBSNodes.Count(), 0u);
     EXPECT_EQ(query.m_bsJobs.Count(), 1u); // the empty list's job
+    ExpectJobRanges(query.m_ssJobs, query.m_acceptedSSNodes);
+
+    // Still all visible space, but cut by a plane through x = 0.37 whose back
+    // leads to visible space too: the nodes it cuts go to the straddling
+    // jobs, which apply the same tests.
+    tree.Clear();
+    const uint32_t cut = tree.GetNewNodeIndex(Vec4(1.0f, 0.0f, 0.0f, -0.37f));
+    tree.m_nodes[cut].m_back = tree.GetNewNodeIndex(Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Query(job, query, grid, tree), expected);
+    EXPECT_GT(query.m_acceptedBSNodes.Count(), 0u);
+    ExpectJobRanges(query.m_bsJobs, query.m_acceptedBSNodes);
     ExpectJobRanges(query.m_ssJobs, query.m_acceptedSSNodes);
 }
 
