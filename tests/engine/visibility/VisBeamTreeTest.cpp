@@ -2,10 +2,14 @@
 // frustums classify boxes as visible, hidden or straddling; occluders hide
 // what is wholly behind them, adjacent cells leave no gap, edge-on occluders
 // hide nothing, closing planes of nearer occluders are not entered, and the
-// walks' depth limit and the empty tree answer as the header says.
+// walks' depth limit and the empty tree answer as the header says; the debug
+// drawing shows more with each level of v_show_beamtree.
 #include "engine/visibility/VisBeamTree.h"
 
 #include "core/math/Frustum.h"
+#include "engine/console/CVar.h"
+#include "game/GlobalVars.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -454,5 +458,80 @@ TEST(VisBeamTree, EmptyTreeHoldsNoVisibleSpace)
     tree.InsertFrustum(cam.m_invViewProj, cam.m_eye);
     EXPECT_EQ(tree.m_nodes.Count(), 4u);
     EXPECT_TRUE(tree.IsVisible(cam.BoxAt(0, 0, 40, 2)));
+}
+
+// The camera's far quad under a tree with one occluder: the four edge planes
+// cut it (the frustum's planes run along its edges), their front parts are
+// visible, and the closing plane is not walked.
+class VisBeamTreeDraw : public LineRenderFixture
+{
+protected:
+    void TearDown() override
+    {
+        VVisShowBeamTree.ForceSet(0);
+        LineRenderFixture::TearDown();
+    }
+};
+
+TEST_F(VisBeamTreeDraw, EachLevelShowsMore)
+{
+    const SCamera& cam = Camera();
+    CVisBeamTree tree;
+    tree.InsertFrustum(cam.m_invViewProj, cam.m_eye);
+    InsertOccluder<false>(tree, cam.Rectangle(-5, 5, -5, 5, 20, false));
+    Vec3 corners[8];
+    Frustum::GetFrustumVerts(corners, cam.m_invViewProj);
+    CVisConvex farQuad;
+    for (int i = 4; i < 8; ++i)
+        farQuad.Add(corners[i], 0);
+
+    struct SCase
+    {
+        int level;
+        unsigned lines, fills, squares;
+    };
+    const SCase cases[] = {{0, 0, 0, 0}, {1, 4, 0, 0}, {3, 4, 4, 0}, {5, 4, 4, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        NewFrame();
+        VVisShowBeamTree.ForceSet(c.level);
+        tree.DrawBeamTree(farQuad);
+        unsigned lines = 0, fills = 0, squares = 0;
+        for (unsigned i = 0; i < FragmentCount(); ++i)
+        {
+            const SFragmentObject& f = Fragment(i);
+            EXPECT_EQ(f.m_sortGroup, SG_Translucent1);
+            const UtilVertex* v = Vertices(f);
+            if (f.m_primType == PT_LINE_LIST)
+            {
+                // The cut of edge node 4 + k lies on its plane.
+                ASSERT_EQ(f.m_count, 2u);
+                const Vec4& plane = tree.m_nodes[4 + lines].m_plane;
+                EXPECT_NEAR(plane.PlaneValue(v[0].m_pos), 0.0f, 0.05f);
+                EXPECT_NEAR(plane.PlaneValue(v[1].m_pos), 0.0f, 0.05f);
+                EXPECT_GT((v[1].m_pos - v[0].m_pos).Length(), 1.0f);
+                EXPECT_EQ(v[0].m_color, 0xFF8888FFu);
+                ++lines;
+            }
+            else if (v[0].m_color == 0x888888FFu)
+            {
+                // A visible part: in front of the edge plane cut last.
+                ASSERT_EQ(f.m_count % 3, 0u);
+                for (unsigned k = 0; k < f.m_count; ++k)
+                    EXPECT_GT(tree.m_nodes[3 + lines].m_plane.PlaneValue(v[k].m_pos), -0.2f);
+                ++fills;
+            }
+            else
+            {
+                EXPECT_EQ(v[0].m_color, 0x88FF88FFu);
+                EXPECT_EQ(f.m_count, 6u);
+                ++squares;
+            }
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(fills, c.fills);
+        EXPECT_EQ(squares, c.squares);
+    }
 }
 } // namespace
