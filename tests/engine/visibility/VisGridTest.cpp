@@ -1,10 +1,12 @@
 // The visibility grid on one thread: packed boxes, the geometry and the fit
 // rule, splits and merges at their thresholds with stable indices, moves in
 // place and queued, box queries against a linear scan, the node jobs' object
-// tests called directly, the index limits and the debug operations.
+// tests called directly, the index limits and the debug operations (the grid
+// drawn on the line renderer without a device).
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/visibility/VisGrid.h"
 #include "engine/visibility/VisibilityStandIn.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/engine/visibility/VisGridCheck.h"
 
 #include "core/log/Log.h"
@@ -683,5 +685,65 @@ TEST(VisGridDebug, SplitNodeSplitsALeafIntoItsOctantsOnly)
     grid.SplitNode(child, 2, 2, 2);
     EXPECT_EQ(grid.m_objectNode[3], grid.m_nodes[child].m_firstChild + 4); // (500, 500, 200) in (0..1024)^2 x (0..256)
     EXPECT_EQ(GridFault(grid), "");
+}
+} // namespace
+
+namespace
+{
+// DrawGrid on the line renderer without a device: one wire box per node in
+// use, each on its node's box.
+class VisGridDraw : public LineRenderFixture
+{
+};
+
+TEST_F(VisGridDraw, DrawsTheBoxOfEveryNodeInUse)
+{
+    CVisGrid grid(1024.0f, 12, 8, 12);
+    for (unsigned i = 0; i < 13; ++i)
+        grid.Insert(Thing(i), 0, Cube(Vec3(i & 1 ? 500 : -500, i & 2 ? 500 : -500, i & 4 ? 200 : -200), 1), -1.0f,
+                    EAVL_None);
+    std::vector<Box> expected = {grid.m_bounds};
+    for (unsigned k = 0; k < 8; ++k)
+    {
+        const Vec3 min(k & 1 ? 0.0f : -1024.0f, k & 2 ? 0.0f : -1024.0f, k & 4 ? 0.0f : -256.0f);
+        expected.push_back(Box(min, min + Vec3(1024, 1024, 256)));
+    }
+
+    struct SCase
+    {
+        const char* m_name;
+        bool m_merged;
+        unsigned m_boxes;
+    } const cases[] = {{"split", false, 9}, {"merged", true, 1}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        if (c.m_merged)
+        {
+            for (uint16_t i = 0; i < 13; ++i)
+                grid.Remove(i, EAVL_None);
+            grid.MergeRecursive(0);
+        }
+        NewFrame();
+        grid.DrawGrid(0.0f, 0.0f, 0xFF20C040u);
+        ASSERT_EQ(FragmentCount(), c.m_boxes);
+        std::vector<Box> drawn;
+        for (unsigned i = 0; i < FragmentCount(); ++i)
+        {
+            const SFragmentObject& f = Fragment(i);
+            EXPECT_EQ(f.m_sortGroup, SG_Translucent1);
+            const UtilVertex* v = Vertices(f);
+            Box box = Box::Empty();
+            for (unsigned k = 0; k < f.m_count; ++k)
+            {
+                EXPECT_EQ(v[k].m_color, 0xFF20C040u);
+                box.min = Min(box.min, v[k].m_pos);
+                box.max = Max(box.max, v[k].m_pos);
+            }
+            drawn.push_back(box);
+        }
+        // Depth first: the root, then its children in order.
+        EXPECT_EQ(drawn, std::vector<Box>(expected.begin(), expected.begin() + c.m_boxes));
+    }
 }
 } // namespace
