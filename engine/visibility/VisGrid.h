@@ -4,7 +4,15 @@
 // an environment map) sits in the deepest node that wholly holds its box; a
 // leaf splits into eight children when it would hold more than the split
 // threshold, and a one-level subtree merges back below the merge threshold.
-// Object boxes are packed into two 64-bit words (step 0.005 units).
+// Object boxes are packed into two 64-bit words (step 0.005 units); a
+// coordinate past the packed range (-5242.88 .. 5242.875) is clamped to its
+// edge. Objects outside the grid's box go into its border cells.
+//
+// Limits: object and node indices are 16-bit. A grid out of node indices
+// stops splitting (the leaf keeps its objects); one out of object indices
+// refuses the insert with a warning and answers None, which Remove and
+// UpdateMT ignore. A node job hands its collected objects to the output
+// whenever its buffer is full.
 //
 // Objects move from worker threads: a move that keeps the object in its node
 // is written at once, any other is queued and applied on the main thread by
@@ -83,6 +91,10 @@ struct SVisQueryContext
     SVisQueryContext(const SVisQueryContext&) = delete;
     SVisQueryContext& operator=(const SVisQueryContext&) = delete;
 
+    // Deletes the node jobs of the last query and empties both job arrays
+    // (their memory stays). Only once every job of the query is done.
+    void DestroyJobs();
+
     TDynArray<uint16_t> m_acceptedBSNodes;
     TDynArray<uint16_t> m_acceptedSSNodes;
     TDynArray<CGatherAcceptedBSNodesJob*> m_bsJobs;
@@ -95,6 +107,10 @@ class CVisGrid
 public:
     static constexpr uint16_t None = 0xFFFF;
     static constexpr unsigned MaxDepths = 16;
+    // Accepted nodes per node job, and accepted objects a node job collects
+    // before it takes the output's lock.
+    static constexpr uint32_t NodesPerJob = 50;
+    static constexpr uint32_t JobBufferSize = 8096;
 
     struct SNode
     {
@@ -170,4 +186,43 @@ public:
     CMutex m_pendingMutex;
     TDynArray<SPendingUpdate> m_pendingUpdates;
     TDynArray<uint16_t> m_objectNode;
+
+private:
+    uint16_t GetNewNode();
+    uint16_t GetNewObject();
+    // Whether eight more nodes can be had (indices stay below None).
+    bool CanTakeNodeGroup() const;
+    // Gives a leaf its eight children and moves down the objects that fit one.
+    void SplitLeaf(uint16_t node, unsigned depth, const Box& nodeBox);
+    void InsertIntoNode(uint16_t node, uint16_t index, unsigned depth, const Box& nodeBox);
+    // Inserts into the child that the object's stored box fits; false when it
+    // fits none.
+    bool InsertIntoSubNodes(uint16_t node, uint16_t index, unsigned depth, const Box& nodeBox);
+    void SplitObjects(uint16_t node, unsigned depth, const Box& nodeBox);
+    // The node to which a descent from the root with box leads.
+    uint16_t CheckNode(uint16_t node, unsigned depth, const Box& box) const;
+    // The child of a node of the given depth that box fits (0 .. 7, with its
+    // box), or -1 when it spans more than one.
+    int FitChild(const Box& box, unsigned depth, const Box& nodeBox, Box& childBox) const;
+    Box ChildBox(unsigned depth, const Box& nodeBox, unsigned child) const;
+    // A node's box and depth, from its parent chain.
+    Box GetNodeBox(uint16_t node, unsigned& depth) const;
+    void InsertObject(uint16_t node, uint16_t object);
+    void RemoveObject(uint16_t node, uint16_t object);
+    void GetObjectsFromNode(uint16_t node, TDynArray<uint16_t>& out) const;
+    void GetObjectsFromNodeRecursive(uint16_t node, TDynArray<uint16_t>& out) const;
+    void GetObjectIntersectingBoxRecursive(uint16_t node, unsigned depth, const Box& nodeBox, const Box& box,
+                                           TDynArray<uint16_t>& out) const;
+    void GetAcceptedNodesRecursive(uint16_t node, TDynArray<uint16_t>& accepted) const;
+    void GetAcceptedNodesRecursive(uint16_t node, unsigned depth, const Box& nodeBox, const CVisBeamTree& tree,
+                                   SVisQueryContext& query, uint32_t beamNode, uint32_t& straddling,
+                                   uint32_t& culled) const;
+    void RunGatherAcceptedBSNodesJobs(const CVisBeamTree& tree, SVisQueryContext& query, TDynArray<uint16_t>& output,
+                                      bool checkSector, bool checkBoxes, bool boxesAsConvex,
+                                      float distanceMultiplier) const;
+    void RunGatherAcceptedSSNodesJobs(const CVisBeamTree& tree, SVisQueryContext& query, TDynArray<uint16_t>& output,
+                                      bool checkSector, float distanceMultiplier) const;
+    // Whether an object passes the sector and distance tests.
+    bool AcceptObject(uint16_t index, const Vec3& eye, bool checkSector, float distanceMultiplier) const;
+    void DrawNodeRecursive(uint16_t node, unsigned depth, const Box& nodeBox, uint32_t colour) const;
 };
