@@ -9,7 +9,12 @@
 // renderer's write list, as the world's own gathers will, and then the level
 // placed into it (IWorldLevel: the sample level's meshes and lights). Its tick
 // advances the material parameter animators; both ticks fit the sun's
-// cascades to the scene's camera. The world replaces this file.
+// cascades to the scene's camera. The world owns the render scene, in which
+// nothing registers yet; the scene's per-frame calls do nothing so far.
+// Entities carry their id, type and agent and the gather calls the render
+// scene makes (which draw nothing here); the camera carries the matrices,
+// position and distance multipliers the visibility work reads. The world
+// replaces this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -22,7 +27,10 @@
 #include "engine/render/Render.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
+#include "engine/visibility/RenderScene.h"
+#include "engine/world/WorldVars.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -59,10 +67,37 @@ private:
 
 inline CTransformManager* GTransformManager = nullptr;
 
+class CFragmentListMT;
+
 class CEntity
 {
 public:
+    // Type flags.
+    enum eType : uint32_t
+    {
+        ET_None = 0,
+        ET_Occluder = 2,
+        ET_Lightning = 256,
+    };
+
+    explicit CEntity(eType type = ET_None)
+        : m_type(type)
+    {
+    }
     virtual ~CEntity() = default;
+    // The entity's agent id; -1: none.
+    virtual int GetAgent() const { return -1; }
+    // Write the chunk's fragments for the views whose bits are set in
+    // viewMask (1 camera, 2 shadow cascades, 4 mirror): on the main thread,
+    // and from a gather job into its own fragment list.
+    virtual void GatherRenderListPerChunk(unsigned short /*chunk*/, unsigned short /*viewMask*/,
+                                          const Box& /*box*/) const
+    {
+    }
+    virtual void GatherRenderListPerChunkMT(CFragmentListMT& /*list*/, unsigned short /*chunk*/,
+                                            unsigned short /*viewMask*/, const Box& /*box*/) const
+    {
+    }
     // Attaches under parent, or detaches with null.
     void SetParent(CEntity* parent)
     {
@@ -81,6 +116,7 @@ public:
     int GetId() const { return m_id; }
 
     int m_id = 0; // slot of the world's entity table; 0: not registered, or destroyed
+    eType m_type;
     uint32_t m_transformSlot = 0;
     bool m_visible = true;
 
@@ -107,14 +143,43 @@ public:
         return true;
     }
 
+    const Vec3& GetWorldPosition() const { return m_worldPosition; }
+    // The distance multipliers 0.5 / tan(angle / 2 x fov / 65), angles and
+    // fov in degrees: objects, shadows, lights, decals and the mirror from
+    // their dissolve angles, the cascades from 0.0001 degree.
+    void UpdateDistanceVisMult()
+    {
+        const auto mult = [this](float angle) {
+            return 0.5f / std::tan(angle * 3.14159265f / 180.0f * 0.5f * m_fov / 65.0f);
+        };
+        m_distanceVisMult = mult(VDissolveAngle.GetFloat());
+        m_distanceVisMultShadow = mult(VDissolveAngleShadow.GetFloat());
+        m_distanceVisMultLight = mult(VDissolveAngleLight.GetFloat());
+        m_distanceVisMultDecals = mult(VDissolveAngleDecals.GetFloat());
+        m_distanceVisMultCascade = mult(0.0001f);
+        m_distanceVisMultMirror = mult(VDissolveAngleMirror.GetFloat());
+    }
+
     float m_fovMultiplier = 1.0f;
-    Matrix m_view = Matrix::Identity();     // world to camera space, looking along -z
-    Matrix m_viewProj = Matrix::Identity(); // world to clip space, the centre view
+    float m_fov = 65.0f; // degrees
+    Matrix m_view = Matrix::Identity();          // world to camera space, looking along -z
+    Matrix m_projection = Matrix::Identity();    // camera to clip space, depth 0..1
+    Matrix m_viewProj = Matrix::Identity();      // world to clip space, the centre view
+    Matrix m_invViewProj = Matrix::Identity();   // clip to world; what GetRay unprojects with
+    Matrix m_mirrorInvViewProj = Matrix::Identity(); // the mirrored camera's clip to world
+    Matrix m_mirrorWorld = Matrix::Identity();   // the mirrored camera's world matrix
+    Vec3 m_worldPosition = {0.0f, 0.0f, 0.0f};
+    float m_nearZ = 0.1f; // a copy of r_nearZ
+    float m_farZ = 1000.0f;
+    float m_distanceVisMult = 1.0f;
+    float m_distanceVisMultShadow = 1.0f;
+    float m_distanceVisMultLight = 1.0f;
+    float m_distanceVisMultDecals = 1.0f;
+    float m_distanceVisMultCascade = 1.0f;
+    float m_distanceVisMultMirror = 1.0f;
     float m_width = 0.0f;                   // the render target's size in pixels
     float m_height = 0.0f;
 };
-
-class CRenderScene;
 
 // The camera of the stand-in's scene.
 struct SWorldSceneCamera
@@ -229,7 +294,7 @@ public:
     // The pending tick-list update queues (pre-tick, post-tick, post-transform).
     void ClearPendingTickListUpdates() {}
     CEntityCamera* GetCamera() { return m_camera; }
-    CRenderScene* GetRenderScene() { return nullptr; }
+    CRenderScene* GetRenderScene() { return &m_renderScene; }
     CTransformManager* GetTransformManager() { return &m_transformManager; }
     const String& GetCurrentMapState() const { return m_currentMapState; }
     // The agent of that id among m_agents, or null.
@@ -255,6 +320,8 @@ public:
     float m_cascadeRadii[4] = {};
 
 private:
+    CRenderScene m_renderScene; // for the world's whole life
+
     // Every stereo slot of the camera and the weapon gets the camera. The
     // shader form is the same projection with clip depth -1..1 and y flipped,
     // as everything is drawn (row 0 of a target is the top of the picture;
