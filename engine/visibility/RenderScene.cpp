@@ -33,13 +33,9 @@ uint16_t CRenderScene::AddEntity(void* object, uint16_t chunk, const Box& box, f
     return m_entityGrid.Insert(object, chunk, box, visibilityDistance, level);
 }
 
-void CRenderScene::RemoveEntity(uint16_t index, EAlwaysVisibleLevel level)
-{
-    m_entityGrid.Remove(index, level);
-}
+void CRenderScene::RemoveEntity(uint16_t index, EAlwaysVisibleLevel level) { m_entityGrid.Remove(index, level); }
 
-void CRenderScene::UpdateEntityMT(uint16_t index, const Box& box, float visibilityDistance,
-                                  EAlwaysVisibleLevel level)
+void CRenderScene::UpdateEntityMT(uint16_t index, const Box& box, float visibilityDistance, EAlwaysVisibleLevel level)
 {
     m_entityGrid.UpdateMT(index, box, visibilityDistance, level);
 }
@@ -50,10 +46,7 @@ uint16_t CRenderScene::AddLight(void* light, uint16_t id, const Box& box, float 
     return m_lightGrid.Insert(light, id, box, visibilityDistance, level);
 }
 
-void CRenderScene::RemoveLight(uint16_t index, EAlwaysVisibleLevel level)
-{
-    m_lightGrid.Remove(index, level);
-}
+void CRenderScene::RemoveLight(uint16_t index, EAlwaysVisibleLevel level) { m_lightGrid.Remove(index, level); }
 
 void CRenderScene::UpdateLightMT(uint16_t index, const Box& box, float visibilityDistance, EAlwaysVisibleLevel level)
 {
@@ -66,10 +59,7 @@ uint16_t CRenderScene::AddEnvMap(void* envMap, uint16_t id, const Box& box, EAlw
     return m_envMapGrid.Insert(envMap, id, box, -2.0f, level);
 }
 
-void CRenderScene::RemoveEnvMap(uint16_t index, EAlwaysVisibleLevel level)
-{
-    m_envMapGrid.Remove(index, level);
-}
+void CRenderScene::RemoveEnvMap(uint16_t index, EAlwaysVisibleLevel level) { m_envMapGrid.Remove(index, level); }
 
 void CRenderScene::UpdateEnvMapMT(uint16_t index, const Box& box, EAlwaysVisibleLevel level)
 {

@@ -111,9 +111,9 @@ public:
     CVisGrid m_lightGrid;
     CVisGrid m_envMapGrid;
     CVisBSP m_bsp;
-    TDynArray<CVisConvex> m_convexes;  // occluder polygons by slot
-    TDynArray<String> m_convexNames;   // occluder name of each slot
-    TDynArray<uint16_t> m_freeConvexSlots; // released slots, most recent last
+    TDynArray<CVisConvex> m_convexes;                // occluder polygons by slot
+    TDynArray<String> m_convexNames;                 // occluder name of each slot
+    TDynArray<uint16_t> m_freeConvexSlots;           // released slots, most recent last
     Matrix m_cameraViewProj = Matrix::Identity();    // world to clip, depth 0..1
     Matrix m_cameraInvViewProj = Matrix::Identity(); // clip to world
     Vec3 m_cameraEye = {0.0f, 0.0f, 0.0f};

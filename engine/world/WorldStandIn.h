@@ -149,9 +149,8 @@ public:
     // their dissolve angles, the cascades from 0.0001 degree.
     void UpdateDistanceVisMult()
     {
-        const auto mult = [this](float angle) {
-            return 0.5f / std::tan(angle * 3.14159265f / 180.0f * 0.5f * m_fov / 65.0f);
-        };
+        const auto mult = [this](float angle)
+        { return 0.5f / std::tan(angle * 3.14159265f / 180.0f * 0.5f * m_fov / 65.0f); };
         m_distanceVisMult = mult(VDissolveAngle.GetFloat());
         m_distanceVisMultShadow = mult(VDissolveAngleShadow.GetFloat());
         m_distanceVisMultLight = mult(VDissolveAngleLight.GetFloat());
@@ -161,13 +160,13 @@ public:
     }
 
     float m_fovMultiplier = 1.0f;
-    float m_fov = 65.0f; // degrees
-    Matrix m_view = Matrix::Identity();          // world to camera space, looking along -z
-    Matrix m_projection = Matrix::Identity();    // camera to clip space, depth 0..1
-    Matrix m_viewProj = Matrix::Identity();      // world to clip space, the centre view
-    Matrix m_invViewProj = Matrix::Identity();   // clip to world; what GetRay unprojects with
+    float m_fov = 65.0f;                             // degrees
+    Matrix m_view = Matrix::Identity();              // world to camera space, looking along -z
+    Matrix m_projection = Matrix::Identity();        // camera to clip space, depth 0..1
+    Matrix m_viewProj = Matrix::Identity();          // world to clip space, the centre view
+    Matrix m_invViewProj = Matrix::Identity();       // clip to world; what GetRay unprojects with
     Matrix m_mirrorInvViewProj = Matrix::Identity(); // the mirrored camera's clip to world
-    Matrix m_mirrorWorld = Matrix::Identity();   // the mirrored camera's world matrix
+    Matrix m_mirrorWorld = Matrix::Identity();       // the mirrored camera's world matrix
     Vec3 m_worldPosition = {0.0f, 0.0f, 0.0f};
     float m_nearZ = 0.1f; // a copy of r_nearZ
     float m_farZ = 1000.0f;
@@ -177,7 +176,7 @@ public:
     float m_distanceVisMultDecals = 1.0f;
     float m_distanceVisMultCascade = 1.0f;
     float m_distanceVisMultMirror = 1.0f;
-    float m_width = 0.0f;                   // the render target's size in pixels
+    float m_width = 0.0f; // the render target's size in pixels
     float m_height = 0.0f;
 };
 

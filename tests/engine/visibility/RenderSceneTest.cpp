@@ -55,9 +55,9 @@ uint16_t Add(CRenderScene& scene, EKind kind, uintptr_t n, const Box& box, EAlwa
 {
     switch (kind)
     {
-    case Entities: return scene.AddEntity(Thing(n), uint16_t(n), box, 50.0f, level);
-    case Lights: return scene.AddLight(Thing(n), uint16_t(n), box, 50.0f, level);
-    default: return scene.AddEnvMap(Thing(n), uint16_t(n), box, level);
+        case Entities: return scene.AddEntity(Thing(n), uint16_t(n), box, 50.0f, level);
+        case Lights: return scene.AddLight(Thing(n), uint16_t(n), box, 50.0f, level);
+        default: return scene.AddEnvMap(Thing(n), uint16_t(n), box, level);
     }
 }
 
@@ -65,9 +65,9 @@ void Update(CRenderScene& scene, EKind kind, uint16_t index, const Box& box, EAl
 {
     switch (kind)
     {
-    case Entities: scene.UpdateEntityMT(index, box, 50.0f, level); break;
-    case Lights: scene.UpdateLightMT(index, box, 50.0f, level); break;
-    default: scene.UpdateEnvMapMT(index, box, level); break;
+        case Entities: scene.UpdateEntityMT(index, box, 50.0f, level); break;
+        case Lights: scene.UpdateLightMT(index, box, 50.0f, level); break;
+        default: scene.UpdateEnvMapMT(index, box, level); break;
     }
 }
 
@@ -75,9 +75,9 @@ void Remove(CRenderScene& scene, EKind kind, uint16_t index, EAlwaysVisibleLevel
 {
     switch (kind)
     {
-    case Entities: scene.RemoveEntity(index, level); break;
-    case Lights: scene.RemoveLight(index, level); break;
-    default: scene.RemoveEnvMap(index, level); break;
+        case Entities: scene.RemoveEntity(index, level); break;
+        case Lights: scene.RemoveLight(index, level); break;
+        default: scene.RemoveEnvMap(index, level); break;
     }
 }
 
@@ -90,9 +90,9 @@ void Touching(const CRenderScene& scene, EKind kind, const Box& box, TDynArray<u
 {
     switch (kind)
     {
-    case Entities: scene.GetObjectsTouchingBox(box, out); break;
-    case Lights: scene.GetLightsTouchingBox(box, out); break;
-    default: scene.GetEnvMapsTouchingBox(box, out); break;
+        case Entities: scene.GetObjectsTouchingBox(box, out); break;
+        case Lights: scene.GetLightsTouchingBox(box, out); break;
+        default: scene.GetEnvMapsTouchingBox(box, out); break;
     }
 }
 
@@ -101,25 +101,25 @@ std::pair<void*, uint32_t> Read(const CRenderScene& scene, EKind kind, uint16_t 
 {
     switch (kind)
     {
-    case Entities:
-    {
-        void* object = nullptr;
-        uint32_t chunk = 0xFFFFFFFF;
-        scene.GetEntity(index, object, chunk);
-        return {object, chunk};
-    }
-    case Lights:
-    {
-        CEntityLight* light = nullptr;
-        scene.GetLight(index, light);
-        return {light, GridOf(scene, kind).m_objects[index].m_id};
-    }
-    default:
-    {
-        CEntityEnvMap* envMap = nullptr;
-        scene.GetEnvMap(index, envMap);
-        return {envMap, GridOf(scene, kind).m_objects[index].m_id};
-    }
+        case Entities:
+        {
+            void* object = nullptr;
+            uint32_t chunk = 0xFFFFFFFF;
+            scene.GetEntity(index, object, chunk);
+            return {object, chunk};
+        }
+        case Lights:
+        {
+            CEntityLight* light = nullptr;
+            scene.GetLight(index, light);
+            return {light, GridOf(scene, kind).m_objects[index].m_id};
+        }
+        default:
+        {
+            CEntityEnvMap* envMap = nullptr;
+            scene.GetEnvMap(index, envMap);
+            return {envMap, GridOf(scene, kind).m_objects[index].m_id};
+        }
     }
 }
 
@@ -179,7 +179,7 @@ TEST(RenderSceneRegistration, ObjectsGoToTheirGridAndTheListOfTheirLevel)
         EAlwaysVisibleLevel level;
     } cases[] = {
         {Entities, EAVL_None}, {Entities, EAVL_Normal}, {Entities, EAVL_Menu}, {Lights, EAVL_None},
-        {Lights, EAVL_Normal}, {Lights, EAVL_Menu},     {EnvMaps, EAVL_None}, {EnvMaps, EAVL_Normal},
+        {Lights, EAVL_Normal}, {Lights, EAVL_Menu},     {EnvMaps, EAVL_None},  {EnvMaps, EAVL_Normal},
     };
     for (const SCase& c : cases)
     {
@@ -190,7 +190,8 @@ TEST(RenderSceneRegistration, ObjectsGoToTheirGridAndTheListOfTheirLevel)
         for (EKind other : {Entities, Lights, EnvMaps})
             EXPECT_EQ(GridOf(scene, other).m_objects.Count(), other == c.kind ? 1u : 0u) << KindName(other);
         const CVisGrid& grid = GridOf(scene, c.kind);
-        EXPECT_EQ(AsSet(grid.m_alwaysVisible), c.level == EAVL_Normal ? std::set<uint16_t>{index} : std::set<uint16_t>{});
+        EXPECT_EQ(AsSet(grid.m_alwaysVisible),
+                  c.level == EAVL_Normal ? std::set<uint16_t>{index} : std::set<uint16_t>{});
         EXPECT_EQ(AsSet(grid.m_menuVisible), c.level == EAVL_Menu ? std::set<uint16_t>{index} : std::set<uint16_t>{});
         EXPECT_EQ(grid.m_nodes[0].m_objectCount, c.level == EAVL_None ? 1 : 0);
         EXPECT_EQ(Read(scene, c.kind, index), std::make_pair(Thing(7), 7u));
@@ -257,7 +258,8 @@ TEST(RenderSceneRegistration, MergeCollapsesTheSparseNodesOfAllThreeGrids)
     std::vector<uint16_t> indices[3];
     for (EKind kind : {Entities, Lights, EnvMaps})
         for (uintptr_t n = 0; n < 13; ++n)
-            indices[kind].push_back(Add(scene, kind, n, Cube(Vec3(100.0f + float(n), 100.0f, 100.0f), 0.1f), EAVL_None));
+            indices[kind].push_back(
+                Add(scene, kind, n, Cube(Vec3(100.0f + float(n), 100.0f, 100.0f), 0.1f), EAVL_None));
     for (EKind kind : {Entities, Lights, EnvMaps})
     {
         ASSERT_NE(GridOf(scene, kind).m_nodes[0].m_firstChild, CVisGrid::None) << KindName(kind);
