@@ -6,12 +6,30 @@
 
 #include "engine/visibility/VisGrid.h"
 
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace VisGridCheck
 {
+// Distinct non-null object pointers for the records.
+inline const void* Thing(uintptr_t n) { return reinterpret_cast<const void*>(0x1000 + n * 16); }
+
+inline Box Cube(const Vec3& centre, float half)
+{
+    return Box(centre - Vec3(half, half, half), centre + Vec3(half, half, half));
+}
+
+// The box as the grid stores it.
+inline Box Packed(const Box& box)
+{
+    return Box(CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.min)),
+               CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.max)));
+}
+
+inline std::set<uint16_t> AsSet(const TDynArray<uint16_t>& indices) { return {indices.begin(), indices.end()}; }
+
 inline Box ChildBox(const CVisGrid& grid, unsigned depth, const Box& box, unsigned child)
 {
     const Vec3& s = grid.m_cellSize[depth];

@@ -20,22 +20,11 @@
 
 namespace
 {
+using VisGridCheck::AsSet;
+using VisGridCheck::Cube;
 using VisGridCheck::GridFault;
-
-const void* Thing(uintptr_t n) { return reinterpret_cast<const void*>(0x1000 + n * 16); }
-
-Box Cube(const Vec3& centre, float half)
-{
-    return Box(centre - Vec3(half, half, half), centre + Vec3(half, half, half));
-}
-
-Box Packed(const Box& box)
-{
-    return Box(CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.min)),
-               CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.max)));
-}
-
-std::set<uint16_t> AsSet(const TDynArray<uint16_t>& indices) { return {indices.begin(), indices.end()}; }
+using VisGridCheck::Packed;
+using VisGridCheck::Thing;
 
 // A camera at eye looking at target, z up, 90 degrees vertically and 1.5
 // wide; depth 0..1 in clip space, row vectors.

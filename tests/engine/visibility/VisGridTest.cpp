@@ -23,24 +23,11 @@
 
 namespace
 {
+using VisGridCheck::AsSet;
+using VisGridCheck::Cube;
 using VisGridCheck::GridFault;
-
-// Distinct non-null object pointers for the records.
-const void* Thing(uintptr_t n) { return reinterpret_cast<const void*>(0x1000 + n * 16); }
-
-Box Cube(const Vec3& centre, float half)
-{
-    return Box(centre - Vec3(half, half, half), centre + Vec3(half, half, half));
-}
-
-// The box as the grid stores it.
-Box Packed(const Box& box)
-{
-    return Box(CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.min)),
-               CVisGrid::UnpackPoint(CVisGrid::PackPoint(box.max)));
-}
-
-std::set<uint16_t> AsSet(const TDynArray<uint16_t>& indices) { return {indices.begin(), indices.end()}; }
+using VisGridCheck::Packed;
+using VisGridCheck::Thing;
 
 std::vector<uint16_t> ObjectsOf(const CVisGrid& grid, uint16_t node)
 {
