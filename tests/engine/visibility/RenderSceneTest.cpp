@@ -16,17 +16,13 @@
 
 namespace
 {
+using VisGridCheck::AsSet;
+using VisGridCheck::Cube;
 using VisGridCheck::GridFault;
 
-// Distinct non-null object pointers for the records.
+// Distinct non-null object pointers for the records, as the scene takes
+// them.
 void* SceneObject(uintptr_t n) { return reinterpret_cast<void*>(0x1000 + n * 16); }
-
-Box SceneCube(const Vec3& centre, float half)
-{
-    return Box(centre - Vec3(half, half, half), centre + Vec3(half, half, half));
-}
-
-std::set<uint16_t> IndexSet(const TDynArray<uint16_t>& indices) { return {indices.begin(), indices.end()}; }
 
 class CSceneWarnings : public CLog
 {
@@ -185,15 +181,14 @@ TEST(RenderSceneRegistration, ObjectsGoToTheirGridAndTheListOfTheirLevel)
     {
         SCOPED_TRACE(std::string(KindName(c.kind)) + ", level " + std::to_string(c.level));
         CRenderScene scene;
-        const uint16_t index = Add(scene, c.kind, 7, SceneCube(Vec3(10, 20, 5), 1), c.level);
+        const uint16_t index = Add(scene, c.kind, 7, Cube(Vec3(10, 20, 5), 1), c.level);
         ASSERT_NE(index, CVisGrid::None);
         for (EKind other : {Entities, Lights, EnvMaps})
             EXPECT_EQ(GridOf(scene, other).m_objects.Count(), other == c.kind ? 1u : 0u) << KindName(other);
         const CVisGrid& grid = GridOf(scene, c.kind);
-        EXPECT_EQ(IndexSet(grid.m_alwaysVisible),
+        EXPECT_EQ(AsSet(grid.m_alwaysVisible),
                   c.level == EAVL_Normal ? std::set<uint16_t>{index} : std::set<uint16_t>{});
-        EXPECT_EQ(IndexSet(grid.m_menuVisible),
-                  c.level == EAVL_Menu ? std::set<uint16_t>{index} : std::set<uint16_t>{});
+        EXPECT_EQ(AsSet(grid.m_menuVisible), c.level == EAVL_Menu ? std::set<uint16_t>{index} : std::set<uint16_t>{});
         EXPECT_EQ(grid.m_nodes[0].m_objectCount, c.level == EAVL_None ? 1 : 0);
         EXPECT_EQ(Read(scene, c.kind, index), std::make_pair(SceneObject(7), 7u));
 
@@ -215,13 +210,13 @@ TEST(RenderSceneRegistration, FlushAppliesTheMovesOfAllThreeGridsKeepingIndices)
     for (EKind kind : {Entities, Lights, EnvMaps})
         for (uintptr_t n = 0; n < 40; ++n)
             indices[kind].push_back(
-                Add(scene, kind, n, SceneCube(Vec3(-500.0f + float(n) * 3.0f, -400.0f, 100.0f), 0.5f), EAVL_None));
+                Add(scene, kind, n, Cube(Vec3(-500.0f + float(n) * 3.0f, -400.0f, 100.0f), 0.5f), EAVL_None));
     for (EKind kind : {Entities, Lights, EnvMaps})
         for (uintptr_t n = 0; n < 40; ++n)
-            Update(scene, kind, indices[kind][n], SceneCube(Vec3(300.0f + float(n) * 3.0f, 600.0f, 100.0f), 0.5f),
+            Update(scene, kind, indices[kind][n], Cube(Vec3(300.0f + float(n) * 3.0f, 600.0f, 100.0f), 0.5f),
                    EAVL_None);
 
-    const Box before = SceneCube(Vec3(-500.0f, -400.0f, 100.0f), 200.0f);
+    const Box before = Cube(Vec3(-500.0f, -400.0f, 100.0f), 200.0f);
     const Box after(Vec3(250.0f, 550.0f, 90.0f), Vec3(450.0f, 650.0f, 110.0f));
     for (EKind kind : {Entities, Lights, EnvMaps})
     {
@@ -239,7 +234,7 @@ TEST(RenderSceneRegistration, FlushAppliesTheMovesOfAllThreeGridsKeepingIndices)
         Touching(scene, kind, before, found);
         EXPECT_TRUE(found.Empty());
         Touching(scene, kind, after, found);
-        EXPECT_EQ(IndexSet(found), std::set<uint16_t>(indices[kind].begin(), indices[kind].end()));
+        EXPECT_EQ(AsSet(found), std::set<uint16_t>(indices[kind].begin(), indices[kind].end()));
         for (uintptr_t n = 0; n < 40; ++n)
         {
             const uint16_t index = indices[kind][n];
@@ -260,7 +255,7 @@ TEST(RenderSceneRegistration, MergeCollapsesTheSparseNodesOfAllThreeGrids)
     for (EKind kind : {Entities, Lights, EnvMaps})
         for (uintptr_t n = 0; n < 13; ++n)
             indices[kind].push_back(
-                Add(scene, kind, n, SceneCube(Vec3(100.0f + float(n), 100.0f, 100.0f), 0.1f), EAVL_None));
+                Add(scene, kind, n, Cube(Vec3(100.0f + float(n), 100.0f, 100.0f), 0.1f), EAVL_None));
     for (EKind kind : {Entities, Lights, EnvMaps})
     {
         ASSERT_NE(GridOf(scene, kind).m_nodes[0].m_firstChild, CVisGrid::None) << KindName(kind);
@@ -301,12 +296,12 @@ TEST(RenderSceneQueries, VisibleLastFrameIsFalseForRecordsNewerThanThePass)
 {
     CRenderScene scene;
     for (uintptr_t n = 0; n < 3; ++n)
-        scene.AddEntity(SceneObject(n), 0, SceneCube(Vec3(float(n), 0, 0), 0.5f), -1.0f, EAVL_None);
+        scene.AddEntity(SceneObject(n), 0, Cube(Vec3(float(n), 0, 0), 0.5f), -1.0f, EAVL_None);
     // The last pass saw the three records, and the camera saw record 1.
     scene.m_visibleLastFrame.Reserve(scene.m_entityGrid.m_objects.Count());
     scene.m_visibleLastFrame.ClearAll();
     scene.m_visibleLastFrame.SetIndex(1);
-    const uint16_t fresh = scene.AddEntity(SceneObject(9), 0, SceneCube(Vec3(5, 0, 0), 0.5f), -1.0f, EAVL_None);
+    const uint16_t fresh = scene.AddEntity(SceneObject(9), 0, Cube(Vec3(5, 0, 0), 0.5f), -1.0f, EAVL_None);
     ASSERT_EQ(fresh, 3);
 
     EXPECT_FALSE(scene.WasEntityVisibleLastFrame(0));
