@@ -1,11 +1,10 @@
 #pragma once
 // Stand-in for what the render scene uses of the visibility work still to
-// come, under the real names: the occluder BSP, the scene's long-lived
+// come, under the real names: the scene's long-lived
 // occluder and visibility jobs and its gather job, and the sector graph held
 // by the sector manager. The visibility subsystem replaces this file.
 //
-// The BSP keeps the polygons and names added since its last Clear and builds
-// nothing from them, so no occluder hides anything. The jobs carry the fields
+// The jobs carry the fields
 // the scene points at its data; their Process does nothing yet.
 //
 // The sector stand-in holds the global sector only, in which every object
@@ -18,34 +17,13 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/jobs/Job.h"
+#include "engine/visibility/VisBSP.h"
 #include "engine/visibility/VisConvex.h"
 #include "engine/visibility/VisGrid.h"
 
 #include <cstdint>
 
 class CVisBeamTree;
-
-class CVisBSP
-{
-public:
-    CVisBSP() { Clear(); }
-
-    void Clear()
-    {
-        m_convexes.Clear();
-        m_names.Clear();
-    }
-    void Add(const CVisConvex& convex, String name)
-    {
-        m_convexes.PushBack(convex);
-        m_names.PushBack(name);
-    }
-    // Builds nothing: the polygons stay as added.
-    bool Build() { return true; }
-
-    TDynArray<CVisConvex> m_convexes; // as added, in order
-    TDynArray<String> m_names;        // the occluder name of each
-};
 
 class CCameraOccludersJob : public IJob
 {
