@@ -138,6 +138,8 @@ void CVisBSP::CreateHalfEdge()
         {
             const uint16_t a = m_mesh.AddVertex(polygon.m_vertices[j]);
             const uint16_t b = m_mesh.AddVertex(polygon.m_vertices[(j + 1) % polygon.m_vertexCount]);
+            if (a == CVisHalfEdgeMesh::NoVertex || b == CVisHalfEdgeMesh::NoVertex)
+                return; // the mesh is full and has said so
             if (a == b)
             {
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "Edge with 2 the same vertices\n");

@@ -1,11 +1,11 @@
 #pragma once
 // Stand-in for what the render scene uses of the visibility work still to
-// come, under the real names: the scene's long-lived
-// occluder and visibility jobs and its gather job, and the sector graph held
-// by the sector manager. The visibility subsystem replaces this file.
+// come, under the real names: the scene's long-lived occluder and visibility
+// jobs and its gather job, and the sector graph held by the sector manager.
+// The visibility subsystem replaces this file.
 //
-// The jobs carry the fields
-// the scene points at its data; their Process does nothing yet.
+// The jobs carry the fields the scene points at its data; their Process does
+// nothing yet.
 //
 // The sector stand-in holds the global sector only, in which every object
 // lies and which is always visible; the boxes of further sectors can be set
