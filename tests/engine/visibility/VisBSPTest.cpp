@@ -19,7 +19,7 @@ namespace
 {
 using VisTest::SCamera;
 
-CVisConvex Polygon(std::initializer_list<Vec3> corners)
+CVisConvex Occluder(std::initializer_list<Vec3> corners)
 {
     CVisConvex polygon;
     for (const Vec3& c : corners)
@@ -30,16 +30,16 @@ CVisConvex Polygon(std::initializer_list<Vec3> corners)
 // A rectangle in the plane z = z.
 CVisConvex WallZ(float x0, float x1, float y0, float y1, float z)
 {
-    return Polygon({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+    return Occluder({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
 }
 
 // A rectangle in the plane x = x.
 CVisConvex WallX(float x, float y0, float y1, float z0, float z1)
 {
-    return Polygon({{x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z1}});
+    return Occluder({{x, y0, z0}, {x, y1, z0}, {x, y1, z1}, {x, y0, z1}});
 }
 
-std::vector<std::string> Names(const CVisBSP& bsp)
+std::vector<std::string> CellNames(const CVisBSP& bsp)
 {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < bsp.m_names.Count(); ++i)
@@ -47,7 +47,7 @@ std::vector<std::string> Names(const CVisBSP& bsp)
     return out;
 }
 
-std::vector<uint32_t> Active(const CVisBSP& bsp)
+std::vector<uint32_t> CellFlags(const CVisBSP& bsp)
 {
     std::vector<uint32_t> out;
     for (uint32_t i = 0; i < bsp.m_active.Count(); ++i)
@@ -108,8 +108,8 @@ TEST(VisBSP, BuildWithoutValidPolygonsLeavesAnEmptyLeafThatInsertsNothing)
     };
     const SCase cases[] = {
         {"nothing added", {}},
-        {"two corners", {Polygon({{0, 0, 0}, {1, 0, 0}})}},
-        {"corners on one line", {Polygon({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}})}},
+        {"two corners", {Occluder({{0, 0, 0}, {1, 0, 0}})}},
+        {"corners on one line", {Occluder({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}})}},
     };
     for (const SCase& c : cases)
     {
@@ -136,13 +136,13 @@ TEST(VisBSP, DegeneratePolygonIsDroppedAndTheOthersKeepTheirOrderAndNames)
 {
     CVisBSP bsp;
     bsp.Add(WallZ(0, 1, 0, 1, 0), "a");
-    bsp.Add(Polygon({{0, 0, 5}, {1, 0, 5}}), "b");
+    bsp.Add(Occluder({{0, 0, 5}, {1, 0, 5}}), "b");
     bsp.Add(WallZ(0, 1, 0, 1, 3), "c");
     ASSERT_TRUE(bsp.Build());
     ASSERT_EQ(bsp.m_convexes.Count(), 2u);
     EXPECT_EQ(bsp.m_convexes[1].m_vertices[0].z, 3.0f);
-    EXPECT_EQ(Names(bsp), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(Active(bsp), (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(CellNames(bsp), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(CellFlags(bsp), (std::vector<uint32_t>{1, 1}));
     ExpectBuiltShape(bsp);
 }
 
@@ -158,7 +158,7 @@ TEST(VisBSP, SinglePolygonIsOneLeafWithItsPlane)
     ASSERT_TRUE(bsp.m_convexes[0].GetPlane(plane));
     EXPECT_EQ(bsp.m_planes[0].z, plane.z);
     EXPECT_EQ(bsp.m_planes[0].w, plane.w);
-    EXPECT_EQ(Names(bsp), (std::vector<std::string>{"door"}));
+    EXPECT_EQ(CellNames(bsp), (std::vector<std::string>{"door"}));
 }
 
 // The root's list runs from the last polygon added to the first; all three
@@ -198,7 +198,7 @@ TEST(VisBSP, FewestStraddlersSplitAndCutPiecesKeepNameAndPlane)
     EXPECT_EQ(bsp.m_nodes[0].m_plane.x, bsp.m_planes[0].x);
     EXPECT_EQ(bsp.m_nodes[0].m_plane.w, bsp.m_planes[0].w);
     ASSERT_EQ(bsp.m_mesh.m_cells.Count(), 4u);
-    EXPECT_EQ(Names(bsp), (std::vector<std::string>{"c", "a", "b", "b"}));
+    EXPECT_EQ(CellNames(bsp), (std::vector<std::string>{"c", "a", "b", "b"}));
     EXPECT_EQ(bsp.m_planes[3].z, bsp.m_planes[2].z);
     EXPECT_EQ(bsp.m_planes[3].w, bsp.m_planes[2].w);
     EXPECT_EQ(bsp.m_convexes.Count(), 3u);
@@ -206,11 +206,11 @@ TEST(VisBSP, FewestStraddlersSplitAndCutPiecesKeepNameAndPlane)
 
     // Switching by name reaches both pieces; an unknown name changes nothing.
     EXPECT_TRUE(bsp.ActiveOccluder("b", false));
-    EXPECT_EQ(Active(bsp), (std::vector<uint32_t>{1, 1, 0, 0}));
+    EXPECT_EQ(CellFlags(bsp), (std::vector<uint32_t>{1, 1, 0, 0}));
     EXPECT_FALSE(bsp.ActiveOccluder("nobody", false));
-    EXPECT_EQ(Active(bsp), (std::vector<uint32_t>{1, 1, 0, 0}));
+    EXPECT_EQ(CellFlags(bsp), (std::vector<uint32_t>{1, 1, 0, 0}));
     EXPECT_TRUE(bsp.ActiveOccluder("b", true));
-    EXPECT_EQ(Active(bsp), (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(CellFlags(bsp), (std::vector<uint32_t>{1, 1, 1, 1}));
 
     // A rebuild makes switched-off cells active again.
     EXPECT_TRUE(bsp.ActiveOccluder("c", false));
@@ -220,7 +220,7 @@ TEST(VisBSP, FewestStraddlersSplitAndCutPiecesKeepNameAndPlane)
     for (uint32_t i = 0; i < sources.Count(); ++i)
         bsp.Add(sources[i], names[i]);
     ASSERT_TRUE(bsp.Build());
-    EXPECT_EQ(Active(bsp), (std::vector<uint32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(CellFlags(bsp), (std::vector<uint32_t>{1, 1, 1, 1}));
 }
 
 TEST(VisBSP, WalkVisitsLeavesNearestFirst)
@@ -361,7 +361,7 @@ TEST(VisBSP, DirectionalInsertionSkipsEdgeOnCells)
         const Vec3 a = u * 6.0f;
         const Vec3 b = Cross(normal, u) * 6.0f;
         CVisBSP bsp;
-        bsp.Add(Polygon({centre - a - b, centre + a - b, centre + a + b, centre - a + b}), "roof");
+        bsp.Add(Occluder({centre - a - b, centre + a - b, centre + a + b, centre - a + b}), "roof");
         ASSERT_TRUE(bsp.Build());
 
         CVisBeamTree tree;
@@ -388,7 +388,7 @@ TEST(VisBSP, FullMeshLeavesTheBSPEmpty)
     {
         const float x = float(i % 200) * 2.0f;
         const float y = float(i / 200) * 2.0f;
-        bsp.Add(Polygon({{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}}), "many");
+        bsp.Add(Occluder({{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}}), "many");
     }
     EXPECT_FALSE(bsp.Build());
     ASSERT_EQ(bsp.m_nodes.Count(), 1u);
