@@ -396,3 +396,37 @@ TEST(VisBSP, FullMeshLeavesTheBSPEmpty)
     EXPECT_EQ(bsp.m_convexes.Count(), 0u);
     EXPECT_FALSE(bsp.ActiveOccluder("many", false));
 }
+
+// A walk over more leaves than the limit keeps the first ones in view order
+// and writes nothing past the caller's array.
+TEST(VisBSP, WalkKeepsTheFirstLeavesUpToTheLimit)
+{
+    const unsigned leafCount = CVisBSP::MaxWalkLeaves + 1;
+    CVisBSP bsp;
+    // A chain: inner node 2i has leaf 2i + 1 in front and node 2i + 2
+    // behind; the last node is a leaf.
+    bsp.m_nodes.Clear();
+    for (unsigned i = 0; i + 1 < leafCount; ++i)
+    {
+        bsp.m_nodes.PushBack(SVisBSPNode{int32_t(2 * i + 1), -1, Vec4(0.0f, 0.0f, 1.0f, 0.0f)});
+        bsp.m_nodes.PushBack(SVisBSPNode{-1, -1, Vec4(0.0f, 0.0f, 0.0f, 0.0f)});
+    }
+    bsp.m_nodes.PushBack(SVisBSPNode{-1, -1, Vec4(0.0f, 0.0f, 0.0f, 0.0f)});
+
+    CVisBeamTree tree;
+    tree.m_eye = Vec3(0.0f, 0.0f, 1.0f);
+    std::vector<unsigned> leaves(CVisBSP::MaxWalkLeaves);
+    unsigned count = 0;
+    bsp.WalkFrontToBackRecursive(0, tree, leaves.data(), count);
+    ASSERT_EQ(count, CVisBSP::MaxWalkLeaves);
+    EXPECT_EQ(leaves.front(), 1u);
+    EXPECT_EQ(leaves.back(), 2 * CVisBSP::MaxWalkLeaves - 1);
+
+    // From behind every plane the back children come first: the chain's
+    // last leaf leads.
+    tree.m_eye = Vec3(0.0f, 0.0f, -1.0f);
+    count = 0;
+    bsp.WalkFrontToBackRecursive(0, tree, leaves.data(), count);
+    ASSERT_EQ(count, CVisBSP::MaxWalkLeaves);
+    EXPECT_EQ(leaves.front(), 2 * (leafCount - 1));
+}
