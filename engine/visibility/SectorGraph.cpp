@@ -1,11 +1,15 @@
 #include "engine/visibility/SectorGraph.h"
 
 #include "core/log/Log.h"
+#include "engine/console/CVar.h"
+#include "engine/visibility/LineRender.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+
+extern CVar VVisShowSector;
 
 const String CSector::SECTOR_TYPE_REGULAR("reg");
 const String CSector::SECTOR_TYPE_INTERSECTION("int");
@@ -68,6 +72,15 @@ bool CSector::PointInside(const Vec3& p) const
 }
 
 CSectorRegular* CSector::AsRegular() { return static_cast<CSectorRegular*>(this); }
+
+void CSector::DebugRender() const
+{
+    if (!(m_box.min.x < kFloatMax && m_box.min.y < kFloatMax && m_box.min.z < kFloatMax))
+        return;
+    const uint32_t color = GetBodyColor();
+    GLineRender.DrawBox(static_cast<int>(color & 0xFF7F7F7F), m_box, SG_ComposeMaterial);
+    GLineRender.DrawFilledBox(static_cast<int>(color & 0x80FFFFFF), m_box, Matrix::Identity(), SG_Translucent1);
+}
 
 bool CSectorRegular::HasConnection(const CSector* sector) const
 {
@@ -399,4 +412,16 @@ void CSectorGraph::Regeneration(const TDynArray<SSectorDef>& defs)
     }
 
     GLogSystem.PrintF(nullptr, LOG_INFO, "Sector graph regeneration: %d intersections created\n", int(made));
+}
+
+void CSectorGraph::DebugRender() const
+{
+    const int level = VVisShowSector.GetInt();
+    if (level < 1)
+        return;
+    for (const CSector* sector : m_blocks)
+    {
+        if (level >= 2 || (sector->m_selected & 1))
+            sector->DebugRender();
+    }
 }

@@ -60,6 +60,8 @@ public:
     bool PointInside(const Vec3& p) const;
     // No check of the type.
     CSectorRegular* AsRegular();
+    // Edges and faces of the box; nothing for an empty box.
+    void DebugRender() const;
 
     Vec2 m_editorPos = {0.0f, 0.0f};
     uint8_t m_selected = 0; // bit 0: selected in the editor
@@ -157,6 +159,9 @@ public:
     // Rebuilds the graph from defs, keeping the links between the sectors
     // that stay and the editor positions of sectors and intersections.
     void Regeneration(const TDynArray<SSectorDef>& defs);
+    // "v_show_sector": below 1 nothing, 1 the sectors selected in the editor,
+    // 2 and above every sector.
+    void DebugRender() const;
 
     TDynArray<CSector*> m_blocks;                // owned
     TDynArray<CSectorConnection*> m_connections; // owned

@@ -1,9 +1,16 @@
 #include "engine/visibility/SectorGraph.h"
 
+#include "engine/console/CVar.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
+
+extern CVar VVisShowSector;
 
 namespace
 {
@@ -319,4 +326,82 @@ TEST(SectorGraph, ConnectionUnlinksOnlyTheFirstOccurrence)
     delete second;
     EXPECT_EQ(Names(a->m_linkedSectors), (std::vector<std::string>{"null"}));
     EXPECT_FALSE(a->HasConnection(b));
+}
+
+TEST(SectorGraph, BodyColoursFollowTheVisibleAndCurrentFlags)
+{
+    CSectorGraph graph;
+    Build(graph, {{"a", MakeBox(0, 0, 0, 1, 1, 1)}, {"b", MakeBox(5, 0, 0, 6, 1, 1)}});
+    CSectorRegular* a = Regular(graph, "a");
+    CSectorRegular* b = Regular(graph, "b");
+    CSectorConnection link(a, b);
+    struct SCase
+    {
+        uint8_t m_aFlags, m_bFlags;
+        uint32_t m_a, m_b, m_link;
+    };
+    const uint32_t visible = CSector::COLOR_VISIBLE, current = CSector::COLOR_CURRENT, plain = 0xFF7F7F7F;
+    const SCase cases[] = {
+        {0, 0, plain, plain, plain},
+        {CSector::FLAG_VISIBLE | CSector::FLAG_CURRENT, CSector::FLAG_VISIBLE, current, visible, visible},
+        {CSector::FLAG_CURRENT, CSector::FLAG_VISIBLE, plain, visible, visible},
+        {CSector::FLAG_VISIBLE | CSector::FLAG_CURRENT, 0, current, plain, plain},
+        {CSector::FLAG_VISIBLE, CSector::FLAG_VISIBLE | CSector::FLAG_CURRENT, visible, current, plain},
+    };
+    for (const SCase& c : cases)
+    {
+        a->m_flags = c.m_aFlags;
+        b->m_flags = c.m_bFlags;
+        EXPECT_EQ(a->GetBodyColor(), c.m_a) << int(c.m_aFlags) << " " << int(c.m_bFlags);
+        EXPECT_EQ(b->GetBodyColor(), c.m_b) << int(c.m_aFlags) << " " << int(c.m_bFlags);
+        EXPECT_EQ(link.GetBodyColor(), c.m_link) << int(c.m_aFlags) << " " << int(c.m_bFlags);
+    }
+}
+
+class SectorGraphDraw : public LineRenderFixture
+{
+protected:
+    void TearDown() override
+    {
+        VVisShowSector.ForceSet(0);
+        LineRenderFixture::TearDown();
+    }
+};
+
+TEST_F(SectorGraphDraw, LevelsDrawSelectedOrAllSectorsButNeverTheGlobalOne)
+{
+    CSectorGraph graph;
+    Build(graph, {{"a", MakeBox(0, 0, 0, 1, 1, 1)}, {"b", MakeBox(5, 0, 0, 6, 1, 1)}});
+    Regular(graph, "b")->m_selected = 1;
+    graph.GetGlobalSector()->m_selected = 1;
+
+    struct SCase
+    {
+        int m_level;
+        unsigned m_boxes;
+        float m_minX; // the smallest x drawn
+    };
+    const SCase cases[] = {{0, 0, 0}, {1, 1, 5}, {2, 2, 0}, {3, 2, 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_level);
+        NewFrame();
+        VVisShowSector.ForceSet(c.m_level);
+        graph.DebugRender();
+        std::map<uint32_t, unsigned> vertices; // by sort group
+        float minX = kFloatMax;
+        for (unsigned i = 0; i < FragmentCount(); ++i)
+        {
+            const SFragmentObject& f = Fragment(i);
+            vertices[f.m_sortGroup] += f.m_count;
+            for (unsigned v = 0; v < f.m_count; ++v)
+                minX = std::min(minX, Vertices(f)[v].m_pos.x);
+        }
+        EXPECT_EQ(vertices[SG_ComposeMaterial], 24 * c.m_boxes);
+        EXPECT_EQ(vertices[SG_Translucent1], 36 * c.m_boxes);
+        if (c.m_boxes > 0)
+        {
+            EXPECT_EQ(minX, c.m_minX);
+        }
+    }
 }
