@@ -1,8 +1,8 @@
 #pragma once
 // Stand-in for what the render scene uses of the visibility work still to
 // come, under the real names: the occluder BSP, the scene's long-lived
-// occluder and visibility jobs and its gather job, and the sector graph held
-// by the sector manager. The visibility subsystem replaces this file.
+// occluder and visibility jobs and its gather job, and the sector manager
+// that holds the sector graph. The visibility subsystem replaces this file.
 //
 // The BSP keeps the polygons and names added since its last Clear and builds
 // nothing from them, so no occluder hides anything. The jobs carry the fields
