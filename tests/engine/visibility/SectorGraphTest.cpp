@@ -1,6 +1,7 @@
 #include "engine/visibility/SectorGraph.h"
 
 #include "engine/console/CVar.h"
+#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,13 @@ TEST(SectorGraph, NewGraphHoldsOnlyTheGlobalSectorWhichHoldsEveryObject)
     EXPECT_EQ(graph.CreateIntersections(), 0u);
     EXPECT_EQ(graph.m_connections.Count(), 0u);
 
-    EXPECT_EQ(CSector::CreateSector(String("xyz")), nullptr);
+    {
+        CScopedRecordingLog log;
+        EXPECT_EQ(CSector::CreateSector(String("xyz")), nullptr);
+        ASSERT_EQ(log.m_messages.size(), 1u);
+        EXPECT_EQ(log.m_messages[0].m_priority, LOG_ERROR);
+        EXPECT_EQ(log.m_messages[0].m_text, "Unknown sector type xyz\n");
+    }
     CSector* regular = CSector::CreateSector(String("reg"));
     CSector* intersection = CSector::CreateSector(String("int"));
     ASSERT_NE(regular, nullptr);
@@ -280,7 +287,11 @@ TEST(SectorGraph, RegenerationKeepsLinksAndEditorPositions)
     EXPECT_EQ(graph.m_connections.Count(), 2u);
 
     // Nothing left but the global sector.
+    CScopedRecordingLog log;
     graph.Regeneration(TDynArray<CSectorGraph::SSectorDef>());
+    ASSERT_EQ(log.m_messages.size(), 1u);
+    EXPECT_EQ(log.m_messages[0].m_priority, LOG_INFO);
+    EXPECT_EQ(log.m_messages[0].m_text, "Sector graph regeneration: 0 intersections created\n");
     EXPECT_EQ(Names(graph.m_blocks), (std::vector<std::string>{"null"}));
     EXPECT_EQ(graph.m_numSectors, 1u);
     EXPECT_EQ(graph.m_connections.Count(), 0u);
@@ -297,12 +308,21 @@ TEST(SectorGraph, RotatedSectorGetsTheBoxAroundIt)
     turn(1, 0) = -1.0f;
     turn(1, 1) = 0.0f;
     turn(3, 2) = 5.0f;
-    graph.AddSector(String("turned"), turn, MakeBox(0, 0, 0, 4, 2, 2));
-    EXPECT_EQ(graph.m_blocks[1]->m_box, MakeBox(-2, 0, 5, 0, 4, 7));
+    {
+        CScopedRecordingLog log;
+        graph.AddSector(String("turned"), turn, MakeBox(0, 0, 0, 4, 2, 2));
+        EXPECT_EQ(graph.m_blocks[1]->m_box, MakeBox(-2, 0, 5, 0, 4, 7));
+        ASSERT_EQ(log.m_messages.size(), 1u);
+        EXPECT_EQ(log.m_messages[0].m_priority, LOG_WARNING);
+        EXPECT_EQ(log.m_messages[0].m_text, "Sector turned not aligned to worldspace, expanding bounding box!\n");
+    }
 
-    // Found again by name: only the box changes.
+    // Found again by name: only the box changes; an aligned transform warns
+    // of nothing.
     graph.m_blocks[1]->m_editorPos = Vec2(1, 1);
+    CScopedRecordingLog log;
     graph.AddSector(String("turned"), Matrix::Identity(), kUnit);
+    EXPECT_TRUE(log.m_messages.empty());
     EXPECT_EQ(graph.m_blocks.Count(), 2u);
     EXPECT_EQ(graph.m_blocks[1]->m_box, kUnit);
     EXPECT_EQ(graph.m_blocks[1]->m_editorPos.x, 1.0f);
