@@ -11,6 +11,10 @@
 // Every sector's m_index is its position. m_numSectors counts the leading
 // regular sectors, the global one included.
 //
+// Sectors, connections and the graph are described classes, so an editor can
+// show and change their properties; CSectorGraph::RegisterClasses adds them
+// to the class registry.
+//
 // Single-threaded: the main thread changes the graph while no job reads the
 // grids' sectors.
 
@@ -19,13 +23,16 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "engine/reflection/RTTIObject.h"
 
 #include <cstdint>
 
 class CSectorRegular;
 class CSectorIntersection;
 
-class CSector
+class CClassDescription;
+
+class CSector : public CObject
 {
 public:
     static const String SECTOR_TYPE_REGULAR;      // "reg"
@@ -43,7 +50,9 @@ public:
     CSector() = default;
     CSector(const CSector&) = delete;
     CSector& operator=(const CSector&) = delete;
-    virtual ~CSector() = default;
+    ~CSector() override = default;
+
+    const char* GetClassName() const override { return "CSector"; }
 
     // "reg" or "int" make a sector in its constructed state; any other type
     // logs an error and gives null.
@@ -74,6 +83,12 @@ public:
 class CSectorRegular : public CSector
 {
 public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos and name read-only, priority, noIntersections.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
+    const char* GetClassName() const override { return "CSectorRegular"; }
+    const TDynArray<CProperty>* GetProperties() const override;
     bool AllowConnection() const override { return m_index != 0; }
     bool HasConnection(const CSector* sector) const override;
     String GetSectorType() const override { return SECTOR_TYPE_REGULAR; }
@@ -87,6 +102,12 @@ public:
 class CSectorIntersection : public CSector
 {
 public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos and name, read-only.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
+    const char* GetClassName() const override { return "CSectorIntersection"; }
+    const TDynArray<CProperty>* GetProperties() const override;
     bool AllowConnection() const override { return false; }
     bool HasConnection(const CSector*) const override { return false; }
     String GetSectorType() const override { return SECTOR_TYPE_INTERSECTION; }
@@ -94,15 +115,22 @@ public:
 
 // Makes target visible from source: while it exists, target is in source's
 // m_linkedSectors.
-class CSectorConnection
+class CSectorConnection : public CObject
 {
 public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos, read-only.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
     CSectorConnection() = default;
     CSectorConnection(CSector* source, CSector* target);
     CSectorConnection(const CSectorConnection&) = delete;
     CSectorConnection& operator=(const CSectorConnection&) = delete;
     // Removes the first occurrence of target from source's links.
-    ~CSectorConnection();
+    ~CSectorConnection() override;
+
+    const char* GetClassName() const override { return "CSectorConnection"; }
+    const TDynArray<CProperty>* GetProperties() const override;
 
     // Links target from source again, for ends set directly.
     void UpdateSource();
@@ -117,9 +145,14 @@ public:
     CSector* m_target = nullptr;
 };
 
-class CSectorGraph
+class CSectorGraph : public CObject
 {
 public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    static void FillProperties(TDynArray<CProperty>&) {}
+    // Registers the sector classes and the graph in GClassManager (after its
+    // Init).
+    static void RegisterClasses();
     struct SSectorDef
     {
         String m_name;
@@ -130,7 +163,10 @@ public:
     CSectorGraph();
     CSectorGraph(const CSectorGraph&) = delete;
     CSectorGraph& operator=(const CSectorGraph&) = delete;
-    virtual ~CSectorGraph();
+    ~CSectorGraph() override;
+
+    const char* GetClassName() const override { return "CSectorGraph"; }
+    const TDynArray<CProperty>* GetProperties() const override;
 
     void UpdateNumSectors();
     CSector* GetGlobalSector() const { return m_blocks[0]; }

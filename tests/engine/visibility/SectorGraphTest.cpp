@@ -1,6 +1,7 @@
 #include "engine/visibility/SectorGraph.h"
 
 #include "engine/console/CVar.h"
+#include "engine/reflection/ClassManager.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
@@ -424,4 +425,77 @@ TEST_F(SectorGraphDraw, LevelsDrawSelectedOrAllSectorsButNeverTheGlobalOne)
             EXPECT_EQ(minX, c.m_minX);
         }
     }
+}
+
+class SectorGraphClasses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GClassManager.Init();
+        CSectorGraph::RegisterClasses();
+    }
+    void TearDown() override
+    {
+        GClassManager.Shutdown();
+        CSectorRegular::s_classDesc = nullptr;
+        CSectorIntersection::s_classDesc = nullptr;
+        CSectorConnection::s_classDesc = nullptr;
+        CSectorGraph::s_classDesc = nullptr;
+    }
+};
+
+TEST_F(SectorGraphClasses, RegistryMakesEachClassWithItsEditableProperties)
+{
+    struct SProperty
+    {
+        std::string m_name;
+        std::string m_type;
+        uint32_t m_flags;
+    };
+    struct SCase
+    {
+        const char* m_class;
+        std::vector<SProperty> m_properties;
+    };
+    const SCase cases[] = {
+        {"CSectorRegular",
+         {{"editorPos", "Vec2", PROPERTY_READ_ONLY},
+          {"name", "String", PROPERTY_READ_ONLY},
+          {"priority", "Int", 0},
+          {"noIntersections", "Bool", 0}}},
+        {"CSectorIntersection", {{"editorPos", "Vec2", PROPERTY_READ_ONLY}, {"name", "String", PROPERTY_READ_ONLY}}},
+        {"CSectorConnection", {{"editorPos", "Vec2", PROPERTY_READ_ONLY}}},
+        {"CSectorGraph", {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_class);
+        CObject* object = GClassManager.CreateObject(String(c.m_class));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(std::string(object->GetClassName()), c.m_class);
+        const TDynArray<CProperty>* properties = object->GetProperties();
+        ASSERT_NE(properties, nullptr);
+        ASSERT_EQ(properties->Count(), c.m_properties.size());
+        for (uint32_t i = 0; i < properties->Count(); ++i)
+        {
+            EXPECT_EQ(std::string((*properties)[i].m_name.c_str()), c.m_properties[i].m_name);
+            EXPECT_EQ(std::string((*properties)[i].m_type->m_name.c_str()), c.m_properties[i].m_type);
+            EXPECT_EQ((*properties)[i].m_flags, c.m_properties[i].m_flags);
+        }
+        delete object;
+    }
+
+    // The properties reach the members an editor changes.
+    CSectorGraph graph;
+    Build(graph, {{"a", MakeBox(0, 0, 0, 1, 1, 1)}});
+    CSectorRegular* a = Regular(graph, "a");
+    const TDynArray<CProperty>& properties = *a->GetProperties();
+    *static_cast<int32_t*>(properties[2].GetMember(static_cast<CObject*>(a))) = 7;
+    *static_cast<bool*>(properties[3].GetMember(static_cast<CObject*>(a))) = true;
+    EXPECT_EQ(a->m_priority, 7);
+    EXPECT_TRUE(a->m_noIntersections);
+    EXPECT_EQ(static_cast<String*>(properties[1].GetMember(static_cast<CObject*>(a)))->c_str(), std::string("a"));
+    const Vec2* pos = static_cast<Vec2*>(properties[0].GetMember(static_cast<CObject*>(a)));
+    EXPECT_EQ(pos, &a->m_editorPos);
 }
