@@ -1,15 +1,14 @@
 #pragma once
 // Stand-in for what the render scene uses of the visibility work still to
 // come, under the real names: the scene's long-lived occluder and visibility
-// jobs and its gather job, and the sector graph held by the sector manager.
-// The visibility subsystem replaces this file.
+// jobs and its gather job, and the sector manager that holds the sector
+// graph. The visibility subsystem replaces this file.
 //
 // The jobs carry the fields the scene points at its data; their Process does
 // nothing yet.
 //
-// The sector stand-in holds the global sector only, in which every object
-// lies and which is always visible; the boxes of further sectors can be set
-// in m_sectorBoxes so that the grids' sector rule has something to test.
+// The sector manager stand-in places objects through its sector graph and
+// keeps the global sector alone visible.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -19,6 +18,7 @@
 #include "engine/jobs/Job.h"
 #include "engine/visibility/VisBSP.h"
 #include "engine/visibility/VisConvex.h"
+#include "engine/visibility/SectorGraph.h"
 #include "engine/visibility/VisGrid.h"
 
 #include <cstdint>
@@ -129,32 +129,6 @@ public:
     uint16_t m_viewMask = 0;
     uint32_t m_first = 0;
     uint32_t m_end = 0;
-};
-
-class CSectorGraph
-{
-public:
-    virtual ~CSectorGraph() = default;
-
-    // The sector of an object: the global sector, the only one built.
-    uint16_t InsertObject(const Box&) const { return 0; }
-    // sector while its box still wholly contains box, else InsertObject(box).
-    uint16_t UpdateObject(const Box& box, uint16_t sector) const
-    {
-        const Box sectorBox = GetSectorBox(sector);
-        const bool inside = box.min.x >= sectorBox.min.x && box.min.y >= sectorBox.min.y &&
-                            box.min.z >= sectorBox.min.z && box.max.x <= sectorBox.max.x &&
-                            box.max.y <= sectorBox.max.y && box.max.z <= sectorBox.max.z;
-        return inside ? sector : InsertObject(box);
-    }
-    // A sector's world box; the global sector's, and that of a sector not
-    // listed, is empty.
-    Box GetSectorBox(uint16_t sector) const
-    {
-        return sector != 0 && sector < m_sectorBoxes.Count() ? m_sectorBoxes[sector] : Box::Empty();
-    }
-
-    TDynArray<Box> m_sectorBoxes; // by sector index; entry 0 unused
 };
 
 class CSectorManager

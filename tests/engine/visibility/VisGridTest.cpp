@@ -296,8 +296,11 @@ class VisGridMoves : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_graph.m_sectorBoxes.Resize(4);
-        m_graph.m_sectorBoxes[3] = Box(Vec3(-600, -600, -100), Vec3(-400, -400, 100));
+        // Sectors 1 and 2 lie away from every object; sector 3 holds the
+        // corners at (-500, -500).
+        m_graph.AddSector(String("a"), Matrix::Identity(), Cube(Vec3(5000, 0, 0), 10));
+        m_graph.AddSector(String("b"), Matrix::Identity(), Cube(Vec3(-5000, 0, 0), 10));
+        m_graph.AddSector(String("c"), Matrix::Identity(), Box(Vec3(-600, -600, -100), Vec3(-400, -400, 100)));
         GSectorManager.m_graph = &m_graph;
         for (unsigned i = 0; i < 13; ++i)
             m_grid.Insert(Thing(i), uint16_t(i), Corner(i), -1.0f, EAVL_None);
@@ -364,7 +367,7 @@ TEST_F(VisGridMoves, UpdateSectorsPlacesEveryRecordAgain)
     m_grid.Remove(5, EAVL_None);
     m_grid.UpdateSectors();
     for (uint32_t i = 0; i < m_grid.m_objects.Count(); ++i)
-        EXPECT_EQ(m_grid.m_objects[i].m_sector, 0) << i;
+        EXPECT_EQ(m_grid.m_objects[i].m_sector, i != 5 && (i & 3) == 0 ? 3 : 0) << i;
 }
 
 // Random inserts, moves (in place or queued and flushed), removes and merges

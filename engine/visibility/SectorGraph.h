@@ -1,0 +1,208 @@
+#pragma once
+// The sector graph: named axis-aligned boxes placed by the level designers.
+// Regular sectors list the sectors that can be seen from them; where two
+// regular sectors overlap, an intersection sector covers the overlap and is
+// linked from every regular sector that touches it. Each object of the
+// visibility grids lies in one sector, found from its box.
+//
+// Block array: entry 0 is the global sector "null" (empty box, in no link or
+// intersection); then the other regular sectors, highest priority first,
+// equal priorities by name; then the intersection sectors in the order made.
+// Every sector's m_index is its position. m_numSectors counts the leading
+// regular sectors, the global one included.
+//
+// Sectors, connections and the graph are described classes, so an editor can
+// show and change their properties; CSectorGraph::RegisterClasses adds them
+// to the class registry.
+//
+// Single-threaded: the main thread changes the graph while no job reads the
+// grids' sectors.
+
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/math/Box.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "engine/reflection/RTTIObject.h"
+
+#include <cstdint>
+
+class CSectorRegular;
+class CSectorIntersection;
+
+class CClassDescription;
+
+class CSector : public CObject
+{
+public:
+    static const String SECTOR_TYPE_REGULAR;      // "reg"
+    static const String SECTOR_TYPE_INTERSECTION; // "int"
+    static constexpr uint32_t COLOR_CURRENT = 0xFF7FFF7F;
+    static constexpr uint32_t COLOR_VISIBLE = 0xFF55FFF7;
+    static constexpr uint32_t COLOR_DEFAULT = 0xFF7F7F7F;
+
+    enum : uint8_t
+    {
+        FLAG_VISIBLE = 1,
+        FLAG_CURRENT = 2,
+    };
+
+    CSector() = default;
+    CSector(const CSector&) = delete;
+    CSector& operator=(const CSector&) = delete;
+    ~CSector() override = default;
+
+    const char* GetClassName() const override { return "CSector"; }
+
+    // "reg" or "int" make a sector in its constructed state; any other type
+    // logs an error and gives null.
+    static CSector* CreateSector(const String& type);
+
+    virtual bool AllowConnection() const = 0;
+    virtual bool HasConnection(const CSector* sector) const = 0;
+    virtual String GetSectorType() const = 0;
+
+    const String& GetLabel() const { return m_name; }
+    uint32_t GetBodyColor() const;
+    bool IsRegular() const { return GetSectorType() == SECTOR_TYPE_REGULAR; }
+    // p within the box, bounds included.
+    bool PointInside(const Vec3& p) const;
+    // No check of the type.
+    CSectorRegular* AsRegular();
+    // Edges and faces of the box; nothing for an empty box.
+    void DebugRender() const;
+
+    Vec2 m_editorPos = {0.0f, 0.0f};
+    uint8_t m_selected = 0; // bit 0: selected in the editor
+    Box m_box = Box::Empty();
+    String m_name;
+    uint16_t m_index = 0xFFFF;
+    uint8_t m_flags = 0;
+};
+
+class CSectorRegular : public CSector
+{
+public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos and name read-only, priority, noIntersections.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
+    const char* GetClassName() const override { return "CSectorRegular"; }
+    const TDynArray<CProperty>* GetProperties() const override;
+    bool AllowConnection() const override { return m_index != 0; }
+    bool HasConnection(const CSector* sector) const override;
+    String GetSectorType() const override { return SECTOR_TYPE_REGULAR; }
+
+    TDynArray<CSector*> m_linkedSectors;             // targets of this sector's connections
+    TDynArray<CSectorIntersection*> m_intersections; // the overlaps this sector takes part in
+    int32_t m_priority = 0;                          // higher first
+    bool m_noIntersections = false;
+};
+
+class CSectorIntersection : public CSector
+{
+public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos and name, read-only.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
+    const char* GetClassName() const override { return "CSectorIntersection"; }
+    const TDynArray<CProperty>* GetProperties() const override;
+    bool AllowConnection() const override { return false; }
+    bool HasConnection(const CSector*) const override { return false; }
+    String GetSectorType() const override { return SECTOR_TYPE_INTERSECTION; }
+};
+
+// Makes target visible from source: while it exists, target is in source's
+// m_linkedSectors.
+class CSectorConnection : public CObject
+{
+public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    // editorPos, read-only.
+    static void FillProperties(TDynArray<CProperty>& properties);
+
+    CSectorConnection() = default;
+    CSectorConnection(CSector* source, CSector* target);
+    CSectorConnection(const CSectorConnection&) = delete;
+    CSectorConnection& operator=(const CSectorConnection&) = delete;
+    // Removes the first occurrence of target from source's links.
+    ~CSectorConnection() override;
+
+    const char* GetClassName() const override { return "CSectorConnection"; }
+    const TDynArray<CProperty>* GetProperties() const override;
+
+    // Links target from source again, for ends set directly.
+    void UpdateSource();
+    // Puts the connection half way between its ends' editor positions.
+    void SetPositionMiddle();
+    bool AllowDelete() const;
+    uint32_t GetBodyColor() const;
+
+    Vec2 m_editorPos = {0.0f, 0.0f};
+    uint8_t m_selected = 0;
+    CSector* m_source = nullptr;
+    CSector* m_target = nullptr;
+};
+
+class CSectorGraph : public CObject
+{
+public:
+    static inline CClassDescription* s_classDesc = nullptr;
+    static void FillProperties(TDynArray<CProperty>&) {}
+    // Registers the sector classes and the graph in GClassManager (after its
+    // Init).
+    static void RegisterClasses();
+    struct SSectorDef
+    {
+        String m_name;
+        Matrix m_transform = Matrix::Identity(); // row vectors, translation in row 3
+        Box m_box = Box::Empty();                // in the sector's own space
+    };
+
+    CSectorGraph();
+    CSectorGraph(const CSectorGraph&) = delete;
+    CSectorGraph& operator=(const CSectorGraph&) = delete;
+    ~CSectorGraph() override;
+
+    const char* GetClassName() const override { return "CSectorGraph"; }
+    const TDynArray<CProperty>* GetProperties() const override;
+
+    void UpdateNumSectors();
+    CSector* GetGlobalSector() const { return m_blocks[0]; }
+    // Among the regular sectors after the global one; null if none.
+    CSector* FindSectorByName(const String& name) const;
+    CSector* FindSectorByPos(const Vec3& p) const;
+
+    // The sector of an object: the first regular sector (in order) wholly
+    // holding b, refined to the first of its intersections wholly holding b;
+    // 0 when none holds it.
+    uint16_t InsertObject(const Box& b) const;
+    // sector while its box still wholly contains b, else InsertObject(b).
+    uint16_t UpdateObject(const Box& b, uint16_t sector) const;
+    // The world box of a sector; empty for an index out of range.
+    Box GetSectorBox(uint16_t sector) const;
+
+    // Appends {name, identity, box} of every regular sector but the global one.
+    void GetSectorDefs(TDynArray<SSectorDef>& out) const;
+    // Orders the regular sectors after the global one and renumbers them.
+    void Sort();
+    // Creates the regular sector name, or finds it, and sets its world box.
+    void AddSector(const String& name, const Matrix& transform, const Box& box);
+    // Makes the intersection sectors of the overlapping regular sectors;
+    // returns how many.
+    uint32_t CreateIntersections();
+    // Rebuilds the graph from defs, keeping the links between the sectors
+    // that stay and the editor positions of sectors and intersections.
+    void Regeneration(const TDynArray<SSectorDef>& defs);
+    // "v_show_sector": below 1 nothing, 1 the sectors selected in the editor,
+    // 2 and above every sector.
+    void DebugRender() const;
+
+    TDynArray<CSector*> m_blocks;                // owned
+    TDynArray<CSectorConnection*> m_connections; // owned
+    uint32_t m_numSectors = 0;
+
+private:
+    void Renumber();
+};
