@@ -16,9 +16,9 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/jobs/Job.h"
+#include "engine/visibility/SectorGraph.h"
 #include "engine/visibility/VisBSP.h"
 #include "engine/visibility/VisConvex.h"
-#include "engine/visibility/SectorGraph.h"
 #include "engine/visibility/VisGrid.h"
 
 #include <cstdint>
