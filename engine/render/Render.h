@@ -233,6 +233,9 @@ public:
     void DestroyFlareBuffer();
     // The object in the slot; null for slot 0 and slots never handed out.
     CTextureObject* FindTextureObject(uint16_t slot);
+    // The object of a system texture (index in the resource system's table)
+    // that is loaded and has a view; null otherwise.
+    const CTextureObject* FindSystemTextureObject(unsigned index);
     CShaderObject* FindShaderObject(uint16_t slot);
     // The target object shows the source object's textures (one remap entry
     // applied; the frame applies every entry again).
@@ -681,8 +684,7 @@ public:
     // Half-size copy of src into the top-left of dst.
     void DownsampleColor(ERenderTargets dst, ERenderTargets src, const char* name);
     void PPToneMapping(bool postProcess, ERenderTargets dst, ERenderTargets scene, ERenderTargets glow,
-                       ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye,
-                       bool flag);
+                       ERenderTargets blur, ERenderTargets shafts, unsigned qw, unsigned qh, EStereoEye eye, bool flag);
     void PPDOF(ERenderTargets src, ERenderTargets dst);
     // The later passes (RenderPostPasses.cpp).
     void PPChromaticAberration(ERenderTargets src, ERenderTargets dst, float strength);

@@ -266,11 +266,8 @@ void CRender::RenderBackbufferCopy()
 
 void CRender::DrawBackbufferCopyIcon()
 {
-    CTextureRes* icon = GResourceSystem.m_systemTextures[IconTextureIndex];
-    if (!icon || !icon->IsGPULoaded())
-        return;
-    const CTextureObject* object = FindTextureObject(icon->GetRenderObjectIndex());
-    if (!object || !object->m_view || !BindSystemShader(GResourceSystem.m_simpleShader))
+    const CTextureObject* object = FindSystemTextureObject(IconTextureIndex);
+    if (!object || !BindSystemShader(GResourceSystem.m_simpleShader))
         return;
     GGFXDriver.SetPSTexture(0, object->m_view);
     GGFXDriver.SetBlendState(BS_ALPHA);

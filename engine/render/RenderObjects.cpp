@@ -171,6 +171,15 @@ CTextureObject* CRender::FindTextureObject(uint16_t slot)
     return slot != 0 && slot < m_textures.Count() ? &m_textures[slot] : nullptr;
 }
 
+const CTextureObject* CRender::FindSystemTextureObject(unsigned index)
+{
+    const CTextureRes* texture = GResourceSystem.m_systemTextures[index];
+    if (!texture || !texture->IsGPULoaded())
+        return nullptr;
+    const CTextureObject* object = FindTextureObject(texture->GetRenderObjectIndex());
+    return object && object->m_view ? object : nullptr;
+}
+
 CShaderObject* CRender::FindShaderObject(uint16_t slot)
 {
     return slot != 0 && slot < m_shaders.Count() ? &m_shaders[slot] : nullptr;

@@ -40,10 +40,7 @@ void BindPSTexture(unsigned slot, GLTexture* texture)
 // The GL texture of a system texture that is loaded, else null.
 GLTexture* SystemTextureView(CRender& render, unsigned index)
 {
-    const CTextureRes* texture = GResourceSystem.m_systemTextures[index];
-    if (!texture || !texture->IsGPULoaded())
-        return nullptr;
-    const CTextureObject* object = render.FindTextureObject(texture->GetRenderObjectIndex());
+    const CTextureObject* object = render.FindSystemTextureObject(index);
     return object ? object->m_view : nullptr;
 }
 } // namespace

@@ -67,11 +67,8 @@ float PPRampFactor(float start, float end)
 GLTexture* PPNoiseTexture(CRender& render, unsigned& width, unsigned& height)
 {
     width = height = 1;
-    const CTextureRes* texture = GResourceSystem.m_systemTextures[PPNoiseTextureIndex];
-    if (!texture || !texture->IsGPULoaded())
-        return nullptr;
-    const CTextureObject* object = render.FindTextureObject(texture->GetRenderObjectIndex());
-    if (!object || !object->m_view)
+    const CTextureObject* object = render.FindSystemTextureObject(PPNoiseTextureIndex);
+    if (!object)
         return nullptr;
     width = std::max(object->m_textureInfo.width, 1u);
     height = std::max(object->m_textureInfo.height, 1u);
