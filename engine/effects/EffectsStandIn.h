@@ -158,13 +158,6 @@ public:
     static void Shutdown() {}
 };
 
-class CEntityLightning
-{
-public:
-    static void InitGeometry() {}
-    static void FreeGeometry() {}
-};
-
 class CEntityFlare
 {
 public:

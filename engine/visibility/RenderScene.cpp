@@ -4,29 +4,6 @@
 
 #include "core/log/Log.h"
 
-CRenderScene::CRenderScene()
-    : m_entityGrid(1024.0f, 12, 8, 12)
-    , m_lightGrid(1024.0f, 8, 8, 12)
-    , m_envMapGrid(1024.0f, 8, 8, 12)
-    , m_cameraOccludersJob(new CCameraOccludersJob)
-    , m_cascadeOccludersJob(new CCascadeOccludersJob)
-    , m_mirrorOccludersJob(new CMirrorOccludersJob)
-    , m_cameraVisibilityJob(new CCameraVisibilityJob)
-    , m_cascadeVisibilityJob(new CCascadeVisibilityJob)
-    , m_mirrorVisibilityJob(new CMirrorVisibilityJob)
-{
-}
-
-CRenderScene::~CRenderScene()
-{
-    delete m_cameraOccludersJob;
-    delete m_cascadeOccludersJob;
-    delete m_mirrorOccludersJob;
-    delete m_cameraVisibilityJob;
-    delete m_cascadeVisibilityJob;
-    delete m_mirrorVisibilityJob;
-}
-
 uint16_t CRenderScene::AddEntity(void* object, uint16_t chunk, const Box& box, float visibilityDistance,
                                  EAlwaysVisibleLevel level)
 {

@@ -26,10 +26,12 @@
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/visibility/VisConvex.h"
 #include "engine/visibility/VisGrid.h"
+#include "engine/visibility/VisibilityJobs.h"
 #include "engine/visibility/VisibilityStandIn.h"
 
 #include <cstdint>
 
+class CEntity;
 class CEntityEnvMap;
 class CEntityLight;
 
@@ -38,6 +40,8 @@ class CRenderScene
 public:
     static constexpr uint32_t FragmentListCount = 8;
 
+    // Made with the world (engine/world/RenderSceneFrame.cpp), which makes
+    // the jobs.
     CRenderScene();
     ~CRenderScene();
     CRenderScene(const CRenderScene&) = delete;
@@ -93,12 +97,36 @@ public:
     // Empties the store and the BSP (map unload).
     void ClearBSP();
 
-    // --- Per-frame visibility work ---
-    // The occluder and visibility jobs come with the sector work; until then
-    // nothing is culled and these do nothing.
-    void RunUpdateOccludersJobs() {}
-    void RunUpdateVisibilityJobs() {}
-    void WaitForVisibilityJobs() {}
+    // --- Per-frame visibility work (engine/world/RenderSceneFrame.cpp) ---
+    // The world calls these on the main thread in its frame order: occluder
+    // jobs (group 2), visibility and node jobs (group 3), gather jobs
+    // (group 4), then the events. Below r_vis 2 no job is pushed, every
+    // object counts as visible and no event fires.
+    void RunUpdateOccludersJobs();
+    void RunUpdateVisibilityJobs();
+    void WaitForVisibilityJobs();
+    void RunGatherRenderListJobs(bool menuFrame, bool alwaysVisibleOnly);
+    void WaitForGatherRenderListJobs();
+    // Raises "EntityVisibleEvent" for every entity registered for events
+    // whose visibility to the camera changed since the last call.
+    void FireVisiblityEvents();
+    // Registers or unregisters the entity for visibility events; answers
+    // whether it was visible at the last event pass (always true below
+    // r_vis 2).
+    bool FilterVisibilityEventsByEntity(CEntity* entity, bool enable);
+    // Appends gather jobs of at most perJob indices each (one job for an
+    // empty list); 0xFFFFFFFF: all in one job.
+    void AddGatherJobs(const CVisGrid& grid, const TDynArray<uint16_t>& indices, uint16_t viewMask, uint32_t perJob);
+    // Pushes the gather jobs as one batch (priority 5, group 4).
+    void SubmitGatherJobs(TDynArray<CGatherRenderListJob>& gatherJobs);
+    // The entity grid's objects of the list gather on the calling thread.
+    void GatherRenderListForIndexArray(const TDynArray<uint16_t>& indices, uint16_t viewMask);
+    // Debug: like the gather above over any grid, each object's debug gather
+    // once (marked in done), then its chunk's.
+    void DebugGatherRenderListForIndexArray(const CVisGrid& grid, bool* done, uint32_t doneSize,
+                                            const TDynArray<uint16_t>& indices, uint16_t viewMask);
+    void GatherRenderListDebug(bool, bool) {}
+    void AssertNoPendingVisGridUpdates() {}
 
     // --- Phase markers (the world brackets its tick, its transform tick and
     // its map loads with them); they do nothing ---

@@ -98,6 +98,12 @@ public:
                                             unsigned short /*viewMask*/, const Box& /*box*/) const
     {
     }
+    // Debug gathers: once per entity, then once per chunk.
+    virtual void DebugGatherRenderList() const {}
+    virtual void DebugGatherRenderListPerChunk(unsigned short /*chunk*/, unsigned short /*viewMask*/,
+                                               const Box& /*box*/) const
+    {
+    }
     // Attaches under parent, or detaches with null.
     void SetParent(CEntity* parent)
     {
@@ -123,6 +129,18 @@ public:
 private:
     Vec3 m_localPosition{0.0f, 0.0f, 0.0f};
     Quaternion m_localRotation = Quaternion::Identity();
+};
+
+class CEntityLightning : public CEntity
+{
+public:
+    CEntityLightning()
+        : CEntity(ET_Lightning)
+    {
+    }
+    void SetUpdateable(bool) {}
+    static void InitGeometry() {}
+    static void FreeGeometry() {}
 };
 
 class CEntityCamera : public CEntity
@@ -293,6 +311,12 @@ public:
     // The pending tick-list update queues (pre-tick, post-tick, post-transform).
     void ClearPendingTickListUpdates() {}
     CEntityCamera* GetCamera() { return m_camera; }
+    // The number of id slots of the entity table.
+    uint32_t GetEntityTableSize() const { return m_entities.Count(); }
+    // No mirror entity exists in the stand-in: callers set the flag.
+    bool IsMirrorEnabled() const { return m_mirrorEnabled; }
+    // The directional-shadow matrix: the widest (third) cascade's.
+    const Matrix& GetShadowMatrix() const { return m_cascadeMatrices[2]; }
     CRenderScene* GetRenderScene() { return &m_renderScene; }
     CTransformManager* GetTransformManager() { return &m_transformManager; }
     const String& GetCurrentMapState() const { return m_currentMapState; }
@@ -311,6 +335,8 @@ public:
     SWorldScene m_scene;             // main thread; gathered every frame
     IWorldLevel* m_level = nullptr;  // not owned; gathered after the scene
     TDynArray<CEntity*> m_entities;  // by entity id; not owned
+    bool m_mirrorEnabled = false;
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f};
     // The sun's cascades (UpdateCSMMatrices): world to cascade clip space
     // with depth 0..1 and y up; the same as drawn (y flipped, depth -1..1);
     // each cascade's bounding radius (the fourth is not read).

@@ -1,0 +1,128 @@
+#pragma once
+// The render scene's per-frame jobs: occluder jobs fill the camera, cascade
+// and mirror beam trees from the occluder BSP (job group 2), visibility jobs
+// query the grids against them and push the node jobs that fill the visible
+// lists (group 3), and gather jobs make the visible objects write their
+// fragments (group 4). The render scene owns them and points their fields at
+// its data each frame; every Process answers true.
+//
+// Their work calls the world (its camera, its mirror, its entities' gathers),
+// so it is compiled with the world: engine/world/VisibilityJobs.cpp.
+
+#include "core/base/DynArray.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "engine/jobs/Job.h"
+#include "engine/visibility/VisBSP.h"
+#include "engine/visibility/VisConvex.h"
+#include "engine/visibility/VisGrid.h"
+
+#include <cstdint>
+
+class CVisBeamTree;
+
+class CCameraOccludersJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CCameraOccludersJob"; }
+    uint32_t GetColor() const override { return 0xFFDA70D6; }
+
+    Matrix m_invViewProj = Matrix::Identity();
+    Vec3 m_eye = {0.0f, 0.0f, 0.0f};
+    CVisBeamTree* m_beamTree = nullptr;
+    const CVisBSP* m_bsp = nullptr;
+    CVisConvex* m_farQuad = nullptr;
+};
+
+class CCascadeOccludersJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CCascadeOccludersJob"; }
+    uint32_t GetColor() const override { return 0xFFDA70D6; }
+
+    Matrix m_cameraViewProj = Matrix::Identity();
+    Matrix m_cameraInvViewProj = Matrix::Identity();
+    Matrix m_shadowMatrix = Matrix::Identity();
+    CVisBeamTree* m_beamTree = nullptr;
+    const CVisBSP* m_bsp = nullptr;
+};
+
+class CMirrorOccludersJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CMirrorOccludersJob"; }
+    uint32_t GetColor() const override { return 0xFFDA70D6; }
+
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f};
+    Matrix m_invViewProj = Matrix::Identity();
+    Matrix m_cameraMatrix = Matrix::Identity();
+    CVisBeamTree* m_beamTree = nullptr;
+    const CVisBSP* m_bsp = nullptr;
+};
+
+class CCameraVisibilityJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CCameraVisibilityJob"; }
+    uint32_t GetColor() const override { return 0xFF0000FF; }
+
+    SVisQueryContext m_objectQuery;
+    SVisQueryContext m_lightQuery;
+    const CVisBeamTree* m_beamTree = nullptr;
+    const CVisGrid* m_entityGrid = nullptr;
+    const CVisGrid* m_lightGrid = nullptr;
+    TDynArray<uint16_t>* m_visibleObjects = nullptr;
+    TDynArray<uint16_t>* m_visibleLights = nullptr;
+    uint32_t m_objectNodesStraddling = 0;
+    uint32_t m_objectNodesCulled = 0;
+    uint32_t m_lightNodesStraddling = 0;
+    uint32_t m_lightNodesCulled = 0;
+};
+
+class CCascadeVisibilityJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CCascadeVisibilityJob"; }
+    uint32_t GetColor() const override { return 0xFFFFA500; }
+
+    SVisQueryContext m_query;
+    const CVisBeamTree* m_beamTree = nullptr;
+    const CVisGrid* m_grid = nullptr;
+    TDynArray<uint16_t>* m_visibleObjects = nullptr;
+    uint32_t m_nodesStraddling = 0;
+    uint32_t m_nodesCulled = 0;
+};
+
+class CMirrorVisibilityJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CMirrorVisibilityJob"; }
+    uint32_t GetColor() const override { return 0xFFFF4500; }
+
+    SVisQueryContext m_query;
+    const CVisBeamTree* m_beamTree = nullptr;
+    const CVisGrid* m_grid = nullptr;
+    TDynArray<uint16_t>* m_visibleObjects = nullptr;
+    uint32_t m_nodesStraddling = 0;
+    uint32_t m_nodesCulled = 0;
+};
+
+class CGatherRenderListJob : public IJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CGatherRenderListJob"; }
+    uint32_t GetColor() const override { return 0xFF00FFFF; }
+
+    const CVisGrid* m_grid = nullptr;
+    const TDynArray<uint16_t>* m_indices = nullptr;
+    uint16_t m_viewMask = 0;
+    uint32_t m_first = 0;
+    uint32_t m_end = 0;
+};
