@@ -257,7 +257,7 @@ void CSystem::RenderScene(int view)
         GConsole.Render();
     }
     if (GWorld)
-        GWorld->WaitForGatherRenderListJobs(view, true);
+        GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
     GSoundEngine.MarkForWrite();
     GGameMenuManager.Tick();
     GSoundEngine.UnmarkForWrite();

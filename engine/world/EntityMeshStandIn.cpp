@@ -83,26 +83,47 @@ void CEntityMesh::SetMaterialParamAll(EShaderParam param, const Vec4& value, boo
         SetMaterialParamChunk(param, value, chunk, multiplyByDefault);
 }
 
-void CEntityMesh::GatherRenderList(CFragmentListMT& fragments)
+Box CEntityMesh::GetChunkWorldBox(unsigned chunk) const
+{
+    Box bounds = Box::Empty();
+    if (!m_geometry || chunk >= m_geometry->GetChunks().Count())
+        return bounds;
+    const Box& local = m_geometry->GetChunks()[chunk].m_bounds;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vec3 point = m_world.TransformPoint(local.Corner(corner));
+        bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
+    }
+    return bounds;
+}
+
+void CEntityMesh::GatherRenderList(CFragmentListMT& fragments) const
+{
+    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count(); ++chunk)
+        GatherRenderListPerChunkMT(fragments, static_cast<unsigned short>(chunk), 3, Box::Empty());
+}
+
+void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk,
+                                             unsigned short viewMask, const Box&) const
 {
     if (!m_visible || !m_geometry)
         return;
     const SGeometryRenderData& data = m_geometry->GetRenderData();
-    if (data.m_renderObjectIndex == 0)
+    if (data.m_renderObjectIndex == 0 || chunk >= m_chunkConstants.Count() || chunk >= data.m_chunks.Count())
         return;
     const float* m = m_world.m;
     const float objectToWorld[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
     static constexpr uint32_t CameraPasses[] = {0, 1}; // the normal pre-pass, the main pass
     const uint16_t casterShader = m_casterShader ? m_casterShader->GetRenderObjectIndex() : 0;
-    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count() && chunk < data.m_chunks.Count(); ++chunk)
+    const SGeometryChunkRenderData& record = data.m_chunks[chunk];
+    Box bounds = Box::Empty();
+    for (int corner = 0; corner < 8; ++corner)
     {
-        const SGeometryChunkRenderData& record = data.m_chunks[chunk];
-        Box bounds = Box::Empty();
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Vec3 point = m_world.TransformPoint(record.m_bounds.Corner(corner));
-            bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
-        }
+        const Vec3 point = m_world.TransformPoint(record.m_bounds.Corner(corner));
+        bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
+    }
+    if (viewMask & 1)
+    {
         for (uint32_t pass : CameraPasses)
         {
             const SGeometryChunkRenderData::SPass& state = record.m_passes[pass];
@@ -136,28 +157,28 @@ void CEntityMesh::GatherRenderList(CFragmentListMT& fragments)
             fragment.m_rasterizerState = state.m_rasterizerState;
             fragment.m_constBlock = block;
         }
-        if (casterShader != 0)
-        {
-            const uint32_t block = fragments.BeginConstBlock(casterShader);
-            if (fragments.m_currentShader)
-                std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
-            fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-            fragments.EndConstBlock();
-            SFragmentObject& fragment = *fragments.CreateFragment();
-            fragment.m_bounds = bounds;
-            fragment.m_sortGroup = SG_ShadowCasters;
-            fragment.m_primType = 3;
-            fragment.m_baseVertex = record.m_baseIndex;
-            fragment.m_startIndex = record.m_startIndex;
-            fragment.m_count = record.m_indexCount;
-            fragment.m_flags = 0;
-            fragment.m_geometry = data.m_renderObjectIndex;
-            fragment.m_shader = casterShader;
-            fragment.m_blendState = BS_NO_COLOR_WRITE;
-            fragment.m_depthStencilState = DSS_0;
-            fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
-            fragment.m_constBlock = block;
-        }
         m_chunkDirty[chunk] = 0;
+    }
+    if ((viewMask & 2) && casterShader != 0)
+    {
+        const uint32_t block = fragments.BeginConstBlock(casterShader);
+        if (fragments.m_currentShader)
+            std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
+        fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
+        fragments.EndConstBlock();
+        SFragmentObject& fragment = *fragments.CreateFragment();
+        fragment.m_bounds = bounds;
+        fragment.m_sortGroup = SG_ShadowCasters;
+        fragment.m_primType = 3;
+        fragment.m_baseVertex = record.m_baseIndex;
+        fragment.m_startIndex = record.m_startIndex;
+        fragment.m_count = record.m_indexCount;
+        fragment.m_flags = 0;
+        fragment.m_geometry = data.m_renderObjectIndex;
+        fragment.m_shader = casterShader;
+        fragment.m_blendState = BS_NO_COLOR_WRITE;
+        fragment.m_depthStencilState = DSS_0;
+        fragment.m_rasterizerState = RS_SOLID_CULL_NONE;
+        fragment.m_constBlock = block;
     }
 }

@@ -9,7 +9,9 @@
 // Failure: a chunk index past the mesh's chunks logs "SetMaterialParamChunk
 // error: invalid chunk index %u, '%s'" (error priority) and changes nothing.
 //
-// Thread-safety: main thread only; the gather only reads.
+// Thread-safety: main thread, but for the per-chunk gather, which gather jobs
+// call for different views at once (it writes only the chunk's dirty flag,
+// from the camera view, which gathers a chunk once a frame).
 
 #include "core/base/DynArray.h"
 #include "core/math/Matrix.h"
@@ -52,25 +54,32 @@ public:
     uint32_t GetChunkCount() const { return m_chunkConstants.Count(); }
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkConstants[chunk]; }
-    // Whether the chunk's constants changed since the last gather.
+    // Whether the chunk's constants changed since its last camera gather.
     bool IsChunkDirty(unsigned chunk) const { return m_chunkDirty[chunk] != 0; }
+    // The chunk's box in the world (its bounds through the world matrix), as
+    // the render scene registers it.
+    Box GetChunkWorldBox(unsigned chunk) const;
 
-    // Writes one fragment per chunk and camera pass (the normal pre-pass and
-    // the main pass) that has a sort group and a shader: the pass's states,
-    // the chunk's index range, textures, world box, and a constant block of
-    // ObjectToWorld and the chunk's constants; and one sun shadow caster per
-    // chunk (sort group 43, the "shadowCaster" shader, depth written, both
-    // faces) with the ObjectToWorld rows alone. Nothing while invisible or
-    // before the geometry has a render object; no casters before the
-    // caster shader has one.
-    void GatherRenderList(CFragmentListMT& fragments);
+    // The chunk's fragments for the views of viewMask: for the camera (1)
+    // one per pass (the normal pre-pass and the main pass) that has a sort
+    // group and a shader: the pass's states, the chunk's index range,
+    // textures, world box, and a constant block of ObjectToWorld and the
+    // chunk's constants; for the sun's cascades (2) one shadow caster (sort
+    // group 43, the "shadowCaster" shader, depth written, both faces) with
+    // the ObjectToWorld rows alone. Nothing while invisible or before the
+    // geometry has a render object; no caster before the caster shader has
+    // one.
+    void GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk, unsigned short viewMask,
+                                    const Box& box) const override;
+    // Every chunk for the camera and the cascades.
+    void GatherRenderList(CFragmentListMT& fragments) const;
 
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
     CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
     TDynArray<TDynArray<CBParam>> m_chunkConstants;
-    TDynArray<uint8_t> m_chunkDirty;
+    mutable TDynArray<uint8_t> m_chunkDirty;
 };
 
 // The skinned-mesh entity as animators see it.

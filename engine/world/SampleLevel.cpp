@@ -291,29 +291,66 @@ void CSampleLevel::Create(const SLevel& level)
         m_meshes.PushBack(mesh);
     }
     for (const SLevelLight& light : level.m_lights)
-        m_lights.PushBack(MakeLightObject(light));
+    {
+        CEntityLight* entity = new CEntityLight();
+        entity->m_light = MakeLightObject(light);
+        m_lights.PushBack(entity);
+    }
 }
 
 void CSampleLevel::Destroy()
 {
+    Unplace();
     for (CEntityMesh* mesh : m_meshes)
         delete mesh;
     m_meshes.Clear();
+    for (CEntityLight* light : m_lights)
+        delete light;
     m_lights.Clear();
 }
 
 void CSampleLevel::PlaceInto(CWorld& world, float aspect)
 {
-    world.m_scene.m_camera = MakeCamera(m_camera, aspect);
-    world.m_level = this;
+    Unplace();
+    m_world = &world;
+    const SWorldSceneCamera camera = MakeCamera(m_camera, aspect);
+    world.m_scene.m_camera = camera;
+    m_cameraEntity.m_view = camera.m_view;
+    m_cameraEntity.m_projection = camera.m_projection;
+    m_cameraEntity.m_viewProj = camera.m_view * camera.m_projection;
+    Math::MatInverseFull(&m_cameraEntity.m_invViewProj, m_cameraEntity.m_viewProj);
+    m_cameraEntity.m_worldPosition = m_camera.m_position;
+    m_cameraEntity.m_fov = m_camera.m_fov;
+    m_cameraEntity.m_nearZ = camera.m_nearZ;
+    m_cameraEntity.m_farZ = camera.m_farZ;
+    m_cameraEntity.m_width = static_cast<float>(GRender.m_renderWidth);
+    m_cameraEntity.m_height = static_cast<float>(GRender.m_renderHeight);
+    m_cameraEntity.UpdateDistanceVisMult();
+    world.m_camera = &m_cameraEntity;
+
+    CRenderScene& scene = *world.GetRenderScene();
+    for (CEntityMesh* mesh : m_meshes)
+        for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
+            m_meshIndices.PushBack(scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk),
+                                                   -1.0f, EAVL_None));
+    for (CEntityLight* light : m_lights)
+        m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
 }
 
-void CSampleLevel::GatherRenderList(CRenderList& list)
+void CSampleLevel::Unplace()
 {
-    for (CEntityMesh* mesh : m_meshes)
-        mesh->GatherRenderList(list.m_fragmentLists[0]);
-    for (const CLightObject& light : m_lights)
-        list.m_lights.PushBack(light);
+    if (!m_world)
+        return;
+    CRenderScene& scene = *m_world->GetRenderScene();
+    for (uint16_t index : m_meshIndices)
+        scene.RemoveEntity(index, EAVL_None);
+    for (uint16_t index : m_lightIndices)
+        scene.RemoveLight(index, EAVL_None);
+    m_meshIndices.Clear();
+    m_lightIndices.Clear();
+    if (m_world->m_camera == &m_cameraEntity)
+        m_world->m_camera = nullptr;
+    m_world = nullptr;
 }
 
 SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)

@@ -25,9 +25,11 @@
 // error priority.
 //
 // CSampleLevel puts a level read into the stand-in world: a mesh entity per
-// mesh with its geometry from the geometry manager, a light record per light
-// and the camera; the world gathers it every frame. The sun goes to the scene
-// parameters (SetSun), which the shell does when it places the level.
+// mesh with its geometry from the geometry manager, a light entity per light
+// and a camera entity, registered in the world's render scene (a grid record
+// per mesh chunk and per light), so the world's frames cull and gather them
+// through the visibility jobs. The sun goes to the scene parameters (SetSun),
+// which the shell does when it places the level.
 //
 // Thread-safety: the functions are plain functions over their arguments;
 // CSampleLevel is used on the main thread.
@@ -103,7 +105,7 @@ CLightObject MakeLightObject(const SLevelLight& light);
 
 class CEntityMesh;
 
-class CSampleLevel final : public IWorldLevel
+class CSampleLevel final
 {
 public:
     CSampleLevel() = default;
@@ -111,21 +113,22 @@ public:
     CSampleLevel(const CSampleLevel&) = delete;
     CSampleLevel& operator=(const CSampleLevel&) = delete;
 
-    // Makes the level's entities and light records (what a previous Create
-    // made is destroyed first). A mesh whose geometry the manager does not
-    // hand out is left out.
+    // Makes the level's entities (what a previous Create made is destroyed
+    // first). A mesh whose geometry the manager does not hand out is left
+    // out.
     void Create(const SLevel& level);
-    // Destroys the entities (releasing their geometry) and the light records.
+    // Takes the entities out of the world they were placed into and destroys
+    // them (releasing their geometry).
     void Destroy();
     // Sets the world's camera to the level's for a target of that aspect
-    // (width over height) and has the world gather the level.
+    // (width over height) and registers the meshes' chunks and the lights in
+    // the world's render scene (out of any world placed into before), each
+    // chunk with its box from the geometry's description and no distance
+    // limit.
     void PlaceInto(CWorld& world, float aspect);
-    // The meshes' fragments into the main thread's fragment list, the lights'
-    // records into the light array.
-    void GatherRenderList(CRenderList& list) override;
 
     const TDynArray<CEntityMesh*>& GetMeshes() const { return m_meshes; }
-    const TDynArray<CLightObject>& GetLights() const { return m_lights; }
+    const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
     // The camera's view (looking along -z, +y up) and projection (clip
@@ -133,9 +136,17 @@ public:
     static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
 
 private:
+    // Takes the entities out of the world's render scene and the camera out
+    // of the world.
+    void Unplace();
+
     SLevelCamera m_camera;
-    TDynArray<CEntityMesh*> m_meshes; // owned
-    TDynArray<CLightObject> m_lights;
+    TDynArray<CEntityMesh*> m_meshes;  // owned
+    TDynArray<CEntityLight*> m_lights; // owned
+    CEntityCamera m_cameraEntity;
+    CWorld* m_world = nullptr;         // where the entities are registered
+    TDynArray<uint16_t> m_meshIndices; // entity-grid records, per mesh chunk in order
+    TDynArray<uint16_t> m_lightIndices;
 };
 
 // The level the game shows once start-up is done: the shell reads

@@ -3,18 +3,19 @@
 // shutdown, the gameplay recorder and the debug drawing call of CWorld, under
 // the real names. The world holds only the entities handed to CreateEntity
 // (an entity does not register itself here) and, unless a caller sets one,
-// no camera. Transforms are slots with a parent and
-// a world matrix that callers set; nothing recomputes them. Its one gather
-// writes a scene that a caller sets (a camera and drawables) into the
-// renderer's write list, as the world's own gathers will, and then the level
-// placed into it (IWorldLevel: the sample level's meshes and lights). Its tick
-// advances the material parameter animators; both ticks fit the sun's
-// cascades to the scene's camera. The world owns the render scene, in which
-// nothing registers yet; the scene's per-frame calls do nothing so far.
-// Entities carry their id, type and agent and the gather calls the render
-// scene makes (which draw nothing here); the camera carries the matrices,
-// position and distance multipliers the visibility work reads. The world
-// replaces this file.
+// no camera. Transforms are slots with a parent and a world matrix that
+// callers set; nothing recomputes them. The world owns the render scene and
+// runs its frame in the world's order: the ticks start the occluder and
+// visibility jobs (and advance the material parameter animators, and fit the
+// sun's cascades to the scene's camera), the gather writes a scene that a
+// caller sets (a camera and drawables) and any records placed into it
+// (IWorldLevel) into the renderer's write list and has the render scene's
+// visible objects gather theirs (the sample level registers its meshes and
+// lights there), the gather wait raises the visibility events. Entities carry
+// their id, type and agent and the gather calls the render scene makes; the
+// light entity carries its record; the camera carries the matrices, position
+// and distance multipliers the visibility work reads. The world replaces this
+// file.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -25,6 +26,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderVars.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/visibility/RenderScene.h"
@@ -143,6 +145,21 @@ public:
     static void FreeGeometry() {}
 };
 
+// A light as the render scene holds it: its record, written into the frame's
+// light array by the gather of the visible lights (one job).
+class CEntityLight : public CEntity
+{
+public:
+    void GatherRenderListPerChunkMT(CFragmentListMT& /*list*/, unsigned short /*chunk*/, unsigned short /*viewMask*/,
+                                    const Box& /*box*/) const override
+    {
+        if (m_visible)
+            GRender.GetCurrentRenderList().m_lights.PushBack(m_light);
+    }
+
+    CLightObject m_light;
+};
+
 class CEntityCamera : public CEntity
 {
 public:
@@ -234,8 +251,8 @@ struct SWorldScene
     float m_outlineAlpha[3] = {}; // strengths of outline groups 1..3
 };
 
-// A level placed into the stand-in world, which gathers it every frame after
-// the scene's drawables: its meshes' fragments and its lights' records.
+// Records of a caller's own placed into the stand-in world, which gathers
+// them on the main thread every frame after the scene's drawables.
 class IWorldLevel
 {
 public:
@@ -249,15 +266,34 @@ class CWorld : public CPhysicsWorld
 {
 public:
     void Init() {}
-    // Both fit the sun's cascades to the camera as it stands after the tick.
+    // The world's frame, as the shell calls it: Tick (or PausedTick while
+    // paused), RunGatherRenderListJobs, then WaitForGatherRenderListJobs. The
+    // ticks update the views (the sun's cascades fitted to the camera), start
+    // the occluder jobs, apply the queued grid moves and start the visibility
+    // jobs; nothing else moves in the stand-in.
     void Tick(float dt)
     {
+        m_renderScene.MarkForWrite();
         CMaterialParamUpdater::UpdateAll(dt);
-        UpdateCSMMatrices();
+        UpdateViews();
+        m_renderScene.RunUpdateOccludersJobs();
+        m_renderScene.UnmarkForWrite();
+        m_renderScene.FlushVisGridUpdates();
+        m_renderScene.Merge();
+        m_renderScene.RunUpdateVisibilityJobs();
     }
-    void PausedTick() { UpdateCSMMatrices(); }
-    // Main thread: writes the scene into the renderer's write list. A menu
-    // level of 2 makes the frame a menu frame.
+    void PausedTick()
+    {
+        UpdateViews();
+        m_renderScene.RunUpdateOccludersJobs();
+        m_renderScene.FlushVisGridUpdates();
+        m_renderScene.RunUpdateVisibilityJobs();
+    }
+    // Main thread: writes the camera, the world block and the scene's
+    // drawables into the renderer's write list, then has the visible objects
+    // write theirs (through the render scene's gather jobs; below r_vis 2
+    // every registered object, here). A menu level of 2 makes the frame a
+    // menu frame.
     void RunGatherRenderListJobs(int menuLevel, bool)
     {
         CRenderList& list = GRender.GetCurrentRenderList();
@@ -269,8 +305,20 @@ public:
             WriteFragment(fragments, drawable);
         if (m_level)
             m_level->GatherRenderList(list);
+        m_renderScene.WaitForVisibilityJobs();
+        if (VVis.GetInt() < 2)
+            GatherEveryObject(fragments);
+        else
+            m_renderScene.RunGatherRenderListJobs(menuLevel == 2, false);
     }
-    void WaitForGatherRenderListJobs(int, bool) {}
+    // Waits for the gather jobs; then, when asked and the frame is no menu
+    // frame, raises the visibility events.
+    void WaitForGatherRenderListJobs(int menuLevel, bool fireEvents)
+    {
+        m_renderScene.WaitForGatherRenderListJobs();
+        if (fireEvents && menuLevel != 2 && VVis.GetInt() >= 2)
+            m_renderScene.FireVisiblityEvents();
+    }
     // Entity table: slot 0 stays empty, so id 0 is never handed out; ids are
     // never reused.
     int CreateEntity(CEntity* entity)
@@ -333,7 +381,7 @@ public:
     String m_currentMapState;
     TDynArray<CMoveAgent*> m_agents; // not owned
     SWorldScene m_scene;             // main thread; gathered every frame
-    IWorldLevel* m_level = nullptr;  // not owned; gathered after the scene
+    IWorldLevel* m_level = nullptr;  // not owned; gathered after the scene's drawables
     TDynArray<CEntity*> m_entities;  // by entity id; not owned
     bool m_mirrorEnabled = false;
     Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -346,6 +394,31 @@ public:
 
 private:
     CRenderScene m_renderScene; // for the world's whole life
+
+    // The camera's update, then the sun's cascades fitted to it.
+    void UpdateViews()
+    {
+        if (m_camera)
+            m_camera->TransformUpdateCamera();
+        UpdateCSMMatrices();
+    }
+
+    // Every object of the entity and light grids, with every view.
+    void GatherEveryObject(CFragmentListMT& fragments) const
+    {
+        const CVisGrid* grids[2] = {&m_renderScene.m_entityGrid, &m_renderScene.m_lightGrid};
+        for (const CVisGrid* grid : grids)
+            for (uint32_t index = 0; index < grid->m_objects.Count(); ++index)
+            {
+                const CVisGrid::SObject& record = grid->m_objects[index];
+                if (!record.m_object)
+                    continue;
+                const CEntity* entity = static_cast<const CEntity*>(record.m_object);
+                const Box box = grid->GetObjectBox(static_cast<uint16_t>(index));
+                entity->GatherRenderListPerChunk(record.m_id, 7, box);
+                entity->GatherRenderListPerChunkMT(fragments, record.m_id, 7, box);
+            }
+    }
 
     // Every stereo slot of the camera and the weapon gets the camera. The
     // shader form is the same projection with clip depth -1..1 and y flipped,

@@ -49,7 +49,7 @@ namespace
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
 
-CWorld GWorldStandIn;
+CWorld GWorldStandIn; // GWorld while the benches run: the render scene's jobs read it
 CSampleLevelScene GScene;
 
 // The post-processing programs in the resource system's slots, as the
@@ -158,6 +158,7 @@ void DrawFrame(bool effects)
     GSceneParams.Tick();
     GWorldStandIn.PausedTick();
     GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
     GSceneParams.GatherRenderList(false);
     if (effects)
         SetEffects(GRender.GetCurrentRenderList().m_sceneParams);
@@ -208,6 +209,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     GJobSystem.Init();
+    GWorld = &GWorldStandIn;
     std::string error;
     if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
     {

@@ -45,7 +45,7 @@ namespace
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
 
-CWorld GWorldStandIn;
+CWorld GWorldStandIn; // GWorld while the benches run: the render scene's jobs read it
 CSampleLevelScene GScene;
 
 // The level's lights replaced by n point lights of range 2 on a grid over
@@ -76,7 +76,9 @@ void PlaceLevel(unsigned lights)
 
 void DrawFrame()
 {
+    GWorldStandIn.PausedTick();
     GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
     GRender.DrawScene(false);
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 }
@@ -112,6 +114,7 @@ void DrawSunFrame()
     GSceneParams.Tick();
     GWorldStandIn.PausedTick();
     GWorldStandIn.RunGatherRenderListJobs(0, true);
+    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
     GSceneParams.GatherRenderList(false);
     GRender.DrawScene(false);
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
@@ -146,7 +149,6 @@ void BM_SampleLevelShadows(benchmark::State& state)
         box = ShadowedLevel::CreateBoxStream();
     }
     const unsigned mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
-    level.m_base = &GScene.m_level;
     level.m_geometry = box;
     level.m_shader =
         SampleShaders::Get("shadowCaster") ? SampleShaders::Get("shadowCaster")->GetRenderObjectIndex() : 0;
@@ -183,7 +185,7 @@ void BM_SampleLevelShadows(benchmark::State& state)
     GLCallCounter::Uninstall();
     state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
 
-    GWorldStandIn.m_level = &GScene.m_level;
+    GWorldStandIn.m_level = nullptr;
     DrawFrame();
     {
         CGLContextGrab grab;
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     GJobSystem.Init();
+    GWorld = &GWorldStandIn;
     std::string error;
     if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
     {

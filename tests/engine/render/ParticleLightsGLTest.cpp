@@ -203,10 +203,12 @@ protected:
     // emitters' gathers run after the camera's.
     void DrawFrameWith(std::vector<Particle>& particles)
     {
+        m_world.PausedTick();
         m_world.RunGatherRenderListJobs(0, true);
         if (!particles.empty())
             GParticleLightManager.GatherLightsMT(particles.data(), sizeof(Particle),
                                                  static_cast<unsigned>(particles.size()), 1.5f, 1.0f, 0.5f, nullptr);
+        m_world.WaitForGatherRenderListJobs(0, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }

@@ -605,5 +605,29 @@ TEST_F(SunOnSampleLevel, CratesShadowTheFloorThroughTheCascades)
             EXPECT_NEAR(a[c], b[c], 0.01f) << lit.x << ", " << lit.z << ", component " << c;
     }
 }
+
+// The level with the sun's shadows drawn through the visibility jobs (the
+// camera's and the cascades' culling, the gather jobs) reads back the same
+// pixels as with every object gathered on the main thread.
+TEST_F(SunOnSampleLevel, CulledFramesMatchTheUnculledFrame)
+{
+    VShadows.Set(1);
+    VShadowsDirectional.Set(1);
+    const int vis = VVis.GetInt();
+    VVis.Set(1);
+    const std::vector<float> unculled = DrawLighting();
+    const std::vector<float> unculledCompose = ReadTarget(RT_Compose);
+    VVis.Set(2);
+    const std::vector<float> culled = DrawLighting();
+    const std::vector<float> culledCompose = ReadTarget(RT_Compose);
+    VVis.Set(vis);
+
+    const CRenderScene& scene = *m_world.GetRenderScene();
+    EXPECT_GT(scene.m_visibleObjects.Count(), 0u) << "the camera's visibility pass ran";
+    EXPECT_GT(scene.m_cascadeVisibleObjects.Count(), 0u) << "the cascades' visibility pass ran";
+    EXPECT_GT(scene.m_visibleLights.Count(), 0u);
+    EXPECT_TRUE(culled == unculled) << "the lighting target differs";
+    EXPECT_TRUE(culledCompose == unculledCompose) << "the compose target differs";
+}
 } // namespace
 } // namespace SampleLevelTest

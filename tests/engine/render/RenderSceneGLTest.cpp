@@ -134,6 +134,7 @@ protected:
     void DrawFrame(int menuLevel = 0)
     {
         m_world.RunGatherRenderListJobs(menuLevel, true);
+        m_world.WaitForGatherRenderListJobs(menuLevel, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }

@@ -430,7 +430,6 @@ protected:
             CGLContextGrab grab;
             m_box = ShadowedLevel::CreateBoxStream();
         }
-        m_level.m_base = &m_scene.m_level;
         m_level.m_geometry = m_box;
         m_level.m_shader = caster->GetRenderObjectIndex();
         m_world.m_level = &m_level;
@@ -439,7 +438,7 @@ protected:
     }
     void TearDown() override
     {
-        m_world.m_level = &m_scene.m_level;
+        m_world.m_level = nullptr;
         for (auto& [slot, old] : m_shaderSlots)
             *slot = old;
         VShadowsFiltering.Set(m_filtering);

@@ -71,6 +71,9 @@ protected:
     {
         CGlobalStateTest::SetUp();
         REQUIRE_RENDERER();
+        // The render scene's jobs read the world through the global.
+        m_savedWorld = GWorld;
+        GWorld = &m_world;
         std::string error;
         ASSERT_TRUE(m_scene.Prepare(error)) << error;
         {
@@ -90,18 +93,24 @@ protected:
             m_scene.Destroy();
         }
         DrawFrame();
+        GWorld = m_savedWorld;
         CGlobalStateTest::TearDown();
     }
 
+    // One frame as the shell makes it while the world is paused: the views
+    // and the visibility jobs, the gather and its wait, the render job.
     void DrawFrame()
     {
+        m_world.PausedTick();
         m_world.RunGatherRenderListJobs(0, true);
+        m_world.WaitForGatherRenderListJobs(0, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }
 
     CSampleLevelScene m_scene;
     CWorld m_world;
+    CWorld* m_savedWorld = nullptr;
 };
 
 // A world point's pixel in the targets (x from the left, y from the bottom).

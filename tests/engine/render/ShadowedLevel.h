@@ -70,15 +70,13 @@ inline void DestroyStream(unsigned short id)
     object.Discard();
 }
 
-// The sample level plus, while m_lightsOn, the caster boxes in group 44 and
-// the lights, each naming all the boxes as its casters.
+// Drawn beside the sample level: while m_lightsOn, the caster boxes in group
+// 44 and the lights, each naming all the boxes as its casters.
 class CShadowedLevel final : public IWorldLevel
 {
 public:
     void GatherRenderList(CRenderList& list) override
     {
-        if (m_base)
-            m_base->GatherRenderList(list);
         if (!m_lightsOn)
             return;
         CFragmentListMT& fragments = list.m_fragmentLists[0];
@@ -115,7 +113,6 @@ public:
         }
     }
 
-    IWorldLevel* m_base = nullptr;
     bool m_lightsOn = false;
     std::vector<CLightObject> m_lights;
     std::vector<SCasterBox> m_boxes;
