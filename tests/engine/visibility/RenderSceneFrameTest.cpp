@@ -22,6 +22,18 @@ using FrameTest::CFrameScene;
 using FrameTest::CRecordingEntity;
 using Gathers = std::set<std::tuple<int, int, int>>;
 
+// A lightning entity that has an agent.
+class CAgentLightning : public CEntityLightning
+{
+public:
+    explicit CAgentLightning(int agent)
+        : m_agent(agent)
+    {
+    }
+    int GetAgent() const override { return m_agent; }
+    int m_agent;
+};
+
 Box Shifted(const Box& box, const Vec3& by) { return Box(box.min + by, box.max + by); }
 
 // The world object's EntityVisibleEvent appends "agent+" or "agent-".
@@ -361,7 +373,8 @@ TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)
     CRecordingEntity& mover = f.MakeEntity(7);
     CRecordingEntity& stays = f.MakeEntity(8);
     CRecordingEntity& unregistered = f.MakeEntity(9);
-    CRecordingEntity& lightning = f.MakeEntity(10, CEntity::ET_Lightning);
+    CAgentLightning lightning(10);
+    f.m_world.CreateEntity(&lightning);
     CRecordingEntity& above = f.MakeEntity(11); // seen by the cascades only
     CRecordingEntity& noAgent = f.MakeEntity();
     CRecordingEntity& light = f.MakeEntity(12);
@@ -369,7 +382,7 @@ TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)
     const uint16_t moverIndex = Add(mover, moverBox);
     Add(stays, f.CubeAt(4, 0, 20));
     Add(unregistered, f.CubeAt(-4, 0, 20));
-    Add(lightning, f.CubeAt(0, 4, 20));
+    Scene().AddEntity(&lightning, 0, f.CubeAt(0, 4, 20), -1.0f, EAVL_None);
     Add(above, f.CubeAt(0, 150, 60));
     const Box noAgentBox = f.CubeAt(0, -4, 20);
     const uint16_t noAgentIndex = Add(noAgent, noAgentBox);
@@ -381,6 +394,8 @@ TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)
 
     f.Frame();
     EXPECT_TRUE(f.VisibleIds(Scene().m_cascadeVisibleObjects).count(above.GetId()));
+    EXPECT_FALSE(f.VisibleIds(Scene().m_visibleObjects).count(above.GetId()));
+    EXPECT_TRUE(f.VisibleIds(Scene().m_visibleObjects).count(lightning.GetId()));
     EXPECT_EQ(TakeEvents(), "7+ 8+ 12+ ");
     EXPECT_EQ(m_log.Count(noAgentLine), 1);
     EXPECT_TRUE(Scene().FilterVisibilityEventsByEntity(&mover, true));
