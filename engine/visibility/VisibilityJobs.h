@@ -5,11 +5,9 @@
 // lists (group 3), and gather jobs make the visible objects write their
 // fragments (group 4). The render scene owns them and points their fields at
 // its data each frame; every Process answers true. What the main thread may
-// change while the jobs run (the camera's distance multipliers, whether the
-// mirror is on) is copied into the jobs before they are pushed.
-//
-// Their work calls the world (its camera, its mirror, its entities' gathers),
-// so it is compiled with the world: engine/world/VisibilityJobs.cpp.
+// change while the jobs run (the camera's distance multipliers, the sun, the
+// cascades' reach, whether the mirror is on) is copied into the jobs before
+// they are pushed.
 
 #include "core/base/DynArray.h"
 #include "core/math/Matrix.h"
@@ -49,6 +47,11 @@ public:
     Matrix m_shadowMatrix = Matrix::Identity();
     CVisBeamTree* m_beamTree = nullptr;
     const CVisBSP* m_bsp = nullptr;
+    // Taken every frame, v_lock or not: scripts may change the sun while the
+    // job runs.
+    Vec3 m_sunDirection = {0.0f, 0.0f, 0.0f};
+    float m_nearDistance = 0.1f; // the camera's
+    float m_farDistance = 0.0f;  // the widest cascade's bounding radius
 };
 
 class CMirrorOccludersJob : public IJob

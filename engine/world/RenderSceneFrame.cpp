@@ -7,6 +7,7 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/render/SceneParams.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -81,6 +82,15 @@ void CRenderScene::RunUpdateOccludersJobs()
     cascade.m_shadowMatrix = m_shadowMatrix;
     cascade.m_beamTree = &m_cascadeBeamTree;
     cascade.m_bsp = &m_bsp;
+    // The sun, the widest cascade and the near distance as they stand now
+    // (without a camera the near distance stays at the last one's).
+    cascade.m_sunDirection = GSceneParams.m_sunDirection.Xyz();
+    if (GWorld)
+    {
+        cascade.m_farDistance = GWorld->m_cascadeRadii[2];
+        if (const CEntityCamera* worldCamera = GWorld->GetCamera())
+            cascade.m_nearDistance = worldCamera->m_nearZ;
+    }
 
     CMirrorOccludersJob& mirror = *m_mirrorOccludersJob;
     mirror.m_mirrorPlane = m_mirrorPlane;

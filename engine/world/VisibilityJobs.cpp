@@ -5,7 +5,6 @@
 #include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
-#include "engine/render/SceneParams.h"
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/world/WorldStandIn.h"
 
@@ -16,9 +15,6 @@ extern CVar VVisBSPInsertIntoBeamTree;
 
 namespace
 {
-// The near distance the cascade beam starts at when the world has no camera.
-constexpr float DefaultNearDistance = 0.1f;
-
 // The per-object test switches of a query whose thresholds are above level.
 struct SQueryChecks
 {
@@ -51,17 +47,9 @@ bool CCameraOccludersJob::Process()
 
 bool CCascadeOccludersJob::Process()
 {
-    float nearDistance = DefaultNearDistance;
-    float farDistance = 0.0f;
-    if (GWorld)
-    {
-        farDistance = GWorld->m_cascadeRadii[2];
-        if (const CEntityCamera* camera = GWorld->GetCamera())
-            nearDistance = camera->m_nearZ;
-    }
     m_beamTree->Clear();
-    m_beamTree->InsertFrustum(m_cameraInvViewProj, m_cameraViewProj, m_shadowMatrix, GSceneParams.m_sunDirection.Xyz(),
-                              nearDistance, farDistance);
+    m_beamTree->InsertFrustum(m_cameraInvViewProj, m_cameraViewProj, m_shadowMatrix, m_sunDirection, m_nearDistance,
+                              m_farDistance);
     if (VVisBSPInsertIntoBeamTree.GetInt() > 1)
         m_bsp->InsertIntoBeamTree<true>(*m_beamTree);
     return true;
