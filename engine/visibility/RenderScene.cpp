@@ -3,14 +3,34 @@
 #include "engine/visibility/RenderScene.h"
 
 #include "core/log/Log.h"
+#include "engine/jobs/JobSystem.h"
+
+namespace
+{
+// A write to the grids or the visible lists first lets the visibility, node
+// and gather jobs that read them finish; a write to the occluder BSP lets the
+// occluder jobs finish. Without jobs in flight the waits return at once.
+void WaitForGridReaders()
+{
+    GJobSystem.WaitActive(JOB_GROUP_VISIBILITY);
+    GJobSystem.WaitActive(JOB_GROUP_GATHER_RENDER_LIST);
+}
+
+void WaitForBSPReaders() { GJobSystem.WaitActive(JOB_GROUP_OCCLUDERS); }
+} // namespace
 
 uint16_t CRenderScene::AddEntity(void* object, uint16_t chunk, const Box& box, float visibilityDistance,
                                  EAlwaysVisibleLevel level)
 {
+    WaitForGridReaders();
     return m_entityGrid.Insert(object, chunk, box, visibilityDistance, level);
 }
 
-void CRenderScene::RemoveEntity(uint16_t index, EAlwaysVisibleLevel level) { m_entityGrid.Remove(index, level); }
+void CRenderScene::RemoveEntity(uint16_t index, EAlwaysVisibleLevel level)
+{
+    WaitForGridReaders();
+    m_entityGrid.Remove(index, level);
+}
 
 void CRenderScene::UpdateEntityMT(uint16_t index, const Box& box, float visibilityDistance, EAlwaysVisibleLevel level)
 {
@@ -20,10 +40,15 @@ void CRenderScene::UpdateEntityMT(uint16_t index, const Box& box, float visibili
 uint16_t CRenderScene::AddLight(void* light, uint16_t id, const Box& box, float visibilityDistance,
                                 EAlwaysVisibleLevel level)
 {
+    WaitForGridReaders();
     return m_lightGrid.Insert(light, id, box, visibilityDistance, level);
 }
 
-void CRenderScene::RemoveLight(uint16_t index, EAlwaysVisibleLevel level) { m_lightGrid.Remove(index, level); }
+void CRenderScene::RemoveLight(uint16_t index, EAlwaysVisibleLevel level)
+{
+    WaitForGridReaders();
+    m_lightGrid.Remove(index, level);
+}
 
 void CRenderScene::UpdateLightMT(uint16_t index, const Box& box, float visibilityDistance, EAlwaysVisibleLevel level)
 {
@@ -33,10 +58,15 @@ void CRenderScene::UpdateLightMT(uint16_t index, const Box& box, float visibilit
 // -2: no distance limit.
 uint16_t CRenderScene::AddEnvMap(void* envMap, uint16_t id, const Box& box, EAlwaysVisibleLevel level)
 {
+    WaitForGridReaders();
     return m_envMapGrid.Insert(envMap, id, box, -2.0f, level);
 }
 
-void CRenderScene::RemoveEnvMap(uint16_t index, EAlwaysVisibleLevel level) { m_envMapGrid.Remove(index, level); }
+void CRenderScene::RemoveEnvMap(uint16_t index, EAlwaysVisibleLevel level)
+{
+    WaitForGridReaders();
+    m_envMapGrid.Remove(index, level);
+}
 
 void CRenderScene::UpdateEnvMapMT(uint16_t index, const Box& box, EAlwaysVisibleLevel level)
 {
@@ -45,6 +75,7 @@ void CRenderScene::UpdateEnvMapMT(uint16_t index, const Box& box, EAlwaysVisible
 
 void CRenderScene::FlushVisGridUpdates()
 {
+    WaitForGridReaders();
     m_entityGrid.FlushPendingUpdates();
     m_lightGrid.FlushPendingUpdates();
     m_envMapGrid.FlushPendingUpdates();
@@ -52,6 +83,7 @@ void CRenderScene::FlushVisGridUpdates()
 
 void CRenderScene::Merge()
 {
+    WaitForGridReaders();
     m_entityGrid.MergeRecursive(0);
     m_lightGrid.MergeRecursive(0);
     m_envMapGrid.MergeRecursive(0);
@@ -59,6 +91,7 @@ void CRenderScene::Merge()
 
 void CRenderScene::UpdateSectors()
 {
+    WaitForGridReaders();
     m_entityGrid.UpdateSectors();
     m_lightGrid.UpdateSectors();
     m_envMapGrid.UpdateSectors();
@@ -143,6 +176,7 @@ void CRenderScene::RemoveConvex(uint32_t slot)
 
 bool CRenderScene::UpdateBSP()
 {
+    WaitForBSPReaders();
     TDynArray<uint8_t> released;
     released.Resize(m_convexes.Count());
     for (uint16_t slot : m_freeConvexSlots)
@@ -156,6 +190,7 @@ bool CRenderScene::UpdateBSP()
 
 void CRenderScene::ClearBSP()
 {
+    WaitForBSPReaders();
     m_convexes.Clear();
     m_convexNames.Clear();
     m_freeConvexSlots.Clear();

@@ -15,7 +15,9 @@
 // (transform jobs, one job per object at a time) and the read-only queries
 // (gather jobs, each with the scratch array of its own fragment list). No
 // lock guards the grids against the jobs: the frame order keeps the writers
-// out of the windows in which the jobs read.
+// out of the windows in which the jobs read, and a writer called inside one
+// anyway (a script rebuilding occluders, an entity deleted while the
+// visibility jobs run) first waits for the jobs that read what it writes.
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"

@@ -2,16 +2,68 @@
 
 #include "core/base/BitSet.h"
 #include "core/log/Log.h"
+#include "engine/console/CVar.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisBeamTree.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+
+// "v_show_bsp": 2 numbers the drawn cells, 3 adds their outlines, 4 their
+// corner indices. "v_show_convex": the cell DrawConvex() fills (-1 none).
+// "v_show_halfedge": 2 labels the mesh's vertices as well as its edges.
+extern CVar VVisShowBSP;
+extern CVar VVisShowConvex;
+extern CVar VVisShowHalfEdge;
 
 namespace
 {
 float PlaneDistance(const Vec4& plane, const Vec3& p)
 {
     return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+}
+
+// Numbers past this are not drawn.
+constexpr unsigned MaxDrawnNumber = 999;
+
+void PrintLabel(const Vec3& position, uint32_t colour, const char* text)
+{
+    static const String font("generic");
+    GFontRender.Print3D(position, colour, text, font, CFontRender::eFontFlagRoundDown, Vec2(0.0f, 0.0f), SG_HUD3);
+}
+
+// The polygon as a fan of triangles (corner 0, i - 1, i); nothing below three corners.
+void FillConvex(const CVisConvex& polygon, uint32_t colour)
+{
+    const unsigned n = polygon.m_vertexCount;
+    if (n < 3)
+        return;
+    UtilVertex* out =
+        GLineRender.Lock(3 * (n - 2), SG_Translucent1, PT_TRIANGLE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    if (!out)
+        return;
+    for (unsigned i = 2; i < n; ++i)
+        for (unsigned k : {0u, i - 1, i})
+        {
+            out->m_pos = polygon.m_vertices[k];
+            out->m_color = colour;
+            out->m_uv = Vec2(0.0f, 0.0f);
+            ++out;
+        }
+    GLineRender.Unlock();
+}
+
+void PutLine(UtilVertex*& out, const Vec3& a, const Vec3& b, uint32_t colour)
+{
+    for (const Vec3* p : {&a, &b})
+    {
+        out->m_pos = *p;
+        out->m_color = colour;
+        out->m_uv = Vec2(0.0f, 0.0f);
+        ++out;
+    }
 }
 } // namespace
 
@@ -313,3 +365,130 @@ void CVisBSP::InsertIntoBeamTree(CVisBeamTree& tree) const
 
 template void CVisBSP::InsertIntoBeamTree<false>(CVisBeamTree&) const;
 template void CVisBSP::InsertIntoBeamTree<true>(CVisBeamTree&) const;
+
+// --- Debug drawing ---
+
+void CVisBSP::DrawBSP(const CVisBeamTree& tree) const
+{
+    if (m_convexes.Count() == 0)
+        return;
+    uint32_t words[CVisHalfEdgeMesh::MaxEdges / 32] = {};
+    CBitSet visited(words, m_mesh.m_edges.Count());
+    unsigned number = 0;
+    DrawBSPRecursive(0, tree, visited, number);
+}
+
+void CVisBSP::DrawBSPRecursive(unsigned node, const CVisBeamTree& tree, CBitSet& visited, unsigned& number) const
+{
+    const SVisBSPNode& n = m_nodes[node];
+    if (n.m_firstChild < 0)
+    {
+        const int32_t cell = n.m_firstCell;
+        if (number > MaxDrawnNumber || cell < 0 || static_cast<uint32_t>(cell) >= m_active.Count() ||
+            m_active[cell] != 1u)
+            return;
+        // A fresh visited set: every edge of the cell is drawn as an outer one.
+        visited.ClearAll();
+        CVisConvex polygon;
+        m_mesh.GetConvex(static_cast<unsigned>(cell), polygon, visited);
+        DrawConvex(polygon, number);
+        ++number;
+        return;
+    }
+    const unsigned front = static_cast<unsigned>(n.m_firstChild);
+    const bool eyeInFront = PlaneDistance(n.m_plane, tree.m_eye) >= 0.0f;
+    DrawBSPRecursive(eyeInFront ? front : front + 1, tree, visited, number);
+    DrawBSPRecursive(eyeInFront ? front + 1 : front, tree, visited, number);
+}
+
+void CVisBSP::DrawConvex(const CVisConvex& polygon, unsigned number) const
+{
+    FillConvex(polygon, 0x88FF8888);
+    const unsigned n = polygon.m_vertexCount;
+    const int level = VVisShowBSP.GetInt();
+    if (level >= 2 && n > 0)
+    {
+        Vec3 centroid(0.0f, 0.0f, 0.0f);
+        for (unsigned i = 0; i < n; ++i)
+            centroid = centroid + polygon.m_vertices[i];
+        centroid = centroid * (1.0f / static_cast<float>(n));
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(number));
+        PrintLabel(centroid, 0xFFFFFFFF, text);
+    }
+    if (level >= 3 && n > 0)
+    {
+        UtilVertex* out =
+            GLineRender.Lock(2 * n, SG_Overlay1, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+        if (out)
+        {
+            for (unsigned i = 0; i < n; ++i)
+                PutLine(out, polygon.m_vertices[i], polygon.m_vertices[(i + 1) % n], 0xFFFFFFFF);
+            GLineRender.Unlock();
+        }
+    }
+    if (level >= 4)
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            char text[16];
+            std::snprintf(text, sizeof(text), "%d", static_cast<int>(i));
+            PrintLabel(polygon.m_vertices[i], 0xFFFFFF00, text);
+        }
+    }
+}
+
+void CVisBSP::DrawConvex() const
+{
+    // Taken as unsigned, the default -1 names no cell.
+    const unsigned cell = static_cast<unsigned>(VVisShowConvex.GetInt());
+    if (cell >= m_mesh.m_cells.Count())
+        return;
+    uint32_t words[CVisHalfEdgeMesh::MaxEdges / 32] = {};
+    CBitSet visited(words, m_mesh.m_edges.Count());
+    CVisConvex polygon;
+    m_mesh.GetConvex(cell, polygon, visited);
+    FillConvex(polygon, 0x8888FF88);
+}
+
+void CVisBSP::DrawHalfEdge() const
+{
+    const uint32_t vertexCount = m_mesh.m_vertices.Count();
+    const uint32_t edgeCount = m_mesh.m_edges.Count();
+    // Without vertices there is only the null edge, and nowhere to draw it.
+    if (vertexCount == 0)
+        return;
+    constexpr uint32_t colour = 0xFF0000FF;
+    UtilVertex* out =
+        GLineRender.Lock(2 * edgeCount, SG_Overlay1, PT_LINE_LIST, nullptr, nullptr, BS_ALPHA_RGB, 0.0f, nullptr);
+    if (out)
+    {
+        for (uint32_t e = 0; e < edgeCount; ++e)
+        {
+            const SVisHalfEdge& edge = m_mesh.m_edges[e];
+            PutLine(out, m_mesh.m_vertices[edge.m_from], m_mesh.m_vertices[edge.m_to], colour);
+        }
+        GLineRender.Unlock();
+    }
+    // The labels after the batch: the font takes its own lock.
+    for (uint32_t e = 0; e < edgeCount; ++e)
+    {
+        const SVisHalfEdge& edge = m_mesh.m_edges[e];
+        const Vec3& from = m_mesh.m_vertices[edge.m_from];
+        const Vec3& to = m_mesh.m_vertices[edge.m_to];
+        char text[64];
+        std::snprintf(text, sizeof(text), "e: %d, o: %d, n: %d v: %d %d", static_cast<int>(e),
+                      static_cast<int>(edge.m_twin), static_cast<int>(edge.m_next), static_cast<int>(edge.m_from),
+                      static_cast<int>(edge.m_to));
+        PrintLabel(from + (to - from) * 0.4f, colour, text);
+    }
+    if (VVisShowHalfEdge.GetInt() >= 2)
+    {
+        for (uint32_t v = 0; v < vertexCount; ++v)
+        {
+            char text[16];
+            std::snprintf(text, sizeof(text), "v: %d", static_cast<int>(v));
+            PrintLabel(m_mesh.m_vertices[v], 0xFFFFFFFF, text);
+        }
+    }
+}

@@ -13,7 +13,8 @@
 //
 // Thread-safety: Clear, Add, Build and ActiveOccluder on one thread while no
 // job reads the BSP; the walk and the insertions are const and keep their
-// working state on the caller's stack, so several jobs may read at once.
+// working state on the caller's stack, so several jobs may read at once. The
+// debug drawing reads it like a job.
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
@@ -66,6 +67,17 @@ public:
     void InsertIntoBeamTree(CVisBeamTree& tree) const;
     void DumpStats() {}
 
+    // Debug drawing through the line renderer, for a debug pass. The active
+    // cells in view order from the tree's eye, numbered (at most 1000);
+    // v_show_bsp 2 adds the numbers, 3 the outlines, 4 the corner indices.
+    void DrawBSP(const CVisBeamTree& tree) const;
+    // One polygon filled as a fan, with the texts and outline of v_show_bsp.
+    void DrawConvex(const CVisConvex& polygon, unsigned number) const;
+    // The cell chosen by v_show_convex, if there is one.
+    void DrawConvex() const;
+    // Every half-edge, labelled; v_show_halfedge 2 labels the vertices too.
+    void DrawHalfEdge() const;
+
     TDynArray<SVisBSPNode> m_nodes;
     TDynArray<CVisConvex> m_convexes; // source polygons; after a build the valid ones in order
     TDynArray<String> m_names;        // per cell (per source polygon until Build)
@@ -79,6 +91,7 @@ private:
     void CreateHalfEdge();
     void SplitNodeRecursive(unsigned node);
     unsigned SplitNode(unsigned node, unsigned splitter);
+    void DrawBSPRecursive(unsigned node, const CVisBeamTree& tree, CBitSet& visited, unsigned& number) const;
 };
 
 extern template void CVisBSP::InsertIntoBeamTree<false>(CVisBeamTree&) const;

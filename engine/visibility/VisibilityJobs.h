@@ -4,10 +4,10 @@
 // query the grids against them and push the node jobs that fill the visible
 // lists (group 3), and gather jobs make the visible objects write their
 // fragments (group 4). The render scene owns them and points their fields at
-// its data each frame; every Process answers true.
-//
-// Their work calls the world (its camera, its mirror, its entities' gathers),
-// so it is compiled with the world: engine/world/VisibilityJobs.cpp.
+// its data each frame; every Process answers true. What the main thread may
+// change while the jobs run (the camera's distance multipliers, the sun, the
+// cascades' reach, whether the mirror is on) is copied into the jobs before
+// they are pushed.
 
 #include "core/base/DynArray.h"
 #include "core/math/Matrix.h"
@@ -47,6 +47,11 @@ public:
     Matrix m_shadowMatrix = Matrix::Identity();
     CVisBeamTree* m_beamTree = nullptr;
     const CVisBSP* m_bsp = nullptr;
+    // Taken every frame, v_lock or not: scripts may change the sun while the
+    // job runs.
+    Vec3 m_sunDirection = {0.0f, 0.0f, 0.0f};
+    float m_nearDistance = 0.1f; // the camera's
+    float m_farDistance = 0.0f;  // the widest cascade's bounding radius
 };
 
 class CMirrorOccludersJob : public IJob
@@ -61,6 +66,7 @@ public:
     Matrix m_cameraMatrix = Matrix::Identity();
     CVisBeamTree* m_beamTree = nullptr;
     const CVisBSP* m_bsp = nullptr;
+    bool m_mirrorEnabled = false; // off: the tree keeps its last content
 };
 
 class CCameraVisibilityJob : public IJob
@@ -81,6 +87,8 @@ public:
     uint32_t m_objectNodesCulled = 0;
     uint32_t m_lightNodesStraddling = 0;
     uint32_t m_lightNodesCulled = 0;
+    float m_objectDistanceMultiplier = 1.0f;
+    float m_lightDistanceMultiplier = 1.0f;
 };
 
 class CCascadeVisibilityJob : public IJob
@@ -96,6 +104,7 @@ public:
     TDynArray<uint16_t>* m_visibleObjects = nullptr;
     uint32_t m_nodesStraddling = 0;
     uint32_t m_nodesCulled = 0;
+    float m_distanceMultiplier = 1.0f;
 };
 
 class CMirrorVisibilityJob : public IJob
@@ -111,11 +120,36 @@ public:
     TDynArray<uint16_t>* m_visibleObjects = nullptr;
     uint32_t m_nodesStraddling = 0;
     uint32_t m_nodesCulled = 0;
+    float m_distanceMultiplier = 1.0f;
+    bool m_mirrorEnabled = false; // off: the output stays empty
 };
 
+// Lives in the render scene's growable array: a copy carries the fields (not
+// the job state), so the array changes only while none of its jobs is
+// pushed.
 class CGatherRenderListJob : public IJob
 {
 public:
+    CGatherRenderListJob() = default;
+    CGatherRenderListJob(const CGatherRenderListJob& other) noexcept
+        : IJob()
+        , m_grid(other.m_grid)
+        , m_indices(other.m_indices)
+        , m_viewMask(other.m_viewMask)
+        , m_first(other.m_first)
+        , m_end(other.m_end)
+    {
+    }
+    CGatherRenderListJob& operator=(const CGatherRenderListJob& other) noexcept
+    {
+        m_grid = other.m_grid;
+        m_indices = other.m_indices;
+        m_viewMask = other.m_viewMask;
+        m_first = other.m_first;
+        m_end = other.m_end;
+        return *this;
+    }
+
     bool Process() override;
     const char* GetName() const override { return "CGatherRenderListJob"; }
     uint32_t GetColor() const override { return 0xFF00FFFF; }

@@ -4,7 +4,7 @@
 // file starts (StartFile gives -1, GetById null), so the loading screen's
 // steps are skipped. Fonts take the one size set in m_fontHeight and
 // m_fontMaxWidth (0 unless a test sets them) and draw nothing; with
-// m_recording set, printed lines (from CFontRender::Print and
+// m_recording set, printed lines (from CFontRender::Print, Print3D and
 // FontRenderHelper::Print alike) are kept in m_printed so tests can read what
 // was drawn. The Vuriviru subsystem replaces this file.
 
@@ -74,6 +74,10 @@ public:
         int m_group;
         int m_flags = 0;
         float m_scale = 1.0f;
+        // Print3D: the label's world position and its offset in pixels.
+        bool m_world = false;
+        Vec3 m_worldPosition{0.0f, 0.0f, 0.0f};
+        Vec2 m_offset{0.0f, 0.0f};
     };
 
     float GetFontHeight(const String&) const { return m_fontHeight; }
@@ -83,6 +87,14 @@ public:
     {
         if (m_recording)
             m_printed.PushBack(SPrinted{position, colour, String(text), font, group, flags, scale});
+    }
+    // A label at a world position (debug drawing).
+    void Print3D(Vec3 position, unsigned colour, const char* text, const String& font, EFontFlags flags,
+                 const Vec2& offset, ESortGroup group)
+    {
+        if (m_recording)
+            m_printed.PushBack(SPrinted{Vec2(0.0f, 0.0f), colour, String(text), font, static_cast<int>(group),
+                                        static_cast<int>(flags), 1.0f, true, position, offset});
     }
 
     float m_fontHeight = 0.0f;

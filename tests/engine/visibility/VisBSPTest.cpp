@@ -2,10 +2,15 @@
 // cuts with their names and planes, switching occluders by name, the
 // front-to-back walk, and the insertion into eye-point and directional beam
 // trees (the quarter-unit and edge-on skips, inactive cells, the inner edges
-// of one surface) with the boxes they hide.
+// of one surface) with the boxes they hide; the debug drawing of cells and
+// of the half-edge mesh, read back from the line renderer and the font.
 #include "engine/visibility/VisBSP.h"
 
+#include "engine/console/CVar.h"
 #include "engine/visibility/VisBeamTree.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "game/GlobalVars.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/engine/visibility/VisTestCamera.h"
 
 #include <gtest/gtest.h>
@@ -429,4 +434,339 @@ TEST(VisBSP, WalkKeepsTheFirstLeavesUpToTheLimit)
     bsp.WalkFrontToBackRecursive(0, tree, leaves.data(), count);
     ASSERT_EQ(count, CVisBSP::MaxWalkLeaves);
     EXPECT_EQ(leaves.front(), 2 * (leafCount - 1));
+}
+
+namespace
+{
+struct SLabel
+{
+    std::string text;
+    Vec3 at;
+    uint32_t colour;
+};
+
+class VisBSPDraw : public LineRenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        LineRenderFixture::SetUp();
+        GFontRender.m_printed.Clear();
+        GFontRender.m_recording = true;
+    }
+    void TearDown() override
+    {
+        VVisShowBSP.ForceSet(0);
+        VVisShowConvex.ForceSet(-1);
+        VVisShowHalfEdge.ForceSet(0);
+        GFontRender.m_recording = false;
+        GFontRender.m_printed.Clear();
+        LineRenderFixture::TearDown();
+    }
+
+    void NextFrame()
+    {
+        NewFrame();
+        GFontRender.m_printed.Clear();
+    }
+
+    // The labels printed since the last frame; every one in the world, in
+    // the font, flags, offset and group of the debug texts.
+    static std::vector<SLabel> Labels()
+    {
+        std::vector<SLabel> out;
+        for (uint32_t i = 0; i < GFontRender.m_printed.Count(); ++i)
+        {
+            const CFontRender::SPrinted& p = GFontRender.m_printed[i];
+            EXPECT_TRUE(p.m_world);
+            EXPECT_STREQ(p.m_font.c_str(), "generic");
+            EXPECT_EQ(p.m_flags, 1);
+            EXPECT_EQ(p.m_group, 39);
+            EXPECT_EQ(p.m_offset.x, 0.0f);
+            EXPECT_EQ(p.m_offset.y, 0.0f);
+            out.push_back({p.m_text.c_str(), p.m_worldPosition, p.m_colour});
+        }
+        return out;
+    }
+
+    // A batch without texture, blended 8, every vertex in one colour with uv (0, 0).
+    void ExpectBatch(const SFragmentObject& f, uint32_t group, uint32_t prim, uint32_t count, uint32_t colour)
+    {
+        EXPECT_EQ(f.m_sortGroup, group);
+        EXPECT_EQ(f.m_primType, prim);
+        ASSERT_EQ(f.m_count, count);
+        EXPECT_EQ(f.m_blendState, 8);
+        EXPECT_EQ(f.m_textures[0], 0);
+        const UtilVertex* v = Vertices(f);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(v[i].m_color, colour) << "vertex " << i;
+            EXPECT_EQ(v[i].m_uv.x, 0.0f);
+            EXPECT_EQ(v[i].m_uv.y, 0.0f);
+        }
+    }
+};
+
+void ExpectAt(const Vec3& got, const Vec3& want)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-5f);
+    EXPECT_NEAR(got.y, want.y, 1e-5f);
+    EXPECT_NEAR(got.z, want.z, 1e-5f);
+}
+
+// A triangle per cell along x, cells hung one per leaf on a chain of nodes
+// whose front leaves come first from an eye at z > 0: cell i is the i-th in
+// view order.
+CVisBSP ChainOfTriangles(unsigned cells)
+{
+    CVisBSP bsp;
+    bsp.Add(WallZ(0, 1, 0, 1, 0), "source");
+    bsp.m_nodes.Clear();
+    bsp.m_mesh.Clear();
+    for (unsigned i = 0; i < cells; ++i)
+    {
+        const float x = float(i) * 2.0f;
+        const uint16_t a = bsp.m_mesh.AddVertex({x, 0, 0});
+        const uint16_t b = bsp.m_mesh.AddVertex({x + 1, 0, 0});
+        const uint16_t c = bsp.m_mesh.AddVertex({x, 3, 0});
+        const uint16_t first = uint16_t(bsp.m_mesh.m_edges.Count());
+        bsp.m_mesh.AddEdge(a, b, first);
+        bsp.m_mesh.AddEdge(b, c, first);
+        bsp.m_mesh.AddEdge(c, a, first);
+        bsp.m_mesh.AddConvex(first);
+        bsp.m_active.PushBack(1u);
+        bsp.m_names.PushBack("source");
+        bsp.m_planes.PushBack(Vec4(0.0f, 0.0f, 1.0f, 0.0f));
+        if (i + 1 < cells)
+        {
+            bsp.m_nodes.PushBack(SVisBSPNode{int32_t(2 * i + 1), -1, Vec4(0.0f, 0.0f, 1.0f, 0.0f)});
+            bsp.m_nodes.PushBack(SVisBSPNode{-1, int32_t(i), Vec4(0.0f, 0.0f, 0.0f, 0.0f)});
+        }
+        else
+            bsp.m_nodes.PushBack(SVisBSPNode{-1, int32_t(i), Vec4(0.0f, 0.0f, 0.0f, 0.0f)});
+    }
+    return bsp;
+}
+} // namespace
+
+// A pentagon with number 7: the fan at every level; the number at the
+// centroid from 2, the outline from 3, the corner indices from 4.
+TEST_F(VisBSPDraw, ConvexIsAFanWithTextsAndOutlineByLevel)
+{
+    const CVisConvex pentagon = Occluder({{0, 0, 1}, {4, 0, 1}, {5, 3, 1}, {2, 5, 1}, {-1, 3, 1}});
+    const Vec3 centroid(2.0f, 2.2f, 1.0f);
+    CVisBSP bsp;
+    for (int level = 0; level <= 4; ++level)
+    {
+        SCOPED_TRACE(level);
+        NextFrame();
+        VVisShowBSP.ForceSet(level);
+        bsp.DrawConvex(pentagon, 7);
+
+        ASSERT_EQ(FragmentCount(), level >= 3 ? 2u : 1u);
+        ExpectBatch(Fragment(0), SG_Translucent1, PT_TRIANGLE_LIST, 9, 0x88FF8888);
+        const UtilVertex* fan = Vertices(Fragment(0));
+        const unsigned corners[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+        for (unsigned i = 0; i < 9; ++i)
+            ExpectAt(fan[i].m_pos, pentagon.m_vertices[corners[i]]);
+        if (level >= 3)
+        {
+            ExpectBatch(Fragment(1), SG_Overlay1, PT_LINE_LIST, 10, 0xFFFFFFFF);
+            const UtilVertex* outline = Vertices(Fragment(1));
+            for (unsigned i = 0; i < 5; ++i)
+            {
+                ExpectAt(outline[2 * i].m_pos, pentagon.m_vertices[i]);
+                ExpectAt(outline[2 * i + 1].m_pos, pentagon.m_vertices[(i + 1) % 5]);
+            }
+        }
+
+        const std::vector<SLabel> labels = Labels();
+        ASSERT_EQ(labels.size(), level >= 4 ? 6u : level >= 2 ? 1u : 0u);
+        if (level >= 2)
+        {
+            EXPECT_EQ(labels[0].text, "7");
+            ExpectAt(labels[0].at, centroid);
+            EXPECT_EQ(labels[0].colour, 0xFFFFFFFFu);
+        }
+        for (unsigned i = 1; i < labels.size(); ++i)
+        {
+            EXPECT_EQ(labels[i].text, std::to_string(i - 1));
+            ExpectAt(labels[i].at, pentagon.m_vertices[i - 1]);
+            EXPECT_EQ(labels[i].colour, 0xFFFFFF00u);
+        }
+    }
+}
+
+// Walls at z 10, 20 and 30 seen from either end: the active cells come in
+// view order and are numbered without gaps; a switched-off cell is skipped.
+TEST_F(VisBSPDraw, BSPDrawsActiveCellsNumberedInViewOrder)
+{
+    CVisBSP bsp;
+    bsp.Add(WallZ(-1, 1, -1, 1, 10), "10");
+    bsp.Add(WallZ(-1, 1, -1, 1, 30), "30");
+    bsp.Add(WallZ(-1, 1, -1, 1, 20), "20");
+    ASSERT_TRUE(bsp.Build());
+    VVisShowBSP.ForceSet(2);
+    struct SCase
+    {
+        float eyeZ;
+        const char* off;
+        std::vector<float> drawnZ; // nearest first
+    };
+    const SCase cases[] = {
+        {0.0f, nullptr, {10, 20, 30}},
+        {45.0f, nullptr, {30, 20, 10}},
+        {0.0f, "20", {10, 30}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "eye z " << c.eyeZ << ", off " << (c.off ? c.off : "none"));
+        NextFrame();
+        for (const char* name : {"10", "20", "30"})
+            bsp.ActiveOccluder(name, !c.off || std::string(name) != c.off);
+        CVisBeamTree tree;
+        tree.m_eye = Vec3(0.0f, 0.0f, c.eyeZ);
+        bsp.DrawBSP(tree);
+
+        ASSERT_EQ(FragmentCount(), c.drawnZ.size());
+        const std::vector<SLabel> labels = Labels();
+        ASSERT_EQ(labels.size(), c.drawnZ.size());
+        for (unsigned i = 0; i < c.drawnZ.size(); ++i)
+        {
+            ExpectBatch(Fragment(i), SG_Translucent1, PT_TRIANGLE_LIST, 6, 0x88FF8888);
+            EXPECT_EQ(Vertices(Fragment(i))[0].m_pos.z, c.drawnZ[i]);
+            EXPECT_EQ(labels[i].text, std::to_string(i));
+            ExpectAt(labels[i].at, Vec3(0.0f, 0.0f, c.drawnZ[i]));
+        }
+    }
+}
+
+TEST_F(VisBSPDraw, BSPWithoutValidPolygonsDrawsNothing)
+{
+    VVisShowBSP.ForceSet(4);
+    CVisBeamTree tree;
+    CVisBSP empty;
+    empty.DrawBSP(tree);
+    CVisBSP degenerate;
+    degenerate.Add(Occluder({{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}), "line");
+    ASSERT_TRUE(degenerate.Build());
+    degenerate.DrawBSP(tree);
+    EXPECT_EQ(FragmentCount(), 0u);
+    EXPECT_TRUE(Labels().empty());
+}
+
+// Over a thousand active cells with one switched off (a flag other than 1)
+// early on: numbering skips it, and stops after 999.
+TEST_F(VisBSPDraw, BSPNumbersUpTo999AndSkipsInactiveCells)
+{
+    CVisBSP bsp = ChainOfTriangles(1003);
+    bsp.m_active[5] = 2u;
+    VVisShowBSP.ForceSet(2);
+    CVisBeamTree tree;
+    tree.m_eye = Vec3(0.0f, 0.0f, 1.0f);
+    bsp.DrawBSP(tree);
+
+    ASSERT_EQ(FragmentCount(), 1000u);
+    const std::vector<SLabel> labels = Labels();
+    ASSERT_EQ(labels.size(), 1000u);
+    // Number n is cell n below the skipped one, cell n + 1 after it.
+    for (unsigned n : {0u, 4u, 5u, 999u})
+    {
+        SCOPED_TRACE(n);
+        const unsigned cell = n < 5 ? n : n + 1;
+        EXPECT_EQ(labels[n].text, std::to_string(n));
+        ExpectAt(labels[n].at, Vec3(float(cell) * 2.0f + 1.0f / 3.0f, 1.0f, 0.0f));
+        EXPECT_EQ(Vertices(Fragment(n))[0].m_pos.x, float(cell) * 2.0f);
+    }
+}
+
+// v_show_convex, taken as unsigned, picks one cell: out of range (the
+// default -1 included) nothing is drawn; in range its fan only, whatever
+// v_show_bsp says.
+TEST_F(VisBSPDraw, OneConvexByNumber)
+{
+    CVisBSP bsp = ChainOfTriangles(3);
+    VVisShowBSP.ForceSet(4);
+    struct SCase
+    {
+        int chosen;
+        bool drawn;
+    };
+    const SCase cases[] = {{-1, false}, {3, false}, {1000, false}, {0, true}, {2, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        NextFrame();
+        VVisShowConvex.ForceSet(c.chosen);
+        bsp.DrawConvex();
+        EXPECT_TRUE(Labels().empty());
+        ASSERT_EQ(FragmentCount(), c.drawn ? 1u : 0u);
+        if (!c.drawn)
+            continue;
+        ExpectBatch(Fragment(0), SG_Translucent1, PT_TRIANGLE_LIST, 3, 0x8888FF88);
+        const UtilVertex* v = Vertices(Fragment(0));
+        ExpectAt(v[0].m_pos, Vec3(float(c.chosen) * 2.0f, 0.0f, 0.0f));
+        ExpectAt(v[1].m_pos, Vec3(float(c.chosen) * 2.0f + 1.0f, 0.0f, 0.0f));
+        ExpectAt(v[2].m_pos, Vec3(float(c.chosen) * 2.0f, 3.0f, 0.0f));
+    }
+}
+
+// Two triangles sharing an edge: every half-edge, the null one included, as
+// a line and a label at 40 % of its way; the vertices labelled from level 2.
+TEST_F(VisBSPDraw, HalfEdgesAreDrawnAndLabelled)
+{
+    CVisBSP bsp;
+    bsp.Add(Occluder({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}), "a");
+    bsp.Add(Occluder({{10, 0, 0}, {10, 10, 0}, {0, 10, 0}}), "b");
+    ASSERT_TRUE(bsp.Build());
+    ASSERT_EQ(bsp.m_mesh.m_edges.Count(), 7u);
+    ASSERT_EQ(bsp.m_mesh.m_vertices.Count(), 4u);
+    const Vec3 vertex[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    struct SEdge
+    {
+        const char* label;
+        unsigned from, to;
+    };
+    const SEdge edges[7] = {
+        {"e: 0, o: 0, n: 0 v: 0 0", 0, 0}, {"e: 1, o: 0, n: 2 v: 0 1", 0, 1}, {"e: 2, o: 6, n: 3 v: 1 2", 1, 2},
+        {"e: 3, o: 0, n: 1 v: 2 0", 2, 0}, {"e: 4, o: 0, n: 5 v: 1 3", 1, 3}, {"e: 5, o: 0, n: 6 v: 3 2", 3, 2},
+        {"e: 6, o: 2, n: 4 v: 2 1", 2, 1},
+    };
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        NextFrame();
+        VVisShowHalfEdge.ForceSet(level);
+        bsp.DrawHalfEdge();
+
+        ASSERT_EQ(FragmentCount(), 1u);
+        ExpectBatch(Fragment(0), SG_Overlay1, PT_LINE_LIST, 14, 0xFF0000FF);
+        const UtilVertex* v = Vertices(Fragment(0));
+        const std::vector<SLabel> labels = Labels();
+        ASSERT_EQ(labels.size(), level >= 2 ? 11u : 7u);
+        for (unsigned e = 0; e < 7; ++e)
+        {
+            SCOPED_TRACE(e);
+            const Vec3& from = vertex[edges[e].from];
+            const Vec3& to = vertex[edges[e].to];
+            ExpectAt(v[2 * e].m_pos, from);
+            ExpectAt(v[2 * e + 1].m_pos, to);
+            EXPECT_EQ(labels[e].text, edges[e].label);
+            ExpectAt(labels[e].at, from + (to - from) * 0.4f);
+            EXPECT_EQ(labels[e].colour, 0xFF0000FFu);
+        }
+        for (unsigned i = 7; i < labels.size(); ++i)
+        {
+            EXPECT_EQ(labels[i].text, "v: " + std::to_string(i - 7));
+            ExpectAt(labels[i].at, vertex[i - 7]);
+            EXPECT_EQ(labels[i].colour, 0xFFFFFFFFu);
+        }
+    }
+
+    // An empty mesh holds only the null edge and no vertex to draw it at.
+    NextFrame();
+    CVisBSP empty;
+    empty.DrawHalfEdge();
+    EXPECT_EQ(FragmentCount(), 0u);
+    EXPECT_TRUE(Labels().empty());
 }
