@@ -27,7 +27,7 @@
 #include "engine/visibility/VisConvex.h"
 #include "engine/visibility/VisGrid.h"
 #include "engine/visibility/VisibilityJobs.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 
 #include <cstdint>
 

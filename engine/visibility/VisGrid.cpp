@@ -5,7 +5,7 @@
 #include "engine/render/SortGroups.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 // drawn on the line renderer without a device).
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/visibility/VisGrid.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/engine/visibility/VisGridCheck.h"
 
