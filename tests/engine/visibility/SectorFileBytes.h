@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+inline Box SectorBox(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return Box(Vec3(x0, y0, z0), Vec3(x1, y1, z1));
+}
+
 class CSectorFileBytes
 {
 public:

@@ -17,11 +17,6 @@
 
 namespace
 {
-Box MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return Box(Vec3(x0, y0, z0), Vec3(x1, y1, z1));
-}
-
 bool Logged(const CRecordingLog& log, const std::string& text)
 {
     for (const CRecordingLog::SMessage& message : log.m_messages)
@@ -45,9 +40,11 @@ void BuildLevel(CSectorGraph& graph)
         bool m_noIntersections;
     };
     const SDef level[] = {
-        {"hall", MakeBox(0, 0, 0, 10, 10, 10), 2, false},  {"yard", MakeBox(5, 5, 0, 20, 20, 10), 7, false},
-        {"tower", MakeBox(8, 8, 0, 12, 12, 30), 2, false}, {"cellar", MakeBox(-10, -10, -10, -1, -1, -1), -3, false},
-        {"attic", MakeBox(1, 1, 9, 9, 9, 12), 0, true},
+        {"hall", SectorBox(0, 0, 0, 10, 10, 10), 2, false},
+        {"yard", SectorBox(5, 5, 0, 20, 20, 10), 7, false},
+        {"tower", SectorBox(8, 8, 0, 12, 12, 30), 2, false},
+        {"cellar", SectorBox(-10, -10, -10, -1, -1, -1), -3, false},
+        {"attic", SectorBox(1, 1, 9, 9, 9, 12), 0, true},
     };
     TDynArray<CSectorGraph::SSectorDef> defs;
     for (const SDef& def : level)
@@ -125,7 +122,7 @@ TEST(SectorFile, VersionTwoRoundTripKeepsEverythingTheFileHolds)
         for (uint32_t i = 0; i < read.m_blocks.Count(); ++i)
             EXPECT_EQ(read.m_blocks[i]->m_index, i);
         // Objects find the same sectors, and the file writes back the same.
-        EXPECT_EQ(read.InsertObject(MakeBox(9, 9, 1, 10, 10, 2)), graph.InsertObject(MakeBox(9, 9, 1, 10, 10, 2)));
+        EXPECT_EQ(read.InsertObject(SectorBox(9, 9, 1, 10, 10, 2)), graph.InsertObject(SectorBox(9, 9, 1, 10, 10, 2)));
         EXPECT_EQ(WriteSectorGraph(read), bytes);
     }
 }
@@ -135,9 +132,9 @@ TEST(SectorFile, VersionOneFileLoadsWithDefaultPriorityAndIntersectionsAllowed)
     // "b" before "a" in the file; their overlap "b x a" is entry 3; a links b.
     CSectorFileBytes file;
     file.Head(1, 3);
-    file.Sector("reg", "b", 1, 2, MakeBox(0, 0, 0, 10, 10, 10), 1).Regular(1, 0, false, {3});
-    file.Sector("reg", "a", 3, 4, MakeBox(5, 5, 5, 15, 15, 15), 2).Regular(1, 0, false, {3});
-    file.Sector("int", "b x a", 2, 103, MakeBox(5, 5, 5, 10, 10, 10), 3);
+    file.Sector("reg", "b", 1, 2, SectorBox(0, 0, 0, 10, 10, 10), 1).Regular(1, 0, false, {3});
+    file.Sector("reg", "a", 3, 4, SectorBox(5, 5, 5, 15, 15, 15), 2).Regular(1, 0, false, {3});
+    file.Sector("int", "b x a", 2, 103, SectorBox(5, 5, 5, 10, 10, 10), 3);
     file.Connections(3).Connection(1.5f, 52.5f, 1, 3).Connection(2.5f, 53.5f, 2, 3).Connection(2, 3, 2, 1);
 
     CSectorGraph graph;
@@ -161,10 +158,10 @@ TEST(SectorFile, UnsortedPrioritiesLoadSortedWithReferencesIntact)
 {
     CSectorFileBytes file;
     file.Head(2, 4);
-    file.Sector("reg", "low", 0, 0, MakeBox(0, 0, 0, 10, 10, 10), 1).Regular(2, 1, false, {4});
-    file.Sector("reg", "high", 0, 0, MakeBox(5, 0, 0, 15, 10, 10), 2).Regular(2, 5, false, {4});
-    file.Sector("reg", "mid", 0, 0, MakeBox(40, 0, 0, 50, 10, 10), 3).Regular(2, 3, true, {});
-    file.Sector("int", "low x high", 0, 0, MakeBox(5, 0, 0, 10, 10, 10), 4);
+    file.Sector("reg", "low", 0, 0, SectorBox(0, 0, 0, 10, 10, 10), 1).Regular(2, 1, false, {4});
+    file.Sector("reg", "high", 0, 0, SectorBox(5, 0, 0, 15, 10, 10), 2).Regular(2, 5, false, {4});
+    file.Sector("reg", "mid", 0, 0, SectorBox(40, 0, 0, 50, 10, 10), 3).Regular(2, 3, true, {});
+    file.Sector("int", "low x high", 0, 0, SectorBox(5, 0, 0, 10, 10, 10), 4);
     file.Connections(4).Connection(0, 0, 1, 4).Connection(0, 0, 2, 4).Connection(0, 0, 3, 1).Connection(0, 0, 2, 3);
 
     CSectorGraph graph;
@@ -183,14 +180,14 @@ TEST(SectorFile, UnsortedPrioritiesLoadSortedWithReferencesIntact)
                                           "'mid' -> 'low' @0,0\n"
                                           "'high' -> 'mid' @0,0\n");
     // The overlap's objects reach the intersection through the first sector.
-    EXPECT_EQ(graph.InsertObject(MakeBox(6, 1, 1, 7, 2, 2)), 4);
+    EXPECT_EQ(graph.InsertObject(SectorBox(6, 1, 1, 7, 2, 2)), 4);
 }
 
 // Each damaged file fails with its message; loaded by the manager, it ends
 // in the load error and the global sector alone.
 TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalSector)
 {
-    const Box box = MakeBox(0, 0, 0, 1, 1, 1);
+    const Box box = SectorBox(0, 0, 0, 1, 1, 1);
     // A valid start: two regular sectors, their intersection at 3.
     auto start = [&](uint32_t count)
     {

@@ -20,14 +20,9 @@ extern CVar VVisLock;
 
 namespace
 {
-Box MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return Box(Vec3(x0, y0, z0), Vec3(x1, y1, z1));
-}
-
-const Box kBoxA = MakeBox(0, 0, 0, 10, 10, 10);
-const Box kBoxB = MakeBox(5, 5, 5, 20, 20, 20);
-const Box kBoxC = MakeBox(30, 30, 30, 40, 40, 40);
+const Box kBoxA = SectorBox(0, 0, 0, 10, 10, 10);
+const Box kBoxB = SectorBox(5, 5, 5, 20, 20, 20);
+const Box kBoxC = SectorBox(30, 30, 30, 40, 40, 40);
 
 TDynArray<CSectorGraph::SSectorDef> Defs(const std::vector<std::pair<const char*, Box>>& sectors)
 {
@@ -112,7 +107,7 @@ TEST(SectorManager, LifeFromStartUpToShutdown)
     EXPECT_EQ(manager.m_cameraSector, nullptr);
     EXPECT_EQ(manager.m_visibleSectors.GetBitCount(), 2u);
     EXPECT_FALSE(manager.IsSectorVisible(0) || manager.IsSectorVisible(1)); // until the camera's next update
-    EXPECT_EQ(manager.InsertObject(MakeBox(1, 1, 1, 2, 2, 2)), 1);
+    EXPECT_EQ(manager.InsertObject(SectorBox(1, 1, 1, 2, 2, 2)), 1);
 
     manager.Reset();
     EXPECT_TRUE(manager.m_mapName.IsEmpty());
@@ -120,7 +115,7 @@ TEST(SectorManager, LifeFromStartUpToShutdown)
     EXPECT_EQ(manager.m_cameraSector, manager.m_graph->GetGlobalSector());
     EXPECT_EQ(manager.m_visibleSectors.GetBitCount(), 1u);
     EXPECT_TRUE(manager.IsSectorVisible(0));
-    EXPECT_EQ(manager.InsertObject(MakeBox(1, 1, 1, 2, 2, 2)), 0);
+    EXPECT_EQ(manager.InsertObject(SectorBox(1, 1, 1, 2, 2, 2)), 0);
 
     manager.Shutdown();
     EXPECT_EQ(manager.m_graph, nullptr);
@@ -256,10 +251,10 @@ TEST_F(SectorManagerTest, CameraSectorAndTheSectorsVisibleFromIt)
 TEST_F(SectorManagerTest, ObjectsKeepTheirSectorUntilTheyLeaveIt)
 {
     BuildSectors();
-    const Box inB = MakeBox(15, 15, 15, 16, 16, 16);
-    const Box inBoth = MakeBox(6, 6, 6, 9, 9, 9);
-    const Box inAOnly = MakeBox(1, 1, 1, 2, 2, 2);
-    const Box nowhere = MakeBox(100, 0, 0, 101, 1, 1);
+    const Box inB = SectorBox(15, 15, 15, 16, 16, 16);
+    const Box inBoth = SectorBox(6, 6, 6, 9, 9, 9);
+    const Box inAOnly = SectorBox(1, 1, 1, 2, 2, 2);
+    const Box nowhere = SectorBox(100, 0, 0, 101, 1, 1);
     EXPECT_EQ(NameOf(GSectorManager.InsertObject(inB)), "B");
     EXPECT_EQ(NameOf(GSectorManager.InsertObject(inBoth)), "A x B");
     EXPECT_EQ(NameOf(GSectorManager.InsertObject(nowhere)), "null");
@@ -281,9 +276,9 @@ TEST_F(SectorManagerTest, RegenerationGivesTheRenderScenesObjectsTheirNewSectors
 {
     CRenderScene scene;
     GSectorManager.m_renderScene = &scene;
-    const Box inAOnly = MakeBox(1, 1, 1, 2, 2, 2);
-    const Box inBoth = MakeBox(6, 6, 6, 9, 9, 9);
-    const Box inC = MakeBox(31, 31, 31, 32, 32, 32);
+    const Box inAOnly = SectorBox(1, 1, 1, 2, 2, 2);
+    const Box inBoth = SectorBox(6, 6, 6, 9, 9, 9);
+    const Box inC = SectorBox(31, 31, 31, 32, 32, 32);
     const uint16_t entity = scene.AddEntity(reinterpret_cast<void*>(0x1000), 0, inBoth, -1.0f, EAVL_None);
     const uint16_t light = scene.AddLight(reinterpret_cast<void*>(0x2000), 0, inAOnly, -1.0f, EAVL_None);
     const uint16_t envMap = scene.AddEnvMap(reinterpret_cast<void*>(0x3000), 0, inC, EAVL_None);
