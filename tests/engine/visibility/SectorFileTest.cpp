@@ -189,10 +189,10 @@ TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalS
 {
     const Box box = SectorBox(0, 0, 0, 1, 1, 1);
     // A valid start: two regular sectors, their intersection at 3.
-    auto start = [&](uint32_t count)
+    auto start = [&](uint32_t count, uint32_t version = 2)
     {
         CSectorFileBytes file;
-        file.Head(2, count);
+        file.Head(version, count);
         file.Sector("reg", "a", 0, 0, box, 1).Regular(2, 0, false, {3});
         file.Sector("reg", "b", 0, 0, box, 2).Regular(2, 0, false, {3});
         file.Sector("int", "a x b", 0, 0, box, 3);
@@ -217,14 +217,15 @@ TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalS
         const char* m_what;
         std::vector<char> m_bytes;
         std::string m_message;
+        bool m_nothingRead = false; // failed before any sector record
     };
     const std::vector<SCase> cases = {
         {"file tag", CSectorFileBytes().Tag("sec.").Put(2u).Tag("sect").Put(0u).Connections(0).m_bytes,
-         "Sector file: invalid header!\n"},
-        {"version 3", CSectorFileBytes().Head(3, 0).Connections(0).m_bytes, "Cannot create serializer for version 3\n"},
-        {"version 0", CSectorFileBytes().Head(0, 0).Connections(0).m_bytes, "Cannot create serializer for version 0\n"},
+         "Sector file: invalid header!\n", true},
+        {"version 3", start(3, 3).Connections(0).m_bytes, "Cannot create serializer for version 3\n", true},
+        {"version 0", start(3, 0).Connections(0).m_bytes, "Cannot create serializer for version 0\n", true},
         {"sectors tag", CSectorFileBytes().Tag("sec_").Put(2u).Tag("secx").Put(0u).Connections(0).m_bytes,
-         "Sectors section header malformed\n"},
+         "Sectors section header malformed\n", true},
         {"connections tag", start(3).Tag("cone").Put(0u).m_bytes, "Connections section header malformed\n"},
         {"unknown type", CSectorFileBytes().Head(2, 1).Sector("box", "a", 0, 0, box, 1).Connections(0).m_bytes,
          "Unknown sector type box\n"},
@@ -244,7 +245,7 @@ TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalS
         {"connection from an intersection", withConnection(3, 1),
          "connection record 2 starts at sector a x b, which is not a regular sector"},
         {"name longer than a string may be", longName.m_bytes, "sector record 1 cannot be read"},
-        {"nothing", {}, "Sector file: invalid header!\n"},
+        {"nothing", {}, "Sector file: invalid header!\n", true},
     };
     for (const SCase& c : cases)
     {
@@ -254,6 +255,10 @@ TEST_F(SectorFileManager, DamagedFilesFailWithTheirMessageAndLeaveOnlyTheGlobalS
             CSectorGraph graph;
             EXPECT_FALSE(ReadSectorGraph(graph, c.m_bytes));
             EXPECT_TRUE(Logged(log, c.m_message)) << ::testing::PrintToString(log.Texts());
+            if (c.m_nothingRead)
+            {
+                EXPECT_EQ(graph.m_blocks.Count(), 1u);
+            }
             // No list is left holding a file position in place of a sector.
             for (const CSector* sector : graph.m_blocks)
             {
