@@ -28,7 +28,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
 #include "platform/havok/HavokThreadMemory.h"
@@ -222,7 +222,7 @@ void CSystem::CoInit()
     // The main thread's loading loop owns the clock meanwhile.
     RequestTimerReset();
 
-    GSectorManager.m_graph = new CSectorGraph();
+    GSectorManager.Initialize();
     CFoliageManager::Init();
     world->Init();
     GSquirrel.RunScript("gameplay/beginGame.nut", false, nullptr);

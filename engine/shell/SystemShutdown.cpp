@@ -33,7 +33,7 @@
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/SampleLevel.h"
 #include "engine/world/WorldStandIn.h"
@@ -90,8 +90,7 @@ void CSystem::Shutdown()
     GWorld = nullptr;
     GPhysicsWorld = nullptr;
     GTransformManager = nullptr;
-    delete GSectorManager.m_graph;
-    GSectorManager.m_graph = nullptr;
+    GSectorManager.Shutdown();
 
     GConsole.Shutdown();
     GUIFormsManager.Shutdown();

@@ -44,7 +44,7 @@
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
-#include "engine/visibility/VisibilityStandIn.h"
+#include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/WorldStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -192,6 +192,7 @@ bool CSystem::Init()
     SetInitStage(0);
     m_loadingScreenId = -1;
     GClassManager.Init();
+    CSectorGraph::RegisterClasses();
     GLogSystem.PrintF(nullptr, LOG_INFO, "CSystem::Init() --begin\n");
 
     InitFolders();

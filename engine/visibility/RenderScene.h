@@ -25,11 +25,11 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "engine/visibility/SectorManager.h"
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/visibility/VisConvex.h"
 #include "engine/visibility/VisGrid.h"
 #include "engine/visibility/VisibilityJobs.h"
-#include "engine/visibility/VisibilityStandIn.h"
 
 #include <cstdint>
 

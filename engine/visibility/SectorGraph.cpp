@@ -4,6 +4,7 @@
 #include "engine/console/CVar.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/visibility/LineRender.h"
+#include "engine/visibility/SectorManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,15 @@ void CSector::DebugRender() const
     const uint32_t color = GetBodyColor();
     GLineRender.DrawBox(static_cast<int>(color & 0xFF7F7F7F), m_box, SG_ComposeMaterial);
     GLineRender.DrawFilledBox(static_cast<int>(color & 0x80FFFFFF), m_box, Matrix::Identity(), SG_Translucent1);
+}
+
+void CSectorRegular::OnPropertyChangedInEditor(void* member, int)
+{
+    if (member != &m_priority && member != &m_noIntersections)
+        return;
+    TDynArray<CSectorGraph::SSectorDef> defs;
+    GSectorManager.GetSectorDefs(defs);
+    GSectorManager.Regeneration(defs);
 }
 
 bool CSectorRegular::HasConnection(const CSector* sector) const

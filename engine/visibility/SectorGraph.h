@@ -26,7 +26,11 @@
 #include "engine/reflection/RTTIObject.h"
 
 #include <cstdint>
+#include <memory>
 
+class CFileReaderContainer;
+class CFileWriterContainer;
+class ISectorSerializer;
 class CSectorRegular;
 class CSectorIntersection;
 
@@ -89,6 +93,10 @@ public:
 
     const char* GetClassName() const override { return "CSectorRegular"; }
     const TDynArray<CProperty>* GetProperties() const override;
+    // A new priority or noIntersections regenerates the sector manager's graph
+    // from its own definitions, so that the order, the intersections and the
+    // objects' sectors follow.
+    void OnPropertyChangedInEditor(void* member, int index) override;
     bool AllowConnection() const override { return m_index != 0; }
     bool HasConnection(const CSector* sector) const override;
     String GetSectorType() const override { return SECTOR_TYPE_REGULAR; }
@@ -198,6 +206,18 @@ public:
     // "v_show_sector": below 1 nothing, 1 the sectors selected in the editor,
     // 2 and above every sector.
     void DebugRender() const;
+
+    // --- Sector file (engine/visibility/SectorFile.h) ---
+    using CObject::Deserialize;
+    using CObject::Serialize;
+    // The file in the current version; false when a write fails.
+    bool Serialize(CFileWriterContainer& writer) const;
+    // Into a graph that holds only the global sector; sorted afterwards.
+    // False, logged, for a file that cannot be read whole; the graph is then
+    // partly read and must be discarded.
+    bool Deserialize(CFileReaderContainer& reader);
+    // The reader of a version (1 or 2); null, logged, for any other.
+    static std::unique_ptr<ISectorSerializer> CreateSerializer(unsigned version);
 
     TDynArray<CSector*> m_blocks;                // owned
     TDynArray<CSectorConnection*> m_connections; // owned

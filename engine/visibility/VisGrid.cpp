@@ -4,8 +4,8 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/SortGroups.h"
 #include "engine/visibility/LineRender.h"
+#include "engine/visibility/SectorManager.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/visibility/VisibilityStandIn.h"
 
 #include <cmath>
 #include <cstring>

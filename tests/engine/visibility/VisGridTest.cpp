@@ -3,9 +3,9 @@
 // place and queued, box queries against a linear scan, the node jobs' object
 // tests called directly, the index limits and the debug operations (the grid
 // drawn on the line renderer without a device).
+#include "engine/visibility/SectorManager.h"
 #include "engine/visibility/VisBeamTree.h"
 #include "engine/visibility/VisGrid.h"
-#include "engine/visibility/VisibilityStandIn.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 #include "tests/engine/visibility/VisGridCheck.h"
 
