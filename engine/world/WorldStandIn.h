@@ -163,7 +163,8 @@ public:
 class CEntityCamera : public CEntity
 {
 public:
-    void TransformUpdateCamera() {}
+    // The camera's transform update: tells the sector manager where it is.
+    void TransformUpdateCamera() { GSectorManager.UpdateCameraPosition(m_worldPosition); }
     void UpdateMirror() {}
     void RenderFade() {}
     // The pixel position of a world point (z: the clip depth over w); false
@@ -265,6 +266,15 @@ protected:
 class CWorld : public CPhysicsWorld
 {
 public:
+    // The sector manager re-sectors the objects of the last world made.
+    CWorld() { GSectorManager.m_renderScene = &m_renderScene; }
+    ~CWorld() override
+    {
+        if (GSectorManager.m_renderScene == &m_renderScene)
+            GSectorManager.m_renderScene = nullptr;
+    }
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
     void Init() {}
     // The world's frame, as the shell calls it: Tick (or PausedTick while
     // paused), RunGatherRenderListJobs, then WaitForGatherRenderListJobs. The

@@ -606,6 +606,19 @@ TEST_F(SunOnSampleLevel, CratesShadowTheFloorThroughTheCascades)
     }
 }
 
+// The number of components of a and b further apart than one step of the
+// targets' precision (half floats, 10-bit fixed point): the visible lights
+// come in the order the node jobs finish, and a sum of lights taken in
+// another order rounds differently.
+size_t CountDifferences(const std::vector<float>& a, const std::vector<float>& b)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > std::fmax(std::fabs(a[i]) / 1024.0f, 1.0f / 1023.0f) * 1.001f)
+            ++count;
+    return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
 // The level with the sun's shadows drawn through the visibility jobs (the
 // camera's and the cascades' culling, the gather jobs) reads back the same
 // pixels as with every object gathered on the main thread.
@@ -626,8 +639,8 @@ TEST_F(SunOnSampleLevel, CulledFramesMatchTheUnculledFrame)
     EXPECT_GT(scene.m_visibleObjects.Count(), 0u) << "the camera's visibility pass ran";
     EXPECT_GT(scene.m_cascadeVisibleObjects.Count(), 0u) << "the cascades' visibility pass ran";
     EXPECT_GT(scene.m_visibleLights.Count(), 0u);
-    EXPECT_TRUE(culled == unculled) << "the lighting target differs";
-    EXPECT_TRUE(culledCompose == unculledCompose) << "the compose target differs";
+    EXPECT_EQ(CountDifferences(culled, unculled), 0u) << "the lighting target";
+    EXPECT_EQ(CountDifferences(culledCompose, unculledCompose), 0u) << "the compose target";
 }
 } // namespace
 } // namespace SampleLevelTest
