@@ -55,11 +55,12 @@
 // engine/render), the loader, the resource system and its caches (GAsyncIO,
 // GResourceSystem, GMatCache, GTexInfoCache, engine/resource) and the
 // gamepad's event list (g_sdlControllerEvents, engine/input), the scene
-// parameters (GSceneParams, engine/render).
+// parameters (GSceneParams, engine/render), the sector manager
+// (GSectorManager, engine/visibility).
 // Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
 // GLensFlareManager, GParticleLightManager, GAnimationCache,
-// GSectorManager, GWaterRenderer, GAnimationEventsCache.
+// GWaterRenderer, GAnimationEventsCache.
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;

@@ -91,13 +91,10 @@ public:
     float m_lightDistanceMultiplier = 1.0f;
 };
 
-class CCascadeVisibilityJob : public IJob
+// The fields of a view that queries one grid: the cascades and the mirror.
+class CGridVisibilityJob : public IJob
 {
 public:
-    bool Process() override;
-    const char* GetName() const override { return "CCascadeVisibilityJob"; }
-    uint32_t GetColor() const override { return 0xFFFFA500; }
-
     SVisQueryContext m_query;
     const CVisBeamTree* m_beamTree = nullptr;
     const CVisGrid* m_grid = nullptr;
@@ -107,20 +104,21 @@ public:
     float m_distanceMultiplier = 1.0f;
 };
 
-class CMirrorVisibilityJob : public IJob
+class CCascadeVisibilityJob : public CGridVisibilityJob
+{
+public:
+    bool Process() override;
+    const char* GetName() const override { return "CCascadeVisibilityJob"; }
+    uint32_t GetColor() const override { return 0xFFFFA500; }
+};
+
+class CMirrorVisibilityJob : public CGridVisibilityJob
 {
 public:
     bool Process() override;
     const char* GetName() const override { return "CMirrorVisibilityJob"; }
     uint32_t GetColor() const override { return 0xFFFF4500; }
 
-    SVisQueryContext m_query;
-    const CVisBeamTree* m_beamTree = nullptr;
-    const CVisGrid* m_grid = nullptr;
-    TDynArray<uint16_t>* m_visibleObjects = nullptr;
-    uint32_t m_nodesStraddling = 0;
-    uint32_t m_nodesCulled = 0;
-    float m_distanceMultiplier = 1.0f;
     bool m_mirrorEnabled = false; // off: the output stays empty
 };
 

@@ -11,6 +11,25 @@
 
 #include <cstring>
 
+namespace
+{
+// A new fragment drawing the chunk's triangles with the shader.
+SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRenderData& data,
+                               const SGeometryChunkRenderData& record, const Box& bounds, uint16_t shader)
+{
+    SFragmentObject& fragment = *fragments.CreateFragment();
+    fragment.m_bounds = bounds;
+    fragment.m_primType = 3;
+    fragment.m_baseVertex = record.m_baseIndex;
+    fragment.m_startIndex = record.m_startIndex;
+    fragment.m_count = record.m_indexCount;
+    fragment.m_flags = 0;
+    fragment.m_geometry = data.m_renderObjectIndex;
+    fragment.m_shader = shader;
+    return fragment;
+}
+} // namespace
+
 CEntityMesh::~CEntityMesh()
 {
     CMaterialParamUpdater::DropUpdatersOf(this);
@@ -103,8 +122,8 @@ void CEntityMesh::GatherRenderList(CFragmentListMT& fragments) const
         GatherRenderListPerChunkMT(fragments, static_cast<unsigned short>(chunk), 3, Box::Empty());
 }
 
-void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk,
-                                             unsigned short viewMask, const Box&) const
+void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk, unsigned short viewMask,
+                                             const Box&) const
 {
     if (!m_visible || !m_geometry)
         return;
@@ -138,17 +157,9 @@ void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigne
             for (const CBParam& constant : m_chunkConstants[chunk])
                 fragments.SetConst(constant);
             fragments.EndConstBlock();
-            SFragmentObject& fragment = *fragments.CreateFragment();
-            fragment.m_bounds = bounds;
+            SFragmentObject& fragment = ChunkFragment(fragments, data, record, bounds, shader);
             fragment.m_sortBias = record.m_sortOffset;
             fragment.m_sortGroup = state.m_sortGroup;
-            fragment.m_primType = 3;
-            fragment.m_baseVertex = record.m_baseIndex;
-            fragment.m_startIndex = record.m_startIndex;
-            fragment.m_count = record.m_indexCount;
-            fragment.m_flags = 0;
-            fragment.m_geometry = data.m_renderObjectIndex;
-            fragment.m_shader = shader;
             fragment.m_vertexTexture = record.m_vsTexture;
             for (uint32_t slot = 0; slot < 10; ++slot)
                 fragment.m_textures[slot] = record.m_psTextures[slot];
@@ -166,16 +177,8 @@ void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigne
             std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
         fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
         fragments.EndConstBlock();
-        SFragmentObject& fragment = *fragments.CreateFragment();
-        fragment.m_bounds = bounds;
+        SFragmentObject& fragment = ChunkFragment(fragments, data, record, bounds, casterShader);
         fragment.m_sortGroup = SG_ShadowCasters;
-        fragment.m_primType = 3;
-        fragment.m_baseVertex = record.m_baseIndex;
-        fragment.m_startIndex = record.m_startIndex;
-        fragment.m_count = record.m_indexCount;
-        fragment.m_flags = 0;
-        fragment.m_geometry = data.m_renderObjectIndex;
-        fragment.m_shader = casterShader;
         fragment.m_blendState = BS_NO_COLOR_WRITE;
         fragment.m_depthStencilState = DSS_0;
         fragment.m_rasterizerState = RS_SOLID_CULL_NONE;

@@ -27,6 +27,16 @@ bool CullingOn() { return VVis.GetInt() >= 2; }
 CEntityCamera* WorldCamera() { return GWorld ? GWorld->GetCamera() : nullptr; }
 
 bool MirrorEnabled() { return GWorld && GWorld->IsMirrorEnabled(); }
+
+// A view's three jobs as one batch, in the order camera, cascade, mirror.
+void PushViews(EJobPriority priority, EJobGroup group, IJob& camera, IJob& cascade, IJob& mirror)
+{
+    SJobBatch batch = GJobSystem.BeginBatchPush(3, priority, group);
+    GJobSystem.BatchPush(batch, &camera);
+    GJobSystem.BatchPush(batch, &cascade);
+    GJobSystem.BatchPush(batch, &mirror);
+    GJobSystem.EndBatchPush(batch);
+}
 } // namespace
 
 CRenderScene::CRenderScene()
@@ -42,8 +52,12 @@ CRenderScene::CRenderScene()
 {
 }
 
+// Jobs of the last frame may still be queued or running.
 CRenderScene::~CRenderScene()
 {
+    GJobSystem.WaitActive(JOB_GROUP_OCCLUDERS);
+    GJobSystem.WaitActive(JOB_GROUP_VISIBILITY);
+    GJobSystem.WaitActive(JOB_GROUP_GATHER_RENDER_LIST);
     delete m_cameraOccludersJob;
     delete m_cascadeOccludersJob;
     delete m_mirrorOccludersJob;
@@ -100,13 +114,8 @@ void CRenderScene::RunUpdateOccludersJobs()
     mirror.m_bsp = &m_bsp;
     mirror.m_mirrorEnabled = MirrorEnabled();
 
-    if (!CullingOn())
-        return;
-    SJobBatch batch = GJobSystem.BeginBatchPush(3, JOB_PRIORITY_HIGHEST, JOB_GROUP_OCCLUDERS);
-    GJobSystem.BatchPush(batch, &camera);
-    GJobSystem.BatchPush(batch, &cascade);
-    GJobSystem.BatchPush(batch, &mirror);
-    GJobSystem.EndBatchPush(batch);
+    if (CullingOn())
+        PushViews(JOB_PRIORITY_HIGHEST, JOB_GROUP_OCCLUDERS, camera, cascade, mirror);
 }
 
 void CRenderScene::RunUpdateVisibilityJobs()
@@ -144,13 +153,8 @@ void CRenderScene::RunUpdateVisibilityJobs()
         mirror.m_distanceMultiplier = worldCamera->m_distanceVisMultMirror;
     }
 
-    if (!CullingOn())
-        return;
-    SJobBatch batch = GJobSystem.BeginBatchPush(3, JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY);
-    GJobSystem.BatchPush(batch, &camera);
-    GJobSystem.BatchPush(batch, &cascade);
-    GJobSystem.BatchPush(batch, &mirror);
-    GJobSystem.EndBatchPush(batch);
+    if (CullingOn())
+        PushViews(JOB_PRIORITY_HIGH, JOB_GROUP_VISIBILITY, camera, cascade, mirror);
 }
 
 void CRenderScene::WaitForVisibilityJobs()

@@ -331,8 +331,8 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     CRenderScene& scene = *world.GetRenderScene();
     for (CEntityMesh* mesh : m_meshes)
         for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
-            m_meshIndices.PushBack(scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk),
-                                                   -1.0f, EAVL_None));
+            m_meshIndices.PushBack(
+                scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
     for (CEntityLight* light : m_lights)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
 }

@@ -15,19 +15,17 @@ extern CVar VVisBSPInsertIntoBeamTree;
 
 namespace
 {
-// The per-object test switches of a query whose thresholds are above level.
-struct SQueryChecks
+// One grid against a beam tree, with the per-object tests whose thresholds
+// are above level; the output and counters start empty.
+void RunQuery(const CVisGrid& grid, const CVisBeamTree& tree, SVisQueryContext& query, TDynArray<uint16_t>& output,
+              int level, uint32_t& straddling, uint32_t& culled, float distanceMultiplier)
 {
-    explicit SQueryChecks(int level)
-        : m_checkSector(VVisGridCheckSector.GetInt() > 0)
-        , m_checkBoxes(VVisGridCheckBoxes.GetInt() > level)
-        , m_boxesAsConvex(VVisGridCheckBoxesAsConvex.GetInt() > level)
-    {
-    }
-    bool m_checkSector;
-    bool m_checkBoxes;
-    bool m_boxesAsConvex;
-};
+    straddling = culled = 0;
+    output.Clear();
+    grid.RunUpdateVisibleObjectsJobs(tree, query, output, VVisGridCheckSector.GetInt() > 0,
+                                     VVisGridCheckBoxes.GetInt() > level, VVisGridCheckBoxesAsConvex.GetInt() > level,
+                                     straddling, culled, distanceMultiplier);
+}
 } // namespace
 
 bool CCameraOccludersJob::Process()
@@ -68,42 +66,30 @@ bool CMirrorOccludersJob::Process()
 
 bool CCameraVisibilityJob::Process()
 {
-    m_objectNodesStraddling = m_objectNodesCulled = 0;
-    m_lightNodesStraddling = m_lightNodesCulled = 0;
-    m_visibleObjects->Clear();
-    m_visibleLights->Clear();
-    const SQueryChecks objects(0);
-    m_entityGrid->RunUpdateVisibleObjectsJobs(*m_beamTree, m_objectQuery, *m_visibleObjects, objects.m_checkSector,
-                                              objects.m_checkBoxes, objects.m_boxesAsConvex, m_objectNodesStraddling,
-                                              m_objectNodesCulled, m_objectDistanceMultiplier);
-    const SQueryChecks lights(1);
-    m_lightGrid->RunUpdateVisibleObjectsJobs(*m_beamTree, m_lightQuery, *m_visibleLights, lights.m_checkSector,
-                                             lights.m_checkBoxes, lights.m_boxesAsConvex, m_lightNodesStraddling,
-                                             m_lightNodesCulled, m_lightDistanceMultiplier);
+    RunQuery(*m_entityGrid, *m_beamTree, m_objectQuery, *m_visibleObjects, 0, m_objectNodesStraddling,
+             m_objectNodesCulled, m_objectDistanceMultiplier);
+    RunQuery(*m_lightGrid, *m_beamTree, m_lightQuery, *m_visibleLights, 1, m_lightNodesStraddling, m_lightNodesCulled,
+             m_lightDistanceMultiplier);
     return true;
 }
 
 bool CCascadeVisibilityJob::Process()
 {
-    m_nodesStraddling = m_nodesCulled = 0;
-    m_visibleObjects->Clear();
-    const SQueryChecks checks(2);
-    m_grid->RunUpdateVisibleObjectsJobs(*m_beamTree, m_query, *m_visibleObjects, checks.m_checkSector,
-                                        checks.m_checkBoxes, checks.m_boxesAsConvex, m_nodesStraddling, m_nodesCulled,
-                                        m_distanceMultiplier);
+    RunQuery(*m_grid, *m_beamTree, m_query, *m_visibleObjects, 2, m_nodesStraddling, m_nodesCulled,
+             m_distanceMultiplier);
     return true;
 }
 
 bool CMirrorVisibilityJob::Process()
 {
-    m_nodesStraddling = m_nodesCulled = 0;
-    m_visibleObjects->Clear();
-    if (!m_mirrorEnabled)
-        return true;
-    const SQueryChecks checks(0);
-    m_grid->RunUpdateVisibleObjectsJobs(*m_beamTree, m_query, *m_visibleObjects, checks.m_checkSector,
-                                        checks.m_checkBoxes, checks.m_boxesAsConvex, m_nodesStraddling, m_nodesCulled,
-                                        m_distanceMultiplier);
+    if (m_mirrorEnabled)
+        RunQuery(*m_grid, *m_beamTree, m_query, *m_visibleObjects, 0, m_nodesStraddling, m_nodesCulled,
+                 m_distanceMultiplier);
+    else
+    {
+        m_nodesStraddling = m_nodesCulled = 0;
+        m_visibleObjects->Clear();
+    }
     return true;
 }
 

@@ -266,8 +266,7 @@ protected:
 class CWorld : public CPhysicsWorld
 {
 public:
-    // The sector manager re-sectors the objects of the last world made.
-    CWorld() { GSectorManager.m_renderScene = &m_renderScene; }
+    CWorld() = default;
     ~CWorld() override
     {
         if (GSectorManager.m_renderScene == &m_renderScene)
@@ -275,7 +274,9 @@ public:
     }
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
-    void Init() {}
+    // Has the sector manager re-sector this world's objects after a
+    // regeneration.
+    void Init() { GSectorManager.m_renderScene = &m_renderScene; }
     // The world's frame, as the shell calls it: Tick (or PausedTick while
     // paused), RunGatherRenderListJobs, then WaitForGatherRenderListJobs. The
     // ticks update the views (the sun's cascades fitted to the camera), start

@@ -56,6 +56,7 @@ struct SLevel
     {
         GWorld = &m_world;
         GSectorManager.Initialize();
+        m_world.Init();
 
         TDynArray<CSectorGraph::SSectorDef> sectors;
         const float size = BoxesPerSide * Spacing / SectorsPerSide;
@@ -89,9 +90,9 @@ struct SLevel
         const struct
         {
             float x0, z0, x1, z1, height;
-        } walls[] = {{-170, -140, -140, -170, 6},   {-150, -100, -100, -150, 8}, {-120, -60, -60, -120, 10},
-                     {-90, -20, -20, -90, 6},        {-40, 10, 10, -40, 12},      {0, 60, 60, 0, 15},
-                     {40, 120, 120, 40, 20},         {100, 180, 180, 100, 25}};
+        } walls[] = {{-170, -140, -140, -170, 6}, {-150, -100, -100, -150, 8}, {-120, -60, -60, -120, 10},
+                     {-90, -20, -20, -90, 6},     {-40, 10, 10, -40, 12},      {0, 60, 60, 0, 15},
+                     {40, 120, 120, 40, 20},      {100, 180, 180, 100, 25}};
         for (const auto& w : walls)
         {
             CVisConvex wall;

@@ -146,6 +146,24 @@ TEST_F(RenderSceneFrame, FrameGathersWhatTheCameraSeesThroughTheJobsAndOnTheMain
     EXPECT_TRUE(CFrameScene::JobGatherSet().count({behindWall.GetId(), 0, 1}));
 }
 
+// The world's ticks start jobs that read its render scene; a world deleted
+// before its gather must wait for them (the sanitizers see any that run on).
+TEST_F(RenderSceneFrame, WorldDeletedWithItsJobsInFlightWaitsForThem)
+{
+    std::vector<CEntity> boxes(300);
+    for (int round = 0; round < 10; ++round)
+    {
+        auto world = std::make_unique<CWorld>();
+        CRenderScene& scene = *world->GetRenderScene();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            scene.AddEntity(&boxes[i], 0,
+                            m_frame->CubeAt(float(i % 20) * 3.0f - 30.0f, 0.0f, float(i / 20) * 3.0f + 10.0f), -1.0f,
+                            EAVL_None);
+        world->PausedTick();
+        world.reset();
+    }
+}
+
 TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
 {
     CFrameScene& f = *m_frame;
