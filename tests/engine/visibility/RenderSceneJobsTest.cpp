@@ -12,7 +12,7 @@
 #include <cmath>
 #include <random>
 
-namespace
+namespace RenderSceneJobsTest
 {
 using FrameTest::CFrameScene;
 using FrameTest::CRecordingEntity;
@@ -217,4 +217,4 @@ TEST_F(RenderSceneJobs, ManyBoxesCullFrameAfterFrameWhileTheyMoveComeAndGo)
     }
 }
 
-} // namespace
+} // namespace RenderSceneJobsTest
