@@ -156,7 +156,7 @@ void BM_WorldFrameVisibility(benchmark::State& state)
     state.counters["gathered"] = benchmark::Counter(static_cast<double>(GGathered) / state.iterations());
     VVis.Set(vis);
 }
-BENCHMARK(BM_WorldFrameVisibility)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WorldFrameVisibility)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
