@@ -62,9 +62,33 @@ protected:
         m_frame->m_camera.m_mirrorWorld = Matrix::Translation(mirrored.m_eye);
         m_frame->m_world.m_mirrorPlane = Vec4(0, -1, 0, -90);
         m_frame->m_world.m_mirrorEnabled = true;
+
+        // The camera (at y -100, looking along +y) stands in "front", which
+        // overlaps "far" (their intersection is seen through the link);
+        // "back", behind the camera, is not visible from "front".
+        GSectorManager.Initialize();
+        m_frame->m_world.Init();
+        TDynArray<CSectorGraph::SSectorDef> sectors;
+        const struct
+        {
+            const char* name;
+            float y0, y1;
+        } defs[] = {{"front", -100.5f, 0.0f}, {"far", -40.0f, 0.0f}, {"back", -200.0f, -101.0f}};
+        for (const auto& d : defs)
+        {
+            CSectorGraph::SSectorDef def;
+            def.m_name = String(d.name);
+            def.m_box = Box(Vec3(-300.0f, d.y0, -300.0f), Vec3(300.0f, d.y1, 300.0f));
+            sectors.PushBack(def);
+        }
+        GSectorManager.Regeneration(sectors);
+        GSectorManager.UpdateCameraPosition(m_frame->m_camera.GetWorldPosition());
+        m_back = GSectorManager.m_graph->FindSectorByName(String("back"))->m_index;
+        ASSERT_FALSE(GSectorManager.IsSectorVisible(m_back));
     }
     void TearDown() override
     {
+        GSectorManager.Shutdown();
         m_frame.reset();
         GSceneParams.m_sunDirection = m_sun;
     }
@@ -103,6 +127,7 @@ protected:
     std::unique_ptr<CFrameScene> m_frame;
     Vec4 m_sun;
     std::vector<SThing> m_things;
+    uint16_t m_back = 0;
 };
 
 TEST_F(RenderSceneJobs, ManyBoxesCullFrameAfterFrameWhileTheyMoveComeAndGo)
@@ -189,8 +214,16 @@ TEST_F(RenderSceneJobs, ManyBoxesCullFrameAfterFrameWhileTheyMoveComeAndGo)
         EXPECT_EQ(gathered, expected);
         EXPECT_FALSE(m_frame->m_mainGatherOffThread);
 
-        // In the clear left half and wholly in view: seen; behind: not.
-        uint32_t inViewCount = 0;
+        // In the clear left half and wholly in view: seen; behind: not; in
+        // the sector behind the camera: not.
+        uint32_t inViewCount = 0, inBackCount = 0;
+        for (const SThing& t : m_things)
+            if (scene.m_entityGrid.m_objects[t.m_index].m_sector == m_back)
+            {
+                ++inBackCount;
+                EXPECT_FALSE(seen.count(t.m_index)) << "box of the sector behind";
+            }
+        EXPECT_GT(inBackCount, 100u);
         for (const SThing& t : m_things)
         {
             const Vec3 centre = m_frame->m_view->Point(0, 0, 0);
