@@ -29,6 +29,10 @@ if(IRONVALE_SANITIZE)
   # doubled the compile time of the tests, which is most of the tree. The
   # engine code the tests run keeps every check.
   list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=vptr,alignment,null)
+  # Nor does the test code carry line tables: a fifth of its compile time.
+  # A report still names the test's functions, and the engine's frames keep
+  # their lines; a failed assertion prints its own file and line.
+  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -g0)
 endif()
 if(IRONVALE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
