@@ -33,6 +33,8 @@ bool CAtomicBitSet::GetIndex(uint32_t bit) const
     return (word >> (bit % 64)) & 1u;
 }
 
+uint64_t CAtomicBitSet::GetWord(uint32_t word) const { return QZSys::AtomicLoadRelaxed(m_words + word); }
+
 void CAtomicBitSet::SetIndex(uint32_t bit)
 {
     QZSys::AtomicOr64(reinterpret_cast<int64_t*>(m_words + bit / 64), static_cast<int64_t>(uint64_t(1) << (bit % 64)));

@@ -22,6 +22,11 @@ public:
     void SetIndex(uint32_t bit);
     void ClearIndex(uint32_t bit);
 
+    // Word i (bits 64·i to 64·i + 63) as of some moment, for walking the set
+    // a word at a time; i < GetWordCount().
+    uint64_t GetWord(uint32_t word) const;
+    uint32_t GetWordCount() const { return static_cast<uint32_t>((uint64_t(m_bitCount) + 63) / 64); }
+
     uint32_t GetBitCount() const { return m_bitCount; }
     uint32_t GetWordCapacity() const { return m_wordCapacity; }
 

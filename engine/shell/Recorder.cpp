@@ -176,9 +176,9 @@ void CRecorder::SetPlaying(bool on)
     CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
     if (on)
     {
-        if (camera && GTransformManager)
+        if (camera && GTransformManager && camera->m_transformId != CTransformManager::InvalidId)
         {
-            m_savedCameraParent = GTransformManager->GetParent(camera->m_transformSlot);
+            m_savedCameraParent = GTransformManager->GetParent(camera->m_transformId);
             m_savedCameraPosition = camera->GetLocalPosition();
             m_savedCameraRotation = camera->GetLocalRotation();
             camera->SetParent(nullptr);
@@ -189,12 +189,12 @@ void CRecorder::SetPlaying(bool on)
         m_mode = eModePlaying;
         return;
     }
-    if (m_mode == eModePlaying && camera && GTransformManager)
+    if (m_mode == eModePlaying && camera && GTransformManager && camera->m_transformId != CTransformManager::InvalidId)
     {
-        GTransformManager->SetParent(camera->m_transformSlot, m_savedCameraParent);
+        GTransformManager->SetParent(camera->m_transformId, m_savedCameraParent);
         camera->SetLocalTransform(m_savedCameraPosition, m_savedCameraRotation);
     }
-    m_savedCameraParent = 0xFFFFFFFFu;
+    m_savedCameraParent = CTransformManager::InvalidId;
     m_playbackFrame = -1;
     m_mode = eModeOff;
 }

@@ -77,7 +77,7 @@ private:
     Writer m_writer;
     String m_levelName;
     float m_lastSaveTime = -1.0f;
-    uint32_t m_savedCameraParent = 0xFFFFFFFFu;
+    int m_savedCameraParent = -1;
     Vec3 m_savedCameraPosition{0.0f, 0.0f, 0.0f};
     Quaternion m_savedCameraRotation = Quaternion::Identity();
     int32_t m_playbackFrame = -1;

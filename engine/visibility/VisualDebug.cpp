@@ -22,7 +22,9 @@ bool GetEntityWorld(unsigned entityId, Matrix& out)
     const CEntity* entity = GWorld ? GWorld->GetEntity(static_cast<int>(entityId)) : nullptr;
     if (!entity)
         return false;
-    out = GTransformManager ? GTransformManager->GetWorldMatrix(entity->m_transformSlot) : Matrix::Identity();
+    out = GTransformManager && entity->m_transformId != CTransformManager::InvalidId
+              ? GTransformManager->GetWorldMatrix(entity->m_transformId)
+              : Matrix::Identity();
     return true;
 }
 

@@ -3,8 +3,8 @@
 // shutdown, the gameplay recorder and the debug drawing call of CWorld, under
 // the real names. The world holds only the entities handed to CreateEntity
 // (an entity does not register itself here) and, unless a caller sets one,
-// no camera. Transforms are slots with a parent and a world matrix that
-// callers set; nothing recomputes them. The world owns the render scene and
+// no camera. The world's transform manager holds the attached entities'
+// transforms; the stand-in's ticks do not update it. The world owns the render scene and
 // runs its frame in the world's order: the ticks start the occluder and
 // visibility jobs (and advance the material parameter animators, and fit the
 // sun's cascades to the scene's camera), the gather writes a scene that a
@@ -30,44 +30,13 @@
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/visibility/RenderScene.h"
+#include "core/log/Log.h"
+#include "engine/world/TransformManager.h"
 #include "engine/world/WorldVars.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-class CTransformManager
-{
-public:
-    static constexpr uint32_t NoParent = 0xFFFFFFFFu;
-
-    uint32_t GetParent(uint32_t slot) const { return slot < m_parents.Count() ? m_parents[slot] : NoParent; }
-    // Re-links the slot's transform under the parent slot.
-    void SetParent(uint32_t slot, uint32_t parent)
-    {
-        while (m_parents.Count() <= slot)
-            m_parents.PushBack(NoParent);
-        m_parents[slot] = parent;
-    }
-    // The slot's world matrix: rows X, Y, Z and the translation T. The
-    // identity for a slot that was never set.
-    const Matrix& GetWorldMatrix(uint32_t slot) const
-    {
-        return slot < m_worldMatrices.Count() ? m_worldMatrices[slot] : Matrix::s_identityMat;
-    }
-    void SetWorldMatrix(uint32_t slot, const Matrix& world)
-    {
-        while (m_worldMatrices.Count() <= slot)
-            m_worldMatrices.PushBack(Matrix::Identity());
-        m_worldMatrices[slot] = world;
-    }
-
-private:
-    TDynArray<uint32_t> m_parents;
-    TDynArray<Matrix> m_worldMatrices;
-};
-
-inline CTransformManager* GTransformManager = nullptr;
 
 class CFragmentListMT;
 
@@ -106,29 +75,53 @@ public:
                                                const Box& /*box*/) const
     {
     }
-    // Attaches under parent, or detaches with null.
-    void SetParent(CEntity* parent)
+    // Transform ticks, issued by the transform manager to owners whose
+    // transform changed: on the main thread, then in two rounds of jobs.
+    virtual void TransformTick() {}
+    virtual void TransformTickPrepareMT() {}
+    virtual void TransformTickMT() {}
+    // Parents the entity's transform under parent's (null: to the top).
+    void SetParent(CEntity* parent) const
     {
-        if (GTransformManager)
-            GTransformManager->SetParent(m_transformSlot,
-                                         parent ? parent->m_transformSlot : CTransformManager::NoParent);
+        if (m_transformId == CTransformManager::InvalidId || !GTransformManager)
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "Trying to SetParent on detached CEntity: 0x%p (parent: 0x%p)\n",
+                              static_cast<const void*>(this), static_cast<const void*>(parent));
+            return;
+        }
+        GTransformManager->SetParent(m_transformId, parent ? parent->m_transformId : CTransformManager::InvalidId);
     }
-    virtual Vec3 GetLocalPosition() const { return m_localPosition; }
-    virtual Quaternion GetLocalRotation() const { return m_localRotation; }
+    // The local transform lives in the transform manager while attached.
+    virtual Vec3 GetLocalPosition() const
+    {
+        return IsAttachedTransform() ? GTransformManager->GetLocalPosition(m_transformId) : m_localPosition;
+    }
+    virtual Quaternion GetLocalRotation() const
+    {
+        return IsAttachedTransform() ? GTransformManager->GetLocalRotation(m_transformId) : m_localRotation;
+    }
     void SetLocalTransform(const Vec3& position, const Quaternion& rotation)
     {
         m_localPosition = position;
         m_localRotation = rotation;
+        if (!IsAttachedTransform())
+            return;
+        GTransformManager->SetLocalPosition(m_transformId, position);
+        GTransformManager->SetLocalRotation(m_transformId, rotation);
+        GTransformManager->InvalidateRecursiveMT(m_transformId);
     }
     virtual void SetVisible(bool visible) { m_visible = visible; }
     int GetId() const { return m_id; }
 
     int m_id = 0; // slot of the world's entity table; 0: not registered, or destroyed
     eType m_type;
-    uint32_t m_transformSlot = 0;
+    int m_transformId = CTransformManager::InvalidId; // -1 while detached
+    int m_pausedSlot = -1; // position in the world's paused tick list; -1 when absent
     bool m_visible = true;
 
 private:
+    bool IsAttachedTransform() const { return m_transformId != CTransformManager::InvalidId && GTransformManager; }
+
     Vec3 m_localPosition{0.0f, 0.0f, 0.0f};
     Quaternion m_localRotation = Quaternion::Identity();
 };
@@ -266,7 +259,7 @@ protected:
 class CWorld : public CPhysicsWorld
 {
 public:
-    CWorld() = default;
+    CWorld() { m_transformManager.SetRenderScene(&m_renderScene); }
     ~CWorld() override
     {
         if (GSectorManager.m_renderScene == &m_renderScene)

@@ -229,31 +229,33 @@ TEST_F(Recorder, UncreatableFileIsLoggedAndNothingWritten)
 TEST_F(Recorder, PlayModeParksTheCameraAndPutsItBack)
 {
     CEntityCamera camera;
-    camera.m_transformSlot = 3;
-    GTransformManager->SetParent(3, 7);
+    const int parent = GTransformManager->GetTransformId(nullptr);
+    const int id = GTransformManager->GetTransformId(&camera);
+    camera.m_transformId = id;
+    GTransformManager->SetParent(id, parent);
     camera.SetLocalTransform(Vec3(1.0f, 2.0f, 3.0f), Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
     m_world.m_camera = &camera;
 
     GSystem.SetRecorderPlaying(false);
-    EXPECT_EQ(GTransformManager->GetParent(3), 7u) << "not playing: nothing moves";
+    EXPECT_EQ(GTransformManager->GetParent(id), parent) << "not playing: nothing moves";
 
     GSystem.SetRecorderPlaying(true);
     EXPECT_EQ(Rec().GetMode(), CRecorder::eModePlaying);
-    EXPECT_EQ(GTransformManager->GetParent(3), CTransformManager::NoParent);
+    EXPECT_EQ(GTransformManager->GetParent(id), CTransformManager::InvalidId);
     EXPECT_FLOAT_EQ(camera.GetLocalPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(camera.GetLocalRotation().w, 1.0f);
 
     // Switching recording on from play mode first puts the camera back.
     GSystem.SetRecorderEnabled(true);
     EXPECT_EQ(Rec().GetMode(), CRecorder::eModeRecording);
-    EXPECT_EQ(GTransformManager->GetParent(3), 7u);
+    EXPECT_EQ(GTransformManager->GetParent(id), parent);
     EXPECT_FLOAT_EQ(camera.GetLocalPosition().z, 3.0f);
     EXPECT_FLOAT_EQ(camera.GetLocalRotation().x, 1.0f);
 
     GSystem.SetRecorderPlaying(true);
     GSystem.SetRecorderPlaying(false);
     EXPECT_EQ(Rec().GetMode(), CRecorder::eModeOff);
-    EXPECT_EQ(GTransformManager->GetParent(3), 7u);
+    EXPECT_EQ(GTransformManager->GetParent(id), parent);
     EXPECT_FLOAT_EQ(camera.GetLocalPosition().y, 2.0f);
     m_world.m_camera = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "engine/world/WorldStandIn.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,6 @@ namespace
 {
 // The entities' transform: a quarter turn about z (x goes to y), then moved.
 constexpr Matrix EntityWorld{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}};
-constexpr unsigned EntitySlot = 4;
 
 // A world with eight entities, ids 1 to 8, all on the transform above, and a
 // camera; installed as GWorld while a test runs.
@@ -26,12 +26,18 @@ class CDebugWorld
 public:
     CDebugWorld()
     {
+        CTransformManager& transforms = *m_world.GetTransformManager();
+        const int transformId = transforms.GetTransformId(nullptr);
         for (CEntity& entity : m_entities)
         {
             m_world.CreateEntity(&entity);
-            entity.m_transformSlot = EntitySlot;
+            entity.m_transformId = transformId;
         }
-        m_world.GetTransformManager()->SetWorldMatrix(EntitySlot, EntityWorld);
+        const float half = std::sqrt(0.5f);
+        transforms.SetLocalPosition(transformId, EntityWorld.GetTranslation());
+        transforms.SetLocalRotation(transformId, Quaternion(half, 0.0f, 0.0f, -half)); // x goes to y
+        transforms.InvalidateRecursiveMT(transformId);
+        transforms.UpdateResursive(transformId);
         // Clip w is the distance in front (-z); x and y pass through.
         m_camera.m_viewProj = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0}};
         m_camera.m_width = 200.0f;
@@ -350,8 +356,9 @@ TEST_F(VisualDebugText, TextsArePrintedAtTheProjectedAnchorPlusTheirOffset)
     EXPECT_EQ(free.m_scale, 1.0f);
     const CFontRender::SPrinted& held = GFontRender.m_printed[1];
     EXPECT_STREQ(held.m_text.c_str(), "held text");
-    EXPECT_FLOAT_EQ(held.m_position.x, 1128.0f);
-    EXPECT_FLOAT_EQ(held.m_position.y, -4.0f);
+    // The quarter turn comes from a quaternion: a rounding step off.
+    EXPECT_NEAR(held.m_position.x, 1128.0f, 1e-3f);
+    EXPECT_NEAR(held.m_position.y, -4.0f, 1e-3f);
 }
 
 TEST_F(VisualDebugText, RenderAgesTheTextsByTheGameStepFirst)
