@@ -174,8 +174,8 @@ int CTransformManager::GetTransformId(CEntity* owner)
     else
     {
         id = static_cast<int>(m_data.Count());
-        m_data.PushBack(STransformData{Matrix::Identity(), Matrix::Identity(), Vec3(0.0f, 0.0f, 0.0f),
-                                       Quaternion::Identity()});
+        m_data.PushBack(
+            STransformData{Matrix::Identity(), Matrix::Identity(), Vec3(0.0f, 0.0f, 0.0f), Quaternion::Identity()});
         m_links.PushBack(STransformLink());
         m_owners.PushBack(nullptr);
         m_stamps.PushBack(0);
@@ -416,7 +416,8 @@ Quaternion CTransformManager::GetWorldRotation(int id) const
     const Matrix& world = m_data[id].m_world;
     const Vec3 r0 = NormalizedOrX(Vec3(world(0, 0), world(0, 1), world(0, 2)));
     const Vec3 r1 = NormalizedOrX(Vec3(world(1, 0), world(1, 1), world(1, 2)));
-    const Vec3 r2 = NormalizedOrX(Vec3(r0.y * r1.z - r0.z * r1.y, r0.z * r1.x - r0.x * r1.z, r0.x * r1.y - r0.y * r1.x));
+    const Vec3 r2 =
+        NormalizedOrX(Vec3(r0.y * r1.z - r0.z * r1.y, r0.z * r1.x - r0.x * r1.z, r0.x * r1.y - r0.y * r1.x));
     const float m[3][3] = {{r0.x, r0.y, r0.z}, {r1.x, r1.y, r1.z}, {r2.x, r2.y, r2.z}};
     // Inverse of Quaternion::ToMatrix: m[1][0] - m[0][1] = 4wz and so on.
     const float trace = m[0][0] + m[1][1] + m[2][2];

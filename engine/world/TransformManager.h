@@ -177,8 +177,7 @@ public:
 
     // The world matrix of a local transform under parentWorld (null: none),
     // and the rigid inverse of a world matrix.
-    static void ComputeWorld(Matrix& out, const Vec3& position, const Quaternion& rotation,
-                             const Matrix* parentWorld);
+    static void ComputeWorld(Matrix& out, const Vec3& position, const Quaternion& rotation, const Matrix* parentWorld);
     static void ComputeRigidInverse(Matrix& out, const Matrix& world);
 
 private:

@@ -116,7 +116,7 @@ public:
     int m_id = 0; // slot of the world's entity table; 0: not registered, or destroyed
     eType m_type;
     int m_transformId = CTransformManager::InvalidId; // -1 while detached
-    int m_pausedSlot = -1; // position in the world's paused tick list; -1 when absent
+    int m_pausedSlot = -1;                            // position in the world's paused tick list; -1 when absent
     bool m_visible = true;
 
 private:
