@@ -7,6 +7,10 @@
 // world tick by parallel jobs over the dirty subtree roots, after which every
 // owner whose transform changed receives its transform ticks.
 //
+// Everything runs on the main thread except InvalidateRecursiveMT, which any
+// thread may call, and the jobs, which each touch only their own subtrees or
+// owners. Nothing throws; ids are not range-checked.
+//
 // Matrices are row-vector transforms (p·M): rows 0 to 2 are the rotated axes,
 // row 3 the translation; a child's world matrix is local·parent.
 
@@ -219,7 +223,7 @@ private:
     TDynArray<STransformLink> m_links;
     TDynArray<CEntity*> m_owners;
     TDynArray<uint16_t> m_stamps;
-    CAtomicBitSet m_dirty;
+    CAtomicBitSet m_dirty; // shared: set and cleared atomically from jobs and the main thread
     TDynArray<int> m_changed;
     TDynArray<int> m_free;
     TDynArray<int> m_roots;

@@ -50,10 +50,10 @@ public:
     int m_jobTicks = 0;
 };
 
-class LogLines : public CLog
+class CLogLines : public CLog
 {
 public:
-    LogLines() { SetMask(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR); }
+    CLogLines() { SetMask(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR); }
     void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
     std::vector<std::string> m_lines;
 };
@@ -434,7 +434,7 @@ TEST(TransformEntity, SetParentOfADetachedEntityLogsAndLinksAttachedOnes)
     CTransformManager tm;
     CTransformManager* previous = GTransformManager;
     GTransformManager = &tm;
-    LogLines log;
+    CLogLines log;
     GLogSystem.TraceLog(&log);
     CEntity parent, child;
     child.SetParent(&parent);
