@@ -19,6 +19,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
+#include "core/log/Log.h"
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
@@ -30,7 +31,6 @@
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/visibility/RenderScene.h"
-#include "core/log/Log.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/WorldVars.h"
 
