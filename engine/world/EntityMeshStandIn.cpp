@@ -13,6 +13,18 @@
 
 namespace
 {
+// The world box around a local box placed by the matrix.
+Box WorldBox(const Box& local, const Matrix& world)
+{
+    Box bounds = Box::Empty();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vec3 point = world.TransformPoint(local.Corner(corner));
+        bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
+    }
+    return bounds;
+}
+
 // A new fragment drawing the chunk's triangles with the shader.
 SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRenderData& data,
                                const SGeometryChunkRenderData& record, const Box& bounds, uint16_t shader)
@@ -104,16 +116,9 @@ void CEntityMesh::SetMaterialParamAll(EShaderParam param, const Vec4& value, boo
 
 Box CEntityMesh::GetChunkWorldBox(unsigned chunk) const
 {
-    Box bounds = Box::Empty();
     if (!m_geometry || chunk >= m_geometry->GetChunks().Count())
-        return bounds;
-    const Box& local = m_geometry->GetChunks()[chunk].m_bounds;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vec3 point = m_world.TransformPoint(local.Corner(corner));
-        bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
-    }
-    return bounds;
+        return Box::Empty();
+    return WorldBox(m_geometry->GetChunks()[chunk].m_bounds, m_world);
 }
 
 void CEntityMesh::GatherRenderList(CFragmentListMT& fragments) const
@@ -135,12 +140,7 @@ void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigne
     static constexpr uint32_t CameraPasses[] = {0, 1}; // the normal pre-pass, the main pass
     const uint16_t casterShader = m_casterShader ? m_casterShader->GetRenderObjectIndex() : 0;
     const SGeometryChunkRenderData& record = data.m_chunks[chunk];
-    Box bounds = Box::Empty();
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vec3 point = m_world.TransformPoint(record.m_bounds.Corner(corner));
-        bounds = Box(Min(bounds.min, point), Max(bounds.max, point));
-    }
+    const Box bounds = WorldBox(record.m_bounds, m_world);
     if (viewMask & 1)
     {
         for (uint32_t pass : CameraPasses)
