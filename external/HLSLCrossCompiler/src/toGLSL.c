@@ -47,6 +47,45 @@ static int Used(const Shader* shader, int opcode)
     return opcode >= 0 && opcode < NUM_OPCODES && shader->opcodeUsed[opcode] != 0;
 }
 
+/* DX9 register numbers are eleven bits. */
+#define DX9_REGISTER_COUNT 2048
+
+static void MarkTexCoords(TranslationContext* context, const Operand* operand, uint32_t* used)
+{
+    if (operand->type == OPERAND_DX9_TEXCOORD)
+    {
+        const int32_t reg = operand->registerNumber;
+        if (reg < 0 || reg >= DX9_REGISTER_COUNT)
+            context->untranslated++;
+        else
+            used[reg / 32] |= 1u << (reg % 32);
+    }
+    for (int i = 0; i < MAX_OPERAND_INDICES; i++)
+        if (operand->relativeIndex[i] != NULL)
+            MarkTexCoords(context, operand->relativeIndex[i], used);
+}
+
+/* Texture coordinates past the eight that every DX9 program declares: a
+ * pixel program takes their number from the usage index (0 to 15) and a
+ * vertex program from the output register, so each one the instructions name
+ * is declared as well, and the text never reads an undeclared name. */
+static void AddUsedTexCoords(TranslationContext* context, const char* storage)
+{
+    uint32_t used[DX9_REGISTER_COUNT / 32];
+    memset(used, 0, sizeof(used));
+    const ShaderPhase* phase = &context->shader->phases[MAIN_PHASE];
+    const uint32_t count = phase->instanceCount > 0 ? phase->instructionCounts[0] : 0;
+    for (uint32_t n = 0; n < count; n++)
+    {
+        const Instruction* instruction = &phase->instructions[0][n];
+        for (uint32_t i = 0; i < instruction->operandCount; i++)
+            MarkTexCoords(context, &instruction->operands[i], used);
+    }
+    for (int reg = 8; reg < DX9_REGISTER_COUNT; reg++)
+        if (used[reg / 32] & (1u << (reg % 32)))
+            bformata(context->mainText, "%s vec4 TexCoord%d;\n", storage, reg);
+}
+
 static void AddDX9Globals(TranslationContext* context, uint32_t language)
 {
     ByteString* text = context->mainText;
@@ -64,6 +103,7 @@ static void AddDX9Globals(TranslationContext* context, uint32_t language)
         bformata(text, "%s vec4 Fog;\n", storage);
         for (int i = 0; i < 8; i++)
             bformata(text, "%s vec4 TexCoord%d;\n", storage, i);
+        AddUsedTexCoords(context, storage);
     }
     else
     {
@@ -73,6 +113,7 @@ static void AddDX9Globals(TranslationContext* context, uint32_t language)
         bformata(text, "%s vec4 Fog;\n", storage);
         for (int i = 0; i < 8; i++)
             bformata(text, "%s vec4 TexCoord%d;\n", storage, i);
+        AddUsedTexCoords(context, storage);
         if (language >= 5)
         {
             bcatcstr(text, "out vec4 outFragData[8];\n");

@@ -125,6 +125,60 @@ TEST(DecodeDX9, PixelProgramTranslatesToGLSL120)
                                  "    if(Temp[0].x > Temp[1].x){\n"})
         EXPECT_NE(t.text.find(fragment), std::string::npos) << fragment << "\n" << t.text;
 }
+
+// Every program declares TexCoord0 to TexCoord7; a texture coordinate past
+// them is declared, after them and in index order, when the instructions
+// name it, so that the text compiles.
+TEST(DecodeDX9, TexCoordsPastTheEighthAreDeclaredWhenNamed)
+{
+    constexpr uint32_t kTexCoordOut = 6;
+    const auto texcoord = [](uint32_t index) { return 0x80000000u | 5u | (index << 16); };
+    const struct
+    {
+        const char* what;
+        bool vertex;
+        std::vector<Tokens> parts;
+        std::string afterTexCoord7; // up to the line that follows the texture coordinates
+    } cases[] = {
+        {"a pixel input of usage index 7",
+         false,
+         {Dx9Op(kDCL, {texcoord(7), Dx9Dst(kInput, 0)}), Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kInput, 0)})},
+         "out vec4 outFragData[8];\n"},
+        {"a pixel input of usage index 8",
+         false,
+         {Dx9Op(kDCL, {texcoord(8), Dx9Dst(kInput, 0)}), Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kInput, 0)})},
+         "in vec4 TexCoord8;\nout vec4 outFragData[8];\n"},
+        {"a pixel input of usage index 15",
+         false,
+         {Dx9Op(kDCL, {texcoord(15), Dx9Dst(kInput, 3)}), Dx9Op(kMOV, {Dx9Dst(kColorOut, 0), Dx9Src(kInput, 3)})},
+         "in vec4 TexCoord15;\nout vec4 outFragData[8];\n"},
+        {"two pixel inputs, one read twice",
+         false,
+         {Dx9Op(kDCL, {texcoord(12), Dx9Dst(kInput, 0)}), Dx9Op(kDCL, {texcoord(9), Dx9Dst(kInput, 1)}),
+          Dx9Op(kADD, {Dx9Dst(kColorOut, 0), Dx9Src(kInput, 0), Dx9Src(kInput, 1)}),
+          Dx9Op(kMOV, {Dx9Dst(kColorOut, 1), Dx9Src(kInput, 0)})},
+         "in vec4 TexCoord9;\nin vec4 TexCoord12;\nout vec4 outFragData[8];\n"},
+        {"a vertex output register 9",
+         true,
+         {Dx9Op(kMOV, {Dx9Dst(kTexCoordOut, 9), Dx9Src(kTemp, 0)})},
+         "out vec4 TexCoord9;\nstruct vec1 {\n"},
+    };
+    GlslChecks glsl;
+    for (const auto& c : cases)
+    {
+        Translation t = Translate(Dx9Program(c.vertex, 3, c.parts), GLSL_UNIFORM_BLOCKS, 7);
+        ASSERT_EQ(t.ok, 1) << c.what;
+        const std::string declarations = BeforeMain(t.text);
+        const std::string last = c.vertex ? "out vec4 TexCoord7;\n" : "in vec4 TexCoord7;\n";
+        const size_t at = declarations.find(last);
+        ASSERT_NE(at, std::string::npos) << c.what << "\n" << t.text;
+        const std::string after = declarations.substr(at + last.size(), c.afterTexCoord7.size());
+        EXPECT_EQ(after, c.afterTexCoord7) << c.what << "\n" << t.text;
+        glsl.Add(t.text, t.result->glShaderType, c.what);
+    }
+    glsl.Check();
+}
+
 TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
 {
     const Bytes bytes =
