@@ -146,14 +146,11 @@ bool CScriptTemplate::DeleteInstance(const char* name)
     int index = 0;
     if (!GetInstance(name, instance, index))
         return false;
-    // The list may be an ancestor's: remove from the template's own copy.
-    EnsureInstanceList();
-    if (!GetInstance(name, instance, index))
-        return false;
+    // The list where the instance was found, an ancestor's one included.
     m_table.GetSubElement("Objects").ArrayRemove(index);
     if (IsEditorPropertiesInitialized())
     {
-        CScriptObject objectToLayer = EditorProperties().RawGetSubElement("ObjectToLayer");
+        CScriptObject objectToLayer = m_table.GetSubElement("EditorProperties").GetSubElement("ObjectToLayer");
         if (objectToLayer.Exist(name))
             objectToLayer.DeleteField(name);
     }

@@ -11,8 +11,9 @@
 //
 // Records are values: copies share the tables but keep their own caches and
 // flags. Edits that would land in a table the template only inherits
-// (instance lists, editor properties) first give the template its own copy,
-// so an ancestor's data never changes through a descendant.
+// (adding instances, editor properties) first give the template its own
+// copy, so an ancestor's data never changes through them; deleting an
+// instance is the exception and removes it where it is listed.
 //
 // Failure: a failed call into script is logged by the call layer and answers
 // as null would (false, "", an invalid record). An invalid record (null
@@ -69,8 +70,9 @@ public:
     // --- Structure ---
     // Makes the template own its "Objects" array (and the simplified form too).
     void EnsureInstanceList();
-    // Removes the named instance from the template's own list; false when
-    // there is none.
+    // Removes the named instance from the list that holds it (an ancestor's
+    // when the template only inherits it), and its "ObjectToLayer" entry from
+    // the editor properties found through delegates; false when there is none.
     bool DeleteInstance(const char* name);
     // Adds the instance's table to the own list and marks the record Instance.
     void NewInstance(CScriptTemplate& instance);

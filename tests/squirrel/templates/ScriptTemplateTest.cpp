@@ -91,19 +91,48 @@ TEST_F(TemplateTest, GetInstanceFindsTheFirstOfRepeatedNamesAndNeverANumber)
     EXPECT_TRUE(record.GetInstance("B").IsInvalid());
 }
 
-// An instance the template only inherits is removed from the template's own
-// copy of the list; the ancestor keeps it.
-TEST_F(TemplateTest, DeletingAnInheritedInstanceLeavesTheAncestorsList)
+// An instance goes from the list where it is found, and its layer entry from
+// the editor properties found through delegates: the ancestor's when Door
+// only inherits them, Door's own (and the ancestor's stay) once it has them.
+TEST_F(TemplateTest, DeletingAnInstanceRemovesItWhereItIsListed)
 {
-    Script(kRecordHierarchy);
-    CScriptTemplate door = Template("Door");
-    door.SetInstanceLayer("Lamp", "lights");
-    EXPECT_TRUE(door.DeleteInstance("Lamp"));
-    EXPECT_TRUE(door.GetInstance("Lamp").IsInvalid());
-    EXPECT_FALSE(door.GetInstance("Crate07").IsInvalid());
-    EXPECT_FALSE(Template("Base").GetInstance("Lamp").IsInvalid());
-    EXPECT_EQ(door.GetInstanceLayer("Lamp"), String(""));
-    EXPECT_FALSE(door.DeleteInstance("Lamp"));
+    struct SCase
+    {
+        const char* what;
+        const char* doorOwns; // script giving Door its own copies, or ""
+        bool ownCopies;
+    };
+    const SCase cases[] = {
+        {"inherited list and editor properties", "", false},
+        {"own list and editor properties",
+         R"(local door = q_Templates.templates.Door
+            door.Objects <- door.Objects.slice(0)
+            door.EditorProperties <- Clone(door.EditorProperties))",
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        Script(R"(q_Templates.Define("Base", null, {
+                      Objects = [ { ObjectName = "Crate07" }, { ObjectName = "Lamp" } ],
+                      EditorProperties = { Layers = { lights = "1" }, ObjectToLayer = { Crate07 = "lights", Lamp = "lights" } } })
+                  q_Templates.Define("Door", "Base", {}))");
+        Script(c.doorOwns);
+        CScriptTemplate door = Template("Door");
+        const CScriptTemplate base = Template("Base");
+        const auto layerOf = [](const CScriptTemplate& t, const char* name)
+        { return t.m_table.GetSubElement("EditorProperties").GetSubElement("ObjectToLayer").Exist(name); };
+
+        EXPECT_TRUE(door.DeleteInstance("Lamp")) << c.what;
+        EXPECT_TRUE(door.GetInstance("Lamp").IsInvalid()) << c.what;
+        EXPECT_FALSE(layerOf(door, "Lamp")) << c.what;
+        EXPECT_FALSE(door.GetInstance("Crate07").IsInvalid()) << c.what;
+        EXPECT_TRUE(layerOf(door, "Crate07")) << c.what;
+        EXPECT_EQ(!base.GetInstance("Lamp").IsInvalid(), c.ownCopies) << c.what;
+        EXPECT_EQ(layerOf(base, "Lamp"), c.ownCopies) << c.what;
+        EXPECT_EQ(door.m_table.RawExist("Objects"), c.ownCopies) << c.what << ": nothing is copied down";
+        EXPECT_EQ(door.m_table.RawExist("EditorProperties"), c.ownCopies) << c.what;
+        EXPECT_FALSE(door.DeleteInstance("Lamp")) << c.what;
+    }
 }
 
 TEST_F(TemplateTest, EditorPropertiesAreMadeTablesOfTheTemplatesOwn)
