@@ -10,8 +10,6 @@
 #include "squirrel/templates/ScriptTemplate.h"
 #include "squirrel/templates/TemplateScript.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,24 +89,21 @@ int LastSeparator(const String& path)
     return -1;
 }
 
-// A file the save may write: relative, inside the data folder ("data" is its
-// first component) and without ".." components, so that a name coming from
-// the scripts cannot send the files anywhere else.
-bool IsInsideDataFolder(const String& path)
+// A file the save may write: a relative path without ".." components, so
+// that a name coming from the scripts cannot send the files out of the
+// working folder. A ".." is refused wherever it stands, since through a
+// linked folder even "a/../b" may lead elsewhere; a drive prefix is a full
+// path in the game's own paths.
+bool IsInsideWorkingFolder(const String& path)
 {
     const char* text = path.c_str();
-    if (path.Length() == 0 || CFileSystem::IsFullPath(path) || std::strchr(text, ':'))
+    if (path.Length() == 0 || CFileSystem::IsFullPath(path) || (path.Length() >= 2 && text[1] == ':'))
         return false;
-    bool first = true;
     while (true)
     {
         const size_t length = std::strcspn(text, "/\\");
-        const std::string component(text, length);
-        if (first && (component.size() != 4 || strncasecmp(text, "data", 4) != 0))
+        if (length == 2 && text[0] == '.' && text[1] == '.')
             return false;
-        if (component == "..")
-            return false;
-        first = false;
         if (text[length] == 0)
             return true;
         text += length + 1;
@@ -236,9 +231,10 @@ bool CScriptTemplate::SaveTemplate()
             folder = moved;
         }
     }
-    if (!IsInsideDataFolder(folder + name) || (secondFolder.Length() > 0 && !IsInsideDataFolder(secondFolder + name)))
+    if (!IsInsideWorkingFolder(folder + name) ||
+        (secondFolder.Length() > 0 && !IsInsideWorkingFolder(secondFolder + name)))
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Template file '%s' is outside the data folder; not saved.\n",
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Template file '%s' is outside the working folder; not saved.\n",
                           file.c_str());
         return false;
     }

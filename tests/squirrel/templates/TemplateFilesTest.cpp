@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
@@ -173,16 +174,39 @@ TEST_F(TemplateSaveTest, LeftoversOfAnInterruptedSaveAreClearedFirst)
     EXPECT_FALSE(FileExists(Source("Stale.nut"))) << "an old temporary file is not saved along";
 }
 
-// The file name comes from the scripts: a save never leaves the data folder.
-TEST_F(TemplateSaveTest, FilesOutsideTheDataFolderAreRefused)
+// The file name comes from the scripts: a save goes anywhere inside the
+// working folder, and never out of it.
+TEST_F(TemplateSaveTest, OnlyFilesThatLeaveTheWorkingFolderAreRefused)
 {
-    const char* const paths[] = {"../Door.nut",  "data/../../Door.nut", "/tmp/Door.nut",
-                                 "C:\\Door.nut", "elsewhere/Door.nut",  ""};
-    for (const char* path : paths)
+    std::filesystem::create_directories("levels/a.b");
+    const std::string outside = m_folder + "/Door.nut"; // beside the working folder
+    const struct
     {
-        Script(std::string("q_Templates.files.Door <- @\"") + path + "\"");
-        EXPECT_FALSE(Template("Door").SaveTemplate()) << path;
+        std::string path;
+        bool saved;
+    } cases[] = {
+        {"levels/a.b/door", true},
+        {"levels\\a.b\\Door.nut", true},
+        {"Door.nut", true},
+        {"../Door.nut", false},
+        {"levels/../../Door.nut", false},
+        {outside, false},
+        {"C:\\Door.nut", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        Script("q_Templates.files.Door <- @\"" + c.path + "\"");
+        EXPECT_EQ(Template("Door").SaveTemplate(), c.saved) << c.path;
+        if (c.saved)
+        {
+            std::string written = c.path;
+            std::replace(written.begin(), written.end(), '\\', '/');
+            EXPECT_NE(ReadFile(written).find("Width = 3\n"), std::string::npos) << c.path;
+        }
+        else
+            EXPECT_EQ(m_log.Count("Template file '" + c.path + "' is outside the working folder; not saved.\n"), 1)
+                << c.path;
     }
-    EXPECT_FALSE(FileExists("../Door.nut"));
-    EXPECT_FALSE(FileExists("elsewhere/Door.nut"));
+    EXPECT_FALSE(FileExists(outside));
 }

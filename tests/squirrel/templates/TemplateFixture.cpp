@@ -67,22 +67,22 @@ int TemplateTest::Calls(const char* function)
 
 void TemplateFileTest::SetUp()
 {
+    TemplateTest::SetUp();
     std::string pattern = (std::filesystem::temp_directory_path() / "ironvale-templates-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_folder = pattern;
-    m_previousFolder = std::filesystem::current_path().string();
-    std::filesystem::current_path(m_folder);
-    TemplateTest::SetUp();
+    std::filesystem::create_directory(m_folder + "/work");
+    std::filesystem::current_path(m_folder + "/work");
 }
 
+// The base fixture enters the previous current folder again.
 void TemplateFileTest::TearDown()
 {
-    TemplateTest::TearDown();
     std::error_code ignored;
-    std::filesystem::current_path(m_previousFolder, ignored);
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                  ignored);
     std::filesystem::remove_all(m_folder, ignored);
+    TemplateTest::TearDown();
 }
 
 void TemplateFileTest::WriteFile(const std::string& path, const std::string& text) const

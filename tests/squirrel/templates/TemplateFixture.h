@@ -5,7 +5,8 @@
 // scripts write files with the engine's file system.
 //
 // TemplateFileTest also runs the test in a fresh working folder, since
-// template saves use paths relative to it.
+// template saves use paths relative to it: "work" inside a fresh temporary
+// folder, so that even a file written above it is removed with the rest.
 
 #include "squirrel/templates/ScriptTemplate.h"
 #include "squirrel/templates/TemplatePath.h"
@@ -39,6 +40,5 @@ protected:
     std::string ReadFile(const std::string& path) const;
     bool FileExists(const std::string& path) const;
 
-    std::string m_folder;
-    std::string m_previousFolder;
+    std::string m_folder; // the temporary folder that holds the working folder
 };
