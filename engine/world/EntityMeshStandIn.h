@@ -17,7 +17,7 @@
 #include "core/math/Matrix.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/Entity.h"
 
 #include <cstdint>
 
@@ -28,7 +28,12 @@ class CShaderRes;
 class CEntityMesh : public CEntity, public IMaterialParamTarget
 {
 public:
-    CEntityMesh() = default;
+    static constexpr uint32_t ENTITY_TYPE = TYPE_MESH;
+
+    CEntityMesh()
+        : CEntity(TYPE_MESH)
+    {
+    }
     // Drops the animators aimed at the entity and releases its geometry.
     ~CEntityMesh() override;
     CEntityMesh(const CEntityMesh&) = delete;
@@ -39,6 +44,7 @@ public:
     void SetGeometry(CGeometryBaseRes* geometry);
     CGeometryBaseRes* GetGeometry() const { return m_geometry; }
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
+    void SetVisible(bool visible) override { m_visible = visible; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
     // Stores the value in the chunk's constant of that parameter (nothing
@@ -51,7 +57,7 @@ public:
     // table's default.
     Vec4 GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const;
 
-    uint32_t GetChunkCount() const { return m_chunkConstants.Count(); }
+    unsigned GetChunkCount() const override { return m_chunkConstants.Count(); }
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkConstants[chunk]; }
     // Whether the chunk's constants changed since its last camera gather.
@@ -80,6 +86,9 @@ private:
     Matrix m_world = Matrix::Identity();
     TDynArray<TDynArray<CBParam>> m_chunkConstants;
     mutable TDynArray<uint8_t> m_chunkDirty;
+
+public:
+    bool m_visible = true;
 };
 
 // The skinned-mesh entity as animators see it.

@@ -38,7 +38,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/render/RenderRecordsStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cstddef>
 #include <cstdint>

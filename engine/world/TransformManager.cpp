@@ -3,7 +3,7 @@
 #include "core/memory/Memory.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/visibility/RenderScene.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/Entity.h"
 
 #include <bit>
 #include <cmath>

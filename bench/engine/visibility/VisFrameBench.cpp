@@ -9,7 +9,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/visibility/SectorManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
 #include <SDL.h>

@@ -8,7 +8,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
 #include <SDL.h>

@@ -7,7 +7,7 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 

@@ -11,7 +11,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/visibility/RenderScene.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "tests/engine/visibility/VisTestCamera.h"
 
 #include <algorithm>

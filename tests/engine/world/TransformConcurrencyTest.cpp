@@ -4,7 +4,7 @@
 // ThreadSanitizer runs this program.
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // transform ticks and the change stamps going round.
 #include "core/log/Log.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the world stand-in gives the visibility work: the render scene it
 // owns, entity types, and the camera's distance multipliers from the
 // dissolve angles and the field of view.
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
 
 #include <gtest/gtest.h>
