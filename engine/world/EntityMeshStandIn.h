@@ -4,7 +4,8 @@
 // (material set 0) that material parameter animators change and that its
 // gather writes into the chunk's fragments every frame. CEntitySkinnedMesh
 // is the same object under the skinned entity's name, the type animators
-// are aimed at. The world replaces this file.
+// are aimed at. The outline fade of the world tick does nothing yet. The
+// world replaces this file.
 //
 // Failure: a chunk index past the mesh's chunks logs "SetMaterialParamChunk
 // error: invalid chunk index %u, '%s'" (error priority) and changes nothing.
@@ -14,6 +15,7 @@
 // from the camera view, which gathers a chunk once a frame).
 
 #include "core/base/DynArray.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Matrix.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
@@ -79,6 +81,11 @@ public:
                                     const Box& box) const override;
     // Every chunk for the camera and the cascades.
     void GatherRenderList(CFragmentListMT& fragments) const;
+
+    // The outline groups' fade, once per world tick (the real delta while
+    // paused). No mesh is outlined yet, so there is nothing to fade; the call
+    // records its name in GStandInCalls.
+    static void UpdateOutlineAlpha(float) { GStandInCalls.Record("CEntityMesh::UpdateOutlineAlpha"); }
 
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held

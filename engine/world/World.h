@@ -118,6 +118,11 @@ public:
     void BeginWarmup();
     void EndWarmup();
     void EndScriptWarmup();
+    // Stages of the tick that later world work fills (WorldTickStagesStandIn.cpp):
+    // the dissolving of stored meshes after the physics step, and the mirror
+    // update (effective mirror, mode, plane and blend) before the views.
+    void EntityDissolveManager();
+    void UpdateMirror();
 
     // --- Render gathering (main thread, after the tick) ---
     // Writes the camera, the world block and the visible objects' fragments
