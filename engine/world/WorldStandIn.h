@@ -260,7 +260,7 @@ class CWorld : public CPhysicsWorld
 {
 public:
     CWorld() { m_transformManager.SetRenderScene(&m_renderScene); }
-    ~CWorld() override
+    ~CWorld()
     {
         if (GSectorManager.m_renderScene == &m_renderScene)
             GSectorManager.m_renderScene = nullptr;
