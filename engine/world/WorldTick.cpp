@@ -30,7 +30,7 @@
 namespace
 {
 constexpr EJobPriority TickJobPriority = JOB_PRIORITY_HIGHEST;
-constexpr uint32_t PreTickJobEntities = 5;      // at most, per pre-tick job
+constexpr uint32_t PreTickJobEntities = 5;       // at most, per pre-tick job
 constexpr uint32_t PostTransformSliceRatio = 10; // E / 10 + 1 slices
 constexpr uint16_t WarmupPinReason = 2;
 constexpr uint32_t WarmupPauseReason = 1;
@@ -74,7 +74,7 @@ void TickList(const CWorld::TEntityArray& list, TTick tick)
 // The same for the entities of the paused tick list that are also in the
 // list whose slot is given.
 template <class TTick>
-void TickPausedIn(const CWorld::TEntityArray& paused, int CEntity::* slot, TTick tick)
+void TickPausedIn(const CWorld::TEntityArray& paused, int CEntity::*slot, TTick tick)
 {
     for (uint32_t i = 0; i < paused.Count(); ++i)
         if (paused[i]->*slot != -1)
@@ -129,7 +129,8 @@ public:
     explicit CPostTransformJobs(const CWorld::TEntityArray& list)
         : m_count(list.Count() / PostTransformSliceRatio + 1)
     {
-        m_jobs = static_cast<PostTransformTickJob*>(GMallocTagged(sizeof(PostTransformTickJob) * m_count, MEMTAG_DYNARRAY));
+        m_jobs =
+            static_cast<PostTransformTickJob*>(GMallocTagged(sizeof(PostTransformTickJob) * m_count, MEMTAG_DYNARRAY));
         const uint64_t entities = list.Count();
         for (uint32_t i = 0; i < m_count; ++i)
         {
