@@ -139,6 +139,7 @@ public:
             ::new (static_cast<void*>(m_jobs + i)) PostTransformTickJob(&list, first, end);
         }
     }
+    ~CPostTransformJobs() { Destroy(); }
     CPostTransformJobs(const CPostTransformJobs&) = delete;
     CPostTransformJobs& operator=(const CPostTransformJobs&) = delete;
 
@@ -150,6 +151,7 @@ public:
         GJobSystem.EndBatchPush(batch);
     }
 
+    // Once the group has been waited for.
     void Destroy()
     {
         for (uint32_t i = 0; i < m_count; ++i)
@@ -269,7 +271,9 @@ void CWorld::Tick(float delta)
     GJobSystem.WaitActive(JOB_GROUP_SOUND_UPDATE);
     TickList(m_postTransformMain, &CEntity::PostTransformTick);
     GJobSystem.WaitActive(JOB_GROUP_POST_TRANSFORM_TICK);
+    GSoundEngine.MarkForWrite();
     GSoundEngine.PostTransformTick();
+    GSoundEngine.UnmarkForWrite();
     for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count(); ++i)
         CMoveAgent::ScriptEvent(CEntityParticleEmitter::m_particleDeadEvents[i], PARTICLES_DEAD);
     postTransformJobs.Destroy();
@@ -309,7 +313,9 @@ void CWorld::PausedTick()
     m_renderScene.UnmarkForWrite();
     m_renderScene.RunUpdateVisibilityJobs();
 
+    GSoundEngine.MarkForWrite();
     GSoundEngine.PostTransformTick();
+    GSoundEngine.UnmarkForWrite();
     if (m_camera)
         m_camera->PostTransformTick();
     TickPausedIn(m_paused, &CEntity::m_postTransformMainSlot, &CEntity::PostTransformTick);

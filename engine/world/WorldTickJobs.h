@@ -4,8 +4,11 @@
 // post-transform parallel list, and the sound engine's update.
 //
 // Thread-safety: each job runs on one job thread and touches only the
-// entities of its own range (or the sound engine); the lists do not change
-// while the jobs run.
+// entities of its own range (or the sound engine and the camera's world
+// transform, which nothing changes meanwhile). No list changes while the
+// pre-tick jobs run; the post-transform jobs run beside the main thread's
+// post-transform ticks of the main list, which must not change the parallel
+// list.
 
 #include "core/base/DynArray.h"
 #include "engine/jobs/Job.h"
