@@ -164,7 +164,7 @@ struct SWorldScene
     float m_outlineAlpha[3] = {}; // strengths of outline groups 1..3
 };
 
-// Records of a caller's own placed into the stand-in world, which gathers
+// Records of a caller's own placed into the world, which gathers
 // them on the main thread every frame after the scene's drawables.
 class IWorldLevel
 {

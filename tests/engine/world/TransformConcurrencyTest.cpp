@@ -4,12 +4,13 @@
 // ThreadSanitizer runs this program.
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace
@@ -54,6 +55,7 @@ protected:
         }
     }
 
+    CTestWorld m_world; // the owners register with it
     CTransformManager m_tm;
 };
 
@@ -113,6 +115,10 @@ TEST_F(TransformJobs, InvalidationFromManyJobsThenUpdate)
 class CSelfMovingEntity : public CEntity
 {
 public:
+    CSelfMovingEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
     void TransformTickPrepareMT() override { m_prepares.fetch_add(1, std::memory_order_relaxed); }
     void TransformTickMT() override
     {
@@ -128,7 +134,7 @@ public:
 TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransforms)
 {
     constexpr int Trees = 6; // 126 ids, all owned: three tick jobs
-    std::vector<CSelfMovingEntity> entities(Trees * 21);
+    std::deque<CSelfMovingEntity> entities(Trees * 21);
     std::vector<CEntity*> owners;
     for (CSelfMovingEntity& entity : entities)
         owners.push_back(&entity);
@@ -152,5 +158,7 @@ TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransform
     }
     ExpectAllCleanAndCorrect();
     GTransformManager = previous;
+    for (CSelfMovingEntity& entity : entities)
+        entity.m_transformId = None; // the ids were this test's own manager's
 }
 } // namespace

@@ -1,14 +1,15 @@
 // The transform manager without workers (the waiting thread runs the jobs):
 // world matrices and rigid inverses of a hierarchy, dirty subtrees and the
 // changed list, id reuse, job counts, recursive updates, world rotations, the
-// transform ticks and the change stamps going round.
-#include "core/log/Log.h"
+// transform ticks and the change stamps going round. The entities'
+// parenting is tested with the world (WorldEntityTest.cpp).
 #include "engine/world/TransformManager.h"
-#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ void ExpectNear(const Matrix& actual, const Matrix& expected, const std::string&
 class CTickEntity : public CEntity
 {
 public:
+    CTickEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
     void TransformTick() override { ++m_ticks; }
     void TransformTickPrepareMT() override { ++m_prepares; }
     void TransformTickMT() override { ++m_jobTicks; }
@@ -48,14 +53,6 @@ public:
     int m_ticks = 0;
     int m_prepares = 0;
     int m_jobTicks = 0;
-};
-
-class CLogLines : public CLog
-{
-public:
-    CLogLines() { SetMask(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    std::vector<std::string> m_lines;
 };
 
 class TransformManager : public testing::Test
@@ -104,6 +101,7 @@ protected:
         return out;
     }
 
+    CTestWorld m_world; // the owners register with it
     CTransformManager m_tm;
 };
 
@@ -249,7 +247,7 @@ TEST_F(TransformManager, JobsComeInBatchesOfTenRootsAndFiftyChangedIds)
     for (const Case& c : cases)
     {
         CTransformManager tm;
-        std::vector<CTickEntity> owners(static_cast<size_t>(c.owned));
+        std::deque<CTickEntity> owners(static_cast<size_t>(c.owned));
         for (int i = 0; i < c.roots; ++i)
         {
             const int root = tm.GetTransformId(i < c.owned ? &owners[static_cast<size_t>(i)] : nullptr);
@@ -429,31 +427,4 @@ TEST_F(TransformManager, ChangeStampsNeverMatchAfterTheCounterGoesRound)
     EXPECT_EQ(Changed(), std::vector<int>{id});
 }
 
-TEST(TransformEntity, SetParentOfADetachedEntityLogsAndLinksAttachedOnes)
-{
-    CTransformManager tm;
-    CTransformManager* previous = GTransformManager;
-    GTransformManager = &tm;
-    CLogLines log;
-    GLogSystem.TraceLog(&log);
-    CEntity parent, child;
-    child.SetParent(&parent);
-    ASSERT_EQ(log.m_lines.size(), 1u);
-    EXPECT_NE(log.m_lines[0].find("Trying to SetParent on detached CEntity: 0x"), std::string::npos);
-
-    parent.m_transformId = tm.GetTransformId(&parent);
-    child.m_transformId = tm.GetTransformId(&child);
-    child.SetParent(&parent);
-    parent.SetLocalTransform(Vec3(1, 2, 3), Quaternion::Identity());
-    child.SetLocalTransform(Vec3(1, 0, 0), Quaternion::Identity());
-    EXPECT_EQ(tm.GetParent(child.m_transformId), parent.m_transformId);
-    tm.Update();
-    EXPECT_EQ(tm.GetWorldMatrix(child.m_transformId).GetTranslation().x, 2.0f);
-    EXPECT_EQ(child.GetLocalPosition().x, 1.0f);
-    child.SetParent(nullptr);
-    EXPECT_EQ(tm.GetParent(child.m_transformId), None);
-    EXPECT_EQ(log.m_lines.size(), 1u);
-    GLogSystem.UnTraceLog(&log);
-    GTransformManager = previous;
-}
 } // namespace
