@@ -136,6 +136,10 @@ void CWorld::DestroyEntity(CEntity* entity)
 {
     if (entity->m_id == 0)
         return;
+    // Callers detach first; one that did not would leave the attached list
+    // and the transform manager pointing at the deleted entity.
+    if (entity->m_transformId != -1)
+        entity->Detach(this);
     if (GetEntity(entity->m_id) == entity)
         m_entities[entity->m_id] = nullptr;
     entity->m_id = 0;
