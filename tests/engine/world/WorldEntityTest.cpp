@@ -170,7 +170,8 @@ TEST_F(WorldEntity, ASecondDetachWarnsAndChangesNothing)
     entity.Detach(&World());
     CScopedRecordingLog log;
     entity.Detach(&World());
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Detaching already deatached CEnitity: " + Pointer(&entity) + "\n"});
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"Detaching already deatached CEnitity: " + Pointer(&entity) + "\n"});
     EXPECT_EQ(log.m_messages[0].m_priority, LOG_WARNING);
     EXPECT_TRUE(World().m_attached.Empty());
 }
@@ -206,8 +207,8 @@ TEST_F(WorldEntity, ParentingRefusesDetachedEntitiesAndFallsBackWithoutAttachmen
 {
     CProbeEntity parent, child;
     CScopedRecordingLog log;
-    const std::string detached = "Trying to SetParent on detached CEntity: 0x" + Pointer(&child) +
-                                 " (parent: 0x" + Pointer(&parent) + ")\n";
+    const std::string detached =
+        "Trying to SetParent on detached CEntity: 0x" + Pointer(&child) + " (parent: 0x" + Pointer(&parent) + ")\n";
     child.SetParent(&parent);
     EXPECT_EQ(child.SetParentAttachment(&parent, "hand"), -1);
     parent.m_attachment = 5;
@@ -222,10 +223,10 @@ TEST_F(WorldEntity, ParentingRefusesDetachedEntitiesAndFallsBackWithoutAttachmen
     EXPECT_EQ(child.SetParentAttachment(&parent, "hand"), -1);
     EXPECT_EQ(child.GetParent(), &parent) << "the parent entity itself";
     EXPECT_EQ(child.SetParentAttachmentForBone(&parent, 3), -1);
-    EXPECT_EQ(log.Texts(), (std::vector<std::string>{
-                               "$$$ CEntity::SetParentAttachment - Attachment not found hand\n",
-                               "Trying to SetParentAttachmentForBone on detached CEntity: 0x" + Pointer(&child) +
-                                   " (parent: 0x" + Pointer(&parent) + ") boneId = 3\n"}));
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"$$$ CEntity::SetParentAttachment - Attachment not found hand\n",
+                                        "Trying to SetParentAttachmentForBone on detached CEntity: 0x" +
+                                            Pointer(&child) + " (parent: 0x" + Pointer(&parent) + ") boneId = 3\n"}));
     child.SetParent(nullptr);
     EXPECT_EQ(child.GetParent(), nullptr);
 }
