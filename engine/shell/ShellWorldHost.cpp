@@ -1,7 +1,9 @@
 #include "engine/shell/ShellWorldHost.h"
 
 #include "engine/shell/System.h"
+#include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "squirrel/bind/ScriptWorld.h"
 
 namespace
 {
@@ -19,10 +21,26 @@ public:
     }
     void Unpause(uint32_t reasons) override { GSystem.Unpause(reasons); }
 };
+
+class CShellScriptWorld : public IScriptWorld
+{
+public:
+    void DeletePendingEntities() override
+    {
+        if (GWorld)
+            GWorld->DeletePendingEntities();
+    }
+};
 } // namespace
 
 IWorldHost& ShellWorldHost()
 {
     static CShellWorldHost host;
     return host;
+}
+
+IScriptWorld& ShellScriptWorld()
+{
+    static CShellScriptWorld world;
+    return world;
 }

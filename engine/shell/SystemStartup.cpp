@@ -49,6 +49,7 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <SDL.h>
@@ -218,6 +219,7 @@ bool CSystem::Init()
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
+    SetScriptWorld(&ShellScriptWorld());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();
     GMaterialBufferManager.Init();

@@ -145,9 +145,9 @@ private:
     TDynArray<CEntityMesh*> m_meshes;  // owned
     TDynArray<CEntityLight*> m_lights; // owned
     CEntityCamera m_cameraEntity;
-    CWorld* m_world = nullptr;         // where the entities are registered
+    CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
-    TDynArray<uint16_t> m_meshIndices; // entity-grid records, per mesh chunk in order
+    TDynArray<uint16_t> m_meshIndices;      // entity-grid records, per mesh chunk in order
     TDynArray<uint16_t> m_lightIndices;
 };
 

@@ -9,17 +9,13 @@
 
 #include <ctime>
 
-namespace
-{
-bool IsUpdateable(const CMoveAgent*) { return false; }
-} // namespace
-
 CWorld::CWorld()
 {
     m_transformManager.SetRenderScene(&m_renderScene);
     m_entities.PushBack(nullptr); // id 0 is never handed out
     m_physicsWorld.Init();
-    GRand.RandomInit(static_cast<uint32_t>(std::time(nullptr)));
+    GRand.RandomInit(static_cast<int>(std::time(nullptr)));
+    CPhysicsDebugger::AttachToWorld(&m_physicsWorld);
 }
 
 CWorld::~CWorld()
@@ -38,6 +34,7 @@ CWorld::~CWorld()
     }
     // Destructors may have queued further entities.
     DeletePendingEntities();
+    CPhysicsDebugger::DetachFromWorld();
     m_physicsWorld.Shutdown();
     if (GSectorManager.m_renderScene == &m_renderScene)
         GSectorManager.m_renderScene = nullptr;
@@ -139,6 +136,10 @@ void CWorld::DestroyEntity(CEntity* entity)
 {
     if (entity->m_id == 0)
         return;
+    // Callers detach first; one that did not would leave the attached list
+    // and the transform manager pointing at the deleted entity.
+    if (entity->m_transformId != -1)
+        entity->Detach(this);
     if (GetEntity(entity->m_id) == entity)
         m_entities[entity->m_id] = nullptr;
     entity->m_id = 0;
@@ -234,15 +235,15 @@ void CWorld::AttachToTickListUpdate(CEntity* entity, eEntityTickListType type)
 
 void CWorld::AttachAgent(CMoveAgent* agent)
 {
-    m_agents.Insert(TAgentPair{agent->m_id, agent});
-    if (IsUpdateable(agent))
+    m_agents.Insert(TAgentPair{agent->GetId(), agent});
+    if (agent->GetIsUpdateable())
         m_updateableAgents.PushBack(agent);
 }
 
 void CWorld::DetachAgent(CMoveAgent* agent)
 {
-    m_agents.Erase(TAgentPair{agent->m_id, nullptr});
-    if (!IsUpdateable(agent))
+    m_agents.Erase(TAgentPair{agent->GetId(), nullptr});
+    if (!agent->GetIsUpdateable())
         return;
     for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
         if (m_updateableAgents[i] == agent)

@@ -78,7 +78,7 @@ public:
     // The caller has unlinked the transform (CEntity::Detach).
     void DetachEntity(CEntity* entity);
     // Empties the slot and the tick lists and queues the entity for deletion;
-    // callers detach first.
+    // callers detach first (an entity still attached is detached here).
     void DestroyEntity(CEntity* entity);
     void DelayedDelete(CEntity* entity);
     // Deletes the queued entities, and whatever their destructors queue.

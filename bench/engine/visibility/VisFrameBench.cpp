@@ -125,10 +125,7 @@ struct SLevel
         m_world->m_scene.m_camera.m_projection = projection;
     }
 
-    ~SLevel()
-    {
-        GSectorManager.Shutdown();
-    }
+    ~SLevel() { GSectorManager.Shutdown(); }
 
     // One frame as the shell makes it while the world is paused, then the
     // write list emptied as the next frame would find it.
@@ -157,7 +154,12 @@ void BM_WorldFrameVisibility(benchmark::State& state)
     state.counters["gathered"] = benchmark::Counter(static_cast<double>(GGathered) / state.iterations());
     VVis.Set(vis);
 }
-BENCHMARK(BM_WorldFrameVisibility)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_WorldFrameVisibility)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -13,6 +13,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

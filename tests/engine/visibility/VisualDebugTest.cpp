@@ -32,8 +32,7 @@ public:
         {
             entity = CEntity::CreateDummyEntity();
             entity->Attach(m_world.Get());
-            entity->SetLocalTransform(EntityWorld.GetTranslation(),
-                                      Quaternion(half, 0.0f, 0.0f, -half)); // x goes to y
+            entity->SetLocalTransform(EntityWorld.GetTranslation(), Quaternion(half, 0.0f, 0.0f, -half)); // x goes to y
             m_world->m_transformManager.UpdateResursive(entity->m_transformId);
         }
         // Clip w is the distance in front (-z); x and y pass through.

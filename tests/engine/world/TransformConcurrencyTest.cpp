@@ -4,6 +4,7 @@
 // ThreadSanitizer runs this program.
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
+#include "tests/support/JobPushCounter.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -144,12 +145,15 @@ TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransform
     CTransformManager* previous = GTransformManager;
     GTransformManager = &m_tm;
 
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 2; ++frame)
     {
         m_tm.Update();
         m_tm.TransformTick();
     }
-    EXPECT_EQ(m_tm.GetLastTickJobCount(), 1u) << "the last frame had nothing changed";
+    CJobPushCounter pushes;
+    m_tm.Update();
+    m_tm.TransformTick();
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), 1u) << "the last frame had nothing changed";
     for (const CSelfMovingEntity& entity : entities)
     {
         // Listed in the first frame, moved itself, listed in the second.

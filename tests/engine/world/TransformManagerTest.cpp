@@ -4,6 +4,7 @@
 // transform ticks and the change stamps going round. The entities'
 // parenting is tested with the world (WorldEntityTest.cpp).
 #include "engine/world/TransformManager.h"
+#include "tests/support/JobPushCounter.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -181,9 +182,10 @@ TEST_F(TransformManager, DirtySubtreesAreUpdatedOnceAndTheirOwnersListedOnce)
     SetLocal(parent, Vec3(2, 0, 0), Quaternion::Identity());
     SetLocal(parent, Vec3(3, 0, 0), Quaternion::Identity());
     SetLocal(child, Vec3(0, 2, 0), Quaternion::Identity()); // already dirty
+    CJobPushCounter pushes;
     m_tm.Update();
     EXPECT_EQ(Changed(), (std::vector<int>{parent, child, grandchild}));
-    EXPECT_EQ(m_tm.GetLastUpdateJobCount(), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), 1u);
     for (int id : {parent, child, grandchild, bare})
         ExpectWorldAndInverse(id);
     EXPECT_NEAR(m_tm.GetWorldMatrix(grandchild)(3, 0), 3.0f, 1e-5f);
@@ -255,12 +257,13 @@ TEST_F(TransformManager, JobsComeInBatchesOfTenRootsAndFiftyChangedIds)
             // A child of each root is dirty but no root.
             tm.SetParent(tm.GetTransformId(nullptr), root);
         }
+        CJobPushCounter pushes;
         tm.Update();
-        EXPECT_EQ(tm.GetLastUpdateJobCount(), c.updateJobs) << c.roots << " roots";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), c.updateJobs) << c.roots << " roots";
         EXPECT_EQ(tm.GetChangedList().Count(), static_cast<uint32_t>(c.owned));
         tm.TransformTick();
-        EXPECT_EQ(tm.GetLastTickPrepareJobCount(), c.tickJobs) << c.owned << " changed";
-        EXPECT_EQ(tm.GetLastTickJobCount(), c.tickJobs) << c.owned << " changed";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK_PREPARE), c.tickJobs) << c.owned << " changed";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), c.tickJobs) << c.owned << " changed";
         for (const CTickEntity& owner : owners)
             EXPECT_TRUE(owner.m_ticks == 1 && owner.m_prepares == 1 && owner.m_jobTicks == 1);
         for (uint32_t id = 0; id < tm.GetIdCount(); ++id)
@@ -359,10 +362,12 @@ TEST_F(TransformManager, TransformTicksReachChangedOwnersOnlyAndPausedOnlyThePau
     EXPECT_TRUE(still.m_ticks == 1 && still.m_prepares == 1 && still.m_jobTicks == 1);
 
     // A frame with nothing changed still runs one empty job of each kind.
+    CJobPushCounter pushes;
     m_tm.Update();
     m_tm.TransformTick();
-    EXPECT_EQ(m_tm.GetLastUpdateJobCount(), 1u);
-    EXPECT_EQ(m_tm.GetLastTickJobCount(), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK_PREPARE), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), 1u);
     EXPECT_EQ(moving.m_ticks, 1);
 }
 
