@@ -14,9 +14,10 @@
 // way (an object member, a stack object) empties its own table slot and, when
 // still attached, leaves the world's lists and the transform manager first.
 //
-// Failure: the operations of a detached entity that need a transform log an
-// error and change nothing; its transform getters answer the origin and the
-// identity rotation.
+// Failure: parenting a detached entity logs an error and changes nothing; a
+// detached entity's transform getters answer the origin and the identity
+// rotation, its transform setters change nothing. Detaching twice logs a
+// warning.
 //
 // Thread-safety: fields change on the main thread. PrePhysicsTickMT,
 // PostTransformTickMT, TransformTickPrepareMT, TransformTickMT,
