@@ -1,7 +1,13 @@
 #pragma once
-// Stand-in for the blend-tree factory and the animation events cache until
-// they are built: their start and stop calls, under the real names. The
-// animation subsystems replace this file.
+// Stand-in for the blend-tree factory, the animation events and the animated
+// paths until they are built: their start and stop calls and the world tick's
+// per-frame calls, under the real names. Nothing is animated; the per-frame
+// calls record their names in GStandInCalls. The animation subsystems replace
+// this file.
+//
+// Threads: main thread only.
+
+#include "core/log/StandInCalls.h"
 
 class CBlendTreeFactory
 {
@@ -14,4 +20,18 @@ class CAnimationEventsCache
 {
 public:
     static void Shutdown() {}
+};
+
+// Runs the animation events scheduled for the frame.
+class CAnimationEventsHandler
+{
+public:
+    static void ProcessEvents() { GStandInCalls.Record("CAnimationEventsHandler::ProcessEvents"); }
+};
+
+// Advances every active animated path by the frame's game delta.
+class CAnimPathManager
+{
+public:
+    static void Update(float) { GStandInCalls.Record("CAnimPathManager::Update"); }
 };

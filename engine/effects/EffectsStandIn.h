@@ -4,9 +4,15 @@
 // lightning, flares and the instance renderer, under the real names, the
 // fields of a particle record that particle lights read, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
-// The visual effects replace this file.
+// The world tick's calls (particle events, water, rain map, flamethrower) do
+// nothing but record their names in GStandInCalls. The visual effects
+// replace this file.
+//
+// Threads: the world tick makes its calls on the main thread.
 
+#include "core/base/DynArray.h"
 #include "core/base/String.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 #include "engine/resource/ResourceManagers.h"
 
@@ -155,7 +161,36 @@ public:
 class CWaterRenderer
 {
 public:
+    static void Update() { GStandInCalls.Record("CWaterRenderer::Update"); }
     static void Shutdown() {}
+};
+
+class CEntityParticleEmitter
+{
+public:
+    // Delivers the particle events of the frame.
+    static void FireParticleEvents() { GStandInCalls.Record("CEntityParticleEmitter::FireParticleEvents"); }
+    // The agent ids whose emitters died in the frame; the world tick reports
+    // and empties them.
+    static inline TDynArray<int> m_particleDeadEvents;
+};
+
+class CRainMap
+{
+public:
+    static void PreTransformTick() { GStandInCalls.Record("CRainMap::PreTransformTick"); }
+};
+
+// The flamethrower effect, one for the whole game.
+class CFlamethrower
+{
+public:
+    static CFlamethrower* GetInstance()
+    {
+        static CFlamethrower instance;
+        return &instance;
+    }
+    void Update() { GStandInCalls.Record("CFlamethrower::Update"); }
 };
 
 class CEntityFlare

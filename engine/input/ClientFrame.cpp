@@ -13,7 +13,8 @@
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/World.h"
 
 #include <SDL.h>
 

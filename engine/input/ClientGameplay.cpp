@@ -9,7 +9,7 @@
 #include "engine/input/InputVars.h"
 #include "engine/input/UserScript.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,8 @@
 #include "engine/input/UserScript.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/World.h"
 #include "engine/input/InputVars.h"
 
 #include <numbers>

@@ -105,8 +105,12 @@ void CJobSystem::EndBatchPush(SJobBatch& batch)
     WakeWorkers(batch.m_priority, static_cast<int>(batch.m_total));
 }
 
+void CJobSystem::SetPushObserver(IJobPushObserver* observer) { QZSys::AtomicStoreRelease(&m_pushObserver, observer); }
+
 void CJobSystem::Enqueue(IJob* job, EJobPriority priority, EJobGroup group)
 {
+    if (IJobPushObserver* observer = QZSys::AtomicLoadAcquire(&m_pushObserver))
+        observer->OnJobPushed(*job, priority, group);
     job->OnSubmit(group);
     m_queues[priority].Push(job);
 }

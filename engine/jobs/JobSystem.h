@@ -6,7 +6,8 @@
 // priorities 5 down to 1. The system never owns, copies or deletes a job.
 //
 // One global instance, GJobSystem, is built at static initialisation, started
-// by Init and stopped by Shutdown.
+// by Init and stopped by Shutdown. Tests may watch what is pushed through a
+// push observer (SetPushObserver).
 
 #include "core/base/DynArray.h"
 #include "core/base/DynQueue.h"
@@ -31,6 +32,19 @@ struct SJobBatch
     EJobGroup m_group;
     uint32_t m_total;
     uint32_t m_remaining;
+};
+
+// Told of every job pushed (PushJob and each BatchPush), with its priority
+// and group, on the pushing thread just before the job is queued, so the job
+// is alive and not yet running. It is called with that priority's queue lock
+// held and must not push, take or wait for jobs.
+class IJobPushObserver
+{
+public:
+    virtual void OnJobPushed(const IJob& job, EJobPriority priority, EJobGroup group) = 0;
+
+protected:
+    ~IJobPushObserver() = default;
 };
 
 class CJobSystem
@@ -63,6 +77,10 @@ public:
     SJobBatch BeginBatchPush(uint32_t count, EJobPriority priority, EJobGroup group);
     void BatchPush(SJobBatch& batch, IJob* job);
     void EndBatchPush(SJobBatch& batch);
+    // Installs the observer of pushes (null removes it); any thread. Pushes
+    // that have already begun may still reach the previous observer, so it is
+    // removed only while no other thread pushes.
+    void SetPushObserver(IJobPushObserver* observer);
 
     // --- Running ---
     // Takes the first job of the highest non-empty queue from bound - 1 down to
@@ -123,6 +141,7 @@ private:
     CSemaphore m_renderJobWaiting{0, "RenderJobWaiting"}; // one count per queued render job
     SGroupRecord m_groups[JOB_GROUP_COUNT];
     int32_t m_generalWorkers = 0; // shared: workers 1 and up, from Init to Shutdown; exchanged, read by atomic load
+    IJobPushObserver* m_pushObserver = nullptr; // shared: stored with release, read with acquire on every push
 };
 
 extern CJobSystem GJobSystem;

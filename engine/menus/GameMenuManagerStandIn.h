@@ -4,7 +4,8 @@
 // a list of ids (Push appends, Clear empties); nothing is drawn and no level
 // ever loads (load state 0). Its script object is the root table's
 // "q_menuManager", taken by Init; the start-up stages ask it InitReady and
-// call its StartInitAnimation. The menu manager replaces this file.
+// call its StartInitAnimation. SendEvents, the world tick's second call,
+// records its name in GStandInCalls. The menu manager replaces this file.
 //
 // Threads: the load state is read and written under m_lock.
 
@@ -13,6 +14,7 @@
 #include "core/base/String.h"
 #include "core/base/UniString.h"
 #include "core/localisation/LocStringTable.h"
+#include "core/log/StandInCalls.h"
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "core/system/Thread.h"
@@ -36,6 +38,8 @@ public:
 
     void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
     void Tick() {}
+    // Delivers the menus' queued events; there are none.
+    static void SendEvents() { GStandInCalls.Record("CGameMenuManager::SendEvents"); }
     void Render() {}
     void Shutdown()
     {

@@ -10,7 +10,7 @@
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -119,7 +119,7 @@ void CRecorder::OpenFile()
     String data;
     if (GetRecordingData(data) && GWorld)
         m_writer->Printf("t=%.3f;%s;map_state=%s\n", static_cast<double>(m_lastSaveTime), data.c_str(),
-                         GWorld->GetCurrentMapState().c_str());
+                         GWorld->m_currentMapState.c_str());
 }
 
 void CRecorder::SaveFrame()

@@ -4,11 +4,12 @@
 // program that links the shell links that unit (game_globals) as well. The
 // variables of other subsystems that the shell also reads are declared once,
 // in their owners' headers: engine/input/InputVars.h,
-// engine/resource/ResourceVars.h, engine/render/RenderVars.h and
-// engine/console/Globals.h.
+// engine/resource/ResourceVars.h, engine/render/RenderVars.h,
+// engine/world/WorldVars.h and engine/console/Globals.h.
 
 #include "core/base/String.h"
 #include "engine/render/RenderVars.h"
+#include "engine/world/WorldVars.h"
 
 class CVar;
 
@@ -32,7 +33,6 @@ extern CVar VPlayerSword;            // "g_player_sword"
 extern CVar VFXAA;                   // "r_fxaa"
 extern CVar VFoliageQuality;         // "r_foliage_quality"
 extern CVar VDrawMirror;             // "r_draw_mirror"
-extern CVar VFov;                    // "r_fov"
 extern CVar VShadowsQuality;         // "r_shadows_quality"
 extern CVar VRemainsQuality;         // "g_remains_quality"
 extern CVar VGamma;                  // "r_gamma"

@@ -28,7 +28,7 @@
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cstdio>
 #include <cstring>

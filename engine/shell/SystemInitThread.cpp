@@ -30,7 +30,7 @@
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "platform/havok/HavokThreadMemory.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
@@ -178,8 +178,8 @@ void CSystem::CoInit()
     SetProgressTarget(0.02f);
     CWorld* world = new CWorld();
     GWorld = world;
-    GPhysicsWorld = world;
-    GTransformManager = world->GetTransformManager();
+    GPhysicsWorld = &world->m_physicsWorld;
+    GTransformManager = &world->m_transformManager;
     SetProgressTarget(0.05f);
 
     GSoundEngine.MarkForWrite();

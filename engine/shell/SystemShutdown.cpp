@@ -36,7 +36,7 @@
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/SampleLevel.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "core/packages/AsyncReader.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelProfiler.h"
@@ -171,14 +171,15 @@ void CSystem::ReInit()
         ShellScripts::Call(world, "StopGame");
         ShellScripts::Call(world, "Release");
         if (GWorld)
-            GWorld->ClearPendingTickListUpdates();
+            for (CWorld::TEntityArray& queue : GWorld->m_tickListUpdates)
+                queue.Clear();
         ShellScripts::Call(world, "Initialize");
     }
     if (GWorld)
     {
         GWorld->DeletePendingEntities();
-        GWorld->CPhysicsWorld::Shutdown();
-        GWorld->CPhysicsWorld::Init();
+        GWorld->m_physicsWorld.Shutdown();
+        GWorld->m_physicsWorld.Init();
     }
 
     GVars.RestoreDefaults();

@@ -39,6 +39,7 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/ShellRenderHost.h"
+#include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/sound/VideoPlayerStandIn.h"
@@ -46,7 +47,9 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
+#include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <SDL.h>
@@ -215,6 +218,8 @@ bool CSystem::Init()
     GTexInfoCache.Load();
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
+    SetWorldHost(&ShellWorldHost());
+    SetScriptWorld(&ShellScriptWorld());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();
     GMaterialBufferManager.Init();

@@ -3,8 +3,17 @@
 // and the application shell make, under their real names. Created marks the
 // engine as existing between Init and Shutdown (the real engine is made and
 // deleted at those points). No sound ever plays: PlayAndForget gives no
-// instance and a stored play position reads as ended (-1). The sound engine
-// replaces this file.
+// instance and a stored play position reads as ended (-1). The world tick's
+// calls (Tick, from the sound job, and PostTransformTick) record their names
+// in GStandInCalls. The sound engine replaces this file.
+//
+// Threads: Tick may run in a job beside the main thread; it touches nothing
+// but the record, which guards itself.
+
+#include "core/log/StandInCalls.h"
+
+struct Quaternion;
+struct Vec3;
 
 namespace FMOD
 {
@@ -27,6 +36,11 @@ class CSoundEngine
 public:
     void MarkForWrite() {}
     void UnmarkForWrite() {}
+
+    // The frame's update with the real (unscaled) delta and the listener's
+    // world rotation and position.
+    void Tick(float, const Quaternion&, const Vec3&) { GStandInCalls.Record("CSoundEngine::Tick"); }
+    void PostTransformTick() { GStandInCalls.Record("CSoundEngine::PostTransformTick"); }
 
     void Init() { m_created = true; }
     void Shutdown() { m_created = false; }

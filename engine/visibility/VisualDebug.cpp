@@ -5,7 +5,7 @@
 #include "engine/shell/System.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cstring>
 

@@ -6,12 +6,14 @@
 // m_fontMaxWidth (0 unless a test sets them) and draw nothing; with
 // m_recording set, printed lines (from CFontRender::Print, Print3D and
 // FontRenderHelper::Print alike) are kept in m_printed so tests can read what
-// was drawn. The Vuriviru subsystem replaces this file.
+// was drawn. SendEvents, the world tick's first call, records its name in
+// GStandInCalls. The Vuriviru subsystem replaces this file.
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 #include "engine/render/SortGroups.h"
 
@@ -33,6 +35,8 @@ public:
     void Tick() {}
     void Render() {}
     void Shutdown() {}
+    // Delivers the queued Vuriviru events; there are none.
+    static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
     int StartFile(String, float, float, bool, bool) { return -1; }
     void Stop(int, float) {}
     Ptr<CVuriviruObject> GetById(int) { return Ptr<CVuriviruObject>(); }

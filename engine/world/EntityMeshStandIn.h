@@ -4,7 +4,8 @@
 // (material set 0) that material parameter animators change and that its
 // gather writes into the chunk's fragments every frame. CEntitySkinnedMesh
 // is the same object under the skinned entity's name, the type animators
-// are aimed at. The world replaces this file.
+// are aimed at. The outline fade of the world tick does nothing yet. The
+// world replaces this file.
 //
 // Failure: a chunk index past the mesh's chunks logs "SetMaterialParamChunk
 // error: invalid chunk index %u, '%s'" (error priority) and changes nothing.
@@ -14,10 +15,11 @@
 // from the camera view, which gathers a chunk once a frame).
 
 #include "core/base/DynArray.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Matrix.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/Entity.h"
 
 #include <cstdint>
 
@@ -28,7 +30,12 @@ class CShaderRes;
 class CEntityMesh : public CEntity, public IMaterialParamTarget
 {
 public:
-    CEntityMesh() = default;
+    static constexpr uint32_t ENTITY_TYPE = TYPE_MESH;
+
+    CEntityMesh()
+        : CEntity(TYPE_MESH)
+    {
+    }
     // Drops the animators aimed at the entity and releases its geometry.
     ~CEntityMesh() override;
     CEntityMesh(const CEntityMesh&) = delete;
@@ -39,6 +46,7 @@ public:
     void SetGeometry(CGeometryBaseRes* geometry);
     CGeometryBaseRes* GetGeometry() const { return m_geometry; }
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
+    void SetVisible(bool visible) override { m_visible = visible; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
     // Stores the value in the chunk's constant of that parameter (nothing
@@ -51,7 +59,7 @@ public:
     // table's default.
     Vec4 GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const;
 
-    uint32_t GetChunkCount() const { return m_chunkConstants.Count(); }
+    unsigned GetChunkCount() const override { return m_chunkConstants.Count(); }
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkConstants[chunk]; }
     // Whether the chunk's constants changed since its last camera gather.
@@ -74,12 +82,20 @@ public:
     // Every chunk for the camera and the cascades.
     void GatherRenderList(CFragmentListMT& fragments) const;
 
+    // The outline groups' fade, once per world tick (the real delta while
+    // paused). No mesh is outlined yet, so there is nothing to fade; the call
+    // records its name in GStandInCalls.
+    static void UpdateOutlineAlpha(float) { GStandInCalls.Record("CEntityMesh::UpdateOutlineAlpha"); }
+
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
     CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
     TDynArray<TDynArray<CBParam>> m_chunkConstants;
     mutable TDynArray<uint8_t> m_chunkDirty;
+
+public:
+    bool m_visible = true;
 };
 
 // The skinned-mesh entity as animators see it.

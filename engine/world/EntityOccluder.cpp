@@ -1,4 +1,5 @@
 #include "engine/world/EntityOccluder.h"
+#include "engine/world/World.h"
 
 #include "engine/visibility/RenderScene.h"
 

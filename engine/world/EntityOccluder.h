@@ -12,15 +12,17 @@
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "engine/visibility/VisConvex.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/Entity.h"
 
 #include <cstdint>
 
 class CEntityOccluder : public CEntity
 {
 public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_OCCLUDER;
+
     CEntityOccluder()
-        : CEntity(ET_Occluder)
+        : CEntity(TYPE_OCCLUDER)
     {
     }
     ~CEntityOccluder() override;

@@ -8,7 +8,7 @@
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/SceneParams.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -295,7 +295,7 @@ bool CRenderScene::FilterVisibilityEventsByEntity(CEntity* entity, bool enable)
     else
         m_eventEntities.ClearIndex(id);
     const bool visible = m_visibleEntities.GetIndex(id);
-    if (entity->m_type & CEntity::ET_Lightning)
+    if (entity->m_type & CEntity::TYPE_LIGHTNING)
         static_cast<CEntityLightning*>(entity)->SetUpdateable(visible);
     return visible;
 }
@@ -335,7 +335,7 @@ void CRenderScene::FireVisiblityEvents()
             const int agent = entity->GetAgent();
             if (agent == -1)
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "EntityVisibleEvent, no agent\n");
-            else if (entity->m_type & CEntity::ET_Lightning)
+            else if (entity->m_type & CEntity::TYPE_LIGHTNING)
                 static_cast<CEntityLightning*>(entity)->SetUpdateable(true);
             else if (!GSquirrel.m_world.IsNull())
                 CScriptCallObject(GSquirrel.m_world)

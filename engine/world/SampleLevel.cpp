@@ -326,6 +326,7 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     m_cameraEntity.m_width = static_cast<float>(GRender.m_renderWidth);
     m_cameraEntity.m_height = static_cast<float>(GRender.m_renderHeight);
     m_cameraEntity.UpdateDistanceVisMult();
+    m_worldCamera = world.m_camera;
     world.m_camera = &m_cameraEntity;
 
     CRenderScene& scene = *world.GetRenderScene();
@@ -349,7 +350,8 @@ void CSampleLevel::Unplace()
     m_meshIndices.Clear();
     m_lightIndices.Clear();
     if (m_world->m_camera == &m_cameraEntity)
-        m_world->m_camera = nullptr;
+        m_world->m_camera = m_worldCamera;
+    m_worldCamera = nullptr;
     m_world = nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sample level: a small text that places a camera, meshes, point and
-// spot lights and the sun, which the world stand-in reads and gathers every
+// spot lights and the sun, which the world reads and gathers every
 // frame until the world's maps replace it.
 //
 // One statement a line; '#' starts a comment; a statement is a kind and
@@ -24,7 +24,7 @@
 // does not read and leaves the level untouched; LoadLevelFile logs that at
 // error priority.
 //
-// CSampleLevel puts a level read into the stand-in world: a mesh entity per
+// CSampleLevel puts a level read into the world: a mesh entity per
 // mesh with its geometry from the geometry manager, a light entity per light
 // and a camera entity, registered in the world's render scene (a grid record
 // per mesh chunk and per light), so the world's frames cull and gather them
@@ -38,7 +38,7 @@
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/render/RenderRecordsStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -121,7 +121,8 @@ public:
     // them (releasing their geometry).
     void Destroy();
     // Sets the world's camera to the level's for a target of that aspect
-    // (width over height) and registers the meshes' chunks and the lights in
+    // (width over height; the world's own comes back when the level leaves
+    // the world) and registers the meshes' chunks and the lights in
     // the world's render scene (out of any world placed into before), each
     // chunk with its box from the geometry's description and no distance
     // limit.
@@ -144,8 +145,9 @@ private:
     TDynArray<CEntityMesh*> m_meshes;  // owned
     TDynArray<CEntityLight*> m_lights; // owned
     CEntityCamera m_cameraEntity;
-    CWorld* m_world = nullptr;         // where the entities are registered
-    TDynArray<uint16_t> m_meshIndices; // entity-grid records, per mesh chunk in order
+    CWorld* m_world = nullptr;              // where the entities are registered
+    CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
+    TDynArray<uint16_t> m_meshIndices;      // entity-grid records, per mesh chunk in order
     TDynArray<uint16_t> m_lightIndices;
 };
 

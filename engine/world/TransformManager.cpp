@@ -3,7 +3,7 @@
 #include "core/memory/Memory.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/visibility/RenderScene.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/Entity.h"
 
 #include <bit>
 #include <cmath>
@@ -290,7 +290,6 @@ void CTransformManager::TransformUpdateMT()
     GJobSystem.EndBatchPush(batch);
     GJobSystem.WaitActive(JOB_GROUP_TRANSFORM_UPDATE);
     m_updateJobs.DestroyAll();
-    m_lastUpdateJobs = count;
 }
 
 void CTransformManager::UpdateResursive(int id)
@@ -337,7 +336,7 @@ void CTransformManager::RunMainTransformTicks(bool paused)
 }
 
 template <class T>
-uint32_t CTransformManager::RunTickJobs(TJobArray<T>& jobs, EJobGroup group, bool paused)
+void CTransformManager::RunTickJobs(TJobArray<T>& jobs, EJobGroup group, bool paused)
 {
     const uint32_t changed = m_changed.Count();
     const uint32_t count = changed <= TickBatch ? 1 : (changed + TickBatch - 1) / TickBatch;
@@ -352,18 +351,14 @@ uint32_t CTransformManager::RunTickJobs(TJobArray<T>& jobs, EJobGroup group, boo
     GJobSystem.EndBatchPush(batch);
     GJobSystem.WaitActive(group);
     jobs.DestroyAll();
-    return count;
 }
 
 void CTransformManager::TransformTickPrepareMT(bool paused)
 {
-    m_lastTickPrepareJobs = RunTickJobs(m_tickPrepareJobs, JOB_GROUP_TRANSFORM_TICK_PREPARE, paused);
+    RunTickJobs(m_tickPrepareJobs, JOB_GROUP_TRANSFORM_TICK_PREPARE, paused);
 }
 
-void CTransformManager::TransformTickMT(bool paused)
-{
-    m_lastTickJobs = RunTickJobs(m_tickJobs, JOB_GROUP_TRANSFORM_TICK, paused);
-}
+void CTransformManager::TransformTickMT(bool paused) { RunTickJobs(m_tickJobs, JOB_GROUP_TRANSFORM_TICK, paused); }
 
 void CTransformManager::TransformTick()
 {

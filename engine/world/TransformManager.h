@@ -174,10 +174,6 @@ public:
     uint16_t GetUpdateCounter() const { return m_updateCounter; }
     // The ids whose owners receive transform ticks, in order.
     const TDynArray<int>& GetChangedList() const { return m_changed; }
-    // How many jobs the last update, prepare and tick runs pushed.
-    uint32_t GetLastUpdateJobCount() const { return m_lastUpdateJobs; }
-    uint32_t GetLastTickPrepareJobCount() const { return m_lastTickPrepareJobs; }
-    uint32_t GetLastTickJobCount() const { return m_lastTickJobs; }
 
     // The world matrix of a local transform under parentWorld (null: none),
     // and the rigid inverse of a world matrix.
@@ -215,7 +211,7 @@ private:
     // Step 1 of the transform ticks: TransformTick of the changed owners.
     void RunMainTransformTicks(bool paused);
     template <class T>
-    uint32_t RunTickJobs(TJobArray<T>& jobs, EJobGroup group, bool paused);
+    void RunTickJobs(TJobArray<T>& jobs, EJobGroup group, bool paused);
     static bool IsPausedOwner(const CEntity* owner);
 
     uint16_t m_updateCounter = 0xFFFF;
@@ -231,9 +227,6 @@ private:
     TJobArray<CTransformTickJob> m_tickJobs;
     TJobArray<CTransformTickPrepareJob> m_tickPrepareJobs;
     CRenderScene* m_renderScene = nullptr; // not owned
-    uint32_t m_lastUpdateJobs = 0;
-    uint32_t m_lastTickPrepareJobs = 0;
-    uint32_t m_lastTickJobs = 0;
 };
 
 inline CTransformManager* GTransformManager = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 extern CVar VVisGridCheckSector;
 extern CVar VVisGridCheckBoxes;

@@ -1,6 +1,6 @@
 #pragma once
-// The console variables the world's camera reads (defined with the other
-// variables in the game's globals).
+// The console variables the world and its camera read (defined with the
+// other variables in the game's globals).
 
 #include "engine/console/CVar.h"
 
@@ -9,3 +9,5 @@ extern CVar VDissolveAngleShadow; // "r_dissolve_angle_shadow"
 extern CVar VDissolveAngleLight;  // "r_dissolve_angle_light"
 extern CVar VDissolveAngleDecals; // "r_dissolve_angle_decals"
 extern CVar VDissolveAngleMirror; // "r_dissolve_angle_mirror"
+extern CVar VFov;                 // "r_fov": the world's field of view, observed by the world
+extern CVar VWeaponFov;           // "r_weapon_fov": the weapon's field of view, observed by the world

@@ -4,6 +4,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
+#include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -26,6 +27,15 @@ struct SSquirrelBindRegistrationInstaller
 
 CSquirrelBindRegistration GSquirrelBindRegistration;
 static SSquirrelBindRegistrationInstaller GSquirrelBindRegistrationInstaller;
+
+namespace
+{
+IScriptWorld* GScriptWorld = nullptr;
+} // namespace
+
+IScriptWorld* ScriptWorld() { return GScriptWorld; }
+
+void SetScriptWorld(IScriptWorld* world) { GScriptWorld = world; }
 
 namespace SquirrelBind
 {
@@ -70,6 +80,7 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterWorld, "RegisterWorld", ".");
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
+    SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
 }
 
 SQInteger CQSystem::RegisterWorld(HSQUIRRELVM)
@@ -91,6 +102,13 @@ SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
     const SQChar* name = nullptr;
     sq_getstring(vm, 2, &name);
     GSquirrel.ListenToCVar(name, CScriptObject::CopyFromStack(3));
+    return 0;
+}
+
+SQInteger WorldDeletePendingEntities(HSQUIRRELVM)
+{
+    if (IScriptWorld* world = ScriptWorld())
+        world->DeletePendingEntities();
     return 0;
 }
 

@@ -4,7 +4,8 @@
 // names. ExportCPPConstants writes the constants file or fills the VM's
 // constant table (with an empty constant list here); Bind2Squirrel registers
 // the host's own script functions (RegisterWorld, RegisterTemplatesManager,
-// ListenToCVar) as root-table functions. The host reaches both through its
+// ListenToCVar) and the world's deferred deletion (WorldDeletePendingEntities,
+// through squirrel/bind/ScriptWorld.h) as root-table functions. The host reaches both through its
 // registration interface, which GSquirrelBindRegistration fills: it installs
 // itself during static initialisation, and every program that links this
 // library links it (the library forces it in). The real registration
@@ -36,6 +37,9 @@ namespace CDebug
 {
 SQInteger Listen2CVar(HSQUIRRELVM vm);
 } // namespace CDebug
+
+// Has the world delete its pending entities now (nothing without a world).
+SQInteger WorldDeletePendingEntities(HSQUIRRELVM vm);
 
 class CSaveGameSystem
 {

@@ -32,6 +32,7 @@
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,10 @@ namespace
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
 
-CWorld GWorldStandIn; // GWorld while the benches run: the render scene's jobs read it
-CSampleLevelScene GScene;
+// Made in main: GBenchWorld is GWorld while the benches run (the render
+// scene's jobs read it), and the scene's entities register with it.
+CWorld* GBenchWorld = nullptr;
+CSampleLevelScene* GScene = nullptr;
 
 // The post-processing programs in the resource system's slots, as the
 // game's start puts them there; put back as they were at the end.
@@ -133,7 +136,7 @@ private:
 // look along the camera, so the sun stands in the middle of the picture.
 void SetEffects(SSceneRenderParams& p)
 {
-    const Matrix& view = GWorldStandIn.m_scene.m_camera.m_view;
+    const Matrix& view = GBenchWorld->m_scene.m_camera.m_view;
     p.m_dof.m_enabled = true;
     p.m_dof.m_nearBlurStart = 1.0f;
     p.m_dof.m_nearBlurEnd = 0.0f;
@@ -156,9 +159,9 @@ void SetEffects(SSceneRenderParams& p)
 void DrawFrame(bool effects)
 {
     GSceneParams.Tick();
-    GWorldStandIn.PausedTick();
-    GWorldStandIn.RunGatherRenderListJobs(0, true);
-    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
+    GBenchWorld->PausedTick();
+    GBenchWorld->RunGatherRenderListJobs(0, true);
+    GBenchWorld->WaitForGatherRenderListJobs(0, true);
     GSceneParams.GatherRenderList(false);
     if (effects)
         SetEffects(GRender.GetCurrentRenderList().m_sceneParams);
@@ -176,7 +179,7 @@ void BM_PostProcessFrame(benchmark::State& state)
         CGLContextGrab grab;
         shaders = std::make_unique<CPostProcessShaders>();
     }
-    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+    for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawFrame(true);
     DrawFrame(true);
     GLCallCounter::Install();
@@ -209,23 +212,26 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     GJobSystem.Init();
-    GWorld = &GWorldStandIn;
+    CTestWorld world;
+    GBenchWorld = world.Get();
+    CSampleLevelScene scene;
+    GScene = &scene;
     std::string error;
-    if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
+    if (!BenchRenderer::Start(Width, Height) || !GScene->Prepare(error))
     {
         std::fprintf(stderr, "no OpenGL device or no sample level: %s\n", error.c_str());
         return 1;
     }
     {
         CGLContextGrab grab;
-        GScene.m_level.Create(GScene.m_text);
-        GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+        GScene->m_level.Create(GScene->m_text);
+        GScene->m_level.PlaceInto(*GBenchWorld, static_cast<float>(Width) / Height);
     }
-    SetSun(GScene.m_text);
+    SetSun(GScene->m_text);
     benchmark::RunSpecifiedBenchmarks();
     {
         CGLContextGrab grab;
-        GScene.Destroy();
+        GScene->Destroy();
     }
     DrawFrame(false);
     BenchRenderer::Stop();

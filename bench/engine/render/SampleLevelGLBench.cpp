@@ -29,6 +29,7 @@
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/engine/render/ShadowedLevel.h"
+#include "tests/support/TestWorld.h"
 #include "tools/texwriter/TextureWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,10 @@ namespace
 constexpr unsigned Width = 1280;
 constexpr unsigned Height = 720;
 
-CWorld GWorldStandIn; // GWorld while the benches run: the render scene's jobs read it
-CSampleLevelScene GScene;
+// Made in main: GBenchWorld is GWorld while the benches run (the render
+// scene's jobs read it), and the scene's entities register with it.
+CWorld* GBenchWorld = nullptr;
+CSampleLevelScene* GScene = nullptr;
 
 // The level's lights replaced by n point lights of range 2 on a grid over
 // the middle of the floor.
@@ -54,9 +57,9 @@ void PlaceLevel(unsigned lights)
 {
     {
         CGLContextGrab grab;
-        GScene.m_level.Destroy();
+        GScene->m_level.Destroy();
     }
-    SLevel level = GScene.m_text;
+    SLevel level = GScene->m_text;
     level.m_lights.Clear();
     const unsigned side = lights <= 1 ? 1 : lights <= 16 ? 4 : 8;
     for (unsigned i = 0; i < lights; ++i)
@@ -70,15 +73,15 @@ void PlaceLevel(unsigned lights)
         level.m_lights.PushBack(light);
     }
     CGLContextGrab grab;
-    GScene.m_level.Create(level);
-    GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+    GScene->m_level.Create(level);
+    GScene->m_level.PlaceInto(*GBenchWorld, static_cast<float>(Width) / Height);
 }
 
 void DrawFrame()
 {
-    GWorldStandIn.PausedTick();
-    GWorldStandIn.RunGatherRenderListJobs(0, true);
-    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
+    GBenchWorld->PausedTick();
+    GBenchWorld->RunGatherRenderListJobs(0, true);
+    GBenchWorld->WaitForGatherRenderListJobs(0, true);
     GRender.DrawScene(false);
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 }
@@ -86,7 +89,7 @@ void DrawFrame()
 void BM_SampleLevelFrame(benchmark::State& state)
 {
     PlaceLevel(static_cast<unsigned>(state.range(0)));
-    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+    for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawFrame();
     DrawFrame();
     GLCallCounter::Install();
@@ -112,9 +115,9 @@ void BM_SampleLevelFrame(benchmark::State& state)
 void DrawSunFrame()
 {
     GSceneParams.Tick();
-    GWorldStandIn.PausedTick();
-    GWorldStandIn.RunGatherRenderListJobs(0, true);
-    GWorldStandIn.WaitForGatherRenderListJobs(0, true);
+    GBenchWorld->PausedTick();
+    GBenchWorld->RunGatherRenderListJobs(0, true);
+    GBenchWorld->WaitForGatherRenderListJobs(0, true);
     GSceneParams.GatherRenderList(false);
     GRender.DrawScene(false);
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
@@ -125,11 +128,11 @@ void BM_SampleLevelShadows(benchmark::State& state)
     const int mode = static_cast<int>(state.range(0));
     {
         CGLContextGrab grab;
-        GScene.m_level.Destroy();
-        GScene.m_level.Create(GScene.m_text);
-        GScene.m_level.PlaceInto(GWorldStandIn, static_cast<float>(Width) / Height);
+        GScene->m_level.Destroy();
+        GScene->m_level.Create(GScene->m_text);
+        GScene->m_level.PlaceInto(*GBenchWorld, static_cast<float>(Width) / Height);
     }
-    SetSun(GScene.m_text);
+    SetSun(GScene->m_text);
     std::vector<std::pair<CShaderRes**, CShaderRes*>> slots;
     const char* const spotShaders[2] = {"deferredLight//SPOTLIGHT//DYNAMIC_SHADOWS",
                                         "deferredLight//SPOTLIGHT//DYNAMIC_SHADOWS//DYNAMIC_SHADOW_FILTERING"};
@@ -153,21 +156,21 @@ void BM_SampleLevelShadows(benchmark::State& state)
     level.m_shader =
         SampleShaders::Get("shadowCaster") ? SampleShaders::Get("shadowCaster")->GetRenderObjectIndex() : 0;
     level.m_lightsOn = true;
-    for (const SLevelMesh& mesh : GScene.m_text.m_meshes)
+    for (const SLevelMesh& mesh : GScene->m_text.m_meshes)
         if (mesh.m_position.y > 0.0f) // the crates, not the floor
             level.m_boxes.push_back({mesh.m_position, 0.5f});
     for (const Vec3& at :
          {Vec3(-2.0f, 4.0f, -1.0f), Vec3(0.5f, 4.0f, 0.5f), Vec3(2.5f, 4.0f, -1.5f), Vec3(0.0f, 4.0f, -3.0f)})
     {
         CLightObject spot = ShadowedLevel::ShadowedSpot(at, Vec3(0.0f, -1.0f, 0.0f), mapSize / 2, mapSize,
-                                                        GWorldStandIn.m_scene.m_camera.m_view);
+                                                        GBenchWorld->m_scene.m_camera.m_view);
         if (mode != 2)
             spot.m_castsShadow = 0;
         level.m_lights.push_back(spot);
     }
-    GWorldStandIn.m_level = &level;
+    GBenchWorld->m_level = &level;
 
-    for (int frame = 0; frame < 50 && !GScene.Loaded(); ++frame)
+    for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawSunFrame();
     DrawSunFrame();
     GLCallCounter::Install();
@@ -185,7 +188,7 @@ void BM_SampleLevelShadows(benchmark::State& state)
     GLCallCounter::Uninstall();
     state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
 
-    GWorldStandIn.m_level = nullptr;
+    GBenchWorld->m_level = nullptr;
     DrawFrame();
     {
         CGLContextGrab grab;
@@ -207,9 +210,12 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     GJobSystem.Init();
-    GWorld = &GWorldStandIn;
+    CTestWorld world;
+    GBenchWorld = world.Get();
+    CSampleLevelScene scene;
+    GScene = &scene;
     std::string error;
-    if (!BenchRenderer::Start(Width, Height) || !GScene.Prepare(error))
+    if (!BenchRenderer::Start(Width, Height) || !GScene->Prepare(error))
     {
         std::fprintf(stderr, "no OpenGL device or no sample level: %s\n", error.c_str());
         return 1;
@@ -217,7 +223,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     {
         CGLContextGrab grab;
-        GScene.Destroy();
+        GScene->Destroy();
     }
     DrawFrame();
     BenchRenderer::Stop();

@@ -9,14 +9,15 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/visibility/SectorManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -31,6 +32,10 @@ std::atomic<uint32_t> GGathered{0};
 class CBoxEntity final : public CEntity
 {
 public:
+    CBoxEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
     void GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short, unsigned short viewMask,
                                     const Box& box) const override
     {
@@ -54,9 +59,9 @@ struct SLevel
 {
     SLevel()
     {
-        GWorld = &m_world;
         GSectorManager.Initialize();
-        m_world.Init();
+        m_world->Init();
+        CEntityCamera& camera = *m_world->GetCamera();
 
         TDynArray<CSectorGraph::SSectorDef> sectors;
         const float size = BoxesPerSide * Spacing / SectorsPerSide;
@@ -74,13 +79,12 @@ struct SLevel
             }
         GSectorManager.Regeneration(sectors);
 
-        CRenderScene& scene = *m_world.GetRenderScene();
-        m_boxes.resize(size_t(BoxesPerSide) * BoxesPerSide);
+        CRenderScene& scene = *m_world->GetRenderScene();
+        m_boxes = std::make_unique<CBoxEntity[]>(size_t(BoxesPerSide) * BoxesPerSide);
         for (int i = 0; i < BoxesPerSide; ++i)
             for (int j = 0; j < BoxesPerSide; ++j)
             {
                 CBoxEntity& entity = m_boxes[size_t(i) * BoxesPerSide + j];
-                m_world.CreateEntity(&entity);
                 const Vec3 c(-198.0f + i * Spacing, 1.0f, -198.0f + j * Spacing);
                 scene.AddEntity(&entity, 0, Box(c - Vec3(0.5f, 1.0f, 0.5f), c + Vec3(0.5f, 1.0f, 0.5f)), -1.0f,
                                 EAVL_None);
@@ -109,38 +113,32 @@ struct SLevel
         const float yScale = 1.0f / std::tan(0.5f * 60.0f * 3.14159265f / 180.0f), aspect = 16.0f / 9.0f;
         const float n = 0.5f, f = 500.0f, q = f / (n - f);
         const Matrix projection{{yScale / aspect, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
-        m_camera.m_view = view;
-        m_camera.m_projection = projection;
-        m_camera.m_viewProj = view * projection;
-        Math::MatInverseFull(&m_camera.m_invViewProj, m_camera.m_viewProj);
-        m_camera.m_worldPosition = eye;
-        m_camera.m_fov = 60.0f;
-        m_camera.m_nearZ = n;
-        m_camera.m_farZ = f;
-        m_world.m_camera = &m_camera;
-        m_world.m_scene.m_camera.m_view = view;
-        m_world.m_scene.m_camera.m_projection = projection;
+        camera.m_view = view;
+        camera.m_projection = projection;
+        camera.m_viewProj = view * projection;
+        Math::MatInverseFull(&camera.m_invViewProj, camera.m_viewProj);
+        camera.m_worldPosition = eye;
+        camera.m_fov = 60.0f;
+        camera.m_nearZ = n;
+        camera.m_farZ = f;
+        m_world->m_scene.m_camera.m_view = view;
+        m_world->m_scene.m_camera.m_projection = projection;
     }
 
-    ~SLevel()
-    {
-        GSectorManager.Shutdown();
-        GWorld = nullptr;
-    }
+    ~SLevel() { GSectorManager.Shutdown(); }
 
     // One frame as the shell makes it while the world is paused, then the
     // write list emptied as the next frame would find it.
     void Frame()
     {
-        m_world.PausedTick();
-        m_world.RunGatherRenderListJobs(0, true);
-        m_world.WaitForGatherRenderListJobs(0, true);
+        m_world->PausedTick();
+        m_world->RunGatherRenderListJobs(0, true);
+        m_world->WaitForGatherRenderListJobs(0, true);
         GRender.GetCurrentRenderList().Reset();
     }
 
-    CWorld m_world;
-    CEntityCamera m_camera;
-    std::vector<CBoxEntity> m_boxes;
+    CTestWorld m_world;
+    std::unique_ptr<CBoxEntity[]> m_boxes;
 };
 
 // 2: culled through the jobs; 1: every box gathered on the main thread.
@@ -156,7 +154,12 @@ void BM_WorldFrameVisibility(benchmark::State& state)
     state.counters["gathered"] = benchmark::Counter(static_cast<double>(GGathered) / state.iterations());
     VVis.Set(vis);
 }
-BENCHMARK(BM_WorldFrameVisibility)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_WorldFrameVisibility)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

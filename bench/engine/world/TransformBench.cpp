@@ -7,6 +7,7 @@
 
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
+#include "tests/support/JobPushCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +84,12 @@ void BM_TransformUpdateJobs(benchmark::State& state)
         forest.m_tm.Update();
     }
     state.SetItemsProcessed(state.iterations() * (TreeCount / step) * TreeSize);
-    state.counters["jobs"] = forest.m_tm.GetLastUpdateJobCount();
+    // The jobs of one more such update, outside the timed loop.
+    CJobPushCounter pushes;
+    for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
+        forest.m_tm.InvalidateRecursiveMT(forest.m_roots[t]);
+    forest.m_tm.Update();
+    state.counters["jobs"] = pushes.Count(JOB_GROUP_TRANSFORM_UPDATE);
 }
 BENCHMARK(BM_TransformUpdateJobs)
     ->ArgName("dirty%")

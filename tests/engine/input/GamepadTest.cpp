@@ -7,7 +7,8 @@
 #include "engine/input/Input.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
 #include <SDL.h>
@@ -333,10 +334,8 @@ TEST_F(Gamepad, AimAssistPullsTowardsTheTarget)
         {"turning towards: at most 1.33 times", 32767, "::zooming = false; ::onEnemy = false;", -1.33f * 0.225f},
         {"turning away: halved", -32768, "::zooming = false; ::onEnemy = false;", 0.1125f},
     };
-    CWorld world;
-    CEntityCamera camera;
-    world.m_camera = &camera;
-    GWorld = &world;
+    CTestWorld world;
+    world->Init(); // the camera the look reads
     ASSERT_TRUE(RunScript("::target = { Position = { X = 1.0, Y = 0.0, Z = -1.0 }, Distance = 10.0 };"));
     const int slot = Attach();
     for (const SCase& c : cases)
@@ -351,7 +350,6 @@ TEST_F(Gamepad, AimAssistPullsTowardsTheTarget)
         EXPECT_NEAR(GGamepadInput.m_padLook.x, c.yaw, 1e-3f) << c.what;
         EXPECT_NEAR(GGamepadInput.m_padLook.y, 0.0f, 1e-6f) << c.what;
     }
-    GWorld = nullptr;
     GSystem.m_gameTime = 0.0f;
 }
 

@@ -8,7 +8,9 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 #include "tests/engine/input/InputScriptFixture.h"
 
 #include <SDL.h>
@@ -304,6 +306,18 @@ TEST_F(KeyRouting, MoveRequestIsCutToLengthOne)
     EXPECT_FLOAT_EQ(GClient.m_move.x, 0.0f);
 }
 
+// An entity that keeps what SetVisible told it.
+class CVisibleEntity : public CEntity
+{
+public:
+    CVisibleEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool m_visible = true;
+};
+
 class CRecordingBehavior : public CMovementBehavior
 {
 public:
@@ -317,9 +331,9 @@ public:
 
 TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
 {
-    CWorld world;
+    CTestWorld world;
     CRecordingBehavior firstBehavior, secondBehavior;
-    CEntity firstEntity;
+    CVisibleEntity firstEntity;
     firstEntity.m_visible = false;
     CMoveAgent first, second;
     first.m_id = 7;
@@ -327,9 +341,8 @@ TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
     first.m_entity = &firstEntity;
     second.m_id = 8;
     second.m_behavior = &secondBehavior;
-    world.m_agents.PushBack(&first);
-    world.m_agents.PushBack(&second);
-    GWorld = &world;
+    world->AttachAgent(&first);
+    world->AttachAgent(&second);
 
     GClient.ControlCharacter(&first);
     EXPECT_EQ(GClient.GetCharacter(), &first);
@@ -346,7 +359,8 @@ TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
     GClient.ControlCharacter(nullptr);
     EXPECT_EQ(GClient.GetCharacter(), nullptr);
     EXPECT_EQ(GClient.m_agentId, -1);
-    GWorld = nullptr;
+    world->DetachAgent(&first);
+    world->DetachAgent(&second);
     GClient.m_agentId = 0;
 }
 } // namespace

@@ -1,6 +1,6 @@
 // The job system without workers: worker count, queue order and growth, job
-// states, batches, and waits that find nothing to wait for or must run the
-// jobs themselves.
+// states, batches, the push observer, and waits that find nothing to wait for
+// or must run the jobs themselves.
 
 #include "core/system/Machine.h"
 #include "engine/jobs/JobSystem.h"
@@ -163,6 +163,72 @@ TEST(JobSystem, BatchQueuesItsJobsInOrderAndCountsTheGroup)
     jobs.Wait(JOB_GROUP_PACKAGE_UNCOMPRESS);
     EXPECT_EQ(third.GetState(), JOB_STATE_DONE);
     EXPECT_EQ(third.RanOn(), ERanOn::OtherThread);
+}
+
+namespace
+{
+// Every push it is told of, with the job's state at that moment.
+class CPushRecorder : public IJobPushObserver
+{
+public:
+    struct SPush
+    {
+        const IJob* job;
+        EJobPriority priority;
+        EJobGroup group;
+        EJobState state;
+    };
+    void OnJobPushed(const IJob& job, EJobPriority priority, EJobGroup group) override
+    {
+        m_pushes.push_back({&job, priority, group, job.GetState()});
+    }
+    std::vector<SPush> m_pushes;
+};
+} // namespace
+
+TEST(JobSystem, PushObserverSeesEveryPushedJobBeforeItIsQueued)
+{
+    CJobSystem jobs;
+    CPushRecorder recorder;
+    jobs.SetPushObserver(&recorder);
+    CTestJob single, first, second, render, finished;
+    CJobHistory history;
+    jobs.ExecuteJob(&finished, history);
+
+    jobs.PushJob(&single, JOB_PRIORITY_HIGHEST, JOB_GROUP_SOUND_UPDATE);
+    SJobBatch batch = jobs.BeginBatchPush(2, JOB_PRIORITY_HIGHEST, JOB_GROUP_PRE_TICK);
+    jobs.BatchPush(batch, &first);
+    jobs.BatchPush(batch, &second);
+    jobs.EndBatchPush(batch);
+    SJobBatch empty = jobs.BeginBatchPush(0, JOB_PRIORITY_NORMAL, JOB_GROUP_POST_TRANSFORM_TICK);
+    jobs.EndBatchPush(empty);
+    jobs.PushJob(&render, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER);
+    jobs.PushJob(&finished, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+
+    const CPushRecorder::SPush expected[] = {
+        {&single, JOB_PRIORITY_HIGHEST, JOB_GROUP_SOUND_UPDATE, JOB_STATE_IDLE},
+        {&first, JOB_PRIORITY_HIGHEST, JOB_GROUP_PRE_TICK, JOB_STATE_IDLE},
+        {&second, JOB_PRIORITY_HIGHEST, JOB_GROUP_PRE_TICK, JOB_STATE_IDLE},
+        {&render, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER, JOB_STATE_IDLE},
+        {&finished, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE, JOB_STATE_DONE},
+    };
+    ASSERT_EQ(recorder.m_pushes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.m_pushes[i].job, expected[i].job);
+        EXPECT_EQ(recorder.m_pushes[i].priority, expected[i].priority);
+        EXPECT_EQ(recorder.m_pushes[i].group, expected[i].group);
+        EXPECT_EQ(recorder.m_pushes[i].state, expected[i].state);
+    }
+
+    // Removed, it hears of no further push.
+    jobs.SetPushObserver(nullptr);
+    CTestJob late;
+    jobs.PushJob(&late, JOB_PRIORITY_HIGHEST, JOB_GROUP_PRE_TICK);
+    EXPECT_EQ(recorder.m_pushes.size(), std::size(expected));
+    jobs.Wait(JOB_GROUP_PRE_TICK);
+    jobs.Wait(JOB_GROUP_SOUND_UPDATE);
 }
 
 // Without workers the waiting thread is the only one that can run the jobs, of

@@ -1,5 +1,6 @@
 // The job system with its workers running: who runs which job, how waiting
-// threads help, and that no wait hangs.
+// threads help, that no wait hangs, and that the push observer hears of the
+// pushes of every thread.
 
 #include "core/system/Machine.h"
 #include "engine/jobs/JobSystem.h"
@@ -227,4 +228,76 @@ TEST_F(JobWorkers, ShutdownTwiceIsHarmlessAndLaterWaitsRunTheJobsThemselves)
     m_jobs.Wait(JOB_GROUP_GATHER_FOLIAGE);
     EXPECT_EQ(job.GetState(), JOB_STATE_DONE);
     EXPECT_EQ(job.RanOn(), ERanOn::OtherThread);
+}
+
+namespace
+{
+// Counts the pushes of each group, from any thread, and those it heard of
+// only once the job was already queued or running.
+class CCountingPushObserver : public IJobPushObserver
+{
+public:
+    void OnJobPushed(const IJob& job, EJobPriority, EJobGroup group) override
+    {
+        m_byGroup[group].fetch_add(1);
+        const EJobState state = job.GetState();
+        if (state == JOB_STATE_SUBMITTED || state == JOB_STATE_RUNNING)
+            m_late.fetch_add(1);
+    }
+    std::atomic<int> m_byGroup[JOB_GROUP_NONE + 1] = {};
+    std::atomic<int> m_late{0};
+};
+} // namespace
+
+// Pushers push single jobs and batches into groups of their own while the
+// workers run them; every such job pushes a child from the thread that runs
+// it (a worker or a helping waiter).
+TEST_F(JobWorkers, PushObserverHearsOfThePushesOfEveryThread)
+{
+    constexpr int Pushers = 4;
+    constexpr int Rounds = 50;
+    constexpr int BatchSize = 3;
+    constexpr int PerPusher = Rounds * (BatchSize + 1);
+    constexpr EJobGroup ChildGroup = JOB_GROUP_PHYSICS_MOPP;
+    const EJobGroup groups[Pushers] = {JOB_GROUP_PRE_TICK, JOB_GROUP_POST_TRANSFORM_TICK, JOB_GROUP_SOUND_UPDATE,
+                                       JOB_GROUP_TRANSFORM_TICK};
+    CCountingPushObserver observer;
+    m_jobs.SetPushObserver(&observer);
+
+    std::vector<std::unique_ptr<CTestJob>> children(Pushers * PerPusher);
+    std::vector<std::unique_ptr<CTestJob>> parents(Pushers * PerPusher);
+    for (size_t i = 0; i < parents.size(); ++i)
+    {
+        children[i] = std::make_unique<CTestJob>();
+        CTestJob* child = children[i].get();
+        parents[i] =
+            std::make_unique<CTestJob>(true, [this, child] { m_jobs.PushJob(child, JOB_PRIORITY_LOW, ChildGroup); });
+    }
+    std::vector<std::thread> pushers;
+    for (int pusher = 0; pusher < Pushers; ++pusher)
+        pushers.emplace_back(
+            [&, pusher]
+            {
+                for (int round = 0; round < Rounds; ++round)
+                {
+                    const size_t first = static_cast<size_t>(pusher * PerPusher + round * (BatchSize + 1));
+                    SJobBatch batch = m_jobs.BeginBatchPush(BatchSize, JOB_PRIORITY_HIGHEST, groups[pusher]);
+                    for (int i = 0; i < BatchSize; ++i)
+                        m_jobs.BatchPush(batch, parents[first + i].get());
+                    m_jobs.EndBatchPush(batch);
+                    m_jobs.PushJob(parents[first + BatchSize].get(), JOB_PRIORITY_NORMAL, groups[pusher]);
+                    m_jobs.WaitActive(groups[pusher]);
+                }
+            });
+    for (std::thread& thread : pushers)
+        thread.join();
+    m_jobs.Wait(ChildGroup);
+    m_jobs.SetPushObserver(nullptr);
+
+    for (int pusher = 0; pusher < Pushers; ++pusher)
+        EXPECT_EQ(observer.m_byGroup[groups[pusher]].load(), PerPusher) << "group " << static_cast<int>(groups[pusher]);
+    EXPECT_EQ(observer.m_byGroup[ChildGroup].load(), Pushers * PerPusher);
+    EXPECT_EQ(observer.m_late.load(), 0);
+    for (const auto& child : children)
+        EXPECT_EQ(child->Runs(), 1);
 }

@@ -51,7 +51,7 @@ protected:
     {
         DrawFrame();
         const std::vector<float> compose = SampleLevelTest::ReadTarget(RT_Compose);
-        const float* pixel = SampleLevelTest::PixelOf(compose, CProbe(m_world.m_scene.m_camera).At(CrateFront));
+        const float* pixel = SampleLevelTest::PixelOf(compose, CProbe(m_world->m_scene.m_camera).At(CrateFront));
         return Vec3(pixel[0], pixel[1], pixel[2]);
     }
 
@@ -91,9 +91,9 @@ TEST_F(MaterialAnimatorGL, AnEmissiveAnimatorBrightensTheCrateBySetValues)
     U::DropUpdater(index);
     const unsigned fade = U::CreateUpdaterLinear(m_crate, EMISSIVE_MULTIPLIER, false, true, 0.0f);
     U::SetParamFloatStatic(fade, "Target", 0.5f);
-    m_world.Tick(0.25f);
+    m_world->Tick(0.25f);
     ExpectNear(DrawAndReadCrate(), WithEmission(lit, 0.25f), "linear after 0.25 s");
-    m_world.Tick(1.0f);
+    m_world->Tick(1.0f);
     ExpectNear(DrawAndReadCrate(), WithEmission(lit, 0.5f), "linear at its target");
     U::SetParamFloatStatic(fade, "Value", 0.0f);
     U::DropUpdater(fade);
@@ -108,7 +108,7 @@ TEST_F(MaterialAnimatorGL, DroppingASinusAnimatorRestoresTheCrate)
     // Blend full after a second; the sine of game time 0 leaves the bias:
     // (0 x 0.5 + 0.5) x 1.
     U::SetGameTimeSource([] { return 0.0f; });
-    m_world.Tick(1.0f);
+    m_world->Tick(1.0f);
     U::SetGameTimeSource(nullptr);
     ExpectNear(DrawAndReadCrate(), WithEmission(lit, 0.5f), "pulsing");
     U::DropUpdater(index);

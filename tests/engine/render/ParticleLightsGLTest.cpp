@@ -203,12 +203,12 @@ protected:
     // emitters' gathers run after the camera's.
     void DrawFrameWith(std::vector<Particle>& particles)
     {
-        m_world.PausedTick();
-        m_world.RunGatherRenderListJobs(0, true);
+        m_world->PausedTick();
+        m_world->RunGatherRenderListJobs(0, true);
         if (!particles.empty())
             GParticleLightManager.GatherLightsMT(particles.data(), sizeof(Particle),
                                                  static_cast<unsigned>(particles.size()), 1.5f, 1.0f, 0.5f, nullptr);
-        m_world.WaitForGatherRenderListJobs(0, true);
+        m_world->WaitForGatherRenderListJobs(0, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }
@@ -239,7 +239,7 @@ TEST_F(ParticleLightsOnSampleLevel, ParticlesLightOnlyNearThemselves)
     EXPECT_EQ(GRender.GetReadList().m_particleLightCount.load(), 1u);
     const std::vector<float> after = ReadTarget(RT_Lighting);
 
-    const CProbe probe(m_world.m_scene.m_camera);
+    const CProbe probe(m_world->m_scene.m_camera);
     // 0.3 under the particle of radius 1.5 and falloff 0.5: full strength.
     const float* under = PixelOf(after, probe.At(FloorUnderParticle));
     const float* underBefore = PixelOf(before, probe.At(FloorUnderParticle));

@@ -10,7 +10,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"

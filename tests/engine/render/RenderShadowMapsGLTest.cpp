@@ -432,13 +432,13 @@ protected:
         }
         m_level.m_geometry = m_box;
         m_level.m_shader = caster->GetRenderObjectIndex();
-        m_world.m_level = &m_level;
+        m_world->m_level = &m_level;
         m_mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
         ASSERT_GE(m_mapSize, 128u);
     }
     void TearDown() override
     {
-        m_world.m_level = nullptr;
+        m_world->m_level = nullptr;
         for (auto& [slot, old] : m_shaderSlots)
             *slot = old;
         VShadowsFiltering.Set(m_filtering);
@@ -463,7 +463,7 @@ protected:
     }
     float Added(const Vec3& floorPoint) const
     {
-        const SampleLevelTest::CProbe probe(m_world.m_scene.m_camera);
+        const SampleLevelTest::CProbe probe(m_world->m_scene.m_camera);
         const SampleLevelTest::SPixelAt at = probe.At(floorPoint);
         const float* with = SampleLevelTest::PixelOf(m_with, at);
         const float* without = SampleLevelTest::PixelOf(m_without, at);
@@ -484,7 +484,7 @@ TEST_F(SampleLevelShadowsGL, BoxBelowSpotShadowsTheFloor)
 {
     const Vec3 light(-1.0f, 4.0f, -3.0f);
     m_level.m_lights = {ShadowedLevel::ShadowedSpot(light, Vec3(0.0f, -1.0f, 0.0f), m_mapSize / 2, m_mapSize,
-                                                    m_world.m_scene.m_camera.m_view)};
+                                                    m_world->m_scene.m_camera.m_view)};
     m_level.m_boxes = {{Vec3(-1.0f, 2.0f, -3.0f), 0.3f}};
     for (int filtering : {0, 1})
     {

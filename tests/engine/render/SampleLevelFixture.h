@@ -13,6 +13,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleLevelScene.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -71,14 +72,11 @@ protected:
     {
         CGlobalStateTest::SetUp();
         REQUIRE_RENDERER();
-        // The render scene's jobs read the world through the global.
-        m_savedWorld = GWorld;
-        GWorld = &m_world;
         std::string error;
         ASSERT_TRUE(m_scene.Prepare(error)) << error;
         {
             CGLContextGrab grab;
-            m_scene.Create(m_world, static_cast<float>(Width) / Height);
+            m_scene.Create(*m_world, static_cast<float>(Width) / Height);
         }
         // The meshes stream in over the first frames.
         for (int frame = 0; frame < 50 && !m_scene.Loaded(); ++frame)
@@ -93,7 +91,6 @@ protected:
             m_scene.Destroy();
         }
         DrawFrame();
-        GWorld = m_savedWorld;
         CGlobalStateTest::TearDown();
     }
 
@@ -101,16 +98,15 @@ protected:
     // and the visibility jobs, the gather and its wait, the render job.
     void DrawFrame()
     {
-        m_world.PausedTick();
-        m_world.RunGatherRenderListJobs(0, true);
-        m_world.WaitForGatherRenderListJobs(0, true);
+        m_world->PausedTick();
+        m_world->RunGatherRenderListJobs(0, true);
+        m_world->WaitForGatherRenderListJobs(0, true);
         GRender.DrawScene(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     }
 
+    CTestWorld m_world; // GWorld: the render scene's jobs read the world through it
     CSampleLevelScene m_scene;
-    CWorld m_world;
-    CWorld* m_savedWorld = nullptr;
 };
 
 // A world point's pixel in the targets (x from the left, y from the bottom).

@@ -12,7 +12,7 @@
 #include "core/math/Vector.h"
 #include "engine/render/Render.h"
 #include "engine/world/SampleLevel.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,8 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
@@ -47,9 +48,7 @@ protected:
         setenv("XDG_DATA_HOME", m_home.c_str(), 1);
         ASSERT_TRUE(RunScript(Scripts)) << LastError();
         GSquirrel.m_world = Root("world");
-        m_world.m_currentMapState = String("intro");
-        GWorld = &m_world;
-        GTransformManager = m_world.GetTransformManager();
+        m_world->m_currentMapState = String("intro");
         GSystem.m_gameTime = 10.0f;
         VRecorderFreq.ForceSet(1.0f);
         GLogSystem.TraceLog(&m_log);
@@ -59,8 +58,6 @@ protected:
         GLogSystem.UnTraceLog(&m_log);
         GSystem.SetRecorderPlaying(false);
         GSystem.SetRecorderEnabled(false);
-        GWorld = nullptr;
-        GTransformManager = nullptr;
         GSquirrel.m_world = CScriptObject();
         GSystem.m_gameTime = 0.0f;
         if (m_previousHome.empty())
@@ -104,7 +101,7 @@ protected:
 
     std::string m_home;
     std::string m_previousHome;
-    CWorld m_world;
+    CTestWorld m_world;
     CLogRecorder m_log;
 };
 
@@ -228,13 +225,15 @@ TEST_F(Recorder, UncreatableFileIsLoggedAndNothingWritten)
 
 TEST_F(Recorder, PlayModeParksTheCameraAndPutsItBack)
 {
+    CEntity mount(CEntity::TYPE_DUMMY);
+    mount.Attach(m_world.Get());
     CEntityCamera camera;
-    const int parent = GTransformManager->GetTransformId(nullptr);
-    const int id = GTransformManager->GetTransformId(&camera);
-    camera.m_transformId = id;
-    GTransformManager->SetParent(id, parent);
+    camera.Attach(m_world.Get());
+    camera.SetParent(&mount);
+    const int parent = mount.m_transformId;
+    const int id = camera.m_transformId;
     camera.SetLocalTransform(Vec3(1.0f, 2.0f, 3.0f), Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
-    m_world.m_camera = &camera;
+    m_world->m_camera = &camera;
 
     GSystem.SetRecorderPlaying(false);
     EXPECT_EQ(GTransformManager->GetParent(id), parent) << "not playing: nothing moves";
@@ -257,6 +256,6 @@ TEST_F(Recorder, PlayModeParksTheCameraAndPutsItBack)
     EXPECT_EQ(Rec().GetMode(), CRecorder::eModeOff);
     EXPECT_EQ(GTransformManager->GetParent(id), parent);
     EXPECT_FLOAT_EQ(camera.GetLocalPosition().y, 2.0f);
-    m_world.m_camera = nullptr;
+    m_world->m_camera = nullptr;
 }
 } // namespace

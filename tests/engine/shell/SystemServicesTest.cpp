@@ -1,15 +1,20 @@
 // The shell's small services: the scoped timer's log line, the fixed answers
 // of the install-progress service, the clipboard through SDL, the custom-log
-// names and the single-instance lock.
+// names, the single-instance lock and the world's deletions asked for by
+// scripts.
 #include "core/log/Log.h"
 #include "engine/shell/Clipboard.h"
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/PlayGo.h"
 #include "engine/shell/ScopedTimer.h"
+#include "engine/shell/ShellWorldHost.h"
+#include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/bind/SquirrelBindStandIn.h"
 #include "tests/core/system/PrefFolder.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/engine/shell/ShellTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <cstdlib>
 #include <string>
@@ -143,4 +148,36 @@ TEST_F(InstanceLockPath, IsInThePreferenceFolderWhateverTheRuntimeFolder)
     EXPECT_STREQ(withoutRuntime.c_str(), PrefPath("Vexmoor.pid").c_str());
     EXPECT_EQ(TakeInstanceLock(withRuntime), EInstanceLock::Taken);
     EXPECT_EQ(TakeInstanceLock(withoutRuntime), EInstanceLock::HeldElsewhere);
+}
+
+namespace
+{
+class CGoneEntity : public CEntity
+{
+public:
+    explicit CGoneEntity(bool& gone)
+        : CEntity(TYPE_DUMMY)
+        , m_gone(gone)
+    {
+    }
+    ~CGoneEntity() override { m_gone = true; }
+    bool& m_gone;
+};
+} // namespace
+
+TEST_F(ScriptHostTest, ScriptsHaveTheWorldDeleteItsPendingEntitiesAtOnce)
+{
+    SquirrelBind::Bind2Squirrel(); // the script API into this test's VM
+    SetScriptWorld(&ShellScriptWorld());
+    EXPECT_TRUE(RunScript("WorldDeletePendingEntities();")) << "no world: nothing to do; " << LastError();
+    bool gone = false;
+    {
+        CTestWorld world;
+        world->DestroyEntity(new CGoneEntity(gone));
+        ASSERT_FALSE(gone);
+        ASSERT_TRUE(RunScript("WorldDeletePendingEntities();"));
+        EXPECT_TRUE(gone);
+        EXPECT_TRUE(world->m_pendingDeletes.Empty());
+    }
+    SetScriptWorld(nullptr);
 }

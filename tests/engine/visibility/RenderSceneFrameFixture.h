@@ -1,6 +1,6 @@
 #pragma once
-// A world for the render scene's frame tests: a stand-in world as GWorld
-// with a camera built from real matrices, entities whose gathers write
+// A world for the render scene's frame tests: a world as GWorld with a
+// camera built from real matrices, entities whose gathers write
 // fragments that name them (the jobs' gathers, into the fragment list the
 // job holds) or record the call (the main thread's), and one frame driven
 // in the world's order.
@@ -11,8 +11,9 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/visibility/RenderScene.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 #include "tests/engine/visibility/VisTestCamera.h"
+#include "tests/support/TestWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,7 +53,7 @@ class CFrameScene;
 class CRecordingEntity : public CEntity
 {
 public:
-    CRecordingEntity(CFrameScene& scene, int agent, eType type = ET_None)
+    CRecordingEntity(CFrameScene& scene, int agent, eType type = TYPE_DUMMY)
         : CEntity(type)
         , m_scene(scene)
         , m_agent(agent)
@@ -78,8 +79,7 @@ class CFrameScene
 public:
     CFrameScene()
     {
-        GWorld = &m_world;
-        m_world.m_camera = &m_camera;
+        m_world->m_camera = &m_camera;
         SetCamera(VisTest::SCamera(Vec3(0, -100, 10), Vec3(0, 0, 10), Vec3(0, 0, 1), 1.0f, 1.0f));
         ResetFragments();
     }
@@ -87,10 +87,10 @@ public:
     {
         Scene().WaitForVisibilityJobs();
         Scene().WaitForGatherRenderListJobs();
-        GWorld = nullptr;
+        m_world->m_camera = nullptr; // not the world's to delete
     }
 
-    CRenderScene& Scene() { return *m_world.GetRenderScene(); }
+    CRenderScene& Scene() { return *m_world->GetRenderScene(); }
 
     void SetCamera(const VisTest::SCamera& camera)
     {
@@ -101,10 +101,9 @@ public:
     }
 
     // An entity of the world (id from the world's table).
-    CRecordingEntity& MakeEntity(int agent = -1, CEntity::eType type = CEntity::ET_None)
+    CRecordingEntity& MakeEntity(int agent = -1, CEntity::eType type = CEntity::TYPE_DUMMY)
     {
         m_entities.push_back(std::make_unique<CRecordingEntity>(*this, agent, type));
-        m_world.CreateEntity(m_entities.back().get());
         return *m_entities.back();
     }
     // A cube of half size 1 at camera terms (right, up, depth).
@@ -174,7 +173,7 @@ public:
         return out;
     }
 
-    CWorld m_world;
+    CTestWorld m_world;
     CEntityCamera m_camera;
     std::unique_ptr<VisTest::SCamera> m_view;
     std::vector<std::unique_ptr<CRecordingEntity>> m_entities;

@@ -59,7 +59,7 @@ protected:
         GSceneParams.m_sunDirection = Vec4(0.0f, 0.0f, 1.0f, 0.0f);
         m_frame = std::make_unique<CFrameScene>();
         // The cascades reach 200 units from the camera; the sun stands above.
-        m_frame->m_world.m_cascadeRadii[2] = 200.0f;
+        m_frame->m_world->m_cascadeRadii[2] = 200.0f;
     }
     void TearDown() override
     {
@@ -150,13 +150,15 @@ TEST_F(RenderSceneFrame, FrameGathersWhatTheCameraSeesThroughTheJobsAndOnTheMain
 // before its gather must wait for them (the sanitizers see any that run on).
 TEST_F(RenderSceneFrame, WorldDeletedWithItsJobsInFlightWaitsForThem)
 {
-    std::vector<CEntity> boxes(300);
+    std::vector<std::unique_ptr<CEntity>> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(std::make_unique<CEntity>(CEntity::TYPE_DUMMY));
     for (int round = 0; round < 10; ++round)
     {
         auto world = std::make_unique<CWorld>();
         CRenderScene& scene = *world->GetRenderScene();
         for (size_t i = 0; i < boxes.size(); ++i)
-            scene.AddEntity(&boxes[i], 0,
+            scene.AddEntity(boxes[i].get(), 0,
                             m_frame->CubeAt(float(i % 20) * 3.0f - 30.0f, 0.0f, float(i / 20) * 3.0f + 10.0f), -1.0f,
                             EAVL_None);
         world->PausedTick();
@@ -178,8 +180,8 @@ TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
     const VisTest::SCamera mirrored(Vec3(0, -100, 10), Vec3(0, -200, 10), Vec3(0, 0, 1), 1.0f, 1.0f);
     f.m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
     f.m_camera.m_mirrorWorld = Matrix::Translation(mirrored.m_eye);
-    f.m_world.m_mirrorPlane = Vec4(0, -1, 0, -90);
-    f.m_world.m_mirrorEnabled = true;
+    f.m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
+    f.m_world->m_mirrorEnabled = true;
 
     f.Frame();
 
@@ -192,7 +194,7 @@ TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
     // Mirror off: its list empties, its tree keeps the last content and no
     // gather has mask 4.
     const TDynArray<SVisBeamNode> mirrorTree = Scene().m_mirrorBeamTree.m_nodes;
-    f.m_world.m_mirrorEnabled = false;
+    f.m_world->m_mirrorEnabled = false;
     f.Frame();
     EXPECT_EQ(Scene().m_mirrorVisibleObjects.Count(), 0u);
     ASSERT_EQ(Scene().m_mirrorBeamTree.m_nodes.Count(), mirrorTree.Count());
@@ -247,7 +249,7 @@ TEST_F(RenderSceneFrame, FiftyOneVisibleObjectsGoToTwoJobsEachIntoItsOwnList)
     for (uint16_t i = 0; i < 51; ++i)
         Add(many, f.CubeAt(-15.0f + float(i % 10) * 3.0f, -6.0f + float(i / 10) * 3.0f, 30), i);
     GSceneParams.m_sunDirection = Vec4(0.0f, 0.0f, 0.0f, 0.0f); // keep the cascades out of it
-    f.m_world.m_cascadeRadii[2] = 0.0f;
+    f.m_world->m_cascadeRadii[2] = 0.0f;
 
     f.Frame();
     ASSERT_EQ(Scene().m_visibleObjects.Count(), 51u);
@@ -392,7 +394,6 @@ TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)
     CRecordingEntity& stays = f.MakeEntity(8);
     CRecordingEntity& unregistered = f.MakeEntity(9);
     CAgentLightning lightning(10);
-    f.m_world.CreateEntity(&lightning);
     CRecordingEntity& above = f.MakeEntity(11); // seen by the cascades only
     CRecordingEntity& noAgent = f.MakeEntity();
     CRecordingEntity& light = f.MakeEntity(12);

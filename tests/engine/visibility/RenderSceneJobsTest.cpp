@@ -56,18 +56,20 @@ protected:
         m_sun = GSceneParams.m_sunDirection;
         GSceneParams.m_sunDirection = Vec4(0.0f, 0.0f, 1.0f, 0.0f);
         m_frame = std::make_unique<CFrameScene>();
-        m_frame->m_world.m_cascadeRadii[2] = 200.0f;
+        m_frame->m_world->m_cascadeRadii[2] = 200.0f;
         const VisTest::SCamera mirrored(Vec3(0, -100, 10), Vec3(0, -200, 10), Vec3(0, 0, 1), 1.0f, 1.0f);
         m_frame->m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
         m_frame->m_camera.m_mirrorWorld = Matrix::Translation(mirrored.m_eye);
-        m_frame->m_world.m_mirrorPlane = Vec4(0, -1, 0, -90);
-        m_frame->m_world.m_mirrorEnabled = true;
+        m_frame->m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
+        m_frame->m_world->m_mirrorEnabled = true;
 
         // The camera (at y -100, looking along +y) stands in "front", which
         // overlaps "far" (their intersection is seen through the link);
         // "back", behind the camera, is not visible from "front".
         GSectorManager.Initialize();
-        m_frame->m_world.Init();
+        // What the world's Init does besides making its camera: the sector
+        // manager re-sectors this world's objects.
+        GSectorManager.m_renderScene = m_frame->m_world->GetRenderScene();
         TDynArray<CSectorGraph::SSectorDef> sectors;
         const struct
         {

@@ -5,7 +5,8 @@
 
 #include "engine/shell/System.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
+#include "tests/support/TestWorld.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
 #include <cmath>
@@ -19,44 +20,41 @@ namespace
 // The entities' transform: a quarter turn about z (x goes to y), then moved.
 constexpr Matrix EntityWorld{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}};
 
-// A world with eight entities, ids 1 to 8, all on the transform above, and a
-// camera; installed as GWorld while a test runs.
+// A world with eight attached entities, ids 1 to 8, all on the transform
+// above, and a camera; installed as GWorld while a test runs.
 class CDebugWorld
 {
 public:
     CDebugWorld()
     {
-        CTransformManager& transforms = *m_world.GetTransformManager();
-        const int transformId = transforms.GetTransformId(nullptr);
-        for (CEntity& entity : m_entities)
-        {
-            m_world.CreateEntity(&entity);
-            entity.m_transformId = transformId;
-        }
         const float half = std::sqrt(0.5f);
-        transforms.SetLocalPosition(transformId, EntityWorld.GetTranslation());
-        transforms.SetLocalRotation(transformId, Quaternion(half, 0.0f, 0.0f, -half)); // x goes to y
-        transforms.InvalidateRecursiveMT(transformId);
-        transforms.UpdateResursive(transformId);
+        for (CEntity*& entity : m_entities)
+        {
+            entity = CEntity::CreateDummyEntity();
+            entity->Attach(m_world.Get());
+            entity->SetLocalTransform(EntityWorld.GetTranslation(), Quaternion(half, 0.0f, 0.0f, -half)); // x goes to y
+            m_world->m_transformManager.UpdateResursive(entity->m_transformId);
+        }
         // Clip w is the distance in front (-z); x and y pass through.
-        m_camera.m_viewProj = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0}};
-        m_camera.m_width = 200.0f;
-        m_camera.m_height = 100.0f;
-        m_world.m_camera = &m_camera;
-        GWorld = &m_world;
-        GTransformManager = m_world.GetTransformManager();
+        CEntityCamera* camera = new CEntityCamera(); // the world's, after the entities
+        camera->m_viewProj = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0}};
+        camera->m_width = 200.0f;
+        camera->m_height = 100.0f;
+        m_world->m_camera = camera;
     }
-    ~CDebugWorld()
+    // The camera was never attached: the world deletes it with its table.
+    ~CDebugWorld() { m_world->m_camera = nullptr; }
+
+    CEntity& Entity(int id) { return *m_entities[id - 1]; }
+    // The entity's end as the game makes it: detached, then destroyed.
+    void Destroy(int id)
     {
-        GWorld = nullptr;
-        GTransformManager = nullptr;
+        Entity(id).Detach(m_world.Get());
+        m_world->DestroyEntity(&Entity(id));
     }
 
-    CEntity& Entity(int id) { return m_entities[id - 1]; }
-
-    CWorld m_world;
-    CEntityCamera m_camera;
-    CEntity m_entities[8];
+    CTestWorld m_world;
+    CEntity* m_entities[8] = {}; // the world's
 };
 
 void Fill(CVisualDebug::Entry& entry, const char* name, unsigned entityId, float lifetime)
@@ -214,7 +212,7 @@ TEST_F(VisualDebug, AnAttachedEntryStaysUntilItsEntityIsGone)
         m_debug.Update(list, 0.25f);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"held", "timed", "other"}));
 
-    m_world.m_world.DestroyEntity(&m_world.Entity(7));
+    m_world.Destroy(7);
     m_debug.Update(list, 0.25f);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"other"}));
 
@@ -380,7 +378,7 @@ TEST_F(VisualDebugText, RenderAgesTheTextsByTheGameStepFirst)
 TEST_F(VisualDebugText, WithoutACameraNothingIsPrinted)
 {
     AddText("free", 0, Vec3(0.0f, 0.0f, -1.0f), "free text", -1.0f);
-    m_world.m_world.m_camera = nullptr;
+    m_world.m_world->m_camera = nullptr;
     m_debug.Render();
     EXPECT_EQ(GFontRender.m_printed.Count(), 0u);
     EXPECT_EQ(m_debug.m_texts.Count(), 1u);
@@ -506,7 +504,7 @@ TEST_F(VisualDebugShapes, ShapesWhoseTimeRunsOutInThisStepAreNotDrawn)
     Add(m_debug.m_lines, "kept", 0, 0.5f);
     Add(m_debug.m_spheres, "gone", 0, 0.0f).params[0] = 1.0f;
     Add(m_debug.m_boxes, "orphan", 6, -1.0f);
-    m_world.m_world.DestroyEntity(&m_world.Entity(6));
+    m_world.Destroy(6);
     GSystem.m_gameDelta = 0.25f;
     m_debug.Render();
     ASSERT_EQ(FragmentCount(), 1u);

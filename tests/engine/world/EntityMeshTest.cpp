@@ -7,6 +7,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/world/EntityMeshStandIn.h"
 #include "tests/core/log/LogTestSupport.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ public:
 
 TEST(EntityMesh, MaterialParametersGoToTheChunksThatHaveThem)
 {
+    CTestWorld world;
     const Vec4 value(2, 3, 4, 5);
     const struct
     {
@@ -122,6 +124,7 @@ TEST(EntityMesh, MaterialParametersGoToTheChunksThatHaveThem)
 
 TEST(EntityMesh, AnInvalidChunkIsLoggedAndChangesNothing)
 {
+    CTestWorld world;
     CTestGeometry geometry;
     CEntityMesh mesh;
     mesh.SetGeometry(&geometry);
@@ -138,6 +141,7 @@ TEST(EntityMesh, AnInvalidChunkIsLoggedAndChangesNothing)
 // animators aimed at it, and the world's tick touches nothing freed.
 TEST(EntityMesh, GoingDropsTheAnimatorsAimedAtIt)
 {
+    CTestWorld world;
     CTestGeometry geometry;
     auto* mesh = new CEntityMesh();
     mesh->SetGeometry(&geometry);
@@ -147,8 +151,7 @@ TEST(EntityMesh, GoingDropsTheAnimatorsAimedAtIt)
     delete mesh;
     const auto& updaters = CMaterialParamUpdater::s_updaters;
     EXPECT_TRUE(index >= updaters.Count() || updaters[index] == nullptr);
-    CWorld world;
-    world.Tick(0.5f);
+    world->Tick(0.5f);
 }
 
 // The shader's block: ObjectToWorld at 0, fColoring at 48, and
@@ -174,6 +177,7 @@ protected:
 
     static CShaderReflection* s_shader;
     CShaderReflection m_shader;
+    CTestWorld m_world;
 };
 
 CShaderReflection* EntityMeshGather::s_shader = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/visibility/RenderScene.h"
 #include "engine/visibility/VisBeamTree.h"
 #include "tests/engine/visibility/VisTestCamera.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@ namespace
 class EntityOccluderTest : public testing::Test
 {
 protected:
-    void SetUp() override { GWorld = &m_world; }
-    void TearDown() override { GWorld = nullptr; }
-
     // A 10 x 10 wall across the view at depth 20, built as the scripts do.
     void BuildWall(CEntityOccluder& occluder)
     {
@@ -35,11 +33,11 @@ protected:
     {
         CVisBeamTree tree;
         tree.InsertFrustum(m_cam.m_invViewProj, m_cam.m_eye);
-        m_world.GetRenderScene()->m_bsp.InsertIntoBeamTree<false>(tree);
+        m_world->GetRenderScene()->m_bsp.InsertIntoBeamTree<false>(tree);
         return tree.IsVisible(m_cam.BoxAt(0, 0, 40, 2));
     }
 
-    CWorld m_world;
+    CTestWorld m_world;
     const VisTest::SCamera m_cam{Vec3(0, 0, 0), Vec3(0, 0, -10), Vec3(0, 1, 0), 1.0f, 1.5f};
 };
 } // namespace
@@ -61,7 +59,7 @@ TEST_F(EntityOccluderTest, HidesWhileActiveAndStopsWhenDeleted)
 
     occluder.reset();
     EXPECT_TRUE(BoxBehindVisible());
-    EXPECT_EQ(m_world.GetRenderScene()->m_bsp.m_convexes.Count(), 0u);
+    EXPECT_EQ(m_world->GetRenderScene()->m_bsp.m_convexes.Count(), 0u);
 }
 
 TEST_F(EntityOccluderTest, RebuildWithoutClearPushesAgainAndClearTakesAllOut)
@@ -71,14 +69,14 @@ TEST_F(EntityOccluderTest, RebuildWithoutClearPushesAgainAndClearTakesAllOut)
     occluder.Rebuild("gate");
     occluder.Rebuild("gate");
     EXPECT_EQ(occluder.m_sceneConvexIds.Count(), 2u);
-    EXPECT_EQ(m_world.GetRenderScene()->m_bsp.m_convexes.Count(), 2u);
+    EXPECT_EQ(m_world->GetRenderScene()->m_bsp.m_convexes.Count(), 2u);
 
     occluder.Clear();
     EXPECT_EQ(occluder.m_convexes.Count(), 0u);
     EXPECT_EQ(occluder.m_sceneConvexIds.Count(), 0u);
     // Clear leaves the BSP as built until the next rebuild.
     EXPECT_FALSE(BoxBehindVisible());
-    m_world.GetRenderScene()->UpdateBSP();
+    m_world->GetRenderScene()->UpdateBSP();
     EXPECT_TRUE(BoxBehindVisible());
 }
 

@@ -4,12 +4,14 @@
 // ThreadSanitizer runs this program.
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "tests/support/JobPushCounter.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace
@@ -54,6 +56,7 @@ protected:
         }
     }
 
+    CTestWorld m_world; // the owners register with it
     CTransformManager m_tm;
 };
 
@@ -113,6 +116,10 @@ TEST_F(TransformJobs, InvalidationFromManyJobsThenUpdate)
 class CSelfMovingEntity : public CEntity
 {
 public:
+    CSelfMovingEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
     void TransformTickPrepareMT() override { m_prepares.fetch_add(1, std::memory_order_relaxed); }
     void TransformTickMT() override
     {
@@ -128,7 +135,7 @@ public:
 TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransforms)
 {
     constexpr int Trees = 6; // 126 ids, all owned: three tick jobs
-    std::vector<CSelfMovingEntity> entities(Trees * 21);
+    std::deque<CSelfMovingEntity> entities(Trees * 21);
     std::vector<CEntity*> owners;
     for (CSelfMovingEntity& entity : entities)
         owners.push_back(&entity);
@@ -138,12 +145,15 @@ TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransform
     CTransformManager* previous = GTransformManager;
     GTransformManager = &m_tm;
 
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 2; ++frame)
     {
         m_tm.Update();
         m_tm.TransformTick();
     }
-    EXPECT_EQ(m_tm.GetLastTickJobCount(), 1u) << "the last frame had nothing changed";
+    CJobPushCounter pushes;
+    m_tm.Update();
+    m_tm.TransformTick();
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), 1u) << "the last frame had nothing changed";
     for (const CSelfMovingEntity& entity : entities)
     {
         // Listed in the first frame, moved itself, listed in the second.
@@ -152,5 +162,7 @@ TEST_F(TransformJobs, TickJobsReachEveryChangedOwnerAndMayDirtyTheirOwnTransform
     }
     ExpectAllCleanAndCorrect();
     GTransformManager = previous;
+    for (CSelfMovingEntity& entity : entities)
+        entity.m_transformId = None; // the ids were this test's own manager's
 }
 } // namespace

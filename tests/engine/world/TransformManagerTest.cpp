@@ -1,14 +1,16 @@
 // The transform manager without workers (the waiting thread runs the jobs):
 // world matrices and rigid inverses of a hierarchy, dirty subtrees and the
 // changed list, id reuse, job counts, recursive updates, world rotations, the
-// transform ticks and the change stamps going round.
-#include "core/log/Log.h"
+// transform ticks and the change stamps going round. The entities'
+// parenting is tested with the world (WorldEntityTest.cpp).
 #include "engine/world/TransformManager.h"
-#include "engine/world/WorldStandIn.h"
+#include "tests/support/JobPushCounter.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ void ExpectNear(const Matrix& actual, const Matrix& expected, const std::string&
 class CTickEntity : public CEntity
 {
 public:
+    CTickEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
     void TransformTick() override { ++m_ticks; }
     void TransformTickPrepareMT() override { ++m_prepares; }
     void TransformTickMT() override { ++m_jobTicks; }
@@ -48,14 +54,6 @@ public:
     int m_ticks = 0;
     int m_prepares = 0;
     int m_jobTicks = 0;
-};
-
-class CLogLines : public CLog
-{
-public:
-    CLogLines() { SetMask(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    std::vector<std::string> m_lines;
 };
 
 class TransformManager : public testing::Test
@@ -104,6 +102,7 @@ protected:
         return out;
     }
 
+    CTestWorld m_world; // the owners register with it
     CTransformManager m_tm;
 };
 
@@ -183,9 +182,10 @@ TEST_F(TransformManager, DirtySubtreesAreUpdatedOnceAndTheirOwnersListedOnce)
     SetLocal(parent, Vec3(2, 0, 0), Quaternion::Identity());
     SetLocal(parent, Vec3(3, 0, 0), Quaternion::Identity());
     SetLocal(child, Vec3(0, 2, 0), Quaternion::Identity()); // already dirty
+    CJobPushCounter pushes;
     m_tm.Update();
     EXPECT_EQ(Changed(), (std::vector<int>{parent, child, grandchild}));
-    EXPECT_EQ(m_tm.GetLastUpdateJobCount(), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), 1u);
     for (int id : {parent, child, grandchild, bare})
         ExpectWorldAndInverse(id);
     EXPECT_NEAR(m_tm.GetWorldMatrix(grandchild)(3, 0), 3.0f, 1e-5f);
@@ -249,7 +249,7 @@ TEST_F(TransformManager, JobsComeInBatchesOfTenRootsAndFiftyChangedIds)
     for (const Case& c : cases)
     {
         CTransformManager tm;
-        std::vector<CTickEntity> owners(static_cast<size_t>(c.owned));
+        std::deque<CTickEntity> owners(static_cast<size_t>(c.owned));
         for (int i = 0; i < c.roots; ++i)
         {
             const int root = tm.GetTransformId(i < c.owned ? &owners[static_cast<size_t>(i)] : nullptr);
@@ -257,12 +257,13 @@ TEST_F(TransformManager, JobsComeInBatchesOfTenRootsAndFiftyChangedIds)
             // A child of each root is dirty but no root.
             tm.SetParent(tm.GetTransformId(nullptr), root);
         }
+        CJobPushCounter pushes;
         tm.Update();
-        EXPECT_EQ(tm.GetLastUpdateJobCount(), c.updateJobs) << c.roots << " roots";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), c.updateJobs) << c.roots << " roots";
         EXPECT_EQ(tm.GetChangedList().Count(), static_cast<uint32_t>(c.owned));
         tm.TransformTick();
-        EXPECT_EQ(tm.GetLastTickPrepareJobCount(), c.tickJobs) << c.owned << " changed";
-        EXPECT_EQ(tm.GetLastTickJobCount(), c.tickJobs) << c.owned << " changed";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK_PREPARE), c.tickJobs) << c.owned << " changed";
+        EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), c.tickJobs) << c.owned << " changed";
         for (const CTickEntity& owner : owners)
             EXPECT_TRUE(owner.m_ticks == 1 && owner.m_prepares == 1 && owner.m_jobTicks == 1);
         for (uint32_t id = 0; id < tm.GetIdCount(); ++id)
@@ -361,10 +362,12 @@ TEST_F(TransformManager, TransformTicksReachChangedOwnersOnlyAndPausedOnlyThePau
     EXPECT_TRUE(still.m_ticks == 1 && still.m_prepares == 1 && still.m_jobTicks == 1);
 
     // A frame with nothing changed still runs one empty job of each kind.
+    CJobPushCounter pushes;
     m_tm.Update();
     m_tm.TransformTick();
-    EXPECT_EQ(m_tm.GetLastUpdateJobCount(), 1u);
-    EXPECT_EQ(m_tm.GetLastTickJobCount(), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_UPDATE), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK_PREPARE), 1u);
+    EXPECT_EQ(pushes.Count(JOB_GROUP_TRANSFORM_TICK), 1u);
     EXPECT_EQ(moving.m_ticks, 1);
 }
 
@@ -429,31 +432,4 @@ TEST_F(TransformManager, ChangeStampsNeverMatchAfterTheCounterGoesRound)
     EXPECT_EQ(Changed(), std::vector<int>{id});
 }
 
-TEST(TransformEntity, SetParentOfADetachedEntityLogsAndLinksAttachedOnes)
-{
-    CTransformManager tm;
-    CTransformManager* previous = GTransformManager;
-    GTransformManager = &tm;
-    CLogLines log;
-    GLogSystem.TraceLog(&log);
-    CEntity parent, child;
-    child.SetParent(&parent);
-    ASSERT_EQ(log.m_lines.size(), 1u);
-    EXPECT_NE(log.m_lines[0].find("Trying to SetParent on detached CEntity: 0x"), std::string::npos);
-
-    parent.m_transformId = tm.GetTransformId(&parent);
-    child.m_transformId = tm.GetTransformId(&child);
-    child.SetParent(&parent);
-    parent.SetLocalTransform(Vec3(1, 2, 3), Quaternion::Identity());
-    child.SetLocalTransform(Vec3(1, 0, 0), Quaternion::Identity());
-    EXPECT_EQ(tm.GetParent(child.m_transformId), parent.m_transformId);
-    tm.Update();
-    EXPECT_EQ(tm.GetWorldMatrix(child.m_transformId).GetTranslation().x, 2.0f);
-    EXPECT_EQ(child.GetLocalPosition().x, 1.0f);
-    child.SetParent(nullptr);
-    EXPECT_EQ(tm.GetParent(child.m_transformId), None);
-    EXPECT_EQ(log.m_lines.size(), 1u);
-    GLogSystem.UnTraceLog(&log);
-    GTransformManager = previous;
-}
 } // namespace

@@ -7,7 +7,7 @@
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SceneParams.h"
-#include "engine/world/WorldStandIn.h"
+#include "engine/world/World.h"
 
 #include <gtest/gtest.h>
 

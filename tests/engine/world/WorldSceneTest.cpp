@@ -1,8 +1,9 @@
-// What the world stand-in gives the visibility work: the render scene it
-// owns, entity types, and the camera's distance multipliers from the
-// dissolve angles and the field of view.
-#include "engine/world/WorldStandIn.h"
+// What the world gives the visibility work: the render scene it owns, its
+// entities by id, and the camera's distance multipliers from the dissolve
+// angles and the field of view.
+#include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,18 @@
 
 TEST(WorldScene, WorldOwnsOneRenderSceneForItsWholeLife)
 {
-    CWorld world;
-    CRenderScene* scene = world.GetRenderScene();
+    CTestWorld world;
+    CRenderScene* scene = world->GetRenderScene();
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(world.GetRenderScene(), scene);
+    EXPECT_EQ(world->GetRenderScene(), scene);
 
-    CEntity plain;
-    CEntity occluder(CEntity::ET_Occluder);
-    EXPECT_EQ(plain.m_type, CEntity::ET_None);
-    EXPECT_EQ(occluder.m_type, CEntity::ET_Occluder);
-    EXPECT_EQ(plain.GetAgent(), -1);
-    const int id = world.CreateEntity(&plain);
+    CEntity plain(CEntity::TYPE_DUMMY);
+    const int id = plain.GetId();
     const uint16_t index = scene->AddEntity(&plain, 2, Box(Vec3(0, 0, 0), Vec3(1, 1, 1)), -1.0f, EAVL_None);
     void* object = nullptr;
     uint32_t chunk = 0;
     scene->GetEntity(index, object, chunk);
-    EXPECT_EQ(object, world.GetEntity(id));
+    EXPECT_EQ(object, world->GetEntity(id));
     EXPECT_EQ(chunk, 2u);
 }
 
@@ -45,6 +42,7 @@ TEST(WorldScene, CameraDistanceMultipliersFollowTheDissolveAnglesAndTheFov)
         {130.0f, 1.0f, 7.0f, 28.6450f, 4.0722f, 286478.9f},
         {65.0f, 2.0f, 90.0f, 28.6450f, 0.5f, 572957.8f},
     };
+    CTestWorld world;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.fov);

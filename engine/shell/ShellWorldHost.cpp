@@ -1,0 +1,46 @@
+#include "engine/shell/ShellWorldHost.h"
+
+#include "engine/shell/System.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
+#include "squirrel/bind/ScriptWorld.h"
+
+namespace
+{
+class CShellWorldHost : public IWorldHost
+{
+public:
+    SWorldClocks GetClocks() const override
+    {
+        SWorldClocks clocks;
+        clocks.m_gameDelta = GSystem.GetGameDelta();
+        clocks.m_realDelta = GSystem.GetEngineDelta();
+        clocks.m_gameTime = GSystem.GetGameTime();
+        clocks.m_realTime = GSystem.GetEngineTime();
+        return clocks;
+    }
+    void Unpause(uint32_t reasons) override { GSystem.Unpause(reasons); }
+};
+
+class CShellScriptWorld : public IScriptWorld
+{
+public:
+    void DeletePendingEntities() override
+    {
+        if (GWorld)
+            GWorld->DeletePendingEntities();
+    }
+};
+} // namespace
+
+IWorldHost& ShellWorldHost()
+{
+    static CShellWorldHost host;
+    return host;
+}
+
+IScriptWorld& ShellScriptWorld()
+{
+    static CShellScriptWorld world;
+    return world;
+}

@@ -1,0 +1,213 @@
+#pragma once
+// CWorld (GWorld): the single world of the game. It owns the physics world
+// (its first member, also GPhysicsWorld), the transform manager
+// (GTransformManager) and the render scene, and keeps every entity of the
+// game by entity id: the entity table, the attached list and the tick lists
+// the world tick walks, the queues through which entities ask to re-evaluate
+// their tick lists, the movement agents by id, and the entities waiting for
+// deletion at the end of the tick. It has no virtual operations.
+//
+// Entity ids are slots of the table: id 0 is never handed out and ids are
+// never reused. Every list keeps its entities' slots: removal moves the last
+// entity into the freed position and updates its slot, so a list's order is
+// insertion order disturbed by removals. Entities are never deleted directly:
+// callers Detach, then DestroyEntity; DeletePendingEntities deletes them at
+// the end of the tick.
+//
+// Failure: GetEntity and GetAgent answer null for an unknown id; a second
+// DestroyEntity of an entity changes nothing.
+//
+// Thread-safety: main thread (or the menus' loading thread while the main
+// thread only draws). The world mutex guards only the three pre-tick lists.
+
+#include "core/base/DynArray.h"
+#include "core/base/Pair.h"
+#include "core/base/SortedArray.h"
+#include "core/base/String.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "core/system/Mutex.h"
+#include "engine/physics/PhysicsStandIn.h"
+#include "engine/visibility/RenderScene.h"
+#include "engine/world/Entity.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/WorldStandIn.h"
+#include "engine/world/WorldTickJobs.h"
+
+#include <cstdint>
+
+class CEntityCamera;
+class CMoveAgent;
+class CVar;
+
+class CWorld
+{
+public:
+    // The tick-list update queues.
+    enum eEntityTickListType : uint32_t
+    {
+        TICK_LIST_PRE_TICK = 0,
+        TICK_LIST_POST_TICK = 1,
+        TICK_LIST_POST_TRANSFORM = 2,
+        TICK_LIST_COUNT = 3,
+    };
+
+    using TEntityArray = TDynArray<CEntity*, TaggedAllocator<MEMTAG_DYNARRAY>>;
+    using TAgentPair = TPair<int, CMoveAgent*>;
+
+    CWorld();
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    // --- Camera ---
+    // A camera entity, attached at (30, 10, 5); observes r_fov and r_weapon_fov.
+    void Init();
+    void SpawnCamera();
+    void DespawnCamera();
+    static void FOVValueChanged(String name, CVar* variable);
+    CEntityCamera* GetCamera() { return m_camera; }
+
+    // --- Entity table and lifecycle ---
+    // Called by the CEntity constructor only: the entity's new id.
+    int CreateEntity(CEntity* entity);
+    CEntity* GetEntity(int id) const;
+    // The number of id slots, the null slot 0 included.
+    uint32_t GetEntityTableSize() const { return m_entities.Count(); }
+    void AttachEntity(CEntity* entity);
+    // The caller has unlinked the transform (CEntity::Detach).
+    void DetachEntity(CEntity* entity);
+    // Empties the slot and the tick lists and queues the entity for deletion;
+    // callers detach first (an entity still attached is detached here).
+    void DestroyEntity(CEntity* entity);
+    void DelayedDelete(CEntity* entity);
+    // Deletes the queued entities, and whatever their destructors queue.
+    void DeletePendingEntities();
+
+    // --- Tick lists: Attach* answer the new slot, or 0 when already in ---
+    int AttachPreTickListPreMT(CEntity* entity);
+    int AttachPreTickListMT(CEntity* entity);
+    int AttachPreTickList(CEntity* entity);
+    int AttachPostTickList(CEntity* entity);
+    int AttachPostTransformTickListPreMT(CEntity* entity);
+    int AttachPostTransformTickListMT(CEntity* entity);
+    int AttachPostTransformTickList(CEntity* entity);
+    int AttachPausedTickList(CEntity* entity);
+    void DetachPreTickListPreMT(CEntity* entity);
+    void DetachPreTickListMT(CEntity* entity);
+    void DetachPreTickList(CEntity* entity);
+    void DetachPostTickList(CEntity* entity);
+    void DetachPostTransformTickListPreMT(CEntity* entity);
+    void DetachPostTransformTickListMT(CEntity* entity);
+    void DetachPostTransformTickList(CEntity* entity);
+    void DetachPausedTickList(CEntity* entity);
+    // Queues a re-evaluation for the tick's update step (no duplicate check).
+    void AttachToTickListUpdate(CEntity* entity, eEntityTickListType type);
+
+    // --- Agents ---
+    void AttachAgent(CMoveAgent* agent);
+    void DetachAgent(CMoveAgent* agent);
+    void OnAgentUpdateable(CMoveAgent* agent, bool updateable);
+    CMoveAgent* GetAgent(int id) const;
+    int GetAgentsCount() const { return static_cast<int>(m_agents.Count()); }
+
+    // --- Frame (WorldTick.cpp) ---
+    void Tick(float delta);
+    void PausedTick();
+    void SetLoadGameWarmup(bool warmup);
+    void BeginWarmup();
+    void EndWarmup();
+    void EndScriptWarmup();
+    // Stages of the tick that later world work fills (WorldTickStagesStandIn.cpp):
+    // the dissolving of stored meshes after the physics step, and the mirror
+    // update (effective mirror, mode, plane and blend) before the views.
+    void EntityDissolveManager();
+    void UpdateMirror();
+
+    // --- Render gathering (main thread, after the tick) ---
+    // Writes the camera, the world block and the visible objects' fragments
+    // into the renderer's write list; a menu level of 2 makes a menu frame.
+    void RunGatherRenderListJobs(int menuLevel, bool flag);
+    // Waits for the gather jobs; when asked (and not a menu frame) raises the
+    // visibility events.
+    void WaitForGatherRenderListJobs(int menuLevel, bool fireEvents);
+    CRenderScene* GetRenderScene() { return &m_renderScene; }
+    bool IsMirrorEnabled() const { return m_mirrorEnabled; }
+
+    // --- Shadow cascades (WorldCSM.cpp): fitted to the camera, main thread ---
+    void UpdateCSMMatrices();
+    // The four split distances for near and far.
+    static void CSMComputeSplits(float out[4], float nearDist, float farDist);
+    // The bounding sphere of the camera frustum between two distances, its
+    // centre in the light frame.
+    void CSMComputeFrustumSphere(Vec3& centre, float& radius, float nearDist, float farDist,
+                                 const Matrix& lightView) const;
+    // That sphere's box with the centre snapped to whole shadow-map texels.
+    void CSMComputeCascadeBSphere(Vec3& boxMin, Vec3& boxMax, float& radius, const Matrix& lightView, float nearDist,
+                                  float farDist) const;
+    // The directional-shadow matrix: the widest (third) cascade's.
+    const Matrix& GetShadowMatrix() const { return m_cascadeMatrices[2]; }
+
+    // --- Editor and diagnostics ---
+    void OnEditorOpen() { m_editorOpen = true; }
+    void OnEditorClose() { m_editorOpen = false; }
+    // Logs the entity counts, total and per type, all and attached.
+    void DumpEntityStats() const;
+
+    CPhysicsWorld m_physicsWorld; // first member: the world as the physics sees it
+    CTransformManager m_transformManager;
+    CRenderScene m_renderScene;
+
+    // Map data: the current map state's name.
+    String m_currentMapState;
+
+    bool m_editorOpen = false;
+    bool m_warmup = false;
+    bool m_loadGameWarmup = false;
+
+    TEntityArray m_entities; // by entity id; slot 0 stays null
+    TEntityArray m_attached;
+    TEntityArray m_tickable;
+    TEntityArray m_preTickMain;
+    TEntityArray m_preTickParallel;
+    TEntityArray m_preTickPrepare;
+    CMutex m_mutex;                       // guards the three pre-tick lists
+    TDynArray<CPreTickJob> m_preTickJobs; // kept between frames
+    TEntityArray m_postTick;
+    TEntityArray m_postTransformMain;
+    TEntityArray m_postTransformParallel;
+    TEntityArray m_postTransformPrepare;
+    TEntityArray m_paused;
+    TEntityArray m_pendingDeletes;
+    TEntityArray m_tickListUpdates[TICK_LIST_COUNT]; // by eEntityTickListType
+    TEntityArray m_fogVolumes;                       // attached entities of type TYPE_FOG_VOLUME
+    TEntityArray m_visibleFogVolumes;                // of the frame
+
+    TSortedArray<TAgentPair> m_agents; // by agent id
+    TDynArray<CMoveAgent*> m_updateableAgents;
+
+    CEntityCamera* m_camera = nullptr; // null until Init
+
+    // Mirror state: set by callers until the world's mirrors exist.
+    bool m_mirrorEnabled = false;
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The sun's cascades (UpdateCSMMatrices): world to cascade clip space
+    // with depth 0..1 and y up; the same as drawn (y flipped, depth -1..1);
+    // each cascade's bounding radius (the fourth is not read).
+    Matrix m_cascadeMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
+    Matrix m_cascadeDrawMatrices[3] = {Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
+    float m_cascadeRadii[4] = {};
+
+    // What the render gathering writes until the world's maps exist.
+    SWorldScene m_scene;            // main thread; gathered every frame
+    IWorldLevel* m_level = nullptr; // not owned; gathered after the scene's drawables
+
+private:
+    // Appends to / swap-removes from a list whose slot field is given.
+    static int AttachToList(TEntityArray& list, CEntity* entity, int CEntity::*slot);
+    static void DetachFromList(TEntityArray& list, CEntity* entity, int CEntity::*slot);
+    // The camera entity's detach and destruction.
+    void DestroyCamera();
+};
+
+inline CWorld* GWorld = nullptr;

@@ -1,0 +1,546 @@
+// The world tick over a test world: the order of its stages and the points
+// at which it waits, read from one record that the stand-ins, the test's
+// entities, camera, agent and script world object and the job system's push
+// observer all append to; how the tick splits the parallel lists into jobs;
+// the warm-up after a level load; the paused tick; deferred deletion.
+//
+// No worker runs: a wait runs the queued jobs on the main thread, so a job's
+// work shows in the record at the wait that ran it.
+#include "core/log/StandInCalls.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/world/Entity.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
+#include "engine/world/WorldStandIn.h"
+#include "engine/world/WorldTickJobs.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/SquirrelVM.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// --- What the test's own participants record (names must be literals) ---
+
+enum EHook
+{
+    HOOK_PRE_PREPARE,
+    HOOK_PRE_MT,
+    HOOK_PRE_MAIN,
+    HOOK_POST_PHYSICS,
+    HOOK_POST_TRANSFORM,
+    HOOK_POST_TRANSFORM_MT,
+    HOOK_TRANSFORM_TICK,
+    HOOK_USE_PRE,
+    HOOK_USE_POST,
+    HOOK_USE_POST_TRANSFORM,
+    HOOK_DELETED,
+    HOOK_COUNT
+};
+
+#define TICK_ENTITY_HOOKS(name)                                                                                 \
+    {                                                                                                           \
+        name ".PrePhysicsTickPreMT", name ".PrePhysicsTickMT", name ".PrePhysicsTick", name ".PostPhysicsTick", \
+            name ".PostTransformTick", name ".PostTransformTickMT", name ".TransformTick", name ".UsePreTick",  \
+            name ".UsePostTick", name ".UsePostTransformTick", name " deleted"                                  \
+    }
+const char* const EntityHookNames[][HOOK_COUNT] = {TICK_ENTITY_HOOKS("a"), TICK_ENTITY_HOOKS("b"),
+                                                   TICK_ENTITY_HOOKS("c"), TICK_ENTITY_HOOKS("quiet")};
+#undef TICK_ENTITY_HOOKS
+enum ENamed
+{
+    NAMED_A,
+    NAMED_B,
+    NAMED_C,
+    NAMED_QUIET, // records nothing but its deletion
+};
+
+// An entity that asks for the tick lists it was given, records its hooks and
+// runs a test's action in some of them.
+class CTickEntity : public CEntity
+{
+public:
+    CTickEntity(ENamed name, int preTick, bool postTick, int postTransform, uint8_t level = 0)
+        : CEntity(TYPE_DUMMY)
+        , m_name(name)
+        , m_preTick(preTick)
+        , m_postTick(postTick)
+        , m_postTransform(postTransform)
+    {
+        m_alwaysVisibleLevel = level;
+    }
+    ~CTickEntity() override { Record(HOOK_DELETED, true); }
+
+    int UsePreTick() override
+    {
+        Record(HOOK_USE_PRE);
+        return IsAttached() ? m_preTick : 0;
+    }
+    bool UsePostTick() override
+    {
+        Record(HOOK_USE_POST);
+        return IsAttached() && m_postTick;
+    }
+    int UsePostTransformTick() override
+    {
+        Record(HOOK_USE_POST_TRANSFORM);
+        return IsAttached() ? m_postTransform : 0;
+    }
+    void PrePhysicsTickPreMT() override { Record(HOOK_PRE_PREPARE); }
+    void PrePhysicsTickMT() override
+    {
+        Record(HOOK_PRE_MT);
+        m_preTicksMT.fetch_add(1, std::memory_order_relaxed);
+    }
+    void PrePhysicsTick() override
+    {
+        Record(HOOK_PRE_MAIN);
+        Run(m_onPrePhysicsTick);
+    }
+    void PostPhysicsTick() override
+    {
+        Record(HOOK_POST_PHYSICS);
+        Run(m_onPostPhysicsTick);
+    }
+    void PostTransformTick() override
+    {
+        Record(HOOK_POST_TRANSFORM);
+        Run(m_onPostTransformTick);
+    }
+    void PostTransformTickMT() override
+    {
+        Record(HOOK_POST_TRANSFORM_MT);
+        m_postTransformTicksMT.fetch_add(1, std::memory_order_relaxed);
+    }
+    void TransformTick() override { Record(HOOK_TRANSFORM_TICK); }
+
+    std::function<void()> m_onPrePhysicsTick;
+    std::function<void()> m_onPostPhysicsTick;
+    std::function<void()> m_onPostTransformTick;
+    std::atomic<int> m_preTicksMT{0};
+    std::atomic<int> m_postTransformTicksMT{0};
+
+private:
+    void Record(EHook hook, bool always = false) const
+    {
+        if (m_name != NAMED_QUIET || always)
+            GStandInCalls.Record(EntityHookNames[m_name][hook]);
+    }
+    static void Run(const std::function<void()>& action)
+    {
+        if (action)
+            action();
+    }
+
+    ENamed m_name;
+    int m_preTick;
+    bool m_postTick;
+    int m_postTransform;
+};
+
+// The world's camera, recording the hooks the ticks call on it.
+class CRecordingCamera : public CEntityCamera
+{
+public:
+    void TransformUpdateCamera() override
+    {
+        GStandInCalls.Record("camera.TransformUpdateCamera");
+        CEntityCamera::TransformUpdateCamera();
+    }
+    void PrePhysicsTick() override { GStandInCalls.Record("camera.PrePhysicsTick"); }
+    void PostPhysicsTick() override { GStandInCalls.Record("camera.PostPhysicsTick"); }
+    void PostTransformTick() override { GStandInCalls.Record("camera.PostTransformTick"); }
+};
+
+class CRecordingBehavior : public CMovementBehavior
+{
+public:
+    void Pin(bool pin, unsigned short reason) override
+    {
+        GStandInCalls.Record(pin ? (reason == 2 ? "pin 2" : "pin") : (reason == 2 ? "unpin 2" : "unpin"));
+    }
+};
+
+// The jobs the tick pushes itself, by group, and their ranges.
+class CTickJobObserver : public IJobPushObserver
+{
+public:
+    void OnJobPushed(const IJob& job, EJobPriority priority, EJobGroup group) override
+    {
+        if (group == JOB_GROUP_PRE_TICK)
+        {
+            const CPreTickJob& preTick = static_cast<const CPreTickJob&>(job);
+            m_preTick.push_back({preTick.m_first, preTick.m_end});
+            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push pre-tick job" : "push pre-tick job (!5)");
+        }
+        else if (group == JOB_GROUP_POST_TRANSFORM_TICK)
+        {
+            const PostTransformTickJob& postTransform = static_cast<const PostTransformTickJob&>(job);
+            m_postTransform.push_back({postTransform.m_first, postTransform.m_end});
+            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push post-transform job"
+                                                                  : "push post-transform job (!5)");
+        }
+        else if (group == JOB_GROUP_SOUND_UPDATE)
+            GStandInCalls.Record(priority == JOB_PRIORITY_HIGHEST ? "push sound job" : "push sound job (!5)");
+    }
+
+    std::vector<std::pair<uint32_t, uint32_t>> m_preTick;
+    std::vector<std::pair<uint32_t, uint32_t>> m_postTransform;
+};
+
+// The application as the world sees it: zero clocks; records Unpause.
+class CRecordingHost : public IWorldHost
+{
+public:
+    SWorldClocks GetClocks() const override { return {}; }
+    void Unpause(uint32_t reasons) override { GStandInCalls.Record(reasons == 1 ? "Unpause 1" : "Unpause"); }
+};
+
+// Script texts recorded through the native Record(text); literals for the
+// record, unknown texts as one marker.
+const char* const ScriptTexts[] = {
+    "Update",        "WarmupUpdate",       "PausedUpdate",   "PostPhysics", "CameraDependentUpdate",
+    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20"};
+
+SQInteger RecordFromScript(HSQUIRRELVM vm)
+{
+    const SQChar* text = nullptr;
+    sq_getstring(vm, 2, &text);
+    for (const char* known : ScriptTexts)
+        if (text && std::string(text) == known)
+        {
+            GStandInCalls.Record(known);
+            return 0;
+        }
+    GStandInCalls.Record("unexpected script text");
+    return 0;
+}
+
+const char* const WorldScript = R"SQ(
+class World {
+    qm_Area = null;
+    constructor() {
+        qm_Area = {
+            LoadingWarmup = function() { Record("LoadingWarmup"); },
+            LoadingWarmupEnded = function() { Record("LoadingWarmupEnded"); }
+        };
+    }
+    function Update(dt) { Record("Update"); }
+    function WarmupUpdate(dt) { Record("WarmupUpdate"); }
+    function PausedUpdate() { Record("PausedUpdate"); }
+    function PostPhysics() { Record("PostPhysics"); }
+    function CameraDependentUpdate() { Record("CameraDependentUpdate"); }
+    function Release() {}
+}
+::world <- World();
+function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
+)SQ";
+
+class WorldTick : public CGlobalStateTest
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        GLogSystem.TraceLog(&m_log);
+        m_previousAllocator = OpenScriptHost();
+        sq_pushroottable(SquirrelVM::_VM);
+        GSquirrel.m_rootTable.GetFromStack(-1);
+        sq_poptop(SquirrelVM::_VM);
+        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        SquirrelVM::CreateFunctionGlobal(&RecordFromScript, "Record", "s");
+        ASSERT_TRUE(GSquirrel.RunCode(WorldScript));
+        GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("world");
+        ASSERT_FALSE(GSquirrel.m_world.IsNull());
+
+        m_world = std::make_unique<CTestWorld>();
+        CWorld& world = **m_world;
+        world.m_camera = new CRecordingCamera;
+        world.m_camera->Attach(&world);
+        m_agent.m_id = 7;
+        m_agent.m_behavior = &m_behavior;
+        m_agent.m_isUpdateable = true;
+        world.AttachAgent(&m_agent);
+        SetWorldHost(&m_host);
+        GJobSystem.SetPushObserver(&m_jobs);
+        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+    }
+
+    void TearDown() override
+    {
+        GStandInCalls.Stop();
+        GJobSystem.SetPushObserver(nullptr);
+        SetWorldHost(nullptr);
+        if (m_world)
+        {
+            (*m_world)->DetachAgent(&m_agent);
+            m_world.reset();
+        }
+        CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        SetScriptHostRootTable(CScriptObject());
+        CloseScriptHost(m_previousAllocator);
+        GLogSystem.UnTraceLog(&m_log);
+        CGlobalStateTest::TearDown();
+    }
+
+    CWorld& World() { return **m_world; }
+
+    // A new entity of the test world, attached and moved.
+    CTickEntity* Add(ENamed name, int preTick, bool postTick, int postTransform, uint8_t level = 0)
+    {
+        CTickEntity* entity = new CTickEntity(name, preTick, postTick, postTransform, level);
+        entity->Attach(&World());
+        entity->SetLocalPosition(Vec3(1.0f, 2.0f, 3.0f)); // moved: its transform ticks follow
+        return entity;
+    }
+
+    // Detach, then DestroyEntity, as callers end an entity.
+    void End(CEntity* entity)
+    {
+        entity->Detach(&World());
+        World().DestroyEntity(entity);
+    }
+
+    // The record of what one call did.
+    template <class TCall>
+    std::vector<std::string> Recorded(TCall call)
+    {
+        GStandInCalls.Start();
+        call();
+        GStandInCalls.Stop();
+        return GStandInCalls.Calls();
+    }
+
+    // Only the names of the list, in their order.
+    static std::vector<std::string> Only(const std::vector<std::string>& calls, const std::vector<std::string>& names)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& call : calls)
+            for (const std::string& name : names)
+                if (call == name)
+                    kept.push_back(call);
+        return kept;
+    }
+
+    std::unique_ptr<CTestWorld> m_world;
+    CRecordingBehavior m_behavior;
+    CMoveAgent m_agent;
+    CRecordingHost m_host;
+    CTickJobObserver m_jobs;
+    CLogRecorder m_log;
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+};
+
+TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
+{
+    CTickEntity* a = Add(NAMED_A, 7, true, 7);
+    CEntityParticleEmitter::m_particleDeadEvents.PushBack(3); // dropped before the tick reports
+    a->m_onPostPhysicsTick = [&]
+    {
+        World().AttachToTickListUpdate(a, CWorld::TICK_LIST_PRE_TICK);
+        World().AttachToTickListUpdate(a, CWorld::TICK_LIST_POST_TICK);
+        World().AttachToTickListUpdate(a, CWorld::TICK_LIST_POST_TRANSFORM);
+    };
+    int postTransformTicks = 0;
+    a->m_onPostTransformTick = [&]
+    {
+        // The prepare list's call comes first; an emitter dies in the main
+        // list's, in the first tick only.
+        if (++postTransformTicks == 2)
+            CEntityParticleEmitter::m_particleDeadEvents.PushBack(7);
+    };
+
+    const std::vector<std::string> expected = {
+        "CVuriviruManager::SendEvents",
+        "CGameMenuManager::SendEvents",
+        "Update",
+        "CPhysicsWorld::PreTick",
+        "CAnimPathManager::Update",
+        "CMoveAgent::PrePhysicsTick",
+        "a.PrePhysicsTickPreMT",
+        "push pre-tick job",
+        "a.PrePhysicsTickMT", // waited for before the main list
+        "a.PrePhysicsTick",
+        "CEntityParticleEmitter::FireParticleEvents",
+        "CAnimationEventsHandler::ProcessEvents",
+        "CWaterRenderer::Update",
+        "CAgentsManager::PrePhysicsTick",
+        "CPhysicsWorld::Tick",
+        "CPhysicsWorld::PostTick",
+        "CPhysicsDebugger::Tick",
+        "CWorld::EntityDissolveManager",
+        "CEntityMesh::UpdateOutlineAlpha",
+        "a.PostPhysicsTick",
+        "CMoveAgent::PostPhysicsTick",
+        "CAgentsManager::PostPhysicsTick",
+        "PostPhysics",
+        "CRainMap::PreTransformTick",
+        "CWorld::UpdateMirror",
+        "camera.TransformUpdateCamera",
+        "CFlamethrower::Update",
+        "CameraDependentUpdate",
+        "a.TransformTick",
+        "a.UsePreTick",
+        "a.UsePostTick",
+        "a.UsePostTransformTick",
+        "push sound job",
+        "a.PostTransformTick", // the prepare list
+        "push post-transform job",
+        "CSoundEngine::Tick",  // waited for before the main list
+        "a.PostTransformTick", // the main list, before the post-transform jobs are waited for
+        "a.PostTransformTickMT",
+        "CSoundEngine::PostTransformTick",
+        "CMoveAgent::ScriptEvent",
+        "AgentEvent 7 20",
+        "CPhysicsWorld::PostTransformTick",
+    };
+    EXPECT_EQ(Recorded([&] { World().Tick(0.25f); }), expected);
+    for (CWorld::TEntityArray& queue : World().m_tickListUpdates)
+        EXPECT_TRUE(queue.Empty());
+    EXPECT_EQ(m_log.Count("Problem running squirrel call!\n"), 0);
+
+    // The next tick reports no dead emitter again.
+    const std::vector<std::string> again = Recorded([&] { World().Tick(0.25f); });
+    EXPECT_EQ(Only(again, {"CMoveAgent::ScriptEvent"}).size(), 0u);
+}
+
+// Jobs of at most five pre-tick entities ((n + 4) / 5, one for up to five);
+// E / 10 + 1 equal post-transform slices (one, empty, for none). Every
+// entity gets its job-thread call once.
+TEST_F(WorldTick, ParallelListsAreSplitIntoTheirJobs)
+{
+    using TRanges = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct SCase
+    {
+        bool preTick; // else post-transform
+        uint32_t entities;
+        TRanges jobs;
+    } cases[] = {
+        {true, 0, {{0, 0}}},
+        {true, 1, {{0, 1}}},
+        {true, 5, {{0, 5}}},
+        {true, 6, {{0, 5}, {5, 6}}},
+        {true, 11, {{0, 5}, {5, 10}, {10, 11}}},
+        {false, 0, {{0, 0}}},
+        {false, 9, {{0, 9}}},
+        {false, 10, {{0, 5}, {5, 10}}},
+        {false, 25, {{0, 8}, {8, 16}, {16, 25}}},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<CTickEntity*> entities;
+        for (uint32_t i = 0; i < c.entities; ++i)
+            entities.push_back(Add(NAMED_QUIET, c.preTick ? 2 : 0, false, c.preTick ? 0 : 2));
+        m_jobs = CTickJobObserver();
+        World().Tick(0.0f);
+        EXPECT_EQ(c.preTick ? m_jobs.m_preTick : m_jobs.m_postTransform, c.jobs)
+            << (c.preTick ? "pre-tick, " : "post-transform, ") << c.entities;
+        EXPECT_EQ((c.preTick ? m_jobs.m_postTransform : m_jobs.m_preTick), TRanges({{0, 0}}));
+        for (CTickEntity* entity : entities)
+        {
+            EXPECT_EQ(entity->m_preTicksMT.load(), c.preTick ? 1 : 0);
+            EXPECT_EQ(entity->m_postTransformTicksMT.load(), c.preTick ? 0 : 1);
+            End(entity);
+        }
+        World().DeletePendingEntities();
+    }
+}
+
+TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmupEnds)
+{
+    const std::vector<std::string> watched = {"Update",
+                                              "WarmupUpdate",
+                                              "CAnimPathManager::Update",
+                                              "CMoveAgent::PrePhysicsTick",
+                                              "CMoveAgent::PostPhysicsTick",
+                                              "pin 2",
+                                              "unpin 2",
+                                              "LoadingWarmup",
+                                              "LoadingWarmupEnded",
+                                              "Unpause 1"};
+    const struct SStep
+    {
+        const char* what;
+        std::function<void(CWorld&)> call;
+        std::vector<std::string> expected;
+    } steps[] = {
+        {"BeginWarmup", [](CWorld& w) { w.BeginWarmup(); }, {"LoadingWarmup"}},
+        {"a warm-up tick", [](CWorld& w) { w.Tick(0.5f); }, {"WarmupUpdate", "pin 2"}},
+        {"EndWarmup", [](CWorld& w) { w.EndWarmup(); }, {"LoadingWarmupEnded", "Unpause 1"}},
+        {"a tick before the script warm-up ends", [](CWorld& w) { w.Tick(0.5f); }, {"WarmupUpdate", "pin 2"}},
+        {"EndScriptWarmup", [](CWorld& w) { w.EndScriptWarmup(); }, {"unpin 2"}},
+        {"a tick after it",
+         [](CWorld& w) { w.Tick(0.5f); },
+         {"Update", "CAnimPathManager::Update", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
+    };
+    World().SetLoadGameWarmup(true);
+    for (const SStep& step : steps)
+    {
+        EXPECT_EQ(Only(Recorded([&] { step.call(World()); }), watched), step.expected) << step.what;
+        EXPECT_EQ(World().m_warmup, World().m_loadGameWarmup) << step.what;
+    }
+    EXPECT_FALSE(World().m_warmup);
+}
+
+TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
+{
+    constexpr uint8_t Menu = 2;      // EAVL_Menu
+    Add(NAMED_A, 4, true, 4, Menu);  // in the main lists and the paused list
+    Add(NAMED_B, 2, false, 2, Menu); // in the parallel lists only
+    End(Add(NAMED_C, 4, true, 4));   // not at the menu level; destroyed while paused, deleted by the next Tick
+
+    const std::vector<std::string> expected = {
+        "CVuriviruManager::SendEvents",
+        "CGameMenuManager::SendEvents",
+        "CSoundEngine::Tick",
+        "PausedUpdate",
+        "camera.PrePhysicsTick",
+        "a.PrePhysicsTick",
+        "CEntityMesh::UpdateOutlineAlpha",
+        "camera.PostPhysicsTick",
+        "a.PostPhysicsTick",
+        "camera.TransformUpdateCamera",
+        "a.TransformTick",
+        "b.TransformTick", // in the paused list, though in no main list
+        "CSoundEngine::PostTransformTick",
+        "camera.PostTransformTick",
+        "a.PostTransformTick",
+    };
+    EXPECT_EQ(Recorded([&] { World().PausedTick(); }), expected);
+    EXPECT_EQ(Recorded([&] { World().PausedTick(); }).size(), expected.size() - 2) << "no transform moved";
+
+    const std::vector<std::string> tick = Recorded([&] { World().Tick(0.0f); });
+    ASSERT_FALSE(tick.empty());
+    EXPECT_EQ(tick.back(), "c deleted");
+}
+
+// An entity destroyed by another's tick leaves the lists at once, stays a
+// valid object for the rest of the tick and is deleted by its last step.
+TEST_F(WorldTick, EntityDestroyedDuringTheTickLivesUntilItsLastStep)
+{
+    CTickEntity* a = Add(NAMED_A, 4, false, 4);
+    CTickEntity* b = Add(NAMED_B, 4, true, 4);
+    int idSeenLater = -1;
+    a->m_onPrePhysicsTick = [&] { End(b); };
+    a->m_onPostTransformTick = [&] { idSeenLater = b->GetId(); };
+
+    const std::vector<std::string> calls = Recorded([&] { World().Tick(0.0f); });
+    EXPECT_EQ(Only(calls, {"b.PrePhysicsTick", "b.PostPhysicsTick", "b.PostTransformTick"}).size(), 0u);
+    EXPECT_EQ(idSeenLater, 0) << "read from the destroyed, not yet deleted entity";
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "CPhysicsWorld::PostTransformTick");
+    EXPECT_EQ(calls.back(), "b deleted");
+}
+} // namespace
