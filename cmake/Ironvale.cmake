@@ -24,11 +24,12 @@ endif()
 if(IRONVALE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  # The test code itself leaves out the undefined-behaviour checks that cost
-  # the most to compile (a check at every pointer use and virtual call): they
-  # doubled the compile time of the tests, which is most of the tree. The
-  # engine code the tests run keeps every check.
-  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=vptr,alignment,null)
+  # The test code itself carries no undefined-behaviour checks: with them it
+  # compiled a quarter slower (a large test source: 30.9 s against 25.1 s
+  # with AddressSanitizer alone), and the test code is most of the tree. The
+  # engine's libraries keep every check; the engine's inline functions and
+  # templates that a test source compiles for itself go without them there.
+  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
   # Nor does the test code carry line tables: a fifth of its compile time.
   # A report still names the test's functions, and the engine's frames keep
   # their lines; a failed assertion prints its own file and line.
@@ -174,12 +175,24 @@ endfunction()
 
 # ironvale_fuzz(name SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target
 # (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
-# its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS. In the
-# sanitizer and default builds it is a replay tool run over its seed corpus, so
+# its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS; its
+# objects also link a replay tool (name_replay) run over its seed corpus, so
 # every seed stays a regression test, and one that prints nothing per input
-# (cmake/FuzzReplayQuiet.cmake); the ThreadSanitizer build, and trees that
-# set IRONVALE_FUZZ_REPLAY off (CI's optimised tree: the sanitizer tree replays
-# the same seeds), leave it out.
+# (cmake/FuzzReplayQuiet.cmake). Trees that set IRONVALE_FUZZ_REPLAY (the
+# default tree) build the replay tool and its test too; the ThreadSanitizer
+# tree and CI's sanitizer and optimised trees leave them out, as the fuzz
+# tree replays the same seeds under AddressSanitizer and
+# UndefinedBehaviorSanitizer from objects it compiles anyway.
+if(IRONVALE_FUZZ)
+  # The replay tools' entry point, compiled once for all of them.
+  add_library(ironvale_fuzz_replay_main OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
+endif()
+function(ironvale_add_fuzz_replay_test name replay seeds)
+  add_test(NAME fuzz_replay.${name}
+    COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${replay}> -DSEEDS=${seeds}
+            -P ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayQuiet.cmake)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
+endfunction()
 function(ironvale_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   set(seeds "")
@@ -187,24 +200,30 @@ function(ironvale_fuzz name)
     set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
   endif()
   if(IRONVALE_FUZZ)
-    add_executable(${name} ${ARG_SOURCES})
+    # The target's objects, compiled once for the fuzzer and the replay tool.
+    add_library(${name}_objects OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name}_objects PRIVATE ${ARG_DEPS})
+    target_include_directories(${name}_objects PRIVATE ${CMAKE_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name}_objects)
+    add_executable(${name} $<TARGET_OBJECTS:${name}_objects>)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_TARGETS ${name})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_SEEDS "${seeds}")
+    if(ARG_CORPUS)
+      add_executable(${name}_replay $<TARGET_OBJECTS:${name}_objects> $<TARGET_OBJECTS:ironvale_fuzz_replay_main>)
+      target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+      ironvale_add_fuzz_replay_test(${name} ${name}_replay ${seeds})
+    endif()
   elseif(IRONVALE_BUILD_TESTS AND NOT IRONVALE_TSAN AND IRONVALE_FUZZ_REPLAY)
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_EXECUTABLES ${name})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     if(ARG_CORPUS)
-      add_test(NAME fuzz_replay.${name}
-        COMMAND ${CMAKE_COMMAND} -DREPLAY=$<TARGET_FILE:${name}> -DSEEDS=${seeds}
-                -P ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayQuiet.cmake)
-      set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
+      ironvale_add_fuzz_replay_test(${name} ${name} ${seeds})
     endif()
   endif()
 endfunction()
@@ -233,8 +252,9 @@ function(ironvale_links_library target library out)
 endfunction()
 
 # Once every area is read, every fuzz target that links the engine's log runs
-# with it quiet (tests/FuzzQuietLog.cpp): a line per input would cost most of
-# the fuzzing budget. Targets of the script VM and the shader translator
+# with it quiet (tests/FuzzQuietLog.cpp; in the fuzz tree its objects, which
+# the replay tool shares): a line per input would cost most of the fuzzing
+# budget. Targets of the script VM and the shader translator
 # alone do not link the log.
 function(ironvale_quiet_fuzz_logs)
   get_property(targets GLOBAL PROPERTY IRONVALE_FUZZ_EXECUTABLES)
