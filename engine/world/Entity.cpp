@@ -33,6 +33,13 @@ CEntity::~CEntity()
         CEntity::Detach(world);
     if (m_id > 0 && world->GetEntity(m_id) == this)
         world->m_entities[m_id] = nullptr;
+    // An entity that asked for a re-evaluation after the queues were drained
+    // (in its post-transform tick, say) and was deleted at the end of the same
+    // tick must not be re-evaluated by the next one.
+    for (CWorld::TEntityArray& queue : world->m_tickListUpdates)
+        for (uint32_t i = queue.Count(); i-- > 0;)
+            if (queue[i] == this)
+                queue.RemoveAt(i);
 }
 
 CEntity* CEntity::CreateDummyEntity() { return new CEntity(TYPE_DUMMY); }

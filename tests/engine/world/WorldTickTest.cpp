@@ -543,4 +543,25 @@ TEST_F(WorldTick, EntityDestroyedDuringTheTickLivesUntilItsLastStep)
     EXPECT_EQ(calls[calls.size() - 2], "CPhysicsWorld::PostTransformTick");
     EXPECT_EQ(calls.back(), "b deleted");
 }
+// An entity that queues a re-evaluation after the queues were drained and is
+// destroyed in the same tick is deleted at its end; the next tick must not
+// re-evaluate it (under the sanitizers this was a use after free).
+TEST_F(WorldTick, EntityQueuedAfterTheDrainAndDeletedIsNotReevaluatedNextTick)
+{
+    CTickEntity* a = Add(NAMED_A, 0, false, 4);
+    CTickEntity* b = Add(NAMED_B, 0, false, 4);
+    a->m_onPostTransformTick = [&]
+    {
+        World().AttachToTickListUpdate(b, CWorld::TICK_LIST_POST_TRANSFORM);
+        World().AttachToTickListUpdate(b, CWorld::TICK_LIST_PRE_TICK);
+        End(b);
+        a->m_onPostTransformTick = nullptr;
+    };
+    World().Tick(0.0f);
+    for (const CWorld::TEntityArray& queue : World().m_tickListUpdates)
+        EXPECT_EQ(queue.Count(), 0u);
+
+    const std::vector<std::string> calls = Recorded([&] { World().Tick(0.0f); });
+    EXPECT_EQ(Only(calls, {"b.UsePreTick", "b.UsePostTransformTick"}).size(), 0u);
+}
 } // namespace
