@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 
+#include <cstring>
+
 // Every operation keeps the loops closed (following m_next from a cell's
 // first half-edge returns to it, and each m_to is the m_from of its m_next)
 // and the twins symmetric along the same two corners. Anything that would
@@ -25,6 +27,47 @@ ESide Side(float d, float epsilon)
         return SIDE_BACK;
     return SIDE_ON;
 }
+
+constexpr uint32_t MinBuckets = 64;
+
+uint32_t Mix(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// -0 and 0 compare equal, so they hash alike.
+uint32_t FloatBits(float f)
+{
+    if (f == 0.0f)
+        f = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+uint32_t VertexHash(const Vec3& v) { return Mix(FloatBits(v.x) + Mix(FloatBits(v.y) + Mix(FloatBits(v.z)))); }
+
+uint32_t PairHash(uint16_t a, uint16_t b) { return a < b ? Mix(uint32_t(a) << 16 | b) : Mix(uint32_t(b) << 16 | a); }
+
+// The smallest power of two of at least MinBuckets buckets and n.
+uint32_t BucketCount(uint32_t n)
+{
+    uint32_t size = MinBuckets;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+void ResetBuckets(TDynArray<uint16_t>& buckets, uint32_t n)
+{
+    buckets.Clear();
+    buckets.Resize(BucketCount(n));
+}
 } // namespace
 
 void CVisHalfEdgeMesh::Clear()
@@ -34,6 +77,96 @@ void CVisHalfEdgeMesh::Clear()
     m_edges.Clear();
     m_edges.PushBack(SVisHalfEdge{0, 0, 0, 0});
     m_overflowed = false;
+    RehashVertices();
+    RehashEdges();
+}
+
+void CVisHalfEdgeMesh::SyncHashes()
+{
+    if (m_vertexChain.Count() != m_vertices.Count())
+        RehashVertices();
+    if (m_edgeChain.Count() != m_edges.Count())
+        RehashEdges();
+}
+
+void CVisHalfEdgeMesh::RehashVertices()
+{
+    const uint32_t count = m_vertices.Count();
+    ResetBuckets(m_vertexBuckets, count);
+    m_vertexChain.Resize(count);
+    const uint32_t mask = m_vertexBuckets.Count() - 1;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint16_t& bucket = m_vertexBuckets[VertexHash(m_vertices[i]) & mask];
+        m_vertexChain[i] = bucket;
+        bucket = static_cast<uint16_t>(i + 1);
+    }
+}
+
+void CVisHalfEdgeMesh::RehashEdges()
+{
+    const uint32_t count = m_edges.Count();
+    ResetBuckets(m_edgeBuckets, count);
+    m_edgeChain.Resize(count);
+    // Rising order, each in front: the chains fall.
+    for (uint32_t e = 1; e < count; ++e)
+    {
+        uint16_t& bucket = EdgeBucket(m_edges[e].m_from, m_edges[e].m_to);
+        m_edgeChain[e] = bucket;
+        bucket = static_cast<uint16_t>(e);
+    }
+}
+
+uint16_t& CVisHalfEdgeMesh::EdgeBucket(uint16_t from, uint16_t to)
+{
+    return m_edgeBuckets[PairHash(from, to) & (m_edgeBuckets.Count() - 1)];
+}
+
+void CVisHalfEdgeMesh::LinkEdge(uint16_t edge)
+{
+    uint16_t& bucket = EdgeBucket(m_edges[edge].m_from, m_edges[edge].m_to);
+    if (bucket < edge)
+    {
+        m_edgeChain[edge] = bucket;
+        bucket = edge;
+        return;
+    }
+    uint16_t previous = bucket;
+    while (m_edgeChain[previous] > edge)
+        previous = m_edgeChain[previous];
+    m_edgeChain[edge] = m_edgeChain[previous];
+    m_edgeChain[previous] = edge;
+}
+
+void CVisHalfEdgeMesh::UnlinkEdge(uint16_t edge)
+{
+    uint16_t& bucket = EdgeBucket(m_edges[edge].m_from, m_edges[edge].m_to);
+    if (bucket == edge)
+    {
+        bucket = m_edgeChain[edge];
+        return;
+    }
+    uint16_t previous = bucket;
+    while (m_edgeChain[previous] != edge)
+        previous = m_edgeChain[previous];
+    m_edgeChain[previous] = m_edgeChain[edge];
+}
+
+void CVisHalfEdgeMesh::AppendEdge(const SVisHalfEdge& edge)
+{
+    m_edges.PushBack(edge);
+    m_edgeChain.PushBack(0);
+    if (m_edges.Count() > m_edgeBuckets.Count())
+        RehashEdges();
+    else
+        LinkEdge(static_cast<uint16_t>(m_edges.Count() - 1));
+}
+
+void CVisHalfEdgeMesh::SetEdgeEnd(uint16_t edge, uint16_t to)
+{
+    UnlinkEdge(edge);
+    m_edges[edge].m_to = to;
+    LinkEdge(edge);
 }
 
 void CVisHalfEdgeMesh::Overflow(const char* what)
@@ -45,24 +178,40 @@ void CVisHalfEdgeMesh::Overflow(const char* what)
 
 uint16_t CVisHalfEdgeMesh::AddVertex(const Vec3& v)
 {
+    SyncHashes();
     const uint32_t count = m_vertices.Count();
-    for (uint32_t i = 0; i < count; ++i)
+    // The lowest equal index, should the arrays hold equal vertices.
+    const uint32_t hash = VertexHash(v);
+    uint32_t found = count;
+    for (uint16_t id = m_vertexBuckets[hash & (m_vertexBuckets.Count() - 1)]; id != 0; id = m_vertexChain[id - 1u])
     {
-        const Vec3& stored = m_vertices[i];
-        if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
-            return static_cast<uint16_t>(i);
+        const Vec3& stored = m_vertices[id - 1u];
+        if (stored.x == v.x && stored.y == v.y && stored.z == v.z && id - 1u < found)
+            found = id - 1u;
     }
+    if (found != count)
+        return static_cast<uint16_t>(found);
     if (count >= MaxVertices)
     {
         Overflow("vertex");
         return NoVertex;
     }
     m_vertices.PushBack(v);
+    m_vertexChain.PushBack(0);
+    if (m_vertices.Count() > m_vertexBuckets.Count())
+        RehashVertices();
+    else
+    {
+        uint16_t& bucket = m_vertexBuckets[hash & (m_vertexBuckets.Count() - 1)];
+        m_vertexChain[count] = bucket;
+        bucket = static_cast<uint16_t>(count + 1);
+    }
     return static_cast<uint16_t>(count);
 }
 
 uint16_t CVisHalfEdgeMesh::AddEdge(uint16_t from, uint16_t to, uint16_t first)
 {
+    SyncHashes();
     const uint32_t index = m_edges.Count();
     if (index >= MaxEdges)
     {
@@ -79,28 +228,27 @@ uint16_t CVisHalfEdgeMesh::AddEdge(uint16_t from, uint16_t to, uint16_t first)
         return 0;
     }
 
+    // The latest earlier cell's half-edge along the same corners, either way
+    // round; the chains fall, so the first one before first.
     uint16_t twin = 0;
-    if (first != 1)
+    for (uint16_t i = EdgeBucket(from, to); i != 0; i = m_edgeChain[i])
     {
-        for (uint32_t i = first - 1u; i >= 1; --i)
+        SVisHalfEdge& other = m_edges[i];
+        if (i >= first || !((other.m_from == from && other.m_to == to) || (other.m_from == to && other.m_to == from)))
+            continue;
+        if (other.m_twin == 0)
         {
-            SVisHalfEdge& other = m_edges[i];
-            if (!((other.m_from == from && other.m_to == to) || (other.m_from == to && other.m_to == from)))
-                continue;
-            if (other.m_twin == 0)
-            {
-                other.m_twin = static_cast<uint16_t>(index);
-                twin = static_cast<uint16_t>(i);
-            }
-            else
-                GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluders in T shape!\n");
-            break;
+            other.m_twin = static_cast<uint16_t>(index);
+            twin = i;
         }
+        else
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluders in T shape!\n");
+        break;
     }
 
     if (index != first)
         m_edges[index - 1].m_next = static_cast<uint16_t>(index);
-    m_edges.PushBack(SVisHalfEdge{first, twin, from, to});
+    AppendEdge(SVisHalfEdge{first, twin, from, to});
     return static_cast<uint16_t>(index);
 }
 
@@ -130,6 +278,7 @@ void CVisHalfEdgeMesh::SplitEdge(uint16_t edge, uint16_t vertex, uint16_t& first
                           unsigned(edge), unsigned(vertex));
         return;
     }
+    SyncHashes();
     const uint16_t twin = m_edges[edge].m_twin;
     if (m_edges.Count() + (twin ? 2u : 1u) > MaxEdges)
     {
@@ -138,18 +287,17 @@ void CVisHalfEdgeMesh::SplitEdge(uint16_t edge, uint16_t vertex, uint16_t& first
     }
 
     const uint16_t n = static_cast<uint16_t>(m_edges.Count());
-    m_edges.PushBack(SVisHalfEdge{m_edges[edge].m_next, 0, vertex, m_edges[edge].m_to});
-    SVisHalfEdge& e = m_edges[edge];
-    e.m_to = vertex;
-    e.m_next = n;
+    AppendEdge(SVisHalfEdge{m_edges[edge].m_next, 0, vertex, m_edges[edge].m_to});
+    SetEdgeEnd(edge, vertex);
+    m_edges[edge].m_next = n;
     secondHalf = n;
     if (!twin)
         return;
 
     const uint16_t m = static_cast<uint16_t>(m_edges.Count());
-    m_edges.PushBack(SVisHalfEdge{m_edges[twin].m_next, 0, vertex, m_edges[twin].m_to});
+    AppendEdge(SVisHalfEdge{m_edges[twin].m_next, 0, vertex, m_edges[twin].m_to});
+    SetEdgeEnd(twin, vertex);
     SVisHalfEdge& t = m_edges[twin];
-    t.m_to = vertex;
     t.m_next = m;
     if (t.m_from == m_edges[edge].m_from)
     {
@@ -239,6 +387,7 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
         frontCell = cell;
         return CVisConvex::SPLIT_FRONT;
     }
+    SyncHashes();
     // At most two crossing points, two cut edges with their twins, A and B.
     if (m_vertices.Count() + 2 > MaxVertices || m_edges.Count() + 6 > MaxEdges || m_cells.Count() + 1 > MaxCells)
     {
@@ -318,8 +467,8 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
     const uint16_t b = static_cast<uint16_t>(a + 1);
     const SVisHalfEdge edgeA{firstFront, b, m_edges[lastFront].m_to, m_edges[firstFront].m_from};
     const SVisHalfEdge edgeB{firstBack, a, m_edges[lastBack].m_to, m_edges[firstBack].m_from};
-    m_edges.PushBack(edgeA);
-    m_edges.PushBack(edgeB);
+    AppendEdge(edgeA);
+    AppendEdge(edgeB);
     m_edges[lastFront].m_next = a;
     m_edges[lastBack].m_next = b;
 

@@ -15,6 +15,12 @@
 // so that a build reading it can drop it. No call, refused or not, breaks the
 // invariants: every loop closed, twins symmetric along the same two corners.
 //
+// Welding and the twin search go through hashes of the vertices' positions
+// and of the half-edges' corner pairs, kept in step by every call. The
+// public arrays may be appended to or emptied directly (the hashes are
+// rebuilt when a count no longer matches); stored entries must not be
+// changed from outside.
+//
 // Thread-safety: one thread at a time (the BSP build).
 
 #include "core/base/BitSet.h"
@@ -86,6 +92,26 @@ public:
 private:
     // Marks the mesh overflowed; warns the first time.
     void Overflow(const char* what);
+    // Rebuilds a hash whose array was changed from outside.
+    void SyncHashes();
+    void RehashVertices();
+    void RehashEdges();
+    // Appends a half-edge and hashes it.
+    void AppendEdge(const SVisHalfEdge& edge);
+    // Moves the end of a stored half-edge, keeping it hashed by its corners.
+    void SetEdgeEnd(uint16_t edge, uint16_t to);
+    void LinkEdge(uint16_t edge);
+    void UnlinkEdge(uint16_t edge);
+    uint16_t& EdgeBucket(uint16_t from, uint16_t to);
 
     bool m_overflowed = false;
+    // Per bucket the first of a chain of vertices (index + 1; 0 ends it),
+    // linked through m_vertexChain, one entry per vertex.
+    TDynArray<uint16_t> m_vertexBuckets;
+    TDynArray<uint16_t> m_vertexChain;
+    // Per bucket the first of a chain of half-edges by their unordered
+    // corner pair, in falling index order (0 ends it), linked through
+    // m_edgeChain, one entry per half-edge (entry 0 unused).
+    TDynArray<uint16_t> m_edgeBuckets;
+    TDynArray<uint16_t> m_edgeChain;
 };

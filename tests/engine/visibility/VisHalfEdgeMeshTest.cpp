@@ -205,6 +205,61 @@ TEST(VisHalfEdgeMesh, EdgeSharedByThreeCellsPairsFirstTwoAndWarns)
     EXPECT_TRUE(Sound(mesh));
 }
 
+TEST(VisHalfEdgeMesh, AddEdgePairsTheLatestEdgeOfAnEarlierCellOnly)
+{
+    CLogCapture log;
+    CVisHalfEdgeMesh mesh;
+    const Vec3 a(0, 0, 0), b(1, 0, 0), c(2, 0, 0);
+    // A sliver out and back along one line: 1 a-b, 2 b-c, 3 c-b, 4 b-a.
+    AddPolygon(mesh, {a, b, c, b});
+    EXPECT_EQ(mesh.m_edges[3].m_twin, 0u) << "no twin within the cell being built";
+    EXPECT_EQ(mesh.m_edges[4].m_twin, 0u);
+    // 5 a-b: of the unpaired 1 and 4, the later one.
+    AddPolygon(mesh, {a, b, Vec3(0.5f, 1, 0)});
+    EXPECT_EQ(mesh.m_edges[5].m_twin, 4u);
+    EXPECT_EQ(mesh.m_edges[4].m_twin, 5u);
+    EXPECT_EQ(mesh.m_edges[1].m_twin, 0u);
+    EXPECT_TRUE(log.m_warnings.empty());
+    // 8 b-a: the latest, 5, is paired already, so none, though 1 is free.
+    AddPolygon(mesh, {b, a, Vec3(0.5f, -1, 0)});
+    EXPECT_EQ(mesh.m_edges[8].m_twin, 0u);
+    EXPECT_EQ(mesh.m_edges[1].m_twin, 0u);
+    EXPECT_EQ(log.m_warnings, std::vector<std::string>{"Occluders in T shape!\n"});
+}
+
+TEST(VisHalfEdgeMesh, AddEdgeAfterACutPairsWithTheHalvesNotTheWholeEdge)
+{
+    for (const bool neighbour : {false, true})
+    {
+        SCOPED_TRACE(neighbour ? "with neighbour" : "alone");
+        CLogCapture log;
+        CVisHalfEdgeMesh mesh;
+        AddSquare(mesh, 0, 0);
+        if (neighbour)
+            AddSquare(mesh, 1, 0);
+        // The right side of the first square, 2 = (1,0)-(1,1), cut at (1,0.5).
+        const uint16_t middle = mesh.AddVertex(Vec3(1, 0.5f, 0));
+        uint16_t firstHalf = 0, secondHalf = 0;
+        mesh.SplitEdge(2, middle, firstHalf, secondHalf);
+        ASSERT_NE(secondHalf, 0u);
+        const uint32_t next = mesh.m_edges.Count();
+
+        // Along the whole side: no half-edge has those corners any more.
+        AddPolygon(mesh, {Vec3(1, 0, 0), Vec3(1, 1, 0), Vec3(3, 0.5f, 1)});
+        EXPECT_EQ(mesh.m_edges[next].m_twin, 0u);
+        EXPECT_TRUE(log.m_warnings.empty());
+        if (!neighbour)
+        {
+            // Along each half: the half itself.
+            AddPolygon(mesh, {Vec3(1, 0.5f, 0), Vec3(1, 0, 0), Vec3(2, 0, 0)});
+            EXPECT_EQ(mesh.m_edges[next + 3].m_twin, 2u);
+            AddPolygon(mesh, {Vec3(1, 1, 0), Vec3(1, 0.5f, 0), Vec3(2, 1, 0)});
+            EXPECT_EQ(mesh.m_edges[next + 6].m_twin, secondHalf);
+            EXPECT_TRUE(log.m_warnings.empty());
+        }
+    }
+}
+
 TEST(VisHalfEdgeMesh, SplitEdgeCutsTheTwinAtTheSameVertex)
 {
     // Edge 2 of the first square (1,0)->(1,1) with its neighbour running
