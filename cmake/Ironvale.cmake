@@ -7,6 +7,11 @@ add_compile_options(-Wall -Wextra)
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
+# GCC passes a block's size to the sized global delete by default; Clang 14
+# only when asked.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
@@ -24,16 +29,17 @@ endif()
 if(IRONVALE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  # The test code itself carries no undefined-behaviour checks: with them it
-  # compiled a quarter slower (a large test source: 30.9 s against 25.1 s
-  # with AddressSanitizer alone), and the test code is most of the tree. The
-  # engine's libraries keep every check; the engine's inline functions and
-  # templates that a test source compiles for itself go without them there.
-  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
-  # Nor does the test code carry line tables: a fifth of its compile time.
-  # A report still names the test's functions, and the engine's frames keep
-  # their lines; a failed assertion prints its own file and line.
-  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -g0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Under GCC the test code carries no undefined-behaviour checks: with them
+    # it compiled a quarter slower (a large test source: 30.9 s against 25.1 s
+    # with AddressSanitizer alone), and the test code is most of the tree. The
+    # engine's libraries keep every check; the engine's inline functions and
+    # templates that a test source compiles for itself go without them there.
+    # Nor does the test code carry line tables: a fifth of its compile time.
+    # Clang (the sanitize preset) compiles the whole tree with every check and
+    # line tables in about half GCC's time without them.
+    list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined -g0)
+  endif()
 endif()
 if(IRONVALE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -91,14 +97,15 @@ endif()
 # GoogleTest takes 0 as "from the clock").
 set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of the cases of whole test executables")
 
-# ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...]): a GoogleTest executable;
-# each test case becomes a CTest test. Label "concurrency" marks the tests that
-# also run under ThreadSanitizer.
+# ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENVIRONMENT ...]): a
+# GoogleTest executable; each test case becomes a CTest test, run with the
+# given VAR=value settings. Label "concurrency" marks the tests that also run
+# under ThreadSanitizer.
 function(ironvale_test name)
   if(NOT IRONVALE_BUILD_TESTS OR IRONVALE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   # A tree may build the tests of some folders only (see IRONVALE_TEST_FOLDERS).
   if(IRONVALE_TEST_FOLDERS)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -134,11 +141,17 @@ function(ironvale_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${IRONVALE_TEST_SHUFFLE_SEED})
     # Labels pass as one quoted list: a test may carry several.
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     return()
   endif()
   set(props TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -4,7 +4,8 @@
 
 #include "core/base/String.h"
 
-enum EPlatform
+// Fixed to int, so that any value a caller passes is one GetExt can check.
+enum EPlatform : int
 {
     PLATFORM_W32 = 0,
     PLATFORM_W64 = 1,

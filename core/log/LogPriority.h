@@ -2,7 +2,9 @@
 // Log priorities and their flag texts. A priority is one bit; an output takes
 // a message when its priority mask shares a bit with the message's priority.
 
-enum eLogSystemPriority
+// Fixed to int: callers may pass a combination of the flags, or a value
+// outside them that the log must still accept.
+enum eLogSystemPriority : int
 {
     LOG_DEBUG = 1, // plain script output is logged with it
     LOG_INFO = 2,

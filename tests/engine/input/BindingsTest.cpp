@@ -133,11 +133,11 @@ TEST_F(CClientTest, UnbindingClearsSlotsButUnbindCommandKeepsTheKeysFlag)
     EXPECT_EQ(Press("e"), "");
     EXPECT_EQ(Plain("e", 2), "");
     EXPECT_EQ(Release("e"), "-use");
-    EXPECT_FALSE(GClient.m_binds['e'].m_primary);
+    EXPECT_FALSE(GClient.m_binds[int('e')].m_primary);
 
     GClient.UnbindAll();
-    EXPECT_TRUE(GClient.m_binds['e'].IsEmpty());
-    EXPECT_TRUE(GClient.m_binds['e'].m_primary);
+    EXPECT_TRUE(GClient.m_binds[int('e')].IsEmpty());
+    EXPECT_TRUE(GClient.m_binds[int('e')].m_primary);
 }
 
 TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)

@@ -93,7 +93,7 @@ TEST_F(ConfigText, BindLinesFillTheirSlots)
     EXPECT_EQ(Press("mouse_left"), "+attack");
     EXPECT_EQ(Release("mouse_left"), "-attack");
     EXPECT_EQ(Press("w", 1), "+sprint");
-    EXPECT_FALSE(GClient.m_binds['w'].m_primary);
+    EXPECT_FALSE(GClient.m_binds[int('w')].m_primary);
     EXPECT_EQ(Plain("f5", 4), "quicksave; tx_echo saved");
     TMap<String, CCommandBind> bound;
     GClient.GetAllBindings(bound, nullptr);

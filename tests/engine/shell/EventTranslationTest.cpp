@@ -211,7 +211,7 @@ TEST_F(EventTranslation, UnblockingDropsEverythingGatheredWhileBlocked)
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c);
     GSystem.EventLoop();
     EXPECT_TRUE(GClient.IsKeyDown('c'));
-    GClient.m_keyStates['c'].m_down = false;
+    GClient.m_keyStates[int('c')].m_down = false;
 }
 
 TEST_F(EventTranslation, QuitStopsPumpingButQueuedEventsStillArrive)
@@ -227,6 +227,6 @@ TEST_F(EventTranslation, QuitStopsPumpingButQueuedEventsStillArrive)
     EXPECT_FALSE(GSystem.m_running);
     GSystem.EventLoop();
     EXPECT_TRUE(GClient.IsKeyDown('d'));
-    GClient.m_keyStates['a'].m_down = false;
-    GClient.m_keyStates['d'].m_down = false;
+    GClient.m_keyStates[int('a')].m_down = false;
+    GClient.m_keyStates[int('d')].m_down = false;
 }

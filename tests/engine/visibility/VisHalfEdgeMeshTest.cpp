@@ -435,7 +435,11 @@ TEST(VisHalfEdgeMesh, RandomCutsOfAGridKeepTheMeshSound)
             Vec3 through = Vec3::ZERO;
             for (const Vec3& v : corners)
                 through += v / float(corners.size());
-            Vec3 normal(std::cos(unit(random) * 6.2831853f), 0, unit(random) - 0.5f);
+            // One draw per statement: the order of a call's arguments differs
+            // between compilers, and the cuts should not.
+            const float tilt = unit(random) - 0.5f;
+            const float turn = unit(random) * 6.2831853f;
+            Vec3 normal(std::cos(turn), 0, tilt);
             normal.y = std::sin(unit(random) * 6.2831853f);
             const unsigned kind = random() % 3;
             if (kind == 1)

@@ -76,6 +76,10 @@ class CSkinnedMeshLike : public CEntity
 {
 public:
     static constexpr uint32_t ENTITY_TYPE = TYPE_MESH | TYPE_SKINNEDMESH;
+    CSkinnedMeshLike()
+        : CEntity(static_cast<eType>(ENTITY_TYPE))
+    {
+    }
 };
 
 class CClocks final : public IWorldHost
@@ -308,11 +312,12 @@ TEST_F(WorldEntity, ABareEntityAnswersTheDefaults)
 TEST_F(WorldEntity, AsTestsEveryTypeBitOfTheTarget)
 {
     CStaticMeshLike mesh;
-    CProbeEntity mixed(static_cast<CEntity::eType>(CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH));
+    CSkinnedMeshLike skinned;
     CProbeEntity bare;
     EXPECT_EQ(mesh.As<CStaticMeshLike>(), &mesh);
     EXPECT_EQ(mesh.As<CSkinnedMeshLike>(), nullptr) << "flags 12 share only the mesh bit with 20";
-    EXPECT_NE(mixed.As<CSkinnedMeshLike>(), nullptr);
+    EXPECT_EQ(skinned.As<CSkinnedMeshLike>(), &skinned);
+    EXPECT_EQ(skinned.As<CStaticMeshLike>(), nullptr);
     EXPECT_EQ(bare.As<CStaticMeshLike>(), nullptr);
     EXPECT_EQ(bare.As<CEntity>(), &bare);
 }

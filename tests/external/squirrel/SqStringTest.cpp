@@ -46,7 +46,9 @@ TEST_F(ScriptString, SameBytesGiveTheSameObject)
     EXPECT_NE(_string(withZero), _string(beforeZero));
     EXPECT_EQ(_string(withZero)->_len, 3);
     EXPECT_EQ(_string(beforeZero)->_len, 1);
-    EXPECT_EQ(_stringval(withZero)[3], '\0');
+    // The text lies past the declared one-character array: read it through a pointer.
+    const SQChar* text = _stringval(withZero);
+    EXPECT_EQ(text[3], '\0');
 }
 
 TEST_F(ScriptString, SharedPrefixStringsShareABucketAndStayDistinct)

@@ -78,7 +78,8 @@ TEST_F(ScriptValue, SelfAssignmentKeepsTheOnlyReference)
 {
     SQObjectPtr holder(SQTable::Create(ss, 0));
     SQTable* table = _table(holder);
-    holder = holder;
+    SQObjectPtr& same = holder;
+    holder = same;
     EXPECT_EQ(_table(holder), table);
     EXPECT_EQ(table->_uiRef, 1u);
     holder = *static_cast<SQObject*>(&holder);

@@ -296,7 +296,8 @@ TEST_F(ScriptObjectTest, StackValuesAndReferencesOutliveTheScriptsCopies)
     sq_poptop(vm);
     EXPECT_EQ(fromStack.GetInt(), 12);
 
-    kept = kept; // self-assignment keeps the value alive
+    CScriptObject& same = kept;
+    kept = same; // self-assignment keeps the value alive
     EXPECT_EQ(kept.GetInt("a"), 1);
     SQObject raw = kept.GetValue();
     CScriptObject second(raw);
