@@ -270,6 +270,28 @@ float CEntity::GetCurrentTime() const
     return m_pausedSlot != -1 ? clocks.m_realTime : clocks.m_gameTime;
 }
 
+namespace
+{
+// The attach and detach of one tick list.
+struct SListOps
+{
+    int (CWorld::*m_attach)(CEntity*);
+    void (CWorld::*m_detach)(CEntity*);
+};
+
+// Bit i of use set: the entity joins list i, else it leaves it.
+void FollowListBits(CWorld& world, CEntity* entity, int use, const SListOps (&lists)[3])
+{
+    for (int bit = 0; bit < 3; ++bit)
+    {
+        if (use & (1 << bit))
+            (world.*lists[bit].m_attach)(entity);
+        else
+            (world.*lists[bit].m_detach)(entity);
+    }
+}
+} // namespace
+
 void CEntity::PreTickListUpdate()
 {
     const int use = UsePreTick();
@@ -277,18 +299,12 @@ void CEntity::PreTickListUpdate()
         return;
     CWorld* world = GWorld;
     CMutex::CScopedLock lock(&world->m_mutex);
-    if (use & 1)
-        world->AttachPreTickListPreMT(this);
-    else
-        world->DetachPreTickListPreMT(this);
-    if (use & 2)
-        world->AttachPreTickListMT(this);
-    else
-        world->DetachPreTickListMT(this);
-    if (use & 4)
-        world->AttachPreTickList(this);
-    else
-        world->DetachPreTickList(this);
+    static constexpr SListOps PreTickLists[] = {
+        {&CWorld::AttachPreTickListPreMT, &CWorld::DetachPreTickListPreMT},
+        {&CWorld::AttachPreTickListMT, &CWorld::DetachPreTickListMT},
+        {&CWorld::AttachPreTickList, &CWorld::DetachPreTickList},
+    };
+    FollowListBits(*world, this, use, PreTickLists);
 }
 
 bool CEntity::PreTickType() const
@@ -306,20 +322,12 @@ void CEntity::PostTickListUpdate()
 
 void CEntity::PostTransformTickListUpdate()
 {
-    CWorld* world = GWorld;
-    const int use = UsePostTransformTick();
-    if (use & 1)
-        world->AttachPostTransformTickListPreMT(this);
-    else
-        world->DetachPostTransformTickListPreMT(this);
-    if (use & 2)
-        world->AttachPostTransformTickListMT(this);
-    else
-        world->DetachPostTransformTickListMT(this);
-    if (use & 4)
-        world->AttachPostTransformTickList(this);
-    else
-        world->DetachPostTransformTickList(this);
+    static constexpr SListOps PostTransformTickLists[] = {
+        {&CWorld::AttachPostTransformTickListPreMT, &CWorld::DetachPostTransformTickListPreMT},
+        {&CWorld::AttachPostTransformTickListMT, &CWorld::DetachPostTransformTickListMT},
+        {&CWorld::AttachPostTransformTickList, &CWorld::DetachPostTransformTickList},
+    };
+    FollowListBits(*GWorld, this, UsePostTransformTick(), PostTransformTickLists);
 }
 
 void CEntity::PausedTickListUpdate()
