@@ -222,6 +222,11 @@ int CEntity::SetParentAttachment(CEntity* parent, const char* name) const
         GLogSystem.PrintF(nullptr, LOG_ERROR, "$$$ CEntity::SetParentAttachment - Attachment not found %s\n", name);
         return -1;
     }
+    return ParentToAttachment(parent, attachment);
+}
+
+int CEntity::ParentToAttachment(const CEntity* parent, int attachment) const
+{
     if (!HasTransform())
     {
         LogDetachedParent(parent);
@@ -241,13 +246,7 @@ int CEntity::SetParentAttachmentForBone(CEntity* parent, unsigned bone) const
                           static_cast<const void*>(this), static_cast<const void*>(parent), bone);
         return -1;
     }
-    if (!HasTransform())
-    {
-        LogDetachedParent(parent);
-        return -1;
-    }
-    GTransformManager->SetParent(m_transformId, attachment);
-    return m_transformId;
+    return ParentToAttachment(parent, attachment);
 }
 
 void CEntity::SetLoadedFlag(bool loaded)

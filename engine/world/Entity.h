@@ -230,4 +230,7 @@ private:
     bool HasTransform() const;
     // The detached-entity error of the parenting operations.
     void LogDetachedParent(const CEntity* parent) const;
+    // Parents the transform under an attachment transform of parent; -1 while
+    // detached (logged).
+    int ParentToAttachment(const CEntity* parent, int attachment) const;
 };

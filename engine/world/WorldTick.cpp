@@ -96,6 +96,21 @@ void PinUpdateableAgents(const TDynArray<CMoveAgent*>& agents, bool pin)
             behavior->Pin(pin, WarmupPinReason);
 }
 
+// The camera's transform update, the sun's cascades fitted to it, the
+// camera's mirror, the occluder jobs and the transform hierarchy: the same
+// in Tick and PausedTick. No mirror entity exists yet, so the camera is the
+// only view whose transform updates.
+void UpdateViewsAndTransforms(CWorld& world)
+{
+    if (world.m_camera)
+        world.m_camera->TransformUpdateCamera();
+    world.UpdateCSMMatrices();
+    if (world.m_camera)
+        world.m_camera->UpdateMirror();
+    world.m_renderScene.RunUpdateOccludersJobs();
+    world.m_transformManager.Update();
+}
+
 // Pre-physics ticks of the parallel list in jobs of at most five entities
 // (one job, maybe empty, for up to five), pushed as one batch and waited for.
 // The job array keeps its storage from frame to frame.
@@ -236,17 +251,10 @@ void CWorld::Tick(float delta)
         GSquirrel.PostPhysicsTick();
     CRainMap::PreTransformTick();
 
-    // The views, the occluders and the transform hierarchy. No mirror entity
-    // exists yet, so the camera is the only view whose transform updates.
+    // The mirror, the views, the occluders and the transform hierarchy.
     m_renderScene.MarkForWrite();
     UpdateMirror();
-    if (m_camera)
-        m_camera->TransformUpdateCamera();
-    UpdateCSMMatrices();
-    if (m_camera)
-        m_camera->UpdateMirror();
-    m_renderScene.RunUpdateOccludersJobs();
-    m_transformManager.Update();
+    UpdateViewsAndTransforms(*this);
     m_renderScene.UnmarkForWrite();
     CFlamethrower::GetInstance()->Update();
     if (ScriptHostOpen())
@@ -302,13 +310,7 @@ void CWorld::PausedTick()
     TickPausedIn(m_paused, &CEntity::m_postTickSlot, &CEntity::PostPhysicsTick);
 
     m_renderScene.MarkForWrite();
-    if (m_camera)
-        m_camera->TransformUpdateCamera();
-    UpdateCSMMatrices();
-    if (m_camera)
-        m_camera->UpdateMirror();
-    m_renderScene.RunUpdateOccludersJobs();
-    m_transformManager.Update();
+    UpdateViewsAndTransforms(*this);
     m_transformManager.PausedTransformTick();
     m_renderScene.UnmarkForWrite();
     m_renderScene.RunUpdateVisibilityJobs();
