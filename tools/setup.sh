@@ -11,7 +11,7 @@ packages=(
   libjemalloc-dev libmimalloc-dev glslang-tools
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
-  libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev
+  libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev libbullet-dev
   # a virtual X server and Mesa's software renderer, for the game and the
   # OpenGL tests on machines without a display
   xvfb xauth libgl1-mesa-dri
