@@ -1,6 +1,6 @@
 #include "engine/jobs/JobThread.h"
 
-#include "platform/havok/HavokThreadMemory.h"
+#include "platform/havok/KitBaseSystem.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ void CJobThread::ThreadFunction()
     t_currentJobThread = this;
     const int memoryFlags = hkMemorySystem::FLAG_PERSISTENT | hkMemorySystem::FLAG_TEMPORARY;
     hkMemoryRouter router;
-    hkMemorySystem::threadInit(router, "job thread", memoryFlags);
+    hkMemorySystem::getInstance().threadInit(router, "job thread", memoryFlags);
     hkBaseSystem::initThread(&router);
 
     while (!IsStopRequested())
@@ -32,6 +32,6 @@ void CJobThread::ThreadFunction()
     }
 
     hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(router, memoryFlags);
+    hkMemorySystem::getInstance().threadQuit(router, memoryFlags);
     t_currentJobThread = nullptr;
 }

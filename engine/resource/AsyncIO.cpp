@@ -9,7 +9,7 @@
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/ThumbPath.h"
-#include "platform/havok/HavokThreadMemory.h"
+#include "platform/havok/KitBaseSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 
 #include <cfloat>
@@ -125,14 +125,14 @@ int CAsyncIO::AsyncIOThread(void* self)
 {
     CAsyncIO& loader = *static_cast<CAsyncIO*>(self);
     hkMemoryRouter router;
-    hkMemorySystem::threadInit(router, "Async IO thread", 3);
+    hkMemorySystem::getInstance().threadInit(router, "Async IO thread", 3);
     hkBaseSystem::initThread(&router);
     do
     {
         loader.Update();
     } while (!loader.m_shutdown.load());
     hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(router, 3);
+    hkMemorySystem::getInstance().threadQuit(router, 3);
     return 0;
 }
 

@@ -31,7 +31,7 @@
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/World.h"
-#include "platform/havok/HavokThreadMemory.h"
+#include "platform/havok/KitBaseSystem.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -63,11 +63,11 @@ bool CoInitStopped()
 void CSystem::CSystemInitThread::ThreadFunction()
 {
     hkMemoryRouter router;
-    hkMemorySystem::threadInit(router, "Init thread", hkMemorySystem::FLAG_PERSISTENT);
+    hkMemorySystem::getInstance().threadInit(router, "Init thread", hkMemorySystem::FLAG_ALL);
     hkBaseSystem::initThread(&router);
     GSystem.CoInit();
     hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(router, hkMemorySystem::FLAG_PERSISTENT);
+    hkMemorySystem::getInstance().threadQuit(router, hkMemorySystem::FLAG_ALL);
     GSystem.m_initThreadEnded.store(true, std::memory_order_release);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/havok/HavokThreadHooks.h"
 
-#include "platform/havok/HavokThreadMemory.h"
+#include "platform/havok/KitBaseSystem.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ void StartKitThread(const char* threadName)
             continue;
         threadRouter = new hkMemoryRouter;
         threadKitName = kitThread.kitName;
-        hkMemorySystem::threadInit(*threadRouter, kitThread.kitName, KitMemoryFlags);
+        hkMemorySystem::getInstance().threadInit(*threadRouter, kitThread.kitName, KitMemoryFlags);
         hkBaseSystem::initThread(threadRouter);
         return;
     }
@@ -41,7 +41,7 @@ void StopKitThread(const char*)
     if (!threadRouter)
         return;
     hkBaseSystem::quitThread();
-    hkMemorySystem::threadQuit(*threadRouter, KitMemoryFlags);
+    hkMemorySystem::getInstance().threadQuit(*threadRouter, KitMemoryFlags);
     delete threadRouter;
     threadRouter = nullptr;
     threadKitName = nullptr;
