@@ -402,22 +402,33 @@ hkQuaternionf hkpRigidBody::getRotation() const { return hkKitFromBullet(m_bulle
 
 hkTransformf hkpRigidBody::getTransform() const { return hkKitFromBullet(m_bullet->getWorldTransform()); }
 
-void hkpRigidBody::setTransform(const hkTransformf& transform)
+void hkpRigidBody::setTransform(const hkTransformf& transform) { setBulletPose(hkKitToBullet(transform)); }
+
+void hkpRigidBody::setPosition(const hkVector4f& position)
 {
-    const btTransform pose = hkKitToBullet(transform);
+    btTransform pose = m_bullet->getWorldTransform();
+    pose.setOrigin(hkKitToBullet(position));
+    setBulletPose(pose);
+}
+
+void hkpRigidBody::setRotation(const hkQuaternionf& rotation)
+{
+    btTransform pose = m_bullet->getWorldTransform();
+    pose.setRotation(hkKitToBullet(rotation));
+    setBulletPose(pose);
+}
+
+void hkpRigidBody::setPositionAndRotation(const hkVector4f& position, const hkQuaternionf& rotation)
+{
+    setBulletPose(btTransform(hkKitToBullet(rotation), hkKitToBullet(position)));
+}
+
+void hkpRigidBody::setBulletPose(const btTransform& pose)
+{
     m_bullet->setWorldTransform(pose);
     m_bullet->setInterpolationWorldTransform(pose);
     if (m_world)
         m_world->bodyMoved(this);
-}
-
-void hkpRigidBody::setPosition(const hkVector4f& position) { setPositionAndRotation(position, getRotation()); }
-
-void hkpRigidBody::setRotation(const hkQuaternionf& rotation) { setPositionAndRotation(getPosition(), rotation); }
-
-void hkpRigidBody::setPositionAndRotation(const hkVector4f& position, const hkQuaternionf& rotation)
-{
-    setTransform(hkTransformf(rotation, position));
 }
 
 hkVector4f hkpRigidBody::getCenterOfMassInWorld() const

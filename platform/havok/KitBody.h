@@ -26,6 +26,7 @@
 #include "platform/havok/KitShapes.h"
 
 class btRigidBody;
+class btTransform;
 class hkpWorld;
 class hkpEntity;
 class hkpRigidBody;
@@ -404,6 +405,7 @@ private:
     friend class hkpMotion;
     friend class hkpWorld;
 
+    void setBulletPose(const btTransform& pose);
     void applyBulletMotionType();
     void applyBulletMassProperties();
     void applyBulletGravity();

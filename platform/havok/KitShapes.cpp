@@ -62,14 +62,18 @@ public:
 
 btTransform hkKitToBullet(const hkTransformf& t)
 {
-    hkQuaternionf q;
-    q.set(t.getRotation());
-    return btTransform(hkKitToBullet(q), hkKitToBullet(t.getTranslation()));
+    const hkRotationf& r = t.getRotation();
+    const btMatrix3x3 basis(r(0, 0), r(0, 1), r(0, 2), r(1, 0), r(1, 1), r(1, 2), r(2, 0), r(2, 1), r(2, 2));
+    return btTransform(basis, hkKitToBullet(t.getTranslation()));
 }
 
 hkTransformf hkKitFromBullet(const btTransform& t)
 {
-    return hkTransformf(hkKitFromBullet(t.getRotation()), hkKitFromBullet(t.getOrigin()));
+    const btMatrix3x3& basis = t.getBasis();
+    hkRotationf rotation;
+    for (int c = 0; c < 3; ++c)
+        rotation.setColumn(c, hkVector4f(basis[0][c], basis[1][c], basis[2][c]));
+    return hkTransformf(rotation, hkKitFromBullet(t.getOrigin()));
 }
 
 btCollisionShape* hkKitBulletShape(const hkpShape* shape) { return shape ? shape->m_bullet : nullptr; }

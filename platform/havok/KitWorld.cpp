@@ -570,7 +570,8 @@ void hkpWorld::removeBulletConstraint(hkpConstraintInstance* constraint)
 hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
 {
     m_lastDeltaTime = physicsDeltaTime;
-    if (!m_collided)
+    // Contacts found before a list changed are stale: find them again.
+    if (dropStaleListPairs() || !m_collided)
         collide();
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
@@ -668,8 +669,9 @@ void hkpWorld::refilterBody(hkpRigidBody* body)
 // Bullet keeps a list child's contacts after the child is disabled or
 // filtered out: a body whose lists changed loses its pairs' contacts, and
 // the next collision half finds them again under the new words.
-void hkpWorld::dropStaleListPairs()
+bool hkpWorld::dropStaleListPairs()
 {
+    bool dropped = false;
     btOverlappingPairCache* pairs = m_bullet->getBroadphase()->getOverlappingPairCache();
     for (hkpEntity* entity : m_entities)
     {
@@ -682,8 +684,12 @@ void hkpWorld::dropStaleListPairs()
                 changed = true;
             }
         if (changed && body->m_bullet->getBroadphaseHandle())
+        {
             pairs->cleanProxyFromPairs(body->m_bullet->getBroadphaseHandle(), m_bullet->getDispatcher());
+            dropped = true;
+        }
     }
+    return dropped;
 }
 
 void hkpWorld::setBroadPhaseBorder(hkpBroadPhaseBorder* border)
