@@ -34,19 +34,21 @@ void KitWorldAddPile(hkpWorld* world, std::vector<hkpRigidBody*>& boxes)
     }
 }
 
-// The poses of the bodies as raw floats, for bit-for-bit comparisons.
+// A pose as raw floats, for bit-for-bit comparisons.
+void KitWorldAppendPose(std::vector<float>& poses, const hkTransformf& t)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            poses.push_back(t.getRotation()(r, c));
+    for (int i = 0; i < 3; ++i)
+        poses.push_back(t.getTranslation()(i));
+}
+
 std::vector<float> KitWorldPoses(const std::vector<hkpRigidBody*>& bodies)
 {
     std::vector<float> poses;
     for (const hkpRigidBody* body : bodies)
-    {
-        const hkTransformf t = body->getTransform();
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                poses.push_back(t.getRotation()(r, c));
-        for (int i = 0; i < 3; ++i)
-            poses.push_back(t.getTranslation()(i));
-    }
+        KitWorldAppendPose(poses, body->getTransform());
     return poses;
 }
 
@@ -177,14 +179,7 @@ public:
     {
         std::vector<float> poses;
         for (const btRigidBody* body : m_boxes)
-        {
-            const hkTransformf t = hkKitFromBullet(body->getWorldTransform());
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r)
-                    poses.push_back(t.getRotation()(r, c));
-            for (int i = 0; i < 3; ++i)
-                poses.push_back(t.getTranslation()(i));
-        }
+            KitWorldAppendPose(poses, hkKitFromBullet(body->getWorldTransform()));
         return poses;
     }
 
@@ -232,6 +227,7 @@ TEST_F(KitWorld, APileAgreesWithPlainBulletBitForBit)
             ASSERT_TRUE(KitWorldSameBits(KitWorldPoses(boxes), plain.Poses())) << "step " << step;
         }
     }
+    EXPECT_LT(boxes[0]->getPosition()(2), 0.5f) << "the pile has landed: contacts were compared too";
     world->removeReference();
 }
 } // namespace
