@@ -366,6 +366,8 @@ TEST_F(KitFile, DamagedFilesAreRefused)
          [&](Bytes& b) { Put<uint8_t>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 25, 9); }, Damaged},
         {"a mapper on a skeleton the file does not have", "ragdoll",
          [&](Bytes& b) { Put<int32_t>(b, FindBlock(b, "SKMP") + 8 + 2 + 13, 2); }, Damaged},
+        {"a mapping type out of range", "ragdoll",
+         [&](Bytes& b) { Put<int8_t>(b, BlockEnd(b, FindBlock(b, "SKMP")) - 1, 2); }, Damaged},
         {"a name longer than the cap", "ragdoll", [&](Bytes& b) { Put<uint16_t>(b, 16, 257); }, Damaged},
         {"a float that is not finite", "breakable",
          [&](Bytes& b)
@@ -425,8 +427,6 @@ TEST_F(KitFile, WrittenNonsenseLoadsRefusedAndUnknownBlocksAreSkipped)
          [](hkResource* r) { Find<hkaSkeletonMapper>(r)->m_mapping.m_simpleMappings[0].m_boneB = 3; }},
         {"a pose that is not finite",
          [](hkResource* r) { Find<hkaSkeleton>(r)->m_referencePose[0].m_scale(1) = INFINITY; }},
-        {"a mapping type out of range", [](hkResource* r)
-         { Find<hkaSkeletonMapper>(r)->m_mapping.m_mappingType = hkaSkeletonMapperData::MappingType(2); }},
         {"a negative mass", [](hkResource* r) { Find<hkaRagdollInstance>(r)->getRigidBodyArray()[0]->setMass(-1); }},
     };
     for (const SCase& c : cases)
