@@ -64,25 +64,8 @@ void KitFileTagText(hkUint32 tag, char (&text)[5])
     text[4] = 0;
 }
 
-template <class TArchive>
-bool KitFileTransferQsTransform(TArchive& archive, hkQsTransformf& transform)
-{
-    TransferVector3(archive, transform.m_translation);
-    for (int i = 0; i < 4; ++i)
-        archive.Real(transform.m_rotation.m_vec(i));
-    return TransferVector3(archive, transform.m_scale);
-}
-
-template <class TArchive>
-bool KitFileTransferTransform(TArchive& archive, hkTransformf& transform)
-{
-    for (int column = 0; column < 3; ++column)
-        TransferVector3(archive, transform.m_rotation.getColumn(column));
-    return TransferVector3(archive, transform.m_translation);
-}
-
 constexpr int KitFileBoneBytes = NameBytes + 1 + 2 + QsTransformBytes;
-constexpr int KitFileLocalFrameBytes = NameBytes + 2 + 48;
+constexpr int KitFileLocalFrameBytes = NameBytes + 2 + TransformBytes;
 
 template <class TArchive>
 bool KitFileTransferSkeleton(TArchive& archive, hkaSkeleton& skeleton)
@@ -105,7 +88,7 @@ bool KitFileTransferSkeleton(TArchive& archive, hkaSkeleton& skeleton)
         archive.Bool(skeleton.m_bones[bone].m_lockTranslation);
         // Parents come before their bones.
         archive.Index(skeleton.m_parentIndices[bone], bone, true);
-        KitFileTransferQsTransform(archive, skeleton.m_referencePose[bone]);
+        TransferQsTransform(archive, skeleton.m_referencePose[bone]);
     }
     archive.Array(skeleton.m_floatSlots, NameBytes);
     for (hkStringPtr& slot : skeleton.m_floatSlots)
@@ -118,7 +101,7 @@ bool KitFileTransferSkeleton(TArchive& archive, hkaSkeleton& skeleton)
     {
         archive.Name(frame.m_name);
         archive.Index(frame.m_boneIndex, bones, false);
-        KitFileTransferTransform(archive, frame.m_localFrame);
+        TransferTransform(archive, frame.m_localFrame);
     }
     return archive.Ok();
 }
@@ -140,7 +123,7 @@ bool KitFileTransferMapperData(TArchive& archive, const KitFileObjects::SSkeleto
     {
         archive.Index(mapping.m_boneA, bonesA, false);
         archive.Index(mapping.m_boneB, bonesB, false);
-        KitFileTransferQsTransform(archive, mapping.m_aFromBTransform);
+        TransferQsTransform(archive, mapping.m_aFromBTransform);
     }
     archive.Array(data.m_chainMappings, KitFileChainMappingBytes);
     for (hkaSkeletonMapperData::ChainMapping& mapping : data.m_chainMappings)
@@ -149,8 +132,8 @@ bool KitFileTransferMapperData(TArchive& archive, const KitFileObjects::SSkeleto
         archive.Index(mapping.m_endBoneA, bonesA, false);
         archive.Index(mapping.m_startBoneB, bonesB, false);
         archive.Index(mapping.m_endBoneB, bonesB, false);
-        KitFileTransferQsTransform(archive, mapping.m_startAFromBTransform);
-        KitFileTransferQsTransform(archive, mapping.m_endAFromBTransform);
+        TransferQsTransform(archive, mapping.m_startAFromBTransform);
+        TransferQsTransform(archive, mapping.m_endAFromBTransform);
     }
     archive.Array(data.m_unmappedBones, 2);
     for (hkInt16& bone : data.m_unmappedBones)

@@ -69,6 +69,7 @@ constexpr int MaxFileSize = 64 << 20;
 // Least bytes of one item of a list, for bounding counts by the bytes left.
 constexpr int NameBytes = 2;
 constexpr int QsTransformBytes = 40;
+constexpr int TransformBytes = 48;
 
 class CKitFileIn
 {
@@ -255,6 +256,25 @@ bool TransferVector3(TArchive& archive, TVector& vector)
     for (int i = 0; i < 3; ++i)
         archive.Real(vector(i));
     return archive.Ok();
+}
+
+// A rigid transform: the rotation's three columns, then the translation.
+template <class TArchive>
+bool TransferTransform(TArchive& archive, hkTransformf& transform)
+{
+    for (int column = 0; column < 3; ++column)
+        TransferVector3(archive, transform.m_rotation.getColumn(column));
+    return TransferVector3(archive, transform.m_translation);
+}
+
+// A transform with scale: translation, rotation quaternion, scale.
+template <class TArchive>
+bool TransferQsTransform(TArchive& archive, hkQsTransformf& transform)
+{
+    TransferVector3(archive, transform.m_translation);
+    for (int i = 0; i < 4; ++i)
+        archive.Real(transform.m_rotation.m_vec(i));
+    return TransferVector3(archive, transform.m_scale);
 }
 
 } // namespace KitFileFormat

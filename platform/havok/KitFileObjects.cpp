@@ -32,14 +32,6 @@ bool KitFileSize(CKitFileIn& in, hkReal& value) { return in.Real(value) && (valu
 
 bool KitFileSize(CKitFileOut& out, const hkReal& value) { return out.Real(value); }
 
-template <class TArchive>
-bool KitFileTransferRigidTransform(TArchive& archive, hkTransformf& transform)
-{
-    for (int column = 0; column < 3; ++column)
-        TransferVector3(archive, transform.m_rotation.getColumn(column));
-    return TransferVector3(archive, transform.m_translation);
-}
-
 // The construction settings of a body, its shape and name aside.
 template <class TArchive>
 bool KitFileTransferBodyInfo(TArchive& archive, hkpRigidBodyCinfo& info)
@@ -103,7 +95,7 @@ const hkpShape* KitFileReadListShape(CKitFileIn& in, int depth)
 const hkpShape* KitFileReadTransformShape(CKitFileIn& in, hkUint8 kind, int depth)
 {
     hkTransformf transform;
-    KitFileTransferRigidTransform(in, transform);
+    TransferTransform(in, transform);
     const hkpShape* child = KitFileReadShape(in, depth + 1);
     if (!child)
         return nullptr;
@@ -221,7 +213,7 @@ bool KitFileWriteShape(CKitFileOut& out, const hkpShape* shape)
             const auto* transformShape = static_cast<const hkpTransformShape*>(shape);
             const bool convex = shape->getType() == hkcdShapeType::CONVEX_TRANSFORM;
             out.Value(hkUint8(convex ? SHAPE_CONVEX_TRANSFORM : SHAPE_TRANSFORM));
-            KitFileTransferRigidTransform(out, const_cast<hkTransformf&>(transformShape->getTransform()));
+            TransferTransform(out, const_cast<hkTransformf&>(transformShape->getTransform()));
             return KitFileWriteShape(out, transformShape->getChildShape());
         }
         case hkcdShapeType::LIST:
