@@ -109,7 +109,8 @@ struct hkpConstraintBrokenEvent
 {
     hkpWorld* m_world = nullptr;
     hkpConstraintInstance* m_constraintInstance = nullptr;
-    // The impulse that broke it and the threshold it passed.
+    // The impulse Bullet last recorded for the joint (0 when broken by
+    // hand) and the threshold.
     hkReal m_actualImpulse = 0.0f;
     hkReal m_impulseLimit = 0.0f;
 };
