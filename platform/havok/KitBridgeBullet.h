@@ -1,0 +1,66 @@
+#pragma once
+// The layer's private way from kit objects to the Bullet objects behind
+// them, and back. Only the layer's .cpp files include this header.
+//
+// - hkKitBulletShape(shape): the Bullet shape of a kit shape (a list's is a
+//   btCompoundShape whose child i is key i; a tree over a mesh is a
+//   btBvhTriangleMeshShape whose part ids are subparts; a tree over a list
+//   is the list's compound).
+// - hkKitShapeOf(btShape) / hkKitListChildOf(btShape, key): the kit shape a
+//   Bullet shape stands for, or the list and key of a list child.
+// - hkKitBulletBody(body), hkKitBulletWorldOf(world) (a btDiscreteDynamicsWorld),
+//   hkKitBulletConstraint(constraint).
+// - hkKitWorldObjectOf(btObject): the kit world object (entity or phantom)
+//   whose collidable a Bullet collision object is; phantoms set it with
+//   hkKitTagCollisionObject.
+// - Conversions between kit and Bullet maths.
+//
+// Threads: as the objects they reach.
+
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitConstraints.h"
+#include "platform/havok/KitShapes.h"
+#include "platform/havok/KitWorld.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <btBulletDynamicsCommon.h>
+
+inline btVector3 hkKitToBullet(const hkVector4f& v) { return btVector3(v.m_quad[0], v.m_quad[1], v.m_quad[2]); }
+inline hkVector4f hkKitFromBullet(const btVector3& v) { return hkVector4f(v.x(), v.y(), v.z(), 0.0f); }
+inline btQuaternion hkKitToBullet(const hkQuaternionf& q)
+{
+    return btQuaternion(q.m_vec.m_quad[0], q.m_vec.m_quad[1], q.m_vec.m_quad[2], q.m_vec.m_quad[3]);
+}
+inline hkQuaternionf hkKitFromBullet(const btQuaternion& q) { return hkQuaternionf(q.x(), q.y(), q.z(), q.w()); }
+btTransform hkKitToBullet(const hkTransformf& t);
+hkTransformf hkKitFromBullet(const btTransform& t);
+
+// What a Bullet shape's user index 2 says it is.
+enum hkKitBulletShapeTag
+{
+    HK_KIT_SHAPE_TAG_NONE = 0,
+    HK_KIT_SHAPE_TAG_OWN = 1,       // user pointer: the hkpShape it stands for
+    HK_KIT_SHAPE_TAG_LIST_CHILD = 2 // user pointer: the hkpListShape; user index: the key
+};
+
+btCollisionShape* hkKitBulletShape(const hkpShape* shape);
+btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh);
+const hkpShape* hkKitShapeOf(const btCollisionShape* shape);
+// The list and key of a list child's Bullet shape; false for other shapes.
+bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, hkpShapeKey& key);
+
+btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
+btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint);
+
+// Marks a Bullet collision object as the collidable of a kit world object.
+void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner);
+hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object);
+
+// Bullet's contact-destroyed callback of the layer's worlds.
+bool hkKitContactDestroyed(void* userPersistentData);
+
+// The Bullet world behind an hkpWorld: Bullet's discrete world with the
+// step cut into the kit's halves.
+class hkKitBulletWorld;
+hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
+btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world);

@@ -1,0 +1,416 @@
+// Kit shapes over Bullet shapes. Every kit shape owns the Bullet shape made
+// for it, tagged (user pointer and user index 2) so that Bullet's callbacks
+// lead back to it; a list additionally owns one fresh Bullet shape per child,
+// tagged with the list and the key.
+
+#include "platform/havok/KitShapes.h"
+
+#include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitError.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int kKitShapesBadIndexType = 0x4b570101;
+
+void kitShapesTagOwn(btCollisionShape* bullet, const hkpShape* shape)
+{
+    bullet->setUserPointer(const_cast<hkpShape*>(shape));
+    bullet->setUserIndex2(HK_KIT_SHAPE_TAG_OWN);
+}
+
+// A compound of one child placed by a transform (the child is not owned).
+btCollisionShape* kitShapesPlaced(btCollisionShape* child, const btTransform& transform)
+{
+    btCompoundShape* compound = new btCompoundShape(false, 1);
+    compound->addChildShape(transform, child);
+    return compound;
+}
+
+btCollisionShape* kitShapesBox(const hkVector4f& halfExtents, hkReal radius)
+{
+    btBoxShape* box = new btBoxShape(hkKitToBullet(halfExtents));
+    box->setMargin(radius);
+    return box;
+}
+
+btCollisionShape* kitShapesCapsule(const hkVector4f& a, const hkVector4f& b, hkReal radius)
+{
+    const btVector3 positions[2] = {hkKitToBullet(a), hkKitToBullet(b)};
+    const btScalar radii[2] = {radius, radius};
+    return new btMultiSphereShape(positions, radii, 2);
+}
+
+// The placing compound of a cylinder owns it: both go together.
+class KitShapesOwningCompound : public btCompoundShape
+{
+public:
+    KitShapesOwningCompound()
+        : btCompoundShape(false, 1)
+    {
+    }
+    ~KitShapesOwningCompound() override
+    {
+        for (int i = 0; i < getNumChildShapes(); ++i)
+            delete getChildShape(i);
+    }
+};
+} // namespace
+
+btTransform hkKitToBullet(const hkTransformf& t)
+{
+    hkQuaternionf q;
+    q.set(t.getRotation());
+    return btTransform(hkKitToBullet(q), hkKitToBullet(t.getTranslation()));
+}
+
+hkTransformf hkKitFromBullet(const btTransform& t)
+{
+    return hkTransformf(hkKitFromBullet(t.getRotation()), hkKitFromBullet(t.getOrigin()));
+}
+
+btCollisionShape* hkKitBulletShape(const hkpShape* shape) { return shape ? shape->m_bullet : nullptr; }
+
+const hkpShape* hkKitShapeOf(const btCollisionShape* shape)
+{
+    if (!shape || shape->getUserIndex2() != HK_KIT_SHAPE_TAG_OWN)
+        return nullptr;
+    return static_cast<const hkpShape*>(shape->getUserPointer());
+}
+
+bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, hkpShapeKey& key)
+{
+    if (!shape || shape->getUserIndex2() != HK_KIT_SHAPE_TAG_LIST_CHILD)
+        return false;
+    list = static_cast<const hkpListShape*>(shape->getUserPointer());
+    key = hkpShapeKey(shape->getUserIndex());
+    return true;
+}
+
+// ---- hkpShape
+
+hkpShape::~hkpShape() { releaseBulletShape(); }
+
+void hkpShape::setBulletShape(btCollisionShape* shape, bool owned)
+{
+    m_bullet = shape;
+    m_ownsBullet = owned;
+    if (owned)
+        kitShapesTagOwn(shape, this);
+}
+
+void hkpShape::releaseBulletShape()
+{
+    if (m_ownsBullet)
+        delete m_bullet;
+    m_bullet = nullptr;
+}
+
+void hkpShape::getAabb(const hkTransformf& localToWorld, hkReal tolerance, hkAabb& out) const
+{
+    if (!m_bullet)
+    {
+        out.setEmpty();
+        return;
+    }
+    btVector3 min, max;
+    m_bullet->getAabb(hkKitToBullet(localToWorld), min, max);
+    const btVector3 grow(tolerance, tolerance, tolerance);
+    out.m_min = hkKitFromBullet(min - grow);
+    out.m_max = hkKitFromBullet(max + grow);
+}
+
+btCollisionShape* hkpShape::createBulletChild() const
+{
+    return m_bullet ? kitShapesPlaced(m_bullet, btTransform::getIdentity()) : nullptr;
+}
+
+// ---- convex primitives
+
+hkpSphereShape::hkpSphereShape(hkReal radius)
+    : hkpConvexShape(hkcdShapeType::SPHERE, radius)
+{
+    setBulletShape(createBulletChild());
+}
+
+btCollisionShape* hkpSphereShape::createBulletChild() const { return new btSphereShape(getRadius()); }
+
+hkpBoxShape::hkpBoxShape(const hkVector4f& halfExtents, hkReal radius)
+    : hkpConvexShape(hkcdShapeType::BOX, radius)
+    , m_halfExtents(halfExtents)
+{
+    setBulletShape(createBulletChild());
+}
+
+btCollisionShape* hkpBoxShape::createBulletChild() const { return kitShapesBox(m_halfExtents, getRadius()); }
+
+hkpCapsuleShape::hkpCapsuleShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal radius)
+    : hkpConvexShape(hkcdShapeType::CAPSULE, radius)
+    , m_vertexA(vertexA)
+    , m_vertexB(vertexB)
+{
+    setBulletShape(createBulletChild());
+}
+
+btCollisionShape* hkpCapsuleShape::createBulletChild() const
+{
+    return kitShapesCapsule(m_vertexA, m_vertexB, getRadius());
+}
+
+hkpCylinderShape::hkpCylinderShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal cylinderRadius,
+                                   hkReal paddingRadius)
+    : hkpConvexShape(hkcdShapeType::CYLINDER, paddingRadius)
+    , m_vertexA(vertexA)
+    , m_vertexB(vertexB)
+    , m_cylinderRadius(cylinderRadius)
+{
+    setBulletShape(createBulletChild());
+}
+
+// Bullet's cylinders stand on an axis through the origin: place one on the
+// segment from A to B. The padding rounds the edges inside the radius.
+btCollisionShape* hkpCylinderShape::createBulletChild() const
+{
+    const btVector3 from = hkKitToBullet(m_vertexA);
+    const btVector3 to = hkKitToBullet(m_vertexB);
+    const btVector3 axis = to - from;
+    const btScalar length = axis.length();
+    btCylinderShapeZ* cylinder = new btCylinderShapeZ(btVector3(m_cylinderRadius, m_cylinderRadius, length * 0.5f));
+    cylinder->setMargin(getRadius());
+
+    btQuaternion rotation = btQuaternion::getIdentity();
+    if (length > SIMD_EPSILON)
+        rotation = shortestArcQuat(btVector3(0, 0, 1), axis / length);
+    btCompoundShape* owning = new KitShapesOwningCompound();
+    owning->addChildShape(btTransform(rotation, (from + to) * 0.5f), cylinder);
+    return owning;
+}
+
+hkpConvexVerticesShape::hkpConvexVerticesShape(const hkArray<hkVector4f>& vertices, hkReal radius)
+    : hkpConvexShape(hkcdShapeType::CONVEX_VERTICES, radius)
+    , m_vertices(vertices)
+{
+    setBulletShape(createBulletChild());
+}
+
+btCollisionShape* hkpConvexVerticesShape::createBulletChild() const
+{
+    btConvexHullShape* hull = new btConvexHullShape();
+    for (const hkVector4f& v : m_vertices)
+        hull->addPoint(hkKitToBullet(v), false);
+    hull->recalcLocalAabb();
+    hull->setMargin(getRadius());
+    return hull;
+}
+
+// ---- transform shapes
+
+hkpTransformShape::hkpTransformShape(const hkpShape* childShape, const hkTransformf& transform)
+    : hkpTransformShape(hkcdShapeType::TRANSFORM, childShape, transform)
+{
+}
+
+hkpTransformShape::hkpTransformShape(hkpShapeType type, const hkpShape* childShape, const hkTransformf& transform)
+    : hkpShape(type)
+    , m_child(childShape)
+    , m_transform(transform)
+{
+    m_child->addReference();
+    setBulletShape(createBulletChild());
+}
+
+hkpTransformShape::~hkpTransformShape() { m_child->removeReference(); }
+
+btCollisionShape* hkpTransformShape::createBulletChild() const
+{
+    return kitShapesPlaced(hkKitBulletShape(m_child), hkKitToBullet(m_transform));
+}
+
+hkpConvexTransformShape::hkpConvexTransformShape(const hkpConvexShape* childShape, const hkTransformf& transform)
+    : hkpTransformShape(hkcdShapeType::CONVEX_TRANSFORM, childShape, transform)
+{
+}
+
+// ---- list
+
+hkpListShape::hkpListShape(const hkpShape* const* shapeArray, int numShapes, ReferencePolicy ref)
+    : hkpShapeCollection(hkcdShapeType::LIST)
+    , m_policy(ref)
+{
+    btCompoundShape* compound = new btCompoundShape(true, numShapes);
+    m_children.setSize(numShapes);
+    for (int i = 0; i < numShapes; ++i)
+    {
+        m_children[i].m_shape = shapeArray[i];
+        if (ref == REFERENCE_POLICY_INCREMENT)
+            shapeArray[i]->addReference();
+        btCollisionShape* child = shapeArray[i]->createBulletChild();
+        child->setUserPointer(this);
+        child->setUserIndex(i);
+        child->setUserIndex2(HK_KIT_SHAPE_TAG_LIST_CHILD);
+        compound->addChildShape(btTransform::getIdentity(), child);
+    }
+    setBulletShape(compound);
+}
+
+hkpListShape::~hkpListShape()
+{
+    btCompoundShape* compound = static_cast<btCompoundShape*>(hkKitBulletShape(this));
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        delete compound->getChildShape(i);
+    if (m_policy == REFERENCE_POLICY_INCREMENT)
+        for (const Child& child : m_children)
+            child.m_shape->removeReference();
+}
+
+hkpShapeKey hkpListShape::getFirstKey() const { return m_children.isEmpty() ? HK_INVALID_SHAPE_KEY : 0; }
+
+hkpShapeKey hkpListShape::getNextKey(hkpShapeKey key) const
+{
+    return key + 1 < hkpShapeKey(m_children.getSize()) ? key + 1 : HK_INVALID_SHAPE_KEY;
+}
+
+const hkpShape* hkpListShape::getChildShape(hkpShapeKey key) const
+{
+    return key < hkpShapeKey(m_children.getSize()) ? m_children[int(key)].m_shape : nullptr;
+}
+
+hkUint32 hkpListShape::getCollisionFilterInfo(hkpShapeKey key) const
+{
+    return key < hkpShapeKey(m_children.getSize()) ? m_children[int(key)].m_filterInfo : 0;
+}
+
+bool hkpListShape::isChildEnabled(hkpShapeKey key) const
+{
+    return key < hkpShapeKey(m_children.getSize()) && m_children[int(key)].m_enabled;
+}
+
+void hkpListShape::setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo)
+{
+    if (key >= hkpShapeKey(m_children.getSize()) || m_children[int(key)].m_filterInfo == filterInfo)
+        return;
+    m_children[int(key)].m_filterInfo = filterInfo;
+    ++m_changeCount;
+}
+
+void hkpListShape::enableChild(hkpShapeKey key) { setChildEnabled(key, true); }
+
+void hkpListShape::disableChild(hkpShapeKey key) { setChildEnabled(key, false); }
+
+void hkpListShape::setChildEnabled(hkpShapeKey key, bool enabled)
+{
+    if (key >= hkpShapeKey(m_children.getSize()) || m_children[int(key)].m_enabled == enabled)
+        return;
+    m_children[int(key)].m_enabled = enabled;
+    ++m_changeCount;
+}
+
+// ---- extended mesh
+
+hkpExtendedMeshShape::hkpExtendedMeshShape(hkReal radius, int numBitsForSubpartIndex)
+    : hkpShapeCollection(hkcdShapeType::EXTENDED_MESH)
+    , m_radius(radius)
+    , m_numBitsForSubpartIndex(numBitsForSubpartIndex)
+    , m_meshInterface(new btTriangleIndexVertexArray())
+{
+}
+
+hkpExtendedMeshShape::~hkpExtendedMeshShape() { delete m_meshInterface; }
+
+btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh) { return mesh->m_meshInterface; }
+
+void hkpExtendedMeshShape::addTrianglesSubpart(const TrianglesSubpart& part)
+{
+    if (part.m_stridingType != INDICES_INT16 && part.m_stridingType != INDICES_INT32)
+    {
+        HK_KIT_WARN(kKitShapesBadIndexType, "Mesh subpart refused: only 16- and 32-bit indices are supported");
+        return;
+    }
+    m_subparts.pushBack(part);
+    btIndexedMesh indexed;
+    indexed.m_numTriangles = part.m_numTriangles;
+    indexed.m_triangleIndexBase = static_cast<const unsigned char*>(part.m_indexBase);
+    indexed.m_triangleIndexStride = part.m_indexStriding;
+    indexed.m_numVertices = part.m_numVertices;
+    indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(part.m_vertexBase);
+    indexed.m_vertexStride = part.m_vertexStriding;
+    indexed.m_vertexType = PHY_FLOAT;
+    m_meshInterface->addIndexedMesh(indexed, part.m_stridingType == INDICES_INT16 ? PHY_SHORT : PHY_INTEGER);
+}
+
+int hkpExtendedMeshShape::getNumChildShapes() const
+{
+    int count = 0;
+    for (const TrianglesSubpart& part : m_subparts)
+        count += part.m_numTriangles;
+    return count;
+}
+
+hkpShapeKey hkpExtendedMeshShape::getFirstKey() const
+{
+    for (int i = 0; i < m_subparts.getSize(); ++i)
+        if (m_subparts[i].m_numTriangles > 0)
+            return getKey(i, 0);
+    return HK_INVALID_SHAPE_KEY;
+}
+
+hkpShapeKey hkpExtendedMeshShape::getNextKey(hkpShapeKey key) const
+{
+    const int subpart = int(getSubPartIndex(key));
+    const int triangle = int(getTriangleIndex(key));
+    if (subpart < m_subparts.getSize() && triangle + 1 < m_subparts[subpart].m_numTriangles)
+        return getKey(subpart, triangle + 1);
+    for (int i = subpart + 1; i < m_subparts.getSize(); ++i)
+        if (m_subparts[i].m_numTriangles > 0)
+            return getKey(i, 0);
+    return HK_INVALID_SHAPE_KEY;
+}
+
+// ---- trees
+
+hkpMoppCode* hkpMoppUtility::buildCode(const hkpShapeContainer*, const hkpMoppCompilerInput&)
+{
+    return new hkpMoppCode();
+}
+
+hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, const hkpMoppCode* code)
+    : hkpShape(hkcdShapeType::MOPP)
+    , m_collection(collection)
+    , m_code(code)
+{
+    m_collection->addReference();
+    if (m_code)
+        m_code->addReference();
+    if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
+    {
+        const hkpExtendedMeshShape* mesh = static_cast<const hkpExtendedMeshShape*>(collection);
+        const bool quantized = mesh->getNumTrianglesSubparts() <= MAX_QUANTIZED_SUBPARTS;
+        btBvhTriangleMeshShape* tree = new btBvhTriangleMeshShape(hkKitBulletMesh(mesh), quantized);
+        tree->setMargin(mesh->getRadius());
+        setBulletShape(tree);
+    }
+    else
+    {
+        setBulletShape(hkKitBulletShape(collection), false);
+    }
+}
+
+hkpMoppBvTreeShape::~hkpMoppBvTreeShape()
+{
+    if (m_code)
+        m_code->removeReference();
+    // The tree goes before the mesh it indexes.
+    releaseBulletShape();
+    m_collection->removeReference();
+}
+
+btCollisionShape* hkpMoppBvTreeShape::createBulletChild() const
+{
+    btCollisionShape* own = hkKitBulletShape(this);
+    if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
+        return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(own), btVector3(1, 1, 1));
+    return hkpShape::createBulletChild();
+}

@@ -1,0 +1,1003 @@
+// The kit world over a Bullet discrete dynamics world.
+//
+// Bullet's step, in its own order, is: gravity and damping, prediction,
+// collision detection, islands (the collision half, A), then solving,
+// integration and activation (the integration half, B). The kit's step is
+// B then A: the first integration (and any after a change that makes the
+// found contacts stale) runs A first, so a run of kit steps is Bullet's run
+// of steps followed by the next step's A, and the poses match Bullet's bit
+// for bit. A guards its gravity and damping so that running it again
+// before B changes nothing.
+//
+// The layer's own rules ride on Bullet's hooks: the collision filter on the
+// pair cache's overlap filter, list children on the compound child-pair
+// callbacks (the pair being processed is set by our near callback), velocity
+// caps and keyframed motion on integrateTransforms. Reports are made after
+// each step from Bullet's state: new manifold points (marked through their
+// user data), disabled breakable joints, boxes outside the border and
+// changed activation states.
+
+#include "platform/havok/KitWorld.h"
+
+#include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitError.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+namespace
+{
+constexpr int kKitWorldAddTwice = 0x4b570201;
+constexpr int kKitWorldNotHere = 0x4b570202;
+constexpr int kKitWorldNoShape = 0x4b570203;
+constexpr int kKitWorldConstraintBodies = 0x4b570204;
+constexpr int kKitWorldBorderFix = 0x4b570205;
+
+hkpRigidBody* kitWorldBodyOf(const btCollisionObject* object)
+{
+    hkpWorldObject* owner = hkKitWorldObjectOf(object);
+    if (!owner || owner->getCollidable()->getType() != hkpCollidable::BROAD_PHASE_ENTITY)
+        return nullptr;
+    return static_cast<hkpRigidBody*>(owner);
+}
+
+// The pair the dispatcher is working on, for the child-pair callbacks.
+thread_local const btCollisionObject* tKitWorldPairA = nullptr;
+thread_local const btCollisionObject* tKitWorldPairB = nullptr;
+
+void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    tKitWorldPairA = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    tKitWorldPairB = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    tKitWorldPairA = nullptr;
+    tKitWorldPairB = nullptr;
+}
+
+// Which of the pair's objects holds the list: the one whose shape is the
+// list's compound, else the preferred one (a list inside a list).
+const btCollisionObject* kitWorldListOwner(const hkpListShape* list, const btCollisionObject* preferred,
+                                           const btCollisionObject* other)
+{
+    const btCollisionShape* compound = hkKitBulletShape(list);
+    if (preferred->getCollisionShape() == compound)
+        return preferred;
+    if (other->getCollisionShape() == compound)
+        return other;
+    return preferred;
+}
+
+// A list child may meet the other side when it is enabled and the world's
+// filter lets its word meet the other side's.
+bool kitWorldChildPair(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const btCollisionObject* a = tKitWorldPairA;
+    const btCollisionObject* b = tKitWorldPairB;
+    if (!a || !b)
+        return true;
+    const hkpListShape* list0 = nullptr;
+    const hkpListShape* list1 = nullptr;
+    hkpShapeKey key0 = HK_INVALID_SHAPE_KEY;
+    hkpShapeKey key1 = HK_INVALID_SHAPE_KEY;
+    const bool child0 = hkKitListChildOf(shape0, list0, key0);
+    const bool child1 = hkKitListChildOf(shape1, list1, key1);
+    if (!child0 && !child1)
+        return true;
+    if ((child0 && !list0->isChildEnabled(key0)) || (child1 && !list1->isChildEnabled(key1)))
+        return false;
+
+    const hkpWorldObject* objectA = hkKitWorldObjectOf(a);
+    const hkpWorldObject* objectB = hkKitWorldObjectOf(b);
+    const hkpCollisionFilter* filter =
+        objectA && objectA->getWorld() ? objectA->getWorld()->getCollisionFilter() : nullptr;
+    if (!filter || !objectB)
+        return true;
+
+    // The owners of each side; without a list on one side, it is the other
+    // object of the pair.
+    const btCollisionObject* owner1 = child1 ? kitWorldListOwner(list1, b, a) : nullptr;
+    const btCollisionObject* owner0 = child0 ? kitWorldListOwner(list0, a, b) : (owner1 == a ? b : a);
+    if (!child1)
+        owner1 = owner0 == a ? b : a;
+    else if (owner1 == owner0)
+        owner1 = owner0 == a ? b : a;
+    const hkpCollidable* collidable0 = hkKitWorldObjectOf(owner0)->getCollidable();
+    const hkpCollidable* collidable1 = hkKitWorldObjectOf(owner1)->getCollidable();
+
+    const hkpCdBody body0 =
+        child0 ? hkpCdBody(list0->getChildShape(key0), key0, collidable0) : *static_cast<const hkpCdBody*>(collidable0);
+    const hkpCdBody body1 =
+        child1 ? hkpCdBody(list1->getChildShape(key1), key1, collidable1) : *static_cast<const hkpCdBody*>(collidable1);
+    const hkpCdBody& side0 = child0 ? body0 : *collidable0;
+    const hkpCdBody& side1 = child1 ? body1 : *collidable1;
+    if (child1 && !filter->isCollisionEnabled(side0, side1, *list1, key1))
+        return false;
+    if (child0 && !filter->isCollisionEnabled(side1, side0, *list0, key0))
+        return false;
+    return true;
+}
+
+// The world's filter on new broadphase pairs, after Bullet's own static and
+// kinematic groups.
+class KitWorldOverlapFilter : public btOverlapFilterCallback
+{
+public:
+    explicit KitWorldOverlapFilter(const hkpWorld* world)
+        : m_world(world)
+    {
+    }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        if (!(proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) ||
+            !(proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask))
+            return false;
+        const hkpCollisionFilter* filter = m_world->getCollisionFilter();
+        if (!filter)
+            return true;
+        const hkpWorldObject* a = hkKitWorldObjectOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const hkpWorldObject* b = hkKitWorldObjectOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (!a || !b)
+            return true;
+        return filter->isCollisionEnabled(*a->getCollidable(), *b->getCollidable());
+    }
+
+private:
+    const hkpWorld* m_world;
+};
+
+// What a reported contact point keeps between steps: it marks the Bullet
+// point as seen and tells the removal whom to report.
+struct KitWorldContactRecord
+{
+    HK_DECLARE_KIT_ALLOCATOR();
+    hkpWorld* m_world;
+    const hkpCollidable* m_collidableA;
+    const hkpCollidable* m_collidableB;
+    hkContactPoint m_point;
+};
+
+template <class Event, class Call>
+void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& event, Call call)
+{
+    for (hkpContactListener* listener : listeners)
+        if (hkpCollisionListener* collision = dynamic_cast<hkpCollisionListener*>(listener))
+            call(*collision, event);
+}
+} // namespace
+
+// The Bullet parts the world is made of, built before the world itself.
+struct hkKitBulletParts
+{
+    explicit hkKitBulletParts(const hkpWorld* world)
+        : m_dispatcher(&m_configuration)
+        , m_overlapFilter(world)
+    {
+        m_dispatcher.setNearCallback(kitWorldNearCallback);
+        m_broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_overlapFilter);
+    }
+
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broadphase;
+    btSequentialImpulseConstraintSolver m_solver;
+    KitWorldOverlapFilter m_overlapFilter;
+};
+
+class hkKitBulletWorld : private hkKitBulletParts, public btDiscreteDynamicsWorld
+{
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+
+    explicit hkKitBulletWorld(hkpWorld* owner)
+        : hkKitBulletParts(owner)
+        , btDiscreteDynamicsWorld(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+    {
+        gCompoundChildShapePairCallback = kitWorldChildPair;
+        gCompoundCompoundChildShapePairCallback = kitWorldChildPair;
+        gContactDestroyedCallback = hkKitContactDestroyed;
+    }
+
+    ~hkKitBulletWorld() override
+    {
+        // The pairs go while the dispatcher still exists.
+        for (int i = getNumCollisionObjects() - 1; i >= 0; --i)
+            removeCollisionObject(getCollisionObjectArray()[i]);
+    }
+
+    // Bullet's step before solving; gravity and damping once per step.
+    void collideHalf(btScalar timeStep)
+    {
+        if (!m_prepared)
+        {
+            clearForces();
+            applyGravity();
+        }
+        predictUnconstraintMotion(timeStep);
+        m_prepared = true;
+        btDispatcherInfo& dispatchInfo = getDispatchInfo();
+        dispatchInfo.m_timeStep = timeStep;
+        dispatchInfo.m_stepCount = 0;
+        dispatchInfo.m_debugDraw = getDebugDrawer();
+        createPredictiveContacts(timeStep);
+        performDiscreteCollisionDetection();
+        calculateSimulationIslands();
+    }
+
+    // Bullet's step from solving on.
+    void integrateHalf(btScalar timeStep)
+    {
+        getSolverInfo().m_timeStep = timeStep;
+        solveConstraints(getSolverInfo());
+        integrateTransforms(timeStep);
+        updateActions(timeStep);
+        updateActivationState(timeStep);
+        clearForces();
+        m_prepared = false;
+    }
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject())
+                continue;
+            if (!m_prepared)
+                body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    // Keyframed bodies move with the others, in integrateTransforms.
+    void saveKinematicState(btScalar) override {}
+
+    void integrateTransforms(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive())
+                continue;
+            const hkpRigidBody* kit = kitWorldBodyOf(body);
+            if (body->isKinematicObject())
+            {
+                btTransform moved;
+                btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                                                    body->getAngularVelocity(), timeStep, moved);
+                body->setInterpolationWorldTransform(moved);
+                body->setWorldTransform(moved);
+                continue;
+            }
+            if (kit)
+                clampVelocities(*body, kit->getMaxLinearVelocity(), kit->getMaxAngularVelocity());
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+
+private:
+    static void clampVelocities(btRigidBody& body, btScalar maxLinear, btScalar maxAngular)
+    {
+        const btVector3& linear = body.getLinearVelocity();
+        if (linear.length2() > maxLinear * maxLinear)
+            body.setLinearVelocity(linear * (maxLinear / linear.length()));
+        const btVector3& angular = body.getAngularVelocity();
+        if (angular.length2() > maxAngular * maxAngular)
+            body.setAngularVelocity(angular * (maxAngular / angular.length()));
+    }
+
+    bool m_prepared = false; // gravity and damping of the coming step applied
+};
+
+hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world) { return world ? world->m_bullet : nullptr; }
+
+btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world) { return hkKitBulletWorldOf(world); }
+
+// Bullet drops a point that we reported: tell the listeners and free its
+// record.
+bool hkKitContactDestroyed(void* userPersistentData)
+{
+    KitWorldContactRecord* record = static_cast<KitWorldContactRecord*>(userPersistentData);
+    hkpWorld* world = record->m_world;
+    if (world && !world->isBeingDestroyed())
+    {
+        hkpContactPointRemovedEvent event;
+        event.m_collidableA = record->m_collidableA;
+        event.m_collidableB = record->m_collidableB;
+        event.m_contactPoint = &record->m_point;
+        world->reportContactRemoved(event);
+    }
+    delete record;
+    return true;
+}
+
+// ---- cinfo, border, agents
+
+hkpWorldCinfo::hkpWorldCinfo() { setBroadPhaseWorldSize(1000.0f); }
+
+void hkpWorldCinfo::setBroadPhaseWorldSize(hkReal size)
+{
+    const hkReal half = size * 0.5f;
+    m_broadPhaseWorldAabb = hkAabb(hkVector4f(-half, -half, -half), hkVector4f(half, half, half));
+}
+
+void hkpWorldCinfo::setupSolverInfo(SolverType type)
+{
+    if (type == SOLVER_TYPE_INVALID)
+        return;
+    const int index = int(type) - 1;
+    static const int iterations[3] = {2, 4, 8};
+    static const hkReal taus[3] = {0.3f, 0.6f, 0.9f};
+    static const hkReal damps[3] = {0.9f, 1.0f, 1.1f};
+    m_solverIterations = iterations[index / 3];
+    m_solverTau = taus[index % 3];
+    m_solverDamp = damps[index % 3];
+}
+
+void hkpAgentRegisterUtil::registerAllAgents(hkpCollisionDispatcher*) {}
+
+hkpBroadPhaseBorder::hkpBroadPhaseBorder(hkpWorld* world, hkpWorldCinfo::BroadPhaseBorderBehaviour type,
+                                         hkBool postponeAndSortCallbacks)
+    : m_type(type)
+    , m_postponeAndSortCallbacks(postponeAndSortCallbacks)
+    , m_world(world)
+{
+}
+
+void hkpBroadPhaseBorder::maxPositionExceededCallback(hkpEntity* entity)
+{
+    hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+    const hkpMotion::MotionType motion = body->getMotionType();
+    if (motion == hkpMotion::MOTION_FIXED || motion == hkpMotion::MOTION_KEYFRAMED)
+        return;
+    switch (m_type)
+    {
+        case hkpWorldCinfo::BROADPHASE_BORDER_ASSERT:
+            HK_KIT_WARN(kKitWorldBorderFix, "A body left the broadphase and was fixed in place");
+            [[fallthrough]];
+        case hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY:
+            body->setMotionType(hkpMotion::MOTION_FIXED, HK_ENTITY_ACTIVATION_DO_ACTIVATE,
+                                HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK);
+            break;
+        case hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY:
+            if (m_world)
+                m_world->removeEntity(entity);
+            break;
+        case hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING: break;
+    }
+}
+
+// ---- world
+
+hkpWorld::hkpWorld(const hkpWorldCinfo& info, unsigned int)
+    : m_bullet(new hkKitBulletWorld(this))
+    , m_gravity(info.m_gravity)
+    , m_broadPhaseAabb(info.m_broadPhaseWorldAabb)
+    , m_collisionTolerance(info.m_collisionTolerance)
+    , m_enableDeactivation(info.m_enableDeactivation)
+{
+    m_bullet->setGravity(hkKitToBullet(m_gravity));
+    m_bullet->getSolverInfo().m_numIterations = info.m_solverIterations;
+}
+
+hkpWorld::~hkpWorld()
+{
+    m_destroying = true;
+    if (m_queryState)
+        m_queryState->removeReference();
+    m_queryState = nullptr;
+    while (!m_constraints.isEmpty())
+        removeConstraint(m_constraints.back());
+    while (!m_entities.isEmpty())
+        removeEntity(m_entities.back());
+    for (hkpSimulationIsland* island : m_activeIslands)
+        delete island;
+    if (m_border)
+        m_border->removeReference();
+    if (m_filter)
+        m_filter->removeReference();
+    delete m_bullet;
+}
+
+hkpEntity* hkpWorld::addEntity(hkpEntity* entity, hkpEntityActivation activation)
+{
+    if (!entity)
+        return nullptr;
+    if (entity->m_world)
+    {
+        HK_KIT_WARN(kKitWorldAddTwice, "Entity is in a world already");
+        return nullptr;
+    }
+    hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+    if (!body->getShape())
+    {
+        HK_KIT_WARN(kKitWorldNoShape, "Entity without a shape cannot be added");
+        return nullptr;
+    }
+    entity->addReference();
+    entity->m_world = this;
+    m_entities.pushBack(entity);
+    insertBullet(body);
+    if (activation == HK_ENTITY_ACTIVATION_DO_ACTIVATE)
+        body->activate();
+    else if (body->getMotionType() != hkpMotion::MOTION_FIXED)
+        body->requestDeactivation();
+    body->m_outsideBorder = false;
+    body->m_wasActive = body->isActive();
+    reportEntity(entity, true);
+    return entity;
+}
+
+void hkpWorld::addEntityBatch(hkpEntity* const* entities, int numEntities, hkpEntityActivation activation)
+{
+    for (int i = 0; i < numEntities; ++i)
+        addEntity(entities[i], activation);
+}
+
+hkBool hkpWorld::removeEntity(hkpEntity* entity)
+{
+    if (!entity || entity->m_world != this)
+    {
+        HK_KIT_WARN(kKitWorldNotHere, "Entity is not in this world");
+        return false;
+    }
+    for (int i = entity->getNumConstraints() - 1; i >= 0; --i)
+        if (entity->getConstraint(i)->m_owner == this)
+            removeConstraint(entity->getConstraint(i));
+    m_bullet->removeRigidBody(static_cast<hkpRigidBody*>(entity)->m_bullet);
+    m_entities.removeAtAndCopy(m_entities.indexOf(entity));
+    entity->m_world = nullptr;
+    m_collided = false;
+    markIslandsStale();
+    reportEntity(entity, false);
+    entity->removeReference();
+    return true;
+}
+
+void hkpWorld::removeEntityBatch(hkpEntity* const* entities, int numEntities)
+{
+    for (int i = 0; i < numEntities; ++i)
+        removeEntity(entities[i]);
+}
+
+void hkpWorld::insertBullet(hkpRigidBody* body)
+{
+    btRigidBody* bullet = body->m_bullet;
+    body->applyBulletGravity();
+    m_bullet->addRigidBody(bullet);
+    if (!m_enableDeactivation && body->getMotionType() != hkpMotion::MOTION_FIXED)
+        bullet->forceActivationState(DISABLE_DEACTIVATION);
+    body->m_lists.clear();
+    body->collectLists(body->getShape(), 0);
+    m_collided = false;
+    markIslandsStale();
+}
+
+void hkpWorld::reinsertBody(hkpRigidBody* body)
+{
+    m_bullet->removeRigidBody(body->m_bullet);
+    insertBullet(body);
+}
+
+void hkpWorld::replaceShape(hkpRigidBody* body, const hkpShape* shape)
+{
+    reportEntity(body, false);
+    m_bullet->removeRigidBody(body->m_bullet);
+    body->m_collidable.setShape(shape);
+    body->m_bullet->setCollisionShape(hkKitBulletShape(shape));
+    insertBullet(body);
+    reportEntity(body, true);
+}
+
+void hkpWorld::reportEntity(hkpEntity* entity, bool added)
+{
+    hkArray<hkpEntityListener*> listeners = m_entityListeners;
+    for (hkpEntityListener* listener : entity->getEntityListeners())
+        listeners.pushBack(listener);
+    for (hkpEntityListener* listener : listeners)
+    {
+        if (added)
+            listener->entityAddedCallback(entity);
+        else
+            listener->entityRemovedCallback(entity);
+    }
+}
+
+hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint)
+{
+    if (!constraint)
+        return nullptr;
+    if (constraint->m_owner)
+    {
+        HK_KIT_WARN(kKitWorldAddTwice, "Constraint is in a world already");
+        return nullptr;
+    }
+    hkpEntity* b = constraint->getEntityB();
+    if (constraint->getEntityA()->getWorld() != this || (b && b->getWorld() != this))
+    {
+        HK_KIT_WARN(kKitWorldConstraintBodies, "Constraint refused: its entities are not in this world");
+        return nullptr;
+    }
+    constraint->addReference();
+    constraint->m_owner = this;
+    m_constraints.pushBack(constraint);
+    addBulletConstraint(constraint);
+    markIslandsStale();
+    hkArray<hkpConstraintListener*> listeners = m_constraintListeners;
+    for (hkpConstraintListener* listener : listeners)
+        listener->constraintAddedCallback(constraint);
+    return constraint;
+}
+
+hkBool hkpWorld::removeConstraint(hkpConstraintInstance* constraint)
+{
+    if (!constraint || constraint->m_owner != this)
+    {
+        HK_KIT_WARN(kKitWorldNotHere, "Constraint is not in this world");
+        return false;
+    }
+    removeBulletConstraint(constraint);
+    m_constraints.removeAtAndCopy(m_constraints.indexOf(constraint));
+    constraint->m_owner = nullptr;
+    markIslandsStale();
+    hkArray<hkpConstraintListener*> listeners = m_constraintListeners;
+    for (hkpConstraintListener* listener : listeners)
+        listener->constraintRemovedCallback(constraint);
+    constraint->removeReference();
+    return true;
+}
+
+void hkpWorld::addBulletConstraint(hkpConstraintInstance* constraint)
+{
+    btRigidBody* a = constraint->getRigidBodyA()->m_bullet;
+    hkpRigidBody* kitB = constraint->getRigidBodyB();
+    btRigidBody& b = kitB ? *kitB->m_bullet : btTypedConstraint::getFixedBody();
+    constraint->m_bullet = constraint->getData()->createBulletConstraint(*a, b);
+    constraint->updateBulletEnabled();
+    m_bullet->addConstraint(constraint->m_bullet);
+}
+
+void hkpWorld::removeBulletConstraint(hkpConstraintInstance* constraint)
+{
+    m_bullet->removeConstraint(constraint->m_bullet);
+    delete constraint->m_bullet;
+    constraint->m_bullet = nullptr;
+}
+
+// ---- stepping
+
+hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
+{
+    m_lastDeltaTime = physicsDeltaTime;
+    if (!m_collided)
+        collide();
+    m_bullet->integrateHalf(physicsDeltaTime);
+    m_collided = false;
+    m_psiTime = m_currentTime + physicsDeltaTime;
+    m_integrated = true;
+    markIslandsStale();
+    return HK_STEP_RESULT_SUCCESS;
+}
+
+hkpStepResult hkpWorld::collide()
+{
+    dropStaleListPairs();
+    m_bullet->collideHalf(m_lastDeltaTime);
+    m_collided = true;
+    return HK_STEP_RESULT_SUCCESS;
+}
+
+hkpStepResult hkpWorld::advanceTime()
+{
+    if (!m_integrated)
+        return HK_STEP_RESULT_SUCCESS;
+    m_currentTime = m_psiTime;
+    m_integrated = false;
+    reportContacts();
+    reportBreaks();
+    reportBorder();
+    reportActivations();
+    return HK_STEP_RESULT_SUCCESS;
+}
+
+hkpStepResult hkpWorld::stepDeltaTime(hkReal physicsDeltaTime)
+{
+    integrate(physicsDeltaTime);
+    collide();
+    return advanceTime();
+}
+
+hkpStepResult hkpWorld::stepMultithreaded(hkJobQueue*, hkJobThreadPool*, hkReal physicsDeltaTime)
+{
+    return stepDeltaTime(physicsDeltaTime);
+}
+
+hkpStepResult hkpWorld::initMtStep(hkJobQueue*, hkReal physicsDeltaTime)
+{
+    integrate(physicsDeltaTime);
+    return collide();
+}
+
+hkpStepResult hkpWorld::finishMtStep(hkJobQueue*, hkJobThreadPool*) { return advanceTime(); }
+
+void hkpWorld::registerWithJobQueue(hkJobQueue*) {}
+
+void hkpWorld::setGravity(const hkVector4f& gravity)
+{
+    m_gravity = gravity;
+    m_bullet->setGravity(hkKitToBullet(gravity));
+    for (hkpEntity* entity : m_entities)
+        static_cast<hkpRigidBody*>(entity)->applyBulletGravity();
+}
+
+// ---- filter
+
+void hkpWorld::setCollisionFilter(hkpCollisionFilter* filter, hkBool checkBroadPhase,
+                                  hkpUpdateCollisionFilterOnWorldMode, hkpUpdateCollectionFilterMode)
+{
+    if (filter)
+        filter->addReference();
+    if (m_filter)
+        m_filter->removeReference();
+    m_filter = filter;
+    if (checkBroadPhase)
+        for (hkpEntity* entity : m_entities)
+            refilterBody(static_cast<hkpRigidBody*>(entity));
+}
+
+void hkpWorld::updateCollisionFilterOnEntity(hkpEntity* entity, hkpUpdateCollisionFilterOnEntityMode,
+                                             hkpUpdateCollectionFilterMode)
+{
+    if (!entity || entity->m_world != this)
+    {
+        HK_KIT_WARN(kKitWorldNotHere, "Entity is not in this world");
+        return;
+    }
+    refilterBody(static_cast<hkpRigidBody*>(entity));
+}
+
+void hkpWorld::refilterBody(hkpRigidBody* body)
+{
+    m_bullet->refreshBroadphaseProxy(body->m_bullet);
+    for (hkpRigidBody::SeenList& seen : body->m_lists)
+        seen.m_changeCount = seen.m_list->getChangeCount();
+    m_collided = false;
+}
+
+// Bullet keeps a list child's contacts after the child is disabled or
+// filtered out: a body whose lists changed loses its pairs' contacts, and
+// the next collision half finds them again under the new words.
+void hkpWorld::dropStaleListPairs()
+{
+    btOverlappingPairCache* pairs = m_bullet->getBroadphase()->getOverlappingPairCache();
+    for (hkpEntity* entity : m_entities)
+    {
+        hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+        bool changed = false;
+        for (hkpRigidBody::SeenList& seen : body->m_lists)
+            if (seen.m_changeCount != seen.m_list->getChangeCount())
+            {
+                seen.m_changeCount = seen.m_list->getChangeCount();
+                changed = true;
+            }
+        if (changed && body->m_bullet->getBroadphaseHandle())
+            pairs->cleanProxyFromPairs(body->m_bullet->getBroadphaseHandle(), m_bullet->getDispatcher());
+    }
+}
+
+void hkpWorld::setBroadPhaseBorder(hkpBroadPhaseBorder* border)
+{
+    if (border)
+        border->addReference();
+    if (m_border)
+        m_border->removeReference();
+    m_border = border;
+}
+
+// ---- listeners
+
+namespace
+{
+template <class T>
+void kitWorldAddListener(hkArray<T*>& listeners, T* listener)
+{
+    if (listener && listeners.indexOf(listener) < 0)
+        listeners.pushBack(listener);
+}
+
+template <class T>
+void kitWorldRemoveListener(hkArray<T*>& listeners, T* listener)
+{
+    const int index = listeners.indexOf(listener);
+    if (index >= 0)
+        listeners.removeAtAndCopy(index);
+}
+} // namespace
+
+void hkpWorld::addContactListener(hkpContactListener* listener) { kitWorldAddListener(m_contactListeners, listener); }
+
+void hkpWorld::removeContactListener(hkpContactListener* listener)
+{
+    kitWorldRemoveListener(m_contactListeners, listener);
+}
+
+void hkpWorld::addConstraintListener(hkpConstraintListener* listener)
+{
+    kitWorldAddListener(m_constraintListeners, listener);
+}
+
+void hkpWorld::removeConstraintListener(hkpConstraintListener* listener)
+{
+    kitWorldRemoveListener(m_constraintListeners, listener);
+}
+
+void hkpWorld::addIslandActivationListener(hkpIslandActivationListener* listener)
+{
+    kitWorldAddListener(m_islandListeners, listener);
+}
+
+void hkpWorld::removeIslandActivationListener(hkpIslandActivationListener* listener)
+{
+    kitWorldRemoveListener(m_islandListeners, listener);
+}
+
+void hkpWorld::addEntityListener(hkpEntityListener* listener) { kitWorldAddListener(m_entityListeners, listener); }
+
+void hkpWorld::removeEntityListener(hkpEntityListener* listener)
+{
+    kitWorldRemoveListener(m_entityListeners, listener);
+}
+
+// ---- reports after a step
+
+// The world's contact listeners and those of both bodies.
+void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b,
+                                      hkArray<hkpContactListener*>& out) const
+{
+    out = m_contactListeners;
+    for (const hkpCollidable* collidable : {a, b})
+        if (collidable->getType() == hkpCollidable::BROAD_PHASE_ENTITY)
+            for (hkpContactListener* listener :
+                 static_cast<const hkpEntity*>(static_cast<hkpWorldObject*>(collidable->getOwner()))
+                     ->getContactListeners())
+                if (out.indexOf(listener) < 0)
+                    out.pushBack(listener);
+}
+
+void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
+{
+    hkArray<hkpContactListener*> listeners;
+    gatherContactListeners(event.m_collidableA, event.m_collidableB, listeners);
+    kitWorldTellContact(listeners, event,
+                        [](hkpCollisionListener& l, hkpContactPointRemovedEvent& e)
+                        { l.contactPointRemovedCallback(e); });
+}
+
+void hkpWorld::reportContacts()
+{
+    bool anyEntityListener = false;
+    for (hkpEntity* entity : m_entities)
+        anyEntityListener = anyEntityListener || !entity->getContactListeners().isEmpty();
+    if (m_contactListeners.isEmpty() && !anyEntityListener)
+        return;
+
+    btDispatcher* dispatcher = m_bullet->getDispatcher();
+    hkArray<hkpContactListener*> listeners;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        const hkpWorldObject* objectA = hkKitWorldObjectOf(manifold->getBody0());
+        const hkpWorldObject* objectB = hkKitWorldObjectOf(manifold->getBody1());
+        if (!objectA || !objectB || manifold->getNumContacts() == 0)
+            continue;
+        const hkpCollidable* a = objectA->getCollidable();
+        const hkpCollidable* b = objectB->getCollidable();
+        gatherContactListeners(a, b, listeners);
+        if (listeners.isEmpty())
+            continue;
+
+        hkContactPoint points[MANIFOLD_CACHE_SIZE];
+        const int count = manifold->getNumContacts();
+        for (int i = 0; i < count; ++i)
+        {
+            btManifoldPoint& point = manifold->getContactPoint(i);
+            points[i].setPosition(hkKitFromBullet(point.getPositionWorldOnB()));
+            points[i].setSeparatingNormal(hkKitFromBullet(point.m_normalWorldOnB), point.getDistance());
+            if (point.m_userPersistentData)
+                continue;
+            KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
+            point.m_userPersistentData = record;
+
+            const btVector3 velocityA =
+                static_cast<const btRigidBody*>(manifold->getBody0())
+                    ->getVelocityInLocalPoint(point.getPositionWorldOnA() -
+                                              manifold->getBody0()->getWorldTransform().getOrigin());
+            const btVector3 velocityB =
+                static_cast<const btRigidBody*>(manifold->getBody1())
+                    ->getVelocityInLocalPoint(point.getPositionWorldOnB() -
+                                              manifold->getBody1()->getWorldTransform().getOrigin());
+            hkpContactPointConfirmedEvent event;
+            event.m_collidableA = a;
+            event.m_collidableB = b;
+            event.m_contactPoint = &record->m_point;
+            event.m_projectedVelocity = (velocityA - velocityB).dot(point.m_normalWorldOnB);
+            for (hkpContactListener* listener : listeners)
+                listener->contactPointCallback(event);
+            kitWorldTellContact(listeners, event,
+                                [](hkpCollisionListener& l, hkpContactPointConfirmedEvent& e)
+                                {
+                                    l.contactPointAddedCallback(e);
+                                    l.contactPointConfirmedCallback(e);
+                                });
+        }
+        hkpContactProcessEvent process;
+        process.m_collidableA = a;
+        process.m_collidableB = b;
+        process.m_contactPoints = points;
+        process.m_numContactPoints = count;
+        kitWorldTellContact(listeners, process,
+                            [](hkpCollisionListener& l, hkpContactProcessEvent& e) { l.contactProcessCallback(e); });
+    }
+}
+
+void hkpWorld::reportBreaks()
+{
+    for (int i = 0; i < m_constraints.getSize(); ++i)
+    {
+        hkpConstraintInstance* constraint = m_constraints[i];
+        if (constraint->getData()->getType() != hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE)
+            continue;
+        hkpBreakableConstraintData* data = static_cast<hkpBreakableConstraintData*>(constraint->getData());
+        if (data->m_broken || !constraint->isEnabled() || constraint->m_bullet->isEnabled())
+            continue;
+        data->m_broken = true;
+        reportConstraintBroken(constraint, constraint->m_bullet->getAppliedImpulse());
+    }
+}
+
+void hkpWorld::reportConstraintBroken(hkpConstraintInstance* constraint, hkReal impulse)
+{
+    hkpConstraintBrokenEvent event;
+    event.m_world = this;
+    event.m_constraintInstance = constraint;
+    event.m_actualImpulse = impulse;
+    event.m_impulseLimit = static_cast<hkpBreakableConstraintData*>(constraint->getData())->getThreshold();
+    hkArray<hkpConstraintListener*> listeners = m_constraintListeners;
+    for (hkpConstraintListener* listener : listeners)
+        listener->constraintBreakingCallback(event);
+}
+
+void hkpWorld::reportConstraintRepaired(hkpConstraintInstance* constraint)
+{
+    hkpConstraintRepairedEvent event;
+    event.m_world = this;
+    event.m_constraintInstance = constraint;
+    hkArray<hkpConstraintListener*> listeners = m_constraintListeners;
+    for (hkpConstraintListener* listener : listeners)
+        listener->constraintRepairedCallback(event);
+}
+
+void hkpWorld::reportBorder()
+{
+    if (!m_border)
+        return;
+    hkArray<hkpEntity*> leaving;
+    for (hkpEntity* entity : m_entities)
+    {
+        hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+        const btBroadphaseProxy* proxy = body->m_bullet->getBroadphaseHandle();
+        if (!proxy || body->getMotionType() == hkpMotion::MOTION_FIXED)
+            continue;
+        const hkAabb box(hkKitFromBullet(proxy->m_aabbMin), hkKitFromBullet(proxy->m_aabbMax));
+        const bool outside = !(m_broadPhaseAabb.containsPoint(box.m_min) && m_broadPhaseAabb.containsPoint(box.m_max));
+        if (outside && !body->m_outsideBorder)
+        {
+            entity->addReference();
+            leaving.pushBack(entity);
+        }
+        body->m_outsideBorder = outside;
+    }
+    hkpBroadPhaseBorder* border = m_border;
+    border->addReference();
+    for (hkpEntity* entity : leaving)
+    {
+        border->maxPositionExceededCallback(entity);
+        entity->removeReference();
+    }
+    border->removeReference();
+}
+
+void hkpWorld::reportActivations()
+{
+    hkArray<hkpEntity*> woke;
+    hkArray<hkpEntity*> slept;
+    for (hkpEntity* entity : m_entities)
+    {
+        hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
+        const bool active = body->isActive();
+        if (active != body->m_wasActive)
+            (active ? woke : slept).pushBack(entity);
+        body->m_wasActive = active;
+    }
+    reportIslands(slept, false);
+    reportIslands(woke, true);
+}
+
+// Entities whose activity changed, told to their own listeners one by one
+// and to the world's island listeners by Bullet island.
+void hkpWorld::reportIslands(const hkArray<hkpEntity*>& changed, bool active)
+{
+    for (hkpEntity* entity : changed)
+    {
+        hkArray<hkpEntityActivationListener*> listeners = entity->getEntityActivationListeners();
+        for (hkpEntityActivationListener* listener : listeners)
+        {
+            if (active)
+                listener->entityActivatedCallback(entity);
+            else
+                listener->entityDeactivatedCallback(entity);
+        }
+    }
+    if (m_islandListeners.isEmpty() || changed.isEmpty())
+        return;
+    hkArray<hkpSimulationIsland> islands;
+    groupIslands(changed, islands);
+    hkArray<hkpIslandActivationListener*> listeners = m_islandListeners;
+    for (hkpSimulationIsland& island : islands)
+    {
+        island.m_active = active;
+        for (hkpIslandActivationListener* listener : listeners)
+        {
+            if (active)
+                listener->islandActivatedCallback(&island);
+            else
+                listener->islandDeactivatedCallback(&island);
+        }
+    }
+}
+
+// Groups entities by Bullet island, in the order of each island's first
+// entity; bodies outside Bullet's islands (keyframed ones) are alone.
+void hkpWorld::groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const
+{
+    hkArray<int> tags;
+    for (hkpEntity* entity : entities)
+    {
+        const int tag = static_cast<hkpRigidBody*>(entity)->m_bullet->getIslandTag();
+        const int index = tag < 0 ? -1 : tags.indexOf(tag);
+        if (index >= 0)
+        {
+            islands[index].m_entities.pushBack(entity);
+            continue;
+        }
+        tags.pushBack(tag < 0 ? -1 - islands.getSize() : tag);
+        hkpSimulationIsland& island = islands.expandOne();
+        island.m_world = const_cast<hkpWorld*>(this);
+        island.m_entities.pushBack(entity);
+    }
+}
+
+const hkArray<hkpSimulationIsland*>& hkpWorld::getActiveSimulationIslands() const
+{
+    if (!m_islandsStale)
+        return m_activeIslands;
+    m_islandsStale = false;
+    for (hkpSimulationIsland* island : m_activeIslands)
+        delete island;
+    m_activeIslands.clear();
+    hkArray<hkpEntity*> active;
+    for (hkpEntity* entity : m_entities)
+        if (entity->isActive())
+            active.pushBack(entity);
+    hkArray<hkpSimulationIsland> islands;
+    groupIslands(active, islands);
+    for (hkpSimulationIsland& island : islands)
+    {
+        hkpSimulationIsland* kept = new hkpSimulationIsland();
+        kept->m_entities.swap(island.m_entities);
+        kept->m_world = island.m_world;
+        m_activeIslands.pushBack(kept);
+    }
+    return m_activeIslands;
+}
