@@ -106,7 +106,12 @@ protected:
 
 private:
     friend class hkpWorld;
+    friend class hkKitQueryState;
     friend btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable);
+
+    // In a world, puts the Bullet object into Bullet's world (or takes it out
+    // while it has no shape) and brings its overlaps to its pose.
+    void syncBulletWorld();
 
     btCollisionObject* m_bullet = nullptr;
     hkArray<hkpCollidable*> m_overlappingCollidables;

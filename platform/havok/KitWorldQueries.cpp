@@ -82,10 +82,7 @@ void hkpAllRayHitCollector::reset()
     m_hits.clear();
 }
 
-void hkpAllRayHitCollector::sortHits()
-{
-    std::stable_sort(m_hits.begin(), m_hits.end());
-}
+void hkpAllRayHitCollector::sortHits() { std::stable_sort(m_hits.begin(), m_hits.end()); }
 
 void hkpRootCdPoint::set(const hkpCdPoint& point)
 {
@@ -111,10 +108,7 @@ void hkpClosestCdPointCollector::reset()
     m_hitPoint = hkpRootCdPoint();
 }
 
-void hkpAllCdPointCollector::addCdPoint(const hkpCdPoint& point)
-{
-    m_hits.expandOne().set(point);
-}
+void hkpAllCdPointCollector::addCdPoint(const hkpCdPoint& point) { m_hits.expandOne().set(point); }
 
 void hkpAllCdPointCollector::reset()
 {
@@ -122,10 +116,7 @@ void hkpAllCdPointCollector::reset()
     m_hits.clear();
 }
 
-void hkpAllCdPointCollector::sortHits()
-{
-    std::stable_sort(m_hits.begin(), m_hits.end());
-}
+void hkpAllCdPointCollector::sortHits() { std::stable_sort(m_hits.begin(), m_hits.end()); }
 
 void hkpAllCdBodyPairCollector::addCdBodyPair(const hkpCdBody& bodyA, const hkpCdBody& bodyB)
 {
@@ -250,8 +241,8 @@ struct KqConvexHit : btCollisionWorld::RayResultCallback
 class KqTriangleHits : public btTriangleRaycastCallback, public btInternalTriangleIndexCallback
 {
 public:
-    KqTriangleHits(KqRayWalk& walk, const hkpExtendedMeshShape* mesh, const btTransform& toWorld,
-                   const hkpCdBody& body, const btVector3& from, const btVector3& to)
+    KqTriangleHits(KqRayWalk& walk, const hkpExtendedMeshShape* mesh, const btTransform& toWorld, const hkpCdBody& body,
+                   const btVector3& from, const btVector3& to)
         : btTriangleRaycastCallback(from, to)
         , m_walk(walk)
         , m_mesh(mesh)
@@ -523,8 +514,8 @@ bool KqChain::build(const hkpCollidable& root, const KqLeafPath& path)
     const hkpShape* shape = root.getShape();
     for (int i = 0;; ++i)
     {
-        while (shape && (shape->getType() == hkcdShapeType::TRANSFORM ||
-                         shape->getType() == hkcdShapeType::CONVEX_TRANSFORM) &&
+        while (shape &&
+               (shape->getType() == hkcdShapeType::TRANSFORM || shape->getType() == hkcdShapeType::CONVEX_TRANSFORM) &&
                m_count < 2 * HK_MAX_SHAPE_KEY_DEPTH + 1)
         {
             shape = static_cast<const hkpTransformShape*>(shape)->getChildShape();
@@ -632,8 +623,8 @@ private:
 // Runs Bullet's pair test of a and b and hands each pair of leaves that the
 // enable bits and the input's filter allow to report(leafA, leafB, point).
 template <class Report>
-void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkpCollisionInput& input,
-                       hkReal tolerance, Report report)
+void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkpCollisionInput& input, hkReal tolerance,
+                       Report report)
 {
     btCollisionObject* objectA = hkKitBulletObjectOf(&a);
     btCollisionObject* objectB = hkKitBulletObjectOf(&b);
@@ -727,7 +718,8 @@ void hkpWorld::getClosestPoints(const hkpCollidable* collidable, const hkpCollis
     if (!collidable)
         return;
     kqForEachPartner(this, *collidable, input,
-                     [&](const hkpCollidable& other) { hkKitGetClosestPointsOfPair(*collidable, other, input, collector); });
+                     [&](const hkpCollidable& other)
+                     { hkKitGetClosestPointsOfPair(*collidable, other, input, collector); });
 }
 
 void hkpWorld::getPenetrations(const hkpCollidable* collidable, const hkpCollisionInput& input,
