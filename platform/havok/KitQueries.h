@@ -24,7 +24,9 @@
 //
 // Failure: queries on a collidable without a shape, or outside any world,
 // report nothing. Threads: queries read the world and must not run while it
-// steps; a collector belongs to one thread.
+// steps or changes; between steps several threads may query at once (the
+// pair tests inside point queries take turns). A collector belongs to one
+// thread.
 
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitBase.h"

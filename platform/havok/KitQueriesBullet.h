@@ -4,11 +4,15 @@
 // through one collidable's shape tree and the point query of one pair of
 // collidables. Only the layer's .cpp files include this header.
 //
-// Threads: as the queries (the world's stepping thread, between steps).
+// Threads: as the queries; the state is made once under a lock, and the
+// Bullet pair tests (whose dispatcher pools are not shared safely) take turns
+// under the state's lock.
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitPhantoms.h"
 #include "platform/havok/KitQueries.h"
+
+#include <mutex>
 
 // An entity's rigid body or a phantom's ghost object; null for anything else.
 btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable);
@@ -30,6 +34,7 @@ public:
 
     const hkpWorld* m_world;
     hkpCollisionInput m_input;
+    std::mutex m_pairTests;
     hkArray<hkpPhantom*> m_phantoms;
     bool m_ghostPairsInstalled = false;
 };

@@ -151,7 +151,9 @@ btCollisionObject* hkKitBulletObjectOf(const hkpCollidable* collidable)
 hkKitQueryState& hkKitQueryState::of(const hkpWorld* world)
 {
     // The state belongs to the world; it is made on first use, also from the
-    // world's const queries.
+    // world's const queries, which may run on several threads.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
     if (!world->m_queryState)
         const_cast<hkpWorld*>(world)->m_queryState = new hkKitQueryState(world);
     return static_cast<hkKitQueryState&>(*world->m_queryState);
@@ -159,9 +161,13 @@ hkKitQueryState& hkKitQueryState::of(const hkpWorld* world)
 
 const hkpCollisionInput* hkpWorld::getCollisionInput() const
 {
+    // Written only when the world's settings changed (between steps), so
+    // that readers on other threads see a settled input.
     hkKitQueryState& state = hkKitQueryState::of(this);
-    state.m_input.m_tolerance = m_collisionTolerance;
-    state.m_input.m_filter = m_filter;
+    if (state.m_input.m_tolerance != m_collisionTolerance)
+        state.m_input.m_tolerance = m_collisionTolerance;
+    if (state.m_input.m_filter != m_filter)
+        state.m_input.m_filter = m_filter;
     return &state.m_input;
 }
 
@@ -353,32 +359,26 @@ void KqRayWalk::castMesh(const hkpExtendedMeshShape* mesh, const hkpShape* tree,
     }
 }
 
-// The broadphase's walk along the ray.
-class KqBroadphaseRay : public btBroadphaseRayCallback
+// The broadphase's walk along the ray. Bullet's own broadphase ray test
+// shares one node stack per broadphase; the tree's ray test keeps its own,
+// so rays from several threads may run at once.
+class KqTreeRay : public btDbvt::ICollide
 {
 public:
-    KqBroadphaseRay(const hkpCollisionFilter* filter, const hkpWorldRayCastInput& input, hkpRayHitCollector& collector,
-                    const btVector3& from, const btVector3& to)
+    KqTreeRay(const hkpCollisionFilter* filter, const hkpWorldRayCastInput& input, hkpRayHitCollector& collector)
         : m_filter(filter)
         , m_input(input)
         , m_collector(collector)
     {
-        const btVector3 direction = (to - from).normalized();
-        for (int i = 0; i < 3; ++i)
-        {
-            m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? BT_LARGE_FLOAT : btScalar(1) / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = direction.dot(to - from);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override
+    void Process(const btDbvtNode* leaf) override
     {
         if (m_collector.m_earlyOutHitFraction <= 0.0f)
-            return false;
+            return;
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         if (const hkpWorldObject* object = hkKitWorldObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject)))
             hkKitCastRayAgainst(m_filter, m_input, *object->getCollidable(), m_collector);
-        return true;
     }
 
 private:
@@ -415,8 +415,12 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& co
     const btVector3 to = hkKitToBullet(input.m_to);
     if ((to - from).fuzzyZero())
         return;
-    KqBroadphaseRay walk(m_filter, input, collector, from, to);
-    hkKitDynamicsWorldOf(this)->getBroadphase()->rayTest(from, to, walk);
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(hkKitDynamicsWorldOf(this)->getBroadphase());
+    if (!broadphase)
+        return;
+    KqTreeRay walk(m_filter, input, collector);
+    for (const btDbvt& tree : broadphase->m_sets)
+        btDbvt::rayTest(tree.m_root, from, to, walk);
 }
 
 // Closest points and penetrations.
@@ -632,7 +636,10 @@ void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkp
     if (!objectA || !objectB || !world || !objectA->getCollisionShape() || !objectB->getCollisionShape())
         return;
     KqPairPoints points(objectA, tolerance);
-    hkKitDynamicsWorldOf(world)->contactPairTest(objectA, objectB, points);
+    {
+        std::lock_guard<std::mutex> lock(hkKitQueryState::of(world).m_pairTests);
+        hkKitDynamicsWorldOf(world)->contactPairTest(objectA, objectB, points);
+    }
     for (const KqLeafPoint& point : points.points())
     {
         KqChain chainA;
