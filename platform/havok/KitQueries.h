@@ -162,8 +162,9 @@ struct hkpCdPoint
     const hkpCdBody& m_cdBodyB;
 };
 
-// A closest point kept past the query: the root collidables and the leaf
-// keys (HK_INVALID_SHAPE_KEY for a body without children).
+// A closest point kept past the query: the root collidables and the keys of
+// the leaves (the innermost list key or mesh key; HK_INVALID_SHAPE_KEY for a
+// body without children).
 struct hkpRootCdPoint
 {
     const hkContactPoint& getContact() const { return m_contact; }

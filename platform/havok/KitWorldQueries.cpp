@@ -84,13 +84,23 @@ void hkpAllRayHitCollector::reset()
 
 void hkpAllRayHitCollector::sortHits() { std::stable_sort(m_hits.begin(), m_hits.end()); }
 
+// The innermost key on a leaf's way up: a transform's link has none of its
+// own, so a transformed list child keeps its list key.
+static hkpShapeKey kqLeafKey(const hkpCdBody& leaf)
+{
+    for (const hkpCdBody* link = &leaf; link->getParent(); link = link->getParent())
+        if (link->getShapeKey() != HK_INVALID_SHAPE_KEY)
+            return link->getShapeKey();
+    return HK_INVALID_SHAPE_KEY;
+}
+
 void hkpRootCdPoint::set(const hkpCdPoint& point)
 {
     m_contact = point.m_contact;
     m_rootCollidableA = point.m_cdBodyA.getRootCollidable();
-    m_shapeKeyA = point.m_cdBodyA.getShapeKey();
+    m_shapeKeyA = kqLeafKey(point.m_cdBodyA);
     m_rootCollidableB = point.m_cdBodyB.getRootCollidable();
-    m_shapeKeyB = point.m_cdBodyB.getShapeKey();
+    m_shapeKeyB = kqLeafKey(point.m_cdBodyB);
 }
 
 void hkpClosestCdPointCollector::addCdPoint(const hkpCdPoint& point)
@@ -122,9 +132,9 @@ void hkpAllCdBodyPairCollector::addCdBodyPair(const hkpCdBody& bodyA, const hkpC
 {
     hkpRootCdBodyPair& pair = m_hits.expandOne();
     pair.m_rootCollidableA = bodyA.getRootCollidable();
-    pair.m_shapeKeyA = bodyA.getShapeKey();
+    pair.m_shapeKeyA = kqLeafKey(bodyA);
     pair.m_rootCollidableB = bodyB.getRootCollidable();
-    pair.m_shapeKeyB = bodyB.getShapeKey();
+    pair.m_shapeKeyB = kqLeafKey(bodyB);
 }
 
 void hkpAllCdBodyPairCollector::reset()

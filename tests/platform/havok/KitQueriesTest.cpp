@@ -6,6 +6,7 @@
 
 #include "platform/havok/KitQueries.h"
 
+#include <thread>
 #include <vector>
 
 namespace
@@ -429,14 +430,15 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         void (*setUp)(hkpGroupFilter*, hkpListShape*);
         int points;      // closest points: pairs of leaves within the tolerance
         int penetrating; // pairs that overlap
+        bool leftOnly;   // every point on the left child (key 0)
     };
     const SCase cases[] = {
-        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2},
+        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, false},
         {"layer 2 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(2, 3); },
-         1, 1},
-        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1},
+         1, 1, true},
+        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, true},
         {"whole body's layer refused", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(0, 3); }, 0,
-         0},
+         0, false},
     };
     for (const SCase& c : cases)
     {
@@ -447,6 +449,7 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         for (const hkpRootCdPoint& point : points.getHits())
         {
             EXPECT_EQ(point.m_rootCollidableA, body->getCollidable()) << c.name;
+            EXPECT_TRUE(point.m_shapeKeyA == 0 || (point.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
             EXPECT_TRUE(point.m_rootCollidableB == under->getCollidable() ||
                         point.m_rootCollidableB == beside->getCollidable())
                 << c.name;
@@ -461,11 +464,58 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         m_world->getPenetrations(body->getCollidable(), input, pairs);
         EXPECT_EQ(pairs.getNumHits(), c.penetrating) << c.name;
         for (const hkpRootCdBodyPair& pair : pairs.getHits())
+        {
             EXPECT_EQ(pair.m_rootCollidableB, under->getCollidable()) << c.name;
+            EXPECT_TRUE(pair.m_shapeKeyA == 0 || (pair.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+        }
 
         filter->enableCollisionsUsingBitfield(0xffffffffu, 0xffffffffu);
         list->enableChild(1);
     }
     filter->removeReference();
+}
+TEST_F(KitQueries, QueriesFromSeveralThreadsAgreeWithOneThread)
+{
+    SKitScene::AddGround(m_world);
+    std::vector<hkpRigidBody*> boxes;
+    for (int i = 0; i < 16; ++i)
+    {
+        const hkVector4f position(hkReal(i % 4) * 2.0f - 3.0f, hkReal(i / 4) * 2.0f - 3.0f, 0.42f + hkReal(i % 3));
+        boxes.push_back(SKitScene::Add(
+            m_world, SKitScene::MakeBox(hkVector4f(0.4f, 0.4f, 0.4f), position, hkpMotion::MOTION_FIXED)));
+    }
+    // Nearest fractions and hit counts of a grid of rays, then the number of
+    // closest points of each box.
+    const auto survey = [&]
+    {
+        std::vector<hkReal> seen;
+        for (int i = 0; i < 64; ++i)
+        {
+            const hkpWorldRayCastInput ray = Down(hkReal(i % 8) - 3.5f, hkReal(i / 8) - 3.5f);
+            hkpWorldRayCastOutput output;
+            m_world->castRay(ray, output);
+            hkpAllRayHitCollector all;
+            m_world->castRay(ray, all);
+            seen.push_back(output.m_hitFraction);
+            seen.push_back(hkReal(all.getNumHits()));
+        }
+        for (const hkpRigidBody* box : boxes)
+        {
+            hkpAllCdPointCollector points;
+            m_world->getClosestPoints(box->getCollidable(), *m_world->getCollisionInput(), points);
+            seen.push_back(hkReal(points.getNumHits()));
+        }
+        return seen;
+    };
+    const std::vector<hkReal> alone = survey();
+
+    std::vector<std::vector<hkReal>> together(4);
+    std::vector<std::thread> threads;
+    for (std::vector<hkReal>& result : together)
+        threads.emplace_back([&] { result = survey(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<hkReal>& result : together)
+        EXPECT_EQ(result, alone);
 }
 } // namespace
