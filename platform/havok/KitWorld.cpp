@@ -157,6 +157,14 @@ struct KitWorldContactRecord
     hkContactPoint m_point;
 };
 
+// The velocity of an object's material at a world point; zero for what is
+// not a rigid body.
+btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
 template <class Event, class Call>
 void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& event, Call call)
 {
@@ -814,14 +822,8 @@ void hkpWorld::reportContacts()
             KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
             point.m_userPersistentData = record;
 
-            const btVector3 velocityA =
-                static_cast<const btRigidBody*>(manifold->getBody0())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnA() -
-                                              manifold->getBody0()->getWorldTransform().getOrigin());
-            const btVector3 velocityB =
-                static_cast<const btRigidBody*>(manifold->getBody1())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnB() -
-                                              manifold->getBody1()->getWorldTransform().getOrigin());
+            const btVector3 velocityA = kitWorldPointVelocity(manifold->getBody0(), point.getPositionWorldOnA());
+            const btVector3 velocityB = kitWorldPointVelocity(manifold->getBody1(), point.getPositionWorldOnB());
             hkpContactPointConfirmedEvent event;
             event.m_collidableA = a;
             event.m_collidableB = b;
