@@ -15,7 +15,12 @@
 
 namespace
 {
-constexpr hkReal kKitBodyFloat8Ratio = 1.0752243f; // (MAX / MIN)^(1 / 254)
+// The logarithm of the step between two codes: (MAX / MIN)^(1 / 254).
+double kitBodyFloat8LogRatio()
+{
+    static const double ratio = std::log(double(hkUFloat8::MAX_VALUE) / hkUFloat8::MIN_VALUE) / 254.0;
+    return ratio;
+}
 
 hkUint32 kitBodyBits(float value)
 {
@@ -64,7 +69,7 @@ hkUFloat8& hkUFloat8::operator=(hkReal value)
         m_value = 0;
         return *this;
     }
-    const double steps = std::log(double(value) / MIN_VALUE) / std::log(double(kKitBodyFloat8Ratio));
+    const double steps = std::log(double(value) / MIN_VALUE) / kitBodyFloat8LogRatio();
     const double code = 1.0 + std::floor(steps + 0.5);
     m_value = hkUint8(code < 1.0 ? 1.0 : code > 255.0 ? 255.0 : code);
     return *this;
@@ -74,7 +79,7 @@ hkReal hkUFloat8::getEncodedFloat(hkUint8 code)
 {
     if (code == 0)
         return 0.0f;
-    return hkReal(MIN_VALUE * std::pow(double(kKitBodyFloat8Ratio), double(code - 1)));
+    return hkReal(MIN_VALUE * std::exp(kitBodyFloat8LogRatio() * double(code - 1)));
 }
 
 // ---- collision bodies and world objects
@@ -87,17 +92,11 @@ const hkpCollidable* hkpCdBody::getRootCollidable() const
     return static_cast<const hkpCollidable*>(body);
 }
 
-hkpWorldObject::hkpWorldObject(const hkpWorldObject& other)
-    : hkReferencedObject(other)
-    , m_collidable(this, other.m_collidable.getType())
-    , m_userData(other.m_userData)
-    , m_name(other.m_name)
-    , m_properties(other.m_properties)
+void hkpWorldObject::copyWorldObjectData(const hkpWorldObject& other)
 {
-    m_collidable.setShape(other.m_collidable.getShape());
-    m_collidable.setCollisionFilterInfo(other.m_collidable.getCollisionFilterInfo());
-    m_collidable.setQualityType(other.m_collidable.getQualityType());
-    m_collidable.setAllowedPenetrationDepth(other.m_collidable.getAllowedPenetrationDepth());
+    m_userData = other.m_userData;
+    m_name = other.m_name;
+    m_properties = other.m_properties;
 }
 
 const char* hkpWorldObject::getName() const { return m_name.isEmpty() ? "" : m_name.begin(); }
@@ -158,13 +157,9 @@ hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object)
 
 // ---- entity
 
-hkpEntity::hkpEntity(const hkpEntity& other)
-    : hkpWorldObject(other)
-    , m_contactPointCallbackDelay(other.m_contactPointCallbackDelay)
-{
-}
+hkpEntity::~hkpEntity() = default;
 
-hkpEntity::~hkpEntity()
+void hkpEntity::reportDeleted()
 {
     // Copy: a listener may take itself off.
     hkArray<hkpEntityListener*> listeners = m_entityListeners;
@@ -305,6 +300,7 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
 
 hkpRigidBody::~hkpRigidBody()
 {
+    reportDeleted();
     delete m_bullet;
     if (const hkpShape* shape = m_collidable.getShape())
         shape->removeReference();
@@ -338,41 +334,39 @@ hkpRigidBody* hkpRigidBody::clone() const
     hkpRigidBodyCinfo info;
     getCinfo(info);
     hkpRigidBody* copy = new hkpRigidBody(info);
-    copy->setName(getName());
-    copy->setUserData(getUserData());
+    copy->copyWorldObjectData(*this);
     return copy;
 }
 
 void hkpRigidBody::applyBulletMotionType()
 {
-    int flags =
-        m_bullet->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (getMotionType() == hkpMotion::MOTION_FIXED)
     {
-        flags |= btCollisionObject::CF_STATIC_OBJECT;
         m_bullet->setLinearVelocity(btVector3(0, 0, 0));
         m_bullet->setAngularVelocity(btVector3(0, 0, 0));
     }
-    else if (getMotionType() == hkpMotion::MOTION_KEYFRAMED)
-    {
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    }
-    m_bullet->setCollisionFlags(flags);
+    if (getMotionType() == hkpMotion::MOTION_CHARACTER)
+        m_bullet->setAngularVelocity(btVector3(0, 0, 0));
     const btScalar angular = getMotionType() == hkpMotion::MOTION_CHARACTER ? 0.0f : 1.0f;
     m_bullet->setAngularFactor(btVector3(angular, angular, angular));
     applyBulletMassProperties();
 }
 
+// Bullet's setMassProps makes a body of mass 0 static: the motion type's
+// flags are set after it.
 void hkpRigidBody::applyBulletMassProperties()
 {
     if (!kitBodyIsDynamic(getMotionType()))
-    {
         m_bullet->setMassProps(0.0f, btVector3(0, 0, 0));
-    }
     else
-    {
         m_bullet->setMassProps(m_mass, btVector3(m_inertia(0, 0), m_inertia(1, 1), m_inertia(2, 2)));
-    }
+    int flags =
+        m_bullet->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (getMotionType() == hkpMotion::MOTION_FIXED)
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    else if (getMotionType() == hkpMotion::MOTION_KEYFRAMED)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    m_bullet->setCollisionFlags(flags);
     m_bullet->updateInertiaTensor();
     applyBulletGravity();
 }
@@ -402,22 +396,33 @@ hkQuaternionf hkpRigidBody::getRotation() const { return hkKitFromBullet(m_bulle
 
 hkTransformf hkpRigidBody::getTransform() const { return hkKitFromBullet(m_bullet->getWorldTransform()); }
 
-void hkpRigidBody::setTransform(const hkTransformf& transform)
+void hkpRigidBody::setTransform(const hkTransformf& transform) { setBulletPose(hkKitToBullet(transform)); }
+
+void hkpRigidBody::setPosition(const hkVector4f& position)
 {
-    const btTransform pose = hkKitToBullet(transform);
+    btTransform pose = m_bullet->getWorldTransform();
+    pose.setOrigin(hkKitToBullet(position));
+    setBulletPose(pose);
+}
+
+void hkpRigidBody::setRotation(const hkQuaternionf& rotation)
+{
+    btTransform pose = m_bullet->getWorldTransform();
+    pose.setRotation(hkKitToBullet(rotation));
+    setBulletPose(pose);
+}
+
+void hkpRigidBody::setPositionAndRotation(const hkVector4f& position, const hkQuaternionf& rotation)
+{
+    setBulletPose(btTransform(hkKitToBullet(rotation), hkKitToBullet(position)));
+}
+
+void hkpRigidBody::setBulletPose(const btTransform& pose)
+{
     m_bullet->setWorldTransform(pose);
     m_bullet->setInterpolationWorldTransform(pose);
     if (m_world)
         m_world->bodyMoved(this);
-}
-
-void hkpRigidBody::setPosition(const hkVector4f& position) { setPositionAndRotation(position, getRotation()); }
-
-void hkpRigidBody::setRotation(const hkQuaternionf& rotation) { setPositionAndRotation(getPosition(), rotation); }
-
-void hkpRigidBody::setPositionAndRotation(const hkVector4f& position, const hkQuaternionf& rotation)
-{
-    setTransform(hkTransformf(rotation, position));
 }
 
 hkVector4f hkpRigidBody::getCenterOfMassInWorld() const
@@ -443,6 +448,11 @@ void hkpRigidBody::setAngularVelocity(const hkVector4f& velocity)
 {
     if (getMotionType() == hkpMotion::MOTION_FIXED)
         return;
+    if (getMotionType() == hkpMotion::MOTION_CHARACTER)
+    {
+        m_bullet->setAngularVelocity(btVector3(0, 0, 0));
+        return;
+    }
     m_bullet->setAngularVelocity(hkKitToBullet(velocity));
     m_bullet->setInterpolationAngularVelocity(hkKitToBullet(velocity));
 }

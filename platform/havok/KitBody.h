@@ -26,6 +26,7 @@
 #include "platform/havok/KitShapes.h"
 
 class btRigidBody;
+class btTransform;
 class hkpWorld;
 class hkpEntity;
 class hkpRigidBody;
@@ -184,7 +185,10 @@ protected:
         : m_collidable(this, type)
     {
     }
-    hkpWorldObject(const hkpWorldObject& other);
+    hkpWorldObject(const hkpWorldObject&) = delete;
+    hkpWorldObject& operator=(const hkpWorldObject&) = delete;
+    // Name, user data and properties of another object.
+    void copyWorldObjectData(const hkpWorldObject& other);
 
     hkpCollidable m_collidable;
     hkpWorld* m_world = nullptr;
@@ -270,13 +274,16 @@ public:
     const hkArray<hkpEntityActivationListener*>& getEntityActivationListeners() const { return m_activationListeners; }
 
     // The least number of steps between two contact point callbacks of this
-    // entity's contacts; 0xffff (set as -1) asks for none.
+    // entity's contacts; 0xffff (set as -1) asks for none. Kept for its
+    // readers: contacts are processed every step whatever it says.
     void setContactPointCallbackDelay(int delay) { m_contactPointCallbackDelay = hkUint16(delay); }
     int getContactPointCallbackDelay() const { return m_contactPointCallbackDelay; }
 
 protected:
     using hkpWorldObject::hkpWorldObject;
-    hkpEntity(const hkpEntity& other);
+    // Tells the entity listeners that the entity goes; the most derived
+    // destructor calls it while the entity is whole.
+    void reportDeleted();
 
 private:
     friend class hkpConstraintInstance;
@@ -320,8 +327,9 @@ public:
     explicit hkpRigidBody(const hkpRigidBodyCinfo& info);
     ~hkpRigidBody() override;
 
-    // A new body with this one's shape, settings, pose and velocities, in
-    // no world, without user data, constraints or listeners.
+    // A new body with this one's shape, settings, pose, velocities, name,
+    // user data and properties, in no world, without constraints or
+    // listeners.
     hkpRigidBody* clone() const;
     void getCinfo(hkpRigidBodyCinfo& info) const;
 
@@ -347,7 +355,8 @@ public:
     hkVector4f getCenterOfMassInWorld() const;
     void setCenterOfMassLocal(const hkVector4f& centerOfMass) { m_centerOfMass = centerOfMass; }
 
-    // Velocities; ignored by fixed bodies.
+    // Velocities; ignored by fixed bodies (and angular ones by character
+    // bodies).
     hkVector4f getLinearVelocity() const;
     hkVector4f getAngularVelocity() const;
     void setLinearVelocity(const hkVector4f& velocity);
@@ -404,6 +413,7 @@ private:
     friend class hkpMotion;
     friend class hkpWorld;
 
+    void setBulletPose(const btTransform& pose);
     void applyBulletMotionType();
     void applyBulletMassProperties();
     void applyBulletGravity();

@@ -104,6 +104,13 @@ btTypedConstraint* hkpBreakableConstraintData::createBulletConstraint(btRigidBod
     return joint;
 }
 
+void hkpBreakableConstraintData::setThreshold(hkReal threshold)
+{
+    m_threshold = threshold;
+    if (m_instance && m_instance->m_bullet)
+        m_instance->m_bullet->setBreakingImpulseThreshold(threshold);
+}
+
 void hkpBreakableConstraintData::setBroken(hkBool broken)
 {
     if (broken == m_broken)

@@ -102,7 +102,7 @@ public:
     ~hkpBreakableConstraintData() override;
 
     hkpConstraintData* getWrappedConstraintData() const { return m_wrapped; }
-    void setThreshold(hkReal threshold) { m_threshold = threshold; }
+    void setThreshold(hkReal threshold);
     hkReal getThreshold() const { return m_threshold; }
     hkBool getIsBroken() const { return m_broken; }
     // Breaks or repairs; a change in a world reaches its constraint

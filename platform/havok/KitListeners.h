@@ -13,6 +13,8 @@
 // breaking in the step its impulse passed the threshold.
 //
 // A listener is not owned by what it is added to; remove it before it goes.
+// Contact and activation callbacks only record: adding or removing bodies or
+// constraints from inside them is not allowed (the border's callback may).
 // Threads: callbacks run on the stepping thread only.
 
 #include "platform/havok/KitBase.h"
@@ -109,7 +111,8 @@ struct hkpConstraintBrokenEvent
 {
     hkpWorld* m_world = nullptr;
     hkpConstraintInstance* m_constraintInstance = nullptr;
-    // The impulse that broke it and the threshold it passed.
+    // The impulse Bullet last recorded for the joint (0 when broken by
+    // hand) and the threshold.
     hkReal m_actualImpulse = 0.0f;
     hkReal m_impulseLimit = 0.0f;
 };

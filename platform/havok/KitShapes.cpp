@@ -37,14 +37,7 @@ btCollisionShape* kitShapesBox(const hkVector4f& halfExtents, hkReal radius)
     return box;
 }
 
-btCollisionShape* kitShapesCapsule(const hkVector4f& a, const hkVector4f& b, hkReal radius)
-{
-    const btVector3 positions[2] = {hkKitToBullet(a), hkKitToBullet(b)};
-    const btScalar radii[2] = {radius, radius};
-    return new btMultiSphereShape(positions, radii, 2);
-}
-
-// The placing compound of a cylinder owns it: both go together.
+// The placing compound of a capsule or cylinder owns it: both go together.
 class KitShapesOwningCompound : public btCompoundShape
 {
 public:
@@ -58,18 +51,36 @@ public:
             delete getChildShape(i);
     }
 };
+
+// Bullet's capsules and cylinders stand on the z axis through the origin:
+// place one (length along z) on the segment from a to b.
+btCollisionShape* kitShapesOnSegment(btCollisionShape* shape, const btVector3& from, const btVector3& to)
+{
+    const btVector3 axis = to - from;
+    const btScalar length = axis.length();
+    btQuaternion rotation = btQuaternion::getIdentity();
+    if (length > SIMD_EPSILON)
+        rotation = shortestArcQuat(btVector3(0, 0, 1), axis / length);
+    btCompoundShape* owning = new KitShapesOwningCompound();
+    owning->addChildShape(btTransform(rotation, (from + to) * 0.5f), shape);
+    return owning;
+}
 } // namespace
 
 btTransform hkKitToBullet(const hkTransformf& t)
 {
-    hkQuaternionf q;
-    q.set(t.getRotation());
-    return btTransform(hkKitToBullet(q), hkKitToBullet(t.getTranslation()));
+    const hkRotationf& r = t.getRotation();
+    const btMatrix3x3 basis(r(0, 0), r(0, 1), r(0, 2), r(1, 0), r(1, 1), r(1, 2), r(2, 0), r(2, 1), r(2, 2));
+    return btTransform(basis, hkKitToBullet(t.getTranslation()));
 }
 
 hkTransformf hkKitFromBullet(const btTransform& t)
 {
-    return hkTransformf(hkKitFromBullet(t.getRotation()), hkKitFromBullet(t.getOrigin()));
+    const btMatrix3x3& basis = t.getBasis();
+    hkRotationf rotation;
+    for (int c = 0; c < 3; ++c)
+        rotation.setColumn(c, hkVector4f(basis[0][c], basis[1][c], basis[2][c]));
+    return hkTransformf(rotation, hkKitFromBullet(t.getOrigin()));
 }
 
 btCollisionShape* hkKitBulletShape(const hkpShape* shape) { return shape ? shape->m_bullet : nullptr; }
@@ -157,7 +168,9 @@ hkpCapsuleShape::hkpCapsuleShape(const hkVector4f& vertexA, const hkVector4f& ve
 
 btCollisionShape* hkpCapsuleShape::createBulletChild() const
 {
-    return kitShapesCapsule(m_vertexA, m_vertexB, getRadius());
+    const btVector3 from = hkKitToBullet(m_vertexA);
+    const btVector3 to = hkKitToBullet(m_vertexB);
+    return kitShapesOnSegment(new btCapsuleShapeZ(getRadius(), (to - from).length()), from, to);
 }
 
 hkpCylinderShape::hkpCylinderShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal cylinderRadius,
@@ -170,23 +183,15 @@ hkpCylinderShape::hkpCylinderShape(const hkVector4f& vertexA, const hkVector4f& 
     setBulletShape(createBulletChild());
 }
 
-// Bullet's cylinders stand on an axis through the origin: place one on the
-// segment from A to B. The padding rounds the edges inside the radius.
+// The padding rounds the cylinder's edges inside its radius.
 btCollisionShape* hkpCylinderShape::createBulletChild() const
 {
     const btVector3 from = hkKitToBullet(m_vertexA);
     const btVector3 to = hkKitToBullet(m_vertexB);
-    const btVector3 axis = to - from;
-    const btScalar length = axis.length();
-    btCylinderShapeZ* cylinder = new btCylinderShapeZ(btVector3(m_cylinderRadius, m_cylinderRadius, length * 0.5f));
+    const btScalar half = (to - from).length() * 0.5f;
+    btCylinderShapeZ* cylinder = new btCylinderShapeZ(btVector3(m_cylinderRadius, m_cylinderRadius, half));
     cylinder->setMargin(getRadius());
-
-    btQuaternion rotation = btQuaternion::getIdentity();
-    if (length > SIMD_EPSILON)
-        rotation = shortestArcQuat(btVector3(0, 0, 1), axis / length);
-    btCompoundShape* owning = new KitShapesOwningCompound();
-    owning->addChildShape(btTransform(rotation, (from + to) * 0.5f), cylinder);
-    return owning;
+    return kitShapesOnSegment(cylinder, from, to);
 }
 
 hkpConvexVerticesShape::hkpConvexVerticesShape(const hkArray<hkVector4f>& vertices, hkReal radius)
@@ -201,8 +206,8 @@ btCollisionShape* hkpConvexVerticesShape::createBulletChild() const
     btConvexHullShape* hull = new btConvexHullShape();
     for (const hkVector4f& v : m_vertices)
         hull->addPoint(hkKitToBullet(v), false);
-    hull->recalcLocalAabb();
     hull->setMargin(getRadius());
+    hull->recalcLocalAabb();
     return hull;
 }
 

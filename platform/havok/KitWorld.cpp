@@ -6,8 +6,8 @@
 // B then A: the first integration (and any after a change that makes the
 // found contacts stale) runs A first, so a run of kit steps is Bullet's run
 // of steps followed by the next step's A, and the poses match Bullet's bit
-// for bit. A guards its gravity and damping so that running it again
-// before B changes nothing.
+// for bit. A applies its damping once, so that running it again before B
+// changes nothing; gravity waits for B.
 //
 // The layer's own rules ride on Bullet's hooks: the collision filter on the
 // pair cache's overlap filter, list children on the compound child-pair
@@ -157,6 +157,14 @@ struct KitWorldContactRecord
     hkContactPoint m_point;
 };
 
+// The velocity of an object's material at a world point; zero for what is
+// not a rigid body.
+btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
 template <class Event, class Call>
 void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& event, Call call)
 {
@@ -205,14 +213,9 @@ public:
             removeCollisionObject(getCollisionObjectArray()[i]);
     }
 
-    // Bullet's step before solving; gravity and damping once per step.
+    // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
     {
-        if (!m_prepared)
-        {
-            clearForces();
-            applyGravity();
-        }
         predictUnconstraintMotion(timeStep);
         m_prepared = true;
         btDispatcherInfo& dispatchInfo = getDispatchInfo();
@@ -224,9 +227,13 @@ public:
         calculateSimulationIslands();
     }
 
-    // Bullet's step from solving on.
+    // Bullet's step from solving on. Gravity comes in here, not with the
+    // collision half, so that a mass or gravity change made between steps
+    // counts in the next one (nothing before the solver reads forces).
     void integrateHalf(btScalar timeStep)
     {
+        clearForces();
+        applyGravity();
         getSolverInfo().m_timeStep = timeStep;
         solveConstraints(getSolverInfo());
         integrateTransforms(timeStep);
@@ -287,7 +294,7 @@ private:
             body.setAngularVelocity(angular * (maxAngular / angular.length()));
     }
 
-    bool m_prepared = false; // gravity and damping of the coming step applied
+    bool m_prepared = false; // damping of the coming step applied
 };
 
 hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world) { return world ? world->m_bullet : nullptr; }
@@ -570,7 +577,8 @@ void hkpWorld::removeBulletConstraint(hkpConstraintInstance* constraint)
 hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
 {
     m_lastDeltaTime = physicsDeltaTime;
-    if (!m_collided)
+    // Contacts found before a list changed are stale: find them again.
+    if (dropStaleListPairs() || !m_collided)
         collide();
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
@@ -668,8 +676,9 @@ void hkpWorld::refilterBody(hkpRigidBody* body)
 // Bullet keeps a list child's contacts after the child is disabled or
 // filtered out: a body whose lists changed loses its pairs' contacts, and
 // the next collision half finds them again under the new words.
-void hkpWorld::dropStaleListPairs()
+bool hkpWorld::dropStaleListPairs()
 {
+    bool dropped = false;
     btOverlappingPairCache* pairs = m_bullet->getBroadphase()->getOverlappingPairCache();
     for (hkpEntity* entity : m_entities)
     {
@@ -682,8 +691,12 @@ void hkpWorld::dropStaleListPairs()
                 changed = true;
             }
         if (changed && body->m_bullet->getBroadphaseHandle())
+        {
             pairs->cleanProxyFromPairs(body->m_bullet->getBroadphaseHandle(), m_bullet->getDispatcher());
+            dropped = true;
+        }
     }
+    return dropped;
 }
 
 void hkpWorld::setBroadPhaseBorder(hkpBroadPhaseBorder* border)
@@ -809,14 +822,8 @@ void hkpWorld::reportContacts()
             KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
             point.m_userPersistentData = record;
 
-            const btVector3 velocityA =
-                static_cast<const btRigidBody*>(manifold->getBody0())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnA() -
-                                              manifold->getBody0()->getWorldTransform().getOrigin());
-            const btVector3 velocityB =
-                static_cast<const btRigidBody*>(manifold->getBody1())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnB() -
-                                              manifold->getBody1()->getWorldTransform().getOrigin());
+            const btVector3 velocityA = kitWorldPointVelocity(manifold->getBody0(), point.getPositionWorldOnA());
+            const btVector3 velocityB = kitWorldPointVelocity(manifold->getBody1(), point.getPositionWorldOnB());
             hkpContactPointConfirmedEvent event;
             event.m_collidableA = a;
             event.m_collidableB = b;

@@ -252,7 +252,7 @@ private:
     void bodyMoved(hkpRigidBody*) { m_collided = false; }
     void addBulletConstraint(hkpConstraintInstance* constraint);
     void removeBulletConstraint(hkpConstraintInstance* constraint);
-    void dropStaleListPairs();
+    bool dropStaleListPairs();
     void reportEntity(hkpEntity* entity, bool added);
     void gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b,
                                 hkArray<hkpContactListener*>& out) const;

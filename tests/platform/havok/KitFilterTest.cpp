@@ -1,0 +1,218 @@
+// The group filter: its word rule, and which bodies and list children meet
+// in a world under it.
+
+#include "platform/havok/KitFilter.h"
+#include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitWorldScene.h"
+
+namespace
+{
+class KitFilter : public CKitTest
+{
+};
+
+// Only layer 0 meets everything; 1 meets 3.
+hkpGroupFilter* KitFilterLayers()
+{
+    hkpGroupFilter* filter = new hkpGroupFilter();
+    filter->disableCollisionsUsingBitfield(0xfffffffeu, 0xfffffffeu);
+    filter->enableCollisionsBetween(1, 3);
+    return filter;
+}
+
+hkUint32 KitFilterWord(int layer, int group = 0, int sub = 0, int dont = 0)
+{
+    return hkpGroupFilter::calcFilterInfo(layer, group, sub, dont);
+}
+
+TEST_F(KitFilter, WordsMeetByTheLayerTableAndTheGroupRule)
+{
+    struct SCase
+    {
+        const char* what;
+        hkUint32 a;
+        hkUint32 b;
+        bool meet;
+    };
+    const SCase cases[] = {
+        {"enabled layer pair", KitFilterWord(1), KitFilterWord(3), true},
+        {"the same pair the other way", KitFilterWord(3), KitFilterWord(1), true},
+        {"disabled layer pair", KitFilterWord(1), KitFilterWord(2), false},
+        {"a layer with itself", KitFilterWord(5), KitFilterWord(5), false},
+        {"layer 0 meets every layer", KitFilterWord(0), KitFilterWord(17), true},
+        {"same group, b's id is a's don't-collide-with", KitFilterWord(1, 7, 1, 2), KitFilterWord(3, 7, 2, 0), false},
+        {"same group, a's id is b's don't-collide-with", KitFilterWord(1, 7, 4, 0), KitFilterWord(3, 7, 2, 4), false},
+        {"same group, ids apart: the table decides", KitFilterWord(1, 7, 1, 3), KitFilterWord(3, 7, 2, 5), true},
+        {"same group, ids apart, disabled layers", KitFilterWord(1, 7, 1, 0), KitFilterWord(2, 7, 2, 0), false},
+        {"same group, no ids: 0 names no sub-system", KitFilterWord(1, 7), KitFilterWord(3, 7), true},
+        {"other groups: the ids do not count", KitFilterWord(1, 7, 1, 2), KitFilterWord(3, 8, 2, 1), true},
+        {"group 0: the ids do not count", KitFilterWord(1, 0, 1, 2), KitFilterWord(3, 0, 2, 1), true},
+    };
+    hkpGroupFilter* filter = KitFilterLayers();
+    for (const SCase& c : cases)
+        EXPECT_EQ(filter->isCollisionEnabled(c.a, c.b), c.meet) << c.what;
+    filter->removeReference();
+}
+
+TEST_F(KitFilter, TheTableStaysSymmetricUnderBitfieldChanges)
+{
+    hkpGroupFilter* filter = new hkpGroupFilter();
+    filter->disableCollisionsUsingBitfield(0x0000000fu, 0x000000f0u);
+    filter->enableCollisionsBetween(2, 6);
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+        {
+            const bool inBlock = (a < 4 && b >= 4 && b < 8) || (b < 4 && a >= 4 && a < 8);
+            const bool reenabled = (a == 2 && b == 6) || (a == 6 && b == 2);
+            EXPECT_EQ(filter->isCollisionEnabled(KitFilterWord(a), KitFilterWord(b)), !inBlock || reenabled)
+                << a << " with " << b;
+        }
+    filter->removeReference();
+}
+
+// A box dropped onto the ground rests on it when the filter lets them meet
+// and falls through otherwise.
+bool KitFilterBoxRests(hkpWorld* world, hkpRigidBody* box)
+{
+    SKitScene::Step(world, 60);
+    return box->getPosition()(2) > 0.3f;
+}
+
+TEST_F(KitFilter, TheWorldsFilterDecidesWhichBodiesMeet)
+{
+    struct SCase
+    {
+        const char* what;
+        hkUint32 ground;
+        hkUint32 box;
+        bool rests;
+    };
+    const SCase cases[] = {
+        {"enabled layers", KitFilterWord(3), KitFilterWord(1), true},
+        {"disabled layers", KitFilterWord(3), KitFilterWord(2), false},
+        {"layer 0", KitFilterWord(0), KitFilterWord(9), true},
+        {"one system, jointed neighbours", KitFilterWord(3, 4, 1, 0), KitFilterWord(1, 4, 2, 1), false},
+        {"one system, unrelated parts", KitFilterWord(3, 4, 1, 0), KitFilterWord(1, 4, 2, 3), true},
+    };
+    for (const SCase& c : cases)
+    {
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        hkpGroupFilter* filter = KitFilterLayers();
+        world->setCollisionFilter(filter);
+        filter->removeReference();
+        SKitScene::AddGround(world, c.ground);
+        hkpRigidBody* box =
+            SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 1.0f),
+                                                     hkpMotion::MOTION_DYNAMIC, c.box));
+        EXPECT_EQ(KitFilterBoxRests(world, box), c.rests) << c.what;
+        world->removeReference();
+    }
+}
+
+TEST_F(KitFilter, ANewWordTakesEffectWhenTheEntityIsUpdated)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    hkpGroupFilter* filter = KitFilterLayers();
+    world->setCollisionFilter(filter);
+    filter->removeReference();
+    SKitScene::AddGround(world, KitFilterWord(3));
+    hkpRigidBody* box =
+        SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 0.6f),
+                                                 hkpMotion::MOTION_DYNAMIC, KitFilterWord(1)));
+    ASSERT_TRUE(KitFilterBoxRests(world, box));
+
+    box->setCollisionFilterInfo(KitFilterWord(2));
+    world->updateCollisionFilterOnEntity(box, HK_UPDATE_FILTER_ON_ENTITY_FULL_CHECK,
+                                         HK_UPDATE_COLLECTION_FILTER_PROCESS_SHAPE_COLLECTIONS);
+    EXPECT_FALSE(KitFilterBoxRests(world, box));
+    world->removeReference();
+}
+
+// Ground made of two slabs in one fixed list body, child 0 under x = -5 and
+// child 1 under x = +5, with a box dropped over each.
+class CKitListGround
+{
+public:
+    CKitListGround(hkUint32 word0, hkUint32 word1)
+    {
+        m_world = new hkpWorld(SKitScene::Cinfo());
+        hkpGroupFilter* filter = KitFilterLayers();
+        m_world->setCollisionFilter(filter);
+        filter->removeReference();
+
+        hkpBoxShape* slab = new hkpBoxShape(hkVector4f(4.0f, 4.0f, 0.5f));
+        const hkpShape* children[2];
+        for (int i = 0; i < 2; ++i)
+            children[i] = new hkpTransformShape(
+                slab, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(i == 0 ? -5.0f : 5.0f, 0.0f, -0.5f)));
+        slab->removeReference();
+        m_list = new hkpListShape(children, 2);
+        for (const hkpShape* child : children)
+            child->removeReference();
+        m_list->setCollisionFilterInfo(0, word0);
+        m_list->setCollisionFilterInfo(1, word1);
+        SKitScene::Add(m_world, SKitScene::MakeBody(m_list, hkVector4f(), hkpMotion::MOTION_FIXED));
+        for (int i = 0; i < 2; ++i)
+            m_boxes[i] = SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
+                                                                    hkVector4f(i == 0 ? -5.0f : 5.0f, 0.0f, 0.6f),
+                                                                    hkpMotion::MOTION_DYNAMIC, KitFilterWord(1)));
+    }
+    ~CKitListGround()
+    {
+        m_list->removeReference();
+        m_world->removeReference();
+    }
+
+    hkpWorld* m_world;
+    hkpListShape* m_list;
+    hkpRigidBody* m_boxes[2];
+};
+
+TEST_F(KitFilter, ListChildrenMeetBodiesByTheirOwnWords)
+{
+    CKitListGround scene(KitFilterWord(3), KitFilterWord(2));
+    SKitScene::Step(scene.m_world, 60);
+    EXPECT_NEAR(scene.m_boxes[0]->getPosition()(2), 0.5f, 0.02f) << "child 0 lets the box meet it";
+    EXPECT_LT(scene.m_boxes[1]->getPosition()(2), -1.0f) << "child 1's layer does not meet the box";
+}
+
+TEST_F(KitFilter, AChildStopsAtOnceWhenDisabledOrGivenAnotherWord)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*change)(hkpListShape*);
+    };
+    const SCase cases[] = {
+        {"disabled", [](hkpListShape* list) { list->disableChild(0); }},
+        {"new word", [](hkpListShape* list) { list->setCollisionFilterInfo(0, KitFilterWord(2)); }},
+    };
+    for (const SCase& c : cases)
+    {
+        CKitListGround scene(KitFilterWord(3), KitFilterWord(3));
+        SKitScene::Step(scene.m_world, 60);
+        ASSERT_NEAR(scene.m_boxes[0]->getPosition()(2), 0.5f, 0.02f);
+
+        c.change(scene.m_list);
+        SKitScene::Step(scene.m_world, 1);
+        EXPECT_LT(scene.m_boxes[0]->getLinearVelocity()(2), -0.1f) << c.what << ": the box falls in the next step";
+        EXPECT_NEAR(scene.m_boxes[1]->getLinearVelocity()(2), 0.0f, 0.05f) << c.what << ": the other child holds";
+        SKitScene::Step(scene.m_world, 40);
+        EXPECT_LT(scene.m_boxes[0]->getPosition()(2), -0.5f) << c.what;
+        EXPECT_NEAR(scene.m_boxes[1]->getPosition()(2), 0.5f, 0.02f) << c.what;
+    }
+}
+
+TEST_F(KitFilter, AReEnabledChildHoldsAgain)
+{
+    CKitListGround scene(KitFilterWord(3), KitFilterWord(3));
+    scene.m_list->disableChild(0);
+    EXPECT_FALSE(scene.m_list->isChildEnabled(0));
+    SKitScene::Step(scene.m_world, 5);
+    scene.m_list->enableChild(0);
+    scene.m_boxes[0]->setPosition(hkVector4f(-5.0f, 0.0f, 0.6f));
+    scene.m_boxes[0]->setLinearVelocity(hkVector4f());
+    SKitScene::Step(scene.m_world, 60);
+    EXPECT_NEAR(scene.m_boxes[0]->getPosition()(2), 0.5f, 0.02f);
+}
+} // namespace

@@ -1,0 +1,227 @@
+// What the world reports after its steps: contact points, entities coming
+// and going, islands going to sleep and waking, bodies leaving the border.
+
+#include "platform/havok/KitListeners.h"
+#include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitWorldScene.h"
+
+#include <vector>
+
+namespace
+{
+class KitListeners : public CKitTest
+{
+};
+
+class CKitContactLog : public hkpCollisionListener
+{
+public:
+    void contactPointConfirmedCallback(hkpContactPointConfirmedEvent& event) override
+    {
+        m_confirmed.push_back({event.getBody(0), event.getBody(1), event.m_projectedVelocity,
+                               event.m_contactPoint->getNormal(), event.m_contactPoint->getPosition()});
+    }
+    void contactPointRemovedCallback(hkpContactPointRemovedEvent&) override { ++m_removed; }
+    void contactProcessCallback(hkpContactProcessEvent& event) override
+    {
+        ++m_processed;
+        m_processedPoints += event.m_numContactPoints;
+    }
+
+    struct SPoint
+    {
+        hkpRigidBody* a;
+        hkpRigidBody* b;
+        hkReal projectedVelocity;
+        hkVector4f normal;
+        hkVector4f position;
+    };
+    std::vector<SPoint> m_confirmed;
+    int m_removed = 0;
+    int m_processed = 0;
+    int m_processedPoints = 0;
+};
+
+TEST_F(KitListeners, AnImpactIsConfirmedWithItsSpeedAlongTheNormal)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    CKitContactLog log;
+    world->addContactListener(&log);
+    hkpRigidBody* ground = SKitScene::AddGround(world);
+    // The box's bottom starts 1 above the ground: it lands at about 4.4.
+    hkpRigidBody* box =
+        SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 1.5f),
+                                                 hkpMotion::MOTION_DYNAMIC));
+    SKitScene::Step(world, 120);
+
+    ASSERT_FALSE(log.m_confirmed.empty());
+    const CKitContactLog::SPoint& first = log.m_confirmed[0];
+    EXPECT_TRUE((first.a == box && first.b == ground) || (first.a == ground && first.b == box));
+    EXPECT_NEAR(first.projectedVelocity, -4.4f, 0.4f);
+    // The normal points from the second body to the first.
+    const hkReal upFromB = first.a == box ? 1.0f : -1.0f;
+    EXPECT_NEAR(first.normal(2), upFromB, 1e-3f);
+    EXPECT_NEAR(first.position(2), 0.0f, 0.05f);
+    EXPECT_GT(log.m_processed, 10) << "a resting contact is processed every step";
+    EXPECT_GE(log.m_processedPoints, log.m_processed);
+
+    // Lifted far away, the box's points go.
+    const int confirmed = int(log.m_confirmed.size());
+    box->setPosition(hkVector4f(0.0f, 0.0f, 50.0f));
+    SKitScene::Step(world, 1);
+    EXPECT_EQ(log.m_removed, confirmed);
+    world->removeContactListener(&log);
+    world->removeReference();
+}
+
+TEST_F(KitListeners, AnEntitysListenerHearsOnlyItsOwnContacts)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    SKitScene::AddGround(world);
+    hkpRigidBody* boxes[2];
+    for (int i = 0; i < 2; ++i)
+        boxes[i] = SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
+                                                            hkVector4f(3.0f * hkReal(i), 0.0f, 1.0f),
+                                                            hkpMotion::MOTION_DYNAMIC));
+    CKitContactLog log;
+    boxes[1]->addContactListener(&log);
+    SKitScene::Step(world, 40);
+    ASSERT_FALSE(log.m_confirmed.empty());
+    for (const CKitContactLog::SPoint& point : log.m_confirmed)
+        EXPECT_TRUE(point.a == boxes[1] || point.b == boxes[1]);
+    boxes[1]->removeContactListener(&log);
+    world->removeReference();
+}
+
+class CKitEntityLog : public hkpEntityListener, public hkpEntityActivationListener, public hkpIslandActivationListener
+{
+public:
+    void entityAddedCallback(hkpEntity* e) override { m_events.push_back({'+', e}); }
+    void entityRemovedCallback(hkpEntity* e) override { m_events.push_back({'-', e}); }
+    void entityActivatedCallback(hkpEntity* e) override { m_events.push_back({'a', e}); }
+    void entityDeactivatedCallback(hkpEntity* e) override { m_events.push_back({'d', e}); }
+    void islandActivatedCallback(hkpSimulationIsland* island) override
+    {
+        m_islands.push_back({'a', island->getEntities().getSize()});
+    }
+    void islandDeactivatedCallback(hkpSimulationIsland* island) override
+    {
+        m_islands.push_back({'d', island->getEntities().getSize()});
+    }
+
+    struct SEvent
+    {
+        char what;
+        hkpEntity* entity;
+        bool operator==(const SEvent& o) const { return what == o.what && entity == o.entity; }
+    };
+    struct SIsland
+    {
+        char what;
+        int size;
+        bool operator==(const SIsland& o) const { return what == o.what && size == o.size; }
+    };
+    std::vector<SEvent> m_events;
+    std::vector<SIsland> m_islands;
+};
+
+TEST_F(KitListeners, EntitiesReportComingGoingAndANewShape)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    CKitEntityLog log;
+    world->addEntityListener(&log);
+    hkpRigidBody* box = SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(), hkpMotion::MOTION_DYNAMIC);
+    world->addEntity(box);
+    hkpSphereShape* sphere = new hkpSphereShape(0.5f);
+    box->setShape(sphere);
+    sphere->removeReference();
+    EXPECT_EQ(box->getShape(), sphere);
+    world->removeEntity(box);
+    const std::vector<CKitEntityLog::SEvent> expected = {{'+', box}, {'-', box}, {'+', box}, {'-', box}};
+    EXPECT_EQ(log.m_events, expected);
+    box->removeReference();
+    world->removeEntityListener(&log);
+    world->removeReference();
+}
+
+TEST_F(KitListeners, ARestingBoxSleepsAndWakesWithItsIsland)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    CKitEntityLog log;
+    world->addIslandActivationListener(&log);
+    SKitScene::AddGround(world);
+    hkpRigidBody* box =
+        SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 0.5f),
+                                                 hkpMotion::MOTION_DYNAMIC));
+    box->addEntityActivationListener(&log);
+    SKitScene::Step(world, 1);
+    ASSERT_EQ(world->getActiveSimulationIslands().getSize(), 1);
+    EXPECT_EQ(world->getActiveSimulationIslands()[0]->getEntities()[0], box);
+
+    SKitScene::Step(world, 200);
+    EXPECT_FALSE(box->isActive());
+    EXPECT_EQ(world->getActiveSimulationIslands().getSize(), 0);
+    box->activate();
+    SKitScene::Step(world, 1);
+    EXPECT_TRUE(box->isActive());
+
+    const std::vector<CKitEntityLog::SEvent> events = {{'d', box}, {'a', box}};
+    const std::vector<CKitEntityLog::SIsland> islands = {{'d', 1}, {'a', 1}};
+    EXPECT_EQ(log.m_events, events);
+    EXPECT_EQ(log.m_islands, islands);
+    box->removeEntityActivationListener(&log);
+    world->removeIslandActivationListener(&log);
+    world->removeReference();
+}
+
+class CKitBorderLog : public hkpBroadPhaseBorder
+{
+public:
+    using hkpBroadPhaseBorder::hkpBroadPhaseBorder;
+    void maxPositionExceededCallback(hkpEntity* body) override
+    {
+        m_left.push_back(body);
+        hkpBroadPhaseBorder::maxPositionExceededCallback(body);
+    }
+    std::vector<hkpEntity*> m_left;
+};
+
+TEST_F(KitListeners, ABodyLeavingTheBorderIsReportedOnceAndHandledByTheBehaviour)
+{
+    struct SCase
+    {
+        hkpWorldCinfo::BroadPhaseBorderBehaviour behaviour;
+        hkpMotion::MotionType motionAfter;
+        bool inWorldAfter;
+    };
+    const SCase cases[] = {
+        {hkpWorldCinfo::BROADPHASE_BORDER_FIX_ENTITY, hkpMotion::MOTION_FIXED, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_ASSERT, hkpMotion::MOTION_FIXED, true},
+        {hkpWorldCinfo::BROADPHASE_BORDER_REMOVE_ENTITY, hkpMotion::MOTION_DYNAMIC, false},
+        {hkpWorldCinfo::BROADPHASE_BORDER_DO_NOTHING, hkpMotion::MOTION_DYNAMIC, true},
+    };
+    for (const SCase& c : cases)
+    {
+        hkpWorldCinfo info = SKitScene::Cinfo();
+        info.m_gravity.setZero();
+        info.setBroadPhaseWorldSize(20.0f);
+        hkpWorld* world = new hkpWorld(info);
+        CKitBorderLog* border = new CKitBorderLog(world, c.behaviour, true);
+        world->setBroadPhaseBorder(border);
+        hkpRigidBody* box =
+            SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(8.0f, 0.0f, 0.0f), hkpMotion::MOTION_DYNAMIC);
+        world->addEntity(box);
+        box->setLinearVelocity(hkVector4f(12.0f, 0.0f, 0.0f));
+        SKitScene::Step(world, 3);
+        EXPECT_TRUE(border->m_left.empty()) << "still inside";
+        SKitScene::Step(world, 20);
+        ASSERT_EQ(border->m_left.size(), 1u) << c.behaviour;
+        EXPECT_EQ(border->m_left[0], box);
+        EXPECT_EQ(box->getMotionType(), c.motionAfter) << c.behaviour;
+        EXPECT_EQ(box->getWorld() != nullptr, c.inWorldAfter) << c.behaviour;
+        box->removeReference();
+        border->removeReference();
+        world->removeReference();
+    }
+}
+} // namespace

@@ -1,0 +1,159 @@
+// Kit shapes: type ids and boxes, list children and their keys, mesh keys
+// and subparts, and trees over meshes of few and of many subparts.
+
+#include "platform/havok/KitShapes.h"
+#include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitWorldScene.h"
+
+#include <vector>
+
+namespace
+{
+class KitShapes : public CKitTest
+{
+};
+
+TEST_F(KitShapes, EachShapeHasItsTypeAndItsBox)
+{
+    hkpSphereShape* sphere = new hkpSphereShape(1.0f);
+    hkpBoxShape* box = new hkpBoxShape(hkVector4f(1.0f, 2.0f, 3.0f), 0.0f);
+    hkpCapsuleShape* capsule = new hkpCapsuleShape(hkVector4f(0, 0, -1), hkVector4f(0, 0, 1), 0.5f);
+    hkpCylinderShape* cylinder = new hkpCylinderShape(hkVector4f(-2, 0, 0), hkVector4f(2, 0, 0), 0.5f, 0.0f);
+    hkArray<hkVector4f> points;
+    for (int i = 0; i < 8; ++i)
+        points.pushBack(hkVector4f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
+    hkpConvexVerticesShape* hull = new hkpConvexVerticesShape(points, 0.0f);
+    hkpTransformShape* moved =
+        new hkpTransformShape(box, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(10.0f, 0.0f, 0.0f)));
+
+    struct SCase
+    {
+        const hkpShape* shape;
+        hkpShapeType type;
+        hkVector4f min;
+        hkVector4f max;
+    };
+    const SCase cases[] = {
+        {sphere, hkcdShapeType::SPHERE, hkVector4f(-1, -1, -1), hkVector4f(1, 1, 1)},
+        {box, hkcdShapeType::BOX, hkVector4f(-1, -2, -3), hkVector4f(1, 2, 3)},
+        {capsule, hkcdShapeType::CAPSULE, hkVector4f(-0.5f, -0.5f, -1.5f), hkVector4f(0.5f, 0.5f, 1.5f)},
+        {cylinder, hkcdShapeType::CYLINDER, hkVector4f(-2, -0.5f, -0.5f), hkVector4f(2, 0.5f, 0.5f)},
+        {hull, hkcdShapeType::CONVEX_VERTICES, hkVector4f(-1, -1, -1), hkVector4f(1, 1, 1)},
+        {moved, hkcdShapeType::TRANSFORM, hkVector4f(9, -2, -3), hkVector4f(11, 2, 3)},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(c.shape->getType(), c.type);
+        hkAabb aabb;
+        c.shape->getAabb(hkTransformf::getIdentity(), 0.0f, aabb);
+        EXPECT_TRUE(aabb.m_min.equals3(c.min, 0.02f)) << int(c.type);
+        EXPECT_TRUE(aabb.m_max.equals3(c.max, 0.02f)) << int(c.type);
+    }
+    EXPECT_EQ(moved->getChildShape(), box);
+    for (const hkpShape* shape : {static_cast<const hkpShape*>(sphere), static_cast<const hkpShape*>(box),
+                                  static_cast<const hkpShape*>(capsule), static_cast<const hkpShape*>(cylinder),
+                                  static_cast<const hkpShape*>(hull), static_cast<const hkpShape*>(moved)})
+        shape->removeReference();
+}
+
+TEST_F(KitShapes, AListKeysItsChildrenWithTheirWordsAndEnableBits)
+{
+    hkpSphereShape* sphere = new hkpSphereShape(1.0f);
+    const hkpShape* children[3] = {sphere, sphere, sphere};
+    hkpListShape* list = new hkpListShape(children, 3);
+    EXPECT_EQ(sphere->getReferenceCount(), 4) << "the list holds a reference per child";
+    sphere->removeReference();
+
+    list->setCollisionFilterInfo(1, 0x10005u);
+    list->disableChild(2);
+    std::vector<hkpShapeKey> keys;
+    const hkpShapeContainer* container = list->getContainer();
+    for (hkpShapeKey key = container->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = container->getNextKey(key))
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<hkpShapeKey>{0, 1, 2}));
+    EXPECT_EQ(container->getNumChildShapes(), 3);
+    EXPECT_EQ(container->getChildShape(1), sphere);
+    EXPECT_EQ(container->getChildShape(3), nullptr);
+    EXPECT_EQ(container->getCollisionFilterInfo(0), 0u);
+    EXPECT_EQ(container->getCollisionFilterInfo(1), 0x10005u);
+    EXPECT_TRUE(container->isChildEnabled(1));
+    EXPECT_FALSE(container->isChildEnabled(2));
+    EXPECT_FALSE(container->isChildEnabled(7));
+    list->removeReference();
+}
+
+// A flat mesh of quads, one subpart per quad, on a grid of side `side`
+// around the origin at z = 0.
+class CKitQuadMesh
+{
+public:
+    CKitQuadMesh(int side)
+    {
+        const int quads = side * side;
+        m_vertices.resize(size_t(quads) * 12);
+        m_indices = {0, 1, 2, 0, 2, 3};
+        m_mesh = new hkpExtendedMeshShape(0.0f, 12);
+        m_mesh->setNumBitsForSubpartIndex(16);
+        for (int q = 0; q < quads; ++q)
+        {
+            const float x = float(q % side) - 0.5f * float(side);
+            const float y = float(q / side) - 0.5f * float(side);
+            const float corners[12] = {x, y, 0, x + 1, y, 0, x + 1, y + 1, 0, x, y + 1, 0};
+            std::copy(corners, corners + 12, m_vertices.begin() + ptrdiff_t(q) * 12);
+            hkpExtendedMeshShape::TrianglesSubpart part;
+            part.m_vertexBase = m_vertices.data() + size_t(q) * 12;
+            part.m_numVertices = 4;
+            part.m_indexBase = m_indices.data();
+            part.m_numTriangles = 2;
+            part.m_userData = hkUlong(100 + q);
+            m_mesh->addTrianglesSubpart(part);
+        }
+    }
+
+    std::vector<float> m_vertices;
+    std::vector<hkUint16> m_indices;
+    hkpExtendedMeshShape* m_mesh;
+};
+
+TEST_F(KitShapes, MeshKeysCarryTheSubpartAboveTheTriangle)
+{
+    CKitQuadMesh quads(2);
+    hkpExtendedMeshShape* mesh = quads.m_mesh;
+    EXPECT_EQ(mesh->getNumTrianglesSubparts(), 4);
+    EXPECT_EQ(mesh->getTrianglesSubpartAt(3).m_userData, 103u);
+    EXPECT_EQ(mesh->getKey(3, 1), (3u << 16) | 1u);
+    EXPECT_EQ(mesh->getSubPartIndex((3u << 16) | 1u), 3u);
+    EXPECT_EQ(mesh->getTriangleIndex((3u << 16) | 1u), 1u);
+    std::vector<hkpShapeKey> keys;
+    for (hkpShapeKey key = mesh->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = mesh->getNextKey(key))
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<hkpShapeKey>{0x00000, 0x00001, 0x10000, 0x10001, 0x20000, 0x20001, 0x30000, 0x30001}));
+    EXPECT_EQ(mesh->getNumChildShapes(), 8);
+    mesh->removeReference();
+}
+
+TEST_F(KitShapes, ABoxRestsOnATreeOverFewOrManySubparts)
+{
+    // 33 x 33 quads pass the quantized tree's 1,024 subparts.
+    for (int side : {2, 33})
+    {
+        CKitQuadMesh quads(side);
+        hkpMoppCode* code = hkpMoppUtility::buildCode(quads.m_mesh, hkpMoppCompilerInput());
+        hkpMoppBvTreeShape* tree = new hkpMoppBvTreeShape(quads.m_mesh, code);
+        code->removeReference();
+        quads.m_mesh->removeReference();
+        EXPECT_EQ(tree->getType(), hkcdShapeType::MOPP);
+        EXPECT_EQ(tree->getContainer(), quads.m_mesh->getContainer());
+
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        SKitScene::Add(world, SKitScene::MakeBody(tree, hkVector4f(), hkpMotion::MOTION_FIXED));
+        tree->removeReference();
+        hkpRigidBody* box =
+            SKitScene::Add(world, SKitScene::MakeBox(hkVector4f(0.3f, 0.3f, 0.3f), hkVector4f(0.2f, 0.2f, 1.0f),
+                                                     hkpMotion::MOTION_DYNAMIC));
+        SKitScene::Step(world, 120);
+        EXPECT_NEAR(box->getPosition()(2), 0.3f, 0.03f) << side << " x " << side << " subparts";
+        world->removeReference();
+    }
+}
+} // namespace
