@@ -247,4 +247,22 @@ TEST_F(KitPhantoms, AabbPhantomCastsRaysAtItsOverlapsOnly)
     EXPECT_TRUE(phantom->getOverlappingCollidables().isEmpty());
     EXPECT_EQ(firstHit(), nullptr);
 }
+TEST_F(KitPhantoms, DeterministicOrderIsTheOrderBodiesEnteredTheWorld)
+{
+    // The resting body entered first; after some steps the broadphase keeps
+    // it among the resting boxes and meets the moving one first.
+    hkpRigidBody* resting = AddBox(hkVector4f(0, 0, 0), hkpMotion::MOTION_FIXED);
+    hkpRigidBody* moving = AddBox(hkVector4f(0.6f, 0, 0), hkpMotion::MOTION_DYNAMIC);
+    moving->setGravityFactor(0.0f);
+    moving->setLinearVelocity(hkVector4f(0.01f, 0, 0));
+    SKitScene::Step(m_world, 30);
+
+    CRecordingPhantom* phantom = AddBoxPhantom<CRecordingPhantom>(hkVector4f(2, 2, 2), At(0, 0, 0));
+    ASSERT_EQ(phantom->m_entered,
+              (std::vector<const hkpCollidable*>{moving->getCollidable(), resting->getCollidable()}))
+        << "the scene should make the broadphase report out of entry order";
+    phantom->ensureDeterministicOrder();
+    EXPECT_EQ(Overlaps(phantom),
+              (std::vector<const hkpCollidable*>{resting->getCollidable(), moving->getCollidable()}));
+}
 } // namespace
