@@ -222,8 +222,6 @@ public:
         return m_collector.m_earlyOutHitFraction;
     }
     hkReal earlyOut() const { return m_collector.m_earlyOutHitFraction; }
-    const btVector3& from() const { return m_from; }
-    const btVector3& to() const { return m_to; }
 
 private:
     void walkChildren(const hkpShapeContainer& container, const btTransform& toWorld, const hkpCdBody& parent);

@@ -200,6 +200,16 @@ TEST_F(KitPhantoms, ShapePhantomQueriesCoverItsOverlapsOnly)
     EXPECT_EQ(points.getHits()[1].m_rootCollidableB, above->getCollidable());
     EXPECT_NEAR(points.getHits()[1].getContact().getDistance(), 0.01f, 1e-3f);
 
+    // World rays hit shape phantoms too (the water's own ray asks for them).
+    hkpWorldRayCastInput ray;
+    ray.m_from.set(0, 0, 10);
+    ray.m_to.set(0, 0, -10);
+    hkpWorldRayCastOutput hit;
+    m_world->castRay(ray, hit);
+    ASSERT_EQ(hit.m_rootCollidable, phantom->getCollidable());
+    EXPECT_EQ(hit.m_rootCollidable->getType(), hkpCollidable::BROAD_PHASE_PHANTOM);
+    EXPECT_NEAR(hit.m_hitFraction, 0.45f, 1e-3f);
+
     // A private filter of the query keeps the phantom layer to layer 3.
     hkpGroupFilter* only3 = new hkpGroupFilter();
     only3->disableCollisionsUsingBitfield(0xfffffffeu, 0xfffffffeu);
