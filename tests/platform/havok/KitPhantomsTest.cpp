@@ -127,6 +127,29 @@ TEST_F(KitPhantoms, BodiesAreReportedInTheOrderTheyEnterAndNotWhenTheyLeave)
     EXPECT_LT(unseen->getPosition()(2), 2.0f) << "the unseen box fell through the slab too";
 }
 
+TEST_F(KitPhantoms, ABodyLeavesTheOverlapsTheStepItLeavesInABusyWorld)
+{
+    // Forty boxes resting on the ground keep the broadphase's pair list long.
+    SKitScene::AddGround(m_world);
+    for (int i = 0; i < 40; ++i)
+        AddBox(hkVector4f(hkReal(i % 10) - 4.5f, 5.0f + hkReal(i / 10), 0.25f), hkpMotion::MOTION_DYNAMIC);
+    hkpSimpleShapePhantom* phantom = AddBoxPhantom<hkpSimpleShapePhantom>(hkVector4f(1, 1, 1), At(0, 0, 1));
+    hkpRigidBody* passing = AddBox(hkVector4f(0, 0, 1), hkpMotion::MOTION_KEYFRAMED);
+    passing->setLinearVelocity(hkVector4f(3.0f, 0, 0));
+    ASSERT_TRUE(phantom->isOverlappingCollidableAdded(passing->getCollidable()));
+
+    // Clear of the phantom by more than the broadphase margins, it is gone.
+    for (int step = 0; step < 60; ++step)
+    {
+        SKitScene::Step(m_world, 1);
+        if (passing->getPosition()(0) - 0.25f > 1.3f)
+        {
+            EXPECT_FALSE(phantom->isOverlappingCollidableAdded(passing->getCollidable())) << "step " << step;
+        }
+    }
+    EXPECT_GT(passing->getPosition()(0), 2.5f);
+}
+
 TEST_F(KitPhantoms, OverlapsFollowMovesListenersAndRemovals)
 {
     hkpRigidBody* a = AddBox(hkVector4f(0, 0, 0), hkpMotion::MOTION_FIXED);
