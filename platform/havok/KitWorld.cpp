@@ -47,11 +47,9 @@ thread_local const btCollisionObject* tKitWorldPairB = nullptr;
 
 void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
-    tKitWorldPairA = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    tKitWorldPairB = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                           static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    tKitWorldPairA = nullptr;
-    tKitWorldPairB = nullptr;
 }
 
 // Which of the pair's objects holds the list: the one whose shape is the
@@ -173,6 +171,20 @@ void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& e
             call(*collision, event);
 }
 } // namespace
+
+hkKitScopedChildPairFilter::hkKitScopedChildPairFilter(const btCollisionObject* a, const btCollisionObject* b)
+    : m_previousA(tKitWorldPairA)
+    , m_previousB(tKitWorldPairB)
+{
+    tKitWorldPairA = a;
+    tKitWorldPairB = b;
+}
+
+hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
+{
+    tKitWorldPairA = m_previousA;
+    tKitWorldPairB = m_previousB;
+}
 
 // The Bullet parts the world is made of, built before the world itself.
 struct hkKitBulletParts
