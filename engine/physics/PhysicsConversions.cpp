@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsConversions.h"
 
+#include "platform/havok/KitAnimation.h"
+
 Vec3 HavokVectorToVec3(const hkVector4f& v) { return Vec3(v(0), v(1), v(2)); }
 
 void Vec3ToHavokVector(const Vec3& v, hkVector4f& out) { out.set(v.x, v.y, v.z, 0.0f); }
@@ -65,3 +67,34 @@ void Matrix3ToHavokRotation(const Matrix3x3& m, hkRotationf& out)
     for (int column = 0; column < 3; ++column)
         out.getColumn(column).set(m.m[column * 3], m.m[column * 3 + 1], m.m[column * 3 + 2], 0.0f);
 }
+
+void HavokPoseToMatricesModelSpace(Matrix* out, int count, const hkaPose* pose)
+{
+    const hkArray<hkQsTransformf>& model = pose->getSyncedPoseModelSpace();
+    for (int bone = 0; bone < count; ++bone)
+        model[bone].get4x4ColumnMajor(out[bone].m);
+}
+
+bool HavokCompareSkeleton(const hkaSkeleton* a, const hkaSkeleton* b)
+{
+    if (a->m_bones.getSize() != b->m_bones.getSize() || a->m_floatSlots.getSize() != b->m_floatSlots.getSize() ||
+        a->m_parentIndices.getSize() != b->m_parentIndices.getSize() ||
+        a->m_localFrames.getSize() != b->m_localFrames.getSize())
+        return false;
+    for (int bone = 0; bone < a->m_bones.getSize(); ++bone)
+        if (!(a->m_bones[bone].m_name == b->m_bones[bone].m_name))
+            return false;
+    for (int i = 0; i < a->m_parentIndices.getSize(); ++i)
+        if (a->m_parentIndices[i] != b->m_parentIndices[i])
+            return false;
+    return true;
+}
+
+void HavokDrawPoseModelSpace(const hkaPose* pose, const Matrix& worldFromModel, unsigned)
+{
+    hkTransformf transform;
+    MatrixToHavokTransform(worldFromModel, transform);
+    pose->getSyncedPoseModelSpace();
+}
+
+void HavokDrawPoseModelSpace2(const hkaSkeleton&, const hkQsTransformf*, const hkQsTransformf&, int, float, hkBool) {}

@@ -5,7 +5,10 @@
 // the kit's (-x, -y, -z, w). An engine Matrix is, in memory, the kit's
 // column-major 4x4 layout, and a Matrix3x3 the kit rotation's three columns.
 //
-// Values only: any thread; nothing fails.
+// Skeletons and poses are read only (a pose brings its model space up to
+// date, so one pose belongs to one thread at a time).
+//
+// Values only otherwise: any thread; nothing fails.
 
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
@@ -14,6 +17,9 @@
 #include "core/math/SIMDMatrix.h"
 #include "core/math/Vector.h"
 #include "platform/havok/KitMath.h"
+
+class hkaPose;
+class hkaSkeleton;
 
 Vec3 HavokVectorToVec3(const hkVector4f& v);
 // w = 0.
@@ -45,3 +51,16 @@ void HavokTransformToMatrix(Matrix* out, const hkQsTransformf& t);
 // Columns 0, 1, 2 (x, y, z each) into the nine floats, and back (w = 0).
 void HavokRotationToMatrix3(const hkRotationf& r, Matrix3x3& out);
 void Matrix3ToHavokRotation(const Matrix3x3& m, hkRotationf& out);
+
+// The first count bones of the pose's model space, each into one matrix.
+void HavokPoseToMatricesModelSpace(Matrix* out, int count, const hkaPose* pose);
+
+// Same bone, float-slot, parent and local-frame counts, the same bone names in
+// order and the same parent indices.
+bool HavokCompareSkeleton(const hkaSkeleton* a, const hkaSkeleton* b);
+
+// Debug-drawing entry points without output: the first brings the pose's
+// model space up to date, the second does nothing.
+void HavokDrawPoseModelSpace(const hkaPose* pose, const Matrix& worldFromModel, unsigned color);
+void HavokDrawPoseModelSpace2(const hkaSkeleton& skeleton, const hkQsTransformf* poseModelSpace,
+                              const hkQsTransformf& worldFromModel, int color, float size, hkBool drawNames);

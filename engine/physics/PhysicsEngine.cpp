@@ -4,10 +4,7 @@
 #include "core/memory/Memory.h"
 #include "core/system/Machine.h"
 #include "platform/havok/KitBaseSystem.h"
-#if __has_include("platform/havok/KitBody.h")
 #include "platform/havok/KitBody.h"
-#define KB_TEMP_BODY 1
-#endif
 #include "platform/havok/KitJobs.h"
 
 HavokTransformFunction GPhysicsTransform = &HavokTransformAtSim;
@@ -81,17 +78,12 @@ void havokErrorReportFunction(const char* text, void*) { GLogSystem.PrintF(nullp
 
 // --- Poses ---
 
-#ifdef KB_TEMP_BODY
 void HavokTransformAtSim(const hkpRigidBody* body, hkTransformf& out) { out = body->getTransform(); }
 
 void HavokTransformASync(const hkpRigidBody* body, hkTransformf& out)
 {
     body->getRigidMotion()->approxTransformAt(GPhysicsEngine.m_interpolationTime, out);
 }
-#else
-void HavokTransformAtSim(const hkpRigidBody*, hkTransformf&) {}
-void HavokTransformASync(const hkpRigidBody*, hkTransformf&) {}
-#endif
 
 // --- Start and stop ---
 

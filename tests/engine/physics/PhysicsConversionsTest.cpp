@@ -1,7 +1,12 @@
 // Conversions between the engine's and the kit's maths types: plain copies
 // that round-trip, the conjugated quaternion, and the matrix layouts that
-// make an engine matrix and a kit transform move points alike.
+// make an engine matrix and a kit transform move points alike; skeletons
+// compare by their structure and poses give model-space matrices.
 #include "engine/physics/PhysicsConversions.h"
+
+#include "platform/havok/KitAnimation.h"
+
+#include "tests/platform/havok/KitTestStart.h"
 
 #include <gtest/gtest.h>
 
@@ -166,5 +171,86 @@ TEST(PhysicsConversions, FiniteTestLooksAtXYZOnly)
                            {hkVector4f(-1e38f, 1e38f, 0, INFINITY), true}};
     for (const SCase& c : cases)
         EXPECT_EQ(IsHavokVectorFiniteXYZ(c.v), c.finite) << c.v(0) << " " << c.v(1) << " " << c.v(2);
+}
+} // namespace
+
+namespace
+{
+// root -> arm -> hand, each one unit further along x, with one float slot.
+hkaSkeleton* MakeArm()
+{
+    hkaSkeleton* skeleton = new hkaSkeleton;
+    skeleton->m_name = "Arm";
+    const char* names[] = {"root", "arm", "hand"};
+    for (int bone = 0; bone < 3; ++bone)
+    {
+        hkaBone& added = skeleton->m_bones.expandOne();
+        added.m_name = names[bone];
+        skeleton->m_parentIndices.pushBack(static_cast<hkInt16>(bone - 1));
+        skeleton->m_referencePose.pushBack(hkQsTransformf(hkVector4f(1, 0, 0), hkQuaternionf::getIdentity()));
+    }
+    skeleton->m_floatSlots.pushBack("blink");
+    skeleton->m_referenceFloats.pushBack(0.0f);
+    return skeleton;
+}
+
+using PhysicsSkeletons = CKitTest;
+
+TEST_F(PhysicsSkeletons, SkeletonsCompareByCountsNamesAndParents)
+{
+    struct SCase
+    {
+        const char* change;
+        void (*apply)(hkaSkeleton&);
+        bool same;
+    };
+    const SCase cases[] = {
+        {"nothing", [](hkaSkeleton&) {}, true},
+        {"the skeleton's name", [](hkaSkeleton& s) { s.m_name = "Other"; }, true},
+        {"a reference pose", [](hkaSkeleton& s) { s.m_referencePose[2].m_translation.set(5, 5, 5); }, true},
+        {"a bone name", [](hkaSkeleton& s) { s.m_bones[1].m_name = "Arm"; }, false},
+        {"a parent", [](hkaSkeleton& s) { s.m_parentIndices[2] = 0; }, false},
+        {"a float slot more", [](hkaSkeleton& s) { s.m_floatSlots.pushBack("smile"); }, false},
+        {"a local frame more", [](hkaSkeleton& s) { s.m_localFrames.expandOne(); }, false},
+        {"a bone more",
+         [](hkaSkeleton& s)
+         {
+             s.m_bones.expandOne().m_name = "finger";
+             s.m_parentIndices.pushBack(2);
+         },
+         false},
+    };
+    hkaSkeleton* base = MakeArm();
+    for (const SCase& c : cases)
+    {
+        hkaSkeleton* changed = MakeArm();
+        c.apply(*changed);
+        EXPECT_EQ(HavokCompareSkeleton(base, changed), c.same) << c.change;
+        EXPECT_EQ(HavokCompareSkeleton(changed, base), c.same) << c.change;
+        changed->removeReference();
+    }
+    base->removeReference();
+}
+
+TEST_F(PhysicsSkeletons, PosesGiveTheirFirstBonesModelMatrices)
+{
+    hkaSkeleton* skeleton = MakeArm();
+    {
+        hkaPose pose(skeleton);
+        Matrix untouched = Matrix::Identity();
+        untouched.m[0] = 42.0f;
+        Matrix out[3] = {untouched, untouched, untouched};
+        HavokPoseToMatricesModelSpace(out, 2, &pose);
+        EXPECT_EQ(out[0].GetTranslation().x, 1.0f);
+        EXPECT_EQ(out[1].GetTranslation().x, 2.0f);
+        EXPECT_EQ(out[1].m[0], 1.0f);
+        EXPECT_EQ(out[1].m[15], 1.0f);
+        EXPECT_EQ(out[2].m[0], 42.0f);
+
+        HavokDrawPoseModelSpace(&pose, Matrix::Identity(), 0xffffffffu);
+        HavokDrawPoseModelSpace2(*skeleton, pose.getSyncedPoseModelSpace().begin(), hkQsTransformf::getIdentity(), 0,
+                                 1.0f, true);
+    }
+    skeleton->removeReference();
 }
 } // namespace

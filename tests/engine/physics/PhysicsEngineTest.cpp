@@ -8,6 +8,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "platform/havok/KitBaseSystem.h"
 #include "platform/havok/KitJobs.h"
+#include "platform/havok/KitWorld.h"
 
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/platform/havok/KitTestStart.h"
@@ -224,5 +225,47 @@ TEST(PhysicsEngine, JobThreadsRegisterWithTheKitWhileTheyRun)
     EXPECT_EQ(memory.findThreadFlags("job thread"), 3);
     jobs.Shutdown();
     EXPECT_EQ(memory.findThreadFlags("job thread"), -1);
+}
+} // namespace
+
+namespace
+{
+TEST(PhysicsEngine, BodyPosesAreReadAtTheLastStepOrAtTheInterpolationTime)
+{
+    ASSERT_TRUE(GPhysicsEngine.InitForCoreNum(1));
+    {
+        hkpWorldCinfo info;
+        info.m_gravity.set(0.0f, 0.0f, 0.0f);
+        hkpWorld* world = new hkpWorld(info);
+        hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+        hkpRigidBodyCinfo bodyInfo;
+        bodyInfo.m_shape = shape;
+        bodyInfo.m_position.set(1.0f, 2.0f, 3.0f);
+        bodyInfo.m_motionType = hkpMotion::MOTION_DYNAMIC;
+        hkpRigidBody* body = new hkpRigidBody(bodyInfo);
+        shape->removeReference();
+        world->addEntity(body);
+        body->removeReference();
+        body->setLinearVelocity(hkVector4f(6.0f, 0.0f, 0.0f));
+        world->stepDeltaTime(0.5f);
+
+        hkTransformf read;
+        HavokTransform(body, read);
+        EXPECT_TRUE(read.isApproximatelyEqual(body->getTransform(), 0.0f));
+        EXPECT_NEAR(read.getTranslation()(0), 4.0f, 1e-4f);
+
+        // Half a step on: the pose moved on by the velocity.
+        GPhysicsEngine.m_interpolationTime = world->getCurrentTime() + 0.25f;
+        GPhysicsTransform = &HavokTransformASync;
+        HavokTransform(body, read);
+        hkTransformf expected;
+        body->getRigidMotion()->approxTransformAt(GPhysicsEngine.m_interpolationTime, expected);
+        EXPECT_TRUE(read.isApproximatelyEqual(expected, 0.0f));
+        EXPECT_NEAR(read.getTranslation()(0), 5.5f, 1e-4f);
+        world->removeReference();
+    }
+    GPhysicsTransform = &HavokTransformAtSim;
+    GPhysicsEngine.m_interpolationTime = 0.0f;
+    ASSERT_TRUE(GPhysicsEngine.Shutdown());
 }
 } // namespace
