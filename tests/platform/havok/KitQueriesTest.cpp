@@ -40,9 +40,9 @@ protected:
     {
         CKitTest::SetUp();
         m_world = new hkpWorld(SKitScene::Cinfo());
-        CRayMaskFilter* filter = new CRayMaskFilter();
-        m_world->setCollisionFilter(filter);
-        filter->removeReference();
+        m_worldFilter = new CRayMaskFilter();
+        m_world->setCollisionFilter(m_worldFilter);
+        m_worldFilter->removeReference();
     }
     void TearDown() override
     {
@@ -102,6 +102,7 @@ protected:
     }
 
     hkpWorld* m_world = nullptr;
+    CRayMaskFilter* m_worldFilter = nullptr; // the world's reference keeps it
 };
 
 TEST_F(KitQueries, ClosestRayHitIsTheNearerBodyAndAllHitsHoldBoth)
@@ -472,6 +473,14 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
         filter->enableCollisionsUsingBitfield(0xffffffffu, 0xffffffffu);
         list->enableChild(1);
     }
+
+    // The input's filter alone decides about the children, whatever the
+    // world's says.
+    m_worldFilter->disableCollisionsBetween(1, 3);
+    m_worldFilter->disableCollisionsBetween(2, 3);
+    hkpAllCdPointCollector points;
+    m_world->getClosestPoints(body->getCollidable(), input, points);
+    EXPECT_EQ(points.getNumHits(), 3);
     filter->removeReference();
 }
 TEST_F(KitQueries, QueriesFromSeveralThreadsAgreeWithOneThread)
