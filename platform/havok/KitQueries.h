@@ -5,13 +5,16 @@
 //
 // Rays: hkpWorld::castRay walks every collidable whose box the ray crosses.
 // The world's filter is asked about each collidable (ray against
-// collidable) and, with m_enableShapeCollectionFilter, about each child of a
-// list the ray reaches (ray against child); disabled list children are never
-// hit. A hit's key path holds, from the root down, the key of each list
-// child passed and, for a mesh hit, the mesh key (subpart in the top bits,
-// triangle below), then HK_INVALID_SHAPE_KEY. Normals are in world space;
-// the hit point is from + (to - from) * fraction. Collectors see hits in the
-// order the walk finds them (not sorted by distance).
+// collidable) and, with m_enableShapeCollectionFilter, about each list child
+// and mesh triangle the ray reaches (ray against child); disabled list
+// children are never hit. A hit's key path holds, from the root down, the
+// key of each list child passed and, for a mesh hit, the mesh key (subpart
+// in the top bits, triangle below), then HK_INVALID_SHAPE_KEY. Normals are
+// in world space (a triangle's faces the ray's start); the hit point is
+// from + (to - from) * fraction. A ray that starts inside a convex shape
+// does not hit it; a mesh's convex radius is not part of its ray surface.
+// Collectors see hits in the order the walk finds them (not sorted by
+// distance).
 //
 // Closest points and penetrations: hkpWorld::getClosestPoints reports, for
 // every body of the world near the collidable (boxes grown by the input's
@@ -19,8 +22,9 @@
 // each pair of leaves (list children, mesh triangles) no farther apart than
 // the tolerance: the point on the other body (B), the normal from B towards
 // the collidable (A) and the distance in the normal's w, negative while they
-// overlap. getPenetrations reports the pairs of leaves that overlap.
-// Phantoms are not among the bodies these two queries report.
+// overlap (a mesh's triangles count with its convex radius). getPenetrations
+// reports the pairs of leaves that overlap. Phantoms are not among the
+// bodies these two queries report.
 //
 // Failure: queries on a collidable without a shape, or outside any world,
 // report nothing. Threads: queries read the world and must not run while it
