@@ -7,6 +7,7 @@
 #include "platform/havok/KitQueries.h"
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -325,6 +326,14 @@ TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
     EXPECT_NEAR(all.getHits()[0].m_hitFraction, FractionAt(1.0f), kNear);
     EXPECT_EQ(Keys(all.getHits()[1]), (std::vector<hkpShapeKey>{0, Triangle(1, 0)}));
     EXPECT_NEAR(all.getHits()[1].m_hitFraction, FractionAt(0.0f), kNear);
+
+    // From below, the lower mesh first, its normal facing down to the start.
+    hkpWorldRayCastInput up = Down(1.5f, -1.0f);
+    std::swap(up.m_from, up.m_to);
+    hkpWorldRayCastOutput first;
+    m_world->castRay(up, first);
+    EXPECT_EQ(Keys(first), (std::vector<hkpShapeKey>{0, Triangle(1, 0)}));
+    EXPECT_TRUE(first.m_normal.equals3(hkVector4f(0.0f, 0.0f, -1.0f)));
 }
 
 TEST_F(KitMeshQueries, ClosestPointsOnAMeshNameTheTriangle)
