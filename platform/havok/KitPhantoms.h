@@ -19,8 +19,11 @@
 // to each phantom in it (hkpWorld::addPhantom / removePhantom), and releases
 // them when it is destroyed.
 //
-// Failure: adding a phantom that is in a world already is refused with a
-// warning. Threads: a phantom belongs to the thread that steps its world.
+// Failure: adding a phantom that is in a world already, or removing one
+// that is not in this world, is refused with a warning. Phantoms are added,
+// moved and removed outside the overlap callbacks (which run inside Bullet's
+// pair bookkeeping). Threads: a phantom belongs to the thread that steps its
+// world.
 
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitBase.h"
