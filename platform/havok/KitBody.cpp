@@ -157,7 +157,9 @@ hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object)
 
 // ---- entity
 
-hkpEntity::~hkpEntity()
+hkpEntity::~hkpEntity() = default;
+
+void hkpEntity::reportDeleted()
 {
     // Copy: a listener may take itself off.
     hkArray<hkpEntityListener*> listeners = m_entityListeners;
@@ -298,6 +300,7 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
 
 hkpRigidBody::~hkpRigidBody()
 {
+    reportDeleted();
     delete m_bullet;
     if (const hkpShape* shape = m_collidable.getShape())
         shape->removeReference();

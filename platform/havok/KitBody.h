@@ -274,12 +274,16 @@ public:
     const hkArray<hkpEntityActivationListener*>& getEntityActivationListeners() const { return m_activationListeners; }
 
     // The least number of steps between two contact point callbacks of this
-    // entity's contacts; 0xffff (set as -1) asks for none.
+    // entity's contacts; 0xffff (set as -1) asks for none. Kept for its
+    // readers: contacts are processed every step whatever it says.
     void setContactPointCallbackDelay(int delay) { m_contactPointCallbackDelay = hkUint16(delay); }
     int getContactPointCallbackDelay() const { return m_contactPointCallbackDelay; }
 
 protected:
     using hkpWorldObject::hkpWorldObject;
+    // Tells the entity listeners that the entity goes; the most derived
+    // destructor calls it while the entity is whole.
+    void reportDeleted();
 
 private:
     friend class hkpConstraintInstance;

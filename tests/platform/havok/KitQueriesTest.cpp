@@ -1,0 +1,539 @@
+// The kit world's queries: ray hits with their key paths and filter
+// questions, closest points and penetrations.
+
+#include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitWorldScene.h"
+
+#include "platform/havok/KitQueries.h"
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr hkReal kNear = 1e-3f;
+
+// Rays carry a mask of layer bits, as the engine's filter reads them; a word
+// of 0 is hit by every ray.
+class CRayMaskFilter final : public hkpGroupFilter
+{
+public:
+    using hkpGroupFilter::isCollisionEnabled;
+    hkBool isCollisionEnabled(const hkpShapeRayCastInput& input, const hkpShapeContainer& container,
+                              hkpShapeKey key) const override
+    {
+        return Hits(input.m_filterInfo, container.getCollisionFilterInfo(key));
+    }
+    hkBool isCollisionEnabled(const hkpWorldRayCastInput& input, const hkpCollidable& collidable) const override
+    {
+        return Hits(input.m_filterInfo, collidable.getCollisionFilterInfo());
+    }
+
+private:
+    static bool Hits(hkUint32 mask, hkUint32 word) { return word == 0 || ((mask >> (word & 31)) & 1) != 0; }
+};
+
+class KitQueries : public CKitTest
+{
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        m_world = new hkpWorld(SKitScene::Cinfo());
+        m_worldFilter = new CRayMaskFilter();
+        m_world->setCollisionFilter(m_worldFilter);
+        m_worldFilter->removeReference();
+    }
+    void TearDown() override
+    {
+        m_world->removeReference();
+        CKitTest::TearDown();
+    }
+
+    static hkpWorldRayCastInput Down(hkReal x, hkReal y, hkUint32 mask = 0xffffffffu, bool askChildren = true)
+    {
+        hkpWorldRayCastInput input;
+        input.m_from.set(x, y, 10.0f);
+        input.m_to.set(x, y, -10.0f);
+        input.m_filterInfo = mask;
+        input.m_enableShapeCollectionFilter = askChildren;
+        return input;
+    }
+    // The fraction of a downward ray from z = 10 to z = -10 at height z.
+    static hkReal FractionAt(hkReal z) { return (10.0f - z) / 20.0f; }
+
+    static std::vector<hkpShapeKey> Keys(const hkpWorldRayCastOutput& hit)
+    {
+        std::vector<hkpShapeKey> keys;
+        for (hkpShapeKey key : hit.m_shapeKeys)
+        {
+            if (key == HK_INVALID_SHAPE_KEY)
+                break;
+            keys.push_back(key);
+        }
+        return keys;
+    }
+
+    static hkpConvexTransformShape* BoxAt(hkReal x, hkReal y, hkReal z)
+    {
+        hkpBoxShape* box = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+        hkpConvexTransformShape* placed =
+            new hkpConvexTransformShape(box, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(x, y, z)));
+        box->removeReference();
+        return placed;
+    }
+
+    // A list over the shapes, dropping the caller's references to them.
+    static hkpListShape* ListOf(std::vector<hkpShape*> shapes)
+    {
+        hkpListShape* list = new hkpListShape(shapes.data(), static_cast<int>(shapes.size()));
+        for (hkpShape* shape : shapes)
+            shape->removeReference();
+        return list;
+    }
+
+    hkpRigidBody* AddFixed(const hkpShape* shape, hkUint32 filterInfo = 0,
+                           const hkVector4f& position = hkVector4f(0.0f, 0.0f, 0.0f))
+    {
+        hkpRigidBody* body =
+            SKitScene::Add(m_world, SKitScene::MakeBody(shape, position, hkpMotion::MOTION_FIXED, filterInfo));
+        shape->removeReference();
+        return body;
+    }
+
+    hkpWorld* m_world = nullptr;
+    CRayMaskFilter* m_worldFilter = nullptr; // the world's reference keeps it
+};
+
+TEST_F(KitQueries, ClosestRayHitIsTheNearerBodyAndAllHitsHoldBoth)
+{
+    hkpRigidBody* ground = SKitScene::AddGround(m_world);
+    hkpRigidBody* box =
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 2.0f),
+                                                   hkpMotion::MOTION_FIXED));
+
+    struct SCase
+    {
+        const char* name;
+        hkReal x;
+        hkReal startFraction; // the output's fraction before the cast
+        const hkpRigidBody* hit;
+        hkReal fraction;
+    };
+    const SCase cases[] = {
+        {"through the box onto the ground", 0.0f, 1.0f, box, FractionAt(2.5f)},
+        {"beside the box", 3.0f, 1.0f, ground, FractionAt(0.0f)},
+        {"beyond the start fraction", 0.0f, 0.3f, nullptr, 0.3f},
+        {"off the ground", 30.0f, 1.0f, nullptr, 1.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        hkpWorldRayCastOutput output;
+        output.m_hitFraction = c.startFraction;
+        m_world->castRay(Down(c.x, 0.0f), output);
+        EXPECT_EQ(output.m_rootCollidable, c.hit ? c.hit->getCollidable() : nullptr) << c.name;
+        EXPECT_NEAR(output.m_hitFraction, c.fraction, kNear) << c.name;
+        EXPECT_TRUE(Keys(output).empty()) << c.name;
+        if (c.hit)
+        {
+            EXPECT_TRUE(output.m_normal.equals3(hkVector4f(0.0f, 0.0f, 1.0f))) << c.name;
+        }
+    }
+
+    hkpAllRayHitCollector all;
+    m_world->castRay(Down(0.0f, 0.0f), all);
+    ASSERT_EQ(all.getNumHits(), 2);
+    all.sortHits();
+    EXPECT_EQ(all.getHits()[0].m_rootCollidable, box->getCollidable());
+    EXPECT_NEAR(all.getHits()[0].m_hitFraction, FractionAt(2.5f), kNear);
+    EXPECT_EQ(all.getHits()[1].m_rootCollidable, ground->getCollidable());
+    EXPECT_NEAR(all.getHits()[1].m_hitFraction, FractionAt(0.0f), kNear);
+
+    all.reset();
+    m_world->castRay(Down(30.0f, 0.0f), all);
+    EXPECT_FALSE(all.hasHit());
+}
+
+TEST_F(KitQueries, ListChildrenAreHitByTheirOwnWordsAndEnableBits)
+{
+    // Three stacked children on layers 1, 2, 3, the top one first.
+    hkpListShape* list = ListOf({BoxAt(0, 0, 3), BoxAt(0, 0, 2), BoxAt(0, 0, 1)});
+    for (hkpShapeKey key = 0; key < 3; ++key)
+        list->setCollisionFilterInfo(key, hkpGroupFilter::calcFilterInfo(int(key) + 1));
+    hkpRigidBody* body = AddFixed(list, hkpGroupFilter::calcFilterInfo(4));
+
+    // The body's own word (layer 4) is asked first: every mask but the last
+    // lets it through.
+    constexpr hkUint32 kAll = 0xffffffffu;
+    constexpr hkUint32 kBody = 1u << 4;
+    struct SCase
+    {
+        const char* name;
+        hkUint32 mask;
+        bool askChildren;
+        int disabledKey; // -1 none
+        int hitKey;      // -1 no hit
+    };
+    const SCase cases[] = {
+        {"every layer", kAll, true, -1, 0},
+        {"layers 2 and 3", kBody | (1u << 2) | (1u << 3), true, -1, 1},
+        {"layer 3 only", kBody | (1u << 3), true, -1, 2},
+        {"children not asked", kBody | (1u << 3), false, -1, 0},
+        {"top child disabled", kAll, true, 0, 1},
+        {"disabled child even unasked", kBody | (1u << 3), false, 0, 1},
+        {"no child layer", kBody, true, -1, -1},
+        {"body's own layer refused", ~kBody, true, -1, -1},
+    };
+    for (const SCase& c : cases)
+    {
+        if (c.disabledKey >= 0)
+            list->disableChild(hkpShapeKey(c.disabledKey));
+        hkpWorldRayCastOutput output;
+        m_world->castRay(Down(0, 0, c.mask, c.askChildren), output);
+        if (c.hitKey < 0)
+        {
+            EXPECT_FALSE(output.hasHit()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(output.m_rootCollidable, body->getCollidable()) << c.name;
+            EXPECT_EQ(Keys(output), std::vector<hkpShapeKey>{hkpShapeKey(c.hitKey)}) << c.name;
+            EXPECT_NEAR(output.m_hitFraction, FractionAt(3.5f - hkReal(c.hitKey)), kNear) << c.name;
+        }
+        if (c.disabledKey >= 0)
+            list->enableChild(hkpShapeKey(c.disabledKey));
+    }
+
+    // Every child, in key order, each with its own key.
+    hkpAllRayHitCollector all;
+    m_world->castRay(Down(0, 0, kBody | (1u << 1) | (1u << 3)), all);
+    ASSERT_EQ(all.getNumHits(), 2);
+    EXPECT_EQ(Keys(all.getHits()[0]), std::vector<hkpShapeKey>{0});
+    EXPECT_EQ(Keys(all.getHits()[1]), std::vector<hkpShapeKey>{2});
+}
+
+// Two subparts side by side at z = 0: subpart 0 over x in [-2, 0], subpart 1
+// over [0, 2], each a square of two triangles split along its diagonal.
+class KitMeshQueries : public KitQueries
+{
+protected:
+    static hkpMoppBvTreeShape* Mesh()
+    {
+        static const float left[] = {-2, -2, 0, 0, -2, 0, 0, 2, 0, -2, 2, 0};
+        static const float right[] = {0, -2, 0, 2, -2, 0, 2, 2, 0, 0, 2, 0};
+        static const hkUint16 indices[] = {0, 1, 2, 0, 2, 3};
+        hkpExtendedMeshShape* mesh = new hkpExtendedMeshShape();
+        mesh->setNumBitsForSubpartIndex(16);
+        for (const float* vertices : {left, right})
+        {
+            hkpExtendedMeshShape::TrianglesSubpart part;
+            part.m_vertexBase = vertices;
+            part.m_numVertices = 4;
+            part.m_indexBase = indices;
+            part.m_numTriangles = 2;
+            mesh->addTrianglesSubpart(part);
+        }
+        hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
+        hkpMoppBvTreeShape* tree = new hkpMoppBvTreeShape(mesh, code);
+        code->removeReference();
+        mesh->removeReference();
+        return tree;
+    }
+    static hkpShapeKey Triangle(hkUint32 subpart, hkUint32 triangle) { return (subpart << 16) | triangle; }
+};
+
+TEST_F(KitMeshQueries, MeshHitsGiveTheKeyPathDownToSubpartAndTriangle)
+{
+    struct SCase
+    {
+        const char* name;
+        hkpShape* (*build)();
+        hkReal x;
+        hkReal y;
+        hkReal surface;
+        std::vector<hkpShapeKey> keys;
+    };
+    const SCase cases[] = {
+        {"tree alone, right subpart, first triangle",
+         [] { return static_cast<hkpShape*>(Mesh()); },
+         1.5f,
+         -1.0f,
+         0.0f,
+         {Triangle(1, 0)}},
+        {"tree alone, left subpart, second triangle",
+         [] { return static_cast<hkpShape*>(Mesh()); },
+         -1.5f,
+         1.0f,
+         0.0f,
+         {Triangle(0, 1)}},
+        {"list child 1",
+         [] {
+             return static_cast<hkpShape*>(ListOf({BoxAt(5, 5, 0), Mesh()}));
+         },
+         0.5f,
+         1.0f,
+         0.0f,
+         {1, Triangle(1, 1)}},
+        {"list in a list",
+         [] {
+             return static_cast<hkpShape*>(ListOf({ListOf({BoxAt(5, 5, 0), Mesh()}), BoxAt(-5, 5, 0)}));
+         },
+         -0.5f,
+         -1.5f,
+         0.0f,
+         {0, 1, Triangle(0, 0)}},
+        {"transformed tree in a list",
+         []
+         {
+             hkpMoppBvTreeShape* tree = Mesh();
+             hkpShape* raised =
+                 new hkpTransformShape(tree, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0, 0, 1)));
+             tree->removeReference();
+             return static_cast<hkpShape*>(ListOf({BoxAt(5, 5, 0), raised}));
+         },
+         1.5f,
+         1.5f,
+         1.0f,
+         {1, Triangle(1, 1)}},
+    };
+    for (const SCase& c : cases)
+    {
+        hkpRigidBody* body = AddFixed(c.build());
+        hkpWorldRayCastOutput output;
+        m_world->castRay(Down(c.x, c.y), output);
+        EXPECT_EQ(output.m_rootCollidable, body->getCollidable()) << c.name;
+        EXPECT_EQ(Keys(output), c.keys) << c.name;
+        EXPECT_NEAR(output.m_hitFraction, FractionAt(c.surface), kNear) << c.name;
+        EXPECT_TRUE(output.m_normal.equals3(hkVector4f(0.0f, 0.0f, 1.0f))) << c.name;
+        m_world->removeEntity(body);
+    }
+}
+
+TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
+{
+    // Two copies of the mesh, one a unit above the other, in one list.
+    hkpMoppBvTreeShape* upper = Mesh();
+    hkpShape* raised = new hkpTransformShape(upper, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0, 0, 1)));
+    upper->removeReference();
+    AddFixed(ListOf({Mesh(), raised}));
+
+    hkpAllRayHitCollector all;
+    m_world->castRay(Down(1.5f, -1.0f), all);
+    ASSERT_EQ(all.getNumHits(), 2);
+    all.sortHits();
+    EXPECT_EQ(Keys(all.getHits()[0]), (std::vector<hkpShapeKey>{1, Triangle(1, 0)}));
+    EXPECT_NEAR(all.getHits()[0].m_hitFraction, FractionAt(1.0f), kNear);
+    EXPECT_EQ(Keys(all.getHits()[1]), (std::vector<hkpShapeKey>{0, Triangle(1, 0)}));
+    EXPECT_NEAR(all.getHits()[1].m_hitFraction, FractionAt(0.0f), kNear);
+
+    // From below, the lower mesh first, its normal facing down to the start.
+    hkpWorldRayCastInput up = Down(1.5f, -1.0f);
+    std::swap(up.m_from, up.m_to);
+    hkpWorldRayCastOutput first;
+    m_world->castRay(up, first);
+    EXPECT_EQ(Keys(first), (std::vector<hkpShapeKey>{0, Triangle(1, 0)}));
+    EXPECT_TRUE(first.m_normal.equals3(hkVector4f(0.0f, 0.0f, -1.0f)));
+}
+
+TEST_F(KitMeshQueries, ClosestPointsOnAMeshNameTheTriangle)
+{
+    hkpRigidBody* mesh = AddFixed(Mesh());
+    // A small box 0.05 above the first triangle of the right subpart, beyond
+    // the mesh's convex radius of 0.05.
+    hkpRigidBody* box =
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.25f, 0.25f, 0.25f), hkVector4f(1.5f, -1.0f, 0.35f),
+                                                   hkpMotion::MOTION_DYNAMIC));
+    hkpAllCdPointCollector points;
+    m_world->getClosestPoints(box->getCollidable(), *m_world->getCollisionInput(), points);
+    ASSERT_EQ(points.getNumHits(), 1);
+    const hkpRootCdPoint& point = points.getHits()[0];
+    EXPECT_EQ(point.m_rootCollidableB, mesh->getCollidable());
+    EXPECT_EQ(point.m_shapeKeyB, Triangle(1, 0));
+    EXPECT_EQ(point.m_shapeKeyA, HK_INVALID_SHAPE_KEY);
+    EXPECT_NEAR(point.getContact().getDistance(), 0.05f, kNear);
+    EXPECT_TRUE(point.getContact().getNormal().equals3(hkVector4f(0.0f, 0.0f, 1.0f)));
+}
+
+TEST_F(KitQueries, ClosestPointsReportTheGapOfABodyNearAnother)
+{
+    hkpRigidBody* ground = SKitScene::AddGround(m_world);
+    const hkpCollisionInput& input = *m_world->getCollisionInput();
+    ASSERT_NEAR(input.getTolerance(), 0.1f, 1e-6f);
+
+    struct SCase
+    {
+        hkReal gap; // bottom of the box above the ground's top; negative overlaps
+        bool reported;
+    };
+    const SCase cases[] = {{0.05f, true}, {0.0f, true}, {-0.02f, true}, {0.09f, true}, {0.2f, false}};
+    for (const SCase& c : cases)
+    {
+        hkpRigidBody* box = SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
+                                                                       hkVector4f(0.0f, 0.0f, 0.5f + c.gap),
+                                                                       hkpMotion::MOTION_DYNAMIC));
+        hkpClosestCdPointCollector closest;
+        m_world->getClosestPoints(box->getCollidable(), input, closest);
+        ASSERT_EQ(closest.hasHit(), c.reported) << "gap " << c.gap;
+        if (c.reported)
+        {
+            const hkContactPoint& contact = closest.getHitContact();
+            EXPECT_NEAR(contact.getDistance(), c.gap, kNear) << "gap " << c.gap;
+            EXPECT_TRUE(contact.getNormal().equals3(hkVector4f(0.0f, 0.0f, 1.0f))) << "gap " << c.gap;
+            EXPECT_NEAR(contact.getPosition()(2), 0.0f, kNear) << "the point lies on the ground";
+            EXPECT_EQ(closest.getHit().m_rootCollidableA, box->getCollidable());
+            EXPECT_EQ(closest.getHit().m_rootCollidableB, ground->getCollidable());
+        }
+        m_world->removeEntity(box);
+    }
+}
+
+TEST_F(KitQueries, ClosestPointsOfABodyRestingOnTheGround)
+{
+    SKitScene::AddGround(m_world);
+    hkpRigidBody* box =
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(0.0f, 0.0f, 1.0f),
+                                                   hkpMotion::MOTION_DYNAMIC));
+    SKitScene::Step(m_world, 120);
+
+    hkpClosestCdPointCollector closest;
+    m_world->getClosestPoints(box->getCollidable(), *m_world->getCollisionInput(), closest);
+    ASSERT_TRUE(closest.hasHit());
+    const hkReal resting = closest.getHitContact().getDistance();
+    EXPECT_NEAR(resting, box->getPosition()(2) - 0.5f, kNear);
+    EXPECT_LT(resting, 0.01f);
+    EXPECT_GT(resting, -0.05f);
+
+    // Pushed 0.1 into the ground: deeper than any tolerance the engine asks with.
+    box->setPosition(hkVector4f(0.0f, 0.0f, 0.4f));
+    closest.reset();
+    m_world->getClosestPoints(box->getCollidable(), *m_world->getCollisionInput(), closest);
+    ASSERT_TRUE(closest.hasHit());
+    EXPECT_LT(closest.getHitContact().getDistance(), -0.01f);
+}
+
+TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
+{
+    // The queried body: two children side by side, on layers 1 and 2.
+    hkpListShape* list = ListOf({BoxAt(-1, 0, 0), BoxAt(1, 0, 0)});
+    list->setCollisionFilterInfo(0, hkpGroupFilter::calcFilterInfo(1));
+    list->setCollisionFilterInfo(1, hkpGroupFilter::calcFilterInfo(2));
+    hkpRigidBody* body = SKitScene::MakeBody(list, hkVector4f(0, 0, 0.5f), hkpMotion::MOTION_DYNAMIC);
+    list->removeReference();
+    SKitScene::Add(m_world, body);
+    // Boxes on layer 3: one overlapping each child by 0.02, one 0.05 from
+    // the right child.
+    hkpRigidBody* under =
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(3, 1, 0.5f), hkVector4f(0, 0, -0.48f),
+                                                   hkpMotion::MOTION_FIXED, hkpGroupFilter::calcFilterInfo(3)));
+    hkpRigidBody* beside =
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(2.05f, 0, 0.5f),
+                                                   hkpMotion::MOTION_FIXED, hkpGroupFilter::calcFilterInfo(3)));
+
+    hkpGroupFilter* filter = new hkpGroupFilter();
+    hkpCollisionInput input = *m_world->getCollisionInput();
+    input.m_filter = filter;
+
+    struct SCase
+    {
+        const char* name;
+        void (*setUp)(hkpGroupFilter*, hkpListShape*);
+        int points;      // closest points: pairs of leaves within the tolerance
+        int penetrating; // pairs that overlap
+        bool leftOnly;   // every point on the left child (key 0)
+    };
+    const SCase cases[] = {
+        {"everything meets", [](hkpGroupFilter*, hkpListShape*) {}, 3, 2, false},
+        {"layer 2 does not meet layer 3", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(2, 3); },
+         1, 1, true},
+        {"right child disabled", [](hkpGroupFilter*, hkpListShape* l) { l->disableChild(1); }, 1, 1, true},
+        {"whole body's layer refused", [](hkpGroupFilter* f, hkpListShape*) { f->disableCollisionsBetween(0, 3); }, 0,
+         0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        c.setUp(filter, list);
+        hkpAllCdPointCollector points;
+        m_world->getClosestPoints(body->getCollidable(), input, points);
+        EXPECT_EQ(points.getNumHits(), c.points) << c.name;
+        for (const hkpRootCdPoint& point : points.getHits())
+        {
+            EXPECT_EQ(point.m_rootCollidableA, body->getCollidable()) << c.name;
+            EXPECT_TRUE(point.m_shapeKeyA == 0 || (point.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+            EXPECT_TRUE(point.m_rootCollidableB == under->getCollidable() ||
+                        point.m_rootCollidableB == beside->getCollidable())
+                << c.name;
+        }
+        points.sortHits();
+        if (points.hasHit())
+        {
+            EXPECT_NEAR(points.getHits()[0].getContact().getDistance(), -0.02f, kNear) << c.name;
+        }
+
+        hkpAllCdBodyPairCollector pairs;
+        m_world->getPenetrations(body->getCollidable(), input, pairs);
+        EXPECT_EQ(pairs.getNumHits(), c.penetrating) << c.name;
+        for (const hkpRootCdBodyPair& pair : pairs.getHits())
+        {
+            EXPECT_EQ(pair.m_rootCollidableB, under->getCollidable()) << c.name;
+            EXPECT_TRUE(pair.m_shapeKeyA == 0 || (pair.m_shapeKeyA == 1 && !c.leftOnly)) << c.name;
+        }
+
+        filter->enableCollisionsUsingBitfield(0xffffffffu, 0xffffffffu);
+        list->enableChild(1);
+    }
+
+    // The input's filter alone decides about the children, whatever the
+    // world's says.
+    m_worldFilter->disableCollisionsBetween(1, 3);
+    m_worldFilter->disableCollisionsBetween(2, 3);
+    hkpAllCdPointCollector points;
+    m_world->getClosestPoints(body->getCollidable(), input, points);
+    EXPECT_EQ(points.getNumHits(), 3);
+    filter->removeReference();
+}
+TEST_F(KitQueries, QueriesFromSeveralThreadsAgreeWithOneThread)
+{
+    SKitScene::AddGround(m_world);
+    std::vector<hkpRigidBody*> boxes;
+    for (int i = 0; i < 16; ++i)
+    {
+        const hkVector4f position(hkReal(i % 4) * 2.0f - 3.0f, hkReal(i / 4) * 2.0f - 3.0f, 0.42f + hkReal(i % 3));
+        boxes.push_back(SKitScene::Add(
+            m_world, SKitScene::MakeBox(hkVector4f(0.4f, 0.4f, 0.4f), position, hkpMotion::MOTION_FIXED)));
+    }
+    // Nearest fractions and hit counts of a grid of rays, then the number of
+    // closest points of each box.
+    const auto survey = [&]
+    {
+        std::vector<hkReal> seen;
+        for (int i = 0; i < 64; ++i)
+        {
+            const hkpWorldRayCastInput ray = Down(hkReal(i % 8) - 3.5f, hkReal(i / 8) - 3.5f);
+            hkpWorldRayCastOutput output;
+            m_world->castRay(ray, output);
+            hkpAllRayHitCollector all;
+            m_world->castRay(ray, all);
+            seen.push_back(output.m_hitFraction);
+            seen.push_back(hkReal(all.getNumHits()));
+        }
+        for (const hkpRigidBody* box : boxes)
+        {
+            hkpAllCdPointCollector points;
+            m_world->getClosestPoints(box->getCollidable(), *m_world->getCollisionInput(), points);
+            seen.push_back(hkReal(points.getNumHits()));
+        }
+        return seen;
+    };
+    const std::vector<hkReal> alone = survey();
+
+    std::vector<std::vector<hkReal>> together(4);
+    std::vector<std::thread> threads;
+    for (std::vector<hkReal>& result : together)
+        threads.emplace_back([&] { result = survey(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<hkReal>& result : together)
+        EXPECT_EQ(result, alone);
+}
+} // namespace
