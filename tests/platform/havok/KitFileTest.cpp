@@ -256,6 +256,15 @@ TEST_F(KitFile, RagdollObjectsAreFoundInFileOrderAndShareTheirSkeletons)
     EXPECT_EQ(animation->m_bones[3].m_name, "neck");
     EXPECT_EQ(animation->m_parentIndices[3], 2);
     EXPECT_TRUE(animation->m_referencePose[1].m_translation.equals3(hkVector4f(0, 0, 1), 0));
+    EXPECT_TRUE(animation->m_bones[0].m_lockTranslation);
+    EXPECT_FALSE(animation->m_bones[1].m_lockTranslation);
+    ASSERT_EQ(animation->m_floatSlots.getSize(), 1);
+    EXPECT_EQ(animation->m_floatSlots[0], "blink");
+    EXPECT_EQ(animation->m_referenceFloats[0], 0.25f);
+    ASSERT_EQ(animation->m_localFrames.getSize(), 1);
+    EXPECT_EQ(animation->m_localFrames[0].m_name, "eyes");
+    EXPECT_EQ(animation->m_localFrames[0].m_boneIndex, 4);
+    EXPECT_TRUE(animation->m_localFrames[0].m_localFrame.getTranslation().equals3(hkVector4f(0, 0.1f, 0.05f), 0));
 
     const auto* toRagdoll = Find<hkaSkeletonMapper>(resource);
     const auto* toAnimation = Find<hkaSkeletonMapper>(resource, toRagdoll);
