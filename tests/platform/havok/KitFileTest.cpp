@@ -371,6 +371,18 @@ TEST_F(KitFile, DamagedFilesAreRefused)
              Put<int32_t>(b, BlockEnd(b, FindBlock(b, "PHYD")) - (1 + 24) - (1 + 4) - 8, 2);
          },
          Damaged},
+        {"a body rotation far from unit length", "breakable",
+         [&](Bytes& b)
+         {
+             // The first body follows the entry name "Physics Data", the
+             // system count, name "Breakable", user data, active flag and
+             // body count; its rotation's w follows its name "s_left",
+             // motion, quality, filter word, mass, centre of mass, inertia,
+             // eight settings, position and the rotation's x, y and z.
+             const int body = FindBlock(b, "PHYD") + 8 + 14 + 4 + 11 + 8 + 1 + 4;
+             Put<float>(b, body + 8 + 1 + 1 + 4 + 4 + 12 + 36 + 32 + 12 + 12, 2.0f);
+         },
+         Damaged},
         {"a constraint of an unknown kind", "breakable",
          [&](Bytes& b) { Put<uint8_t>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 25, 9); }, Damaged},
         {"a mapper on a skeleton the file does not have", "ragdoll",
