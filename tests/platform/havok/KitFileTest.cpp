@@ -269,6 +269,11 @@ TEST_F(KitFile, RagdollObjectsAreFoundInFileOrderAndShareTheirSkeletons)
     const auto* toRagdoll = Find<hkaSkeletonMapper>(resource);
     const auto* toAnimation = Find<hkaSkeletonMapper>(resource, toRagdoll);
     EXPECT_EQ(container->findObjectByName("RagdollToAnim"), toAnimation);
+    // A previous object of another class finds nothing; names are shared
+    // across classes.
+    EXPECT_EQ(Find<hkaSkeleton>(resource, toRagdoll), nullptr);
+    EXPECT_EQ(container->findObjectByName("Ragdoll"), ragdollSkeleton);
+    EXPECT_EQ(container->findObjectByName("Ragdoll", ragdollSkeleton), Find<hkaRagdollInstance>(resource));
     EXPECT_EQ(resource->getContentsPointer("hkaSkeletonMapper"), toRagdoll);
     EXPECT_EQ(toRagdoll->m_mapping.m_skeletonA, animation);
     EXPECT_EQ(toRagdoll->m_mapping.m_skeletonB, ragdollSkeleton);
@@ -323,7 +328,7 @@ TEST_F(KitFile, StreamsLoadLikeMemory)
 // Every prefix of a file is refused, and nothing made before the cut stays.
 TEST_F(KitFile, EveryCutFileIsRefused)
 {
-    for (const char* name : {"breakable", "ragdoll"})
+    for (const std::string& name : KitWriter::FixtureNames())
     {
         const Bytes bytes = SaveFixture(name);
         for (size_t size = 0; size < bytes.size(); ++size)
