@@ -19,6 +19,7 @@
 //   128 GTimer (here)                 130 GEventManager
 //   132 the 525 script string constants
 //   134 event names of the shell and the clipboard (here)
+//   135 GPhysicsEngine (here)
 //   136 GCommands, 137 GStringsBuffer 138 command names (here)
 //   140 GVars, 141 GVarDefaultPrefix  143 the console variables (here)
 //   145 console, UI and Vuriviru names (here)
@@ -35,6 +36,7 @@
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
+#include "engine/physics/PhysicsEngine.h"
 #include "game/GlobalNames.h"
 #include "game/GlobalVars.h"
 
@@ -81,9 +83,13 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 // GSystem is built at priority 135 in engine/shell/System.cpp, and so is
 // GVisualDebug in engine/visibility; GClient, GInput and GGamepadInput in
 // engine/input.
-// Not yet: GParticleRender, GRainMap, GSteam; GFontRender, GPhysicsEngine,
-// GAgentsManager, GFlyerZonesManager. They come after the script strings and
-// before GCommands (priority 135).
+// Not yet: GParticleRender, GRainMap, GSteam; GFontRender. They come after the
+// script strings and before GCommands (priority 135), as the physics engine
+// does next.
+// --- The physics engine: built with nothing allocated; CSystem::PreInit
+// starts the kit ---
+IRONVALE_PRIORITY(135) CPhysicsEngine GPhysicsEngine;
+// Not yet: GAgentsManager, GFlyerZonesManager, at the same priority.
 
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in for the physics integration until it is built: the engine's and the
-// physics world's start and stop calls, the physics world's per-frame stages
+// Stand-in for the physics integration until it is built: the physics world's
+// start and stop calls, the physics world's per-frame stages
 // with the timing fields other code reads after PreTick, the physics
 // debugger's hooks and the debug collision mode's object, under the real
 // names. Nothing is simulated: every frame runs no step, so the timing fields
@@ -12,13 +12,6 @@
 #include "core/log/StandInCalls.h"
 
 #include <cstdint>
-
-class CPhysicsEngine
-{
-public:
-    static void Init() {}
-    static void Shutdown() {}
-};
 
 // The world's first member (no base class, no virtual operation).
 class CPhysicsWorld

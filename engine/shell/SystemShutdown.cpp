@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/physics/PhysicsEngine.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"
@@ -121,7 +122,7 @@ void CSystem::Shutdown()
     GJobSystem.Shutdown();
 
     CDecalManager::Shutdown();
-    CPhysicsEngine::Shutdown();
+    GPhysicsEngine.Shutdown();
     GGamepadInput.Shutdown();
     GInput.Shutdown();
     GClient.Shutdown();

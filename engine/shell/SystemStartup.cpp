@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/physics/PhysicsEngine.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
@@ -76,7 +77,7 @@ const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
 
 void CSystem::PreInit()
 {
-    CPhysicsEngine::Init();
+    GPhysicsEngine.Init();
     GJobSystem.Init();
     Packages::Async::Init();
 }

@@ -331,3 +331,12 @@ public:
     hkVector4f m_min;
     hkVector4f m_max;
 };
+
+// The kit's names without the precision suffix.
+using hkVector4 = hkVector4f;
+using hkQuaternion = hkQuaternionf;
+using hkMatrix3 = hkMatrix3f;
+using hkRotation = hkRotationf;
+using hkMatrix4 = hkMatrix4f;
+using hkTransform = hkTransformf;
+using hkQsTransform = hkQsTransformf;

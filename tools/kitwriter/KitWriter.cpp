@@ -1,0 +1,296 @@
+#include "tools/kitwriter/KitWriter.h"
+
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitConstraints.h"
+#include "platform/havok/KitFile.h"
+#include "platform/havok/KitPhysicsData.h"
+#include "platform/havok/KitShapes.h"
+#include "tools/common/WholeFile.h"
+
+namespace KitWriter
+{
+namespace
+{
+// A body of the fixtures; it takes over the caller's reference on the shape.
+hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::MotionType type, const hkVector4f& position,
+                       hkReal mass)
+{
+    hkpRigidBodyCinfo info;
+    info.m_shape = shape;
+    info.m_motionType = type;
+    info.m_position = position;
+    info.m_mass = type == hkpMotion::MOTION_FIXED ? 0.0f : mass;
+    // A solid box of side 1 and that mass.
+    for (int axis = 0; axis < 3; ++axis)
+        info.m_inertiaTensor(axis, axis) = info.m_mass / 6.0f;
+    info.m_friction = 0.6f;
+    info.m_restitution = 0.1f;
+    info.m_linearDamping = 0.1f;
+    auto* body = new hkpRigidBody(info);
+    shape->removeReference();
+    body->setName(name);
+    return body;
+}
+
+hkpBoxShape* MakeBox(hkReal x, hkReal y, hkReal z) { return new hkpBoxShape(hkVector4f(x, y, z)); }
+
+// A list of every other shape kind, each child with its own filter word.
+hkpShape* MakeLampShape()
+{
+    hkArray<hkVector4f> corners;
+    corners.pushBack(hkVector4f(0, 0, 0));
+    corners.pushBack(hkVector4f(0.4f, 0, 0));
+    corners.pushBack(hkVector4f(0, 0.4f, 0));
+    corners.pushBack(hkVector4f(0, 0, 0.4f));
+    hkQuaternionf turn;
+    turn.setAxisAngle(hkVector4f(1, 0, 0), 1.5707964f);
+    const hkpShape* sphere = new hkpSphereShape(0.3f);
+    auto* capsule = new hkpCapsuleShape(hkVector4f(-0.2f, 0, 0), hkVector4f(0.2f, 0, 0), 0.1f);
+    const hkpShape* children[] = {
+        new hkpCylinderShape(hkVector4f(0, 0, -0.5f), hkVector4f(0, 0, 0.5f), 0.2f),
+        new hkpTransformShape(sphere, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0, 0, 0.8f))),
+        new hkpConvexTransformShape(capsule, hkTransformf(turn, hkVector4f(0, 0, -0.6f))),
+        new hkpConvexVerticesShape(corners),
+    };
+    sphere->removeReference();
+    capsule->removeReference();
+    auto* list = new hkpListShape(children, 4);
+    for (int key = 0; key < 4; ++key)
+    {
+        list->setCollisionFilterInfo(hkpShapeKey(key), hkUint32(3 + 2 * key));
+        children[key]->removeReference();
+    }
+    return list;
+}
+
+// A system named name; the bodies and constraints are handed over.
+hkpPhysicsSystem* MakeSystem(const char* name, std::initializer_list<hkpRigidBody*> bodies,
+                             std::initializer_list<hkpConstraintInstance*> constraints)
+{
+    auto* system = new hkpPhysicsSystem();
+    system->setName(name);
+    for (hkpRigidBody* body : bodies)
+    {
+        system->addRigidBody(body);
+        body->removeReference();
+    }
+    for (hkpConstraintInstance* constraint : constraints)
+    {
+        system->addConstraint(constraint);
+        constraint->removeReference();
+    }
+    return system;
+}
+
+// A constraint between a and b over data; it takes over the data's reference.
+hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data)
+{
+    auto* constraint = new hkpConstraintInstance(a, b, data);
+    data->removeReference();
+    return constraint;
+}
+
+hkpConstraintData* MakeBallAndSocket(const hkpRigidBody* a, const hkpRigidBody* b, const hkVector4f& pivot)
+{
+    auto* data = new hkpBallAndSocketConstraintData();
+    data->setInWorldSpace(a->getTransform(), b->getTransform(), pivot);
+    return data;
+}
+
+hkpConstraintData* MakeHinge(const hkpRigidBody* a, const hkpRigidBody* b, const hkVector4f& pivot,
+                             const hkVector4f& axis)
+{
+    auto* data = new hkpLimitedHingeConstraintData();
+    data->setInWorldSpace(a->getTransform(), b->getTransform(), pivot, axis);
+    data->setMinAngularLimit(-1.0f);
+    data->setMaxAngularLimit(0.5f);
+    return data;
+}
+
+hkpPhysicsData* MakeData(hkpPhysicsSystem* system)
+{
+    auto* data = new hkpPhysicsData();
+    data->addPhysicsSystem(system);
+    system->removeReference();
+    return data;
+}
+
+hkpPhysicsData* MakeBoxSystem()
+{
+    hkpRigidBody* ground = MakeBody("ground", MakeBox(5, 5, 0.5f), hkpMotion::MOTION_FIXED, hkVector4f(0, 0, -0.5f), 0);
+    hkpRigidBody* box = MakeBody("s_box", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(0, 0, 2), 1);
+    hkpRigidBody* lamp = MakeBody("s_lamp", MakeLampShape(), hkpMotion::MOTION_DYNAMIC, hkVector4f(2, 0, 1), 3);
+    lamp->setCollisionFilterInfo(0x00010004);
+    return MakeData(MakeSystem("Box", {ground, box, lamp}, {}));
+}
+
+hkpPhysicsData* MakeChainSystem()
+{
+    hkpRigidBody* anchor =
+        MakeBody("anchor", new hkpSphereShape(0.1f), hkpMotion::MOTION_FIXED, hkVector4f(0, 0, 5), 0);
+    hkpRigidBody* links[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const char* names[] = {"s_link1", "s_link2", "s_link3"};
+        links[i] = MakeBody(names[i], new hkpCapsuleShape(hkVector4f(-0.4f, 0, 0), hkVector4f(0.4f, 0, 0), 0.1f),
+                            hkpMotion::MOTION_DYNAMIC, hkVector4f(i + 0.5f, 0, 5), 1);
+    }
+    hkpConstraintInstance* joints[] = {
+        MakeConstraint(links[0], anchor, MakeBallAndSocket(links[0], anchor, hkVector4f(0, 0, 5))),
+        MakeConstraint(links[1], links[0], MakeBallAndSocket(links[1], links[0], hkVector4f(1, 0, 5))),
+        MakeConstraint(links[2], links[1], MakeHinge(links[2], links[1], hkVector4f(2, 0, 5), hkVector4f(0, 1, 0))),
+    };
+    return MakeData(MakeSystem("Chain", {anchor, links[0], links[1], links[2]}, {joints[0], joints[1], joints[2]}));
+}
+
+hkpPhysicsData* MakeBreakablePair()
+{
+    hkpRigidBody* left =
+        MakeBody("s_left", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_FIXED, hkVector4f(-0.5f, 0, 1), 0);
+    hkpRigidBody* right =
+        MakeBody("d_right", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(0.5f, 0, 1), 2);
+    hkpConstraintData* ball = MakeBallAndSocket(right, left, hkVector4f(0, 0, 1));
+    auto* breakable = new hkpBreakableConstraintData(ball);
+    ball->removeReference();
+    breakable->setThreshold(25.0f);
+    return MakeData(MakeSystem("Breakable", {left, right}, {MakeConstraint(right, left, breakable)}));
+}
+
+// Capsule bodies at the ragdoll skeleton's bones; body k hangs on body k - 1.
+hkaRagdollInstance* MakeRagdollInstance(const hkaSkeleton* skeleton)
+{
+    hkaPose pose(skeleton);
+    const hkArray<hkQsTransformf>& model = pose.getSyncedPoseModelSpace();
+    hkArray<hkpRigidBody*> bodies;
+    hkArray<hkpConstraintInstance*> constraints;
+    hkArray<int> boneToBody;
+    for (int bone = 0; bone < model.getSize(); ++bone)
+    {
+        auto* shape = new hkpCapsuleShape(hkVector4f(0, 0, -0.1f), hkVector4f(0, 0, 0.1f), 0.12f);
+        bodies.pushBack(
+            MakeBody(skeleton->m_bones[bone].m_name, shape, hkpMotion::MOTION_DYNAMIC, model[bone].m_translation, 5));
+        boneToBody.pushBack(bone);
+        if (bone == 0)
+            continue;
+        hkpRigidBody* body = bodies[bone];
+        hkpRigidBody* parent = bodies[skeleton->m_parentIndices[bone]];
+        const hkVector4f& joint = model[bone].m_translation;
+        constraints.pushBack(MakeConstraint(body, parent,
+                                            bone == 1 ? MakeBallAndSocket(body, parent, joint)
+                                                      : MakeHinge(body, parent, joint, hkVector4f(1, 0, 0))));
+    }
+    auto* ragdoll = new hkaRagdollInstance(bodies, constraints, skeleton, boneToBody);
+    for (hkpConstraintInstance* constraint : constraints)
+        constraint->removeReference();
+    for (hkpRigidBody* body : bodies)
+        body->removeReference();
+    return ragdoll;
+}
+
+hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type)
+{
+    // Bones of the same name map onto each other; B's others are unmapped.
+    hkaSkeletonMapperData data;
+    data.m_skeletonA = a;
+    data.m_skeletonB = b;
+    data.m_mappingType = type;
+    data.m_keepUnmappedLocal = true;
+    for (int boneB = 0; boneB < b->m_bones.getSize(); ++boneB)
+    {
+        int boneA = 0;
+        while (boneA < a->m_bones.getSize() && !(a->m_bones[boneA].m_name == b->m_bones[boneB].m_name))
+            ++boneA;
+        if (boneA == a->m_bones.getSize())
+        {
+            data.m_unmappedBones.pushBack(static_cast<hkInt16>(boneB));
+            continue;
+        }
+        hkaSkeletonMapperData::SimpleMapping& mapping = data.m_simpleMappings.expandOne();
+        mapping.m_boneA = static_cast<hkInt16>(boneA);
+        mapping.m_boneB = static_cast<hkInt16>(boneB);
+        mapping.m_aFromBTransform.setIdentity();
+    }
+    return new hkaSkeletonMapper(data);
+}
+
+hkResource* MakeRagdollFixture()
+{
+    auto* resource = new hkResource();
+    hkaSkeleton* animation = MakeSkeleton("Anim", {{"root", -1, {0, 0, 0}},
+                                                   {"pelvis", 0, {0, 0, 1}},
+                                                   {"spine", 1, {0, 0, 0.3f}},
+                                                   {"neck", 2, {0, 0, 0.3f}},
+                                                   {"head", 3, {0, 0, 0.1f}}});
+    hkaSkeleton* ragdoll =
+        MakeSkeleton("Ragdoll", {{"pelvis", -1, {0, 0, 1}}, {"spine", 0, {0, 0, 0.3f}}, {"head", 1, {0, 0, 0.4f}}});
+    resource->adoptObject("Anim", animation);
+    resource->adoptObject("Ragdoll", ragdoll);
+    resource->adoptObject("AnimToRagdoll", MakeMapper(animation, ragdoll, hkaSkeletonMapperData::HK_RAGDOLL_MAPPING));
+    resource->adoptObject("RagdollToAnim",
+                          MakeMapper(ragdoll, animation, hkaSkeletonMapperData::HK_RETARGETING_MAPPING));
+    resource->adoptObject("Ragdoll", MakeRagdollInstance(ragdoll));
+    return resource;
+}
+} // namespace
+
+int CByteStreamWriter::write(const void* buffer, int numBytes)
+{
+    const auto* first = static_cast<const uint8_t*>(buffer);
+    bytes.insert(bytes.end(), first, first + numBytes);
+    return numBytes;
+}
+
+std::vector<uint8_t> SaveToBytes(const hkRootLevelContainer& container)
+{
+    CByteStreamWriter writer;
+    if (hkSerializeUtil::save(container, &writer) != HK_SUCCESS)
+        writer.bytes.clear();
+    return std::move(writer.bytes);
+}
+
+bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path)
+{
+    const std::vector<uint8_t> bytes = SaveToBytes(container);
+    return !bytes.empty() && WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
+}
+
+hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
+{
+    auto* skeleton = new hkaSkeleton();
+    skeleton->m_name = name;
+    for (const SBone& spec : bones)
+    {
+        hkaBone& bone = skeleton->m_bones.expandOne();
+        bone.m_name = spec.name.c_str();
+        skeleton->m_parentIndices.pushBack(static_cast<hkInt16>(spec.parent));
+        hkQsTransformf& pose = skeleton->m_referencePose.expandOne();
+        pose.setIdentity();
+        pose.m_translation.set(spec.translation[0], spec.translation[1], spec.translation[2]);
+    }
+    return skeleton;
+}
+
+const std::vector<std::string>& FixtureNames()
+{
+    static const std::vector<std::string> names = {"box", "chain", "breakable", "ragdoll"};
+    return names;
+}
+
+hkResource* MakeFixture(const std::string& name)
+{
+    if (name == "ragdoll")
+        return MakeRagdollFixture();
+    hkpPhysicsData* data = nullptr;
+    if (name == "box")
+        data = MakeBoxSystem();
+    else if (name == "chain")
+        data = MakeChainSystem();
+    else if (name == "breakable")
+        data = MakeBreakablePair();
+    if (!data)
+        return nullptr;
+    auto* resource = new hkResource();
+    resource->adoptObject("Physics Data", data);
+    return resource;
+}
+} // namespace KitWriter
