@@ -15,8 +15,8 @@
 // Friction and restitution of a contact are the geometric mean of the two
 // bodies' values.
 //
-// Failure: setters take any value; bodies whose shape is null do not
-// collide. Threads: a body belongs to the thread that steps its world;
+// Failure: setters take any value; a world refuses bodies whose shape
+// cannot collide alone (none, or a mesh without a tree). Threads: a body belongs to the thread that steps its world;
 // outside a world, to its creator.
 
 #include "platform/havok/KitArray.h"
@@ -274,12 +274,16 @@ public:
     const hkArray<hkpEntityActivationListener*>& getEntityActivationListeners() const { return m_activationListeners; }
 
     // The least number of steps between two contact point callbacks of this
-    // entity's contacts; 0xffff (set as -1) asks for none.
+    // entity's contacts; 0xffff (set as -1) asks for none. Kept for its
+    // readers: contacts are processed every step whatever it says.
     void setContactPointCallbackDelay(int delay) { m_contactPointCallbackDelay = hkUint16(delay); }
     int getContactPointCallbackDelay() const { return m_contactPointCallbackDelay; }
 
 protected:
     using hkpWorldObject::hkpWorldObject;
+    // Tells the entity listeners that the entity goes; the most derived
+    // destructor calls it while the entity is whole.
+    void reportDeleted();
 
 private:
     friend class hkpConstraintInstance;
@@ -398,6 +402,8 @@ public:
     hkReal getAllowedPenetrationDepth() const { return m_collidable.getAllowedPenetrationDepth(); }
     void setAllowedPenetrationDepth(hkReal depth) { m_collidable.setAllowedPenetrationDepth(depth); }
     // The body takes a reference to the new shape and gives up the old one.
+    // In a world, a shape that cannot collide alone (none, a bare mesh) is
+    // refused with a warning.
     void setShape(const hkpShape* shape);
 
     bool isActive() const override;

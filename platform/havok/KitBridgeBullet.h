@@ -56,6 +56,23 @@ btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint
 void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner);
 hkpWorldObject* hkKitWorldObjectOf(const btCollisionObject* object);
 
+// While it lives, Bullet's compound child-pair callbacks on this thread ask
+// the world's filter about list children of the pair (a, b), as they do in
+// the world's own collision detection; without one they let every child
+// pair through. For queries that run Bullet's pair tests themselves.
+class hkKitScopedChildPairFilter
+{
+public:
+    hkKitScopedChildPairFilter(const btCollisionObject* a, const btCollisionObject* b);
+    ~hkKitScopedChildPairFilter();
+    hkKitScopedChildPairFilter(const hkKitScopedChildPairFilter&) = delete;
+    hkKitScopedChildPairFilter& operator=(const hkKitScopedChildPairFilter&) = delete;
+
+private:
+    const btCollisionObject* m_previousA;
+    const btCollisionObject* m_previousB;
+};
+
 // Bullet's contact-destroyed callback of the layer's worlds.
 bool hkKitContactDestroyed(void* userPersistentData);
 

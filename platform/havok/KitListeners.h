@@ -13,6 +13,8 @@
 // breaking in the step its impulse passed the threshold.
 //
 // A listener is not owned by what it is added to; remove it before it goes.
+// Contact and activation callbacks only record: adding or removing bodies or
+// constraints from inside them is not allowed (the border's callback may).
 // Threads: callbacks run on the stepping thread only.
 
 #include "platform/havok/KitBase.h"

@@ -47,11 +47,9 @@ thread_local const btCollisionObject* tKitWorldPairB = nullptr;
 
 void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
-    tKitWorldPairA = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    tKitWorldPairB = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                           static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    tKitWorldPairA = nullptr;
-    tKitWorldPairB = nullptr;
 }
 
 // Which of the pair's objects holds the list: the one whose shape is the
@@ -157,6 +155,14 @@ struct KitWorldContactRecord
     hkContactPoint m_point;
 };
 
+// The velocity of an object's material at a world point; zero for what is
+// not a rigid body.
+btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
 template <class Event, class Call>
 void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& event, Call call)
 {
@@ -165,6 +171,20 @@ void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& e
             call(*collision, event);
 }
 } // namespace
+
+hkKitScopedChildPairFilter::hkKitScopedChildPairFilter(const btCollisionObject* a, const btCollisionObject* b)
+    : m_previousA(tKitWorldPairA)
+    , m_previousB(tKitWorldPairB)
+{
+    tKitWorldPairA = a;
+    tKitWorldPairB = b;
+}
+
+hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
+{
+    tKitWorldPairA = m_previousA;
+    tKitWorldPairB = m_previousB;
+}
 
 // The Bullet parts the world is made of, built before the world itself.
 struct hkKitBulletParts
@@ -409,9 +429,10 @@ hkpEntity* hkpWorld::addEntity(hkpEntity* entity, hkpEntityActivation activation
         return nullptr;
     }
     hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
-    if (!body->getShape())
+    if (!hkKitBulletShape(body->getShape()))
     {
-        HK_KIT_WARN(kKitWorldNoShape, "Entity without a shape cannot be added");
+        HK_KIT_WARN(kKitWorldNoShape,
+                    "Entity refused: its shape is none or cannot collide alone (a mesh needs a tree)");
         return nullptr;
     }
     entity->addReference();
@@ -814,14 +835,8 @@ void hkpWorld::reportContacts()
             KitWorldContactRecord* record = new KitWorldContactRecord{this, a, b, points[i]};
             point.m_userPersistentData = record;
 
-            const btVector3 velocityA =
-                static_cast<const btRigidBody*>(manifold->getBody0())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnA() -
-                                              manifold->getBody0()->getWorldTransform().getOrigin());
-            const btVector3 velocityB =
-                static_cast<const btRigidBody*>(manifold->getBody1())
-                    ->getVelocityInLocalPoint(point.getPositionWorldOnB() -
-                                              manifold->getBody1()->getWorldTransform().getOrigin());
+            const btVector3 velocityA = kitWorldPointVelocity(manifold->getBody0(), point.getPositionWorldOnA());
+            const btVector3 velocityB = kitWorldPointVelocity(manifold->getBody1(), point.getPositionWorldOnB());
             hkpContactPointConfirmedEvent event;
             event.m_collidableA = a;
             event.m_collidableB = b;
