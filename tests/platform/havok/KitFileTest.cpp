@@ -399,6 +399,14 @@ TEST_F(KitFile, DamagedFilesAreRefused)
          [&](Bytes& b)
          { Put<float>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 4, std::numeric_limits<float>::quiet_NaN()); },
          Damaged},
+        {"a block with bytes its object does not use", "breakable",
+         [&](Bytes& b)
+         {
+             const int block = FindBlock(b, "PHYD");
+             b.insert(b.begin() + BlockEnd(b, block), 0);
+             Put<uint32_t>(b, block + 4, uint32_t(BlockEnd(b, block) - block - 8 + 1));
+         },
+         Damaged},
         {"bytes after the end block", "breakable", [&](Bytes& b) { b.push_back(0); }, Damaged},
         {"no end block", "breakable", [&](Bytes& b) { b.resize(b.size() - 8); }, Damaged},
         {"a block longer than the file", "breakable", [&](Bytes& b) { Put<uint32_t>(b, 12, 1u << 20); }, Damaged},
