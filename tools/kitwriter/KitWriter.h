@@ -1,6 +1,6 @@
 #pragma once
 // The kit file writer: builds small kit objects (skeletons, mappers, physics
-// systems, ragdolls) as the physics tests and the sample data need them and
+// systems, ragdolls) as the physics tests and the fuzz seeds need them and
 // saves them as kit files (platform/havok/KitFile.h). kitwrite is its
 // command.
 //
