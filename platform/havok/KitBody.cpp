@@ -8,6 +8,7 @@
 #include "platform/havok/KitBody.h"
 
 #include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitError.h"
 #include "platform/havok/KitListeners.h"
 
 #include <cmath>
@@ -15,6 +16,8 @@
 
 namespace
 {
+constexpr int kKitBodyShapeRefused = 0x4b570301;
+
 // The logarithm of the step between two codes: (MAX / MIN)^(1 / 254).
 double kitBodyFloat8LogRatio()
 {
@@ -509,6 +512,11 @@ void hkpRigidBody::setShape(const hkpShape* shape)
 {
     if (shape == getShape())
         return;
+    if (m_world && !hkKitBulletShape(shape))
+    {
+        HK_KIT_WARN(kKitBodyShapeRefused, "Shape refused: a body in a world needs a shape that can collide alone");
+        return;
+    }
     if (shape)
         shape->addReference();
     const hkpShape* old = getShape();

@@ -15,8 +15,8 @@
 // Friction and restitution of a contact are the geometric mean of the two
 // bodies' values.
 //
-// Failure: setters take any value; bodies whose shape is null do not
-// collide. Threads: a body belongs to the thread that steps its world;
+// Failure: setters take any value; a world refuses bodies whose shape
+// cannot collide alone (none, or a mesh without a tree). Threads: a body belongs to the thread that steps its world;
 // outside a world, to its creator.
 
 #include "platform/havok/KitArray.h"
@@ -402,6 +402,8 @@ public:
     hkReal getAllowedPenetrationDepth() const { return m_collidable.getAllowedPenetrationDepth(); }
     void setAllowedPenetrationDepth(hkReal depth) { m_collidable.setAllowedPenetrationDepth(depth); }
     // The body takes a reference to the new shape and gives up the old one.
+    // In a world, a shape that cannot collide alone (none, a bare mesh) is
+    // refused with a warning.
     void setShape(const hkpShape* shape);
 
     bool isActive() const override;

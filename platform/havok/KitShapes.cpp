@@ -252,7 +252,11 @@ hkpListShape::hkpListShape(const hkpShape* const* shapeArray, int numShapes, Ref
         m_children[i].m_shape = shapeArray[i];
         if (ref == REFERENCE_POLICY_INCREMENT)
             shapeArray[i]->addReference();
+        // A child that cannot collide alone (a bare mesh) stands as an empty
+        // shape that meets nothing.
         btCollisionShape* child = shapeArray[i]->createBulletChild();
+        if (!child)
+            child = new btEmptyShape();
         child->setUserPointer(this);
         child->setUserIndex(i);
         child->setUserIndex2(HK_KIT_SHAPE_TAG_LIST_CHILD);

@@ -429,9 +429,10 @@ hkpEntity* hkpWorld::addEntity(hkpEntity* entity, hkpEntityActivation activation
         return nullptr;
     }
     hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
-    if (!body->getShape())
+    if (!hkKitBulletShape(body->getShape()))
     {
-        HK_KIT_WARN(kKitWorldNoShape, "Entity without a shape cannot be added");
+        HK_KIT_WARN(kKitWorldNoShape,
+                    "Entity refused: its shape is none or cannot collide alone (a mesh needs a tree)");
         return nullptr;
     }
     entity->addReference();

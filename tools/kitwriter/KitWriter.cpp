@@ -221,6 +221,15 @@ hkResource* MakeRagdollFixture()
                                                    {"spine", 1, {0, 0, 0.3f}},
                                                    {"neck", 2, {0, 0, 0.3f}},
                                                    {"head", 3, {0, 0, 0.1f}}});
+    // The root keeps its translation; a float slot and a frame on the head.
+    animation->m_bones[0].m_lockTranslation = true;
+    animation->m_floatSlots.pushBack(hkStringPtr("blink"));
+    animation->m_referenceFloats.pushBack(0.25f);
+    hkaSkeleton::LocalFrameOnBone& frame = animation->m_localFrames.expandOne();
+    frame.m_name = "eyes";
+    frame.m_boneIndex = 4;
+    frame.m_localFrame.setIdentity();
+    frame.m_localFrame.m_translation.set(0, 0.1f, 0.05f);
     hkaSkeleton* ragdoll =
         MakeSkeleton("Ragdoll", {{"pelvis", -1, {0, 0, 1}}, {"spine", 0, {0, 0, 0.3f}}, {"head", 1, {0, 0, 0.4f}}});
     resource->adoptObject("Anim", animation);

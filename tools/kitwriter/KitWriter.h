@@ -1,6 +1,6 @@
 #pragma once
 // The kit file writer: builds small kit objects (skeletons, mappers, physics
-// systems, ragdolls) as the physics tests and the sample data need them and
+// systems, ragdolls) as the physics tests and the fuzz seeds need them and
 // saves them as kit files (platform/havok/KitFile.h). kitwrite is its
 // command.
 //
@@ -48,7 +48,9 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               box "d_right" held by a breakable ball-and-socket joint
 //               (threshold 25).
 //   "ragdoll"   an animation skeleton "Anim" (root, pelvis, spine, neck,
-//               head), a ragdoll skeleton "Ragdoll" (pelvis, spine, head),
+//               head; the root's translation locked, a float slot "blink" at
+//               0.25, a frame "eyes" on the head), a ragdoll skeleton
+//               "Ragdoll" (pelvis, spine, head),
 //               the mappers "AnimToRagdoll" and "RagdollToAnim" between them
 //               (bones of the same name; the others unmapped) and the ragdoll
 //               instance "Ragdoll": a capsule body per bone, the spine on the

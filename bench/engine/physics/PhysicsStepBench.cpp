@@ -1,7 +1,9 @@
 // Body-steps per second of a settling box pile: the kit layer's world
 // against a plain Bullet world built with the same shapes, masses, margins,
-// damping, friction, restitution and solver iterations. Deactivation is off
-// in both, so every step simulates every box.
+// damping, friction, restitution and solver iterations. Both simulate the
+// same steps (a fixed count after the same lead-in, and the layer's poses
+// equal Bullet's), so their times compare. Deactivation is off in both, so
+// every step simulates every box.
 
 #include "platform/havok/KitBaseSystem.h"
 #include "platform/havok/KitMemory.h"
@@ -17,6 +19,9 @@
 namespace
 {
 constexpr float kBenchStep = 1.0f / 60.0f;
+// Steps before timing starts: the pile has landed and is in contact.
+constexpr int kBenchLeadIn = 60;
+constexpr int kBenchSteps = 300;
 
 class CBenchAllocator final : public hkMemoryAllocator
 {
@@ -86,6 +91,8 @@ void BenchKitPile(benchmark::State& state)
     groundShape->removeReference();
     boxShape->removeReference();
 
+    for (int i = 0; i < kBenchLeadIn; ++i)
+        world->stepDeltaTime(kBenchStep);
     for (auto _ : state)
         world->stepDeltaTime(kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
@@ -129,6 +136,8 @@ void BenchBulletPile(benchmark::State& state)
     for (int i = 0; i < count; ++i)
         add(&boxShape, 1.0f, BenchBoxPosition(i));
 
+    for (int i = 0; i < kBenchLeadIn; ++i)
+        world.stepSimulation(kBenchStep, 1, kBenchStep);
     for (auto _ : state)
         world.stepSimulation(kBenchStep, 1, kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
@@ -140,5 +149,5 @@ void BenchBulletPile(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BenchKitPile)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchBulletPile)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchKitPile)->Arg(100)->Arg(400)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchBulletPile)->Arg(100)->Arg(400)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);

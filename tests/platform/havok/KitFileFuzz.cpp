@@ -1,12 +1,14 @@
 // Fuzz target of the kit file reader: any bytes either are refused or load
-// into objects that can be used (posed, cloned, walked) and that save into a
+// into objects that can be used (posed, cloned, stepped) and that save into a
 // file which loads again and saves to as many bytes. (Not always the same
 // ones: a body keeps its rotation as a matrix, so a rotation that is not
 // quite of unit length comes back in other low bits.)
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitFile.h"
+#include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitPhysicsData.h"
+#include "platform/havok/KitWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cstdint>
@@ -18,6 +20,22 @@ namespace
 hkResource* FuzzLoad(const std::vector<uint8_t>& bytes)
 {
     return hkSerializeUtil::load(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// A clone of the system in a world of its own, stepped once, as the engine
+// uses what it loads.
+void FuzzStep(const hkpPhysicsSystem& system)
+{
+    hkpWorldCinfo info;
+    auto* world = new hkpWorld(info);
+    hkpPhysicsSystem* copy = system.clone();
+    for (hkpRigidBody* body : copy->getRigidBodies())
+        world->addEntity(body);
+    for (hkpConstraintInstance* constraint : copy->getConstraints())
+        world->addConstraint(constraint);
+    world->stepDeltaTime(1.0f / 30.0f);
+    world->removeReference();
+    copy->removeReference();
 }
 
 // Touches what the engine reads of the loaded objects.

@@ -256,10 +256,24 @@ TEST_F(KitFile, RagdollObjectsAreFoundInFileOrderAndShareTheirSkeletons)
     EXPECT_EQ(animation->m_bones[3].m_name, "neck");
     EXPECT_EQ(animation->m_parentIndices[3], 2);
     EXPECT_TRUE(animation->m_referencePose[1].m_translation.equals3(hkVector4f(0, 0, 1), 0));
+    EXPECT_TRUE(animation->m_bones[0].m_lockTranslation);
+    EXPECT_FALSE(animation->m_bones[1].m_lockTranslation);
+    ASSERT_EQ(animation->m_floatSlots.getSize(), 1);
+    EXPECT_EQ(animation->m_floatSlots[0], "blink");
+    EXPECT_EQ(animation->m_referenceFloats[0], 0.25f);
+    ASSERT_EQ(animation->m_localFrames.getSize(), 1);
+    EXPECT_EQ(animation->m_localFrames[0].m_name, "eyes");
+    EXPECT_EQ(animation->m_localFrames[0].m_boneIndex, 4);
+    EXPECT_TRUE(animation->m_localFrames[0].m_localFrame.getTranslation().equals3(hkVector4f(0, 0.1f, 0.05f), 0));
 
     const auto* toRagdoll = Find<hkaSkeletonMapper>(resource);
     const auto* toAnimation = Find<hkaSkeletonMapper>(resource, toRagdoll);
     EXPECT_EQ(container->findObjectByName("RagdollToAnim"), toAnimation);
+    // A previous object of another class finds nothing; names are shared
+    // across classes.
+    EXPECT_EQ(Find<hkaSkeleton>(resource, toRagdoll), nullptr);
+    EXPECT_EQ(container->findObjectByName("Ragdoll"), ragdollSkeleton);
+    EXPECT_EQ(container->findObjectByName("Ragdoll", ragdollSkeleton), Find<hkaRagdollInstance>(resource));
     EXPECT_EQ(resource->getContentsPointer("hkaSkeletonMapper"), toRagdoll);
     EXPECT_EQ(toRagdoll->m_mapping.m_skeletonA, animation);
     EXPECT_EQ(toRagdoll->m_mapping.m_skeletonB, ragdollSkeleton);
@@ -314,7 +328,7 @@ TEST_F(KitFile, StreamsLoadLikeMemory)
 // Every prefix of a file is refused, and nothing made before the cut stays.
 TEST_F(KitFile, EveryCutFileIsRefused)
 {
-    for (const char* name : {"breakable", "ragdoll"})
+    for (const std::string& name : KitWriter::FixtureNames())
     {
         const Bytes bytes = SaveFixture(name);
         for (size_t size = 0; size < bytes.size(); ++size)
@@ -362,6 +376,18 @@ TEST_F(KitFile, DamagedFilesAreRefused)
              Put<int32_t>(b, BlockEnd(b, FindBlock(b, "PHYD")) - (1 + 24) - (1 + 4) - 8, 2);
          },
          Damaged},
+        {"a body rotation far from unit length", "breakable",
+         [&](Bytes& b)
+         {
+             // The first body follows the entry name "Physics Data", the
+             // system count, name "Breakable", user data, active flag and
+             // body count; its rotation's w follows its name "s_left",
+             // motion, quality, filter word, mass, centre of mass, inertia,
+             // eight settings, position and the rotation's x, y and z.
+             const int body = FindBlock(b, "PHYD") + 8 + 14 + 4 + 11 + 8 + 1 + 4;
+             Put<float>(b, body + 8 + 1 + 1 + 4 + 4 + 12 + 36 + 32 + 12 + 12, 2.0f);
+         },
+         Damaged},
         {"a constraint of an unknown kind", "breakable",
          [&](Bytes& b) { Put<uint8_t>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 25, 9); }, Damaged},
         {"a mapper on a skeleton the file does not have", "ragdoll",
@@ -372,6 +398,14 @@ TEST_F(KitFile, DamagedFilesAreRefused)
         {"a float that is not finite", "breakable",
          [&](Bytes& b)
          { Put<float>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 4, std::numeric_limits<float>::quiet_NaN()); },
+         Damaged},
+        {"a block with bytes its object does not use", "breakable",
+         [&](Bytes& b)
+         {
+             const int block = FindBlock(b, "PHYD");
+             b.insert(b.begin() + BlockEnd(b, block), 0);
+             Put<uint32_t>(b, block + 4, uint32_t(BlockEnd(b, block) - block - 8 + 1));
+         },
          Damaged},
         {"bytes after the end block", "breakable", [&](Bytes& b) { b.push_back(0); }, Damaged},
         {"no end block", "breakable", [&](Bytes& b) { b.resize(b.size() - 8); }, Damaged},

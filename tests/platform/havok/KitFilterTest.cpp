@@ -176,6 +176,50 @@ TEST_F(KitFilter, ListChildrenMeetBodiesByTheirOwnWords)
     EXPECT_LT(scene.m_boxes[1]->getPosition()(2), -1.0f) << "child 1's layer does not meet the box";
 }
 
+// A body of two stacked boxes, each a list child: child 0 at the origin,
+// child 1 1.5 above it. When only child 1 meets the ground, the body sinks
+// until child 1 stands on it.
+TEST_F(KitFilter, AMovingListsChildrenMeetByTheirOwnWordsOnListAndPlainGround)
+{
+    struct SCase
+    {
+        const char* what;
+        bool listGround;
+        hkUint32 lowerChild;
+        hkReal restHeight;
+    };
+    const SCase cases[] = {
+        {"plain ground, both children meet it", false, KitFilterWord(1), 0.5f},
+        {"plain ground, the lower child passes", false, KitFilterWord(2), -1.0f},
+        {"list ground, both children meet it", true, KitFilterWord(1), 0.5f},
+        {"list ground, the lower child passes", true, KitFilterWord(2), -1.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        CKitListGround scene(KitFilterWord(3), KitFilterWord(3));
+        if (!c.listGround)
+        {
+            scene.m_world->removeEntity(scene.m_world->getEntities()[0]);
+            SKitScene::AddGround(scene.m_world, KitFilterWord(3));
+        }
+        hkpBoxShape* cube = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+        const hkpShape* children[2] = {
+            new hkpTransformShape(cube, hkTransformf::getIdentity()),
+            new hkpTransformShape(cube, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0.0f, 0.0f, 1.5f)))};
+        cube->removeReference();
+        hkpListShape* stack = new hkpListShape(children, 2);
+        for (const hkpShape* child : children)
+            child->removeReference();
+        stack->setCollisionFilterInfo(0, c.lowerChild);
+        stack->setCollisionFilterInfo(1, KitFilterWord(1));
+        hkpRigidBody* body = SKitScene::Add(
+            scene.m_world, SKitScene::MakeBody(stack, hkVector4f(-5.0f, 2.0f, 1.0f), hkpMotion::MOTION_DYNAMIC));
+        stack->removeReference();
+        SKitScene::Step(scene.m_world, 120);
+        EXPECT_NEAR(body->getPosition()(2), c.restHeight, 0.03f) << c.what;
+    }
+}
+
 TEST_F(KitFilter, AChildStopsAtOnceWhenDisabledOrGivenAnotherWord)
 {
     struct SCase

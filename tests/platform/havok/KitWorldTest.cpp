@@ -79,6 +79,32 @@ TEST_F(KitWorld, BoxesRestOnTheGroundAtTheirHalfHeight)
     }
 }
 
+TEST_F(KitWorld, RefusesBodiesItCannotSimulateAndRemovalsOfOthers)
+{
+    hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+    hkpWorld* other = new hkpWorld(SKitScene::Cinfo());
+    hkpExtendedMeshShape* bareMesh = new hkpExtendedMeshShape();
+    hkpRigidBody* meshBody = SKitScene::MakeBody(bareMesh, hkVector4f(), hkpMotion::MOTION_FIXED);
+    bareMesh->removeReference();
+    hkpRigidBody* noShape = SKitScene::MakeBody(nullptr, hkVector4f(), hkpMotion::MOTION_DYNAMIC);
+    hkpRigidBody* box = SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(), hkpMotion::MOTION_DYNAMIC);
+
+    EXPECT_EQ(world->addEntity(meshBody), nullptr);
+    EXPECT_EQ(world->addEntity(noShape), nullptr);
+    EXPECT_EQ(world->addEntity(box), box);
+    EXPECT_EQ(other->addEntity(box), nullptr) << "in a world already";
+    EXPECT_FALSE(other->removeEntity(box));
+    EXPECT_EQ(box->getWorld(), world);
+    EXPECT_EQ(world->getEntities().getSize(), 1);
+
+    box->setShape(nullptr);
+    EXPECT_NE(box->getShape(), nullptr) << "a body in a world keeps a shape that collides";
+    for (hkpRigidBody* body : {meshBody, noShape, box})
+        body->removeReference();
+    other->removeReference();
+    world->removeReference();
+}
+
 TEST_F(KitWorld, TwoRunsGiveTheSamePosesBitForBit)
 {
     std::vector<float> runs[2];
