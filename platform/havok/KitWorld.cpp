@@ -91,23 +91,21 @@ bool kitWorldChildPair(const btCollisionShape* shape0, const btCollisionShape* s
     if (!filter || !objectB)
         return true;
 
-    // The owners of each side; without a list on one side, it is the other
-    // object of the pair.
+    // The object holding each side: a child's, found by its list; a plain
+    // shape's, the pair's other object.
+    const btCollisionObject* owner0 = child0 ? kitWorldListOwner(list0, a, b) : nullptr;
     const btCollisionObject* owner1 = child1 ? kitWorldListOwner(list1, b, a) : nullptr;
-    const btCollisionObject* owner0 = child0 ? kitWorldListOwner(list0, a, b) : (owner1 == a ? b : a);
-    if (!child1)
-        owner1 = owner0 == a ? b : a;
-    else if (owner1 == owner0)
+    if (!owner0)
+        owner0 = owner1 == a ? b : a;
+    if (!owner1 || owner1 == owner0)
         owner1 = owner0 == a ? b : a;
     const hkpCollidable* collidable0 = hkKitWorldObjectOf(owner0)->getCollidable();
     const hkpCollidable* collidable1 = hkKitWorldObjectOf(owner1)->getCollidable();
 
-    const hkpCdBody body0 =
-        child0 ? hkpCdBody(list0->getChildShape(key0), key0, collidable0) : *static_cast<const hkpCdBody*>(collidable0);
-    const hkpCdBody body1 =
-        child1 ? hkpCdBody(list1->getChildShape(key1), key1, collidable1) : *static_cast<const hkpCdBody*>(collidable1);
-    const hkpCdBody& side0 = child0 ? body0 : *collidable0;
-    const hkpCdBody& side1 = child1 ? body1 : *collidable1;
+    const hkpCdBody childBody0 = child0 ? hkpCdBody(list0->getChildShape(key0), key0, collidable0) : hkpCdBody();
+    const hkpCdBody childBody1 = child1 ? hkpCdBody(list1->getChildShape(key1), key1, collidable1) : hkpCdBody();
+    const hkpCdBody& side0 = child0 ? childBody0 : *collidable0;
+    const hkpCdBody& side1 = child1 ? childBody1 : *collidable1;
     if (child1 && !filter->isCollisionEnabled(side0, side1, *list1, key1))
         return false;
     if (child0 && !filter->isCollisionEnabled(side1, side0, *list0, key0))
