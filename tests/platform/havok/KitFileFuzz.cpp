@@ -58,7 +58,7 @@ void FuzzUse(const hkRootLevelContainer& container)
         {
             for (const hkpPhysicsSystem* system :
                  static_cast<const hkpPhysicsData*>(entry.m_variant)->getPhysicsSystems())
-                system->clone()->removeReference();
+                FuzzStep(*system);
         }
     }
 }
