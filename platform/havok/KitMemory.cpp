@@ -95,8 +95,10 @@ void hkMemoryRouter::replaceInstance(hkMemoryRouter* router) { kitMemoryThreadRo
 
 hkMemorySystem& hkMemorySystem::getInstance()
 {
-    static hkMemorySystem instance;
-    return instance;
+    // Never destroyed: threads the core started may still quit while the
+    // process runs its exit handlers.
+    static hkMemorySystem* instance = new hkMemorySystem;
+    return *instance;
 }
 
 void hkMemorySystem::threadInit(hkMemoryRouter& router, const char* name, int flags)

@@ -285,7 +285,6 @@ private:
     hkReal m_lastDeltaTime = 0.0f;
     hkTime m_currentTime = 0.0f;
     hkTime m_psiTime = 0.0f;
-    hkReal m_mtDeltaTime = 0.0f;
     bool m_enableDeactivation;
     bool m_collided = false;   // the collision half ran for the current poses
     bool m_integrated = false; // an integration half waits for advanceTime
