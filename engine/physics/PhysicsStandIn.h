@@ -10,6 +10,7 @@
 // Threads: main thread only.
 
 #include "core/log/StandInCalls.h"
+#include "core/math/Vector.h"
 
 #include <cstdint>
 
@@ -53,8 +54,11 @@ public:
     static void Tick() { GStandInCalls.Record("CPhysicsDebugger::Tick"); }
 };
 
+// The debug collision mode: impacts are shown instead of sent to scripts.
 class CDebugPhysicsCollisions
 {
 public:
     void Restore() {}
+    // An impact of the source agent's body on the target agent's.
+    void Collision(int, int, const Vec3&) { GStandInCalls.Record("CDebugPhysicsCollisions::Collision"); }
 };

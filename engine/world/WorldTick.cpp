@@ -282,7 +282,8 @@ void CWorld::Tick(float delta)
     GSoundEngine.MarkForWrite();
     GSoundEngine.PostTransformTick();
     GSoundEngine.UnmarkForWrite();
-    for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count(); ++i)
+    for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count() && CMoveAgent::CanSendScriptEvents();
+         ++i)
         CMoveAgent::ScriptEvent(CEntityParticleEmitter::m_particleDeadEvents[i], PARTICLES_DEAD);
     postTransformJobs.Destroy();
 
