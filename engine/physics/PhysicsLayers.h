@@ -108,6 +108,49 @@ inline constexpr uint32_t PairTable[Count] = {
     0,                                                       // 31
 };
 
+// The constants of the script enumeration EPhysicsLayer: the named layers
+// and the ray masks.
+struct SScriptConstant
+{
+    const char* m_name;
+    uint32_t m_value;
+};
+inline constexpr SScriptConstant ScriptConstants[] = {
+    {"EPL_System", EPL_System},
+    {"EPL_Ragdolls", EPL_Ragdolls},
+    {"EPL_RagdollsKeyFramed", EPL_RagdollsKeyFramed},
+    {"EPL_LevelStatic", EPL_LevelStatic},
+    {"EPL_LevelDynamic", EPL_LevelDynamic},
+    {"EPL_LevelDynamicLowRes", EPL_LevelDynamicLowRes},
+    {"EPL_Projectile", EPL_Projectile},
+    {"EPL_ProjectileLowRes", EPL_ProjectileLowRes},
+    {"EPL_Player", EPL_Player},
+    {"EPL_RagdollsAttachments", EPL_RagdollsAttachments},
+    {"EPL_Character", EPL_Character},
+    {"EPL_NoCollisionsShootable", EPL_NoCollisionsShootable},
+    {"EPL_RagdollsWeapon", EPL_RagdollsWeapon},
+    {"EPL_CharacterAttachments", EPL_CharacterAttachments},
+    {"EPL_CharacterAttachmentsLowRes", EPL_CharacterAttachmentsLowRes},
+    {"EPL_LevelStaticObstacles", EPL_LevelStaticObstacles},
+    {"EPL_LevelStaticObstaclesLowRes", EPL_LevelStaticObstaclesLowRes},
+    {"EPL_CharacterRagdoll", EPL_CharacterRagdoll},
+    {"EPL_LevelBlockerPlayerAndCharacter", EPL_LevelBlockerPlayerAndCharacter},
+    {"EPL_LevelBlockerPlayer", EPL_LevelBlockerPlayer},
+    {"EPL_LevelBlockerCharacter", EPL_LevelBlockerCharacter},
+    {"EPL_NoCollisions", EPL_NoCollisions},
+    {"EPL_LevelStaticNoCollision", EPL_LevelStaticNoCollision},
+    {"EPL_CharacterGhost", EPL_CharacterGhost},
+    {"EPL_RagdollWithRagdoll", EPL_RagdollWithRagdoll},
+    {"EPL_PickableLowRes", EPL_PickableLowRes},
+    {"EPL_OnlyWithStaticGeometry", EPL_OnlyWithStaticGeometry},
+    {"EPL_LevelDynamicRagdoll", EPL_LevelDynamicRagdoll},
+    {"All_HardGeometry", All_HardGeometry},
+    {"All_LevelGeometry", All_LevelGeometry},
+    {"All_LevelGeometryAndCreatures", All_LevelGeometryAndCreatures},
+    {"All_Visibility", All_Visibility},
+    {"All_VisibilityAndCreatures", All_VisibilityAndCreatures},
+};
+
 // The pair that only p_enable_dead_body_collision switches on.
 constexpr int DeadBodyPairA = 1; // ragdolls
 constexpr int DeadBodyPairB = 8; // player
