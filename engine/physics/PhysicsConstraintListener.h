@@ -11,6 +11,10 @@
 // carries the entity info whose owner's agent receives the events. Times are
 // real seconds of the high-resolution timer.
 //
+// A tracked constraint is held (a kit reference) until it is untracked; the
+// listener's destructor untracks what is left, so it must go while the kit
+// runs, after it has been taken off its world.
+//
 // Failure: registering a constraint twice registers it once; removing or
 // (de)activating one that is not tracked, or not in that state, returns
 // false. Script handlers may untrack constraints during Tick: those not yet
@@ -83,6 +87,8 @@ public:
         void Detach();
 
     private:
+        void SetOnBodies(bool on);
+
         CPhysicsConstraintListener* m_listener;
         hkpConstraintInstance* m_constraint;
     };
