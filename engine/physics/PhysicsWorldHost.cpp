@@ -13,6 +13,7 @@ public:
     void LogEntityLeaving(const CEntity*) override {}
     void ObjectLeavesPlayspace(unsigned, unsigned) override {}
     float GetGameTime() const override { return 0.0f; }
+    float GetTimeMultiplier() const override { return 1.0f; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
     void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override {}
 };

@@ -6,7 +6,7 @@
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
-// no debug collision object) and drops every event.
+// no debug collision object, time multiplier 1) and drops every event.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId
 // and GetGameTime, from kit callbacks on the stepping thread.
@@ -37,6 +37,8 @@ public:
 
     // Game time in seconds (stands still while paused).
     virtual float GetGameTime() const = 0;
+    // The game's time multiplier (1 at normal speed).
+    virtual float GetTimeMultiplier() const = 0;
     // The debug collision mode's object; null while the mode is off.
     virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
 

@@ -12,6 +12,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/sound/SoundEngineStandIn.h"

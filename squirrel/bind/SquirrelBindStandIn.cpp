@@ -5,6 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 
@@ -14,9 +15,14 @@ namespace
 {
 const int CONST_VERSION = 2;
 
-// The native constants, in the order scripts expect them. None yet: the real
-// registration brings the list.
-void ExportConstantList(IExporterImpl&) {}
+// The native constants, in the order scripts expect them.
+void ExportConstantList(IExporterImpl& exporter)
+{
+    exporter.EnumBeginDefinition("EPhysicsLayer");
+    for (const PhysicsLayers::SScriptConstant& constant : PhysicsLayers::ScriptConstants)
+        exporter.EnumExport(constant.m_name, static_cast<int>(constant.m_value));
+    exporter.EnumEndDefinition();
+}
 
 // Installs GSquirrelBindRegistration as the script host's registration.
 struct SSquirrelBindRegistrationInstaller

@@ -74,6 +74,7 @@ public:
     void LogEntityLeaving(const CEntity*) override {}
     void ObjectLeavesPlayspace(unsigned, unsigned) override {}
     float GetGameTime() const override { return m_gameTime; }
+    float GetTimeMultiplier() const override { return 1.0f; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return m_debug; }
     void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) override
     {
