@@ -3,6 +3,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
+#include "engine/physics/PhysicsCollisionListener.h"
+#include "engine/physics/PhysicsConstraintListener.h"
+#include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -137,11 +140,34 @@ void CPhysicsWorld::SetGravity(float gravity)
 
 // --- Listeners ---
 
-void CPhysicsWorld::CreateListeners() {}
+void CPhysicsWorld::CreateListeners()
+{
+    m_collisionListener = new CPhysicsCollisionListener();
+    m_constraintListener = new CPhysicsConstraintListener();
+    // Added to each body it tracks, not to the world.
+    m_contactListener = new CPhysicsContactListener();
+    m_world->addContactListener(m_collisionListener);
+    m_world->addConstraintListener(m_constraintListener);
+}
 
-void CPhysicsWorld::FireListenerEvents() {}
+void CPhysicsWorld::FireListenerEvents()
+{
+    m_collisionListener->FireEvents();
+    m_constraintListener->Tick(m_simulatedTime);
+    m_contactListener->FireEvents();
+}
 
-void CPhysicsWorld::DestroyListeners() {}
+void CPhysicsWorld::DestroyListeners()
+{
+    m_world->removeContactListener(m_collisionListener);
+    delete m_collisionListener;
+    m_collisionListener = nullptr;
+    m_world->removeConstraintListener(m_constraintListener);
+    delete m_constraintListener;
+    m_constraintListener = nullptr;
+    delete m_contactListener;
+    m_contactListener = nullptr;
+}
 
 // --- Timing ---
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,26 @@ public:
         m_staticActive.push_back(active);
     }
     int GetAgentId(const CEntity* entity) const override { return entity == m_agentOwner ? 17 : -1; }
-    int GetEntityId(const CEntity*) const override { return 42; }
-    CEntity* GetEntity(unsigned) const override { return nullptr; }
+    int GetEntityId(const CEntity* entity) const override { return entity == m_agentOwner ? 42 : 43; }
+    CEntity* GetEntity(unsigned id) const override
+    {
+        return const_cast<CEntity*>(id == 42 ? m_agentOwner : id == 43 ? m_otherOwner : nullptr);
+    }
     void LogEntityLeaving(const CEntity* entity) override { m_logged.push_back(entity); }
     void ObjectLeavesPlayspace(unsigned agent, unsigned entity) override { m_leaving.push_back({agent, entity}); }
     float GetGameTime() const override { return 0.0f; }
     float GetTimeMultiplier() const override { return m_multiplier; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
-    void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override {}
+    void AgentScriptEvent(int agent, unsigned event, const CAgentEventArgs&) override
+    {
+        GStandInCalls.Record("AgentScriptEvent");
+        m_events.push_back({agent, event});
+    }
 
     float m_multiplier = 1.0f;
     const CEntity* m_agentOwner = nullptr;
+    const CEntity* m_otherOwner = nullptr;
+    std::vector<std::pair<int, unsigned>> m_events;
     std::vector<CEntity*> m_skinnedMoved;
     std::vector<CEntity*> m_staticMoved;
     std::vector<bool> m_staticActive;
@@ -219,6 +229,53 @@ TEST_F(PhysicsWorldTest, TickRunsTheStepsAndFiresOnlyWhenItStepped)
     GStandInCalls.Stop();
     EXPECT_LT(body->getPosition().m_quad[2], 10.0f);
     EXPECT_EQ(GPhysicsTransform, &HavokTransformAtSim);
+}
+
+TEST_F(PhysicsWorldTest, ImpactsReachTheScriptsAfterTheStepThatMadeThem)
+{
+    int slots[2] = {};
+    CPhysicsEntityInfo falling;
+    falling.m_owner = FakeOwner(slots[0]);
+    falling.m_collisionCategories = 1;
+    falling.m_collisionReportMask = 1;
+    CPhysicsEntityInfo ground;
+    ground.m_owner = FakeOwner(slots[1]);
+    ground.m_collisionCategories = 1;
+    m_host.m_agentOwner = falling.m_owner;
+    m_host.m_otherOwner = ground.m_owner;
+    hkpRigidBody* box = NewBox(0.0f, 0.0f, 1.2f);
+    hkpRigidBody* floor = NewBox(0.0f, 0.0f, 0.0f, hkpMotion::MOTION_FIXED);
+    box->setUserData(reinterpret_cast<hkUlong>(&falling));
+    floor->setUserData(reinterpret_cast<hkUlong>(&ground));
+    m_world.AddEntity(box);
+    m_world.AddEntity(floor);
+    m_world.PostTransformTick();
+
+    GStandInCalls.Start();
+    bool reported = false;
+    for (int frame = 0; frame < 60 && !reported; ++frame)
+    {
+        m_world.PreTick(1.0f / 60.0f);
+        m_world.Tick();
+        reported = !m_host.m_events.empty();
+    }
+    ASSERT_TRUE(reported);
+    const std::vector<std::string> calls = GStandInCalls.Calls();
+    GStandInCalls.Stop();
+    // The frame's water update, then its impacts.
+    const auto first = std::find(calls.begin(), calls.end(), "AgentScriptEvent");
+    ASSERT_NE(first, calls.begin());
+    EXPECT_EQ(*(first - 1), "CPhysicsWater::Update");
+    EXPECT_TRUE(std::all_of(first, calls.end(), [](const std::string& call) { return call == "AgentScriptEvent"; }));
+    EXPECT_EQ(m_host.m_events[0], std::make_pair(17, 12u)); // PHYSICS_COLLISION to the box's agent
+
+    // A frame without a step delivers nothing.
+    m_host.m_events.clear();
+    m_world.PreTick(0.0f);
+    m_world.Tick();
+    EXPECT_TRUE(m_host.m_events.empty());
+    box->setUserData(0);
+    floor->setUserData(0);
 }
 
 TEST_F(PhysicsWorldTest, HalfSteppingAlternatesIntegrationAndCollisionHalves)
