@@ -368,6 +368,13 @@ TEST_F(ScriptInterfaceTest, ConstantsFileIsWrittenUnderTheSourceFolder)
                     "\tAll_LevelGeometryAndCreatures = 1141189150,\n"
                     "\tAll_Visibility = 1073807384,\n"
                     "\tAll_VisibilityAndCreatures = 1074070046,\n"
+                    "}\n\n"
+                    "enum EAgentEvents\n{\n"
+                    "\tPHYSICS_COLLISION = 12,\n"
+                    "\tEVENT_PHYSICS_CONSTRAINT = 23,\n"
+                    "\tEVENT_PHYSICS_CONSTRAINT_STOPPED = 24,\n"
+                    "\tEVENT_PHYSICS_ROTATION = 25,\n"
+                    "\tEVENT_PHYSICS_TRIGGER_ENTER = 28,\n"
                     "}\n\n");
     EXPECT_EQ(Root("CONST_VERSION_RUNTIME").GetInt(), 2);
     EXPECT_FALSE(GSquirrel.CompileBuffer(text.c_str(), static_cast<int>(text.size()), "cppConst.nut").IsNull());
