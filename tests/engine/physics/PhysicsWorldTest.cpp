@@ -80,6 +80,7 @@ protected:
         VPhysicsMaxSteps.ForceSet(4);
         VPhysicsHalfStep.ForceSet(0);
         VPhysicsSloMoMultiplayer.ForceSet(1.0f);
+        GPhysicsEngine.m_multithreaded = false;
         for (hkpRigidBody* body : m_bodies)
         {
             m_world.RemoveEntity(body);
@@ -228,6 +229,30 @@ TEST_F(PhysicsWorldTest, TickRunsTheStepsAndFiresOnlyWhenItStepped)
     EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CPhysicsWater::Update"});
     GStandInCalls.Stop();
     EXPECT_LT(body->getPosition().m_quad[2], 10.0f);
+    EXPECT_EQ(GPhysicsTransform, &HavokTransformAtSim);
+}
+
+TEST_F(PhysicsWorldTest, MultithreadedSteppingIgnoresHalfStepsAndCanBeSplit)
+{
+    VPhysicsHalfStep.ForceSet(1);
+    GPhysicsEngine.m_multithreaded = true; // no pool here: the kit steps on this thread
+    m_world.PreTick(2.0f / 60.0f);
+    EXPECT_FLOAT_EQ(m_world.m_stepLength, 1.0f / 60.0f);
+    EXPECT_EQ(m_world.m_steps, 2u);
+    GPhysicsTransform = &HavokTransformASync;
+    m_world.Tick();
+    EXPECT_FLOAT_EQ(m_world.m_world->getCurrentTime(), 2.0f / 60.0f);
+    EXPECT_EQ(GPhysicsTransform, &HavokTransformAtSim);
+    EXPECT_TRUE(m_world.m_halfStepPhase);
+
+    // Split: the two halves around the caller's work make one step.
+    m_world.StepBegin();
+    EXPECT_FLOAT_EQ(m_world.m_world->getCurrentTime(), 2.0f / 60.0f);
+    m_world.StepEnd();
+    EXPECT_FLOAT_EQ(m_world.m_world->getCurrentTime(), 3.0f / 60.0f);
+    GPhysicsTransform = &HavokTransformASync;
+    m_world.SplitStep();
+    EXPECT_FLOAT_EQ(m_world.m_world->getCurrentTime(), 5.0f / 60.0f);
     EXPECT_EQ(GPhysicsTransform, &HavokTransformAtSim);
 }
 
