@@ -7,11 +7,12 @@
 // but record their names in GStandInCalls. Agent events go to the script root
 // table's AgentEvent. Movement replaces this file.
 //
-// Failure: an agent event without a script VM or root table is dropped; a
-// failing script call is logged by the call.
+// Failure: senders drop agent events while there is no script VM or root
+// table (CanSendScriptEvents); a failing script call is logged by the call.
 // Threads: main thread only.
 
 #include "core/log/StandInCalls.h"
+#include "engine/movement/AgentEvents.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -19,12 +20,6 @@
 
 class CClient;
 class CEntity;
-
-// The agent events that scripts receive through AgentEvent.
-enum EAgentEvents
-{
-    PARTICLES_DEAD = 20,
-};
 
 class CMovementBehavior
 {
@@ -47,16 +42,18 @@ public:
     void PrePhysicsTick() { GStandInCalls.Record("CMoveAgent::PrePhysicsTick"); }
     void PostPhysicsTick() { GStandInCalls.Record("CMoveAgent::PostPhysicsTick"); }
 
-    // Calls the script root table's AgentEvent with the agent id (as unsigned)
-    // and the event number.
-    static void ScriptEvent(int agentId, unsigned event)
+    // Prepares a call of the script root table's AgentEvent with the agent id
+    // (as unsigned) and the event number; the caller appends further
+    // arguments with Argument, and the call runs when the returned call is
+    // destroyed. Needs the script VM with its root table (CanSendScriptEvents).
+    static CScriptCall ScriptEvent(int agentId, unsigned event)
     {
         GStandInCalls.Record("CMoveAgent::ScriptEvent");
-        if (!SquirrelVM::_VM || GetScriptHostRootTable().IsNull())
-            return;
         CScriptCallObject root(GetScriptHostRootTable());
-        root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
+        return root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
     }
+    // Whether agent events can reach the script; without it they are dropped.
+    static bool CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
 
     int m_id = 0; // -1: no agent
     CMovementBehavior* m_behavior = nullptr;

@@ -5,9 +5,11 @@
 // variables of other subsystems that the shell also reads are declared once,
 // in their owners' headers: engine/input/InputVars.h,
 // engine/resource/ResourceVars.h, engine/render/RenderVars.h,
-// engine/world/WorldVars.h and engine/console/Globals.h.
+// engine/world/WorldVars.h, engine/physics/PhysicsVars.h and
+// engine/console/Globals.h.
 
 #include "core/base/String.h"
+#include "engine/physics/PhysicsVars.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/WorldVars.h"
 
@@ -67,8 +69,6 @@ extern CVar VAutodeletePartsTime;                // "g_autodelete_parts_time"
 extern CVar VAutodeleteMeshesLimit;              // "g_autodelete_meshes_limit"
 extern CVar VAutodeleteMeshesLimit_Large;        // "g_autodelete_meshes_limit_large"
 extern CVar VAutodeleteSkinnedMeshes_MaxOnLevel; // "g_autodelete_skinned_meshes_max_onlevel"
-extern CVar VPhysicsFPS;                         // "p_fps", read-only
-extern CVar VPhysicsMaxSteps;                    // "p_max_steps", read-only
 extern CVar VLODFoliage;                         // "r_lod_foliage"
 extern CVar VFoliageRangeMultiplier;             // "r_foliage_range_multiplier"
 // Option variables that the language refresh gives localised choice lists.

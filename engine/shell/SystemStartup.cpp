@@ -18,6 +18,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/physics/PhysicsEngine.h"
+#include "engine/physics/PhysicsWorldHost.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderHost.h"
@@ -39,6 +40,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
+#include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
@@ -220,6 +222,7 @@ bool CSystem::Init()
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
+    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetScriptWorld(&ShellScriptWorld());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();

@@ -27,7 +27,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/Entity.h"
 #include "engine/world/TransformManager.h"

@@ -12,6 +12,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/sound/SoundEngineStandIn.h"
@@ -282,7 +283,8 @@ void CWorld::Tick(float delta)
     GSoundEngine.MarkForWrite();
     GSoundEngine.PostTransformTick();
     GSoundEngine.UnmarkForWrite();
-    for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count(); ++i)
+    for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count() && CMoveAgent::CanSendScriptEvents();
+         ++i)
         CMoveAgent::ScriptEvent(CEntityParticleEmitter::m_particleDeadEvents[i], PARTICLES_DEAD);
     postTransformJobs.Destroy();
 

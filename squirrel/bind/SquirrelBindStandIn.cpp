@@ -5,18 +5,34 @@
 #include "core/files/FileSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "engine/movement/AgentEvents.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace
 {
 const int CONST_VERSION = 2;
 
-// The native constants, in the order scripts expect them. None yet: the real
-// registration brings the list.
-void ExportConstantList(IExporterImpl&) {}
+// The native constants, in the order scripts expect them.
+// One enumeration from a table of named values.
+template <class TConstant, size_t N>
+void ExportEnum(IExporterImpl& exporter, const char* name, const TConstant (&constants)[N])
+{
+    exporter.EnumBeginDefinition(name);
+    for (const TConstant& constant : constants)
+        exporter.EnumExport(constant.m_name, static_cast<int>(constant.m_value));
+    exporter.EnumEndDefinition();
+}
+
+void ExportConstantList(IExporterImpl& exporter)
+{
+    ExportEnum(exporter, "EPhysicsLayer", PhysicsLayers::ScriptConstants);
+    ExportEnum(exporter, "EAgentEvents", AgentEvents::ScriptConstants);
+}
 
 // Installs GSquirrelBindRegistration as the script host's registration.
 struct SSquirrelBindRegistrationInstaller

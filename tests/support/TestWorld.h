@@ -6,7 +6,7 @@
 // entities it holds). Whatever was published before is put back when the
 // test world goes, after the world has deleted what it still holds.
 
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 

@@ -4,7 +4,16 @@
 // same steps (a fixed count after the same lead-in, and the layer's poses
 // equal Bullet's), so their times compare. Deactivation is off in both, so
 // every step simulates every box.
+//
+// The engine's physics world runs the same pile frame by frame (PreTick,
+// Tick, PostTick with one step each) with every box reporting its impacts on
+// every other to a host that counts the events: what the world and its
+// listeners add per body-step. Its kit world keeps deactivation on, as the
+// game does, so every box is woken before each frame.
 
+#include "engine/physics/PhysicsUserData.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldHost.h"
 #include "platform/havok/KitBaseSystem.h"
 #include "platform/havok/KitMemory.h"
 #include "platform/havok/KitWorld.h"
@@ -99,6 +108,105 @@ void BenchKitPile(benchmark::State& state)
     world->removeReference();
 }
 
+// Every entity exists and has an agent; events are only counted.
+class CBenchHost final : public IPhysicsWorldHost
+{
+public:
+    void SkinnedMeshMoved(CEntity*) override {}
+    void StaticMeshMoved(CEntity*, bool) override {}
+    int GetAgentId(const CEntity*) const override { return 1; }
+    int GetEntityId(const CEntity* entity) const override
+    {
+        return int(reinterpret_cast<const char*>(entity) - m_base);
+    }
+    CEntity* GetEntity(unsigned id) const override
+    {
+        return reinterpret_cast<CEntity*>(const_cast<char*>(m_base) + id);
+    }
+    void LogEntityLeaving(const CEntity*) override {}
+    void ObjectLeavesPlayspace(unsigned, unsigned) override {}
+    float GetGameTime() const override { return m_time; }
+    float GetTimeMultiplier() const override { return 1.0f; }
+    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
+    void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override { ++m_events; }
+
+    // Owners are ids past this base, never reached.
+    const char* m_base = reinterpret_cast<const char*>(&m_base);
+    float m_time = 0.0f;
+    int64_t m_events = 0;
+};
+
+void BenchWorldPile(benchmark::State& state)
+{
+    BenchStartKit();
+    const int count = int(state.range(0));
+    CBenchHost host;
+    SetPhysicsWorldHost(&host);
+    CPhysicsWorld* physics = new CPhysicsWorld();
+    physics->Init();
+    GPhysicsWorld = physics;
+
+    hkpBoxShape* groundShape = new hkpBoxShape(hkVector4f(50.0f, 50.0f, 0.5f));
+    hkpBoxShape* boxShape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+    std::vector<CPhysicsEntityInfo> infos(size_t(count) + 1);
+    std::vector<hkpRigidBody*> bodies;
+    for (int i = 0; i <= count; ++i)
+    {
+        hkpRigidBodyCinfo info;
+        if (i == 0)
+        {
+            info.m_shape = groundShape;
+            info.m_position.set(0.0f, 0.0f, -0.5f);
+            info.m_motionType = hkpMotion::MOTION_FIXED;
+        }
+        else
+        {
+            info.m_shape = boxShape;
+            const btVector3 p = BenchBoxPosition(i - 1);
+            info.m_position.set(p.x(), p.y(), p.z());
+        }
+        info.m_collisionFilterInfo = 1; // ragdolls: they meet each other and the ground's layer 0
+        CPhysicsEntityInfo& entity = infos[size_t(i)];
+        entity.m_owner = host.GetEntity(unsigned(i) + 1);
+        entity.m_collisionCategories = 1;
+        entity.m_collisionReportMask = 1;
+        hkpRigidBody* body = new hkpRigidBody(info);
+        body->setUserData(reinterpret_cast<hkUlong>(&entity));
+        physics->AddEntity(body);
+        bodies.push_back(body);
+    }
+    groundShape->removeReference();
+    boxShape->removeReference();
+    physics->PostTransformTick();
+
+    const auto frame = [&]
+    {
+        for (size_t i = 1; i < bodies.size(); ++i)
+            bodies[i]->activate();
+        host.m_time += kBenchStep;
+        physics->PreTick(kBenchStep);
+        physics->Tick();
+        physics->PostTick();
+    };
+    for (int i = 0; i < kBenchLeadIn; ++i)
+        frame();
+    host.m_events = 0;
+    for (auto _ : state)
+        frame();
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["events per step"] = double(host.m_events) / double(state.iterations());
+
+    for (hkpRigidBody* body : bodies)
+    {
+        physics->RemoveEntity(body);
+        body->removeReference();
+    }
+    physics->Shutdown();
+    delete physics;
+    GPhysicsWorld = nullptr;
+    SetPhysicsWorldHost(nullptr);
+}
+
 void BenchBulletPile(benchmark::State& state)
 {
     BenchStartKit();
@@ -150,4 +258,5 @@ void BenchBulletPile(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BenchKitPile)->Arg(100)->Arg(400)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchWorldPile)->Arg(100)->Arg(400)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BenchBulletPile)->Arg(100)->Arg(400)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,8 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitShapes.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
@@ -347,8 +349,27 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 {
     CTickEntity* a = Add(NAMED_A, 7, true, 7);
     CEntityParticleEmitter::m_particleDeadEvents.PushBack(3); // dropped before the tick reports
+    // The physics stages show in what the entities see: the steps are
+    // planned before the pre-physics ticks and run before the post-physics
+    // ones; a body queued in a post-transform tick enters the kit world by
+    // the end of the tick.
+    CPhysicsWorld& physics = World().m_physicsWorld;
+    uint32_t plannedSteps = 0;
+    uint32_t stepsBefore = 0;
+    uint32_t stepsAfter = 0;
+    hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+    hkpRigidBodyCinfo info;
+    info.m_shape = shape;
+    hkpRigidBody* body = new hkpRigidBody(info);
+    shape->removeReference();
+    a->m_onPrePhysicsTick = [&]
+    {
+        plannedSteps = physics.m_steps;
+        stepsBefore = physics.m_totalSteps;
+    };
     a->m_onPostPhysicsTick = [&]
     {
+        stepsAfter = physics.m_totalSteps;
         World().AttachToTickListUpdate(a, CWorld::TICK_LIST_PRE_TICK);
         World().AttachToTickListUpdate(a, CWorld::TICK_LIST_POST_TICK);
         World().AttachToTickListUpdate(a, CWorld::TICK_LIST_POST_TRANSFORM);
@@ -359,14 +380,16 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         // The prepare list's call comes first; an emitter dies in the main
         // list's, in the first tick only.
         if (++postTransformTicks == 2)
+        {
             CEntityParticleEmitter::m_particleDeadEvents.PushBack(7);
+            physics.AddEntity(body);
+        }
     };
 
     const std::vector<std::string> expected = {
         "CVuriviruManager::SendEvents",
         "CGameMenuManager::SendEvents",
         "Update",
-        "CPhysicsWorld::PreTick",
         "CAnimPathManager::Update",
         "CMoveAgent::PrePhysicsTick",
         "a.PrePhysicsTickPreMT",
@@ -377,8 +400,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CAnimationEventsHandler::ProcessEvents",
         "CWaterRenderer::Update",
         "CAgentsManager::PrePhysicsTick",
-        "CPhysicsWorld::Tick",
-        "CPhysicsWorld::PostTick",
+        "CPhysicsWater::Update", // in the physics step, which ran
         "CPhysicsDebugger::Tick",
         "CWorld::EntityDissolveManager",
         "CEntityMesh::UpdateOutlineAlpha",
@@ -404,9 +426,13 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CSoundEngine::PostTransformTick",
         "CMoveAgent::ScriptEvent",
         "AgentEvent 7 20",
-        "CPhysicsWorld::PostTransformTick",
     };
     EXPECT_EQ(Recorded([&] { World().Tick(0.25f); }), expected);
+    EXPECT_EQ(plannedSteps, 4u); // a quarter second at most four steps
+    EXPECT_EQ(stepsAfter - stepsBefore, 4u);
+    EXPECT_EQ(body->getWorld(), physics.m_world);
+    physics.RemoveEntity(body);
+    body->removeReference();
     for (CWorld::TEntityArray& queue : World().m_tickListUpdates)
         EXPECT_TRUE(queue.Empty());
     EXPECT_EQ(m_log.Count("Problem running squirrel call!\n"), 0);
@@ -539,8 +565,7 @@ TEST_F(WorldTick, EntityDestroyedDuringTheTickLivesUntilItsLastStep)
     const std::vector<std::string> calls = Recorded([&] { World().Tick(0.0f); });
     EXPECT_EQ(Only(calls, {"b.PrePhysicsTick", "b.PostPhysicsTick", "b.PostTransformTick"}).size(), 0u);
     EXPECT_EQ(idSeenLater, 0) << "read from the destroyed, not yet deleted entity";
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "CPhysicsWorld::PostTransformTick");
+    ASSERT_GE(calls.size(), 1u);
     EXPECT_EQ(calls.back(), "b deleted");
 }
 // An entity that queues a re-evaluation after the queues were drained and is

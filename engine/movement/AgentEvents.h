@@ -1,0 +1,34 @@
+#pragma once
+// The agent events that scripts receive through the root table's AgentEvent,
+// by their script numbers, and the physics events among them that the script
+// constants export as the enumeration EAgentEvents. A plain header so that
+// every area that sends agent events names the same numbers without reaching
+// the agents themselves.
+
+enum EAgentEvents
+{
+    PHYSICS_COLLISION = 12,
+    PARTICLES_DEAD = 20,
+    EVENT_PHYSICS_CONSTRAINT = 23,
+    EVENT_PHYSICS_CONSTRAINT_STOPPED = 24,
+    EVENT_PHYSICS_ROTATION = 25,
+    EVENT_PHYSICS_TRIGGER_ENTER = 28,
+};
+
+namespace AgentEvents
+{
+struct SScriptConstant
+{
+    const char* m_name;
+    EAgentEvents m_value;
+};
+
+// In the order the export writes them.
+inline constexpr SScriptConstant ScriptConstants[] = {
+    {"PHYSICS_COLLISION", PHYSICS_COLLISION},
+    {"EVENT_PHYSICS_CONSTRAINT", EVENT_PHYSICS_CONSTRAINT},
+    {"EVENT_PHYSICS_CONSTRAINT_STOPPED", EVENT_PHYSICS_CONSTRAINT_STOPPED},
+    {"EVENT_PHYSICS_ROTATION", EVENT_PHYSICS_ROTATION},
+    {"EVENT_PHYSICS_TRIGGER_ENTER", EVENT_PHYSICS_TRIGGER_ENTER},
+};
+} // namespace AgentEvents

@@ -1,0 +1,12 @@
+#pragma once
+// The console variables the physics world and its filter read (defined with
+// the other variables in the game's globals); their current values are read
+// each time they are needed.
+
+#include "engine/console/CVar.h"
+
+extern CVar VPhysicsFPS;              // "p_fps": physics steps per second, 1 to 120
+extern CVar VPhysicsMaxSteps;         // "p_max_steps": most steps of one frame, 1 to 7
+extern CVar VPhysicsHalfStep;         // "p_half_step_enabled": half stepping when single-threaded
+extern CVar VPhysicsSloMoMultiplayer; // "p_slow_mo": multiplies the slow-motion factors
+extern CVar VPhysicsPlayerVRagdoll;   // "p_enable_dead_body_collision": the player meets ragdolls

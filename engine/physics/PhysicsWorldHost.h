@@ -1,0 +1,53 @@
+#pragma once
+// IPhysicsWorldHost: what the physics layer needs of the world above it
+// (entities, their agents and ids, the game time, the debug collision mode
+// and agent script events), installed by the world. The physics layer cannot
+// reach the world, the shell or the script host itself; they plug in here.
+//
+// Failure: GetPhysicsWorldHost never answers null: without an installed host a
+// do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
+// no debug collision object, time multiplier 1) and drops every event.
+// Threads: the host is installed and removed on the main thread; its
+// operations are called on the main thread, or, for GetAgentId, GetEntityId
+// and GetGameTime, from kit callbacks on the stepping thread.
+
+#include "engine/physics/PhysicsAgentEventArgs.h"
+
+class CDebugPhysicsCollisions;
+class CEntity;
+
+class IPhysicsWorldHost
+{
+public:
+    virtual ~IPhysicsWorldHost() = default;
+
+    // A body of a skinned mesh or a static mesh moved in the step.
+    virtual void SkinnedMeshMoved(CEntity* owner) = 0;
+    virtual void StaticMeshMoved(CEntity* owner, bool bodyActive) = 0;
+
+    // The entity's agent id (-1: none) and entity id.
+    virtual int GetAgentId(const CEntity* entity) const = 0;
+    virtual int GetEntityId(const CEntity* entity) const = 0;
+    // The entity of an id; null when it is gone.
+    virtual CEntity* GetEntity(unsigned id) const = 0;
+
+    // The broadphase border: a body left the world's box.
+    virtual void LogEntityLeaving(const CEntity* entity) = 0;
+    virtual void ObjectLeavesPlayspace(unsigned agentId, unsigned entityId) = 0;
+
+    // Game time in seconds (stands still while paused).
+    virtual float GetGameTime() const = 0;
+    // The game's time multiplier (1 at normal speed).
+    virtual float GetTimeMultiplier() const = 0;
+    // The debug collision mode's object; null while the mode is off.
+    virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
+
+    // Sends an agent event: the root script object's AgentEvent with the agent
+    // id (as unsigned), the event number and then the arguments.
+    virtual void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) = 0;
+};
+
+// The installed host, or the do-nothing one.
+IPhysicsWorldHost* GetPhysicsWorldHost();
+// Installs a host; null puts the do-nothing one back.
+void SetPhysicsWorldHost(IPhysicsWorldHost* host);

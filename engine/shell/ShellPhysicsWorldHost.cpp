@@ -1,0 +1,73 @@
+#include "engine/shell/ShellPhysicsWorldHost.h"
+
+#include "core/log/Log.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/physics/PhysicsWorldHost.h"
+#include "engine/resource/GeometryBaseRes.h"
+#include "engine/shell/System.h"
+#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/World.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "squirrel/host/SquirrelVM.h"
+
+namespace
+{
+class CShellPhysicsWorldHost final : public IPhysicsWorldHost
+{
+public:
+    void SkinnedMeshMoved(CEntity* owner) override
+    {
+        owner->PreTickListUpdate();
+        if (GTransformManager && owner->m_transformId != -1)
+            GTransformManager->InvalidateRecursiveMT(owner->m_transformId);
+    }
+    // Static meshes have no entities-map object yet.
+    void StaticMeshMoved(CEntity* owner, bool) override { owner->PostTickListUpdate(); }
+    int GetAgentId(const CEntity* entity) const override { return entity->GetAgent(); }
+    int GetEntityId(const CEntity* entity) const override { return entity->GetId(); }
+    CEntity* GetEntity(unsigned id) const override { return GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
+
+    void LogEntityLeaving(const CEntity* entity) override
+    {
+        const unsigned type = entity->m_type;
+        constexpr unsigned StaticMesh = CEntity::TYPE_MESH | CEntity::TYPE_STATICMESH;
+        constexpr unsigned SkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
+        if ((type & StaticMesh) == StaticMesh || (type & SkinnedMesh) == SkinnedMesh)
+        {
+            const CGeometryBaseRes* geometry = static_cast<const CEntityMesh*>(entity)->GetGeometry();
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "ENITY LEFT PLAYSPACE, type=%d, name=%s\n", int(type),
+                              geometry ? geometry->GetPath().AsString().c_str() : "");
+        }
+        else
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "ENITY LEFT PLAYSPACE, type=%d\n", int(type));
+    }
+
+    void ObjectLeavesPlayspace(unsigned agentId, unsigned entityId) override
+    {
+        if (!CMoveAgent::CanSendScriptEvents())
+            return;
+        CScriptCallObject root(GetScriptHostRootTable());
+        root.CallMethod(GSQStr_OnObjectLeavesPlayspace).Argument(agentId).Argument(entityId);
+    }
+
+    float GetGameTime() const override { return GSystem.GetGameTime(); }
+    float GetTimeMultiplier() const override { return GSystem.GetTimeMultiplier(); }
+    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return GSystem.m_physicsCollisionDebugger; }
+    void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) override
+    {
+        if (!CMoveAgent::CanSendScriptEvents())
+            return;
+        CScriptCall call = CMoveAgent::ScriptEvent(agentId, event);
+        args.AppendTo(call);
+    }
+};
+} // namespace
+
+IPhysicsWorldHost& ShellPhysicsWorldHost()
+{
+    static CShellPhysicsWorldHost host;
+    return host;
+}

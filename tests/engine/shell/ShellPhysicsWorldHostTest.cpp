@@ -1,0 +1,137 @@
+// The shell's side of the physics world: a body of an entity thrown out of
+// the broadphase cube reaches the scripts' OnObjectLeavesPlayspace with the
+// entity's agent and id, and the leaving line names the entity's kind; the
+// owners of moving bodies re-evaluate their tick lists.
+#include "engine/physics/PhysicsUserData.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldHost.h"
+#include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/world/Entity.h"
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitShapes.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestWorld.h"
+
+#include <string>
+
+namespace
+{
+class CLeavingEntity final : public CEntity
+{
+public:
+    CLeavingEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
+};
+
+// Two unit boxes 5 apart at height z falling at speed vz, each with its
+// entity info, in the physics world from the start; they leave it with this.
+class CTwoBodies
+{
+public:
+    CTwoBodies(CPhysicsWorld& physics, CPhysicsEntityInfo* infos, float z, float vz)
+        : m_physics(physics)
+    {
+        hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
+        for (int i = 0; i < 2; ++i)
+        {
+            hkpRigidBodyCinfo info;
+            info.m_shape = shape;
+            info.m_position = hkVector4f(0.0f, float(i) * 5.0f, z);
+            info.m_linearVelocity = hkVector4f(0.0f, 0.0f, vz);
+            m_bodies[i] = new hkpRigidBody(info);
+            m_bodies[i]->setUserData(reinterpret_cast<hkUlong>(&infos[i]));
+            physics.AddEntity(m_bodies[i]);
+        }
+        shape->removeReference();
+        physics.PostTransformTick();
+    }
+    ~CTwoBodies()
+    {
+        for (hkpRigidBody* body : m_bodies)
+        {
+            m_physics.RemoveEntity(body);
+            body->setUserData(0);
+            body->removeReference();
+        }
+    }
+    CTwoBodies(const CTwoBodies&) = delete;
+    CTwoBodies& operator=(const CTwoBodies&) = delete;
+
+    CPhysicsWorld& m_physics;
+    hkpRigidBody* m_bodies[2];
+};
+
+// Wants its ticks only while its body moves.
+class CMovingEntity final : public CEntity
+{
+public:
+    CMovingEntity()
+        : CEntity(TYPE_DUMMY)
+    {
+    }
+    int UsePreTick() override { return m_moving ? 4 : 0; } // the main list
+    bool UsePostTick() override { return m_moving; }
+    bool m_moving = false;
+};
+
+TEST(ShellPhysicsWorldHost, OwnersOfMovingBodiesJoinTheirTickLists)
+{
+    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    {
+        CTestWorld world;
+        CMovingEntity* skinned = new CMovingEntity();
+        CMovingEntity* statics = new CMovingEntity();
+        CPhysicsEntityInfo infos[2];
+        infos[0].m_owner = skinned;
+        infos[0].m_ownerKind = CPhysicsEntityInfo::OWNER_SKINNED_MESH;
+        infos[1].m_owner = statics;
+        infos[1].m_ownerKind = CPhysicsEntityInfo::OWNER_STATIC_MESH;
+
+        CPhysicsWorld& physics = world->m_physicsWorld;
+        CTwoBodies bodies(physics, infos, 10.0f, 0.0f);
+        skinned->m_moving = true;
+        statics->m_moving = true;
+        physics.PreTick(1.0f / 60.0f);
+        physics.Tick();
+        physics.PostTick();
+
+        // The skinned mesh re-evaluates its pre-tick lists, the static mesh
+        // its post-tick list.
+        EXPECT_EQ(skinned->m_preTickMainSlot, 0);
+        EXPECT_EQ(skinned->m_postTickSlot, -1);
+        EXPECT_EQ(statics->m_preTickMainSlot, -1);
+        EXPECT_EQ(statics->m_postTickSlot, 0);
+    }
+    SetPhysicsWorldHost(nullptr);
+}
+
+TEST_F(ScriptHostTest, ABodyLeavingThePlayspaceReachesTheScriptsWithItsAgentAndEntity)
+{
+    ASSERT_TRUE(RunScript("seen <- \"\"; function OnObjectLeavesPlayspace(agent, entity) { ::seen += agent + \" \" + "
+                          "entity + \";\"; }"))
+        << LastError();
+    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    {
+        CTestWorld world;
+        CLeavingEntity* withAgent = new CLeavingEntity();
+        withAgent->SetAgent(5);
+        CLeavingEntity* withoutAgent = new CLeavingEntity();
+        CPhysicsEntityInfo infos[2];
+        infos[0].m_owner = withAgent;
+        infos[1].m_owner = withoutAgent;
+
+        CPhysicsWorld& physics = world->m_physicsWorld;
+        CTwoBodies bodies(physics, infos, -699.0f, -200.0f);
+        physics.PreTick(1.0f / 60.0f);
+        physics.Tick();
+
+        EXPECT_EQ(std::string(Root("seen").GetString()), "5 " + std::to_string(withAgent->GetId()) + ";");
+        EXPECT_EQ(m_log.Count("ENITY LEFT PLAYSPACE, type=0\n"), 2);
+        for (hkpRigidBody* body : bodies.m_bodies)
+            EXPECT_EQ(body->getMotionType(), hkpMotion::MOTION_FIXED);
+    }
+    SetPhysicsWorldHost(nullptr);
+}
+} // namespace
