@@ -114,7 +114,7 @@ CPhysicsConstraintListener::STrackedConstraint* CPhysicsConstraintListener::GetT
     return reinterpret_cast<STrackedConstraint*>(c->getUserData());
 }
 
-// A fixed body A leaves the motion to B, as the kit's own master choice.
+// The master is body A, unless A is fixed (a door frame) and there is a B.
 hkpRigidBody* CPhysicsConstraintListener::GetMasterBody(const hkpConstraintInstance* c)
 {
     hkpRigidBody* a = c->getRigidBodyA();
