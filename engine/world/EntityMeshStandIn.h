@@ -60,6 +60,7 @@ public:
     Vec4 GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const;
 
     unsigned GetChunkCount() const override { return m_chunkConstants.Count(); }
+    unsigned short GetChunkIndex(unsigned chunk) const override { return static_cast<unsigned short>(chunk); }
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkConstants[chunk]; }
     // Whether the chunk's constants changed since its last camera gather.
@@ -86,6 +87,7 @@ public:
     // paused). No mesh is outlined yet, so there is nothing to fade; the call
     // records its name in GStandInCalls.
     static void UpdateOutlineAlpha(float) { GStandInCalls.Record("CEntityMesh::UpdateOutlineAlpha"); }
+    static inline float s_outlineAlpha[3] = {}; // outline groups 1 to 3
 
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held

@@ -122,7 +122,8 @@ public:
     void Destroy();
     // Sets the world's camera to the level's for a target of that aspect
     // (width over height; the world's own comes back when the level leaves
-    // the world) and registers the meshes' chunks and the lights in
+    // the world, and r_nearZ and r_farZ, which hold the level's planes
+    // meanwhile, go back to what they were) and registers the meshes' chunks and the lights in
     // the world's render scene (out of any world placed into before), each
     // chunk with its box from the geometry's description and no distance
     // limit.
@@ -140,6 +141,9 @@ private:
     // Takes the entities out of the world's render scene and the camera out
     // of the world.
     void Unplace();
+    // Makes the level's camera entity the world's, placed and looking as the
+    // level's camera does.
+    void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
     TDynArray<CEntityMesh*> m_meshes;  // owned
@@ -147,7 +151,9 @@ private:
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
-    TDynArray<uint16_t> m_meshIndices;      // entity-grid records, per mesh chunk in order
+    float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
+    float m_savedFarZ = 0.0f;
+    TDynArray<uint16_t> m_meshIndices; // entity-grid records, per mesh chunk in order
     TDynArray<uint16_t> m_lightIndices;
 };
 
