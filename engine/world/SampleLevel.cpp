@@ -6,7 +6,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 
 #include <cerrno>
 #include <cmath>
@@ -275,7 +275,7 @@ void CSampleLevel::Create(const SLevel& level)
         CGeometryRes* geometry = GGeomRes.GetRes(placed.m_path, 0);
         if (!geometry)
             continue;
-        CEntityMesh* mesh = new CEntityMesh();
+        CEntityStaticMesh* mesh = new CEntityStaticMesh();
         mesh->SetGeometry(geometry);
         const float yaw = Radians(placed.m_yaw);
         const float c = std::cos(yaw), s = std::sin(yaw);
@@ -301,7 +301,7 @@ void CSampleLevel::Create(const SLevel& level)
 void CSampleLevel::Destroy()
 {
     Unplace();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         delete mesh;
     m_meshes.Clear();
     for (CEntityLight* light : m_lights)
@@ -330,7 +330,7 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     world.m_camera = &m_cameraEntity;
 
     CRenderScene& scene = *world.GetRenderScene();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
             m_meshIndices.PushBack(
                 scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
