@@ -6,7 +6,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 #include "engine/world/WorldVars.h"
 
 #include <cerrno>
@@ -276,7 +276,7 @@ void CSampleLevel::Create(const SLevel& level)
         CGeometryRes* geometry = GGeomRes.GetRes(placed.m_path, 0);
         if (!geometry)
             continue;
-        CEntityMesh* mesh = new CEntityMesh();
+        CEntityStaticMesh* mesh = new CEntityStaticMesh();
         mesh->SetGeometry(geometry);
         const float yaw = Radians(placed.m_yaw);
         const float c = std::cos(yaw), s = std::sin(yaw);
@@ -302,7 +302,7 @@ void CSampleLevel::Create(const SLevel& level)
 void CSampleLevel::Destroy()
 {
     Unplace();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         delete mesh;
     m_meshes.Clear();
     for (CEntityLight* light : m_lights)
@@ -317,14 +317,14 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     PlaceCamera(world, MakeCamera(m_camera, aspect));
 
     CRenderScene& scene = *world.GetRenderScene();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
             m_meshIndices.PushBack(
                 scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
     for (CEntityLight* light : m_lights)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
     // Attached, the entities are gathered on the main thread below r_vis 2.
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         mesh->Attach(&world);
     for (CEntityLight* light : m_lights)
         light->Attach(&world);
@@ -341,7 +341,7 @@ void CSampleLevel::Unplace()
         scene.RemoveLight(index, EAVL_None);
     m_meshIndices.Clear();
     m_lightIndices.Clear();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         if (mesh->IsAttached())
             mesh->Detach(m_world);
     for (CEntityLight* light : m_lights)

@@ -103,7 +103,7 @@ void SetSun(const SLevel& level);
 // spot direction) and cone half-angles in radians.
 CLightObject MakeLightObject(const SLevelLight& light);
 
-class CEntityMesh;
+class CEntityStaticMesh;
 
 class CSampleLevel final
 {
@@ -129,7 +129,7 @@ public:
     // limit.
     void PlaceInto(CWorld& world, float aspect);
 
-    const TDynArray<CEntityMesh*>& GetMeshes() const { return m_meshes; }
+    const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
     const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
@@ -146,8 +146,8 @@ private:
     void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
-    TDynArray<CEntityMesh*> m_meshes;  // owned
-    TDynArray<CEntityLight*> m_lights; // owned
+    TDynArray<CEntityStaticMesh*> m_meshes; // owned
+    TDynArray<CEntityLight*> m_lights;      // owned
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's

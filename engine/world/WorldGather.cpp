@@ -14,7 +14,7 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityCamera.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityMesh.h"
 
 #include <climits>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
 #include "tests/support/TestWorld.h"
