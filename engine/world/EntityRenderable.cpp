@@ -26,6 +26,12 @@ float CameraMultiplier(const CEntityCamera& camera, EVisibilityMult kind)
 }
 } // namespace
 
+CEntityRenderable::~CEntityRenderable()
+{
+    if (m_renderSceneId != CVisGrid::None && GWorld)
+        RemoveFromRenderScene(*GWorld->GetRenderScene());
+}
+
 bool CEntityRenderable::Tickable() const { return true; }
 
 float CEntityRenderable::GetLargestExtent(const Box& box)

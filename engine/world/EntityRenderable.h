@@ -36,6 +36,9 @@ public:
         : CEntity(type)
     {
     }
+    // Leaves the render scene when still in it (an entity that ends without
+    // being detached).
+    ~CEntityRenderable() override;
 
     bool Tickable() const override;
     // CEntity::Attach, then the render-scene object when visible.

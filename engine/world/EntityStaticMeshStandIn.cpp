@@ -8,6 +8,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
+#include "engine/world/World.h"
 
 #include <cstring>
 
@@ -42,7 +43,63 @@ SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRender
 }
 } // namespace
 
-CEntityStaticMesh::~CEntityStaticMesh() { SetGeometry(nullptr); }
+CEntityStaticMesh::~CEntityStaticMesh()
+{
+    if (GWorld)
+        RemoveChunksFromRenderScene(*GWorld->GetRenderScene());
+    SetGeometry(nullptr);
+}
+
+void CEntityStaticMesh::AddChunksToRenderScene(CRenderScene& scene)
+{
+    if (!m_geometry)
+        return;
+    const ChunkArray& chunks = m_geometry->GetChunks();
+    for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)
+    {
+        const Box box = GetChunkWorldBox(chunk);
+        const float size = GetRenderSceneDistanceVisibilitySize(box, chunks[chunk].m_visibilityDistance);
+        m_chunkVisIds.PushBack(scene.AddEntity(this, static_cast<uint16_t>(chunk), box, size,
+                                               static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel)));
+    }
+}
+
+void CEntityStaticMesh::RemoveChunksFromRenderScene(CRenderScene& scene)
+{
+    for (uint16_t id : m_chunkVisIds)
+        scene.RemoveEntity(id, static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
+    m_chunkVisIds.Clear();
+}
+
+void CEntityStaticMesh::Attach(CWorld* world)
+{
+    CEntity::Attach(world);
+    if (m_visible)
+        AddChunksToRenderScene(*world->GetRenderScene());
+}
+
+void CEntityStaticMesh::Detach(CWorld* world)
+{
+    RemoveChunksFromRenderScene(*world->GetRenderScene());
+    CEntity::Detach(world);
+}
+
+void CEntityStaticMesh::SetVisible(bool visible)
+{
+    if (visible != m_visible && m_transformId != -1 && GWorld)
+    {
+        if (visible)
+            AddChunksToRenderScene(*GWorld->GetRenderScene());
+        else
+            RemoveChunksFromRenderScene(*GWorld->GetRenderScene());
+    }
+    m_visible = visible;
+}
+
+unsigned short CEntityStaticMesh::GetChunkVisId(unsigned chunk) const
+{
+    return chunk < m_chunkVisIds.Count() ? m_chunkVisIds[chunk] : CVisGrid::None;
+}
 
 void CEntityStaticMesh::SetGeometry(CGeometryBaseRes* geometry)
 {

@@ -1,9 +1,12 @@
 #pragma once
 // Stand-in for the static mesh entity until it is built: a mesh placed by a
-// world matrix that draws its geometry's chunks with the chunk records of
-// CEntityMesh (bound from the current material set when the geometry is
-// set), so material parameter changes reach its fragments. The sample level
-// registers one render-scene record per chunk, as the static mesh does.
+// world matrix (set before it is attached; its transform does not move it)
+// that draws its geometry's chunks with the chunk records of CEntityMesh
+// (bound from the current material set when the geometry is set), so
+// material parameter changes reach its fragments. Like the static mesh it is
+// one render-scene object per chunk (the chunk number as the user id, the
+// chunk's world box, the size from the chunk's distance value) while it is
+// attached and visible.
 //
 // Failure: as CEntityMesh.
 //
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 class CFragmentListMT;
+class CRenderScene;
 class CShaderRes;
 
 class CEntityStaticMesh : public CEntityMesh
@@ -38,7 +42,15 @@ public:
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
-    unsigned GetChunkCount() const override { return m_chunkShaderData.Count(); }
+    // Per chunk in the render scene instead of as one object.
+    void Attach(CWorld* world) override;
+    void Detach(CWorld* world) override;
+    void SetVisible(bool visible) override;
+    void TransformTickMT() override {}
+    // The chunks while visible, none while hidden; chunk i is chunk number i.
+    unsigned GetChunkCount() const override { return m_visible ? m_chunkShaderData.Count() : 0; }
+    unsigned short GetChunkIndex(unsigned chunk) const override { return static_cast<unsigned short>(chunk); }
+    unsigned short GetChunkVisId(unsigned chunk) const override;
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkShaderData[chunk].m_params; }
     // The chunk's box in the world (its bounds through the world matrix), as
@@ -60,7 +72,11 @@ public:
     void GatherRenderList(CFragmentListMT& fragments) const;
 
 private:
+    void AddChunksToRenderScene(CRenderScene& scene);
+    void RemoveChunksFromRenderScene(CRenderScene& scene);
+
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
     CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
+    TDynArray<uint16_t> m_chunkVisIds; // render-scene ids by chunk while registered
 };

@@ -331,9 +331,7 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
 
     CRenderScene& scene = *world.GetRenderScene();
     for (CEntityStaticMesh* mesh : m_meshes)
-        for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
-            m_meshIndices.PushBack(
-                scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
+        mesh->Attach(&world);
     for (CEntityLight* light : m_lights)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
 }
@@ -343,11 +341,10 @@ void CSampleLevel::Unplace()
     if (!m_world)
         return;
     CRenderScene& scene = *m_world->GetRenderScene();
-    for (uint16_t index : m_meshIndices)
-        scene.RemoveEntity(index, EAVL_None);
+    for (CEntityStaticMesh* mesh : m_meshes)
+        mesh->Detach(m_world);
     for (uint16_t index : m_lightIndices)
         scene.RemoveLight(index, EAVL_None);
-    m_meshIndices.Clear();
     m_lightIndices.Clear();
     if (m_world->m_camera == &m_cameraEntity)
         m_world->m_camera = m_worldCamera;
