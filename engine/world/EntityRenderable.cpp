@@ -28,8 +28,9 @@ float CameraMultiplier(const CEntityCamera& camera, EVisibilityMult kind)
 
 CEntityRenderable::~CEntityRenderable()
 {
+    // Derived entities with objects of their own have left already.
     if (m_renderSceneId != CVisGrid::None && GWorld)
-        RemoveFromRenderScene(*GWorld->GetRenderScene());
+        CEntityRenderable::RemoveFromRenderScene(*GWorld->GetRenderScene());
 }
 
 bool CEntityRenderable::Tickable() const { return true; }

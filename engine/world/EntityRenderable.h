@@ -71,7 +71,9 @@ public:
     bool m_visible = true;
     float m_distanceVisibility = -1.0f;
 
-private:
-    void AddToRenderScene(CRenderScene& scene);
-    void RemoveFromRenderScene(CRenderScene& scene);
+protected:
+    // Entering and leaving the render scene, as Attach, Detach and SetVisible
+    // do it; an entity that is more than one scene object replaces both.
+    virtual void AddToRenderScene(CRenderScene& scene);
+    virtual void RemoveFromRenderScene(CRenderScene& scene);
 };

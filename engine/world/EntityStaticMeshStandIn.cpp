@@ -46,11 +46,11 @@ SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRender
 CEntityStaticMesh::~CEntityStaticMesh()
 {
     if (GWorld)
-        RemoveChunksFromRenderScene(*GWorld->GetRenderScene());
+        CEntityStaticMesh::RemoveFromRenderScene(*GWorld->GetRenderScene());
     SetGeometry(nullptr);
 }
 
-void CEntityStaticMesh::AddChunksToRenderScene(CRenderScene& scene)
+void CEntityStaticMesh::AddToRenderScene(CRenderScene& scene)
 {
     if (!m_geometry)
         return;
@@ -64,36 +64,11 @@ void CEntityStaticMesh::AddChunksToRenderScene(CRenderScene& scene)
     }
 }
 
-void CEntityStaticMesh::RemoveChunksFromRenderScene(CRenderScene& scene)
+void CEntityStaticMesh::RemoveFromRenderScene(CRenderScene& scene)
 {
     for (uint16_t id : m_chunkVisIds)
         scene.RemoveEntity(id, static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
     m_chunkVisIds.Clear();
-}
-
-void CEntityStaticMesh::Attach(CWorld* world)
-{
-    CEntity::Attach(world);
-    if (m_visible)
-        AddChunksToRenderScene(*world->GetRenderScene());
-}
-
-void CEntityStaticMesh::Detach(CWorld* world)
-{
-    RemoveChunksFromRenderScene(*world->GetRenderScene());
-    CEntity::Detach(world);
-}
-
-void CEntityStaticMesh::SetVisible(bool visible)
-{
-    if (visible != m_visible && m_transformId != -1 && GWorld)
-    {
-        if (visible)
-            AddChunksToRenderScene(*GWorld->GetRenderScene());
-        else
-            RemoveChunksFromRenderScene(*GWorld->GetRenderScene());
-    }
-    m_visible = visible;
 }
 
 unsigned short CEntityStaticMesh::GetChunkVisId(unsigned chunk) const

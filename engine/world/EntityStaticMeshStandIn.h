@@ -42,10 +42,6 @@ public:
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
-    // Per chunk in the render scene instead of as one object.
-    void Attach(CWorld* world) override;
-    void Detach(CWorld* world) override;
-    void SetVisible(bool visible) override;
     void TransformTickMT() override {}
     // The chunks while visible, none while hidden; chunk i is chunk number i.
     unsigned GetChunkCount() const override { return m_visible ? m_chunkShaderData.Count() : 0; }
@@ -71,10 +67,12 @@ public:
     // Every chunk for the camera and the cascades.
     void GatherRenderList(CFragmentListMT& fragments) const;
 
-private:
-    void AddChunksToRenderScene(CRenderScene& scene);
-    void RemoveChunksFromRenderScene(CRenderScene& scene);
+protected:
+    // Per chunk in the render scene instead of as one object.
+    void AddToRenderScene(CRenderScene& scene) override;
+    void RemoveFromRenderScene(CRenderScene& scene) override;
 
+private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
     CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
