@@ -140,10 +140,7 @@ TEST_F(EntityMesh, ChunkConstantsArePrivateCopiesChangedByChunkNameOrParameter)
 
 TEST_F(EntityMesh, BlinkingSwitchesBlinkingEnabledOnAllOrOneChunk)
 {
-    // The chunks bind BlinkingEnabled only when told to here.
-    for (uint32_t i = 0; i < CMeshTestGeometry::ChunkCount; ++i)
-        const_cast<ChunkMaterialArray&>(m_geometry.GetChunkMaterials())[i].m_shaderBind.m_constants.PushBack(
-            CBParam{Vec4(0, 0, 0, 0), SP_BlinkingEnabled});
+    m_geometry.BindEverywhere(SP_BlinkingEnabled);
     CEntityStaticMesh mesh;
     mesh.SetGeometry(&m_geometry);
     const Vec4 on(1, 1, 1, 1), off(0, 0, 0, 0);
