@@ -7,25 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// The camera's distance multiplier of a kind; the fixed angle is the
-// cascades' multiplier.
-float CameraMultiplier(const CEntityCamera& camera, EVisibilityMult kind)
-{
-    switch (kind)
-    {
-        case EVM_Camera: return camera.m_distanceVisMult;
-        case EVM_Shadows: return camera.m_distanceVisMultShadow;
-        case EVM_Lights: return camera.m_distanceVisMultLight;
-        case EVM_Decals: return camera.m_distanceVisMultDecals;
-        case EVM_FixedAngle: return camera.m_distanceVisMultCascade;
-        case EVM_Mirror: return camera.m_distanceVisMultMirror;
-    }
-    return 1.0f;
-}
-} // namespace
-
 CEntityRenderable::~CEntityRenderable()
 {
     // Derived entities with objects of their own have left already.
@@ -121,7 +102,7 @@ float CEntityRenderable::GetChunkDistanceVisibility(const CChunk* chunk, const B
     if (!camera)
         return 1.0f;
     const float fromCamera = DistanceToBox(camera->GetWorldPosition(), box);
-    distance *= CameraMultiplier(*camera, kind);
+    distance *= camera->GetDistanceVisMult(kind);
     // Also what keeps a box without extent from dividing by zero.
     if (fromCamera <= 0.8f * distance)
         return 1.0f;

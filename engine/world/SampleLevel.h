@@ -122,10 +122,11 @@ public:
     void Destroy();
     // Sets the world's camera to the level's for a target of that aspect
     // (width over height; the world's own comes back when the level leaves
-    // the world), attaches the meshes to the world (out of any world placed
-    // into before), which puts each of their chunks into its render scene
-    // with the chunk's world box and distance value, and registers the
-    // lights there.
+    // the world, and r_nearZ and r_farZ, which hold the level's planes
+    // meanwhile, go back to what they were), attaches the meshes to the world
+    // (out of any world placed into before), which puts each of their chunks
+    // into its render scene with the chunk's world box and distance value,
+    // and registers the lights there.
     void PlaceInto(CWorld& world, float aspect);
 
     const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
@@ -140,6 +141,9 @@ private:
     // Detaches the meshes, takes the lights out of the world's render scene
     // and the camera out of the world.
     void Unplace();
+    // Makes the level's camera entity the world's, placed and looking as the
+    // level's camera does.
+    void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
     TDynArray<CEntityStaticMesh*> m_meshes; // owned
@@ -147,6 +151,8 @@ private:
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
+    float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
+    float m_savedFarZ = 0.0f;
     TDynArray<uint16_t> m_lightIndices;
 };
 

@@ -190,7 +190,8 @@ TEST(EntityRenderable, FadeFollowsDistanceValueMultiplierAndAlwaysVisibleLevel)
     CTestWorld world;
     CEntityCamera camera;
     world->m_camera = &camera;
-    camera.m_distanceVisMultShadow = 2.0f;
+    camera.m_distanceVisMult[EVM_Camera] = 1.0f;
+    camera.m_distanceVisMult[EVM_Shadows] = 2.0f;
     // 4 wide, 1 high, 2 deep; the camera stands off its -x face.
     const Box box(Vec3(0, 0, 0), Vec3(4, 1, 2));
     CChunk chunk;
@@ -224,7 +225,7 @@ TEST(EntityRenderable, FadeFollowsDistanceValueMultiplierAndAlwaysVisibleLevel)
         CTestRenderable entity;
         entity.m_distanceVisibility = c.value;
         entity.m_alwaysVisibleLevel = c.level;
-        camera.m_worldPosition = c.distance < 0.0f ? Vec3(1, 0.5f, 1) : Vec3(-c.distance, 0.5f, 1);
+        camera.m_position = c.distance < 0.0f ? Vec3(1, 0.5f, 1) : Vec3(-c.distance, 0.5f, 1);
         EXPECT_NEAR(entity.GetChunkDistanceVisibility(c.withChunk ? &chunk : nullptr, box, c.kind), c.fade, 1e-5f);
     }
     world->m_camera = nullptr;
