@@ -4,6 +4,8 @@
 #include "core/log/Log.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/MaterialRes.h"
+#include "engine/resource/ResourceSystem.h"
+#include "engine/world/World.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@ float CEntityMesh::s_outlineAlpha[CEntityMesh::OutlineGroupCount] = {};
 namespace
 {
 constexpr uint8_t ChunkOutlined = 0xFF;
+// The system texture "black_cube", the blank environment map.
+constexpr unsigned BlankEnvMapIndex = 12;
 
 void LogError(const char* format, const char* text) { GLogSystem.PrintF(nullptr, LOG_ERROR, format, text); }
 
@@ -79,6 +83,14 @@ void CEntityMesh::BindChunkShadersInternal(const CGeometryBaseRes* resource, uns
         record.m_params.PushBack(param);
     record.m_bufferState = bind.m_bufferState;
     record.m_bound = true;
+}
+
+const CTextureRes* CEntityMesh::OverrideEnvMapTexture(unsigned thread, EEnvMapSource source, const Box& box,
+                                                      EAlwaysVisibleLevel level)
+{
+    if ((source == EMS_World || source == EMS_MirrorOrWorld) && GWorld)
+        return GWorld->GatherEnvMap(thread, box, level);
+    return GResourceSystem.m_systemTextures[BlankEnvMapIndex];
 }
 
 // --- Chunks ---

@@ -24,7 +24,7 @@
 // Thread-safety: the chunk records, the outline registry (s_outlined) and
 // s_outlineAlpha belong to the main thread; the gather jobs read the records
 // and the chunk flags (IsChunkOutlined) while the main thread leaves them
-// alone.
+// alone, and call OverrideEnvMapTexture with their own thread index.
 
 #include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
@@ -33,12 +33,23 @@
 #include "engine/resource/MaterialParamUpdater.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/resource/ShaderSelection.h"
+#include "engine/visibility/VisGrid.h"
 #include "engine/world/EntityRenderable.h"
 
 #include <cstdint>
 
 class CGeometryBaseRes;
 class CScriptObject;
+class CTextureRes;
+
+// Where a chunk's reflection comes from.
+enum EEnvMapSource : uint8_t
+{
+    EMS_Own = 0,           // the chunk's own texture
+    EMS_World = 1,         // the world's environment map
+    EMS_MirrorOrOwn = 2,   // a mirror it lies on, else its own texture
+    EMS_MirrorOrWorld = 3, // a mirror it lies on, else the world's map
+};
 
 // The shader variant a mesh draws with.
 enum EShaderBind : uint8_t
@@ -109,6 +120,12 @@ public:
     void BindChunkShaders(unsigned chunk);
     // Binds the record from the resource's chunk material of the current set.
     void BindChunkShadersInternal(const CGeometryBaseRes* resource, unsigned chunk);
+
+    // The environment map a fragment of the box gets: the world's pick for
+    // the sources that take the world's map (GatherEnvMap on the gather
+    // thread's scratch), else the blank cube of the resource system.
+    static const CTextureRes* OverrideEnvMapTexture(unsigned thread, EEnvMapSource source, const Box& box,
+                                                    EAlwaysVisibleLevel level);
 
     // --- Chunks ---
     // The first chunk of that name among the records, or -1.

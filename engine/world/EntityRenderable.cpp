@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+CEntityRenderable::~CEntityRenderable()
+{
+    // Derived entities with objects of their own have left already.
+    if (m_renderSceneId != CVisGrid::None && GWorld)
+        CEntityRenderable::RemoveFromRenderScene(*GWorld->GetRenderScene());
+}
+
 bool CEntityRenderable::Tickable() const { return true; }
 
 float CEntityRenderable::GetLargestExtent(const Box& box)

@@ -36,6 +36,9 @@ public:
         : CEntity(type)
     {
     }
+    // Leaves the render scene when still in it (an entity that ends without
+    // being detached).
+    ~CEntityRenderable() override;
 
     bool Tickable() const override;
     // CEntity::Attach, then the render-scene object when visible.
@@ -68,7 +71,9 @@ public:
     bool m_visible = true;
     float m_distanceVisibility = -1.0f;
 
-private:
-    void AddToRenderScene(CRenderScene& scene);
-    void RemoveFromRenderScene(CRenderScene& scene);
+protected:
+    // Entering and leaving the render scene, as Attach, Detach and SetVisible
+    // do it; an entity that is more than one scene object replaces both.
+    virtual void AddToRenderScene(CRenderScene& scene);
+    virtual void RemoveFromRenderScene(CRenderScene& scene);
 };

@@ -8,6 +8,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
+#include "engine/world/World.h"
 
 #include <cstring>
 
@@ -42,7 +43,38 @@ SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRender
 }
 } // namespace
 
-CEntityStaticMesh::~CEntityStaticMesh() { SetGeometry(nullptr); }
+CEntityStaticMesh::~CEntityStaticMesh()
+{
+    if (GWorld)
+        CEntityStaticMesh::RemoveFromRenderScene(*GWorld->GetRenderScene());
+    SetGeometry(nullptr);
+}
+
+void CEntityStaticMesh::AddToRenderScene(CRenderScene& scene)
+{
+    if (!m_geometry)
+        return;
+    const ChunkArray& chunks = m_geometry->GetChunks();
+    for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)
+    {
+        const Box box = GetChunkWorldBox(chunk);
+        const float size = GetRenderSceneDistanceVisibilitySize(box, chunks[chunk].m_visibilityDistance);
+        m_chunkVisIds.PushBack(scene.AddEntity(this, static_cast<uint16_t>(chunk), box, size,
+                                               static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel)));
+    }
+}
+
+void CEntityStaticMesh::RemoveFromRenderScene(CRenderScene& scene)
+{
+    for (uint16_t id : m_chunkVisIds)
+        scene.RemoveEntity(id, static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
+    m_chunkVisIds.Clear();
+}
+
+unsigned short CEntityStaticMesh::GetChunkVisId(unsigned chunk) const
+{
+    return chunk < m_chunkVisIds.Count() ? m_chunkVisIds[chunk] : CVisGrid::None;
+}
 
 void CEntityStaticMesh::SetGeometry(CGeometryBaseRes* geometry)
 {

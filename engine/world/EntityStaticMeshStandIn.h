@@ -1,9 +1,12 @@
 #pragma once
 // Stand-in for the static mesh entity until it is built: a mesh placed by a
-// world matrix that draws its geometry's chunks with the chunk records of
-// CEntityMesh (bound from the current material set when the geometry is
-// set), so material parameter changes reach its fragments. The sample level
-// registers one render-scene record per chunk, as the static mesh does.
+// world matrix (set before it is attached; its transform does not move it)
+// that draws its geometry's chunks with the chunk records of CEntityMesh
+// (bound from the current material set when the geometry is set), so
+// material parameter changes reach its fragments. Like the static mesh it is
+// one render-scene object per chunk (the chunk number as the user id, the
+// chunk's world box, the size from the chunk's distance value) while it is
+// attached and visible.
 //
 // Failure: as CEntityMesh.
 //
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 class CFragmentListMT;
+class CRenderScene;
 class CShaderRes;
 
 class CEntityStaticMesh : public CEntityMesh
@@ -38,12 +42,11 @@ public:
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
-    // Its placer registers one render-scene record per chunk (as the static
-    // mesh does), so attaching adds no record of the entity's own.
-    void Attach(CWorld* world) override { CEntity::Attach(world); }
-    void Detach(CWorld* world) override { CEntity::Detach(world); }
-    unsigned GetChunkCount() const override { return m_chunkShaderData.Count(); }
+    void TransformTickMT() override {}
+    // The chunks while visible, none while hidden; chunk i is chunk number i.
+    unsigned GetChunkCount() const override { return m_visible ? m_chunkShaderData.Count() : 0; }
     unsigned short GetChunkIndex(unsigned chunk) const override { return static_cast<unsigned short>(chunk); }
+    unsigned short GetChunkVisId(unsigned chunk) const override;
     // The chunk's constants as its fragments get them.
     const TDynArray<CBParam>& GetChunkConstants(unsigned chunk) const { return m_chunkShaderData[chunk].m_params; }
     // The chunk's box in the world (its bounds through the world matrix), as
@@ -64,8 +67,14 @@ public:
     // Every chunk for the camera and the cascades.
     void GatherRenderList(CFragmentListMT& fragments) const;
 
+protected:
+    // Per chunk in the render scene instead of as one object.
+    void AddToRenderScene(CRenderScene& scene) override;
+    void RemoveFromRenderScene(CRenderScene& scene) override;
+
 private:
     CGeometryBaseRes* m_geometry = nullptr; // one reference held
     CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
+    TDynArray<uint16_t> m_chunkVisIds; // render-scene ids by chunk while registered
 };

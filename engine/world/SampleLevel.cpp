@@ -317,13 +317,10 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     PlaceCamera(world, MakeCamera(m_camera, aspect));
 
     CRenderScene& scene = *world.GetRenderScene();
-    for (CEntityStaticMesh* mesh : m_meshes)
-        for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
-            m_meshIndices.PushBack(
-                scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
     for (CEntityLight* light : m_lights)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
-    // Attached, the entities are gathered on the main thread below r_vis 2.
+    // Attached, the entities are gathered on the main thread below r_vis 2;
+    // a mesh puts its chunks into the render scene as it is attached.
     for (CEntityStaticMesh* mesh : m_meshes)
         mesh->Attach(&world);
     for (CEntityLight* light : m_lights)
@@ -335,11 +332,8 @@ void CSampleLevel::Unplace()
     if (!m_world)
         return;
     CRenderScene& scene = *m_world->GetRenderScene();
-    for (uint16_t index : m_meshIndices)
-        scene.RemoveEntity(index, EAVL_None);
     for (uint16_t index : m_lightIndices)
         scene.RemoveLight(index, EAVL_None);
-    m_meshIndices.Clear();
     m_lightIndices.Clear();
     for (CEntityStaticMesh* mesh : m_meshes)
         if (mesh->IsAttached())

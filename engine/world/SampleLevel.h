@@ -123,10 +123,10 @@ public:
     // Sets the world's camera to the level's for a target of that aspect
     // (width over height; the world's own comes back when the level leaves
     // the world, and r_nearZ and r_farZ, which hold the level's planes
-    // meanwhile, go back to what they were) and registers the meshes' chunks and the lights in
-    // the world's render scene (out of any world placed into before), each
-    // chunk with its box from the geometry's description and no distance
-    // limit.
+    // meanwhile, go back to what they were), attaches the meshes to the world
+    // (out of any world placed into before), which puts each of their chunks
+    // into its render scene with the chunk's world box and distance value,
+    // and registers the lights there.
     void PlaceInto(CWorld& world, float aspect);
 
     const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
@@ -138,8 +138,8 @@ public:
     static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
 
 private:
-    // Takes the entities out of the world's render scene and the camera out
-    // of the world.
+    // Detaches the meshes, takes the lights out of the world's render scene
+    // and the camera out of the world.
     void Unplace();
     // Makes the level's camera entity the world's, placed and looking as the
     // level's camera does.
@@ -153,7 +153,6 @@ private:
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
     float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
     float m_savedFarZ = 0.0f;
-    TDynArray<uint16_t> m_meshIndices; // entity-grid records, per mesh chunk in order
     TDynArray<uint16_t> m_lightIndices;
 };
 

@@ -1,10 +1,12 @@
 // The mesh entity over a mesh-writer mesh: private copies of the chunks'
 // constants changed by chunk, chunk name, parameter and material, the
-// material sets by index and name, shader binding, the fading outline groups
-// and the material animators aimed at it.
+// material sets by index and name, shader binding, the fading outline groups,
+// the material animators aimed at it, and the environment map by source.
+#include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"
 #include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/World.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -140,10 +142,7 @@ TEST_F(EntityMesh, ChunkConstantsArePrivateCopiesChangedByChunkNameOrParameter)
 
 TEST_F(EntityMesh, BlinkingSwitchesBlinkingEnabledOnAllOrOneChunk)
 {
-    // The chunks bind BlinkingEnabled only when told to here.
-    for (uint32_t i = 0; i < CMeshTestGeometry::ChunkCount; ++i)
-        const_cast<ChunkMaterialArray&>(m_geometry.GetChunkMaterials())[i].m_shaderBind.m_constants.PushBack(
-            CBParam{Vec4(0, 0, 0, 0), SP_BlinkingEnabled});
+    m_geometry.BindEverywhere(SP_BlinkingEnabled);
     CEntityStaticMesh mesh;
     mesh.SetGeometry(&m_geometry);
     const Vec4 on(1, 1, 1, 1), off(0, 0, 0, 0);
@@ -423,5 +422,39 @@ TEST_F(EntityMesh, AnimatorsDriveTheChunksAndGoWithTheMesh)
         EXPECT_TRUE(index >= updaters.Count() || updaters[index] == nullptr);
         m_world->Tick(0.5f); // touches nothing freed
     }
+}
+} // namespace
+
+namespace
+{
+// The sources that take the world's map get the map that reaches the box;
+// the others the blank cube.
+TEST(EntityMeshEnvMap, SourcesTakeTheWorldsMapOrTheBlankCube)
+{
+    alignas(16) static char storage[2][16];
+    CTextureRes* const blank = reinterpret_cast<CTextureRes*>(storage[0]);
+    CTextureRes* const worldMap = reinterpret_cast<CTextureRes*>(storage[1]);
+    CTestWorld world;
+    CTextureRes* const saved = GResourceSystem.m_systemTextures[12];
+    GResourceSystem.m_systemTextures[12] = blank;
+    CEntityEnvMap map;
+    map.m_position = Vec3(0, 0, 0);
+    map.m_texture = worldMap;
+    const Box reach(Vec3(-50, -50, -50), Vec3(50, 50, 50));
+    const uint16_t id = world->GetRenderScene()->AddEnvMap(&map, 0, reach, EAVL_None);
+
+    const Box box(Vec3(1, 1, 1), Vec3(2, 2, 2));
+    const struct
+    {
+        EEnvMapSource source;
+        const CTextureRes* texture;
+    } cases[] = {{EMS_Own, blank}, {EMS_World, worldMap}, {EMS_MirrorOrOwn, blank}, {EMS_MirrorOrWorld, worldMap}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CEntityMesh::OverrideEnvMapTexture(3, c.source, box, EAVL_None), c.texture) << int(c.source);
+    const Box away(Vec3(500, 500, 500), Vec3(501, 501, 501));
+    EXPECT_EQ(CEntityMesh::OverrideEnvMapTexture(3, EMS_World, away, EAVL_None), blank) << "no map reaches";
+
+    world->GetRenderScene()->RemoveEnvMap(id, EAVL_None);
+    GResourceSystem.m_systemTextures[12] = saved;
 }
 } // namespace

@@ -78,6 +78,13 @@ public:
     }
     int RemoveRef(unsigned int) override { return --m_references; }
 
+    // Every chunk material binds the parameter too, at zero.
+    void BindEverywhere(EShaderParam param)
+    {
+        for (CChunkMaterial& material : m_chunkMaterials)
+            material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(0, 0, 0, 0), param});
+    }
+
     // The chunk material's own value of the parameter.
     Vec4 Bound(uint32_t chunk, uint32_t set, EShaderParam param) const
     {

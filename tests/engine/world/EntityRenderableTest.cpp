@@ -84,6 +84,13 @@ TEST(EntityRenderable, IsInTheRenderSceneExactlyWhileAttachedWithATransformAndVi
     EXPECT_TRUE(Registered(*world, later));
     hidden.Detach(world.Get());
     later.Detach(world.Get());
+
+    // One that ends while still registered leaves nothing behind in the scene.
+    auto* dropped = new CTestRenderable();
+    dropped->Attach(world.Get());
+    const uint16_t id = dropped->m_renderSceneId;
+    delete dropped;
+    EXPECT_EQ(world->GetRenderScene()->m_entityGrid.m_objects[id].m_object, nullptr);
 }
 
 TEST(EntityRenderable, DistanceValuesBecomeTheRenderSceneSize)

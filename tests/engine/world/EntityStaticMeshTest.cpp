@@ -155,6 +155,44 @@ TEST(EntityStaticMesh, GoingDropsTheAnimatorsAimedAtIt)
     world->Tick(0.5f);
 }
 
+// Attached and visible, every chunk is a render-scene object of its own
+// under its chunk number, with its world box.
+TEST(EntityStaticMesh, EachChunkIsARenderSceneObjectWhileAttachedAndVisible)
+{
+    CTestWorld world;
+    CTestGeometry geometry;
+    CEntityStaticMesh mesh;
+    mesh.SetGeometry(&geometry);
+    mesh.SetWorldMatrix(Matrix::Translation(Vec3(10, 20, 30)));
+    const CVisGrid& grid = world->GetRenderScene()->m_entityGrid;
+    const auto objectsOfMesh = [&]
+    {
+        unsigned count = 0;
+        for (const CVisGrid::SObject& record : grid.m_objects)
+            count += record.m_object == &mesh;
+        return count;
+    };
+    mesh.Attach(world.Get());
+    ASSERT_EQ(objectsOfMesh(), 2u);
+    for (unsigned chunk = 0; chunk < 2; ++chunk)
+    {
+        const uint16_t id = mesh.GetChunkVisId(chunk);
+        EXPECT_EQ(grid.m_objects[id].m_id, chunk);
+        EXPECT_EQ(mesh.GetChunkIndex(chunk), chunk);
+        const Box box = grid.GetObjectBox(id);
+        EXPECT_NEAR(box.min.x, 9.0f, 0.01f);
+        EXPECT_NEAR(box.max.z, 31.0f, 0.01f);
+    }
+    mesh.SetVisible(false);
+    EXPECT_EQ(objectsOfMesh(), 0u);
+    EXPECT_EQ(mesh.GetChunkCount(), 0u);
+    mesh.SetVisible(true);
+    EXPECT_EQ(objectsOfMesh(), 2u);
+    mesh.Detach(world.Get());
+    EXPECT_EQ(objectsOfMesh(), 0u);
+    mesh.SetGeometry(nullptr);
+}
+
 // The shader's block: ObjectToWorld at 0, fColoring at 48, and
 // fEmissiveMultiplier at 64.
 class EntityStaticMeshGather : public ::testing::Test
