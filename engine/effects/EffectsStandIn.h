@@ -162,6 +162,7 @@ class CWaterRenderer
 {
 public:
     static void Update() { GStandInCalls.Record("CWaterRenderer::Update"); }
+    static void GatherRenderList() { GStandInCalls.Record("CWaterRenderer::GatherRenderList"); }
     static void Shutdown() {}
 };
 
@@ -179,6 +180,7 @@ class CRainMap
 {
 public:
     static void PreTransformTick() { GStandInCalls.Record("CRainMap::PreTransformTick"); }
+    static void GatherRenderList() { GStandInCalls.Record("CRainMap::GatherRenderList"); }
 };
 
 // The flamethrower effect, one for the whole game.

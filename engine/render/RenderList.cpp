@@ -115,6 +115,7 @@ void CRenderList::Reset()
     m_backBufferCopyMode = 0;
     m_shadowCasterCount = 0;
     m_menuFrame = 0;
+    m_clearSurroundMonitors = 0;
     m_clearBorders = 0;
     m_videoRestart = 0;
     m_loadFrame = 0;

@@ -254,11 +254,12 @@ public:
     Matrix m_mirrorShaderViewProj = {};
 
     // --- Flags and frame values ---
-    uint8_t m_lastFrame = 0;     // the render job runs only the command pipes
-    uint32_t m_videoRestart = 0; // 0 none, 1 restart, 2 full restart
-    uint8_t m_clearBorders = 0;  // clear the back buffer outside the viewport
-    uint8_t m_menuFrame = 0;     // the world gathered a menu frame
-    uint8_t m_weaponInFront = 0; // the first-person weapon is drawn in front of the scene
+    uint8_t m_lastFrame = 0;             // the render job runs only the command pipes
+    uint32_t m_videoRestart = 0;         // 0 none, 1 restart, 2 full restart
+    uint8_t m_clearBorders = 0;          // clear the back buffer outside the viewport
+    uint8_t m_menuFrame = 0;             // the world gathered a menu frame
+    uint8_t m_weaponInFront = 0;         // the first-person weapon is drawn in front of the scene
+    uint8_t m_clearSurroundMonitors = 0; // the camera's one-frame request to clear the surround monitors
     uint32_t m_backBufferCopyMode = 0;
     float m_nearZ = 0.0f;
     float m_farZ = 0.0f;
@@ -286,6 +287,10 @@ public:
     Vec4 m_cameraFogVolume = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_cameraFogVolumeScalar = 0.0f;
     float m_fogVolumeFactor = 0.0f;
-    uint32_t m_mirrorVisibleCount = 0;  // non-zero when a mirror is visible
-    int32_t m_flareState[2] = {-1, -1}; // flare fragments' range in list 0; -1 none
+    uint32_t m_mirrorVisibleCount = 0; // non-zero when a mirror is visible
+    float m_mirrorColorMultiplier = 1.0f;
+    uint32_t m_mirrorMode = 0; // 0 none, 1 mirror, 2 forced mirror
+    float m_mirrorBlend = 0.0f;
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 1.0f, 0.0f}; // normal, offset
+    int32_t m_flareState[2] = {-1, -1};            // flare fragments' range in list 0; -1 none
 };

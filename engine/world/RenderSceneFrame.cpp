@@ -73,11 +73,11 @@ void CRenderScene::RunUpdateOccludersJobs()
     {
         if (const CEntityCamera* camera = GWorld->GetCamera())
         {
-            m_cameraInvViewProj = camera->m_invViewProj;
-            m_cameraViewProj = camera->m_viewProj;
+            m_cameraInvViewProj = camera->GetInvViewProj();
+            m_cameraViewProj = camera->GetViewProj();
             m_cameraEye = camera->GetWorldPosition();
             m_mirrorInvViewProj = camera->m_mirrorInvViewProj;
-            m_mirrorCameraMatrix = camera->m_mirrorWorld;
+            m_mirrorCameraMatrix = camera->GetMirrorWorld();
         }
         m_shadowMatrix = GWorld->GetShadowMatrix();
         m_mirrorPlane = GWorld->m_mirrorPlane;
@@ -147,10 +147,10 @@ void CRenderScene::RunUpdateVisibilityJobs()
     // Without a camera the jobs keep the last multipliers.
     if (worldCamera)
     {
-        camera.m_objectDistanceMultiplier = worldCamera->m_distanceVisMult;
-        camera.m_lightDistanceMultiplier = worldCamera->m_distanceVisMultLight;
-        cascade.m_distanceMultiplier = worldCamera->m_distanceVisMultCascade;
-        mirror.m_distanceMultiplier = worldCamera->m_distanceVisMultMirror;
+        camera.m_objectDistanceMultiplier = worldCamera->GetDistanceVisMult(EVM_Camera);
+        camera.m_lightDistanceMultiplier = worldCamera->GetDistanceVisMult(EVM_Lights);
+        cascade.m_distanceMultiplier = worldCamera->GetDistanceVisMult(EVM_FixedAngle);
+        mirror.m_distanceMultiplier = worldCamera->GetDistanceVisMult(EVM_Mirror);
     }
 
     if (CullingOn())

@@ -6,7 +6,8 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/WorldVars.h"
 
 #include <cerrno>
 #include <cmath>
@@ -275,7 +276,7 @@ void CSampleLevel::Create(const SLevel& level)
         CGeometryRes* geometry = GGeomRes.GetRes(placed.m_path, 0);
         if (!geometry)
             continue;
-        CEntityMesh* mesh = new CEntityMesh();
+        CEntityStaticMesh* mesh = new CEntityStaticMesh();
         mesh->SetGeometry(geometry);
         const float yaw = Radians(placed.m_yaw);
         const float c = std::cos(yaw), s = std::sin(yaw);
@@ -301,7 +302,7 @@ void CSampleLevel::Create(const SLevel& level)
 void CSampleLevel::Destroy()
 {
     Unplace();
-    for (CEntityMesh* mesh : m_meshes)
+    for (CEntityStaticMesh* mesh : m_meshes)
         delete mesh;
     m_meshes.Clear();
     for (CEntityLight* light : m_lights)
@@ -313,29 +314,17 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
 {
     Unplace();
     m_world = &world;
-    const SWorldSceneCamera camera = MakeCamera(m_camera, aspect);
-    world.m_scene.m_camera = camera;
-    m_cameraEntity.m_view = camera.m_view;
-    m_cameraEntity.m_projection = camera.m_projection;
-    m_cameraEntity.m_viewProj = camera.m_view * camera.m_projection;
-    Math::MatInverseFull(&m_cameraEntity.m_invViewProj, m_cameraEntity.m_viewProj);
-    m_cameraEntity.m_worldPosition = m_camera.m_position;
-    m_cameraEntity.m_fov = m_camera.m_fov;
-    m_cameraEntity.m_nearZ = camera.m_nearZ;
-    m_cameraEntity.m_farZ = camera.m_farZ;
-    m_cameraEntity.m_width = static_cast<float>(GRender.m_renderWidth);
-    m_cameraEntity.m_height = static_cast<float>(GRender.m_renderHeight);
-    m_cameraEntity.UpdateDistanceVisMult();
-    m_worldCamera = world.m_camera;
-    world.m_camera = &m_cameraEntity;
+    PlaceCamera(world, MakeCamera(m_camera, aspect));
 
     CRenderScene& scene = *world.GetRenderScene();
-    for (CEntityMesh* mesh : m_meshes)
-        for (uint32_t chunk = 0; chunk < mesh->GetChunkCount(); ++chunk)
-            m_meshIndices.PushBack(
-                scene.AddEntity(mesh, static_cast<uint16_t>(chunk), mesh->GetChunkWorldBox(chunk), -1.0f, EAVL_None));
     for (CEntityLight* light : m_lights)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
+    // Attached, the entities are gathered on the main thread below r_vis 2;
+    // a mesh puts its chunks into the render scene as it is attached.
+    for (CEntityStaticMesh* mesh : m_meshes)
+        mesh->Attach(&world);
+    for (CEntityLight* light : m_lights)
+        light->Attach(&world);
 }
 
 void CSampleLevel::Unplace()
@@ -343,16 +332,45 @@ void CSampleLevel::Unplace()
     if (!m_world)
         return;
     CRenderScene& scene = *m_world->GetRenderScene();
-    for (uint16_t index : m_meshIndices)
-        scene.RemoveEntity(index, EAVL_None);
     for (uint16_t index : m_lightIndices)
         scene.RemoveLight(index, EAVL_None);
-    m_meshIndices.Clear();
     m_lightIndices.Clear();
+    for (CEntityStaticMesh* mesh : m_meshes)
+        if (mesh->IsAttached())
+            mesh->Detach(m_world);
+    for (CEntityLight* light : m_lights)
+        if (light->IsAttached())
+            light->Detach(m_world);
+    if (m_cameraEntity.IsAttached())
+        m_cameraEntity.Detach(m_world);
+    m_cameraEntity.SetAnimatedFOV(false);
+    VNearZ.ForceSet(m_savedNearZ);
+    VFarZ.ForceSet(m_savedFarZ);
     if (m_world->m_camera == &m_cameraEntity)
         m_world->m_camera = m_worldCamera;
     m_worldCamera = nullptr;
     m_world = nullptr;
+}
+
+void CSampleLevel::PlaceCamera(CWorld& world, const SWorldSceneCamera& camera)
+{
+    // The level's near and far planes hold while it is placed; its field of
+    // view is the camera's own, as an animated one is.
+    m_savedNearZ = VNearZ.GetFloat();
+    m_savedFarZ = VFarZ.GetFloat();
+    VNearZ.ForceSet(camera.m_nearZ);
+    VFarZ.ForceSet(camera.m_farZ);
+    m_worldCamera = world.m_camera;
+    world.m_camera = &m_cameraEntity;
+    m_cameraEntity.Attach(&world);
+    Matrix cameraWorld;
+    Math::MatInverseFull(&cameraWorld, camera.m_view);
+    cameraWorld.SetTranslation(Vec3(0.0f, 0.0f, 0.0f));
+    m_cameraEntity.SetLocalTransform(m_camera.m_position, Quaternion(cameraWorld));
+    m_cameraEntity.m_fov[CAMERA_MODE_WORLD] = m_cameraEntity.m_baseFov[CAMERA_MODE_WORLD] = camera.m_fov;
+    m_cameraEntity.SetAnimatedFOV(true);
+    m_cameraEntity.TransformUpdateCamera();
+    m_cameraEntity.UpdateDistanceVisMult();
 }
 
 SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)

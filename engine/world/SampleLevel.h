@@ -103,7 +103,7 @@ void SetSun(const SLevel& level);
 // spot direction) and cone half-angles in radians.
 CLightObject MakeLightObject(const SLevelLight& light);
 
-class CEntityMesh;
+class CEntityStaticMesh;
 
 class CSampleLevel final
 {
@@ -122,13 +122,14 @@ public:
     void Destroy();
     // Sets the world's camera to the level's for a target of that aspect
     // (width over height; the world's own comes back when the level leaves
-    // the world) and registers the meshes' chunks and the lights in
-    // the world's render scene (out of any world placed into before), each
-    // chunk with its box from the geometry's description and no distance
-    // limit.
+    // the world, and r_nearZ and r_farZ, which hold the level's planes
+    // meanwhile, go back to what they were), attaches the meshes to the world
+    // (out of any world placed into before), which puts each of their chunks
+    // into its render scene with the chunk's world box and distance value,
+    // and registers the lights there.
     void PlaceInto(CWorld& world, float aspect);
 
-    const TDynArray<CEntityMesh*>& GetMeshes() const { return m_meshes; }
+    const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
     const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
@@ -137,17 +138,21 @@ public:
     static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
 
 private:
-    // Takes the entities out of the world's render scene and the camera out
-    // of the world.
+    // Detaches the meshes, takes the lights out of the world's render scene
+    // and the camera out of the world.
     void Unplace();
+    // Makes the level's camera entity the world's, placed and looking as the
+    // level's camera does.
+    void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
-    TDynArray<CEntityMesh*> m_meshes;  // owned
-    TDynArray<CEntityLight*> m_lights; // owned
+    TDynArray<CEntityStaticMesh*> m_meshes; // owned
+    TDynArray<CEntityLight*> m_lights;      // owned
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
-    TDynArray<uint16_t> m_meshIndices;      // entity-grid records, per mesh chunk in order
+    float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
+    float m_savedFarZ = 0.0f;
     TDynArray<uint16_t> m_lightIndices;
 };
 

@@ -30,6 +30,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntityCamera.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldTickJobs.h"
@@ -124,13 +125,36 @@ public:
     void EntityDissolveManager();
     void UpdateMirror();
 
-    // --- Render gathering (main thread, after the tick) ---
-    // Writes the camera, the world block and the visible objects' fragments
-    // into the renderer's write list; a menu level of 2 makes a menu frame.
-    void RunGatherRenderListJobs(int menuLevel, bool flag);
-    // Waits for the gather jobs; when asked (and not a menu frame) raises the
-    // visibility events.
-    void WaitForGatherRenderListJobs(int menuLevel, bool fireEvents);
+    // --- Render gathering (WorldGather.cpp; main thread, after the tick) ---
+    // Writes the frame header (menu flag, cascades, mirror, outline alphas),
+    // then gathers: from r_vis 2 the camera and the render scene's gather
+    // jobs, below it every attached entity's chunks on the main thread. Mode
+    // 2 is a menu frame (no fog volumes, no mirror). The bool is not used.
+    void RunGatherRenderListJobs(int mode, bool flag);
+    // Waits for the gather jobs; when asked (not in mode 2, from r_vis 2)
+    // raises the visibility events.
+    void WaitForGatherRenderListJobs(int mode, bool fireEvents);
+    void ClearVisibleFogVolumes() { m_visibleFogVolumes.Clear(); }
+    // The fog volumes that count this frame: every one but those with a
+    // render-scene record that the last visibility pass did not see.
+    void UpdateVisibleFogVolumes();
+    // --- Queries of the gather jobs (any number at once, each with its own
+    // thread index 0 .. 7, whose scratch array of the render scene it uses) ---
+    // The environment map of the highest priority that reaches the box (a
+    // clip box wins, then the nearer map; ties keep the first); the system
+    // texture "black_cube" when none does.
+    const CTextureRes* GatherEnvMap(unsigned thread, const Box& box, EAlwaysVisibleLevel level) const;
+    // The four lights of the highest priority that reach the box into the 15
+    // forward-light vectors (zeroed first); flags: the frame's ambient-cube
+    // bit (1), plus 2 when a light was gathered.
+    void GatherForwardLights(unsigned thread, unsigned& flags, Vec4 params[15], const Box& box,
+                             EAlwaysVisibleLevel level) const;
+    // The eight lights of the highest priority that reach the box: negative
+    // lights multiply, the others add.
+    void GatherParticleLighting(unsigned thread, const Box& box, EAlwaysVisibleLevel level, Vec4& additive,
+                                Vec4& multiplicative) const;
+    void GatherRenderListDebug(bool, bool) {}
+    void DumpFxStats() {}
     CRenderScene* GetRenderScene() { return &m_renderScene; }
     bool IsMirrorEnabled() const { return m_mirrorEnabled; }
 
@@ -139,7 +163,7 @@ public:
     // The four split distances for near and far.
     static void CSMComputeSplits(float out[4], float nearDist, float farDist);
     // The bounding sphere of the camera frustum between two distances, its
-    // centre in the light frame.
+    // centre in the light frame (the origin and 0 without a camera).
     void CSMComputeFrustumSphere(Vec3& centre, float& radius, float nearDist, float farDist,
                                  const Matrix& lightView) const;
     // That sphere's box with the centre snapped to whole shadow-map texels.
@@ -190,7 +214,9 @@ public:
 
     // Mirror state: set by callers until the world's mirrors exist.
     bool m_mirrorEnabled = false;
-    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f}; // blended: normal, offset
+    int m_mirrorMode = 0;                          // 0 none, 1 mirror, 2 forced
+    float m_mirrorBlend = 0.0f;
     // The sun's cascades (UpdateCSMMatrices): world to cascade clip space
     // with depth 0..1 and y up; the same as drawn (y flipped, depth -1..1);
     // each cascade's bounding radius (the fourth is not read).
@@ -201,6 +227,9 @@ public:
     // What the render gathering writes until the world's maps exist.
     SWorldScene m_scene;            // main thread; gathered every frame
     IWorldLevel* m_level = nullptr; // not owned; gathered after the scene's drawables
+    // Writes those two, and the fog-volume values no fog-volume entity sets
+    // yet (WorldGatherStandIn.cpp).
+    void GatherStandInScene(CRenderList& list);
 
 private:
     // Appends to / swap-removes from a list whose slot field is given.

@@ -53,7 +53,6 @@ uint32_t ShadowMapSide()
 
 void CWorld::UpdateCSMMatrices()
 {
-    const SWorldSceneCamera& camera = m_scene.m_camera;
     const float forced = VShadowsCSMForceShadowRange.GetFloat();
     const float range = forced > 0.0001f ? forced : GSceneParams.m_sunShadowRange[0];
     const float zMinOffset = VShadowsCSMZMinOffset.GetFloat();
@@ -62,8 +61,9 @@ void CWorld::UpdateCSMMatrices()
         m_cascadeMatrices[i] = m_cascadeDrawMatrices[i] = Matrix::Identity();
     for (float& radius : m_cascadeRadii)
         radius = 0.0f;
-    if (!(range > 0.0f) || zMinOffset == 0.0f || !(camera.m_nearZ > 0.0f))
+    if (!m_camera || !(range > 0.0f) || zMinOffset == 0.0f || !(m_camera->GetNear() > 0.0f))
         return;
+    const CEntityCamera& camera = *m_camera;
 
     // The light frame: f towards the sun, its origin the world origin.
     const Vec3 sun = GSceneParams.m_sunDirection.Xyz();
@@ -82,7 +82,7 @@ void CWorld::UpdateCSMMatrices()
     }
 
     float splits[4];
-    CSMComputeSplits(splits, camera.m_nearZ, camera.m_nearZ + range);
+    CSMComputeSplits(splits, camera.GetNear(), camera.GetNear() + range);
     splits[3] = range;
 
     Vec3 boxMin[3], boxMax[3];
@@ -95,7 +95,7 @@ void CWorld::UpdateCSMMatrices()
     }
 
     Matrix camToWorld;
-    Math::MatInverseFull(&camToWorld, camera.m_view);
+    Math::MatInverseFull(&camToWorld, camera.GetView());
     const float zFar = std::floor(2.0f * range + Dot(camToWorld.GetTranslation(), f) + 0.5f);
     const float zNear = zFar - zMinOffset;
     for (int i = 0; i < 3; ++i)
@@ -123,9 +123,13 @@ void CWorld::CSMComputeSplits(float out[4], float nearDist, float farDist)
 void CWorld::CSMComputeFrustumSphere(Vec3& centre, float& radius, float nearDist, float farDist,
                                      const Matrix& lightView) const
 {
-    const SWorldSceneCamera& camera = m_scene.m_camera;
-    Matrix invProj;
-    Math::MatInverseFull(&invProj, camera.m_projection);
+    centre = Vec3(0.0f, 0.0f, 0.0f);
+    radius = 0.0f;
+    if (!m_camera)
+        return;
+    const CEntityCamera& camera = *m_camera;
+    const Matrix& invProj =
+        camera.GetMatrix(CAMERA_MODE_WORLD, CEntityCamera::MATRIX_INV_PROJ, CEntityCamera::VARIANT_CENTRE);
     Vec3 c[8];
     Frustum::GetFrustumVertsCustomNearFar(c, invProj, nearDist, farDist);
 
@@ -141,7 +145,7 @@ void CWorld::CSMComputeFrustumSphere(Vec3& centre, float& radius, float nearDist
 
     const Vec3 local((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f, (c[0].z + c[2].z) * 0.5f - j);
     Matrix camToWorld;
-    Math::MatInverseFull(&camToWorld, camera.m_view);
+    Math::MatInverseFull(&camToWorld, camera.GetView());
     centre = lightView.TransformPoint(camToWorld.TransformPoint(local));
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the camera entity (the matrices, position and distance multipliers
-// the visibility work reads, its projection to screen pixels, telling the
-// sector manager where it is), the light entity (its record into the frame's
-// light array), the lightning entity (SetUpdateable does nothing), and what
-// the world's render gathering writes until the world's maps exist: a scene
-// a caller sets (a camera and drawables with their constants) and records
-// placed into it (IWorldLevel, the tests' own). The gathering itself
-// (CWorld::RunGatherRenderListJobs, WaitForGatherRenderListJobs) is in
-// WorldGatherStandIn.cpp. The world's entities and render gathering replace
-// this file.
+// names: the light entity (its record into the frame's light array, and what
+// the world's forward-light and particle-light queries ask of it), the
+// environment-map entity (a texture with a place, a priority rule and an
+// optional clip box), the lightning entity (SetUpdateable does nothing), and
+// what the world's render gathering writes until the world's maps exist:
+// drawables a caller sets with their constants and records placed into the
+// world (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
+// (WorldGatherStandIn.cpp). The world's entities and maps replace this file.
+//
+// Thread-safety: the lights' and environment maps' query operations run on
+// gather jobs at once; they only read, except the forward priority, which a
+// light computes from itself alone, so concurrent writers store one value.
 
 #include "core/base/DynArray.h"
 #include "core/math/Box.h"
@@ -21,11 +23,13 @@
 #include "engine/world/Entity.h"
 #include "engine/world/WorldVars.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 class CFragmentListMT;
 class CRenderList;
+class CTextureRes;
 
 class CEntityLightning : public CEntity
 {
@@ -42,7 +46,9 @@ public:
 };
 
 // A light as the render scene holds it: its record, written into the frame's
-// light array by the gather of the visible lights (one job).
+// light array by the gather of the visible lights (one job), and the answers
+// the world's light queries take from that record (types 0 point, 1 spot,
+// 2 tube, 3 angled tube; no animation, no clip box).
 class CEntityLight : public CEntity
 {
 public:
@@ -60,75 +66,61 @@ public:
             GRender.GetCurrentRenderList().m_lights.PushBack(m_light);
     }
 
+    // Whether the light reaches a world box: tubes always, a point or spot
+    // when the box's nearest point lies within the range.
+    bool IntersectBoxWS(const Box& box) const;
+    // The half-diagonal of the light's box plus a quarter of the luminance
+    // of colour x intensity.
+    void UpdateForwardLightPriority(const Box& box) const;
+    // qsort order of two light-grid ids of GWorld's render scene: descending
+    // forward priority.
+    static int Cmp(const void* a, const void* b);
+    // The light's slot (0 .. 3) of the 15 forward-light vectors.
+    void FillLightParams(Vec4* params, unsigned slot) const;
+    // The light's colour at a particle box; true when it is a darkening
+    // factor (a negative light in mode 1).
+    bool CalcParticleLighting(const Box& box, Vec4& colour) const;
+
     CLightObject m_light;
     bool m_visible = true;
+    bool m_affectsParticles = true;
+    mutable std::atomic<float> m_forwardPriority{3.4028235e38f};
 };
 
-class CEntityCamera : public CEntity
+// An environment map as the world's gather reads it: its cube texture, its
+// place and an optional clip box (world space).
+class CEntityEnvMap : public CEntity
 {
 public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_CAMERA;
+    static constexpr uint32_t ENTITY_TYPE = TYPE_ENVMAP;
 
-    CEntityCamera()
-        : CEntity(TYPE_CAMERA)
+    CEntityEnvMap()
+        : CEntity(TYPE_ENVMAP)
     {
     }
-    // The field of view follows r_fov and r_weapon_fov (the world observes them).
-    void UpdateFOV() {}
-    // The camera's transform update: tells the sector manager where it is.
-    void TransformUpdateCamera() override { GSectorManager.UpdateCameraPosition(m_worldPosition); }
-    void UpdateMirror() {}
-    void RenderFade() {}
-    // The pixel position of a world point (z: the clip depth over w); false
-    // when the point lies behind the camera. y follows clip y upwards.
-    bool ProjectToScreen(Vec3& out, const Vec3& world) const
+    Vec3 GetWorldPosition() const override { return m_position; }
+    // Whether the box meets the clip box.
+    bool IntersectBoxWS(const Box& box) const
     {
-        const Vec4 clip = m_viewProj.Transform(Vec4(world.x, world.y, world.z, 1.0f));
-        if (clip.w <= 0.0f)
-            return false;
-        out = Vec3((clip.x / clip.w * 0.5f + 0.5f) * m_width, (clip.y / clip.w * 0.5f + 0.5f) * m_height,
-                   clip.z / clip.w);
-        return true;
+        return box.min.x <= m_clipBox.max.x && box.max.x >= m_clipBox.min.x && box.min.y <= m_clipBox.max.y &&
+               box.max.y >= m_clipBox.min.y && box.min.z <= m_clipBox.max.z && box.max.z >= m_clipBox.min.z;
     }
-
-    Vec3 GetWorldPosition() const override { return m_worldPosition; }
-    // The distance multipliers 0.5 / tan(angle / 2 x fov / 65), angles and
-    // fov in degrees: objects, shadows, lights, decals and the mirror from
-    // their dissolve angles, the cascades from 0.0001 degree.
-    void UpdateDistanceVisMult()
+    // 1000000 with an enabled clip box, else 0, less the distance from the
+    // map to the box's centre rounded to a whole number.
+    int GetGatherPriority(const Box& box) const
     {
-        const auto mult = [this](float angle)
-        { return 0.5f / std::tan(angle * 3.14159265f / 180.0f * 0.5f * m_fov / 65.0f); };
-        m_distanceVisMult = mult(VDissolveAngle.GetFloat());
-        m_distanceVisMultShadow = mult(VDissolveAngleShadow.GetFloat());
-        m_distanceVisMultLight = mult(VDissolveAngleLight.GetFloat());
-        m_distanceVisMultDecals = mult(VDissolveAngleDecals.GetFloat());
-        m_distanceVisMultCascade = mult(0.0001f);
-        m_distanceVisMultMirror = mult(VDissolveAngleMirror.GetFloat());
+        const float distance = (box.Center() - m_position).Length();
+        return (m_clipBoxEnabled ? 1000000 : 0) - static_cast<int>(std::floor(distance + 0.5f));
     }
+    const CTextureRes* GetTexture() const { return m_texture; }
 
-    float m_fovMultiplier = 1.0f;
-    float m_fov = 65.0f;                             // degrees
-    Matrix m_view = Matrix::Identity();              // world to camera space, looking along -z
-    Matrix m_projection = Matrix::Identity();        // camera to clip space, depth 0..1
-    Matrix m_viewProj = Matrix::Identity();          // world to clip space, the centre view
-    Matrix m_invViewProj = Matrix::Identity();       // clip to world; what GetRay unprojects with
-    Matrix m_mirrorInvViewProj = Matrix::Identity(); // the mirrored camera's clip to world
-    Matrix m_mirrorWorld = Matrix::Identity();       // the mirrored camera's world matrix
-    Vec3 m_worldPosition = {0.0f, 0.0f, 0.0f};
-    float m_nearZ = 0.1f; // a copy of r_nearZ
-    float m_farZ = 1000.0f;
-    float m_distanceVisMult = 1.0f;
-    float m_distanceVisMultShadow = 1.0f;
-    float m_distanceVisMultLight = 1.0f;
-    float m_distanceVisMultDecals = 1.0f;
-    float m_distanceVisMultCascade = 1.0f;
-    float m_distanceVisMultMirror = 1.0f;
-    float m_width = 0.0f; // the render target's size in pixels
-    float m_height = 0.0f;
+    const CTextureRes* m_texture = nullptr; // not owned
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};
+    bool m_clipBoxEnabled = false;
+    Box m_clipBox = Box::Empty();
 };
 
-// The camera of the stand-in's scene.
+// A camera as a level describes it to the world's camera.
 struct SWorldSceneCamera
 {
     Matrix m_view = Matrix::Identity();       // world to camera, looking along -z
@@ -159,9 +151,7 @@ struct SWorldSceneDrawable
 
 struct SWorldScene
 {
-    SWorldSceneCamera m_camera;
     TDynArray<SWorldSceneDrawable> m_drawables;
-    float m_outlineAlpha[3] = {}; // strengths of outline groups 1..3
 };
 
 // Records of a caller's own placed into the world, which gathers

@@ -18,7 +18,7 @@
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/Entity.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldTickJobs.h"

@@ -11,3 +11,6 @@ extern CVar VDissolveAngleDecals; // "r_dissolve_angle_decals"
 extern CVar VDissolveAngleMirror; // "r_dissolve_angle_mirror"
 extern CVar VFov;                 // "r_fov": the world's field of view, observed by the world
 extern CVar VWeaponFov;           // "r_weapon_fov": the weapon's field of view, observed by the world
+extern CVar VMenuFov;             // "r_menu_fov": the field of view while menus are drawn over the world
+extern CVar VNearZ;               // "r_nearZ": the camera's near plane
+extern CVar VFarZ;                // "r_farZ": the camera's far plane

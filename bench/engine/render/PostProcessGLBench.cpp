@@ -136,7 +136,7 @@ private:
 // look along the camera, so the sun stands in the middle of the picture.
 void SetEffects(SSceneRenderParams& p)
 {
-    const Matrix& view = GBenchWorld->m_scene.m_camera.m_view;
+    const Matrix& view = GBenchWorld->GetCamera()->GetView();
     p.m_dof.m_enabled = true;
     p.m_dof.m_nearBlurStart = 1.0f;
     p.m_dof.m_nearBlurEnd = 0.0f;

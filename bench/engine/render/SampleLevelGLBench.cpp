@@ -163,7 +163,7 @@ void BM_SampleLevelShadows(benchmark::State& state)
          {Vec3(-2.0f, 4.0f, -1.0f), Vec3(0.5f, 4.0f, 0.5f), Vec3(2.5f, 4.0f, -1.5f), Vec3(0.0f, 4.0f, -3.0f)})
     {
         CLightObject spot = ShadowedLevel::ShadowedSpot(at, Vec3(0.0f, -1.0f, 0.0f), mapSize / 2, mapSize,
-                                                        GBenchWorld->m_scene.m_camera.m_view);
+                                                        GBenchWorld->GetCamera()->GetView());
         if (mode != 2)
             spot.m_castsShadow = 0;
         level.m_lights.push_back(spot);

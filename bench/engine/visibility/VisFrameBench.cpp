@@ -10,6 +10,7 @@
 #include "engine/render/RenderVars.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldVars.h"
 #include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -110,19 +111,16 @@ struct SLevel
 
         const Vec3 eye(-180.0f, 4.0f, -180.0f);
         const Matrix view = LookAt(eye, Vec3(0.0f, 0.0f, 0.0f));
-        const float yScale = 1.0f / std::tan(0.5f * 60.0f * 3.14159265f / 180.0f), aspect = 16.0f / 9.0f;
-        const float n = 0.5f, f = 500.0f, q = f / (n - f);
-        const Matrix projection{{yScale / aspect, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
-        camera.m_view = view;
-        camera.m_projection = projection;
-        camera.m_viewProj = view * projection;
-        Math::MatInverseFull(&camera.m_invViewProj, camera.m_viewProj);
-        camera.m_worldPosition = eye;
-        camera.m_fov = 60.0f;
-        camera.m_nearZ = n;
-        camera.m_farZ = f;
-        m_world->m_scene.m_camera.m_view = view;
-        m_world->m_scene.m_camera.m_projection = projection;
+        // The camera placed at eye, 60 degrees of view from 0.5 to 500.
+        Matrix placement;
+        Math::MatInverseFull(&placement, view);
+        placement.SetTranslation(Vec3(0.0f, 0.0f, 0.0f));
+        camera.SetLocalTransform(eye, Quaternion(placement));
+        VNearZ.ForceSet(0.5f);
+        VFarZ.ForceSet(500.0f);
+        camera.m_fov[CAMERA_MODE_WORLD] = camera.m_baseFov[CAMERA_MODE_WORLD] = 60.0f * 3.14159265f / 180.0f;
+        camera.SetAnimatedFOV(true);
+        camera.TransformUpdateCamera();
     }
 
     ~SLevel() { GSectorManager.Shutdown(); }

@@ -51,7 +51,7 @@ protected:
     {
         DrawFrame();
         const std::vector<float> compose = SampleLevelTest::ReadTarget(RT_Compose);
-        const float* pixel = SampleLevelTest::PixelOf(compose, CProbe(m_world->m_scene.m_camera).At(CrateFront));
+        const float* pixel = SampleLevelTest::PixelOf(compose, CProbe(*m_world->GetCamera()).At(CrateFront));
         return Vec3(pixel[0], pixel[1], pixel[2]);
     }
 

@@ -239,7 +239,7 @@ TEST_F(ParticleLightsOnSampleLevel, ParticlesLightOnlyNearThemselves)
     EXPECT_EQ(GRender.GetReadList().m_particleLightCount.load(), 1u);
     const std::vector<float> after = ReadTarget(RT_Lighting);
 
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     // 0.3 under the particle of radius 1.5 and falloff 0.5: full strength.
     const float* under = PixelOf(after, probe.At(FloorUnderParticle));
     const float* underBefore = PixelOf(before, probe.At(FloorUnderParticle));

@@ -588,7 +588,7 @@ TEST_F(SunOnSampleLevel, CratesShadowTheFloorThroughTheCascades)
     const Vec3 sun = CSceneParams::DirectionFromPitchYaw(m_scene.m_text.m_sun.m_pitch, m_scene.m_text.m_sun.m_yaw);
     const Vec3 away = Vec3(-sun.x, 0.0f, -sun.z).Normalized();
     const Vec3 inShadow = Vec3(0.5f, 0.0f, 1.5f) + away * 0.95f;
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const float* dark = PixelOf(shadowed, probe.At(inShadow));
     const float* light = PixelOf(unshadowed, probe.At(inShadow));
     // The sun's light there is colour x N.L x intensity 0.8 less.

@@ -586,7 +586,7 @@ TEST_F(SampleLevelGL, SSAODarkensTheCreaseAndWritesOnlyStencilledPixels)
     VSSAO.Set(1);
     FillSSAOResult(0.25f);
     DrawFrame();
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const std::vector<float> result = ReadTarget(RT_SSAOResult);
     const float crease = Occlusion(result, probe, FloorAtCrease);
     const float open = Occlusion(result, probe, OpenFloor);
@@ -603,7 +603,7 @@ TEST_F(SampleLevelGL, SSAODarkensTheCreaseAndWritesOnlyStencilledPixels)
 // stays as it was.
 TEST_F(SampleLevelGL, OcclusionDarkensTheComposedCreaseAndLeavesOpenFloor)
 {
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const Vec3 floorColour(140.0f / 255.0f, 140.0f / 255.0f, 128.0f / 255.0f);
     std::vector<float> compose[2];
     for (int ssao : {0, 1})
@@ -654,7 +654,7 @@ TEST_F(SampleLevelGL, WithSSAOOffTheChainDoesNotRun)
     }
     VSSAO.Set(1);
     EXPECT_EQ(std::count(markers.begin(), markers.end(), std::string("SSAO")), 0);
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const std::vector<float> result = ReadTarget(RT_SSAOResult);
     EXPECT_NEAR(Occlusion(result, probe, FloorAtCrease), 0.5f, 0.01f);
     EXPECT_NEAR(Occlusion(result, probe, OpenFloor), 0.5f, 0.01f);

@@ -1,5 +1,5 @@
-// A whole frame from the world to the back buffer: the world stand-in's
-// gather writes a scene (camera, drawables with their constants) into the
+// A whole frame from the world to the back buffer: the world's gather writes
+// the camera and the drawables placed into it (with their constants) into the
 // write list, the render job files, sorts and draws it through the camera
 // view, and the overlay and console fragments land at their pixels.
 #include "core/math/Matrix.h"
@@ -11,9 +11,11 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldVars.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -236,18 +238,22 @@ TEST_F(RenderSceneGL, EveryFrameDrawsTheSceneAsItStands)
     ExpectPixels(ReadBackBuffer(), {{10, 10, Black}, {1270, 710, Black}});
 }
 
-// The camera reaches the frame's camera view: the projection as given (clip
-// depth 0..1) and its shader form with clip depth -1..1; the menu level 2
+// The camera entity reaches the frame's camera view: its projection (clip
+// depth 0..1) and the shader form with clip depth -1..1; the menu level 2
 // makes a menu frame; the world block says no fog volume and no mirror.
 TEST_F(RenderSceneGL, CameraAndWorldBlocksReachTheDrawnFrame)
 {
-    SWorldSceneCamera& camera = m_world.m_scene.m_camera;
-    camera.m_view = Matrix::Translation(Vec3(-1.0f, -2.0f, -3.0f)); // a camera at (1, 2, 3)
-    const float n = 0.5f, f = 50.0f, q = f / (n - f);
-    camera.m_projection = Matrix{{1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, q, -1, 0, 0, n * q, 0}};
-    camera.m_nearZ = n;
-    camera.m_farZ = f;
-    camera.m_fov = 1.25f;
+    CTestWorld world;
+    CEntityCamera camera;
+    camera.Attach(world.Get());
+    world->m_camera = &camera;
+    camera.SetLocalPosition(Vec3(1.0f, 2.0f, 3.0f));
+    const float n = 0.5f, f = 50.0f;
+    VNearZ.ForceSet(n);
+    VFarZ.ForceSet(f);
+    camera.m_fov[CAMERA_MODE_WORLD] = camera.m_baseFov[CAMERA_MODE_WORLD] = 1.25f;
+    camera.SetAnimatedFOV(true);
+    camera.TransformUpdateCamera();
 
     struct SCase
     {
@@ -257,7 +263,10 @@ TEST_F(RenderSceneGL, CameraAndWorldBlocksReachTheDrawnFrame)
     for (const SCase& c : {SCase{2, 1}, SCase{1, 0}, SCase{0, 0}})
     {
         SCOPED_TRACE(testing::Message() << "menu level " << c.menuLevel);
-        DrawFrame(c.menuLevel);
+        world->RunGatherRenderListJobs(c.menuLevel, true);
+        world->WaitForGatherRenderListJobs(c.menuLevel, true);
+        GRender.DrawScene(false);
+        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
         const CRenderList& drawn = GRender.GetReadList();
         EXPECT_EQ(drawn.m_menuFrame, c.menuFrame);
         EXPECT_EQ(drawn.m_nearZ, n);
@@ -284,5 +293,9 @@ TEST_F(RenderSceneGL, CameraAndWorldBlocksReachTheDrawnFrame)
             EXPECT_EQ(shaderClip.y, clip.y);
         }
     }
+    world->m_camera = nullptr;
+    camera.Detach(world.Get());
+    VNearZ.ForceSet(0.1f);
+    VFarZ.ForceSet(3000.0f);
 }
 } // namespace RenderSceneTest

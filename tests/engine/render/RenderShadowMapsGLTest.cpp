@@ -463,7 +463,7 @@ protected:
     }
     float Added(const Vec3& floorPoint) const
     {
-        const SampleLevelTest::CProbe probe(m_world->m_scene.m_camera);
+        const SampleLevelTest::CProbe probe(*m_world->GetCamera());
         const SampleLevelTest::SPixelAt at = probe.At(floorPoint);
         const float* with = SampleLevelTest::PixelOf(m_with, at);
         const float* without = SampleLevelTest::PixelOf(m_without, at);
@@ -484,7 +484,7 @@ TEST_F(SampleLevelShadowsGL, BoxBelowSpotShadowsTheFloor)
 {
     const Vec3 light(-1.0f, 4.0f, -3.0f);
     m_level.m_lights = {ShadowedLevel::ShadowedSpot(light, Vec3(0.0f, -1.0f, 0.0f), m_mapSize / 2, m_mapSize,
-                                                    m_world->m_scene.m_camera.m_view)};
+                                                    m_world->GetCamera()->GetView())};
     m_level.m_boxes = {{Vec3(-1.0f, 2.0f, -3.0f), 0.3f}};
     for (int filtering : {0, 1})
     {

@@ -487,7 +487,7 @@ protected:
 
 TEST_F(SunShaftsOnSampleLevel, ShaftsBrightenAroundTheSunOverTheLitFloorOnly)
 {
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const Vec3 openFloor(-4.5f, 0.0f, -3.0f);
     const std::vector<float> shafts = DrawShafts(openFloor);
     EXPECT_EQ(GRender.m_frameState.m_sunShaftsDrawn, 1);

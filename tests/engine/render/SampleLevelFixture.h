@@ -123,6 +123,12 @@ public:
         , m_viewProj(camera.m_view * camera.m_projection)
     {
     }
+    // The world camera's centre view as its last update left it.
+    explicit CProbe(const CEntityCamera& camera)
+        : CProbe(SWorldSceneCamera{camera.GetView(), camera.GetProjection(), camera.m_fov[CAMERA_MODE_WORLD],
+                                   camera.GetNear(), camera.GetFar()})
+    {
+    }
     SPixelAt At(const Vec3& world) const
     {
         const Vec4 clip = m_viewProj.Transform(Vec4(world, 1.0f));

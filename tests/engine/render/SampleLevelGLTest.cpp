@@ -33,7 +33,7 @@ TEST_F(SampleLevelGL, TheNormalTargetHoldsTheFacesNormals)
         GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
     }
     DrawFrame();
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const std::vector<float> normals = ReadTarget(RT_Normals);
     const struct
     {
@@ -60,7 +60,7 @@ TEST_F(SampleLevelGL, TheNormalTargetHoldsTheFacesNormals)
 TEST_F(SampleLevelGL, LightsLightTheGBufferWithinTheirReachOnly)
 {
     DrawFrame();
-    const CProbe probe(m_world->m_scene.m_camera);
+    const CProbe probe(*m_world->GetCamera());
     const std::vector<float> lighting = ReadTarget(RT_Lighting);
     const float* underLight = PixelOf(lighting, probe.At(FloorUnderLight));
     EXPECT_GT(underLight[0], 0.05f) << "the floor under the first point light";

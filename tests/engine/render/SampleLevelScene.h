@@ -19,7 +19,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tools/matcachewriter/MatCacheWriter.h"
@@ -117,7 +117,7 @@ public:
             return false;
         if (m_level.GetMeshes().Count() != m_text.m_meshes.Count())
             return false;
-        for (const CEntityMesh* mesh : m_level.GetMeshes())
+        for (const CEntityStaticMesh* mesh : m_level.GetMeshes())
             if (!mesh->GetGeometry() || !mesh->GetGeometry()->IsGPULoaded())
                 return false;
         return true;

@@ -94,9 +94,11 @@ public:
 
     void SetCamera(const VisTest::SCamera& camera)
     {
-        m_camera.m_viewProj = camera.m_viewProj;
-        m_camera.m_invViewProj = camera.m_invViewProj;
-        m_camera.m_worldPosition = camera.m_eye;
+        m_camera.m_matrices[CAMERA_MODE_WORLD][CEntityCamera::MATRIX_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] =
+            camera.m_viewProj;
+        m_camera.m_matrices[CAMERA_MODE_WORLD][CEntityCamera::MATRIX_INV_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] =
+            camera.m_invViewProj;
+        m_camera.m_position = camera.m_eye;
         m_view = std::make_unique<VisTest::SCamera>(camera);
     }
 

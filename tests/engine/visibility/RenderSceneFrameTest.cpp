@@ -179,7 +179,7 @@ TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
     // looks back along -y from the camera's eye.
     const VisTest::SCamera mirrored(Vec3(0, -100, 10), Vec3(0, -200, 10), Vec3(0, 0, 1), 1.0f, 1.0f);
     f.m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
-    f.m_camera.m_mirrorWorld = Matrix::Translation(mirrored.m_eye);
+    f.m_camera.m_mirrorView = Matrix::Translation(-mirrored.m_eye); // the eye's
     f.m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
     f.m_world->m_mirrorEnabled = true;
 
@@ -367,14 +367,14 @@ TEST_F(RenderSceneFrame, LockedVisibilityKeepsTheCopiesWhileTheGridMoves)
     Add(aside, Box(Vec3(99, -101, 9), Vec3(101, -99, 11))); // 100 to the camera's right
     f.Frame();
     ASSERT_EQ(f.VisibleIds(Scene().m_visibleObjects), (std::set<int>{ahead.GetId()}));
-    const float multiplier = f.m_camera.m_distanceVisMult;
+    const float multiplier = f.m_camera.GetDistanceVisMult(EVM_Camera);
 
     VVisLock.ForceSet(1);
     f.SetCamera(VisTest::SCamera(Vec3(0, -100, 10), Vec3(100, -100, 10), Vec3(0, 0, 1), 1.0f, 1.0f));
-    f.m_camera.m_fov = 130.0f;
+    f.m_camera.m_fov[CAMERA_MODE_WORLD] = 130.0f * 3.14159265f / 180.0f;
     f.Frame();
     EXPECT_EQ(f.VisibleIds(Scene().m_visibleObjects), (std::set<int>{ahead.GetId()}));
-    EXPECT_EQ(f.m_camera.m_distanceVisMult, multiplier);
+    EXPECT_EQ(f.m_camera.GetDistanceVisMult(EVM_Camera), multiplier);
     EXPECT_EQ(Scene().m_cameraEye, Vec3(0, -100, 10));
     // The grid still moves: a box out of the frozen view disappears.
     Scene().UpdateEntityMT(aheadIndex, Shifted(aheadBox, Vec3(0, -200, 0)), -1.0f, EAVL_None);
@@ -384,7 +384,7 @@ TEST_F(RenderSceneFrame, LockedVisibilityKeepsTheCopiesWhileTheGridMoves)
     VVisLock.ForceSet(0);
     f.Frame();
     EXPECT_EQ(f.VisibleIds(Scene().m_visibleObjects), (std::set<int>{aside.GetId()}));
-    EXPECT_NE(f.m_camera.m_distanceVisMult, multiplier);
+    EXPECT_NE(f.m_camera.GetDistanceVisMult(EVM_Camera), multiplier);
 }
 
 TEST_F(RenderSceneFrame, EventsOncePerChangeWithTheAgentForCameraVisibilityOnly)

@@ -59,7 +59,7 @@ protected:
         m_frame->m_world->m_cascadeRadii[2] = 200.0f;
         const VisTest::SCamera mirrored(Vec3(0, -100, 10), Vec3(0, -200, 10), Vec3(0, 0, 1), 1.0f, 1.0f);
         m_frame->m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
-        m_frame->m_camera.m_mirrorWorld = Matrix::Translation(mirrored.m_eye);
+        m_frame->m_camera.m_mirrorView = Matrix::Translation(-mirrored.m_eye); // the eye's
         m_frame->m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
         m_frame->m_world->m_mirrorEnabled = true;
 

@@ -37,7 +37,8 @@ public:
         }
         // Clip w is the distance in front (-z); x and y pass through.
         CEntityCamera* camera = new CEntityCamera(); // the world's, after the entities
-        camera->m_viewProj = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0}};
+        camera->m_matrices[CAMERA_MODE_WORLD][CEntityCamera::MATRIX_VIEW_PROJ][CEntityCamera::VARIANT_CENTRE] =
+            Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0}};
         camera->m_width = 200.0f;
         camera->m_height = 100.0f;
         m_world->m_camera = camera;

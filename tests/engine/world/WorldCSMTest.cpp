@@ -1,13 +1,16 @@
-// The sun's cascade fit on the world stand-in's camera: the splits, the
+// The sun's cascade fit on the world's camera: the splits, the
 // slices' bounding spheres, the texel snapping, both matrix forms, the forced
 // range, and shadow ranges that leave nothing to fit. No device: the shadow
 // map's side comes from r_shadows_res (2048 by default, tiles of 1024).
 #include "core/math/Frustum.h"
 #include "engine/console/CVar.h"
+#include "engine/render/Render.h"
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SceneParams.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldVars.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +19,6 @@
 namespace
 {
 constexpr float TileSide = 1024.0f;
-
-// Camera space to clip space, depth 0..1, looking along -z.
-Matrix Perspective(float scale, float aspect, float nearZ, float farZ)
-{
-    Matrix p{};
-    p(0, 0) = scale / aspect;
-    p(1, 1) = scale;
-    p(2, 2) = farZ / (nearZ - farZ);
-    p(3, 2) = nearZ * farZ / (nearZ - farZ);
-    p(2, 3) = -1.0f;
-    return p;
-}
 
 // A camera at eye turned by yaw about y and pitch about x (world to camera
 // is the inverse of that placement).
@@ -90,10 +81,26 @@ protected:
         m_savedRange = GSceneParams.m_sunShadowRange[0];
         GSceneParams.m_sunDirection = Vec4(0.3f, -1.0f, 0.2f, 0.0f);
         GSceneParams.m_sunShadowRange[0] = 50.0f;
+        m_savedWidth = GRender.m_renderWidth;
+        m_savedHeight = GRender.m_renderHeight;
+        GRender.m_renderWidth = 1600;
+        GRender.m_renderHeight = 900;
+        VNearZ.ForceSet(0.5f);
+        VFarZ.ForceSet(500.0f);
+        m_camera.Attach(m_world.Get());
+        m_camera.m_fov[CAMERA_MODE_WORLD] = m_camera.m_baseFov[CAMERA_MODE_WORLD] = 2.0f * std::atan(1.0f / 1.2f);
+        m_camera.SetAnimatedFOV(true);
+        m_world->m_camera = &m_camera;
         SetCamera(Vec3(10.0f, 2.0f, 5.0f), 0.6f, -0.2f);
     }
     void TearDown() override
     {
+        m_world->m_camera = nullptr;
+        m_camera.Detach(m_world.Get());
+        GRender.m_renderWidth = m_savedWidth;
+        GRender.m_renderHeight = m_savedHeight;
+        VNearZ.ForceSet(0.1f);
+        VFarZ.ForceSet(3000.0f);
         GSceneParams.m_sunDirection = m_savedDirection;
         GSceneParams.m_sunShadowRange[0] = m_savedRange;
         VShadowsCSMSplitFactor.ForceSet(0.8f);
@@ -101,26 +108,31 @@ protected:
         VShadowsCSMZMinOffset.ForceSet(2000.0f);
     }
 
+    // The camera placed at eye (its world matrix the inverse of that view)
+    // and updated: near 0.5, far 500, a 16:9 target and a projection scale
+    // of 1.2.
     void SetCamera(const Vec3& eye, float yaw, float pitch)
     {
-        SWorldSceneCamera& camera = m_world.m_scene.m_camera;
-        camera.m_nearZ = 0.5f;
-        camera.m_farZ = 500.0f;
-        camera.m_projection = Perspective(1.2f, 16.0f / 9.0f, camera.m_nearZ, camera.m_farZ);
-        camera.m_view = View(eye, yaw, pitch);
+        Matrix placement;
+        Math::MatInverseFull(&placement, View(eye, yaw, pitch));
+        placement.SetTranslation(Vec3(0.0f, 0.0f, 0.0f));
+        m_camera.SetLocalTransform(eye, Quaternion(placement));
+        m_camera.TransformUpdateCamera();
     }
 
     // The camera frustum between two distances beyond its near plane, in
     // the world.
     void SliceCorners(Vec3* out, float nearDist, float farDist) const
     {
-        const SWorldSceneCamera& camera = m_world.m_scene.m_camera;
         Matrix inverse;
-        Math::MatInverseFull(&inverse, camera.m_view * camera.m_projection);
+        Math::MatInverseFull(&inverse, m_camera.GetView() * m_camera.GetProjection());
         Frustum::GetFrustumVertsCustomNearFar(out, inverse, nearDist, farDist);
     }
 
-    CWorld m_world;
+    CTestWorld m_world;
+    CEntityCamera m_camera;
+    uint32_t m_savedWidth = 0;
+    uint32_t m_savedHeight = 0;
     Vec4 m_savedDirection;
     float m_savedRange = 0.0f;
 };
@@ -172,7 +184,7 @@ TEST_F(WorldCSM, FrustumSphereHoldsItsSliceTightly)
         SCOPED_TRACE(::testing::Message() << c.nearDist << ".." << c.farDist);
         Vec3 centre;
         float radius = 0.0f;
-        m_world.CSMComputeFrustumSphere(centre, radius, c.nearDist, c.farDist, c.lightView);
+        m_world->CSMComputeFrustumSphere(centre, radius, c.nearDist, c.farDist, c.lightView);
         Vec3 corners[8];
         SliceCorners(corners, c.nearDist, c.farDist);
         float farthest = 0.0f;
@@ -197,7 +209,7 @@ TEST_F(WorldCSM, BoxSnapsToWholeTexels)
     float radius = 0.0f;
     const Vec3 eye(120.0f, 80.0f, 5.0f);
     SetCamera(eye, 0.6f, -0.2f);
-    m_world.CSMComputeFrustumSphere(centre, radius, nearDist, farDist, lightView);
+    m_world->CSMComputeFrustumSphere(centre, radius, nearDist, farDist, lightView);
     const float texel = 2.0f * radius / TileSide;
     ASSERT_GT(centre.x, 0.0f);
     ASSERT_GT(centre.y, 0.0f);
@@ -208,7 +220,7 @@ TEST_F(WorldCSM, BoxSnapsToWholeTexels)
 
     SetCamera(base, 0.6f, -0.2f);
     Vec3 boxMin, boxMax;
-    m_world.CSMComputeCascadeBSphere(boxMin, boxMax, radius, lightView, nearDist, farDist);
+    m_world->CSMComputeCascadeBSphere(boxMin, boxMax, radius, lightView, nearDist, farDist);
     EXPECT_NEAR(boxMax.x - boxMin.x, 2.0f * radius, 1e-4f);
     EXPECT_NEAR(boxMax.z - boxMin.z, 2.0f * radius, 1e-4f);
 
@@ -225,7 +237,7 @@ TEST_F(WorldCSM, BoxSnapsToWholeTexels)
         SetCamera(base + Vec3(c.moveX * texel, c.moveY * texel, 0.0f), 0.6f, -0.2f);
         Vec3 movedMin, movedMax;
         float movedRadius = 0.0f;
-        m_world.CSMComputeCascadeBSphere(movedMin, movedMax, movedRadius, lightView, nearDist, farDist);
+        m_world->CSMComputeCascadeBSphere(movedMin, movedMax, movedRadius, lightView, nearDist, farDist);
         EXPECT_NEAR(movedMin.x - boxMin.x, c.stepsX * texel, texel * 1e-2f);
         EXPECT_NEAR(movedMin.y - boxMin.y, c.stepsY * texel, texel * 1e-2f);
         EXPECT_NEAR(movedMax.x - boxMax.x, c.stepsX * texel, texel * 1e-2f);
@@ -236,12 +248,12 @@ TEST_F(WorldCSM, MatricesMapTheBoxToClipSpaceInBothForms)
 {
     // Sun straight down the -z axis: light x = -world y, light y = world x.
     GSceneParams.m_sunDirection = Vec4(0.0f, 0.0f, -1.0f, 0.0f);
-    m_world.UpdateCSMMatrices();
+    m_world->UpdateCSMMatrices();
     const Matrix lightView = LightView(Vec3(0.0f, 0.0f, -1.0f));
     Matrix lightToWorld;
     Math::MatInverseFull(&lightToWorld, lightView);
     Matrix camToWorld;
-    Math::MatInverseFull(&camToWorld, m_world.m_scene.m_camera.m_view);
+    Math::MatInverseFull(&camToWorld, m_camera.GetView());
     const float range = 50.0f;
     const float zFar = std::floor(2.0f * range + camToWorld.GetTranslation().z + 0.5f);
     const float zNear = zFar - 2000.0f;
@@ -253,10 +265,10 @@ TEST_F(WorldCSM, MatricesMapTheBoxToClipSpaceInBothForms)
         SCOPED_TRACE(i);
         Vec3 boxMin, boxMax;
         float radius = 0.0f;
-        m_world.CSMComputeCascadeBSphere(boxMin, boxMax, radius, lightView, d[i], d[i + 1]);
-        EXPECT_FLOAT_EQ(m_world.m_cascadeRadii[i], radius);
-        const Matrix& culling = m_world.m_cascadeMatrices[i];
-        const Matrix& drawn = m_world.m_cascadeDrawMatrices[i];
+        m_world->CSMComputeCascadeBSphere(boxMin, boxMax, radius, lightView, d[i], d[i + 1]);
+        EXPECT_FLOAT_EQ(m_world->m_cascadeRadii[i], radius);
+        const Matrix& culling = m_world->m_cascadeMatrices[i];
+        const Matrix& drawn = m_world->m_cascadeDrawMatrices[i];
         struct SCorner
         {
             Vec3 light;
@@ -307,18 +319,18 @@ TEST_F(WorldCSM, ForcedRangeOverridesTheScenesAboveOneIn10000)
         SCOPED_TRACE(c.forced);
         VShadowsCSMForceShadowRange.ForceSet(0.0f);
         GSceneParams.m_sunShadowRange[0] = c.usedRange;
-        m_world.UpdateCSMMatrices();
+        m_world->UpdateCSMMatrices();
         float expected[3];
         for (int i = 0; i < 3; ++i)
-            expected[i] = m_world.m_cascadeRadii[i];
+            expected[i] = m_world->m_cascadeRadii[i];
 
         VShadowsCSMForceShadowRange.ForceSet(c.forced);
         GSceneParams.m_sunShadowRange[0] = c.sceneRange;
         // The paused tick fits the cascades too.
-        m_world.m_cascadeRadii[0] = 0.0f;
-        m_world.PausedTick();
+        m_world->m_cascadeRadii[0] = 0.0f;
+        m_world->PausedTick();
         for (int i = 0; i < 3; ++i)
-            EXPECT_FLOAT_EQ(m_world.m_cascadeRadii[i], expected[i]) << i;
+            EXPECT_FLOAT_EQ(m_world->m_cascadeRadii[i], expected[i]) << i;
     }
 }
 
@@ -334,16 +346,16 @@ TEST_F(WorldCSM, NothingToFitLeavesZeroRadiiAndIdentityMatrices)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_world.UpdateCSMMatrices();
-        ASSERT_GT(m_world.m_cascadeRadii[0], 0.0f);
+        m_world->UpdateCSMMatrices();
+        ASSERT_GT(m_world->m_cascadeRadii[0], 0.0f);
         GSceneParams.m_sunShadowRange[0] = c.range;
         VShadowsCSMZMinOffset.ForceSet(c.zMinOffset);
-        m_world.Tick(0.0f);
+        m_world->Tick(0.0f);
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_EQ(m_world.m_cascadeRadii[i], 0.0f) << i;
-            EXPECT_EQ(m_world.m_cascadeMatrices[i], Matrix::Identity()) << i;
-            EXPECT_EQ(m_world.m_cascadeDrawMatrices[i], Matrix::Identity()) << i;
+            EXPECT_EQ(m_world->m_cascadeRadii[i], 0.0f) << i;
+            EXPECT_EQ(m_world->m_cascadeMatrices[i], Matrix::Identity()) << i;
+            EXPECT_EQ(m_world->m_cascadeDrawMatrices[i], Matrix::Identity()) << i;
         }
         GSceneParams.m_sunShadowRange[0] = 50.0f;
         VShadowsCSMZMinOffset.ForceSet(2000.0f);
@@ -361,12 +373,12 @@ TEST_F(WorldCSM, SunDirectionsKeepTheMatricesFinite)
     {
         SCOPED_TRACE(::testing::Message() << direction.x << " " << direction.y << " " << direction.z);
         GSceneParams.m_sunDirection = direction;
-        m_world.UpdateCSMMatrices();
+        m_world->UpdateCSMMatrices();
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_TRUE(Finite(m_world.m_cascadeMatrices[i])) << i;
-            EXPECT_TRUE(Finite(m_world.m_cascadeDrawMatrices[i])) << i;
-            EXPECT_GT(m_world.m_cascadeRadii[i], 0.0f) << i;
+            EXPECT_TRUE(Finite(m_world->m_cascadeMatrices[i])) << i;
+            EXPECT_TRUE(Finite(m_world->m_cascadeDrawMatrices[i])) << i;
+            EXPECT_GT(m_world->m_cascadeRadii[i], 0.0f) << i;
         }
     }
 }

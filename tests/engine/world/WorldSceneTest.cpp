@@ -1,13 +1,9 @@
-// What the world gives the visibility work: the render scene it owns, its
-// entities by id, and the camera's distance multipliers from the dissolve
-// angles and the field of view.
+// What the world gives the visibility work: the render scene it owns and its
+// entities by id (the camera's distance multipliers: EntityCameraTest.cpp).
 #include "engine/world/World.h"
-#include "engine/world/WorldVars.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 TEST(WorldScene, WorldOwnsOneRenderSceneForItsWholeLife)
 {
@@ -24,39 +20,4 @@ TEST(WorldScene, WorldOwnsOneRenderSceneForItsWholeLife)
     scene->GetEntity(index, object, chunk);
     EXPECT_EQ(object, world->GetEntity(id));
     EXPECT_EQ(chunk, 2u);
-}
-
-// m = 0.5 / tan(angle / 2 x fov / 65), angles and fov in degrees.
-TEST(WorldScene, CameraDistanceMultipliersFollowTheDissolveAnglesAndTheFov)
-{
-    struct SCase
-    {
-        float fov;
-        float objectAngle;
-        float mirrorAngle;
-        float object;
-        float mirror;
-        float cascade;
-    } cases[] = {
-        {65.0f, 1.0f, 7.0f, 57.2943f, 8.1749f, 572957.8f},
-        {130.0f, 1.0f, 7.0f, 28.6450f, 4.0722f, 286478.9f},
-        {65.0f, 2.0f, 90.0f, 28.6450f, 0.5f, 572957.8f},
-    };
-    CTestWorld world;
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.fov);
-        VDissolveAngle.ForceSet(c.objectAngle);
-        VDissolveAngleMirror.ForceSet(c.mirrorAngle);
-        CEntityCamera camera;
-        camera.m_fov = c.fov;
-        camera.UpdateDistanceVisMult();
-        EXPECT_NEAR(camera.m_distanceVisMult, c.object, c.object * 1e-4f);
-        EXPECT_NEAR(camera.m_distanceVisMultMirror, c.mirror, c.mirror * 1e-4f);
-        EXPECT_NEAR(camera.m_distanceVisMultCascade, c.cascade, c.cascade * 2e-3f);
-        // Lights follow their own angle (3 degrees by default).
-        EXPECT_NEAR(camera.m_distanceVisMultLight, 0.5f / std::tan(1.5f * 3.14159265f / 180.0f * c.fov / 65.0f), 1e-2f);
-    }
-    VDissolveAngle.ForceSet(1.0f);
-    VDissolveAngleMirror.ForceSet(7.0f);
 }

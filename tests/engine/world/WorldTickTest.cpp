@@ -11,6 +11,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntitySkinnedMeshStandIn.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 #include "engine/world/World.h"
@@ -202,12 +203,15 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> m_postTransform;
 };
 
-// The application as the world sees it: zero clocks; records Unpause.
+// The application as the world sees it: the clocks a test sets (zero
+// unless set); records Unpause.
 class CRecordingHost : public IWorldHost
 {
 public:
-    SWorldClocks GetClocks() const override { return {}; }
+    SWorldClocks GetClocks() const override { return m_clocks; }
     void Unpause(uint32_t reasons) override { GStandInCalls.Record(reasons == 1 ? "Unpause 1" : "Unpause"); }
+
+    SWorldClocks m_clocks;
 };
 
 // Script texts recorded through the native Record(text); literals for the
@@ -403,7 +407,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CPhysicsWater::Update", // in the physics step, which ran
         "CPhysicsDebugger::Tick",
         "CWorld::EntityDissolveManager",
-        "CEntityMesh::UpdateOutlineAlpha",
         "a.PostPhysicsTick",
         "CMoveAgent::PostPhysicsTick",
         "CAgentsManager::PostPhysicsTick",
@@ -534,7 +537,6 @@ TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
         "PausedUpdate",
         "camera.PrePhysicsTick",
         "a.PrePhysicsTick",
-        "CEntityMesh::UpdateOutlineAlpha",
         "camera.PostPhysicsTick",
         "a.PostPhysicsTick",
         "camera.TransformUpdateCamera",
@@ -588,5 +590,16 @@ TEST_F(WorldTick, EntityQueuedAfterTheDrainAndDeletedIsNotReevaluatedNextTick)
 
     const std::vector<std::string> calls = Recorded([&] { World().Tick(0.0f); });
     EXPECT_EQ(Only(calls, {"b.UsePreTick", "b.UsePostTransformTick"}).size(), 0u);
+}
+// Outlines fade by the tick's step, and in the paused tick by the real step.
+TEST_F(WorldTick, TicksFadeTheOutlinesByTheirStep)
+{
+    CEntitySkinnedMesh mesh;
+    mesh.SetOutlineGroup(2, 1.0f);
+    World().Tick(0.25f);
+    EXPECT_FLOAT_EQ(CEntityMesh::s_outlineAlpha[1], 0.25f);
+    m_host.m_clocks.m_realDelta = 0.5f;
+    World().PausedTick();
+    EXPECT_FLOAT_EQ(CEntityMesh::s_outlineAlpha[1], 0.75f);
 }
 } // namespace

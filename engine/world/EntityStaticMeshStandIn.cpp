@@ -1,4 +1,4 @@
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 
 #include "core/log/Log.h"
 #include "engine/render/RenderList.h"
@@ -8,6 +8,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ShaderRes.h"
+#include "engine/world/World.h"
 
 #include <cstring>
 
@@ -42,13 +43,40 @@ SFragmentObject& ChunkFragment(CFragmentListMT& fragments, const SGeometryRender
 }
 } // namespace
 
-CEntityMesh::~CEntityMesh()
+CEntityStaticMesh::~CEntityStaticMesh()
 {
-    CMaterialParamUpdater::DropUpdatersOf(this);
+    if (GWorld)
+        CEntityStaticMesh::RemoveFromRenderScene(*GWorld->GetRenderScene());
     SetGeometry(nullptr);
 }
 
-void CEntityMesh::SetGeometry(CGeometryBaseRes* geometry)
+void CEntityStaticMesh::AddToRenderScene(CRenderScene& scene)
+{
+    if (!m_geometry)
+        return;
+    const ChunkArray& chunks = m_geometry->GetChunks();
+    for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)
+    {
+        const Box box = GetChunkWorldBox(chunk);
+        const float size = GetRenderSceneDistanceVisibilitySize(box, chunks[chunk].m_visibilityDistance);
+        m_chunkVisIds.PushBack(scene.AddEntity(this, static_cast<uint16_t>(chunk), box, size,
+                                               static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel)));
+    }
+}
+
+void CEntityStaticMesh::RemoveFromRenderScene(CRenderScene& scene)
+{
+    for (uint16_t id : m_chunkVisIds)
+        scene.RemoveEntity(id, static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
+    m_chunkVisIds.Clear();
+}
+
+unsigned short CEntityStaticMesh::GetChunkVisId(unsigned chunk) const
+{
+    return chunk < m_chunkVisIds.Count() ? m_chunkVisIds[chunk] : CVisGrid::None;
+}
+
+void CEntityStaticMesh::SetGeometry(CGeometryBaseRes* geometry)
 {
     if (m_geometry)
         m_geometry->RemoveRef(0);
@@ -56,84 +84,37 @@ void CEntityMesh::SetGeometry(CGeometryBaseRes* geometry)
         m_casterShader->RemoveRef(0);
     m_casterShader = nullptr;
     m_geometry = geometry;
-    m_chunkConstants.Clear();
-    m_chunkDirty.Clear();
+    m_chunkShaderData.Clear();
     if (!geometry)
         return;
     CPath caster;
     caster.SetPreserveCase("shadowCaster");
     m_casterShader = GShaderRes.GetRes(caster, 0);
-    const uint32_t chunkCount = geometry->GetChunks().Count();
-    const ChunkMaterialArray& materials = geometry->GetChunkMaterials();
-    for (uint32_t chunk = 0; chunk < chunkCount && chunk < materials.Count(); ++chunk)
-    {
-        TDynArray<CBParam> constants;
-        for (const CBParam& constant : materials[chunk].m_shaderBind.m_constants)
-            constants.PushBack(constant);
-        m_chunkConstants.PushBack(constants);
-        m_chunkDirty.PushBack(1);
-    }
+    BindShaders(SB_Normal);
+    for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)
+        BindChunkShaders(chunk);
 }
 
-Vec4 CEntityMesh::GetDefaultMaterialParam(EShaderParam param, unsigned chunk) const
-{
-    const SShaderParamDesc& desc = ShaderParam::GetDesc(param);
-    Vec4 value = desc.m_default;
-    if (m_geometry && chunk < m_geometry->GetChunkMaterials().Count())
-        if (const CMaterialRes* material = m_geometry->GetChunkMaterials()[chunk].m_material)
-            material->GetShaderDefaultParam(desc.m_name, value);
-    return value;
-}
-
-void CEntityMesh::SetMaterialParamChunk(EShaderParam param, const Vec4& value, unsigned chunk, bool multiplyByDefault)
-{
-    if (chunk >= m_chunkConstants.Count())
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "SetMaterialParamChunk error: invalid chunk index %u, '%s'\n", chunk,
-                          m_geometry ? m_geometry->GetPath().AsString().c_str() : "");
-        return;
-    }
-    for (CBParam& constant : m_chunkConstants[chunk])
-    {
-        if (constant.m_param != param)
-            continue;
-        constant.m_value = value;
-        if (multiplyByDefault)
-        {
-            const Vec4 base = GetDefaultMaterialParam(param, chunk);
-            constant.m_value = Vec4(value.x * base.x, value.y * base.y, value.z * base.z, value.w * base.w);
-        }
-        m_chunkDirty[chunk] = 1;
-        return;
-    }
-}
-
-void CEntityMesh::SetMaterialParamAll(EShaderParam param, const Vec4& value, bool multiplyByDefault)
-{
-    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count(); ++chunk)
-        SetMaterialParamChunk(param, value, chunk, multiplyByDefault);
-}
-
-Box CEntityMesh::GetChunkWorldBox(unsigned chunk) const
+Box CEntityStaticMesh::GetChunkWorldBox(unsigned chunk) const
 {
     if (!m_geometry || chunk >= m_geometry->GetChunks().Count())
         return Box::Empty();
     return WorldBox(m_geometry->GetChunks()[chunk].m_bounds, m_world);
 }
 
-void CEntityMesh::GatherRenderList(CFragmentListMT& fragments) const
+void CEntityStaticMesh::GatherRenderList(CFragmentListMT& fragments) const
 {
-    for (uint32_t chunk = 0; chunk < m_chunkConstants.Count(); ++chunk)
+    for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)
         GatherRenderListPerChunkMT(fragments, static_cast<unsigned short>(chunk), 3, Box::Empty());
 }
 
-void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk, unsigned short viewMask,
-                                             const Box&) const
+void CEntityStaticMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigned short chunk,
+                                                   unsigned short viewMask, const Box&) const
 {
     if (!m_visible || !m_geometry)
         return;
     const SGeometryRenderData& data = m_geometry->GetRenderData();
-    if (data.m_renderObjectIndex == 0 || chunk >= m_chunkConstants.Count() || chunk >= data.m_chunks.Count())
+    if (data.m_renderObjectIndex == 0 || chunk >= m_chunkShaderData.Count() || chunk >= data.m_chunks.Count())
         return;
     const float* m = m_world.m;
     const float objectToWorld[12] = {m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10], m[14]};
@@ -154,7 +135,7 @@ void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigne
             if (fragments.m_currentShader)
                 std::memset(fragments.m_constMemory + block, 0, fragments.m_currentShader->m_constantBufferSize);
             fragments.SetConst(SP_ObjectToWorld, objectToWorld, sizeof(objectToWorld));
-            for (const CBParam& constant : m_chunkConstants[chunk])
+            for (const CBParam& constant : m_chunkShaderData[chunk].m_params)
                 fragments.SetConst(constant);
             fragments.EndConstBlock();
             SFragmentObject& fragment = ChunkFragment(fragments, data, record, bounds, shader);
@@ -168,7 +149,6 @@ void CEntityMesh::GatherRenderListPerChunkMT(CFragmentListMT& fragments, unsigne
             fragment.m_rasterizerState = state.m_rasterizerState;
             fragment.m_constBlock = block;
         }
-        m_chunkDirty[chunk] = 0;
     }
     if ((viewMask & 2) && casterShader != 0)
     {
