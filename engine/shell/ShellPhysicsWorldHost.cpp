@@ -5,7 +5,7 @@
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/shell/System.h"
-#include "engine/world/EntityMeshStandIn.h"
+#include "engine/world/EntityMesh.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
@@ -37,7 +37,7 @@ public:
         constexpr unsigned SkinnedMesh = CEntity::TYPE_MESH | CEntity::TYPE_SKINNEDMESH;
         if ((type & StaticMesh) == StaticMesh || (type & SkinnedMesh) == SkinnedMesh)
         {
-            const CGeometryBaseRes* geometry = static_cast<const CEntityMesh*>(entity)->GetGeometry();
+            const CGeometryBaseRes* geometry = static_cast<const CEntityMesh*>(entity)->GetResource();
             GLogSystem.PrintF(nullptr, LOG_WARNING, "ENITY LEFT PLAYSPACE, type=%d, name=%s\n", int(type),
                               geometry ? geometry->GetPath().AsString().c_str() : "");
         }
