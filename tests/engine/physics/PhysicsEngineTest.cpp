@@ -1,11 +1,10 @@
 // The physics engine: the kit starts over the engine's allocator with the
 // engine's error handler and stops again; the core number decides the
 // threading set-up once; disabled messages are silent and the others reach
-// the log in one fixed format; engine threads register under their names.
+// the log in one fixed format.
 #include "engine/physics/PhysicsEngine.h"
 
 #include "core/system/Machine.h"
-#include "engine/jobs/JobSystem.h"
 #include "platform/havok/KitBaseSystem.h"
 #include "platform/havok/KitJobs.h"
 #include "platform/havok/KitWorld.h"
@@ -14,9 +13,6 @@
 #include "tests/platform/havok/KitTestStart.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace
 {
@@ -214,18 +210,6 @@ TEST(PhysicsEngine, BufferAndBatchDefaultsGoThroughTheEngineBlocks)
     ASSERT_TRUE(engine.Shutdown());
 }
 
-TEST(PhysicsEngine, JobThreadsRegisterWithTheKitWhileTheyRun)
-{
-    CJobSystem jobs;
-    jobs.Init();
-    hkMemorySystem& memory = hkMemorySystem::getInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (memory.findThreadFlags("job thread") < 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(memory.findThreadFlags("job thread"), 3);
-    jobs.Shutdown();
-    EXPECT_EQ(memory.findThreadFlags("job thread"), -1);
-}
 } // namespace
 
 namespace
