@@ -58,9 +58,13 @@ TEST(WorldTickConcurrency, ParallelTicksReachEveryEntityOnceAndTheirMovesAreSeen
             entities.push_back(entity);
         }
         constexpr int Ticks = 20;
+        // Each frame's gather waits for the visibility jobs before the next
+        // tick rebuilds the beam trees they read.
         for (int tick = 0; tick < Ticks; ++tick)
+        {
             world->Tick(0.016f);
-        world->m_renderScene.WaitForVisibilityJobs();
+            world->m_renderScene.WaitForVisibilityJobs();
+        }
 
         for (const CMovingEntity* entity : entities)
         {
