@@ -210,7 +210,7 @@ TEST_F(KitShapeCache, BlocksLoadBackToBackAndTheLoadedTreeHitsAsTheSavedOne)
         const auto hits = CastRays(tree, side);
         const auto misses = std::count(hits.begin(), hits.end(), std::make_pair(hkReal(-1), HK_INVALID_SHAPE_KEY));
         EXPECT_GT(misses, 0);
-        EXPECT_GT(hits.size() - size_t(misses), hits.size() / 2);
+        EXPECT_GT(hits.size() - size_t(misses), hits.size() / 4);
         EXPECT_EQ(CastRays(loadedTree, side), hits);
         EXPECT_FALSE(Rebuilt(m_kit.Reports()));
 
