@@ -490,7 +490,8 @@ TEST_F(KitQueries, ABoxAtATransformMeetsTheMeshTrianglesItOverlaps)
     const SCase cases[] = {
         {"inside one quad", 0.5f, {{mesh0, 0x00000, tree0, 0}, {mesh0, 0x00001, tree0, 0}}},
         // Of the first quad only the triangle under its diagonal.
-        {"over the edge of two quads", 1.2f,
+        {"over the edge of two quads",
+         1.2f,
          {{mesh0, 0x00000, tree0, 0}, {mesh0, 0x10000, tree0, 0}, {mesh0, 0x10001, tree0, 0}}},
         {"on the second mesh", 3.5f, {{mesh1, 0x00000, tree1, 1}, {mesh1, 0x00001, tree1, 1}}},
         {"between the meshes", 2.5f, {}},
