@@ -1,5 +1,6 @@
 // Shape cache blocks: a tree code and its mesh saved back to back in one
-// stream load back block by block, each load stopping at its block's end;
+// stream load back block by block, each load stopping at its block's end,
+// into objects their resources own;
 // the loaded tree over the loaded mesh gives the same ray hits as the one
 // saved, without a rebuild; cut and damaged blocks are refused without a
 // crash, and a code that does not fit its mesh is rebuilt.
@@ -207,6 +208,10 @@ TEST_F(KitShapeCache, BlocksLoadBackToBackAndTheLoadedTreeHitsAsTheSavedOne)
 
         buffers.Fill(loadedMesh);
         hkpMoppBvTreeShape* loadedTree = MakeTree(loadedMesh, loadedCode);
+        // The resource owns what it loaded: the reference the tree took may
+        // be given back, and releasing both later frees the mesh once.
+        EXPECT_FALSE(loadedMesh->isReferenceCounted());
+        loadedMesh->removeReference();
         const auto hits = CastRays(tree, side);
         const auto misses = std::count(hits.begin(), hits.end(), std::make_pair(hkReal(-1), HK_INVALID_SHAPE_KEY));
         EXPECT_GT(misses, 0);
