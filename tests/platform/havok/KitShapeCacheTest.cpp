@@ -101,7 +101,8 @@ public:
     {
         int count = numBytes < m_step ? numBytes : m_step;
         count = count < int(m_bytes.size() - m_at) ? count : int(m_bytes.size() - m_at);
-        std::memcpy(buffer, m_bytes.data() + m_at, size_t(count));
+        if (count > 0)
+            std::memcpy(buffer, m_bytes.data() + m_at, size_t(count));
         m_at += size_t(count);
         return count;
     }
