@@ -337,6 +337,8 @@ TEST_F(KitShapeCache, DamagedBlocksAreRefused)
         {"a has-tree byte of 2", &codeBlock, [](Bytes& b) { b[Payload] = 2; }},
         {"an unknown tree kind", &codeBlock, [](Bytes& b) { b[Payload + 1] = 7; }},
         {"a quantization of 0", &codeBlock, [](Bytes& b) { Put<float>(b, Quantization, 0.0f); }},
+        {"a quantization beyond 16 bits over the bounds", &codeBlock,
+         [](Bytes& b) { Put<float>(b, Quantization, 1e30f); }},
         {"a bound that is not a number", &codeBlock,
          [](Bytes& b) { Put<float>(b, Payload + 2, std::numeric_limits<float>::quiet_NaN()); }},
         {"a node count beyond the bytes left", &codeBlock, [](Bytes& b) { Put<uint32_t>(b, NodeCount, 1u << 28); }},
