@@ -15,6 +15,7 @@ uint32_t PhysicsWeldHash(const Vec3& position)
     std::memcpy(&a, &position.x, 4);
     std::memcpy(&b, &position.y, 4);
     std::memcpy(&c, &position.z, 4);
+    // clang-format off
     a -= b; a -= c; a ^= c >> 13;
     b -= c; b -= a; b ^= a << 8;
     c -= a; c -= b; c ^= b >> 13;
@@ -24,6 +25,7 @@ uint32_t PhysicsWeldHash(const Vec3& position)
     a -= b; a -= c; a ^= c >> 3;
     b -= c; b -= a; b ^= a << 10;
     c -= a; c -= b; c ^= b >> 15;
+    // clang-format on
     return c;
 }
 
