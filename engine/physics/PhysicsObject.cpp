@@ -2,14 +2,19 @@
 
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
+#include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsObjectOwner.h"
+#include "engine/physics/PhysicsShapeRes.h"
 #include "engine/physics/PhysicsSurfaceVelocity.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/MaterialRes.h"
 #include "platform/havok/KitBody.h"
+#include "platform/havok/KitQueries.h"
 #include "platform/havok/KitShapes.h"
+#include "platform/havok/KitWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -26,6 +31,30 @@ hkVector4f ToKit(const Vec3& v)
     Vec3ToHavokVector(v, out);
     return out;
 }
+
+// Keeps the pairs whose second body is a triangle of one mesh: its parent
+// is the tree over that mesh.
+class CPhysicsObjectDecalCollector final : public hkpAllCdBodyPairCollector
+{
+public:
+    explicit CPhysicsObjectDecalCollector(const hkpShapeCollection* mesh)
+        : m_mesh(mesh)
+    {
+    }
+
+    void addCdBodyPair(const hkpCdBody& bodyA, const hkpCdBody& bodyB) override
+    {
+        const hkpCdBody* parent = bodyB.getParent();
+        const hkpShape* shape = parent ? parent->getShape() : nullptr;
+        if (!shape || shape->getType() != hkcdShapeType::MOPP ||
+            static_cast<const hkpMoppBvTreeShape*>(shape)->getShapeCollection() != m_mesh)
+            return;
+        hkpAllCdBodyPairCollector::addCdBodyPair(bodyA, bodyB);
+    }
+
+private:
+    const hkpShapeCollection* m_mesh;
+};
 } // namespace
 
 CPhysicsObject::~CPhysicsObject()
@@ -189,6 +218,52 @@ void CPhysicsObject::ApplyHardFrame(const Vec3& position, const Quaternion& rota
     body->setLinearVelocity(linear);
     body->activate();
     body->setAngularVelocity(angular);
+}
+
+bool CPhysicsObject::GetGeometryStatic(const Matrix& transform, const Vec3& size, const CPhysicsContactInfo& contact,
+                                       TDynArray<Vec3>& triangles)
+{
+    const hkpRigidBody* body = GetHavokRigidBody();
+    const CPhysicsShapeRes* res = GetPhysicsShapeResource();
+    hkpWorld* world = body->getWorld();
+    if (!res || !world)
+        return true;
+
+    hkTransformf boxTransform;
+    MatrixToHavokTransform(transform, boxTransform);
+    hkpBoxShape* box = new hkpBoxShape(ToKit(size * 0.5f));
+    const hkpCollidable boxCollidable(box, &boxTransform);
+    const hkpCollidable* bodyCollidable = body->getCollidable();
+    CPhysicsObjectDecalCollector collector(contact.m_meshShape);
+    const hkpCollisionDispatcher::GetPenetrationsFunc penetrations =
+        world->getCollisionDispatcher()->getGetPenetrationsFunc(box->getType(), bodyCollidable->getShape()->getType());
+    penetrations(boxCollidable, *bodyCollidable, *world->getCollisionInput(), collector);
+    box->removeReference();
+
+    // The contact record names the chunk; its triangles are read from the
+    // resource's buffers, each index checked against them.
+    const auto& chunks = res->GetChunks();
+    if (contact.m_chunk < 0 || uint32_t(contact.m_chunk) >= chunks.Count())
+        return true;
+    const SPhysicsChunk& chunk = chunks[uint32_t(contact.m_chunk)];
+    const auto& vertices = res->GetVertices();
+    const auto& indices = res->GetIndices();
+    for (const hkpRootCdBodyPair& pair : collector.getHits())
+    {
+        if (int32_t(pair.m_shapeKeyB >> 16) != contact.m_subPart)
+            continue;
+        const uint32_t triangle = pair.m_shapeKeyB & 0xffffu;
+        const uint32_t first = chunk.m_firstIndex + 3 * triangle;
+        if (triangle >= chunk.m_triangleCount || first + 3 > indices.Count())
+            continue;
+        const uint32_t corners[3] = {chunk.m_firstVertex + indices[first], chunk.m_firstVertex + indices[first + 1],
+                                     chunk.m_firstVertex + indices[first + 2]};
+        if (std::max({corners[0], corners[1], corners[2]}) >= vertices.Count())
+            continue;
+        for (const uint32_t corner : corners)
+            triangles.PushBack(vertices[corner]);
+    }
+    return true;
 }
 
 uint32_t CPhysicsObject::TakeSystemGroup()

@@ -50,6 +50,12 @@ CPhysicsCharacter* CPhysicsSurfaceVelocity::OtherCharacter(const hkpCollidable* 
     return static_cast<CPhysicsCharacter*>(data);
 }
 
+void CPhysicsSurfaceVelocity::contactPointCallback(const hkpContactPointEvent& event)
+{
+    if (m_enabled)
+        hkpSurfaceVelocityUtil::contactPointCallback(event);
+}
+
 void CPhysicsSurfaceVelocity::contactPointAddedCallback(hkpContactPointAddedEvent& event)
 {
     if (CPhysicsCharacter* character = OtherCharacter(event.m_collidableA, event.m_collidableB))

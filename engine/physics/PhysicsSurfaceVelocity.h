@@ -1,10 +1,10 @@
 #pragma once
 // CPhysicsSurfaceVelocity: the surface velocity of one static body (a
 // conveyor belt, an escalator, a current). Rigid bodies touching it are
-// carried by the kit's surface velocity utility it derives from; physics
-// characters are not carried by contacts, so the listener hands them the
-// velocity (and keeps their count of belt contacts and the belt's enabled
-// flag) and they add it to their own motion.
+// carried by the kit's surface velocity utility it derives from, while the
+// listener is enabled; physics characters are not carried by contacts, so
+// the listener hands them the velocity (and keeps their count of belt
+// contacts and the belt's enabled flag) and they add it to their own motion.
 //
 // Ownership: a kit reference-counted object; the owning CPhysicsObject holds
 // the one reference. The utility detaches itself when the body is deleted.
@@ -33,6 +33,8 @@ public:
     void SetSurfaceVelocity(const Vec3& velocity);
     Vec3 GetSurfaceVelocity() const;
 
+    // The kit's carrying, only while enabled.
+    void contactPointCallback(const hkpContactPointEvent& event) override;
     void contactPointAddedCallback(hkpContactPointAddedEvent& event) override;
     void contactPointRemovedCallback(hkpContactPointRemovedEvent& event) override;
     void contactProcessCallback(hkpContactProcessEvent& event) override;

@@ -5,7 +5,6 @@
 
 #include "core/base/Path.h"
 #include "engine/physics/PhysicsCharacterStandIn.h"
-#include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/resource/MaterialRes.h"
 
 #include "tests/core/log/LogTestSupport.h"
@@ -13,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,23 +23,6 @@ CPath PathOf(const char* text)
     path.Set(text);
     return path;
 }
-
-// Owners are records the test answers for: the first chunk's material of
-// each (none: no chunks).
-class CTestOwners final : public IPhysicsObjectOwner
-{
-public:
-    CTestOwners() { SetPhysicsObjectOwner(this); }
-    ~CTestOwners() override { SetPhysicsObjectOwner(nullptr); }
-
-    CMaterialRes* GetFirstChunkMaterial(const CEntity* owner) const override
-    {
-        const auto found = m_materials.find(owner);
-        return found == m_materials.end() ? nullptr : found->second;
-    }
-
-    std::map<const CEntity*, CMaterialRes*> m_materials;
-};
 
 class PhysicsSurfaceVelocityTest : public CPhysicsObjectScene
 {
@@ -63,12 +44,6 @@ protected:
         hkpRigidBody* body = AddBox(halfExtents, position, EPL_Player);
         body->setUserData(reinterpret_cast<hkUlong>(&character));
         return body;
-    }
-
-    void MakeStaticMeshOwner(CPhysicsObject& object, int& slot)
-    {
-        object.m_userData.m_owner = reinterpret_cast<CEntity*>(&slot);
-        object.m_userData.m_ownerKind = CPhysicsEntityInfo::OWNER_STATIC_MESH;
     }
 
     CTestOwners m_owners;
