@@ -58,3 +58,10 @@ void* hkResource::getContentsPointer(const char* typeName) const
         return const_cast<hkRootLevelContainer*>(&m_contents);
     return m_contents.findObjectByType(typeName);
 }
+
+void* hkResource::getContentsPointer(const char* typeName, const hkTypeInfoRegistry* registry) const
+{
+    if (registry && !registry->isKnown(typeName))
+        return nullptr;
+    return getContentsPointer(typeName);
+}

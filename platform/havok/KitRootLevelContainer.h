@@ -16,6 +16,7 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitClass.h"
 #include "platform/havok/KitString.h"
+#include "platform/havok/KitTypeRegistry.h"
 
 class hkRootLevelContainer
 {
@@ -69,6 +70,8 @@ public:
     // object of that class in it (a file saved from one object gives that
     // object back); null when there is none.
     void* getContentsPointer(const char* typeName) const;
+    // The same, and null for a class the registry does not know.
+    void* getContentsPointer(const char* typeName, const hkTypeInfoRegistry* registry) const;
     template <class T>
     T* getContents() const
     {

@@ -21,6 +21,7 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
+#include "platform/havok/KitSurfaceVelocity.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -591,6 +592,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     // Contacts found before a list changed are stale: find them again.
     if (dropStaleListPairs() || !m_collided)
         collide();
+    hkpSurfaceVelocityUtil::applyBeforeSolve(this);
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

@@ -159,7 +159,10 @@ TEST_F(KitBody, ACloneHasTheSettingsAndPoseButNoWorld)
     hkpRigidBody* body = scene.m_body;
     body->setName("crate");
     body->setUserData(42);
-    body->addProperty(0, 1);
+    body->addProperty(0, hkpPropertyValue(0x100000001ull));
+    hkpPropertyValue real;
+    real.setReal(16.0f);
+    body->addProperty(2, real);
     body->setMass(3.0f);
     body->setFriction(0.8f);
     body->setRestitution(0.1f);
@@ -173,7 +176,11 @@ TEST_F(KitBody, ACloneHasTheSettingsAndPoseButNoWorld)
     EXPECT_EQ(copy->getWorld(), nullptr);
     EXPECT_STREQ(copy->getName(), "crate");
     EXPECT_EQ(copy->getUserData(), 42u);
-    EXPECT_EQ(copy->getProperty(0), 1u);
+    EXPECT_EQ(copy->getProperty(0).getInt(), 0x100000001ull);
+    // A float property is the float's bits in the low half, the high half 0.
+    EXPECT_EQ(copy->getProperty(2).m_data, 0x41800000ull);
+    EXPECT_EQ(copy->getProperty(2).getReal(), 16.0f);
+    EXPECT_EQ(copy->getProperty(3).getInt(), 0u);
     EXPECT_EQ(copy->getShape(), body->getShape());
     EXPECT_EQ(copy->getMass(), 3.0f);
     EXPECT_EQ(copy->getFriction(), 0.8f);
