@@ -4,7 +4,9 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/physics/PhysicsShapeRes.h"
 #include "engine/resource/GeometryRes.h"
+#include "platform/havok/KitMeshWelding.h"
 #include "platform/havok/KitShapes.h"
+#include "platform/havok/KitTriangleUtil.h"
 
 #include <cstring>
 #include <utility>
@@ -84,10 +86,8 @@ bool CPhysicsMesh::Create(const CPhysicsShapeRes& resource)
     hkpMoppCode* code = hkpMoppUtility::buildCode(shape, hkpMoppCompilerInput());
     auto* tree = new hkpMoppBvTreeShape(shape, code);
     hkpMeshWeldingUtility::computeWeldingInfo(shape, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED, true, false);
-    m_moppCode.m_object = code;
-    m_moppCode.m_resource = nullptr;
-    m_meshShape.m_object = shape;
-    m_meshShape.m_resource = nullptr;
+    m_moppCode.SetContents(code);
+    m_meshShape.SetContents(shape);
     m_shape = tree;
     // The tree holds both now.
     shape->removeReference();

@@ -76,12 +76,10 @@ CPhysicsMesh::CPhysicsMesh(CPhysicsMesh&& other) noexcept
     , m_childCount(other.m_childCount)
     , m_collisionGroup(other.m_collisionGroup)
     , m_surfaceVelocity(other.m_surfaceVelocity)
-    , m_moppCode(other.m_moppCode)
-    , m_meshShape(other.m_meshShape)
+    , m_moppCode(std::move(other.m_moppCode))
+    , m_meshShape(std::move(other.m_meshShape))
     , m_shape(other.m_shape)
 {
-    other.m_moppCode = CPhysicsResource<hkpMoppCode>();
-    other.m_meshShape = CPhysicsResource<hkpExtendedMeshShape>();
     other.m_shape = nullptr;
 }
 
@@ -96,11 +94,9 @@ CPhysicsMesh& CPhysicsMesh::operator=(CPhysicsMesh&& other) noexcept
     m_childCount = other.m_childCount;
     m_collisionGroup = other.m_collisionGroup;
     m_surfaceVelocity = other.m_surfaceVelocity;
-    m_moppCode = other.m_moppCode;
-    m_meshShape = other.m_meshShape;
+    m_moppCode = std::move(other.m_moppCode);
+    m_meshShape = std::move(other.m_meshShape);
     m_shape = other.m_shape;
-    other.m_moppCode = CPhysicsResource<hkpMoppCode>();
-    other.m_meshShape = CPhysicsResource<hkpExtendedMeshShape>();
     other.m_shape = nullptr;
     return *this;
 }
@@ -117,7 +113,7 @@ void CPhysicsMesh::ReleaseShapes()
 
 void CPhysicsMesh::CreateUpdateTriangleSubparts(const CPhysicsShapeRes& resource)
 {
-    hkpExtendedMeshShape* shape = m_meshShape.m_object;
+    hkpExtendedMeshShape* shape = m_meshShape.GetContents();
     shape->setUserData(m_firstChunk);
     for (uint32_t i = 0; i < m_chunkCount; ++i)
     {
@@ -136,11 +132,11 @@ void CPhysicsMesh::CreateUpdateTriangleSubparts(const CPhysicsShapeRes& resource
 
 bool CPhysicsMesh::CreateTreeFromLoaded()
 {
-    if (!m_meshShape.m_object || !m_moppCode.m_object)
+    if (!m_meshShape.GetContents() || !m_moppCode.GetContents())
         return false;
-    m_shape = new hkpMoppBvTreeShape(m_meshShape.m_object, m_moppCode.m_object);
-    // The kit resource and the tree keep the mesh shape alive.
-    m_meshShape.m_object->removeReference();
+    // The tree keeps its own references on the mesh shape and the code, so
+    // that releasing the tree and then the kit resources frees each once.
+    m_shape = new hkpMoppBvTreeShape(m_meshShape.GetContents(), m_moppCode.GetContents());
     return true;
 }
 
@@ -302,7 +298,8 @@ bool CPhysicsShapeRes::ReadData(const String& fileName)
             return false;
         if (!mesh.m_moppCode.Load(stream) || !mesh.m_meshShape.Load(stream))
             return false;
-        if (mesh.m_meshShape.m_object->getNumTrianglesSubparts() != int(mesh.m_chunkCount))
+        if (!mesh.m_moppCode.GetContents() || !mesh.m_meshShape.GetContents() ||
+            mesh.m_meshShape.GetContents()->getNumTrianglesSubparts() != int(mesh.m_chunkCount))
             return false;
         mesh.CreateUpdateTriangleSubparts(*this);
         if (!mesh.CreateTreeFromLoaded())
@@ -335,9 +332,9 @@ bool CPhysicsShapeRes::WriteData(const String& fileName, uint32_t reserved) cons
             file.Put(uint32_t(mesh.m_collisionGroup)) != 4)
             return false;
         CPhysicsStreamWriter kitStream(stream);
-        if (hkSerializeUtil::save(mesh.m_moppCode.m_object, hkpMoppCode::staticClass(), &kitStream,
+        if (hkSerializeUtil::save(mesh.m_moppCode.GetContents(), hkpMoppCode::staticClass(), &kitStream,
                                   hkSerializeUtil::SaveOptions(8)) != HK_SUCCESS ||
-            hkSerializeUtil::save(mesh.m_meshShape.m_object, hkpExtendedMeshShape::staticClass(), &kitStream,
+            hkSerializeUtil::save(mesh.m_meshShape.GetContents(), hkpExtendedMeshShape::staticClass(), &kitStream,
                                   hkSerializeUtil::SaveOptions(8)) != HK_SUCCESS)
             return false;
     }

@@ -172,8 +172,8 @@ TEST_F(CPhysicsShapeTest, FirstLoadBuildsAndWritesTheCacheTheNextReadsIt)
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_NE(nullptr, res->GetHavokShape(i));
-        EXPECT_EQ(res->GetMeshes()[i].m_meshShape.m_object, res->GetHavokShape(i)->getShapeCollection());
-        EXPECT_EQ(i, res->GetMeshes()[i].m_meshShape.m_object->getUserData());
+        EXPECT_EQ(res->GetMeshes()[i].m_meshShape.GetContents(), res->GetHavokShape(i)->getShapeCollection());
+        EXPECT_EQ(i, res->GetMeshes()[i].m_meshShape.GetContents()->getUserData());
     }
     EXPECT_EQ(1, res->GetMeshes()[0].m_collisionGroup) << "groups come from the materials after reading";
     EXPECT_EQ(cache, ReadCache());
