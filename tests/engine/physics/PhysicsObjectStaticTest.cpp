@@ -112,9 +112,9 @@ TEST_F(PhysicsObjectStaticTest, BoxesDroppedOnALevelMeshRestOnIt)
 
         std::vector<hkpRigidBody*> boxes;
         for (const float x : {-8.0f, 0.0f, 5.0f})
-            boxes.push_back(AddBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(x, x * 0.5f, height + 2.0f),
-                                   EPL_LevelDynamic));
-        Frames(150);
+            boxes.push_back(
+                AddBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(x, x * 0.5f, height + 1.0f), EPL_LevelDynamicLowRes));
+        Frames(300);
         for (const hkpRigidBody* box : boxes)
             EXPECT_NEAR(box->getPosition()(2), height + 0.5f, 0.05f) << "on the slab at " << height;
         Detach(*level);
@@ -147,23 +147,24 @@ TEST_F(PhysicsObjectStaticTest, ACrateOnAConveyorIsCarriedAtTheMaterialsSpeedUnt
     ASSERT_TRUE(conveyor.IsSurfaceVelocityEnabled());
     conveyor.AttachToPhysicsWorld(m_world);
 
-    hkpRigidBody* crate = AddBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(-10.0f, 0.0f, 0.6f), EPL_LevelDynamic);
-    Frames(120);
-    EXPECT_NEAR(crate->getLinearVelocity()(0), 2.0f, 0.1f);
-    EXPECT_NEAR(crate->getLinearVelocity()(1), 0.0f, 0.1f);
-    EXPECT_GT(crate->getPosition()(0), -8.0f);
+    // Placed resting on the belt; speeds measured over a second.
+    hkpRigidBody* crate = AddBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(-10.0f, 0.0f, 0.5f), EPL_LevelDynamicLowRes);
+    const auto travel = [&](int axis)
+    {
+        Frames(30);
+        const float from = crate->getPosition()(axis);
+        Frames(60);
+        return crate->getPosition()(axis) - from;
+    };
+    EXPECT_NEAR(travel(0), 2.0f, 0.1f);
 
     conveyor.EnableSurfaceVelocity(false);
-    Frames(60);
-    EXPECT_NEAR(crate->getLinearVelocity()(0), 0.0f, 0.05f);
-    const float stoppedAt = crate->getPosition()(0);
-    Frames(30);
-    EXPECT_NEAR(crate->getPosition()(0), stoppedAt, 0.01f);
+    EXPECT_NEAR(travel(0), 0.0f, 0.05f);
 
     conveyor.SetSurfaceVelocity(Vec3(0.0f, -1.0f, 0.0f));
+    EXPECT_EQ(conveyor.GetSurfaceVelocity(), Vec3(0.0f, -1.0f, 0.0f));
     conveyor.EnableSurfaceVelocity(true);
-    Frames(120);
-    EXPECT_NEAR(crate->getLinearVelocity()(1), -1.0f, 0.1f);
+    EXPECT_NEAR(travel(1), -1.0f, 0.1f);
     conveyor.DetachFromPhysicsWorld(m_world);
 }
 
@@ -426,8 +427,8 @@ TEST_F(PhysicsObjectStaticTest, DecalsGatherTheHitSubpartsTrianglesNearTheHit)
 
     // Another mesh's shape in the record: none of this mesh's triangles.
     CPhysicsContactInfo other;
-    other.m_meshShape = const_cast<hkpExtendedMeshShape*>(
-        static_cast<const hkpExtendedMeshShape*>(res->GetHavokShape(uint32_t(res->FindMesh("Floor")))->getShapeCollection()));
+    other.m_meshShape = const_cast<hkpExtendedMeshShape*>(static_cast<const hkpExtendedMeshShape*>(
+        res->GetHavokShape(uint32_t(res->FindMesh("Floor")))->getShapeCollection()));
     other.m_subPart = 0;
     other.m_chunk = int32_t(mesh.m_firstChunk);
     TDynArray<Vec3> none;

@@ -149,9 +149,9 @@ TEST_F(PhysicsSurfaceVelocityTest, BodiesThatAreNotCharactersAreLeftToTheKit)
     belt->CreateSurfaceVelocity(Vec3(1.0f, 0.0f, 0.0f));
     // A crate whose user data is an entity record, and one without user data.
     CPhysicsEntityInfo info;
-    hkpRigidBody* crate = AddBox(hkVector4f(0.4f, 0.4f, 0.4f), hkVector4f(0.0f, 0.0f, 0.45f), EPL_LevelDynamic);
+    hkpRigidBody* crate = AddBox(hkVector4f(0.4f, 0.4f, 0.4f), hkVector4f(0.0f, 0.0f, 0.45f), EPL_LevelDynamicLowRes);
     crate->setUserData(reinterpret_cast<hkUlong>(&info));
-    AddBox(hkVector4f(0.4f, 0.4f, 0.4f), hkVector4f(0.0f, 1.0f, 0.45f), EPL_LevelDynamic);
+    AddBox(hkVector4f(0.4f, 0.4f, 0.4f), hkVector4f(0.0f, 1.0f, 0.45f), EPL_LevelDynamicLowRes);
     Frames(30);
     EXPECT_EQ(info.m_kind, CPhysicsUserData::KIND_ENTITY_INFO);
     EXPECT_GT(crate->getLinearVelocity()(0), 0.5f);
