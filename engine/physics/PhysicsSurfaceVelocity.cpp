@@ -30,7 +30,8 @@ CPhysicsSurfaceVelocity::CPhysicsSurfaceVelocity(hkpRigidBody* body, const Vec3&
 
 void CPhysicsSurfaceVelocity::Enable(bool enable)
 {
-    if (enable)
+    // The body may be gone already (the kit utility then forgets it).
+    if (enable && m_rigidBody)
         m_rigidBody->activate();
     m_enabled = enable ? 1 : 0;
 }

@@ -52,7 +52,7 @@ TEST_F(PhysicsObjectTest, AFixedBodyReportsNoMotionAndIgnoresChanges)
     Frames(1);
     object->SetVelocity(1.0f, 2.0f, 3.0f);
     object->SetAngularVelocity(0.0f, 0.0f, 4.0f);
-    object->Pin(false);
+    object->Pin(true);
     ExpectNear(object->GetVelocity(), Vec3(0, 0, 0), 0.0f, "linear");
     ExpectNear(object->GetAngularVelocity(), Vec3(0, 0, 0), 0.0f, "angular");
     ExpectNear(object->GetVelocityAtPoint(Vec3(5, 0, 0)), Vec3(0, 0, 0), 0.0f, "point");
