@@ -21,7 +21,7 @@ using PhysicsWaterVolume = CKitTest;
 // A shape of the table, made inside the kit's run; the caller releases it.
 using ShapeMaker = std::function<hkpShape*()>;
 
-hkpShape* Box(float x, float y, float z) { return new hkpBoxShape(hkVector4f(x, y, z), 0.0f); }
+hkpShape* BoxShape(float x, float y, float z) { return new hkpBoxShape(hkVector4f(x, y, z), 0.0f); }
 
 hkpShape* TransformOf(hkpShape* child, const hkVector4f& offset)
 {
@@ -59,7 +59,7 @@ TEST_F(PhysicsWaterVolume, EachShapeKindHasItsEstimate)
     };
     const SCase cases[] = {
         {"sphere of radius 2: 4/3 pi r^3", [] { return new hkpSphereShape(2.0f); }, 33.510323f},
-        {"box 2 x 4 x 1 by its half extents", [] { return Box(1.0f, 2.0f, 0.5f); }, 8.0f},
+        {"box 2 x 4 x 1 by its half extents", [] { return BoxShape(1.0f, 2.0f, 0.5f); }, 8.0f},
         // Radius 1, length 2: pi r^2 h, from its 2 x 2 x 2 box.
         {"cylinder", [] { return new hkpCylinderShape(hkVector4f(0, 0, -1), hkVector4f(0, 0, 1), 1.0f, 0.0f); },
          6.2831856f},
@@ -67,17 +67,17 @@ TEST_F(PhysicsWaterVolume, EachShapeKindHasItsEstimate)
         {"capsule", [] { return new hkpCapsuleShape(hkVector4f(0, 0, -1), hkVector4f(0, 0, 1), 1.0f); }, 10.471975f},
         {"convex hull of a unit cube", [&] { return new hkpConvexVerticesShape(cubeCorners(), 0.0f); }, 1.0f},
         {"transform: the child's volume, wherever it stands",
-         [] { return TransformOf(Box(1.0f, 1.0f, 1.0f), hkVector4f(5, -3, 2)); }, 8.0f},
+         [] { return TransformOf(BoxShape(1.0f, 1.0f, 1.0f), hkVector4f(5, -3, 2)); }, 8.0f},
         {"list: the sum of its children",
          [] {
-             return ListOf({Box(0.5f, 0.5f, 0.5f), new hkpSphereShape(1.0f), Box(1.0f, 2.0f, 0.5f)});
+             return ListOf({BoxShape(0.5f, 0.5f, 0.5f), new hkpSphereShape(1.0f), BoxShape(1.0f, 2.0f, 0.5f)});
          },
          1.0f + 4.1887903f + 8.0f},
         {"list in a transform in a list",
          []
          {
-             return ListOf({TransformOf(ListOf({Box(0.5f, 0.5f, 0.5f), Box(0.5f, 0.5f, 0.5f)}), hkVector4f(1, 0, 0)),
-                            Box(1.0f, 1.0f, 1.0f)});
+             return ListOf({TransformOf(ListOf({BoxShape(0.5f, 0.5f, 0.5f), BoxShape(0.5f, 0.5f, 0.5f)}), hkVector4f(1, 0, 0)),
+                            BoxShape(1.0f, 1.0f, 1.0f)});
          },
          10.0f},
     };
