@@ -9,6 +9,7 @@
 #include "platform/havok/KitError.h"
 #include "platform/havok/KitMeshTree.h"
 
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <cmath>
@@ -483,11 +484,20 @@ hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, con
                         "Tree code does not fit its mesh (a leaf names a missing triangle): the tree is rebuilt");
             given = nullptr;
         }
-        btBvhTriangleMeshShape* tree = nullptr;
-        if (given)
+        int numTriangles = 0;
+        for (int i = 0; i < triangles->getIndexedMeshArray().size(); ++i)
+            numTriangles += triangles->getIndexedMeshArray()[i].m_numTriangles;
+        btCollisionShape* tree = nullptr;
+        if (numTriangles == 0)
         {
-            tree = new btBvhTriangleMeshShape(triangles, given->isQuantized(), false);
-            tree->setOptimizedBvh(given);
+            // Bullet cannot build a hierarchy over nothing.
+            tree = new btEmptyShape();
+        }
+        else if (given)
+        {
+            auto* meshTree = new btBvhTriangleMeshShape(triangles, given->isQuantized(), false);
+            meshTree->setOptimizedBvh(given);
+            tree = meshTree;
         }
         else
         {
@@ -514,6 +524,8 @@ hkpMoppBvTreeShape::~hkpMoppBvTreeShape()
 btCollisionShape* hkpMoppBvTreeShape::createBulletChild() const
 {
     btCollisionShape* own = hkKitBulletShape(this);
+    if (own->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+        return new btEmptyShape();
     if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
         return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(own), btVector3(1, 1, 1));
     return hkpShape::createBulletChild();

@@ -1,8 +1,9 @@
 // Surface velocity over Bullet's friction: a contact point of the util's
-// body gets the surface velocity's part along the contact plane as the
-// direction and target speed of its first friction constraint (Bullet's
-// cached friction directions, enabled in the world's solver once a util
-// touches it). Bullet resets a point's friction settings whenever a
+// body gets its friction direction and target speed set so that the other
+// body's sliding over it tends to the surface velocity's part along the
+// contact plane (Bullet's cached friction directions, enabled in the
+// world's solver once a util touches it; points of other bodies never have
+// them set, so they keep Bullet's own friction). Bullet resets a point's friction settings whenever a
 // collision pass refreshes the point, so the world asks the utils about
 // every point of their bodies right before each solve.
 #include "platform/havok/KitSurfaceVelocity.h"
@@ -12,6 +13,13 @@
 
 namespace
 {
+const btCollisionObject* KitSurfaceObjectOf(const hkpCollidable* collidable)
+{
+    if (collidable->getType() != hkpCollidable::BROAD_PHASE_ENTITY)
+        return nullptr;
+    return hkKitBulletBody(static_cast<const hkpRigidBody*>(static_cast<hkpWorldObject*>(collidable->getOwner())));
+}
+
 hkpRigidBody* KitSurfaceBodyOf(const btCollisionObject* object)
 {
     hkpWorldObject* owner = hkKitWorldObjectOf(object);
@@ -70,27 +78,46 @@ void hkpSurfaceVelocityUtil::entityDeletedCallback(hkpEntity*) { detach(); }
 
 void hkpSurfaceVelocityUtil::contactPointCallback(const hkpContactPointEvent& event)
 {
-    if (!event.m_solverPoint || !m_rigidBody)
+    if (!event.m_solverPoint || !m_rigidBody || !event.m_collidableA || !event.m_collidableB)
         return;
-    const bool onB = event.m_collidableB && event.m_collidableB->getOwner() == m_rigidBody;
-    const bool onA = event.m_collidableA && event.m_collidableA->getOwner() == m_rigidBody;
-    if (!onA && !onB)
+    const bool onA = event.m_collidableA->getOwner() == m_rigidBody;
+    const bool onB = event.m_collidableB->getOwner() == m_rigidBody;
+    if (onA == onB)
         return;
     btManifoldPoint& point = *event.m_solverPoint;
     const btVector3 normal = point.m_normalWorldOnB;
     const btVector3 velocity = hkKitToBullet(m_surfaceVelocity);
-    const btVector3 along = velocity - normal * normal.dot(velocity);
-    const btScalar speed = along.length();
-    if (!(speed > btScalar(1e-6)))
+    // The solver drives dir . (velocity of A - velocity of B) at the point to
+    // the target: the other body is to move with the surface.
+    btVector3 wanted = velocity - normal * normal.dot(velocity);
+    if (onA)
+        wanted = -wanted;
+    if (!(wanted.length2() > btScalar(1e-12)))
     {
         point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
         return;
     }
-    // The solver drives direction . (velocity of A - velocity of B) at the
-    // point to the target: the other body moves with the surface.
-    point.m_lateralFrictionDir1 = along / speed;
-    point.m_lateralFrictionDir2 = normal.cross(point.m_lateralFrictionDir1);
-    point.m_contactMotion1 = onB ? speed : -speed;
+    // One friction direction per point (as Bullet's own): along the error
+    // between the wanted and the present sliding velocity, so that both its
+    // components go (a box pushed across the belt stops sliding across).
+    btVector3 sliding(0, 0, 0);
+    const btCollisionObject* objects[2] = {KitSurfaceObjectOf(event.m_collidableA),
+                                           KitSurfaceObjectOf(event.m_collidableB)};
+    for (int i = 0; i < 2; ++i)
+        if (const btRigidBody* body = btRigidBody::upcast(objects[i]))
+        {
+            const btVector3 at = point.getPositionWorldOnB() - body->getCenterOfMassPosition();
+            const btVector3 pointVelocity = body->getLinearVelocity() + body->getAngularVelocity().cross(at);
+            sliding += i == 0 ? pointVelocity : -pointVelocity;
+        }
+    sliding -= normal * normal.dot(sliding);
+    btVector3 direction = wanted - sliding;
+    if (!(direction.length2() > btScalar(1e-8)))
+        direction = wanted;
+    direction.normalize();
+    point.m_lateralFrictionDir1 = direction;
+    point.m_lateralFrictionDir2 = normal.cross(direction);
+    point.m_contactMotion1 = direction.dot(wanted);
     point.m_contactMotion2 = 0;
     point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
 }
