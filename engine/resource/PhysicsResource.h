@@ -21,6 +21,7 @@
 #include "engine/physics/PhysicsStreams.h"
 #include "platform/havok/KitFile.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "platform/havok/KitTypeRegistry.h"
 
 template <class T>
 class CPhysicsResource
@@ -43,7 +44,8 @@ public:
             &stream, nullptr, hkSerializeUtil::LoadOptions(hkSerializeUtil::LoadOptions::LOAD_FAIL_IF_VERSIONING));
         if (!m_resource)
             return false;
-        m_contents = m_resource->getContents<T>();
+        m_contents = static_cast<T*>(m_resource->getContentsPointer(
+            T::staticClass().getName(), hkBuiltinTypeRegistry::getInstance().getTypeInfoRegistry()));
         return true;
     }
 
