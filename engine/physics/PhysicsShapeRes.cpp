@@ -254,10 +254,12 @@ bool CPhysicsShapeRes::ReadData(const String& fileName)
         return false;
     if (!ReadArray(file, m_chunks) || !ReadArray(file, m_vertices) || !ReadArray(file, m_indices))
         return false;
-    // Every chunk must lie inside the buffers and index only its own vertices.
+    // Every chunk keeps a triangle (as the build writes them), lies inside the
+    // buffers and indexes only its own vertices.
     for (const SPhysicsChunk& chunk : m_chunks)
     {
-        if (uint64_t(chunk.m_firstVertex) + chunk.m_vertexCount > m_vertices.Count() || chunk.m_vertexCount > 65536 ||
+        if (chunk.m_triangleCount == 0 || uint64_t(chunk.m_firstVertex) + chunk.m_vertexCount > m_vertices.Count() ||
+            chunk.m_vertexCount > 65536 ||
             uint64_t(chunk.m_firstIndex) + 3ull * chunk.m_triangleCount > m_indices.Count())
             return false;
         for (uint32_t i = 0; i < 3 * chunk.m_triangleCount; ++i)

@@ -215,7 +215,10 @@ TEST_F(CPhysicsShapeTest, TreeJobsTakeFourMeshesEach)
         EXPECT_EQ(test.jobs, ranges);
         for (uint32_t i = 0; i < res->GetMeshes().Count(); ++i)
             EXPECT_NE(nullptr, res->GetHavokShape(i)) << i;
-        EXPECT_EQ(test.meshes == 0, res->GetCompoundHavokShape(EPhysicsLayer(0)) == nullptr);
+        hkpMoppBvTreeShape* compound = res->GetCompoundHavokShape(EPhysicsLayer(0));
+        EXPECT_EQ(test.meshes == 0, compound == nullptr);
+        if (compound)
+            compound->removeReference();
         res->RemoveRef(0);
     }
 }
@@ -286,6 +289,7 @@ TEST_F(CPhysicsShapeTest, UnusableCachesAreRebuiltAndWrittenAgain)
     damaged("chunk past the vertices", 12, 0xFFFFFF00u);
     damaged("chunk vertex count past the vertices", 12 + 20 * 2 + 4, 15);
     damaged("chunk indices past the indices", 12 + 20 * 2 + 12, 13);
+    damaged("chunk without triangles", 12 + 12, 0);
     damaged("vertex count past the file", vertexCountAt, 0x7FFFFFFFu);
     {
         std::string bytes = good;
