@@ -48,7 +48,9 @@ bool hkKitMeshTree::checkStructure() const
     {
         if (!(m_bvhAabbMin[i] <= m_bvhAabbMax[i]))
             return false;
-        if (m_useQuantization && !(m_bvhQuantization[i] > 0.0f))
+        // Quantized coordinates span at most 16 bits over the bounds.
+        if (m_useQuantization &&
+            !(m_bvhQuantization[i] > 0.0f && m_bvhQuantization[i] * (m_bvhAabbMax[i] - m_bvhAabbMin[i]) <= 65536.0f))
             return false;
     }
     // An inner node's escape index leads past its subtree, forward and at

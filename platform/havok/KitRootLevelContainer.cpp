@@ -49,7 +49,12 @@ const hkClass& hkResource::staticClass()
 hkResource::~hkResource()
 {
     for (int i = m_owned.getSize() - 1; i >= 0; --i)
-        m_owned[i]->removeReference();
+    {
+        if (m_owned[i]->isReferenceCounted())
+            m_owned[i]->removeReference();
+        else
+            delete m_owned[i];
+    }
 }
 
 void* hkResource::getContentsPointer(const char* typeName) const

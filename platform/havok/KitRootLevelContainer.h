@@ -87,6 +87,15 @@ public:
         m_owned.pushBack(object);
     }
 
+    // The same for an object of a shape cache block: the resource owns it
+    // alone and deletes it at its end; references to it are not counted.
+    template <class T>
+    void adoptUncountedObject(const char* name, T* object)
+    {
+        static_cast<hkReferencedObject*>(object)->stopReferenceCounting();
+        adoptObject(name, object);
+    }
+
 private:
     hkRootLevelContainer m_contents;
     hkArray<const hkReferencedObject*> m_owned; // released last to first

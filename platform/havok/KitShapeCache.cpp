@@ -168,7 +168,7 @@ hkResource* ReadShapeCacheBlock(hkUint32 tag, const hkUint8* payload, int length
     {
         if (hkpMoppCode* code = KitCacheReadCode(in))
         {
-            resource->adoptObject("", code);
+            resource->adoptUncountedObject("", code);
             read = true;
         }
     }
@@ -176,7 +176,7 @@ hkResource* ReadShapeCacheBlock(hkUint32 tag, const hkUint8* payload, int length
     {
         if (hkpExtendedMeshShape* mesh = KitCacheReadMesh(in))
         {
-            resource->adoptObject("", mesh);
+            resource->adoptUncountedObject("", mesh);
             read = true;
         }
     }

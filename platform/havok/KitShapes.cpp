@@ -340,17 +340,6 @@ const hkClass& hkpExtendedMeshShape::staticClass()
     return meshClass;
 }
 
-void hkpExtendedMeshShape::addTrianglesSubpart(const TrianglesSubpart& part)
-{
-    if (part.m_stridingType != INDICES_INT16 && part.m_stridingType != INDICES_INT32)
-    {
-        HK_KIT_WARN(kKitShapesBadIndexType, "Mesh subpart refused: only 16- and 32-bit indices are supported");
-        return;
-    }
-    m_subparts.pushBack(part);
-    syncBulletMesh();
-}
-
 namespace
 {
 // Bullet's view of one subpart; empty for one it could not read.
@@ -378,6 +367,20 @@ bool kitShapesSameIndexedMesh(const btIndexedMesh& a, const btIndexedMesh& b)
            a.m_vertexBase == b.m_vertexBase && a.m_vertexStride == b.m_vertexStride && a.m_indexType == b.m_indexType;
 }
 } // namespace
+
+void hkpExtendedMeshShape::addTrianglesSubpart(const TrianglesSubpart& part)
+{
+    if (part.m_stridingType != INDICES_INT16 && part.m_stridingType != INDICES_INT32)
+    {
+        HK_KIT_WARN(kKitShapesBadIndexType, "Mesh subpart refused: only 16- and 32-bit indices are supported");
+        return;
+    }
+    m_subparts.pushBack(part);
+    // Appended alone: a full check per subpart would make building a mesh
+    // of many subparts quadratic (the tree checks them all anyway).
+    const btIndexedMesh indexed = kitShapesIndexedMesh(part);
+    m_meshInterface->addIndexedMesh(indexed, indexed.m_indexType);
+}
 
 void hkpExtendedMeshShape::syncBulletMesh() const
 {

@@ -395,7 +395,8 @@ struct hkpMoppUtility
 // subparts as they are now (every leaf names a triangle there); otherwise,
 // or without a code, one built here (with a warning when a code did not
 // fit). Built hierarchies are quantized up to 1,024 subparts, unquantized
-// beyond (Bullet's quantized build fails with more). Over a list it is the
+// beyond (Bullet's quantized build fails with more); a mesh without
+// triangles gives an empty tree that nothing meets. Over a list it is the
 // list's own Bullet shape, whose child tree serves.
 class hkpMoppBvTreeShape final : public hkpShape
 {

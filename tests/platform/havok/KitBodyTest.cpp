@@ -90,6 +90,19 @@ TEST_F(KitBody, MotionTypesMoveAsTheyShould)
     }
 }
 
+// A keyframed body turns by its whole angular velocity in one step, however
+// large (Bullet's own integration stops at a quarter of pi per step).
+TEST_F(KitBody, AKeyframedBodyTurnsAllTheWayInOneStep)
+{
+    for (hkReal angle : {0.3f, 1.5707964f, 2.5f})
+    {
+        CKitFreeBody scene(hkpMotion::MOTION_KEYFRAMED);
+        scene.m_body->setAngularVelocity(hkVector4f(0.0f, 0.0f, angle * 60.0f));
+        SKitScene::Step(scene.m_world, 1);
+        EXPECT_NEAR(scene.m_body->getRotation().getAngle(), angle, 1e-4f) << angle;
+    }
+}
+
 TEST_F(KitBody, ChangingTheMotionTypeTakesEffectInTheWorld)
 {
     hkpWorld* world = new hkpWorld(SKitScene::Cinfo());

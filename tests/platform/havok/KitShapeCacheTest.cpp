@@ -1,5 +1,6 @@
 // Shape cache blocks: a tree code and its mesh saved back to back in one
-// stream load back block by block, each load stopping at its block's end;
+// stream load back block by block, each load stopping at its block's end,
+// into objects their resources own;
 // the loaded tree over the loaded mesh gives the same ray hits as the one
 // saved, without a rebuild; cut and damaged blocks are refused without a
 // crash, and a code that does not fit its mesh is rebuilt.
@@ -100,7 +101,8 @@ public:
     {
         int count = numBytes < m_step ? numBytes : m_step;
         count = count < int(m_bytes.size() - m_at) ? count : int(m_bytes.size() - m_at);
-        std::memcpy(buffer, m_bytes.data() + m_at, size_t(count));
+        if (count > 0)
+            std::memcpy(buffer, m_bytes.data() + m_at, size_t(count));
         m_at += size_t(count);
         return count;
     }
@@ -207,6 +209,10 @@ TEST_F(KitShapeCache, BlocksLoadBackToBackAndTheLoadedTreeHitsAsTheSavedOne)
 
         buffers.Fill(loadedMesh);
         hkpMoppBvTreeShape* loadedTree = MakeTree(loadedMesh, loadedCode);
+        // The resource owns what it loaded: the reference the tree took may
+        // be given back, and releasing both later frees the mesh once.
+        EXPECT_FALSE(loadedMesh->isReferenceCounted());
+        loadedMesh->removeReference();
         const auto hits = CastRays(tree, side);
         const auto misses = std::count(hits.begin(), hits.end(), std::make_pair(hkReal(-1), HK_INVALID_SHAPE_KEY));
         EXPECT_GT(misses, 0);
@@ -331,6 +337,8 @@ TEST_F(KitShapeCache, DamagedBlocksAreRefused)
         {"a has-tree byte of 2", &codeBlock, [](Bytes& b) { b[Payload] = 2; }},
         {"an unknown tree kind", &codeBlock, [](Bytes& b) { b[Payload + 1] = 7; }},
         {"a quantization of 0", &codeBlock, [](Bytes& b) { Put<float>(b, Quantization, 0.0f); }},
+        {"a quantization beyond 16 bits over the bounds", &codeBlock,
+         [](Bytes& b) { Put<float>(b, Quantization, 1e30f); }},
         {"a bound that is not a number", &codeBlock,
          [](Bytes& b) { Put<float>(b, Payload + 2, std::numeric_limits<float>::quiet_NaN()); }},
         {"a node count beyond the bytes left", &codeBlock, [](Bytes& b) { Put<uint32_t>(b, NodeCount, 1u << 28); }},
