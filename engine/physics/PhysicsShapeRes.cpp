@@ -2,9 +2,8 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "engine/physics/PhysicsCollisionFilter.h"
+#include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsStreams.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -19,16 +18,6 @@ __attribute__((init_priority(135))) CResourceManager<CPhysicsShapeRes> GPhysicsS
 
 namespace
 {
-// A filter word of the layer with a fresh system group: the layer's index in
-// the kit filter in the low bits, the world filter's next group above.
-uint32_t CreateFilterInfo(EPhysicsLayer layer)
-{
-    uint32_t group = 0;
-    if (GPhysicsWorld && GPhysicsWorld->m_collisionFilter)
-        group = GPhysicsWorld->m_collisionFilter->m_nextSystemGroup++;
-    return CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(layer) | group << 16;
-}
-
 template <class T>
 bool ReadValue(CFileReaderContainer& file, T& value)
 {
@@ -415,7 +404,7 @@ hkpMoppBvTreeShape* CPhysicsShapeRes::GetCompoundHavokShape(EPhysicsLayer layer)
     {
         const EPhysicsLayer childLayer =
             layer != EPhysicsLayer(0) ? layer : GetCollisionGroupToPhysicsLayer(m_meshes[i].m_collisionGroup);
-        list->setCollisionFilterInfo(i, CreateFilterInfo(childLayer));
+        list->setCollisionFilterInfo(i, CPhysicsObject::CreateFilterInfo(childLayer));
     }
     hkpMoppCode* code = hkpMoppUtility::buildCode(list, hkpMoppCompilerInput());
     auto* tree = new hkpMoppBvTreeShape(list, code);

@@ -142,6 +142,13 @@ TEST_F(CPhysicsShapeTest, FirstLoadBuildsAndWritesTheCacheTheNextReadsIt)
         const Vec3& welded = res->GetVertices()[res->GetIndices()[i]];
         EXPECT_EQ(0, std::memcmp(&welded, level.vertices[level.indices[i]].m_position, 12)) << i;
     }
+    m_recorder.m_messages.clear();
+    res->LogStats();
+    const std::string path = MeshPath;
+    EXPECT_EQ((std::vector<std::string>{path + std::string(90 - path.size(), ' ') +
+                                        " ref#:   1 dep:   0 internal mem usage=        0\n"}),
+              Logged(LOG_INFO))
+        << "the path padded to column 90";
     EXPECT_EQ(1, res->GetMeshes()[0].m_collisionGroup);
     EXPECT_EQ(4, res->GetMeshes()[1].m_collisionGroup);
     EXPECT_EQ(2.0f, res->GetMeshes()[2].m_surfaceVelocity.y);
