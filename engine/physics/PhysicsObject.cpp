@@ -25,7 +25,7 @@ constexpr float kMinRotationSq = 1.0f / float(1ull << 46);
 // A sleeping body this close to its target is not woken.
 constexpr float kHardFrameTolerance = 0.001f;
 
-hkVector4f ToKit(const Vec3& v)
+hkVector4f ObjectKitVector(const Vec3& v)
 {
     hkVector4f out;
     Vec3ToHavokVector(v, out);
@@ -166,7 +166,7 @@ Box CPhysicsObject::GetBoundingBox() const
 void CPhysicsObject::ApplyHardFrame(const Vec3& position, const Quaternion& rotation, float invTimeStep)
 {
     hkpRigidBody* body = GetHavokRigidBody();
-    const hkVector4f targetPosition = ToKit(position);
+    const hkVector4f targetPosition = ObjectKitVector(position);
     hkQuaternionf targetRotation;
     QuaternionToHavokQuaternion(rotation, targetRotation);
     const hkQuaternionf currentRotation = body->getRotation();
@@ -231,7 +231,7 @@ bool CPhysicsObject::GetGeometryStatic(const Matrix& transform, const Vec3& size
 
     hkTransformf boxTransform;
     MatrixToHavokTransform(transform, boxTransform);
-    hkpBoxShape* box = new hkpBoxShape(ToKit(size * 0.5f));
+    hkpBoxShape* box = new hkpBoxShape(ObjectKitVector(size * 0.5f));
     const hkpCollidable boxCollidable(box, &boxTransform);
     const hkpCollidable* bodyCollidable = body->getCollidable();
     CPhysicsObjectDecalCollector collector(contact.m_meshShape);

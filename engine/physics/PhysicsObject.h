@@ -10,8 +10,8 @@
 //
 // Failure: the non-virtual operations need a body (GetHavokRigidBody() not
 // null); a failed object must not be used. Fixed bodies answer zero
-// velocities and ignore velocity changes and pinning. The surface velocity
-// setters need a listener; EnableSurfaceVelocity without one does nothing.
+// velocities and ignore velocity changes and pinning. Without a listener the
+// surface velocity calls do nothing (its velocity reads as zero).
 //
 // Ownership: the owning entity deletes the object through the virtual
 // destructor; the object holds one kit reference to its listener.

@@ -18,26 +18,26 @@ namespace
 // Simplified bodies of props sink at most this deep before they push back.
 constexpr float kMinPremadePenetration = 0.05f;
 
-hkVector4f ToKit(const Vec3& v)
+hkVector4f StaticKitVector(const Vec3& v)
 {
     hkVector4f out;
     Vec3ToHavokVector(v, out);
     return out;
 }
 
-hkQuaternionf ToKit(const Quaternion& q)
+hkQuaternionf StaticKitRotation(const Quaternion& q)
 {
     hkQuaternionf out;
     QuaternionToHavokQuaternion(q, out);
     return out;
 }
 
-hkTransformf ToKit(const Vec3& position, const Quaternion& rotation)
+hkTransformf StaticKitTransform(const Vec3& position, const Quaternion& rotation)
 {
-    return hkTransformf(ToKit(rotation), ToKit(position));
+    return hkTransformf(StaticKitRotation(rotation), StaticKitVector(position));
 }
 
-hkpBoxShape* CreateBlockerShape(const Vec3& size) { return new hkpBoxShape(ToKit(size * 0.5f)); }
+hkpBoxShape* CreateBlockerShape(const Vec3& size) { return new hkpBoxShape(StaticKitVector(size * 0.5f)); }
 
 float InvSimulatedTime() { return GPhysicsWorld ? GPhysicsWorld->m_invSimulatedTime : 0.0f; }
 } // namespace
@@ -62,8 +62,8 @@ hkpRigidBody* CPhysicsObjectStatic::CreateFixedBody(const hkpShape* shape, const
 {
     hkpRigidBodyCinfo info;
     info.m_shape = shape;
-    info.m_position = ToKit(position);
-    info.m_rotation = ToKit(rotation);
+    info.m_position = StaticKitVector(position);
+    info.m_rotation = StaticKitRotation(rotation);
     info.m_friction = 1.0f;
     info.m_restitution = 1.0f;
     info.m_motionType = hkpMotion::MOTION_FIXED;
@@ -94,8 +94,8 @@ bool CPhysicsObjectStatic::InitBlocker(const Vec3& size, const Vec3& position, c
 {
     hkpRigidBodyCinfo info;
     info.m_shape = CreateBlockerShape(size);
-    info.m_position = ToKit(position);
-    info.m_rotation = ToKit(rotation);
+    info.m_position = StaticKitVector(position);
+    info.m_rotation = StaticKitRotation(rotation);
     info.m_motionType = hkpMotion::MOTION_KEYFRAMED;
     m_body = new hkpRigidBody(info);
     info.m_shape->removeReference();
@@ -138,12 +138,15 @@ void CPhysicsObjectStatic::SetWorldRotationContinuous(const Quaternion& rotation
 
 void CPhysicsObjectStatic::SetWorldTransform(const Vec3& position, const Quaternion& rotation)
 {
-    m_body->setTransform(ToKit(position, rotation));
+    m_body->setTransform(StaticKitTransform(position, rotation));
 }
 
-void CPhysicsObjectStatic::SetWorldPosition(const Vec3& position) { m_body->setPosition(ToKit(position)); }
+void CPhysicsObjectStatic::SetWorldPosition(const Vec3& position) { m_body->setPosition(StaticKitVector(position)); }
 
-void CPhysicsObjectStatic::SetWorldRotation(const Quaternion& rotation) { m_body->setRotation(ToKit(rotation)); }
+void CPhysicsObjectStatic::SetWorldRotation(const Quaternion& rotation)
+{
+    m_body->setRotation(StaticKitRotation(rotation));
+}
 
 void CPhysicsObjectStatic::AttachToPhysicsWorld(CPhysicsWorld& world) { world.AddEntity(m_body); }
 
@@ -199,7 +202,7 @@ bool CPhysicsObjectStaticPremade::InitFromHKX(const String& name, const Vec3& po
     m_simplifiedBody->setAllowedPenetrationDepth(
         std::max(m_simplifiedBody->getAllowedPenetrationDepth(), kMinPremadePenetration));
     m_simplifiedBody->setQualityType(HK_COLLIDABLE_QUALITY_FIXED);
-    m_simplifiedBody->setPositionAndRotation(ToKit(position), ToKit(rotation));
+    m_simplifiedBody->setPositionAndRotation(StaticKitVector(position), StaticKitRotation(rotation));
     m_simplifiedBody->setUserData(reinterpret_cast<hkUlong>(&m_userData));
     m_simplifiedBody->setCollisionFilterInfo(
         CPhysicsCollisionFilter::UpdatePhysicsLayer(TakeSystemGroup() << 16, EPL_LevelDynamicLowRes));
@@ -210,21 +213,21 @@ void CPhysicsObjectStaticPremade::SetWorldTransform(const Vec3& position, const 
 {
     CPhysicsObjectStatic::SetWorldTransform(position, rotation);
     if (m_simplifiedBody)
-        m_simplifiedBody->setTransform(ToKit(position, rotation));
+        m_simplifiedBody->setTransform(StaticKitTransform(position, rotation));
 }
 
 void CPhysicsObjectStaticPremade::SetWorldPosition(const Vec3& position)
 {
     CPhysicsObjectStatic::SetWorldPosition(position);
     if (m_simplifiedBody)
-        m_simplifiedBody->setPosition(ToKit(position));
+        m_simplifiedBody->setPosition(StaticKitVector(position));
 }
 
 void CPhysicsObjectStaticPremade::SetWorldRotation(const Quaternion& rotation)
 {
     CPhysicsObjectStatic::SetWorldRotation(rotation);
     if (m_simplifiedBody)
-        m_simplifiedBody->setRotation(ToKit(rotation));
+        m_simplifiedBody->setRotation(StaticKitRotation(rotation));
 }
 
 void CPhysicsObjectStaticPremade::AttachToPhysicsWorld(CPhysicsWorld& world)

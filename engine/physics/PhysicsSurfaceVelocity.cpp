@@ -6,7 +6,7 @@
 
 namespace
 {
-hkVector4f ToKit(const Vec3& v)
+hkVector4f SurfaceKitVector(const Vec3& v)
 {
     hkVector4f out;
     Vec3ToHavokVector(v, out);
@@ -23,7 +23,7 @@ const hkpRigidBody* OwnerBody(const hkpCollidable* collidable)
 } // namespace
 
 CPhysicsSurfaceVelocity::CPhysicsSurfaceVelocity(hkpRigidBody* body, const Vec3& velocity)
-    : hkpSurfaceVelocityUtil(body, ToKit(velocity))
+    : hkpSurfaceVelocityUtil(body, SurfaceKitVector(velocity))
 {
     body->activate();
 }
@@ -36,7 +36,10 @@ void CPhysicsSurfaceVelocity::Enable(bool enable)
     m_enabled = enable ? 1 : 0;
 }
 
-void CPhysicsSurfaceVelocity::SetSurfaceVelocity(const Vec3& velocity) { setSurfaceVelocity(ToKit(velocity)); }
+void CPhysicsSurfaceVelocity::SetSurfaceVelocity(const Vec3& velocity)
+{
+    setSurfaceVelocity(SurfaceKitVector(velocity));
+}
 
 Vec3 CPhysicsSurfaceVelocity::GetSurfaceVelocity() const { return HavokVectorToVec3(m_surfaceVelocity); }
 

@@ -109,7 +109,8 @@ TEST_F(PhysicsObjectTest, HardFrameReachesTheTargetInOneStepTheShorterWay)
     const SCase cases[] = {
         {"move only", Vec3(1, 2, 0.5f), 0.0f, 0.0f},
         {"a twelfth of a turn", Vec3(0, 0, 0), kPi / 6.0f, kPi / 6.0f},
-        {"eleven twelfths go back a twelfth", Vec3(-1, 0, 2), 11.0f * kPi / 6.0f, -kPi / 6.0f},
+        {"a quarter turn", Vec3(0, 0, 0), 0.5f * kPi, 0.5f * kPi},
+        {"three quarters go back a quarter", Vec3(-1, 0, 2), 1.5f * kPi, -0.5f * kPi},
     };
     for (const SCase& c : cases)
     {
@@ -129,21 +130,21 @@ TEST_F(PhysicsObjectTest, HardFrameRaisesTheLimitsItNeeds)
     object->SetMaxVelocity(1.0f);
     object->SetMaxAngularVelocity(1.0f);
     Frames(1);
-    // 12 units and a twelfth of a turn in one step: 720 units and 10 pi per
+    // 12 units and a quarter turn in one step: 720 units and 30 pi per
     // second. The limits are kept in the kit's 8-bit floats, steps of under
     // 8 %.
     const Vec3 target(12, 0, 0);
-    object->ApplyHardFrame(target, AboutZ(kPi / 6.0f), 1.0f / kStep);
+    object->ApplyHardFrame(target, AboutZ(0.5f * kPi), 1.0f / kStep);
     EXPECT_GE(object->GetMaxVelocity(), 0.92f * 12.0f / kStep);
-    EXPECT_GE(object->GetMaxAngularVelocity(), 0.92f * kPi / 6.0f / kStep);
+    EXPECT_GE(object->GetMaxAngularVelocity(), 0.92f * 0.5f * kPi / kStep);
     Frames(1);
     ExpectNear(object->GetWorldPosition(), target, 1e-3f, "far target");
-    ExpectSameRotation(object->GetWorldRotation(), AboutZ(kPi / 6.0f), "far turn");
+    ExpectSameRotation(object->GetWorldRotation(), AboutZ(0.5f * kPi), "far turn");
 
     // Limits that suffice stay.
     object->SetMaxVelocity(100.0f);
     const float stored = object->GetMaxVelocity();
-    object->ApplyHardFrame(Vec3(12.5f, 0, 0), AboutZ(kPi / 6.0f), 1.0f / kStep);
+    object->ApplyHardFrame(Vec3(12.5f, 0, 0), AboutZ(0.5f * kPi), 1.0f / kStep);
     EXPECT_EQ(object->GetMaxVelocity(), stored);
 }
 
