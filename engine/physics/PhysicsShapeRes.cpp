@@ -123,9 +123,10 @@ bool CPhysicsMesh::CreateTreeFromLoaded()
 {
     if (!m_meshShape.GetContents() || !m_moppCode.GetContents())
         return false;
-    // The tree keeps its own references on the mesh shape and the code, so
-    // that releasing the tree and then the kit resources frees each once.
     m_shape = new hkpMoppBvTreeShape(m_meshShape.GetContents(), m_moppCode.GetContents());
+    // The kit resource owns what it loaded: the tree's extra reference on the
+    // mesh shape is given back.
+    m_meshShape.GetContents()->removeReference();
     return true;
 }
 
