@@ -4,6 +4,8 @@
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceBytes.h"
 
+#include "core/log/Log.h"
+
 #include <cstring>
 
 namespace
@@ -128,6 +130,12 @@ bool CMaterialRes::Deserialize(const Bytes& bytes, uint64_t timeStamp)
     m_cullTest = ECullTest(header.cullTest);
     m_mirrorMode = header.mirrorMode;
     m_auxInt = header.auxInt;
+    if (m_auxInt < -1 || m_auxInt > 6)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Material '%s' has collision group %d, outside -1 to 6: using -1\n",
+                          GetPath().AsString().c_str(), m_auxInt);
+        m_auxInt = -1;
+    }
     m_surfaceVelocity = Vec3(header.surfaceVelocity[0], header.surfaceVelocity[1], header.surfaceVelocity[2]);
     m_auxVector = Vec3(header.auxVector[0], header.auxVector[1], header.auxVector[2]);
     m_sortOffset = header.sortOffset;

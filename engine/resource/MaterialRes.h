@@ -16,8 +16,12 @@
 // i32, then the parameter count u32 (66 bytes so far) and per parameter its name and
 // four f32, then the property count u32 and per property key and value.
 //
+// The aux int is the collision group of physics shapes made from the
+// material's chunks: -1 or 0 to 6.
+//
 // Failure: a missing or damaged cache entry fails Create (the manager hands
-// out its default material); nothing is logged.
+// out its default material); nothing is logged, except a collision group
+// outside -1 to 6, which is logged and read as -1.
 //
 // Thread safety: none. A material is built on the thread that asks for it
 // and only read afterwards.
@@ -84,7 +88,7 @@ public:
     EBlendMode m_blendMode = EBlendMode(0);
     ECullTest m_cullTest = ECullTest(1);
     int32_t m_mirrorMode = 0;
-    int32_t m_auxInt = 0; // carried, not used
+    int32_t m_auxInt = 0; // the collision group: -1 or 0 to 6
     Vec3 m_surfaceVelocity{0.0f, 0.0f, 0.0f};
     Vec3 m_auxVector{0.0f, 0.0f, 0.0f}; // carried, not used
     float m_sortOffset = 0.0f;

@@ -31,6 +31,25 @@ public:
     ~CPhysicsResource() { Release(); }
     CPhysicsResource(const CPhysicsResource&) = delete;
     CPhysicsResource& operator=(const CPhysicsResource&) = delete;
+    CPhysicsResource(CPhysicsResource&& other) noexcept
+        : m_contents(other.m_contents)
+        , m_resource(other.m_resource)
+    {
+        other.m_contents = nullptr;
+        other.m_resource = nullptr;
+    }
+    CPhysicsResource& operator=(CPhysicsResource&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            m_contents = other.m_contents;
+            m_resource = other.m_resource;
+            other.m_contents = nullptr;
+            other.m_resource = nullptr;
+        }
+        return *this;
+    }
 
     // Reads a kit file from the open file's current position to its end and
     // takes its contents as T. Releases what was held before.
@@ -58,6 +77,14 @@ public:
             m_resource->removeReference();
             m_resource = nullptr;
         }
+    }
+
+    // Holds an object built in memory: no kit resource, no reference taken
+    // (its owner keeps it alive).
+    void SetContents(T* object)
+    {
+        Release();
+        m_contents = object;
     }
 
     T* GetContents() const { return m_contents; }

@@ -13,7 +13,6 @@ IRONVALE_RESOURCE_MANAGER CResourceManager<CGeometryRes> GGeomRes("");
 IRONVALE_RESOURCE_MANAGER CResourceManager<CTextureRes> GTexRes("generic");
 IRONVALE_RESOURCE_MANAGER CShaderResManager GShaderRes("generic");
 IRONVALE_RESOURCE_MANAGER CResourceManager<CFontRes> GFontRes("generic");
-IRONVALE_RESOURCE_MANAGER CResourceManager<CPhysicsShapeRes> GPhysicsShapeRes("");
 IRONVALE_RESOURCE_MANAGER CHavokResManager GHavokRes("");
 IRONVALE_RESOURCE_MANAGER CResourceManager<CAnimSkinnedMeshRes> GAnimSkinneshMeshRes("");
 IRONVALE_RESOURCE_MANAGER CResourceManager<CMaterialRes> GMaterialRes("data/materials/generic");

@@ -1,5 +1,5 @@
 #pragma once
-// The managers of the eight resource types, global objects built at start-up
+// The managers of the resource types, global objects built at start-up
 // in the order declared here and destroyed in reverse at exit. The resource
 // system shuts them down (ResourceSystem.h); after that they are not used.
 
@@ -7,7 +7,6 @@
 #include "engine/resource/GeometryResStandIn.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/MaterialRes.h"
-#include "engine/resource/PhysicsResStandIn.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
@@ -33,7 +32,6 @@ extern CResourceManager<CGeometryRes> GGeomRes;                    // no default
 extern CResourceManager<CTextureRes> GTexRes;                      // default "generic"
 extern CShaderResManager GShaderRes;                               // default "generic"
 extern CResourceManager<CFontRes> GFontRes;                        // default "generic"
-extern CResourceManager<CPhysicsShapeRes> GPhysicsShapeRes;        // no default
 extern CHavokResManager GHavokRes;                                 // no default
 extern CResourceManager<CAnimSkinnedMeshRes> GAnimSkinneshMeshRes; // no default
 extern CResourceManager<CMaterialRes> GMaterialRes;                // default "data/materials/generic"

@@ -232,7 +232,6 @@ void CResourceSystem::Shutdown()
     UnloadFonts();
     GAnimSkinneshMeshRes.Shutdown();
     GHavokRes.Shutdown();
-    GPhysicsShapeRes.Shutdown();
     GGeomRes.Shutdown();
     GFontRes.Shutdown();
     GTexRes.Shutdown();

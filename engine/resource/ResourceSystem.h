@@ -79,8 +79,9 @@ public:
     void DestroySystemResources();
 
     // Releases what the system holds and shuts the managers down: skinned
-    // meshes, physics-kit files, physics shapes, geometry, fonts, textures,
-    // shaders, materials.
+    // meshes, physics-kit files, geometry, fonts, textures, shaders,
+    // materials. The physics shapes, which stand above the resources, are
+    // shut down by the system's shutdown just before.
     void Shutdown();
 
     const TDynArray<String>& GetNoStream() const { return m_noStream; }

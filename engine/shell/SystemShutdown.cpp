@@ -14,6 +14,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/physics/PhysicsEngine.h"
+#include "engine/physics/PhysicsShapeRes.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"
@@ -106,6 +107,8 @@ void CSystem::Shutdown()
     GLineRender.Shutdown();
     GRender.DestroyFlareBuffer();
 
+    // The shapes hold geometry and materials: they go before the resources.
+    GPhysicsShapeRes.Shutdown();
     GResourceSystem.Shutdown();
     GRender.DiscardGeometry(CEntityFlare::m_geometryStreamId);
     CEntityLightning::FreeGeometry();

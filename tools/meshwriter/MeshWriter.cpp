@@ -153,6 +153,142 @@ SMeshData MakePlane(const std::string& name, float halfSize, const std::string& 
     return mesh;
 }
 
+SMeshData MakeSlab(const std::string& name, float halfX, float halfY, float thickness, const std::string& material)
+{
+    const float lo[3] = {-halfX, -halfY, -thickness}, hi[3] = {halfX, halfY, 0.0f};
+    SMeshData mesh = SingleChunk(name, {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}}, material);
+    // Per face: the outward axis and sign; the corners run counter-clockwise
+    // seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float sign : {1.0f, -1.0f})
+        {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            float normal[3] = {};
+            normal[axis] = sign;
+            float corners[4][3] = {};
+            static constexpr float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+            for (int i = 0; i < 4; ++i)
+            {
+                const float fu = su[i] * sign, fv = sv[i];
+                corners[i][axis] = sign > 0 ? hi[axis] : lo[axis];
+                corners[i][u] = fu > 0 ? hi[u] : lo[u];
+                corners[i][v] = fv > 0 ? hi[v] : lo[v];
+            }
+            AddQuad(mesh, corners, normal);
+        }
+    }
+    FinishSingleChunk(mesh);
+    return mesh;
+}
+
+SMeshData MakeRamp(const std::string& name, float halfWidth, float length, float height, const std::string& material)
+{
+    SMeshData mesh = SingleChunk(name, {{0, -halfWidth, 0}, {length, halfWidth, height}}, material);
+    const float slope = std::sqrt(length * length + height * height);
+    const float normal[3] = {-height / slope, 0, length / slope};
+    const float corners[4][3] = {
+        {0, -halfWidth, 0}, {length, -halfWidth, height}, {length, halfWidth, height}, {0, halfWidth, 0}};
+    AddQuad(mesh, corners, normal);
+    FinishSingleChunk(mesh);
+    return mesh;
+}
+
+SMeshData MakeSteps(const std::string& name, int count, float halfWidth, float depth, float rise,
+                    const std::string& material)
+{
+    SMeshData mesh = SingleChunk(name, {{0, -halfWidth, 0}, {count * depth, halfWidth, count * rise}}, material);
+    const float w = halfWidth;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x0 = i * depth, x1 = (i + 1) * depth, z0 = i * rise, z1 = (i + 1) * rise;
+        const float riserNormal[3] = {-1, 0, 0}, treadNormal[3] = {0, 0, 1};
+        const float riser[4][3] = {{x0, w, z0}, {x0, -w, z0}, {x0, -w, z1}, {x0, w, z1}};
+        const float tread[4][3] = {{x0, -w, z1}, {x1, -w, z1}, {x1, w, z1}, {x0, w, z1}};
+        AddQuad(mesh, riser, riserNormal);
+        AddQuad(mesh, tread, treadNormal);
+    }
+    FinishSingleChunk(mesh);
+    return mesh;
+}
+
+void Translate(SMeshData& mesh, float x, float y, float z)
+{
+    const float offset[3] = {x, y, z};
+    auto move = [&](SBounds& bounds)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            bounds.min[i] += offset[i];
+            bounds.max[i] += offset[i];
+        }
+    };
+    for (MeshVertex& vertex : mesh.vertices)
+    {
+        for (int i = 0; i < 3; ++i)
+            vertex.m_position[i] += offset[i];
+    }
+    for (SChunk& chunk : mesh.chunks)
+        move(chunk.bounds);
+    for (SMesh& record : mesh.meshes)
+        move(record.bounds);
+}
+
+SMeshData Combine(const std::vector<SMeshData>& pieces)
+{
+    SMeshData out;
+    for (const SMeshData& piece : pieces)
+    {
+        const auto vertexBase = static_cast<uint32_t>(out.vertices.size());
+        const auto indexBase = static_cast<uint32_t>(out.indices.size());
+        const auto chunkBase = static_cast<uint32_t>(out.chunks.size());
+        out.vertices.insert(out.vertices.end(), piece.vertices.begin(), piece.vertices.end());
+        out.indices.insert(out.indices.end(), piece.indices.begin(), piece.indices.end());
+        for (SChunk chunk : piece.chunks)
+        {
+            // Indices stay relative to their chunk's base vertex.
+            chunk.baseIndex += vertexBase;
+            chunk.startIndex += indexBase;
+            out.chunks.push_back(chunk);
+        }
+        out.materials.insert(out.materials.end(), piece.materials.begin(), piece.materials.end());
+        for (SMesh record : piece.meshes)
+        {
+            record.chunkStart += chunkBase;
+            out.meshes.push_back(record);
+        }
+    }
+    return out;
+}
+
+SMeshData CombineAsOneMesh(const std::string& name, const std::vector<SMeshData>& pieces)
+{
+    SMeshData out = Combine(pieces);
+    SMesh record;
+    record.name = name;
+    record.bounds = out.meshes.empty() ? SBounds() : out.meshes[0].bounds;
+    for (const SMesh& piece : out.meshes)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            record.bounds.min[i] = std::min(record.bounds.min[i], piece.bounds.min[i]);
+            record.bounds.max[i] = std::max(record.bounds.max[i], piece.bounds.max[i]);
+        }
+    }
+    record.chunkCount = static_cast<uint32_t>(out.chunks.size());
+    out.meshes = {record};
+    return out;
+}
+
+SMeshData CombineWithChildren(const SMeshData& parent, const std::vector<SMeshData>& children)
+{
+    std::vector<SMeshData> pieces = {parent};
+    pieces.insert(pieces.end(), children.begin(), children.end());
+    SMeshData out = Combine(pieces);
+    out.meshes[0].childNum = static_cast<uint32_t>(children.size());
+    return out;
+}
+
 std::vector<uint8_t> WriteMetabin(const SMeshData& mesh)
 {
     std::vector<uint8_t> bytes{'M', 'T', 'B', 'I'};

@@ -1,5 +1,8 @@
 #pragma once
-// The mesh writer: builds simple meshes (a box, a plane) and writes them as
+// The mesh writer: builds simple meshes (a box, a plane, and Z-up level
+// pieces: slabs, ramps, steps) and joins them into meshes of several named
+// sub-meshes (with "#" meshes and child meshes as levels have them), and
+// writes them as
 // the engine's mesh files: the binary metadata "<path>.metabin", the raw
 // geometry "<path>.qzm" and the material-set list "<path>.matset". The tests
 // and the sample data make their meshes with it.
@@ -78,6 +81,32 @@ MeshVertex MakeVertex(const float position[3], const float normal[3], const floa
 SMeshData MakeBox(const std::string& name, float halfSize, const std::string& material);
 // A square in the XZ plane facing +Y: 4 vertices, 2 triangles.
 SMeshData MakePlane(const std::string& name, float halfSize, const std::string& material);
+
+// Level pieces, Z up, in metres. A slab: a box of 2·halfX × 2·halfY whose
+// top face lies at z = 0, thickness deep (24 vertices, 12 triangles).
+SMeshData MakeSlab(const std::string& name, float halfX, float halfY, float thickness, const std::string& material);
+// A ramp: one quad of width 2·halfWidth (along y) rising along +x from
+// (0, z 0) to (length, z height), facing up (4 vertices, 2 triangles).
+SMeshData MakeRamp(const std::string& name, float halfWidth, float length, float height, const std::string& material);
+// Stairs rising along +x from x = 0: per step a riser quad facing -x and a
+// tread quad facing +z (8 vertices, 4 triangles a step).
+SMeshData MakeSteps(const std::string& name, int count, float halfWidth, float depth, float rise,
+                    const std::string& material);
+
+// Moves every vertex and the bounds by (x, y, z).
+void Translate(SMeshData& mesh, float x, float y, float z);
+
+// Joins pieces into one mesh file, in order: their vertices, indices, chunks,
+// materials and meshes one after the other (a piece's own sub-meshes keep
+// their child counts). Pieces without material sets only.
+SMeshData Combine(const std::vector<SMeshData>& pieces);
+// As Combine, but the pieces' chunks all form one mesh of that name: one
+// chunk per piece, each with the piece's material.
+SMeshData CombineAsOneMesh(const std::string& name, const std::vector<SMeshData>& pieces);
+// As Combine, with the parent piece's first mesh the parent of the children
+// pieces (its child count is their number; they follow it depth first, one
+// mesh each).
+SMeshData CombineWithChildren(const SMeshData& parent, const std::vector<SMeshData>& children);
 
 // The file images.
 std::vector<uint8_t> WriteMetabin(const SMeshData& mesh);

@@ -11,18 +11,16 @@
 // listeners add per body-step. Its kit world keeps deactivation on, as the
 // game does, so every box is woken before each frame.
 
+#include "bench/engine/physics/PhysicsBenchKit.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "platform/havok/KitBaseSystem.h"
-#include "platform/havok/KitMemory.h"
 #include "platform/havok/KitWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -31,31 +29,6 @@ constexpr float kBenchStep = 1.0f / 60.0f;
 // Steps before timing starts: the pile has landed and is in contact.
 constexpr int kBenchLeadIn = 60;
 constexpr int kBenchSteps = 300;
-
-class CBenchAllocator final : public hkMemoryAllocator
-{
-public:
-    void* blockAlloc(int numBytes) override
-    {
-        return std::aligned_alloc(16, (size_t(numBytes > 0 ? numBytes : 1) + 15) & ~size_t(15));
-    }
-    void blockFree(void* block, int) override { std::free(block); }
-    void getMemoryStatistics(MemoryStatistics&) override {}
-    int getAllocatedSize(const void*, int numBytes) override { return numBytes; }
-};
-
-// The kit runs for the whole process; both worlds allocate through it.
-void BenchStartKit()
-{
-    static CBenchAllocator allocator;
-    static const bool started = []
-    {
-        hkMemoryRouter* router =
-            hkMemoryInitUtil::initFreeListLargeBlock(&allocator, hkMemorySystem::FrameInfo(0x800000), nullptr, 5);
-        return router && hkBaseSystem::init(router, nullptr, nullptr) == HK_SUCCESS;
-    }();
-    (void)started;
-}
 
 // Box i of a pile of `count`: layers of 5 x 5 boxes with small gaps.
 btVector3 BenchBoxPosition(int i)
@@ -71,12 +44,7 @@ void BenchKitPile(benchmark::State& state)
 {
     BenchStartKit();
     const int count = int(state.range(0));
-    hkpWorldCinfo info;
-    info.m_gravity.set(0.0f, 0.0f, -9.81f);
-    info.setBroadPhaseWorldSize(1400.0f);
-    info.setupSolverInfo(hkpWorldCinfo::SOLVER_TYPE_4ITERS_MEDIUM);
-    info.m_enableDeactivation = false;
-    hkpWorld* world = new hkpWorld(info);
+    hkpWorld* world = BenchNewKitWorld();
 
     hkpBoxShape* groundShape = new hkpBoxShape(hkVector4f(50.0f, 50.0f, 0.5f));
     hkpBoxShape* boxShape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
@@ -211,49 +179,21 @@ void BenchBulletPile(benchmark::State& state)
 {
     BenchStartKit();
     const int count = int(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, 0, -9.81f));
-    world.getSolverInfo().m_numIterations = 4;
-
     btBoxShape groundShape(btVector3(50.0f, 50.0f, 0.5f));
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     groundShape.setMargin(hkConvexShapeDefaultRadius);
     boxShape.setMargin(hkConvexShapeDefaultRadius);
-    // The layer's defaults as it hands them to Bullet.
-    const float angularDamping = 1.0f - std::exp(-float(hkHalf(0.05f)));
-    std::vector<btRigidBody*> bodies;
-    auto add = [&](btCollisionShape* shape, float mass, const btVector3& position)
-    {
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape,
-                                                      mass > 0 ? btVector3(1, 1, 1) : btVector3(0, 0, 0));
-        btRigidBody* body = new btRigidBody(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
-        body->setDamping(0.0f, angularDamping);
-        body->setFriction(std::sqrt(0.5f));
-        body->setRestitution(std::sqrt(0.4f));
-        if (mass > 0)
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body);
-        bodies.push_back(body);
-    };
-    add(&groundShape, 0.0f, btVector3(0, 0, -0.5f));
+    // After the shapes, so that the bodies go first.
+    CBenchBulletWorld world;
+    world.Add(&groundShape, 0.0f, btVector3(0, 0, -0.5f));
     for (int i = 0; i < count; ++i)
-        add(&boxShape, 1.0f, BenchBoxPosition(i));
+        world.Add(&boxShape, 1.0f, BenchBoxPosition(i));
 
     for (int i = 0; i < kBenchLeadIn; ++i)
-        world.stepSimulation(kBenchStep, 1, kBenchStep);
+        world.Step(kBenchStep);
     for (auto _ : state)
-        world.stepSimulation(kBenchStep, 1, kBenchStep);
+        world.Step(kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
-    for (btRigidBody* body : bodies)
-    {
-        world.removeRigidBody(body);
-        delete body;
-    }
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -26,7 +27,7 @@ void Fill(CMaterialRes& material)
     material.m_blendMode = EBlendMode(4);
     material.m_cullTest = ECullTest(2);
     material.m_mirrorMode = 3;
-    material.m_auxInt = -7;
+    material.m_auxInt = 5;
     material.m_surfaceVelocity = Vec3(1.0f, 2.0f, 3.0f);
     material.m_auxVector = Vec3(-1.0f, -2.0f, -3.0f);
     material.m_sortOffset = 0.25f;
@@ -185,6 +186,32 @@ TEST(MaterialRes, OldVersionsGainTheThirdEnvironmentMapComponent)
     String untouched("(2,1,0,1)");
     CMaterialRes::DoVersionCorrections(0, nullptr, &other, &untouched);
     EXPECT_STREQ(untouched.c_str(), "(2,1,0,1)");
+}
+
+using MaterialCollisionGroup = CResourceTest;
+
+// The aux int is the collision group: outside -1 to 6 it is logged and read
+// as -1, the rest is kept.
+TEST_F(MaterialCollisionGroup, OutOfRangeGroupsAreLoggedAndReadAsNone)
+{
+    const struct
+    {
+        int32_t stored;
+        int32_t read;
+    } cases[] = {{-1, -1}, {0, 0}, {6, 6}, {-2, -1}, {7, -1}, {INT32_MIN, -1}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.stored);
+        m_recorder.m_messages.clear();
+        CMaterialRes written(PathOf("data/materials/odd"));
+        written.m_auxInt = test.stored;
+        CMaterialRes::Bytes bytes;
+        written.Serialize(bytes);
+        CMaterialRes read(PathOf("data/materials/odd"));
+        ASSERT_TRUE(read.Deserialize(bytes, 0));
+        EXPECT_EQ(test.read, read.m_auxInt);
+        EXPECT_EQ(test.read == test.stored ? 0u : 1u, Logged(LOG_WARNING).size());
+    }
 }
 
 using MaterialSource = CTempFolderTest;

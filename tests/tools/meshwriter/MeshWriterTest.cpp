@@ -42,10 +42,12 @@ std::string ReadFile(const fs::path& path)
 // vertex normals point to, and every corner lies on the shape's bounds.
 TEST(MeshWriter, ShapesWindOutwardInsideTheirBounds)
 {
-    const MeshWriter::SMeshData shapes[] = {MeshWriter::MakeBox("Box", 0.5f, "m"),
-                                            MeshWriter::MakePlane("Plane", 2.0f, "m")};
-    const size_t triangles[] = {12, 2};
-    for (size_t s = 0; s < 2; ++s)
+    const MeshWriter::SMeshData shapes[] = {
+        MeshWriter::MakeBox("Box", 0.5f, "m"), MeshWriter::MakePlane("Plane", 2.0f, "m"),
+        MeshWriter::MakeSlab("Slab", 3.0f, 2.0f, 0.5f, "m"), MeshWriter::MakeRamp("Ramp", 1.0f, 4.0f, 1.0f, "m"),
+        MeshWriter::MakeSteps("Steps", 3, 1.0f, 0.3f, 0.2f, "m")};
+    const size_t triangles[] = {12, 2, 12, 2, 12};
+    for (size_t s = 0; s < std::size(shapes); ++s)
     {
         const MeshWriter::SMeshData& mesh = shapes[s];
         ASSERT_EQ(3 * triangles[s], mesh.indices.size());
@@ -73,6 +75,46 @@ TEST(MeshWriter, ShapesWindOutwardInsideTheirBounds)
             }
         }
     }
+}
+
+// Joined pieces keep every triangle's corners: chunk bases and starts move
+// with the vertices and indices before them; the one-mesh and child forms
+// only regroup the meshes.
+TEST(MeshWriter, CombinedPiecesKeepTheirTriangles)
+{
+    MeshWriter::SMeshData slab = MeshWriter::MakeSlab("Floor", 5.0f, 5.0f, 1.0f, "stone");
+    MeshWriter::SMeshData ramp = MeshWriter::MakeRamp("#Ramp", 1.0f, 2.0f, 1.0f, "wood");
+    MeshWriter::Translate(ramp, 1.0f, 2.0f, 0.0f);
+    const std::vector<MeshWriter::SMeshData> pieces = {slab, ramp};
+
+    const MeshWriter::SMeshData joined = MeshWriter::Combine(pieces);
+    ASSERT_EQ(2u, joined.chunks.size());
+    ASSERT_EQ(2u, joined.meshes.size());
+    EXPECT_EQ("#Ramp", joined.meshes[1].name);
+    EXPECT_EQ(1u, joined.meshes[1].chunkStart);
+    EXPECT_EQ("wood", joined.materials[1].textParams[0].second);
+    for (size_t p = 0; p < pieces.size(); ++p)
+    {
+        const MeshWriter::SChunk& chunk = joined.chunks[p];
+        for (uint32_t i = 0; i < 3 * chunk.primCount; ++i)
+        {
+            const float* got = joined.vertices[chunk.baseIndex + joined.indices[chunk.startIndex + i]].m_position;
+            const float* want = pieces[p].vertices[pieces[p].indices[i]].m_position;
+            EXPECT_EQ(0, std::memcmp(got, want, 12)) << p << " " << i;
+        }
+    }
+    EXPECT_EQ(1.0f, joined.meshes[1].bounds.min[0]);
+
+    const MeshWriter::SMeshData one = MeshWriter::CombineAsOneMesh("Level", pieces);
+    ASSERT_EQ(1u, one.meshes.size());
+    EXPECT_EQ(2u, one.meshes[0].chunkCount);
+    EXPECT_EQ(-5.0f, one.meshes[0].bounds.min[0]);
+    EXPECT_EQ(1.0f, one.meshes[0].bounds.max[2]);
+
+    const MeshWriter::SMeshData family = MeshWriter::CombineWithChildren(slab, {ramp, ramp});
+    ASSERT_EQ(3u, family.meshes.size());
+    EXPECT_EQ(2u, family.meshes[0].childNum);
+    EXPECT_EQ(0u, family.meshes[1].childNum);
 }
 
 TEST(MeshWriter, FilesOnDiskAreTheImagesInMemory)

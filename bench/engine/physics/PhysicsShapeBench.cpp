@@ -1,0 +1,207 @@
+// The physics shape resource's two ways to its shapes, over a level of eight
+// terrain meshes (a 64 x 64 quad grid each, every triangle with corners of
+// its own as exporters write them): reading the cache file against building
+// from the render geometry (welding and the tree jobs). Items are triangles.
+//
+// Welding one chunk: the resource's bucketed welder against a plain
+// std::unordered_map from the position's bits to the vertex number, over the
+// corners of a 128 x 128 quad grid. Items are corners.
+
+#include "core/files/FileSystem.h"
+#include "engine/physics/PhysicsShapeBuild.h"
+#include "engine/physics/PhysicsShapeRes.h"
+#include "engine/resource/GeometryRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "tools/meshwriter/MeshWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr int kLevelMeshes = 8;
+constexpr int kLevelGrid = 64;
+constexpr int kWeldGrid = 128;
+
+// The corners of a rolling grid of size x size quads, two triangles a quad,
+// three corners a triangle, at (x0, y0).
+std::vector<Vec3> GridCorners(int size, float x0, float y0)
+{
+    auto height = [](int i, int j) { return std::sin(0.3f * float(i)) * std::cos(0.2f * float(j)); };
+    std::vector<Vec3> corners;
+    corners.reserve(size_t(size) * size * 6);
+    for (int i = 0; i < size; ++i)
+    {
+        for (int j = 0; j < size; ++j)
+        {
+            const Vec3 a(x0 + float(i), y0 + float(j), height(i, j));
+            const Vec3 b(x0 + float(i + 1), y0 + float(j), height(i + 1, j));
+            const Vec3 c(x0 + float(i + 1), y0 + float(j + 1), height(i + 1, j + 1));
+            const Vec3 d(x0 + float(i), y0 + float(j + 1), height(i, j + 1));
+            for (const Vec3& corner : {a, b, c, a, c, d})
+                corners.push_back(corner);
+        }
+    }
+    return corners;
+}
+
+// Eight grid meshes, one chunk each, every corner a vertex of its own.
+MeshWriter::SMeshData TerrainLevel()
+{
+    std::vector<MeshWriter::SMeshData> pieces;
+    for (int m = 0; m < kLevelMeshes; ++m)
+    {
+        MeshWriter::SMeshData piece = MeshWriter::MakeRamp("Terrain" + std::to_string(m), 1.0f, 1.0f, 0.0f, "ground");
+        piece.vertices.clear();
+        piece.indices.clear();
+        const float up[3] = {0, 0, 1}, uv[2] = {0, 0};
+        for (const Vec3& corner : GridCorners(kLevelGrid, float(m * kLevelGrid), 0.0f))
+        {
+            const float position[3] = {corner.x, corner.y, corner.z};
+            piece.indices.push_back(uint16_t(piece.vertices.size() % 65536));
+            piece.vertices.push_back(MeshWriter::MakeVertex(position, up, uv));
+        }
+        piece.chunks[0].primCount = uint32_t(piece.indices.size() / 3);
+        piece.chunks[0].numVertices = uint32_t(piece.vertices.size());
+        pieces.push_back(piece);
+    }
+    return MeshWriter::Combine(pieces);
+}
+
+// The level's files in a folder of their own for the process's lifetime.
+class CBenchLevel
+{
+public:
+    CBenchLevel()
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("ironvale-shapebench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder / "data" / "meshes");
+        std::filesystem::current_path(m_folder);
+        MeshWriter::WriteMeshFiles(TerrainLevel(), "data/meshes/terrain");
+        m_path.Set("data\\meshes\\terrain");
+    }
+    ~CBenchLevel()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    const CPath& GetPath() const { return m_path; }
+
+private:
+    std::filesystem::path m_folder;
+    CPath m_path;
+};
+
+CBenchLevel& BenchLevel()
+{
+    static CBenchLevel level;
+    return level;
+}
+
+void BenchShapeBuild(benchmark::State& state)
+{
+    CPhysicsShapeRes res(BenchLevel().GetPath());
+    CGeometryRes* geometry = GGeomRes.GetRes(res.GetPath().AsString() + "(CPU)", 0);
+    for (auto _ : state)
+    {
+        res.Unload();
+        res.CreateBuffersMeshesAndChunks(*geometry);
+        benchmark::DoNotOptimize(res.GetHavokShape(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLevelMeshes * kLevelGrid * kLevelGrid * 2);
+    geometry->RemoveRef(0);
+}
+BENCHMARK(BenchShapeBuild)->Unit(benchmark::kMillisecond);
+
+void BenchShapeCacheRead(benchmark::State& state)
+{
+    CPhysicsShapeRes res(BenchLevel().GetPath());
+    {
+        CGeometryRes* geometry = GGeomRes.GetRes(res.GetPath().AsString() + "(CPU)", 0);
+        res.CreateBuffersMeshesAndChunks(*geometry);
+        geometry->RemoveRef(0);
+    }
+    const String fileName = res.GetCacheFileName();
+    if (!res.WriteData(fileName, 0))
+    {
+        state.SkipWithError("the cache cannot be written");
+        return;
+    }
+    for (auto _ : state)
+    {
+        res.Unload();
+        if (!res.ReadData(fileName))
+        {
+            state.SkipWithError("the cache cannot be read");
+            return;
+        }
+        benchmark::DoNotOptimize(res.GetHavokShape(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLevelMeshes * kLevelGrid * kLevelGrid * 2);
+}
+BENCHMARK(BenchShapeCacheRead)->Unit(benchmark::kMillisecond);
+
+void BenchWeldBuckets(benchmark::State& state)
+{
+    const std::vector<Vec3> corners = GridCorners(kWeldGrid, 0.0f, 0.0f);
+    CPhysicsChunkWelder welder;
+    TDynArray<Vec3> vertices;
+    TDynArray<uint16_t> indices;
+    for (auto _ : state)
+    {
+        vertices.Clear();
+        indices.Clear();
+        welder.BeginChunk(vertices);
+        for (const Vec3& corner : corners)
+            indices.PushBack(welder.Weld(corner, vertices));
+        benchmark::DoNotOptimize(indices.Data());
+    }
+    state.counters["vertices"] = double(vertices.Count());
+    state.SetItemsProcessed(state.iterations() * int64_t(corners.size()));
+}
+BENCHMARK(BenchWeldBuckets);
+
+struct SBitsHash
+{
+    size_t operator()(const std::array<uint32_t, 3>& bits) const
+    {
+        return size_t(bits[0]) * 73856093u ^ size_t(bits[1]) * 19349663u ^ size_t(bits[2]) * 83492791u;
+    }
+};
+
+void BenchWeldUnorderedMap(benchmark::State& state)
+{
+    const std::vector<Vec3> corners = GridCorners(kWeldGrid, 0.0f, 0.0f);
+    std::unordered_map<std::array<uint32_t, 3>, uint16_t, SBitsHash> numbers;
+    std::vector<Vec3> vertices;
+    std::vector<uint16_t> indices;
+    for (auto _ : state)
+    {
+        numbers.clear();
+        vertices.clear();
+        indices.clear();
+        for (const Vec3& corner : corners)
+        {
+            std::array<uint32_t, 3> key;
+            std::memcpy(key.data(), &corner, 12);
+            const auto found = numbers.emplace(key, uint16_t(vertices.size()));
+            if (found.second)
+                vertices.push_back(corner);
+            indices.push_back(found.first->second);
+        }
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["vertices"] = double(vertices.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(corners.size()));
+}
+BENCHMARK(BenchWeldUnorderedMap);
+} // namespace

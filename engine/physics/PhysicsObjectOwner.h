@@ -1,0 +1,27 @@
+#pragma once
+// IPhysicsObjectOwner: what a physics object needs to know of the entity
+// that owns it, installed by the world (the entities live above physics):
+// the material of a static mesh owner's first chunk, which says whether the
+// object's surface moves what touches it.
+//
+// Failure: GetPhysicsObjectOwner never answers null: without an installed
+// one a do-nothing one answers that no owner has chunks.
+// Threads: installed, removed and asked on the main thread.
+
+class CEntity;
+class CMaterialRes;
+
+class IPhysicsObjectOwner
+{
+public:
+    virtual ~IPhysicsObjectOwner() = default;
+
+    // The material of chunk 0 of a static mesh entity; null when it has no
+    // chunk. The entity keeps the material.
+    virtual CMaterialRes* GetFirstChunkMaterial(const CEntity* staticMesh) const = 0;
+};
+
+// The installed owner query, or the do-nothing one.
+IPhysicsObjectOwner* GetPhysicsObjectOwner();
+// Installs one; null puts the do-nothing one back.
+void SetPhysicsObjectOwner(IPhysicsObjectOwner* owner);
