@@ -32,7 +32,8 @@
 // subsystem arrives. Some stand outside this file: GPathfindManager and
 // GSquirrel come right after GEventManager (priority 131); GSquirrel closes
 // the script VM when destroyed, so it must come before the script strings.
-// The eight resource managers (engine/resource) take priority 135.
+// The seven resource managers of engine/resource and GPhysicsShapeRes
+// (engine/physics) take priority 135.
 #include "core/system/Timer.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
