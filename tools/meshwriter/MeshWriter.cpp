@@ -97,6 +97,30 @@ void AddQuad(SMeshData& mesh, const float corners[4][3], const float normal[3])
     for (uint16_t corner : {0, 1, 2, 0, 2, 3})
         mesh.indices.push_back(static_cast<uint16_t>(first + corner));
 }
+
+// The six faces of the box from lo to hi. Per face: the outward axis and
+// sign; the corners run counter-clockwise seen from outside.
+void AddBoxFaces(SMeshData& mesh, const float lo[3], const float hi[3])
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (float sign : {1.0f, -1.0f})
+        {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            float normal[3] = {};
+            normal[axis] = sign;
+            float corners[4][3] = {};
+            static constexpr float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+            for (int i = 0; i < 4; ++i)
+            {
+                corners[i][axis] = sign > 0 ? hi[axis] : lo[axis];
+                corners[i][u] = su[i] * sign > 0 ? hi[u] : lo[u];
+                corners[i][v] = sv[i] > 0 ? hi[v] : lo[v];
+            }
+            AddQuad(mesh, corners, normal);
+        }
+    }
+}
 } // namespace
 
 MeshVertex MakeVertex(const float position[3], const float normal[3], const float uv[2])
@@ -117,27 +141,9 @@ MeshVertex MakeVertex(const float position[3], const float normal[3], const floa
 SMeshData MakeBox(const std::string& name, float halfSize, const std::string& material)
 {
     const float h = halfSize;
+    const float lo[3] = {-h, -h, -h}, hi[3] = {h, h, h};
     SMeshData mesh = SingleChunk(name, {{-h, -h, -h}, {h, h, h}}, material);
-    // Per face: the outward axis and sign; the corners run counter-clockwise
-    // seen from outside.
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            float normal[3] = {};
-            normal[axis] = sign;
-            float corners[4][3] = {};
-            static constexpr float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-            for (int i = 0; i < 4; ++i)
-            {
-                corners[i][axis] = sign * h;
-                corners[i][u] = su[i] * h * sign;
-                corners[i][v] = sv[i] * h;
-            }
-            AddQuad(mesh, corners, normal);
-        }
-    }
+    AddBoxFaces(mesh, lo, hi);
     FinishSingleChunk(mesh);
     return mesh;
 }
@@ -157,27 +163,7 @@ SMeshData MakeSlab(const std::string& name, float halfX, float halfY, float thic
 {
     const float lo[3] = {-halfX, -halfY, -thickness}, hi[3] = {halfX, halfY, 0.0f};
     SMeshData mesh = SingleChunk(name, {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}}, material);
-    // Per face: the outward axis and sign; the corners run counter-clockwise
-    // seen from outside.
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            float normal[3] = {};
-            normal[axis] = sign;
-            float corners[4][3] = {};
-            static constexpr float su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
-            for (int i = 0; i < 4; ++i)
-            {
-                const float fu = su[i] * sign, fv = sv[i];
-                corners[i][axis] = sign > 0 ? hi[axis] : lo[axis];
-                corners[i][u] = fu > 0 ? hi[u] : lo[u];
-                corners[i][v] = fv > 0 ? hi[v] : lo[v];
-            }
-            AddQuad(mesh, corners, normal);
-        }
-    }
+    AddBoxFaces(mesh, lo, hi);
     FinishSingleChunk(mesh);
     return mesh;
 }

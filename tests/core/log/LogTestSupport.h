@@ -45,6 +45,18 @@ public:
         return texts;
     }
 
+    // The texts of one priority, in order.
+    std::vector<std::string> Texts(eLogSystemPriority priority) const
+    {
+        std::vector<std::string> texts;
+        for (const SMessage& message : m_messages)
+        {
+            if (message.m_priority == priority)
+                texts.push_back(message.m_text);
+        }
+        return texts;
+    }
+
     std::vector<SMessage> m_messages;
 };
 

@@ -138,16 +138,7 @@ protected:
     static CPhysicsShapeRes* Get(const char* path = MeshPath) { return GPhysicsShapeRes.GetRes(String(path), 0); }
 
     // The texts logged with one priority.
-    std::vector<std::string> Logged(eLogSystemPriority priority) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : m_recorder.m_messages)
-        {
-            if (message.m_priority == priority)
-                texts.push_back(message.m_text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Logged(eLogSystemPriority priority) const { return m_recorder.Texts(priority); }
 
     std::filesystem::path m_folder;
     CPhysicsWorld m_world;

@@ -120,16 +120,7 @@ protected:
     }
 
     // The logged texts of one priority.
-    std::vector<std::string> Logged(eLogSystemPriority priority) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& message : m_recorder.m_messages)
-        {
-            if (message.m_priority == priority)
-                texts.push_back(message.m_text);
-        }
-        return texts;
-    }
+    std::vector<std::string> Logged(eLogSystemPriority priority) const { return m_recorder.Texts(priority); }
 
     std::vector<std::string> m_virtualFiles;
     std::vector<std::string> m_repoNames;

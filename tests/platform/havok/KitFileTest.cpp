@@ -10,6 +10,7 @@
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
+#include "tests/platform/havok/KitStepReader.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -54,31 +55,6 @@ T* Find(const hkResource* resource, const void* previous = nullptr)
     return static_cast<T*>(
         resource->getContents<hkRootLevelContainer>()->findObjectByType(T::staticClass().getName(), previous));
 }
-
-// Reads a stream in pieces no larger than its step, as a file reader would.
-class CMemoryStreamReader : public hkStreamReader
-{
-public:
-    CMemoryStreamReader(const Bytes& bytes, int step)
-        : m_bytes(bytes)
-        , m_step(step)
-    {
-    }
-    hkBool isOk() const override { return true; }
-    int read(void* buffer, int numBytes) override
-    {
-        int count = numBytes < m_step ? numBytes : m_step;
-        count = count < int(m_bytes.size() - m_at) ? count : int(m_bytes.size() - m_at);
-        std::memcpy(buffer, m_bytes.data() + m_at, count);
-        m_at += count;
-        return count;
-    }
-
-private:
-    const Bytes& m_bytes;
-    int m_step;
-    size_t m_at = 0;
-};
 
 // The offset of the first block with that tag (its header), or -1.
 int FindBlock(const Bytes& bytes, const char* tag)
@@ -371,7 +347,7 @@ TEST_F(KitFile, StreamsLoadLikeMemory)
     const Bytes bytes = SaveFixture("chain");
     for (int step : {1, 7, 1 << 20})
     {
-        CMemoryStreamReader reader(bytes, step);
+        CStepReader reader(bytes, step);
         hkResource* resource = hkSerializeUtil::load(&reader);
         ASSERT_NE(resource, nullptr) << step;
         EXPECT_EQ(KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>()), bytes) << step;

@@ -10,6 +10,7 @@
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitTriangleUtil.h"
 #include "platform/havok/KitWorld.h"
+#include "tests/platform/havok/KitStepReader.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
 #include "tools/kitwriter/KitWriter.h"
@@ -86,32 +87,6 @@ public:
     int m_side;
     std::vector<float> m_vertices;
     std::vector<hkUint16> m_indices;
-};
-
-// Reads a stream in pieces no larger than its step and tells how far it got.
-class CStepReader : public hkStreamReader
-{
-public:
-    CStepReader(const Bytes& bytes, int step)
-        : m_bytes(bytes)
-        , m_step(step)
-    {
-    }
-    hkBool isOk() const override { return true; }
-    int read(void* buffer, int numBytes) override
-    {
-        int count = numBytes < m_step ? numBytes : m_step;
-        count = count < int(m_bytes.size() - m_at) ? count : int(m_bytes.size() - m_at);
-        if (count > 0)
-            std::memcpy(buffer, m_bytes.data() + m_at, size_t(count));
-        m_at += size_t(count);
-        return count;
-    }
-    size_t m_at = 0;
-
-private:
-    const Bytes& m_bytes;
-    int m_step;
 };
 
 Bytes SaveBlock(const void* object, const hkClass& objectClass)
