@@ -5,6 +5,7 @@
 
 #include "engine/resource/FontResStandIn.h"
 #include "engine/resource/GeometryResStandIn.h"
+#include "engine/resource/HavokRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/PhysicsResStandIn.h"
 #include "engine/resource/ResourceManager.h"

@@ -114,3 +114,13 @@ hkaSkeletonMapper::~hkaSkeletonMapper()
     if (m_heldB)
         m_heldB->removeReference();
 }
+
+void hkaSkeletonUtils::lockTranslations(hkaSkeleton& skeleton, hkBool exceptRoots)
+{
+    for (int bone = 0; bone < skeleton.m_bones.getSize(); ++bone)
+    {
+        const bool root = bone >= skeleton.m_parentIndices.getSize() || skeleton.m_parentIndices[bone] < 0;
+        if (!(exceptRoots && root))
+            skeleton.m_bones[bone].m_lockTranslation = true;
+    }
+}

@@ -51,6 +51,14 @@ public:
     hkArray<LocalFrameOnBone> m_localFrames;
 };
 
+struct hkaSkeletonUtils
+{
+    // Marks the bones' translations as locked for sampling (they keep their
+    // reference values); with exceptRoots, bones without a parent are left
+    // as they are.
+    static void lockTranslations(hkaSkeleton& skeleton, hkBool exceptRoots = true);
+};
+
 // A pose over a skeleton: every bone's local-space transform (relative to its
 // parent) and its model-space transform, computed from the local ones along
 // the parent chain when asked for and kept until a local transform changes.

@@ -53,7 +53,11 @@ void hkKitBlockFree(void* block, int numBytes);
     static void operator delete[](void*) = delete
 
 // The base of every kit object. It starts with one reference, held by its
-// creator; the release that brings the count to 0 deletes it.
+// creator; the release that brings the count to 0 deletes it. An object
+// that a loaded shape cache block made belongs to its resource alone, as
+// the kit's objects loaded in place do: references to it are not counted
+// (adding and removing them does nothing), and the resource deletes it when
+// the resource goes.
 class hkReferencedObject
 {
 public:
@@ -68,14 +72,27 @@ public:
     hkReferencedObject& operator=(const hkReferencedObject&) { return *this; }
     virtual ~hkReferencedObject() = default;
 
-    void addReference() const { m_referenceCount.fetch_add(1, std::memory_order_relaxed); }
+    void addReference() const
+    {
+        if (m_counted)
+            m_referenceCount.fetch_add(1, std::memory_order_relaxed);
+    }
     void removeReference() const
     {
-        if (m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_counted && m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
     int getReferenceCount() const { return m_referenceCount.load(std::memory_order_relaxed); }
+    bool isReferenceCounted() const { return m_counted; }
+
+protected:
+    // (The layer's own.) Stops counting references: the owner deletes the
+    // object itself.
+    void stopReferenceCounting() { m_counted = false; }
 
 private:
+    friend class hkResource;
+
     mutable std::atomic<int> m_referenceCount{1};
+    bool m_counted = true;
 };

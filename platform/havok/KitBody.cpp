@@ -114,7 +114,22 @@ void hkpWorldObject::setName(const char* name)
     std::memcpy(m_name.begin(), name, size_t(length) + 1);
 }
 
-void hkpWorldObject::addProperty(hkUint32 key, hkUint32 value)
+void hkpPropertyValue::setReal(hkReal value)
+{
+    hkUint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    m_data = bits;
+}
+
+hkReal hkpPropertyValue::getReal() const
+{
+    const hkUint32 bits = static_cast<hkUint32>(m_data);
+    hkReal value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+void hkpWorldObject::addProperty(hkUint32 key, hkpPropertyValue value)
 {
     for (Property& property : m_properties)
         if (property.m_key == key)
@@ -143,12 +158,12 @@ bool hkpWorldObject::hasProperty(hkUint32 key) const
     return false;
 }
 
-hkUint32 hkpWorldObject::getProperty(hkUint32 key) const
+hkpPropertyValue hkpWorldObject::getProperty(hkUint32 key) const
 {
     for (const Property& property : m_properties)
         if (property.m_key == key)
             return property.m_value;
-    return 0;
+    return hkpPropertyValue();
 }
 
 void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner) { object->setUserPointer(owner); }

@@ -34,6 +34,7 @@ class hkpConstraintInstance;
 class hkpContactListener;
 class hkpEntityListener;
 class hkpEntityActivationListener;
+class hkpSurfaceVelocityUtil;
 
 using hkTime = hkReal;
 
@@ -131,6 +132,15 @@ public:
         , m_type(type)
     {
     }
+    // A collidable of no world object: a shape placed by a transform (which
+    // must outlive it), for the collision dispatcher's pair queries.
+    hkpCollidable(const hkpShape* shape, const hkTransformf* transform)
+        : m_owner(nullptr)
+        , m_type(BROAD_PHASE_INVALID)
+        , m_transform(transform)
+    {
+        m_shape = shape;
+    }
 
     // The world object that holds this collidable (an hkpEntity for
     // BROAD_PHASE_ENTITY, an hkpPhantom for BROAD_PHASE_PHANTOM).
@@ -144,13 +154,37 @@ public:
     void setQualityType(hkpCollidableQualityType quality) { m_quality = quality; }
     hkReal getAllowedPenetrationDepth() const { return m_allowedPenetrationDepth; }
     void setAllowedPenetrationDepth(hkReal depth) { m_allowedPenetrationDepth = depth; }
+    // The transform of a collidable of no world object; null for those of
+    // bodies and phantoms (their pose lives in the object).
+    const hkTransformf* getTransform() const { return m_transform; }
 
 private:
     void* m_owner;
     BroadPhaseType m_type;
+    const hkTransformf* m_transform = nullptr;
     hkUint32 m_collisionFilterInfo = 0;
     hkpCollidableQualityType m_quality = HK_COLLIDABLE_QUALITY_INVALID;
     hkReal m_allowedPenetrationDepth = -1.0f;
+};
+
+// A world object's property value: 64 bits, read as an integer, a pointer
+// or a 32-bit float in the low half (high half 0).
+struct hkpPropertyValue
+{
+    hkpPropertyValue() = default;
+    explicit hkpPropertyValue(hkUint64 data)
+        : m_data(data)
+    {
+    }
+
+    void setReal(hkReal value);
+    hkReal getReal() const;
+    void setInt(hkUint64 value) { m_data = value; }
+    hkUint64 getInt() const { return m_data; }
+    void setPtr(void* pointer) { m_data = reinterpret_cast<hkUlong>(pointer); }
+    void* getPtr() const { return reinterpret_cast<void*>(static_cast<hkUlong>(m_data)); }
+
+    hkUint64 m_data = 0;
 };
 
 // What bodies and phantoms share: user data, a name, the collidable and
@@ -174,11 +208,12 @@ public:
     // The world the object is in; null outside.
     hkpWorld* getWorld() const { return m_world; }
 
-    // Integer properties by key; adding a key again replaces its value.
-    void addProperty(hkUint32 key, hkUint32 value);
+    // Properties by key; adding a key again replaces its value. A missing
+    // key reads as 0.
+    void addProperty(hkUint32 key, hkpPropertyValue value);
     void removeProperty(hkUint32 key);
     bool hasProperty(hkUint32 key) const;
-    hkUint32 getProperty(hkUint32 key) const;
+    hkpPropertyValue getProperty(hkUint32 key) const;
 
 protected:
     explicit hkpWorldObject(BroadPhaseType type)
@@ -199,7 +234,7 @@ private:
     struct Property
     {
         hkUint32 m_key;
-        hkUint32 m_value;
+        hkpPropertyValue m_value;
     };
     hkUlong m_userData = 0;
     hkArray<char> m_name;
@@ -414,6 +449,7 @@ private:
     friend btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
     friend class hkpMotion;
     friend class hkpWorld;
+    friend class hkpSurfaceVelocityUtil;
 
     void setBulletPose(const btTransform& pose);
     void applyBulletMotionType();
@@ -443,4 +479,6 @@ private:
     bool m_outsideBorder = false;
     bool m_wasActive = false;
     hkArray<SeenList> m_lists;
+    // The surface velocity utils on this body, asked before each solve.
+    hkArray<hkpSurfaceVelocityUtil*> m_surfaceVelocityUtils;
 };

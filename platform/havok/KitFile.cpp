@@ -5,9 +5,11 @@
 #include "platform/havok/KitFile.h"
 
 #include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitError.h"
 #include "platform/havok/KitFileFormat.h"
 #include "platform/havok/KitFileObjects.h"
+#include "platform/havok/KitShapes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -187,12 +189,15 @@ bool KitFileReadBlock(hkUint32 tag, const hkUint8* payload, int length, SKitFile
         read = KitFileObjects::ReadRagdollInstance(in, name, load.skeletons, *load.resource);
     else if (tag == TagPhysicsData)
         read = KitFileObjects::ReadPhysicsData(in, name, *load.resource);
+    else if (tag == TagAnimationContainer)
+        read = KitFileObjects::ReadAnimationContainer(in, name, load.skeletons, *load.resource);
     return read && in.Ok() && in.BytesLeft() == 0;
 }
 
 bool KitFileIsKnownTag(hkUint32 tag)
 {
-    return tag == TagSkeleton || tag == TagSkeletonMapper || tag == TagRagdollInstance || tag == TagPhysicsData;
+    return tag == TagSkeleton || tag == TagSkeletonMapper || tag == TagRagdollInstance || tag == TagPhysicsData ||
+           tag == TagAnimationContainer;
 }
 
 // The blocks after the header, into the resource; false with the reason.
@@ -303,7 +308,35 @@ bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVarian
         return KitFileWriteBlock(out, TagPhysicsData, entry.m_name,
                                  [&] { return KitFileObjects::WritePhysicsData(out, object); });
     }
+    if (std::strcmp(className, hkaAnimationContainer::staticClass().getName()) == 0)
+    {
+        reason = "an animation container whose skeleton is not in the container, whose binding's animation is not "
+                 "its own or whose track map does not match its animation, or a long name";
+        return KitFileWriteBlock(out, TagAnimationContainer, entry.m_name,
+                                 [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons); });
+    }
     return false;
+}
+
+bool KitFileIsShapeCacheClass(const hkClass& objectClass)
+{
+    return std::strcmp(objectClass.getName(), hkpMoppCode::staticClass().getName()) == 0 ||
+           std::strcmp(objectClass.getName(), hkpExtendedMeshShape::staticClass().getName()) == 0;
+}
+
+// Reads until count bytes came or the stream gives nothing more; the bytes
+// read.
+int KitFileReadFully(hkStreamReader* stream, void* into, int count)
+{
+    int done = 0;
+    while (done < count)
+    {
+        const int step = stream->read(static_cast<hkUint8*>(into) + done, count - done);
+        if (step <= 0)
+            break;
+        done += step < count - done ? step : count - done;
+    }
+    return done;
 }
 
 hkResult KitFileWriteAll(hkStreamWriter* stream, const hkArray<hkUint8>& bytes)
@@ -326,11 +359,28 @@ hkResource* load(hkStreamReader* stream, ErrorDetails* details, const LoadOption
 {
     if (!stream || !stream->isOk())
         return KitFileRefuse(details, ErrorDetails::ERRORID_READ_FAILED, "the stream cannot be read");
+    // A shape cache block is read to its end and no further: other data
+    // follows it in the stream.
+    hkArray<hkUint8> bytes;
+    bytes.setSize(BlockHeaderSize);
+    const int head = KitFileReadFully(stream, bytes.begin(), BlockHeaderSize);
+    bytes.setSize(head);
+    hkUint32 block[2] = {};
+    if (head == BlockHeaderSize)
+        std::memcpy(block, bytes.begin(), BlockHeaderSize);
+    if (head == BlockHeaderSize && KitFileObjects::IsShapeCacheTag(block[0]))
+    {
+        if (block[1] > hkUint32(MaxFileSize))
+            return KitFileRefuse(details, ErrorDetails::ERRORID_LOAD_FAILED, "a shape cache block larger than 64 MiB");
+        bytes.setSize(BlockHeaderSize + static_cast<int>(block[1]));
+        const int payload = KitFileReadFully(stream, bytes.begin() + BlockHeaderSize, static_cast<int>(block[1]));
+        bytes.setSize(BlockHeaderSize + payload);
+        return load(bytes.begin(), bytes.getSize(), details, options);
+    }
     // Until the stream gives nothing more: a read may return less than
     // asked before the end.
-    hkArray<hkUint8> bytes;
     constexpr int Chunk = 64 << 10;
-    for (int read = 1; read > 0;)
+    for (int read = head == BlockHeaderSize ? 1 : 0; read > 0;)
     {
         const int at = bytes.getSize();
         if (at > MaxFileSize)
@@ -349,6 +399,21 @@ hkResource* load(const void* data, int size, ErrorDetails* details, const LoadOp
     const auto* bytes = static_cast<const hkUint8*>(data);
     if (!bytes || size < 0)
         return KitFileRefuse(details, ErrorDetails::ERRORID_READ_FAILED, "no data");
+    hkUint32 block[2] = {};
+    if (size >= BlockHeaderSize)
+        std::memcpy(block, bytes, BlockHeaderSize);
+    if (size >= BlockHeaderSize && KitFileObjects::IsShapeCacheTag(block[0]))
+    {
+        if (block[1] != hkUint32(size - BlockHeaderSize))
+            return KitFileRefuse(details, ErrorDetails::ERRORID_LOAD_FAILED, "a shape cache block is cut short");
+        hkResource* resource =
+            KitFileObjects::ReadShapeCacheBlock(block[0], bytes + BlockHeaderSize, size - BlockHeaderSize);
+        if (!resource)
+            return KitFileRefuse(details, ErrorDetails::ERRORID_LOAD_FAILED, "a shape cache block is damaged");
+        if (details)
+            details->id = ErrorDetails::ERRORID_NONE;
+        return resource;
+    }
     if (const char* foreign = KitFileForeignFormat(bytes, size))
     {
         char reason[128];
@@ -409,8 +474,18 @@ hkResult save(const hkRootLevelContainer& container, hkStreamWriter* stream)
     return KitFileWriteAll(stream, bytes);
 }
 
-hkResult save(const void* object, const hkClass& objectClass, hkStreamWriter* stream)
+hkResult save(const void* object, const hkClass& objectClass, hkStreamWriter* stream, const SaveOptions&)
 {
+    if (KitFileIsShapeCacheClass(objectClass))
+    {
+        if (!stream || !stream->isOk())
+            return KitFileSaveFailed("the stream cannot be written", "");
+        hkArray<hkUint8> bytes;
+        CKitFileOut out(bytes);
+        if (!KitFileObjects::WriteShapeCacheBlock(out, object, objectClass))
+            return KitFileSaveFailed("an empty shape cache object", objectClass.getName());
+        return KitFileWriteAll(stream, bytes);
+    }
     hkRootLevelContainer container;
     container.m_namedVariants.pushBack(hkRootLevelContainer::NamedVariant("", const_cast<void*>(object), objectClass));
     return save(container, stream);

@@ -35,6 +35,23 @@
 // carry, a mapper or ragdoll whose skeleton is not in the container, a
 // constraint on a body outside its system, a name longer than the cap.
 //
+// Shape cache blocks: a tree's code (hkpMoppCode) or a mesh shape
+// (hkpExtendedMeshShape) saved alone is not a kit file but one block that
+// streams of other data carry inline, with no framing around it: a 4-byte
+// tag ("MOPP" or "EMSH"), a 32-bit payload length and the payload. A load
+// from a stream that starts with such a tag reads exactly that block and
+// leaves the stream at its end; the resource holds the one object. A tree
+// block holds the triangle hierarchy's nodes; a mesh block the mesh's
+// settings (radius, key bits, user data) and each subpart's counts,
+// strides, index type, user data, transform and extrusion, but no buffers:
+// a loaded mesh's subparts have null vertex and index bases until the
+// caller sets them again (they count as empty until then). A block is
+// outside input like a file: counts bounded by its length, node and child
+// ranges checked, floats finite; a block that does not fit is refused
+// (null, with a warning) and the stream is left at the block's end when its
+// length could be read. A tree that was loaded gives the same hits as the
+// one saved, over the same mesh.
+//
 // Threads: a load or save runs on the calling thread and touches only its
 // own objects; the saved objects must not change meanwhile.
 
@@ -43,6 +60,7 @@
 #include "platform/havok/KitRootLevelContainer.h"
 #include "platform/havok/KitStream.h"
 #include "platform/havok/KitString.h"
+#include "platform/havok/KitTypeRegistry.h"
 
 namespace hkSerializeUtil
 {
@@ -80,8 +98,26 @@ struct LoadOptions
     int m_flags;
 };
 
-// Reads the stream to its end (until a read gives nothing; at most 64 MiB)
-// and makes its objects: a resource with the caller's one reference, or
+struct SaveOptions
+{
+    enum Flags
+    {
+        SAVE_DEFAULT = 0
+        // Other bits are taken and change nothing: the layer's format has
+        // one form.
+    };
+
+    SaveOptions(int flags = SAVE_DEFAULT)
+        : m_flags(flags)
+    {
+    }
+
+    int m_flags;
+};
+
+// A stream that starts with a shape cache block: that block alone (see
+// above). Any other stream: read to its end (until a read gives nothing; at
+// most 64 MiB). Makes the objects: a resource with the caller's one reference, or
 // null with a warning (and the reason in details when given).
 hkResource* load(hkStreamReader* stream, ErrorDetails* details = nullptr, const LoadOptions& options = LoadOptions());
 // The same over bytes in memory.
@@ -91,6 +127,8 @@ hkResource* load(const void* data, int size, ErrorDetails* details = nullptr,
 // Writes the container's objects (skeletons first, then the others, each
 // group in container order).
 hkResult save(const hkRootLevelContainer& container, hkStreamWriter* stream);
-// Writes one object as a file of one unnamed entry.
-hkResult save(const void* object, const hkClass& objectClass, hkStreamWriter* stream);
+// Writes one object: a tree code or a mesh shape as one shape cache block,
+// anything else as a file of one unnamed entry.
+hkResult save(const void* object, const hkClass& objectClass, hkStreamWriter* stream,
+              const SaveOptions& options = SaveOptions());
 } // namespace hkSerializeUtil

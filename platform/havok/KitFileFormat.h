@@ -37,7 +37,12 @@ constexpr hkUint32 TagPhysicsData = MakeTag("PHYD");
 constexpr hkUint32 TagRagdollInstance = MakeTag("RAGI");
 constexpr hkUint32 TagSkeleton = MakeTag("SKEL");
 constexpr hkUint32 TagSkeletonMapper = MakeTag("SKMP");
+constexpr hkUint32 TagAnimationContainer = MakeTag("ANIC");
 constexpr hkUint32 TagEnd = MakeTag("END ");
+
+// Shape cache blocks, each alone with no file around it.
+constexpr hkUint32 TagMoppCode = MakeTag("MOPP");
+constexpr hkUint32 TagMeshShape = MakeTag("EMSH");
 
 // Shape kinds of a body's shape tree.
 enum EShapeKind : hkUint8

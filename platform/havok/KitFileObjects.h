@@ -1,8 +1,9 @@
 #pragma once
-// The kit file's blocks of physics objects (physics data, ragdoll
-// instances), for the framing in KitFile.cpp, and the skeleton references
-// that mappers and ragdolls share. Private to the kit file reader and
-// writer.
+// The kit file's blocks of physics and animation objects (physics data,
+// ragdoll instances, the animation container), for the framing in
+// KitFile.cpp, the skeleton references that mappers, ragdolls and animation
+// containers share, and the shape cache blocks. Private to the kit file
+// reader and writer.
 
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitFileFormat.h"
@@ -36,9 +37,20 @@ const char* PhysicsDataClassName();
 bool ReadRagdollInstance(KitFileFormat::CKitFileIn& in, const char* name, const SSkeletonTable& skeletons,
                          hkResource& resource);
 bool ReadPhysicsData(KitFileFormat::CKitFileIn& in, const char* name, hkResource& resource);
+bool ReadAnimationContainer(KitFileFormat::CKitFileIn& in, const char* name, const SSkeletonTable& skeletons,
+                            hkResource& resource);
 
 // Each writes the payload after the entry name; false when the object
 // cannot be written.
 bool WriteRagdollInstance(KitFileFormat::CKitFileOut& out, const void* object, const SSkeletonTable& skeletons);
 bool WritePhysicsData(KitFileFormat::CKitFileOut& out, const void* object);
+bool WriteAnimationContainer(KitFileFormat::CKitFileOut& out, const void* object, const SSkeletonTable& skeletons);
+
+// Shape cache blocks: whether a tag opens one; the whole block (tag, length,
+// payload) of a tree code or mesh shape, false for an object of another
+// class; a resource holding the object of one block's payload, null when the
+// payload does not fit.
+bool IsShapeCacheTag(hkUint32 tag);
+bool WriteShapeCacheBlock(KitFileFormat::CKitFileOut& out, const void* object, const hkClass& objectClass);
+hkResource* ReadShapeCacheBlock(hkUint32 tag, const hkUint8* payload, int length);
 } // namespace KitFileObjects

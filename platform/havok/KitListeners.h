@@ -20,6 +20,7 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitMath.h"
 
+class btManifoldPoint;
 class hkpCollidable;
 class hkpConstraintInstance;
 class hkpEntity;
@@ -56,6 +57,9 @@ struct hkpContactPointEvent
     const hkpCollidable* m_collidableB = nullptr;
     const hkContactPoint* m_contactPoint = nullptr;
     hkpRigidBody* getBody(int i) const;
+    // The layer's own: the solver's point behind the event while it is
+    // reported (null in events the layer did not make).
+    btManifoldPoint* m_solverPoint = nullptr;
 };
 
 struct hkpContactPointAddedEvent : hkpContactPointEvent

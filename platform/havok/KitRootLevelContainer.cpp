@@ -49,7 +49,12 @@ const hkClass& hkResource::staticClass()
 hkResource::~hkResource()
 {
     for (int i = m_owned.getSize() - 1; i >= 0; --i)
-        m_owned[i]->removeReference();
+    {
+        if (m_owned[i]->isReferenceCounted())
+            m_owned[i]->removeReference();
+        else
+            delete m_owned[i];
+    }
 }
 
 void* hkResource::getContentsPointer(const char* typeName) const
@@ -57,4 +62,11 @@ void* hkResource::getContentsPointer(const char* typeName) const
     if (typeName && std::strcmp(typeName, getContentsTypeName()) == 0)
         return const_cast<hkRootLevelContainer*>(&m_contents);
     return m_contents.findObjectByType(typeName);
+}
+
+void* hkResource::getContentsPointer(const char* typeName, const hkTypeInfoRegistry* registry) const
+{
+    if (registry && !registry->isKnown(typeName))
+        return nullptr;
+    return getContentsPointer(typeName);
 }

@@ -16,6 +16,7 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitClass.h"
 #include "platform/havok/KitString.h"
+#include "platform/havok/KitTypeRegistry.h"
 
 class hkRootLevelContainer
 {
@@ -69,6 +70,8 @@ public:
     // object of that class in it (a file saved from one object gives that
     // object back); null when there is none.
     void* getContentsPointer(const char* typeName) const;
+    // The same, and null for a class the registry does not know.
+    void* getContentsPointer(const char* typeName, const hkTypeInfoRegistry* registry) const;
     template <class T>
     T* getContents() const
     {
@@ -82,6 +85,15 @@ public:
     {
         m_contents.m_namedVariants.pushBack(hkRootLevelContainer::NamedVariant(name, object, T::staticClass()));
         m_owned.pushBack(object);
+    }
+
+    // The same for an object of a shape cache block: the resource owns it
+    // alone and deletes it at its end; references to it are not counted.
+    template <class T>
+    void adoptUncountedObject(const char* name, T* object)
+    {
+        static_cast<hkReferencedObject*>(object)->stopReferenceCounting();
+        adoptObject(name, object);
     }
 
 private:

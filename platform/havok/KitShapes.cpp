@@ -7,7 +7,9 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
+#include "platform/havok/KitMeshTree.h"
 
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 namespace
 {
 constexpr int kKitShapesBadIndexType = 0x4b570101;
+constexpr int kKitShapesCodeDoesNotFit = 0x4b570102;
 
 void kitShapesTagOwn(btCollisionShape* bullet, const hkpShape* shape)
 {
@@ -331,6 +334,40 @@ hkpExtendedMeshShape::~hkpExtendedMeshShape() { delete m_meshInterface; }
 
 btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh) { return mesh->m_meshInterface; }
 
+const hkClass& hkpExtendedMeshShape::staticClass()
+{
+    static const hkClass meshClass("hkpExtendedMeshShape");
+    return meshClass;
+}
+
+namespace
+{
+// Bullet's view of one subpart; empty for one it could not read.
+btIndexedMesh kitShapesIndexedMesh(const hkpExtendedMeshShape::TrianglesSubpart& part)
+{
+    btIndexedMesh indexed;
+    const bool readable = part.m_vertexBase && part.m_indexBase && part.m_numTriangles > 0 && part.m_numVertices > 0 &&
+                          (part.m_stridingType == hkpExtendedMeshShape::INDICES_INT16 ||
+                           part.m_stridingType == hkpExtendedMeshShape::INDICES_INT32);
+    indexed.m_numTriangles = readable ? part.m_numTriangles : 0;
+    indexed.m_triangleIndexBase = readable ? static_cast<const unsigned char*>(part.m_indexBase) : nullptr;
+    indexed.m_triangleIndexStride = part.m_indexStriding;
+    indexed.m_numVertices = readable ? part.m_numVertices : 0;
+    indexed.m_vertexBase = readable ? reinterpret_cast<const unsigned char*>(part.m_vertexBase) : nullptr;
+    indexed.m_vertexStride = part.m_vertexStriding;
+    indexed.m_vertexType = PHY_FLOAT;
+    indexed.m_indexType = part.m_stridingType == hkpExtendedMeshShape::INDICES_INT32 ? PHY_INTEGER : PHY_SHORT;
+    return indexed;
+}
+
+bool kitShapesSameIndexedMesh(const btIndexedMesh& a, const btIndexedMesh& b)
+{
+    return a.m_numTriangles == b.m_numTriangles && a.m_triangleIndexBase == b.m_triangleIndexBase &&
+           a.m_triangleIndexStride == b.m_triangleIndexStride && a.m_numVertices == b.m_numVertices &&
+           a.m_vertexBase == b.m_vertexBase && a.m_vertexStride == b.m_vertexStride && a.m_indexType == b.m_indexType;
+}
+} // namespace
+
 void hkpExtendedMeshShape::addTrianglesSubpart(const TrianglesSubpart& part)
 {
     if (part.m_stridingType != INDICES_INT16 && part.m_stridingType != INDICES_INT32)
@@ -339,15 +376,28 @@ void hkpExtendedMeshShape::addTrianglesSubpart(const TrianglesSubpart& part)
         return;
     }
     m_subparts.pushBack(part);
-    btIndexedMesh indexed;
-    indexed.m_numTriangles = part.m_numTriangles;
-    indexed.m_triangleIndexBase = static_cast<const unsigned char*>(part.m_indexBase);
-    indexed.m_triangleIndexStride = part.m_indexStriding;
-    indexed.m_numVertices = part.m_numVertices;
-    indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(part.m_vertexBase);
-    indexed.m_vertexStride = part.m_vertexStriding;
-    indexed.m_vertexType = PHY_FLOAT;
-    m_meshInterface->addIndexedMesh(indexed, part.m_stridingType == INDICES_INT16 ? PHY_SHORT : PHY_INTEGER);
+    // Appended alone: a full check per subpart would make building a mesh
+    // of many subparts quadratic (the tree checks them all anyway).
+    const btIndexedMesh indexed = kitShapesIndexedMesh(part);
+    m_meshInterface->addIndexedMesh(indexed, indexed.m_indexType);
+}
+
+void hkpExtendedMeshShape::syncBulletMesh() const
+{
+    // Rewritten only when something changed: a tree over the mesh may be
+    // read by queries on other threads meanwhile.
+    IndexedMeshArray& parts = m_meshInterface->getIndexedMeshArray();
+    bool same = parts.size() == m_subparts.getSize();
+    for (int i = 0; same && i < m_subparts.getSize(); ++i)
+        same = kitShapesSameIndexedMesh(parts[i], kitShapesIndexedMesh(m_subparts[i]));
+    if (same)
+        return;
+    parts.clear();
+    for (const TrianglesSubpart& part : m_subparts)
+    {
+        const btIndexedMesh indexed = kitShapesIndexedMesh(part);
+        m_meshInterface->addIndexedMesh(indexed, indexed.m_indexType);
+    }
 }
 
 int hkpExtendedMeshShape::getNumChildShapes() const
@@ -380,9 +430,41 @@ hkpShapeKey hkpExtendedMeshShape::getNextKey(hkpShapeKey key) const
 
 // ---- trees
 
-hkpMoppCode* hkpMoppUtility::buildCode(const hkpShapeContainer*, const hkpMoppCompilerInput&)
+const hkClass& hkpMoppCode::staticClass()
 {
-    return new hkpMoppCode();
+    static const hkClass codeClass("hkpMoppCode");
+    return codeClass;
+}
+
+hkpMoppCode::hkpMoppCode() = default;
+
+hkpMoppCode::~hkpMoppCode() { delete m_tree; }
+
+hkKitMeshTree* hkKitMoppCodeTree(const hkpMoppCode* code) { return code ? code->m_tree : nullptr; }
+
+void hkKitSetMoppCodeTree(hkpMoppCode* code, hkKitMeshTree* tree)
+{
+    delete code->m_tree;
+    code->m_tree = tree;
+}
+
+namespace
+{
+bool kitShapesQuantized(const hkpExtendedMeshShape* mesh)
+{
+    return mesh->getNumTrianglesSubparts() <= hkpMoppBvTreeShape::MAX_QUANTIZED_SUBPARTS;
+}
+} // namespace
+
+hkpMoppCode* hkpMoppUtility::buildCode(const hkpShapeContainer* container, const hkpMoppCompilerInput&)
+{
+    hkpMoppCode* code = new hkpMoppCode();
+    if (const auto* mesh = dynamic_cast<const hkpExtendedMeshShape*>(container))
+    {
+        mesh->syncBulletMesh();
+        code->m_tree = hkKitMeshTree::make(hkKitBulletMesh(mesh), kitShapesQuantized(mesh));
+    }
+    return code;
 }
 
 hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, const hkpMoppCode* code)
@@ -396,8 +478,34 @@ hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, con
     if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
     {
         const hkpExtendedMeshShape* mesh = static_cast<const hkpExtendedMeshShape*>(collection);
-        const bool quantized = mesh->getNumTrianglesSubparts() <= MAX_QUANTIZED_SUBPARTS;
-        btBvhTriangleMeshShape* tree = new btBvhTriangleMeshShape(hkKitBulletMesh(mesh), quantized);
+        mesh->syncBulletMesh();
+        btTriangleIndexVertexArray* triangles = hkKitBulletMesh(mesh);
+        hkKitMeshTree* given = hkKitMoppCodeTree(code);
+        if (given && !given->fits(*triangles))
+        {
+            HK_KIT_WARN(kKitShapesCodeDoesNotFit,
+                        "Tree code does not fit its mesh (a leaf names a missing triangle): the tree is rebuilt");
+            given = nullptr;
+        }
+        int numTriangles = 0;
+        for (int i = 0; i < triangles->getIndexedMeshArray().size(); ++i)
+            numTriangles += triangles->getIndexedMeshArray()[i].m_numTriangles;
+        btCollisionShape* tree = nullptr;
+        if (numTriangles == 0)
+        {
+            // Bullet cannot build a hierarchy over nothing.
+            tree = new btEmptyShape();
+        }
+        else if (given)
+        {
+            auto* meshTree = new btBvhTriangleMeshShape(triangles, given->isQuantized(), false);
+            meshTree->setOptimizedBvh(given);
+            tree = meshTree;
+        }
+        else
+        {
+            tree = new btBvhTriangleMeshShape(triangles, kitShapesQuantized(mesh));
+        }
         tree->setMargin(mesh->getRadius());
         setBulletShape(tree);
     }
@@ -419,6 +527,8 @@ hkpMoppBvTreeShape::~hkpMoppBvTreeShape()
 btCollisionShape* hkpMoppBvTreeShape::createBulletChild() const
 {
     btCollisionShape* own = hkKitBulletShape(this);
+    if (own->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+        return new btEmptyShape();
     if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
         return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(own), btVector3(1, 1, 1));
     return hkpShape::createBulletChild();

@@ -22,10 +22,12 @@
 
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitBase.h"
+#include "platform/havok/KitClass.h"
 #include "platform/havok/KitMath.h"
 
 class btCollisionShape;
 class btTriangleIndexVertexArray;
+class hkKitMeshTree;
 class hkpShapeContainer;
 
 using hkpShapeKey = hkUint32;
@@ -297,6 +299,8 @@ public:
         hkVector4f m_extrusion;     // none
     };
 
+    static const hkClass& staticClass();
+
     explicit hkpExtendedMeshShape(hkReal radius = hkConvexShapeDefaultRadius, int numBitsForSubpartIndex = 12);
     ~hkpExtendedMeshShape() override;
 
@@ -305,6 +309,12 @@ public:
     void addTrianglesSubpart(const TrianglesSubpart& part);
     int getNumTrianglesSubparts() const { return m_subparts.getSize(); }
     const TrianglesSubpart& getTrianglesSubpartAt(int i) const { return m_subparts[i]; }
+    // A subpart may be changed in place (a mesh loaded from a shape cache
+    // gets its buffers again this way) until a tree is made over the mesh;
+    // the tree reads the subparts as they are then. A subpart without a
+    // vertex or index base, or of another index type than 16 or 32 bits,
+    // counts as empty.
+    TrianglesSubpart& getTrianglesSubpartAt(int i) { return m_subparts[i]; }
 
     void setNumBitsForSubpartIndex(int numBits) { m_numBitsForSubpartIndex = numBits; }
     int getNumBitsForSubpartIndex() const { return m_numBitsForSubpartIndex; }
@@ -327,6 +337,11 @@ public:
 
 private:
     friend btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh);
+    friend class hkpMoppBvTreeShape;
+    friend struct hkpMoppUtility;
+
+    // Bullet's view of the subparts brought up to date with m_subparts.
+    void syncBulletMesh() const;
 
     hkArray<TrianglesSubpart> m_subparts;
     hkReal m_radius;
@@ -334,10 +349,31 @@ private:
     btTriangleIndexVertexArray* m_meshInterface;
 };
 
-// The tree data of a hkpMoppBvTreeShape. The tree itself is built when the
-// shape is made; the code object stands for it where the kit passes it.
+// The tree data of a hkpMoppBvTreeShape. Over a mesh it holds the triangle
+// hierarchy that buildCode made (Bullet's bounding-volume tree nodes), which
+// a shape cache saves and loads (platform/havok/KitFile.h) so that a loaded
+// tree needs no rebuild; over a list it holds nothing (the list's own tree
+// serves).
 class hkpMoppCode final : public hkReferencedObject
 {
+public:
+    static const hkClass& staticClass();
+
+    hkpMoppCode();
+    ~hkpMoppCode() override;
+    hkpMoppCode(const hkpMoppCode&) = delete;
+    hkpMoppCode& operator=(const hkpMoppCode&) = delete;
+
+    // Whether the code holds a triangle hierarchy.
+    bool hasTree() const { return m_tree != nullptr; }
+
+private:
+    friend class hkpMoppBvTreeShape;
+    friend struct hkpMoppUtility;
+    friend hkKitMeshTree* hkKitMoppCodeTree(const hkpMoppCode* code);
+    friend void hkKitSetMoppCodeTree(hkpMoppCode* code, hkKitMeshTree* tree);
+
+    hkKitMeshTree* m_tree = nullptr;
 };
 
 struct hkpMoppCompilerInput
@@ -346,14 +382,22 @@ struct hkpMoppCompilerInput
 
 struct hkpMoppUtility
 {
-    // A new code object (one reference) for a tree over the container.
+    // A new code object (one reference) for a tree over the container: over
+    // a mesh, its triangle hierarchy as the subparts are now (quantized up to
+    // hkpMoppBvTreeShape::MAX_QUANTIZED_SUBPARTS subparts); over a list,
+    // an empty code.
     static hkpMoppCode* buildCode(const hkpShapeContainer* container, const hkpMoppCompilerInput& input);
 };
 
-// A bounding-volume tree over a list or a mesh. Over a mesh it is Bullet's
-// triangle hierarchy: quantized up to 1,024 subparts, unquantized beyond
-// (Bullet's quantized build fails with more). Over a list it is the list's
-// own Bullet shape, whose child tree serves.
+// A bounding-volume tree over a list or a mesh; it holds a reference on the
+// collection and on the code. Over a mesh it is Bullet's triangle
+// hierarchy: the code's, when the code has one that fits the mesh's
+// subparts as they are now (every leaf names a triangle there); otherwise,
+// or without a code, one built here (with a warning when a code did not
+// fit). Built hierarchies are quantized up to 1,024 subparts, unquantized
+// beyond (Bullet's quantized build fails with more); a mesh without
+// triangles gives an empty tree that nothing meets. Over a list it is the
+// list's own Bullet shape, whose child tree serves.
 class hkpMoppBvTreeShape final : public hkpShape
 {
 public:

@@ -21,6 +21,7 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
+#include "platform/havok/KitSurfaceVelocity.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -281,8 +282,8 @@ protected:
             if (body->isKinematicObject())
             {
                 btTransform moved;
-                btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
-                                                    body->getAngularVelocity(), timeStep, moved);
+                integrateKeyframed(body->getWorldTransform(), body->getLinearVelocity(), body->getAngularVelocity(),
+                                   timeStep, moved);
                 body->setInterpolationWorldTransform(moved);
                 body->setWorldTransform(moved);
                 continue;
@@ -294,6 +295,24 @@ protected:
     }
 
 private:
+    // Bullet's integration caps a step's turn at a quarter of pi; a keyframed
+    // body turns by all of its velocity (a hard key frame asks for a whole
+    // turn in one step). Under the cap it is Bullet's own, bit for bit.
+    static void integrateKeyframed(const btTransform& current, const btVector3& linear, const btVector3& angular,
+                                   btScalar timeStep, btTransform& moved)
+    {
+        const btScalar speed = angular.length();
+        if (speed * timeStep <= ANGULAR_MOTION_THRESHOLD)
+        {
+            btTransformUtil::integrateTransform(current, linear, angular, timeStep, moved);
+            return;
+        }
+        moved.setOrigin(current.getOrigin() + linear * timeStep);
+        btQuaternion rotation = btQuaternion(angular / speed, speed * timeStep) * current.getRotation();
+        rotation.normalize();
+        moved.setRotation(rotation);
+    }
+
     static void clampVelocities(btRigidBody& body, btScalar maxLinear, btScalar maxAngular)
     {
         const btVector3& linear = body.getLinearVelocity();
@@ -591,6 +610,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     // Contacts found before a list changed are stale: find them again.
     if (dropStaleListPairs() || !m_collided)
         collide();
+    hkpSurfaceVelocityUtil::applyBeforeSolve(this);
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

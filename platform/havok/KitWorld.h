@@ -131,6 +131,17 @@ private:
 // kinds registered from the start.
 class hkpCollisionDispatcher
 {
+public:
+    // Reports the pairs of leaves of a and b that overlap, as
+    // hkpWorld::getPenetrations does for one pair: a and b are root
+    // collidables (a collidable of no world object placed by its transform
+    // may stand for either); the input's filter decides per list child and
+    // triangle. Nothing is reported unless one of the two is in a world.
+    using GetPenetrationsFunc = void (*)(const hkpCdBody& a, const hkpCdBody& b, const hkpCollisionInput& input,
+                                         hkpCdBodyPairCollector& collector);
+
+    // The function for a pair of shape types; every pair has one.
+    GetPenetrationsFunc getGetPenetrationsFunc(hkpShapeType typeA, hkpShapeType typeB) const;
 };
 
 struct hkpAgentRegisterUtil

@@ -494,7 +494,7 @@ public:
     KqChain(const KqChain&) = delete;
     KqChain& operator=(const KqChain&) = delete;
 
-    bool build(const hkpCollidable& root, const KqLeafPath& path);
+    bool build(const hkpCdBody& root, const KqLeafPath& path);
     const hkpCdBody& leaf() const { return *m_leaf; }
     // Every child passed is enabled and the filter (if any) lets other meet it.
     bool childrenAllowed(const hkpCollisionFilter* filter, const hkpCdBody& other) const;
@@ -520,7 +520,7 @@ private:
     const hkpCdBody* m_leaf = nullptr;
 };
 
-bool KqChain::build(const hkpCollidable& root, const KqLeafPath& path)
+bool KqChain::build(const hkpCdBody& root, const KqLeafPath& path)
 {
     const hkpCdBody* current = &root;
     const hkpShape* shape = root.getShape();
@@ -632,15 +632,50 @@ private:
     hkArray<KqLeafPoint> m_points;
 };
 
+// The Bullet object of a collidable: its world object's, or for a
+// collidable of no world object one made here from its shape and transform.
+class KqPairObject
+{
+public:
+    explicit KqPairObject(const hkpCollidable& collidable)
+        : m_object(hkKitBulletObjectOf(&collidable))
+    {
+        if (m_object || !collidable.getShape() || !collidable.getTransform())
+            return;
+        m_own.setCollisionShape(hkKitBulletShape(collidable.getShape()));
+        m_own.setWorldTransform(hkKitToBullet(*collidable.getTransform()));
+        m_object = &m_own;
+    }
+    KqPairObject(const KqPairObject&) = delete;
+    KqPairObject& operator=(const KqPairObject&) = delete;
+
+    btCollisionObject* get() const { return m_object; }
+
+private:
+    btCollisionObject* m_object;
+    btCollisionObject m_own;
+};
+
+// The world a pair query runs in: that of b's world object, else a's.
+const hkpWorld* kqWorldOfPair(const hkpCollidable& a, const hkpCollidable& b)
+{
+    for (const hkpCollidable* collidable : {&b, &a})
+        if (collidable->getOwner() && static_cast<const hkpWorldObject*>(collidable->getOwner())->getWorld())
+            return static_cast<const hkpWorldObject*>(collidable->getOwner())->getWorld();
+    return nullptr;
+}
+
 // Runs Bullet's pair test of a and b and hands each pair of leaves that the
 // enable bits and the input's filter allow to report(leafA, leafB, point).
 template <class Report>
 void kqForEachLeafPair(const hkpCollidable& a, const hkpCollidable& b, const hkpCollisionInput& input, hkReal tolerance,
                        Report report)
 {
-    btCollisionObject* objectA = hkKitBulletObjectOf(&a);
-    btCollisionObject* objectB = hkKitBulletObjectOf(&b);
-    const hkpWorld* world = static_cast<const hkpWorldObject*>(b.getOwner())->getWorld();
+    const KqPairObject pairA(a);
+    const KqPairObject pairB(b);
+    btCollisionObject* objectA = pairA.get();
+    btCollisionObject* objectB = pairB.get();
+    const hkpWorld* world = kqWorldOfPair(a, b);
     if (!objectA || !objectB || !world || !objectA->getCollisionShape() || !objectB->getCollisionShape())
         return;
     KqPairPoints points(objectA, tolerance);
@@ -725,6 +760,23 @@ void hkKitGetPenetrationsOfPair(const hkpCollidable& a, const hkpCollidable& b, 
                               collector.addCdBodyPair(leafA, leafB);
                           return !collector.getEarlyOut();
                       });
+}
+
+namespace
+{
+void kqDispatcherPenetrations(const hkpCdBody& a, const hkpCdBody& b, const hkpCollisionInput& input,
+                              hkpCdBodyPairCollector& collector)
+{
+    hkKitGetPenetrationsOfPair(static_cast<const hkpCollidable&>(a), static_cast<const hkpCollidable&>(b), input,
+                               collector);
+}
+} // namespace
+
+hkpCollisionDispatcher::GetPenetrationsFunc hkpCollisionDispatcher::getGetPenetrationsFunc(hkpShapeType,
+                                                                                           hkpShapeType) const
+{
+    // Bullet's own dispatcher picks the algorithm per pair of shapes.
+    return kqDispatcherPenetrations;
 }
 
 void hkpWorld::getClosestPoints(const hkpCollidable* collidable, const hkpCollisionInput& input,

@@ -1,5 +1,6 @@
 #include "tools/kitwriter/KitWriter.h"
 
+#include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitFile.h"
@@ -124,6 +125,29 @@ hkpPhysicsData* MakeBoxSystem()
     return MakeData(MakeSystem("Box", {ground, box, lamp}, {}));
 }
 
+// A premade prop: one dynamic box.
+hkpPhysicsData* MakePropSystem()
+{
+    hkpRigidBody* prop =
+        MakeBody("prop", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(0, 0, 0.5f), 10);
+    return MakeData(MakeSystem("Prop", {prop}, {}));
+}
+
+hkpPhysicsData* MakeTwoBodySystem()
+{
+    hkpRigidBody* a = MakeBody("a", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(0, 0, 0.5f), 1);
+    hkpRigidBody* b = MakeBody("b", MakeBox(0.5f, 0.5f, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(2, 0, 0.5f), 1);
+    return MakeData(MakeSystem("TwoBodies", {a, b}, {}));
+}
+
+// A fixed ground and a dynamic crate of 2 x 4 x 1.
+hkpPhysicsData* MakeFloatingSystem()
+{
+    hkpRigidBody* ground = MakeBody("ground", MakeBox(5, 5, 0.5f), hkpMotion::MOTION_FIXED, hkVector4f(0, 0, -0.5f), 0);
+    hkpRigidBody* crate = MakeBody("crate", MakeBox(1, 2, 0.5f), hkpMotion::MOTION_DYNAMIC, hkVector4f(0, 0, 3), 8);
+    return MakeData(MakeSystem("Floating", {ground, crate}, {}));
+}
+
 hkpPhysicsData* MakeChainSystem()
 {
     hkpRigidBody* anchor =
@@ -240,6 +264,43 @@ hkResource* MakeRagdollFixture()
     resource->adoptObject("Ragdoll", MakeRagdollInstance(ragdoll));
     return resource;
 }
+// A skeleton "Rig" and an animation container over it; with animations,
+// two of them, each with its binding, and a bone attachment.
+hkResource* MakeAnimationFixture(bool withAnimations)
+{
+    hkaSkeleton* rig = MakeSkeleton("Rig", {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}});
+    auto* container = new hkaAnimationContainer();
+    container->addSkeleton(rig);
+    if (withAnimations)
+    {
+        for (hkReal duration : {1.0f, 2.5f})
+        {
+            auto* animation = new hkaAnimation();
+            animation->m_duration = duration;
+            animation->m_numberOfTransformTracks = 2;
+            container->addAnimation(animation);
+            auto* binding = new hkaAnimationBinding();
+            binding->m_originalSkeletonName = "Rig";
+            binding->setAnimation(animation);
+            binding->m_transformTrackToBoneIndices.pushBack(0);
+            binding->m_transformTrackToBoneIndices.pushBack(1);
+            container->addBinding(binding);
+            binding->removeReference();
+            animation->removeReference();
+        }
+        auto* attachment = new hkaBoneAttachment();
+        attachment->m_name = "hand_prop";
+        attachment->m_originalSkeletonName = "Rig";
+        attachment->m_boneIndex = 1;
+        attachment->m_boneFromAttachment.m_col3 = hkVector4f(0.1f, 0, 0.2f, 1);
+        container->addAttachment(attachment);
+        attachment->removeReference();
+    }
+    auto* resource = new hkResource();
+    resource->adoptObject("Rig", rig);
+    resource->adoptObject("Animation Container", container);
+    return resource;
+}
 } // namespace
 
 int CByteStreamWriter::write(const void* buffer, int numBytes)
@@ -281,7 +342,8 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {"box", "chain", "breakable", "ragdoll"};
+    static const std::vector<std::string> names = {"box",       "chain",    "breakable", "ragdoll", "prop",
+                                                   "twobodies", "floating", "anims",     "skeleton"};
     return names;
 }
 
@@ -289,6 +351,8 @@ hkResource* MakeFixture(const std::string& name)
 {
     if (name == "ragdoll")
         return MakeRagdollFixture();
+    if (name == "anims" || name == "skeleton")
+        return MakeAnimationFixture(name == "anims");
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();
@@ -296,6 +360,12 @@ hkResource* MakeFixture(const std::string& name)
         data = MakeChainSystem();
     else if (name == "breakable")
         data = MakeBreakablePair();
+    else if (name == "prop")
+        data = MakePropSystem();
+    else if (name == "twobodies")
+        data = MakeTwoBodySystem();
+    else if (name == "floating")
+        data = MakeFloatingSystem();
     if (!data)
         return nullptr;
     auto* resource = new hkResource();

@@ -56,6 +56,17 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               instance "Ragdoll": a capsule body per bone, the spine on the
 //               pelvis by a ball and socket, the head on the spine by a
 //               limited hinge.
+//   "prop"      one system "Prop": a dynamic box "prop" (half extents 0.5,
+//               mass 10) standing on z = 0.
+//   "twobodies" one system "TwoBodies" of two dynamic unit boxes "a", "b".
+//   "floating"  one system "Floating": a fixed ground box "ground" and a
+//               dynamic box "crate" of 2 x 4 x 1 (mass 8) above it.
+//   "anims"     a skeleton "Rig" (root, spine) and an animation container
+//               "Animation Container" over it with two animations (1 s and
+//               2.5 s, two transform tracks), a binding of each to "Rig" and
+//               a bone attachment "hand_prop" on the spine.
+//   "skeleton"  the same skeleton and container without animations,
+//               bindings or attachments.
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.

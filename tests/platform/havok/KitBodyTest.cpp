@@ -90,6 +90,19 @@ TEST_F(KitBody, MotionTypesMoveAsTheyShould)
     }
 }
 
+// A keyframed body turns by its whole angular velocity in one step, however
+// large (Bullet's own integration stops at a quarter of pi per step).
+TEST_F(KitBody, AKeyframedBodyTurnsAllTheWayInOneStep)
+{
+    for (hkReal angle : {0.3f, 1.5707964f, 2.5f})
+    {
+        CKitFreeBody scene(hkpMotion::MOTION_KEYFRAMED);
+        scene.m_body->setAngularVelocity(hkVector4f(0.0f, 0.0f, angle * 60.0f));
+        SKitScene::Step(scene.m_world, 1);
+        EXPECT_NEAR(scene.m_body->getRotation().getAngle(), angle, 1e-4f) << angle;
+    }
+}
+
 TEST_F(KitBody, ChangingTheMotionTypeTakesEffectInTheWorld)
 {
     hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
@@ -159,7 +172,10 @@ TEST_F(KitBody, ACloneHasTheSettingsAndPoseButNoWorld)
     hkpRigidBody* body = scene.m_body;
     body->setName("crate");
     body->setUserData(42);
-    body->addProperty(0, 1);
+    body->addProperty(0, hkpPropertyValue(0x100000001ull));
+    hkpPropertyValue real;
+    real.setReal(16.0f);
+    body->addProperty(2, real);
     body->setMass(3.0f);
     body->setFriction(0.8f);
     body->setRestitution(0.1f);
@@ -173,7 +189,11 @@ TEST_F(KitBody, ACloneHasTheSettingsAndPoseButNoWorld)
     EXPECT_EQ(copy->getWorld(), nullptr);
     EXPECT_STREQ(copy->getName(), "crate");
     EXPECT_EQ(copy->getUserData(), 42u);
-    EXPECT_EQ(copy->getProperty(0), 1u);
+    EXPECT_EQ(copy->getProperty(0).getInt(), 0x100000001ull);
+    // A float property is the float's bits in the low half, the high half 0.
+    EXPECT_EQ(copy->getProperty(2).m_data, 0x41800000ull);
+    EXPECT_EQ(copy->getProperty(2).getReal(), 16.0f);
+    EXPECT_EQ(copy->getProperty(3).getInt(), 0u);
     EXPECT_EQ(copy->getShape(), body->getShape());
     EXPECT_EQ(copy->getMass(), 3.0f);
     EXPECT_EQ(copy->getFriction(), 0.8f);

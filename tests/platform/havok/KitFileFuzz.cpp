@@ -2,12 +2,18 @@
 // into objects that can be used (posed, cloned, stepped) and that save into a
 // file which loads again and saves to as many bytes. (Not always the same
 // ones: a body keeps its rotation as a matrix, so a rotation that is not
-// quite of unit length comes back in other low bits.)
+// quite of unit length comes back in other low bits.) Shape cache blocks
+// the same way: a loaded tree code serves a tree over a small mesh (or is
+// rebuilt when it does not fit), a loaded mesh gets buffers and a tree, and
+// rays are cast through both.
 #include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitFile.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitPhysicsData.h"
+#include "platform/havok/KitQueries.h"
+#include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -38,6 +44,107 @@ void FuzzStep(const hkpPhysicsSystem& system)
     copy->removeReference();
 }
 
+// A fixed body of the tree in a world of its own, hit by a few rays.
+void FuzzCastRays(const hkpMoppBvTreeShape* tree)
+{
+    hkpWorldCinfo info;
+    auto* world = new hkpWorld(info);
+    hkpRigidBodyCinfo body;
+    body.m_shape = tree;
+    body.m_motionType = hkpMotion::MOTION_FIXED;
+    auto* fixed = new hkpRigidBody(body);
+    world->addEntity(fixed);
+    fixed->removeReference();
+    for (int i = 0; i < 9; ++i)
+    {
+        hkpWorldRayCastInput input;
+        input.m_from.set(float(i % 3) - 1.0f, float(i / 3) - 1.0f, 5.0f);
+        input.m_to.set(float(i / 3) - 1.0f, float(i % 3) - 1.0f, -5.0f);
+        hkpWorldRayCastOutput output;
+        world->castRay(input, output);
+    }
+    world->removeReference();
+}
+
+// Two triangles of a unit quad: the buffers a loaded mesh's subparts get.
+const float kFuzzQuad[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+const hkUint32 kFuzzQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+void FuzzUseMesh(hkpExtendedMeshShape* mesh)
+{
+    for (int i = 0; i < mesh->getNumTrianglesSubparts(); ++i)
+    {
+        hkpExtendedMeshShape::TrianglesSubpart& part = mesh->getTrianglesSubpartAt(i);
+        part.m_vertexBase = kFuzzQuad;
+        part.m_vertexStriding = 12;
+        part.m_numVertices = 4;
+        part.m_indexBase = kFuzzQuadIndices;
+        part.m_stridingType = hkpExtendedMeshShape::INDICES_INT32;
+        part.m_indexStriding = 12;
+        part.m_numTriangles = 2;
+    }
+    hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
+    auto* tree = new hkpMoppBvTreeShape(mesh, code);
+    code->removeReference();
+    FuzzCastRays(tree);
+    tree->removeReference();
+}
+
+void FuzzUseCode(const hkpMoppCode* code)
+{
+    auto* mesh = new hkpExtendedMeshShape();
+    mesh->setNumBitsForSubpartIndex(16);
+    for (int i = 0; i < 3; ++i)
+    {
+        hkpExtendedMeshShape::TrianglesSubpart part;
+        part.m_vertexBase = kFuzzQuad;
+        part.m_numVertices = 4;
+        part.m_indexBase = kFuzzQuadIndices;
+        part.m_stridingType = hkpExtendedMeshShape::INDICES_INT32;
+        part.m_indexStriding = 12;
+        part.m_numTriangles = 2;
+        mesh->addTrianglesSubpart(part);
+    }
+    auto* tree = new hkpMoppBvTreeShape(mesh, code);
+    mesh->removeReference();
+    FuzzCastRays(tree);
+    tree->removeReference();
+}
+
+// A shape cache block's object saved again loads again to as many bytes.
+void FuzzResave(const void* object, const hkClass& objectClass)
+{
+    KitWriter::CByteStreamWriter first;
+    if (hkSerializeUtil::save(object, objectClass, &first, hkSerializeUtil::SaveOptions(8)) != HK_SUCCESS)
+        std::abort();
+    hkResource* again = FuzzLoad(first.bytes);
+    if (!again)
+        std::abort();
+    KitWriter::CByteStreamWriter second;
+    hkSerializeUtil::save(again->getContentsPointer(objectClass.getName()), objectClass, &second);
+    if (second.bytes.size() != first.bytes.size())
+        std::abort();
+    again->removeReference();
+}
+
+// A loaded shape cache block; false for a kit file.
+bool FuzzShapeCache(hkResource* resource)
+{
+    if (auto* code = resource->getContents<hkpMoppCode>())
+    {
+        FuzzResave(code, hkpMoppCode::staticClass());
+        FuzzUseCode(code);
+        return true;
+    }
+    if (auto* mesh = resource->getContents<hkpExtendedMeshShape>())
+    {
+        FuzzResave(mesh, hkpExtendedMeshShape::staticClass());
+        FuzzUseMesh(mesh);
+        return true;
+    }
+    return false;
+}
+
 // Touches what the engine reads of the loaded objects.
 void FuzzUse(const hkRootLevelContainer& container)
 {
@@ -53,6 +160,14 @@ void FuzzUse(const hkRootLevelContainer& container)
             const auto* ragdoll = static_cast<const hkaRagdollInstance*>(entry.m_variant);
             for (int bone = 0; bone < ragdoll->getNumBones(); ++bone)
                 ragdoll->getBoneIndexOfRigidBody(ragdoll->getRigidBodyOfBone(bone));
+        }
+        else if (entry.m_className == hkaAnimationContainer::staticClass().getName())
+        {
+            const auto* animations = static_cast<const hkaAnimationContainer*>(entry.m_variant);
+            for (const hkaAnimationBinding* binding : animations->m_bindings)
+                binding->findTrackIndexFromBoneIndex(binding->getAnimation()->m_numberOfTransformTracks - 1);
+            for (const hkaSkeleton* skeleton : animations->m_skeletons)
+                hkaPose(skeleton).getSyncedPoseModelSpace();
         }
         else if (entry.m_className == hkpPhysicsData::staticClass().getName())
         {
@@ -71,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hkResource* resource = hkSerializeUtil::load(data, static_cast<int>(size));
     if (!resource)
         return 0;
+    if (FuzzShapeCache(resource))
+    {
+        resource->removeReference();
+        return 0;
+    }
     const hkRootLevelContainer& container = *resource->getContents<hkRootLevelContainer>();
     FuzzUse(container);
     const std::vector<uint8_t> saved = KitWriter::SaveToBytes(container);

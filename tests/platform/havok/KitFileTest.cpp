@@ -3,6 +3,7 @@
 // type in file order; cut, damaged and foreign files are refused with a
 // warning and without a crash or a lost block; the kitwrite command writes
 // loadable files.
+#include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitFile.h"
@@ -220,6 +221,59 @@ TEST_F(KitFile, LoadedObjectsKeepTheirValues)
     pair->removeReference();
 }
 
+TEST_F(KitFile, AnimationContainersKeepTheirPartsAndShareTheFileSkeletons)
+{
+    hkResource* anims = Load(SaveFixture("anims"));
+    ASSERT_NE(anims, nullptr);
+    const hkaAnimationContainer* container = Find<hkaAnimationContainer>(anims);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(Find<hkaAnimationContainer>(anims, container), nullptr);
+    ASSERT_EQ(container->m_skeletons.getSize(), 1);
+    EXPECT_EQ(container->m_skeletons[0], Find<hkaSkeleton>(anims));
+    ASSERT_EQ(container->m_animations.getSize(), 2);
+    EXPECT_EQ(container->m_animations[0]->m_duration, 1.0f);
+    EXPECT_EQ(container->m_animations[1]->m_duration, 2.5f);
+    ASSERT_EQ(container->m_bindings.getSize(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const hkaAnimationBinding* binding = container->m_bindings[i];
+        EXPECT_EQ(binding->getAnimation(), container->m_animations[i]) << i;
+        EXPECT_EQ(binding->m_originalSkeletonName, "Rig") << i;
+        EXPECT_EQ(binding->findTrackIndexFromBoneIndex(1), 1) << i;
+        EXPECT_EQ(binding->findTrackIndexFromBoneIndex(2), -1) << i;
+    }
+    ASSERT_EQ(container->m_attachments.getSize(), 1);
+    const hkaBoneAttachment* attachment = container->m_attachments[0];
+    EXPECT_EQ(attachment->m_name, "hand_prop");
+    EXPECT_EQ(attachment->m_boneIndex, 1);
+    EXPECT_TRUE(attachment->m_boneFromAttachment.m_col3.equals4(hkVector4f(0.1f, 0, 0.2f, 1), 0));
+    EXPECT_EQ(container->m_skins.getSize(), 0);
+    anims->removeReference();
+
+    hkResource* skeleton = Load(SaveFixture("skeleton"));
+    ASSERT_NE(skeleton, nullptr);
+    container = Find<hkaAnimationContainer>(skeleton);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->m_skeletons.getSize(), 1);
+    EXPECT_EQ(container->m_animations.getSize(), 0);
+    EXPECT_EQ(container->m_bindings.getSize(), 0);
+    skeleton->removeReference();
+}
+
+TEST_F(KitFile, LockingTranslationsLeavesRootsWhenAsked)
+{
+    for (bool exceptRoots : {true, false})
+    {
+        hkaSkeleton* skeleton =
+            KitWriter::MakeSkeleton("s", {{"root", -1, {}}, {"spine", 0, {}}, {"second root", -1, {}}});
+        hkaSkeletonUtils::lockTranslations(*skeleton, exceptRoots);
+        EXPECT_EQ(bool(skeleton->m_bones[0].m_lockTranslation), !exceptRoots);
+        EXPECT_TRUE(skeleton->m_bones[1].m_lockTranslation);
+        EXPECT_EQ(bool(skeleton->m_bones[2].m_lockTranslation), !exceptRoots);
+        skeleton->removeReference();
+    }
+}
+
 // Clones of a loaded system and of the system it was saved from step alike,
 // bit for bit: nothing that the simulation uses is lost on the way.
 TEST_F(KitFile, LoadedSystemsSimulateAsTheirSources)
@@ -395,6 +449,17 @@ TEST_F(KitFile, DamagedFilesAreRefused)
         {"a mapping type out of range", "ragdoll",
          [&](Bytes& b) { Put<int8_t>(b, BlockEnd(b, FindBlock(b, "SKMP")) - 1, 2); }, Damaged},
         {"a name longer than the cap", "ragdoll", [&](Bytes& b) { Put<uint16_t>(b, 16, 257); }, Damaged},
+        // The animation container's payload: its name "Animation Container",
+        // one skeleton index, two animations of 12 bytes, then the first
+        // binding: its animation, skeleton name "Rig", track map length.
+        {"an animation container on a skeleton the file does not have", "anims",
+         [&](Bytes& b) { Put<int32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 4, 1); }, Damaged},
+        {"a negative animation duration", "anims",
+         [&](Bytes& b) { Put<float>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4, -1.0f); }, Damaged},
+        {"a binding of an animation the container does not have", "anims",
+         [&](Bytes& b) { Put<int32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4 + 24 + 4, 2); }, Damaged},
+        {"a track map shorter than its animation's tracks", "anims",
+         [&](Bytes& b) { Put<uint32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4 + 24 + 4 + 4 + 5, 1); }, Damaged},
         {"a float that is not finite", "breakable",
          [&](Bytes& b)
          { Put<float>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 4, std::numeric_limits<float>::quiet_NaN()); },

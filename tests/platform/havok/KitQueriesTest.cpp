@@ -5,6 +5,8 @@
 
 #include "platform/havok/KitQueries.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -397,5 +399,121 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
     m_world->getClosestPoints(body->getCollidable(), input, points);
     EXPECT_EQ(points.getNumHits(), 3);
     filter->removeReference();
+}
+// Two flat meshes of two unit quads each (a subpart per quad), mesh m at
+// x from 3m, each under its own tree, in a list under a tree, as level
+// geometry is built.
+class CTwoQuadMeshes
+{
+public:
+    CTwoQuadMeshes()
+    {
+        for (int m = 0; m < 2; ++m)
+        {
+            m_meshes[m] = new hkpExtendedMeshShape(hkConvexShapeDefaultRadius, 12);
+            m_meshes[m]->setNumBitsForSubpartIndex(16);
+            for (int q = 0; q < 2; ++q)
+            {
+                const float x = float(3 * m + q);
+                const float corners[12] = {x, 0, 0, x + 1, 0, 0, x + 1, 1, 0, x, 1, 0};
+                std::copy(corners, corners + 12, m_vertices + (2 * m + q) * 12);
+                hkpExtendedMeshShape::TrianglesSubpart part;
+                part.m_vertexBase = m_vertices + (2 * m + q) * 12;
+                part.m_numVertices = 4;
+                part.m_indexBase = m_indices;
+                part.m_numTriangles = 2;
+                m_meshes[m]->addTrianglesSubpart(part);
+            }
+            hkpMoppCode* code = hkpMoppUtility::buildCode(m_meshes[m], hkpMoppCompilerInput());
+            m_trees[m] = new hkpMoppBvTreeShape(m_meshes[m], code);
+            code->removeReference();
+            m_meshes[m]->removeReference();
+        }
+        const hkpShape* children[] = {m_trees[0], m_trees[1]};
+        hkpListShape* list = new hkpListShape(children, 2);
+        hkpMoppCode* code = hkpMoppUtility::buildCode(list, hkpMoppCompilerInput());
+        m_compound = new hkpMoppBvTreeShape(list, code);
+        code->removeReference();
+        list->removeReference();
+        m_trees[0]->removeReference();
+        m_trees[1]->removeReference();
+    }
+
+    float m_vertices[4 * 12];
+    hkUint16 m_indices[6] = {0, 1, 2, 0, 2, 3};
+    hkpExtendedMeshShape* m_meshes[2];
+    hkpMoppBvTreeShape* m_trees[2];
+    hkpMoppBvTreeShape* m_compound; // the caller's reference
+};
+
+// What a decal's collector sees of each pair: the triangle's mesh and key,
+// the tree above it and that tree's key in the list.
+class CTriangleCollector : public hkpAllCdBodyPairCollector
+{
+public:
+    struct SPair
+    {
+        const hkpShape* mesh;
+        hkpShapeKey key;
+        const hkpShape* tree;
+        hkpShapeKey listKey;
+        bool operator<(const SPair& o) const { return std::tie(listKey, key) < std::tie(o.listKey, o.key); }
+        bool operator==(const SPair& o) const
+        {
+            return mesh == o.mesh && key == o.key && tree == o.tree && listKey == o.listKey;
+        }
+    };
+    void addCdBodyPair(const hkpCdBody& a, const hkpCdBody& b) override
+    {
+        m_seen.push_back({b.getShape(), b.getShapeKey(), b.getParent()->getShape(), b.getParent()->getShapeKey()});
+        hkpAllCdBodyPairCollector::addCdBodyPair(a, b);
+    }
+    std::vector<SPair> m_seen;
+};
+
+TEST_F(KitQueries, ABoxAtATransformMeetsTheMeshTrianglesItOverlaps)
+{
+    CTwoQuadMeshes level;
+    hkpRigidBody* body = AddFixed(level.m_compound);
+    hkpBoxShape* box = new hkpBoxShape(hkVector4f(0.3f, 0.3f, 0.3f));
+    using SPair = CTriangleCollector::SPair;
+    const hkpShape* mesh0 = level.m_meshes[0];
+    const hkpShape* mesh1 = level.m_meshes[1];
+    const hkpShape* tree0 = level.m_trees[0];
+    const hkpShape* tree1 = level.m_trees[1];
+    struct SCase
+    {
+        const char* what;
+        hkReal x;
+        std::vector<SPair> pairs;
+    };
+    const SCase cases[] = {
+        {"inside one quad", 0.5f, {{mesh0, 0x00000, tree0, 0}, {mesh0, 0x00001, tree0, 0}}},
+        // Of the first quad only the triangle under its diagonal.
+        {"over the edge of two quads",
+         1.2f,
+         {{mesh0, 0x00000, tree0, 0}, {mesh0, 0x10000, tree0, 0}, {mesh0, 0x10001, tree0, 0}}},
+        {"on the second mesh", 3.5f, {{mesh1, 0x00000, tree1, 1}, {mesh1, 0x00001, tree1, 1}}},
+        {"between the meshes", 2.5f, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        const hkTransformf at(hkQuaternionf::getIdentity(), hkVector4f(c.x, 0.5f, 0.1f));
+        const hkpCollidable placed(box, &at);
+        CTriangleCollector collector;
+        const hkpCollisionDispatcher::GetPenetrationsFunc penetrations =
+            m_world->getCollisionDispatcher()->getGetPenetrationsFunc(box->getType(), level.m_compound->getType());
+        penetrations(placed, *body->getCollidable(), *m_world->getCollisionInput(), collector);
+        std::vector<SPair> seen = collector.m_seen;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.pairs) << c.what;
+        EXPECT_EQ(collector.getNumHits(), int(c.pairs.size())) << c.what;
+        for (const hkpRootCdBodyPair& pair : collector.getHits())
+        {
+            EXPECT_EQ(pair.m_rootCollidableA, &placed) << c.what;
+            EXPECT_EQ(pair.m_rootCollidableB, body->getCollidable()) << c.what;
+        }
+    }
+    box->removeReference();
 }
 } // namespace
