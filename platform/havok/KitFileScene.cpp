@@ -225,7 +225,7 @@ bool KitSceneTransferMesh(TArchive& archive, hkxScene& scene, hkxMesh& mesh)
 template <class TArchive>
 bool KitSceneTransferNode(TArchive& archive, hkxScene& scene, hkxNode& node, int depth)
 {
-    if (depth >= KitSceneMaxNodeDepth)
+    if (TArchive::Reading && depth >= KitSceneMaxNodeDepth)
         return archive.Fail();
     archive.Name(node.m_name);
     hkUint8 kind = SCENE_OBJECT_NONE;
