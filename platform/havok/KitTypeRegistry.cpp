@@ -6,6 +6,7 @@
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "platform/havok/KitScene.h"
 #include "platform/havok/KitShapes.h"
 
 #include <cstring>
@@ -19,6 +20,7 @@ const hkClass* KitRegistryFind(const char* className)
         &hkaSkeletonMapper::staticClass(),    &hkaRagdollInstance::staticClass(),
         &hkpPhysicsData::staticClass(),       &hkaAnimationContainer::staticClass(),
         &hkpMoppCode::staticClass(),          &hkpExtendedMeshShape::staticClass(),
+        &hkxScene::staticClass(),
     };
     if (!className)
         return nullptr;

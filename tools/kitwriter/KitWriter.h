@@ -176,4 +176,6 @@ struct SSceneFile
 hkResource* MakeSceneFile(const SSceneFile& file);
 // The scene file of the "humanoid" fixture.
 SSceneFile MakeHumanoid();
+// The scene fixtures of MakeFixture; null for another name.
+hkResource* MakeSceneFixture(const std::string& name);
 } // namespace KitWriter
