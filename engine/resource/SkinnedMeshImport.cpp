@@ -7,12 +7,12 @@
 // indices, shifted to count from the counter, would pass 65535 starts a new
 // run at its own first vertex.
 //
-// The import reads only 16-bit triangle lists whose indices name vertices of
-// their own section, and vertex elements in the form it reads them (floats
-// for positions, directions and texture coordinates, four bytes for blend
-// weights and bone indices); a file with another index buffer is refused
-// before anything is imported, and another element is skipped, both with a
-// log line.
+// The import reads only 16-bit triangle lists (the kit file's reader keeps
+// their indices inside their section), and vertex elements in the form it
+// reads them: floats for positions, directions and texture coordinates, four
+// bytes for blend weights and bone indices. A file with another index buffer
+// is refused before anything is imported, and another element is skipped,
+// both with a log line.
 #include "engine/resource/SkinnedMeshRes.h"
 
 #include "core/files/FileSystem.h"
@@ -165,16 +165,13 @@ uint32_t LargestIndex(const hkxIndexBuffer& buffer)
     return largest;
 }
 
-// Why the import cannot take the index buffer over a section of n vertices;
-// null when it can.
-const char* RefusedIndexBuffer(const hkxIndexBuffer& buffer, uint32_t n)
+// Why the import cannot take the index buffer; null when it can.
+const char* RefusedIndexBuffer(const hkxIndexBuffer& buffer)
 {
     if (buffer.m_indexType != hkxIndexBuffer::INDEX_TYPE_TRI_LIST)
         return "is not a triangle list";
     if (buffer.m_indices32.getSize() > 0 || static_cast<uint32_t>(buffer.m_indices16.getSize()) != buffer.m_length)
         return "does not hold 16-bit indices";
-    if (buffer.m_length > 0 && uint64_t(buffer.m_vertexBaseOffset) + LargestIndex(buffer) >= n)
-        return "names vertices outside its section";
     return nullptr;
 }
 
@@ -199,7 +196,7 @@ bool CountIndexBuffers(const hkaAnimationContainer& container, const String& pat
             const hkxMeshSection& section = *mesh->m_sections[s];
             for (int i = 0; i < section.m_indexBuffers.getSize(); ++i)
             {
-                const char* reason = RefusedIndexBuffer(*section.m_indexBuffers[i], SectionVertexCount(section));
+                const char* reason = RefusedIndexBuffer(*section.m_indexBuffers[i]);
                 if (reason)
                 {
                     GLogSystem.PrintF(

@@ -105,8 +105,8 @@ SkinImport::EResult SkinImport::ImportSkinnedMesh(const CPath& path)
     CAnimSkinnedMeshRes mesh(path);
     const String skin = mesh.GetFileName(CAnimSkinnedMeshRes::SKIN_EXT);
     const String decals = mesh.GetFileName(CAnimSkinnedMeshRes::DECALDATA_EXT);
-    for (const char* ext : {CAnimSkinnedMeshRes::META_EXT, CAnimSkinnedMeshRes::SKIN_EXT,
-                            CAnimSkinnedMeshRes::DECALDATA_EXT})
+    for (const char* ext :
+         {CAnimSkinnedMeshRes::META_EXT, CAnimSkinnedMeshRes::SKIN_EXT, CAnimSkinnedMeshRes::DECALDATA_EXT})
     {
         const String name = mesh.GetFileName(ext);
         if (GFileSystem.IsFileExisting(name))
@@ -131,16 +131,11 @@ const char* SkinImport::ResultText(EResult result)
 {
     switch (result)
     {
-    case EResult::Written:
-        return "written";
-    case EResult::NotImported:
-        return "the kit file's scene could not be imported";
-    case EResult::SkinFailed:
-        return "the skin file could not be written";
-    case EResult::DecalsFailed:
-        return "no decal data was written";
-    case EResult::MetaFailed:
-        return "the skin meta could not be written";
+        case EResult::Written: return "written";
+        case EResult::NotImported: return "the kit file's scene could not be imported";
+        case EResult::SkinFailed: return "the skin file could not be written";
+        case EResult::DecalsFailed: return "no decal data was written";
+        case EResult::MetaFailed: return "the skin meta could not be written";
     }
     return "";
 }

@@ -22,10 +22,10 @@ namespace SkinImport
 enum class EResult
 {
     Written,
-    NotImported,   // no kit file, no scene, no mesh binding, or an index buffer refused
-    SkinFailed,    // the skin file could not be written
-    DecalsFailed,  // no decal data (too many bones, a foreign dominant bone) or no file
-    MetaFailed     // the meta could not be written
+    NotImported,  // no kit file, no scene, no mesh binding, or an index buffer refused
+    SkinFailed,   // the skin file could not be written
+    DecalsFailed, // no decal data (too many bones, a foreign dominant bone) or no file
+    MetaFailed    // the meta could not be written
 };
 
 // The meta of the mesh's CPU data in the reader's layout.
