@@ -337,11 +337,9 @@ bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVarian
         reason = "an animation container whose skeleton is not in the container, whose binding's animation is not "
                  "its own, whose track map does not match its animation or whose mesh binding's mesh is in no scene, "
                  "or a long name";
-        return KitFileWriteBlock(out, TagAnimationContainer, entry.m_name,
-                                 [&] {
-                                     return KitFileObjects::WriteAnimationContainer(out, object, skeletons,
-                                                                                    tables.meshes);
-                                 });
+        return KitFileWriteBlock(
+            out, TagAnimationContainer, entry.m_name,
+            [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons, tables.meshes); });
     }
     if (KitFileIsScene(entry))
     {

@@ -31,7 +31,10 @@ T* Find(const hkResource* resource)
     return static_cast<T*>(resource->getContents<hkRootLevelContainer>()->findObjectByType(T::staticClass().getName()));
 }
 
-Bytes Save(const hkResource* resource) { return KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>()); }
+Bytes Save(const hkResource* resource)
+{
+    return KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>());
+}
 
 hkResource* Load(const Bytes& bytes, ErrorDetails* details = nullptr)
 {
@@ -99,8 +102,8 @@ void ExpectSameMesh(const hkxMesh& a, const hkxMesh& b)
             EXPECT_EQ(da.m_byteOffset, db.m_byteOffset);
             EXPECT_EQ(da.m_byteStride, db.m_byteStride);
         }
-        EXPECT_EQ(std::memcmp(va.getVertexData(), vb.getVertexData(), size_t(va.getNumVertices()) * va.getVertexStride()),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(va.getVertexData(), vb.getVertexData(), size_t(va.getNumVertices()) * va.getVertexStride()), 0);
         ASSERT_EQ(sa.m_indexBuffers.getSize(), sb.m_indexBuffers.getSize());
         for (int i = 0; i < sa.m_indexBuffers.getSize(); ++i)
         {
@@ -109,10 +112,10 @@ void ExpectSameMesh(const hkxMesh& a, const hkxMesh& b)
             EXPECT_EQ(ia.m_indexType, ib.m_indexType);
             EXPECT_EQ(ia.m_vertexBaseOffset, ib.m_vertexBaseOffset);
             EXPECT_EQ(ia.m_length, ib.m_length);
-            EXPECT_TRUE(std::equal(ia.m_indices16.begin(), ia.m_indices16.end(), ib.m_indices16.begin(),
-                                   ib.m_indices16.end()));
-            EXPECT_TRUE(std::equal(ia.m_indices32.begin(), ia.m_indices32.end(), ib.m_indices32.begin(),
-                                   ib.m_indices32.end()));
+            EXPECT_TRUE(
+                std::equal(ia.m_indices16.begin(), ia.m_indices16.end(), ib.m_indices16.begin(), ib.m_indices16.end()));
+            EXPECT_TRUE(
+                std::equal(ia.m_indices32.begin(), ia.m_indices32.end(), ib.m_indices32.begin(), ib.m_indices32.end()));
         }
         ExpectSameMaterial(sa.m_material, sb.m_material);
     }
@@ -327,9 +330,9 @@ TEST_F(KitScene, VertexLayoutAndTriangleCounts)
         hkUint32 triangles;
     };
     const SCase cases[] = {
-        {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 0, 0},   {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 7, 2},
-        {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 2, 0},  {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 5, 3},
-        {hkxIndexBuffer::INDEX_TYPE_TRI_FAN, 4, 2},    {hkxIndexBuffer::INDEX_TYPE_INVALID, 9, 0},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 0, 0},  {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 7, 2},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 2, 0}, {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 5, 3},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_FAN, 4, 2},   {hkxIndexBuffer::INDEX_TYPE_INVALID, 9, 0},
     };
     for (const SCase& c : cases)
     {
@@ -393,7 +396,8 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         const char* what;
         std::function<void(hkResource*)> damage;
     };
-    auto section = [](hkResource* file) -> hkxMeshSection& { return *Find<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
+    auto section = [](hkResource* file) -> hkxMeshSection&
+    { return *Find<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
     auto indices = [&](hkResource* file) -> hkxIndexBuffer& { return *section(file).m_indexBuffers[0]; };
     auto vertices = [&](hkResource* file) -> hkxVertexBuffer& { return *section(file).m_vertexBuffer; };
     auto relayout = [&](hkResource* file, std::function<void(hkxVertexDescription&)> change)
@@ -422,8 +426,8 @@ TEST_F(KitScene, DamagedScenesAreRefused)
              std::memcpy(static_cast<uint8_t*>(vertices(f).getVertexDataPtr(*decl)) + 5 * decl->m_byteStride + 4, &nan,
                          4);
          }},
-        {"a usage of two bits",
-         [&](hkResource* f) { relayout(f, [](hkxVertexDescription& d) { d.m_decls[0].m_usage = Desc::DataUsage(3); }); }},
+        {"a usage of two bits", [&](hkResource* f)
+         { relayout(f, [](hkxVertexDescription& d) { d.m_decls[0].m_usage = Desc::DataUsage(3); }); }},
         {"an element of no values",
          [&](hkResource* f) { relayout(f, [](hkxVertexDescription& d) { d.m_decls[1].m_numElements = 0; }); }},
         {"an element of five values",
@@ -544,17 +548,14 @@ TEST_F(KitScene, SavingRefusesWhatTheFormatCannotSay)
              Find<hkaAnimationContainer>(f)->m_skins[0]->m_mesh = mesh;
              mesh->removeReference();
          }},
-        {"a skin binding whose mesh is not the scene's",
-         [&](hkResource* f) { scene(f)->m_meshes.removeAtAndCopy(0); }},
+        {"a skin binding whose mesh is not the scene's", [&](hkResource* f) { scene(f)->m_meshes.removeAtAndCopy(0); }},
         {"a section's material not in the scene's list",
          [&](hkResource* f) { scene(f)->m_materials.removeAtAndCopy(1); }},
         {"a stage's texture not in the scene's list",
          [&](hkResource* f) { scene(f)->m_externalTextures.removeAtAndCopy(0); }},
-        {"a stage's texture of another class",
-         [&](hkResource* f)
+        {"a stage's texture of another class", [&](hkResource* f)
          { scene(f)->m_materials[0]->m_stages[0].m_texture = hkRefVariant(scene(f)->m_materials[1].val()); }},
-        {"a node's object of a class kit files do not carry",
-         [&](hkResource* f)
+        {"a node's object of a class kit files do not carry", [&](hkResource* f)
          { scene(f)->m_rootNode->m_children[0]->m_object = hkRefVariant(scene(f)->m_materials[0].val()); }},
         {"a section without vertex buffer",
          [&](hkResource* f) { scene(f)->m_meshes[0]->m_sections[0]->m_vertexBuffer = nullptr; }},
