@@ -26,17 +26,17 @@ using Desc = hkxVertexDescription;
 using ErrorDetails = hkSerializeUtil::ErrorDetails;
 
 template <class T>
-T* Find(const hkResource* resource)
+T* SceneFind(const hkResource* resource)
 {
     return static_cast<T*>(resource->getContents<hkRootLevelContainer>()->findObjectByType(T::staticClass().getName()));
 }
 
-Bytes Save(const hkResource* resource)
+Bytes SceneSave(const hkResource* resource)
 {
     return KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>());
 }
 
-hkResource* Load(const Bytes& bytes, ErrorDetails* details = nullptr)
+hkResource* SceneLoad(const Bytes& bytes, ErrorDetails* details = nullptr)
 {
     return hkSerializeUtil::load(bytes.data(), static_cast<int>(bytes.size()), details);
 }
@@ -145,8 +145,8 @@ void ExpectSameNode(const hkxNode& a, const hkxScene& sceneA, const hkxNode& b, 
 
 void ExpectSameSceneFile(const hkResource* a, const hkResource* b)
 {
-    const hkxScene* sceneA = Find<hkxScene>(a);
-    const hkxScene* sceneB = Find<hkxScene>(b);
+    const hkxScene* sceneA = SceneFind<hkxScene>(a);
+    const hkxScene* sceneB = SceneFind<hkxScene>(b);
     ASSERT_NE(sceneB, nullptr);
     EXPECT_STREQ(sceneA->m_modeller, sceneB->m_modeller);
     EXPECT_EQ(sceneA->m_externalTextures.getSize(), sceneB->m_externalTextures.getSize());
@@ -160,8 +160,8 @@ void ExpectSameSceneFile(const hkResource* a, const hkResource* b)
                   sceneB->m_meshes[sceneA->m_meshes.indexOf(sceneA->m_skinBindings[i]->m_mesh.val())].val());
     ExpectSameNode(*sceneA->m_rootNode, *sceneA, *sceneB->m_rootNode, *sceneB);
 
-    const hkaAnimationContainer* containerA = Find<hkaAnimationContainer>(a);
-    const hkaAnimationContainer* containerB = Find<hkaAnimationContainer>(b);
+    const hkaAnimationContainer* containerA = SceneFind<hkaAnimationContainer>(a);
+    const hkaAnimationContainer* containerB = SceneFind<hkaAnimationContainer>(b);
     ASSERT_EQ(containerA->m_skins.getSize(), containerB->m_skins.getSize());
     for (int i = 0; i < containerA->m_skins.getSize(); ++i)
     {
@@ -192,12 +192,12 @@ TEST_F(KitScene, FixturesLoadBackIntoEqualObjects)
         SCOPED_TRACE(name);
         hkResource* source = KitWriter::MakeFixture(name);
         ASSERT_NE(source, nullptr);
-        hkResource* loaded = Load(Save(source));
+        hkResource* loaded = SceneLoad(SceneSave(source));
         ASSERT_NE(loaded, nullptr);
         ExpectSameSceneFile(source, loaded);
         // The scene is found through the built-in registry as well.
         EXPECT_EQ(loaded->getContentsPointer("hkxScene", hkBuiltinTypeRegistry::getInstance().getTypeInfoRegistry()),
-                  Find<hkxScene>(loaded));
+                  SceneFind<hkxScene>(loaded));
         loaded->removeReference();
         source->removeReference();
     }
@@ -207,11 +207,11 @@ TEST_F(KitScene, FixturesLoadBackIntoEqualObjects)
 TEST_F(KitScene, HumanoidCarriesWhatTheImportReads)
 {
     hkResource* source = KitWriter::MakeFixture("humanoid");
-    hkResource* loaded = Load(Save(source));
+    hkResource* loaded = SceneLoad(SceneSave(source));
     source->removeReference();
     ASSERT_NE(loaded, nullptr);
-    const hkxScene* scene = Find<hkxScene>(loaded);
-    const hkaAnimationContainer* container = Find<hkaAnimationContainer>(loaded);
+    const hkxScene* scene = SceneFind<hkxScene>(loaded);
+    const hkaAnimationContainer* container = SceneFind<hkaAnimationContainer>(loaded);
     ASSERT_EQ(container->m_skeletons.getSize(), 1);
     EXPECT_EQ(container->m_skeletons[0]->m_bones.getSize(), 20);
     ASSERT_EQ(container->m_skins.getSize(), 1);
@@ -362,7 +362,7 @@ TEST_F(KitScene, CutSceneFilesAreRefused)
     for (const char* name : {"twobindings", "indexstrip"})
     {
         hkResource* fixture = KitWriter::MakeFixture(name);
-        const Bytes bytes = Save(fixture);
+        const Bytes bytes = SceneSave(fixture);
         fixture->removeReference();
         std::vector<size_t> sizes;
         for (size_t size = 0; size < bytes.size(); ++size)
@@ -370,7 +370,7 @@ TEST_F(KitScene, CutSceneFilesAreRefused)
         expectCutsRefused(bytes, sizes, name);
     }
     hkResource* fixture = KitWriter::MakeFixture("bigmesh");
-    const Bytes bytes = Save(fixture);
+    const Bytes bytes = SceneSave(fixture);
     fixture->removeReference();
     std::vector<size_t> sizes;
     for (size_t at = 8; at + 8 <= bytes.size();)
@@ -397,7 +397,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         std::function<void(hkResource*)> damage;
     };
     auto section = [](hkResource* file) -> hkxMeshSection&
-    { return *Find<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
+    { return *SceneFind<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
     auto indices = [&](hkResource* file) -> hkxIndexBuffer& { return *section(file).m_indexBuffers[0]; };
     auto vertices = [&](hkResource* file) -> hkxVertexBuffer& { return *section(file).m_vertexBuffer; };
     auto relayout = [&](hkResource* file, std::function<void(hkxVertexDescription&)> change)
@@ -435,7 +435,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         {"a node tree 65 deep",
          [&](hkResource* f)
          {
-             hkxNode* at = Find<hkxScene>(f)->m_rootNode;
+             hkxNode* at = SceneFind<hkxScene>(f)->m_rootNode;
              for (int depth = 1; depth < 65; ++depth)
              {
                  auto* child = new hkxNode();
@@ -449,12 +449,12 @@ TEST_F(KitScene, DamagedScenesAreRefused)
     {
         hkResource* file = KitWriter::MakeFixture("twobindings");
         c.damage(file);
-        const Bytes bytes = Save(file);
+        const Bytes bytes = SceneSave(file);
         file->removeReference();
         ASSERT_FALSE(bytes.empty()) << c.what;
         const size_t reports = Reports().size();
         ErrorDetails details;
-        hkResource* loaded = Load(bytes, &details);
+        hkResource* loaded = SceneLoad(bytes, &details);
         EXPECT_EQ(loaded, nullptr) << c.what;
         if (loaded)
             loaded->removeReference();
@@ -464,7 +464,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
 
     // A tree of 64 levels is the deepest that loads.
     hkResource* file = KitWriter::MakeFixture("twobindings");
-    hkxNode* at = Find<hkxScene>(file)->m_rootNode;
+    hkxNode* at = SceneFind<hkxScene>(file)->m_rootNode;
     for (int depth = 1; depth < 64; ++depth)
     {
         auto* child = new hkxNode();
@@ -472,7 +472,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         child->removeReference();
         at = child;
     }
-    hkResource* loaded = Load(Save(file));
+    hkResource* loaded = SceneLoad(SceneSave(file));
     EXPECT_NE(loaded, nullptr);
     if (loaded)
         loaded->removeReference();
@@ -484,7 +484,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
 TEST_F(KitScene, MeshBindingsNamingNoMeshOfTheFileAreRefused)
 {
     hkResource* fixture = KitWriter::MakeFixture("twobindings");
-    const Bytes bytes = Save(fixture);
+    const Bytes bytes = SceneSave(fixture);
     fixture->removeReference();
     int block = -1;
     for (size_t at = 8; at + 8 <= bytes.size();)
@@ -503,15 +503,15 @@ TEST_F(KitScene, MeshBindingsNamingNoMeshOfTheFileAreRefused)
     {
         Bytes damaged = bytes;
         std::memcpy(&damaged[meshAt], &place, 4);
-        EXPECT_EQ(Load(damaged), nullptr) << place;
+        EXPECT_EQ(SceneLoad(damaged), nullptr) << place;
     }
     Bytes none = bytes;
     const int32_t noMesh = -1;
     std::memcpy(&none[meshAt], &noMesh, 4);
-    hkResource* loaded = Load(none);
+    hkResource* loaded = SceneLoad(none);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(Find<hkaAnimationContainer>(loaded)->m_skins[0]->m_mesh.val(), nullptr);
-    EXPECT_NE(Find<hkaAnimationContainer>(loaded)->m_skins[1]->m_mesh.val(), nullptr);
+    EXPECT_EQ(SceneFind<hkaAnimationContainer>(loaded)->m_skins[0]->m_mesh.val(), nullptr);
+    EXPECT_NE(SceneFind<hkaAnimationContainer>(loaded)->m_skins[1]->m_mesh.val(), nullptr);
     loaded->removeReference();
 }
 
@@ -524,7 +524,7 @@ TEST_F(KitScene, ScenesAreSavedBeforeTheBindingsThatNameThem)
     hkRootLevelContainer reversed;
     for (int i = source.m_namedVariants.getSize() - 1; i >= 0; --i)
         reversed.m_namedVariants.pushBack(source.m_namedVariants[i]);
-    hkResource* loaded = Load(KitWriter::SaveToBytes(reversed));
+    hkResource* loaded = SceneLoad(KitWriter::SaveToBytes(reversed));
     ASSERT_NE(loaded, nullptr);
     ExpectSameSceneFile(fixture, loaded);
     loaded->removeReference();
@@ -539,13 +539,13 @@ TEST_F(KitScene, SavingRefusesWhatTheFormatCannotSay)
         const char* what;
         std::function<void(hkResource*)> change;
     };
-    auto scene = [](hkResource* file) { return Find<hkxScene>(file); };
+    auto scene = [](hkResource* file) { return SceneFind<hkxScene>(file); };
     const SCase cases[] = {
         {"a mesh binding whose mesh is in no scene",
          [&](hkResource* f)
          {
              auto* mesh = new hkxMesh();
-             Find<hkaAnimationContainer>(f)->m_skins[0]->m_mesh = mesh;
+             SceneFind<hkaAnimationContainer>(f)->m_skins[0]->m_mesh = mesh;
              mesh->removeReference();
          }},
         {"a skin binding whose mesh is not the scene's", [&](hkResource* f) { scene(f)->m_meshes.removeAtAndCopy(0); }},
