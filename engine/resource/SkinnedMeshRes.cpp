@@ -418,7 +418,7 @@ void CAnimSkinnedMeshRes::ParseXRay(const String& text)
                 shown = c;
         }
         if (xray >= 0 && shown >= 0)
-            m_xrayPairs.PushBack(XRayPair(static_cast<uint16_t>(xray), static_cast<uint16_t>(shown)));
+            m_xrayPairs.PushBack(XRayPair{static_cast<uint16_t>(xray), static_cast<uint16_t>(shown)});
     }
 }
 

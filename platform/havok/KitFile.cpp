@@ -337,11 +337,9 @@ bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVarian
         reason = "an animation container whose skeleton is not in the container, whose binding's animation is not "
                  "its own, whose track map does not match its animation or whose mesh binding's mesh is in no scene, "
                  "or a long name";
-        return KitFileWriteBlock(out, TagAnimationContainer, entry.m_name,
-                                 [&] {
-                                     return KitFileObjects::WriteAnimationContainer(out, object, skeletons,
-                                                                                    tables.meshes);
-                                 });
+        return KitFileWriteBlock(
+            out, TagAnimationContainer, entry.m_name,
+            [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons, tables.meshes); });
     }
     if (KitFileIsScene(entry))
     {
@@ -406,9 +404,20 @@ hkResource* load(hkStreamReader* stream, ErrorDetails* details, const LoadOption
     {
         if (block[1] > hkUint32(MaxFileSize))
             return KitFileRefuse(details, ErrorDetails::ERRORID_LOAD_FAILED, "a shape cache block larger than 64 MiB");
-        bytes.setSize(BlockHeaderSize + static_cast<int>(block[1]));
-        const int payload = KitFileReadFully(stream, bytes.begin() + BlockHeaderSize, static_cast<int>(block[1]));
-        bytes.setSize(BlockHeaderSize + payload);
+        // In pieces, so that a length the stream does not hold costs no more
+        // memory than the bytes that came.
+        const int length = static_cast<int>(block[1]);
+        for (int left = length; left > 0;)
+        {
+            const int at = bytes.getSize();
+            const int step = left < (64 << 10) ? left : (64 << 10);
+            bytes.setSize(at + step);
+            const int read = KitFileReadFully(stream, bytes.begin() + at, step);
+            bytes.setSize(at + read);
+            if (read < step)
+                break;
+            left -= step;
+        }
         return load(bytes.begin(), bytes.getSize(), details, options);
     }
     // Until the stream gives nothing more: a read may return less than

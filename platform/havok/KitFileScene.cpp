@@ -156,7 +156,8 @@ bool KitSceneTransferVertexBuffer(TArchive& archive, hkxVertexBuffer& buffer)
         layout.setNumVertices(0, desc);
         archive.Count(vertices, layout.getVertexStride() > 0 ? layout.getVertexStride() : 1);
         buffer.setNumVertices(vertices, desc);
-        archive.Bytes(buffer.getVertexData(), vertices * buffer.getVertexStride());
+        if (vertices * buffer.getVertexStride() > 0)
+            archive.Bytes(buffer.getVertexData(), vertices * buffer.getVertexStride());
         return (archive.Ok() && KitSceneVerticesFinite(buffer)) || archive.Fail();
     }
     else

@@ -44,15 +44,11 @@ int hkxVertexDescription::getByteSizeForType(DataType type)
 {
     switch (type)
     {
-    case HKX_DT_UINT8:
-        return 1;
-    case HKX_DT_INT16:
-        return 2;
-    case HKX_DT_UINT32:
-    case HKX_DT_FLOAT:
-        return 4;
-    default:
-        return 0;
+        case HKX_DT_UINT8: return 1;
+        case HKX_DT_INT16: return 2;
+        case HKX_DT_UINT32:
+        case HKX_DT_FLOAT: return 4;
+        default: return 0;
     }
 }
 
@@ -110,13 +106,10 @@ hkUint32 hkxIndexBuffer::getNumTriangles() const
 {
     switch (m_indexType)
     {
-    case INDEX_TYPE_TRI_LIST:
-        return m_length / 3;
-    case INDEX_TYPE_TRI_STRIP:
-    case INDEX_TYPE_TRI_FAN:
-        return m_length >= 3 ? m_length - 2 : 0;
-    default:
-        return 0;
+        case INDEX_TYPE_TRI_LIST: return m_length / 3;
+        case INDEX_TYPE_TRI_STRIP:
+        case INDEX_TYPE_TRI_FAN: return m_length >= 3 ? m_length - 2 : 0;
+        default: return 0;
     }
 }
 

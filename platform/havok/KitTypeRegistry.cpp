@@ -16,10 +16,14 @@ namespace
 const hkClass* KitRegistryFind(const char* className)
 {
     static const hkClass* const classes[] = {
-        &hkRootLevelContainer::staticClass(), &hkaSkeleton::staticClass(),
-        &hkaSkeletonMapper::staticClass(),    &hkaRagdollInstance::staticClass(),
-        &hkpPhysicsData::staticClass(),       &hkaAnimationContainer::staticClass(),
-        &hkpMoppCode::staticClass(),          &hkpExtendedMeshShape::staticClass(),
+        &hkRootLevelContainer::staticClass(),
+        &hkaSkeleton::staticClass(),
+        &hkaSkeletonMapper::staticClass(),
+        &hkaRagdollInstance::staticClass(),
+        &hkpPhysicsData::staticClass(),
+        &hkaAnimationContainer::staticClass(),
+        &hkpMoppCode::staticClass(),
+        &hkpExtendedMeshShape::staticClass(),
         &hkxScene::staticClass(),
     };
     if (!className)

@@ -342,9 +342,9 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {"box",       "chain",    "breakable", "ragdoll", "prop",
-                                                   "twobodies", "floating", "anims",     "skeleton",
-                                                   "humanoid",  "bigmesh",  "twobindings", "index32", "indexstrip"};
+    static const std::vector<std::string> names = {"box",       "chain",       "breakable", "ragdoll",   "prop",
+                                                   "twobodies", "floating",    "anims",     "skeleton",  "humanoid",
+                                                   "bigmesh",   "twobindings", "index32",   "indexstrip"};
     return names;
 }
 

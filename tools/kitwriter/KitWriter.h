@@ -125,8 +125,8 @@ struct SSceneVertex
 struct SSceneIndexBuffer
 {
     std::vector<uint32_t> indices;
-    bool wide = false;   // 32-bit indices
-    bool strip = false;  // a triangle strip
+    bool wide = false;  // 32-bit indices
+    bool strip = false; // a triangle strip
     uint32_t vertexBaseOffset = 0;
 };
 

@@ -163,7 +163,7 @@ hkArray<hkTransformf> SceneInverseBindPose(const std::vector<SBone>& bones)
 void AddSceneBox(SSceneSection& section, const float centre[3], const float half[3], int bone)
 {
     static const float faces[6][2][3] = {
-        {{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 1}, {1, 0, 0}},   {{0, 0, -1}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}},
         {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {-1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}},
     };
     static const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -339,34 +339,51 @@ SSceneFile MakeHumanoid()
     SSceneFile file;
     file.skeleton = "Humanoid";
     file.bones = {
-        {"root", -1, {0, 0, 0}},          {"pelvis", 0, {0, 0, 1.0f}},       {"spine1", 1, {0, 0, 0.15f}},
-        {"spine2", 2, {0, 0, 0.2f}},      {"neck", 3, {0, 0, 0.2f}},         {"head", 4, {0, 0, 0.1f}},
-        {"l_clavicle", 3, {0.05f, 0, 0.15f}}, {"l_upperarm", 6, {0.15f, 0, 0}}, {"l_forearm", 7, {0.3f, 0, 0}},
-        {"l_hand", 8, {0.25f, 0, 0}},     {"r_clavicle", 3, {-0.05f, 0, 0.15f}}, {"r_upperarm", 10, {-0.15f, 0, 0}},
-        {"r_forearm", 11, {-0.3f, 0, 0}}, {"r_hand", 12, {-0.25f, 0, 0}},    {"l_thigh", 1, {0.1f, 0, -0.05f}},
-        {"l_calf", 14, {0, 0, -0.45f}},   {"l_foot", 15, {0, 0, -0.45f}},    {"r_thigh", 1, {-0.1f, 0, -0.05f}},
-        {"r_calf", 17, {0, 0, -0.45f}},   {"r_foot", 18, {0, 0, -0.45f}},
+        {"root", -1, {0, 0, 0}},
+        {"pelvis", 0, {0, 0, 1.0f}},
+        {"spine1", 1, {0, 0, 0.15f}},
+        {"spine2", 2, {0, 0, 0.2f}},
+        {"neck", 3, {0, 0, 0.2f}},
+        {"head", 4, {0, 0, 0.1f}},
+        {"l_clavicle", 3, {0.05f, 0, 0.15f}},
+        {"l_upperarm", 6, {0.15f, 0, 0}},
+        {"l_forearm", 7, {0.3f, 0, 0}},
+        {"l_hand", 8, {0.25f, 0, 0}},
+        {"r_clavicle", 3, {-0.05f, 0, 0.15f}},
+        {"r_upperarm", 10, {-0.15f, 0, 0}},
+        {"r_forearm", 11, {-0.3f, 0, 0}},
+        {"r_hand", 12, {-0.25f, 0, 0}},
+        {"l_thigh", 1, {0.1f, 0, -0.05f}},
+        {"l_calf", 14, {0, 0, -0.45f}},
+        {"l_foot", 15, {0, 0, -0.45f}},
+        {"r_thigh", 1, {-0.1f, 0, -0.05f}},
+        {"r_calf", 17, {0, 0, -0.45f}},
+        {"r_foot", 18, {0, 0, -0.45f}},
     };
-    // A box per bone but the root: its centre, half extents, and whether it
-    // is in the head's section.
+    // A box per bone but the root: its centre, half extents, whether it is
+    // in the head's section, and the bone of its mirror image across x = 0
+    // (0: none).
     struct SLimb
     {
         int bone;
         float centre[3];
         float half[3];
         bool head;
+        int mirror;
     };
     const SLimb limbs[] = {
-        {1, {0, 0, 1.05f}, {0.15f, 0.1f, 0.08f}, false},       {2, {0, 0, 1.25f}, {0.14f, 0.09f, 0.1f}, false},
-        {3, {0, 0, 1.45f}, {0.16f, 0.1f, 0.1f}, false},        {4, {0, 0, 1.6f}, {0.04f, 0.04f, 0.05f}, true},
-        {5, {0, 0, 1.75f}, {0.1f, 0.1f, 0.1f}, true},          {6, {0.125f, 0, 1.5f}, {0.075f, 0.04f, 0.04f}, false},
-        {7, {0.35f, 0, 1.5f}, {0.15f, 0.05f, 0.05f}, false},   {8, {0.625f, 0, 1.5f}, {0.125f, 0.045f, 0.045f}, false},
-        {9, {0.8f, 0, 1.5f}, {0.05f, 0.03f, 0.05f}, false},    {10, {-0.125f, 0, 1.5f}, {0.075f, 0.04f, 0.04f}, false},
-        {11, {-0.35f, 0, 1.5f}, {0.15f, 0.05f, 0.05f}, false}, {12, {-0.625f, 0, 1.5f}, {0.125f, 0.045f, 0.045f}, false},
-        {13, {-0.8f, 0, 1.5f}, {0.05f, 0.03f, 0.05f}, false},  {14, {0.1f, 0, 0.725f}, {0.07f, 0.07f, 0.225f}, false},
-        {15, {0.1f, 0, 0.275f}, {0.06f, 0.06f, 0.225f}, false}, {16, {0.1f, 0.05f, 0.025f}, {0.05f, 0.1f, 0.025f}, false},
-        {17, {-0.1f, 0, 0.725f}, {0.07f, 0.07f, 0.225f}, false}, {18, {-0.1f, 0, 0.275f}, {0.06f, 0.06f, 0.225f}, false},
-        {19, {-0.1f, 0.05f, 0.025f}, {0.05f, 0.1f, 0.025f}, false},
+        {1, {0, 0, 1.05f}, {0.15f, 0.1f, 0.08f}, false, 0},
+        {2, {0, 0, 1.25f}, {0.14f, 0.09f, 0.1f}, false, 0},
+        {3, {0, 0, 1.45f}, {0.16f, 0.1f, 0.1f}, false, 0},
+        {4, {0, 0, 1.6f}, {0.04f, 0.04f, 0.05f}, true, 0},
+        {5, {0, 0, 1.75f}, {0.1f, 0.1f, 0.1f}, true, 0},
+        {6, {0.125f, 0, 1.5f}, {0.075f, 0.04f, 0.04f}, false, 10},
+        {7, {0.35f, 0, 1.5f}, {0.15f, 0.05f, 0.05f}, false, 11},
+        {8, {0.625f, 0, 1.5f}, {0.125f, 0.045f, 0.045f}, false, 12},
+        {9, {0.8f, 0, 1.5f}, {0.05f, 0.03f, 0.05f}, false, 13},
+        {14, {0.1f, 0, 0.725f}, {0.07f, 0.07f, 0.225f}, false, 17},
+        {15, {0.1f, 0, 0.275f}, {0.06f, 0.06f, 0.225f}, false, 18},
+        {16, {0.1f, 0.05f, 0.025f}, {0.05f, 0.1f, 0.025f}, false, 19},
     };
     SSceneSection body;
     body.material = "humanoid_body";
@@ -378,7 +395,12 @@ SSceneFile MakeHumanoid()
     head.material = "humanoid_head";
     head.stages = {{1, "textures\\characters\\humanoid_head.dds"}, {9, "humanoid_head_glow.png"}};
     for (const SLimb& limb : limbs)
+    {
         AddSceneBox(limb.head ? head : body, limb.centre, limb.half, limb.bone);
+        const float mirrored[3] = {-limb.centre[0], limb.centre[1], limb.centre[2]};
+        if (limb.mirror)
+            AddSceneBox(limb.head ? head : body, mirrored, limb.half, limb.mirror);
+    }
     // The first vertex (on the pelvis box's top) blends four bones, weights
     // out of order.
     SSceneVertex& first = body.vertices[0];

@@ -26,14 +26,17 @@ using Desc = hkxVertexDescription;
 using ErrorDetails = hkSerializeUtil::ErrorDetails;
 
 template <class T>
-T* Find(const hkResource* resource)
+T* SceneFind(const hkResource* resource)
 {
     return static_cast<T*>(resource->getContents<hkRootLevelContainer>()->findObjectByType(T::staticClass().getName()));
 }
 
-Bytes Save(const hkResource* resource) { return KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>()); }
+Bytes SceneSave(const hkResource* resource)
+{
+    return KitWriter::SaveToBytes(*resource->getContents<hkRootLevelContainer>());
+}
 
-hkResource* Load(const Bytes& bytes, ErrorDetails* details = nullptr)
+hkResource* SceneLoad(const Bytes& bytes, ErrorDetails* details = nullptr)
 {
     return hkSerializeUtil::load(bytes.data(), static_cast<int>(bytes.size()), details);
 }
@@ -99,8 +102,8 @@ void ExpectSameMesh(const hkxMesh& a, const hkxMesh& b)
             EXPECT_EQ(da.m_byteOffset, db.m_byteOffset);
             EXPECT_EQ(da.m_byteStride, db.m_byteStride);
         }
-        EXPECT_EQ(std::memcmp(va.getVertexData(), vb.getVertexData(), size_t(va.getNumVertices()) * va.getVertexStride()),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(va.getVertexData(), vb.getVertexData(), size_t(va.getNumVertices()) * va.getVertexStride()), 0);
         ASSERT_EQ(sa.m_indexBuffers.getSize(), sb.m_indexBuffers.getSize());
         for (int i = 0; i < sa.m_indexBuffers.getSize(); ++i)
         {
@@ -109,10 +112,10 @@ void ExpectSameMesh(const hkxMesh& a, const hkxMesh& b)
             EXPECT_EQ(ia.m_indexType, ib.m_indexType);
             EXPECT_EQ(ia.m_vertexBaseOffset, ib.m_vertexBaseOffset);
             EXPECT_EQ(ia.m_length, ib.m_length);
-            EXPECT_TRUE(std::equal(ia.m_indices16.begin(), ia.m_indices16.end(), ib.m_indices16.begin(),
-                                   ib.m_indices16.end()));
-            EXPECT_TRUE(std::equal(ia.m_indices32.begin(), ia.m_indices32.end(), ib.m_indices32.begin(),
-                                   ib.m_indices32.end()));
+            EXPECT_TRUE(
+                std::equal(ia.m_indices16.begin(), ia.m_indices16.end(), ib.m_indices16.begin(), ib.m_indices16.end()));
+            EXPECT_TRUE(
+                std::equal(ia.m_indices32.begin(), ia.m_indices32.end(), ib.m_indices32.begin(), ib.m_indices32.end()));
         }
         ExpectSameMaterial(sa.m_material, sb.m_material);
     }
@@ -142,8 +145,8 @@ void ExpectSameNode(const hkxNode& a, const hkxScene& sceneA, const hkxNode& b, 
 
 void ExpectSameSceneFile(const hkResource* a, const hkResource* b)
 {
-    const hkxScene* sceneA = Find<hkxScene>(a);
-    const hkxScene* sceneB = Find<hkxScene>(b);
+    const hkxScene* sceneA = SceneFind<hkxScene>(a);
+    const hkxScene* sceneB = SceneFind<hkxScene>(b);
     ASSERT_NE(sceneB, nullptr);
     EXPECT_STREQ(sceneA->m_modeller, sceneB->m_modeller);
     EXPECT_EQ(sceneA->m_externalTextures.getSize(), sceneB->m_externalTextures.getSize());
@@ -157,8 +160,8 @@ void ExpectSameSceneFile(const hkResource* a, const hkResource* b)
                   sceneB->m_meshes[sceneA->m_meshes.indexOf(sceneA->m_skinBindings[i]->m_mesh.val())].val());
     ExpectSameNode(*sceneA->m_rootNode, *sceneA, *sceneB->m_rootNode, *sceneB);
 
-    const hkaAnimationContainer* containerA = Find<hkaAnimationContainer>(a);
-    const hkaAnimationContainer* containerB = Find<hkaAnimationContainer>(b);
+    const hkaAnimationContainer* containerA = SceneFind<hkaAnimationContainer>(a);
+    const hkaAnimationContainer* containerB = SceneFind<hkaAnimationContainer>(b);
     ASSERT_EQ(containerA->m_skins.getSize(), containerB->m_skins.getSize());
     for (int i = 0; i < containerA->m_skins.getSize(); ++i)
     {
@@ -189,12 +192,12 @@ TEST_F(KitScene, FixturesLoadBackIntoEqualObjects)
         SCOPED_TRACE(name);
         hkResource* source = KitWriter::MakeFixture(name);
         ASSERT_NE(source, nullptr);
-        hkResource* loaded = Load(Save(source));
+        hkResource* loaded = SceneLoad(SceneSave(source));
         ASSERT_NE(loaded, nullptr);
         ExpectSameSceneFile(source, loaded);
         // The scene is found through the built-in registry as well.
         EXPECT_EQ(loaded->getContentsPointer("hkxScene", hkBuiltinTypeRegistry::getInstance().getTypeInfoRegistry()),
-                  Find<hkxScene>(loaded));
+                  SceneFind<hkxScene>(loaded));
         loaded->removeReference();
         source->removeReference();
     }
@@ -204,11 +207,11 @@ TEST_F(KitScene, FixturesLoadBackIntoEqualObjects)
 TEST_F(KitScene, HumanoidCarriesWhatTheImportReads)
 {
     hkResource* source = KitWriter::MakeFixture("humanoid");
-    hkResource* loaded = Load(Save(source));
+    hkResource* loaded = SceneLoad(SceneSave(source));
     source->removeReference();
     ASSERT_NE(loaded, nullptr);
-    const hkxScene* scene = Find<hkxScene>(loaded);
-    const hkaAnimationContainer* container = Find<hkaAnimationContainer>(loaded);
+    const hkxScene* scene = SceneFind<hkxScene>(loaded);
+    const hkaAnimationContainer* container = SceneFind<hkaAnimationContainer>(loaded);
     ASSERT_EQ(container->m_skeletons.getSize(), 1);
     EXPECT_EQ(container->m_skeletons[0]->m_bones.getSize(), 20);
     ASSERT_EQ(container->m_skins.getSize(), 1);
@@ -327,9 +330,9 @@ TEST_F(KitScene, VertexLayoutAndTriangleCounts)
         hkUint32 triangles;
     };
     const SCase cases[] = {
-        {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 0, 0},   {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 7, 2},
-        {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 2, 0},  {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 5, 3},
-        {hkxIndexBuffer::INDEX_TYPE_TRI_FAN, 4, 2},    {hkxIndexBuffer::INDEX_TYPE_INVALID, 9, 0},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 0, 0},  {hkxIndexBuffer::INDEX_TYPE_TRI_LIST, 7, 2},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 2, 0}, {hkxIndexBuffer::INDEX_TYPE_TRI_STRIP, 5, 3},
+        {hkxIndexBuffer::INDEX_TYPE_TRI_FAN, 4, 2},   {hkxIndexBuffer::INDEX_TYPE_INVALID, 9, 0},
     };
     for (const SCase& c : cases)
     {
@@ -359,7 +362,7 @@ TEST_F(KitScene, CutSceneFilesAreRefused)
     for (const char* name : {"twobindings", "indexstrip"})
     {
         hkResource* fixture = KitWriter::MakeFixture(name);
-        const Bytes bytes = Save(fixture);
+        const Bytes bytes = SceneSave(fixture);
         fixture->removeReference();
         std::vector<size_t> sizes;
         for (size_t size = 0; size < bytes.size(); ++size)
@@ -367,7 +370,7 @@ TEST_F(KitScene, CutSceneFilesAreRefused)
         expectCutsRefused(bytes, sizes, name);
     }
     hkResource* fixture = KitWriter::MakeFixture("bigmesh");
-    const Bytes bytes = Save(fixture);
+    const Bytes bytes = SceneSave(fixture);
     fixture->removeReference();
     std::vector<size_t> sizes;
     for (size_t at = 8; at + 8 <= bytes.size();)
@@ -393,7 +396,8 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         const char* what;
         std::function<void(hkResource*)> damage;
     };
-    auto section = [](hkResource* file) -> hkxMeshSection& { return *Find<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
+    auto section = [](hkResource* file) -> hkxMeshSection&
+    { return *SceneFind<hkxScene>(file)->m_meshes[1]->m_sections[0]; };
     auto indices = [&](hkResource* file) -> hkxIndexBuffer& { return *section(file).m_indexBuffers[0]; };
     auto vertices = [&](hkResource* file) -> hkxVertexBuffer& { return *section(file).m_vertexBuffer; };
     auto relayout = [&](hkResource* file, std::function<void(hkxVertexDescription&)> change)
@@ -422,8 +426,8 @@ TEST_F(KitScene, DamagedScenesAreRefused)
              std::memcpy(static_cast<uint8_t*>(vertices(f).getVertexDataPtr(*decl)) + 5 * decl->m_byteStride + 4, &nan,
                          4);
          }},
-        {"a usage of two bits",
-         [&](hkResource* f) { relayout(f, [](hkxVertexDescription& d) { d.m_decls[0].m_usage = Desc::DataUsage(3); }); }},
+        {"a usage of two bits", [&](hkResource* f)
+         { relayout(f, [](hkxVertexDescription& d) { d.m_decls[0].m_usage = Desc::DataUsage(3); }); }},
         {"an element of no values",
          [&](hkResource* f) { relayout(f, [](hkxVertexDescription& d) { d.m_decls[1].m_numElements = 0; }); }},
         {"an element of five values",
@@ -431,7 +435,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         {"a node tree 65 deep",
          [&](hkResource* f)
          {
-             hkxNode* at = Find<hkxScene>(f)->m_rootNode;
+             hkxNode* at = SceneFind<hkxScene>(f)->m_rootNode;
              for (int depth = 1; depth < 65; ++depth)
              {
                  auto* child = new hkxNode();
@@ -445,12 +449,12 @@ TEST_F(KitScene, DamagedScenesAreRefused)
     {
         hkResource* file = KitWriter::MakeFixture("twobindings");
         c.damage(file);
-        const Bytes bytes = Save(file);
+        const Bytes bytes = SceneSave(file);
         file->removeReference();
         ASSERT_FALSE(bytes.empty()) << c.what;
         const size_t reports = Reports().size();
         ErrorDetails details;
-        hkResource* loaded = Load(bytes, &details);
+        hkResource* loaded = SceneLoad(bytes, &details);
         EXPECT_EQ(loaded, nullptr) << c.what;
         if (loaded)
             loaded->removeReference();
@@ -460,7 +464,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
 
     // A tree of 64 levels is the deepest that loads.
     hkResource* file = KitWriter::MakeFixture("twobindings");
-    hkxNode* at = Find<hkxScene>(file)->m_rootNode;
+    hkxNode* at = SceneFind<hkxScene>(file)->m_rootNode;
     for (int depth = 1; depth < 64; ++depth)
     {
         auto* child = new hkxNode();
@@ -468,7 +472,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
         child->removeReference();
         at = child;
     }
-    hkResource* loaded = Load(Save(file));
+    hkResource* loaded = SceneLoad(SceneSave(file));
     EXPECT_NE(loaded, nullptr);
     if (loaded)
         loaded->removeReference();
@@ -480,7 +484,7 @@ TEST_F(KitScene, DamagedScenesAreRefused)
 TEST_F(KitScene, MeshBindingsNamingNoMeshOfTheFileAreRefused)
 {
     hkResource* fixture = KitWriter::MakeFixture("twobindings");
-    const Bytes bytes = Save(fixture);
+    const Bytes bytes = SceneSave(fixture);
     fixture->removeReference();
     int block = -1;
     for (size_t at = 8; at + 8 <= bytes.size();)
@@ -499,15 +503,15 @@ TEST_F(KitScene, MeshBindingsNamingNoMeshOfTheFileAreRefused)
     {
         Bytes damaged = bytes;
         std::memcpy(&damaged[meshAt], &place, 4);
-        EXPECT_EQ(Load(damaged), nullptr) << place;
+        EXPECT_EQ(SceneLoad(damaged), nullptr) << place;
     }
     Bytes none = bytes;
     const int32_t noMesh = -1;
     std::memcpy(&none[meshAt], &noMesh, 4);
-    hkResource* loaded = Load(none);
+    hkResource* loaded = SceneLoad(none);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(Find<hkaAnimationContainer>(loaded)->m_skins[0]->m_mesh.val(), nullptr);
-    EXPECT_NE(Find<hkaAnimationContainer>(loaded)->m_skins[1]->m_mesh.val(), nullptr);
+    EXPECT_EQ(SceneFind<hkaAnimationContainer>(loaded)->m_skins[0]->m_mesh.val(), nullptr);
+    EXPECT_NE(SceneFind<hkaAnimationContainer>(loaded)->m_skins[1]->m_mesh.val(), nullptr);
     loaded->removeReference();
 }
 
@@ -520,7 +524,7 @@ TEST_F(KitScene, ScenesAreSavedBeforeTheBindingsThatNameThem)
     hkRootLevelContainer reversed;
     for (int i = source.m_namedVariants.getSize() - 1; i >= 0; --i)
         reversed.m_namedVariants.pushBack(source.m_namedVariants[i]);
-    hkResource* loaded = Load(KitWriter::SaveToBytes(reversed));
+    hkResource* loaded = SceneLoad(KitWriter::SaveToBytes(reversed));
     ASSERT_NE(loaded, nullptr);
     ExpectSameSceneFile(fixture, loaded);
     loaded->removeReference();
@@ -535,26 +539,23 @@ TEST_F(KitScene, SavingRefusesWhatTheFormatCannotSay)
         const char* what;
         std::function<void(hkResource*)> change;
     };
-    auto scene = [](hkResource* file) { return Find<hkxScene>(file); };
+    auto scene = [](hkResource* file) { return SceneFind<hkxScene>(file); };
     const SCase cases[] = {
         {"a mesh binding whose mesh is in no scene",
          [&](hkResource* f)
          {
              auto* mesh = new hkxMesh();
-             Find<hkaAnimationContainer>(f)->m_skins[0]->m_mesh = mesh;
+             SceneFind<hkaAnimationContainer>(f)->m_skins[0]->m_mesh = mesh;
              mesh->removeReference();
          }},
-        {"a skin binding whose mesh is not the scene's",
-         [&](hkResource* f) { scene(f)->m_meshes.removeAtAndCopy(0); }},
+        {"a skin binding whose mesh is not the scene's", [&](hkResource* f) { scene(f)->m_meshes.removeAtAndCopy(0); }},
         {"a section's material not in the scene's list",
          [&](hkResource* f) { scene(f)->m_materials.removeAtAndCopy(1); }},
         {"a stage's texture not in the scene's list",
          [&](hkResource* f) { scene(f)->m_externalTextures.removeAtAndCopy(0); }},
-        {"a stage's texture of another class",
-         [&](hkResource* f)
+        {"a stage's texture of another class", [&](hkResource* f)
          { scene(f)->m_materials[0]->m_stages[0].m_texture = hkRefVariant(scene(f)->m_materials[1].val()); }},
-        {"a node's object of a class kit files do not carry",
-         [&](hkResource* f)
+        {"a node's object of a class kit files do not carry", [&](hkResource* f)
          { scene(f)->m_rootNode->m_children[0]->m_object = hkRefVariant(scene(f)->m_materials[0].val()); }},
         {"a section without vertex buffer",
          [&](hkResource* f) { scene(f)->m_meshes[0]->m_sections[0]->m_vertexBuffer = nullptr; }},
