@@ -4,10 +4,8 @@
 // whose bones differ, the index buffers refused; and the tool's three files
 // loaded back through the manager into the same data.
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
-#include "tests/core/system/TempFolder.h"
-#include "tests/engine/resource/ResourceTestSupport.h"
+#include "tests/engine/resource/SkinnedMeshTestSupport.h"
 #include "tools/kitwriter/KitWriter.h"
 #include "tools/skinimporter/SkinImport.h"
 
@@ -32,13 +30,6 @@ using KitWriter::SSceneFile;
 using KitWriter::SSceneSection;
 using KitWriter::SSceneVertex;
 using Triangle = std::array<uint32_t, 3>;
-
-CPath MakePath(const std::string& text)
-{
-    CPath path;
-    path.Set(String(text.c_str()));
-    return path;
-}
 
 uint32_t Code(uint32_t packed, int component) { return (packed >> (10 * component)) & 0x3FFu; }
 
@@ -120,16 +111,9 @@ SSceneFile OneSkin(std::vector<SSceneSection> sections)
     return file;
 }
 
-class SkinnedMeshImport : public CResourceTest
+class SkinnedMeshImport : public CSkinnedMeshTest
 {
 protected:
-    void TearDown() override
-    {
-        GAnimSkinneshMeshRes.Shutdown();
-        GHavokRes.Shutdown();
-        CResourceTest::TearDown();
-    }
-
     // The kit file of a fixture or scene at path + ".hkt".
     void AddKitFile(const std::string& path, hkResource* made)
     {
@@ -142,7 +126,7 @@ protected:
     // The mesh at path imported from the kit file there.
     std::unique_ptr<CAnimSkinnedMeshRes> Import(const std::string& path, bool expected = true)
     {
-        auto mesh = std::make_unique<CAnimSkinnedMeshRes>(MakePath(path));
+        auto mesh = std::make_unique<CAnimSkinnedMeshRes>(SkinTestPath(path));
         EXPECT_EQ(mesh->ImportFromHKX(), expected) << path << ::testing::PrintToString(m_recorder.Texts());
         return mesh;
     }
@@ -150,17 +134,6 @@ protected:
     {
         AddKitFile(path, KitWriter::MakeSceneFile(file));
         return Import(path);
-    }
-
-    std::vector<std::string> LinesOfPriority(eLogSystemPriority priority) const
-    {
-        std::vector<std::string> lines;
-        for (const auto& message : m_recorder.m_messages)
-        {
-            if (message.m_priority == priority)
-                lines.push_back(message.m_text);
-        }
-        return lines;
     }
 };
 
@@ -547,46 +520,27 @@ TEST_F(SkinnedMeshImport, FilesWithoutSceneBindingOrListsOf16BitIndicesAreRefuse
 class SkinnedMeshImportTool : public SkinnedMeshImport
 {
 protected:
-    void SetUp() override
-    {
-        SkinnedMeshImport::SetUp();
-        m_folder.SetUp();
-    }
-    void TearDown() override
-    {
-        SkinnedMeshImport::TearDown();
-        m_folder.TearDown();
-    }
-
     // The fixture's kit file on disk; the mesh's path without extension.
     std::string WriteFixture(const char* fixture, const char* name)
     {
-        const std::string path = m_folder.Path(name);
+        const std::string path = OnDisk(name);
         hkResource* made = KitWriter::MakeFixture(fixture);
         EXPECT_TRUE(KitWriter::WriteKitFile(*made->getContents<hkRootLevelContainer>(), path + ".hkt"));
         made->removeReference();
         return path;
     }
-
-    struct STempFolder : CTempFolderTest
-    {
-        using CTempFolderTest::Path;
-        using CTempFolderTest::SetUp;
-        using CTempFolderTest::TearDown;
-        void TestBody() override {}
-    } m_folder;
 };
 
 TEST_F(SkinnedMeshImportTool, FilesLoadBackIntoTheImportedData)
 {
     const std::string path = WriteFixture("humanoid", "humanoid");
-    ASSERT_EQ(SkinImport::ImportSkinnedMesh(MakePath(path)), SkinImport::EResult::Written);
+    ASSERT_EQ(SkinImport::ImportSkinnedMesh(SkinTestPath(path)), SkinImport::EResult::Written);
 
     const auto imported = Import(path);
     imported->ComputeAdjency();
     imported->CreateBoneToFaceMapping();
 
-    CAnimSkinnedMeshRes* loaded = GAnimSkinneshMeshRes.GetRes(MakePath(path), 0);
+    CAnimSkinnedMeshRes* loaded = GAnimSkinneshMeshRes.GetRes(SkinTestPath(path), 0);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetVertices(), nullptr);
     ASSERT_NE(loaded->GetAdjency(), nullptr);
@@ -646,7 +600,7 @@ TEST_F(SkinnedMeshImportTool, ARefusedImportLeavesNoFiles)
     const std::string path = WriteFixture("index32", "wide");
     for (const char* ext : {".qzs", ".qzd", ".qzsm"})
         std::ofstream(path + ext) << "stale";
-    EXPECT_EQ(SkinImport::ImportSkinnedMesh(MakePath(path)), SkinImport::EResult::NotImported);
+    EXPECT_EQ(SkinImport::ImportSkinnedMesh(SkinTestPath(path)), SkinImport::EResult::NotImported);
     for (const char* ext : {".qzs", ".qzd", ".qzsm"})
         EXPECT_FALSE(std::filesystem::exists(path + ext)) << ext;
 }
