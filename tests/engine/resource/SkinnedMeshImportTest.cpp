@@ -520,14 +520,17 @@ TEST_F(SkinnedMeshImport, FilesWithoutSceneBindingOrListsOf16BitIndicesAreRefuse
 class SkinnedMeshImportTool : public SkinnedMeshImport
 {
 protected:
-    // The fixture's kit file on disk; the mesh's path without extension.
-    std::string WriteFixture(const char* fixture, const char* name)
+    // The kit file on disk; the mesh's path without extension.
+    std::string WriteKitFile(hkResource* made, const char* name)
     {
         const std::string path = OnDisk(name);
-        hkResource* made = KitWriter::MakeFixture(fixture);
         EXPECT_TRUE(KitWriter::WriteKitFile(*made->getContents<hkRootLevelContainer>(), path + ".hkt"));
         made->removeReference();
         return path;
+    }
+    std::string WriteFixture(const char* fixture, const char* name)
+    {
+        return WriteKitFile(KitWriter::MakeFixture(fixture), name);
     }
 };
 
@@ -593,6 +596,20 @@ TEST_F(SkinnedMeshImportTool, FilesLoadBackIntoTheImportedData)
     meta.read(head, sizeof(head));
     const char expected[24] = {'Q', 'Z', 'S', 'M', 2, 6, 3, 0};
     EXPECT_EQ(std::memcmp(head, expected, sizeof(head)), 0);
+}
+
+// More bones than the decal data holds: the skin is written, no decal file
+// and no meta.
+TEST_F(SkinnedMeshImportTool, AMeshWithoutDecalDataGetsNoMeta)
+{
+    SSceneFile file = OneSkin({Quad()});
+    for (int b = static_cast<int>(file.bones.size()); b < 115; ++b)
+        file.bones.push_back({"bone" + std::to_string(b), 0, {0, 0, 0}});
+    const std::string path = WriteKitFile(KitWriter::MakeSceneFile(file), "bones");
+    EXPECT_EQ(SkinImport::ImportSkinnedMesh(SkinTestPath(path)), SkinImport::EResult::DecalsFailed);
+    EXPECT_TRUE(std::filesystem::exists(path + ".qzs"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".qzd"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".qzsm"));
 }
 
 TEST_F(SkinnedMeshImportTool, ARefusedImportLeavesNoFiles)
