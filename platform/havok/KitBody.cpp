@@ -309,6 +309,7 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     m_bullet->setWorldTransform(pose);
     m_bullet->setInterpolationWorldTransform(pose);
     applyBulletMotionType();
+    hkKitApplyWeldingFlag(m_bullet, info.m_shape);
     m_bullet->setDamping(kitBodyBulletDamping(m_linearDamping), kitBodyBulletDamping(m_angularDamping));
     m_bullet->setFriction(std::sqrt(m_friction));
     m_bullet->setRestitution(std::sqrt(m_restitution));
@@ -542,6 +543,7 @@ void hkpRigidBody::setShape(const hkpShape* shape)
     {
         m_collidable.setShape(shape);
         m_bullet->setCollisionShape(hkKitBulletShape(shape));
+        hkKitApplyWeldingFlag(m_bullet, shape);
     }
     if (old)
         old->removeReference();

@@ -45,6 +45,10 @@ enum hkKitBulletShapeTag
 
 btCollisionShape* hkKitBulletShape(const hkpShape* shape);
 btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh);
+// A mesh's welding information (null for none), and giving it one it then
+// owns.
+btTriangleInfoMap* hkKitMeshWelding(const hkpExtendedMeshShape* mesh);
+void hkKitSetMeshWelding(const hkpExtendedMeshShape* mesh, btTriangleInfoMap* welding);
 const hkpShape* hkKitShapeOf(const btCollisionShape* shape);
 // The list and key of a list child's Bullet shape; false for other shapes.
 bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, hkpShapeKey& key);
@@ -72,6 +76,16 @@ private:
     const btCollisionObject* m_previousA;
     const btCollisionObject* m_previousB;
 };
+
+// Whether a shape tree holds a tree over a mesh with welding information
+// (bodies of such shapes ask the contact-added callback about their points);
+// the contact-added callback of the layer's worlds, which corrects the
+// normals of points on welded triangles at their internal edges.
+bool hkKitShapeWelds(const hkpShape* shape, int depth = 0);
+// Sets or clears the object's flag for the contact-added callback by its shape.
+void hkKitApplyWeldingFlag(btCollisionObject* object, const hkpShape* shape);
+bool hkKitWeldContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                      const btCollisionObjectWrapper* wrap1, int part1, int index1);
 
 // Bullet's contact-destroyed callback of the layer's worlds.
 bool hkKitContactDestroyed(void* userPersistentData);

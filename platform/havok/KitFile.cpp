@@ -372,9 +372,20 @@ hkResource* load(hkStreamReader* stream, ErrorDetails* details, const LoadOption
     {
         if (block[1] > hkUint32(MaxFileSize))
             return KitFileRefuse(details, ErrorDetails::ERRORID_LOAD_FAILED, "a shape cache block larger than 64 MiB");
-        bytes.setSize(BlockHeaderSize + static_cast<int>(block[1]));
-        const int payload = KitFileReadFully(stream, bytes.begin() + BlockHeaderSize, static_cast<int>(block[1]));
-        bytes.setSize(BlockHeaderSize + payload);
+        // In pieces, so that a length the stream does not hold costs no more
+        // memory than the bytes that came.
+        const int length = static_cast<int>(block[1]);
+        for (int left = length; left > 0;)
+        {
+            const int at = bytes.getSize();
+            const int step = left < (64 << 10) ? left : (64 << 10);
+            bytes.setSize(at + step);
+            const int read = KitFileReadFully(stream, bytes.begin() + at, step);
+            bytes.setSize(at + read);
+            if (read < step)
+                break;
+            left -= step;
+        }
         return load(bytes.begin(), bytes.getSize(), details, options);
     }
     // Until the stream gives nothing more: a read may return less than

@@ -43,7 +43,8 @@
 // leaves the stream at its end; the resource holds the one object. A tree
 // block holds the triangle hierarchy's nodes; a mesh block the mesh's
 // settings (radius, key bits, user data) and each subpart's counts,
-// strides, index type, user data, transform and extrusion, but no buffers:
+// strides, index type, user data, transform and extrusion, and its welding
+// information (platform/havok/KitMeshWelding.h), but no buffers:
 // a loaded mesh's subparts have null vertex and index bases until the
 // caller sets them again (they count as empty until then). A block is
 // outside input like a file: counts bounded by its length, node and child

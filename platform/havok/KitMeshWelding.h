@@ -1,16 +1,17 @@
 #pragma once
 // Welding of a mesh's internal edges: a body sliding over two neighbouring
-// triangles of a mesh should not be caught on the edge between them. The
-// kit computes welding information per triangle edge once, after the mesh's
-// tree is made.
+// triangles of a mesh is not caught on the edge between them. The kit
+// computes welding information per triangle edge once, after the mesh's
+// tree is made (Bullet's internal-edge information of the tree's
+// triangles); from then on contact points on the tree's triangles have
+// their normals corrected at internal edges (Bullet's internal-edge
+// adjustment), in a tree alone or under a list. Every welding type but
+// WELDING_TYPE_NONE welds both faces; weldOpenEdges and disableEdges are
+// taken and change nothing.
 //
-// Not done yet: the layer keeps no welding information, and contacts with
-// mesh triangles keep Bullet's own normals (Bullet's internal-edge
-// adjustment does not reach meshes under a list). The call checks its
-// arguments only, so that callers are written as they will stay.
-//
-// Failure: a tree that is not over that mesh is refused (HK_FAILURE).
-// Threads: as building the tree.
+// Failure: a tree that is not over that mesh is refused (HK_FAILURE); a
+// mesh without triangles has nothing to weld.
+// Threads: as building the tree, before bodies use it.
 
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitShapes.h"

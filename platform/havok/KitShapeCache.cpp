@@ -1,9 +1,12 @@
 // The shape cache blocks: a tree code's triangle hierarchy and a mesh
 // shape's settings, each one block of its own (tag, length, payload).
+#include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
 #include "platform/havok/KitFileObjects.h"
 #include "platform/havok/KitMeshTree.h"
 #include "platform/havok/KitShapes.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <cstring>
 
@@ -17,12 +20,25 @@ using SSubpart = hkpExtendedMeshShape::TrianglesSubpart;
 constexpr int KitCacheMaxStride = 1024;
 constexpr int KitCacheSubpartBytes = 4 + 4 + 1 + 4 + 4 + 8 + QsTransformBytes + 12;
 
+// One triangle's welding: its key in Bullet's map, edge flags and angles.
+struct SKitWeldedTriangle
+{
+    hkInt32 m_key = 0;
+    hkInt32 m_flags = 0;
+    hkReal m_angles[3] = {};
+};
+constexpr int KitCacheWeldedTriangleBytes = 4 + 4 + 12;
+constexpr int KitCacheWeldingThresholds = 6;
+
 struct SKitMeshSettings
 {
     hkReal m_radius = 0.0f;
     hkInt32 m_numBitsForSubpartIndex = 12;
     hkUint64 m_userData = 0;
     hkArray<SSubpart> m_subparts;
+    hkBool m_welded = false;
+    hkReal m_weldingThresholds[KitCacheWeldingThresholds] = {};
+    hkArray<SKitWeldedTriangle> m_welding;
 };
 
 // A stored value outside [low, high] marks the input bad; never refused when
@@ -75,7 +91,31 @@ bool KitCacheTransferMesh(TArchive& archive, SKitMeshSettings& mesh)
     for (SSubpart& part : mesh.m_subparts)
         if (!KitCacheTransferSubpart(archive, part))
             break;
+    archive.Bool(mesh.m_welded);
+    if (!mesh.m_welded)
+        return archive.Ok();
+    for (hkReal& threshold : mesh.m_weldingThresholds)
+        archive.Real(threshold);
+    archive.Array(mesh.m_welding, KitCacheWeldedTriangleBytes);
+    for (SKitWeldedTriangle& triangle : mesh.m_welding)
+    {
+        archive.Value(triangle.m_key);
+        KitCacheRange(archive, triangle.m_key, 0, 0x7fffffff);
+        archive.Value(triangle.m_flags);
+        KitCacheRange(archive, triangle.m_flags, 0, 63);
+        for (hkReal& angle : triangle.m_angles)
+            archive.Real(angle);
+    }
     return archive.Ok();
+}
+
+// Bullet's welding thresholds in the block's order.
+btScalar* KitCacheThreshold(btTriangleInfoMap& welding, int i)
+{
+    btScalar* thresholds[KitCacheWeldingThresholds] = {
+        &welding.m_convexEpsilon,         &welding.m_planarEpsilon,         &welding.m_equalVertexThreshold,
+        &welding.m_edgeDistanceThreshold, &welding.m_maxEdgeAngleThreshold, &welding.m_zeroAreaThreshold};
+    return thresholds[i];
 }
 
 // The payload of a tree code: whether it holds a hierarchy, then the
@@ -95,6 +135,22 @@ bool KitCacheWriteMesh(CKitFileOut& out, const hkpExtendedMeshShape& shape)
     mesh.m_userData = shape.getUserData();
     for (int i = 0; i < shape.getNumTrianglesSubparts(); ++i)
         mesh.m_subparts.pushBack(shape.getTrianglesSubpartAt(i));
+    if (btTriangleInfoMap* welding = hkKitMeshWelding(&shape))
+    {
+        mesh.m_welded = true;
+        for (int i = 0; i < KitCacheWeldingThresholds; ++i)
+            mesh.m_weldingThresholds[i] = *KitCacheThreshold(*welding, i);
+        for (int i = 0; i < welding->size(); ++i)
+        {
+            const btTriangleInfo& info = *welding->getAtIndex(i);
+            SKitWeldedTriangle& triangle = mesh.m_welding.expandOne();
+            triangle.m_key = welding->getKeyAtIndex(i).getUid1();
+            triangle.m_flags = info.m_flags;
+            triangle.m_angles[0] = info.m_edgeV0V1Angle;
+            triangle.m_angles[1] = info.m_edgeV1V2Angle;
+            triangle.m_angles[2] = info.m_edgeV2V0Angle;
+        }
+    }
     return KitCacheTransferMesh(out, mesh);
 }
 
@@ -132,6 +188,22 @@ hkpExtendedMeshShape* KitCacheReadMesh(CKitFileIn& in)
         part.m_vertexBase = nullptr;
         part.m_indexBase = nullptr;
         mesh->addTrianglesSubpart(part);
+    }
+    if (settings.m_welded)
+    {
+        auto* welding = new btTriangleInfoMap();
+        for (int i = 0; i < KitCacheWeldingThresholds; ++i)
+            *KitCacheThreshold(*welding, i) = settings.m_weldingThresholds[i];
+        for (const SKitWeldedTriangle& triangle : settings.m_welding)
+        {
+            btTriangleInfo info;
+            info.m_flags = triangle.m_flags;
+            info.m_edgeV0V1Angle = triangle.m_angles[0];
+            info.m_edgeV1V2Angle = triangle.m_angles[1];
+            info.m_edgeV2V0Angle = triangle.m_angles[2];
+            welding->insert(triangle.m_key, info);
+        }
+        hkKitSetMeshWelding(mesh, welding);
     }
     return mesh;
 }

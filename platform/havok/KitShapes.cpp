@@ -10,6 +10,7 @@
 #include "platform/havok/KitMeshTree.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <cmath>
@@ -330,7 +331,19 @@ hkpExtendedMeshShape::hkpExtendedMeshShape(hkReal radius, int numBitsForSubpartI
 {
 }
 
-hkpExtendedMeshShape::~hkpExtendedMeshShape() { delete m_meshInterface; }
+hkpExtendedMeshShape::~hkpExtendedMeshShape()
+{
+    delete m_weldingInfo;
+    delete m_meshInterface;
+}
+
+btTriangleInfoMap* hkKitMeshWelding(const hkpExtendedMeshShape* mesh) { return mesh->m_weldingInfo; }
+
+void hkKitSetMeshWelding(const hkpExtendedMeshShape* mesh, btTriangleInfoMap* welding)
+{
+    delete mesh->m_weldingInfo;
+    mesh->m_weldingInfo = welding;
+}
 
 btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh) { return mesh->m_meshInterface; }
 
@@ -500,11 +513,14 @@ hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, con
         {
             auto* meshTree = new btBvhTriangleMeshShape(triangles, given->isQuantized(), false);
             meshTree->setOptimizedBvh(given);
+            meshTree->setTriangleInfoMap(mesh->m_weldingInfo);
             tree = meshTree;
         }
         else
         {
-            tree = new btBvhTriangleMeshShape(triangles, kitShapesQuantized(mesh));
+            auto* meshTree = new btBvhTriangleMeshShape(triangles, kitShapesQuantized(mesh));
+            meshTree->setTriangleInfoMap(mesh->m_weldingInfo);
+            tree = meshTree;
         }
         tree->setMargin(mesh->getRadius());
         setBulletShape(tree);

@@ -26,6 +26,7 @@
 #include "platform/havok/KitMath.h"
 
 class btCollisionShape;
+struct btTriangleInfoMap;
 class btTriangleIndexVertexArray;
 class hkKitMeshTree;
 class hkpShapeContainer;
@@ -337,6 +338,8 @@ public:
 
 private:
     friend btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh);
+    friend btTriangleInfoMap* hkKitMeshWelding(const hkpExtendedMeshShape* mesh);
+    friend void hkKitSetMeshWelding(const hkpExtendedMeshShape* mesh, btTriangleInfoMap* welding);
     friend class hkpMoppBvTreeShape;
     friend struct hkpMoppUtility;
 
@@ -347,6 +350,9 @@ private:
     hkReal m_radius;
     int m_numBitsForSubpartIndex;
     btTriangleIndexVertexArray* m_meshInterface;
+    // The welding information of the triangles' edges (owned; null until
+    // computed), which trees over the mesh use.
+    mutable btTriangleInfoMap* m_weldingInfo = nullptr;
 };
 
 // The tree data of a hkpMoppBvTreeShape. Over a mesh it holds the triangle

@@ -3,9 +3,10 @@
 // body's sliding over it tends to the surface velocity's part along the
 // contact plane (Bullet's cached friction directions, enabled in the
 // world's solver once a util touches it; points of other bodies never have
-// them set, so they keep Bullet's own friction). Bullet resets a point's friction settings whenever a
-// collision pass refreshes the point, so the world asks the utils about
-// every point of their bodies right before each solve.
+// them set, so they keep Bullet's own friction). Bullet resets a point's
+// friction settings whenever a collision pass refreshes the point, so the
+// world asks the utils about every point of their bodies right before each
+// solve.
 #include "platform/havok/KitSurfaceVelocity.h"
 
 #include "platform/havok/KitBody.h"

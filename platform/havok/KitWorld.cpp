@@ -215,6 +215,7 @@ public:
         gCompoundChildShapePairCallback = kitWorldChildPair;
         gCompoundCompoundChildShapePairCallback = kitWorldChildPair;
         gContactDestroyedCallback = hkKitContactDestroyed;
+        gContactAddedCallback = hkKitWeldContact;
     }
 
     ~hkKitBulletWorld() override
@@ -523,6 +524,7 @@ void hkpWorld::replaceShape(hkpRigidBody* body, const hkpShape* shape)
     m_bullet->removeRigidBody(body->m_bullet);
     body->m_collidable.setShape(shape);
     body->m_bullet->setCollisionShape(hkKitBulletShape(shape));
+    hkKitApplyWeldingFlag(body->m_bullet, shape);
     insertBullet(body);
     reportEntity(body, true);
 }

@@ -55,6 +55,16 @@ void FuzzCastRays(const hkpMoppBvTreeShape* tree)
     auto* fixed = new hkpRigidBody(body);
     world->addEntity(fixed);
     fixed->removeReference();
+    // A box resting on it meets its triangles (and their welding).
+    auto* box = new hkpBoxShape(hkVector4f(0.3f, 0.3f, 0.3f));
+    hkpRigidBodyCinfo boxInfo;
+    boxInfo.m_shape = box;
+    boxInfo.m_position.set(0.2f, 0.1f, 0.3f);
+    auto* dynamic = new hkpRigidBody(boxInfo);
+    box->removeReference();
+    world->addEntity(dynamic);
+    dynamic->removeReference();
+    world->stepDeltaTime(1.0f / 30.0f);
     for (int i = 0; i < 9; ++i)
     {
         hkpWorldRayCastInput input;

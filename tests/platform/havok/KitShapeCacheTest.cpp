@@ -5,6 +5,7 @@
 // saved, without a rebuild; cut and damaged blocks are refused without a
 // crash, and a code that does not fit its mesh is rebuilt.
 #include "platform/havok/KitFile.h"
+#include "platform/havok/KitMeshWelding.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitTriangleUtil.h"
@@ -271,8 +272,12 @@ TEST_F(KitShapeCache, EveryCutBlockIsRefused)
     const CBumpyMesh buffers(3);
     hkpExtendedMeshShape* mesh = buffers.Make();
     hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
+    const Bytes plain = SaveBlock(mesh, hkpExtendedMeshShape::staticClass());
+    hkpMoppBvTreeShape* tree = MakeTree(mesh, code);
+    hkpMeshWeldingUtility::computeWeldingInfo(mesh, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED);
+    tree->removeReference();
     for (const Bytes& block :
-         {SaveBlock(code, hkpMoppCode::staticClass()), SaveBlock(mesh, hkpExtendedMeshShape::staticClass())})
+         {SaveBlock(code, hkpMoppCode::staticClass()), plain, SaveBlock(mesh, hkpExtendedMeshShape::staticClass())})
     {
         for (size_t size = 0; size < block.size(); ++size)
         {
@@ -307,6 +312,11 @@ TEST_F(KitShapeCache, DamagedBlocksAreRefused)
     hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
     const Bytes codeBlock = SaveBlock(code, hkpMoppCode::staticClass());
     const Bytes meshBlock = SaveBlock(mesh, hkpExtendedMeshShape::staticClass());
+    hkpMoppBvTreeShape* tree = MakeTree(mesh, code);
+    hkpMeshWeldingUtility::computeWeldingInfo(mesh, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED);
+    const Bytes weldedBlock = SaveBlock(mesh, hkpExtendedMeshShape::staticClass());
+    ASSERT_GT(weldedBlock.size(), meshBlock.size() + 20);
+    tree->removeReference();
     code->removeReference();
     mesh->removeReference();
 
@@ -353,6 +363,11 @@ TEST_F(KitShapeCache, DamagedBlocksAreRefused)
         {"8-bit indices", &meshBlock, [](Bytes& b) { b[IndexType] = 1; }},
         {"an index stride under a triangle", &meshBlock, [](Bytes& b) { Put<int32_t>(b, IndexStride, 4); }},
         {"a negative triangle count", &meshBlock, [](Bytes& b) { Put<int32_t>(b, Triangles, -1); }},
+        // A welded mesh ends with its welded triangles: key, flags, angles.
+        {"a negative welded triangle key", &weldedBlock, [](Bytes& b) { Put<int32_t>(b, b.size() - 20, -1); }},
+        {"welding flags out of range", &weldedBlock, [](Bytes& b) { Put<int32_t>(b, b.size() - 16, 64); }},
+        {"a welding angle that is not a number", &weldedBlock,
+         [](Bytes& b) { Put<float>(b, b.size() - 4, std::numeric_limits<float>::quiet_NaN()); }},
     };
     for (const SCase& c : cases)
     {
@@ -386,5 +401,111 @@ TEST_F(KitShapeCache, DegenerateTriangles)
     for (const SCase& c : cases)
         EXPECT_EQ(hkcdTriangleUtil::isDegenerate(c.a, c.b, c.c, hkDefaultTriangleDegeneracyTolerance), c.degenerate)
             << c.what;
+}
+// A welded flat floor of unit quads, a subpart each, under its tree, alone
+// or in a list under a tree as level geometry is; from the cache, its mesh
+// and code are saved and the tree is made over what loads back, without
+// welding it again (the resources are the caller's to release after the
+// floor).
+hkpMoppBvTreeShape* MakeFloor(const CBumpyMesh& flat, bool listed, bool fromCache, std::vector<hkResource*>& held)
+{
+    hkpExtendedMeshShape* mesh = flat.Make();
+    hkpMoppCode* code = hkpMoppUtility::buildCode(mesh, hkpMoppCompilerInput());
+    auto* tree = new hkpMoppBvTreeShape(mesh, code);
+    EXPECT_EQ(
+        hkpMeshWeldingUtility::computeWeldingInfo(mesh, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED, true, false),
+        HK_SUCCESS);
+    if (fromCache)
+    {
+        const Bytes codeBlock = SaveBlock(code, hkpMoppCode::staticClass());
+        const Bytes meshBlock = SaveBlock(mesh, hkpExtendedMeshShape::staticClass());
+        tree->removeReference();
+        held.push_back(hkSerializeUtil::load(codeBlock.data(), int(codeBlock.size())));
+        held.push_back(hkSerializeUtil::load(meshBlock.data(), int(meshBlock.size())));
+        hkpExtendedMeshShape* loaded = held.back()->getContents<hkpExtendedMeshShape>();
+        flat.Fill(loaded);
+        tree = new hkpMoppBvTreeShape(loaded, held.front()->getContents<hkpMoppCode>());
+    }
+    code->removeReference();
+    mesh->removeReference();
+    if (!listed)
+        return tree;
+    const hkpShape* children[] = {tree};
+    auto* list = new hkpListShape(children, 1);
+    tree->removeReference();
+    hkpMoppCode* listCode = hkpMoppUtility::buildCode(list, hkpMoppCompilerInput());
+    auto* compound = new hkpMoppBvTreeShape(list, listCode);
+    listCode->removeReference();
+    list->removeReference();
+    return compound;
+}
+
+// A box sliding without friction over a welded floor keeps its speed and
+// does not bump at the triangles' edges (over an unwelded one it is thrown
+// up by more than 1 m/s and slowed); a floor from the cache stays welded.
+TEST_F(KitShapeCache, ABoxSlidesOverAWeldedFloorWithoutBumping)
+{
+    struct SCase
+    {
+        const char* what;
+        bool listed;
+        bool boxFirst;
+        bool fromCache;
+    };
+    const SCase cases[] = {
+        {"a tree over the mesh", false, false, false},
+        {"a list of the tree, the floor added first", true, false, false},
+        {"a list of the tree, the box added first", true, true, false},
+        {"a list of a tree from the cache", true, false, true},
+    };
+    CBumpyMesh flat(12);
+    for (size_t v = 2; v < flat.m_vertices.size(); v += 3)
+        flat.m_vertices[v] = 0.0f;
+    for (const SCase& c : cases)
+    {
+        std::vector<hkResource*> held;
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        hkpMoppBvTreeShape* floor = MakeFloor(flat, c.listed, c.fromCache, held);
+        hkpRigidBody* ground = SKitScene::MakeBody(floor, hkVector4f(), hkpMotion::MOTION_FIXED);
+        floor->removeReference();
+        // On the mesh's triangle radius of 0.01.
+        hkpRigidBody* box =
+            SKitScene::MakeBox(hkVector4f(0.3f, 0.3f, 0.3f), hkVector4f(-4.0f, 0.5f, 0.31f), hkpMotion::MOTION_DYNAMIC);
+        SKitScene::Add(world, c.boxFirst ? box : ground);
+        SKitScene::Add(world, c.boxFirst ? ground : box);
+        box->setFriction(0.0f);
+        SKitScene::Step(world, 30); // comes to rest first
+        const hkVector4f rest = box->getPosition();
+        box->setLinearVelocity(hkVector4f(6.0f, 0.7f, 0.0f));
+        hkReal highest = 0.0f;
+        for (int step = 0; step < 60; ++step)
+        {
+            world->stepDeltaTime(1.0f / 60.0f);
+            highest = std::max(highest, box->getLinearVelocity()(2));
+        }
+        EXPECT_LT(highest, 0.05f) << c.what;
+        EXPECT_NEAR(box->getPosition()(0), rest(0) + 6.0f, 0.05f) << c.what;
+        EXPECT_NEAR(box->getPosition()(2), rest(2), 0.005f) << c.what;
+        world->removeReference();
+        for (hkResource* resource : held)
+            resource->removeReference();
+    }
+}
+
+TEST_F(KitShapeCache, WeldingTakesOnlyATreeOverItsMesh)
+{
+    const CBumpyMesh quads(2);
+    hkpExtendedMeshShape* mesh = quads.Make();
+    hkpExtendedMeshShape* other = quads.Make();
+    hkpMoppBvTreeShape* tree = MakeTree(mesh, nullptr);
+    EXPECT_EQ(hkpMeshWeldingUtility::computeWeldingInfo(other, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED),
+              HK_FAILURE);
+    EXPECT_EQ(hkpMeshWeldingUtility::computeWeldingInfo(mesh, nullptr, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED),
+              HK_FAILURE);
+    EXPECT_EQ(hkpMeshWeldingUtility::computeWeldingInfo(mesh, tree, hkpWeldingUtility::WELDING_TYPE_TWO_SIDED),
+              HK_SUCCESS);
+    tree->removeReference();
+    other->removeReference();
+    mesh->removeReference();
 }
 } // namespace
