@@ -539,5 +539,5 @@ void CAnimSkinnedMeshRes::LogStats()
 {
     CResStats stats;
     GetStats(stats);
-    PrintStatsLine(CRenderingRes::IsGPULoaded() ? "loaded  " : "unloaded", stats.memory);
+    PrintGeometryStatsLine(stats.memory);
 }
