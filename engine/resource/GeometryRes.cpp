@@ -2,7 +2,6 @@
 
 #include "core/base/ByteStream.h"
 #include "core/files/FileSystem.h"
-#include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "engine/resource/ResourceBytes.h"
 #include "engine/resource/ResourceRender.h"
