@@ -7,9 +7,8 @@
 // meshes), so reading never meets a name it has not read. A section carries
 // its vertex buffer (the description, then the vertices' bytes in the
 // buffer's layout) and its index buffers inline (a buffer two sections
-// share loads as two equal ones). Mesh bindings of the
-// animation container name their mesh among the file's meshes (every
-// scene's, in file order).
+// share loads as two equal ones). Mesh bindings of the animation container
+// name their mesh among the file's meshes (every scene's, in file order).
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitFileObjects.h"
 #include "platform/havok/KitScene.h"
