@@ -29,6 +29,14 @@ void AddFloatProperty(hkpRigidBody* body, hkUint32 key, float value)
     property.setReal(value);
     body->addProperty(key, property);
 }
+
+// Sampling keeps the first skeleton's bone translations (all but the roots')
+// at their reference values.
+void LockFirstSkeleton(hkaAnimationContainer* container)
+{
+    if (container && container->m_skeletons.getSize() > 0)
+        hkaSkeletonUtils::lockTranslations(*container->m_skeletons[0], true);
+}
 } // namespace
 
 CHavokRes::CHavokRes(const CPath& path)
@@ -57,14 +65,15 @@ bool CHavokRes::Create()
 
     m_animationContainer =
         static_cast<hkaAnimationContainer*>(FindFirst(hkaAnimationContainer::staticClass().getName()));
-    if (m_animationContainer && m_animationContainer->m_skeletons.getSize() > 0)
-        hkaSkeletonUtils::lockTranslations(*m_animationContainer->m_skeletons[0], true);
+    LockFirstSkeleton(m_animationContainer);
 
     m_physicsData = static_cast<hkpPhysicsData*>(FindFirst(hkpPhysicsData::staticClass().getName()));
     if (m_physicsData)
         SetBuoyancyProperties();
 
-    // Groups are never given back: every load takes the next one.
+    // Groups are never given back: every load takes the next one. Without a
+    // physics world (tools, early start-up) there is no counter: group 0.
+    m_systemGroup = 0;
     if (GPhysicsWorld && GPhysicsWorld->m_collisionFilter)
         m_systemGroup = GPhysicsWorld->m_collisionFilter->m_nextSystemGroup++;
     return true;
@@ -143,8 +152,7 @@ hkaAnimationContainer* CHavokRes::GetAnimationContainer()
 {
     hkaAnimationContainer* container =
         static_cast<hkaAnimationContainer*>(FindFirst(hkaAnimationContainer::staticClass().getName()));
-    if (container && container->m_skeletons.getSize() > 0)
-        hkaSkeletonUtils::lockTranslations(*container->m_skeletons[0], true);
+    LockFirstSkeleton(container);
     return container;
 }
 

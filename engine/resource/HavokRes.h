@@ -100,7 +100,7 @@ public:
     // file; null when there is no system.
     hkpPhysicsSystem* GetHavokPhysicalSystemInstance() const;
 
-    // Kept for the renderer's debug view; they build nothing.
+    // Convex debug geometry is not built: these do nothing and answer 0.
     int CreateConvexShapeGeometry() { return 0; }
     int CreateConvexShapeGeometry(const hkpShape*) { return 0; }
     void DestroyConvexShapeGeometry() {}

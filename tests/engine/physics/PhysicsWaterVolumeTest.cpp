@@ -76,8 +76,9 @@ TEST_F(PhysicsWaterVolume, EachShapeKindHasItsEstimate)
         {"list in a transform in a list",
          []
          {
-             return ListOf({TransformOf(ListOf({BoxShape(0.5f, 0.5f, 0.5f), BoxShape(0.5f, 0.5f, 0.5f)}), hkVector4f(1, 0, 0)),
-                            BoxShape(1.0f, 1.0f, 1.0f)});
+             return ListOf(
+                 {TransformOf(ListOf({BoxShape(0.5f, 0.5f, 0.5f), BoxShape(0.5f, 0.5f, 0.5f)}), hkVector4f(1, 0, 0)),
+                  BoxShape(1.0f, 1.0f, 1.0f)});
          },
          10.0f},
     };

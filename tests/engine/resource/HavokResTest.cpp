@@ -223,6 +223,19 @@ TEST_F(HavokRes, EveryLoadTakesTheNextSystemGroupAndTheLastReleaseLeavesNothingR
     b->RemoveRef(0);
 }
 
+TEST_F(HavokRes, WithoutAPhysicsWorldAFileStillLoadsWithGroupZero)
+{
+    hkpPhysicsData* data = MakeCrate();
+    AddKitFile("data\\physics\\early", data);
+    data->removeReference();
+    GPhysicsWorld = nullptr;
+    CHavokRes* resource = Get("data\\physics\\early");
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->GetSystemGroup(), 0u);
+    EXPECT_NE(resource->GetHavokPhysicalSystem(), nullptr);
+    resource->RemoveRef(0);
+}
+
 TEST_F(HavokRes, FilesThatAreNotOurKitFilesAreRefused)
 {
     hkpPhysicsData* data = MakeCrate();
