@@ -122,6 +122,10 @@ public:
     String GetFileName(const char* ext) const;
 
 protected:
+    // The statistics line of LogStats with the memory figure: the path padded
+    // to column 90, the counts and whether GPULoad ran.
+    void PrintGeometryStatsLine(uint32_t memory) const;
+
     ChunkArray m_chunks;
     ChunkMaterialArray m_chunkMaterials;
     SGeometryRenderData m_renderData;

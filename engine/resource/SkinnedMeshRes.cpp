@@ -327,8 +327,10 @@ bool CAnimSkinnedMeshRes::ReadBoneToFaceMapping(IByteSource& source)
 {
     char tag[4] = {};
     uint32_t writtenChunkCount = 0;
+    // Each chunk's record takes at least its bone count and bit-set length.
+    const uint64_t minRecordBytes = 4 + 4;
     if (!Read(source, tag) || !SameTag(tag, HEADER_MAPPING) || !Read(source, writtenChunkCount) ||
-        m_boneCount > MAX_DECAL_BONES)
+        m_boneCount > MAX_DECAL_BONES || m_chunks.Count() * minRecordBytes > source.GetBytesLeft())
         return false;
     m_boneToFaceMappingCount = m_chunks.Count();
     m_boneToFaceMapping = m_boneToFaceMappingCount ? new SBoneToFaceMapping[m_boneToFaceMappingCount] : nullptr;
@@ -537,5 +539,5 @@ void CAnimSkinnedMeshRes::LogStats()
 {
     CResStats stats;
     GetStats(stats);
-    PrintStatsLine(CRenderingRes::IsGPULoaded() ? "loaded  " : "unloaded", stats.memory);
+    PrintGeometryStatsLine(stats.memory);
 }

@@ -228,6 +228,7 @@ private:
     // Whether every triangle number of the decal data lies inside the mesh.
     bool CheckDecalTriangles() const;
 
+protected:
     SkinnedVertex* m_vertices = nullptr;
     uint16_t* m_indices = nullptr;
     SAdjency* m_adjency = nullptr;

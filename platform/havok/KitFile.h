@@ -135,8 +135,8 @@ hkResource* load(hkStreamReader* stream, ErrorDetails* details = nullptr, const 
 hkResource* load(const void* data, int size, ErrorDetails* details = nullptr,
                  const LoadOptions& options = LoadOptions());
 
-// Writes the container's objects (skeletons first, then scenes, then the others, each
-// group in container order).
+// Writes the container's objects (skeletons first, then scenes, then the
+// others, each group in container order).
 hkResult save(const hkRootLevelContainer& container, hkStreamWriter* stream);
 // Writes one object: a tree code or a mesh shape as one shape cache block,
 // anything else as a file of one unnamed entry.

@@ -6,9 +6,9 @@
 // their textures, sections their materials, skin bindings and nodes their
 // meshes), so reading never meets a name it has not read. A section carries
 // its vertex buffer (the description, then the vertices' bytes in the
-// buffer's layout) and its index buffers inline. Mesh bindings of the
-// animation container name their mesh among the file's meshes (every
-// scene's, in file order).
+// buffer's layout) and its index buffers inline (a buffer two sections
+// share loads as two equal ones). Mesh bindings of the animation container
+// name their mesh among the file's meshes (every scene's, in file order).
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitFileObjects.h"
 #include "platform/havok/KitScene.h"

@@ -8,6 +8,8 @@
 // back; a null pointer holds nothing. Assigning a raw pointer takes a new
 // reference: the creator still gives back its own.
 //
+// Failure: none; using the object of a null pointer is the caller's fault.
+//
 // Threads: one pointer belongs to one thread at a time; the counts
 // themselves are atomic (platform/havok/KitBase.h).
 

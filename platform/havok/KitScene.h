@@ -16,6 +16,9 @@
 // Every link holds a reference (the scene on its root node and arrays, a
 // node on its object and children).
 //
+// Failure: a search finds null when nothing matches; a node tree must not
+// hold a cycle (the caller's fault).
+//
 // Threads: one object belongs to one thread at a time; a loaded scene that
 // no one changes may be read from several.
 
@@ -43,7 +46,7 @@ public:
 
     // The first node of that name below this one, depth first in child
     // order (this node not included); names compare ignoring ASCII case, as
-    // modelling tools do not keep it. Null when there is none.
+    // artists type them in either. Null when there is none.
     hkxNode* findDescendantByName(const char* name) const;
 
     hkStringPtr m_name;

@@ -7,6 +7,8 @@
 // texture files are hkxTextureFile). Kit files carry both in the scene block
 // (platform/havok/KitFile.h).
 //
+// Failure: none; a stage may hold no texture (its variant is empty).
+//
 // Threads: one object belongs to one thread at a time; a loaded scene that
 // no one changes may be read from several.
 

@@ -380,12 +380,13 @@ TEST_F(KitFile, StreamsLoadLikeMemory)
 }
 
 // Every prefix of a file is refused, and nothing made before the cut stays.
-// (The large grid mesh is cut at its block edges in the scene tests.)
+// (The large scenes are cut at their block edges and a spread of places in
+// the scene tests.)
 TEST_F(KitFile, EveryCutFileIsRefused)
 {
     for (const std::string& name : KitWriter::FixtureNames())
     {
-        if (name == "bigmesh")
+        if (name == "bigmesh" || name == "humanoid")
             continue;
         const Bytes bytes = SaveFixture(name);
         for (size_t size = 0; size < bytes.size(); ++size)

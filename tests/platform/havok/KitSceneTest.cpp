@@ -343,8 +343,8 @@ TEST_F(KitScene, VertexLayoutAndTriangleCounts)
     }
 }
 
-// Every prefix of a small scene file is refused; the large one is cut just
-// before and after each block edge and at a spread of places.
+// Every prefix of a small scene file is refused; the large ones are cut
+// just before and after each block edge and at a spread of places.
 TEST_F(KitScene, CutSceneFilesAreRefused)
 {
     auto expectCutsRefused = [](const Bytes& bytes, const std::vector<size_t>& sizes, const char* name)
@@ -369,22 +369,25 @@ TEST_F(KitScene, CutSceneFilesAreRefused)
             sizes.push_back(size);
         expectCutsRefused(bytes, sizes, name);
     }
-    hkResource* fixture = KitWriter::MakeFixture("bigmesh");
-    const Bytes bytes = SceneSave(fixture);
-    fixture->removeReference();
-    std::vector<size_t> sizes;
-    for (size_t at = 8; at + 8 <= bytes.size();)
+    for (const char* name : {"humanoid", "bigmesh"})
     {
-        uint32_t length = 0;
-        std::memcpy(&length, &bytes[at + 4], 4);
-        for (size_t edge : {at - 1, at, at + 1, at + 7, at + 8, at + 9})
-            sizes.push_back(edge);
-        at += 8 + length;
+        hkResource* fixture = KitWriter::MakeFixture(name);
+        const Bytes bytes = SceneSave(fixture);
+        fixture->removeReference();
+        std::vector<size_t> sizes;
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t length = 0;
+            std::memcpy(&length, &bytes[at + 4], 4);
+            for (size_t edge : {at - 1, at, at + 1, at + 7, at + 8, at + 9})
+                sizes.push_back(edge);
+            at += 8 + length;
+        }
+        for (size_t size = 0; size < bytes.size(); size += bytes.size() / 97 + 1)
+            sizes.push_back(size);
+        sizes.push_back(bytes.size() - 1);
+        expectCutsRefused(bytes, sizes, name);
     }
-    for (size_t size = 0; size < bytes.size(); size += bytes.size() / 97 + 1)
-        sizes.push_back(size);
-    sizes.push_back(bytes.size() - 1);
-    expectCutsRefused(bytes, sizes, "bigmesh");
 }
 
 // Scenes whose values the loader refuses: the writer saves them as they are
