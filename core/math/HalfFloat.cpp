@@ -27,6 +27,36 @@ uint16_t Half4::FloatToHalf(float value)
     return static_cast<uint16_t>(sign | ((m + 0x0FFFu + ((m >> 13) & 1u)) >> 13));
 }
 
+float Half4::HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = (static_cast<uint32_t>(half) & 0x8000u) << 16;
+    const uint32_t exponent = (half >> 10) & 0x1Fu;
+    uint32_t mantissa = half & 0x3FFu;
+    uint32_t bits;
+    if (exponent != 0)
+    {
+        bits = sign | ((exponent + 112u) << 23) | (mantissa << 13);
+    }
+    else if (mantissa == 0)
+    {
+        bits = sign;
+    }
+    else
+    {
+        // A denormal: normalise the mantissa, lowering the exponent per shift.
+        uint32_t e = 113u;
+        while ((mantissa & 0x400u) == 0)
+        {
+            mantissa <<= 1;
+            --e;
+        }
+        bits = sign | (e << 23) | ((mantissa & 0x3FFu) << 13);
+    }
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 Half4& Half4::Set3(const float* v)
 {
     x = FloatToHalf(v[0]);

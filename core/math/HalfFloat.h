@@ -18,6 +18,9 @@ struct Half4
 
     // The packing of one value.
     static uint16_t FloatToHalf(float value);
+    // The value of one packed word, read with the same meaning (exponent 31
+    // ordinary, no infinity or NaN); exact for every word.
+    static float HalfToFloat(uint16_t half);
 };
 
 static_assert(sizeof(Half4) == 8, "a Half4 is four packed 16-bit words");

@@ -8,7 +8,7 @@
 
 #include "core/log/Log.h"
 #include "core/system/DiskFile.h"
-#include "engine/render/VertexCacheOptimizer.h"
+#include "engine/resource/VertexCacheOptimizer.h"
 
 #include <cmath>
 #include <cstring>

@@ -210,8 +210,6 @@ public:
     CShaderObject* GetNewShaderObject(CShaderRes& res);
     // The first free slot, else a new one; 0 when the table is full.
     unsigned short GetNewConstantBufferObject();
-    // A skinned mesh: stride 32, vertex format 2; its load is queued.
-    void CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, String name);
     // A geometry object filled at run time; always a new slot. Its GL
     // buffers are made at once when the device exists (the caller holds the
     // context); a dynamic one shared with the main thread joins the frame
@@ -255,6 +253,8 @@ public:
     void DiscardShaderInstant(uint16_t slot) override;
     const CShaderReflection* FindShaderReflection(uint16_t slot) override;
     void CreateGeometry(CGeometryBaseRes& geometry, const String& rawFile) override;
+    // A skinned mesh: stride 32, vertex format 2; its load is queued.
+    void CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, const String& name) override;
     void DiscardGeometry(uint16_t slot) override;
     bool IsGeometryGPULoaded(uint16_t slot) const override;
     uint16_t CreateConstantBufferObject(unsigned size) override;

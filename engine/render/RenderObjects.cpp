@@ -14,7 +14,7 @@
 #include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/resource/GeometryRes.h"
-#include "engine/resource/GeometryResStandIn.h"
+#include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
@@ -216,7 +216,7 @@ void CRender::CreateGeometry(CGeometryBaseRes& geometry, const String& rawFile)
     CmdCreateGeometry(geometry.GetRenderObjectIndex());
 }
 
-void CRender::CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, String name)
+void CRender::CreateSkinnedGeometry(CAnimSkinnedMeshRes& res, const String& name)
 {
     CGeometryObject* object = GetNewGeometryObject(res);
     if (!object)

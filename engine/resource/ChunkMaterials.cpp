@@ -50,27 +50,6 @@ const CShaderReflection* ShaderReflectionOf(const CShaderRes* shader)
 
 uint16_t IndexOf(const CRenderingRes* resource) { return resource ? resource->GetRenderObjectIndex() : 0; }
 
-// Takes one entry equal to the pointer out of the list: the last entry when
-// it is the one, else the first equal one; the order of the rest is kept.
-void RemoveOne(CEngineRes::Dependencies& list, const CEngineRes* resource)
-{
-    if (list.Empty())
-        return;
-    if (list[list.Count() - 1] == resource)
-    {
-        list.PopBack();
-        return;
-    }
-    for (uint32_t i = 0; i < list.Count(); ++i)
-    {
-        if (list[i] == resource)
-        {
-            list.RemoveAt(i);
-            return;
-        }
-    }
-}
-
 // The material of a name in the nearest "materials" folder up the path's
 // folders; the manager's default when none has it (null without one).
 CMaterialRes* FindMaterial(const CPath& path, const String& name)
@@ -335,17 +314,17 @@ void CGeometryBaseRes::UnbindShaders(CChunkMaterial& material, Dependencies& lis
             for (CShaderRes* shader : pass)
             {
                 if (shader)
-                    RemoveOne(list, shader);
+                    RemoveDependency(list, shader);
             }
         }
     }
     const CShaderBind& bind = material.m_shaderBind;
     if (bind.m_vsTexture)
-        RemoveOne(list, bind.m_vsTexture);
+        RemoveDependency(list, bind.m_vsTexture);
     for (CTextureRes* texture : bind.m_psTextures)
     {
         if (texture)
-            RemoveOne(list, texture);
+            RemoveDependency(list, texture);
     }
 }
 
@@ -370,6 +349,25 @@ void CGeometryBaseRes::CleanChunks(Dependencies& out)
             material.m_stringParams.Clear();
         }
         CleanChunkMaterial(material);
+    }
+}
+
+void CGeometryBaseRes::RemoveDependency(Dependencies& list, const CEngineRes* resource)
+{
+    if (list.Empty())
+        return;
+    if (list[list.Count() - 1] == resource)
+    {
+        list.PopBack();
+        return;
+    }
+    for (uint32_t i = 0; i < list.Count(); ++i)
+    {
+        if (list[i] == resource)
+        {
+            list.RemoveAt(i);
+            return;
+        }
     }
 }
 

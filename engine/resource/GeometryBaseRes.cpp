@@ -71,6 +71,17 @@ void CGeometryBaseRes::GetStats(CResStats& stats)
 
 bool CGeometryBaseRes::IsGPULoaded() const { return ResourceRender().IsGeometryGPULoaded(GetRenderObjectIndex()); }
 
+void CGeometryBaseRes::PrintGeometryStatsLine(uint32_t memory) const
+{
+    // The path is padded to column 90; a longer path pushes the padding to
+    // the left-justified side, as printf does with a negative width.
+    const String path = GetPath().AsString();
+    const int padding = 90 - path.Length();
+    GLogSystem.PrintF(nullptr, LOG_INFO, "%s%*s ref#:%4d dep:%4d %s internal mem usage=%9d\n", path.c_str(), padding,
+                      "", GetRefCount(), static_cast<int>(GetDependencies().Count()),
+                      CRenderingRes::IsGPULoaded() ? "loaded  " : "unloaded", static_cast<int>(memory));
+}
+
 String CGeometryBaseRes::GetFileName(const char* ext) const
 {
     return String::PrintfToString("%s%s", GetPath().AsString().c_str(), ext);

@@ -97,6 +97,10 @@ public:
     void CleanChunks(Dependencies& out);
     // Releases every entry of the list and empties it.
     static void RemoveDependencies(Dependencies& list);
+    // Takes one entry equal to the resource out of the list without
+    // releasing it: the last entry when it is the one, else the first equal
+    // one; the order of the rest is kept.
+    static void RemoveDependency(Dependencies& list, const CEngineRes* resource);
     // The material name of a chunk in a set: the set-0 chunk material's
     // "Material" text, prefixed with the set's name and "_" for sets above 0.
     String GetChunkMaterialName(uint32_t set, uint32_t chunk) const;
@@ -118,6 +122,10 @@ public:
     String GetFileName(const char* ext) const;
 
 protected:
+    // The statistics line of LogStats with the memory figure: the path padded
+    // to column 90, the counts and whether GPULoad ran.
+    void PrintGeometryStatsLine(uint32_t memory) const;
+
     ChunkArray m_chunks;
     ChunkMaterialArray m_chunkMaterials;
     SGeometryRenderData m_renderData;

@@ -13,44 +13,61 @@ void CChunkMaterial::SetFlags(unsigned char value)
         flags = value;
 }
 
-namespace
+namespace MetaBytes
 {
-// The longest string the metadata holds.
-constexpr uint32_t MaxMetaStringLength = 65536;
-// The fewest bytes each record can take: with empty strings and no entries.
-constexpr uint64_t MinStringBytes = 4;
-constexpr uint64_t MinChunkBytes = MinStringBytes + sizeof(Box) + 4 * sizeof(uint32_t) + sizeof(float);
-constexpr uint64_t MinChunkMaterialBytes = ShaderPassCount + 2 * sizeof(uint32_t);
-constexpr uint64_t MinVectorParamBytes = MinStringBytes + sizeof(Vec4);
-constexpr uint64_t MinStringParamBytes = 2 * MinStringBytes;
-constexpr uint64_t MinMeshBytes = MinStringBytes + sizeof(Box) + 3 * sizeof(uint32_t);
-
-using ResourceBytes::Read;
-
-// A count whose records, each of at least minBytes, fit in what is left.
 bool ReadCount(IByteSource& source, uint64_t minBytes, uint32_t& count)
 {
-    return Read(source, count) && static_cast<uint64_t>(count) * minBytes <= source.GetBytesLeft();
+    return ResourceBytes::Read(source, count) && static_cast<uint64_t>(count) * minBytes <= source.GetBytesLeft();
 }
 
 bool ReadString(IByteSource& source, String& value)
 {
     uint32_t length = 0;
     TDynArray<char> text;
-    if (!Read(source, length) || length > MaxMetaStringLength || !ResourceBytes::ReadBlock(source, length, text))
+    if (!ResourceBytes::Read(source, length) || length > MaxStringLength ||
+        !ResourceBytes::ReadBlock(source, length, text))
         return false;
     value = length ? String(CStringBuffer(text.Data(), static_cast<int>(length))) : String();
     return true;
 }
 
-bool ReadBox(IByteSource& source, Box& box) { return Read(source, box.min) && Read(source, box.max); }
+bool ReadBox(IByteSource& source, Box& box)
+{
+    return ResourceBytes::Read(source, box.min) && ResourceBytes::Read(source, box.max);
+}
+
+bool ReadStringParams(IByteSource& source, CChunkMaterial& material)
+{
+    uint32_t count = 0;
+    if (!ReadCount(source, MinStringParamBytes, count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        String key, value;
+        if (!ReadString(source, key) || !ReadString(source, value))
+            return false;
+        material.m_stringParams.Insert(key, value);
+    }
+    return true;
+}
 
 bool ReadChunk(IByteSource& source, CChunk& chunk)
 {
+    using ResourceBytes::Read;
     return ReadString(source, chunk.m_name) && ReadBox(source, chunk.m_bounds) && Read(source, chunk.m_baseIndex) &&
            Read(source, chunk.m_startIndex) && Read(source, chunk.m_primCount) && Read(source, chunk.m_numVertices) &&
            Read(source, chunk.m_visibilityDistance);
 }
+} // namespace MetaBytes
+
+namespace
+{
+using namespace MetaBytes;
+using ResourceBytes::Read;
+
+constexpr uint64_t MinChunkMaterialBytes = ShaderPassCount + 2 * sizeof(uint32_t);
+constexpr uint64_t MinVectorParamBytes = MinStringBytes + sizeof(Vec4);
+constexpr uint64_t MinMeshBytes = MinStringBytes + sizeof(Box) + 3 * sizeof(uint32_t);
 
 bool ReadChunkMaterial(IByteSource& source, CChunkMaterial& material)
 {
@@ -65,43 +82,13 @@ bool ReadChunkMaterial(IByteSource& source, CChunkMaterial& material)
             return false;
         material.m_vectorParams.Insert(name, value);
     }
-    if (!ReadCount(source, MinStringParamBytes, count))
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        String key, value;
-        if (!ReadString(source, key) || !ReadString(source, value))
-            return false;
-        material.m_stringParams.Insert(key, value);
-    }
-    return true;
+    return ReadStringParams(source, material);
 }
 
 bool ReadMesh(IByteSource& source, CMesh& mesh)
 {
     return ReadString(source, mesh.m_name) && ReadBox(source, mesh.m_bounds) && Read(source, mesh.m_chunkStart) &&
            Read(source, mesh.m_chunkCount) && Read(source, mesh.m_childNum);
-}
-
-// Any number of records.
-constexpr uint64_t AnyCount = UINT64_MAX;
-
-// Reads a count and that many records of at least minBytes each; a count
-// other than required is refused unless required is AnyCount.
-template <class TArray, class TReadRecord>
-bool ReadRecords(IByteSource& source, uint64_t minBytes, TArray& records, TReadRecord readRecord,
-                 uint64_t required = AnyCount)
-{
-    uint32_t count = 0;
-    if (!ReadCount(source, minBytes, count) || (required != AnyCount && count != required))
-        return false;
-    records.Resize(count);
-    for (auto& record : records)
-    {
-        if (!readRecord(source, record))
-            return false;
-    }
-    return true;
 }
 
 // The ranges that later steps index with: chunk triangles inside the index

@@ -106,3 +106,48 @@ struct SGeometryMeta
 // Reads a whole binary metadata file from source into meta. Every count is
 // checked against the bytes left before anything is allocated.
 bool ReadMetabin(IByteSource& source, SGeometryMeta& meta);
+
+// Pieces of the binary metadata forms, shared by the static and the skinned
+// mesh's metadata readers. Each either takes all its bytes or answers false.
+namespace MetaBytes
+{
+// The longest string the metadata holds.
+inline constexpr uint32_t MaxStringLength = 65536;
+// The fewest bytes each record can take: with empty strings and no entries.
+inline constexpr uint64_t MinStringBytes = 4;
+inline constexpr uint64_t MinChunkBytes = MinStringBytes + sizeof(Box) + 4 * sizeof(uint32_t) + sizeof(float);
+inline constexpr uint64_t MinStringParamBytes = 2 * MinStringBytes;
+// Any number of records, for ReadRecords.
+inline constexpr uint64_t AnyCount = UINT64_MAX;
+
+// A count whose records, each of at least minBytes, fit in what is left.
+bool ReadCount(IByteSource& source, uint64_t minBytes, uint32_t& count);
+// A 32-bit length, at most MaxStringLength, then the bytes.
+bool ReadString(IByteSource& source, String& value);
+// Minimum corner, then maximum corner.
+bool ReadBox(IByteSource& source, Box& box);
+// Name, bounds, base index, start index, triangle count, vertex count and
+// visibility distance.
+bool ReadChunk(IByteSource& source, CChunk& chunk);
+// A count of (key, value) string pairs into the material's texts; a later
+// equal key replaces the value.
+bool ReadStringParams(IByteSource& source, CChunkMaterial& material);
+
+// Reads a count and that many records of at least minBytes each; a count
+// other than required is refused unless required is AnyCount.
+template <class TArray, class TReadRecord>
+bool ReadRecords(IByteSource& source, uint64_t minBytes, TArray& records, TReadRecord readRecord,
+                 uint64_t required = AnyCount)
+{
+    uint32_t count = 0;
+    if (!ReadCount(source, minBytes, count) || (required != AnyCount && count != required))
+        return false;
+    records.Resize(count);
+    for (auto& record : records)
+    {
+        if (!readRecord(source, record))
+            return false;
+    }
+    return true;
+}
+} // namespace MetaBytes

@@ -2,7 +2,6 @@
 
 #include "core/base/ByteStream.h"
 #include "core/files/FileSystem.h"
-#include "core/log/Log.h"
 #include "core/memory/Memory.h"
 #include "engine/resource/ResourceBytes.h"
 #include "engine/resource/ResourceRender.h"
@@ -148,13 +147,6 @@ void CGeometryRes::GetStats(CResStats& stats)
 
 void CGeometryRes::LogStats()
 {
-    // The path is padded to column 90; a longer path pushes the padding to
-    // the left-justified side, as printf does with a negative width.
-    const String path = GetPath().AsString();
-    const int padding = 90 - path.Length();
-    const uint32_t memory = m_chunks.Capacity() * sizeof(CChunk) + m_meshes.Capacity() * sizeof(CMesh) + m_rawDataSize +
-                            GetDependencies().Capacity() * 4;
-    GLogSystem.PrintF(nullptr, LOG_INFO, "%s%*s ref#:%4d dep:%4d %s internal mem usage=%9d\n", path.c_str(), padding,
-                      "", GetRefCount(), static_cast<int>(GetDependencies().Count()),
-                      CRenderingRes::IsGPULoaded() ? "loaded  " : "unloaded", static_cast<int>(memory));
+    PrintGeometryStatsLine(m_chunks.Capacity() * sizeof(CChunk) + m_meshes.Capacity() * sizeof(CMesh) + m_rawDataSize +
+                           GetDependencies().Capacity() * 4);
 }

@@ -4,7 +4,8 @@
 // system shuts them down (ResourceSystem.h); after that they are not used.
 
 #include "engine/resource/FontResStandIn.h"
-#include "engine/resource/GeometryResStandIn.h"
+#include "engine/resource/GeometryRes.h"
+#include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManager.h"

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+class CAnimSkinnedMeshRes;
 class CGeometryBaseRes;
 class CShaderReflection;
 class CShaderRes;
@@ -66,6 +67,9 @@ public:
     // Takes an object for the geometry, whose vertices and indices load from
     // the raw file.
     virtual void CreateGeometry(CGeometryBaseRes& geometry, const String& rawFile) = 0;
+    // The same for a skinned mesh: 32-byte skinned vertices and 16-bit
+    // indices, read from the skin file's first byte.
+    virtual void CreateSkinnedGeometry(CAnimSkinnedMeshRes& mesh, const String& skinFile) = 0;
     virtual void DiscardGeometry(uint16_t slot) = 0;
     virtual bool IsGeometryGPULoaded(uint16_t slot) const = 0;
 
@@ -119,6 +123,7 @@ public:
     const CShaderReflection* FindShaderReflection(uint16_t) override { return nullptr; }
 
     void CreateGeometry(CGeometryBaseRes&, const String&) override {}
+    void CreateSkinnedGeometry(CAnimSkinnedMeshRes&, const String&) override {}
     void DiscardGeometry(uint16_t) override {}
     bool IsGeometryGPULoaded(uint16_t) const override { return false; }
 

@@ -54,8 +54,9 @@ extern const SVertexFormatDesc GVertexFormatDescArr[VF_COUNT];
 // --- The format data of each vertex type ---
 // The vertex layouts themselves come with the code that fills the buffers;
 // these members are what the table and the shader compiler need. The mesh
-// and water vertices are also the records of the raw geometry files, so they
-// carry their data members.
+// and water vertices are also the records of the raw geometry files, and the
+// skinned vertex the record of the skin file, so they carry their data
+// members.
 #define IRONVALE_VERTEX_FORMAT(declaration, ...)                          \
     static constexpr SVertexElement m_formatElems[] = {__VA_ARGS__};      \
     static constexpr uint32_t m_formatElemNum = std::size(m_formatElems); \
@@ -97,7 +98,16 @@ struct SkinnedVertex
                            {"TANGENT", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"COLOR", 0, GPU_FORMAT_R8G8B8A8_UNORM},
                            {"NORMAL", 0, GPU_FORMAT_R10G10B10A2_UNORM}, {"TEXCOORD", 0, GPU_FORMAT_R16G16_FLOAT},
                            {"BLENDWEIGHT", 0, GPU_FORMAT_R8G8B8A8_UNORM}, {"BLENDINDICES", 0, GPU_FORMAT_R8G8B8A8_UINT})
+
+    uint16_t m_position[4]; // half floats; w is 1.0
+    uint32_t m_tangent;     // 10:10:10 codes (value + 1) × 511.5; bits 30-31 are 3 for a mirrored frame
+    uint32_t m_color;       // always 0xFFFFFFFF
+    uint32_t m_normal;      // 10:10:10 codes as the tangent; bits 30-31 are 0
+    uint16_t m_uv[2];       // half floats: u and 1 - v
+    uint8_t m_weights[4];   // largest first
+    uint8_t m_bones[4];     // in the order of their weights
 };
+static_assert(sizeof(SkinnedVertex) == 32, "a skinned vertex is the 32-byte skin file record");
 
 // The line renderer's vertex: position, colour 0xAARRGGBB (fetched as
 // BGRA bytes, so the shader sees red, green, blue, alpha), texture

@@ -8,11 +8,13 @@
 // An animation here is its duration and track counts (sampling comes with
 // the animated skeleton); a binding names the skeleton it was made for and
 // maps the animation's tracks to bones and float slots; an attachment names
-// a bone and the attachment's frame relative to it; a mesh binding is, for
-// now, a name only.
+// a bone and the attachment's frame relative to it; a mesh binding names a
+// mesh of the file's scene (platform/havok/KitScene.h) and gives, for each
+// bone of its skeleton, the bone's transform from the mesh's space.
 //
 // The container holds one reference on every object in its arrays (release
-// on destruction); a binding one on its animation.
+// on destruction); a binding one on its animation, a mesh binding one on its
+// mesh.
 //
 // Threads: one object belongs to one thread at a time; a loaded container
 // that no one changes may be read from several.
@@ -22,6 +24,8 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitClass.h"
 #include "platform/havok/KitMath.h"
+#include "platform/havok/KitRefPtr.h"
+#include "platform/havok/KitSceneMesh.h"
 #include "platform/havok/KitString.h"
 
 class hkaAnimation : public hkReferencedObject
@@ -83,6 +87,10 @@ public:
     static const hkClass& staticClass();
 
     hkStringPtr m_name;
+    hkRefPtr<hkxMesh> m_mesh; // may be null
+    // By bone: the bone's transform from the skin mesh's space (the inverse
+    // of its bind pose in model space).
+    hkArray<hkTransformf> m_boneFromSkinMeshTransforms;
 };
 
 class hkaAnimationContainer : public hkReferencedObject

@@ -9,6 +9,7 @@
 #include "platform/havok/KitError.h"
 #include "platform/havok/KitFileFormat.h"
 #include "platform/havok/KitFileObjects.h"
+#include "platform/havok/KitScene.h"
 #include "platform/havok/KitShapes.h"
 
 #include <cstdio>
@@ -151,6 +152,7 @@ struct SKitFileLoad
 {
     hkResource* resource;
     KitFileObjects::SSkeletonTable skeletons;
+    KitFileObjects::SMeshTable meshes;
 };
 
 bool KitFileReadSkeleton(CKitFileIn& in, const char* name, SKitFileLoad& load)
@@ -190,14 +192,16 @@ bool KitFileReadBlock(hkUint32 tag, const hkUint8* payload, int length, SKitFile
     else if (tag == TagPhysicsData)
         read = KitFileObjects::ReadPhysicsData(in, name, *load.resource);
     else if (tag == TagAnimationContainer)
-        read = KitFileObjects::ReadAnimationContainer(in, name, load.skeletons, *load.resource);
+        read = KitFileObjects::ReadAnimationContainer(in, name, load.skeletons, load.meshes, *load.resource);
+    else if (tag == TagScene)
+        read = KitFileObjects::ReadScene(in, name, load.meshes, *load.resource);
     return read && in.Ok() && in.BytesLeft() == 0;
 }
 
 bool KitFileIsKnownTag(hkUint32 tag)
 {
     return tag == TagSkeleton || tag == TagSkeletonMapper || tag == TagRagdollInstance || tag == TagPhysicsData ||
-           tag == TagAnimationContainer;
+           tag == TagAnimationContainer || tag == TagScene;
 }
 
 // The blocks after the header, into the resource; false with the reason.
@@ -267,10 +271,30 @@ bool KitFileIsSkeleton(const hkRootLevelContainer::NamedVariant& entry)
     return entry.m_className == hkaSkeleton::staticClass().getName();
 }
 
+bool KitFileIsScene(const hkRootLevelContainer::NamedVariant& entry)
+{
+    return entry.m_className == hkxScene::staticClass().getName();
+}
+
+// Save order: skeletons, then scenes, then the rest, each in container
+// order, so that every block that names a skeleton or a mesh comes after it.
+int KitFileSavePass(const hkRootLevelContainer::NamedVariant& entry)
+{
+    return KitFileIsSkeleton(entry) ? 0 : KitFileIsScene(entry) ? 1 : 2;
+}
+
+// The tables a save names skeletons and meshes by.
+struct SKitFileSaveTables
+{
+    KitFileObjects::SSkeletonTable skeletons;
+    KitFileObjects::SMeshTable meshes;
+};
+
 // One entry's block; false with the reason when it cannot be written.
 bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVariant& entry,
-                       const KitFileObjects::SSkeletonTable& skeletons, const char*& reason)
+                       const SKitFileSaveTables& tables, const char*& reason)
 {
+    const KitFileObjects::SSkeletonTable& skeletons = tables.skeletons;
     const char* className = entry.m_className;
     void* object = entry.m_variant;
     reason = "an object of a class kit files do not carry";
@@ -311,9 +335,17 @@ bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVarian
     if (std::strcmp(className, hkaAnimationContainer::staticClass().getName()) == 0)
     {
         reason = "an animation container whose skeleton is not in the container, whose binding's animation is not "
-                 "its own or whose track map does not match its animation, or a long name";
-        return KitFileWriteBlock(out, TagAnimationContainer, entry.m_name,
-                                 [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons); });
+                 "its own, whose track map does not match its animation or whose mesh binding's mesh is in no scene, "
+                 "or a long name";
+        return KitFileWriteBlock(
+            out, TagAnimationContainer, entry.m_name,
+            [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons, tables.meshes); });
+    }
+    if (KitFileIsScene(entry))
+    {
+        reason = "a scene whose nodes or meshes use an object its lists do not hold, a node's object of a class "
+                 "kit files do not carry, a section without vertex buffer, or a long name";
+        return KitFileWriteBlock(out, TagScene, entry.m_name, [&] { return KitFileObjects::WriteScene(out, object); });
     }
     return false;
 }
@@ -442,7 +474,7 @@ hkResource* load(const void* data, int size, ErrorDetails* details, const LoadOp
         std::snprintf(reason, sizeof(reason), "version %u, not %u", header[1], Version);
         return KitFileRefuse(details, ErrorDetails::ERRORID_VERSIONING_FAILED, reason);
     }
-    SKitFileLoad fileLoad{new hkResource(), {}};
+    SKitFileLoad fileLoad{new hkResource(), {}, {}};
     char reason[128];
     if (!KitFileReadBlocks(bytes, size, fileLoad, reason))
     {
@@ -462,21 +494,25 @@ hkResult save(const hkRootLevelContainer& container, hkStreamWriter* stream)
     CKitFileOut out(bytes);
     out.Value(Magic);
     out.Value(Version);
-    KitFileObjects::SSkeletonTable skeletons;
+    SKitFileSaveTables tables;
     for (const hkRootLevelContainer::NamedVariant& entry : container.m_namedVariants)
     {
         if (KitFileIsSkeleton(entry) && entry.m_variant)
-            skeletons.pushBack(static_cast<const hkaSkeleton*>(entry.m_variant));
+            tables.skeletons.pushBack(static_cast<const hkaSkeleton*>(entry.m_variant));
     }
-    // Skeletons first, so that every block that names one comes after it.
-    for (int pass = 0; pass < 2; ++pass)
+    for (const hkRootLevelContainer::NamedVariant& entry : container.m_namedVariants)
+    {
+        if (KitFileIsScene(entry) && entry.m_variant)
+            KitFileObjects::AddSceneMeshes(entry.m_variant, tables.meshes);
+    }
+    for (int pass = 0; pass < 3; ++pass)
     {
         for (const hkRootLevelContainer::NamedVariant& entry : container.m_namedVariants)
         {
-            if (KitFileIsSkeleton(entry) != (pass == 0))
+            if (KitFileSavePass(entry) != pass)
                 continue;
             const char* reason = nullptr;
-            if (!KitFileWriteEntry(out, entry, skeletons, reason))
+            if (!KitFileWriteEntry(out, entry, tables, reason))
                 return KitFileSaveFailed(reason, entry.m_name);
         }
     }

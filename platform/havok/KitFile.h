@@ -11,10 +11,16 @@
 // object's name in the container:
 //   "SKEL" a skeleton, "SKMP" a skeleton mapper, "RAGI" a ragdoll instance,
 //   "PHYD" physics data (its physics systems with their bodies and
-//   constraints).
+//   constraints), "ANIC" an animation container (its skeletons by their
+//   place among the file's, animations, bindings, bone attachments and mesh
+//   bindings, each naming its mesh by its place among the meshes of the
+//   file's scenes), "SCEN" a scene (texture files, materials, meshes with
+//   their sections, vertex and index buffers, skin bindings, then the node
+//   tree; see platform/havok/KitScene.h).
 // A block of another tag is skipped by its length, so later files can carry
 // more. Skeletons come before the blocks that name them (by their place
-// among the file's skeletons). Names are a 16-bit length and that many bytes
+// among the file's skeletons), scenes before the animation containers whose
+// mesh bindings name their meshes. Names are a 16-bit length and that many bytes
 // (at most 256, no zero byte); counts are 32-bit; bone indices 16-bit, body
 // and skeleton indices 32-bit, -1 for none where none is allowed; floats are
 // 32-bit and finite; a rigid transform is a 3x3 rotation (three columns) and
@@ -24,16 +30,20 @@
 // Kit files are outside input. The loader refuses, with a warning through
 // hkError, a file that is not ours (the kit's own formats named as such), of
 // another version, cut short or damaged: counts beyond what the bytes left
-// can hold, names beyond their cap, bone, body, shape, skeleton or
-// constraint indices out of range, a skeleton whose parent does not come
-// before its bone, shape trees deeper than 16, values out of their range.
+// can hold, names beyond their cap, bone, body, shape, skeleton, mesh,
+// material, texture or constraint indices out of range, a skeleton whose
+// parent does not come before its bone, shape trees deeper than 16, node
+// trees deeper than 64, vertex indices past their section's vertices,
+// non-finite vertex floats, values out of their range.
 // Nothing of a refused file is kept.
 //
 // Saving writes what it is given; what the loader would refuse loads back
 // refused, never as something else. It fails (HK_FAILURE, with a warning)
 // only for what it cannot write: an object of a class the format does not
 // carry, a mapper or ragdoll whose skeleton is not in the container, a
-// constraint on a body outside its system, a name longer than the cap.
+// constraint on a body outside its system, a scene object missing from its
+// scene's lists, a mesh binding's mesh in no scene, a name longer than the
+// cap.
 //
 // Shape cache blocks: a tree's code (hkpMoppCode) or a mesh shape
 // (hkpExtendedMeshShape) saved alone is not a kit file but one block that
@@ -125,8 +135,8 @@ hkResource* load(hkStreamReader* stream, ErrorDetails* details = nullptr, const 
 hkResource* load(const void* data, int size, ErrorDetails* details = nullptr,
                  const LoadOptions& options = LoadOptions());
 
-// Writes the container's objects (skeletons first, then the others, each
-// group in container order).
+// Writes the container's objects (skeletons first, then scenes, then the
+// others, each group in container order).
 hkResult save(const hkRootLevelContainer& container, hkStreamWriter* stream);
 // Writes one object: a tree code or a mesh shape as one shape cache block,
 // anything else as a file of one unnamed entry.

@@ -1,6 +1,6 @@
 // The kit file's animation container block: skeletons by their place among
 // the file's skeletons, then animations, bindings, bone attachments and mesh
-// bindings in container order.
+// bindings (their mesh among the file's scenes' meshes) in container order.
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitFileObjects.h"
 
@@ -68,7 +68,8 @@ bool KitFileTransferAttachment(TArchive& archive, hkaBoneAttachment& attachment)
 
 namespace KitFileObjects
 {
-bool ReadAnimationContainer(CKitFileIn& in, const char* name, const SSkeletonTable& skeletons, hkResource& resource)
+bool ReadAnimationContainer(CKitFileIn& in, const char* name, const SSkeletonTable& skeletons, const SMeshTable& meshes,
+                            hkResource& resource)
 {
     auto* container = new hkaAnimationContainer();
     resource.adoptObject(name, container);
@@ -108,18 +109,19 @@ bool ReadAnimationContainer(CKitFileIn& in, const char* name, const SSkeletonTab
         container->addAttachment(attachment);
         attachment->removeReference();
     }
-    in.Count(count, NameBytes);
+    in.Count(count, MeshBindingBytes);
     for (int i = 0; i < count && in.Ok(); ++i)
     {
         auto* skin = new hkaMeshBinding();
-        in.Name(skin->m_name);
+        TransferMeshBinding(in, meshes, *skin);
         container->addSkin(skin);
         skin->removeReference();
     }
     return in.Ok();
 }
 
-bool WriteAnimationContainer(CKitFileOut& out, const void* object, const SSkeletonTable& skeletons)
+bool WriteAnimationContainer(CKitFileOut& out, const void* object, const SSkeletonTable& skeletons,
+                             const SMeshTable& meshes)
 {
     const auto* container = static_cast<const hkaAnimationContainer*>(object);
     out.Array(container->m_skeletons, 0);
@@ -154,7 +156,8 @@ bool WriteAnimationContainer(CKitFileOut& out, const void* object, const SSkelet
         KitFileTransferAttachment(out, *attachment);
     out.Array(container->m_skins, 0);
     for (hkaMeshBinding* skin : container->m_skins)
-        out.Name(skin->m_name);
+        if (!TransferMeshBinding(out, meshes, *skin))
+            return false;
     return out.Ok();
 }
 } // namespace KitFileObjects

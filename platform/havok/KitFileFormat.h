@@ -38,6 +38,7 @@ constexpr hkUint32 TagRagdollInstance = MakeTag("RAGI");
 constexpr hkUint32 TagSkeleton = MakeTag("SKEL");
 constexpr hkUint32 TagSkeletonMapper = MakeTag("SKMP");
 constexpr hkUint32 TagAnimationContainer = MakeTag("ANIC");
+constexpr hkUint32 TagScene = MakeTag("SCEN");
 constexpr hkUint32 TagEnd = MakeTag("END ");
 
 // Shape cache blocks, each alone with no file around it.

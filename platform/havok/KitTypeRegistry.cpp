@@ -6,6 +6,7 @@
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "platform/havok/KitScene.h"
 #include "platform/havok/KitShapes.h"
 
 #include <cstring>
@@ -15,10 +16,15 @@ namespace
 const hkClass* KitRegistryFind(const char* className)
 {
     static const hkClass* const classes[] = {
-        &hkRootLevelContainer::staticClass(), &hkaSkeleton::staticClass(),
-        &hkaSkeletonMapper::staticClass(),    &hkaRagdollInstance::staticClass(),
-        &hkpPhysicsData::staticClass(),       &hkaAnimationContainer::staticClass(),
-        &hkpMoppCode::staticClass(),          &hkpExtendedMeshShape::staticClass(),
+        &hkRootLevelContainer::staticClass(),
+        &hkaSkeleton::staticClass(),
+        &hkaSkeletonMapper::staticClass(),
+        &hkaRagdollInstance::staticClass(),
+        &hkpPhysicsData::staticClass(),
+        &hkaAnimationContainer::staticClass(),
+        &hkpMoppCode::staticClass(),
+        &hkpExtendedMeshShape::staticClass(),
+        &hkxScene::staticClass(),
     };
     if (!className)
         return nullptr;

@@ -16,6 +16,8 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TexInfoCache.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -107,6 +109,10 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\crate.qzm",
         "data\\meshes\\floor.metabin",
         "data\\meshes\\floor.qzm",
+        "data\\meshes\\humanoid.hkt",
+        "data\\meshes\\humanoid.qzd",
+        "data\\meshes\\humanoid.qzs",
+        "data\\meshes\\humanoid.qzsm",
         "data\\resource.cfg",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\init.nut",
@@ -379,4 +385,22 @@ TEST_F(DataSet, SampleBoxLoadsFromThePackage)
     }
     box->RemoveRef(0);
     manager.Shutdown();
+}
+
+// The sample humanoid, imported from its kit file by the data build, loads
+// from the package with its skin and decal data.
+TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
+{
+    CResourceManager<CAnimSkinnedMeshRes> manager("");
+    CAnimSkinnedMeshRes* humanoid = manager.GetRes(String("data\\meshes\\humanoid(CPU)"), 0);
+    ASSERT_NE(nullptr, humanoid);
+    EXPECT_EQ(2u, humanoid->GetChunks().Count());
+    EXPECT_EQ(20u, humanoid->GetBoneCount());
+    EXPECT_EQ(8u, humanoid->GetBoundingPointCount());
+    EXPECT_NE(nullptr, humanoid->GetVertices());
+    EXPECT_NE(nullptr, humanoid->GetAdjency());
+    EXPECT_NE(nullptr, humanoid->GetBoneToFaceMapping());
+    humanoid->RemoveRef(0);
+    manager.Shutdown();
+    GHavokRes.Shutdown();
 }

@@ -1,6 +1,7 @@
 // kitwrite: writes one of the kit writer's fixtures as a kit file.
 //
-//     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton <path>
+//     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
+//              humanoid|bigmesh|twobindings|index32|indexstrip <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

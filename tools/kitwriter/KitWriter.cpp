@@ -342,8 +342,9 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {"box",       "chain",    "breakable", "ragdoll", "prop",
-                                                   "twobodies", "floating", "anims",     "skeleton"};
+    static const std::vector<std::string> names = {"box",       "chain",       "breakable", "ragdoll",   "prop",
+                                                   "twobodies", "floating",    "anims",     "skeleton",  "humanoid",
+                                                   "bigmesh",   "twobindings", "index32",   "indexstrip"};
     return names;
 }
 
@@ -353,6 +354,8 @@ hkResource* MakeFixture(const std::string& name)
         return MakeRagdollFixture();
     if (name == "anims" || name == "skeleton")
         return MakeAnimationFixture(name == "anims");
+    if (hkResource* scene = MakeSceneFixture(name))
+        return scene;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();

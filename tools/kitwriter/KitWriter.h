@@ -11,6 +11,7 @@
 // while fixtures live.
 
 #include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitMath.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "platform/havok/KitStream.h"
 
@@ -67,6 +68,24 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               a bone attachment "hand_prop" on the spine.
 //   "skeleton"  the same skeleton and container without animations,
 //               bindings or attachments.
+//   "humanoid"  a skinned figure (MakeHumanoid below): a skeleton
+//               "Humanoid" of 20 bones, a scene of box limbs in two sections
+//               (body and head, one index buffer and material each) bound
+//               by the node "HumanoidMesh", bounding-box nodes
+//               "boundingbox1" to "boundingbox8" at the figure's box
+//               corners, and the animation container "Animation Container"
+//               with the skeleton and the mesh binding "HumanoidMesh".
+//   "bigmesh"   a skeleton "Grid" (root, tip) and one mesh of two flat grid
+//               sections of 40,960 and 25,600 vertices (66,560 in all), each
+//               one 16-bit triangle list counting from its own first vertex,
+//               bound by the node "GridMesh" and the mesh binding
+//               "GridMesh".
+//   "twobindings" a skeleton "Pair" (root, arm) and two one-box meshes on
+//               the nodes "BoxA" and "BoxB", with mesh bindings "BoxA" and
+//               "BoxB" whose arm transforms differ by 0.5 along x.
+//   "index32"   the "twobindings" skeleton and one box mesh "Box32" whose
+//               index buffer holds 32-bit indices.
+//   "indexstrip" the same with a 16-bit triangle strip, node "BoxStrip".
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -83,4 +102,80 @@ struct SBone
 
 // A skeleton of those bones in that order; the caller holds the reference.
 hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones);
+
+// Skinned scenes, for the import's tests and the fixtures above.
+//
+// A vertex of a scene section: every element a section's vertex buffer
+// declares (position, normal, tangent and binormal as four floats, w 0;
+// texture coordinate as two floats; blend weights and indices as four bytes
+// each; colour as one 32-bit word).
+struct SSceneVertex
+{
+    float position[3] = {};
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    float tangent[3] = {1.0f, 0.0f, 0.0f};
+    float binormal[3] = {0.0f, 1.0f, 0.0f};
+    float uv[2] = {};
+    uint8_t weights[4] = {255, 0, 0, 0};
+    uint8_t bones[4] = {};
+    uint32_t colour = 0xffffffff;
+};
+
+// An index buffer: a 16-bit triangle list unless told otherwise.
+struct SSceneIndexBuffer
+{
+    std::vector<uint32_t> indices;
+    bool wide = false;  // 32-bit indices
+    bool strip = false; // a triangle strip
+    uint32_t vertexBaseOffset = 0;
+};
+
+// A texture stage: the kit's usage hint (hkxMaterial::TextureType) and the
+// texture file's name.
+struct SSceneStage
+{
+    int usageHint = 1;
+    std::string fileName;
+};
+
+struct SSceneSection
+{
+    std::vector<SSceneVertex> vertices;
+    std::vector<SSceneIndexBuffer> indexBuffers;
+    // Without binormals or colours the buffer declares none.
+    bool binormals = true;
+    bool colours = true;
+    bool hasMaterial = true;
+    std::string material;
+    std::vector<SSceneStage> stages;
+};
+
+// One skinned mesh: the node that binds it, its sections, and its mesh
+// binding's transforms (bone from skin mesh, by bone; empty: the inverse
+// of each bone's bind pose in model space).
+struct SSceneSkin
+{
+    std::string node;
+    std::vector<SSceneSection> sections;
+    std::vector<hkTransformf> boneFromSkinMesh;
+};
+
+// A kit file's objects: the skeleton, a scene "Scene" whose root node
+// "Scene Root" has, in order, a node per skin with its key frame at the
+// origin, and the nodes "boundingbox1", ... with their points as the
+// translations of their one key frame; the animation container "Animation
+// Container" with the skeleton and a mesh binding per skin (named as its
+// node). Entries in the order skeleton, scene, container.
+struct SSceneFile
+{
+    std::string skeleton = "Rig";
+    std::vector<SBone> bones;
+    std::vector<SSceneSkin> skins;
+    std::vector<std::vector<float>> boundingPoints; // three floats each
+};
+hkResource* MakeSceneFile(const SSceneFile& file);
+// The scene file of the "humanoid" fixture.
+SSceneFile MakeHumanoid();
+// The scene fixtures of MakeFixture; null for another name.
+hkResource* MakeSceneFixture(const std::string& name);
 } // namespace KitWriter

@@ -9,16 +9,6 @@
 
 namespace MeshWriter
 {
-namespace
-{
-// Appends the value's bytes (the machine is little-endian, as the files).
-template <class T>
-void Put(std::vector<uint8_t>& bytes, const T& value)
-{
-    const auto* first = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), first, first + sizeof(T));
-}
-
 void PutString(std::vector<uint8_t>& bytes, const std::string& text)
 {
     Put(bytes, static_cast<uint32_t>(text.size()));
@@ -30,6 +20,20 @@ void PutBounds(std::vector<uint8_t>& bytes, const SBounds& bounds)
     Put(bytes, bounds.min);
     Put(bytes, bounds.max);
 }
+
+void PutChunk(std::vector<uint8_t>& bytes, const SChunk& chunk)
+{
+    PutString(bytes, chunk.name);
+    PutBounds(bytes, chunk.bounds);
+    Put(bytes, chunk.baseIndex);
+    Put(bytes, chunk.startIndex);
+    Put(bytes, chunk.primCount);
+    Put(bytes, chunk.numVertices);
+    Put(bytes, chunk.visibilityDistance);
+}
+
+namespace
+{
 
 void PutChunkMaterial(std::vector<uint8_t>& bytes, const SChunkMaterial& material)
 {
@@ -288,15 +292,7 @@ std::vector<uint8_t> WriteMetabin(const SMeshData& mesh)
     Put(bytes, static_cast<uint32_t>(mesh.vertices.size()));
     Put(bytes, static_cast<uint32_t>(mesh.chunks.size()));
     for (const SChunk& chunk : mesh.chunks)
-    {
-        PutString(bytes, chunk.name);
-        PutBounds(bytes, chunk.bounds);
-        Put(bytes, chunk.baseIndex);
-        Put(bytes, chunk.startIndex);
-        Put(bytes, chunk.primCount);
-        Put(bytes, chunk.numVertices);
-        Put(bytes, chunk.visibilityDistance);
-    }
+        PutChunk(bytes, chunk);
     Put(bytes, static_cast<uint32_t>(mesh.materials.size()));
     for (const SChunkMaterial& material : mesh.materials)
         PutChunkMaterial(bytes, material);

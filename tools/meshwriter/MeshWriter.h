@@ -108,6 +108,22 @@ SMeshData CombineAsOneMesh(const std::string& name, const std::vector<SMeshData>
 // mesh each).
 SMeshData CombineWithChildren(const SMeshData& parent, const std::vector<SMeshData>& children);
 
+// Pieces of the binary forms, for writers of the files that share them (the
+// skinned mesh's meta). Values are appended in their little-endian width.
+template <class T>
+void Put(std::vector<uint8_t>& bytes, const T& value)
+{
+    const auto* first = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), first, first + sizeof(T));
+}
+// A 32-bit length, then the text.
+void PutString(std::vector<uint8_t>& bytes, const std::string& text);
+// Minimum corner, then maximum corner.
+void PutBounds(std::vector<uint8_t>& bytes, const SBounds& bounds);
+// Name, bounds, base index, start index, triangle count, vertex count and
+// visibility distance.
+void PutChunk(std::vector<uint8_t>& bytes, const SChunk& chunk);
+
 // The file images.
 std::vector<uint8_t> WriteMetabin(const SMeshData& mesh);
 // With the 16-byte header for the mesh and water vertex formats.

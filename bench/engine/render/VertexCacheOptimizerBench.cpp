@@ -13,7 +13,7 @@
 // Counters: misses_per_triangle of the order; ideal_per_triangle = vertices /
 // triangles.
 #include "engine/render/LightMesh.h"
-#include "engine/render/VertexCacheOptimizer.h"
+#include "engine/resource/VertexCacheOptimizer.h"
 
 #include <benchmark/benchmark.h>
 

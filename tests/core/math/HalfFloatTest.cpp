@@ -55,3 +55,12 @@ TEST(Half4, Set3PacksThreeAndSetsWToOne)
     EXPECT_EQ(h.z, 0x3800);
     EXPECT_EQ(h.w, 0x3C00);
 }
+
+TEST(Half4, DecodingInvertsThePackingOfEveryWord)
+{
+    for (uint32_t word = 0; word <= 0xFFFFu; ++word)
+        ASSERT_EQ(Half4::FloatToHalf(Half4::HalfToFloat(static_cast<uint16_t>(word))), word) << "word " << word;
+    EXPECT_EQ(Half4::HalfToFloat(0x7C00), 65536.0f);
+    EXPECT_EQ(Half4::HalfToFloat(0x0001), 0.000000059604645f);
+    EXPECT_EQ(Half4::HalfToFloat(0xB800), -0.5f);
+}

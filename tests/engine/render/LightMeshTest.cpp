@@ -3,7 +3,7 @@
 // optimiser's order, and the cache file image: its layout, a round trip, and
 // the images that are refused (and, through Load, logged) instead of used.
 #include "engine/render/LightMesh.h"
-#include "engine/render/VertexCacheOptimizer.h"
+#include "engine/resource/VertexCacheOptimizer.h"
 #include "tests/core/log/LogTestSupport.h"
 
 #include <gtest/gtest.h>

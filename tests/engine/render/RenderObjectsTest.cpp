@@ -10,7 +10,7 @@
 #include "tests/engine/render/RenderTestMeshes.h"
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/GeometryRes.h"
-#include "engine/resource/GeometryResStandIn.h"
+#include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TexInfoCache.h"

@@ -4,7 +4,7 @@
 
 #include "core/base/Path.h"
 #include "engine/resource/GeometryRes.h"
-#include "engine/resource/GeometryResStandIn.h"
+#include "engine/resource/SkinnedMeshRes.h"
 
 #include <cstdint>
 

@@ -19,6 +19,7 @@
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/ShaderRes.h"
+#include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/TextureRes.h"
 
@@ -88,6 +89,7 @@ public:
     {
         uint16_t m_slot;
         std::string m_rawFile;
+        bool m_skinned = false;
     };
     struct SBufferWrite
     {
@@ -154,6 +156,12 @@ public:
         const uint16_t slot = ++m_geometrySlots;
         geometry.SetRenderObjectIndex(slot);
         m_geometryCreated.push_back({slot, rawFile.c_str()});
+    }
+    void CreateSkinnedGeometry(CAnimSkinnedMeshRes& mesh, const String& skinFile) override
+    {
+        const uint16_t slot = ++m_geometrySlots;
+        mesh.SetRenderObjectIndex(slot);
+        m_geometryCreated.push_back({slot, skinFile.c_str(), true});
     }
     void DiscardGeometry(uint16_t slot) override { m_geometryDiscarded.push_back(slot); }
     bool IsGeometryGPULoaded(uint16_t slot) const override

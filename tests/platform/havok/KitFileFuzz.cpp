@@ -5,7 +5,7 @@
 // quite of unit length comes back in other low bits.) Shape cache blocks
 // the same way: a loaded tree code serves a tree over a small mesh (or is
 // rebuilt when it does not fit), a loaded mesh gets buffers and a tree, and
-// rays are cast through both.
+// rays are cast through both. Scenes: every vertex an index names is read.
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitBody.h"
@@ -13,12 +13,14 @@
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitQueries.h"
+#include "platform/havok/KitScene.h"
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -155,6 +157,40 @@ bool FuzzShapeCache(hkResource* resource)
     return false;
 }
 
+// Reads every element of each vertex an index names, as the skinned mesh
+// import does; the sum keeps the reads.
+volatile unsigned g_fuzzSink = 0;
+
+void FuzzUseSceneMesh(const hkxMesh& mesh)
+{
+    for (const hkxMeshSection* section : mesh.m_sections)
+    {
+        const hkxVertexBuffer& vertices = *section->m_vertexBuffer;
+        for (const hkxIndexBuffer* indices : section->m_indexBuffers)
+        {
+            for (hkUint32 i = 0; i < indices->m_length; ++i)
+            {
+                const hkUint32 vertex =
+                    indices->m_vertexBaseOffset +
+                    (indices->m_indices16.isEmpty() ? indices->m_indices32[i] : hkUint32(indices->m_indices16[i]));
+                for (const hkxVertexDescription::ElementDecl& decl : vertices.getVertexDesc().m_decls)
+                {
+                    const auto* at = static_cast<const hkUint8*>(vertices.getVertexDataPtr(decl)) +
+                                     std::size_t(vertex) * decl.m_byteStride;
+                    const int bytes = hkxVertexDescription::getByteSizeForType(decl.m_type) * decl.m_numElements;
+                    for (int b = 0; b < bytes; ++b)
+                        g_fuzzSink = g_fuzzSink + at[b];
+                }
+            }
+        }
+        if (section->m_material)
+            for (const hkxMaterial::TextureStage& stage : section->m_material->m_stages)
+                if (stage.m_texture.getClass() == &hkxTextureFile::staticClass())
+                    g_fuzzSink =
+                        g_fuzzSink + static_cast<const hkxTextureFile*>(stage.m_texture.val())->m_filename.getLength();
+    }
+}
+
 // Touches what the engine reads of the loaded objects.
 void FuzzUse(const hkRootLevelContainer& container)
 {
@@ -178,6 +214,19 @@ void FuzzUse(const hkRootLevelContainer& container)
                 binding->findTrackIndexFromBoneIndex(binding->getAnimation()->m_numberOfTransformTracks - 1);
             for (const hkaSkeleton* skeleton : animations->m_skeletons)
                 hkaPose(skeleton).getSyncedPoseModelSpace();
+            for (const hkaMeshBinding* skin : animations->m_skins)
+                if (skin->m_mesh)
+                    FuzzUseSceneMesh(*skin->m_mesh);
+        }
+        else if (entry.m_className == hkxScene::staticClass().getName())
+        {
+            const auto* scene = static_cast<const hkxScene*>(entry.m_variant);
+            for (const hkxMesh* mesh : scene->m_meshes)
+                FuzzUseSceneMesh(*mesh);
+            for (unsigned i = 1;
+                 const hkxNode* node = scene->findNodeByName(("boundingbox" + std::to_string(i)).c_str()); ++i)
+                if (!node->m_keyFrames.isEmpty())
+                    g_fuzzSink = g_fuzzSink + unsigned(node->m_keyFrames[0].getColumn(3)(0) != 0.0f);
         }
         else if (entry.m_className == hkpPhysicsData::staticClass().getName())
         {

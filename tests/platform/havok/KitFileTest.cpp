@@ -356,10 +356,14 @@ TEST_F(KitFile, StreamsLoadLikeMemory)
 }
 
 // Every prefix of a file is refused, and nothing made before the cut stays.
+// (The large scenes are cut at their block edges and a spread of places in
+// the scene tests.)
 TEST_F(KitFile, EveryCutFileIsRefused)
 {
     for (const std::string& name : KitWriter::FixtureNames())
     {
+        if (name == "bigmesh" || name == "humanoid")
+            continue;
         const Bytes bytes = SaveFixture(name);
         for (size_t size = 0; size < bytes.size(); ++size)
         {

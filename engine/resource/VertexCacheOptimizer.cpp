@@ -4,7 +4,7 @@
 // it is moved back to the start of the buffer. Entries past the window are
 // never read. The buffer is large enough for the longest fan of the mesh
 // (three misses per triangle), so no fan can run off its end.
-#include "engine/render/VertexCacheOptimizer.h"
+#include "engine/resource/VertexCacheOptimizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // 256 triangles), the fan emission of one focus vertex, the batch interleave
 // of the greedy order, the hill climber's first candidate and its tie rule,
 // and that every result is a permutation of the input triangles.
-#include "engine/render/VertexCacheOptimizer.h"
+#include "engine/resource/VertexCacheOptimizer.h"
 
 #include <gtest/gtest.h>
 
