@@ -11,6 +11,7 @@
 // command line.
 
 #include "core/base/Path.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tools/common/LaunchFolder.h"
 #include "tools/skinimporter/SkinImport.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     CPath path;
     path.Set(String(text.c_str()));
     const SkinImport::EResult result = SkinImport::ImportSkinnedMesh(path);
+    // The kit file the import loaded stays with its manager until shut down.
+    GHavokRes.Shutdown();
     if (result != SkinImport::EResult::Written)
     {
         std::fprintf(stderr, "skinimport: %s: %s\n", text.c_str(), SkinImport::ResultText(result));
