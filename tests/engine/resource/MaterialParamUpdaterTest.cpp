@@ -84,6 +84,9 @@ protected:
             if (CMaterialParamUpdater::s_updaters[i])
                 CMaterialParamUpdater::DropUpdater(i);
         }
+        // Freed slots below the last one stay as empty entries: the registry
+        // is emptied whole, so the next test starts from nothing.
+        CMaterialParamUpdater::s_updaters.Clear();
         CMaterialParamUpdater::s_freeIndices.Clear();
         CMaterialParamUpdater::SetGameTimeSource(nullptr);
     }
