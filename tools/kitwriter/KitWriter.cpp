@@ -328,14 +328,14 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 {
     auto* skeleton = new hkaSkeleton();
     skeleton->m_name = name;
-    for (const SBone& spec : bones)
+    for (const SBone& source : bones)
     {
         hkaBone& bone = skeleton->m_bones.expandOne();
-        bone.m_name = spec.name.c_str();
-        skeleton->m_parentIndices.pushBack(static_cast<hkInt16>(spec.parent));
+        bone.m_name = source.name.c_str();
+        skeleton->m_parentIndices.pushBack(static_cast<hkInt16>(source.parent));
         hkQsTransformf& pose = skeleton->m_referencePose.expandOne();
         pose.setIdentity();
-        pose.m_translation.set(spec.translation[0], spec.translation[1], spec.translation[2]);
+        pose.m_translation.set(source.translation[0], source.translation[1], source.translation[2]);
     }
     return skeleton;
 }

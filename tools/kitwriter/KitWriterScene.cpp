@@ -67,15 +67,15 @@ hkxVertexBuffer* MakeSceneVertexBuffer(const SSceneSection& section)
     return buffer;
 }
 
-hkxIndexBuffer* MakeSceneIndexBuffer(const SSceneIndexBuffer& spec)
+hkxIndexBuffer* MakeSceneIndexBuffer(const SSceneIndexBuffer& source)
 {
     auto* buffer = new hkxIndexBuffer();
-    buffer->m_indexType = spec.strip ? hkxIndexBuffer::INDEX_TYPE_TRI_STRIP : hkxIndexBuffer::INDEX_TYPE_TRI_LIST;
-    buffer->m_vertexBaseOffset = spec.vertexBaseOffset;
-    buffer->m_length = static_cast<hkUint32>(spec.indices.size());
-    for (uint32_t index : spec.indices)
+    buffer->m_indexType = source.strip ? hkxIndexBuffer::INDEX_TYPE_TRI_STRIP : hkxIndexBuffer::INDEX_TYPE_TRI_LIST;
+    buffer->m_vertexBaseOffset = source.vertexBaseOffset;
+    buffer->m_length = static_cast<hkUint32>(source.indices.size());
+    for (uint32_t index : source.indices)
     {
-        if (spec.wide)
+        if (source.wide)
             buffer->m_indices32.pushBack(index);
         else
             buffer->m_indices16.pushBack(static_cast<hkUint16>(index));
@@ -102,21 +102,21 @@ hkxMaterial* MakeSceneMaterial(const SSceneSection& section, hkxScene& scene)
 hkxMesh* MakeSceneMesh(const SSceneSkin& skin, hkxScene& scene)
 {
     auto* mesh = new hkxMesh();
-    for (const SSceneSection& spec : skin.sections)
+    for (const SSceneSection& source : skin.sections)
     {
         auto* section = new hkxMeshSection();
-        hkxVertexBuffer* vertices = MakeSceneVertexBuffer(spec);
+        hkxVertexBuffer* vertices = MakeSceneVertexBuffer(source);
         section->m_vertexBuffer = vertices;
         vertices->removeReference();
-        for (const SSceneIndexBuffer& indexSpec : spec.indexBuffers)
+        for (const SSceneIndexBuffer& indexSource : source.indexBuffers)
         {
-            hkxIndexBuffer* indices = MakeSceneIndexBuffer(indexSpec);
+            hkxIndexBuffer* indices = MakeSceneIndexBuffer(indexSource);
             section->m_indexBuffers.pushBack(indices);
             indices->removeReference();
         }
-        if (spec.hasMaterial)
+        if (source.hasMaterial)
         {
-            hkxMaterial* material = MakeSceneMaterial(spec, scene);
+            hkxMaterial* material = MakeSceneMaterial(source, scene);
             section->m_material = material;
             material->removeReference();
         }
