@@ -26,7 +26,8 @@
 // with the hit body's owner and, on level meshes, the triangle, chunk and
 // materials; the first water volume on a segment; whether a body or ragdoll
 // intersects the world deeper than a tolerance. A query that finds nothing
-// leaves its result as it was, but for the hit flag of a closest-hit trace.
+// leaves its result as it was, but for the hit flag of a closest-hit trace
+// (an all-hits trace empties its array).
 //
 // Threads: main thread. Queries run on the calling thread (registered with
 // the kit) while no step runs, and take no lock. The kit's callbacks during a step run on the
