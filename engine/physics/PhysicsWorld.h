@@ -22,10 +22,20 @@
 // are frozen and reported to scripts, bodies without known user data are
 // only logged.
 //
-// Threads: main thread. The kit's callbacks during a step run on the
+// Queries (PhysicsWorldQueries.cpp): ray traces for the closest or every hit
+// with the hit body's owner and, on level meshes, the triangle, chunk and
+// materials; the first water volume on a segment; whether a body or ragdoll
+// intersects the world deeper than a tolerance. A query that finds nothing
+// leaves its result as it was, but for the hit flag of a closest-hit trace
+// (an all-hits trace empties its array).
+//
+// Threads: main thread. Queries run on the calling thread (registered with
+// the kit) while no step runs, and take no lock. The kit's callbacks during a step run on the
 // stepping threads and only record (the listeners keep their own locks).
 
+#include "core/base/DynArray.h"
 #include "core/base/Map.h"
+#include "core/math/Vector.h"
 #include "engine/physics/PhysicsWaterStandIn.h"
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitListeners.h"
@@ -35,13 +45,18 @@
 #include <cstdint>
 
 class CEntity;
+class CPhysicsContactInfo;
 class CPhysicsCollisionFilter;
 class CPhysicsCollisionListener;
 class CPhysicsConstraintListener;
 class CPhysicsContactListener;
+class hkaRagdollInstance;
+class hkpCollisionInput;
 class hkpConstraintInstance;
 class hkpEntity;
+class hkpExtendedMeshShape;
 class hkpRigidBody;
+class hkpWorldRayCastOutput;
 
 // A body's normal dynamics, which slow motion scales from.
 struct CSlowMotionInfo
@@ -137,6 +152,36 @@ public:
     // user data must be a CPhysicsEntityInfo); ClearSlowMotion restores info.
     static void SetSlowMotion(hkpRigidBody* body, float a, float b, const CSlowMotionInfo& info);
     static void ClearSlowMotion(hkpRigidBody* body, const CSlowMotionInfo& info);
+
+    // --- Queries ---
+    // The closest hit of the segment among what the ray mask (EPhysicsLayer
+    // bits) lets it meet; wantMaterial asks a static mesh for the hit chunk's
+    // materials. False on a miss, which clears only result's hit flag.
+    bool Trace(const Vec4& from, const Vec4& to, unsigned rayMask, CPhysicsContactInfo& result,
+               bool wantMaterial) const;
+    // Every hit of the segment, in the order the kit finds them (not by
+    // distance); results is resized to exactly their number, which is returned.
+    int Trace(const Vec4& from, const Vec4& to, unsigned rayMask, TDynArray<CPhysicsContactInfo>& results,
+              bool wantMaterial) const;
+    // The first water phantom on the segment: its agent id in index 0. False,
+    // and result untouched, when none is hit. The last argument is not read.
+    bool TraceWater(const Vec3& from, const Vec3& to, CPhysicsContactInfo& result, bool) const;
+    // The owner part of a record from a kit hit: the entity info of a body
+    // with one (else nothing), and for a static mesh the mesh indices and,
+    // with wantMaterial, the chunk's materials (else indices -1).
+    void GetEntityDataFromTraceOutput(CPhysicsContactInfo& result, const hkpWorldRayCastOutput& hit,
+                                      bool wantMaterial) const;
+    // The level-mesh indices of a hit on a list or tree of mesh shapes; false,
+    // and nothing written, when the hit's keys or shapes do not lead to a mesh
+    // triangle.
+    bool GetTriangleIndexFromTraceOutput(CPhysicsContactInfo& result, const hkpWorldRayCastOutput& hit) const;
+    // Splits one mesh shape key.
+    static void ExtractHitInfo(unsigned* subPart, unsigned* shapeValue, unsigned* subPartValue, unsigned* triangle,
+                               unsigned key, hkpExtendedMeshShape* shape);
+    // Whether the body (or any body of the ragdoll) lies deeper than tolerance
+    // in something of the world; input null uses the world's own.
+    bool IsPenetrating(const hkpRigidBody* body, float tolerance, hkpCollisionInput* input) const;
+    bool IsPenetrating(const hkaRagdollInstance* ragdoll, float tolerance, hkpCollisionInput* input) const;
 
     void islandActivatedCallback(hkpSimulationIsland*) override {}
     void islandDeactivatedCallback(hkpSimulationIsland* island) override { UpdateSimulationIslandEntities(island); }

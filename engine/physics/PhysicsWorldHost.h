@@ -6,11 +6,14 @@
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
-// no debug collision object, time multiplier 1) and drops every event.
+// no debug collision object, time multiplier 1, no static mesh materials)
+// and drops every event.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId
-// and GetGameTime, from kit callbacks on the stepping thread.
+// and GetGameTime, from kit callbacks on the stepping thread, and
+// GetStaticMeshChunkMaterials on the thread of a ray query.
 
+#include "core/base/String.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
 
 class CDebugPhysicsCollisions;
@@ -41,6 +44,18 @@ public:
     virtual float GetTimeMultiplier() const = 0;
     // The debug collision mode's object; null while the mode is off.
     virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
+
+    // The two material names of a static mesh's chunk that a ray hit: false,
+    // and the names untouched, while the mesh is not loaded or has no such
+    // chunk; else material and secondMaterial get them. chunk is the geometry's
+    // chunk number; the physics chunk and the triangle come along. A host that
+    // knows no static meshes answers false.
+    virtual bool GetStaticMeshChunkMaterials(CEntity* owner, unsigned physicsChunk, unsigned chunk, unsigned triangle,
+                                             String& material, String& secondMaterial) const
+    {
+        (void)owner, (void)physicsChunk, (void)chunk, (void)triangle, (void)material, (void)secondMaterial;
+        return false;
+    }
 
     // Sends an agent event: the root script object's AgentEvent with the agent
     // id (as unsigned), the event number and then the arguments.

@@ -6,6 +6,7 @@
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/shell/System.h"
 #include "engine/world/EntityMesh.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
@@ -51,6 +52,20 @@ public:
             return;
         CScriptCallObject root(GetScriptHostRootTable());
         root.CallMethod(GSQStr_OnObjectLeavesPlayspace).Argument(agentId).Argument(entityId);
+    }
+
+    // The owner of a static mesh body is a static mesh.
+    bool GetStaticMeshChunkMaterials(CEntity* owner, unsigned physicsChunk, unsigned chunk, unsigned triangle,
+                                     String& material, String& secondMaterial) const override
+    {
+        if (!(owner->m_stateFlags & CEntity::STATE_LOADED))
+            return false;
+        const auto* mesh = static_cast<const CEntityStaticMesh*>(owner);
+        const CGeometryBaseRes* geometry = mesh->GetGeometry();
+        if (!geometry || chunk >= geometry->GetChunkMaterials().Count())
+            return false;
+        mesh->GetMaterialDataForChunk(physicsChunk, chunk, triangle, material, secondMaterial);
+        return true;
     }
 
     float GetGameTime() const override { return GSystem.GetGameTime(); }

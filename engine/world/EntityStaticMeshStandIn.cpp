@@ -102,6 +102,20 @@ Box CEntityStaticMesh::GetChunkWorldBox(unsigned chunk) const
     return WorldBox(m_geometry->GetChunks()[chunk].m_bounds, m_world);
 }
 
+void CEntityStaticMesh::GetMaterialDataForChunk(unsigned, unsigned chunk, unsigned, String& material,
+                                                String& diffuse) const
+{
+    material = String();
+    diffuse = String();
+    if (!m_geometry || chunk >= m_geometry->GetChunkMaterials().Count())
+        return;
+    const CChunkMaterial::StringParams& texts = m_geometry->GetChunkMaterials()[chunk].m_stringParams;
+    if (const auto* found = texts.Find(String("Material")))
+        material = found->second;
+    if (const auto* found = texts.Find(String("Diffuse")))
+        diffuse = found->second;
+}
+
 void CEntityStaticMesh::GatherRenderList(CFragmentListMT& fragments) const
 {
     for (uint32_t chunk = 0; chunk < m_chunkShaderData.Count(); ++chunk)

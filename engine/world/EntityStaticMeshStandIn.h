@@ -42,6 +42,11 @@ public:
     void SetWorldMatrix(const Matrix& world) { m_world = world; }
     const Matrix& GetWorldMatrix() const { return m_world; }
 
+    // The chunk material's "Material" and "Diffuse" texts of the chunk given
+    // second (the other numbers are not used); empty names for a chunk the
+    // geometry does not have.
+    void GetMaterialDataForChunk(unsigned, unsigned chunk, unsigned, String& material, String& diffuse) const;
+
     void TransformTickMT() override {}
     // The chunks while visible, none while hidden; chunk i is chunk number i.
     unsigned GetChunkCount() const override { return m_visible ? m_chunkShaderData.Count() : 0; }

@@ -1,12 +1,15 @@
 // The shell's side of the physics world: a body of an entity thrown out of
 // the broadphase cube reaches the scripts' OnObjectLeavesPlayspace with the
 // entity's agent and id, and the leaving line names the entity's kind; the
-// owners of moving bodies re-evaluate their tick lists.
+// owners of moving bodies re-evaluate their tick lists; a loaded static mesh
+// answers its chunks' material names.
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
+#include "engine/resource/GeometryRes.h"
 #include "engine/world/Entity.h"
+#include "engine/world/EntityStaticMeshStandIn.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
@@ -133,5 +136,57 @@ TEST_F(ScriptHostTest, ABodyLeavingThePlayspaceReachesTheScriptsWithItsAgentAndE
             EXPECT_EQ(body->getMotionType(), hkpMotion::MOTION_FIXED);
     }
     SetPhysicsWorldHost(nullptr);
+}
+// Two chunks whose chunk materials name their material and diffuse texture;
+// it counts the references given back instead of unloading.
+class CNamedChunksGeometry final : public CGeometryRes
+{
+public:
+    CNamedChunksGeometry()
+        : CGeometryRes(CPath())
+    {
+        for (const char* name : {"stone", "metal"})
+        {
+            m_chunks.PushBack(CChunk());
+            m_chunkMaterials.PushBack(CChunkMaterial());
+            CChunkMaterial& material = m_chunkMaterials[m_chunkMaterials.Count() - 1];
+            material.m_stringParams.Insert(String("Material"), String(name));
+            material.m_stringParams.Insert(String("Diffuse"), String(name) + "_d");
+        }
+    }
+    int RemoveRef(unsigned int) override { return --m_references; }
+    int m_references = 1;
+};
+
+TEST(ShellPhysicsWorldHost, ALoadedStaticMeshAnswersItsChunksMaterialNames)
+{
+    CTestWorld world;
+    CNamedChunksGeometry geometry;
+    CEntityStaticMesh* mesh = new CEntityStaticMesh();
+    mesh->SetGeometry(&geometry);
+    const struct
+    {
+        const char* m_name;
+        bool m_loaded;
+        unsigned m_chunk;
+        bool m_answered;
+        const char* m_material;
+    } cases[] = {
+        {"loaded, second chunk", true, 1, true, "metal"},
+        {"not loaded", false, 1, false, "old"},
+        {"a chunk the geometry lacks", true, 2, false, "old"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        mesh->SetLoadedFlag(c.m_loaded);
+        String material("old");
+        String diffuse("old");
+        EXPECT_EQ(ShellPhysicsWorldHost().GetStaticMeshChunkMaterials(mesh, 0, c.m_chunk, 0, material, diffuse),
+                  c.m_answered);
+        EXPECT_STREQ(material.c_str(), c.m_material);
+        EXPECT_STREQ(diffuse.c_str(), c.m_answered ? "metal_d" : "old");
+    }
+    mesh->SetGeometry(nullptr); // the world deletes the mesh
 }
 } // namespace
