@@ -155,7 +155,9 @@ public:
     virtual CChunk* GetChunk(unsigned chunk) const;
     virtual CMaterialRes* GetChunkMaterial(unsigned chunk) const;
     virtual bool GetCastsLocalShadow() const;
-    virtual void StartDissolving(float time, float delay);
+    // Begins fading out after the delay over the duration; -1 asks for the
+    // entity's defaults. The world's dissolve bookkeeping calls it.
+    virtual void StartDissolving(float delay, float duration);
     virtual int GetAgent() const;
     virtual void SetAgent(int agent);
     virtual void SetVisible(bool visible);

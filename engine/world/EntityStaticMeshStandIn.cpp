@@ -1,6 +1,7 @@
 #include "engine/world/EntityStaticMeshStandIn.h"
 
 #include "core/log/Log.h"
+#include "engine/physics/PhysicsObject.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/GeometryBaseRes.h"
 #include "engine/render/RenderStates.h"
@@ -48,6 +49,21 @@ CEntityStaticMesh::~CEntityStaticMesh()
     if (GWorld)
         CEntityStaticMesh::RemoveFromRenderScene(*GWorld->GetRenderScene());
     SetGeometry(nullptr);
+    delete m_physicsObject;
+}
+
+void CEntityStaticMesh::SetPhysicsObject(CPhysicsObject* object)
+{
+    if (object != m_physicsObject)
+        delete m_physicsObject;
+    m_physicsObject = object;
+    PreTickListUpdate();
+}
+
+void CEntityStaticMesh::Detach(CWorld* world)
+{
+    world->RemoveStoreToDissolveLater(this);
+    CEntityMesh::Detach(world);
 }
 
 void CEntityStaticMesh::AddToRenderScene(CRenderScene& scene)

@@ -6,7 +6,9 @@
 // material parameter changes reach its fragments. Like the static mesh it is
 // one render-scene object per chunk (the chunk number as the user id, the
 // chunk's world box, the size from the chunk's distance value) while it is
-// attached and visible.
+// attached and visible. It may own a physics object (which the world's
+// dissolve bookkeeping weighs) and, when detached, leaves the world's dissolve
+// store.
 //
 // Failure: as CEntityMesh.
 //
@@ -19,6 +21,7 @@
 #include <cstdint>
 
 class CFragmentListMT;
+class CPhysicsObject;
 class CRenderScene;
 class CShaderRes;
 
@@ -31,8 +34,15 @@ public:
         : CEntityMesh(static_cast<eType>(TYPE_MESH | TYPE_STATICMESH))
     {
     }
-    // Releases its geometry.
+    // Releases its geometry and deletes its physics object.
     ~CEntityStaticMesh() override;
+
+    // Takes ownership of the object (null: none; a previous one is deleted)
+    // and re-evaluates the pre-tick lists.
+    void SetPhysicsObject(CPhysicsObject* object);
+    CPhysicsObject* GetPhysicsObject() const { return m_physicsObject; }
+    // Out of the world's dissolve store, then as a mesh.
+    void Detach(CWorld* world) override;
 
     // Takes over one reference of the geometry (null: none) and binds every
     // chunk record from it.
@@ -78,8 +88,9 @@ protected:
     void RemoveFromRenderScene(CRenderScene& scene) override;
 
 private:
-    CGeometryBaseRes* m_geometry = nullptr; // one reference held
-    CShaderRes* m_casterShader = nullptr;   // one reference held while there is geometry
+    CGeometryBaseRes* m_geometry = nullptr;    // one reference held
+    CPhysicsObject* m_physicsObject = nullptr; // owned
+    CShaderRes* m_casterShader = nullptr;      // one reference held while there is geometry
     Matrix m_world = Matrix::Identity();
     TDynArray<uint16_t> m_chunkVisIds; // render-scene ids by chunk while registered
 };

@@ -21,6 +21,9 @@ CWorld::CWorld()
 
 CWorld::~CWorld()
 {
+    m_dissolveLater.Clear();
+    m_dissolveNormal.Clear();
+    m_dissolveLarge.Clear();
     DestroyCamera();
     VFov.StopObserve(&CWorld::FOVValueChanged);
     VWeaponFov.StopObserve(&CWorld::FOVValueChanged);

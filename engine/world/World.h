@@ -21,6 +21,7 @@
 // thread only draws). The world mutex guards only the three pre-tick lists.
 
 #include "core/base/DynArray.h"
+#include "core/base/Map.h"
 #include "core/base/Pair.h"
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
@@ -119,11 +120,33 @@ public:
     void BeginWarmup();
     void EndWarmup();
     void EndScriptWarmup();
-    // Stages of the tick that later world work fills (WorldTickStagesStandIn.cpp):
-    // the dissolving of stored meshes after the physics step, and the mirror
-    // update (effective mirror, mode, plane and blend) before the views.
-    void EntityDissolveManager();
+    // The stage of the tick that later world work fills
+    // (WorldTickStagesStandIn.cpp): the mirror update (effective mirror, mode,
+    // plane and blend) before the views.
     void UpdateMirror();
+
+    // --- Dissolve bookkeeping (WorldDissolve.cpp) ---
+    // Static meshes handed over wait in one of two lists, oldest first: light
+    // ones (no physics body, or a mass below 25) and heavy ones (25 or more,
+    // or a mass that is not a number). Each list lets its oldest start
+    // dissolving while it holds more than its limit (g_autodelete_meshes_limit,
+    // g_autodelete_meshes_limit_large). Skinned meshes wait by id until a
+    // game time. Ids are kept, not pointers: an id whose entity is gone by its
+    // turn is dropped without a call.
+    //
+    // Only for static meshes; other entities are ignored. An id already in
+    // its list is not added again.
+    void StoreToDissolveLater(CEntity* entity);
+    // The skinned mesh starts dissolving once the game time passes now plus
+    // the delay (a second call moves its time).
+    void StoreSkinnedToDissolveLater(uint32_t id, float delay);
+    // Forgets a static mesh (both lists, order kept) or a skinned mesh.
+    void RemoveStoreToDissolveLater(CEntity* entity);
+    // Once per tick after the physics step: pops light and heavy meshes over
+    // their limits (each starts after 0.9 to 1.1 times
+    // g_autodelete_meshes_min_time, drawn from GRand), then starts every
+    // skinned mesh whose time is below the game time, in id order.
+    void EntityDissolveManager();
 
     // --- Render gathering (WorldGather.cpp; main thread, after the tick) ---
     // Writes the frame header (menu flag, cascades, mirror, outline alphas),
@@ -188,6 +211,11 @@ public:
     bool m_editorOpen = false;
     bool m_warmup = false;
     bool m_loadGameWarmup = false;
+
+    using TDissolveIds = TDynArray<uint32_t, TaggedAllocator<MEMTAG_DYNARRAY>>;
+    TDissolveIds m_dissolveNormal;         // light static meshes, oldest first
+    TDissolveIds m_dissolveLarge;          // heavy static meshes, oldest first
+    TMap<uint32_t, float> m_dissolveLater; // skinned meshes: id -> game time to start
 
     TEntityArray m_entities; // by entity id; slot 0 stays null
     TEntityArray m_attached;

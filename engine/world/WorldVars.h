@@ -4,13 +4,16 @@
 
 #include "engine/console/CVar.h"
 
-extern CVar VDissolveAngle;       // "r_dissolve_angle": objects' distance dissolve angle, degrees
-extern CVar VDissolveAngleShadow; // "r_dissolve_angle_shadow"
-extern CVar VDissolveAngleLight;  // "r_dissolve_angle_light"
-extern CVar VDissolveAngleDecals; // "r_dissolve_angle_decals"
-extern CVar VDissolveAngleMirror; // "r_dissolve_angle_mirror"
-extern CVar VFov;                 // "r_fov": the world's field of view, observed by the world
-extern CVar VWeaponFov;           // "r_weapon_fov": the weapon's field of view, observed by the world
-extern CVar VMenuFov;             // "r_menu_fov": the field of view while menus are drawn over the world
-extern CVar VNearZ;               // "r_nearZ": the camera's near plane
-extern CVar VFarZ;                // "r_farZ": the camera's far plane
+extern CVar VDissolveAngle;               // "r_dissolve_angle": objects' distance dissolve angle, degrees
+extern CVar VDissolveAngleShadow;         // "r_dissolve_angle_shadow"
+extern CVar VDissolveAngleLight;          // "r_dissolve_angle_light"
+extern CVar VDissolveAngleDecals;         // "r_dissolve_angle_decals"
+extern CVar VDissolveAngleMirror;         // "r_dissolve_angle_mirror"
+extern CVar VAutodeleteMeshesLimit;       // "g_autodelete_meshes_limit": light meshes left to dissolve later
+extern CVar VAutodeleteMeshesLimit_Large; // "g_autodelete_meshes_limit_large": heavy meshes left
+extern CVar VAutodeleteMeshesMinTime;     // "g_autodelete_meshes_min_time": seconds before a popped mesh dissolves
+extern CVar VFov;                         // "r_fov": the world's field of view, observed by the world
+extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field of view, observed by the world
+extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world
+extern CVar VNearZ;                       // "r_nearZ": the camera's near plane
+extern CVar VFarZ;                        // "r_farZ": the camera's far plane

@@ -406,7 +406,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CAgentsManager::PrePhysicsTick",
         "CPhysicsWater::Update", // in the physics step, which ran
         "CPhysicsDebugger::Tick",
-        "CWorld::EntityDissolveManager",
         "a.PostPhysicsTick",
         "CMoveAgent::PostPhysicsTick",
         "CAgentsManager::PostPhysicsTick",
