@@ -100,7 +100,7 @@ bool CPhysicsObjectStatic::InitBlocker(const Vec3& size, const Vec3& position, c
     m_body = new hkpRigidBody(info);
     info.m_shape->removeReference();
     m_body->setUserData(reinterpret_cast<hkUlong>(&m_userData));
-    m_body->setCollisionFilterInfo(CPhysicsCollisionFilter::UpdatePhysicsLayer(TakeSystemGroup() << 16, layer));
+    m_body->setCollisionFilterInfo(CreateFilterInfo(layer));
     return true;
 }
 
@@ -204,8 +204,7 @@ bool CPhysicsObjectStaticPremade::InitFromHKX(const String& name, const Vec3& po
     m_simplifiedBody->setQualityType(HK_COLLIDABLE_QUALITY_FIXED);
     m_simplifiedBody->setPositionAndRotation(StaticKitVector(position), StaticKitRotation(rotation));
     m_simplifiedBody->setUserData(reinterpret_cast<hkUlong>(&m_userData));
-    m_simplifiedBody->setCollisionFilterInfo(
-        CPhysicsCollisionFilter::UpdatePhysicsLayer(TakeSystemGroup() << 16, EPL_LevelDynamicLowRes));
+    m_simplifiedBody->setCollisionFilterInfo(CreateFilterInfo(EPL_LevelDynamicLowRes));
     return true;
 }
 

@@ -71,16 +71,8 @@ bool CPhysicsMesh::Create(const CPhysicsShapeRes& resource)
     shape->setUserData(m_firstChunk);
     for (uint32_t i = 0; i < m_chunkCount; ++i)
     {
-        const SPhysicsChunk& chunk = resource.GetChunks()[m_firstChunk + i];
         hkpExtendedMeshShape::TrianglesSubpart part;
-        part.m_vertexBase = &resource.GetVertices()[chunk.m_firstVertex].x;
-        part.m_vertexStriding = 12;
-        part.m_numVertices = int(chunk.m_vertexCount);
-        part.m_indexBase = resource.GetIndices().Data() + chunk.m_firstIndex;
-        part.m_stridingType = hkpExtendedMeshShape::INDICES_INT16;
-        part.m_indexStriding = 6;
-        part.m_numTriangles = int(chunk.m_triangleCount);
-        part.m_userData = chunk.m_geometryChunk;
+        FillTrianglesSubpart(part, resource.GetChunks()[m_firstChunk + i], resource);
         shape->addTrianglesSubpart(part);
     }
     hkpMoppCode* code = hkpMoppUtility::buildCode(shape, hkpMoppCompilerInput());

@@ -100,23 +100,25 @@ void CPhysicsMesh::ReleaseShapes()
     m_meshShape.Release();
 }
 
+void CPhysicsMesh::FillTrianglesSubpart(hkpExtendedMeshShape::TrianglesSubpart& part, const SPhysicsChunk& chunk,
+                                        const CPhysicsShapeRes& resource)
+{
+    part.m_vertexBase = &resource.m_vertices[chunk.m_firstVertex].x;
+    part.m_vertexStriding = 12;
+    part.m_numVertices = int(chunk.m_vertexCount);
+    part.m_indexBase = resource.m_indices.Data() + chunk.m_firstIndex;
+    part.m_stridingType = hkpExtendedMeshShape::INDICES_INT16;
+    part.m_indexStriding = 6;
+    part.m_numTriangles = int(chunk.m_triangleCount);
+    part.m_userData = chunk.m_geometryChunk;
+}
+
 void CPhysicsMesh::CreateUpdateTriangleSubparts(const CPhysicsShapeRes& resource)
 {
     hkpExtendedMeshShape* shape = m_meshShape.GetContents();
     shape->setUserData(m_firstChunk);
     for (uint32_t i = 0; i < m_chunkCount; ++i)
-    {
-        const SPhysicsChunk& chunk = resource.m_chunks[m_firstChunk + i];
-        hkpExtendedMeshShape::TrianglesSubpart& part = shape->getTrianglesSubpartAt(int(i));
-        part.m_vertexBase = &resource.m_vertices[chunk.m_firstVertex].x;
-        part.m_vertexStriding = 12;
-        part.m_numVertices = int(chunk.m_vertexCount);
-        part.m_indexBase = resource.m_indices.Data() + chunk.m_firstIndex;
-        part.m_stridingType = hkpExtendedMeshShape::INDICES_INT16;
-        part.m_indexStriding = 6;
-        part.m_numTriangles = int(chunk.m_triangleCount);
-        part.m_userData = chunk.m_geometryChunk;
-    }
+        FillTrianglesSubpart(shape->getTrianglesSubpartAt(int(i)), resource.m_chunks[m_firstChunk + i], resource);
 }
 
 bool CPhysicsMesh::CreateTreeFromLoaded()

@@ -79,6 +79,9 @@ public:
     // Sets the mesh shape's user data and the pointers and counts of its
     // subparts from the resource's buffers (after a load from the cache).
     void CreateUpdateTriangleSubparts(const CPhysicsShapeRes& resource);
+    // A triangles subpart over one chunk of the resource's buffers.
+    static void FillTrianglesSubpart(hkpExtendedMeshShape::TrianglesSubpart& part, const SPhysicsChunk& chunk,
+                                     const CPhysicsShapeRes& resource);
     // Makes the tree over the loaded code and mesh shape; false when either
     // is missing.
     bool CreateTreeFromLoaded();

@@ -7,6 +7,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -21,9 +22,6 @@
 
 namespace
 {
-// The filter word of the phantom layer, which water volumes and triggers use.
-constexpr hkUint32 PhantomLayerWord = 19;
-
 hkpWorldRayCastInput RayInput(const Vec4& from, const Vec4& to, unsigned rayMask)
 {
     hkpWorldRayCastInput input;
@@ -107,7 +105,7 @@ bool CPhysicsWorld::TraceWater(const Vec3& from, const Vec3& to, CPhysicsContact
     hkpWorldRayCastOutput hit;
     m_world->castRay(RayInput(start, end, EPL_Phantom), hit);
     const hkpCollidable* root = hit.m_rootCollidable;
-    if (!root || root->getCollisionFilterInfo() != PhantomLayerWord ||
+    if (!root || root->getCollisionFilterInfo() != CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_Phantom) ||
         root->getType() != hkpCollidable::BROAD_PHASE_PHANTOM)
         return false;
     const auto* phantom = static_cast<const hkpWorldObject*>(root->getOwner());

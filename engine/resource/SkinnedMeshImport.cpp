@@ -416,9 +416,10 @@ bool CAnimSkinnedMeshRes::ImportMeshSection(const hkaMeshBinding*, const hkxNode
         m_numIndices += 3 * triangles;
     }
 
-    // 6., 7. The new vertices count; every vertex's weights largest first.
+    // The new vertices count, their weights largest first (the earlier
+    // sections' are sorted already, and sorting them again changes nothing).
     m_numVertices += n;
-    for (uint32_t v = 0; v < m_numVertices; ++v)
+    for (uint32_t v = m_numVertices - n; v < m_numVertices; ++v)
         SortWeights(m_vertices[v].m_weights, m_vertices[v].m_bones);
     return true;
 }

@@ -159,8 +159,8 @@ void CEntityCamera::TransformUpdateCamera()
     static constexpr float EyeSigns[VARIANT_COUNT] = {-1.0f, 1.0f, 0.0f};
     for (uint32_t set = 0; set < CAMERA_MODE_COUNT; ++set)
     {
-        const float a = MenusOverWorld() ? VMenuFov.GetFloat() * DegToRad : m_fov[set];
-        const float b = MenusOverWorld() ? VMenuFov.GetFloat() * DegToRad : m_baseFov[set];
+        const float a = GetEffectiveFOVInRadians(ECameraMode(set), false);
+        const float b = GetEffectiveFOVInRadians(ECameraMode(set), true);
         for (uint32_t v = 0; v < VARIANT_COUNT; ++v)
         {
             Matrix* arrays[MATRIX_ARRAY_COUNT];

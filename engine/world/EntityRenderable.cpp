@@ -21,14 +21,6 @@ float CEntityRenderable::GetLargestExtent(const Box& box)
     return std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z});
 }
 
-float CEntityRenderable::DistanceToBox(const Vec3& point, const Box& box)
-{
-    Vec3 outside;
-    for (int axis = 0; axis < 3; ++axis)
-        outside[axis] = std::max({box.min[axis] - point[axis], point[axis] - box.max[axis], 0.0f});
-    return outside.Length();
-}
-
 float CEntityRenderable::GetRenderSceneDistanceVisibilitySize(const Box& box, float value)
 {
     // Zero counts as the box's extent like any other non-positive value; as a
@@ -101,7 +93,7 @@ float CEntityRenderable::GetChunkDistanceVisibility(const CChunk* chunk, const B
     const CEntityCamera* camera = GWorld ? GWorld->GetCamera() : nullptr;
     if (!camera)
         return 1.0f;
-    const float fromCamera = DistanceToBox(camera->GetWorldPosition(), box);
+    const float fromCamera = std::sqrt(box.DistanceToSq(camera->GetWorldPosition()));
     distance *= camera->GetDistanceVisMult(kind);
     // Also what keeps a box without extent from dividing by zero.
     if (fromCamera <= 0.8f * distance)

@@ -63,8 +63,6 @@ public:
     static float GetRenderSceneDistanceVisibilitySize(const Box& box, float value);
 
     bool IsVisible() const { return m_visible; }
-    // The distance from a point to the box: 0 inside it.
-    static float DistanceToBox(const Vec3& point, const Box& box);
     // The largest of the box's three extents.
     static float GetLargestExtent(const Box& box);
 

@@ -256,7 +256,7 @@ public:
     SWorldScene m_scene;            // main thread; gathered every frame
     IWorldLevel* m_level = nullptr; // not owned; gathered after the scene's drawables
     // Writes those two, and the fog-volume values no fog-volume entity sets
-    // yet (WorldGatherStandIn.cpp).
+    // yet (WorldStandIn.cpp).
     void GatherStandInScene(CRenderList& list);
 
 private:

@@ -60,8 +60,7 @@ bool CEntityLight::IntersectBoxWS(const Box& box) const
     if (m_light.m_type >= 2)
         return true;
     const Vec3 p = m_light.m_position.Xyz();
-    const Vec3 nearest = Max(box.min, Min(p, box.max));
-    return (nearest - p).LengthSq() <= m_light.m_range * m_light.m_range;
+    return box.DistanceToSq(p) <= m_light.m_range * m_light.m_range;
 }
 
 void CEntityLight::UpdateForwardLightPriority(const Box&) const

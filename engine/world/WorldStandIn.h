@@ -7,7 +7,7 @@
 // what the world's render gathering writes until the world's maps exist:
 // drawables a caller sets with their constants and records placed into the
 // world (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
-// (WorldGatherStandIn.cpp). The world's entities and maps replace this file.
+// (WorldStandIn.cpp). The world's entities and maps replace this file.
 //
 // Thread-safety: the lights' and environment maps' query operations run on
 // gather jobs at once; they only read, except the forward priority, which a

@@ -309,8 +309,7 @@ bool ReadScene(CKitFileIn& in, const char* name, SMeshTable& meshes, hkResource&
     resource.adoptObject(name, scene);
     if (!KitSceneTransfer(in, *scene))
         return false;
-    for (hkxMesh* mesh : scene->m_meshes)
-        meshes.pushBack(mesh);
+    AddSceneMeshes(scene, meshes);
     return true;
 }
 

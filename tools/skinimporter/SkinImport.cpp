@@ -1,8 +1,8 @@
 #include "tools/skinimporter/SkinImport.h"
 
-#include "core/files/FileReaderContainer.h"
 #include "core/files/FileSystem.h"
 #include "core/files/FileWriterContainer.h"
+#include "engine/resource/GeometryMeta.h"
 
 #include <cstring>
 
@@ -22,7 +22,7 @@ bool PutBytes(IByteSink& sink, const void* bytes, size_t size)
 bool PutString(IByteSink& sink, const String& text)
 {
     const uint32_t length = static_cast<uint32_t>(std::strlen(text.c_str()));
-    return length <= CFileReaderContainer::MaxStringLength && Put(sink, length) && PutBytes(sink, text.c_str(), length);
+    return length <= MetaBytes::MaxStringLength && Put(sink, length) && PutBytes(sink, text.c_str(), length);
 }
 
 bool PutChunk(IByteSink& sink, const CChunk& chunk)
