@@ -158,8 +158,11 @@ bool CFileSystem::IsFileExisting(String path)
     if (FindVirtualFile(path))
         return true;
 
-    const int data = path.GetBuffer().Find("data", 4, 0);
-    const String packedText = (data >= 0 ? path.SubString(data, -1) : path).GetBuffer().ToLower();
+    // The program folder comes off first: a "data" in its own path is not
+    // the data folder.
+    const String relative = ConvertPackedPath(path);
+    const int data = relative.GetBuffer().Find("data", 4, 0);
+    const String packedText = data >= 0 ? relative.SubString(data, -1) : relative;
     CPath key;
     key.Set(packedText);
     if (m_packedFileIndex.Find(key))

@@ -145,6 +145,17 @@ TEST_F(FileSystemTest, SizesAndExistenceAskEverySource)
     EXPECT_FALSE(Files().IsFileExisting(Game("data/missing.bin")));
 }
 
+TEST_F(FileSystemTest, PackedExistenceIgnoresDataInTheProgramFolderPath)
+{
+    m_packages.AddEntry("data.bin", "data\\packed\\p.bin", "12345");
+    std::filesystem::create_directories(Path("metadata/game/data"));
+    WriteText("metadata/game/data/data.bin", "");
+    CFileSystem files(String(Path("metadata/game").c_str()), &m_packages);
+
+    EXPECT_TRUE(files.IsFileExisting(String(GamePath("metadata/game/data/packed/p.bin").c_str())));
+    EXPECT_FALSE(files.IsFileExisting(String(GamePath("metadata/game/data/packed/q.bin").c_str())));
+}
+
 TEST_F(FileSystemTest, TimesComeFromTheOpenedFile)
 {
     WriteText("data/timed.bin", "t");
