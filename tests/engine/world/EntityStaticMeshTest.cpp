@@ -680,7 +680,7 @@ CPhysicsObjectStatic* Blocker(const Vec3& position)
     return object;
 }
 
-void ExpectVecNear(const Vec3& actual, const Vec3& expected)
+void ExpectPositionNear(const Vec3& actual, const Vec3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
@@ -717,19 +717,19 @@ TEST_F(EntityStaticMesh, TheTransformSettersLeadThePhysicsObjects)
         auto* parent = new CEntityStaticMesh();
         parent->SetPhysicsObject(Blocker(Vec3(1, 2, 3)));
         parent->Attach(m_world.Get());
-        ExpectVecNear(parent->GetWorldPosition(), Vec3(1, 2, 3));
+        ExpectPositionNear(parent->GetWorldPosition(), Vec3(1, 2, 3));
         auto* child = new CEntityStaticMesh();
         child->SetPhysicsObject(Blocker(Vec3(0, 0, 0)));
         child->Attach(m_world.Get());
         child->SetParent(parent);
         child->SetLocalPosition(Vec3(2, 0, 0));
-        ExpectVecNear(child->GetPhysicsObject()->GetWorldPosition(), Vec3(3, 2, 3));
+        ExpectPositionNear(child->GetPhysicsObject()->GetWorldPosition(), Vec3(3, 2, 3));
 
         c.move(*parent, quarter);
-        ExpectVecNear(parent->GetPhysicsObject()->GetWorldPosition(), c.position);
-        ExpectVecNear(parent->GetPhysicsObject()->GetWorldRotation().Rotate(Vec3(1, 0, 0)),
+        ExpectPositionNear(parent->GetPhysicsObject()->GetWorldPosition(), c.position);
+        ExpectPositionNear(parent->GetPhysicsObject()->GetWorldRotation().Rotate(Vec3(1, 0, 0)),
                       c.turned ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
-        ExpectVecNear(child->GetPhysicsObject()->GetWorldPosition(), c.childBody);
+        ExpectPositionNear(child->GetPhysicsObject()->GetWorldPosition(), c.childBody);
 
         // The negated rotation is the same rotation: nothing changes.
         const Quaternion before = parent->GetLocalRotation();
@@ -766,7 +766,7 @@ TEST_F(EntityStaticMesh, AParentedMeshCarriesItsBodyInThePreTick)
     EXPECT_EQ(parent.m_preTickMainSlot, -1);
 
     child.PrePhysicsTick(); // the body is not in the physics world yet
-    ExpectVecNear(child.GetPhysicsObject()->GetWorldPosition(), Vec3(0, 4, 0));
+    ExpectPositionNear(child.GetPhysicsObject()->GetWorldPosition(), Vec3(0, 4, 0));
     for (CEntity* entity : m_world->m_tickListUpdates[CWorld::TICK_LIST_PRE_TICK])
         entity->PreTickListUpdate();
     EXPECT_EQ(child.m_preTickMainSlot, -1);
