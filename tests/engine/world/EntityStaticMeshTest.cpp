@@ -12,6 +12,7 @@
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityStaticMesh.h"
+#include "engine/world/StaticMeshPhysicsOwner.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/resource/GeometryTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -526,6 +527,25 @@ TEST_F(EntityStaticMesh, ChunkMaterialsComeFromTheCurrentSet)
     EXPECT_FALSE(bare.CanSpawnDecal(0));
 }
 
+// The physics objects' owner query: chunk 0's material in the current set.
+TEST_F(EntityStaticMesh, ThePhysicsOwnerQueryAnswersChunkZerosMaterial)
+{
+    CMaterialRes base(MakePath("meshes\\materials\\base")), snow(MakePath("meshes\\materials\\snow"));
+    m_geometry.ChunkMaterial(0).m_material = &base;
+    m_geometry.ChunkMaterial(CPropGeometry::ChunkCount).m_material = &snow;
+    const IPhysicsObjectOwner& owner = StaticMeshPhysicsOwner();
+    CEntityStaticMesh mesh;
+    EXPECT_EQ(owner.GetFirstChunkMaterial(&mesh), nullptr); // no geometry yet
+    Load(mesh, "lid");                                      // chunk 0 need not be shown
+    EXPECT_EQ(owner.GetFirstChunkMaterial(&mesh), &base);
+    mesh.SetMaterialSetNoRebind(1);
+    EXPECT_EQ(owner.GetFirstChunkMaterial(&mesh), &snow);
+    CEntityCamera camera;
+    EXPECT_EQ(owner.GetFirstChunkMaterial(&camera), nullptr);
+    m_geometry.ChunkMaterial(0).m_material = nullptr;
+    m_geometry.ChunkMaterial(CPropGeometry::ChunkCount).m_material = nullptr;
+}
+
 TEST_F(EntityStaticMesh, AllChunkParametersReachOnlyTheVisibleChunks)
 {
     CEntityStaticMesh mesh;
@@ -728,7 +748,7 @@ TEST_F(EntityStaticMesh, TheTransformSettersLeadThePhysicsObjects)
         c.move(*parent, quarter);
         ExpectPositionNear(parent->GetPhysicsObject()->GetWorldPosition(), c.position);
         ExpectPositionNear(parent->GetPhysicsObject()->GetWorldRotation().Rotate(Vec3(1, 0, 0)),
-                      c.turned ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+                           c.turned ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
         ExpectPositionNear(child->GetPhysicsObject()->GetWorldPosition(), c.childBody);
 
         // The negated rotation is the same rotation: nothing changes.
