@@ -25,7 +25,8 @@ void SetVisibleChunksFading(const CEntityStaticMesh& mesh, bool fading)
         return;
     const uint32_t chunkCount = geometry->GetChunks().Count();
     for (uint32_t entry : mesh.GetVisibleChunks())
-        geometry->SetChunkMaterialFading((entry & 0xFFFF) + chunkCount * mesh.m_materialSet, fading);
+        geometry->SetChunkMaterialFading(CEntityStaticMesh::EntryChunk(entry) + chunkCount * mesh.m_materialSet,
+                                         fading);
 }
 } // namespace
 

@@ -10,7 +10,6 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -139,18 +138,6 @@ SFragmentObject& WriteChunkFragment(const CEntityStaticMesh& mesh, CFragmentList
     return fragment;
 }
 
-// The local box through the matrix: the centre transformed, the half extents
-// through the rows' absolute values.
-Box TransformLocalBox(const Box& local, const Matrix& matrix)
-{
-    const Vec3 centre = matrix.TransformPoint((local.min + local.max) * 0.5f);
-    const Vec3 half = (local.max - local.min) * 0.5f;
-    const float* m = matrix.m;
-    const Vec3 extent(std::fabs(m[0]) * half.x + std::fabs(m[4]) * half.y + std::fabs(m[8]) * half.z,
-                      std::fabs(m[1]) * half.x + std::fabs(m[5]) * half.y + std::fabs(m[9]) * half.z,
-                      std::fabs(m[2]) * half.x + std::fabs(m[6]) * half.y + std::fabs(m[10]) * half.z);
-    return Box(centre - extent, centre + extent);
-}
 } // namespace
 
 void CEntityStaticMesh::GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short chunk, unsigned short flags,
@@ -236,7 +223,7 @@ bool CEntityStaticMesh::GatherShadowLocalChunkMT(CFragmentListMT& list, unsigned
         return false;
     Matrix world;
     GetRenderLocalToWorld(&world);
-    const Box box = TransformLocalBox(source.record->m_bounds, world);
+    const Box box = TransformBox(source.record->m_bounds, world);
     return GatherChunkMT(list, SHADER_PASS_LOCAL_SHADOW, chunk, world, box, fade, mask);
 }
 
@@ -256,7 +243,7 @@ bool CEntityStaticMesh::IsInRenderView() const
     const CRenderScene* scene = GWorld ? GWorld->GetRenderScene() : nullptr;
     for (uint32_t entry : m_visibleChunks)
     {
-        const uint16_t id = static_cast<uint16_t>(entry >> 16);
+        const uint16_t id = EntryVisId(entry);
         if (id == NoVisId || (scene && scene->WasEntityVisibleLastFrame(id)))
             return true;
     }

@@ -50,7 +50,7 @@ protected:
     {
         auto* mesh = new CEntityStaticMesh();
         ++m_geometry->m_references;
-        ShowAllChunks(*mesh, *m_geometry);
+        mesh->LoadGeometry(m_geometry, String("*"));
         return mesh;
     }
 

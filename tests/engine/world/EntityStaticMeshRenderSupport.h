@@ -1,8 +1,7 @@
 #pragma once
 // The static mesh drawing tests' geometry and shader layout. The geometry is
-// two chunks ("near" and "far") in one material set, with render data made
-// by hand (sub-meshes are read only from a file, so a mesh shows the chunks
-// through ShowAllChunks): every pass of both chunks is drawn (the
+// two chunks ("near" and "far") of one sub-mesh "body" in one material set,
+// with render data made by hand: every pass of both chunks is drawn (the
 // opaque family's groups 8, 17, 43, 44, 24 and 3; chunk 1 not in the mirror),
 // with normal shaders 10 + pass, dissolving ones 20 + pass for passes 0 and
 // 1 and an instanced one (30) for pass 0. Chunk 1 is drawn like an
@@ -19,7 +18,6 @@
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ShaderReflection.h"
 #include "engine/world/EntityStaticMesh.h"
-#include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"
 
 #include <cstdint>
@@ -81,6 +79,12 @@ public:
             record.m_vsTexture = 3;
             record.m_psTextures[2] = 11;
         }
+        CMesh body;
+        body.m_name = "body";
+        body.m_bounds = Box(Vec3(-1, -1, -1), Vec3(5, 1, 1));
+        body.m_chunkCount = 2;
+        m_meshes.PushBack(body);
+        m_metaLoaded = true;
         m_renderData.m_chunkCount = 2;
         m_renderData.m_renderObjectIndex = GeometryStream;
         m_renderData.m_instanceRenderObjectIndex = InstanceStream;
@@ -92,19 +96,6 @@ public:
 
     int m_references = 1;
 };
-
-// Gives the mesh the geometry (taking over one reference) and shows every
-// chunk of it, in chunk order.
-inline void ShowAllChunks(CEntityStaticMesh& mesh, CGeometry& geometry)
-{
-    {
-        // No sub-mesh of that name: the geometry is taken, nothing is shown.
-        CScopedRecordingLog quiet;
-        mesh.LoadGeometry(&geometry, String("none"));
-    }
-    for (uint32_t chunk = 0; chunk < geometry.GetChunks().Count(); ++chunk)
-        mesh.AddVisibleChunk(chunk);
-}
 
 // The shader layout of every test shader id, installed for the fragment
 // lists while the fixture lives.

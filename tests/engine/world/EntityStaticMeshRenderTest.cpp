@@ -23,7 +23,7 @@ protected:
     {
         m_geometry = new CGeometry();
         m_mesh = new CEntityStaticMesh();
-        ShowAllChunks(*m_mesh, *m_geometry);
+        ASSERT_TRUE(m_mesh->LoadGeometry(m_geometry, String("*")));
         ASSERT_EQ(m_mesh->GetVisibleChunks().Count(), 2u);
     }
     void TearDown() override
