@@ -427,3 +427,19 @@ void CGeometryBaseRes::UpdateRenderData()
         std::memcpy(record.m_batchIds, material.m_batchIds, sizeof(record.m_batchIds));
     }
 }
+
+void CGeometryBaseRes::SetChunkMaterialFading(uint32_t chunkMaterial, bool fading)
+{
+    // Sort group 8 is the G-buffer's second list, 9 the one drawn after it.
+    constexpr uint32_t Opaque = 8;
+    constexpr uint32_t Fading = 9;
+    if (chunkMaterial >= m_chunkMaterials.Count() || chunkMaterial >= m_renderData.m_chunks.Count())
+        return;
+    const CChunkMaterial& material = m_chunkMaterials[chunkMaterial];
+    SGeometryChunkRenderData& record = m_renderData.m_chunks[chunkMaterial];
+    for (unsigned p = 0; p < ShaderPassCount; ++p)
+    {
+        const uint32_t selected = material.m_sortGroups[p];
+        record.m_passes[p].m_sortGroup = fading && selected == Opaque ? Fading : selected;
+    }
+}

@@ -104,6 +104,12 @@ public:
     // The material name of a chunk in a set: the set-0 chunk material's
     // "Material" text, prefixed with the set's name and "_" for sets above 0.
     String GetChunkMaterialName(uint32_t set, uint32_t chunk) const;
+    // While fading (a dissolving or dissolved mesh), the render record of the
+    // chunk material draws its passes of sort group 8 in group 9; otherwise
+    // in the groups its shader selection gave. Every mesh drawing the
+    // resource sees it. An index past the chunk materials changes nothing.
+    // Main thread, outside the gather.
+    void SetChunkMaterialFading(uint32_t chunkMaterial, bool fading);
 
     // --- Reading ---
     uint32_t GetLoadFlags() const { return m_loadFlags; }

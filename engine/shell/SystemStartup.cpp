@@ -50,6 +50,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -223,6 +224,7 @@ bool CSystem::Init()
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
     SetScriptWorld(&ShellScriptWorld());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();

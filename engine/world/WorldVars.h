@@ -12,6 +12,8 @@ extern CVar VDissolveAngleMirror;         // "r_dissolve_angle_mirror"
 extern CVar VAutodeleteMeshesLimit;       // "g_autodelete_meshes_limit": light meshes left to dissolve later
 extern CVar VAutodeleteMeshesLimit_Large; // "g_autodelete_meshes_limit_large": heavy meshes left
 extern CVar VAutodeleteMeshesMinTime;     // "g_autodelete_meshes_min_time": seconds before a popped mesh dissolves
+extern CVar VAutodeletePartsTime;         // "g_autodelete_parts_time": seconds a dissolving mesh waits by default
+extern CVar VDissolveTime;                // "r_dissolve_time": seconds a dissolve fades by default
 extern CVar VFov;                         // "r_fov": the world's field of view, observed by the world
 extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field of view, observed by the world
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world

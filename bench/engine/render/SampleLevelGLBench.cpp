@@ -154,7 +154,7 @@ void BM_SampleLevelShadows(benchmark::State& state)
     const unsigned mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
     level.m_geometry = box;
     level.m_shader =
-        SampleShaders::Get("shadowCaster") ? SampleShaders::Get("shadowCaster")->GetRenderObjectIndex() : 0;
+        SampleShaders::Get("shadow") ? SampleShaders::Get("shadow")->GetRenderObjectIndex() : 0;
     level.m_lightsOn = true;
     for (const SLevelMesh& mesh : GScene->m_text.m_meshes)
         if (mesh.m_position.y > 0.0f) // the crates, not the floor

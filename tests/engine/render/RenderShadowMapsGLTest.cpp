@@ -410,7 +410,7 @@ protected:
         SampleLevelGL::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        CShaderRes* caster = SampleShaders::Get("shadowCaster");
+        CShaderRes* caster = SampleShaders::Get("shadow");
         ASSERT_NE(caster, nullptr);
         const char* const shaders[][2] = {{"deferredLight//POINT//DYNAMIC_SHADOWS",
                                            "deferredLight//POINT//DYNAMIC_SHADOWS//DYNAMIC_SHADOW_FILTERING"},

@@ -1,7 +1,7 @@
 #pragma once
 // The recorded shadow tests' fixture: draws outside any frame, on the main
 // thread with the context grabbed, from caster quads it files into one sort
-// group of the read list, with the "shadowCaster" sample shader. It keeps
+// group of the read list, with the "shadow" sample shader. It keeps
 // the frame state, the scene copy and the frame time of the read list and
 // every deferred-light table slot it replaces, and puts them back.
 //
@@ -51,7 +51,7 @@ protected:
         CGlobalStateTest::SetUp();
         REQUIRE_RENDERER();
         m_grab = std::make_unique<CGLContextGrab>();
-        m_caster = SampleShaders::Get("shadowCaster");
+        m_caster = SampleShaders::Get("shadow");
         m_colour = SampleShaders::Get("colour");
         ASSERT_TRUE(m_caster && m_colour) << "sample shaders missing";
         ASSERT_NE(GRender.m_renderTargets[RT_ShadowMap].GetWidth(), 0u) << "no shadow map";

@@ -1,9 +1,12 @@
 // Shadow casters into a shadow map (the sun's cascades, a spot-style map or
-// a cube face): the mesh position taken to the world by the fragment's
-// ObjectToWorld rows (world = (pos, 1) . row), then to the map's clip space
-// by the shadow block in constant slot 0, whose rows 0-3 are the columns of
-// that world-to-clip matrix. Depth only: no colour target is bound.
-path shadowCaster
+// a cube face), the shadow passes of the materials; the cascades ask for
+// BIAS_LIGHT_DIR, which this caster draws the same. The mesh position is
+// taken to the world by the fragment's ObjectToWorld rows (world = (pos, 1)
+// . row), then to the map's clip space by the shadow block in constant slot
+// 0, whose rows 0-3 are the columns of that world-to-clip matrix. Depth
+// only: no colour target is bound.
+path shadow
+variant shadow//BIAS_LIGHT_DIR
 
 vs_4_0
 dcl_input v0.xyz, POSITION0
