@@ -39,7 +39,9 @@
 #include <cstdint>
 
 class CFragmentListMT;
+class CChunkMaterial;
 class CGeometryRes;
+struct CMesh;
 class CPhysicsContactInfo;
 class CPhysicsObject;
 class CRenderScene;
@@ -208,8 +210,22 @@ protected:
     void RemoveFromRenderScene(CRenderScene& scene) override;
 
 private:
-    // Registers the entry's chunk with its world box; its new scene id.
+    enum class EChildUpdate : uint8_t
+    {
+        Transform,
+        Position,
+        Rotation,
+    };
+
+    // Registers the chunk with its world box and size; its new scene id.
     uint16_t RegisterChunk(CRenderScene& scene, unsigned chunk) const;
+    // Every visible chunk out of the scene and out of the list.
+    void ClearVisibleChunks();
+    // The chunk material of the chunk in the current set, or null.
+    const CChunkMaterial* GetChunkMaterialRecord(unsigned chunk) const;
+    // The static-mesh children's physics objects, recursively.
+    void UpdateChildren(EChildUpdate what);
+    const SStaticAttachment* FindAttachment(const String& name) const;
     // Shows or hides the chunks of one sub-mesh while the entity is visible.
     void ShowMeshChunks(const CMesh& mesh, bool show);
     // The union of the visible sub-meshes' boxes through the matrix.

@@ -6,7 +6,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/WorldVars.h"
 
 #include <cerrno>
@@ -273,22 +273,15 @@ void CSampleLevel::Create(const SLevel& level)
     m_camera = level.m_camera;
     for (const SLevelMesh& placed : level.m_meshes)
     {
-        CGeometryRes* geometry = GGeomRes.GetRes(placed.m_path, 0);
-        if (!geometry)
-            continue;
         CEntityStaticMesh* mesh = new CEntityStaticMesh();
-        mesh->SetGeometry(geometry);
-        const float yaw = Radians(placed.m_yaw);
-        const float c = std::cos(yaw), s = std::sin(yaw);
-        Matrix world = Matrix::Identity();
-        world.m[0] = c;
-        world.m[2] = -s;
-        world.m[8] = s;
-        world.m[10] = c;
-        world.m[12] = placed.m_position.x;
-        world.m[13] = placed.m_position.y;
-        world.m[14] = placed.m_position.z;
-        mesh->SetWorldMatrix(world);
+        if (!mesh->Create(placed.m_path, String("*"), String(), true))
+        {
+            delete mesh;
+            continue;
+        }
+        // The yaw turns +x towards -z, as the level text gives it.
+        m_placements.PushBack(
+            {placed.m_position, Quaternion::FromAxisAngle(Vec3(0.0f, 1.0f, 0.0f), -Radians(placed.m_yaw))});
         m_meshes.PushBack(mesh);
     }
     for (const SLevelLight& light : level.m_lights)
@@ -305,6 +298,7 @@ void CSampleLevel::Destroy()
     for (CEntityStaticMesh* mesh : m_meshes)
         delete mesh;
     m_meshes.Clear();
+    m_placements.Clear();
     for (CEntityLight* light : m_lights)
         delete light;
     m_lights.Clear();
@@ -321,8 +315,17 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
         m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
     // Attached, the entities are gathered on the main thread below r_vis 2;
     // a mesh puts its chunks into the render scene as it is attached.
-    for (CEntityStaticMesh* mesh : m_meshes)
+    for (uint32_t i = 0; i < m_meshes.Count(); ++i)
+    {
+        CEntityStaticMesh* mesh = m_meshes[i];
         mesh->Attach(&world);
+        mesh->SetLocalTransform(m_placements[i].m_position, m_placements[i].m_rotation);
+        // The chunks register again at the placed transform, which the
+        // world's transform tick would reach only in the next frame.
+        mesh->DetachGeometry(&world);
+        world.m_transformManager.UpdateResursive(mesh->m_transformId);
+        mesh->AttachGeometry(&world);
+    }
     for (CEntityLight* light : m_lights)
         light->Attach(&world);
 }

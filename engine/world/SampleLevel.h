@@ -146,7 +146,15 @@ private:
     void PlaceCamera(CWorld& world, const SWorldSceneCamera& camera);
 
     SLevelCamera m_camera;
+    // Where each mesh stands once placed.
+    struct SPlacement
+    {
+        Vec3 m_position;
+        Quaternion m_rotation;
+    };
+
     TDynArray<CEntityStaticMesh*> m_meshes; // owned
+    TDynArray<SPlacement> m_placements;     // by mesh
     TDynArray<CEntityLight*> m_lights;      // owned
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
