@@ -188,12 +188,14 @@ TEST_F(WorldMapTest, LoadMapMakesOneSolidLevelMeshInStateAll)
     EXPECT_TRUE(mesh->IsLevelMesh());
     EXPECT_TRUE(mesh->IsAttached());
     EXPECT_NE(mesh->GetGeometry(), nullptr);
-    const auto* physics = dynamic_cast<CPhysicsObjectStatic*>(mesh->GetPhysicsObject());
+    auto* physics = dynamic_cast<CPhysicsObjectStatic*>(mesh->GetPhysicsObject());
     ASSERT_NE(physics, nullptr);
     EXPECT_EQ(physics->m_userData.m_owner, mesh);
     EXPECT_EQ(physics->m_userData.m_ownerKind, CPhysicsEntityInfo::OWNER_STATIC_MESH);
     EXPECT_EQ(physics->m_userData.m_collisionCategories, 0x10000000u);
     EXPECT_EQ(physics->m_userData.m_collisionReportMask, 0u);
+    World().m_physicsWorld.PostTransformTick(); // applies the queued additions
+    EXPECT_EQ(physics->GetHavokRigidBody()->getWorld(), World().m_physicsWorld.m_world);
 
     ASSERT_NE(State("#"), nullptr);
     ASSERT_NE(State("*"), nullptr);
