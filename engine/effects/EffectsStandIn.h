@@ -4,8 +4,9 @@
 // lightning, flares and the instance renderer, under the real names, the
 // fields of a particle record that particle lights read, and the lens-flare
 // graphs the scene lens flare uses (by name, with use counts and textures).
-// The world tick's calls (particle events, water, rain map, flamethrower) do
-// nothing but record their names in GStandInCalls. The visual effects
+// The world tick's calls (particle events, water, rain map, flamethrower) and
+// the map's foliage load and reset and rain-map clear do nothing but record
+// their names in GStandInCalls (the foliage keeps the map name it loaded). The visual effects
 // replace this file.
 //
 // Threads: the world tick makes its calls on the main thread.
@@ -135,6 +136,18 @@ class CFoliageManager
 public:
     static void Init() {}
     static void Shutdown() {}
+    // Would read the map's foliage file.
+    static void Load(const String& mapName)
+    {
+        GStandInCalls.Record("CFoliageManager::Load");
+        m_mapName = mapName;
+    }
+    static void Reset()
+    {
+        GStandInCalls.Record("CFoliageManager::Reset");
+        m_mapName = String();
+    }
+    static inline String m_mapName; // of the last Load; empty after Reset
 };
 
 class CParticleRender
@@ -181,6 +194,7 @@ class CRainMap
 public:
     static void PreTransformTick() { GStandInCalls.Record("CRainMap::PreTransformTick"); }
     static void GatherRenderList() { GStandInCalls.Record("CRainMap::GatherRenderList"); }
+    static void Clear() { GStandInCalls.Record("CRainMap::Clear"); }
 };
 
 // The flamethrower effect, one for the whole game.

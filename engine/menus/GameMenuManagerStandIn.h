@@ -1,13 +1,24 @@
 #pragma once
 // Stand-in for the game menu manager until it is built: what start-up, the
-// frame, quitting and shutdown call, under the real names. Its menu stack is
-// a list of ids (Push appends, Clear empties); nothing is drawn and no level
-// ever loads (load state 0). Its script object is the root table's
-// "q_menuManager", taken by Init; the start-up stages ask it InitReady and
-// call its StartInitAnimation. SendEvents, the world tick's second call,
-// records its name in GStandInCalls. The menu manager replaces this file.
+// frame, quitting, shutdown and the world's map-state switches call, under
+// the real names. Its menu stack is a list of ids (Push appends, Clear
+// empties); nothing is drawn and no level ever loads through it. Its script
+// object is the root table's "q_menuManager", taken by Init; the start-up
+// stages ask it InitReady and call its StartInitAnimation. SendEvents, the
+// world tick's second call, records its name in GStandInCalls.
 //
-// Threads: the load state is read and written under m_lock.
+// A map-state switch (RequestMapStateChange) puts the system in full pause
+// with pause reason 1 and starts the loading thread, which waits for the
+// frame loop's loading frames (load state 2), then runs GWorld's
+// ChangeMapState_UnloadOld and ChangeMapState_LoadNew; the first Tick after
+// the thread has ended joins it, lifts the full pause and pause reason 1 and
+// returns to state 0. The resource-streaming waits between the halves, the
+// sound engine's loading state, the input block and the world script's save
+// after the switch come with the menu manager, which replaces this file.
+//
+// Threads: the load state and the thread's done flag are read and written
+// under m_lock; the loading thread calls the world while the main thread only
+// runs loading frames.
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
@@ -18,6 +29,9 @@
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
 #include "core/system/Thread.h"
+#include "core/system/ThreadAttr.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -26,6 +40,44 @@ class CVuriviruObject;
 class CGameMenuManager : public IEventListener
 {
 public:
+    static constexpr int LoadKindMapState = 6;
+    static constexpr uint32_t LoadingPauseReason = 1;
+
+    // The loading thread of a map-state switch.
+    class CLoadingThread : public CThread
+    {
+    public:
+        explicit CLoadingThread(CGameMenuManager& manager)
+            : m_manager(manager)
+        {
+        }
+
+    protected:
+        void ThreadFunction() override
+        {
+            // The halves run only once the frame loop draws loading frames.
+            while (!IsStopRequested())
+            {
+                {
+                    CMutex::CScopedLock lock(&m_manager.m_lock);
+                    if (m_manager.m_loadState > 1)
+                        break;
+                }
+                Sleep(1);
+            }
+            if (!IsStopRequested() && GWorld)
+            {
+                GWorld->ChangeMapState_UnloadOld();
+                GWorld->ChangeMapState_LoadNew();
+            }
+            CMutex::CScopedLock lock(&m_manager.m_lock);
+            m_manager.m_loadingThreadDone = true;
+        }
+
+    private:
+        CGameMenuManager& m_manager;
+    };
+
     // The localised name of a difficulty level 0 to 4; empty for others.
     static UniString DifficultyName(int level)
     {
@@ -37,7 +89,53 @@ public:
     bool ProcessEvent(String, void*, int, float) override { return true; }
 
     void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
-    void Tick() {}
+    // Ends a map-state switch whose loading thread is done.
+    void Tick()
+    {
+        if (m_loadKind != LoadKindMapState || m_loadingFinalized)
+            return;
+        CMutex::CScopedLock lock(&m_lock);
+        if (!m_loadingThreadDone)
+            return;
+        WorldHost().ClearFullPause();
+        if (m_loadingThread)
+        {
+            m_loadingThread->Join();
+            delete m_loadingThread;
+            m_loadingThread = nullptr;
+        }
+        MapStateChangeFinalize();
+    }
+    // Called by the world when its sections must change: refused while any
+    // load is pending or running. gatherOnce: the first loading frame also
+    // gathers the world once (frame mode 1, else 2); value is kept for the
+    // end of the switch.
+    void RequestMapStateChange(bool gatherOnce, int value)
+    {
+        if (m_loadKind != 0)
+            return;
+        m_mapStateValue = value;
+        m_loadKind = LoadKindMapState;
+        m_frameMode = gatherOnce ? 1 : 2;
+        WorldHost().SetFullPause();
+        WorldHost().Pause(LoadingPauseReason);
+        m_loadingFinalized = false;
+        CMutex::CScopedLock lock(&m_lock);
+        m_loadState = 1;
+        m_loadingThreadDone = false;
+        m_loadingThread = new CLoadingThread(*this);
+        m_loadingThread->Run("Loading", EngineThreadAttr::Loading);
+    }
+    void MapStateChangeFinalize()
+    {
+        if (m_loadingFinalized)
+            return;
+        m_loadingFinalized = true;
+        m_loadState = 0;
+        m_loadKind = 0;
+        m_mapStateValue = -1;
+        WorldHost().Unpause(LoadingPauseReason);
+    }
     // Delivers the menus' queued events; there are none.
     static void SendEvents() { GStandInCalls.Record("CGameMenuManager::SendEvents"); }
     void Render() {}
@@ -70,11 +168,14 @@ public:
 
     CMutex m_lock;
     int m_loadState = 0; // 0 none, 1 requested, 2 running; under m_lock
-    int m_loadKind = 0;
+    int m_loadKind = 0;  // the pending request; 0 none, LoadKindMapState
     int m_frameMode = 0;
     int m_drawLevel = 0;
     CThread* m_loadingThread = nullptr;
     bool m_loadAbandoned = false;
+    bool m_loadingThreadDone = true; // under m_lock; false from a request to the thread's end
+    bool m_loadingFinalized = true;  // false from a request to its end
+    int m_mapStateValue = -1;        // of the running map-state switch
     CScriptObject m_scriptObject;
     bool m_benchmark = false; // set for a benchmark run
     bool m_survival = false;

@@ -20,6 +20,10 @@ public:
         return clocks;
     }
     void Unpause(uint32_t reasons) override { GSystem.Unpause(reasons); }
+    void Pause(uint32_t reasons) override { GSystem.Pause(reasons); }
+    void SetFullPause() override { GSystem.SetFullPause(true); }
+    void ClearFullPause() override { GSystem.ClearFullPause(); }
+    void Recorder_OnChangeMapState(const String& state) override { GSystem.Recorder_OnChangeMapState(state); }
 };
 
 class CShellScriptWorld : public IScriptWorld

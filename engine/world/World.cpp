@@ -21,6 +21,7 @@ CWorld::CWorld()
 
 CWorld::~CWorld()
 {
+    CleanMapCache();
     m_dissolveLater.Clear();
     m_dissolveNormal.Clear();
     m_dissolveLarge.Clear();

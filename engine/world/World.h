@@ -20,6 +20,7 @@
 // Thread-safety: main thread (or the menus' loading thread while the main
 // thread only draws). The world mutex guards only the three pre-tick lists.
 
+#include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/base/Pair.h"
@@ -39,7 +40,10 @@
 #include <cstdint>
 
 class CEntityCamera;
+class CEntityStaticMesh;
+class CGeometryRes;
 class CMoveAgent;
+class CScriptObject;
 class CVar;
 
 class CWorld
@@ -56,6 +60,21 @@ public:
 
     using TEntityArray = TDynArray<CEntity*, TaggedAllocator<MEMTAG_DYNARRAY>>;
     using TAgentPair = TPair<int, CMoveAgent*>;
+
+    // A map state: which sections are loaded, whom to tell, whether water
+    // shows. Section i is bit (i mod 64) of the mask.
+    struct SMapState
+    {
+        uint64_t m_sectionMask = 0;
+        TDynArray<String> m_precache; // script objects or templates to notify
+        bool m_cached = false;        // set by CacheObjectsForState
+        bool m_waterEnabled = false;
+    };
+    // By name; a name may stand twice (the later entry after the first),
+    // lookups find the first.
+    using TMapStates = TArrayMap<String, SMapState, false>;
+    // Mesh path -> geometry resource holding one reference.
+    using TGeometryCache = TArrayMap<String, CGeometryRes*>;
 
     CWorld();
     ~CWorld();
@@ -195,6 +214,64 @@ public:
     // The directional-shadow matrix: the widest (third) cascade's.
     const Matrix& GetShadowMatrix() const { return m_cascadeMatrices[2]; }
 
+    // --- Map sections and map states (WorldMap.cpp) ---
+    // A level's geometry is a list of sections, each a mesh with a static
+    // physics shape of the same path, and one level mesh (a static mesh
+    // entity) per section in section order. A section whose mesh fails to
+    // load keeps its place in the level-mesh list as a null entry, so a
+    // section's number indexes both lists. A map state names the sections
+    // that have geometry; the others stay as unloaded entities.
+    //
+    // Failure: everything is logged and the load goes on (a failed mesh
+    // leaves a null entry, a failed shape an entity without physics, an
+    // unknown initial state falls back to "#"), except LoadMapDelayed's two
+    // errors, which leave the world without a map.
+    //
+    // Threads: the main thread, or the menus' loading thread while the
+    // system is in full pause (state switches always run there).
+
+    // A map of one section whose mesh path is the name; state "*".
+    void LoadMap(const String& name);
+    // A map from script data: sections an array of mesh paths, states a table
+    // of name -> array of section numbers or table {Sections, Precache,
+    // Water = {Enabled}}; empty sector and foliage names mean the map name.
+    void LoadMapDelayed(const CScriptObject& sections, const CScriptObject& states, const char* initialState,
+                        const char* sectorName, const char* foliageName);
+    // One level mesh (and static physics object) per section.
+    void LoadMapInternal();
+    // Destroys the level meshes and forgets the sections and states; the
+    // current and pending states and the geometry cache stay.
+    void UnloadMap();
+    // 0: refused (a load is running) or no such state; 1: done at once (same
+    // sections); 2: the menu manager switches the sections on its loading
+    // thread (flag and value go to it).
+    int ChangeMapStateRequest(const String& name, bool flag, int value);
+    // The two halves of a section switch; each answers whether it unloaded
+    // or loaded a section.
+    bool ChangeMapState_UnloadOld();
+    bool ChangeMapState_LoadNew();
+    // Notify the state's precache objects (a missing state is created).
+    void CacheObjectsForState(const String& name);
+    void UncacheObjectsForState(const String& name);
+    // Appends every state's name in table order.
+    void GetMapStates(TDynArray<String>& names) const;
+    bool IsWaterEnabledInCurrentMapState() const;
+    // The geometry cache. CacheMap: takes the listed meshes not yet held;
+    // whether any was added (false for an empty list). UncacheMap: lets go of
+    // every mesh not in the keep list; 1 when one went, else 2. CleanMapCache:
+    // lets go of all.
+    bool CacheMap(const CScriptObject& meshes);
+    int UncacheMap(const CScriptObject& keep);
+    void CleanMapCache();
+    void LoadAllMapStateLayers() {}
+    void LoadProperMapStateLayers() {}
+
+    const String& GetMapName() const { return m_mapName; }
+    const TDynArray<String>& GetMapSections() const { return m_mapSections; }
+    const TMapStates& GetMapStateTable() const { return m_mapStates; }
+    const TGeometryCache& GetGeometryCache() const { return m_geometryCache; }
+    const TDynArray<CEntityStaticMesh*>& GetLevelMeshes() const { return m_levelMeshes; }
+
     // --- Editor and diagnostics ---
     void OnEditorOpen() { m_editorOpen = true; }
     void OnEditorClose() { m_editorOpen = false; }
@@ -205,8 +282,15 @@ public:
     CTransformManager m_transformManager;
     CRenderScene m_renderScene;
 
-    // Map data: the current map state's name.
+    // Map data (the area loader reads the current state's name).
+    String m_mapName;                // base name of the sector and foliage files
+    TDynArray<String> m_mapSections; // mesh paths; a section's number is its index
+    TMapStates m_mapStates;
     String m_currentMapState;
+    uint64_t m_currentSectionMask = 0;
+    String m_pendingMapState; // set by ChangeMapStateRequest
+    uint64_t m_pendingSectionMask = 0;
+    TGeometryCache m_geometryCache;
 
     bool m_editorOpen = false;
     bool m_warmup = false;
@@ -234,6 +318,7 @@ public:
     TEntityArray m_tickListUpdates[TICK_LIST_COUNT]; // by eEntityTickListType
     TEntityArray m_fogVolumes;                       // attached entities of type TYPE_FOG_VOLUME
     TEntityArray m_visibleFogVolumes;                // of the frame
+    TDynArray<CEntityStaticMesh*> m_levelMeshes;     // by section; null for a section whose mesh failed
 
     TSortedArray<TAgentPair> m_agents; // by agent id
     TDynArray<CMoveAgent*> m_updateableAgents;

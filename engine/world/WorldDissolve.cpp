@@ -3,7 +3,7 @@
 #include "core/math/Random.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldVars.h"

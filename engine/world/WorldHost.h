@@ -1,13 +1,17 @@
 #pragma once
 // IWorldHost: what the world needs of the application that runs it: the
-// frame's clocks (which entities and the world's tick read) and lifting a
-// pause reason (the end of a level's warm-up). The application shell
-// implements it and installs itself (SetWorldHost) when it starts; without a
-// host the world sees the neutral answers (every clock at 0, nothing
-// unpaused), which is what its tests run with unless they install their own.
+// frame's clocks (which entities and the world's tick read), lifting a pause
+// reason (the end of a level's warm-up), and for map-state switches the full
+// pause and pause reasons the loading thread runs under and the input
+// recorder's note of a switch request. The application shell implements it
+// and installs itself (SetWorldHost) when it starts; without a host the world
+// sees the neutral answers (every clock at 0, no pause changes, nothing
+// recorded), which is what its tests run with unless they install their own.
 //
 // Thread-safety: installed on the main thread before the world ticks; read on
 // the main thread and from the world's jobs.
+
+#include "core/base/String.h"
 
 #include <cstdint>
 
@@ -26,6 +30,13 @@ public:
     virtual SWorldClocks GetClocks() const = 0;
     // Lifts the pause reasons of the bits.
     virtual void Unpause(uint32_t reasons) = 0;
+    // Sets the pause reasons of the bits.
+    virtual void Pause(uint32_t) {}
+    // The full pause: the world is not ticked at all while it is set.
+    virtual void SetFullPause() {}
+    virtual void ClearFullPause() {}
+    // Tells the input recorder about a map-state request.
+    virtual void Recorder_OnChangeMapState(const String&) {}
 
 protected:
     ~IWorldHost() = default;

@@ -99,7 +99,6 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
 
     const std::vector<std::string> expected = {
         "data\\binds.cfg",
-        "data\\levels\\sample.level",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",
@@ -123,8 +122,6 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\box.qzm",
         "data\\meshes\\crate.metabin",
         "data\\meshes\\crate.qzm",
-        "data\\meshes\\floor.metabin",
-        "data\\meshes\\floor.qzm",
         "data\\meshes\\humanoid.hkt",
         "data\\meshes\\humanoid.qzd",
         "data\\meshes\\humanoid.qzs",

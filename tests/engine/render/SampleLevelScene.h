@@ -20,7 +20,7 @@
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/resource/ThumbPath.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/render/SampleShaders.h"
 #include "tools/matcachewriter/MatCacheWriter.h"

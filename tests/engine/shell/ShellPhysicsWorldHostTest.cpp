@@ -9,7 +9,7 @@
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/Entity.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"

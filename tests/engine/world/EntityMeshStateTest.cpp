@@ -2,7 +2,7 @@
 // multiplier written into a script table and read back, over the real
 // script host.
 #include "engine/world/EntitySkinnedMeshStandIn.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"

@@ -5,7 +5,7 @@
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"

@@ -6,7 +6,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/MaterialRes.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/support/TestWorld.h"
 

@@ -3,7 +3,7 @@
 // and removed ids, and skinned meshes started once the game time passes
 // their time.
 #include "engine/world/EntitySkinnedMeshStandIn.h"
-#include "engine/world/EntityStaticMeshStandIn.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldVars.h"
