@@ -65,7 +65,7 @@ struct SLevelLight
 {
     uint32_t m_type = 0; // 0 point, 1 spot
     Vec3 m_position{0.0f, 0.0f, 0.0f};
-    Vec3 m_direction{0.0f, -1.0f, 0.0f}; // spot: where the cone points; made unit
+    Vec3 m_direction{0.0f, 0.0f, -1.0f}; // spot: where the cone points; made unit
     float m_range = 1.0f;
     float m_innerRange = 0.0f;
     Vec3 m_colour{1.0f, 1.0f, 1.0f};
