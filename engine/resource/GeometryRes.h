@@ -74,14 +74,18 @@ public:
     bool IsMetaLoaded() const { return m_metaLoaded; }
     EVertexFormat GetVertexFormat() const { return m_vertexFormat; }
 
+protected:
+    // Filled by GPULoad from the metadata file, or in memory by a derived
+    // resource that makes its own metadata.
+    MeshArray m_meshes;
+    bool m_metaLoaded = false;
+
 private:
     // Whether the raw data holds the metadata's vertices and indices as mesh
     // vertices.
     bool HasMeshRawData() const;
 
-    MeshArray m_meshes;
     uint8_t* m_rawData = nullptr; // memory group 6, owned
     uint32_t m_rawDataSize = 0;
-    bool m_metaLoaded = false;
     EVertexFormat m_vertexFormat = VF_MESH;
 };

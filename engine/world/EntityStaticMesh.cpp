@@ -17,25 +17,7 @@
 
 namespace
 {
-constexpr uint32_t ChunkMask = 0xFFFF;
-constexpr uint32_t IdShift = 16;
-
-uint32_t Entry(unsigned chunk, uint32_t id) { return (chunk & ChunkMask) | (id << IdShift); }
-unsigned EntryChunk(uint32_t entry) { return entry & ChunkMask; }
-uint16_t EntryId(uint32_t entry) { return static_cast<uint16_t>(entry >> IdShift); }
-
-// The box through the matrix: the centre as a point, the half extents by
-// the absolute values of the rows.
-Box TransformBox(const Box& local, const Matrix& matrix)
-{
-    const Vec3 centre = matrix.TransformPoint(local.Center());
-    const Vec3 half = (local.max - local.min) * 0.5f;
-    Vec3 extent;
-    for (int axis = 0; axis < 3; ++axis)
-        extent[axis] = std::fabs(matrix.m[axis]) * half.x + std::fabs(matrix.m[4 + axis]) * half.y +
-                       std::fabs(matrix.m[8 + axis]) * half.z;
-    return Box(centre - extent, centre + extent);
-}
+uint32_t Entry(unsigned chunk, uint32_t id) { return (chunk & 0xFFFF) | (id << 16); }
 
 Box Union(const Box& a, const Box& b) { return Box(Min(a.min, b.min), Max(a.max, b.max)); }
 
@@ -59,6 +41,17 @@ bool IsInContactListener(const CPhysicsObject* object)
     return object && object->GetHavokRigidBody() && object->m_userData.m_rollingSettings && ContactListener();
 }
 } // namespace
+
+Box CEntityStaticMesh::TransformBox(const Box& local, const Matrix& matrix)
+{
+    const Vec3 centre = matrix.TransformPoint(local.Center());
+    const Vec3 half = (local.max - local.min) * 0.5f;
+    Vec3 extent;
+    for (int axis = 0; axis < 3; ++axis)
+        extent[axis] = std::fabs(matrix.m[axis]) * half.x + std::fabs(matrix.m[4 + axis]) * half.y +
+                       std::fabs(matrix.m[8 + axis]) * half.z;
+    return Box(centre - extent, centre + extent);
+}
 
 CEntityStaticMesh::CEntityStaticMesh()
     : CEntityMesh(static_cast<eType>(TYPE_MESH | TYPE_STATICMESH))
@@ -178,7 +171,7 @@ void CEntityStaticMesh::DetachGeometry(CWorld* world)
 void CEntityStaticMesh::AddToRenderScene(CRenderScene& scene)
 {
     for (uint32_t& entry : m_visibleChunks)
-        if (EntryId(entry) == NoVisId)
+        if (EntryVisId(entry) == NoVisId)
             entry = Entry(EntryChunk(entry), RegisterChunk(scene, EntryChunk(entry)));
 }
 
@@ -186,9 +179,9 @@ void CEntityStaticMesh::RemoveFromRenderScene(CRenderScene& scene)
 {
     for (uint32_t& entry : m_visibleChunks)
     {
-        if (EntryId(entry) == NoVisId)
+        if (EntryVisId(entry) == NoVisId)
             continue;
-        scene.RemoveEntity(EntryId(entry), static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
+        scene.RemoveEntity(EntryVisId(entry), static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
         entry = Entry(EntryChunk(entry), NoVisId);
     }
 }
@@ -237,8 +230,8 @@ void CEntityStaticMesh::RemoveVisibleChunk(unsigned chunk)
             m_visibleChunks[kept++] = entry;
             continue;
         }
-        if (EntryId(entry) != NoVisId && GWorld)
-            GWorld->GetRenderScene()->RemoveEntity(EntryId(entry),
+        if (EntryVisId(entry) != NoVisId && GWorld)
+            GWorld->GetRenderScene()->RemoveEntity(EntryVisId(entry),
                                                    static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
     }
     m_visibleChunks.Resize(kept);
@@ -271,12 +264,12 @@ void CEntityStaticMesh::TransformTickMT()
     CRenderScene& scene = *GWorld->GetRenderScene();
     for (const uint32_t entry : m_visibleChunks)
     {
-        if (EntryId(entry) == NoVisId)
+        if (EntryVisId(entry) == NoVisId)
             continue;
         const unsigned chunk = EntryChunk(entry);
         const Box box = GetChunkWorldBox(chunk);
         scene.UpdateEntityMT(
-            EntryId(entry), box,
+            EntryVisId(entry), box,
             GetRenderSceneDistanceVisibilitySize(box, m_geometry->GetChunks()[chunk].m_visibilityDistance),
             static_cast<EAlwaysVisibleLevel>(m_alwaysVisibleLevel));
     }
@@ -291,7 +284,7 @@ unsigned short CEntityStaticMesh::GetChunkIndex(unsigned i) const
 
 unsigned short CEntityStaticMesh::GetChunkVisId(unsigned i) const
 {
-    return i < m_visibleChunks.Count() ? EntryId(m_visibleChunks[i]) : static_cast<unsigned short>(NoVisId);
+    return i < m_visibleChunks.Count() ? EntryVisId(m_visibleChunks[i]) : static_cast<unsigned short>(NoVisId);
 }
 
 CChunk* CEntityStaticMesh::GetChunk(unsigned chunk) const
@@ -550,12 +543,12 @@ void CEntityStaticMesh::UpdateChildren(EChildUpdate what)
             Vec3 position;
             Quaternion rotation;
             GTransformManager->GetWorldTransform(child, position, rotation);
-            if (what == EChildUpdate::Transform)
-                object->SetWorldTransform(position, rotation);
-            else if (what == EChildUpdate::Position)
+            // A turn of the parent moves a child away from its pivot as well,
+            // so a rotation update carries the whole transform.
+            if (what == EChildUpdate::Position)
                 object->SetWorldPosition(position);
             else
-                object->SetWorldRotation(rotation);
+                object->SetWorldTransform(position, rotation);
         }
         mesh->UpdateChildren(what);
     }

@@ -130,6 +130,12 @@ public:
     const CBitSet& GetVisibleMeshes() const { return m_visibleMeshes; }
 
     // --- Visible chunks ---
+    // The parts of a visible-chunk entry.
+    static unsigned EntryChunk(uint32_t entry) { return entry & 0xFFFF; }
+    static uint16_t EntryVisId(uint32_t entry) { return static_cast<uint16_t>(entry >> 16); }
+    // The box through the matrix: the centre as a point, the half extents
+    // through the absolute values of the rows.
+    static Box TransformBox(const Box& local, const Matrix& matrix);
     void AddVisibleChunk(unsigned chunk);
     void RemoveVisibleChunk(unsigned chunk);
     const TDynArray<uint32_t>& GetVisibleChunks() const { return m_visibleChunks; }

@@ -163,7 +163,7 @@ TEST(ShellPhysicsWorldHost, ALoadedStaticMeshAnswersItsChunksMaterialNames)
     CTestWorld world;
     CNamedChunksGeometry geometry;
     CEntityStaticMesh* mesh = new CEntityStaticMesh();
-    mesh->SetGeometry(&geometry);
+    mesh->LoadGeometry(&geometry, String("*"));
     const struct
     {
         const char* m_name;
@@ -187,6 +187,6 @@ TEST(ShellPhysicsWorldHost, ALoadedStaticMeshAnswersItsChunksMaterialNames)
         EXPECT_STREQ(material.c_str(), c.m_material);
         EXPECT_STREQ(diffuse.c_str(), c.m_answered ? "metal_d" : "old");
     }
-    mesh->SetGeometry(nullptr); // the world deletes the mesh
+    mesh->LoadGeometry(nullptr, String("*")); // lets go of it; the world deletes the mesh
 }
 } // namespace

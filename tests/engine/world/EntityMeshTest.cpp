@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_geometry.m_valid);
-        m_mesh.SetGeometry(&m_geometry);
+        m_mesh.LoadGeometry(&m_geometry, String("*"));
         ASSERT_EQ(m_mesh.GetChunkShaderDataCount(), CMeshTestGeometry::ChunkCount);
     }
 
@@ -127,7 +127,7 @@ TEST_F(EntityMesh, ChunkConstantsArePrivateCopiesChangedByChunkNameOrParameter)
     {
         SCOPED_TRACE(c.name);
         CEntityStaticMesh mesh;
-        mesh.SetGeometry(&m_geometry);
+        mesh.LoadGeometry(&m_geometry, String("*"));
         c.change(mesh);
         for (unsigned chunk = 0; chunk < 3; ++chunk)
         {
@@ -144,7 +144,7 @@ TEST_F(EntityMesh, BlinkingSwitchesBlinkingEnabledOnAllOrOneChunk)
 {
     m_geometry.BindEverywhere(SP_BlinkingEnabled);
     CEntityStaticMesh mesh;
-    mesh.SetGeometry(&m_geometry);
+    mesh.LoadGeometry(&m_geometry, String("*"));
     const Vec4 on(1, 1, 1, 1), off(0, 0, 0, 0);
     mesh.SetBlinking(3);
     for (unsigned chunk = 0; chunk < 3; ++chunk)
@@ -227,7 +227,7 @@ TEST_F(EntityMesh, MaterialSetsSwitchByIndexAndName)
     {
         SCOPED_TRACE(c.name);
         CEntityStaticMesh mesh;
-        mesh.SetGeometry(&m_geometry);
+        mesh.LoadGeometry(&m_geometry, String("*"));
         mesh.SetMaterialParamChunk(SP_fColoring, changed, 0, false);
         CScopedRecordingLog log;
         c.call(mesh);
@@ -251,7 +251,7 @@ TEST(EntityMeshSets, AMeshWithoutSetsRefusesSetsButTheSilentCall)
     CTestWorld world;
     CMeshTestGeometry geometry(false);
     CEntityStaticMesh mesh;
-    mesh.SetGeometry(&geometry);
+    mesh.LoadGeometry(&geometry, String("*"));
     CScopedRecordingLog log;
     mesh.SetMaterialSet(0);
     mesh.SetMaterialSetByName("base");
@@ -344,7 +344,7 @@ TEST_F(EntityMesh, OutlineGroupChanges)
 
     // A group's alpha is the largest of its meshes'.
     auto* second = new CEntityStaticMesh();
-    second->SetGeometry(&m_geometry);
+    second->LoadGeometry(&m_geometry, String("*"));
     second->SetOutlineGroup(3, 4.0f);
     CEntityMesh::UpdateOutlineAlpha(0.25f);
     EXPECT_FLOAT_EQ(CEntityMesh::s_outlineAlpha[2], 0.75f);
@@ -413,7 +413,7 @@ TEST_F(EntityMesh, AnimatorsDriveTheChunksAndGoWithTheMesh)
     {
         SCOPED_TRACE(c.name);
         auto* mesh = new CEntityStaticMesh();
-        mesh->SetGeometry(&m_geometry);
+        mesh->LoadGeometry(&m_geometry, String("*"));
         const unsigned index = c.create(mesh);
         m_world->Tick(c.dt);
         EXPECT_EQ(Current(*mesh, 0, SP_fEmissiveMultiplier), c.emissive);

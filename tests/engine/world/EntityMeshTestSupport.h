@@ -1,7 +1,7 @@
 #pragma once
 // The mesh of the mesh entity tests: a box of the mesh writer cut into three
-// chunks, "lid", "side" and "side", in the material sets "base" and "snow"
-// (or in none), read from its metadata bytes. Every chunk material binds
+// chunks, "lid", "side" and "side", of one sub-mesh "Box", in the material
+// sets "base" and "snow" (or in none), read from its metadata bytes. Every chunk material binds
 // fColoring (set s: (s + 1, s + 1, s + 1, 1)), fAlphaTest (0.5) and
 // fAlphaMultiplier (1); the first chunk also binds fEmissiveMultiplier. The
 // lid is drawn with the "crate" material in the base set, which sets
@@ -59,9 +59,9 @@ public:
         mesh.meshes[0].chunkCount = ChunkCount;
         const std::vector<uint8_t> bytes = MeshWriter::WriteMetabin(mesh);
         CBufferByteSource source(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        MeshArray meshes;
         EVertexFormat format = VF_MESH;
-        m_valid = ReadMeta(source, m_numIndices, m_numVertices, m_chunks, m_chunkMaterials, meshes, format);
+        m_valid = ReadMeta(source, m_numIndices, m_numVertices, m_chunks, m_chunkMaterials, m_meshes, format);
+        m_metaLoaded = m_valid;
         for (uint32_t set = 0; set < m_setCount && m_valid; ++set)
             for (uint32_t chunk = 0; chunk < ChunkCount; ++chunk)
             {
