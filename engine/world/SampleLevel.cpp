@@ -1,7 +1,5 @@
 #include "engine/world/SampleLevel.h"
 
-#include "core/files/FileSystem.h"
-#include "core/log/Log.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
@@ -9,24 +7,17 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/WorldVars.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
-using Words = std::vector<std::string>;
-
 // Every number of a level lies within this: the boxes and matrices made from
 // positions, ranges and angles then stay finite.
 constexpr float MaxMagnitude = 1.0e6f;
 
-// A named value of a statement: how many numbers follow the name and where
-// they go.
+// A member of a level table: how many numbers it holds and where they go.
 struct SValue
 {
     const char* name;
@@ -34,50 +25,10 @@ struct SValue
     float* numbers;
 };
 
-bool ParseFloat(const std::string& word, float& value)
+// The rules every camera and light of a level keeps; an empty answer when
+// it does. A spot's direction is made unit.
+std::string CheckCamera(const SLevelCamera& camera)
 {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(word.c_str(), &end);
-    return end != word.c_str() && *end == 0 && errno == 0 && std::isfinite(value);
-}
-
-// Reads the named values from word `first` on; an empty answer when they read.
-std::string ReadValues(const Words& words, size_t first, const SValue* values, size_t valueCount)
-{
-    for (size_t at = first; at < words.size();)
-    {
-        const SValue* value = nullptr;
-        for (size_t v = 0; v < valueCount; ++v)
-            if (words[at] == values[v].name)
-                value = &values[v];
-        if (!value)
-            return "unknown value \"" + words[at] + "\" for " + words[0];
-        if (at + value->count >= words.size())
-            return words[at] + " takes " + std::to_string(value->count) + " number(s)";
-        for (int n = 0; n < value->count; ++n)
-        {
-            const std::string& word = words[at + 1 + n];
-            if (!ParseFloat(word, value->numbers[n]))
-                return "\"" + word + "\" is not a number";
-            if (std::fabs(value->numbers[n]) > MaxMagnitude)
-                return "\"" + word + "\" is out of range";
-        }
-        at += 1 + value->count;
-    }
-    return {};
-}
-
-std::string ReadCamera(const Words& words, SLevelCamera& camera)
-{
-    const SValue values[] = {{"position", 3, &camera.m_position.x},
-                             {"target", 3, &camera.m_target.x},
-                             {"fov", 1, &camera.m_fov},
-                             {"near", 1, &camera.m_nearZ},
-                             {"far", 1, &camera.m_farZ}};
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    if (!problem.empty())
-        return problem;
     if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
         return "the camera's fov must lie between 0 and 180 degrees";
     if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
@@ -87,33 +38,8 @@ std::string ReadCamera(const Words& words, SLevelCamera& camera)
     return {};
 }
 
-std::string ReadMesh(const Words& words, SLevelMesh& mesh)
+std::string CheckLight(SLevelLight& light)
 {
-    if (words.size() < 2)
-        return "mesh takes a path";
-    mesh.m_path = String(words[1].c_str());
-    const SValue values[] = {{"position", 3, &mesh.m_position.x}, {"yaw", 1, &mesh.m_yaw}};
-    return ReadValues(words, 2, values, std::size(values));
-}
-
-std::string ReadLight(const Words& words, SLevelLight& light)
-{
-    light.m_type = words[0] == "spot" ? 1 : 0;
-    float angles[2] = {light.m_innerAngle, light.m_outerAngle};
-    const SValue values[] = {{"position", 3, &light.m_position.x},
-                             {"direction", 3, &light.m_direction.x},
-                             {"range", 1, &light.m_range},
-                             {"inner", 1, &light.m_innerRange},
-                             {"colour", 3, &light.m_colour.x},
-                             {"intensity", 1, &light.m_intensity},
-                             {"specular", 1, &light.m_specularIntensity},
-                             {"angles", 2, angles}};
-    // A point light reads a direction and angles too and ignores them.
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    if (!problem.empty())
-        return problem;
-    light.m_innerAngle = angles[0];
-    light.m_outerAngle = angles[1];
     if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
         return "a light needs 0 <= inner <= range and range > 0";
     if (light.m_type == 1)
@@ -127,97 +53,146 @@ std::string ReadLight(const Words& words, SLevelLight& light)
     return {};
 }
 
-std::string ReadSun(const Words& words, SLevel& level)
-{
-    if (level.m_hasSun)
-        return "a level has one sun";
-    SLevelSun& sun = level.m_sun;
-    const SValue values[] = {{"pitch", 1, &sun.m_pitch},
-                             {"yaw", 1, &sun.m_yaw},
-                             {"intensity", 1, &sun.m_intensity},
-                             {"colour", 3, &sun.m_colour.x}};
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    level.m_hasSun = problem.empty();
-    return problem;
-}
-
-std::string ReadStatement(const Words& words, SLevel& level)
-{
-    const std::string& kind = words[0];
-    if (kind == "camera")
-        return ReadCamera(words, level.m_camera);
-    if (kind == "sun")
-        return ReadSun(words, level);
-    if (kind == "mesh")
-    {
-        SLevelMesh mesh;
-        std::string problem = ReadMesh(words, mesh);
-        if (problem.empty())
-            level.m_meshes.PushBack(mesh);
-        return problem;
-    }
-    if (kind == "point" || kind == "spot")
-    {
-        SLevelLight light;
-        std::string problem = ReadLight(words, light);
-        if (problem.empty())
-            level.m_lights.PushBack(light);
-        return problem;
-    }
-    return "unknown statement \"" + kind + "\"";
-}
-
 constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+
+// Reads `count` numbers from the member: a number for one, an array of that
+// many numbers otherwise. A missing member keeps the numbers as they are.
+std::string ReadTableNumbers(const CScriptObject& table, const char* member, int count, float* numbers)
+{
+    if (table.IsNull(member))
+        return {};
+    const CScriptObject value = table.GetSubElement(member);
+    const auto isNumber = [](const CScriptObject& v)
+    { return v.GetType() == CScriptObject::TYPE_INTEGER || v.GetType() == CScriptObject::TYPE_FLOAT; };
+    if (count == 1 ? !isNumber(value) : !value.IsArray() || value.GetSize() != count)
+        return std::string(member) + (count == 1 ? " is not a number" : " takes " + std::to_string(count) + " numbers");
+    for (int n = 0; n < count; ++n)
+    {
+        const CScriptObject element = count == 1 ? value : value.GetSubElement(n);
+        if (!isNumber(element))
+            return std::string(member) + " takes " + std::to_string(count) + " numbers";
+        numbers[n] = element.GetFloat();
+        if (!std::isfinite(numbers[n]) || std::fabs(numbers[n]) > MaxMagnitude)
+            return std::string(member) + " is out of range";
+    }
+    return {};
+}
+
+std::string ReadTableValues(const CScriptObject& table, const SValue* values, size_t valueCount)
+{
+    if (!table.IsTable())
+        return "not a table";
+    for (size_t v = 0; v < valueCount; ++v)
+    {
+        std::string problem = ReadTableNumbers(table, values[v].name, values[v].count, values[v].numbers);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+std::string ReadCameraTable(const CScriptObject& table, SLevelCamera& camera)
+{
+    const SValue values[] = {{"Position", 3, &camera.m_position.x},
+                             {"Target", 3, &camera.m_target.x},
+                             {"Fov", 1, &camera.m_fov},
+                             {"Near", 1, &camera.m_nearZ},
+                             {"Far", 1, &camera.m_farZ}};
+    std::string problem = ReadTableValues(table, values, std::size(values));
+    return problem.empty() ? CheckCamera(camera) : problem;
+}
+
+std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
+{
+    const SValue values[] = {{"Pitch", 1, &sun.m_pitch},
+                             {"Yaw", 1, &sun.m_yaw},
+                             {"Intensity", 1, &sun.m_intensity},
+                             {"Colour", 3, &sun.m_colour.x}};
+    return ReadTableValues(table, values, std::size(values));
+}
+
+std::string ReadLightTable(const CScriptObject& table, SLevelLight& light)
+{
+    const char* type = table.IsTable() ? table.GetString("Type") : nullptr;
+    if (!type || (std::string(type) != "point" && std::string(type) != "spot"))
+        return "Type is neither \"point\" nor \"spot\"";
+    light.m_type = std::string(type) == "spot" ? 1 : 0;
+    float angles[2] = {light.m_innerAngle, light.m_outerAngle};
+    const SValue values[] = {{"Position", 3, &light.m_position.x},
+                             {"Direction", 3, &light.m_direction.x},
+                             {"Range", 1, &light.m_range},
+                             {"Inner", 1, &light.m_innerRange},
+                             {"Colour", 3, &light.m_colour.x},
+                             {"Intensity", 1, &light.m_intensity},
+                             {"Specular", 1, &light.m_specularIntensity},
+                             {"Angles", 2, angles}};
+    std::string problem = ReadTableValues(table, values, std::size(values));
+    if (!problem.empty())
+        return problem;
+    light.m_innerAngle = angles[0];
+    light.m_outerAngle = angles[1];
+    return CheckLight(light);
+}
+
+std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
+{
+    const char* path = table.IsTable() ? table.GetString("Mesh") : nullptr;
+    if (!path || !*path)
+        return "Mesh is not a path";
+    mesh.m_path = String(path);
+    const SValue values[] = {{"Position", 3, &mesh.m_position.x}, {"Yaw", 1, &mesh.m_yaw}};
+    return ReadTableValues(table, values, std::size(values));
+}
+
+// Reads each element of the member's array with read; a missing member is
+// an empty array.
+template <class TRecord, class TRead>
+std::string ReadTableArray(const CScriptObject& level, const char* member, TDynArray<TRecord>& records, TRead read)
+{
+    if (level.IsNull(member))
+        return {};
+    const CScriptObject array = level.GetSubElement(member);
+    if (!array.IsArray())
+        return std::string(member) + " is not an array";
+    for (int i = 0; i < array.GetSize(); ++i)
+    {
+        TRecord record;
+        const std::string problem = read(array.GetSubElement(i), record);
+        if (!problem.empty())
+            return std::string(member) + "[" + std::to_string(i) + "]: " + problem;
+        records.PushBack(record);
+    }
+    return {};
+}
+
+std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
+{
+    if (!level.IsTable())
+        return "the level is not a table";
+    std::string problem;
+    if (!level.IsNull("Camera") && !(problem = ReadCameraTable(level.GetSubElement("Camera"), read.m_camera)).empty())
+        return "Camera: " + problem;
+    if (!level.IsNull("Sun"))
+    {
+        if (!(problem = ReadSunTable(level.GetSubElement("Sun"), read.m_sun)).empty())
+            return "Sun: " + problem;
+        read.m_hasSun = true;
+    }
+    problem = ReadTableArray(level, "Lights", read.m_lights, ReadLightTable);
+    return problem.empty() ? ReadTableArray(level, "Props", read.m_meshes, ReadPropTable) : problem;
+}
 } // namespace
 
-bool ReadLevel(const char* text, size_t size, SLevel& level, String& error)
+bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
 {
     SLevel read;
-    std::istringstream stream(std::string(text, size));
-    std::string line;
-    for (unsigned number = 1; std::getline(stream, line); ++number)
+    const std::string problem = ReadLevelTablesInto(level, read);
+    if (!problem.empty())
     {
-        const size_t comment = line.find('#');
-        if (comment != std::string::npos)
-            line.erase(comment);
-        Words words;
-        std::istringstream lineStream(line);
-        for (std::string word; lineStream >> word;)
-            words.push_back(word);
-        if (words.empty())
-            continue;
-        const std::string problem = ReadStatement(words, read);
-        if (!problem.empty())
-        {
-            error = String(("line " + std::to_string(number) + ": " + problem).c_str());
-            return false;
-        }
-    }
-    level = read;
-    return true;
-}
-
-bool LoadLevelFile(const String& path, SLevel& level)
-{
-    auto reader = GFileSystem.OpenFileForRead(path, true);
-    if (!reader->IsValid())
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be opened\n", path.c_str());
+        error = String(problem.c_str());
         return false;
     }
-    const uint64_t size = reader->GetBytesLeft();
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0xFFFFFFFFu || reader->Read(text.data(), static_cast<uint32_t>(size)) != size)
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be read\n", path.c_str());
-        return false;
-    }
-    String error;
-    if (!ReadLevel(text.data(), text.size(), level, error))
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
+    out = read;
     return true;
 }
 
@@ -279,9 +254,10 @@ void CSampleLevel::Create(const SLevel& level)
             delete mesh;
             continue;
         }
-        // The yaw turns +x towards -z, as the level text gives it.
+        // The yaw turns about the level's up: +x towards -z when +y is up,
+        // towards -y when +z is.
         m_placements.PushBack(
-            {placed.m_position, Quaternion::FromAxisAngle(Vec3(0.0f, 1.0f, 0.0f), -Radians(placed.m_yaw))});
+            {placed.m_position, Quaternion::FromAxisAngle(placed.m_up.Normalized(), -Radians(placed.m_yaw))});
         m_meshes.PushBack(mesh);
     }
     for (const SLevelLight& light : level.m_lights)
@@ -379,7 +355,9 @@ void CSampleLevel::PlaceCamera(CWorld& world, const SWorldSceneCamera& camera)
 SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)
 {
     const Vec3 z = (camera.m_position - camera.m_target).Normalized();
-    const Vec3 up = std::fabs(z.y) < 0.999f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(0.0f, 0.0f, 1.0f);
+    // Looking along the up axis, the camera's top turns towards the next axis.
+    const Vec3 level = camera.m_up.Normalized();
+    const Vec3 up = std::fabs(Dot(z, level)) < 0.999f ? level : Vec3(level.z, level.x, level.y);
     const Vec3 x = Cross(up, z).Normalized();
     const Vec3 y = Cross(z, x);
     const Vec3& p = camera.m_position;
