@@ -27,6 +27,7 @@ dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");
 ReportProgress(0.8);
+dofile(SCRIPT_PATH + "levels/sample.nut");
 
 ::q_World <- CWorld();
 ::q_Templates <- {

@@ -68,6 +68,34 @@ std::string ReadValues(const Words& words, size_t first, const SValue* values, s
     return {};
 }
 
+// The rules every camera and light of a level keeps; an empty answer when
+// it does. A spot's direction is made unit.
+std::string CheckCamera(const SLevelCamera& camera)
+{
+    if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
+        return "the camera's fov must lie between 0 and 180 degrees";
+    if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
+        return "the camera needs 0 < near < far";
+    if ((camera.m_target - camera.m_position).Length() <= kDegenerateLength)
+        return "the camera's target is its position";
+    return {};
+}
+
+std::string CheckLight(SLevelLight& light)
+{
+    if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
+        return "a light needs 0 <= inner <= range and range > 0";
+    if (light.m_type == 1)
+    {
+        if (light.m_direction.Length() <= kDegenerateLength)
+            return "a spot light needs a direction";
+        light.m_direction = light.m_direction.Normalized();
+        if (light.m_innerAngle < 0.0f || light.m_innerAngle > light.m_outerAngle || light.m_outerAngle >= 90.0f)
+            return "a spot light needs 0 <= inner angle <= outer angle < 90";
+    }
+    return {};
+}
+
 std::string ReadCamera(const Words& words, SLevelCamera& camera)
 {
     const SValue values[] = {{"position", 3, &camera.m_position.x},
@@ -76,15 +104,7 @@ std::string ReadCamera(const Words& words, SLevelCamera& camera)
                              {"near", 1, &camera.m_nearZ},
                              {"far", 1, &camera.m_farZ}};
     std::string problem = ReadValues(words, 1, values, std::size(values));
-    if (!problem.empty())
-        return problem;
-    if (camera.m_fov <= 0.0f || camera.m_fov >= 180.0f)
-        return "the camera's fov must lie between 0 and 180 degrees";
-    if (camera.m_nearZ <= 0.0f || camera.m_farZ <= camera.m_nearZ)
-        return "the camera needs 0 < near < far";
-    if ((camera.m_target - camera.m_position).Length() <= kDegenerateLength)
-        return "the camera's target is its position";
-    return {};
+    return problem.empty() ? CheckCamera(camera) : problem;
 }
 
 std::string ReadMesh(const Words& words, SLevelMesh& mesh)
@@ -114,17 +134,7 @@ std::string ReadLight(const Words& words, SLevelLight& light)
         return problem;
     light.m_innerAngle = angles[0];
     light.m_outerAngle = angles[1];
-    if (light.m_range <= 0.0f || light.m_innerRange < 0.0f || light.m_innerRange > light.m_range)
-        return "a light needs 0 <= inner <= range and range > 0";
-    if (light.m_type == 1)
-    {
-        if (light.m_direction.Length() <= kDegenerateLength)
-            return "a spot light needs a direction";
-        light.m_direction = light.m_direction.Normalized();
-        if (light.m_innerAngle < 0.0f || light.m_innerAngle > light.m_outerAngle || light.m_outerAngle >= 90.0f)
-            return "a spot light needs 0 <= inner angle <= outer angle < 90";
-    }
-    return {};
+    return CheckLight(light);
 }
 
 std::string ReadSun(const Words& words, SLevel& level)
@@ -151,6 +161,7 @@ std::string ReadStatement(const Words& words, SLevel& level)
     if (kind == "mesh")
     {
         SLevelMesh mesh;
+        mesh.m_up = Vec3(0.0f, 1.0f, 0.0f);
         std::string problem = ReadMesh(words, mesh);
         if (problem.empty())
             level.m_meshes.PushBack(mesh);
@@ -168,11 +179,154 @@ std::string ReadStatement(const Words& words, SLevel& level)
 }
 
 constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+
+// --- The level's script tables ---
+
+// Reads `count` numbers from the member: a number for one, an array of that
+// many numbers otherwise. A missing member keeps the numbers as they are.
+std::string ReadTableNumbers(const CScriptObject& table, const char* member, int count, float* numbers)
+{
+    if (table.IsNull(member))
+        return {};
+    const CScriptObject value = table.GetSubElement(member);
+    const auto isNumber = [](const CScriptObject& v)
+    { return v.GetType() == CScriptObject::TYPE_INTEGER || v.GetType() == CScriptObject::TYPE_FLOAT; };
+    if (count == 1 ? !isNumber(value) : !value.IsArray() || value.GetSize() != count)
+        return std::string(member) + (count == 1 ? " is not a number" : " takes " + std::to_string(count) + " numbers");
+    for (int n = 0; n < count; ++n)
+    {
+        const CScriptObject element = count == 1 ? value : value.GetSubElement(n);
+        if (!isNumber(element))
+            return std::string(member) + " takes " + std::to_string(count) + " numbers";
+        numbers[n] = element.GetFloat();
+        if (!std::isfinite(numbers[n]) || std::fabs(numbers[n]) > MaxMagnitude)
+            return std::string(member) + " is out of range";
+    }
+    return {};
+}
+
+std::string ReadTableValues(const CScriptObject& table, const SValue* values, size_t valueCount)
+{
+    if (!table.IsTable())
+        return "not a table";
+    for (size_t v = 0; v < valueCount; ++v)
+    {
+        std::string problem = ReadTableNumbers(table, values[v].name, values[v].count, values[v].numbers);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+std::string ReadCameraTable(const CScriptObject& table, SLevelCamera& camera)
+{
+    const SValue values[] = {{"Position", 3, &camera.m_position.x},
+                             {"Target", 3, &camera.m_target.x},
+                             {"Fov", 1, &camera.m_fov},
+                             {"Near", 1, &camera.m_nearZ},
+                             {"Far", 1, &camera.m_farZ}};
+    std::string problem = ReadTableValues(table, values, std::size(values));
+    return problem.empty() ? CheckCamera(camera) : problem;
+}
+
+std::string ReadSunTable(const CScriptObject& table, SLevelSun& sun)
+{
+    const SValue values[] = {{"Pitch", 1, &sun.m_pitch},
+                             {"Yaw", 1, &sun.m_yaw},
+                             {"Intensity", 1, &sun.m_intensity},
+                             {"Colour", 3, &sun.m_colour.x}};
+    return ReadTableValues(table, values, std::size(values));
+}
+
+std::string ReadLightTable(const CScriptObject& table, SLevelLight& light)
+{
+    const char* type = table.IsTable() ? table.GetString("Type") : nullptr;
+    if (!type || (std::string(type) != "point" && std::string(type) != "spot"))
+        return "Type is neither \"point\" nor \"spot\"";
+    light.m_type = std::string(type) == "spot" ? 1 : 0;
+    float angles[2] = {light.m_innerAngle, light.m_outerAngle};
+    const SValue values[] = {{"Position", 3, &light.m_position.x},
+                             {"Direction", 3, &light.m_direction.x},
+                             {"Range", 1, &light.m_range},
+                             {"Inner", 1, &light.m_innerRange},
+                             {"Colour", 3, &light.m_colour.x},
+                             {"Intensity", 1, &light.m_intensity},
+                             {"Specular", 1, &light.m_specularIntensity},
+                             {"Angles", 2, angles}};
+    std::string problem = ReadTableValues(table, values, std::size(values));
+    if (!problem.empty())
+        return problem;
+    light.m_innerAngle = angles[0];
+    light.m_outerAngle = angles[1];
+    return CheckLight(light);
+}
+
+std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
+{
+    const char* path = table.IsTable() ? table.GetString("Mesh") : nullptr;
+    if (!path || !*path)
+        return "Mesh is not a path";
+    mesh.m_path = String(path);
+    const SValue values[] = {{"Position", 3, &mesh.m_position.x}, {"Yaw", 1, &mesh.m_yaw}};
+    return ReadTableValues(table, values, std::size(values));
+}
+
+// Reads each element of the member's array with read; a missing member is
+// an empty array.
+template <class TRecord, class TRead>
+std::string ReadTableArray(const CScriptObject& level, const char* member, TDynArray<TRecord>& records, TRead read)
+{
+    if (level.IsNull(member))
+        return {};
+    const CScriptObject array = level.GetSubElement(member);
+    if (!array.IsArray())
+        return std::string(member) + " is not an array";
+    for (int i = 0; i < array.GetSize(); ++i)
+    {
+        TRecord record;
+        const std::string problem = read(array.GetSubElement(i), record);
+        if (!problem.empty())
+            return std::string(member) + "[" + std::to_string(i) + "]: " + problem;
+        records.PushBack(record);
+    }
+    return {};
+}
+
+std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
+{
+    if (!level.IsTable())
+        return "the level is not a table";
+    std::string problem;
+    if (!level.IsNull("Camera") && !(problem = ReadCameraTable(level.GetSubElement("Camera"), read.m_camera)).empty())
+        return "Camera: " + problem;
+    if (!level.IsNull("Sun"))
+    {
+        if (!(problem = ReadSunTable(level.GetSubElement("Sun"), read.m_sun)).empty())
+            return "Sun: " + problem;
+        read.m_hasSun = true;
+    }
+    problem = ReadTableArray(level, "Lights", read.m_lights, ReadLightTable);
+    return problem.empty() ? ReadTableArray(level, "Props", read.m_meshes, ReadPropTable) : problem;
+}
 } // namespace
+
+bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
+{
+    SLevel read;
+    const std::string problem = ReadLevelTablesInto(level, read);
+    if (!problem.empty())
+    {
+        error = String(problem.c_str());
+        return false;
+    }
+    out = read;
+    return true;
+}
 
 bool ReadLevel(const char* text, size_t size, SLevel& level, String& error)
 {
     SLevel read;
+    read.m_camera.m_up = Vec3(0.0f, 1.0f, 0.0f);
     std::istringstream stream(std::string(text, size));
     std::string line;
     for (unsigned number = 1; std::getline(stream, line); ++number)
@@ -279,9 +433,9 @@ void CSampleLevel::Create(const SLevel& level)
             delete mesh;
             continue;
         }
-        // The yaw turns +x towards -z, as the level text gives it.
+        // The yaw turns about the mesh's up axis, as the level gives it.
         m_placements.PushBack(
-            {placed.m_position, Quaternion::FromAxisAngle(Vec3(0.0f, 1.0f, 0.0f), -Radians(placed.m_yaw))});
+            {placed.m_position, Quaternion::FromAxisAngle(placed.m_up.Normalized(), -Radians(placed.m_yaw))});
         m_meshes.PushBack(mesh);
     }
     for (const SLevelLight& light : level.m_lights)
@@ -379,7 +533,9 @@ void CSampleLevel::PlaceCamera(CWorld& world, const SWorldSceneCamera& camera)
 SWorldSceneCamera CSampleLevel::MakeCamera(const SLevelCamera& camera, float aspect)
 {
     const Vec3 z = (camera.m_position - camera.m_target).Normalized();
-    const Vec3 up = std::fabs(z.y) < 0.999f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(0.0f, 0.0f, 1.0f);
+    // Looking along the up axis, the camera's top turns towards the next axis.
+    const Vec3 level = camera.m_up.Normalized();
+    const Vec3 up = std::fabs(Dot(z, level)) < 0.999f ? level : Vec3(level.z, level.x, level.y);
     const Vec3 x = Cross(up, z).Normalized();
     const Vec3 y = Cross(z, x);
     const Vec3& p = camera.m_position;

@@ -1,7 +1,20 @@
 #pragma once
-// The sample level: a small text that places a camera, meshes, point and
-// spot lights and the sun, which the world reads and gathers every
-// frame until the world's maps replace it.
+// The sample level: what stands in a level besides its map sections (a
+// camera, meshes, point and spot lights and the sun) as records, read from
+// the level script's tables or from a small text, and placed into the world,
+// which gathers them every frame.
+//
+// The script's tables, Z up (every member may be left out; numbers are
+// script numbers, triples arrays of three):
+//
+//     Camera = { Position = [0, -12, 6], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
+//     Sun = { Pitch = 45, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
+//     Lights = [ { Type = "point", Position = [..], Range = 4, Inner = 0.5, Colour = [..],
+//                  Intensity = 2, Specular = 1 },
+//                { Type = "spot", Position = [..], Direction = [..], Range = 6, Angles = [20, 30], .. } ]
+//     Props = [ { Mesh = "data\\meshes\\crate", Position = [..], Yaw = 30 } ]
+//
+// The text, Y up, kept for the renderer's tests:
 //
 // One statement a line; '#' starts a comment; a statement is a kind and
 // named values, each name followed by its numbers (distances in metres,
@@ -20,9 +33,10 @@
 // line. Numbers lie within ±1000000. Values left out keep the defaults of the
 // records below.
 //
-// Failure: ReadLevel answers false with "line N: ..." for the first line that
-// does not read and leaves the level untouched; LoadLevelFile logs that at
-// error priority.
+// Failure: ReadLevelTables answers false with "<member>: ..." for the first
+// member that does not read, ReadLevel with "line N: ..." for the first line
+// that does not read; both leave the level untouched. LoadLevelFile logs the
+// message at error priority.
 //
 // CSampleLevel puts a level read into the world: a mesh entity per
 // mesh with its geometry from the geometry manager, a light entity per light
@@ -39,6 +53,7 @@
 #include "core/math/Vector.h"
 #include "engine/render/RenderRecordsStandIn.h"
 #include "engine/world/World.h"
+#include "squirrel/host/ScriptObject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,13 +65,15 @@ struct SLevelCamera
     float m_fov = 60.0f; // vertical, degrees
     float m_nearZ = 0.1f;
     float m_farZ = 100.0f;
+    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up: the top of the view
 };
 
 struct SLevelMesh
 {
     String m_path; // the geometry, without extension
     Vec3 m_position{0.0f, 0.0f, 0.0f};
-    float m_yaw = 0.0f; // degrees about +y
+    float m_yaw = 0.0f;          // degrees about m_up
+    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up
 };
 
 struct SLevelLight
@@ -90,8 +107,11 @@ struct SLevel
     SLevelSun m_sun;
 };
 
-// Reads the level text; false with the message in error when a line does not
-// read (level untouched then).
+// Reads the level script's table (Camera, Sun, Lights, Props; Z up); false
+// with the message in error when a member does not read (level untouched).
+bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error);
+// Reads the level text (Y up); false with the message in error when a line
+// does not read (level untouched then).
 bool ReadLevel(const char* text, size_t size, SLevel& level, String& error);
 // Reads the level file through the file system; false (logged) when it
 // cannot be opened or read.
@@ -133,8 +153,8 @@ public:
     const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
-    // The camera's view (looking along -z, +y up) and projection (clip
-    // depth 0..1).
+    // The camera's view (looking along -z, +y the camera's up) and
+    // projection (clip depth 0..1).
     static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
 
 private:

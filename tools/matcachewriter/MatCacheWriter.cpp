@@ -96,6 +96,15 @@ std::string ReadStatement(const std::vector<std::string>& words, const std::stri
         material.texts.emplace_back(words[1], std::move(value));
         return {};
     }
+    if (name == "velocity")
+    {
+        if (words.size() != 4)
+            return "velocity takes 3 numbers";
+        for (size_t i = 0; i < 3; ++i)
+            if (!ParseFloat(words[i + 1], material.surfaceVelocity[i]))
+                return "\"" + words[i + 1] + "\" is not a number";
+        return {};
+    }
     if (words.size() != 2)
         return name + " takes one value";
     if (name == "sort")
@@ -105,9 +114,13 @@ std::string ReadStatement(const std::vector<std::string>& words, const std::stri
         const char* name;
         long long min, max;
     };
-    static const SField Fields[] = {
-        {"flags", 0, 0xFFFFFFFFll}, {"alpha", -0x80000000ll, 0x7FFFFFFFll},  {"blend", 0, 255},
-        {"cull", 0, 255},           {"mirror", -0x80000000ll, 0x7FFFFFFFll}, {"timestamp", 0, 0x7FFFFFFFFFFFFFFFll}};
+    static const SField Fields[] = {{"flags", 0, 0xFFFFFFFFll},
+                                    {"alpha", -0x80000000ll, 0x7FFFFFFFll},
+                                    {"blend", 0, 255},
+                                    {"cull", 0, 255},
+                                    {"mirror", -0x80000000ll, 0x7FFFFFFFll},
+                                    {"timestamp", 0, 0x7FFFFFFFFFFFFFFFll},
+                                    {"group", -1, 6}};
     for (const SField& field : Fields)
     {
         if (name != field.name)
@@ -124,6 +137,8 @@ std::string ReadStatement(const std::vector<std::string>& words, const std::stri
             material.cullTest = static_cast<uint8_t>(integer);
         else if (name == "mirror")
             material.mirrorMode = static_cast<int32_t>(integer);
+        else if (name == "group")
+            material.collisionGroup = static_cast<int32_t>(integer);
         else
             material.timeStamp = static_cast<uint64_t>(integer);
         return {};
@@ -141,9 +156,9 @@ std::vector<uint8_t> WriteMaterial(const SMaterial& material)
     Put(bytes, material.blendMode);
     Put(bytes, material.cullTest);
     Put(bytes, material.mirrorMode);
-    Put(bytes, int32_t{0}); // aux int
-    Put(bytes, zero3);      // surface velocity
-    Put(bytes, zero3);      // aux vector
+    Put(bytes, material.collisionGroup); // aux int
+    Put(bytes, material.surfaceVelocity);
+    Put(bytes, zero3); // aux vector
     Put(bytes, material.sortOffset);
     Put(bytes, 0.0f);       // chunk override
     Put(bytes, 0.0f);       // aux float

@@ -14,6 +14,13 @@
 //     timestamp 0                         the source's last-write time
 //     param fColoring 0.8 0.4 0.2 1       a shader parameter (1 to 4 numbers)
 //     text Name opaque                    a text property (the rest of the line)
+//     group 1                             the collision group, -1 or 0 to 6
+//     velocity 1.5 0 0                    the surface velocity, metres a second
+//
+// The collision group is the physics layer of the meshes whose first chunk
+// uses the material: 0 and 5 collide with nothing, -1 and 1 are level
+// geometry, 2 blocks the player, 3 characters, 4 both, 6 rain. A material
+// without a group statement is in group 0, as a new material is.
 //
 // Failure: a list that does not read gives false and a message naming the
 // line; nothing is half-written.
@@ -41,6 +48,8 @@ struct SMaterial
     uint8_t blendMode = 0;
     uint8_t cullTest = 1;
     int32_t mirrorMode = 0;
+    int32_t collisionGroup = 0; // the material's aux int
+    float surfaceVelocity[3] = {};
     float sortOffset = 0.0f;
     std::vector<SParam> params;                             // written in order
     std::vector<std::pair<std::string, std::string>> texts; // written in order

@@ -1,9 +1,11 @@
 // meshwrite: writes a simple mesh as the engine's mesh files.
 //
 //     meshwrite box|plane <path without extension> <half size> <material>
+//     meshwrite level <folder>
 //
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
-// named after the shape ("Box", "Plane").
+// named after the shape ("Box", "Plane"). The level form writes the sample
+// level's sections into the folder, a file pair each (SampleLevelMeshes.h).
 //
 // The half size is a number from 0.001 to 10000 (a millimetre to ten
 // kilometres): a float position keeps steps of a millimetre or finer across
@@ -17,6 +19,7 @@
 
 #include "core/files/FileReaderContainer.h"
 #include "tools/meshwriter/MeshWriter.h"
+#include "tools/meshwriter/SampleLevelMeshes.h"
 
 #include <cerrno>
 #include <cmath>
@@ -30,7 +33,8 @@ constexpr float MinHalfSize = 0.001f;
 constexpr float MaxHalfSize = 10000.0f;
 constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
 
-const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n";
+const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
+                          "       meshwrite level <folder>\n";
 
 // The half size, when the text is all of one number in range.
 bool ParseHalfSize(const char* text, float& value)
@@ -45,6 +49,15 @@ bool ParseHalfSize(const char* text, float& value)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "level")
+    {
+        if (!MeshWriter::WriteLevelSections(MeshWriter::MakeSampleLevelSections(), argv[2]))
+        {
+            std::fprintf(stderr, "meshwrite: cannot write the level's sections into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 5)
     {
         std::fprintf(stderr, "%s", Usage);

@@ -180,33 +180,42 @@ TEST(SampleLevel, LightRecordsHoldTheirVolume)
 
 // The camera's matrices take its position to the origin and its target
 // straight ahead, to the middle of the screen.
+// For either up axis of a level: the camera looks at its target, its planes
+// map to depth 0 and 1, and the level's up is up on the screen.
 TEST(SampleLevel, TheCameraLooksAtItsTarget)
 {
-    SLevelCamera camera;
-    camera.m_position = Vec3(0, 4, -8);
-    camera.m_target = Vec3(1, 0, 0);
-    camera.m_fov = 60.0f;
-    camera.m_nearZ = 0.5f;
-    camera.m_farZ = 50.0f;
-    const SWorldSceneCamera made = CSampleLevel::MakeCamera(camera, 2.0f);
-    const Vec3 eye = made.m_view.TransformPoint(camera.m_position);
-    EXPECT_NEAR(eye.Length(), 0.0f, 1e-5f);
-    const Vec3 target = made.m_view.TransformPoint(camera.m_target);
-    EXPECT_NEAR(target.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(target.y, 0.0f, 1e-5f);
-    EXPECT_LT(target.z, 0.0f);
-    const Matrix viewProj = made.m_view * made.m_projection;
-    for (const float distance : {0.5f, 50.0f})
+    for (const Vec3& up : {Vec3(0, 1, 0), Vec3(0, 0, 1)})
     {
-        // Points at the near and far distance along the view get depth 0 and 1.
-        const Vec3 along = camera.m_position + (camera.m_target - camera.m_position).Normalized() * distance;
-        const Vec4 clip = viewProj.Transform(Vec4(along, 1.0f));
-        EXPECT_NEAR(clip.z / clip.w, distance == 0.5f ? 0.0f : 1.0f, 1e-4f);
+        SCOPED_TRACE(up.y);
+        SLevelCamera camera;
+        camera.m_position = Vec3(0, 4, -8);
+        camera.m_target = Vec3(1, 0, 0);
+        camera.m_fov = 60.0f;
+        camera.m_nearZ = 0.5f;
+        camera.m_farZ = 50.0f;
+        camera.m_up = up;
+        const SWorldSceneCamera made = CSampleLevel::MakeCamera(camera, 2.0f);
+        const Vec3 eye = made.m_view.TransformPoint(camera.m_position);
+        EXPECT_NEAR(eye.Length(), 0.0f, 1e-5f);
+        const Vec3 target = made.m_view.TransformPoint(camera.m_target);
+        EXPECT_NEAR(target.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(target.y, 0.0f, 1e-5f);
+        EXPECT_LT(target.z, 0.0f);
+        const Matrix viewProj = made.m_view * made.m_projection;
+        for (const float distance : {0.5f, 50.0f})
+        {
+            // Points at the near and far distance along the view get depth 0 and 1.
+            const Vec3 along = camera.m_position + (camera.m_target - camera.m_position).Normalized() * distance;
+            const Vec4 clip = viewProj.Transform(Vec4(along, 1.0f));
+            EXPECT_NEAR(clip.z / clip.w, distance == 0.5f ? 0.0f : 1.0f, 1e-4f);
+        }
+        // Up in the world is up on the screen, not sideways; the wider side
+        // gets the aspect.
+        const Vec4 above = viewProj.Transform(Vec4(camera.m_target + up, 1.0f));
+        EXPECT_GT(above.y / above.w, 0.0f);
+        EXPECT_NEAR(above.x / above.w, 0.0f, 1e-4f);
+        EXPECT_NEAR(made.m_projection(0, 0) * 2.0f, made.m_projection(1, 1), 1e-6f);
+        EXPECT_NEAR(made.m_fov, std::numbers::pi_v<float> / 3.0f, 1e-6f);
     }
-    // Up in the world is up on the screen; the wider side gets the aspect.
-    const Vec4 above = viewProj.Transform(Vec4(camera.m_target + Vec3(0, 1, 0), 1.0f));
-    EXPECT_GT(above.y / above.w, 0.0f);
-    EXPECT_NEAR(made.m_projection(0, 0) * 2.0f, made.m_projection(1, 1), 1e-6f);
-    EXPECT_NEAR(made.m_fov, std::numbers::pi_v<float> / 3.0f, 1e-6f);
 }
 } // namespace

@@ -29,6 +29,8 @@ material meshes\materials\crate
   mirror 3
   sort 0.5
   timestamp 77
+  group 4
+  velocity 1.5 0 -0.25
   param fColoring 0.8 0.4 0.2 1
   param fEmissiveMultiplier 2
   text Name opaque
@@ -54,6 +56,8 @@ material meshes\materials\floor
     EXPECT_EQ(static_cast<int>(crate.m_cullTest), 0);
     EXPECT_EQ(crate.m_mirrorMode, 3);
     EXPECT_EQ(crate.m_sortOffset, 0.5f);
+    EXPECT_EQ(crate.m_auxInt, 4);
+    EXPECT_EQ(crate.m_surfaceVelocity, Vec3(1.5f, 0.0f, -0.25f));
     Vec4 value;
     ASSERT_TRUE(crate.GetShaderDefaultParam(String("fColoring"), value));
     EXPECT_EQ(value, Vec4(0.8f, 0.4f, 0.2f, 1.0f));
@@ -71,6 +75,8 @@ material meshes\materials\floor
     ASSERT_TRUE(cache.Get(&floor, String("meshes\\materials\\floor")));
     EXPECT_EQ(floor.m_flags, 0u);
     EXPECT_EQ(static_cast<int>(floor.m_cullTest), 1);
+    EXPECT_EQ(floor.m_auxInt, 0);
+    EXPECT_EQ(floor.m_surfaceVelocity, Vec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(floor.m_params.Count(), 0u);
     EXPECT_EQ(floor.m_strings.Count(), 0u);
 }
@@ -98,6 +104,10 @@ TEST(MatCacheWriter, ListsThatDoNotReadNameTheLineAndAddNothing)
         {"material a\nshine 1\n", "line 2: unknown statement \"shine\""},
         {"material\n", "line 1: material takes one key"},
         {"material a\nsort inf\n", "line 2: \"inf\" is not a number"},
+        {"material a\ngroup 7\n", "line 2: \"7\" is not a number for group"},
+        {"material a\ngroup -2\n", "line 2: \"-2\" is not a number for group"},
+        {"material a\nvelocity 1 0\n", "line 2: velocity takes 3 numbers"},
+        {"material a\nvelocity 1 nan 0\n", "line 2: \"nan\" is not a number"},
         {"material " + std::string(2048, 'k') + "\n", "line 1: the key is too long"},
     };
     for (const auto& c : cases)

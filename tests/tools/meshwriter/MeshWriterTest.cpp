@@ -3,6 +3,7 @@
 // refuses sizes and material names the mesh files cannot carry.
 #include "tests/core/system/TempFolder.h"
 #include "tools/meshwriter/MeshWriter.h"
+#include "tools/meshwriter/SampleLevelMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,46 @@ std::string ReadFile(const fs::path& path)
 }
 } // namespace
 
-// Every triangle of each shape winds counter-clockwise seen from the side its
-// vertex normals point to, and every corner lies on the shape's bounds.
+namespace
+{
+// Every triangle of the mesh winds counter-clockwise seen from the side its
+// vertex normals point to, and every corner lies on the bounds of its mesh
+// record.
+void ExpectOutwardInsideBounds(const MeshWriter::SMeshData& mesh, const std::string& what)
+{
+    for (const MeshWriter::SMesh& record : mesh.meshes)
+    {
+        for (uint32_t c = record.chunkStart; c < record.chunkStart + record.chunkCount; ++c)
+        {
+            const MeshWriter::SChunk& chunk = mesh.chunks.at(c);
+            for (uint32_t t = 0; t < chunk.primCount; ++t)
+            {
+                const MeshVertex* v[3];
+                for (int i = 0; i < 3; ++i)
+                    v[i] = &mesh.vertices.at(chunk.baseIndex + mesh.indices.at(chunk.startIndex + 3 * t + i));
+                const float* p[3] = {v[0]->m_position, v[1]->m_position, v[2]->m_position};
+                const float e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+                const float e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+                const float cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                        e1[0] * e2[1] - e1[1] * e2[0]};
+                float normal[3];
+                UnpackNormal(v[0]->m_normal, normal);
+                EXPECT_GT(cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2], 0.0f)
+                    << what << " " << record.name << " " << t;
+                for (int i = 0; i < 3; ++i)
+                {
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        EXPECT_GE(p[i][axis], record.bounds.min[axis]) << what << " " << record.name;
+                        EXPECT_LE(p[i][axis], record.bounds.max[axis]) << what << " " << record.name;
+                    }
+                }
+            }
+        }
+    }
+}
+} // namespace
+
 TEST(MeshWriter, ShapesWindOutwardInsideTheirBounds)
 {
     const MeshWriter::SMeshData shapes[] = {
@@ -53,27 +93,7 @@ TEST(MeshWriter, ShapesWindOutwardInsideTheirBounds)
         ASSERT_EQ(3 * triangles[s], mesh.indices.size());
         EXPECT_EQ(triangles[s], mesh.chunks[0].primCount);
         EXPECT_EQ(mesh.vertices.size(), mesh.chunks[0].numVertices);
-        for (size_t t = 0; t < triangles[s]; ++t)
-        {
-            const float* p[3];
-            for (int i = 0; i < 3; ++i)
-                p[i] = mesh.vertices.at(mesh.indices[3 * t + i]).m_position;
-            const float e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-            const float e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-            const float cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                    e1[0] * e2[1] - e1[1] * e2[0]};
-            float normal[3];
-            UnpackNormal(mesh.vertices[mesh.indices[3 * t]].m_normal, normal);
-            EXPECT_GT(cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2], 0.0f) << s << " " << t;
-            for (int i = 0; i < 3; ++i)
-            {
-                for (int axis = 0; axis < 3; ++axis)
-                {
-                    EXPECT_GE(p[i][axis], mesh.meshes[0].bounds.min[axis]);
-                    EXPECT_LE(p[i][axis], mesh.meshes[0].bounds.max[axis]);
-                }
-            }
-        }
+        ExpectOutwardInsideBounds(mesh, std::to_string(s));
     }
 }
 
@@ -115,6 +135,49 @@ TEST(MeshWriter, CombinedPiecesKeepTheirTriangles)
     ASSERT_EQ(3u, family.meshes.size());
     EXPECT_EQ(2u, family.meshes[0].childNum);
     EXPECT_EQ(0u, family.meshes[1].childNum);
+}
+
+// The sample level stands Z up on its floor: the floor's top is z = 0 and
+// faces up, everything else stands on it inside the walls, every triangle
+// faces outward and every chunk draws with one of the level's materials.
+TEST(MeshWriter, SampleLevelSectionsStandOnTheFloorInsideTheWalls)
+{
+    const std::vector<MeshWriter::SLevelSection> sections = MeshWriter::MakeSampleLevelSections();
+    const std::vector<std::string> names = {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"};
+    ASSERT_EQ(names.size(), sections.size());
+    const std::set<std::string> materials = {"floor", "ramp",     "steps",          "ceiling",
+                                             "wall",  "conveyor", "blocker_player", "blocker_character"};
+    for (size_t i = 0; i < sections.size(); ++i)
+    {
+        const MeshWriter::SLevelSection& section = sections[i];
+        EXPECT_EQ(names[i], section.name);
+        ExpectOutwardInsideBounds(section.mesh, section.name);
+        ASSERT_EQ(section.mesh.chunks.size(), section.mesh.materials.size()) << section.name;
+        for (const MeshWriter::SChunkMaterial& material : section.mesh.materials)
+            EXPECT_TRUE(materials.count(material.textParams.at(0).second)) << section.name;
+        for (const MeshWriter::SMesh& record : section.mesh.meshes)
+        {
+            EXPECT_NE('#', record.name[0]) << section.name; // every sub-mesh collides
+            EXPECT_GE(record.bounds.min[2], i == 0 ? -1.0f : 0.0f) << record.name;
+            EXPECT_GT(record.bounds.max[2], record.bounds.min[2]) << record.name;
+            for (int axis = 0; axis < 2 && i > 0; ++axis)
+            {
+                EXPECT_GE(record.bounds.min[axis], -10.5f) << record.name;
+                EXPECT_LE(record.bounds.max[axis], 10.5f) << record.name;
+            }
+        }
+    }
+    // The floor's highest face is at z = 0, facing up.
+    const MeshWriter::SMeshData& floor = sections[0].mesh;
+    EXPECT_EQ(0.0f, floor.meshes[0].bounds.max[2]);
+    bool facesUp = false;
+    for (const MeshVertex& vertex : floor.vertices)
+    {
+        float normal[3];
+        UnpackNormal(vertex.m_normal, normal);
+        facesUp = facesUp || (vertex.m_position[2] == 0.0f && normal[2] > 0.99f);
+    }
+    EXPECT_TRUE(facesUp);
 }
 
 TEST(MeshWriter, FilesOnDiskAreTheImagesInMemory)
@@ -183,6 +246,22 @@ TEST_F(MeshWrite, TakesSizesAndNamesAtTheirLimits)
         std::filesystem::remove(Path("mesh.metabin"));
         std::filesystem::remove(Path("mesh.qzm"));
     }
+}
+
+TEST_F(MeshWrite, LevelFormWritesEverySectionIntoTheFolder)
+{
+    std::filesystem::create_directory(Path("level"));
+    ASSERT_EQ(Run({"level", Path("level")}), 0) << ReadText("errors.txt");
+    for (const MeshWriter::SLevelSection& section : MeshWriter::MakeSampleLevelSections())
+    {
+        const std::vector<uint8_t> metabin = MeshWriter::WriteMetabin(section.mesh);
+        EXPECT_EQ(std::string(metabin.begin(), metabin.end()), ReadText("level/" + section.name + ".metabin"))
+            << section.name;
+        EXPECT_TRUE(Exists("level/" + section.name + ".qzm")) << section.name;
+    }
+    EXPECT_EQ(Run({"level", Path("missing")}), 1);
+    EXPECT_NE(ReadText("errors.txt").find("cannot write the level's sections"), std::string::npos);
+    EXPECT_EQ(Run({"level"}), 2);
 }
 
 TEST_F(MeshWrite, RefusesSizesAndNamesTheMeshCannotHold)

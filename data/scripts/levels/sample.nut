@@ -1,0 +1,42 @@
+// The sample map, levels/sample: its sections (one mesh file pair each under
+// data/levels/sample, written by meshwrite's level form), its states, and
+// what stands in it besides the sections: the camera, the sun, the lights
+// and the crates. Z up, metres, degrees.
+
+::q_SampleLevel <- {
+    Sections = [
+        "data\\levels\\sample\\floor",    // 0
+        "data\\levels\\sample\\ramp",     // 1
+        "data\\levels\\sample\\steps",    // 2
+        "data\\levels\\sample\\ceiling",  // 3
+        "data\\levels\\sample\\walls",    // 4
+        "data\\levels\\sample\\conveyor", // 5
+        "data\\levels\\sample\\blockers"  // 6
+    ]
+
+    // "full" holds every section; "open" is the level without its low ceiling.
+    States = {
+        full = [0, 1, 2, 3, 4, 5, 6]
+        open = { Sections = [0, 1, 2, 4, 5, 6], Precache = [], Water = { Enabled = false } }
+    }
+    InitialState = "full"
+
+    // From the south wall, over the crates towards the steps.
+    Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
+    // High in the north, behind the crates: their shadows fall towards the camera.
+    Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
+    Lights = [
+        { Type = "point", Position = [-3, -1.5, 2], Range = 4, Inner = 0.5, Colour = [1, 0.85, 0.7],
+          Intensity = 2, Specular = 1 },
+        { Type = "point", Position = [3, -2, 1.5], Range = 3, Inner = 0.5, Colour = [0.6, 0.8, 1],
+          Intensity = 2, Specular = 1 },
+        { Type = "spot", Position = [0.5, 1.5, 4], Direction = [0, 0.2, -1], Range = 6, Inner = 1,
+          Angles = [20, 30], Colour = [1, 1, 0.9], Intensity = 3, Specular = 1 }
+    ]
+    // The crates: one riding the conveyor, two on the floor.
+    Props = [
+        { Mesh = "data\\meshes\\crate", Position = [-5, 0, 0.6], Yaw = 0 },
+        { Mesh = "data\\meshes\\crate", Position = [0.5, 1.5, 0.5], Yaw = 30 },
+        { Mesh = "data\\meshes\\crate", Position = [2.5, -0.5, 0.5], Yaw = 60 }
+    ]
+};
