@@ -19,6 +19,7 @@
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/SampleLevel.h"
+#include "squirrel/host/ScriptInterface.h"
 
 namespace
 {
@@ -28,15 +29,24 @@ constexpr float FadeTime = 0.2f;
 // Runs at most once per process.
 bool GAutoexecHandled = false;
 
-// Puts the sample level into the world; without its file the world stays
-// empty.
+// Puts the sample map into the world: the level script's sections and states
+// through the world's map loading, then its camera, sun, lights and crates.
+// Without the script's table the world stays empty.
 void PlaceSampleLevel()
 {
     if (!GWorld || GSampleLevel)
         return;
+    const CScriptObject table = GSquirrel.m_rootTable.GetSubElement(SampleLevelTable);
     SLevel level;
-    if (!LoadLevelFile(GFileSystem.GetDataFolder() + "\\" + SampleLevelPath, level))
+    String error;
+    if (!ReadLevelTables(table, level, error))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Sample level %s: %s\n", SampleLevelTable, error.c_str());
         return;
+    }
+    const char* initial = table.GetString("InitialState");
+    GWorld->LoadMapDelayed(table.GetSubElement("Sections"), table.GetSubElement("States"), initial ? initial : "", "",
+                           "");
     GSampleLevel = new CSampleLevel();
     GSampleLevel->Create(level);
     const float aspect = GRender.m_renderHeight
@@ -44,8 +54,9 @@ void PlaceSampleLevel()
                              : 16.0f / 9.0f;
     GSampleLevel->PlaceInto(*GWorld, aspect);
     SetSun(level);
-    GLogSystem.PrintF(nullptr, LOG_INFO, "Sample level: %u meshes, %u lights\n", GSampleLevel->GetMeshes().Count(),
-                      GSampleLevel->GetLights().Count());
+    GLogSystem.PrintF(nullptr, LOG_INFO, "Sample level: map %s in state %s, %u sections, %u meshes, %u lights\n",
+                      GWorld->GetMapName().c_str(), GWorld->m_currentMapState.c_str(), GWorld->GetMapSections().Count(),
+                      GSampleLevel->GetMeshes().Count(), GSampleLevel->GetLights().Count());
 }
 } // namespace
 

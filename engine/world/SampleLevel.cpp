@@ -1,7 +1,5 @@
 #include "engine/world/SampleLevel.h"
 
-#include "core/files/FileSystem.h"
-#include "core/log/Log.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
@@ -9,64 +7,23 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/WorldVars.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
-using Words = std::vector<std::string>;
-
 // Every number of a level lies within this: the boxes and matrices made from
 // positions, ranges and angles then stay finite.
 constexpr float MaxMagnitude = 1.0e6f;
 
-// A named value of a statement: how many numbers follow the name and where
-// they go.
+// A member of a level table: how many numbers it holds and where they go.
 struct SValue
 {
     const char* name;
     int count;
     float* numbers;
 };
-
-bool ParseFloat(const std::string& word, float& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(word.c_str(), &end);
-    return end != word.c_str() && *end == 0 && errno == 0 && std::isfinite(value);
-}
-
-// Reads the named values from word `first` on; an empty answer when they read.
-std::string ReadValues(const Words& words, size_t first, const SValue* values, size_t valueCount)
-{
-    for (size_t at = first; at < words.size();)
-    {
-        const SValue* value = nullptr;
-        for (size_t v = 0; v < valueCount; ++v)
-            if (words[at] == values[v].name)
-                value = &values[v];
-        if (!value)
-            return "unknown value \"" + words[at] + "\" for " + words[0];
-        if (at + value->count >= words.size())
-            return words[at] + " takes " + std::to_string(value->count) + " number(s)";
-        for (int n = 0; n < value->count; ++n)
-        {
-            const std::string& word = words[at + 1 + n];
-            if (!ParseFloat(word, value->numbers[n]))
-                return "\"" + word + "\" is not a number";
-            if (std::fabs(value->numbers[n]) > MaxMagnitude)
-                return "\"" + word + "\" is out of range";
-        }
-        at += 1 + value->count;
-    }
-    return {};
-}
 
 // The rules every camera and light of a level keeps; an empty answer when
 // it does. A spot's direction is made unit.
@@ -96,91 +53,7 @@ std::string CheckLight(SLevelLight& light)
     return {};
 }
 
-std::string ReadCamera(const Words& words, SLevelCamera& camera)
-{
-    const SValue values[] = {{"position", 3, &camera.m_position.x},
-                             {"target", 3, &camera.m_target.x},
-                             {"fov", 1, &camera.m_fov},
-                             {"near", 1, &camera.m_nearZ},
-                             {"far", 1, &camera.m_farZ}};
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    return problem.empty() ? CheckCamera(camera) : problem;
-}
-
-std::string ReadMesh(const Words& words, SLevelMesh& mesh)
-{
-    if (words.size() < 2)
-        return "mesh takes a path";
-    mesh.m_path = String(words[1].c_str());
-    const SValue values[] = {{"position", 3, &mesh.m_position.x}, {"yaw", 1, &mesh.m_yaw}};
-    return ReadValues(words, 2, values, std::size(values));
-}
-
-std::string ReadLight(const Words& words, SLevelLight& light)
-{
-    light.m_type = words[0] == "spot" ? 1 : 0;
-    float angles[2] = {light.m_innerAngle, light.m_outerAngle};
-    const SValue values[] = {{"position", 3, &light.m_position.x},
-                             {"direction", 3, &light.m_direction.x},
-                             {"range", 1, &light.m_range},
-                             {"inner", 1, &light.m_innerRange},
-                             {"colour", 3, &light.m_colour.x},
-                             {"intensity", 1, &light.m_intensity},
-                             {"specular", 1, &light.m_specularIntensity},
-                             {"angles", 2, angles}};
-    // A point light reads a direction and angles too and ignores them.
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    if (!problem.empty())
-        return problem;
-    light.m_innerAngle = angles[0];
-    light.m_outerAngle = angles[1];
-    return CheckLight(light);
-}
-
-std::string ReadSun(const Words& words, SLevel& level)
-{
-    if (level.m_hasSun)
-        return "a level has one sun";
-    SLevelSun& sun = level.m_sun;
-    const SValue values[] = {{"pitch", 1, &sun.m_pitch},
-                             {"yaw", 1, &sun.m_yaw},
-                             {"intensity", 1, &sun.m_intensity},
-                             {"colour", 3, &sun.m_colour.x}};
-    std::string problem = ReadValues(words, 1, values, std::size(values));
-    level.m_hasSun = problem.empty();
-    return problem;
-}
-
-std::string ReadStatement(const Words& words, SLevel& level)
-{
-    const std::string& kind = words[0];
-    if (kind == "camera")
-        return ReadCamera(words, level.m_camera);
-    if (kind == "sun")
-        return ReadSun(words, level);
-    if (kind == "mesh")
-    {
-        SLevelMesh mesh;
-        mesh.m_up = Vec3(0.0f, 1.0f, 0.0f);
-        std::string problem = ReadMesh(words, mesh);
-        if (problem.empty())
-            level.m_meshes.PushBack(mesh);
-        return problem;
-    }
-    if (kind == "point" || kind == "spot")
-    {
-        SLevelLight light;
-        std::string problem = ReadLight(words, light);
-        if (problem.empty())
-            level.m_lights.PushBack(light);
-        return problem;
-    }
-    return "unknown statement \"" + kind + "\"";
-}
-
 constexpr float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
-
-// --- The level's script tables ---
 
 // Reads `count` numbers from the member: a number for one, an array of that
 // many numbers otherwise. A missing member keeps the numbers as they are.
@@ -323,58 +196,6 @@ bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error)
     return true;
 }
 
-bool ReadLevel(const char* text, size_t size, SLevel& level, String& error)
-{
-    SLevel read;
-    read.m_camera.m_up = Vec3(0.0f, 1.0f, 0.0f);
-    std::istringstream stream(std::string(text, size));
-    std::string line;
-    for (unsigned number = 1; std::getline(stream, line); ++number)
-    {
-        const size_t comment = line.find('#');
-        if (comment != std::string::npos)
-            line.erase(comment);
-        Words words;
-        std::istringstream lineStream(line);
-        for (std::string word; lineStream >> word;)
-            words.push_back(word);
-        if (words.empty())
-            continue;
-        const std::string problem = ReadStatement(words, read);
-        if (!problem.empty())
-        {
-            error = String(("line " + std::to_string(number) + ": " + problem).c_str());
-            return false;
-        }
-    }
-    level = read;
-    return true;
-}
-
-bool LoadLevelFile(const String& path, SLevel& level)
-{
-    auto reader = GFileSystem.OpenFileForRead(path, true);
-    if (!reader->IsValid())
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be opened\n", path.c_str());
-        return false;
-    }
-    const uint64_t size = reader->GetBytesLeft();
-    std::string text(static_cast<size_t>(size), '\0');
-    if (size > 0xFFFFFFFFu || reader->Read(text.data(), static_cast<uint32_t>(size)) != size)
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: cannot be read\n", path.c_str());
-        return false;
-    }
-    String error;
-    if (!ReadLevel(text.data(), text.size(), level, error))
-    {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Level %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    return true;
-}
-
 void SetSun(const SLevel& level)
 {
     if (!level.m_hasSun)
@@ -433,7 +254,8 @@ void CSampleLevel::Create(const SLevel& level)
             delete mesh;
             continue;
         }
-        // The yaw turns about the mesh's up axis, as the level gives it.
+        // The yaw turns about the level's up: +x towards -z when +y is up,
+        // towards -y when +z is.
         m_placements.PushBack(
             {placed.m_position, Quaternion::FromAxisAngle(placed.m_up.Normalized(), -Radians(placed.m_yaw))});
         m_meshes.PushBack(mesh);

@@ -1,45 +1,30 @@
 #pragma once
 // The sample level: what stands in a level besides its map sections (a
 // camera, meshes, point and spot lights and the sun) as records, read from
-// the level script's tables or from a small text, and placed into the world,
-// which gathers them every frame.
+// the level script's table and placed into the world, which gathers them
+// every frame.
 //
-// The script's tables, Z up (every member may be left out; numbers are
-// script numbers, triples arrays of three):
+// The table, Z up, distances in metres, angles in degrees (every member may
+// be left out and keeps the defaults of the records below; triples are
+// arrays of three numbers, all within ±1000000):
 //
-//     Camera = { Position = [0, -12, 6], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
-//     Sun = { Pitch = 45, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
+//     Camera = { Position = [0, -9, 5], Target = [0, 0, 0.5], Fov = 60, Near = 0.1, Far = 100 }
+//     Sun = { Pitch = 50, Yaw = 160, Intensity = 1, Colour = [1, 0.95, 0.85] }
 //     Lights = [ { Type = "point", Position = [..], Range = 4, Inner = 0.5, Colour = [..],
 //                  Intensity = 2, Specular = 1 },
 //                { Type = "spot", Position = [..], Direction = [..], Range = 6, Angles = [20, 30], .. } ]
 //     Props = [ { Mesh = "data\\meshes\\crate", Position = [..], Yaw = 30 } ]
 //
-// The text, Y up, kept for the renderer's tests:
-//
-// One statement a line; '#' starts a comment; a statement is a kind and
-// named values, each name followed by its numbers (distances in metres,
-// angles in degrees):
-//
-//     camera position 0 4 -8 target 0 0 0 fov 60 near 0.1 far 100
-//     mesh data\meshes\box position 1 0.5 0 yaw 30
-//     point position 0 2 0 range 4 inner 1 colour 1 0.9 0.8 intensity 2 specular 1
-//     spot position 2 3 0 direction 0 -1 0 range 6 inner 1 angles 20 30 colour 1 1 1 intensity 3
-//     sun pitch 50 yaw 200 intensity 1.5 colour 1 0.95 0.85
-//
-// A mesh names the geometry by its path from the program folder, without
+// A prop names the geometry by its path from the program folder, without
 // extension; a spot's angles are the inner and outer cone half-angles (below
 // 90). The sun's pitch and yaw give the direction towards it as the scene
-// parameters take them (CSceneParams::DirectionFromPitchYaw); at most one sun
-// line. Numbers lie within ±1000000. Values left out keep the defaults of the
-// records below.
+// parameters take them (CSceneParams::DirectionFromPitchYaw).
 //
 // Failure: ReadLevelTables answers false with "<member>: ..." for the first
-// member that does not read, ReadLevel with "line N: ..." for the first line
-// that does not read; both leave the level untouched. LoadLevelFile logs the
-// message at error priority.
+// member that does not read and leaves the level untouched.
 //
-// CSampleLevel puts a level read into the world: a mesh entity per
-// mesh with its geometry from the geometry manager, a light entity per light
+// CSampleLevel puts a level read into the world: a static mesh entity per
+// prop with its geometry from the geometry manager, a light entity per light
 // and a camera entity, registered in the world's render scene (a grid record
 // per mesh chunk and per light), so the world's frames cull and gather them
 // through the visibility jobs. The sun goes to the scene parameters (SetSun),
@@ -60,7 +45,7 @@
 
 struct SLevelCamera
 {
-    Vec3 m_position{0.0f, 2.0f, -5.0f};
+    Vec3 m_position{0.0f, -5.0f, 2.0f};
     Vec3 m_target{0.0f, 0.0f, 0.0f};
     float m_fov = 60.0f; // vertical, degrees
     float m_nearZ = 0.1f;
@@ -80,7 +65,7 @@ struct SLevelLight
 {
     uint32_t m_type = 0; // 0 point, 1 spot
     Vec3 m_position{0.0f, 0.0f, 0.0f};
-    Vec3 m_direction{0.0f, -1.0f, 0.0f}; // spot: where the cone points; made unit
+    Vec3 m_direction{0.0f, 0.0f, -1.0f}; // spot: where the cone points; made unit
     float m_range = 1.0f;
     float m_innerRange = 0.0f;
     Vec3 m_colour{1.0f, 1.0f, 1.0f};
@@ -107,15 +92,9 @@ struct SLevel
     SLevelSun m_sun;
 };
 
-// Reads the level script's table (Camera, Sun, Lights, Props; Z up); false
-// with the message in error when a member does not read (level untouched).
+// Reads the level script's table (Camera, Sun, Lights, Props); false with
+// the message in error when a member does not read (level untouched).
 bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error);
-// Reads the level text (Y up); false with the message in error when a line
-// does not read (level untouched then).
-bool ReadLevel(const char* text, size_t size, SLevel& level, String& error);
-// Reads the level file through the file system; false (logged) when it
-// cannot be opened or read.
-bool LoadLevelFile(const String& path, SLevel& level);
 // Gives the scene parameters the level's sun (without curve), when it has one.
 void SetSun(const SLevel& level);
 // The light record the world's gather writes for the light: position, world
@@ -184,8 +163,9 @@ private:
     TDynArray<uint16_t> m_lightIndices;
 };
 
-// The level the game shows once start-up is done: the shell reads
-// SampleLevelPath, places it into the world and destroys it before the world
-// goes (the world's maps replace it).
+// The level the game shows once start-up is done: the shell loads the map of
+// the level script's table SampleLevelTable (a root-table slot the start-up
+// scripts fill), places the rest of it into the world and destroys it before
+// the world goes.
 inline CSampleLevel* GSampleLevel = nullptr;
-inline constexpr const char* SampleLevelPath = "levels\\sample.level"; // under the data folder
+inline constexpr const char* SampleLevelTable = "q_SampleLevel";

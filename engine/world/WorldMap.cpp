@@ -90,7 +90,7 @@ void InsertState(CWorld::TMapStates& states, const char* name, uint64_t mask, bo
 
 // The object calls need the script host's VM; a world run without scripts
 // notifies nobody.
-bool ScriptHostOpen() { return GSquirrel.m_impl != nullptr; }
+bool PrecacheScriptsOpen() { return GSquirrel.m_impl != nullptr; }
 
 // Tells one precache object that its map state was loaded or unloaded: an
 // area object by name, else a template's ChangeMapState. False when the
@@ -347,7 +347,7 @@ void CWorld::CacheObjectsForState(const String& name)
 {
     // A copy: the scripts called may change the state table.
     const TDynArray<String> objects = m_mapStates[name].m_precache;
-    if (ScriptHostOpen())
+    if (PrecacheScriptsOpen())
         for (const String& object : objects)
             if (!NotifyPrecacheObject(object, true))
                 GLogSystem.PrintF(nullptr, LOG_ERROR, "CacheObjectsForState object '%s' not found\n", object.c_str());
@@ -359,7 +359,7 @@ void CWorld::UncacheObjectsForState(const String& name)
     if (name.IsEmpty())
         return;
     const TDynArray<String> objects = m_mapStates[name].m_precache;
-    if (ScriptHostOpen())
+    if (PrecacheScriptsOpen())
         for (const String& object : objects)
             if (!NotifyPrecacheObject(object, false))
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "UncacheObjectsForState object '%s' not found\n",

@@ -15,6 +15,8 @@
 #include "engine/input/Client.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/resource/GeometryRes.h"
+#include "engine/resource/MatCache.h"
+#include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
@@ -97,7 +99,6 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
 
     const std::vector<std::string> expected = {
         "data\\binds.cfg",
-        "data\\levels\\sample.level",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",
@@ -121,8 +122,6 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\box.qzm",
         "data\\meshes\\crate.metabin",
         "data\\meshes\\crate.qzm",
-        "data\\meshes\\floor.metabin",
-        "data\\meshes\\floor.qzm",
         "data\\meshes\\humanoid.hkt",
         "data\\meshes\\humanoid.qzd",
         "data\\meshes\\humanoid.qzs",
@@ -406,6 +405,40 @@ TEST_F(DataSet, SampleBoxLoadsFromThePackage)
     }
     box->RemoveRef(0);
     manager.Shutdown();
+}
+
+// The sample map's sections, written by the mesh writer's level form, load
+// from the package, and the material cache gives their materials the
+// collision groups and the conveyor's surface velocity the physics reads.
+TEST_F(DataSet, SampleMapSectionsAndMaterialsLoadFromThePackage)
+{
+    CResourceManager<CGeometryRes> manager("");
+    for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
+    {
+        CGeometryRes* mesh = manager.GetRes(String("data\\levels\\sample\\") + section + "(CPU)", 0);
+        ASSERT_NE(nullptr, mesh) << section;
+        EXPECT_GT(mesh->GetNumChunks(), 0u) << section;
+        mesh->RemoveRef(0);
+    }
+    manager.Shutdown();
+
+    GMatCache.Load();
+    const struct
+    {
+        const char* name;
+        int group;
+        Vec3 velocity;
+    } materials[] = {{"floor", 1, {}},          {"ramp", 1, {}},
+                     {"steps", 1, {}},          {"ceiling", 1, {}},
+                     {"wall", 1, {}},           {"conveyor", 1, {1.0f, 0.0f, 0.0f}},
+                     {"blocker_player", 2, {}}, {"blocker_character", 3, {}}};
+    for (const auto& m : materials)
+    {
+        CMaterialRes material{CPath{}};
+        ASSERT_TRUE(GMatCache.Get(&material, String("data\\levels\\sample\\materials\\") + m.name)) << m.name;
+        EXPECT_EQ(material.m_auxInt, m.group) << m.name;
+        EXPECT_EQ(material.m_surfaceVelocity, m.velocity) << m.name;
+    }
 }
 
 // The sample humanoid, imported from its kit file by the data build, loads

@@ -34,6 +34,24 @@ SMeshData MakeWalls()
                     MakeBlock("WallEast", Reach, 0.0f, Half, Reach - Half, Height, "wall"),
                     MakeBlock("WallWest", -Reach, 0.0f, Half, Reach - Half, Height, "wall")});
 }
+// The texture each surface is drawn with, as its material names it; the
+// chunk's material record carries it too, for those who read the mesh file's
+// names (a trace's hit).
+const char* DiffuseOf(const std::string& material)
+{
+    if (material == "floor")
+        return "floor";
+    if (material == "conveyor")
+        return "conveyor";
+    return material.rfind("blocker", 0) == 0 ? "blocker" : "wall";
+}
+
+void NameDiffuseTextures(std::vector<SLevelSection>& sections)
+{
+    for (SLevelSection& section : sections)
+        for (SChunkMaterial& material : section.mesh.materials)
+            material.textParams.emplace_back("Diffuse", DiffuseOf(material.textParams.at(0).second));
+}
 } // namespace
 
 std::vector<SLevelSection> MakeSampleLevelSections()
@@ -42,7 +60,7 @@ std::vector<SLevelSection> MakeSampleLevelSections()
     Translate(ramp, 2.0f, -6.0f, 0.0f);
     SMeshData steps = MakeSteps("Steps", 5, 1.5f, 0.4f, 0.2f, "steps");
     Translate(steps, 2.0f, 5.0f, 0.0f);
-    return {
+    std::vector<SLevelSection> sections = {
         {"floor", MakeSlab("Floor", 10.0f, 10.0f, 0.5f, "floor")},
         {"ramp", ramp},
         {"steps", steps},
@@ -52,6 +70,8 @@ std::vector<SLevelSection> MakeSampleLevelSections()
         {"blockers", Combine({MakeBlock("BlockerPlayer", 6.0f, 0.0f, 0.25f, 1.5f, 2.0f, "blocker_player"),
                               MakeBlock("BlockerCharacter", -7.0f, 5.0f, 1.5f, 0.25f, 2.0f, "blocker_character")})},
     };
+    NameDiffuseTextures(sections);
+    return sections;
 }
 
 bool WriteLevelSections(const std::vector<SLevelSection>& sections, const std::string& folder)

@@ -7,7 +7,9 @@
 // floor and two blockers stand in the open. A chunk's material is named
 // after its section's surface ("floor", "ramp", "steps", "ceiling", "wall",
 // "conveyor", "blocker_player", "blocker_character"); the engine finds it in
-// the "materials" folder beside the section files.
+// the "materials" folder beside the section files. The chunk's material
+// record names its "Diffuse" texture as well ("floor", "wall", "conveyor",
+// "blocker"), as the material does.
 //
 // Failure: WriteLevelSections answers false when a file cannot be written
 // whole (the files written before it stay).

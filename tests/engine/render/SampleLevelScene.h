@@ -1,6 +1,7 @@
 #pragma once
-// The sample level for the renderer's OpenGL tests and benches: the sample
-// data's level text and material list (from the source tree), its meshes
+// The sample level for the renderer's OpenGL tests and benches: a level of
+// crates on a floor made in code with the sample data's material list (from
+// the source tree), its meshes
 // made by the mesh writer and its colours as in-memory textures, the point
 // and spot lights' shaders, the ambient occlusion chain's shaders and the
 // white "blank_d" system texture (the occlusion with r_ssao off) as the
@@ -89,14 +90,48 @@ public:
         CBufferByteSource source(m_matCache.data(), static_cast<uint32_t>(m_matCache.size()));
         GMatCache.Load(source);
 
-        const std::string text = ReadSource("levels/sample.level");
-        String levelError;
-        if (!ReadLevel(text.data(), text.size(), m_text, levelError))
-        {
-            error = levelError.c_str();
-            return false;
-        }
+        m_text = MakeLevel();
         return true;
+    }
+
+    // Three crates on a floor under two point lights, a spot light and the
+    // sun, high behind the crates, which casts their shadows towards the
+    // camera. Y up.
+    static SLevel MakeLevel()
+    {
+        const Vec3 up(0.0f, 1.0f, 0.0f);
+        SLevel level;
+        level.m_camera = {Vec3(0.0f, 5.0f, -9.0f), Vec3(0.0f, 0.5f, 0.0f), 60.0f, 0.1f, 100.0f, up};
+        level.m_hasSun = true;
+        level.m_sun = {30.0f, 160.0f, 1.0f, Vec3(1.0f, 0.95f, 0.85f)};
+        level.m_meshes.PushBack({String("data\\meshes\\floor"), Vec3(0.0f, 0.0f, 0.0f), 0.0f, up});
+        level.m_meshes.PushBack({String("data\\meshes\\crate"), Vec3(-2.0f, 0.5f, 0.0f), 0.0f, up});
+        level.m_meshes.PushBack({String("data\\meshes\\crate"), Vec3(0.5f, 0.5f, 1.5f), 30.0f, up});
+        level.m_meshes.PushBack({String("data\\meshes\\crate"), Vec3(2.5f, 0.5f, -0.5f), 60.0f, up});
+        const auto point = [](const Vec3& position, float range, const Vec3& colour)
+        {
+            SLevelLight light;
+            light.m_position = position;
+            light.m_range = range;
+            light.m_innerRange = 0.5f;
+            light.m_colour = colour;
+            light.m_intensity = 2.0f;
+            return light;
+        };
+        level.m_lights.PushBack(point(Vec3(-2.0f, 2.0f, -1.5f), 4.0f, Vec3(1.0f, 0.85f, 0.7f)));
+        level.m_lights.PushBack(point(Vec3(3.0f, 1.5f, -2.0f), 3.0f, Vec3(0.6f, 0.8f, 1.0f)));
+        SLevelLight spot;
+        spot.m_type = 1;
+        spot.m_position = Vec3(0.5f, 4.0f, 0.5f);
+        spot.m_direction = Vec3(0.0f, -1.0f, 0.2f).Normalized();
+        spot.m_range = 6.0f;
+        spot.m_innerRange = 1.0f;
+        spot.m_innerAngle = 20.0f;
+        spot.m_outerAngle = 30.0f;
+        spot.m_colour = Vec3(1.0f, 1.0f, 0.9f);
+        spot.m_intensity = 3.0f;
+        level.m_lights.PushBack(spot);
+        return level;
     }
 
     // Makes the level's entities (with the context grabbed) and places it.

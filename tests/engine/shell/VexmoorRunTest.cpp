@@ -10,6 +10,7 @@
 // starts inherits (a virtual X server when there is no display, no desktop
 // bus, the GL driver's leak suppressions).
 #include "engine/world/SampleLevel.h"
+#include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +209,8 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     ASSERT_NE(at, std::string::npos) << log;
     std::string path = log.substr(at + std::strlen(written), log.find('\n', at) - at - std::strlen(written));
     std::replace(path.begin(), path.end(), '\\', '/');
-    // The first file of the folder, named after the camera at (0, 5, -9).
-    EXPECT_NE(path.find("/screenshots/screen_00 0 500 -899.png"), std::string::npos) << path;
+    // The first file of the folder, named after the camera at (0, -9, 5).
+    EXPECT_NE(path.find("/screenshots/screen_00 0 -899 500.png"), std::string::npos) << path;
 
     unsigned char* pixels = nullptr;
     unsigned width = 0, height = 0;
@@ -220,9 +221,8 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 
     // Where the camera shows the probes, for the picture's aspect.
     SLevel level;
-    String error;
-    const std::string text = ReadFile(std::string(IRONVALE_SOURCE_DATA) + "/levels/sample.level");
-    ASSERT_TRUE(ReadLevel(text.data(), text.size(), level, error)) << error.c_str();
+    std::string error;
+    ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
     const SWorldSceneCamera camera = CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(width) / height);
     const Matrix viewProj = camera.m_view * camera.m_projection;
     const auto brightness = [&](const Vec3& world)
@@ -233,8 +233,8 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
         const unsigned char* pixel = pixels + (size_t(y) * width + x) * 4;
         return std::max({pixel[0], pixel[1], pixel[2]});
     };
-    const unsigned lit = brightness(Vec3(-2.0f, 0.0f, -2.5f)); // under the first point light
-    const unsigned dark = brightness(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
+    const unsigned lit = brightness(Vec3(-3.0f, -2.0f, 0.0f)); // under the first point light
+    const unsigned dark = brightness(Vec3(7.0f, 7.0f, 0.0f));  // beyond every local light: the sun alone
     EXPECT_GT(dark, 8u) << "the sunlit floor beyond every local light\n" << log;
     EXPECT_GT(lit, dark + 8u) << "the floor under the first point light";
     // Tone mapping, glow and grain keep the range: the sunlit floor is no

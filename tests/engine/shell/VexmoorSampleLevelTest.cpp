@@ -6,6 +6,7 @@
 // floor under the first point light is brighter still; a quit request then
 // ends the run cleanly.
 #include "engine/world/SampleLevel.h"
+#include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -181,13 +182,13 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
                  " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
                  " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
                  "' ./vexmoor -autoexec:none.cfg > run.out 2>&1");
-    ASSERT_TRUE(WaitForLog("Sample level: 4 meshes, 3 lights")) << Log();
+    ASSERT_TRUE(WaitForLog("Sample level: map data/levels/sample/sample in state full, 7 sections, 3 meshes, 3 lights"))
+        << Log();
 
     // Where the camera shows the probes, for the screen's aspect.
     SLevel level;
-    String error;
-    const std::string text = ReadFile(std::string(IRONVALE_SOURCE_DATA) + "/levels/sample.level");
-    ASSERT_TRUE(ReadLevel(text.data(), text.size(), level, error)) << error.c_str();
+    std::string error;
+    ASSERT_TRUE(ReadSampleLevelScript(level, error)) << error;
     const SWorldSceneCamera camera =
         CSampleLevel::MakeCamera(level.m_camera, static_cast<float>(ScreenWidth) / ScreenHeight);
     const Matrix viewProj = camera.m_view * camera.m_projection;
@@ -197,8 +198,8 @@ TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
         return std::pair<unsigned, unsigned>(unsigned((clip.x / clip.w * 0.5f + 0.5f) * ScreenWidth),
                                              unsigned((0.5f - clip.y / clip.w * 0.5f) * ScreenHeight));
     };
-    const auto [litX, litY] = pixel(Vec3(-2.0f, 0.0f, -2.5f));  // under the first point light
-    const auto [darkX, darkY] = pixel(Vec3(-7.0f, 0.0f, 7.0f)); // beyond every local light: the sun alone
+    const auto [litX, litY] = pixel(Vec3(-3.0f, -2.0f, 0.0f)); // under the first point light
+    const auto [darkX, darkY] = pixel(Vec3(7.0f, 7.0f, 0.0f)); // beyond every local light: the sun alone
     ASSERT_TRUE(litX < ScreenWidth && litY < ScreenHeight && darkX < ScreenWidth && darkY < ScreenHeight);
 
     // The frames keep coming, and the lights' shaders arrive over the first

@@ -1,6 +1,5 @@
-// The sample level's text: what each statement places, the light records
-// made of it, the camera's matrices, and lines that do not read reported
-// with their number.
+// The sample level's records: the sun given to the scene parameters, the
+// light records made of the lights, the camera's matrices.
 #include "engine/render/SceneParams.h"
 #include "engine/world/SampleLevel.h"
 
@@ -8,57 +7,9 @@
 
 #include <cmath>
 #include <numbers>
-#include <string>
 
 namespace
 {
-bool Read(const std::string& text, SLevel& level, String& error)
-{
-    return ReadLevel(text.data(), text.size(), level, error);
-}
-
-TEST(SampleLevel, StatementsPlaceTheCameraMeshesAndLights)
-{
-    const std::string text = R"(# a level
-camera position 0 4 -8 target 0 0 0 fov 50 near 0.5 far 80
-mesh meshes\floor
-mesh data\meshes\box position 1 0.5 -2 yaw 30   # turned
-point position 0 2 0 range 4 inner 1 colour 1 0.5 0.25 intensity 2 specular 0.5
-spot position 2 3 0 direction 0 -2 0 range 6 angles 20 30
-sun pitch 30 yaw 160 intensity 1.5 colour 1 0.9 0.8
-)";
-    SLevel level;
-    String error;
-    ASSERT_TRUE(Read(text, level, error)) << error.c_str();
-    EXPECT_EQ(level.m_camera.m_position, Vec3(0, 4, -8));
-    EXPECT_EQ(level.m_camera.m_fov, 50.0f);
-    EXPECT_EQ(level.m_camera.m_nearZ, 0.5f);
-    EXPECT_EQ(level.m_camera.m_farZ, 80.0f);
-    ASSERT_EQ(level.m_meshes.Count(), 2u);
-    EXPECT_EQ(level.m_meshes[0].m_path, String("meshes\\floor"));
-    EXPECT_EQ(level.m_meshes[0].m_position, Vec3(0, 0, 0));
-    EXPECT_EQ(level.m_meshes[1].m_position, Vec3(1, 0.5f, -2));
-    EXPECT_EQ(level.m_meshes[1].m_yaw, 30.0f);
-    ASSERT_EQ(level.m_lights.Count(), 2u);
-    const SLevelLight& point = level.m_lights[0];
-    EXPECT_EQ(point.m_type, 0u);
-    EXPECT_EQ(point.m_range, 4.0f);
-    EXPECT_EQ(point.m_innerRange, 1.0f);
-    EXPECT_EQ(point.m_colour, Vec3(1, 0.5f, 0.25f));
-    EXPECT_EQ(point.m_intensity, 2.0f);
-    EXPECT_EQ(point.m_specularIntensity, 0.5f);
-    const SLevelLight& spot = level.m_lights[1];
-    EXPECT_EQ(spot.m_type, 1u);
-    EXPECT_EQ(spot.m_direction, Vec3(0, -1, 0)); // made unit
-    EXPECT_EQ(spot.m_innerAngle, 20.0f);
-    EXPECT_EQ(spot.m_outerAngle, 30.0f);
-    ASSERT_TRUE(level.m_hasSun);
-    EXPECT_EQ(level.m_sun.m_pitch, 30.0f);
-    EXPECT_EQ(level.m_sun.m_yaw, 160.0f);
-    EXPECT_EQ(level.m_sun.m_intensity, 1.5f);
-    EXPECT_EQ(level.m_sun.m_colour, Vec3(1, 0.9f, 0.8f));
-}
-
 // The level's sun reaches the scene parameters; a level without one leaves
 // them alone.
 TEST(SampleLevel, TheSunGoesToTheSceneParameters)
@@ -70,8 +21,8 @@ TEST(SampleLevel, TheSunGoesToTheSceneParameters)
     const CCurve2DPtr savedCurve = GSceneParams.m_sunIntensityCurve;
     const float savedDuration = GSceneParams.m_sunCurveDuration, savedTime = GSceneParams.m_sunCurveTime;
     SLevel level;
-    String error;
-    ASSERT_TRUE(Read("sun pitch 30 yaw 160 intensity 1.5 colour 1 0.9 0.8\n", level, error)) << error.c_str();
+    level.m_hasSun = true;
+    level.m_sun = {30.0f, 160.0f, 1.5f, Vec3(1, 0.9f, 0.8f)};
     SetSun(level);
     const Vec3 expected = CSceneParams::DirectionFromPitchYaw(30.0f, 160.0f);
     EXPECT_NEAR(GSceneParams.m_sunDirection.x, expected.x, 1e-6f);
@@ -91,44 +42,6 @@ TEST(SampleLevel, TheSunGoesToTheSceneParameters)
     GSceneParams.m_sunIntensityCurve = savedCurve;
     GSceneParams.m_sunCurveDuration = savedDuration;
     GSceneParams.m_sunCurveTime = savedTime;
-}
-
-TEST(SampleLevel, LinesThatDoNotReadAreReportedAndLeaveTheLevelAsItWas)
-{
-    const struct
-    {
-        const char* text;
-        const char* error;
-    } cases[] = {
-        {"mesh a\nlamp position 0 0 0\n", "line 2: unknown statement \"lamp\""},
-        {"mesh\n", "line 1: mesh takes a path"},
-        {"mesh a position 1 2\n", "line 1: position takes 3 number(s)"},
-        {"mesh a position 1 2 x\n", "line 1: \"x\" is not a number"},
-        {"mesh a scale 2\n", "line 1: unknown value \"scale\" for mesh"},
-        {"point range 0\n", "line 1: a light needs 0 <= inner <= range and range > 0"},
-        {"point range 2 inner 3\n", "line 1: a light needs 0 <= inner <= range and range > 0"},
-        {"point range nan\n", "line 1: \"nan\" is not a number"},
-        {"point range 2e6\n", "line 1: \"2e6\" is out of range"},
-        {"spot direction 0 0 0\n", "line 1: a spot light needs a direction"},
-        {"spot angles 40 30\n", "line 1: a spot light needs 0 <= inner angle <= outer angle < 90"},
-        {"spot angles 10 90\n", "line 1: a spot light needs 0 <= inner angle <= outer angle < 90"},
-        {"camera fov 180\n", "line 1: the camera's fov must lie between 0 and 180 degrees"},
-        {"camera near 2 far 1\n", "line 1: the camera needs 0 < near < far"},
-        {"camera position 1 1 1 target 1 1 1\n", "line 1: the camera's target is its position"},
-        {"sun pitch 30\nsun yaw 10\n", "line 2: a level has one sun"},
-        {"sun pitch 30 colour 1 1\n", "line 1: colour takes 3 number(s)"},
-    };
-    for (const auto& c : cases)
-    {
-        SLevel level;
-        level.m_meshes.PushBack(SLevelMesh{String("kept"), Vec3(0, 0, 0), 0.0f});
-        String error;
-        EXPECT_FALSE(Read(c.text, level, error)) << c.text;
-        EXPECT_STREQ(error.c_str(), c.error);
-        ASSERT_EQ(level.m_meshes.Count(), 1u) << c.text;
-        EXPECT_EQ(level.m_lights.Count(), 0u) << c.text;
-        EXPECT_FALSE(level.m_hasSun) << c.text;
-    }
 }
 
 // The light records: the volume's box holds the whole sphere or cone, the

@@ -139,7 +139,8 @@ TEST(MeshWriter, CombinedPiecesKeepTheirTriangles)
 
 // The sample level stands Z up on its floor: the floor's top is z = 0 and
 // faces up, everything else stands on it inside the walls, every triangle
-// faces outward and every chunk draws with one of the level's materials.
+// faces outward and every chunk draws with one of the level's materials
+// and names its texture.
 TEST(MeshWriter, SampleLevelSectionsStandOnTheFloorInsideTheWalls)
 {
     const std::vector<MeshWriter::SLevelSection> sections = MeshWriter::MakeSampleLevelSections();
@@ -147,6 +148,7 @@ TEST(MeshWriter, SampleLevelSectionsStandOnTheFloorInsideTheWalls)
     ASSERT_EQ(names.size(), sections.size());
     const std::set<std::string> materials = {"floor", "ramp",     "steps",          "ceiling",
                                              "wall",  "conveyor", "blocker_player", "blocker_character"};
+    const std::set<std::string> textures = {"floor", "wall", "conveyor", "blocker"};
     for (size_t i = 0; i < sections.size(); ++i)
     {
         const MeshWriter::SLevelSection& section = sections[i];
@@ -154,7 +156,13 @@ TEST(MeshWriter, SampleLevelSectionsStandOnTheFloorInsideTheWalls)
         ExpectOutwardInsideBounds(section.mesh, section.name);
         ASSERT_EQ(section.mesh.chunks.size(), section.mesh.materials.size()) << section.name;
         for (const MeshWriter::SChunkMaterial& material : section.mesh.materials)
-            EXPECT_TRUE(materials.count(material.textParams.at(0).second)) << section.name;
+        {
+            ASSERT_EQ(2u, material.textParams.size()) << section.name;
+            EXPECT_EQ("Material", material.textParams[0].first);
+            EXPECT_TRUE(materials.count(material.textParams[0].second)) << section.name;
+            EXPECT_EQ("Diffuse", material.textParams[1].first);
+            EXPECT_TRUE(textures.count(material.textParams[1].second)) << section.name;
+        }
         for (const MeshWriter::SMesh& record : section.mesh.meshes)
         {
             EXPECT_NE('#', record.name[0]) << section.name; // every sub-mesh collides
