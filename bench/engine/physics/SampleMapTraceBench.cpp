@@ -45,7 +45,8 @@ struct SBenchRay
 };
 
 // From a point inside the walls, 0.3 to 3 m up, to a point up to 6 m away
-// that lies between 1 m under the floor and 3 m up; a fixed seed.
+// sideways that lies between 1 m under the floor and 0.5 m above it; a
+// fixed seed.
 const std::vector<SBenchRay>& BenchRays()
 {
     static const std::vector<SBenchRay> rays = []
@@ -60,7 +61,7 @@ const std::vector<SBenchRay>& BenchRays()
         for (int i = 0; i < kTraceRays; ++i)
         {
             const float x = -9.5f + 19.0f * next(), y = -9.5f + 19.0f * next(), z = 0.3f + 2.7f * next();
-            made.push_back({{x, y, z}, {x + 12.0f * next() - 6.0f, y + 12.0f * next() - 6.0f, -1.0f + 4.0f * next()}});
+            made.push_back({{x, y, z}, {x + 12.0f * next() - 6.0f, y + 12.0f * next() - 6.0f, -1.0f + 1.5f * next()}});
         }
         return made;
     }();

@@ -127,8 +127,8 @@ protected:
     // props, of mass 1 with a solid box's inertia.
     hkpRigidBody* AddBox(float half, const Vec3& position)
     {
-        hkpRigidBody* box = Bodies().AddBox(hkVector4f(half, half, half), hkVector4f(position.x, position.y, position.z),
-                                            EPL_LevelDynamicLowRes);
+        hkpRigidBody* box = Bodies().AddBox(hkVector4f(half, half, half),
+                                            hkVector4f(position.x, position.y, position.z), EPL_LevelDynamicLowRes);
         hkMatrix3f inertia;
         inertia.setIdentity();
         for (int axis = 0; axis < 3; ++axis)
@@ -217,8 +217,7 @@ TEST_F(SampleMapPhysicsTest, BoxesDroppedFromAHeightComeToRestOnTheFloorAndTheRa
         // Turned about y so that its +z face looks along the surface's normal.
         hkQuaternionf rotation;
         rotation.setAxisAngle(hkVector4f(0.0f, 1.0f, 0.0f), -tilt);
-        hkpRigidBody* box =
-            AddBox(Half, Vec3(drop.x - std::sin(tilt) * lift, drop.y, surface + std::cos(tilt) * lift));
+        hkpRigidBody* box = AddBox(Half, Vec3(drop.x - std::sin(tilt) * lift, drop.y, surface + std::cos(tilt) * lift));
         box->setPositionAndRotation(box->getPosition(), rotation);
         boxes.push_back(box);
     }
