@@ -8,6 +8,7 @@
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsBenchMesh.h"
+#include "bench/engine/physics/TraceBenchRays.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsUserData.h"
@@ -26,34 +27,19 @@ namespace
 constexpr int kTraceRays = 1024;
 constexpr hkUint32 kLevelStaticWord = 3;
 
-struct SBenchRay
-{
-    float m_from[3];
-    float m_to[3];
-};
-
 // Rays from 10 units above the mesh to 10 below it, leaning up to 2 units,
-// over the whole mesh; a fixed seed.
+// over the whole mesh.
 const std::vector<SBenchRay>& BenchRays()
 {
-    static const std::vector<SBenchRay> rays = []
-    {
-        std::vector<SBenchRay> made;
-        uint32_t seed = 12345u;
-        const auto next = [&seed]
-        {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1u << 24);
-        };
-        const float side = float(kChunksPerSide * kQuadsPerChunk) * kQuadSize;
-        for (int i = 0; i < kTraceRays; ++i)
-        {
-            const float x = 2.0f + next() * (side - 4.0f);
-            const float y = 2.0f + next() * (side - 4.0f);
-            made.push_back({{x, y, 10.0f}, {x + 4.0f * next() - 2.0f, y + 4.0f * next() - 2.0f, -10.0f}});
-        }
-        return made;
-    }();
+    static const std::vector<SBenchRay> rays =
+        MakeBenchRays(kTraceRays,
+                      [](auto& next)
+                      {
+                          const float side = float(kChunksPerSide * kQuadsPerChunk) * kQuadSize;
+                          const float x = 2.0f + next() * (side - 4.0f);
+                          const float y = 2.0f + next() * (side - 4.0f);
+                          return SBenchRay{{x, y, 10.0f}, {x + 4.0f * next() - 2.0f, y + 4.0f * next() - 2.0f, -10.0f}};
+                      });
     return rays;
 }
 
@@ -84,19 +70,7 @@ void BenchEngineTrace(benchmark::State& state)
     level->removeReference();
     root->removeReference();
 
-    const std::vector<SBenchRay>& rays = BenchRays();
-    CPhysicsContactInfo result;
-    int64_t hits = 0;
-    for (auto _ : state)
-        for (const SBenchRay& ray : rays)
-        {
-            const Vec4 from(ray.m_from[0], ray.m_from[1], ray.m_from[2], 0.0f);
-            const Vec4 to(ray.m_to[0], ray.m_to[1], ray.m_to[2], 0.0f);
-            hits += world.Trace(from, to, All_HardGeometry, result, true) ? 1 : 0;
-            benchmark::DoNotOptimize(result.m_chunk);
-        }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTraceRays);
-    state.counters["hit share"] = double(hits) / double(int64_t(state.iterations()) * kTraceRays);
+    RunEngineTraces(state, world, BenchRays(), All_HardGeometry);
     world.RemoveEntity(level);
     world.Shutdown();
 }
@@ -117,20 +91,7 @@ void BenchBulletTrace(benchmark::State& state)
     world.addCollisionObject(&level);
     world.updateAabbs();
 
-    const std::vector<SBenchRay>& rays = BenchRays();
-    int64_t hits = 0;
-    for (auto _ : state)
-        for (const SBenchRay& ray : rays)
-        {
-            const btVector3 from(ray.m_from[0], ray.m_from[1], ray.m_from[2]);
-            const btVector3 to(ray.m_to[0], ray.m_to[1], ray.m_to[2]);
-            btCollisionWorld::ClosestRayResultCallback closest(from, to);
-            world.rayTest(from, to, closest);
-            hits += closest.hasHit() ? 1 : 0;
-            benchmark::DoNotOptimize(closest.m_closestHitFraction);
-        }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTraceRays);
-    state.counters["hit share"] = double(hits) / double(int64_t(state.iterations()) * kTraceRays);
+    RunBulletTraces(state, world, BenchRays());
     world.removeCollisionObject(&level);
 }
 } // namespace

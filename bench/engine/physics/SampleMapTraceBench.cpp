@@ -9,6 +9,7 @@
 // the steps, the ramp and the walls.
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/engine/physics/TraceBenchRays.h"
 #include "core/base/ByteStream.h"
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -38,33 +39,17 @@ constexpr int kTraceRays = 1024;
 // Every section's layer: level geometry and both blockers.
 constexpr unsigned kRayMask = All_HardGeometry | EPL_LevelBlockerPlayer | EPL_LevelBlockerCharacter;
 
-struct SBenchRay
-{
-    float m_from[3];
-    float m_to[3];
-};
-
 // From a point inside the walls, 0.3 to 3 m up, to a point up to 6 m away
-// sideways that lies between 1 m under the floor and 0.5 m above it; a
-// fixed seed.
+// sideways that lies between 1 m under the floor and 0.5 m above it.
 const std::vector<SBenchRay>& BenchRays()
 {
-    static const std::vector<SBenchRay> rays = []
-    {
-        std::vector<SBenchRay> made;
-        uint32_t seed = 12345u;
-        const auto next = [&seed]
-        {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1u << 24);
-        };
-        for (int i = 0; i < kTraceRays; ++i)
+    static const std::vector<SBenchRay> rays = MakeBenchRays(
+        kTraceRays,
+        [](auto& next)
         {
             const float x = -9.5f + 19.0f * next(), y = -9.5f + 19.0f * next(), z = 0.3f + 2.7f * next();
-            made.push_back({{x, y, z}, {x + 12.0f * next() - 6.0f, y + 12.0f * next() - 6.0f, -1.0f + 1.5f * next()}});
-        }
-        return made;
-    }();
+            return SBenchRay{{x, y, z}, {x + 12.0f * next() - 6.0f, y + 12.0f * next() - 6.0f, -1.0f + 1.5f * next()}};
+        });
     return rays;
 }
 
@@ -149,20 +134,8 @@ void BenchEngineSampleMapTrace(benchmark::State& state)
     }
     world.PostTransformTick();
 
-    const std::vector<SBenchRay>& rays = BenchRays();
-    CPhysicsContactInfo result;
-    int64_t hits = 0;
     if (objects.size() == level.GetSections().size())
-        for (auto _ : state)
-            for (const SBenchRay& ray : rays)
-            {
-                const Vec4 from(ray.m_from[0], ray.m_from[1], ray.m_from[2], 0.0f);
-                const Vec4 to(ray.m_to[0], ray.m_to[1], ray.m_to[2], 0.0f);
-                hits += world.Trace(from, to, kRayMask, result, true) ? 1 : 0;
-                benchmark::DoNotOptimize(result.m_triangle);
-            }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTraceRays);
-    state.counters["hit share"] = double(hits) / double(int64_t(state.iterations()) * kTraceRays);
+        RunEngineTraces(state, world, BenchRays(), kRayMask);
     for (const auto& object : objects)
         object->DetachFromPhysicsWorld(world);
     objects.clear();
@@ -218,20 +191,7 @@ void BenchBulletSampleMapTrace(benchmark::State& state)
     }
     world.updateAabbs();
 
-    const std::vector<SBenchRay>& rays = BenchRays();
-    int64_t hits = 0;
-    for (auto _ : state)
-        for (const SBenchRay& ray : rays)
-        {
-            const btVector3 from(ray.m_from[0], ray.m_from[1], ray.m_from[2]);
-            const btVector3 to(ray.m_to[0], ray.m_to[1], ray.m_to[2]);
-            btCollisionWorld::ClosestRayResultCallback closest(from, to);
-            world.rayTest(from, to, closest);
-            hits += closest.hasHit() ? 1 : 0;
-            benchmark::DoNotOptimize(closest.m_closestHitFraction);
-        }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTraceRays);
-    state.counters["hit share"] = double(hits) / double(int64_t(state.iterations()) * kTraceRays);
+    RunBulletTraces(state, world, BenchRays());
     for (const auto& mesh : meshes)
         world.removeCollisionObject(&mesh->m_object);
 }
