@@ -7,6 +7,7 @@
 #include "engine/world/Trigger.h"
 
 #include "core/log/Log.h"
+#include "tests/support/WarningLog.h"
 #include "core/math/Random.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
@@ -49,20 +50,6 @@ CTrigger ShapeL() { return Make({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 
                                          << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
-// The warnings logged while it is attached.
-class CWarningLog : public CLog
-{
-public:
-    CWarningLog()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CWarningLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-
-    std::vector<std::string> m_lines;
-};
 } // namespace
 
 TEST(Trigger, BottomIsLowestAddedPointAndTopFollowsHeight)
