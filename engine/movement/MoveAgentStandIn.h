@@ -3,8 +3,9 @@
 // calls on the agent it controls and what the world tick calls on agents and
 // on the agents manager, under the real names. An agent has an id, a movement
 // behaviour, possibly an entity (the world's CEntity) and an updateable flag;
-// the world finds it by id and ticks the updateable ones. The ticks do nothing
-// but record their names in GStandInCalls. Agent events go to the script root
+// the world finds it by id and ticks the updateable ones. The ticks record
+// their names in GStandInCalls; the agents manager owns the entities map and
+// polls it in its post-physics tick. Agent events go to the script root
 // table's AgentEvent. Movement replaces this file.
 //
 // Failure: senders drop agent events while there is no script VM or root
@@ -17,6 +18,9 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
+
+// The entities map the agents manager owns.
+#include "engine/world/EntitiesMap.h"
 
 class CClient;
 class CEntity;
@@ -66,7 +70,15 @@ class CAgentsManager
 {
 public:
     void PrePhysicsTick() { GStandInCalls.Record("CAgentsManager::PrePhysicsTick"); }
-    void PostPhysicsTick() { GStandInCalls.Record("CAgentsManager::PostPhysicsTick"); }
+    void PostPhysicsTick()
+    {
+        GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
+        // The entities map's poll, after the physics system controllers.
+        m_entitiesMap.Update();
+    }
+
+    // The entities map: laid out with the navigation data, polled after the step.
+    CEntitiesMap m_entitiesMap;
 };
 
 inline CAgentsManager GAgentsManager;

@@ -1,14 +1,56 @@
 #pragma once
 // Stand-in for the path-finding manager until the navigation library is
-// built: its per-frame tick, under the real name. The navigation library
-// replaces this file.
+// built: its per-frame tick and the current navigation mesh with its bounding
+// box, under the real names. The mesh holds only its vertices; InitializeMesh
+// takes their box (no triangles, neighbours or triangle tree). The navigation
+// library replaces this file.
+//
+// Threads: main thread only.
+
+#include "core/base/DynArray.h"
+#include "core/math/Box.h"
 
 namespace PathLib
 {
+class CNavmesh
+{
+public:
+    // Rebuilds what depends on the arrays: here the box of the vertices (the
+    // empty box when there are none).
+    void InitializeMesh()
+    {
+        m_bbox = Box::Empty();
+        for (const Vec3& v : m_vertices)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                m_bbox.min[axis] = v[axis] < m_bbox.min[axis] ? v[axis] : m_bbox.min[axis];
+                m_bbox.max[axis] = v[axis] > m_bbox.max[axis] ? v[axis] : m_bbox.max[axis];
+            }
+        }
+    }
+    const Box& GetBoundingBox() const { return m_bbox; }
+
+    TDynArray<Vec3> m_vertices;
+
+private:
+    Box m_bbox = Box::Empty();
+};
+
+// The navigation data of one area; an area is also its navigation mesh.
+class CAreaDescription : public CNavmesh
+{
+};
+
 class CPathfindManager
 {
 public:
     void Tick(float) {}
+    // The current area, which is the navigation mesh.
+    CAreaDescription* GetNavmesh() { return &m_area; }
+
+private:
+    CAreaDescription m_area;
 };
 } // namespace PathLib
 
