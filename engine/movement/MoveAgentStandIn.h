@@ -3,9 +3,8 @@
 // calls on the agent it controls and what the world tick calls on agents and
 // on the agents manager, under the real names. An agent has an id, a movement
 // behaviour, possibly an entity (the world's CEntity) and an updateable flag;
-// the world finds it by id and ticks the updateable ones. The ticks record
-// their names in GStandInCalls; the agents manager owns the entities map and
-// polls it in its post-physics tick. Agent events go to the script root
+// the world finds it by id and ticks the updateable ones. The ticks do nothing
+// but record their names in GStandInCalls. Agent events go to the script root
 // table's AgentEvent. Movement replaces this file.
 //
 // Failure: senders drop agent events while there is no script VM or root
@@ -14,13 +13,11 @@
 
 #include "core/log/StandInCalls.h"
 #include "engine/movement/AgentEvents.h"
+#include "engine/world/EntitiesMap.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
-
-// The entities map the agents manager owns.
-#include "engine/world/EntitiesMap.h"
 
 class CClient;
 class CEntity;
@@ -65,7 +62,8 @@ public:
     bool m_isUpdateable = false; // whether the world ticks the agent
 };
 
-// The agents manager: its work before and after the physics step.
+// The agents manager: its work before and after the physics step. It owns the
+// entities map, laid out with the navigation data, and polls it after the step.
 class CAgentsManager
 {
 public:
@@ -73,11 +71,11 @@ public:
     void PostPhysicsTick()
     {
         GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
-        // The entities map's poll, after the physics system controllers.
+        // Entities map: its poll, after the physics system controllers.
         m_entitiesMap.Update();
     }
 
-    // The entities map: laid out with the navigation data, polled after the step.
+    // Entities map: the grid of map objects for neighbourhood queries.
     CEntitiesMap m_entitiesMap;
 };
 

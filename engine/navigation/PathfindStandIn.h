@@ -1,17 +1,18 @@
 #pragma once
 // Stand-in for the path-finding manager until the navigation library is
-// built: its per-frame tick and the current navigation mesh with its bounding
-// box, under the real names. The mesh holds only its vertices; InitializeMesh
-// takes their box (no triangles, neighbours or triangle tree). The navigation
-// library replaces this file.
+// built: its per-frame tick, under the real name. The navigation library
+// replaces this file.
 //
-// Threads: main thread only.
+// Navigation bounds: the current navigation mesh (GetNavmesh) holds only its
+// vertices; InitializeMesh takes their box (no triangles, neighbours or
+// triangle tree). Main thread only.
 
 #include "core/base/DynArray.h"
 #include "core/math/Box.h"
 
 namespace PathLib
 {
+// Navigation bounds: the navigation mesh, as far as its box.
 class CNavmesh
 {
 public:
@@ -37,7 +38,8 @@ private:
     Box m_bbox = Box::Empty();
 };
 
-// The navigation data of one area; an area is also its navigation mesh.
+// Navigation bounds: the navigation data of one area; an area is also its
+// navigation mesh.
 class CAreaDescription : public CNavmesh
 {
 };
@@ -46,7 +48,8 @@ class CPathfindManager
 {
 public:
     void Tick(float) {}
-    // The current area, which is the navigation mesh.
+
+    // Navigation bounds: the current area, which is the navigation mesh.
     CAreaDescription* GetNavmesh() { return &m_area; }
 
 private:
