@@ -13,6 +13,7 @@
 
 #include "core/log/StandInCalls.h"
 #include "engine/movement/AgentEvents.h"
+#include "engine/world/EntitiesMap.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -61,12 +62,21 @@ public:
     bool m_isUpdateable = false; // whether the world ticks the agent
 };
 
-// The agents manager: its work before and after the physics step.
+// The agents manager: its work before and after the physics step. It owns the
+// entities map, laid out with the navigation data, and polls it after the step.
 class CAgentsManager
 {
 public:
     void PrePhysicsTick() { GStandInCalls.Record("CAgentsManager::PrePhysicsTick"); }
-    void PostPhysicsTick() { GStandInCalls.Record("CAgentsManager::PostPhysicsTick"); }
+    void PostPhysicsTick()
+    {
+        GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
+        // Entities map: its poll, after the physics system controllers.
+        m_entitiesMap.Update();
+    }
+
+    // Entities map: the grid of map objects for neighbourhood queries.
+    CEntitiesMap m_entitiesMap;
 };
 
 inline CAgentsManager GAgentsManager;

@@ -1,0 +1,26 @@
+#include "engine/world/SkinnedBoneMapObject.h"
+
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/EntitySkinnedMeshStandIn.h"
+
+CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bone)
+    : CUpdateableEntityMapObject(UpdateInterval)
+    , m_entity(entity)
+    , m_bone(bone)
+{
+}
+
+Vec3 CSkinnedBoneMapObject::InternalGetEntityPosition() const
+{
+    if (m_entity->m_ragdoll)
+        return m_entity->m_ragdoll->GetCenterOfMass(m_bone);
+    return m_entity->GetCenterOfMass();
+}
+
+CEntity* CSkinnedBoneMapObject::InternalGetEntity() const { return m_entity; }
+
+Box CSkinnedBoneMapObject::InternalGetBBox() const { return m_entity->GetBoundingBoxForBone(m_bone); }
+
+void CSkinnedBoneMapObject::Register() { GAgentsManager.m_entitiesMap.RegisterObject(this); }
+
+void CSkinnedBoneMapObject::Unregister() { GAgentsManager.m_entitiesMap.UnregisterObject(this); }
