@@ -214,6 +214,29 @@ TEST_F(PhysicsTriggerTest, BodiesFallingThroughRaiseOneEventEachInTheOrderTheyEn
     EXPECT_EQ(events, (std::vector<STriggerEvent>{{50, 5, 61, 21, -1}, {50, 5, 60, 20, -1}, {50, 5, 62, 22, -1}}));
 }
 
+TEST_F(PhysicsTriggerTest, BodiesEnteringInOneStepComeInTheOrderTheKitReportedThem)
+{
+    CPhysicsTrigger* trigger = Trigger(6, 50, Vec3(0.0f, 0.0f, 0.0f), Quaternion::Identity(), Vec3(6.0f, 6.0f, 1.0f));
+    // Level with each other just above the box: they enter in one step.
+    const unsigned ids[] = {33, 31, 32};
+    for (unsigned i = 0; i < 3; ++i)
+        AddBody(Vec3(-1.5f + 1.5f * float(i), 0.0f, 0.75f), Info(Entity(ids[i], 1)));
+    std::vector<unsigned> entered;
+    for (int frame = 0; frame < 60 && entered.empty(); ++frame)
+    {
+        Frames(1);
+        trigger->Update();
+        for (const STriggerEvent& e : TakeEvents())
+            entered.push_back(e.m_entity);
+    }
+    ASSERT_EQ(entered.size(), 3u) << "all three in the same step";
+    std::vector<unsigned> reported;
+    for (const hkpCollidable* collidable : trigger->m_phantom->getOverlappingCollidables())
+        if (const CPhysicsEntityInfo* info = CPhysicsEntityInfo::FromCollidable(collidable))
+            reported.push_back(AsFake(info->m_owner)->m_id);
+    EXPECT_EQ(entered, reported);
+}
+
 TEST_F(PhysicsTriggerTest, TheBoxFollowsItsRotationAndSize)
 {
     // A bar 6 long, 1 wide and 1 high, its length turned from x onto y. The
