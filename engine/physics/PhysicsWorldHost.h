@@ -9,8 +9,9 @@
 // no debug collision object, time multiplier 1, no static mesh materials)
 // and drops every event.
 // Threads: the host is installed and removed on the main thread; its
-// operations are called on the main thread, or, for GetAgentId, GetEntityId
-// and GetGameTime, from kit callbacks on the stepping thread, and
+// operations are called on the main thread, or, for GetAgentId, GetEntityId,
+// GetMoveAgentIds and GetGameTime, from kit callbacks on the stepping thread,
+// and
 // GetStaticMeshChunkMaterials on the thread of a ray query.
 
 #include "core/base/String.h"
@@ -18,6 +19,7 @@
 
 class CDebugPhysicsCollisions;
 class CEntity;
+class CMoveAgent;
 
 class IPhysicsWorldHost
 {
@@ -31,6 +33,14 @@ public:
     // The entity's agent id (-1: none) and entity id.
     virtual int GetAgentId(const CEntity* entity) const = 0;
     virtual int GetEntityId(const CEntity* entity) const = 0;
+    // An agent's id and the id of the entity it controls (0 for none); a null
+    // agent is -1 and 0. A host that knows no agents answers those.
+    virtual void GetMoveAgentIds(const CMoveAgent* agent, int& agentId, unsigned& entityId) const
+    {
+        (void)agent;
+        agentId = -1;
+        entityId = 0;
+    }
     // The entity of an id; null when it is gone.
     virtual CEntity* GetEntity(unsigned id) const = 0;
 

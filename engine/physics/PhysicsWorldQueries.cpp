@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
-#include "engine/physics/PhysicsTriggersStandIn.h"
+#include "engine/physics/PhysicsPhantom.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "platform/havok/KitAnimation.h"

@@ -29,6 +29,11 @@ public:
     void StaticMeshMoved(CEntity* owner, bool) override { owner->PostTickListUpdate(); }
     int GetAgentId(const CEntity* entity) const override { return entity->GetAgent(); }
     int GetEntityId(const CEntity* entity) const override { return entity->GetId(); }
+    void GetMoveAgentIds(const CMoveAgent* agent, int& agentId, unsigned& entityId) const override
+    {
+        agentId = agent ? agent->GetId() : -1;
+        entityId = agent && agent->GetEntity() ? unsigned(agent->GetEntity()->GetId()) : 0;
+    }
     CEntity* GetEntity(unsigned id) const override { return GWorld ? GWorld->GetEntity(int(id)) : nullptr; }
 
     void LogEntityLeaving(const CEntity* entity) override

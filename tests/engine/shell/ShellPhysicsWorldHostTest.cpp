@@ -3,6 +3,7 @@
 // entity's agent and id, and the leaving line names the entity's kind; the
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
 // answers its chunks' material names.
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -188,5 +189,34 @@ TEST(ShellPhysicsWorldHost, ALoadedStaticMeshAnswersItsChunksMaterialNames)
         EXPECT_STREQ(diffuse.c_str(), c.m_answered ? "metal_d" : "old");
     }
     mesh->LoadGeometry(nullptr, String("*")); // lets go of it; the world deletes the mesh
+}
+TEST(ShellPhysicsWorldHost, AnAgentAnswersItsIdAndTheIdOfTheEntityItControls)
+{
+    CTestWorld world;
+    CMovingEntity* entity = new CMovingEntity();
+    CMoveAgent controlling, bare;
+    controlling.m_id = 12;
+    controlling.m_entity = entity;
+    bare.m_id = 13;
+    const struct
+    {
+        const char* what;
+        const CMoveAgent* agent;
+        int agentId;
+        unsigned entityId;
+    } cases[] = {
+        {"an agent controlling an entity", &controlling, 12, unsigned(entity->GetId())},
+        {"an agent without an entity", &bare, 13, 0},
+        {"no agent", nullptr, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        int agentId = 99;
+        unsigned entityId = 99;
+        ShellPhysicsWorldHost().GetMoveAgentIds(c.agent, agentId, entityId);
+        EXPECT_EQ(agentId, c.agentId) << c.what;
+        EXPECT_EQ(entityId, c.entityId) << c.what;
+    }
+    EXPECT_GT(entity->GetId(), 0);
 }
 } // namespace
