@@ -11,6 +11,7 @@
 // listeners add per body-step. Its kit world keeps deactivation on, as the
 // game does, so every box is woken before each frame.
 
+#include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -76,39 +77,11 @@ void BenchKitPile(benchmark::State& state)
     world->removeReference();
 }
 
-// Every entity exists and has an agent; events are only counted.
-class CBenchHost final : public IPhysicsWorldHost
-{
-public:
-    void SkinnedMeshMoved(CEntity*) override {}
-    void StaticMeshMoved(CEntity*, bool) override {}
-    int GetAgentId(const CEntity*) const override { return 1; }
-    int GetEntityId(const CEntity* entity) const override
-    {
-        return int(reinterpret_cast<const char*>(entity) - m_base);
-    }
-    CEntity* GetEntity(unsigned id) const override
-    {
-        return reinterpret_cast<CEntity*>(const_cast<char*>(m_base) + id);
-    }
-    void LogEntityLeaving(const CEntity*) override {}
-    void ObjectLeavesPlayspace(unsigned, unsigned) override {}
-    float GetGameTime() const override { return m_time; }
-    float GetTimeMultiplier() const override { return 1.0f; }
-    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
-    void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override { ++m_events; }
-
-    // Owners are ids past this base, never reached.
-    const char* m_base = reinterpret_cast<const char*>(&m_base);
-    float m_time = 0.0f;
-    int64_t m_events = 0;
-};
-
 void BenchWorldPile(benchmark::State& state)
 {
     BenchStartKit();
     const int count = int(state.range(0));
-    CBenchHost host;
+    CBenchPhysicsHost host;
     SetPhysicsWorldHost(&host);
     CPhysicsWorld* physics = new CPhysicsWorld();
     physics->Init();

@@ -8,6 +8,7 @@
 // pointer) to a vector that is walked after the step. Gravity is off and the
 // boxes stand apart, so the steps do no contact work in either.
 
+#include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "engine/physics/PhysicsTrigger.h"
 #include "engine/physics/PhysicsUserData.h"
@@ -35,42 +36,11 @@ btVector3 TriggerBenchPosition(int i, int count, float z)
 }
 float TriggerBenchSize(int count) { return std::ceil(std::sqrt(float(count))) + 2.0f; }
 
-// Entities are ids past the base, never reached; events are only counted.
-class CTriggerBenchHost final : public IPhysicsWorldHost
-{
-public:
-    void SkinnedMeshMoved(CEntity*) override {}
-    void StaticMeshMoved(CEntity*, bool) override {}
-    int GetAgentId(const CEntity*) const override { return 1; }
-    int GetEntityId(const CEntity* entity) const override
-    {
-        return int(reinterpret_cast<const char*>(entity) - m_base);
-    }
-    CEntity* GetEntity(unsigned id) const override
-    {
-        return reinterpret_cast<CEntity*>(const_cast<char*>(m_base) + id);
-    }
-    void LogEntityLeaving(const CEntity*) override {}
-    void ObjectLeavesPlayspace(unsigned, unsigned) override {}
-    float GetGameTime() const override { return 0.0f; }
-    float GetTimeMultiplier() const override { return 1.0f; }
-    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
-    void AgentScriptEvent(int, unsigned, const CAgentEventArgs& args) override
-    {
-        ++m_events;
-        m_checksum += args[2].m_unsigned;
-    }
-
-    const char* m_base = reinterpret_cast<const char*>(&m_base);
-    int64_t m_events = 0;
-    uint64_t m_checksum = 0;
-};
-
 void BenchTriggerPhantomHook(benchmark::State& state)
 {
     BenchStartKit();
     const int count = int(state.range(0));
-    CTriggerBenchHost host;
+    CBenchPhysicsHost host;
     SetPhysicsWorldHost(&host);
     CPhysicsWorld* physics = new CPhysicsWorld();
     physics->Init();
