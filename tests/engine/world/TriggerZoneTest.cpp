@@ -9,6 +9,8 @@
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
+#include "engine/world/TriggerZoneScript.h"
+#include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
@@ -578,5 +580,56 @@ TEST_F(TriggerZones, AHandlerMayDestroyTheZoneWhoseEventsItReceives)
                 EXPECT_NE(zoneId, id);
         Reset();
     }
+}
+// --- The script classes ---
+
+TEST_F(TriggerZones, ScriptsMakeFillQueryAndDestroyZones)
+{
+    TriggerZoneScript::RegisterClasses();
+    sq_pushconsttable(SquirrelVM::_VM);
+    CExporterImplRuntime constants(CScriptObject::CopyFromStack(-1));
+    sq_poptop(SquirrelVM::_VM);
+    TriggerZoneScript::ExportConstants(constants);
+    AddAgent(3, {1, 1, 0});
+    AddAgent(4, {2, 2, 0});
+    // The handler destroys the zone whose event it receives.
+    ASSERT_TRUE(GSquirrel.RunCode(R"SQ(
+q_TriggerEvents <- {
+    function Event(zone, event, agent) { ::RecordZoneEvent(zone, event, agent); CTriggerZone.Destroy(zone); }
+};
+local z = CTriggerZone.CreateNew(ETriggerType.DEFAULT, 77);
+foreach (p in [{X = 0, Y = 0, Z = 0}, {X = 4, Y = 0, Z = 0}, {X = 4, Y = 4, Z = 0}, {X = 0, Y = 4, Z = 0}])
+    z.ComputePoint({X = 0, Y = 0, Z = 0}, {W = 1, X = 0, Y = 0, Z = 0}, p);
+z.SetHeight(2.0);
+local m = CTriggerZone.CreateNew(ETriggerType.MOVEABLE, 78).AsMoveable();
+foreach (p in [{X = 1, Y = 0, Z = 0}, {X = 0, Y = 1, Z = 0}, {X = -1, Y = 0, Z = 0}])
+    m.ComputePoint(p);
+m.SetHeight(1.0);
+m.SetPosition(10, 0, 0);
+::found <- [z.GetAgentId(), z.IsInside(1, 1, -0.4), z.IsInside(1, 1, -0.6), z.PointDistance(7, 0, 0),
+    CTriggerZone.GetAreaTriggerByScriptId(77) == z.GetId(), CTriggerZone.GetById(z.GetId()).GetAgentId(),
+    z.AsMoveable().IsNull(), m.IsNull(), m.IsInside(10, 0.5, 0.5), m.IsInside(10, -0.5, 0.5),
+    z.GetObjectsInsideCount()];
+::zone <- z.GetId();
+z.UpdateObjectsInside();
+::found.append(CTriggerZone.GetById(::zone).IsNull());
+CTriggerZone.Destroy(m.GetId());
+)SQ"));
+    CScriptObject found = GSquirrel.m_rootTable.GetSubElement("found");
+    ASSERT_EQ(found.GetSize(), 12);
+    EXPECT_EQ(found.GetSubElement(0).GetInt(), 77);
+    EXPECT_TRUE(found.GetSubElement(1).GetBool());
+    EXPECT_FALSE(found.GetSubElement(2).GetBool());
+    EXPECT_FLOAT_EQ(found.GetSubElement(3).GetFloat(), 3.0f);
+    EXPECT_TRUE(found.GetSubElement(4).GetBool());
+    EXPECT_EQ(found.GetSubElement(5).GetInt(), 77);
+    EXPECT_TRUE(found.GetSubElement(6).GetBool());
+    EXPECT_FALSE(found.GetSubElement(7).GetBool());
+    EXPECT_TRUE(found.GetSubElement(8).GetBool());
+    EXPECT_FALSE(found.GetSubElement(9).GetBool());
+    EXPECT_EQ(found.GetSubElement(10).GetInt(), 0);
+    EXPECT_TRUE(found.GetSubElement(11).GetBool()); // destroyed by its handler
+    const unsigned zone = static_cast<unsigned>(GSquirrel.m_rootTable.GetSubElement("zone").GetInt());
+    EXPECT_EQ(GEvents, (std::vector<SEvent>{{zone, ENTERED, 3}}));
 }
 } // namespace
