@@ -221,7 +221,8 @@ inline void CAgentsManager::RemoveAgent(CMoveAgent* agent)
 inline unsigned CAgentsManager::GetFirstIndex(float x, unsigned& count) const
 {
     count = m_agents.Count();
-    return m_agents.LowerBound(x, [](const CMoveAgent* agent, float bound) { return agent->m_listedPosition.x < bound; });
+    return m_agents.LowerBound(x,
+                               [](const CMoveAgent* agent, float bound) { return agent->m_listedPosition.x < bound; });
 }
 
 inline bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,
@@ -230,9 +231,8 @@ inline bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAg
     if (continuous)
         return zone.LineCollide(point, agent.m_listedPosition);
     const Box& bounds = zone.GetBounds();
-    return point.x >= bounds.min.x && point.x <= bounds.max.x && point.y >= bounds.min.y &&
-           point.y <= bounds.max.y && point.z >= bounds.min.z && point.z <= bounds.max.z &&
-           zone.InsideInternalCheck(Vec2(point.x, point.y));
+    return point.x >= bounds.min.x && point.x <= bounds.max.x && point.y >= bounds.min.y && point.y <= bounds.max.y &&
+           point.z >= bounds.min.z && point.z <= bounds.max.z && zone.InsideInternalCheck(Vec2(point.x, point.y));
 }
 
 inline void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool continuous)
@@ -312,18 +312,10 @@ inline CAreaTrigger* CAgentsManager::CreateNewTriggerZone(int type, int scriptId
     CAreaTrigger* zone = nullptr;
     switch (type)
     {
-    case static_cast<int>(ETriggerType::MOVEABLE):
-        zone = new CMoveableTriggerZone(key);
-        break;
-    case static_cast<int>(ETriggerType::PASSIVE):
-        zone = new CPassiveTrigger(key | PASSIVE_ZONE_BIT);
-        break;
-    case static_cast<int>(ETriggerType::FLYER):
-        zone = new CFlyerZone(key | FLYER_ZONE_BITS);
-        break;
-    default:
-        zone = new CTriggerZone(key);
-        break;
+        case static_cast<int>(ETriggerType::MOVEABLE): zone = new CMoveableTriggerZone(key); break;
+        case static_cast<int>(ETriggerType::PASSIVE): zone = new CPassiveTrigger(key | PASSIVE_ZONE_BIT); break;
+        case static_cast<int>(ETriggerType::FLYER): zone = new CFlyerZone(key | FLYER_ZONE_BITS); break;
+        default: zone = new CTriggerZone(key); break;
     }
     zone->SetScriptId(scriptId);
     // Keys grow with the shared counter: appending keeps both lists sorted.

@@ -61,7 +61,4 @@ float CAreaTrigger::ScriptsPointDistance(float x, float y, float z) const
     return std::sqrt(PointDistanceSq(Vec3(x, y, z)));
 }
 
-float CAreaTrigger::ScriptsPointDistance2D(float x, float y) const
-{
-    return std::sqrt(PointDistance2DSq(Vec2(x, y)));
-}
+float CAreaTrigger::ScriptsPointDistance2D(float x, float y) const { return std::sqrt(PointDistance2DSq(Vec2(x, y))); }

@@ -79,7 +79,10 @@ void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const
     sq_poptop(SquirrelVM::_VM);
 }
 
-CAreaTrigger* CreateNewTriggerZone(int type, int scriptId) { return GAgentsManager.CreateNewTriggerZone(type, scriptId); }
+CAreaTrigger* CreateNewTriggerZone(int type, int scriptId)
+{
+    return GAgentsManager.CreateNewTriggerZone(type, scriptId);
+}
 void DestroyTriggerZone(unsigned id) { GAgentsManager.DestroyTriggerZone(id); }
 CAreaTrigger* GetAreaTrigger(unsigned id) { return GAgentsManager.GetAreaTrigger(id); }
 unsigned GetAreaTriggerByScriptId(int scriptId) { return GAgentsManager.GetAreaTriggerByScriptId(scriptId); }

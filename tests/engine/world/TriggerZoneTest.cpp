@@ -189,7 +189,8 @@ TEST_F(TriggerZones, TypesGetTheirClassIdBitsAndList)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.type));
-        CAreaTrigger* zone = GAgentsManager.CreateNewTriggerZone(static_cast<int>(c.type), 90 + static_cast<int>(c.type));
+        CAreaTrigger* zone =
+            GAgentsManager.CreateNewTriggerZone(static_cast<int>(c.type), 90 + static_cast<int>(c.type));
         const unsigned id = zone->GetId();
         m_zones.push_back(id);
         EXPECT_EQ(id & 0xC0000000u, c.topBits);
@@ -216,7 +217,7 @@ TEST_F(TriggerZones, DestroyForgetsTheZoneAndUnknownIdsFindNothing)
     const unsigned zone = GAgentsManager.CreateNewTriggerZone(0, 6)->GetId();
     GAgentsManager.DestroyTriggerZone(passive);
     GAgentsManager.DestroyTriggerZone(zone);
-    GAgentsManager.DestroyTriggerZone(zone); // again: nothing
+    GAgentsManager.DestroyTriggerZone(zone);                  // again: nothing
     GAgentsManager.DestroyTriggerZone(passive & 0x00FFFFFFu); // the key alone names no zone
     EXPECT_EQ(GAgentsManager.GetAreaTrigger(passive), nullptr);
     EXPECT_EQ(GAgentsManager.GetTriggerZone(zone), nullptr);
@@ -387,7 +388,7 @@ TEST_F(TriggerZones, CreaturesMovingInAndOutTellTheirZones)
         {{3.5f, 1, 0}, false, {{r, ENTERED, 11}}, {l, r}},
         {{6, 1, 0}, false, {{l, LEFT, 11}}, {r}},
         {{9, 1, 0}, false, {{r, LEFT, 11}}, {}},
-        {{11, 1, 0}, false, {}, {}},              // jumped over the thin zone
+        {{11, 1, 0}, false, {}, {}},                // jumped over the thin zone
         {{9, 1, 0}, true, {{t, ENTERED, 11}}, {t}}, // swept through it
     };
     for (const SCase& c : cases)
@@ -509,8 +510,10 @@ TEST_F(TriggerZones, MovingAndTurningUpdateTheAgentsOnlyWhenSomethingChanges)
     const SCase cases[] = {
         {"a new position", [&] { zone.SetPosition(0.001f, 0, 0); }, {{z, ENTERED, 1}}, {1}},
         {"the same position", [&] { zone.SetPosition(0.001f, 0, 0); }, {}, {1}},
-        {"a quarter turn and the same position", [&] { zone.SetTransformation(0.001f, 0, 0, h, 0, 0, h); },
-         {{z, LEFT, 1}, {z, ENTERED, 2}}, {2}},
+        {"a quarter turn and the same position",
+         [&] { zone.SetTransformation(0.001f, 0, 0, h, 0, 0, h); },
+         {{z, LEFT, 1}, {z, ENTERED, 2}},
+         {2}},
         {"the negated turn", [&] { zone.SetOrientation(-h, 0, 0, -h); }, {}, {2}},
         {"the same position and turn", [&] { zone.SetTransformation(0.001f, 0, 0, h, 0, 0, h); }, {}, {2}},
         {"back to no turn", [&] { zone.SetOrientation(1, 0, 0, 0); }, {{z, ENTERED, 1}, {z, LEFT, 2}}, {1}},
@@ -539,8 +542,16 @@ TEST_F(TriggerZones, AHandlerMayDestroyTheZoneWhoseEventsItReceives)
     const SCase cases[] = {
         {"an update", false, [](CTriggerZone& zone, CMoveAgent&) { zone.UpdateObjectsInside(); }, 0},
         {"new flags", true, [](CTriggerZone& zone, CMoveAgent&) { zone.ScriptsSetFlags(0); }, 0},
-        {"an agent moving out", true, [](CTriggerZone&, CMoveAgent& agent) { agent.SetPosition({40, 40, 0}); }, 1},
-        {"an agent moving in", false, [](CTriggerZone&, CMoveAgent& agent) { agent.SetPosition({3, 3, 0}); }, 1},
+        {"an agent moving out", true,
+         [](CTriggerZone&, CMoveAgent& agent) {
+             agent.SetPosition({40, 40, 0});
+         },
+         1},
+        {"an agent moving in", false,
+         [](CTriggerZone&, CMoveAgent& agent) {
+             agent.SetPosition({3, 3, 0});
+         },
+         1},
     };
     for (const SCase& c : cases)
     {
