@@ -26,6 +26,17 @@ Quaternion ReadQuaternion(const CScriptObject& value)
                       value.GetSubElement(GSQStr_Y).GetFloat(), value.GetSubElement(GSQStr_Z).GetFloat());
 }
 
+// A vector result as a table of X, Y and Z, which scripts read as they read
+// their vectors.
+CScriptObject ScriptVector(const Vec3& v)
+{
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set(GSQStr_X, v.x);
+    table.Set(GSQStr_Y, v.y);
+    table.Set(GSQStr_Z, v.z);
+    return table;
+}
+
 // The instance's object of T, or null.
 template <class T>
 T* Self(HSQUIRRELVM vm)
@@ -43,6 +54,28 @@ SQInteger ComputePointOfZone(HSQUIRRELVM vm)
     trigger->ComputePoint(ReadVec3(CScriptObject::CopyFromStack(2)), ReadQuaternion(CScriptObject::CopyFromStack(3)),
                           ReadVec3(CScriptObject::CopyFromStack(4)));
     return 0;
+}
+
+// CalculateNearestPoint(x, y): the nearest edge point as (x, y, 0).
+SQInteger CalculateNearestPointOfZone(HSQUIRRELVM vm)
+{
+    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
+    if (!trigger)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 3);
+    const Vec3 nearest =
+        trigger->ScriptsCalculateNearestPoint(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3));
+    return SqPlus::PushResult(vm, ScriptVector(nearest));
+}
+
+// CalculateRandomPoint(mode): a random point inside.
+SQInteger CalculateRandomPointOfZone(HSQUIRRELVM vm)
+{
+    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
+    if (!trigger)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 2);
+    return SqPlus::PushResult(vm, ScriptVector(trigger->CalculateRandomPoint(SqPlus::Arg<int>::Read(vm, 2))));
 }
 
 // ComputePoint(local) of a moveable zone.
@@ -105,6 +138,8 @@ void RegisterClasses()
     SqPlus::SQClassDefNoConstructor<T> zone("CTriggerZone");
     AddRaw(zone, &IsNull<T>, "IsNull", nullptr);
     AddRaw(zone, &ComputePointOfZone, "ComputePoint", "...");
+    AddRaw(zone, &CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
+    AddRaw(zone, &CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
     zone.StaticFunc(&CreateNewTriggerZone, "CreateNew")
         .StaticFunc(&DestroyTriggerZone, "Destroy")
         .StaticFunc(&GetAreaTrigger, "GetById")

@@ -5,7 +5,7 @@
 // CTriggerZone, and the enumerations ETriggerFlags, ETriggerEvents and
 // ETriggerType. Vector arguments (positions, rotations, local corners) are
 // read from their X, Y, Z (and W) members, so script vectors and plain tables
-// both serve.
+// both serve; vector results are tables of X, Y and Z.
 //
 // Failure: methods on an instance holding no trigger fail with the binding's
 // "Invalid Instance Type"; IsNull tells such instances. GetById of an unknown

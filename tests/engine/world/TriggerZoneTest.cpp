@@ -5,6 +5,7 @@
 // zones moved and turned, creatures moving in and out, and handlers that
 // destroy the zone whose events they receive.
 #include "core/log/Log.h"
+#include "core/math/Random.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
@@ -603,6 +604,7 @@ TEST_F(TriggerZones, ScriptsMakeFillQueryAndDestroyZones)
     TriggerZoneScript::ExportConstants(constants);
     AddAgent(3, {1, 1, 0});
     AddAgent(4, {2, 2, 0});
+    GRand.RandomInit(7);
     // The handler destroys the zone whose event it receives.
     ASSERT_TRUE(GSquirrel.RunCode(R"SQ(
 q_TriggerEvents <- {
@@ -620,14 +622,14 @@ m.SetPosition(10, 0, 0);
 ::found <- [z.GetAgentId(), z.IsInside(1, 1, -0.4), z.IsInside(1, 1, -0.6), z.PointDistance(7, 0, 0),
     CTriggerZone.GetAreaTriggerByScriptId(77) == z.GetId(), CTriggerZone.GetById(z.GetId()).GetAgentId(),
     z.AsMoveable().IsNull(), m.IsNull(), m.IsInside(10, 0.5, 0.5), m.IsInside(10, -0.5, 0.5),
-    z.GetObjectsInsideCount()];
+    z.GetObjectsInsideCount(), z.CalculateNearestPoint(5, 1).X, z.CalculateRandomPoint(1).Z <= 2.0];
 ::zone <- z.GetId();
 z.UpdateObjectsInside();
 ::found.append(CTriggerZone.GetById(::zone).IsNull());
 CTriggerZone.Destroy(m.GetId());
 )SQ"));
     CScriptObject found = GSquirrel.m_rootTable.GetSubElement("found");
-    ASSERT_EQ(found.GetSize(), 12);
+    ASSERT_EQ(found.GetSize(), 14);
     EXPECT_EQ(found.GetSubElement(0).GetInt(), 77);
     EXPECT_TRUE(found.GetSubElement(1).GetBool());
     EXPECT_FALSE(found.GetSubElement(2).GetBool());
@@ -639,7 +641,9 @@ CTriggerZone.Destroy(m.GetId());
     EXPECT_TRUE(found.GetSubElement(8).GetBool());
     EXPECT_FALSE(found.GetSubElement(9).GetBool());
     EXPECT_EQ(found.GetSubElement(10).GetInt(), 0);
-    EXPECT_TRUE(found.GetSubElement(11).GetBool()); // destroyed by its handler
+    EXPECT_FLOAT_EQ(found.GetSubElement(11).GetFloat(), 4.0f);
+    EXPECT_TRUE(found.GetSubElement(12).GetBool());
+    EXPECT_TRUE(found.GetSubElement(13).GetBool()); // destroyed by its handler
     const unsigned zone = static_cast<unsigned>(GSquirrel.m_rootTable.GetSubElement("zone").GetInt());
     EXPECT_EQ(GEvents, (std::vector<SEvent>{{zone, ENTERED, 3}}));
 }
