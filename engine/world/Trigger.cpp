@@ -233,11 +233,13 @@ bool CTrigger::NearestEdgePoint(const Vec2& p, Vec2& nearest, float& distanceSq)
 {
     // Unbounded start: the nearest edge is found however far the point is.
     distanceSq = std::numeric_limits<float>::infinity();
+    // Edges in corner order, the closing edge last: of equally near edges
+    // the first one's point is kept.
     const uint32_t n = m_points.Count();
-    for (uint32_t i = 0, prev = n - 1; i < n; prev = i++)
+    for (uint32_t i = 0; i < n; ++i)
     {
-        const Vec2& a = m_points[prev];
-        const Vec2& b = m_points[i];
+        const Vec2& a = m_points[i];
+        const Vec2& b = m_points[i + 1 < n ? i + 1 : 0];
         // A zero-length edge (a single corner) has its corner as nearest point.
         const Vec2 q = (a.x == b.x && a.y == b.y) ? a : Math::ClosestPointOnSegment2D(p, a, b);
         const float d = (q - p).LengthSq();

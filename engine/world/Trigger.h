@@ -32,7 +32,7 @@ public:
     static constexpr int RandomRejection = 1;
     // Rejection attempts before CalculateRandomPoint falls back to the
     // area-weighted mode (a polygon of no area would never accept a point).
-    static constexpr int RandomRejectionAttempts = 256;
+    static constexpr int RandomRejectionAttempts = 1024;
 
     CTrigger();
     virtual ~CTrigger();
@@ -72,15 +72,15 @@ public:
     // crossed.
     bool IsLineInside(const Vec3& a, const Vec3& b, bool checkEnd) const;
     // Traces from start (expected inside) to end: true when the segment stays
-    // inside; otherwise false with exitPoint where it leaves (through a wall,
-    // the top or the bottom). With checkStart a start outside gives false and
-    // exitPoint = start.
+    // inside (exitPoint untouched); otherwise false with exitPoint where it
+    // leaves (through a wall, the top or the bottom). With checkStart a start
+    // outside gives false and exitPoint = start.
     bool IsLineInside(const Vec3& start, const Vec3& end, Vec3& exitPoint, bool checkStart) const;
 
     // --- Distances ---
     // Squared distance to the volume, 0 inside. Outside it measures to the
     // nearest wall, plus the vertical gap when above the top or below the
-    // bottom.
+    // bottom. kFloatMax for a trigger without corners, as for the 2D form.
     float PointDistanceSq(const Vec3& p) const;
     // Squared XY distance: 0 inside the bounds' rectangle and the polygon,
     // else to the nearest edge point.
@@ -102,8 +102,10 @@ public:
     // A random point inside the volume, from GRand. mode RandomRejection
     // draws in the bounds until a point falls inside (falling back to the
     // area-weighted draw after RandomRejectionAttempts); any other mode picks
-    // a fan triangle by area. With fewer than three corners: the first corner
-    // (the bounds' centre when there is none) at a random height.
+    // a fan triangle (corner 0 with each later pair) by area, so it stays
+    // inside only where the fan does (convex polygons). With fewer than three
+    // corners: the first corner at a random height, or the bounds' centre
+    // when there is none.
     Vec3 CalculateRandomPoint(int mode) const;
     // Debug drawing through GLineRender: the walls as triangles in colour and
     // their outline (bottom, top and vertical edges) in white. Nothing with

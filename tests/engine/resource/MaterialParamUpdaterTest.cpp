@@ -2,6 +2,7 @@
 #include "engine/resource/MaterialParamUpdater.h"
 
 #include "core/log/Log.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,6 @@ bool Near(const Vec4& a, const Vec4& b, float tolerance = 1e-5f)
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
            std::fabs(a.z - b.z) <= tolerance && std::fabs(a.w - b.w) <= tolerance;
 }
-
-// The warnings logged while it is attached.
-class CWarningLog : public CLog
-{
-public:
-    CWarningLog()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CWarningLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-
-    std::vector<std::string> m_lines;
-};
 
 float GTestGameTime = 0.0f;
 

@@ -10,6 +10,7 @@
 #include "tests/engine/visibility/VisGridCheck.h"
 
 #include "core/log/Log.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +39,6 @@ std::vector<uint16_t> ObjectsOf(const CVisGrid& grid, uint16_t node)
 }
 
 bool IsLeaf(const CVisGrid& grid, uint16_t node) { return grid.m_nodes[node].m_firstChild == CVisGrid::None; }
-
-class CWarningLog : public CLog
-{
-public:
-    CWarningLog()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CWarningLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    std::vector<std::string> m_lines;
-};
 
 // --- Packing ---
 
