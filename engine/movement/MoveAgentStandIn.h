@@ -11,11 +11,20 @@
 // queued events in its pre-physics tick, in trigger id order; a trigger
 // destroyed by a handler during that delivery goes when the delivery ends.
 //
+// Trigger zones: the agents manager lists agents sorted by X, owns the area
+// trigger zones, hands out their ids, and tells zones and scripts when a
+// creature moves into or out of one (AgentMoved). A zone destroyed by a
+// handler while events are delivered is deleted when the delivery ends.
+//
 // Failure: senders drop agent events while there is no script VM or root
 // table (CanSendScriptEvents); a failing script call is logged by the call.
-// Destroying an unknown trigger id does nothing.
+// Destroying an unknown trigger id does nothing; unknown zone ids find
+// nothing and destroy nothing.
 // Threads: main thread only.
 
+#include "core/base/Pair.h"
+#include "core/base/SortedArray.h"
+#include "core/log/Log.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
@@ -23,6 +32,7 @@
 #include "engine/movement/AgentsDeferredDestroys.h"
 #include "engine/physics/PhysicsTrigger.h"
 #include "engine/world/EntitiesMap.h"
+#include "engine/world/MoveableTriggerZone.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -35,6 +45,18 @@
 class CClient;
 class CEntity;
 
+// Trigger zones: the sorted ids of the zones an agent is inside, kept by the
+// agents manager and the zones together.
+class CTriggerable
+{
+public:
+    const TSortedArray<unsigned, Less<unsigned>, true>& GetZones() const { return m_zones; }
+    void InsertZone(unsigned id) { m_zones.Insert(id); }
+    void RemoveZone(unsigned id) { m_zones.Erase(id); }
+
+    TSortedArray<unsigned, Less<unsigned>, true> m_zones;
+};
+
 class CMovementBehavior
 {
 public:
@@ -43,6 +65,22 @@ public:
     virtual void ResetControls() {}
     // Pins the behaviour in place (or lets it go) for a reason bit.
     virtual void Pin(bool, unsigned short) { GStandInCalls.Record("CMovementBehavior::Pin"); }
+    // Trigger zones: the zone list of a creature behaviour, else null.
+    virtual CTriggerable* AsTriggerable() { return nullptr; }
+};
+
+// Trigger zones: a creature behaviour, only as far as its zone list.
+class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable
+{
+public:
+    CTriggerable* AsTriggerable() override { return this; }
+};
+
+// The bits of CMoveAgent::GetCollisionFlags that trigger zones read.
+enum ECollisionFlags : unsigned
+{
+    COLLISION_IS_CREATURE = 1,
+    COLLISION_IS_PLAYER = 2, // set only for the player's agent
 };
 
 class CMoveAgent
@@ -69,10 +107,31 @@ public:
     // Whether agent events can reach the script; without it they are dropped.
     static bool CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
 
+    // Trigger zones: what zones read of an agent, and its moves, which the
+    // agents manager hears of while the agent is listed (SetPosition).
+    const Vec3& GetPosition() const { return m_position; }
+    unsigned GetCollisionFlags() const { return m_collisionFlags; }
+    float GetCollisionVerticalOffset() const { return m_collisionVerticalOffset; }
+    void SetCollisionVerticalOffset(float offset) { m_collisionVerticalOffset = offset; }
+    inline void SetPosition(const Vec3& position, bool continuous = false);
+
     int m_id = 0; // -1: no agent
     CMovementBehavior* m_behavior = nullptr;
     CEntity* m_entity = nullptr;
     bool m_isUpdateable = false; // whether the world ticks the agent
+    // Trigger zones
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    Vec3 m_listedPosition{0.0f, 0.0f, 0.0f}; // where the agents manager filed it
+    unsigned m_collisionFlags = 0;           // ECollisionFlags
+    float m_collisionVerticalOffset = 0.0f;  // the collision top above the position
+    bool m_listed = false;                   // in the agents manager's X order
+};
+
+// Trigger zones: a flyer zone, only as far as the agents manager makes one.
+class CFlyerZone : public CPassiveTrigger
+{
+public:
+    using CPassiveTrigger::CPassiveTrigger;
 };
 
 // The agents manager: its work before and after the physics step. It owns the
@@ -130,6 +189,230 @@ public:
     }
     int m_physicsTriggerCounter = 0;
     std::vector<std::unique_ptr<CPhysicsTrigger>> m_physicsTriggers; // sorted by id
+
+    // --- Agents sorted by X (listed X, then address), for the trigger zones ---
+    inline void InsertAgent(CMoveAgent* agent);
+    inline void RemoveAgent(CMoveAgent* agent);
+    // The index of the first listed agent whose listed X is not below x (the
+    // count when there is none); count is the number of listed agents.
+    inline unsigned GetFirstIndex(float x, unsigned& count) const;
+    CMoveAgent* GetListedAgent(unsigned index) const { return m_agents[index]; }
+    // A listed agent moved to position: files the raised point (0.05 up) and,
+    // for a creature, updates its zones with ENTERED and LEFT events (a point
+    // test, or with continuous a swept test from the previous listed point).
+    inline void AgentMoved(CMoveAgent* agent, const Vec3& position, bool continuous);
+
+    // --- Area trigger zones: made by type, found and destroyed by id ---
+    // type 1 moveable, 2 passive, 3 flyer, any other an ordinary zone.
+    inline CAreaTrigger* CreateNewTriggerZone(int type, int scriptId);
+    // Takes the zone out of its list; deletes it now, or when the delivery of
+    // events running now ends.
+    inline void DestroyTriggerZone(unsigned id);
+    // An ordinary or moveable zone, or null.
+    inline CTriggerZone* GetTriggerZone(unsigned id) const;
+    // Any area trigger; null (with a warning) for an unknown id.
+    inline CAreaTrigger* GetAreaTrigger(unsigned id) const;
+    // The id of the first trigger (passive ones first) with that script id,
+    // else CAreaTrigger::INVALID_ID.
+    inline unsigned GetAreaTriggerByScriptId(int scriptId) const;
+
+private:
+    struct SAgentOrder
+    {
+        bool operator()(const CMoveAgent* a, const CMoveAgent* b) const
+        {
+            if (a->m_listedPosition.x != b->m_listedPosition.x)
+                return a->m_listedPosition.x < b->m_listedPosition.x;
+            return a < b;
+        }
+    };
+    using TZonePair = TPair<unsigned, CAreaTrigger*>;
+    using TZoneList = TSortedArray<TZonePair>;
+    static constexpr unsigned ZONE_KEY_MASK = 0x00FFFFFF;
+    static constexpr unsigned PASSIVE_ZONE_BIT = 0x80000000;
+    static constexpr unsigned FLYER_ZONE_BITS = 0xC0000000;
+    static constexpr unsigned MAX_ZONES_PER_MOVE = 64;
+
+    static CAreaTrigger* FindIn(const TZoneList& list, unsigned key)
+    {
+        TZoneList& zones = const_cast<TZoneList&>(list);
+        const TZonePair* found = zones.Find(TZonePair{key, nullptr});
+        return found == zones.end() ? nullptr : found->second;
+    }
+    inline bool IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,
+                             bool continuous) const;
+
+    TSortedArray<CMoveAgent*, SAgentOrder> m_agents;
+    unsigned m_zoneIdCounter = 0;
+    TZoneList m_zones;        // ordinary and moveable zones, by id
+    TZoneList m_passiveZones; // passive triggers and flyer zones, by the id's low 24 bits
 };
 
 inline CAgentsManager GAgentsManager;
+
+// --- Agents sorted by X ---
+
+inline void CMoveAgent::SetPosition(const Vec3& position, bool continuous)
+{
+    m_position = position;
+    if (m_listed)
+        GAgentsManager.AgentMoved(this, position, continuous);
+}
+
+inline void CAgentsManager::InsertAgent(CMoveAgent* agent)
+{
+    if (agent->m_listed)
+        return;
+    agent->m_listedPosition = agent->m_position;
+    agent->m_listed = true;
+    m_agents.Insert(agent);
+}
+
+inline void CAgentsManager::RemoveAgent(CMoveAgent* agent)
+{
+    if (!agent->m_listed)
+        return;
+    m_agents.Erase(agent);
+    agent->m_listed = false;
+}
+
+inline unsigned CAgentsManager::GetFirstIndex(float x, unsigned& count) const
+{
+    count = m_agents.Count();
+    return m_agents.LowerBound(x,
+                               [](const CMoveAgent* agent, float bound) { return agent->m_listedPosition.x < bound; });
+}
+
+inline bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,
+                                         bool continuous) const
+{
+    if (continuous)
+        return zone.LineCollide(point, agent.m_listedPosition);
+    const Box& bounds = zone.GetBounds();
+    return point.x >= bounds.min.x && point.x <= bounds.max.x && point.y >= bounds.min.y && point.y <= bounds.max.y &&
+           point.z >= bounds.min.z && point.z <= bounds.max.z && zone.InsideInternalCheck(Vec2(point.x, point.y));
+}
+
+inline void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool continuous)
+{
+    const Vec3 point = position + Vec3(0.0f, 0.0f, 0.05f);
+    const unsigned flags = agent->GetCollisionFlags();
+    CTriggerable* triggerable = agent->GetBehavior() ? agent->GetBehavior()->AsTriggerable() : nullptr;
+    TSortedArray<unsigned, Less<unsigned>, true> found;
+    if ((flags & COLLISION_IS_CREATURE) && triggerable)
+    {
+        for (const TZonePair& entry : m_zones)
+        {
+            const CTriggerZone* zone = static_cast<const CTriggerZone*>(entry.second);
+            if ((zone->GetFlags() & flags) && IsInsideZone(*zone, *agent, point, continuous))
+                found.Insert(entry.first);
+            if (found.Count() == MAX_ZONES_PER_MOVE)
+                break;
+        }
+    }
+    if (agent->m_listed)
+    {
+        CMoveAgent** slot = m_agents.Find(agent);
+        agent->m_listedPosition = point;
+        if (slot != m_agents.end())
+            m_agents.Correct(slot);
+    }
+    if (!(flags & COLLISION_IS_CREATURE) || !triggerable)
+        return;
+
+    // Membership first, then the events in the order found: handlers see
+    // consistent lists, and zones they destroy wait for the end.
+    struct SEvent
+    {
+        CTriggerZone* m_zone;
+        ETriggerEvents m_event;
+    };
+    TDynArray<SEvent> events;
+    const TSortedArray<unsigned, Less<unsigned>, true> old = triggerable->GetZones();
+    uint32_t i = 0, j = 0;
+    while (i < old.Count() || j < found.Count())
+    {
+        if (j == found.Count() || (i < old.Count() && old[i] < found[j]))
+        {
+            // An old id that no longer names a zone is dropped without an event.
+            if (CTriggerZone* zone = GetTriggerZone(old[i]))
+            {
+                zone->RemoveObject(agent->GetId());
+                events.PushBack(SEvent{zone, ETriggerEvents::LEFT});
+            }
+            ++i;
+        }
+        else if (i == old.Count() || found[j] < old[i])
+        {
+            CTriggerZone* zone = GetTriggerZone(found[j]);
+            zone->AddObject(agent->GetId());
+            events.PushBack(SEvent{zone, ETriggerEvents::ENTERED});
+            ++j;
+        }
+        else
+        {
+            ++i;
+            ++j;
+        }
+    }
+    triggerable->m_zones = found;
+    CAgentsDeferredDestroys::CDeliveryScope delivery(m_deferredDestroys);
+    for (const SEvent& event : events)
+        if (GetTriggerZone(event.m_zone->GetId()) == event.m_zone) // not destroyed by an earlier handler
+            event.m_zone->ScriptEvent(event.m_event, agent->GetId());
+}
+
+// --- Area trigger zones ---
+
+inline CAreaTrigger* CAgentsManager::CreateNewTriggerZone(int type, int scriptId)
+{
+    const unsigned key = ++m_zoneIdCounter & ZONE_KEY_MASK;
+    CAreaTrigger* zone = nullptr;
+    switch (type)
+    {
+        case static_cast<int>(ETriggerType::MOVEABLE): zone = new CMoveableTriggerZone(key); break;
+        case static_cast<int>(ETriggerType::PASSIVE): zone = new CPassiveTrigger(key | PASSIVE_ZONE_BIT); break;
+        case static_cast<int>(ETriggerType::FLYER): zone = new CFlyerZone(key | FLYER_ZONE_BITS); break;
+        default: zone = new CTriggerZone(key); break;
+    }
+    zone->SetScriptId(scriptId);
+    // Keys grow with the shared counter: appending keeps both lists sorted.
+    ((zone->GetId() & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones).Insert(TZonePair{key, zone});
+    return zone;
+}
+
+inline void CAgentsManager::DestroyTriggerZone(unsigned id)
+{
+    TZoneList& list = (id & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones;
+    CAreaTrigger* zone = FindIn(list, id & ZONE_KEY_MASK);
+    if (!zone || zone->GetId() != id)
+        return;
+    list.Erase(TZonePair{id & ZONE_KEY_MASK, nullptr});
+    if (!m_deferredDestroys.Defer([zone] { delete zone; }))
+        delete zone;
+}
+
+inline CTriggerZone* CAgentsManager::GetTriggerZone(unsigned id) const
+{
+    if (id & PASSIVE_ZONE_BIT)
+        return nullptr;
+    return static_cast<CTriggerZone*>(FindIn(m_zones, id));
+}
+
+inline CAreaTrigger* CAgentsManager::GetAreaTrigger(unsigned id) const
+{
+    CAreaTrigger* zone = FindIn((id & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones, id & ZONE_KEY_MASK);
+    if (zone && zone->GetId() == id)
+        return zone;
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "Area trigger null %x\n", id);
+    return nullptr;
+}
+
+inline unsigned CAgentsManager::GetAreaTriggerByScriptId(int scriptId) const
+{
+    for (const TZoneList* list : {&m_passiveZones, &m_zones})
+        for (const TZonePair& entry : *list)
+            if (entry.second->GetScriptId() == scriptId)
+                return entry.second->GetId();
+    return CAreaTrigger::INVALID_ID;
+}

@@ -6,9 +6,14 @@
 // Navigation bounds: the current navigation mesh (GetNavmesh) holds only its
 // vertices; InitializeMesh takes their box (no triangles, neighbours or
 // triangle tree). Main thread only.
+//
+// Occluders from trigger polygons: SpawnOccluderFromPoints records its call
+// and makes nothing (answers false).
 
 #include "core/base/DynArray.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Box.h"
+#include "core/math/Vector.h"
 
 namespace PathLib
 {
@@ -48,6 +53,14 @@ class CPathfindManager
 {
 public:
     void Tick(float) {}
+
+    // Occluders from trigger polygons
+    bool SpawnOccluderFromPoints(bool, const Vec2* /*points*/, unsigned /*count*/, float /*bottom*/, float /*top*/,
+                                 unsigned)
+    {
+        GStandInCalls.Record("CPathfindManager::SpawnOccluderFromPoints");
+        return false;
+    }
 
     // Navigation bounds: the current area, which is the navigation mesh.
     CAreaDescription* GetNavmesh() { return &m_area; }

@@ -1,6 +1,7 @@
 #include "engine/shell/ShellWorldHost.h"
 
 #include "engine/shell/System.h"
+#include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
@@ -34,6 +35,8 @@ public:
         if (GWorld)
             GWorld->DeletePendingEntities();
     }
+    void RegisterScriptClasses() override { TriggerZoneScript::RegisterClasses(); }
+    void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
 };
 } // namespace
 

@@ -195,6 +195,8 @@ bool CSystem::Init()
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
 
     m_shutDown = false;
+    // Before the VM opens: the registration adds the world's script classes.
+    SetScriptWorld(&ShellScriptWorld());
     GSquirrel.PreInit(static_cast<unsigned>(m_mainThreadId));
     SetInitStage(0);
     m_loadingScreenId = -1;
@@ -225,7 +227,6 @@ bool CSystem::Init()
     SetWorldHost(&ShellWorldHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
-    SetScriptWorld(&ShellScriptWorld());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();
     GMaterialBufferManager.Init();

@@ -32,6 +32,8 @@ void ExportConstantList(IExporterImpl& exporter)
 {
     ExportEnum(exporter, "EPhysicsLayer", PhysicsLayers::ScriptConstants);
     ExportEnum(exporter, "EAgentEvents", AgentEvents::ScriptConstants);
+    if (IScriptWorld* world = ScriptWorld())
+        world->ExportScriptConstants(exporter);
 }
 
 // Installs GSquirrelBindRegistration as the script host's registration.
@@ -97,6 +99,8 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
+    if (IScriptWorld* world = ScriptWorld())
+        world->RegisterScriptClasses();
 }
 
 SQInteger CQSystem::RegisterWorld(HSQUIRRELVM)

@@ -1,0 +1,179 @@
+// The script classes of area triggers, over the binding's class definitions.
+#include "engine/world/TriggerZoneScript.h"
+
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/AreaTrigger.h"
+#include "engine/world/MoveableTriggerZone.h"
+#include "engine/world/TriggerZone.h"
+#include "squirrel/host/ConstExporter.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "squirrel/host/SqPlusDispatch.h"
+#include "squirrel/host/SquirrelVM.h"
+
+namespace
+{
+using SqPlus::ClassType;
+
+Vec3 ReadVec3(const CScriptObject& value)
+{
+    return Vec3(value.GetSubElement(GSQStr_X).GetFloat(), value.GetSubElement(GSQStr_Y).GetFloat(),
+                value.GetSubElement(GSQStr_Z).GetFloat());
+}
+
+Quaternion ReadQuaternion(const CScriptObject& value)
+{
+    return Quaternion(value.GetSubElement(GSQStr_W).GetFloat(), value.GetSubElement(GSQStr_X).GetFloat(),
+                      value.GetSubElement(GSQStr_Y).GetFloat(), value.GetSubElement(GSQStr_Z).GetFloat());
+}
+
+// A vector result as a table of X, Y and Z, which scripts read as they read
+// their vectors.
+CScriptObject ScriptVector(const Vec3& v)
+{
+    CScriptObject table = CScriptObject::CreateTable();
+    table.Set(GSQStr_X, v.x);
+    table.Set(GSQStr_Y, v.y);
+    table.Set(GSQStr_Z, v.z);
+    return table;
+}
+
+// The instance's object of T, or null.
+template <class T>
+T* Self(HSQUIRRELVM vm)
+{
+    return static_cast<T*>(SqPlus::GetInstancePointer(vm, 1, ClassType<T>::Get()));
+}
+
+// ComputePoint(position, rotation, local) of any area trigger.
+SQInteger ComputePointOfZone(HSQUIRRELVM vm)
+{
+    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
+    if (!trigger)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 4);
+    trigger->ComputePoint(ReadVec3(CScriptObject::CopyFromStack(2)), ReadQuaternion(CScriptObject::CopyFromStack(3)),
+                          ReadVec3(CScriptObject::CopyFromStack(4)));
+    return 0;
+}
+
+// CalculateNearestPoint(x, y): the nearest edge point as (x, y, 0).
+SQInteger CalculateNearestPointOfZone(HSQUIRRELVM vm)
+{
+    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
+    if (!trigger)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 3);
+    const Vec3 nearest =
+        trigger->ScriptsCalculateNearestPoint(SqPlus::Arg<float>::Read(vm, 2), SqPlus::Arg<float>::Read(vm, 3));
+    return SqPlus::PushResult(vm, ScriptVector(nearest));
+}
+
+// CalculateRandomPoint(mode): a random point inside.
+SQInteger CalculateRandomPointOfZone(HSQUIRRELVM vm)
+{
+    CAreaTrigger* trigger = Self<CAreaTrigger>(vm);
+    if (!trigger)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 2);
+    return SqPlus::PushResult(vm, ScriptVector(trigger->CalculateRandomPoint(SqPlus::Arg<int>::Read(vm, 2))));
+}
+
+// ComputePoint(local) of a moveable zone.
+SQInteger ComputePointOfMoveable(HSQUIRRELVM vm)
+{
+    CMoveableTriggerZone* zone = Self<CMoveableTriggerZone>(vm);
+    if (!zone)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 2);
+    zone->ComputePoint(ReadVec3(CScriptObject::CopyFromStack(2)));
+    return 0;
+}
+
+// Members of a base seen as members of T, as the dispatchers want them.
+template <class T, class R, class B, class... A>
+auto As(R (B::*method)(A...)) -> R (T::*)(A...)
+{
+    return method;
+}
+
+// Whether the instance holds no object of T.
+template <class T>
+SQInteger IsNull(HSQUIRRELVM vm)
+{
+    sq_pushbool(vm, Self<T>(vm) == nullptr);
+    return 1;
+}
+
+template <class TDef>
+void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
+{
+    sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
+    SquirrelVM::CreateFunction(function, name, typeMask);
+    sq_poptop(SquirrelVM::_VM);
+}
+
+CAreaTrigger* CreateNewTriggerZone(int type, int scriptId)
+{
+    return GAgentsManager.CreateNewTriggerZone(type, scriptId);
+}
+void DestroyTriggerZone(unsigned id) { GAgentsManager.DestroyTriggerZone(id); }
+CAreaTrigger* GetAreaTrigger(unsigned id) { return GAgentsManager.GetAreaTrigger(id); }
+unsigned GetAreaTriggerByScriptId(int scriptId) { return GAgentsManager.GetAreaTriggerByScriptId(scriptId); }
+
+template <size_t N>
+void ExportEnum(IExporterImpl& exporter, const char* name, const TriggerZones::SScriptConstant (&constants)[N])
+{
+    exporter.EnumBeginDefinition(name);
+    for (const TriggerZones::SScriptConstant& constant : constants)
+        exporter.EnumExport(constant.m_name, constant.m_value);
+    exporter.EnumEndDefinition();
+}
+} // namespace
+
+namespace TriggerZoneScript
+{
+void RegisterClasses()
+{
+    using T = CAreaTrigger;
+    SqPlus::SQClassDefNoConstructor<T> zone("CTriggerZone");
+    AddRaw(zone, &IsNull<T>, "IsNull", nullptr);
+    AddRaw(zone, &ComputePointOfZone, "ComputePoint", "...");
+    AddRaw(zone, &CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
+    AddRaw(zone, &CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
+    zone.StaticFunc(&CreateNewTriggerZone, "CreateNew")
+        .StaticFunc(&DestroyTriggerZone, "Destroy")
+        .StaticFunc(&GetAreaTrigger, "GetById")
+        .StaticFunc(&GetAreaTriggerByScriptId, "GetAreaTriggerByScriptId")
+        .Func(&T::PostConstruction, "PostConstruction")
+        .Func(&T::ScriptsIsInside, "IsInside")
+        .Func(As<T>(&CTrigger::SetHeight), "SetHeight")
+        .Func(As<T>(&CTrigger::Move), "Move")
+        .Func(&T::GetId, "GetId")
+        .Func(&T::GetScriptId, "GetAgentId")
+        .Func(&T::ScriptsPointDistance, "PointDistance")
+        .Func(&T::ScriptsPointDistance2D, "PointDistance2D")
+        .Func(&T::ScriptsSetFlags, "SetFlags")
+        .Func(&T::SetTriggerGroupId, "SetGroupId")
+        .Func(&T::AsMoveable, "AsMoveable")
+        .Func(&T::GetObjectsInsideCount, "GetObjectsInsideCount")
+        .Func(&T::GetObjectInside, "GetObjectInside")
+        .Func(&T::ScriptsForceUpdateObjectsInside, "UpdateObjectsInside")
+        .Func(&T::SpawnOccluder, "SpawnOccluder");
+
+    using M = CMoveableTriggerZone;
+    SqPlus::SQClassDefNoConstructor<M, T> moveable("CMoveableTriggerZone", "CTriggerZone");
+    AddRaw(moveable, &IsNull<M>, "IsNull", nullptr);
+    AddRaw(moveable, &ComputePointOfMoveable, "ComputePoint", ".");
+    moveable.Func(&M::AsMoveable, "AsMoveable")
+        .Func(&M::SetPosition, "SetPosition")
+        .Func(&M::SetOrientation, "SetOrientation")
+        .Func(&M::SetTransformation, "SetTransformation");
+}
+
+void ExportConstants(IExporterImpl& exporter)
+{
+    ExportEnum(exporter, "ETriggerFlags", TriggerZones::FlagConstants);
+    ExportEnum(exporter, "ETriggerEvents", TriggerZones::EventConstants);
+    ExportEnum(exporter, "ETriggerType", TriggerZones::TypeConstants);
+}
+} // namespace TriggerZoneScript

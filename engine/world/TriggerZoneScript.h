@@ -1,0 +1,23 @@
+#pragma once
+// The script side of area triggers: the script classes CTriggerZone (over any
+// area trigger) and CMoveableTriggerZone (derived from it), the agents
+// manager's CreateNew, Destroy, GetById and GetAreaTriggerByScriptId on
+// CTriggerZone, and the enumerations ETriggerFlags, ETriggerEvents and
+// ETriggerType. Vector arguments (positions, rotations, local corners) are
+// read from their X, Y, Z (and W) members, so script vectors and plain tables
+// both serve; vector results are tables of X, Y and Z.
+//
+// Failure: methods on an instance holding no trigger fail with the binding's
+// "Invalid Instance Type"; IsNull tells such instances. GetById of an unknown
+// id gives an instance holding null (and the agents manager's warning).
+// Thread-safety: the thread that runs the scripts.
+
+class IExporterImpl;
+
+namespace TriggerZoneScript
+{
+// Registers both classes in the root table of the running VM.
+void RegisterClasses();
+// Writes the three enumerations through the constants exporter.
+void ExportConstants(IExporterImpl& exporter);
+} // namespace TriggerZoneScript
