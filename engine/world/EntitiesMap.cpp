@@ -3,7 +3,7 @@
 // the one that rectangle was computed from.
 #include "engine/world/EntitiesMap.h"
 
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/WorldHost.h"

@@ -1,6 +1,6 @@
 #include "engine/world/SkinnedBoneMapObject.h"
 
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"
 
 CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bone)

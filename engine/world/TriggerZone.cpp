@@ -8,7 +8,7 @@
 #include "engine/world/TriggerZone.h"
 
 #include "core/base/DynArray.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"

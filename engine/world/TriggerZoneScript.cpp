@@ -1,7 +1,7 @@
 // The script classes of area triggers, over the binding's class definitions.
 #include "engine/world/TriggerZoneScript.h"
 
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"

@@ -10,7 +10,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"

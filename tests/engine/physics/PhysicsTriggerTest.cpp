@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsTrigger.h"
 
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/physics/PhysicsCharacterStandIn.h"
 #include "engine/physics/PhysicsLayers.h"
 

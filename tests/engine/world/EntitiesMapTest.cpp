@@ -3,7 +3,7 @@
 // queries' report-once rule, the poll of updateable objects at the game time
 // and the skinned mesh's bone objects.
 #include "core/math/Random.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"

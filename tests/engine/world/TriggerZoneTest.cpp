@@ -6,7 +6,7 @@
 // destroy the zone whose events they receive.
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"

@@ -8,7 +8,7 @@
 // work shows in the record at the wait that ran it.
 #include "core/log/StandInCalls.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMeshStandIn.h"
