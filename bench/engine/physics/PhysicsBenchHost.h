@@ -4,12 +4,17 @@
 // script events are only counted (with a checksum of their third argument,
 // so the work cannot be dropped).
 //
+// BeginBenchPhysicsWorld makes the global physics world over the host;
+// EndBenchPhysicsWorld takes the bodies out of it and ends it.
+//
 // Threads: the benchmark's thread.
 
 #include "engine/physics/PhysicsAgentEventArgs.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBenchPhysicsHost final : public IPhysicsWorldHost
 {
@@ -42,3 +47,25 @@ public:
     int64_t m_events = 0;
     uint64_t m_checksum = 0;
 };
+
+inline CPhysicsWorld* BeginBenchPhysicsWorld(CBenchPhysicsHost& host)
+{
+    SetPhysicsWorldHost(&host);
+    CPhysicsWorld* physics = new CPhysicsWorld();
+    physics->Init();
+    GPhysicsWorld = physics;
+    return physics;
+}
+
+inline void EndBenchPhysicsWorld(CPhysicsWorld* physics, const std::vector<hkpRigidBody*>& bodies)
+{
+    for (hkpRigidBody* body : bodies)
+    {
+        physics->RemoveEntity(body);
+        body->removeReference();
+    }
+    physics->Shutdown();
+    delete physics;
+    GPhysicsWorld = nullptr;
+    SetPhysicsWorldHost(nullptr);
+}

@@ -82,10 +82,7 @@ void BenchWorldPile(benchmark::State& state)
     BenchStartKit();
     const int count = int(state.range(0));
     CBenchPhysicsHost host;
-    SetPhysicsWorldHost(&host);
-    CPhysicsWorld* physics = new CPhysicsWorld();
-    physics->Init();
-    GPhysicsWorld = physics;
+    CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
 
     hkpBoxShape* groundShape = new hkpBoxShape(hkVector4f(50.0f, 50.0f, 0.5f));
     hkpBoxShape* boxShape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f));
@@ -137,15 +134,7 @@ void BenchWorldPile(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     state.counters["events per step"] = double(host.m_events) / double(state.iterations());
 
-    for (hkpRigidBody* body : bodies)
-    {
-        physics->RemoveEntity(body);
-        body->removeReference();
-    }
-    physics->Shutdown();
-    delete physics;
-    GPhysicsWorld = nullptr;
-    SetPhysicsWorldHost(nullptr);
+    EndBenchPhysicsWorld(physics, bodies);
 }
 
 void BenchBulletPile(benchmark::State& state)

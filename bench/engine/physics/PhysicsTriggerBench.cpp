@@ -41,11 +41,8 @@ void BenchTriggerPhantomHook(benchmark::State& state)
     BenchStartKit();
     const int count = int(state.range(0));
     CBenchPhysicsHost host;
-    SetPhysicsWorldHost(&host);
-    CPhysicsWorld* physics = new CPhysicsWorld();
-    physics->Init();
+    CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
     physics->SetGravity(0.0f);
-    GPhysicsWorld = physics;
 
     const float size = TriggerBenchSize(count);
     const float centre = size * 0.5f - 1.0f;
@@ -95,15 +92,7 @@ void BenchTriggerPhantomHook(benchmark::State& state)
         state.SkipWithError("not every visit raised one event");
 
     delete trigger;
-    for (hkpRigidBody* body : bodies)
-    {
-        physics->RemoveEntity(body);
-        body->removeReference();
-    }
-    physics->Shutdown();
-    delete physics;
-    GPhysicsWorld = nullptr;
-    SetPhysicsWorldHost(nullptr);
+    EndBenchPhysicsWorld(physics, bodies);
 }
 
 // What the plain peer's bodies carry and what it keeps per new overlap.
