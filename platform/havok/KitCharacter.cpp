@@ -43,6 +43,20 @@ hkReal KitCharacterRadius(const btCollisionObject& object)
     return 0.5f * btMin(hi.x() - lo.x(), hi.y() - lo.y());
 }
 
+// Whether a touch lies on a face of the other body (a slope) rather than on
+// an edge or corner (a step): a short ray back along the normal meets the
+// surface there with the touch's normal.
+bool KitTouchIsOnFace(const btCollisionObject& other, const btVector3& onOther, const btVector3& normal)
+{
+    const btVector3 from = onOther + normal * 0.05f;
+    const btVector3 to = onOther - normal * 0.05f;
+    btCollisionWorld::ClosestRayResultCallback hit(from, to);
+    btCollisionWorld::rayTestSingle(
+        btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(&other), other.getCollisionShape(), other.getWorldTransform(), hit);
+    return hit.hasHit() && hit.m_hitNormalWorld.dot(normal) > 0.999f;
+}
+
 void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterRigidBody& character, bool isBody0)
 {
     const btVector3 up = hkKitToBullet(character.m_up);
@@ -59,7 +73,9 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
         if (cosine >= character.m_maxSlopeCosine || cosine <= 0.0f)
             continue;
         const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
-        if ((onCharacter - feet).dot(up) <= stepHeight)
+        const btVector3& onOther = isBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA;
+        const btCollisionObject& other = *(isBody0 ? manifold.getBody1() : manifold.getBody0());
+        if ((onCharacter - feet).dot(up) <= stepHeight && !KitTouchIsOnFace(other, onOther, normal))
             continue;
         btVector3 flat = normal - up * cosine;
         const btScalar length = flat.length();
@@ -101,6 +117,9 @@ hkpCharacterRigidBody::hkpCharacterRigidBody(const hkpCharacterRigidBodyCinfo& i
     body.m_friction = info.m_friction;
     body.m_maxLinearVelocity = info.m_maxLinearVelocity;
     body.m_allowedPenetrationDepth = info.m_allowedPenetrationDepth;
+    // The velocity set is the one after the step: the world's gravity stays
+    // out (the owner adds its own).
+    body.m_gravityFactor = 0.0f;
     body.m_motionType = hkpMotion::MOTION_CHARACTER;
     body.m_qualityType = HK_COLLIDABLE_QUALITY_CHARACTER;
     m_character = new hkpRigidBody(body);

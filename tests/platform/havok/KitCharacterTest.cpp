@@ -111,6 +111,20 @@ protected:
         return ground;
     }
 
+    // Steps the world with the character driven along +x at 2 m/s, under a
+    // gravity of its own as the owners add it.
+    void Drive(hkpCharacterRigidBody* character, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            hkVector4f velocity = character->getLinearVelocity();
+            velocity.m_quad[0] = 2.0f;
+            velocity.m_quad[2] -= 9.81f * kDt;
+            character->setLinearVelocity(velocity, kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+    }
+
     hkpWorld* m_world = nullptr;
     std::vector<hkpCharacterRigidBody*> m_characters;
 };
@@ -279,6 +293,7 @@ TEST_F(KitCharacter, ListChildrenMeetTheGroundByTheirOwnFilterWords)
         SKitScene::AddGround(m_world, hkpGroupFilter::calcFilterInfo(3, 3));
         hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, 0.02f), 60, 1000, c.first, c.second);
         EXPECT_EQ(Check(character).m_supportedState, c.state);
+        character->setLinearVelocity(hkVector4f(0, 0, -5), kDt);
         SKitScene::Step(m_world, 30);
         EXPECT_EQ(character->getPosition()(2) < -0.5f, c.fallsThrough);
     }
@@ -302,6 +317,13 @@ TEST_F(KitCharacter, DrivenAlongTheGroundItKeepsItsPaceAndNeitherTurnsNorSleeps)
     SKitScene::Step(m_world, 600);
     EXPECT_TRUE(character->getRigidBody()->isActive()) << "ten seconds at rest";
     EXPECT_EQ(Check(character).m_supportedState, hkpSurfaceInfo::SUPPORTED);
+
+    // In the air the velocity set is the velocity after the step: no
+    // gravity of the world's on top.
+    character->getRigidBody()->setPosition(hkVector4f(0, 0, 5));
+    character->setLinearVelocity(hkVector4f(1, 0, 3), kDt);
+    m_world->stepDeltaTime(kDt);
+    EXPECT_TRUE(character->getLinearVelocity().equals3(hkVector4f(1, 0, 3), 1e-5f));
 }
 
 TEST_F(KitCharacter, ItClimbsLowStepsAndGentleRampsButNotHighStepsOrSteepRamps)
@@ -311,14 +333,17 @@ TEST_F(KitCharacter, ItClimbsLowStepsAndGentleRampsButNotHighStepsOrSteepRamps)
         const char* what;
         hkReal degrees; // a ramp of that slope; 0: a step
         hkReal step;    // the step's height
+        hkReal maxSlope;
         bool climbs;
     };
     // The capsule's radius is 0.4: touches up to 0.2 over the feet are steps.
     const SCase cases[] = {
-        {"a gentle ramp", 20, 0, true},
-        {"a ramp steeper than the maximum", 70, 0, false},
-        {"a low step", 0, 0.15f, true},
-        {"a high step", 0, 0.3f, false},
+        {"a gentle ramp", 20, 0, 60, true},
+        {"a ramp steeper than the maximum", 70, 0, 60, false},
+        {"a gentle ramp just steeper than a low maximum", 20, 0, 15, false},
+        {"a low step", 0, 0.15f, 60, true},
+        {"a low step under a low maximum", 0, 0.15f, 15, true},
+        {"a high step", 0, 0.3f, 60, false},
     };
     for (const SCase& c : cases)
     {
@@ -339,14 +364,8 @@ TEST_F(KitCharacter, ItClimbsLowStepsAndGentleRampsButNotHighStepsOrSteepRamps)
         else
             obstacle->setPosition(hkVector4f(6, 0, c.step - 0.5f));
         SKitScene::Add(m_world, obstacle);
-        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(-1, 0, 0));
-        for (int i = 0; i < 120; ++i)
-        {
-            hkVector4f velocity = character->getLinearVelocity();
-            velocity.m_quad[0] = 2.0f;
-            character->setLinearVelocity(velocity, kDt);
-            m_world->stepDeltaTime(kDt);
-        }
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(-1, 0, 0), c.maxSlope);
+        Drive(character, 120);
         if (c.climbs)
         {
             EXPECT_GT(character->getPosition()(0), 2.0f);
