@@ -8,8 +8,9 @@
 // within the support distance (0.1 by default) of every other body of its
 // world that the world's filter lets meet it, list children with their own
 // filter words. A point whose normal lies within the maximum slope of the
-// up vector supports the body; if there is none but some other point, the
-// body slides; with no point it is unsupported. The ground summary
+// up vector supports the body; failing that, a point on steeper ground
+// makes it slide; walls and ceilings (normals at most level) do neither, and
+// with no such point it is unsupported. The ground summary
 // (getGround) averages the supporting points: their normals (made unit),
 // their distances less the hard support distance and, where the supporters
 // move, their velocities at the points.
