@@ -267,6 +267,28 @@ TEST_F(PhysicsCharacterTest, GhostShapesStopCollidingInTheWorld)
     EXPECT_FALSE(other.IsPositionAvailable(onTop, 0.0f));
 }
 
+TEST_F(PhysicsCharacterTest, AChangedLayerTakesEffectOnTheBodyInTheWorldUntilTheShapesAreRebuilt)
+{
+    CTestPhysicsCharacter& character = AttachedCharacter(Vec3(0.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_NEAR(character.GetWorldPosition().z, 0.0f, 0.05f);
+
+    // Without collisions it drops through the floor; the rebuilt list
+    // stands on it again.
+    character.ChangeCollisionLayer(EPL_NoCollisions, EPL_Player);
+    for (int i = 0; i < 15; ++i)
+        Frame();
+    const float dropped = character.GetWorldPosition().z;
+    EXPECT_LT(dropped, -0.2f);
+    character.UpdateShapes();
+    character.SetWorldPosition(Vec3(0.0f, 0.0f, 0.0f));
+    character.ZeroVelocity();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(character.GetWorldPosition().z, 0.0f, 0.05f);
+}
+
 // --- Pins and motion ---
 
 TEST_F(PhysicsCharacterTest, AnAttachedCharacterSettlesForExactlyTwoSteppedFrames)
