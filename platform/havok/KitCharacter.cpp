@@ -1,16 +1,13 @@
 // The character body over a Bullet rigid body with angular factor 0 that
 // never sleeps. Support is a closest-point query widened to the support
 // distance (Bullet's contact test alone misses ground a little below the
-// feet). Steep contacts are flattened and pushes capped right before the
-// solve, on Bullet's manifold points and solver rows.
+// feet). Steep contacts are flattened on Bullet's manifold points right
+// before the solve.
 #include "platform/havok/KitCharacter.h"
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitWorld.h"
-
-#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
-#include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
 #include <cmath>
 
@@ -212,13 +209,13 @@ void hkpCharacterRigidBody::setMaxSlope(hkReal slope) { m_maxSlopeCosine = std::
 
 hkReal hkpCharacterRigidBody::getMaxSlope() const { return std::acos(m_maxSlopeCosine); }
 
-bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
+void hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
 {
     bool any = false;
     for (hkpEntity* entity : world->getEntities())
         any = any || static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody();
     if (!any)
-        return false;
+        return;
     btDispatcher* dispatcher = hkKitDynamicsWorldOf(world)->getDispatcher();
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
@@ -227,32 +224,5 @@ bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
             KitFlattenSteepContacts(*manifold, *a, true);
         if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
             KitFlattenSteepContacts(*manifold, *b, false);
-    }
-    return true;
-}
-
-void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
-                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep)
-{
-    for (int i = 0; i < contacts.size(); ++i)
-    {
-        btSolverConstraint& row = contacts[i];
-        const btRigidBody* a = bodies[row.m_solverBodyIdA].m_originalBody;
-        const btRigidBody* b = bodies[row.m_solverBodyIdB].m_originalBody;
-        if (!a || !b)
-            continue;
-        hkpRigidBody* kitA = KitCharacterBodyOf(a);
-        hkpRigidBody* kitB = KitCharacterBodyOf(b);
-        hkpCharacterRigidBody* character = KitMovingCharacterOf(kitA);
-        const btRigidBody* other = b;
-        if (!character)
-        {
-            character = KitMovingCharacterOf(kitB);
-            other = a;
-        }
-        // Characters meet each other and the static world at full strength.
-        if (!character || other->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(other)))
-            continue;
-        row.m_upperLimit = btMin(row.m_upperLimit, character->m_maxForce * timeStep);
     }
 }
