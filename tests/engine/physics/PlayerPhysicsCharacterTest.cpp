@@ -460,6 +460,50 @@ TEST_F(PlayerPhysicsCharacterTest, SteersInTheAirWithinItsAirControl)
     }
 }
 
+TEST_F(PlayerPhysicsCharacterTest, SlowsDownInTheAirInBulletTime)
+{
+    // Running and jumping at 6 m/s, the wanted velocity kept in the air:
+    // bullet time cuts the horizontal speed down to its share of the
+    // movement speed (6.6), which it then keeps within one steering step.
+    const float control = VMoveAirControl.GetFloat() * Step;
+    const struct
+    {
+        const char* name;
+        float bulletTime;
+        float minSpeed, maxSpeed; // horizontal, at the end of the flight
+    } cases[] = {
+        {"normal time", 1.0f, 6.0f - 1e-3f, 6.0f + 1e-3f},
+        {"half time", 0.5f, 0.5f * 6.6f * (1.0f - 4.0f * Step) - 1e-3f, 0.5f * 6.6f + control + 1e-3f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GSystem.m_bulletTime = c.bulletTime;
+        SPlayer& player = AddPlayer(Vec3(-8.0f, 8.0f, 0.0f));
+        CPlayerPhysicsCharacter& character = *player.character;
+        character.m_jumpStrength = 6.0f;
+        character.m_maxSpeedWhenJumping = 10.0f;
+        Seconds(0.3f);
+        player.owner.m_wanted = Vec3(6.0f, 0.0f, 0.0f);
+        player.input = Vec3(1.0f, 0.0f, 0.0f);
+        Seconds(0.3f);
+        player.jump = true;
+        for (int i = 0; i < 30 && (i == 0 || character.IsOnGround()); ++i)
+            Frame();
+        Vec3 request = character.vLastVelocityInput;
+        for (int i = 0; i < 20 && !character.IsOnGround(); ++i)
+        {
+            request = character.vLastVelocityInput;
+            EXPECT_LE(request.z, (c.bulletTime < 1.0f ? 1.1f : 1.5f) * character.m_jumpStrength);
+            Frame();
+        }
+        const float speed = std::hypot(request.x, request.y);
+        EXPECT_GE(speed, c.minSpeed);
+        EXPECT_LE(speed, c.maxSpeed);
+        RemovePlayers();
+    }
+}
+
 TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
 {
     SPlayer& player = AddPlayer(Vec3(-2.0f, 3.0f, 0.0f));
