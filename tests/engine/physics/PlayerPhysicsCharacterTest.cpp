@@ -23,8 +23,7 @@
 namespace
 {
 constexpr float Step = 1.0f / 60.0f;
-// The player's own gravity, and the world's, which its body takes as well.
-constexpr float PlayerGravity = 19.62f, WorldGravity = 9.81f;
+constexpr float Gravity = 19.62f; // the player's own; its body takes no other
 constexpr float Radius = 0.4f, StandingTop = 2.1f, CrouchTop = 1.2f, Mass = 80.0f;
 
 // The player behaviour: lands with its wanted velocity and records falls.
@@ -213,10 +212,7 @@ TEST_F(PlayerPhysicsCharacterTest, StepsUpTheStepsAndClimbsTheRampWithinItsMaxSl
     }
 }
 
-// Disabled until the kit's character body holds a capsule at a slope
-// steeper than its max slope (it flattens steep contacts only above its
-// step height, and a slope touches the capsule at its bottom).
-TEST_F(PlayerPhysicsCharacterTest, DISABLED_IsHeldAtTheFootOfARampSteeperThanItsMaxSlope)
+TEST_F(PlayerPhysicsCharacterTest, IsHeldAtTheFootOfARampSteeperThanItsMaxSlope)
 {
     SPlayer& player = AddPlayer(Vec3(0.5f, -6.0f, 0.0f), 15.0f);
     Seconds(0.2f);
@@ -259,12 +255,12 @@ TEST_F(PlayerPhysicsCharacterTest, JumpsAsHighAsItsJumpStrengthGivesAlsoWhenAske
             peak = std::max(peak, player.Position().z);
         }
         EXPECT_FLOAT_EQ(player.character->m_lastJumpTime, jumpTime);
-        // Up to where both gravities stop it, a little more for the ticks
-        // that still count as supported (no gravity of its own there), but
-        // never as high as its own gravity alone would let it go.
-        const float v2 = c.strength * c.strength;
-        EXPECT_GT(peak, 0.98f * v2 / (2.0f * (PlayerGravity + WorldGravity)));
-        EXPECT_LT(peak, v2 / (2.0f * PlayerGravity));
+        // Up to where its gravity stops it, and a little higher: the tick
+        // that still counts as supported (within the support distance) takes
+        // no gravity, and each step moves at the tick's starting speed.
+        const float expected = c.strength * c.strength / (2.0f * Gravity);
+        EXPECT_GT(peak, expected);
+        EXPECT_LT(peak, expected + 2.0f * Step * c.strength);
         // Back on the floor.
         EXPECT_NEAR(player.Position().z, 0.0f, 0.01f);
         RemovePlayers();
@@ -308,9 +304,9 @@ TEST_F(PlayerPhysicsCharacterTest, ReportsAFallOnlyAfterMoreThanItsTimeWithoutSu
         {
             ASSERT_EQ(player.owner.m_falls.size(), 1u);
             // The speed measured in the fall's last tick, divided by the
-            // gravity multiplier; about that of both gravities.
+            // gravity multiplier; about that of the player's gravity.
             EXPECT_FLOAT_EQ(player.owner.m_falls[0], -lastFallSpeed / c.gravityMultiplier);
-            const float speed = std::sqrt(2.0f * (PlayerGravity * c.gravityMultiplier + WorldGravity) * c.height);
+            const float speed = std::sqrt(2.0f * Gravity * c.gravityMultiplier * c.height);
             EXPECT_NEAR(player.owner.m_falls[0], speed / c.gravityMultiplier, 0.1f * speed / c.gravityMultiplier);
         }
         RemovePlayers();
@@ -324,8 +320,10 @@ TEST_F(PlayerPhysicsCharacterTest, RidesAMovingPlatformAndTheConveyor)
     hkpRigidBody* platform = Bodies().AddBox(hkVector4f(1.0f, 1.0f, 0.1f), hkVector4f(3.0f, -2.0f, 0.1f),
                                              EPL_LevelStatic, hkpMotion::MOTION_KEYFRAMED);
     platform->setLinearVelocity(hkVector4f(0.0f, 1.0f, 0.0f));
-    SPlayer& onPlatform = AddPlayer(Vec3(3.0f, -2.0f, 0.25f));
-    SPlayer& onBelt = AddPlayer(Vec3(-5.5f, 0.0f, 0.15f));
+    SPlayer& onPlatform = AddPlayer(Vec3(3.0f, -2.0f, 0.2f));
+    // Dropped onto the belt, so that it lands and presses on it at the
+    // resting vertical velocity (its contacts carry it).
+    SPlayer& onBelt = AddPlayer(Vec3(-5.5f, 0.0f, 0.4f));
     Seconds(0.5f);
     const Vec3 platformStart = HavokVectorToVec3(platform->getPosition());
     const Vec3 playerStart = onPlatform.Position();
@@ -350,7 +348,7 @@ TEST_F(PlayerPhysicsCharacterTest, SlidesOffAnotherCharactersHead)
 {
     // The other character stands; the player is put on its head.
     SPlayer& below = AddPlayer(Vec3(-2.0f, 3.0f, 0.0f), 60.0f, EPL_Character);
-    SPlayer& above = AddPlayer(Vec3(-1.9f, 3.0f, StandingTop + 0.05f));
+    SPlayer& above = AddPlayer(Vec3(-1.9f, 3.0f, StandingTop));
     Seconds(0.1f);
     // Pushed a little every tick it rests on the head, it slides off in a
     // few seconds.
