@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "tests/engine/world/SampleMapScene.h"
 
@@ -551,6 +552,24 @@ TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
     Frame();
     EXPECT_FALSE(character.m_forceActive);
     EXPECT_EQ(character.linearVelocity.x, 0.0f);
+}
+
+TEST_F(PlayerPhysicsCharacterTest, MovesTheSoundListenerWhileTheSoundEngineExists)
+{
+    GSoundEngine.Init();
+    SPlayer& player = AddPlayer(Vec3(-2.0f, 3.0f, 0.0f));
+    Seconds(0.3f);
+    Walk(player, Vec3(3.0f, 0.0f, 0.0f), 0.5f, [](const Vec3&) { return false; });
+    // Each tick hands the listener the velocity measured before it.
+    player.owner.m_wanted = Vec3(3.0f, 0.0f, 0.0f);
+    const Vec3 measured = player.character->vLastVelocityOutput;
+    Frame();
+    EXPECT_EQ(GSoundEngine.GetListenerVelocity().x, measured.x);
+    EXPECT_NEAR(measured.x, 3.0f, 0.05f);
+    // And back to rest when the player goes.
+    RemovePlayers();
+    EXPECT_EQ(GSoundEngine.GetListenerVelocity().LengthSq(), 0.0f);
+    GSoundEngine.Shutdown();
 }
 
 TEST_F(PlayerPhysicsCharacterTest, AnyPinSuspendsTheTickButAContinuousMove)
