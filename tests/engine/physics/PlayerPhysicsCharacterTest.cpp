@@ -153,6 +153,15 @@ protected:
             Frame();
     }
 
+    // Jumps and runs frames until the trace under the feet no longer finds
+    // the ground (it reaches 0.55 below them).
+    void JumpOff(SPlayer& player)
+    {
+        player.jump = true;
+        for (int i = 0; i < 30 && (i == 0 || player.character->IsOnGround()); ++i)
+            Frame();
+    }
+
     // Walks the player with the velocity until the predicate holds or the
     // time runs out; then stands.
     template <class TUntil>
@@ -429,9 +438,7 @@ TEST_F(PlayerPhysicsCharacterTest, SteersInTheAirWithinItsAirControl)
         player.owner.m_wanted = Vec3(4.0f, 0.0f, 0.0f);
         player.input = Vec3(1.0f, 0.0f, 0.0f);
         Seconds(0.5f);
-        player.jump = true;
-        for (int i = 0; i < 30 && (i == 0 || character.IsOnGround()); ++i)
-            Frame();
+        JumpOff(player);
         ASSERT_FALSE(character.IsOnGround());
         player.owner.m_wanted = Vec3(c.airInput, 0.0f, 0.0f);
         player.input = c.airInput == 0.0f ? Vec3(0.0f, 0.0f, 0.0f) : Vec3(-1.0f, 0.0f, 0.0f);
@@ -486,9 +493,7 @@ TEST_F(PlayerPhysicsCharacterTest, SlowsDownInTheAirInBulletTime)
         player.owner.m_wanted = Vec3(6.0f, 0.0f, 0.0f);
         player.input = Vec3(1.0f, 0.0f, 0.0f);
         Seconds(0.3f);
-        player.jump = true;
-        for (int i = 0; i < 30 && (i == 0 || character.IsOnGround()); ++i)
-            Frame();
+        JumpOff(player);
         Vec3 request = character.vLastVelocityInput;
         for (int i = 0; i < 20 && !character.IsOnGround(); ++i)
         {
@@ -542,9 +547,7 @@ TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
 
     // In the air a force ends at once.
     character.m_jumpStrength = 6.0f;
-    player.jump = true;
-    for (int i = 0; i < 30 && (i == 0 || character.IsOnGround()); ++i)
-        Frame();
+    JumpOff(player);
     ASSERT_FALSE(character.IsOnGround());
     ++GSystem.m_frameNumber;
     character.ApplyForce(Vec3(Mass, 0.0f, 0.0f), false, 0);
