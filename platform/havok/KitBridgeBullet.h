@@ -95,3 +95,14 @@ bool hkKitContactDestroyed(void* userPersistentData);
 class hkKitBulletWorld;
 hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
 btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world);
+
+// Pushes of character bodies (moving by character motion) on dynamic bodies:
+// the solver rows of such a contact treat the dynamic body as a wall moving
+// at its velocity, so that the character is stopped by it; after the solve
+// the dynamic body gets the impulse the character gave, at most its maximum
+// force over the step.
+struct btSolverConstraint;
+struct btSolverBody;
+void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
+                               const btAlignedObjectArray<btSolverBody>& bodies);
+void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep);

@@ -2,12 +2,17 @@
 // never sleeps. Support is a closest-point query widened to the support
 // distance (Bullet's contact test alone misses ground a little below the
 // feet). Steep contacts are flattened on Bullet's manifold points right
-// before the solve.
+// before the solve; a character's rows against a dynamic body treat that
+// body as a wall, which then gets the character's push, capped by its
+// maximum force, right after the solve.
 #include "platform/havok/KitCharacter.h"
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitWorld.h"
+
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
 #include <cmath>
 
@@ -83,6 +88,21 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
             continue;
         point.m_normalWorldOnB = flat * (sign / length);
     }
+}
+
+// The character body moving by character motion and the dynamic body it
+// pushes, of a manifold; null when the manifold is not such a pair.
+hkpCharacterRigidBody* KitCharacterPush(const btPersistentManifold& manifold, btRigidBody*& pushed, bool& pushedIs0)
+{
+    hkpCharacterRigidBody* character = KitMovingCharacterOf(KitCharacterBodyOf(manifold.getBody0()));
+    pushedIs0 = !character;
+    if (!character)
+        character = KitMovingCharacterOf(KitCharacterBodyOf(manifold.getBody1()));
+    pushed = const_cast<btRigidBody*>(btRigidBody::upcast(pushedIs0 ? manifold.getBody0() : manifold.getBody1()));
+    // Characters meet each other, and what does not move, as Bullet solves it.
+    if (!character || !pushed || pushed->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(pushed)))
+        return nullptr;
+    return character;
 }
 } // namespace
 
@@ -228,13 +248,13 @@ void hkpCharacterRigidBody::setMaxSlope(hkReal slope) { m_maxSlopeCosine = std::
 
 hkReal hkpCharacterRigidBody::getMaxSlope() const { return std::acos(m_maxSlopeCosine); }
 
-void hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
+bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
 {
     bool any = false;
     for (hkpEntity* entity : world->getEntities())
         any = any || static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody();
     if (!any)
-        return;
+        return false;
     btDispatcher* dispatcher = hkKitDynamicsWorldOf(world)->getDispatcher();
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
@@ -243,5 +263,76 @@ void hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
             KitFlattenSteepContacts(*manifold, *a, true);
         if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
             KitFlattenSteepContacts(*manifold, *b, false);
+        // A push starts afresh each step: no warm start from the last one.
+        btRigidBody* pushed;
+        bool pushedIs0;
+        if (KitCharacterPush(*manifold, pushed, pushedIs0))
+            for (int i = 0; i < manifold->getNumContacts(); ++i)
+                manifold->getContactPoint(i).m_appliedImpulse = 0.0f;
+    }
+    return true;
+}
+
+void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
+                               const btAlignedObjectArray<btSolverBody>& bodies)
+{
+    for (int i = 0; i < contacts.size(); ++i)
+    {
+        btSolverConstraint& row = contacts[i];
+        const btRigidBody* a = bodies[row.m_solverBodyIdA].m_originalBody;
+        const btRigidBody* b = bodies[row.m_solverBodyIdB].m_originalBody;
+        if (!a || !b)
+            continue;
+        const bool characterIsA = KitMovingCharacterOf(KitCharacterBodyOf(a)) != nullptr;
+        const btRigidBody* character = characterIsA ? a : b;
+        const btRigidBody* pushed = characterIsA ? b : a;
+        if (!KitMovingCharacterOf(KitCharacterBodyOf(character)) || pushed->getInvMass() == 0.0f ||
+            KitMovingCharacterOf(KitCharacterBodyOf(pushed)))
+            continue;
+        // The pushed body as a wall: its share of the row goes, the row's
+        // mass is the character's alone.
+        const btScalar denominator =
+            character->getInvMass() + (characterIsA ? row.m_relpos1CrossNormal.dot(row.m_angularComponentA)
+                                                    : row.m_relpos2CrossNormal.dot(row.m_angularComponentB));
+        if (denominator <= 0.0f || row.m_jacDiagABInv <= 0.0f)
+            continue;
+        const btScalar scale = (1.0f / denominator) / row.m_jacDiagABInv;
+        row.m_jacDiagABInv = 1.0f / denominator;
+        row.m_rhs *= scale;
+        row.m_rhsPenetration *= scale;
+        btVector3& normal = characterIsA ? row.m_contactNormal2 : row.m_contactNormal1;
+        btVector3& cross = characterIsA ? row.m_relpos2CrossNormal : row.m_relpos1CrossNormal;
+        btVector3& angular = characterIsA ? row.m_angularComponentB : row.m_angularComponentA;
+        normal.setZero();
+        cross.setZero();
+        angular.setZero();
+    }
+}
+
+void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep)
+{
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        btRigidBody* pushed;
+        bool pushedIs0;
+        const hkpCharacterRigidBody* character = KitCharacterPush(*manifold, pushed, pushedIs0);
+        if (!character)
+            continue;
+        btScalar total = 0.0f;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+            total += manifold->getContactPoint(i).m_appliedImpulse;
+        if (total <= 0.0f)
+            continue;
+        const btScalar share = btMin(1.0f, character->m_maxForce * timeStep / total);
+        // Bullet's normal points from body 1 to body 0.
+        const btScalar sign = pushedIs0 ? 1.0f : -1.0f;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            const btVector3& at = pushedIs0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
+            pushed->applyImpulse(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * share),
+                                 at - pushed->getCenterOfMassPosition());
+        }
     }
 }

@@ -8,8 +8,9 @@
 // within the support distance (0.1 by default) of every other body of its
 // world that the world's filter lets meet it, list children with their own
 // filter words. A point whose normal lies within the maximum slope of the
-// up vector supports the body; if there is none but some other point, the
-// body slides; with no point it is unsupported. The ground summary
+// up vector supports the body; failing that, a point on steeper ground
+// makes it slide; walls and ceilings (normals at most level) do neither, and
+// with no such point it is unsupported. The ground summary
 // (getGround) averages the supporting points: their normals (made unit),
 // their distances less the hard support distance and, where the supporters
 // move, their velocities at the points.
@@ -20,8 +21,9 @@
 // horizontal) so that pushing into a steep slope does not lift the body up
 // it; touches on an edge or corner lower over the feet than half the body's
 // width (times the unwelding factor) stay as they are, so that the body
-// climbs low steps. The maximum force is kept for its readers: the body
-// pushes like any rigid body of its mass.
+// climbs low steps. A dynamic body the character walks into stops it as a
+// wall would (moving at the body's velocity) and is pushed with at most the
+// maximum force.
 //
 // Failure: a body outside any world is unsupported. Threads: a body belongs
 // to the thread that steps its world; outside a world, to its creator.
@@ -158,8 +160,8 @@ public:
 private:
     friend class hkpWorld;
     // Before a solve: the contacts of the world's character bodies,
-    // flattened where steep.
-    static void applyBeforeSolve(hkpWorld* world);
+    // flattened where steep; whether the world holds any.
+    static bool applyBeforeSolve(hkpWorld* world);
 
     hkpRigidBody* m_character;
 };

@@ -186,6 +186,23 @@ hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
     tKitWorldPairB = m_previousB;
 }
 
+// Bullet's solver; while the world holds character bodies, the contacts
+// between them and dynamic bodies are solved as against a wall (see
+// KitCharacter.cpp).
+class hkKitSolver : public btSequentialImpulseConstraintSolver
+{
+public:
+    bool m_characters = false;
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override
+    {
+        btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
+        if (m_characters)
+            hkKitCharacterContactRows(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool);
+    }
+};
+
 // The Bullet parts the world is made of, built before the world itself.
 struct hkKitBulletParts
 {
@@ -200,7 +217,7 @@ struct hkKitBulletParts
     btDefaultCollisionConfiguration m_configuration;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
-    btSequentialImpulseConstraintSolver m_solver;
+    hkKitSolver m_solver;
     KitWorldOverlapFilter m_overlapFilter;
 };
 
@@ -226,6 +243,9 @@ public:
             removeCollisionObject(getCollisionObjectArray()[i]);
     }
 
+    // Whether the world holds character bodies; set before each solve.
+    void setCharacters(bool characters) { m_solver.m_characters = characters; }
+
     // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
     {
@@ -249,6 +269,8 @@ public:
         applyGravity();
         getSolverInfo().m_timeStep = timeStep;
         solveConstraints(getSolverInfo());
+        if (m_solver.m_characters)
+            hkKitPushByCharacters(getDispatcher(), timeStep);
         integrateTransforms(timeStep);
         updateActions(timeStep);
         updateActivationState(timeStep);
@@ -614,7 +636,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     if (dropStaleListPairs() || !m_collided)
         collide();
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
-    hkpCharacterRigidBody::applyBeforeSolve(this);
+    m_bullet->setCharacters(hkpCharacterRigidBody::applyBeforeSolve(this));
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

@@ -378,4 +378,39 @@ TEST_F(KitCharacter, ItClimbsLowStepsAndGentleRampsButNotHighStepsOrSteepRamps)
         }
     }
 }
+TEST_F(KitCharacter, ItPushesACrateOnlyWithEnoughForceAndIsStoppedByOneItCannotMove)
+{
+    struct SCase
+    {
+        hkReal maxForce; // the crate's friction on the ground holds it with about 245 N
+        bool pushed;
+    };
+    const SCase cases[] = {{100.0f, false}, {5000.0f, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.maxForce);
+        Reset();
+        SKitScene::AddGround(m_world);
+        hkpRigidBody* crate =
+            SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(1.5f, 0, 0.5f), hkpMotion::MOTION_DYNAMIC);
+        crate->setMass(50.0f);
+        hkMatrix3f inertia; // of a 50 kg cube of 1 m
+        inertia.setCols(hkVector4f(8.33f, 0, 0), hkVector4f(0, 8.33f, 0), hkVector4f(0, 0, 8.33f));
+        crate->setInertiaLocal(inertia);
+        SKitScene::Add(m_world, crate);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, 0), 60, c.maxForce);
+        Drive(character, 120);
+        const hkReal moved = crate->getPosition()(0) - 1.5f;
+        if (c.pushed)
+        {
+            EXPECT_GT(moved, 1.0f);
+            EXPECT_GT(character->getPosition()(0), 1.5f);
+        }
+        else
+        {
+            EXPECT_LT(moved, 0.05f);
+            EXPECT_LT(character->getPosition()(0), 0.65f);
+        }
+    }
+}
 } // namespace
