@@ -252,10 +252,10 @@ TEST_F(PlayerPhysicsCharacterTest, JumpsAsHighAsItsJumpStrengthGivesAlsoWhenAske
         player.jump = true;
         if (c.askedWithoutPhysicsTime)
         {
+            // Nothing moves; the next frame jumps without being asked again.
             Frame(0.0f);
-            EXPECT_EQ(player.Position().z, player.Position().z);
             EXPECT_NEAR(player.Position().z, 0.0f, 0.01f);
-            EXPECT_FALSE(player.jump);
+            ASSERT_FALSE(player.jump);
         }
         const float jumpTime = GSystem.m_gameTime + Step;
         float peak = 0.0f;
