@@ -6,8 +6,8 @@
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
-// no debug collision object, time multiplier 1, no static mesh materials)
-// and drops every event.
+// no debug collision object, time multiplier 1, no static mesh materials,
+// frame number 0) and drops every event and debug drawing.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId,
 // GetMoveAgentIds and GetGameTime, from kit callbacks on the stepping thread,
@@ -15,7 +15,10 @@
 // GetStaticMeshChunkMaterials on the thread of a ray query.
 
 #include "core/base/String.h"
+#include "core/math/Vector.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
+
+#include <cstdint>
 
 class CDebugPhysicsCollisions;
 class CEntity;
@@ -52,6 +55,9 @@ public:
     virtual float GetGameTime() const = 0;
     // The game's time multiplier (1 at normal speed).
     virtual float GetTimeMultiplier() const = 0;
+    // The application's frame number, counted up at the start of every
+    // frame; a host without frames answers 0.
+    virtual uint32_t GetFrameNumber() const { return 0; }
     // The debug collision mode's object; null while the mode is off.
     virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
 
@@ -65,6 +71,19 @@ public:
     {
         (void)owner, (void)physicsChunk, (void)chunk, (void)triangle, (void)material, (void)secondMaterial;
         return false;
+    }
+
+    // Debug drawing through the line and text renderers (colours ARGB; a
+    // label sits offset pixels below the point). A host without renderers
+    // draws nothing.
+    virtual void DebugDrawLine(uint32_t color, const Vec3& from, const Vec3& to) { (void)color, (void)from, (void)to; }
+    virtual void DebugDrawCylinder(uint32_t color, const Vec3& base, float radius, float height)
+    {
+        (void)color, (void)base, (void)radius, (void)height;
+    }
+    virtual void DebugDrawText(uint32_t color, const Vec3& at, int offset, const char* text)
+    {
+        (void)color, (void)at, (void)offset, (void)text;
     }
 
     // Sends an agent event: the root script object's AgentEvent with the agent
