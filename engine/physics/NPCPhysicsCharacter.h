@@ -41,4 +41,6 @@ private:
     // A downward trace against the level's static and dynamic geometry;
     // hit when something lies between from and to.
     bool TraceGround(const Vec3& from, const Vec3& to) const;
+    // Off the ground: OnFall once a fall begins; back on it: OnFallenFromHeight.
+    void UpdateFall(const Vec3& position, float t);
 };

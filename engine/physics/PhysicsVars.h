@@ -1,5 +1,5 @@
 #pragma once
-// The console variables the physics world and its filter read (defined with
+// The console variables the physics world, its filter and the characters read (defined with
 // the other variables in the game's globals); their current values are read
 // each time they are needed.
 
@@ -10,3 +10,5 @@ extern CVar VPhysicsMaxSteps;         // "p_max_steps": most steps of one frame,
 extern CVar VPhysicsHalfStep;         // "p_half_step_enabled": half stepping when single-threaded
 extern CVar VPhysicsSloMoMultiplayer; // "p_slow_mo": multiplies the slow-motion factors
 extern CVar VPhysicsPlayerVRagdoll;   // "p_enable_dead_body_collision": the player meets ragdolls
+extern CVar VAgentForceMultiplier;    // "g_agent_force_multiplier": an NPC's reaction to an added force
+extern CVar VAgentForceDamping;       // "g_agent_force_damping": decay rate of force velocities
