@@ -69,13 +69,8 @@ protected:
         m_npc = std::make_unique<CNPCPhysicsCharacter>(&m_owner, kRadius, kHeight, mass);
         m_owner.m_character = m_npc.get();
         TDynArray<CCharacterCollisionShapes> shapes;
-        CCharacterCollisionShapes capsule;
-        capsule.m_kind = 0;
-        capsule.m_layer = EPL_Character;
-        capsule.m_a = kRadius;
-        capsule.m_b = kHeight;
-        capsule.m_c = 0.0f;
-        shapes.PushBack(capsule);
+        // One capsule from the feet to the head.
+        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Character, kRadius, kHeight, 0.0f, 0});
         m_npc->CreateCharacterController(shapes, 1000.0f, 0.0f);
         m_npc->SetWorldPosition(feet);
         m_npc->AttachToPhysicsWorld(&Physics());
