@@ -117,7 +117,8 @@ public:
     virtual void ZeroVelocity();
     // The list shape again from the present shapes and their stored words.
     virtual void UpdateShapes();
-    // The mass the kit body gets; the base answers the stored mass.
+    // The mass the kit body gets; derived classes must say, and may call
+    // the base, which answers the stored mass.
     virtual float RigidBodyMass() const = 0;
 
     // --- Shapes ---

@@ -114,8 +114,9 @@ public:
     // The support state, the summary of the ground with the supporters'
     // velocities, into ground.
     virtual void checkSupport(const hkStepInfo& stepInfo, hkpSurfaceInfo& ground);
-    // Every point within the support distance (the supporting ones first,
-    // in the order found) and the state they give.
+    // The state the points within the support distance give, and the
+    // points that give it in the order found: the supporting ones, else the
+    // sliding ones, else none.
     virtual hkpSurfaceInfo::SupportedState getSupportInfo(const hkStepInfo& stepInfo,
                                                           hkArray<SupportInfo>& supportInfo) const;
     // The summary of supporting points; the velocities of dynamic
@@ -124,9 +125,9 @@ public:
                            hkpSurfaceInfo& ground) const;
 
     // The velocity the body should have after the next step of timestep
-    // seconds; the change it asks for is the acceleration the body's
-    // pushes on dynamic bodies are weighed by. forceSet sets it even on a
-    // body that does not move by its velocity.
+    // seconds (set at once, keyframed or not); the change it asks for, per
+    // second, is kept in m_acceleration. forceSet is accepted for callers
+    // of the kit's form.
     void setLinearVelocity(const hkVector4f& velocity, hkReal timestep, bool forceSet = false);
     hkVector4f getLinearVelocity() const;
     void setAngularVelocity(const hkVector4f& velocity);
@@ -153,8 +154,9 @@ public:
 private:
     friend class hkpWorld;
     // Before a solve: the contacts of the world's character bodies,
-    // flattened where steep and capped by the maximum force.
-    static void applyBeforeSolve(hkpWorld* world);
+    // flattened where steep; whether the world holds any (their pushes are
+    // then capped by their maximum force in the solve).
+    static bool applyBeforeSolve(hkpWorld* world);
 
     hkpRigidBody* m_character;
 };
