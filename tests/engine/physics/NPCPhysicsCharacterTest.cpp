@@ -167,8 +167,12 @@ TEST_F(NPCPhysicsCharacterTest, AFallIsReportedWhenItBeginsAndWhenItLandsButASho
         // before half a second has passed.
         EXPECT_NEAR(fall.time, leftGround + kStep, 1e-4f);
         EXPECT_GT(fall.z, 1.2f);
-        // Landing: within the short trace's reach of the floor, falling fast.
+        // Landing: within the short trace's reach of the floor, falling fast
+        // under four times the world's gravity on top of the world's: the
+        // 1.7 m take about a quarter of a second (the world's alone, twice
+        // that).
         EXPECT_LT(landing.z, 0.56f);
+        EXPECT_LT(landing.time - leftGround, 0.3f);
         EXPECT_GT(landing.speed, 3.0f);
         EXPECT_FALSE(npc.m_fallReported);
     }
