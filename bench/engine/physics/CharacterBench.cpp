@@ -5,7 +5,8 @@
 // against plain Bullet capsules of the same size and weight on the same
 // triangles, never rotating and never asleep, given the same horizontal
 // velocities before every step. Their ratio is what the character costs
-// over a bare body.
+// over a bare body. The share of either still standing on the floor at the
+// end shows that both walked the level rather than fell through it.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -88,6 +89,10 @@ void BenchNPCCharactersOnSampleLevel(benchmark::State& state)
             for (auto _ : state)
                 frame();
             state.SetItemsProcessed(int64_t(state.iterations()) * count);
+            int standing = 0;
+            for (const auto& npc : npcs)
+                standing += std::fabs(npc->GetWorldPosition().z) < 0.1f ? 1 : 0;
+            state.counters["standing share"] = double(standing) / double(count);
         }
         for (const auto& npc : npcs)
             npc->DetachFromPhysicsWorld(physics);
@@ -142,6 +147,10 @@ void BenchBulletCapsulesOnSampleLevel(benchmark::State& state)
         for (auto _ : state)
             frame();
         state.SetItemsProcessed(int64_t(state.iterations()) * count);
+        int standing = 0;
+        for (const auto& body : bodies)
+            standing += std::fabs(body->getWorldTransform().getOrigin().z() - 0.5f * kHeight) < 0.1f ? 1 : 0;
+        state.counters["standing share"] = double(standing) / double(count);
         for (const auto& body : bodies)
             world.removeRigidBody(body.get());
     }
