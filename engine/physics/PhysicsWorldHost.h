@@ -6,8 +6,9 @@
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
-// no debug collision object, time multiplier 1, no static mesh materials,
-// frame number 0) and drops every event and debug drawing.
+// no debug collision object, time multiplier 1, game delta 0, bullet time
+// 1, no static mesh materials, frame number 0) and drops every event and
+// debug drawing.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId,
 // GetMoveAgentIds and GetGameTime, from kit callbacks on the stepping thread,
@@ -58,6 +59,11 @@ public:
     // The application's frame number, counted up at the start of every
     // frame; a host without frames answers 0.
     virtual uint32_t GetFrameNumber() const { return 0; }
+    // This frame's game delta in seconds (0 while paused) and the bullet-time
+    // factor of the time multiplier (1 while bullet time is off); a host
+    // without a clock answers 0 and 1.
+    virtual float GetGameDelta() const { return 0.0f; }
+    virtual float GetBulletTime() const { return 1.0f; }
     // The debug collision mode's object; null while the mode is off.
     virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
 
