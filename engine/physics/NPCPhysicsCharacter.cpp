@@ -3,6 +3,8 @@
 #include "engine/physics/PhysicsContactInfo.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsObject.h"
+#include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -36,6 +38,22 @@ CNPCPhysicsCharacter::~CNPCPhysicsCharacter() = default;
 
 float CNPCPhysicsCharacter::RigidBodyMass() const { return kMassFactor * m_mass; }
 
+void CNPCPhysicsCharacter::TraceStandingGround(const Vec3& position)
+{
+    CPhysicsContactInfo hit;
+    if (!GPhysicsWorld->Trace(Vec4(position, 0.0f), Vec4(position - Vec3(0.0f, 0.0f, kGroundTraceDepth), 0.0f),
+                              kGroundMask, hit, false))
+        return;
+    m_onGround = true;
+    // A static mesh whose object moves turns what stands on it; other ground
+    // leaves the last spin.
+    if (hit.m_entity.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH || !hit.m_entity.m_owner)
+        return;
+    const CPhysicsObject* object = GetPhysicsObjectOwner()->GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
+    if (object && object->IsDynamic())
+        m_groundAngularVelocity = object->GetAngularVelocity();
+}
+
 bool CNPCPhysicsCharacter::TraceGround(const Vec3& from, const Vec3& to) const
 {
     CPhysicsContactInfo hit;
@@ -46,8 +64,8 @@ namespace
 {
 float GameTime() { return GetPhysicsWorldHost()->GetGameTime(); }
 
-// This frame's game time, never below a millisecond.
-float FrameTime(const CPhysicsWorld& world) { return std::max(world.m_frameTime, 0.001f); }
+// This frame's game delta, never below a millisecond.
+float FrameTime() { return std::max(GetPhysicsWorldHost()->GetGameDelta(), 0.001f); }
 
 // The world's step length; before its first frame, the length p_fps gives.
 float FixedStep(const CPhysicsWorld& world)
@@ -85,7 +103,7 @@ void CNPCPhysicsCharacter::PrePhysicsTick(const Vec3& wanted)
         return;
     }
 
-    const float dt = FrameTime(world);
+    const float dt = FrameTime();
     const float t = GameTime();
     Vec3& v = linearVelocity;
 
@@ -94,10 +112,7 @@ void CNPCPhysicsCharacter::PrePhysicsTick(const Vec3& wanted)
     m_lastGroundCheckTime = t;
     const bool unsupported = support.m_supportedState == hkpSurfaceInfo::UNSUPPORTED;
     m_onGround = m_supported = !unsupported;
-    if (TraceGround(position, position - Vec3(0.0f, 0.0f, kGroundTraceDepth)))
-        m_onGround = true;
-    // The ground's angular velocity would come from a dynamic physics object
-    // under the feet; no static mesh carries one yet, so it keeps its value.
+    TraceStandingGround(position);
 
     if (m_keepOnGround)
     {

@@ -38,6 +38,9 @@ public:
     bool m_fallReported = false;        // OnFall was called, the landing not yet reported
 
 private:
+    // The short trace under the feet: a hit stands the character, and a
+    // moving static mesh hit gives the ground its spin.
+    void TraceStandingGround(const Vec3& position);
     // A downward trace against the level's static and dynamic geometry;
     // hit when something lies between from and to.
     bool TraceGround(const Vec3& from, const Vec3& to) const;

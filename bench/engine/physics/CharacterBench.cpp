@@ -71,6 +71,7 @@ void BenchNPCCharactersOnSampleLevel(benchmark::State& state)
         const auto frame = [&]
         {
             host.m_time += kBenchStep;
+            host.m_delta = kBenchStep;
             physics->PostTransformTick();
             physics->PreTick(kBenchStep);
             for (int i = 0; i < count; ++i)

@@ -55,6 +55,7 @@ protected:
             m_npc->DetachFromPhysicsWorld(&Physics());
         m_npc.reset();
         GSystem.m_gameTime = 0.0f;
+        GSystem.m_gameDelta = 0.0f;
         GSystem.m_frameNumber = 0;
         CSampleMapScene::TearDown();
     }
@@ -84,6 +85,7 @@ protected:
     {
         ++GSystem.m_frameNumber;
         GSystem.m_gameTime += kStep;
+        GSystem.m_gameDelta = kStep;
         Physics().PostTransformTick();
         Physics().PreTick(kStep);
         m_npc->m_keepOnGround = keepOnGround;
