@@ -1,5 +1,6 @@
 // The NPC's physics character on the sample level: it walks at the wanted
-// velocity on the ground and keeps its own motion in the air, reports a fall
+// velocity on the ground and keeps its own motion in the air, is stopped by
+// the characters' blocker but not by the player's, reports a fall
 // off the low roof when it begins and when it lands but nothing for a short
 // drop, caps and damps added forces by whether it stands, weighs ten times
 // its mass, keeps ticking under the animation pin alone, and reaches a
@@ -125,6 +126,39 @@ TEST_F(NPCPhysicsCharacterTest, FollowsTheWantedVelocityOnlyOnTheGround)
         Frames(30, Vec3(2.0f, 0.0f, 0.0f), c.keepOnGround);
         EXPECT_NEAR(npc.GetWorldPosition().x - startX, c.expectedX, 0.05f);
         EXPECT_NEAR(npc.GetWorldPosition().y, c.feet.y, 0.01f);
+    }
+}
+
+TEST_F(NPCPhysicsCharacterTest, TheCharactersBlockerStopsItButThePlayersDoesNot)
+{
+    // Both blockers are 2 m high walls 0.5 m thick: the player's across x = 6
+    // (y -1.5..1.5), the characters' across y = 5 (x -8.5..-5.5).
+    const struct
+    {
+        const char* blocker;
+        Vec3 feet, wanted;
+        float stopAt; // the feet's coordinate along the walk where the blocker stops it
+        bool stops;
+    } cases[] = {
+        {"the player's", Vec3(4.5f, 0.0f, 0.02f), Vec3(2.0f, 0.0f, 0.0f), 6.0f - 0.25f - kRadius, false},
+        {"the characters'", Vec3(-7.0f, 3.5f, 0.02f), Vec3(0.0f, 2.0f, 0.0f), 5.0f - 0.25f - kRadius, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blocker);
+        CNPCPhysicsCharacter& npc = Spawn(c.feet);
+        Frames(90, c.wanted);
+        const Vec3 at = npc.GetWorldPosition();
+        const float along = c.wanted.x != 0.0f ? at.x : at.y;
+        if (c.stops)
+        {
+            EXPECT_NEAR(along, c.stopAt, 0.05f);
+        }
+        else
+        {
+            EXPECT_NEAR(along, (c.wanted.x != 0.0f ? c.feet.x : c.feet.y) + 3.0f, 0.1f);
+        }
+        EXPECT_TRUE(npc.CheckIsBlocked() == c.stops);
     }
 }
 
