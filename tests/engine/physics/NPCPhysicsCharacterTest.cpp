@@ -262,6 +262,38 @@ TEST_F(NPCPhysicsCharacterTest, AddedForcesAreCappedByWhetherTheCharacterStandsA
     }
 }
 
+TEST_F(NPCPhysicsCharacterTest, InTheAirItCarriesItsMeasuredMotionCappedAt32)
+{
+    const struct
+    {
+        float dash;  // set along +x in the air
+        float speed; // of the velocity asked of the body two ticks later
+    } cases[] = {{10.0f, -1.0f}, {40.0f, 32.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dash);
+        CNPCPhysicsCharacter& npc = Spawn(Vec3(0.0f, -3.0f, 12.0f));
+        Frame(Vec3(0.0f, 0.0f, 0.0f));
+        ++GSystem.m_frameNumber;
+        npc.ApplyForce(Vec3(c.dash, 0.0f, 0.0f), true, 1);
+        // The dash's tick, then one that keeps what the body did and ignores
+        // the wanted velocity.
+        Frame(Vec3(0.0f, 0.0f, 0.0f));
+        Frame(Vec3(0.0f, 5.0f, 0.0f));
+        const Vec3 asked = npc.vLastVelocityInput;
+        EXPECT_NEAR(asked.y, 0.0f, 1e-3f);
+        if (c.speed > 0.0f)
+        {
+            EXPECT_NEAR(asked.Length(), c.speed, 1e-3f);
+        }
+        else
+        {
+            EXPECT_NEAR(asked.x, c.dash, 0.05f);
+        }
+        EXPECT_LT(asked.z, 0.0f);
+    }
+}
+
 TEST_F(NPCPhysicsCharacterTest, TheBodyWeighsTenTimesTheStoredMass)
 {
     const struct
