@@ -1,16 +1,13 @@
 // The character body over a Bullet rigid body with angular factor 0 that
 // never sleeps. Support is a closest-point query widened to the support
 // distance (Bullet's contact test alone misses ground a little below the
-// feet). Steep contacts are flattened and pushes capped right before the
-// solve, on Bullet's manifold points and solver rows.
+// feet). Steep contacts are flattened on Bullet's manifold points right
+// before the solve.
 #include "platform/havok/KitCharacter.h"
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitWorld.h"
-
-#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
-#include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
 #include <cmath>
 
@@ -46,6 +43,20 @@ hkReal KitCharacterRadius(const btCollisionObject& object)
     return 0.5f * btMin(hi.x() - lo.x(), hi.y() - lo.y());
 }
 
+// Whether a touch lies on a face of the other body (a slope) rather than on
+// an edge or corner (a step): a short ray back along the normal meets the
+// surface there with the touch's normal.
+bool KitTouchIsOnFace(const btCollisionObject& other, const btVector3& onOther, const btVector3& normal)
+{
+    const btVector3 from = onOther + normal * 0.05f;
+    const btVector3 to = onOther - normal * 0.05f;
+    btCollisionWorld::ClosestRayResultCallback hit(from, to);
+    btCollisionWorld::rayTestSingle(
+        btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(&other), other.getCollisionShape(), other.getWorldTransform(), hit);
+    return hit.hasHit() && hit.m_hitNormalWorld.dot(normal) > 0.999f;
+}
+
 void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterRigidBody& character, bool isBody0)
 {
     const btVector3 up = hkKitToBullet(character.m_up);
@@ -62,7 +73,9 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
         if (cosine >= character.m_maxSlopeCosine || cosine <= 0.0f)
             continue;
         const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
-        if ((onCharacter - feet).dot(up) <= stepHeight)
+        const btVector3& onOther = isBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA;
+        const btCollisionObject& other = *(isBody0 ? manifold.getBody1() : manifold.getBody0());
+        if ((onCharacter - feet).dot(up) <= stepHeight && !KitTouchIsOnFace(other, onOther, normal))
             continue;
         btVector3 flat = normal - up * cosine;
         const btScalar length = flat.length();
@@ -104,6 +117,9 @@ hkpCharacterRigidBody::hkpCharacterRigidBody(const hkpCharacterRigidBodyCinfo& i
     body.m_friction = info.m_friction;
     body.m_maxLinearVelocity = info.m_maxLinearVelocity;
     body.m_allowedPenetrationDepth = info.m_allowedPenetrationDepth;
+    // The velocity set is the one after the step: the world's gravity stays
+    // out (the owner adds its own).
+    body.m_gravityFactor = 0.0f;
     body.m_motionType = hkpMotion::MOTION_CHARACTER;
     body.m_qualityType = HK_COLLIDABLE_QUALITY_CHARACTER;
     m_character = new hkpRigidBody(body);
@@ -212,13 +228,13 @@ void hkpCharacterRigidBody::setMaxSlope(hkReal slope) { m_maxSlopeCosine = std::
 
 hkReal hkpCharacterRigidBody::getMaxSlope() const { return std::acos(m_maxSlopeCosine); }
 
-bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
+void hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
 {
     bool any = false;
     for (hkpEntity* entity : world->getEntities())
         any = any || static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody();
     if (!any)
-        return false;
+        return;
     btDispatcher* dispatcher = hkKitDynamicsWorldOf(world)->getDispatcher();
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
@@ -227,32 +243,5 @@ bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
             KitFlattenSteepContacts(*manifold, *a, true);
         if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
             KitFlattenSteepContacts(*manifold, *b, false);
-    }
-    return true;
-}
-
-void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
-                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep)
-{
-    for (int i = 0; i < contacts.size(); ++i)
-    {
-        btSolverConstraint& row = contacts[i];
-        const btRigidBody* a = bodies[row.m_solverBodyIdA].m_originalBody;
-        const btRigidBody* b = bodies[row.m_solverBodyIdB].m_originalBody;
-        if (!a || !b)
-            continue;
-        hkpRigidBody* kitA = KitCharacterBodyOf(a);
-        hkpRigidBody* kitB = KitCharacterBodyOf(b);
-        hkpCharacterRigidBody* character = KitMovingCharacterOf(kitA);
-        const btRigidBody* other = b;
-        if (!character)
-        {
-            character = KitMovingCharacterOf(kitB);
-            other = a;
-        }
-        // Characters meet each other and the static world at full strength.
-        if (!character || other->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(other)))
-            continue;
-        row.m_upperLimit = btMin(row.m_upperLimit, character->m_maxForce * timeStep);
     }
 }

@@ -14,10 +14,14 @@
 // their distances less the hard support distance and, where the supporters
 // move, their velocities at the points.
 //
-// In the step, contacts steeper than the maximum slope are flattened (their
-// normal made horizontal) so that pushing into a steep slope does not lift
-// the body up it, and the body pushes dynamic bodies with at most its
-// maximum force.
+// The body has no gravity of its own: the velocity set is the velocity after
+// the step, and its owner adds the gravity it wants. In the step, contacts
+// steeper than the maximum slope are flattened (their normal made
+// horizontal) so that pushing into a steep slope does not lift the body up
+// it; touches on an edge or corner lower over the feet than half the body's
+// width (times the unwelding factor) stay as they are, so that the body
+// climbs low steps. The maximum force is kept for its readers: the body
+// pushes like any rigid body of its mass.
 //
 // Failure: a body outside any world is unsupported. Threads: a body belongs
 // to the thread that steps its world; outside a world, to its creator.
@@ -154,9 +158,8 @@ public:
 private:
     friend class hkpWorld;
     // Before a solve: the contacts of the world's character bodies,
-    // flattened where steep; whether the world holds any (their pushes are
-    // then capped by their maximum force in the solve).
-    static bool applyBeforeSolve(hkpWorld* world);
+    // flattened where steep.
+    static void applyBeforeSolve(hkpWorld* world);
 
     hkpRigidBody* m_character;
 };

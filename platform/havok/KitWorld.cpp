@@ -186,22 +186,6 @@ hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
     tKitWorldPairB = m_previousB;
 }
 
-// Bullet's solver, with the pushes of character bodies on dynamic bodies
-// capped while the world holds characters.
-class hkKitSolver : public btSequentialImpulseConstraintSolver
-{
-public:
-    bool m_capCharacterPushes = false;
-
-protected:
-    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override
-    {
-        btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
-        if (m_capCharacterPushes)
-            hkKitCapCharacterPushes(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool, info.m_timeStep);
-    }
-};
-
 // The Bullet parts the world is made of, built before the world itself.
 struct hkKitBulletParts
 {
@@ -216,7 +200,7 @@ struct hkKitBulletParts
     btDefaultCollisionConfiguration m_configuration;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
-    hkKitSolver m_solver;
+    btSequentialImpulseConstraintSolver m_solver;
     KitWorldOverlapFilter m_overlapFilter;
 };
 
@@ -241,8 +225,6 @@ public:
         for (int i = getNumCollisionObjects() - 1; i >= 0; --i)
             removeCollisionObject(getCollisionObjectArray()[i]);
     }
-
-    void setCapCharacterPushes(bool cap) { m_solver.m_capCharacterPushes = cap; }
 
     // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
@@ -632,7 +614,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     if (dropStaleListPairs() || !m_collided)
         collide();
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
-    m_bullet->setCapCharacterPushes(hkpCharacterRigidBody::applyBeforeSolve(this));
+    hkpCharacterRigidBody::applyBeforeSolve(this);
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

@@ -298,7 +298,7 @@ TEST_F(PhysicsCharacterTest, AnAttachedCharacterSettlesForExactlyTwoSteppedFrame
     EXPECT_TRUE(character.IsPinned());
     EXPECT_EQ(character.GetPins(), 0x18);
 
-    // Velocities are ignored while keyframed: it hangs in the air.
+    // Keyframed, gravity does not act: it hangs in the air.
     Frame(0.0f); // no step: does not count
     EXPECT_EQ(character.GetPins(), 0x18);
     Frame();
@@ -306,10 +306,15 @@ TEST_F(PhysicsCharacterTest, AnAttachedCharacterSettlesForExactlyTwoSteppedFrame
     EXPECT_TRUE(character.IsPinned());
     Frame(0.0f);
     EXPECT_TRUE(character.IsPinned());
-    EXPECT_NEAR(character.GetWorldPosition().z, 1.0f, 1e-4f);
     Frame();
     EXPECT_EQ(character.GetPins(), 0);
     EXPECT_FALSE(character.IsPinned());
+    EXPECT_NEAR(character.GetWorldPosition().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(character.GetWorldPosition().z, 1.0f, 1e-4f);
+    // The next asked velocity moves it.
+    character.SetLinearVelocity(Vec3(3.0f, 0.0f, 0.0f));
+    Frame();
+    EXPECT_GT(character.GetWorldPosition().x, 0.01f);
 
     // Under physics it falls to the floor.
     for (int i = 0; i < 60; ++i)
