@@ -204,11 +204,10 @@ TEST_F(NPCPhysicsCharacterTest, AFallIsReportedWhenItBeginsAndWhenItLandsButASho
         EXPECT_NEAR(fall.time, leftGround + kStep, 1e-4f);
         EXPECT_GT(fall.z, 1.2f);
         // Landing: within the short trace's reach of the floor, falling fast
-        // under four times the world's gravity on top of the world's: the
-        // 1.7 m take about a quarter of a second (the world's alone, twice
-        // that).
+        // under four times the world's gravity: the 1.7 m take under a third
+        // of a second (under the world's own, 0.58 s).
         EXPECT_LT(landing.z, 0.56f);
-        EXPECT_LT(landing.time - leftGround, 0.3f);
+        EXPECT_LT(landing.time - leftGround, 0.35f);
         EXPECT_GT(landing.speed, 3.0f);
         EXPECT_FALSE(npc.m_fallReported);
     }
