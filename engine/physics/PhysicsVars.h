@@ -1,7 +1,7 @@
 #pragma once
-// The console variables the physics world and its filter read (defined with
-// the other variables in the game's globals); their current values are read
-// each time they are needed.
+// The console variables the physics world, its filter and the characters
+// read (defined with the other variables in the game's globals); their
+// current values are read each time they are needed.
 
 #include "engine/console/CVar.h"
 
@@ -11,9 +11,10 @@ extern CVar VPhysicsHalfStep;         // "p_half_step_enabled": half stepping wh
 extern CVar VPhysicsSloMoMultiplayer; // "p_slow_mo": multiplies the slow-motion factors
 extern CVar VPhysicsPlayerVRagdoll;   // "p_enable_dead_body_collision": the player meets ragdolls
 
-// The player character's movement and the force decay of every character.
+// The characters' movement and the force decay of every character.
 extern CVar VMoveSpeed;                   // "g_player_speed": the player's base movement speed
 extern CVar VMoveAirControl;              // "g_player_aircontrol": largest change of air velocity per second
 extern CVar VPlayerGroundForceMultiplier; // "g_player_onground_force_multiplier"
 extern CVar VPlayerInAirForceMultiplier;  // "g_player_inair_force_multiplier"
+extern CVar VAgentForceMultiplier;        // "g_agent_force_multiplier": an NPC's reaction to an added force
 extern CVar VAgentForceDamping;           // "g_agent_force_damping": decay rate of force velocities

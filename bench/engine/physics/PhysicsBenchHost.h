@@ -2,7 +2,8 @@
 // The physics world host of the benchmarks: every entity exists and has
 // agent 1, owners are ids past a base address that is never reached, and
 // script events are only counted (with a checksum of their third argument,
-// so the work cannot be dropped).
+// so the work cannot be dropped). Game time and delta are what the
+// benchmark sets.
 //
 // BeginBenchPhysicsWorld makes the global physics world over the host;
 // EndBenchPhysicsWorld takes the bodies out of it and ends it.
@@ -34,6 +35,7 @@ public:
     void ObjectLeavesPlayspace(unsigned, unsigned) override {}
     float GetGameTime() const override { return m_time; }
     float GetTimeMultiplier() const override { return 1.0f; }
+    float GetGameDelta() const override { return m_delta; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
     void AgentScriptEvent(int, unsigned, const CAgentEventArgs& args) override
     {
@@ -44,6 +46,7 @@ public:
 
     const char* m_base = reinterpret_cast<const char*>(&m_base);
     float m_time = 0.0f;
+    float m_delta = 0.0f;
     int64_t m_events = 0;
     uint64_t m_checksum = 0;
 };
