@@ -274,18 +274,26 @@ TEST_F(PhysicsCharacterTest, AChangedLayerTakesEffectOnTheBodyInTheWorldUntilThe
         Frame();
     ASSERT_NEAR(character.GetWorldPosition().z, 0.0f, 0.05f);
 
-    // Without collisions it drops through the floor; the rebuilt list
-    // stands on it again.
+    // Without collisions it goes down through the floor when asked to; the
+    // rebuilt list stands on it again. (The character body feels no world
+    // gravity: the owner's tick asks for the velocity it wants.)
+    const Vec3 down(0.0f, 0.0f, -2.0f);
     character.ChangeCollisionLayer(EPL_NoCollisions, EPL_Player);
     for (int i = 0; i < 15; ++i)
+    {
+        character.SetLinearVelocity(down);
         Frame();
+    }
     const float dropped = character.GetWorldPosition().z;
     EXPECT_LT(dropped, -0.2f);
     character.UpdateShapes();
-    character.SetWorldPosition(Vec3(0.0f, 0.0f, 0.0f));
+    character.SetWorldPosition(Vec3(0.0f, 0.0f, 0.3f));
     character.ZeroVelocity();
     for (int i = 0; i < 30; ++i)
+    {
+        character.SetLinearVelocity(down);
         Frame();
+    }
     EXPECT_NEAR(character.GetWorldPosition().z, 0.0f, 0.05f);
 }
 
@@ -298,7 +306,7 @@ TEST_F(PhysicsCharacterTest, AnAttachedCharacterSettlesForExactlyTwoSteppedFrame
     EXPECT_TRUE(character.IsPinned());
     EXPECT_EQ(character.GetPins(), 0x18);
 
-    // Keyframed, gravity does not act: it hangs in the air.
+    // Keyframed: it hangs in the air.
     Frame(0.0f); // no step: does not count
     EXPECT_EQ(character.GetPins(), 0x18);
     Frame();
@@ -316,9 +324,12 @@ TEST_F(PhysicsCharacterTest, AnAttachedCharacterSettlesForExactlyTwoSteppedFrame
     Frame();
     EXPECT_GT(character.GetWorldPosition().x, 0.01f);
 
-    // Under physics it falls to the floor.
+    // Under character motion an asked fall reaches the floor and stops there.
     for (int i = 0; i < 60; ++i)
+    {
+        character.SetLinearVelocity(Vec3(0.0f, 0.0f, -4.0f));
         Frame();
+    }
     EXPECT_NEAR(character.GetWorldPosition().z, 0.0f, 0.05f);
 }
 
