@@ -97,6 +97,24 @@ public:
     virtual void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) = 0;
 };
 
+// The host in place while none is installed: no entities, no agents, game
+// time 0, events dropped. Tests derive their own hosts from it.
+class CNullPhysicsWorldHost : public IPhysicsWorldHost
+{
+public:
+    void SkinnedMeshMoved(CEntity*) override {}
+    void StaticMeshMoved(CEntity*, bool) override {}
+    int GetAgentId(const CEntity*) const override { return -1; }
+    int GetEntityId(const CEntity*) const override { return 0; }
+    CEntity* GetEntity(unsigned) const override { return nullptr; }
+    void LogEntityLeaving(const CEntity*) override {}
+    void ObjectLeavesPlayspace(unsigned, unsigned) override {}
+    float GetGameTime() const override { return 0.0f; }
+    float GetTimeMultiplier() const override { return 1.0f; }
+    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
+    void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override {}
+};
+
 // The installed host, or the do-nothing one.
 IPhysicsWorldHost* GetPhysicsWorldHost();
 // Installs a host; null puts the do-nothing one back.

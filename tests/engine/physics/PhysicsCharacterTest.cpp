@@ -20,20 +20,9 @@
 namespace
 {
 // Answers the frame number the test sets and records debug labels.
-class CCharacterHost final : public IPhysicsWorldHost
+class CCharacterHost final : public CNullPhysicsWorldHost
 {
 public:
-    void SkinnedMeshMoved(CEntity*) override {}
-    void StaticMeshMoved(CEntity*, bool) override {}
-    int GetAgentId(const CEntity*) const override { return -1; }
-    int GetEntityId(const CEntity*) const override { return 0; }
-    CEntity* GetEntity(unsigned) const override { return nullptr; }
-    void LogEntityLeaving(const CEntity*) override {}
-    void ObjectLeavesPlayspace(unsigned, unsigned) override {}
-    float GetGameTime() const override { return 0.0f; }
-    float GetTimeMultiplier() const override { return 1.0f; }
-    CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return nullptr; }
-    void AgentScriptEvent(int, unsigned, const CAgentEventArgs&) override {}
     uint32_t GetFrameNumber() const override { return m_frame; }
     void DebugDrawCylinder(uint32_t, const Vec3& base, float radius, float height) override
     {
