@@ -3,9 +3,13 @@
 // calls on the agent it controls and what the world tick calls on agents,
 // under the real names. An agent has an id, a movement
 // behaviour, possibly an entity (the world's CEntity) and an updateable flag;
-// the world finds it by id and ticks the updateable ones. The ticks do nothing
-// but record their names in GStandInCalls. Agent events go to the script root
-// table's AgentEvent. Movement replaces this file.
+// the world finds it by id and ticks the updateable ones. The ticks record
+// their names in GStandInCalls and run the behaviour's ticks. An agent made
+// with a behaviour type owns its behaviour: the player type (bits 1 and 2)
+// gets the player behaviour, which turns the input client's move and look
+// into a wanted velocity and a facing (its reading of the client is in
+// engine/input/PlayerControlStandIn.cpp); other types get none. Agent events
+// go to the script root table's AgentEvent. Movement replaces this file.
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
 // and the physics' types; this file stays below them).
@@ -15,6 +19,7 @@
 // Threads: main thread only.
 
 #include "core/base/SortedArray.h"
+#include "engine/console/CVar.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 #include "engine/movement/AgentEvents.h"
@@ -23,8 +28,14 @@
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
 
+#include <cmath>
+#include <memory>
+
 class CClient;
 class CEntity;
+class CMoveAgent;
+
+extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
 
 // Trigger zones: the sorted ids of the zones an agent is inside, kept by the
 // agents manager and the zones together.
@@ -48,6 +59,9 @@ public:
     virtual void Pin(bool, unsigned short) { GStandInCalls.Record("CMovementBehavior::Pin"); }
     // Trigger zones: the zone list of a creature behaviour, else null.
     virtual CTriggerable* AsTriggerable() { return nullptr; }
+    // The agent's ticks before and after the physics step.
+    virtual void PrePhysicsTick(CMoveAgent&) {}
+    virtual void PostPhysicsTick(CMoveAgent&) {}
 };
 
 // Trigger zones: a creature behaviour, only as far as its zone list.
@@ -55,6 +69,33 @@ class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable
 {
 public:
     CTriggerable* AsTriggerable() override { return this; }
+};
+
+// The player's behaviour: the client's move (x right, z backward, length at
+// most 1) and its yaw turns, kept from the last PlayerControl, as a wanted
+// velocity in world space (Z up; yaw 0 faces +Y, positive yaw turns left)
+// at g_player_speed, and a jump request.
+class CPlayerMoveBehavior : public CCreatureMoveBehavior
+{
+public:
+    // Reads the client's move, look and jump button (defined with the input client).
+    void PlayerControl(CClient* client) override;
+    void ResetControls() override
+    {
+        m_move = Vec3(0.0f, 0.0f, 0.0f);
+        m_jump = false;
+    }
+    Vec3 GetForward() const { return Vec3(-std::sin(m_yaw), std::cos(m_yaw), 0.0f); }
+    Vec3 GetRight() const { return Vec3(std::cos(m_yaw), std::sin(m_yaw), 0.0f); }
+    // The move turned into world space, length at most 1.
+    Vec3 GetInputDirection() const { return GetRight() * m_move.x - GetForward() * m_move.z; }
+    Vec3 GetWantedVelocity() const { return GetInputDirection() * VMoveSpeed.GetFloat(); }
+    // The landing handler: the wanted velocity of the landing tick.
+    Vec3 OnLand() { return GetWantedVelocity(); }
+
+    float m_yaw = 0.0f; // radians about Z
+    Vec3 m_move{0.0f, 0.0f, 0.0f};
+    bool m_jump = false;
 };
 
 // The bits of CMoveAgent::GetCollisionFlags that trigger zones read.
@@ -67,13 +108,43 @@ enum ECollisionFlags : unsigned
 class CMoveAgent
 {
 public:
+    // Behaviour types as the script API tests them.
+    static constexpr unsigned BEHAVIOR_PLAYER_CREATURE = 3;
+
+    CMoveAgent() = default;
+    // An agent that owns the behaviour its type asks for (the player's for
+    // BEHAVIOR_PLAYER_CREATURE, which is updateable and a creature).
+    CMoveAgent(int id, unsigned behaviorType) : m_id(id), m_behaviorType(behaviorType)
+    {
+        if ((behaviorType & BEHAVIOR_PLAYER_CREATURE) == BEHAVIOR_PLAYER_CREATURE)
+        {
+            m_ownedBehavior = std::make_unique<CPlayerMoveBehavior>();
+            m_behavior = m_ownedBehavior.get();
+            m_isUpdateable = true;
+            m_collisionFlags = COLLISION_IS_CREATURE | COLLISION_IS_PLAYER;
+        }
+    }
+    CMoveAgent(const CMoveAgent&) = delete;
+    CMoveAgent& operator=(const CMoveAgent&) = delete;
+
     int GetId() const { return m_id; }
+    unsigned GetBehaviorType() const { return m_behaviorType; }
     CMovementBehavior* GetBehavior() const { return m_behavior; }
     CEntity* GetEntity() const { return m_entity; }
     bool GetIsUpdateable() const { return m_isUpdateable; }
 
-    void PrePhysicsTick() { GStandInCalls.Record("CMoveAgent::PrePhysicsTick"); }
-    void PostPhysicsTick() { GStandInCalls.Record("CMoveAgent::PostPhysicsTick"); }
+    void PrePhysicsTick()
+    {
+        GStandInCalls.Record("CMoveAgent::PrePhysicsTick");
+        if (m_behavior)
+            m_behavior->PrePhysicsTick(*this);
+    }
+    void PostPhysicsTick()
+    {
+        GStandInCalls.Record("CMoveAgent::PostPhysicsTick");
+        if (m_behavior)
+            m_behavior->PostPhysicsTick(*this);
+    }
 
     // Prepares a call of the script root table's AgentEvent with the agent id
     // (as unsigned) and the event number; the caller appends further
@@ -107,4 +178,6 @@ public:
     unsigned m_collisionFlags = 0;           // ECollisionFlags
     float m_collisionVerticalOffset = 0.0f;  // the collision top above the position
     bool m_listed = false;                   // in the agents manager's X order
+    unsigned m_behaviorType = 0;
+    std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the behaviour the type made
 };

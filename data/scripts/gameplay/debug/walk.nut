@@ -1,0 +1,31 @@
+// "sqrun walk": walks the player of the loaded level by timed console
+// commands and logs where it is: standing still for a second, after two
+// seconds of walking forward, and after one more, then quits.
+
+local id = ::q_World.qm_User.GetPlayerId();
+if (id == null)
+{
+    print("walk: no player\n");
+    return;
+}
+
+function LogPosition(id, what)
+{
+    local position = { X = 0.0, Y = 0.0, Z = 0.0 };
+    ::CAgent.GetPositionFast(id, position);
+    print(format("walk: %s at %.3f %.3f %.3f\n", what, position.X, position.Y, position.Z));
+}
+
+LogPosition(id, "start");
+::q_World.AddGlobalEvent(1.0, function() : (id) {
+    LogPosition(id, "standing");
+    ::Console.Execute("+move_forward");
+});
+::q_World.AddGlobalEvent(3.0, function() : (id) {
+    LogPosition(id, "walked");
+});
+::q_World.AddGlobalEvent(4.0, function() : (id) {
+    LogPosition(id, "stopped");
+    ::Console.Execute("-move_forward");
+    ::Console.Execute("quit");
+});
