@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -342,4 +343,64 @@ TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
     EXPECT_NE(Log().find("run script init.nut"), std::string::npos) << "the first instance's log was emptied";
 
     // Its stopping is the test above; the teardown kills it.
+}
+
+namespace
+{
+// The position the walk script logged for the stage ("walk: <stage> at x y z").
+bool WalkPosition(const std::string& log, const std::string& stage, float (&position)[3])
+{
+    const std::string prefix = "walk: " + stage + " at ";
+    const size_t at = log.find(prefix);
+    return at != std::string::npos && std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f", &position[0],
+                                                  &position[1], &position[2]) == 3;
+}
+} // namespace
+
+// A new user's first walk: "map levels/sample" runs the level script through
+// the root script's LoadMap, which loads every section with its physics
+// object and places the player; "sqrun walk" then walks it by console
+// commands, logs where it stands and quits. A second run over the same
+// folder reads the shape caches the first one wrote instead of writing them
+// again.
+TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
+{
+    namespace fs = std::filesystem;
+    WriteText("walk.cfg", "map levels/sample\nsqrun walk\n");
+    std::vector<fs::file_time_type> cacheTimes;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(log, {"Executing commands from walk.cfg", "load map levels/sample",
+                            "Loaded geom and phys data\\levels\\sample\\floor",
+                            "Loaded geom and phys data\\levels\\sample\\ramp",
+                            "Loaded geom and phys data\\levels\\sample\\steps",
+                            "Loaded geom and phys data\\levels\\sample\\ceiling",
+                            "Loaded geom and phys data\\levels\\sample\\walls",
+                            "Loaded geom and phys data\\levels\\sample\\conveyor",
+                            "Loaded geom and phys data\\levels\\sample\\blockers",
+                            "level levels/sample: state full, player 1", "walk: start at", "walk: standing at",
+                            "walk: walked at", "walk: stopped at", "Render shutdown: ", "LogSystem closed"});
+        EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        float start[3] = {}, standing[3] = {};
+        ASSERT_TRUE(WalkPosition(log, "start", start)) << log;
+        ASSERT_TRUE(WalkPosition(log, "standing", standing)) << log;
+        EXPECT_NEAR(start[0], -9.0f, 0.01f);
+        EXPECT_NEAR(start[1], -6.0f, 0.01f);
+
+        std::vector<fs::file_time_type> times;
+        for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
+        {
+            const std::string cache = Path(std::string("data/levels/sample/") + section + ".mopp");
+            ASSERT_TRUE(fs::exists(cache)) << cache;
+            times.push_back(fs::last_write_time(cache));
+        }
+        if (run == 0)
+            cacheTimes = times;
+        else
+            EXPECT_EQ(times, cacheTimes) << "the second run rewrote a shape cache";
+    }
 }
