@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsSurfaceVelocity.h"
 
-#include "engine/physics/PhysicsCharacterStandIn.h"
+#include "engine/physics/PhysicsCharacter.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "platform/havok/KitBody.h"
 

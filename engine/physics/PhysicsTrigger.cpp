@@ -2,7 +2,7 @@
 
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
-#include "engine/physics/PhysicsCharacterStandIn.h"
+#include "engine/physics/PhysicsCharacter.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -10,3 +10,10 @@ extern CVar VPhysicsMaxSteps;         // "p_max_steps": most steps of one frame,
 extern CVar VPhysicsHalfStep;         // "p_half_step_enabled": half stepping when single-threaded
 extern CVar VPhysicsSloMoMultiplayer; // "p_slow_mo": multiplies the slow-motion factors
 extern CVar VPhysicsPlayerVRagdoll;   // "p_enable_dead_body_collision": the player meets ragdolls
+
+// The player character's movement and the force decay of every character.
+extern CVar VMoveSpeed;                   // "g_player_speed": the player's base movement speed
+extern CVar VMoveAirControl;              // "g_player_aircontrol": largest change of air velocity per second
+extern CVar VPlayerGroundForceMultiplier; // "g_player_onground_force_multiplier"
+extern CVar VPlayerInAirForceMultiplier;  // "g_player_inair_force_multiplier"
+extern CVar VAgentForceDamping;           // "g_agent_force_damping": decay rate of force velocities

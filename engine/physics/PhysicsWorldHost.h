@@ -6,8 +6,9 @@
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
-// no debug collision object, time multiplier 1, no static mesh materials)
-// and drops every event.
+// no debug collision object, time multiplier 1, game delta 0, bullet time
+// 1, no static mesh materials, frame number 0) and drops every event and
+// debug drawing.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId,
 // GetMoveAgentIds and GetGameTime, from kit callbacks on the stepping thread,
@@ -15,7 +16,10 @@
 // GetStaticMeshChunkMaterials on the thread of a ray query.
 
 #include "core/base/String.h"
+#include "core/math/Vector.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
+
+#include <cstdint>
 
 class CDebugPhysicsCollisions;
 class CEntity;
@@ -52,6 +56,14 @@ public:
     virtual float GetGameTime() const = 0;
     // The game's time multiplier (1 at normal speed).
     virtual float GetTimeMultiplier() const = 0;
+    // The application's frame number, counted up at the start of every
+    // frame; a host without frames answers 0.
+    virtual uint32_t GetFrameNumber() const { return 0; }
+    // This frame's game delta in seconds (0 while paused) and the bullet-time
+    // factor of the time multiplier (1 while bullet time is off); a host
+    // without a clock answers 0 and 1.
+    virtual float GetGameDelta() const { return 0.0f; }
+    virtual float GetBulletTime() const { return 1.0f; }
     // The debug collision mode's object; null while the mode is off.
     virtual CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const = 0;
 
@@ -65,6 +77,19 @@ public:
     {
         (void)owner, (void)physicsChunk, (void)chunk, (void)triangle, (void)material, (void)secondMaterial;
         return false;
+    }
+
+    // Debug drawing through the line and text renderers (colours ARGB; a
+    // label sits offset pixels below the point). A host without renderers
+    // draws nothing.
+    virtual void DebugDrawLine(uint32_t color, const Vec3& from, const Vec3& to) { (void)color, (void)from, (void)to; }
+    virtual void DebugDrawCylinder(uint32_t color, const Vec3& base, float radius, float height)
+    {
+        (void)color, (void)base, (void)radius, (void)height;
+    }
+    virtual void DebugDrawText(uint32_t color, const Vec3& at, int offset, const char* text)
+    {
+        (void)color, (void)at, (void)offset, (void)text;
     }
 
     // Sends an agent event: the root script object's AgentEvent with the agent

@@ -75,6 +75,8 @@ public:
 
     float GetGameTime() const override { return GSystem.GetGameTime(); }
     float GetTimeMultiplier() const override { return GSystem.GetTimeMultiplier(); }
+    float GetGameDelta() const override { return GSystem.GetGameDelta(); }
+    float GetBulletTime() const override { return GSystem.m_bulletTime; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return GSystem.m_physicsCollisionDebugger; }
     void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) override
     {

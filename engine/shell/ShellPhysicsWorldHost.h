@@ -3,8 +3,8 @@
 // PhysicsWorldHost.h): the owners of moving bodies in GWorld and the
 // transform manager, agent and entity ids, the leaving warning, the root
 // script calls OnObjectLeavesPlayspace and AgentEvent, and the system
-// object's game time, time multiplier and debug collision mode. CSystem::Init
-// installs it before the world exists.
+// object's game time, game delta, time multiplier, bullet time and debug
+// collision mode. CSystem::Init installs it before the world exists.
 //
 // Thread-safety: as the interface.
 

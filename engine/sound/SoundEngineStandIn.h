@@ -11,9 +11,9 @@
 // but the record, which guards itself.
 
 #include "core/log/StandInCalls.h"
+#include "core/math/Vector.h"
 
 struct Quaternion;
-struct Vec3;
 
 namespace FMOD
 {
@@ -59,9 +59,15 @@ public:
     void LockPositions() {}
     void UnlockPositions() {}
 
+    // The listener's velocity: the player character's measured velocity
+    // while it lives.
+    void SetListenerVelocity(const Vec3& velocity) { m_listenerVelocity = velocity; }
+    const Vec3& GetListenerVelocity() const { return m_listenerVelocity; }
+
     bool m_gameModePaused = false;
 
 private:
+    Vec3 m_listenerVelocity{0.0f, 0.0f, 0.0f};
     bool m_created = false;
     int m_loadingState = 0;
 };

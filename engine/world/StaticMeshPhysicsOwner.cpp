@@ -8,6 +8,12 @@ CMaterialRes* CStaticMeshPhysicsOwner::GetFirstChunkMaterial(const CEntity* stat
     return mesh ? mesh->GetChunkMaterial(0) : nullptr;
 }
 
+CPhysicsObject* CStaticMeshPhysicsOwner::GetStaticMeshPhysicsObject(const CEntity* staticMesh) const
+{
+    const CEntityStaticMesh* mesh = staticMesh ? staticMesh->As<CEntityStaticMesh>() : nullptr;
+    return mesh ? mesh->GetPhysicsObject() : nullptr;
+}
+
 CStaticMeshPhysicsOwner& StaticMeshPhysicsOwner()
 {
     static CStaticMeshPhysicsOwner owner;

@@ -35,6 +35,7 @@ class hkpContactListener;
 class hkpEntityListener;
 class hkpEntityActivationListener;
 class hkpSurfaceVelocityUtil;
+class hkpCharacterRigidBody;
 
 using hkTime = hkReal;
 
@@ -445,11 +446,15 @@ public:
     void activate() override;
     void requestDeactivation() override;
 
+    // The character body made over this body; null for other bodies.
+    hkpCharacterRigidBody* getCharacterRigidBody() const { return m_characterBody; }
+
 private:
     friend btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
     friend class hkpMotion;
     friend class hkpWorld;
     friend class hkpSurfaceVelocityUtil;
+    friend class hkpCharacterRigidBody;
 
     void setBulletPose(const btTransform& pose);
     void applyBulletMotionType();
@@ -481,4 +486,6 @@ private:
     hkArray<SeenList> m_lists;
     // The surface velocity utils on this body, asked before each solve.
     hkArray<hkpSurfaceVelocityUtil*> m_surfaceVelocityUtils;
+    // The character body this body is the body of; null for others.
+    hkpCharacterRigidBody* m_characterBody = nullptr;
 };

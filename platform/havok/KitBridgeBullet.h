@@ -95,3 +95,10 @@ bool hkKitContactDestroyed(void* userPersistentData);
 class hkKitBulletWorld;
 hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
 btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world);
+
+struct btSolverConstraint;
+struct btSolverBody;
+// Caps the contact rows between character bodies (moving by character
+// motion) and dynamic bodies at the character's maximum force over the step.
+void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
+                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep);

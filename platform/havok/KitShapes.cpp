@@ -313,6 +313,12 @@ void hkpListShape::enableChild(hkpShapeKey key) { setChildEnabled(key, true); }
 
 void hkpListShape::disableChild(hkpShapeKey key) { setChildEnabled(key, false); }
 
+void hkpListShape::recalcAabbExtents()
+{
+    if (btCollisionShape* bullet = hkKitBulletShape(this))
+        static_cast<btCompoundShape*>(bullet)->recalculateLocalAabb();
+}
+
 void hkpListShape::setChildEnabled(hkpShapeKey key, bool enabled)
 {
     if (key >= hkpShapeKey(m_children.getSize()) || m_children[int(key)].m_enabled == enabled)

@@ -254,6 +254,8 @@ public:
     void setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo);
     void enableChild(hkpShapeKey key);
     void disableChild(hkpShapeKey key);
+    // Bounds of the enabled children, again (after filter or enable changes).
+    void recalcAabbExtents();
 
     // Goes up with every change of a filter word or enable bit, so that the
     // world can drop the contacts of the bodies that use the list.

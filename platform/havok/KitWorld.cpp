@@ -21,6 +21,7 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
+#include "platform/havok/KitCharacter.h"
 #include "platform/havok/KitSurfaceVelocity.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -185,6 +186,22 @@ hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
     tKitWorldPairB = m_previousB;
 }
 
+// Bullet's solver, with the pushes of character bodies on dynamic bodies
+// capped while the world holds characters.
+class hkKitSolver : public btSequentialImpulseConstraintSolver
+{
+public:
+    bool m_capCharacterPushes = false;
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override
+    {
+        btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
+        if (m_capCharacterPushes)
+            hkKitCapCharacterPushes(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool, info.m_timeStep);
+    }
+};
+
 // The Bullet parts the world is made of, built before the world itself.
 struct hkKitBulletParts
 {
@@ -199,7 +216,7 @@ struct hkKitBulletParts
     btDefaultCollisionConfiguration m_configuration;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
-    btSequentialImpulseConstraintSolver m_solver;
+    hkKitSolver m_solver;
     KitWorldOverlapFilter m_overlapFilter;
 };
 
@@ -224,6 +241,8 @@ public:
         for (int i = getNumCollisionObjects() - 1; i >= 0; --i)
             removeCollisionObject(getCollisionObjectArray()[i]);
     }
+
+    void setCapCharacterPushes(bool cap) { m_solver.m_capCharacterPushes = cap; }
 
     // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
@@ -613,6 +632,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     if (dropStaleListPairs() || !m_collided)
         collide();
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
+    m_bullet->setCapCharacterPushes(hkpCharacterRigidBody::applyBeforeSolve(this));
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

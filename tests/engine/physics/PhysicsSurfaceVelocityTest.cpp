@@ -4,7 +4,7 @@
 #include "engine/physics/PhysicsSurfaceVelocity.h"
 
 #include "core/base/Path.h"
-#include "engine/physics/PhysicsCharacterStandIn.h"
+#include "tests/engine/physics/TestPhysicsCharacter.h"
 #include "engine/resource/MaterialRes.h"
 
 #include "tests/core/log/LogTestSupport.h"
@@ -100,7 +100,7 @@ TEST_F(PhysicsSurfaceVelocityTest, ACharacterOnTheBeltCountsItsContactsAndTakesT
 {
     auto belt = AddBelt(0.0f);
     belt->CreateSurfaceVelocity(Vec3(1.5f, 0.0f, 0.0f));
-    CPhysicsCharacter character;
+    CTestPhysicsCharacter character;
     hkpRigidBody* body = AddCharacter(character, hkVector4f(0.0f, 0.0f, 0.45f));
     Frames(30);
     ASSERT_GT(character.m_surfaceContactCount, 0);
@@ -128,7 +128,7 @@ TEST_F(PhysicsSurfaceVelocityTest, TheBeltTouchedLastGivesTheVelocity)
 {
     auto left = AddBelt(-2.0f);
     left->CreateSurfaceVelocity(Vec3(1.0f, 0.0f, 0.0f));
-    CPhysicsCharacter character;
+    CTestPhysicsCharacter character;
     AddCharacter(character, hkVector4f(-0.5f, 0.0f, 0.45f), hkVector4f(1.0f, 0.4f, 0.4f));
     Frames(30);
     const int32_t onLeft = character.m_surfaceContactCount;

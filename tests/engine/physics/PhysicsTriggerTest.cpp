@@ -8,7 +8,7 @@
 
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "engine/physics/PhysicsCharacterStandIn.h"
+#include "tests/engine/physics/TestPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"
@@ -126,7 +126,7 @@ protected:
     CTriggerHost m_host;
     std::deque<SFakeEntity> m_fakes;
     std::deque<CPhysicsEntityInfo> m_infos;
-    std::deque<CPhysicsCharacter> m_characters;
+    std::deque<CTestPhysicsCharacter> m_characters;
     std::vector<std::unique_ptr<CPhysicsTrigger>> m_triggers;
 };
 

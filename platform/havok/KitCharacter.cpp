@@ -1,0 +1,258 @@
+// The character body over a Bullet rigid body with angular factor 0 that
+// never sleeps. Support is a closest-point query widened to the support
+// distance (Bullet's contact test alone misses ground a little below the
+// feet). Steep contacts are flattened and pushes capped right before the
+// solve, on Bullet's manifold points and solver rows.
+#include "platform/havok/KitCharacter.h"
+
+#include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitQueries.h"
+#include "platform/havok/KitWorld.h"
+
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
+
+#include <cmath>
+
+namespace
+{
+// Touches whose normal leans further than this from the up vector (walls,
+// ceilings) neither support nor slide the character.
+constexpr hkReal kCharacterLeastSlideCosine = 0.01f;
+
+hkpRigidBody* KitCharacterBodyOf(const btCollisionObject* object)
+{
+    hkpWorldObject* owner = object ? hkKitWorldObjectOf(object) : nullptr;
+    if (!owner || owner->getCollidable()->getType() != hkpCollidable::BROAD_PHASE_ENTITY)
+        return nullptr;
+    return static_cast<hkpRigidBody*>(owner);
+}
+
+// The character body that moves by character motion, of a Bullet object.
+hkpCharacterRigidBody* KitMovingCharacterOf(hkpRigidBody* body)
+{
+    if (!body || body->getMotionType() != hkpMotion::MOTION_CHARACTER)
+        return nullptr;
+    return body->getCharacterRigidBody();
+}
+
+// Half the narrower horizontal extent of the body's shape: the height over
+// the feet up to which a steep touch is a step to climb, not a slope.
+hkReal KitCharacterRadius(const btCollisionObject& object)
+{
+    btVector3 lo;
+    btVector3 hi;
+    object.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    return 0.5f * btMin(hi.x() - lo.x(), hi.y() - lo.y());
+}
+
+void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterRigidBody& character, bool isBody0)
+{
+    const btVector3 up = hkKitToBullet(character.m_up);
+    const btCollisionObject* object = isBody0 ? manifold.getBody0() : manifold.getBody1();
+    const btVector3 feet = object->getWorldTransform().getOrigin();
+    const btScalar stepHeight = character.m_unweldingHeightOffsetFactor * KitCharacterRadius(*object);
+    // Bullet's normal points from body 1 to body 0.
+    const btScalar sign = isBody0 ? 1.0f : -1.0f;
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        btManifoldPoint& point = manifold.getContactPoint(i);
+        const btVector3 normal = point.m_normalWorldOnB * sign;
+        const btScalar cosine = normal.dot(up);
+        if (cosine >= character.m_maxSlopeCosine || cosine <= 0.0f)
+            continue;
+        const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
+        if ((onCharacter - feet).dot(up) <= stepHeight)
+            continue;
+        btVector3 flat = normal - up * cosine;
+        const btScalar length = flat.length();
+        if (length < 1e-6f)
+            continue;
+        point.m_normalWorldOnB = flat * (sign / length);
+    }
+}
+} // namespace
+
+hkStepInfo::hkStepInfo(hkTime startTime, hkTime endTime)
+    : m_startTime(startTime)
+    , m_endTime(endTime)
+    , m_deltaTime(endTime - startTime)
+    , m_invDeltaTime(endTime > startTime ? 1.0f / (endTime - startTime) : 0.0f)
+{
+}
+
+hkpCharacterRigidBody::hkpCharacterRigidBody(const hkpCharacterRigidBodyCinfo& info)
+    : m_maxForce(info.m_maxForce)
+    , m_supportDistance(info.m_supportDistance)
+    , m_hardSupportDistance(info.m_hardSupportDistance)
+    , m_unweldingHeightOffsetFactor(info.m_unweldingHeightOffsetFactor)
+    , m_maxSpeedForSimplexSolver(info.m_maxSpeedForSimplexSolver)
+    , m_vdbColor(info.m_vdbColor)
+{
+    const hkReal upLength = info.m_up.length3();
+    m_up = upLength > 0.0f ? hkVector4f(info.m_up.m_quad[0] / upLength, info.m_up.m_quad[1] / upLength,
+                                        info.m_up.m_quad[2] / upLength)
+                           : hkVector4f(0.0f, 0.0f, 1.0f);
+    setMaxSlope(info.m_maxSlope);
+
+    hkpRigidBodyCinfo body;
+    body.m_shape = info.m_shape;
+    body.m_collisionFilterInfo = info.m_collisionFilterInfo;
+    body.m_position = info.m_position;
+    body.m_rotation = info.m_rotation;
+    body.m_mass = info.m_mass;
+    body.m_friction = info.m_friction;
+    body.m_maxLinearVelocity = info.m_maxLinearVelocity;
+    body.m_allowedPenetrationDepth = info.m_allowedPenetrationDepth;
+    body.m_motionType = hkpMotion::MOTION_CHARACTER;
+    body.m_qualityType = HK_COLLIDABLE_QUALITY_CHARACTER;
+    m_character = new hkpRigidBody(body);
+    m_character->m_characterBody = this;
+    hkKitBulletBody(m_character)->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+hkpCharacterRigidBody::~hkpCharacterRigidBody()
+{
+    m_character->m_characterBody = nullptr;
+    m_character->removeReference();
+}
+
+void hkpCharacterRigidBody::checkSupport(const hkStepInfo& stepInfo, hkpSurfaceInfo& ground)
+{
+    hkArray<SupportInfo> supports;
+    const hkpSurfaceInfo::SupportedState state = getSupportInfo(stepInfo, supports);
+    getGround(supports, true, ground);
+    ground.m_supportedState = state;
+}
+
+hkpSurfaceInfo::SupportedState hkpCharacterRigidBody::getSupportInfo(const hkStepInfo&,
+                                                                     hkArray<SupportInfo>& supportInfo) const
+{
+    supportInfo.clear();
+    hkpWorld* world = m_character->getWorld();
+    if (!world)
+        return hkpSurfaceInfo::UNSUPPORTED;
+    hkpCollisionInput input = *world->getCollisionInput();
+    input.setTolerance(m_supportDistance);
+    hkpAllCdPointCollector collector;
+    world->getClosestPoints(m_character->getCollidable(), input, collector);
+
+    hkArray<SupportInfo> sliding;
+    for (const hkpRootCdPoint& hit : collector.getHits())
+    {
+        const hkReal cosine = hit.m_contact.getNormal().dot3(m_up);
+        if (cosine <= kCharacterLeastSlideCosine)
+            continue;
+        SupportInfo info;
+        info.m_point = hit.m_contact;
+        info.m_rigidBody = static_cast<hkpRigidBody*>(static_cast<hkpWorldObject*>(hit.m_rootCollidableB->getOwner()));
+        (cosine >= m_maxSlopeCosine ? supportInfo : sliding).pushBack(info);
+    }
+    if (!supportInfo.isEmpty())
+        return hkpSurfaceInfo::SUPPORTED;
+    if (sliding.isEmpty())
+        return hkpSurfaceInfo::UNSUPPORTED;
+    supportInfo = sliding;
+    return hkpSurfaceInfo::SLIDING;
+}
+
+void hkpCharacterRigidBody::getGround(const hkArray<SupportInfo>& supportInfo, bool useDynamicBodyVelocities,
+                                      hkpSurfaceInfo& ground) const
+{
+    ground.m_surfaceNormal.setZero();
+    ground.m_surfaceVelocity.setZero();
+    ground.m_surfaceDistanceExcess = 0.0f;
+    ground.m_surfaceIsDynamic = false;
+    const int count = supportInfo.getSize();
+    if (count == 0)
+        return;
+    hkReal distance = 0.0f;
+    for (const SupportInfo& support : supportInfo)
+    {
+        hkVector4f normal = support.m_point.getNormal();
+        normal.m_quad[3] = 0.0f;
+        ground.m_surfaceNormal.add(normal);
+        distance += support.m_point.getDistance();
+        const hkpMotion::MotionType type = support.m_rigidBody->getMotionType();
+        if (type == hkpMotion::MOTION_FIXED)
+            continue;
+        const bool dynamic = type != hkpMotion::MOTION_KEYFRAMED;
+        ground.m_surfaceIsDynamic = ground.m_surfaceIsDynamic || dynamic;
+        if (!dynamic || useDynamicBodyVelocities)
+            ground.m_surfaceVelocity.add(support.m_rigidBody->getPointVelocity(support.m_point.getPosition()));
+    }
+    const hkReal length = ground.m_surfaceNormal.length3();
+    if (length > 0.0f)
+        ground.m_surfaceNormal.mul(1.0f / length);
+    ground.m_surfaceVelocity.mul(1.0f / hkReal(count));
+    ground.m_surfaceDistanceExcess = distance / hkReal(count) - m_hardSupportDistance;
+}
+
+void hkpCharacterRigidBody::setLinearVelocity(const hkVector4f& velocity, hkReal timestep, bool)
+{
+    hkVector4f change;
+    change.setSub(velocity, getLinearVelocity());
+    m_acceleration.setMul(change, timestep > 0.0f ? 1.0f / timestep : 0.0f);
+    m_character->setLinearVelocity(velocity);
+    m_character->activate();
+}
+
+hkVector4f hkpCharacterRigidBody::getLinearVelocity() const { return m_character->getLinearVelocity(); }
+
+void hkpCharacterRigidBody::setAngularVelocity(const hkVector4f& velocity)
+{
+    m_character->setAngularVelocity(velocity);
+}
+
+hkVector4f hkpCharacterRigidBody::getAngularVelocity() const { return m_character->getAngularVelocity(); }
+
+hkVector4f hkpCharacterRigidBody::getPosition() const { return m_character->getPosition(); }
+
+void hkpCharacterRigidBody::setMaxSlope(hkReal slope) { m_maxSlopeCosine = std::cos(slope); }
+
+hkReal hkpCharacterRigidBody::getMaxSlope() const { return std::acos(m_maxSlopeCosine); }
+
+bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
+{
+    bool any = false;
+    for (hkpEntity* entity : world->getEntities())
+        any = any || static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody();
+    if (!any)
+        return false;
+    btDispatcher* dispatcher = hkKitDynamicsWorldOf(world)->getDispatcher();
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        if (hkpCharacterRigidBody* a = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody0())))
+            KitFlattenSteepContacts(*manifold, *a, true);
+        if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
+            KitFlattenSteepContacts(*manifold, *b, false);
+    }
+    return true;
+}
+
+void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
+                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep)
+{
+    for (int i = 0; i < contacts.size(); ++i)
+    {
+        btSolverConstraint& row = contacts[i];
+        const btRigidBody* a = bodies[row.m_solverBodyIdA].m_originalBody;
+        const btRigidBody* b = bodies[row.m_solverBodyIdB].m_originalBody;
+        if (!a || !b)
+            continue;
+        hkpRigidBody* kitA = KitCharacterBodyOf(a);
+        hkpRigidBody* kitB = KitCharacterBodyOf(b);
+        hkpCharacterRigidBody* character = KitMovingCharacterOf(kitA);
+        const btRigidBody* other = b;
+        if (!character)
+        {
+            character = KitMovingCharacterOf(kitB);
+            other = a;
+        }
+        // Characters meet each other and the static world at full strength.
+        if (!character || other->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(other)))
+            continue;
+        row.m_upperLimit = btMin(row.m_upperLimit, character->m_maxForce * timeStep);
+    }
+}
