@@ -8,8 +8,11 @@
 // with a behaviour type owns its behaviour: the player type (bits 1 and 2)
 // gets the player behaviour, which turns the input client's move and look
 // into a wanted velocity and a facing (its reading of the client is in
-// engine/input/PlayerControlStandIn.cpp); other types get none. Agent events
-// go to the script root table's AgentEvent. Movement replaces this file.
+// engine/input/PlayerMoveBehaviorStandIn.cpp) and drives the player's physics
+// character (a capsule 1.8 high of radius 0.4, a crouch capsule 1.0 high),
+// in the physics world from the agent's attachment to the world on; other
+// types get none. Agent events go to the script root table's AgentEvent.
+// Movement replaces this file.
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
 // and the physics' types; this file stays below them).
@@ -21,8 +24,11 @@
 #include "core/base/SortedArray.h"
 #include "engine/console/CVar.h"
 #include "core/log/StandInCalls.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/movement/AgentEvents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PlayerPhysicsCharacter.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -62,6 +68,10 @@ public:
     // The agent's ticks before and after the physics step.
     virtual void PrePhysicsTick(CMoveAgent&) {}
     virtual void PostPhysicsTick(CMoveAgent&) {}
+    // The agent was attached to the world or placed anew (at its position
+    // and orientation), or is leaving it.
+    virtual void OnAttach(CMoveAgent&) {}
+    virtual void OnDetach(CMoveAgent&) {}
 };
 
 // Trigger zones: a creature behaviour, only as far as its zone list.
@@ -74,28 +84,79 @@ public:
 // The player's behaviour: the client's move (x right, z backward, length at
 // most 1) and its yaw turns, kept from the last PlayerControl, as a wanted
 // velocity in world space (Z up; yaw 0 faces +Y, positive yaw turns left)
-// at g_player_speed, and a jump request.
-class CPlayerMoveBehavior : public CCreatureMoveBehavior
+// at g_player_speed, and a jump request, handed to its physics character
+// before each step; after the step the agent stands where the character is.
+class CPlayerMoveBehavior : public CCreatureMoveBehavior, public CPlayerPhysicsCharacter::CPlayerOwner
 {
 public:
-    // Reads the client's move, look and jump button (defined with the input client).
+    static constexpr float Radius = 0.4f;
+    static constexpr float Height = 1.8f;
+    static constexpr float CrouchHeight = 1.0f;
+    static constexpr float Mass = 80.0f;
+    static constexpr float MaxForce = 1000.0f;
+
+    explicit CPlayerMoveBehavior(CMoveAgent* agent)
+        : m_agent(agent)
+        , m_character(this, Radius, Height, Mass)
+    {
+        TDynArray<CCharacterCollisionShapes> shapes;
+        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, Height, 0.0f, 0});
+        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, CrouchHeight, 0.0f, 1});
+        m_character.CreateCharacterController(shapes, MaxForce, 0.0f);
+        m_character.SetCrouchShapesEnabled(false);
+    }
+    ~CPlayerMoveBehavior() override { Leave(); }
+
+    // Reads the client's move, look and jump button. This and the ticks are
+    // defined with the input client, which reaches the agents manager.
     void PlayerControl(CClient* client) override;
     void ResetControls() override
     {
         m_move = Vec3(0.0f, 0.0f, 0.0f);
         m_jump = false;
     }
+    void Pin(bool pin, unsigned short reason) override
+    {
+        CMovementBehavior::Pin(pin, reason);
+        if (pin)
+            m_character.Pin(reason);
+        else
+            m_character.UnPin(reason);
+    }
     Vec3 GetForward() const { return Vec3(-std::sin(m_yaw), std::cos(m_yaw), 0.0f); }
     Vec3 GetRight() const { return Vec3(std::cos(m_yaw), std::sin(m_yaw), 0.0f); }
     // The move turned into world space, length at most 1.
     Vec3 GetInputDirection() const { return GetRight() * m_move.x - GetForward() * m_move.z; }
     Vec3 GetWantedVelocity() const { return GetInputDirection() * VMoveSpeed.GetFloat(); }
-    // The landing handler: the wanted velocity of the landing tick.
-    Vec3 OnLand() { return GetWantedVelocity(); }
+
+    // --- The character's owner ---
+    CMoveAgent* GetMoveAgent() const override { return m_agent; }
+    // The wanted velocity of the landing tick.
+    Vec3 OnLand() override { return GetWantedVelocity(); }
+
+    // --- Ticks and the world ---
+    void PrePhysicsTick(CMoveAgent& agent) override;
+    void PostPhysicsTick(CMoveAgent& agent) override;
+    void OnAttach(CMoveAgent& agent) override;
+    void OnDetach(CMoveAgent&) override { Leave(); }
+
+    CPlayerPhysicsCharacter& GetCharacter() { return m_character; }
 
     float m_yaw = 0.0f; // radians about Z
     Vec3 m_move{0.0f, 0.0f, 0.0f};
     bool m_jump = false;
+
+private:
+    void Leave()
+    {
+        if (m_inWorld && GPhysicsWorld)
+            m_character.DetachFromPhysicsWorld(GPhysicsWorld);
+        m_inWorld = false;
+    }
+
+    CMoveAgent* m_agent;
+    CPlayerPhysicsCharacter m_character;
+    bool m_inWorld = false; // attached to GPhysicsWorld
 };
 
 // The bits of CMoveAgent::GetCollisionFlags that trigger zones read.
@@ -114,11 +175,13 @@ public:
     CMoveAgent() = default;
     // An agent that owns the behaviour its type asks for (the player's for
     // BEHAVIOR_PLAYER_CREATURE, which is updateable and a creature).
-    CMoveAgent(int id, unsigned behaviorType) : m_id(id), m_behaviorType(behaviorType)
+    CMoveAgent(int id, unsigned behaviorType)
+        : m_id(id)
+        , m_behaviorType(behaviorType)
     {
         if ((behaviorType & BEHAVIOR_PLAYER_CREATURE) == BEHAVIOR_PLAYER_CREATURE)
         {
-            m_ownedBehavior = std::make_unique<CPlayerMoveBehavior>();
+            m_ownedBehavior = std::make_unique<CPlayerMoveBehavior>(this);
             m_behavior = m_ownedBehavior.get();
             m_isUpdateable = true;
             m_collisionFlags = COLLISION_IS_CREATURE | COLLISION_IS_PLAYER;
@@ -162,6 +225,8 @@ public:
     // Trigger zones: what zones read of an agent, and its moves, which the
     // agents manager hears of while the agent is listed (SetPosition).
     const Vec3& GetPosition() const { return m_position; }
+    const Quaternion& GetOrientation() const { return m_orientation; }
+    void SetOrientation(const Quaternion& orientation) { m_orientation = orientation; }
     unsigned GetCollisionFlags() const { return m_collisionFlags; }
     float GetCollisionVerticalOffset() const { return m_collisionVerticalOffset; }
     void SetCollisionVerticalOffset(float offset) { m_collisionVerticalOffset = offset; }
@@ -175,9 +240,10 @@ public:
     // Trigger zones
     Vec3 m_position{0.0f, 0.0f, 0.0f};
     Vec3 m_listedPosition{0.0f, 0.0f, 0.0f}; // where the agents manager filed it
-    unsigned m_collisionFlags = 0;           // ECollisionFlags
-    float m_collisionVerticalOffset = 0.0f;  // the collision top above the position
-    bool m_listed = false;                   // in the agents manager's X order
+    Quaternion m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
+    unsigned m_collisionFlags = 0;          // ECollisionFlags
+    float m_collisionVerticalOffset = 0.0f; // the collision top above the position
+    bool m_listed = false;                  // in the agents manager's X order
     unsigned m_behaviorType = 0;
     std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the behaviour the type made
 };

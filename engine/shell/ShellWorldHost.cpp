@@ -81,8 +81,9 @@ public:
     }
     void DeleteAgent(CMoveAgent* agent) override
     {
-        const auto found = std::find_if(m_agents.begin(), m_agents.end(),
-                                        [agent](const std::unique_ptr<CMoveAgent>& owned) { return owned.get() == agent; });
+        const auto found =
+            std::find_if(m_agents.begin(), m_agents.end(),
+                         [agent](const std::unique_ptr<CMoveAgent>& owned) { return owned.get() == agent; });
         if (found == m_agents.end())
             return;
         Release(*agent);
@@ -95,8 +96,21 @@ public:
         if (!GWorld->GetAgent(agent->GetId()))
             GWorld->AttachAgent(agent);
         agent->SetPosition(position);
+        if (CMovementBehavior* behavior = agent->GetBehavior())
+            behavior->OnAttach(*agent);
     }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+    bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
+    {
+        CMoveAgent* agent = GetAgent(id);
+        if (!agent)
+            return false;
+        agent->SetPosition(position);
+        agent->SetOrientation(orientation);
+        if (CMovementBehavior* behavior = agent->GetBehavior())
+            behavior->OnAttach(*agent);
+        return true;
+    }
     void ControlCharacter(CMoveAgent* agent) override { GClient.ControlCharacter(agent); }
     bool ExecuteConsoleCommand(const char* line) override { return GConsole.Execute(String(line), false); }
 
@@ -113,6 +127,8 @@ private:
     {
         if (GClient.m_agentId == agent.GetId() && GClient.GetCharacter() == &agent)
             GClient.ControlCharacter(nullptr);
+        if (CMovementBehavior* behavior = agent.GetBehavior())
+            behavior->OnDetach(agent);
         if (GWorld && GWorld->GetAgent(agent.GetId()) == &agent)
             GWorld->DetachAgent(&agent);
     }

@@ -85,6 +85,12 @@ unsigned GetBehaviorType(int id)
     return agent ? agent->GetBehaviorType() : 0;
 }
 
+bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world && world->SetAgentPositionAndOrientation(id, position.GetVector(), orientation.GetQuaternion());
+}
+
 void GetPositionFast(int id, CScriptObject position)
 {
     if (const CMoveAgent* agent = GetAgentById(id))
@@ -135,6 +141,7 @@ void RegisterScriptManagers()
         .StaticFunc(&CAgentManager::AddCharacterToWorld, "Add2World")
         .StaticFunc(&CAgentManager::GetAgentById, "GetById")
         .StaticFunc(&CAgentManager::GetBehaviorType, "GetBehaviorType")
+        .StaticFunc(&CAgentManager::SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
         .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
         .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable");
     SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");

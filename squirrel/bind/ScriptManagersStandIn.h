@@ -35,6 +35,8 @@ void DeleteAgent(CMoveAgent* agent);
 void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z);
 CMoveAgent* GetAgentById(int id);
 unsigned GetBehaviorType(int id);
+// False when there is no such agent.
+bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation);
 void GetPositionFast(int id, CScriptObject position);
 void MakePlayerControlable(CMoveAgent* agent, bool control);
 } // namespace CAgentManager

@@ -13,6 +13,7 @@
 // Thread-safety: installed and called on the thread that runs the VM.
 
 #include "core/base/String.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 
 class CMoveAgent;
@@ -50,6 +51,9 @@ public:
     // Attaches the agent to the world, then sets its position.
     virtual void AttachAgent(CMoveAgent*, const Vec3&) {}
     virtual CMoveAgent* GetAgent(int) const { return nullptr; }
+    // Places the agent of that id anew (position, then orientation); false
+    // when there is none.
+    virtual bool SetAgentPositionAndOrientation(int, const Vec3&, const Quaternion&) { return false; }
     // The input client takes the agent (null lets go).
     virtual void ControlCharacter(CMoveAgent*) {}
 

@@ -1,6 +1,7 @@
 // "sqrun walk": walks the player of the loaded level by timed console
 // commands and logs where it is: standing still for a second, after two
-// seconds of walking forward, and after one more, then quits.
+// seconds of walking forward, and after two more (against a wall
+// by then), then quits.
 
 local id = ::q_World.qm_User.GetPlayerId();
 if (id == null)
@@ -24,7 +25,7 @@ LogPosition(id, "start");
 ::q_World.AddGlobalEvent(3.0, function() : (id) {
     LogPosition(id, "walked");
 });
-::q_World.AddGlobalEvent(4.0, function() : (id) {
+::q_World.AddGlobalEvent(5.0, function() : (id) {
     LogPosition(id, "stopped");
     ::Console.Execute("-move_forward");
     ::Console.Execute("quit");
