@@ -15,17 +15,17 @@
 // Movement replaces this file.
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
-// and the physics' types; this file stays below them).
+// types; this file stays below the world and reaches only the physics).
 //
 // Failure: senders drop agent events while there is no script VM or root
 // table (CanSendScriptEvents); a failing script call is logged by the call.
 // Threads: main thread only.
 
 #include "core/base/SortedArray.h"
-#include "engine/console/CVar.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/console/CVar.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"

@@ -347,13 +347,14 @@ TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
 
 namespace
 {
-// The position the walk script logged for the stage ("walk: <stage> at x y z").
-bool WalkPosition(const std::string& log, const std::string& stage, float (&position)[3])
+// The position and game time the walk script logged for the stage
+// ("walk: <stage> at x y z time t").
+bool WalkPosition(const std::string& log, const std::string& stage, float (&position)[4])
 {
     const std::string prefix = "walk: " + stage + " at ";
     const size_t at = log.find(prefix);
-    return at != std::string::npos &&
-           std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f", &position[0], &position[1], &position[2]) == 3;
+    return at != std::string::npos && std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f time %f", &position[0],
+                                                  &position[1], &position[2], &position[3]) == 4;
 }
 } // namespace
 
@@ -387,7 +388,7 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
         // Placed at (-9, -6, 0) facing east, up the ramp (x 2 to 6, rising
         // 1.5), towards the east wall's face at x = 10; g_player_speed 6.6.
-        float start[3] = {}, standing[3] = {}, walked[3] = {}, stopped[3] = {};
+        float start[4] = {}, standing[4] = {}, walked[4] = {}, stopped[4] = {};
         ASSERT_TRUE(WalkPosition(log, "start", start)) << log;
         ASSERT_TRUE(WalkPosition(log, "standing", standing)) << log;
         ASSERT_TRUE(WalkPosition(log, "walked", walked)) << log;
@@ -398,8 +399,11 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         EXPECT_NEAR(standing[0], -9.0f, 0.01f);
         EXPECT_NEAR(standing[1], -6.0f, 0.01f);
         EXPECT_NEAR(standing[2], 0.0f, 0.01f);
-        // Two seconds forward: 13.2 along the facing, on the ramp by then.
-        EXPECT_NEAR(walked[0] - standing[0], 6.6f * 2.0f, 6.6f * 2.0f * 0.1f);
+        // Two seconds forward (as long as the game time between the logs):
+        // 6.6 a second along the facing, on the ramp by then.
+        const float walking = walked[3] - standing[3];
+        EXPECT_NEAR(walking, 2.0f, 0.5f);
+        EXPECT_NEAR(walked[0] - standing[0], 6.6f * walking, 6.6f * walking * 0.1f);
         EXPECT_NEAR(walked[1], -6.0f, 0.05f);
         EXPECT_GT(walked[2], 0.2f) << "up the ramp";
         // Two more seconds: over the ramp's end and against the wall, a

@@ -140,7 +140,9 @@ TEST_F(ScriptManagersStandInTest, AreaLoaderForwardsTheGeometryAndMapStateCalls)
         m_world.m_calls.clear();
         const std::string result = Run(c.code);
         if (!c.result.empty())
+        {
             EXPECT_EQ(result, c.result);
+        }
         EXPECT_EQ(m_world.m_calls, c.calls);
     }
 }
