@@ -496,37 +496,30 @@ bool CPhysicsCharacter::IsPositionAvailable(Vec3& position, float pushOut)
     if (!world)
         return true;
 
-    // A probe body that is in no world, with the character's shape; the
-    // character's own body is no obstacle.
-    hkpRigidBodyCinfo info;
-    info.m_shape = m_listShape ? static_cast<const hkpShape*>(m_listShape) : own->getCollidable()->getShape();
-    info.m_motionType = hkpMotion::MOTION_KEYFRAMED;
-    info.m_position = ToKit(position);
-    info.m_rotation.setIdentity();
-    hkpRigidBody* probe = new hkpRigidBody(info);
+    // The character's shape placed at the candidate, root word 0 so that the
+    // children's words decide; the character's own body is no obstacle.
+    const hkpShape* shape = m_listShape ? static_cast<const hkpShape*>(m_listShape) : own->getCollidable()->getShape();
+    hkTransformf transform;
+    transform.setIdentity();
+    transform.setTranslation(ToKit(position));
+    const hkpCollidable probe(shape, &transform);
     const hkpCollisionInput& input = *world->getCollisionInput();
 
     CClosestPointIgnoring collector(own->getCollidable());
-    world->getClosestPoints(probe->getCollidable(), input, collector);
-    bool available = true;
+    world->getClosestPoints(&probe, input, collector);
+    if (!collector.hasHit())
+        return true;
+    if (pushOut == 0.0f)
+        return false;
+
+    const Vec3 candidate = position + HavokVectorToVec3(collector.getHitContact().getNormal()) * pushOut;
+    transform.setTranslation(ToKit(candidate));
+    collector.reset();
+    world->getClosestPoints(&probe, input, collector);
     if (collector.hasHit())
-    {
-        available = false;
-        if (pushOut != 0.0f)
-        {
-            const Vec3 candidate = position + HavokVectorToVec3(collector.getHitContact().getNormal()) * pushOut;
-            probe->setPosition(ToKit(candidate));
-            collector.reset();
-            world->getClosestPoints(probe->getCollidable(), input, collector);
-            if (!collector.hasHit())
-            {
-                position = candidate;
-                available = true;
-            }
-        }
-    }
-    probe->removeReference();
-    return available;
+        return false;
+    position = candidate;
+    return true;
 }
 
 bool CPhysicsCharacter::IsCurrentLocationValid(float depth, const hkpCollisionInput* input) const

@@ -44,6 +44,14 @@ Vec2 Rotated(const Vec2& v, float angle)
     return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 
+// Only the layers of a against those of b meet; layer 0, that of the
+// character body's own word (its children carry the layers), meets all.
+void AllowOnly(hkpGroupFilter& filter, uint32_t a, uint32_t b)
+{
+    filter.disableCollisionsUsingBitfield(0xFFFFFFFEu, 0xFFFFFFFEu);
+    filter.enableCollisionsUsingBitfield(a, b);
+}
+
 // A copy of the world's collision input with its own tolerance and filter.
 hkpCollisionInput FilteredInput(const CPhysicsWorld& world, float tolerance, const hkpGroupFilter& filter)
 {
@@ -161,10 +169,9 @@ bool CPlayerPhysicsCharacter::Crouch(bool crouch)
         // The standing shapes against the level's static geometry and the
         // player's blockers only.
         hkpGroupFilter filter;
-        filter.disableCollisionsUsingBitfield(0xFFFFFFFFu, 0xFFFFFFFFu);
-        filter.enableCollisionsUsingBitfield(EPL_Player, EPL_LevelStatic | EPL_LevelStaticObstaclesLowRes |
-                                                             EPL_LevelBlockerPlayerAndCharacter |
-                                                             EPL_LevelBlockerPlayer);
+        AllowOnly(filter, EPL_Player,
+                  EPL_LevelStatic | EPL_LevelStaticObstaclesLowRes | EPL_LevelBlockerPlayerAndCharacter |
+                      EPL_LevelBlockerPlayer);
         hkpCollisionInput input = FilteredInput(*GPhysicsWorld, 0.01f, filter);
         if (GPhysicsWorld->IsPenetrating(m_characterBody->getRigidBody(), 0.01f, &input))
         {
@@ -228,8 +235,7 @@ bool CPlayerPhysicsCharacter::PushOff()
 {
     hkpRigidBody* body = m_characterBody->getRigidBody();
     hkpGroupFilter filter;
-    filter.disableCollisionsUsingBitfield(0xFFFFFFFFu, 0xFFFFFFFFu);
-    filter.enableCollisionsUsingBitfield(EPL_CharacterGhost, EPL_CharacterGhost);
+    AllowOnly(filter, EPL_CharacterGhost, EPL_CharacterGhost);
     const hkpCollisionInput input = FilteredInput(*GPhysicsWorld, 0.05f, filter);
     hkpAllCdPointCollector collector;
     GPhysicsWorld->m_world->getClosestPoints(body->getCollidable(), input, collector);

@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/shell/System.h"
+#include "engine/visibility/LineRender.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
@@ -78,6 +79,16 @@ public:
     float GetGameDelta() const override { return GSystem.GetGameDelta(); }
     float GetBulletTime() const override { return GSystem.m_bulletTime; }
     CDebugPhysicsCollisions* GetDebugPhysicsCollisions() const override { return GSystem.m_physicsCollisionDebugger; }
+    uint32_t GetFrameNumber() const override { return GSystem.GetFrameNumber(); }
+    // Labels wait for the text renderer.
+    void DebugDrawLine(uint32_t color, const Vec3& from, const Vec3& to) override
+    {
+        GLineRender.DrawLine3D(color, from, to, SG_Translucent1);
+    }
+    void DebugDrawCylinder(uint32_t color, const Vec3& base, float radius, float height) override
+    {
+        GLineRender.DrawCylinder(int(color), base, radius, height);
+    }
     void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) override
     {
         if (!CMoveAgent::CanSendScriptEvents())

@@ -96,9 +96,13 @@ class hkKitBulletWorld;
 hkKitBulletWorld* hkKitBulletWorldOf(const hkpWorld* world);
 btDiscreteDynamicsWorld* hkKitDynamicsWorldOf(const hkpWorld* world);
 
+// Pushes of character bodies (moving by character motion) on dynamic bodies:
+// the solver rows of such a contact treat the dynamic body as a wall moving
+// at its velocity, so that the character is stopped by it; after the solve
+// the dynamic body gets the impulse the character gave, at most its maximum
+// force over the step.
 struct btSolverConstraint;
 struct btSolverBody;
-// Caps the contact rows between character bodies (moving by character
-// motion) and dynamic bodies at the character's maximum force over the step.
-void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
-                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep);
+void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
+                               const btAlignedObjectArray<btSolverBody>& bodies);
+void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep);

@@ -1,8 +1,10 @@
 // The character body over a Bullet rigid body with angular factor 0 that
 // never sleeps. Support is a closest-point query widened to the support
 // distance (Bullet's contact test alone misses ground a little below the
-// feet). Steep contacts are flattened and pushes capped right before the
-// solve, on Bullet's manifold points and solver rows.
+// feet). Steep contacts are flattened on Bullet's manifold points right
+// before the solve; a character's rows against a dynamic body treat that
+// body as a wall, which then gets the character's push, capped by its
+// maximum force, right after the solve.
 #include "platform/havok/KitCharacter.h"
 
 #include "platform/havok/KitBridgeBullet.h"
@@ -46,6 +48,20 @@ hkReal KitCharacterRadius(const btCollisionObject& object)
     return 0.5f * btMin(hi.x() - lo.x(), hi.y() - lo.y());
 }
 
+// Whether a touch lies on a face of the other body (a slope) rather than on
+// an edge or corner (a step): a short ray back along the normal meets the
+// surface there with the touch's normal.
+bool KitTouchIsOnFace(const btCollisionObject& other, const btVector3& onOther, const btVector3& normal)
+{
+    const btVector3 from = onOther + normal * 0.05f;
+    const btVector3 to = onOther - normal * 0.05f;
+    btCollisionWorld::ClosestRayResultCallback hit(from, to);
+    btCollisionWorld::rayTestSingle(
+        btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(&other), other.getCollisionShape(), other.getWorldTransform(), hit);
+    return hit.hasHit() && hit.m_hitNormalWorld.dot(normal) > 0.999f;
+}
+
 void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterRigidBody& character, bool isBody0)
 {
     const btVector3 up = hkKitToBullet(character.m_up);
@@ -62,7 +78,9 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
         if (cosine >= character.m_maxSlopeCosine || cosine <= 0.0f)
             continue;
         const btVector3& onCharacter = isBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
-        if ((onCharacter - feet).dot(up) <= stepHeight)
+        const btVector3& onOther = isBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA;
+        const btCollisionObject& other = *(isBody0 ? manifold.getBody1() : manifold.getBody0());
+        if ((onCharacter - feet).dot(up) <= stepHeight && !KitTouchIsOnFace(other, onOther, normal))
             continue;
         btVector3 flat = normal - up * cosine;
         const btScalar length = flat.length();
@@ -70,6 +88,21 @@ void KitFlattenSteepContacts(btPersistentManifold& manifold, const hkpCharacterR
             continue;
         point.m_normalWorldOnB = flat * (sign / length);
     }
+}
+
+// The character body moving by character motion and the dynamic body it
+// pushes, of a manifold; null when the manifold is not such a pair.
+hkpCharacterRigidBody* KitCharacterPush(const btPersistentManifold& manifold, btRigidBody*& pushed, bool& pushedIs0)
+{
+    hkpCharacterRigidBody* character = KitMovingCharacterOf(KitCharacterBodyOf(manifold.getBody0()));
+    pushedIs0 = !character;
+    if (!character)
+        character = KitMovingCharacterOf(KitCharacterBodyOf(manifold.getBody1()));
+    pushed = const_cast<btRigidBody*>(btRigidBody::upcast(pushedIs0 ? manifold.getBody0() : manifold.getBody1()));
+    // Characters meet each other, and what does not move, as Bullet solves it.
+    if (!character || !pushed || pushed->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(pushed)))
+        return nullptr;
+    return character;
 }
 } // namespace
 
@@ -104,6 +137,9 @@ hkpCharacterRigidBody::hkpCharacterRigidBody(const hkpCharacterRigidBodyCinfo& i
     body.m_friction = info.m_friction;
     body.m_maxLinearVelocity = info.m_maxLinearVelocity;
     body.m_allowedPenetrationDepth = info.m_allowedPenetrationDepth;
+    // The velocity set is the one after the step: the world's gravity stays
+    // out (the owner adds its own).
+    body.m_gravityFactor = 0.0f;
     body.m_motionType = hkpMotion::MOTION_CHARACTER;
     body.m_qualityType = HK_COLLIDABLE_QUALITY_CHARACTER;
     m_character = new hkpRigidBody(body);
@@ -227,12 +263,18 @@ bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
             KitFlattenSteepContacts(*manifold, *a, true);
         if (hkpCharacterRigidBody* b = KitMovingCharacterOf(KitCharacterBodyOf(manifold->getBody1())))
             KitFlattenSteepContacts(*manifold, *b, false);
+        // A push starts afresh each step: no warm start from the last one.
+        btRigidBody* pushed;
+        bool pushedIs0;
+        if (KitCharacterPush(*manifold, pushed, pushedIs0))
+            for (int i = 0; i < manifold->getNumContacts(); ++i)
+                manifold->getContactPoint(i).m_appliedImpulse = 0.0f;
     }
     return true;
 }
 
-void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
-                             const btAlignedObjectArray<btSolverBody>& bodies, btScalar timeStep)
+void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
+                               const btAlignedObjectArray<btSolverBody>& bodies)
 {
     for (int i = 0; i < contacts.size(); ++i)
     {
@@ -241,18 +283,56 @@ void hkKitCapCharacterPushes(btAlignedObjectArray<btSolverConstraint>& contacts,
         const btRigidBody* b = bodies[row.m_solverBodyIdB].m_originalBody;
         if (!a || !b)
             continue;
-        hkpRigidBody* kitA = KitCharacterBodyOf(a);
-        hkpRigidBody* kitB = KitCharacterBodyOf(b);
-        hkpCharacterRigidBody* character = KitMovingCharacterOf(kitA);
-        const btRigidBody* other = b;
-        if (!character)
-        {
-            character = KitMovingCharacterOf(kitB);
-            other = a;
-        }
-        // Characters meet each other and the static world at full strength.
-        if (!character || other->getInvMass() == 0.0f || KitMovingCharacterOf(KitCharacterBodyOf(other)))
+        const bool characterIsA = KitMovingCharacterOf(KitCharacterBodyOf(a)) != nullptr;
+        const btRigidBody* character = characterIsA ? a : b;
+        const btRigidBody* pushed = characterIsA ? b : a;
+        if (!KitMovingCharacterOf(KitCharacterBodyOf(character)) || pushed->getInvMass() == 0.0f ||
+            KitMovingCharacterOf(KitCharacterBodyOf(pushed)))
             continue;
-        row.m_upperLimit = btMin(row.m_upperLimit, character->m_maxForce * timeStep);
+        // The pushed body as a wall: its share of the row goes, the row's
+        // mass is the character's alone.
+        const btScalar denominator =
+            character->getInvMass() + (characterIsA ? row.m_relpos1CrossNormal.dot(row.m_angularComponentA)
+                                                    : row.m_relpos2CrossNormal.dot(row.m_angularComponentB));
+        if (denominator <= 0.0f || row.m_jacDiagABInv <= 0.0f)
+            continue;
+        const btScalar scale = (1.0f / denominator) / row.m_jacDiagABInv;
+        row.m_jacDiagABInv = 1.0f / denominator;
+        row.m_rhs *= scale;
+        row.m_rhsPenetration *= scale;
+        btVector3& normal = characterIsA ? row.m_contactNormal2 : row.m_contactNormal1;
+        btVector3& cross = characterIsA ? row.m_relpos2CrossNormal : row.m_relpos1CrossNormal;
+        btVector3& angular = characterIsA ? row.m_angularComponentB : row.m_angularComponentA;
+        normal.setZero();
+        cross.setZero();
+        angular.setZero();
+    }
+}
+
+void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep)
+{
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        btRigidBody* pushed;
+        bool pushedIs0;
+        const hkpCharacterRigidBody* character = KitCharacterPush(*manifold, pushed, pushedIs0);
+        if (!character)
+            continue;
+        btScalar total = 0.0f;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+            total += manifold->getContactPoint(i).m_appliedImpulse;
+        if (total <= 0.0f)
+            continue;
+        const btScalar share = btMin(1.0f, character->m_maxForce * timeStep / total);
+        // Bullet's normal points from body 1 to body 0.
+        const btScalar sign = pushedIs0 ? 1.0f : -1.0f;
+        for (int i = 0; i < manifold->getNumContacts(); ++i)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            const btVector3& at = pushedIs0 ? point.m_positionWorldOnA : point.m_positionWorldOnB;
+            pushed->applyImpulse(point.m_normalWorldOnB * (sign * point.m_appliedImpulse * share),
+                                 at - pushed->getCenterOfMassPosition());
+        }
     }
 }

@@ -8,15 +8,21 @@
 // within the support distance (0.1 by default) of every other body of its
 // world that the world's filter lets meet it, list children with their own
 // filter words. A point whose normal lies within the maximum slope of the
-// up vector supports the body; if there is none but some other point, the
-// body slides; with no point it is unsupported. The ground summary
+// up vector supports the body; failing that, a point on steeper ground
+// makes it slide; walls and ceilings (normals at most level) do neither, and
+// with no such point it is unsupported. The ground summary
 // (getGround) averages the supporting points: their normals (made unit),
 // their distances less the hard support distance and, where the supporters
 // move, their velocities at the points.
 //
-// In the step, contacts steeper than the maximum slope are flattened (their
-// normal made horizontal) so that pushing into a steep slope does not lift
-// the body up it, and the body pushes dynamic bodies with at most its
+// The body has no gravity of its own: the velocity set is the velocity after
+// the step, and its owner adds the gravity it wants. In the step, contacts
+// steeper than the maximum slope are flattened (their normal made
+// horizontal) so that pushing into a steep slope does not lift the body up
+// it; touches on an edge or corner lower over the feet than half the body's
+// width (times the unwelding factor) stay as they are, so that the body
+// climbs low steps. A dynamic body the character walks into stops it as a
+// wall would (moving at the body's velocity) and is pushed with at most the
 // maximum force.
 //
 // Failure: a body outside any world is unsupported. Threads: a body belongs
@@ -154,8 +160,7 @@ public:
 private:
     friend class hkpWorld;
     // Before a solve: the contacts of the world's character bodies,
-    // flattened where steep; whether the world holds any (their pushes are
-    // then capped by their maximum force in the solve).
+    // flattened where steep; whether the world holds any.
     static bool applyBeforeSolve(hkpWorld* world);
 
     hkpRigidBody* m_character;

@@ -17,7 +17,8 @@
 // distance).
 //
 // Closest points and penetrations: hkpWorld::getClosestPoints reports, for
-// every body of the world near the collidable (boxes grown by the input's
+// every body of the world near the collidable (a world object's, or a shape
+// placed by a transform) (boxes grown by the input's
 // tolerance) that the input's filter lets meet it, the closest point of
 // each pair of leaves (list children, mesh triangles) no farther apart than
 // the tolerance: the point on the other body (B), the normal from B towards

@@ -186,19 +186,20 @@ hkKitScopedChildPairFilter::~hkKitScopedChildPairFilter()
     tKitWorldPairB = m_previousB;
 }
 
-// Bullet's solver, with the pushes of character bodies on dynamic bodies
-// capped while the world holds characters.
+// Bullet's solver; while the world holds character bodies, the contacts
+// between them and dynamic bodies are solved as against a wall (see
+// KitCharacter.cpp).
 class hkKitSolver : public btSequentialImpulseConstraintSolver
 {
 public:
-    bool m_capCharacterPushes = false;
+    bool m_characters = false;
 
 protected:
     void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override
     {
         btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
-        if (m_capCharacterPushes)
-            hkKitCapCharacterPushes(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool, info.m_timeStep);
+        if (m_characters)
+            hkKitCharacterContactRows(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool);
     }
 };
 
@@ -242,7 +243,8 @@ public:
             removeCollisionObject(getCollisionObjectArray()[i]);
     }
 
-    void setCapCharacterPushes(bool cap) { m_solver.m_capCharacterPushes = cap; }
+    // Whether the world holds character bodies; set before each solve.
+    void setCharacters(bool characters) { m_solver.m_characters = characters; }
 
     // Bullet's step before solving; damping once per step.
     void collideHalf(btScalar timeStep)
@@ -267,6 +269,8 @@ public:
         applyGravity();
         getSolverInfo().m_timeStep = timeStep;
         solveConstraints(getSolverInfo());
+        if (m_solver.m_characters)
+            hkKitPushByCharacters(getDispatcher(), timeStep);
         integrateTransforms(timeStep);
         updateActions(timeStep);
         updateActivationState(timeStep);
@@ -632,7 +636,7 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     if (dropStaleListPairs() || !m_collided)
         collide();
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
-    m_bullet->setCapCharacterPushes(hkpCharacterRigidBody::applyBeforeSolve(this));
+    m_bullet->setCharacters(hkpCharacterRigidBody::applyBeforeSolve(this));
     m_bullet->integrateHalf(physicsDeltaTime);
     m_collided = false;
     m_psiTime = m_currentTime + physicsDeltaTime;

@@ -713,12 +713,19 @@ struct KqBoxCandidates : btBroadphaseAabbCallback
 template <class Visit>
 void kqForEachPartner(const hkpWorld* world, const hkpCollidable& a, const hkpCollisionInput& input, Visit visit)
 {
-    const btCollisionObject* object = hkKitBulletObjectOf(&a);
-    if (!object || !object->getCollisionShape())
-        return;
+    // A world object's box, or that of a shape placed by a transform.
     btVector3 boxMin;
     btVector3 boxMax;
-    object->getCollisionShape()->getAabb(object->getWorldTransform(), boxMin, boxMax);
+    if (const btCollisionObject* object = hkKitBulletObjectOf(&a))
+    {
+        if (!object->getCollisionShape())
+            return;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), boxMin, boxMax);
+    }
+    else if (const btCollisionShape* shape = hkKitBulletShape(a.getShape()); shape && a.getTransform())
+        shape->getAabb(hkKitToBullet(*a.getTransform()), boxMin, boxMax);
+    else
+        return;
     const btVector3 grow(input.m_tolerance, input.m_tolerance, input.m_tolerance);
     KqBoxCandidates candidates;
     hkKitDynamicsWorldOf(world)->getBroadphase()->aabbTest(boxMin - grow, boxMax + grow, candidates);

@@ -277,19 +277,32 @@ TEST_F(KitQueries, ClosestPointsReportTheGapOfABodyNearAnother)
     const SCase cases[] = {{0.05f, true}, {0.0f, true}, {-0.02f, true}, {0.09f, true}, {0.2f, false}};
     for (const SCase& c : cases)
     {
+        // The same box as a body of the world, and as a shape placed by a
+        // transform (asked before the body is there).
+        hkpBoxShape shape(hkVector4f(0.5f, 0.5f, 0.5f));
+        hkTransformf pose;
+        pose.setIdentity();
+        pose.setTranslation(hkVector4f(0.0f, 0.0f, 0.5f + c.gap));
+        const hkpCollidable placed(&shape, &pose);
+        hkpClosestCdPointCollector placedClosest;
+        m_world->getClosestPoints(&placed, input, placedClosest);
         hkpRigidBody* box = SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f),
                                                                        hkVector4f(0.0f, 0.0f, 0.5f + c.gap),
                                                                        hkpMotion::MOTION_DYNAMIC));
-        hkpClosestCdPointCollector closest;
-        m_world->getClosestPoints(box->getCollidable(), input, closest);
-        ASSERT_EQ(closest.hasHit(), c.reported) << "gap " << c.gap;
-        if (c.reported)
+        hkpClosestCdPointCollector bodyClosest;
+        m_world->getClosestPoints(box->getCollidable(), input, bodyClosest);
+        for (const auto& [closest, a] :
+             {std::pair<const hkpClosestCdPointCollector&, const hkpCollidable*>(bodyClosest, box->getCollidable()),
+              std::pair<const hkpClosestCdPointCollector&, const hkpCollidable*>(placedClosest, &placed)})
         {
+            ASSERT_EQ(closest.hasHit(), c.reported) << "gap " << c.gap;
+            if (!c.reported)
+                continue;
             const hkContactPoint& contact = closest.getHitContact();
             EXPECT_NEAR(contact.getDistance(), c.gap, kNear) << "gap " << c.gap;
             EXPECT_TRUE(contact.getNormal().equals3(hkVector4f(0.0f, 0.0f, 1.0f))) << "gap " << c.gap;
             EXPECT_NEAR(contact.getPosition()(2), 0.0f, kNear) << "the point lies on the ground";
-            EXPECT_EQ(closest.getHit().m_rootCollidableA, box->getCollidable());
+            EXPECT_EQ(closest.getHit().m_rootCollidableA, a);
             EXPECT_EQ(closest.getHit().m_rootCollidableB, ground->getCollidable());
         }
         m_world->removeEntity(box);

@@ -1,0 +1,416 @@
+// The character body: support states over flat ground, slopes and walls;
+// the ground summary with the supporters' velocities; list children that
+// meet the ground by their own filter words; walking, and climbing a gentle
+// ramp but not a steep one.
+#include "platform/havok/KitCharacter.h"
+#include "platform/havok/KitFilter.h"
+#include "platform/havok/KitWorld.h"
+#include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitWorldScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr hkReal kRadius = 0.4f;
+constexpr hkReal kDegrees = 0.017453292f;
+constexpr hkReal kDt = 1.0f / 60.0f;
+
+class KitCharacter : public CKitTest
+{
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        m_world = new hkpWorld(SKitScene::Cinfo());
+    }
+    void TearDown() override
+    {
+        Release();
+        CKitTest::TearDown();
+    }
+    void Release()
+    {
+        for (hkpCharacterRigidBody* character : m_characters)
+            character->removeReference();
+        m_characters.clear();
+        if (m_world)
+            m_world->removeReference();
+        m_world = nullptr;
+    }
+    // An empty world for the next case.
+    void Reset()
+    {
+        Release();
+        m_world = new hkpWorld(SKitScene::Cinfo());
+    }
+
+    // A character of one capsule (feet at its origin, 1.8 tall) in a list,
+    // child filter words as given, added to the world at its feet.
+    hkpCharacterRigidBody* AddCharacter(const hkVector4f& feet, hkReal maxSlopeDegrees = 60.0f,
+                                        hkReal maxForce = 1000.0f, hkUint32 childFilter = 0, hkUint32 secondChild = ~0u)
+    {
+        const hkpShape* children[2] = {
+            new hkpCapsuleShape(hkVector4f(0, 0, kRadius), hkVector4f(0, 0, 1.8f - kRadius), kRadius),
+            new hkpCylinderShape(hkVector4f(0, 0, 0), hkVector4f(0, 0, 1.8f), kRadius)};
+        const int count = secondChild == ~0u ? 1 : 2;
+        hkpListShape* list = new hkpListShape(children, count);
+        list->setCollisionFilterInfo(0, childFilter);
+        if (count == 2)
+            list->setCollisionFilterInfo(1, secondChild);
+        for (const hkpShape* child : children)
+            child->removeReference();
+        hkpCharacterRigidBodyCinfo info;
+        info.m_shape = list;
+        info.m_position = feet;
+        info.m_maxSlope = maxSlopeDegrees * kDegrees;
+        info.m_maxForce = maxForce;
+        hkpCharacterRigidBody* character = new hkpCharacterRigidBody(info);
+        list->removeReference();
+        m_world->addEntity(character->getRigidBody());
+        m_characters.push_back(character);
+        return character;
+    }
+
+    // A fixed slab whose top face passes through the origin, tilted about
+    // the y axis so that its normal is (sin a, 0, cos a).
+    hkpRigidBody* AddSlope(hkReal degrees, hkpMotion::MotionType motion = hkpMotion::MOTION_FIXED)
+    {
+        const hkVector4f normal = Normal(degrees);
+        hkpRigidBody* slab = SKitScene::MakeBox(hkVector4f(10, 10, 0.5f), hkVector4f(), motion);
+        hkQuaternionf rotation;
+        rotation.setAxisAngle(hkVector4f(0, 1, 0), degrees * kDegrees);
+        hkVector4f centre;
+        centre.setMul(normal, -0.5f);
+        slab->setPositionAndRotation(centre, rotation);
+        return SKitScene::Add(m_world, slab);
+    }
+
+    static hkVector4f Normal(hkReal degrees)
+    {
+        return hkVector4f(std::sin(degrees * kDegrees), 0, std::cos(degrees * kDegrees));
+    }
+
+    // The feet of a capsule whose lower sphere is gap away from a slope
+    // through the origin.
+    static hkVector4f FeetOver(hkReal degrees, hkReal gap)
+    {
+        hkVector4f feet;
+        feet.setMul(Normal(degrees), kRadius + gap);
+        feet.m_quad[2] -= kRadius;
+        return feet;
+    }
+
+    static hkpSurfaceInfo Check(hkpCharacterRigidBody* character)
+    {
+        hkpSurfaceInfo ground;
+        character->checkSupport(hkStepInfo(0.0f, kDt), ground);
+        return ground;
+    }
+
+    // Steps the world with the character driven along +x at 2 m/s, under a
+    // gravity of its own as the owners add it.
+    void Drive(hkpCharacterRigidBody* character, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            hkVector4f velocity = character->getLinearVelocity();
+            velocity.m_quad[0] = 2.0f;
+            velocity.m_quad[2] -= 9.81f * kDt;
+            character->setLinearVelocity(velocity, kDt);
+            m_world->stepDeltaTime(kDt);
+        }
+    }
+
+    hkpWorld* m_world = nullptr;
+    std::vector<hkpCharacterRigidBody*> m_characters;
+};
+
+TEST_F(KitCharacter, TheCinfoDefaultsAndTheBodyItMakes)
+{
+    const hkpCharacterRigidBodyCinfo defaults;
+    EXPECT_EQ(defaults.m_allowedPenetrationDepth, -0.1f);
+    EXPECT_EQ(defaults.m_unweldingHeightOffsetFactor, 0.5f);
+    EXPECT_EQ(defaults.m_maxSpeedForSimplexSolver, 10.0f);
+    EXPECT_EQ(defaults.m_supportDistance, 0.1f);
+    EXPECT_EQ(defaults.m_hardSupportDistance, 0.0f);
+    EXPECT_EQ(defaults.m_vdbColor, 0xA0FF0000u);
+    EXPECT_TRUE(defaults.m_up.equals3(hkVector4f(0, 0, 1), 0.0f));
+
+    hkpCharacterRigidBody* character = AddCharacter(hkVector4f(1, 2, 3), 45.0f, 250.0f, 0x00050002u);
+    const hkpRigidBody* body = character->getRigidBody();
+    EXPECT_EQ(body->getMotionType(), hkpMotion::MOTION_CHARACTER);
+    EXPECT_EQ(body->getQualityType(), HK_COLLIDABLE_QUALITY_CHARACTER);
+    EXPECT_EQ(body->getCharacterRigidBody(), character);
+    EXPECT_TRUE(body->getPosition().equals3(hkVector4f(1, 2, 3), 0.0f));
+    EXPECT_NEAR(character->getMaxSlope(), 45.0f * kDegrees, 1e-5f);
+    EXPECT_EQ(character->m_maxForce, 250.0f);
+    EXPECT_EQ(body->getAllowedPenetrationDepth(), -0.1f);
+}
+
+TEST_F(KitCharacter, SupportFollowsTheSlopeUnderTheFeet)
+{
+    struct SCase
+    {
+        const char* what;
+        bool ground;
+        hkReal slope;    // degrees
+        hkReal gap;      // between the lower sphere and the slope
+        hkReal maxSlope; // degrees
+        hkpSurfaceInfo::SupportedState state;
+    };
+    const SCase cases[] = {
+        {"standing on flat ground", true, 0, 0.0f, 60, hkpSurfaceInfo::SUPPORTED},
+        {"a little above the ground", true, 0, 0.05f, 60, hkpSurfaceInfo::SUPPORTED},
+        {"beyond the support distance", true, 0, 0.3f, 60, hkpSurfaceInfo::UNSUPPORTED},
+        {"a gentle slope", true, 30, 0.01f, 60, hkpSurfaceInfo::SUPPORTED},
+        {"a slope steeper than the maximum", true, 70, 0.01f, 60, hkpSurfaceInfo::SLIDING},
+        {"the same slope with a steeper maximum", true, 70, 0.01f, 75, hkpSurfaceInfo::SUPPORTED},
+        {"a gentle slope over a gentler maximum", true, 30, 0.01f, 20, hkpSurfaceInfo::SLIDING},
+        {"nothing below", false, 0, 0.0f, 60, hkpSurfaceInfo::UNSUPPORTED},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        if (c.ground)
+            AddSlope(c.slope);
+        hkpCharacterRigidBody* character = AddCharacter(FeetOver(c.slope, c.gap), c.maxSlope);
+        const hkpSurfaceInfo ground = Check(character);
+        EXPECT_EQ(ground.m_supportedState, c.state);
+        if (c.state == hkpSurfaceInfo::UNSUPPORTED)
+            continue;
+        EXPECT_TRUE(ground.m_surfaceNormal.equals3(Normal(c.slope), 0.01f));
+        EXPECT_NEAR(ground.m_surfaceDistanceExcess, c.gap, 0.01f);
+        EXPECT_TRUE(ground.m_surfaceVelocity.equals3(hkVector4f(), 0.0f));
+        EXPECT_FALSE(ground.m_surfaceIsDynamic);
+    }
+}
+
+TEST_F(KitCharacter, WallsAndCeilingsNeitherSupportNorSlide)
+{
+    struct SCase
+    {
+        const char* what;
+        bool ground;
+        hkpSurfaceInfo::SupportedState state;
+    };
+    const SCase cases[] = {
+        {"a wall beside a character in the air", false, hkpSurfaceInfo::UNSUPPORTED},
+        {"a wall beside a standing character", true, hkpSurfaceInfo::SUPPORTED},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        if (c.ground)
+            SKitScene::AddGround(m_world);
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.5f, 5, 5), hkVector4f(kRadius + 0.55f, 0, 0),
+                                                   hkpMotion::MOTION_FIXED));
+        // A ceiling just over the head.
+        SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(5, 5, 0.5f), hkVector4f(0, 0, 1.8f + 0.55f),
+                                                   hkpMotion::MOTION_FIXED));
+        const hkpSurfaceInfo ground = Check(AddCharacter(hkVector4f(0, 0, c.ground ? 0.0f : 0.5f)));
+        EXPECT_EQ(ground.m_supportedState, c.state);
+        if (c.ground)
+        {
+            EXPECT_TRUE(ground.m_surfaceNormal.equals3(hkVector4f(0, 0, 1), 0.01f)) << "walls stay out of the mean";
+        }
+    }
+}
+
+TEST_F(KitCharacter, TheGroundMovesWithItsSupporters)
+{
+    struct SCase
+    {
+        const char* what;
+        hkpMotion::MotionType motion;
+        hkVector4f linear;
+        hkVector4f angular;
+        bool dynamicVelocities;
+        hkVector4f velocity; // of the ground under feet at (2, 0, 0)
+        bool dynamic;
+    };
+    const SCase cases[] = {
+        {"still level ground", hkpMotion::MOTION_FIXED, hkVector4f(), hkVector4f(), true, hkVector4f(), false},
+        {"a sliding platform", hkpMotion::MOTION_KEYFRAMED, hkVector4f(1, 0, 0.5f), hkVector4f(), true,
+         hkVector4f(1, 0, 0.5f), false},
+        {"a turning platform", hkpMotion::MOTION_KEYFRAMED, hkVector4f(), hkVector4f(0, 0, 1), true,
+         hkVector4f(0, 2, 0), false},
+        {"a moving crate", hkpMotion::MOTION_DYNAMIC, hkVector4f(0, -1, 0), hkVector4f(), true, hkVector4f(0, -1, 0),
+         true},
+        {"a moving crate, its velocity left out", hkpMotion::MOTION_DYNAMIC, hkVector4f(0, -1, 0), hkVector4f(), false,
+         hkVector4f(), true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        hkpRigidBody* platform = AddSlope(0, c.motion);
+        platform->setLinearVelocity(c.linear);
+        platform->setAngularVelocity(c.angular);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(2, 0, 0.02f));
+
+        hkArray<hkpCharacterRigidBody::SupportInfo> supports;
+        ASSERT_EQ(character->getSupportInfo(hkStepInfo(0.0f, kDt), supports), hkpSurfaceInfo::SUPPORTED);
+        ASSERT_FALSE(supports.isEmpty());
+        EXPECT_EQ(supports[0].m_rigidBody, platform);
+        hkpSurfaceInfo ground;
+        character->getGround(supports, c.dynamicVelocities, ground);
+        EXPECT_TRUE(ground.m_surfaceVelocity.equals3(c.velocity, 0.02f));
+        EXPECT_EQ(ground.m_surfaceIsDynamic, c.dynamic);
+    }
+}
+
+TEST_F(KitCharacter, ListChildrenMeetTheGroundByTheirOwnFilterWords)
+{
+    struct SCase
+    {
+        const char* what;
+        hkUint32 first;
+        hkUint32 second; // ~0: no second child
+        hkpSurfaceInfo::SupportedState state;
+        bool fallsThrough;
+    };
+    const hkUint32 meets = hkpGroupFilter::calcFilterInfo(1, 1);
+    const hkUint32 passes = hkpGroupFilter::calcFilterInfo(2, 2);
+    const SCase cases[] = {
+        {"one child that meets the ground", meets, ~0u, hkpSurfaceInfo::SUPPORTED, false},
+        {"one child that passes through it", passes, ~0u, hkpSurfaceInfo::UNSUPPORTED, true},
+        {"a passing child and one that meets it", passes, meets, hkpSurfaceInfo::SUPPORTED, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        hkpGroupFilter* filter = new hkpGroupFilter();
+        filter->disableCollisionsBetween(2, 3);
+        m_world->setCollisionFilter(filter);
+        filter->removeReference();
+        SKitScene::AddGround(m_world, hkpGroupFilter::calcFilterInfo(3, 3));
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, 0.02f), 60, 1000, c.first, c.second);
+        EXPECT_EQ(Check(character).m_supportedState, c.state);
+        character->setLinearVelocity(hkVector4f(0, 0, -5), kDt);
+        SKitScene::Step(m_world, 30);
+        EXPECT_EQ(character->getPosition()(2) < -0.5f, c.fallsThrough);
+    }
+}
+
+TEST_F(KitCharacter, DrivenAlongTheGroundItKeepsItsPaceAndNeitherTurnsNorSleeps)
+{
+    SKitScene::AddGround(m_world);
+    hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, 0));
+    character->setAngularVelocity(hkVector4f(0, 0, 3));
+    for (int i = 0; i < 120; ++i)
+    {
+        character->setLinearVelocity(hkVector4f(2, 0, 0), kDt);
+        m_world->stepDeltaTime(kDt);
+    }
+    EXPECT_NEAR(character->getPosition()(0), 4.0f, 0.05f);
+    EXPECT_NEAR(character->getPosition()(2), 0.0f, 0.02f);
+    EXPECT_TRUE(character->getRigidBody()->getRotation().m_vec.equals4(hkVector4f(0, 0, 0, 1), 1e-6f));
+
+    character->setLinearVelocity(hkVector4f(), kDt);
+    SKitScene::Step(m_world, 600);
+    EXPECT_TRUE(character->getRigidBody()->isActive()) << "ten seconds at rest";
+    EXPECT_EQ(Check(character).m_supportedState, hkpSurfaceInfo::SUPPORTED);
+
+    // In the air the velocity set is the velocity after the step: no
+    // gravity of the world's on top.
+    character->getRigidBody()->setPosition(hkVector4f(0, 0, 5));
+    character->setLinearVelocity(hkVector4f(1, 0, 3), kDt);
+    m_world->stepDeltaTime(kDt);
+    EXPECT_TRUE(character->getLinearVelocity().equals3(hkVector4f(1, 0, 3), 1e-5f));
+}
+
+TEST_F(KitCharacter, ItClimbsLowStepsAndGentleRampsButNotHighStepsOrSteepRamps)
+{
+    struct SCase
+    {
+        const char* what;
+        hkReal degrees; // a ramp of that slope; 0: a step
+        hkReal step;    // the step's height
+        hkReal maxSlope;
+        bool climbs;
+    };
+    // The capsule's radius is 0.4: touches up to 0.2 over the feet are steps.
+    const SCase cases[] = {
+        {"a gentle ramp", 20, 0, 60, true},
+        {"a ramp steeper than the maximum", 70, 0, 60, false},
+        {"a gentle ramp just steeper than a low maximum", 20, 0, 15, false},
+        {"a low step", 0, 0.15f, 60, true},
+        {"a low step under a low maximum", 0, 0.15f, 15, true},
+        {"a high step", 0, 0.3f, 60, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SKitScene::AddGround(m_world);
+        // The obstacle's foot is at x = 1.
+        const hkReal a = c.degrees * kDegrees;
+        hkpRigidBody* obstacle = SKitScene::MakeBox(hkVector4f(5, 5, 0.5f), hkVector4f(), hkpMotion::MOTION_FIXED);
+        if (c.degrees > 0)
+        {
+            hkQuaternionf rotation;
+            rotation.setAxisAngle(hkVector4f(0, 1, 0), -a);
+            obstacle->setPositionAndRotation(
+                hkVector4f(1 + 5 * std::cos(a) + 0.5f * std::sin(a), 0, 5 * std::sin(a) - 0.5f * std::cos(a)),
+                rotation);
+        }
+        else
+            obstacle->setPosition(hkVector4f(6, 0, c.step - 0.5f));
+        SKitScene::Add(m_world, obstacle);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(-1, 0, 0), c.maxSlope);
+        Drive(character, 120);
+        if (c.climbs)
+        {
+            EXPECT_GT(character->getPosition()(0), 2.0f);
+            EXPECT_GT(character->getPosition()(2), c.degrees > 0 ? 0.3f : c.step - 0.02f);
+        }
+        else
+        {
+            EXPECT_LT(character->getPosition()(2), 0.05f);
+            EXPECT_LT(character->getPosition()(0), 1.0f);
+        }
+    }
+}
+TEST_F(KitCharacter, ItPushesACrateOnlyWithEnoughForceAndIsStoppedByOneItCannotMove)
+{
+    struct SCase
+    {
+        hkReal maxForce; // the crate's friction on the ground holds it with about 245 N
+        bool pushed;
+    };
+    const SCase cases[] = {{100.0f, false}, {5000.0f, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.maxForce);
+        Reset();
+        SKitScene::AddGround(m_world);
+        hkpRigidBody* crate =
+            SKitScene::MakeBox(hkVector4f(0.5f, 0.5f, 0.5f), hkVector4f(1.5f, 0, 0.5f), hkpMotion::MOTION_DYNAMIC);
+        crate->setMass(50.0f);
+        hkMatrix3f inertia; // of a 50 kg cube of 1 m
+        inertia.setCols(hkVector4f(8.33f, 0, 0), hkVector4f(0, 8.33f, 0), hkVector4f(0, 0, 8.33f));
+        crate->setInertiaLocal(inertia);
+        SKitScene::Add(m_world, crate);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, 0), 60, c.maxForce);
+        Drive(character, 120);
+        const hkReal moved = crate->getPosition()(0) - 1.5f;
+        if (c.pushed)
+        {
+            EXPECT_GT(moved, 1.0f);
+            EXPECT_GT(character->getPosition()(0), 1.5f);
+        }
+        else
+        {
+            EXPECT_LT(moved, 0.05f);
+            EXPECT_LT(character->getPosition()(0), 0.65f);
+        }
+    }
+}
+} // namespace
