@@ -35,10 +35,28 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 };
 ::q_menuManager <- CMenuStack();
 
+// "map <name>": runs the level script <name>.nut, which sets ::q_Level to
+// its level table, and loads that level.
 function LoadMap(name)
 {
-    ::q_World.m_levelName = name;
     print("load map " + name + "\n");
+    ::q_Level <- null;
+    try
+    {
+        dofile(SCRIPT_PATH + name + ".nut");
+    }
+    catch (error)
+    {
+        print("load map " + name + ": no level script (" + error + ")\n");
+        return;
+    }
+    if (::q_Level == null)
+    {
+        print("load map " + name + ": the level script set no level\n");
+        return;
+    }
+    ::q_World.m_levelName = name;
+    ::q_Level.Load();
 }
 
 // QSystem carries the registration functions; a host without that class

@@ -1,10 +1,17 @@
 #include "engine/shell/ShellWorldHost.h"
 
+#include "engine/console/Console.h"
+#include "engine/input/Client.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -37,7 +44,103 @@ public:
     }
     void RegisterScriptClasses() override { TriggerZoneScript::RegisterClasses(); }
     void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
+
+    int LoadMap(const char* name) override
+    {
+        if (!GWorld)
+            return 0;
+        GWorld->LoadMap(String(name));
+        return 1;
+    }
+    void LoadMapDelayed(const CScriptObject& sections, const CScriptObject& states, const char* initial,
+                        const char* sectors, const char* foliage) override
+    {
+        if (GWorld)
+            GWorld->LoadMapDelayed(sections, states, initial, sectors, foliage);
+    }
+    void UnloadMap() override
+    {
+        if (GWorld)
+            GWorld->UnloadMap();
+    }
+    void LoadProperMapStateLayers() override
+    {
+        if (GWorld)
+            GWorld->LoadProperMapStateLayers();
+    }
+    int ChangeMapStateRequest(const char* state, bool cache, int mode) override
+    {
+        return GWorld ? GWorld->ChangeMapStateRequest(String(state), cache, mode) : 0;
+    }
+    String GetCurrentMapStateName() const override { return GWorld ? GWorld->m_currentMapState : String(); }
+
+    CMoveAgent* CreateAgent(int id, unsigned type) override
+    {
+        m_agents.push_back(std::make_unique<CMoveAgent>(id, type));
+        return m_agents.back().get();
+    }
+    void DeleteAgent(CMoveAgent* agent) override
+    {
+        const auto found =
+            std::find_if(m_agents.begin(), m_agents.end(),
+                         [agent](const std::unique_ptr<CMoveAgent>& owned) { return owned.get() == agent; });
+        if (found == m_agents.end())
+            return;
+        Release(*agent);
+        m_agents.erase(found);
+    }
+    void AttachAgent(CMoveAgent* agent, const Vec3& position) override
+    {
+        if (!GWorld)
+            return;
+        if (!GWorld->GetAgent(agent->GetId()))
+            GWorld->AttachAgent(agent);
+        agent->SetPosition(position);
+        if (CMovementBehavior* behavior = agent->GetBehavior())
+            behavior->OnAttach(*agent);
+    }
+    CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+    bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
+    {
+        CMoveAgent* agent = GetAgent(id);
+        if (!agent)
+            return false;
+        agent->SetPosition(position);
+        agent->SetOrientation(orientation);
+        if (CMovementBehavior* behavior = agent->GetBehavior())
+            behavior->OnAttach(*agent);
+        return true;
+    }
+    void ControlCharacter(CMoveAgent* agent) override { GClient.ControlCharacter(agent); }
+    bool ExecuteConsoleCommand(const char* line) override { return GConsole.Execute(String(line), false); }
+
+    void DeleteAgents()
+    {
+        for (const std::unique_ptr<CMoveAgent>& agent : m_agents)
+            Release(*agent);
+        m_agents.clear();
+    }
+
+private:
+    // Out of the client's hands and the world's lists.
+    static void Release(CMoveAgent& agent)
+    {
+        if (GClient.m_agentId == agent.GetId() && GClient.GetCharacter() == &agent)
+            GClient.ControlCharacter(nullptr);
+        if (CMovementBehavior* behavior = agent.GetBehavior())
+            behavior->OnDetach(agent);
+        if (GWorld && GWorld->GetAgent(agent.GetId()) == &agent)
+            GWorld->DetachAgent(&agent);
+    }
+
+    std::vector<std::unique_ptr<CMoveAgent>> m_agents; // made by scripts
 };
+
+CShellScriptWorld& TheShellScriptWorld()
+{
+    static CShellScriptWorld world;
+    return world;
+}
 } // namespace
 
 IWorldHost& ShellWorldHost()
@@ -46,8 +149,6 @@ IWorldHost& ShellWorldHost()
     return host;
 }
 
-IScriptWorld& ShellScriptWorld()
-{
-    static CShellScriptWorld world;
-    return world;
-}
+IScriptWorld& ShellScriptWorld() { return TheShellScriptWorld(); }
+
+void DeleteScriptAgents() { TheShellScriptWorld().DeleteAgents(); }

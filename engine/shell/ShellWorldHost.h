@@ -3,7 +3,8 @@
 // (engine/world/WorldHost.h: the system object's clocks, its pause
 // reasons and full pause, and its input recorder) and the world as the script API reaches it
 // (squirrel/bind/ScriptWorld.h: GWorld's deferred deletion, nothing while no
-// world exists). CSystem::Init installs both before the world exists.
+// world exists; the map, the agents scripts make, the input client's agent
+// and console lines). CSystem::Init installs both before the world exists.
 //
 // Thread-safety: as the interfaces (the clocks are read from jobs too).
 
@@ -12,3 +13,5 @@ class IWorldHost;
 
 IWorldHost& ShellWorldHost();
 IScriptWorld& ShellScriptWorld();
+// Destroys the agents scripts made and did not delete (at shutdown, before the world goes).
+void DeleteScriptAgents();

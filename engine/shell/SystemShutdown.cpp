@@ -37,6 +37,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/shell/ShellWorldHost.h"
 #include "engine/world/SampleLevel.h"
 #include "engine/world/World.h"
 #include "core/packages/AsyncReader.h"
@@ -84,6 +85,7 @@ void CSystem::Shutdown()
     CFoliageManager::Shutdown();
 
     // The level's entities give their geometry back while the managers live.
+    DeleteScriptAgents();
     delete GSampleLevel;
     GSampleLevel = nullptr;
     if (GWorld)

@@ -235,6 +235,7 @@ void CWorld::LoadMapInternal()
             physics->m_userData = CPhysicsEntityInfo(mesh, LevelCollisionCategories, 0, 0.0f, 0.0f);
             physics->CheckMaterialForSurfaceVelocity();
             mesh->SetPhysicsObject(physics);
+            GLogSystem.PrintF(nullptr, LOG_INFO, "Loaded geom and phys %s\n", path.c_str());
         }
         else
         {

@@ -1,13 +1,23 @@
 #pragma once
-// IScriptWorld: what the script API asks of the world, which stands above
-// the script API's library: deleting the entities waiting for deletion at
-// once, and the world's script classes and constants (trigger zones), which
-// the registration adds when the VM opens and writes with the constants file.
+// IScriptWorld: what the script API asks of the layers above its library
+// (the world, the input client, the console): deleting the entities waiting
+// for deletion at once, the world's map (its geometry and map states), the
+// world's agents (made, attached, found by id and deleted), the agent the input
+// client controls, a console command line run as if typed, and the world's
+// script classes and constants (trigger zones), which the registration adds
+// when the VM opens and writes with the constants file.
 // The application shell installs the world's side (SetScriptWorld) when it
-// starts, before the VM opens; without it the requests do nothing.
+// starts, before the VM opens; without it the requests do nothing and answer
+// their failure value.
 //
 // Thread-safety: installed and called on the thread that runs the VM.
 
+#include "core/base/String.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+
+class CMoveAgent;
+class CScriptObject;
 class IExporterImpl;
 
 class IScriptWorld
@@ -19,6 +29,37 @@ public:
     virtual void RegisterScriptClasses() {}
     // The world's enumerations, through the constants exporter.
     virtual void ExportScriptConstants(IExporterImpl&) {}
+
+    // --- The world's map ---
+    // A plain map by name; the world's result.
+    virtual int LoadMap(const char*) { return 0; }
+    // A map described by script data: sections, states, initial state name,
+    // sector graph name, foliage name.
+    virtual void LoadMapDelayed(const CScriptObject&, const CScriptObject&, const char*, const char*, const char*) {}
+    virtual void UnloadMap() {}
+    virtual void LoadProperMapStateLayers() {}
+    // The world's answer to a map-state change request (state, cache flag, mode).
+    virtual int ChangeMapStateRequest(const char*, bool, int) { return 0; }
+    virtual String GetCurrentMapStateName() const { return String(); }
+
+    // --- Agents ---
+    // A new agent with that id and behaviour type, owned by the world's side
+    // until DeleteAgent (or its shutdown); null without a world side.
+    virtual CMoveAgent* CreateAgent(int, unsigned) { return nullptr; }
+    // Detaches the agent from the world and destroys it.
+    virtual void DeleteAgent(CMoveAgent*) {}
+    // Attaches the agent to the world, then sets its position.
+    virtual void AttachAgent(CMoveAgent*, const Vec3&) {}
+    virtual CMoveAgent* GetAgent(int) const { return nullptr; }
+    // Places the agent of that id anew (position, then orientation); false
+    // when there is none.
+    virtual bool SetAgentPositionAndOrientation(int, const Vec3&, const Quaternion&) { return false; }
+    // The input client takes the agent (null lets go).
+    virtual void ControlCharacter(CMoveAgent*) {}
+
+    // --- Console ---
+    // Runs the line as if typed; the console's result.
+    virtual bool ExecuteConsoleCommand(const char*) { return false; }
 
 protected:
     ~IScriptWorld() = default;

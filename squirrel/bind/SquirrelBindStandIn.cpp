@@ -4,6 +4,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/save/SaveSystemStandIn.h"
+#include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -99,6 +100,7 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CQSystem::RegisterTemplatesManager, "RegisterTemplatesManager", ".");
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
+    RegisterScriptManagers();
     if (IScriptWorld* world = ScriptWorld())
         world->RegisterScriptClasses();
 }

@@ -5,7 +5,8 @@
 // constant table (with an empty constant list here); Bind2Squirrel registers
 // the host's own script functions (RegisterWorld, RegisterTemplatesManager,
 // ListenToCVar) and the world's deferred deletion (WorldDeletePendingEntities,
-// through squirrel/bind/ScriptWorld.h) as root-table functions. The host reaches both through its
+// through squirrel/bind/ScriptWorld.h) as root-table functions, and the
+// stand-in managers' classes (squirrel/bind/ScriptManagersStandIn.h). The host reaches both through its
 // registration interface, which GSquirrelBindRegistration fills: it installs
 // itself during static initialisation, and every program that links this
 // library links it (the library forces it in). The real registration

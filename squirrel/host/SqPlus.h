@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace SqPlus
 {
@@ -66,9 +67,12 @@ public:
         static ClassType s_type;
         return &s_type;
     }
-    static void Copy(void* destination, const void* source)
+    // Also the type's identity (its address); a type that cannot be
+    // assigned (one that owns what it holds) is never copied by value.
+    static void Copy([[maybe_unused]] void* destination, [[maybe_unused]] const void* source)
     {
-        *static_cast<T*>(destination) = *static_cast<const T*>(source);
+        if constexpr (std::is_copy_assignable_v<T>)
+            *static_cast<T*>(destination) = *static_cast<const T*>(source);
     }
     CopyFunc vgetCopyFunc() const override { return &Copy; }
 

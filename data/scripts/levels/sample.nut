@@ -1,7 +1,9 @@
 // The sample map, levels/sample: its sections (one mesh file pair each under
 // data/levels/sample, written by meshwrite's level form), its states, and
-// what stands in it besides the sections: the camera, the sun, the lights
-// and the crates. Z up, metres, degrees.
+// what stands in it besides the sections: the camera, the sun, the lights,
+// the crates and the player. Z up, metres, degrees. Load() loads the
+// geometry in its initial state and places the player, whom the input
+// client then controls.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -39,4 +41,25 @@
         { Mesh = "data\\meshes\\crate", Position = [0.5, 1.5, 0.5], Yaw = 30 },
         { Mesh = "data\\meshes\\crate", Position = [2.5, -0.5, 0.5], Yaw = 60 }
     ]
+    // On the floor west of the low ceiling, in line with the ramp, facing
+    // east (up the ramp): Yaw turns left from north.
+    Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
+
+    function Load()
+    {
+        // A player of an earlier load leaves before the geometry goes.
+        ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
+        local player = ::CAgent.Create(Player.Id, 3); // the player creature
+        ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
+        local half = Player.Yaw * PI / 360.0;
+        ::CAgent.SetPositionAndOrientationFast(Player.Id,
+            { X = Player.Position[0], Y = Player.Position[1], Z = Player.Position[2] },
+            { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) });
+        ::CAgent.MakePlayerControlable(player, true);
+        ::q_World.qm_User.SetPlayer(Player.Id);
+        print("level " + ::q_World.m_levelName + ": state " + ::QAreaLoader.GetCurrentMapStateName() + ", player "
+              + Player.Id + "\n");
+    }
 };
+::q_Level <- ::q_SampleLevel;

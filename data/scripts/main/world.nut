@@ -1,10 +1,14 @@
 // The world object the engine ticks and asks about the game, and its user:
-// the player's side of the input. No level is loaded in the sample game, so
-// the area is null and the player is never active.
+// the player's side of the input. The area is null; the player is active
+// (moves, jumps and crouches) once a level script has placed one.
 
 class CUser
 {
-    function IsPlayerActive() { return false; }
+    m_playerId = null;
+
+    function SetPlayer(id) { m_playerId = id; }
+    function GetPlayerId() { return m_playerId; }
+    function IsPlayerActive() { return m_playerId != null; }
     function BriefingPaused() { return false; }
     function ShowIngameStatus() {}
     function AllowUpgrades() { return false; }
@@ -13,9 +17,9 @@ class CUser
     function ButtonDown(button) { return false; }
     function ButtonUp(button) { return false; }
     function IsCameraFree() { return false; }
-    function AllowMove() { return false; }
-    function AllowJump() { return false; }
-    function AllowCrouch() { return false; }
+    function AllowMove() { return IsPlayerActive(); }
+    function AllowJump() { return IsPlayerActive(); }
+    function AllowCrouch() { return IsPlayerActive(); }
     function FlyMode(on) {}
     function CanUse() { return false; }
     function IsZoomingIn() { return false; }
@@ -44,6 +48,7 @@ class CWorld
     function Initialize()
     {
         qm_Area = null;
+        qm_User.SetPlayer(null);
         m_levelName = "";
         m_time = 0.0;
         m_events.clear();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -342,4 +343,84 @@ TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
     EXPECT_NE(Log().find("run script init.nut"), std::string::npos) << "the first instance's log was emptied";
 
     // Its stopping is the test above; the teardown kills it.
+}
+
+namespace
+{
+// The position and game time the walk script logged for the stage
+// ("walk: <stage> at x y z time t").
+bool WalkPosition(const std::string& log, const std::string& stage, float (&position)[4])
+{
+    const std::string prefix = "walk: " + stage + " at ";
+    const size_t at = log.find(prefix);
+    return at != std::string::npos && std::sscanf(log.c_str() + at + prefix.size(), "%f %f %f time %f", &position[0],
+                                                  &position[1], &position[2], &position[3]) == 4;
+}
+} // namespace
+
+// A new user's first walk: "map levels/sample" runs the level script through
+// the root script's LoadMap, which loads every section with its physics
+// object and places the player; "sqrun walk" then walks it by console
+// commands (its physics character on the level's geometry), logs where it
+// stands and quits. A second run over the same
+// folder reads the shape caches the first one wrote instead of writing them
+// again.
+TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
+{
+    namespace fs = std::filesystem;
+    WriteText("walk.cfg", "map levels/sample\nsqrun walk\n");
+    std::vector<fs::file_time_type> cacheTimes;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        EXPECT_EQ(Wait(StartGame("run.out", true, "walk.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(
+            log,
+            {"Executing commands from walk.cfg", "load map levels/sample",
+             "Loaded geom and phys data\\levels\\sample\\floor", "Loaded geom and phys data\\levels\\sample\\ramp",
+             "Loaded geom and phys data\\levels\\sample\\steps", "Loaded geom and phys data\\levels\\sample\\ceiling",
+             "Loaded geom and phys data\\levels\\sample\\walls", "Loaded geom and phys data\\levels\\sample\\conveyor",
+             "Loaded geom and phys data\\levels\\sample\\blockers", "level levels/sample: state full, player 1",
+             "walk: start at", "walk: standing at", "walk: walked at", "walk: stopped at",
+             "Render shutdown: ", "LogSystem closed"});
+        EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        // Placed at (-9, -6, 0) facing east, up the ramp (x 2 to 6, rising
+        // 1.5), towards the east wall's face at x = 10; g_player_speed 6.6.
+        float start[4] = {}, standing[4] = {}, walked[4] = {}, stopped[4] = {};
+        ASSERT_TRUE(WalkPosition(log, "start", start)) << log;
+        ASSERT_TRUE(WalkPosition(log, "standing", standing)) << log;
+        ASSERT_TRUE(WalkPosition(log, "walked", walked)) << log;
+        ASSERT_TRUE(WalkPosition(log, "stopped", stopped)) << log;
+        EXPECT_NEAR(start[0], -9.0f, 0.01f);
+        EXPECT_NEAR(start[1], -6.0f, 0.01f);
+        // A second on the floor: still, feet on its top.
+        EXPECT_NEAR(standing[0], -9.0f, 0.01f);
+        EXPECT_NEAR(standing[1], -6.0f, 0.01f);
+        EXPECT_NEAR(standing[2], 0.0f, 0.01f);
+        // Two seconds forward (as long as the game time between the logs):
+        // 6.6 a second along the facing, on the ramp by then.
+        const float walking = walked[3] - standing[3];
+        EXPECT_NEAR(walking, 2.0f, 0.5f);
+        EXPECT_NEAR(walked[0] - standing[0], 6.6f * walking, 6.6f * walking * 0.1f);
+        EXPECT_NEAR(walked[1], -6.0f, 0.05f);
+        EXPECT_GT(walked[2], 0.2f) << "up the ramp";
+        // Two more seconds: over the ramp's end and against the wall, a
+        // radius (0.4) short of its face, back on the floor.
+        EXPECT_NEAR(stopped[0], 10.0f - 0.4f, 0.05f);
+        EXPECT_NEAR(stopped[2], 0.0f, 0.05f);
+
+        std::vector<fs::file_time_type> times;
+        for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
+        {
+            const std::string cache = Path(std::string("data/levels/sample/") + section + ".mopp");
+            ASSERT_TRUE(fs::exists(cache)) << cache;
+            times.push_back(fs::last_write_time(cache));
+        }
+        if (run == 0)
+            cacheTimes = times;
+        else
+            EXPECT_EQ(times, cacheTimes) << "the second run rewrote a shape cache";
+    }
 }

@@ -1,0 +1,149 @@
+// The stand-in script API managers: thin forwards to the world's side.
+#include "squirrel/bind/ScriptManagersStandIn.h"
+
+#include "engine/movement/MoveAgentStandIn.h"
+#include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/host/SqPlusDispatch.h"
+
+namespace SquirrelBind
+{
+namespace CAreaLoader
+{
+int LoadAreaGeometry(const char* mapName)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world && mapName ? world->LoadMap(mapName) : 0;
+}
+
+void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
+                             const char* sectorName, const char* foliageName)
+{
+    if (IScriptWorld* world = ScriptWorld())
+        world->LoadMapDelayed(sections, states, initialState ? initialState : "", sectorName ? sectorName : "",
+                              foliageName ? foliageName : "");
+}
+
+void UnloadAreaGeometry()
+{
+    if (IScriptWorld* world = ScriptWorld())
+        world->UnloadMap();
+}
+
+void LoadProperMapStateLayers()
+{
+    if (IScriptWorld* world = ScriptWorld())
+        world->LoadProperMapStateLayers();
+}
+
+int ChangeMapStateRequest(const char* state, bool cache, int mode)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world && state ? world->ChangeMapStateRequest(state, cache, mode) : 0;
+}
+
+const char* GetCurrentMapStateName()
+{
+    // Interned: the text outlives the call.
+    static String name;
+    IScriptWorld* world = ScriptWorld();
+    name = world ? world->GetCurrentMapStateName() : String();
+    return name.c_str();
+}
+} // namespace CAreaLoader
+
+namespace CAgentManager
+{
+CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world ? world->CreateAgent(static_cast<int>(id), behaviorType) : nullptr;
+}
+
+void DeleteAgent(CMoveAgent* agent)
+{
+    if (IScriptWorld* world = ScriptWorld(); world && agent)
+        world->DeleteAgent(agent);
+}
+
+void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z)
+{
+    IScriptWorld* world = ScriptWorld();
+    if (!world || !agent)
+        return;
+    world->AttachAgent(agent, Vec3(x, y, z));
+}
+
+CMoveAgent* GetAgentById(int id)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world ? world->GetAgent(id) : nullptr;
+}
+
+unsigned GetBehaviorType(int id)
+{
+    const CMoveAgent* agent = GetAgentById(id);
+    return agent ? agent->GetBehaviorType() : 0;
+}
+
+bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world && world->SetAgentPositionAndOrientation(id, position.GetVector(), orientation.GetQuaternion());
+}
+
+void GetPositionFast(int id, CScriptObject position)
+{
+    if (const CMoveAgent* agent = GetAgentById(id))
+        position.Set(agent->GetPosition());
+}
+
+void MakePlayerControlable(CMoveAgent* agent, bool control)
+{
+    IScriptWorld* world = ScriptWorld();
+    if (!world || !agent)
+        return;
+    world->ControlCharacter(control ? agent : nullptr);
+}
+} // namespace CAgentManager
+
+namespace CConsole
+{
+bool ExecuteCommand(const char* line)
+{
+    IScriptWorld* world = ScriptWorld();
+    return world && line && world->ExecuteConsoleCommand(line);
+}
+} // namespace CConsole
+
+namespace
+{
+// The native sides of the classes that hold static functions only.
+struct SAreaLoaderClass
+{
+};
+struct SConsoleClass
+{
+};
+} // namespace
+
+void RegisterScriptManagers()
+{
+    SqPlus::SQClassDefNoConstructor<SAreaLoaderClass>("QAreaLoader")
+        .StaticFunc(&CAreaLoader::LoadAreaGeometry, "LoadAreaGeometry")
+        .StaticFunc(&CAreaLoader::LoadAreaGeometryDelayed, "LoadAreaGeometryDelayed")
+        .StaticFunc(&CAreaLoader::UnloadAreaGeometry, "UnloadAreaGeometry")
+        .StaticFunc(&CAreaLoader::LoadProperMapStateLayers, "LoadProperMapStateLayers")
+        .StaticFunc(&CAreaLoader::ChangeMapStateRequest, "ChangeMapStateRequest")
+        .StaticFunc(&CAreaLoader::GetCurrentMapStateName, "GetCurrentMapStateName");
+    SqPlus::SQClassDefNoConstructor<CMoveAgent>("CAgent")
+        .StaticFunc(&CAgentManager::CreateAgent, "Create")
+        .StaticFunc(&CAgentManager::DeleteAgent, "Delete")
+        .StaticFunc(&CAgentManager::AddCharacterToWorld, "Add2World")
+        .StaticFunc(&CAgentManager::GetAgentById, "GetById")
+        .StaticFunc(&CAgentManager::GetBehaviorType, "GetBehaviorType")
+        .StaticFunc(&CAgentManager::SetPositionAndOrientationFast, "SetPositionAndOrientationFast")
+        .StaticFunc(&CAgentManager::GetPositionFast, "GetPositionFast")
+        .StaticFunc(&CAgentManager::MakePlayerControlable, "MakePlayerControlable");
+    SqPlus::SQClassDefNoConstructor<SConsoleClass>("Console").StaticFunc(&CConsole::ExecuteCommand, "Execute");
+}
+} // namespace SquirrelBind

@@ -1,0 +1,51 @@
+#pragma once
+// Stand-in for the script API managers until they are built: the area
+// loader's geometry and map-state calls (script class QAreaLoader), the
+// agent manager's agent life and fast position (CAgent) and the console's
+// Execute (Console), under the real names. Each forwards to the layers above
+// through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
+//
+// Failure: without an installed world side the calls do nothing and answer
+// 0, false, "" or null; a null agent argument does nothing; an unknown id
+// leaves GetPositionFast's value as it was.
+// Threads: the thread that runs the VM.
+
+#include "core/base/String.h"
+#include "squirrel/host/ScriptObject.h"
+
+class CMoveAgent;
+
+namespace SquirrelBind
+{
+namespace CAreaLoader
+{
+int LoadAreaGeometry(const char* mapName);
+void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
+                             const char* sectorName, const char* foliageName);
+void UnloadAreaGeometry();
+void LoadProperMapStateLayers();
+int ChangeMapStateRequest(const char* state, bool cache, int mode);
+const char* GetCurrentMapStateName();
+} // namespace CAreaLoader
+
+namespace CAgentManager
+{
+CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType);
+void DeleteAgent(CMoveAgent* agent);
+void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z);
+CMoveAgent* GetAgentById(int id);
+unsigned GetBehaviorType(int id);
+// False when there is no such agent.
+bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation);
+void GetPositionFast(int id, CScriptObject position);
+void MakePlayerControlable(CMoveAgent* agent, bool control);
+} // namespace CAgentManager
+
+namespace CConsole
+{
+bool ExecuteCommand(const char* line);
+} // namespace CConsole
+
+// Registers QAreaLoader, CAgent and Console into the running VM.
+void RegisterScriptManagers();
+} // namespace SquirrelBind
