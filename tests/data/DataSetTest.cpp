@@ -128,6 +128,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\humanoid.qzsm",
         "data\\resource.cfg",
         "data\\scriptsbin\\gameplay\\begingame.nut",
+        "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\init.nut",
         "data\\scriptsbin\\levels\\sample.nut",
         "data\\scriptsbin\\main\\menu.nut",
