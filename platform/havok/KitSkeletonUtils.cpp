@@ -53,12 +53,17 @@ void hkaSkeletonUtils::getModelSpaceScale(const hkaSkeleton& skeleton, const hkQ
 void hkaSkeletonUtils::transformLocalBoneToModelBone(int bone, const hkQsTransformf* poseLocal,
                                                      const hkaSkeleton& skeleton, hkQsTransformf& boneModelOut)
 {
-    boneModelOut = poseLocal[bone];
-    for (int at = ParentOf(skeleton, bone); at >= 0; at = ParentOf(skeleton, at))
+    // From the root down, as a whole pose multiplies: with unequal scales
+    // the products do not regroup.
+    hkArray<int> chain;
+    for (int at = bone; at >= 0; at = ParentOf(skeleton, at))
+        chain.pushBack(at);
+    boneModelOut = poseLocal[chain.back()];
+    for (int i = chain.getSize() - 2; i >= 0; --i)
     {
-        hkQsTransformf above;
-        above.setMul(poseLocal[at], boneModelOut);
-        boneModelOut = above;
+        hkQsTransformf below;
+        below.setMul(boneModelOut, poseLocal[chain[i]]);
+        boneModelOut = below;
     }
 }
 
