@@ -3,6 +3,7 @@
 // when the bones below the written one were stale in the space the write
 // keeps); the skeleton helpers over whole poses and single bones.
 #include "platform/havok/KitAnimation.h"
+#include "tests/platform/havok/KitAxisAngle.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-hkQuaternionf AxisAngle(hkReal x, hkReal y, hkReal z, hkReal angle)
-{
-    hkQuaternionf q;
-    hkVector4f axis(x, y, z);
-    axis.normalize3();
-    q.setAxisAngle(axis, angle);
-    return q;
-}
-
 // root - a - b - c, and root - d; every bone turned a little so that no
 // product is a plain sum of translations.
 class KitPose : public CKitTest
@@ -36,7 +28,7 @@ protected:
                                                      {"c", 2, {0, 0, 0.5f}},
                                                      {"d", 0, {0, 0, 0.5f}}});
         for (int bone = 0; bone < 5; ++bone)
-            m_skeleton->m_referencePose[bone].m_rotation = AxisAngle(1, bone, 2, 0.3f + 0.2f * bone);
+            m_skeleton->m_referencePose[bone].m_rotation = KitAxisAngle(1, bone, 2, 0.3f + 0.2f * bone);
     }
     void TearDown() override
     {
@@ -45,7 +37,7 @@ protected:
     }
 
     // A model transform away from every bone's.
-    static hkQsTransformf Moved() { return hkQsTransformf(hkVector4f(3, -1, 2), AxisAngle(0, 1, 1, 1.1f)); }
+    static hkQsTransformf Moved() { return hkQsTransformf(hkVector4f(3, -1, 2), KitAxisAngle(0, 1, 1, 1.1f)); }
 
     static std::vector<hkQsTransformf> Copy(const hkArray<hkQsTransformf>& pose)
     {
@@ -169,7 +161,7 @@ TEST_F(KitPose, WholePoseAccessesMakeTheOtherSpaceStale)
     // Every model transform written without syncing first.
     hkArray<hkQsTransformf>& model = pose.accessUnsyncedPoseModelSpace();
     for (int bone = 0; bone < model.getSize(); ++bone)
-        model[bone] = hkQsTransformf(hkVector4f(bone, 1, 0), AxisAngle(0, 0, 1, 0.1f * bone));
+        model[bone] = hkQsTransformf(hkVector4f(bone, 1, 0), KitAxisAngle(0, 0, 1, 0.1f * bone));
     const std::vector<hkQsTransformf> written = Copy(model);
     std::vector<hkQsTransformf> expectedLocal(written.size());
     hkaSkeletonUtils::transformModelPoseToLocalPose(5, m_skeleton->m_parentIndices.begin(), written.data(),

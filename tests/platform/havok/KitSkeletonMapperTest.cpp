@@ -4,6 +4,7 @@
 // chain at A's end without stretching it, and A -> B -> A gives A's pose
 // back.
 #include "platform/havok/KitAnimation.h"
+#include "tests/platform/havok/KitAxisAngle.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -16,15 +17,6 @@ namespace
 {
 using KitSkeletonMapper = CKitTest;
 using Pairs = std::vector<std::pair<int, int>>; // (bone of A, bone of B)
-
-hkQuaternionf AxisAngle(hkReal x, hkReal y, hkReal z, hkReal angle)
-{
-    hkQuaternionf q;
-    hkVector4f axis(x, y, z);
-    axis.normalize3();
-    q.setAxisAngle(axis, angle);
-    return q;
-}
 
 hkArray<hkQsTransformf> ReferenceModel(const hkaSkeleton* skeleton)
 {
@@ -116,17 +108,17 @@ public:
                                                 {"thigh", 0, {0.2f, 0, -0.1f}},
                                                 {"shin", 3, {0, 0, -0.8f}},
                                                 {"tail", 0, {0, -0.3f, 0}}});
-        m_rag->m_referencePose[0].m_rotation = AxisAngle(0, 0, 1, 0.5f);
+        m_rag->m_referencePose[0].m_rotation = KitAxisAngle(0, 0, 1, 0.5f);
         // The chest's translation from the pelvis stays turned with it.
         hkVector4f chest;
         chest.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0, 0, 0.6f));
         m_rag->m_referencePose[1].m_translation = chest;
-        m_rag->m_referencePose[1].m_rotation = AxisAngle(0, 0, 1, -0.5f);
+        m_rag->m_referencePose[1].m_rotation = KitAxisAngle(0, 0, 1, -0.5f);
         hkVector4f thigh, tail;
         thigh.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0.2f, 0, -0.1f));
         tail.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0, -0.3f, 0));
         m_rag->m_referencePose[3].m_translation = thigh;
-        m_rag->m_referencePose[3].m_rotation = AxisAngle(0, 0, 1, -0.5f);
+        m_rag->m_referencePose[3].m_rotation = KitAxisAngle(0, 0, 1, -0.5f);
         m_rag->m_referencePose[5].m_translation = tail;
     }
     ~CBodies()
@@ -147,13 +139,13 @@ public:
 hkArray<hkQsTransformf> PosedAnim(const hkaSkeleton* anim, bool bendSpine)
 {
     hkArray<hkQsTransformf> local = anim->m_referencePose;
-    local[0].m_rotation = AxisAngle(1, 0.3f, 0, 0.6f);
+    local[0].m_rotation = KitAxisAngle(1, 0.3f, 0, 0.6f);
     local[0].m_translation.set(0.5f, -2, 1.1f);
-    local[2].m_rotation = AxisAngle(0, 1, 0, 0.4f);
-    local[4].m_rotation = AxisAngle(1, 0, 0, -0.9f);
-    local[5].m_rotation = AxisAngle(1, 0, 1, 0.7f);
+    local[2].m_rotation = KitAxisAngle(0, 1, 0, 0.4f);
+    local[4].m_rotation = KitAxisAngle(1, 0, 0, -0.9f);
+    local[5].m_rotation = KitAxisAngle(1, 0, 1, 0.7f);
     if (bendSpine)
-        local[1].m_rotation = AxisAngle(1, 0, 0, 0.5f);
+        local[1].m_rotation = KitAxisAngle(1, 0, 0, 0.5f);
     return local;
 }
 } // namespace
@@ -272,10 +264,10 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
     {
         SCOPED_TRACE(bent ? "bent" : "straight");
         hkArray<hkQsTransformf> local = a->m_referencePose;
-        local[0].m_rotation = AxisAngle(1, 0, 0, 0.7f);
-        local[3].m_rotation = AxisAngle(0, 0, 1, 0.4f);
+        local[0].m_rotation = KitAxisAngle(1, 0, 0, 0.7f);
+        local[3].m_rotation = KitAxisAngle(0, 0, 1, 0.4f);
         if (bent)
-            local[1].m_rotation = AxisAngle(1, 0, 0, 0.8f);
+            local[1].m_rotation = KitAxisAngle(1, 0, 0, 0.8f);
         hkaPose poseA(hkaPose::LOCAL_SPACE, a, local);
         const hkArray<hkQsTransformf> modelA = poseA.getSyncedPoseModelSpace();
         hkaPose poseB(b);
