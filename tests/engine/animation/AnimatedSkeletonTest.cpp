@@ -9,7 +9,7 @@
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
-#include "tests/platform/havok/KitAxisAngle.h"
+#include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 

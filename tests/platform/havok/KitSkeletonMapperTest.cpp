@@ -4,7 +4,7 @@
 // chain at A's end without stretching it, and A -> B -> A gives A's pose
 // back.
 #include "platform/havok/KitAnimation.h"
-#include "tests/platform/havok/KitAxisAngle.h"
+#include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -80,11 +80,6 @@ hkVector4f LocalTranslation(const hkArray<hkQsTransformf>& model, int parent, in
     inverse.setInverse(model[parent]);
     local.setMul(inverse, model[bone]);
     return local.m_translation;
-}
-
-void ExpectSame(const hkQsTransformf& a, const hkQsTransformf& b, const char* what, int bone)
-{
-    EXPECT_TRUE(a.isApproximatelyEqual(b, 1e-4f)) << what << " of bone " << bone;
 }
 
 // An animation skeleton and a smaller ragdoll one over the same body: the
@@ -171,11 +166,11 @@ TEST_F(KitSkeletonMapper, SimpleMappingsPlaceBonesAndUnmappedOnesFollowOrStay)
                 continue;
             hkQsTransformf expected;
             expected.setMul(animModel[m.m_boneA], m.m_aFromBTransform);
-            ExpectSame(out[m.m_boneB], expected, "mapped", m.m_boneB);
+            ExpectSameTransform(out[m.m_boneB], expected, "mapped", m.m_boneB);
         }
         hkQsTransformf tail;
         tail.setMul(out[0], bodies.m_rag->m_referencePose[5]);
-        ExpectSame(out[5], keepLocal ? tail : reference[5], "unmapped", 5);
+        ExpectSameTransform(out[5], keepLocal ? tail : reference[5], "unmapped", 5);
         mapper->removeReference();
     }
 }
@@ -216,7 +211,7 @@ TEST_F(KitSkeletonMapper, TheSourceGivesLockedBonesTheirTranslation)
         // Its rotation stays the mapped one; the skull, mapped and free,
         // stays where A puts it.
         EXPECT_TRUE(out[1].m_rotation.m_vec.equals4(mappedChest.m_rotation.m_vec, 1e-5f));
-        ExpectSame(out[2], mappedSkull, "skull", 2);
+        ExpectSameTransform(out[2], mappedSkull, "skull", 2);
     }
     mapper->removeReference();
 }
@@ -239,7 +234,7 @@ TEST_F(KitSkeletonMapper, MappingThereAndBackGivesThePoseForEverySource)
         ASSERT_EQ(toRag->mapPose(anim, rag, source), HK_SUCCESS);
         ASSERT_EQ(toAnim->mapPose(rag, anim, source), HK_SUCCESS);
         for (int bone = 0; bone < original.getSize(); ++bone)
-            ExpectSame(anim.getSyncedPoseModelSpace()[bone], original[bone], "round trip", bone);
+            ExpectSameTransform(anim.getSyncedPoseModelSpace()[bone], original[bone], "round trip", bone);
     }
     // Poses over other skeletons than the mapper's are refused untouched.
     hkaPose anim(bodies.m_anim), rag(bodies.m_rag);
@@ -288,7 +283,7 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
         EXPECT_TRUE(modelB[2].m_rotation.m_vec.equals4(modelA[3].m_rotation.m_vec, 1e-5f));
         hkQsTransformf extra;
         extra.setMul(modelB[2], b->m_referencePose[3]);
-        ExpectSame(modelB[3], extra, "extra", 3);
+        ExpectSameTransform(modelB[3], extra, "extra", 3);
 
         if (!bent)
         {
@@ -297,7 +292,7 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
             EXPECT_TRUE(modelB[2].m_translation.equals3(modelA[3].m_translation, 1e-5f));
             ASSERT_EQ(toA->mapPose(poseB, poseA, hkaSkeletonMapper::NO_CONSTRAINTS), HK_SUCCESS);
             for (int bone = 0; bone < 4; ++bone)
-                ExpectSame(poseA.getSyncedPoseModelSpace()[bone], modelA[bone], "round trip", bone);
+                ExpectSameTransform(poseA.getSyncedPoseModelSpace()[bone], modelA[bone], "round trip", bone);
         }
     }
     toB->removeReference();
