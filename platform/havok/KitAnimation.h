@@ -7,8 +7,8 @@
 // A skeleton lists its bones in an order where every parent comes before its
 // children (parent index -1 for a root); the kit file reader refuses any
 // other. The pose reads the skeleton it was made over, which must outlive it.
-// A mapper holds references on its two skeletons; a ragdoll instance on its
-// skeleton, bodies and constraints.
+// A mapper holds references on its two skeletons. Ragdoll instances are in
+// platform/havok/KitRagdollInstance.h.
 //
 // Threads: one object belongs to one thread at a time; a skeleton that no one
 // changes may be read from several.
@@ -17,10 +17,8 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitClass.h"
 #include "platform/havok/KitMath.h"
+#include "platform/havok/KitRagdollInstance.h"
 #include "platform/havok/KitString.h"
-
-class hkpRigidBody;
-class hkpConstraintInstance;
 
 struct hkaBone
 {
@@ -285,38 +283,4 @@ public:
 private:
     const hkaSkeleton* m_heldA;
     const hkaSkeleton* m_heldB;
-};
-
-// A ragdoll as the kit file holds it: rigid bodies, the constraints between
-// them and the skeleton they stand for, with the body of each bone. Body k
-// (k >= 1) hangs on its parent bone's body by constraint k - 1.
-class hkaRagdollInstance : public hkReferencedObject
-{
-public:
-    static const hkClass& staticClass();
-
-    // Takes references on the bodies, the constraints and the skeleton.
-    // boneToRigidBodyMap gives each bone its body's index, -1 for none.
-    hkaRagdollInstance(const hkArray<hkpRigidBody*>& rigidBodies, const hkArray<hkpConstraintInstance*>& constraints,
-                       const hkaSkeleton* skeleton, const hkArray<int>& boneToRigidBodyMap);
-    ~hkaRagdollInstance() override;
-    hkaRagdollInstance(const hkaRagdollInstance&) = delete;
-    hkaRagdollInstance& operator=(const hkaRagdollInstance&) = delete;
-
-    const hkaSkeleton* getSkeleton() const { return m_skeleton; }
-    int getNumBones() const { return m_skeleton->m_bones.getSize(); }
-    // The bone's body; null for a bone without one or out of range.
-    hkpRigidBody* getRigidBodyOfBone(int bone) const;
-    // The first bone whose body it is; -1 when none.
-    int getBoneIndexOfRigidBody(const hkpRigidBody* body) const;
-
-    const hkArray<hkpRigidBody*>& getRigidBodyArray() const { return m_rigidBodies; }
-    const hkArray<hkpConstraintInstance*>& getConstraintArray() const { return m_constraints; }
-    const hkArray<int>& getBoneToRigidBodyMap() const { return m_boneToRigidBodyMap; }
-
-private:
-    hkArray<hkpRigidBody*> m_rigidBodies;
-    hkArray<hkpConstraintInstance*> m_constraints;
-    const hkaSkeleton* m_skeleton;
-    hkArray<int> m_boneToRigidBodyMap;
 };
