@@ -414,18 +414,22 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
         bool controller, penetration, motors;
         unsigned layer;
         float slowMotion; // entity info's factor: a * p_slow_mo * b + 1
+        float mass;       // GetMass of three bodies of mass 5
     } cases[] = {
         {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer,
-         1.0f + 0.5f * 4.0f},
-        {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, 1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
-        {EType::ST_KEYFRAMED, EType::ST_POWERED, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer,
-         3.0f},
-        {EType::ST_KEYFRAMED, EType::ST_UNSET, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
+         1.0f + 0.5f * 4.0f, 15.0f},
+        {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, 1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         35.0f / 3.0f},
+        {EType::ST_KEYFRAMED, EType::ST_POWERED, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
+        {EType::ST_KEYFRAMED, EType::ST_UNSET, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
         {EType::ST_RAGDOLL, EType::ST_KEYFRAMED, -1, hkpMotion::MOTION_KEYFRAMED, true, false, false, keyframedLayer,
-         1.0f},
-        {EType::ST_POWERED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
+         1.0f, 5.0f},
+        {EType::ST_POWERED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
         {EType::ST_POWERED, EType::ST_KEYFRAMED, 2, hkpMotion::MOTION_KEYFRAMED, true, false, false, keyframedLayer,
-         1.0f},
+         1.0f, 5.0f},
     };
     for (const auto& row : cases)
     {
@@ -450,6 +454,9 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
 
         piece.SetType(row.to);
         EXPECT_EQ(piece.GetType(), row.to);
+        // Slow motion weighs the bodies by its factor; the piece's mass
+        // divides by the stored factor whatever the type.
+        EXPECT_NEAR(piece.GetMass(), row.mass, 1e-4f);
         EXPECT_EQ(piece.GetRigidBodyController() != nullptr, row.controller);
         EXPECT_EQ(piece.GetPenetrationController() != nullptr, row.penetration);
         const auto* hinge =
