@@ -7,6 +7,7 @@
 
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
@@ -70,6 +71,40 @@ protected:
         CResourceTest::TearDown();
     }
 
+    // "data\\mixed": the skeleton "Rig" and three attachments: "own" on its
+    // spine, "foreign" made for "Other", "beyond" on a bone it lacks.
+    void AddMixedFile()
+    {
+        hkaSkeleton* rig = KitWriter::MakeSkeleton("Rig", {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}});
+        auto* container = new hkaAnimationContainer();
+        container->addSkeleton(rig);
+        struct SAttachment
+        {
+            const char* name;
+            const char* skeleton;
+            hkInt16 bone;
+        };
+        for (const SAttachment& a :
+             {SAttachment{"own", "Rig", 1}, SAttachment{"foreign", "Other", 1}, SAttachment{"beyond", "Rig", 5}})
+        {
+            auto* attachment = new hkaBoneAttachment();
+            attachment->m_name = a.name;
+            attachment->m_originalSkeletonName = a.skeleton;
+            attachment->m_boneIndex = a.bone;
+            container->addAttachment(attachment);
+            attachment->removeReference();
+        }
+        hkRootLevelContainer file;
+        file.m_namedVariants.pushBack(hkRootLevelContainer::NamedVariant("Rig", rig, hkaSkeleton::staticClass()));
+        file.m_namedVariants.pushBack(
+            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(file);
+        ASSERT_FALSE(bytes.empty());
+        AddFile("data\\mixed.hkt", std::string(bytes.begin(), bytes.end()));
+        container->removeReference();
+        rig->removeReference();
+    }
+
     const Matrix& ParentWorld() const { return GTransformManager->GetWorldMatrix(m_parent); }
 
     CTestWorld m_world;
@@ -96,6 +131,13 @@ TEST_F(AnimatedSkeleton, TakesTheResourcesSkeletonAndAttachments)
 
     // A bone index outside the skeleton takes no attachment.
     EXPECT_EQ(skeleton.AddAttachment(String("far"), 2, hkQsTransformf()), nullptr);
+
+    // Attachments of the file made for another skeleton, or on a bone the
+    // skeleton lacks, are not taken.
+    AddMixedFile();
+    CAnimAnimatedSkeleton mixed{String("data\\mixed")};
+    ASSERT_EQ(mixed.GetAttachmentCount(), 1);
+    EXPECT_NE(mixed.GetAttachment(String("own")), nullptr);
 
     CAnimAnimatedSkeleton missing{String("data\\none")};
     EXPECT_EQ(missing.GetBoneCount(), 0);
