@@ -38,8 +38,8 @@ constexpr float kBenchStep = 1.0f / 60.0f;
 constexpr int kBenchFrames = 240;
 constexpr int kRagdolls = 20;
 // The sample ragdoll and the animation skeleton its pieces map to.
-constexpr const char* kFixture = "ragdoll";
-constexpr const char* kAnimationSkeleton = "Anim";
+constexpr const char* kFixture = "humanoid";
+constexpr const char* kAnimationSkeleton = "Humanoid";
 
 // The physics resource of the sample ragdoll, loaded once.
 CHavokRes* BenchRagdollResource()
@@ -75,8 +75,14 @@ hkQsTransformf BenchPlaceOf(int i)
 std::vector<std::unique_ptr<CPhysicsRagdoll>> BenchMakeRagdolls(std::vector<std::unique_ptr<hkaPose>>& poses)
 {
     CHavokRes* resource = BenchRagdollResource();
-    const auto* anim =
-        static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName(kAnimationSkeleton));
+    const hkaSkeleton* anim = nullptr;
+    const hkRootLevelContainer* container = resource->GetRootLevelContainer();
+    for (const void* found = container->findObjectByType(hkaSkeleton::staticClass().getName()); found && !anim;
+         found = container->findObjectByType(hkaSkeleton::staticClass().getName(), found))
+    {
+        if (static_cast<const hkaSkeleton*>(found)->m_name == hkStringPtr(kAnimationSkeleton))
+            anim = static_cast<const hkaSkeleton*>(found);
+    }
     std::vector<std::unique_ptr<CPhysicsRagdoll>> ragdolls;
     for (int i = 0; i < kRagdolls; ++i)
     {

@@ -780,4 +780,94 @@ TEST_F(PhysicsRagdollTest, ARagdollOfMoreBonesThanAMaskLoadsAndLogsOnce)
     ragdoll.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
     EXPECT_EQ(ragdoll.GetRigidBodyForRagdollBone(33)->getMotionType(), hkpMotion::MOTION_BOX_INERTIA);
 }
+
+TEST_F(PhysicsRagdollTest, BoneQueriesAnswerForTheHumanoid)
+{
+    CHavokRes* humanoid = LoadFixture("data\\physics\\humanoid", "humanoid");
+    ASSERT_NE(humanoid, nullptr);
+    const hkaSkeleton* anim = FindKitSkeleton(humanoid, "Humanoid");
+    ASSERT_NE(anim, nullptr);
+    CPhysicsRagdoll ragdoll(humanoid, anim, m_host.Mesh());
+    ASSERT_NE(ragdoll.GetSubRagdoll(0), nullptr);
+    EXPECT_EQ(ragdoll.GetRagdollSkeleton()->m_name, "HumanoidRagdoll");
+    EXPECT_EQ(CPhysicsRagdoll::GetBonesMask(ragdoll.GetCompleteInstance()), 0x7fffu);
+
+    const struct
+    {
+        const char* name;
+        int parent;
+        int joint; // 0 none, 1 ragdoll joint, 2 limited hinge
+    } bones[] = {
+        {"pelvis", -1, 0}, {"spine1", 0, 1},     {"head", 1, 1},      {"l_upperarm", 1, 1}, {"l_forearm", 3, 2},
+        {"l_hand", 4, 1},  {"r_upperarm", 1, 1}, {"r_forearm", 6, 2}, {"r_hand", 7, 1},     {"l_thigh", 0, 1},
+        {"l_calf", 9, 2},  {"l_foot", 10, 2},    {"r_thigh", 0, 1},   {"r_calf", 12, 2},    {"r_foot", 13, 2},
+    };
+    float mass = 0.0f;
+    for (int bone = 0; bone < 15; ++bone)
+    {
+        const auto& row = bones[bone];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ragdoll.GetBoneName(bone), String(row.name));
+        EXPECT_EQ(ragdoll.GetBoneByName(row.name), bone);
+        EXPECT_EQ(ragdoll.GetParentBone(bone), row.parent);
+        EXPECT_EQ(ragdoll.GetRootBone(bone), 0);
+        EXPECT_EQ(ragdoll.GetEntityInfoForBone(bone)->m_partId, bone);
+        const hkpConstraintInstance* joint = ragdoll.GetConstraintForBone(bone);
+        ASSERT_EQ(joint != nullptr, row.joint != 0);
+        if (joint)
+        {
+            EXPECT_EQ(joint->getEntityA(), ragdoll.GetRigidBodyForRagdollBone(bone));
+            EXPECT_EQ(joint->getEntityB(), ragdoll.GetRigidBodyForRagdollBone(row.parent));
+            EXPECT_EQ(joint->getData()->getType(), row.joint == 1 ? hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL
+                                                                  : hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE);
+        }
+        // Each body stands at its animation bone.
+        const int animBone = hkaSkeletonUtils::findBoneWithName(*anim, row.name);
+        ASSERT_GE(animBone, 0);
+        const hkaPose reference(anim);
+        const hkVector4f& at = reference.getSyncedPoseModelSpace()[animBone].m_translation;
+        const Vec3 centre = ragdoll.GetCenterOfMass(bone);
+        EXPECT_NEAR(centre.z, at(2), 0.3f);
+        mass += ragdoll.GetBoneMass(bone);
+    }
+    EXPECT_NEAR(mass, 63.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(ragdoll.GetBoneMass(0), 10.0f);
+
+    // Animation bones without a body of their own take the nearest mapped
+    // ancestor's: the clavicles, spine2 and the neck the spine's.
+    const struct
+    {
+        const char* animBone;
+        int ragdollBone;
+    } mapped[] = {{"root", 0}, {"pelvis", 0},     {"spine2", 1}, {"neck", 1},
+                  {"head", 2}, {"l_clavicle", 1}, {"r_hand", 8}, {"l_foot", 11}};
+    for (const auto& row : mapped)
+    {
+        const int animBone = hkaSkeletonUtils::findBoneWithName(*anim, row.animBone);
+        EXPECT_EQ(ragdoll.GetRagdollBoneForAnimBone(animBone), row.ragdollBone) << row.animBone;
+    }
+    EXPECT_EQ(ragdoll.GetRigidBodyForAnimBone(0), nullptr); // the root maps to nothing
+    CPhysicsRagdoll::TBoneList spineAnimBones;
+    ragdoll.GetAnimBonesForRagdollBone(1, spineAnimBones);
+    EXPECT_EQ(Ints(spineAnimBones), (std::vector<int>{2, 3, 4, 6, 10}));
+    CPhysicsRagdoll::TBoneList neighbours;
+    ragdoll.GetNeighboringRagdollBones(1, neighbours);
+    EXPECT_EQ(Ints(neighbours), (std::vector<int>{2, 3, 6, 0}));
+    neighbours.Clear();
+    ragdoll.GetNeighboringRagdollBones(0, neighbours);
+    EXPECT_EQ(Ints(neighbours), (std::vector<int>{1, 9, 12}));
+
+    const hkaRagdollInstance* instance = ragdoll.GetCompleteInstance();
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 5, 1), 3);  // hand up to the spine
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 0, 14), 3); // pelvis down to a foot
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 5, 14), 9); // hand and foot: 5 + 4
+
+    // The box of any bone holds the whole figure, feet on the ground.
+    const Box box = ragdoll.GetBBoxOfBone(5);
+    EXPECT_EQ(box, ragdoll.GetBBoxOfBone(14));
+    EXPECT_LT(box.min.z, 0.1f);
+    EXPECT_GT(box.max.z, 1.6f);
+    EXPECT_LT(box.min.x, -0.6f);
+    EXPECT_GT(box.max.x, 0.6f);
+}
 } // namespace
