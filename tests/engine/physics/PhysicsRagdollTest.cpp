@@ -537,54 +537,79 @@ TEST_F(PhysicsRagdollTest, PoweredPieceIsPulledTowardsABentPose)
 
 TEST_F(PhysicsRagdollTest, PosesMapFromAnimationToRagdollAndBack)
 {
-    CPhysicsRagdoll& ragdoll = MakeRagdoll();
-    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
-    piece.SetType(CPhysicsSubRagdoll::ST_POWERED);
-    // A posed keyframe: the spine leans and the head nods.
-    hkaPose posed(m_anim);
-    const struct
+    struct STurn
     {
-        int bone;
+        const char* bone; // an animation bone
         float axis[3];
         float angle;
-    } turns[] = {{2, {0, 1, 0}, 0.3f}, {4, {1, 0, 0}, -0.4f}};
-    for (const auto& turn : turns)
+    };
+    // Posed keyframes: the spine leans, the head nods, a forearm bends.
+    const struct
     {
-        hkQsTransformf local = posed.getBoneLocalSpace(turn.bone);
-        local.m_rotation.setAxisAngle(hkVector4f(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
-        posed.setBoneLocalSpace(turn.bone, local);
-    }
+        const char* fixture;
+        const char* skeleton;
+        std::vector<STurn> turns;
+    } cases[] = {
+        {"ragdoll", "Anim", {{"spine", {0, 1, 0}, 0.3f}, {"head", {1, 0, 0}, -0.4f}}},
+        {"humanoid",
+         "Humanoid",
+         {{"spine1", {0, 1, 0}, 0.3f}, {"head", {1, 0, 0}, -0.4f}, {"l_forearm", {0, 0, 1}, 0.6f}}},
+    };
     const Matrix world = Matrix::Translation(Vec3(2.0f, -1.0f, 0.5f));
     hkQsTransformf transform;
     transform.setIdentity();
     transform.m_translation.set(2.0f, -1.0f, 0.5f);
-
-    // Animation to the bodies, sampled back and mapped onto the animation.
-    piece.SetAnimationPose(&posed, transform, false);
-    EXPECT_NEAR(Body(2)->getPosition()(0), 2.0f + posed.getSyncedPoseModelSpace()[4].m_translation(0), 1e-4f);
-    piece.SamplePose(transform);
-    hkaPose mapped(m_anim);
-    piece.MapPose(&mapped, false);
-    for (const int animBone : {1, 2, 4})
+    for (const auto& row : cases)
     {
-        SCOPED_TRACE(animBone);
-        EXPECT_TRUE(mapped.getSyncedPoseModelSpace()[animBone].isApproximatelyEqual(
-            posed.getSyncedPoseModelSpace()[animBone], 1e-4f));
-    }
+        SCOPED_TRACE(row.fixture);
+        CHavokRes* resource = LoadFixture(std::string("data\\physics\\map_") + row.fixture, row.fixture);
+        ASSERT_NE(resource, nullptr);
+        const hkaSkeleton* anim = FindKitSkeleton(resource, row.skeleton);
+        ASSERT_NE(anim, nullptr);
+        CPhysicsRagdoll ragdoll(resource, anim, m_host.Mesh());
+        CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+        piece.SetType(CPhysicsSubRagdoll::ST_POWERED);
+        hkaPose posed(anim);
+        for (const STurn& turn : row.turns)
+        {
+            const int bone = hkaSkeletonUtils::findBoneWithName(*anim, turn.bone);
+            ASSERT_GE(bone, 0) << turn.bone;
+            hkQsTransformf local = posed.getBoneLocalSpace(bone);
+            local.m_rotation.setAxisAngle(hkVector4f(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
+            posed.setBoneLocalSpace(bone, local);
+        }
 
-    // The ragdoll's bodies through the animation and back: unchanged.
-    std::vector<hkQsTransformf> before;
-    for (int bone = 0; bone < 3; ++bone)
-        before.push_back(hkQsTransformf(Body(bone)->getPosition(), Body(bone)->getRotation()));
-    ragdoll.MapAnimToRagdollPose(&mapped, world, 0);
-    hkaPose again(m_anim);
-    ragdoll.MapRagdollToAnimPose(&again, world, 0);
-    piece.SetAnimationPose(&again, transform, false);
-    for (int bone = 0; bone < 3; ++bone)
-    {
-        SCOPED_TRACE(bone);
-        EXPECT_TRUE(hkQsTransformf(Body(bone)->getPosition(), Body(bone)->getRotation())
-                        .isApproximatelyEqual(before[size_t(bone)], 1e-4f));
+        // Animation to the bodies, sampled back and mapped onto the
+        // animation: every mapped animation bone where it was.
+        piece.SetAnimationPose(&posed, transform, false);
+        piece.SamplePose(transform);
+        hkaPose mapped(anim);
+        piece.MapPose(&mapped, false);
+        int compared = 0;
+        for (const auto& mapping : ragdoll.GetRagdollToAnimMapper()->m_mapping.m_simpleMappings)
+        {
+            SCOPED_TRACE(anim->m_bones[mapping.m_boneB].m_name.cString());
+            EXPECT_TRUE(mapped.getSyncedPoseModelSpace()[mapping.m_boneB].isApproximatelyEqual(
+                posed.getSyncedPoseModelSpace()[mapping.m_boneB], 1e-4f));
+            ++compared;
+        }
+        EXPECT_EQ(compared, ragdoll.GetRagdollSkeleton()->m_bones.getSize());
+
+        // The ragdoll's bodies through the animation and back: unchanged.
+        const hkArray<hkpRigidBody*>& bodies = ragdoll.GetCompleteInstance()->getRigidBodyArray();
+        std::vector<hkQsTransformf> before;
+        for (const hkpRigidBody* body : bodies)
+            before.push_back(hkQsTransformf(body->getPosition(), body->getRotation()));
+        ragdoll.MapAnimToRagdollPose(&mapped, world, 0);
+        hkaPose again(anim);
+        ragdoll.MapRagdollToAnimPose(&again, world, 0);
+        piece.SetAnimationPose(&again, transform, false);
+        for (int i = 0; i < bodies.getSize(); ++i)
+        {
+            SCOPED_TRACE(bodies[i]->getName());
+            EXPECT_TRUE(hkQsTransformf(bodies[i]->getPosition(), bodies[i]->getRotation())
+                            .isApproximatelyEqual(before[size_t(i)], 1e-4f));
+        }
     }
 }
 
