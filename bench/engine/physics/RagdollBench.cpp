@@ -6,7 +6,9 @@
 // the joints the layer's joint data makes, stepped alone. Both start from
 // the same poses, tilted so that every ragdoll topples; the first frames are
 // the fall, the rest the settling. The plain peer skips the pairs the
-// layer's group filter skips (the jointed neighbours of one ragdoll).
+// layer's group filter skips (the jointed neighbours of one ragdoll). The
+// share of bodies still awake after the last frame shows how much of the
+// settling each simulated.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -135,6 +137,11 @@ void BenchRagdollsLayer(benchmark::State& state)
         physics->PostTransformTick();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * BenchBodyCount(ragdolls));
+    int awake = 0;
+    for (const auto& ragdoll : ragdolls)
+        for (const hkpRigidBody* body : ragdoll->GetCompleteInstance()->getRigidBodyArray())
+            awake += body->isActive() ? 1 : 0;
+    state.counters["awake at the end"] = double(awake) / double(BenchBodyCount(ragdolls));
 
     for (auto& ragdoll : ragdolls)
         ragdoll->DetachSubRagdoll(0);
@@ -266,6 +273,10 @@ void BenchRagdollsBullet(benchmark::State& state)
     for (auto _ : state)
         world.stepSimulation(kBenchStep, 1, kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bodies.size()));
+    int awake = 0;
+    for (const auto& body : bodies)
+        awake += body->isActive() ? 1 : 0;
+    state.counters["awake at the end"] = double(awake) / double(bodies.size());
 
     for (auto& joint : joints)
         world.removeConstraint(joint.get());
