@@ -504,6 +504,32 @@ TEST_F(PhysicsRagdollTest, KeyframedPieceFollowsAMovingPose)
     EXPECT_TRUE(ragdoll.GetSubRagdoll(0)->IsPoseValid());
 }
 
+TEST_F(PhysicsRagdollTest, AFrameWithoutSimulatedTimeDrivesNothing)
+{
+    // A powered piece holding its pinned pelvis where the pose puts it: no
+    // velocity reaches a pose in no time.
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
+    ASSERT_EQ(ragdoll.GetNewPart(), 1);
+    CSubRagdollInfo info;
+    info.m_ragdollInstance = copy;
+    info.m_pinnedBone = 0;
+    ragdoll.GetSubRagdoll(1)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
+    copy->removeReference();
+    ragdoll.GetSubRagdoll(1)->SetType(CPhysicsSubRagdoll::ST_POWERED);
+    const hkaPose pose(m_anim);
+    for (const unsigned char id : {0, 1})
+    {
+        ragdoll.PrePhysicsTick(0.0f, 1.0f, &pose, Matrix::Translation(Vec3(1.0f, 0.0f, 0.0f)), id);
+        for (int bone = 0; bone < 3; ++bone)
+        {
+            EXPECT_EQ(Body(bone)->getLinearVelocity().length3(), 0.0f) << int(id) << " " << bone;
+            EXPECT_EQ(Body(bone)->getAngularVelocity().length3(), 0.0f) << int(id) << " " << bone;
+        }
+    }
+    ragdoll.DestroySubRagdoll(1);
+}
+
 TEST_F(PhysicsRagdollTest, PoweredPieceIsPulledTowardsABentPose)
 {
     // Without gravity the joints move only by their motors.
