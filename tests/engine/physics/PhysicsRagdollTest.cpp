@@ -88,6 +88,18 @@ protected:
 
     hkpRigidBody* Body(int bone) const { return m_ragdoll->GetRigidBodyForRagdollBone(bone); }
 
+    // A piece made in slot id over a shallow copy of the complete instance
+    // (the same bodies as piece 0); info gives the rest.
+    CPhysicsSubRagdoll& CreatePiece(unsigned char id, CSubRagdollInfo info, CPhysicsSubRagdoll::EType type)
+    {
+        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(m_ragdoll->GetCompleteInstance());
+        info.m_ragdollInstance = copy;
+        CPhysicsSubRagdoll& piece = *m_ragdoll->GetSubRagdoll(id);
+        piece.Create(info, type);
+        copy->removeReference();
+        return piece;
+    }
+
     // One frame of the physics world with the piece driven before the step.
     void Frame(const hkaPose* pose, const Matrix& world, unsigned char id = 0)
     {
@@ -330,14 +342,7 @@ TEST_F(PhysicsRagdollTest, DistanceBetweenBonesCountsDepthsAcrossBranches)
 TEST_F(PhysicsRagdollTest, SlotsAreReusedLowestFirstAndAThirtyThirdIsRefused)
 {
     CPhysicsRagdoll& ragdoll = MakeRagdoll();
-    const auto addPiece = [&](unsigned char id)
-    {
-        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
-        CSubRagdollInfo info;
-        info.m_ragdollInstance = copy;
-        ragdoll.GetSubRagdoll(id)->Create(info, CPhysicsSubRagdoll::ST_RAGDOLL);
-        copy->removeReference();
-    };
+    const auto addPiece = [&](unsigned char id) { CreatePiece(id, CSubRagdollInfo(), CPhysicsSubRagdoll::ST_RAGDOLL); };
     EXPECT_EQ(ragdoll.GetNewPart(), 1);
     addPiece(1);
     EXPECT_EQ(ragdoll.GetNewPart(), 2);
@@ -380,12 +385,9 @@ TEST_F(PhysicsRagdollTest, SubRagdollIdsMoveToFreeSlotsAndSwapWithUsedOnes)
     // Into a used slot: the two swap, penetration control follows its piece.
     ragdoll.GetSubRagdoll(3)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
     ASSERT_NE(ragdoll.GetSubRagdoll(3)->GetPenetrationController(), nullptr);
-    hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
-    CSubRagdollInfo info;
-    info.m_ragdollInstance = copy;
     ASSERT_EQ(ragdoll.GetNewPart(), 0);
-    ragdoll.GetSubRagdoll(0)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
-    copy->removeReference();
+    const hkaRagdollInstance* copy =
+        CreatePiece(0, CSubRagdollInfo(), CPhysicsSubRagdoll::ST_KEYFRAMED).GetRagdollInstance();
     ragdoll.SetSubRagdollId(3, 0);
     EXPECT_EQ(ragdoll.GetSubRagdoll(0)->GetRagdollInstance(), instance);
     EXPECT_EQ(ragdoll.GetSubRagdoll(3)->GetRagdollInstance(), copy);
@@ -438,16 +440,12 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
         CPhysicsRagdoll& ragdoll = MakeRagdoll();
         // A second piece over the same bodies, with slow-motion factors and
         // the pin.
-        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
         ASSERT_EQ(ragdoll.GetNewPart(), 1);
         CSubRagdollInfo info;
-        info.m_ragdollInstance = copy;
         info.m_slowMotionA = 0.5f;
         info.m_slowMotionB = 4.0f;
         info.m_pinnedBone = row.pinned;
-        CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(1);
-        piece.Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
-        copy->removeReference();
+        CPhysicsSubRagdoll& piece = CreatePiece(1, info, CPhysicsSubRagdoll::ST_KEYFRAMED);
         piece.SetType(row.from);
         if (row.from == CPhysicsSubRagdoll::ST_POWERED)
             hkaRagdollPoweredConstraintController::startMotors(piece.GetRagdollInstance());
@@ -509,14 +507,10 @@ TEST_F(PhysicsRagdollTest, AFrameWithoutSimulatedTimeDrivesNothing)
     // A powered piece holding its pinned pelvis where the pose puts it: no
     // velocity reaches a pose in no time.
     CPhysicsRagdoll& ragdoll = MakeRagdoll();
-    hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
     ASSERT_EQ(ragdoll.GetNewPart(), 1);
     CSubRagdollInfo info;
-    info.m_ragdollInstance = copy;
     info.m_pinnedBone = 0;
-    ragdoll.GetSubRagdoll(1)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
-    copy->removeReference();
-    ragdoll.GetSubRagdoll(1)->SetType(CPhysicsSubRagdoll::ST_POWERED);
+    CreatePiece(1, info, CPhysicsSubRagdoll::ST_KEYFRAMED).SetType(CPhysicsSubRagdoll::ST_POWERED);
     const hkaPose pose(m_anim);
     for (const unsigned char id : {0, 1})
     {
