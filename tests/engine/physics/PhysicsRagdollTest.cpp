@@ -915,4 +915,50 @@ TEST_F(PhysicsRagdollTest, BoneQueriesAnswerForTheHumanoid)
     EXPECT_LT(box.min.x, -0.6f);
     EXPECT_GT(box.max.x, 0.6f);
 }
+
+TEST_F(PhysicsRagdollTest, AttachmentsMoveTheirAnimationBoneAndLeaveItsChildren)
+{
+    CHavokRes* humanoid = LoadFixture("data\\physics\\attach_humanoid", "humanoid");
+    ASSERT_NE(humanoid, nullptr);
+    const hkaSkeleton* anim = FindKitSkeleton(humanoid, "Humanoid");
+    m_ragdoll = std::make_unique<CPhysicsRagdoll>(humanoid, anim, m_host.Mesh());
+    const int forearm = m_ragdoll->GetBoneByName("l_forearm");
+    ASSERT_EQ(m_ragdoll->GetNewPart(), 1);
+    CSubRagdollInfo info;
+    info.m_attachmentMask = 1u << forearm;
+    CPhysicsSubRagdoll& piece = CreatePiece(1, info, CPhysicsSubRagdoll::ST_POWERED);
+    // The forearm's attachment lies 0.2 to the side of the forearm, turned
+    // by half a radian about z.
+    hkpRigidBody* attachment = Body(forearm)->clone();
+    hkVector4f moved = attachment->getPosition();
+    moved(1) += 0.2f;
+    hkQuaternionf turn;
+    turn.setAxisAngle(hkVector4f(0.0f, 0.0f, 1.0f), 0.5f);
+    attachment->setPositionAndRotation(moved, turn);
+    m_ragdoll->GetAttachmentRecord(forearm)->m_body = attachment;
+
+    piece.SamplePose(hkQsTransformf::getIdentity());
+    const hkaPose reference(anim);
+    hkaPose pose(anim);
+    piece.MapAttachments(&pose);
+    const hkArray<hkQsTransformf>& before = reference.getSyncedPoseModelSpace();
+    const hkArray<hkQsTransformf>& after = pose.getSyncedPoseModelSpace();
+    const int animForearm = hkaSkeletonUtils::findBoneWithName(*anim, "l_forearm");
+    // The humanoid's bones keep their lengths (their translations are
+    // locked): the forearm turns with its attachment and stays on its
+    // upper arm; the hand and the upper arm stay where they were.
+    EXPECT_TRUE(anim->m_bones[animForearm].m_lockTranslation);
+    hkQsTransformf expected = before[animForearm];
+    expected.m_rotation = turn;
+    EXPECT_TRUE(after[animForearm].isApproximatelyEqual(expected, 1e-4f));
+    for (const char* name : {"l_hand", "l_upperarm", "r_forearm", "head"})
+    {
+        const int bone = hkaSkeletonUtils::findBoneWithName(*anim, name);
+        EXPECT_TRUE(after[bone].isApproximatelyEqual(before[bone], 1e-4f)) << name;
+    }
+
+    m_ragdoll->GetAttachmentRecord(forearm)->m_body = nullptr;
+    attachment->removeReference();
+    m_ragdoll->DestroySubRagdoll(1);
+}
 } // namespace
