@@ -524,6 +524,33 @@ TEST_F(PhysicsRagdollTest, AFrameWithoutSimulatedTimeDrivesNothing)
     ragdoll.DestroySubRagdoll(1);
 }
 
+TEST_F(PhysicsRagdollTest, PenetrationControlEndsTwoStepsAfterItIsArmed)
+{
+    // A free piece on its own: nothing keyframed pushes it and its layer does
+    // not meet the keyframed ragdolls', so once the countdown has run out and
+    // nothing penetrates, the controller goes.
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+    piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    ragdoll.AttachSubRagdoll(0);
+    const hkaPose pose(m_anim);
+    const struct
+    {
+        int countdown; // after the frame
+        bool controlled;
+    } frames[] = {{1, true}, {0, true}, {0, false}, {0, false}};
+    for (const auto& frame : frames)
+    {
+        Frame(&pose, Matrix::Identity());
+        EXPECT_EQ(piece.GetPenetrationCountdown(), frame.countdown);
+        EXPECT_EQ(ragdoll.IsUnderPenetrationControl(1), frame.controlled);
+    }
+    // Armed again: two more steps.
+    EXPECT_TRUE(piece.EnablePenetrationControl());
+    EXPECT_EQ(piece.GetPenetrationCountdown(), 2);
+    EXPECT_FALSE(piece.EnablePenetrationControl()); // one controller at a time
+}
+
 TEST_F(PhysicsRagdollTest, PoweredPieceIsPulledTowardsABentPose)
 {
     // Without gravity the joints move only by their motors.
