@@ -64,6 +64,8 @@ CSkinnedMeshRagdollHost GRagdollHost;
 CEntitySkinnedMesh::CEntitySkinnedMesh()
     : CEntityMesh(static_cast<eType>(ENTITY_TYPE))
 {
+    // Cleared when a ragdoll part is split off.
+    m_stateFlags |= STATE_SKINNED;
     // The ragdolls reach their meshes through it; installing it again
     // changes nothing.
     SetPhysicsRagdollHost(&GRagdollHost);
@@ -72,6 +74,10 @@ CEntitySkinnedMesh::CEntitySkinnedMesh()
 CEntitySkinnedMesh::~CEntitySkinnedMesh()
 {
     FreeSkinningMatrices();
+    // An entity that ends still attached (not through the world) gives its
+    // attachment transforms back before the base leaves the world.
+    if (m_skeleton && m_skeleton->IsAttached() && GWorld)
+        m_skeleton->Detach(GWorld);
     delete m_skeleton;
     m_skeleton = nullptr;
     if (m_ragdoll)
