@@ -296,8 +296,8 @@ public:
         m_material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(1, 1, 1, 1), SP_fAlphaMultiplier});
         m_material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(7, 0, 0, 1), SP_fColoring});
         m_xrayMaterial = &m_material;
-        m_xrayPairs.PushBack(XRayPair(2, 0)); // the cape shows with the body
-        m_xrayPairs.PushBack(XRayPair(0, 1)); // the body with the head
+        m_xrayPairs.PushBack(XRayPair{2, 0}); // the cape shows with the body
+        m_xrayPairs.PushBack(XRayPair{0, 1}); // the body with the head
     }
     ~CXRayResource() override { m_xrayMaterial = nullptr; }
 
