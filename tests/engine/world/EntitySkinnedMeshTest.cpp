@@ -479,6 +479,15 @@ TEST_F(EntitySkinnedMesh, ARagdollOfTheFigureGivesTheMeshItsMassAndCentre)
     EXPECT_NE(hat, -1);
     EXPECT_EQ(GTransformManager->GetParent(hat), mesh->m_transformId);
 
+    // A ragdoll bone answers the attachment whose index is the last
+    // animation bone on it: spine holds spine and neck (2, 3), head holds 4.
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), -1) << "no attachment of index 3 yet";
+    for (const char* name : {"a1", "a2", "a3", "a4"})
+        mesh->GetSkeleton()->AddAttachment(String(name), 0, hkQsTransformf::getIdentity());
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), mesh->GetSkeleton()->GetAttachmentTransformId(3));
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(2), mesh->GetSkeleton()->GetAttachmentTransformId(4));
+    EXPECT_NE(mesh->GetAttachmentForBoneTransformId(2), -1);
+
     mesh->Detach(World());
     delete mesh;
     EXPECT_EQ(Logged(LOG_ERROR), std::vector<std::string>{});
