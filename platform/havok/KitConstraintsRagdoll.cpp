@@ -37,6 +37,11 @@ hkQuaternionf kitRagdollFrameRotation(const hkTransformf& frame)
     return rotation;
 }
 
+// The share of a limit's overshoot taken back per step: more than the
+// world's usual 0.2, since with the few solver iterations of a game world a
+// loaded limit (a leg on the floor) otherwise rests a few degrees open.
+constexpr btScalar KitLimitErrorReduction = 0.5f;
+
 btScalar kitClampUnit(btScalar value) { return std::fmax(-1.0f, std::fmin(1.0f, value)); }
 
 // The Bullet joint of a ragdoll constraint: three rows hold the pivots
@@ -197,7 +202,8 @@ private:
             info->m_J1angularAxis[at + i] = side * limit.axis[i];
             info->m_J2angularAxis[at + i] = -side * limit.axis[i];
         }
-        info->m_constraintError[at] = beyond * (beyond > 0.0f ? info->fps * info->erp : info->fps);
+        info->m_constraintError[at] =
+            beyond * (beyond > 0.0f ? info->fps * std::fmax(info->erp, KitLimitErrorReduction) : info->fps);
         info->m_lowerLimit[at] = 0.0f;
         info->m_upperLimit[at] = SIMD_INFINITY;
     }

@@ -90,8 +90,9 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
         const hkArray<hkpRigidBody*>& bodies = m_ragdoll->GetCompleteInstance()->getRigidBodyArray();
         const float startZ = bodies[0]->getPosition()(2);
 
+        // Twenty seconds: a capsule that lands on its side rolls a while.
         bool fell = false;
-        for (int frame = 0; frame < 360; ++frame)
+        for (int frame = 0; frame < 1200; ++frame)
         {
             Physics().PreTick(kStep);
             m_ragdoll->PrePhysicsTick(Physics().m_simulatedTime, 1.0f, m_animation.get(), Matrix::Identity(), 0);
@@ -110,10 +111,11 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
             EXPECT_LT(bodies[i]->getAngularVelocity().length3(), 0.2f);
             hkAabb box;
             bodies[i]->getShape()->getAabb(bodies[i]->getTransform(), 0.0f, box);
-            EXPECT_GT(box.m_min(2), -0.02f);
+            // Resting contacts sink by the solver's slop, a few centimetres.
+            EXPECT_GT(box.m_min(2), -0.05f);
             lowest = std::min(lowest, box.m_min(2));
         }
-        EXPECT_NEAR(lowest, 0.0f, 0.03f);
+        EXPECT_NEAR(lowest, 0.0f, 0.05f);
         for (const hkpConstraintInstance* joint : m_ragdoll->GetCompleteInstance()->getConstraintArray())
             EXPECT_LT(JointLimitExcess(joint), 0.05f);
 

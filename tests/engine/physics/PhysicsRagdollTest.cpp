@@ -23,6 +23,7 @@
 #include "platform/havok/KitRagdollControllers.h"
 #include "platform/havok/KitRagdollInstance.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/RagdollTestSupport.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/support/GlobalStateTest.h"
@@ -413,18 +414,22 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
         bool controller, penetration, motors;
         unsigned layer;
         float slowMotion; // entity info's factor: a * p_slow_mo * b + 1
+        float mass;       // GetMass of three bodies of mass 5
     } cases[] = {
         {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer,
-         1.0f + 0.5f * 4.0f},
-        {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, 1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
-        {EType::ST_KEYFRAMED, EType::ST_POWERED, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer,
-         3.0f},
-        {EType::ST_KEYFRAMED, EType::ST_UNSET, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
+         1.0f + 0.5f * 4.0f, 15.0f},
+        {EType::ST_KEYFRAMED, EType::ST_RAGDOLL, 1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         35.0f / 3.0f},
+        {EType::ST_KEYFRAMED, EType::ST_POWERED, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
+        {EType::ST_KEYFRAMED, EType::ST_UNSET, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
         {EType::ST_RAGDOLL, EType::ST_KEYFRAMED, -1, hkpMotion::MOTION_KEYFRAMED, true, false, false, keyframedLayer,
-         1.0f},
-        {EType::ST_POWERED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f},
+         1.0f, 5.0f},
+        {EType::ST_POWERED, EType::ST_RAGDOLL, -1, hkpMotion::MOTION_BOX_INERTIA, false, true, false, freeLayer, 3.0f,
+         15.0f},
         {EType::ST_POWERED, EType::ST_KEYFRAMED, 2, hkpMotion::MOTION_KEYFRAMED, true, false, false, keyframedLayer,
-         1.0f},
+         1.0f, 5.0f},
     };
     for (const auto& row : cases)
     {
@@ -449,6 +454,9 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
 
         piece.SetType(row.to);
         EXPECT_EQ(piece.GetType(), row.to);
+        // Slow motion weighs the bodies by its factor; the piece's mass
+        // divides by the stored factor whatever the type.
+        EXPECT_NEAR(piece.GetMass(), row.mass, 1e-4f);
         EXPECT_EQ(piece.GetRigidBodyController() != nullptr, row.controller);
         EXPECT_EQ(piece.GetPenetrationController() != nullptr, row.penetration);
         const auto* hinge =
@@ -578,5 +586,198 @@ TEST_F(PhysicsRagdollTest, PosesMapFromAnimationToRagdollAndBack)
         EXPECT_TRUE(hkQsTransformf(Body(bone)->getPosition(), Body(bone)->getRotation())
                         .isApproximatelyEqual(before[size_t(bone)], 1e-4f));
     }
+}
+
+TEST_F(PhysicsRagdollTest, PosesPlacedWithVelocitiesOnlyOnceThePoseIsValid)
+{
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+    piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    const hkaPose pose(m_anim);
+    hkQsTransformf place;
+    place.setIdentity();
+    place.m_translation.set(1.0f, 0.0f, 0.0f);
+    // Not valid yet: placed, at rest.
+    ASSERT_FALSE(piece.IsPoseValid());
+    piece.SetAnimationPose(&pose, place, true);
+    EXPECT_TRUE(piece.IsPoseValid());
+    EXPECT_NEAR(Body(0)->getPosition()(0), 1.0f, 1e-5f);
+    EXPECT_EQ(Body(0)->getLinearVelocity().length3(), 0.0f);
+    // Valid: moved 0.1 in the mesh's time delta of a sixtieth.
+    place.m_translation.set(1.1f, 0.0f, 0.0f);
+    piece.SetAnimationPose(&pose, place, true);
+    for (int bone = 0; bone < 3; ++bone)
+    {
+        EXPECT_NEAR(Body(bone)->getPosition()(0), 1.1f, 1e-5f) << bone;
+        EXPECT_NEAR(Body(bone)->getLinearVelocity()(0), 6.0f, 0.01f) << bone;
+    }
+
+    // Reinitialize starts again from the mesh's pose and world matrix.
+    m_host.m_pose = &pose;
+    m_host.m_world = Matrix::Translation(Vec3(0.0f, 2.0f, 0.0f));
+    ragdoll.Reinitialize(0);
+    EXPECT_EQ(m_host.m_worldUpdates, 1);
+    EXPECT_TRUE(piece.IsPoseValid());
+    EXPECT_NEAR(Body(2)->getPosition()(1), 2.0f, 1e-5f);
+    EXPECT_NEAR(Body(2)->getPosition()(2), 1.7f, 1e-5f);
+}
+
+TEST_F(PhysicsRagdollTest, SampledPosesAreCompleteWithoutARootBodyAndFollowAttachments)
+{
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    const hkaRagdollInstance* complete = ragdoll.GetCompleteInstance();
+    // A piece of the spine and the head only: bone 0 has no body.
+    hkArray<hkpRigidBody*> bodies;
+    bodies.pushBack(Body(1));
+    bodies.pushBack(Body(2));
+    hkArray<hkpConstraintInstance*> joints;
+    joints.pushBack(complete->getConstraintArray()[1]);
+    hkArray<int> map;
+    map.pushBack(-1);
+    map.pushBack(0);
+    map.pushBack(1);
+    hkaRagdollInstance* upper = new hkaRagdollInstance(bodies, joints, complete->getSkeleton(), map);
+    ASSERT_EQ(ragdoll.GetNewPart(), 1);
+    CSubRagdollInfo info;
+    info.m_ragdollInstance = upper;
+    info.m_attachmentMask = 1u << 0;
+    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(1);
+    piece.Create(info, CPhysicsSubRagdoll::ST_POWERED);
+    upper->removeReference();
+    // Bone 0's attachment: a copy of the pelvis body, moved aside.
+    hkpRigidBody* attachment = Body(0)->clone();
+    attachment->setPosition(hkVector4f(0.0f, 5.0f, 1.0f));
+    ragdoll.GetAttachmentRecord(0)->m_body = attachment;
+
+    Body(1)->setPosition(hkVector4f(1.0f, 0.0f, 1.3f));
+    Body(2)->setPosition(hkVector4f(1.0f, 0.0f, 1.7f));
+    const struct
+    {
+        int attachmentsEnabled;
+        bool sampleAttachments;
+        // The sampled pelvis: below the spine, or on the attachment (a piece
+        // not free starts from its own last local pose).
+        float pelvisY;
+    } cases[] = {{0, false, 0.0f}, {0, true, 5.0f}, {1, false, 5.0f}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.attachmentsEnabled);
+        VPhysicsRagdollAttachments.ForceSet(row.attachmentsEnabled);
+        piece.SamplePose(hkQsTransformf::getIdentity());
+        if (row.sampleAttachments)
+            piece.SampleAttachments(hkQsTransformf::getIdentity());
+        const hkArray<hkQsTransformf>& model = piece.GetPose()->getSyncedPoseModelSpace();
+        ASSERT_EQ(model.getSize(), 3);
+        EXPECT_NEAR(model[0].m_translation(1), row.pelvisY, 1e-5f);
+        EXPECT_NEAR(model[0].m_translation(0), row.pelvisY == 0.0f ? 1.0f : 0.0f, 1e-5f);
+        EXPECT_NEAR(model[1].m_translation(0), 1.0f, 1e-5f);
+        EXPECT_NEAR(model[2].m_translation(2), 1.7f, 1e-5f);
+    }
+    VPhysicsRagdollAttachments.ForceSet(1);
+
+    // The world pose: the attachment at its body, bones below it hang on.
+    hkQsTransformf world[3];
+    piece.GetPoseWorldSpace(world);
+    EXPECT_NEAR(world[0].m_translation(1), 5.0f, 1e-5f);
+    EXPECT_NEAR(world[1].m_translation(1), 5.0f, 1e-5f);
+    EXPECT_NEAR(world[2].m_translation(1), 5.0f, 1e-5f);
+    EXPECT_NEAR(world[2].m_translation(2), 1.7f, 1e-5f);
+
+    ragdoll.GetAttachmentRecord(0)->m_body = nullptr;
+    attachment->removeReference();
+    ragdoll.DestroySubRagdoll(1);
+}
+
+TEST_F(PhysicsRagdollTest, PiecesEnterAndLeaveTheWorldAndChangeTheirSystem)
+{
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+    EXPECT_FALSE(piece.IsAttachedToPhysicsWorld());
+    ragdoll.AttachSubRagdoll(0);
+    EXPECT_TRUE(piece.IsAttachedToPhysicsWorld()); // queued counts
+    m_world.PostTransformTick();
+    for (int bone = 0; bone < 3; ++bone)
+        EXPECT_EQ(Body(bone)->getWorld(), m_world.m_world) << bone;
+    EXPECT_TRUE(m_world.IsAddedToWorld(ragdoll.GetConstraintForBone(2)));
+    EXPECT_TRUE(piece.IsActive());
+    EXPECT_FALSE(ragdoll.IsDynamic(0));
+    piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    EXPECT_TRUE(ragdoll.IsDynamic(0));
+    EXPECT_FALSE(ragdoll.IsDynamic(7));
+
+    ragdoll.SetSubRagdollSystem(0, 77);
+    for (int bone = 0; bone < 3; ++bone)
+        EXPECT_EQ(Body(bone)->getCollisionFilterInfo() >> 16, 77u) << bone;
+
+    ragdoll.DetachSubRagdoll(0);
+    EXPECT_FALSE(piece.IsAttachedToPhysicsWorld());
+    EXPECT_EQ(piece.GetPenetrationController(), nullptr);
+    EXPECT_FALSE(m_world.IsAddedToWorld(ragdoll.GetConstraintForBone(2)));
+    for (int bone = 0; bone < 3; ++bone)
+        EXPECT_EQ(Body(bone)->getWorld(), nullptr) << bone;
+}
+
+TEST_F(PhysicsRagdollTest, ARagdollOfMoreBonesThanAMaskLoadsAndLogsOnce)
+{
+    // A chain of 34 spheres, each on the one before by a ball and socket.
+    constexpr int kBones = 34;
+    std::vector<KitWriter::SBone> chain;
+    for (int bone = 0; bone < kBones; ++bone)
+        chain.push_back({"b" + std::to_string(bone), bone - 1, {0.0f, 0.0f, bone == 0 ? 1.0f : 0.2f}});
+    hkaSkeleton* skeleton = KitWriter::MakeSkeleton("Long", chain);
+    hkpSphereShape* sphere = new hkpSphereShape(0.05f);
+    hkArray<hkpRigidBody*> bodies;
+    hkArray<hkpConstraintInstance*> joints;
+    hkArray<int> map;
+    for (int bone = 0; bone < kBones; ++bone)
+    {
+        hkpRigidBodyCinfo info;
+        info.m_shape = sphere;
+        info.m_position.set(0.0f, 0.0f, 1.0f + 0.2f * float(bone));
+        bodies.pushBack(new hkpRigidBody(info));
+        map.pushBack(bone);
+        if (bone == 0)
+            continue;
+        auto* data = new hkpBallAndSocketConstraintData();
+        data->setInWorldSpace(bodies[bone]->getTransform(), bodies[bone - 1]->getTransform(),
+                              bodies[bone]->getPosition());
+        joints.pushBack(new hkpConstraintInstance(bodies[bone], bodies[bone - 1], data));
+        data->removeReference();
+    }
+    sphere->removeReference();
+    hkaRagdollInstance* instance = new hkaRagdollInstance(bodies, joints, skeleton, map);
+    for (hkpConstraintInstance* joint : joints)
+        joint->removeReference();
+    for (hkpRigidBody* body : bodies)
+        body->removeReference();
+    hkRootLevelContainer container;
+    container.m_namedVariants.pushBack(
+        hkRootLevelContainer::NamedVariant("Long", skeleton, hkaSkeleton::staticClass()));
+    container.m_namedVariants.pushBack(
+        hkRootLevelContainer::NamedVariant("Ragdoll", instance, hkaRagdollInstance::staticClass()));
+    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(container);
+    instance->removeReference();
+    skeleton->removeReference();
+    ASSERT_FALSE(bytes.empty());
+    m_files.push_back("data\\physics\\long.hkt");
+    GFileSystem.SetVirtualFile("data\\physics\\long.hkt", reinterpret_cast<const char*>(bytes.data()),
+                               uint32_t(bytes.size()));
+    CPath path;
+    path.Set("data\\physics\\long");
+    CHavokRes* resource = GHavokRes.GetRes(path, 0);
+    ASSERT_NE(resource, nullptr);
+    m_loaded.push_back(resource);
+    ASSERT_EQ(m_recorder.Texts(LOG_WARNING).size(), 1u);
+    EXPECT_NE(m_recorder.Texts(LOG_WARNING)[0].find("34 bones"), std::string::npos);
+
+    CPhysicsRagdoll ragdoll(resource, nullptr, m_host.Mesh());
+    EXPECT_EQ(m_recorder.Texts(LOG_WARNING).size(), 1u);
+    ASSERT_NE(ragdoll.GetSubRagdoll(0), nullptr);
+    EXPECT_EQ(CPhysicsRagdoll::GetBonesMask(ragdoll.GetCompleteInstance()), 0xffffffffu);
+    // Bones past the mask still have bodies and a piece.
+    EXPECT_NE(ragdoll.GetRigidBodyForRagdollBone(33), nullptr);
+    EXPECT_EQ(ragdoll.GetSubRagdollIdForBone(33), 0);
+    ragdoll.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    EXPECT_EQ(ragdoll.GetRigidBodyForRagdollBone(33)->getMotionType(), hkpMotion::MOTION_BOX_INERTIA);
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMotors.h"
+#include "tests/platform/havok/KitJointAngles.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
 
@@ -15,49 +16,6 @@ namespace
 class KitJoints : public CKitTest
 {
 };
-
-// The three angles of a ragdoll joint between two bodies: cone, plane, twist.
-struct SKitRagdollAngles
-{
-    hkReal cone;
-    hkReal plane;
-    hkReal twist;
-};
-
-hkVector4f KitFrameAxis(const hkpRigidBody* body, const hkTransformf& frame, int column)
-{
-    hkVector4f axis;
-    axis.setRotatedDir(body ? body->getRotation() : hkQuaternionf::getIdentity(),
-                       frame.getRotation().getColumn(column));
-    return axis;
-}
-
-SKitRagdollAngles KitMeasure(const hkpRigidBody* a, const hkpRigidBody* b, const hkpRagdollConstraintData& data)
-{
-    const hkVector4f twistA = KitFrameAxis(a, data.getFrameA(), 0);
-    const hkVector4f planeA = KitFrameAxis(a, data.getFrameA(), 1);
-    const hkVector4f twistB = KitFrameAxis(b, data.getFrameB(), 0);
-    const hkVector4f planeB = KitFrameAxis(b, data.getFrameB(), 1);
-    SKitRagdollAngles angles;
-    angles.cone = std::acos(std::clamp(twistA.dot3(twistB), -1.0f, 1.0f));
-    angles.plane = std::asin(std::clamp(twistA.dot3(planeB), -1.0f, 1.0f));
-    // Twist: A's plane axis brought back along the shortest swing onto B's
-    // twist axis, then its angle from B's plane axis about that axis.
-    hkVector4f swingAxis;
-    swingAxis.setCross(twistA, twistB);
-    hkVector4f planeBack = planeA;
-    if (swingAxis.length3() > 1e-6f)
-    {
-        swingAxis.normalize3();
-        hkQuaternionf swing;
-        swing.setAxisAngle(swingAxis, angles.cone);
-        planeBack.setRotatedDir(swing, planeA);
-    }
-    hkVector4f third;
-    third.setCross(twistB, planeB);
-    angles.twist = std::atan2(planeBack.dot3(third), planeBack.dot3(planeB));
-    return angles;
-}
 
 // A fixed parent at the origin and a child box whose centre is 0.5 along
 // +x, joined at the origin: twist axis x, plane axis z.
@@ -260,7 +218,9 @@ TEST_F(KitJoints, PoweredRagdollJointsReachTheirTargetWithTheForceTheyHave)
         EXPECT_NEAR(angles.cone, c.expectedCone, c.tolerance) << c.name;
         EXPECT_NEAR(angles.twist, 0.0f, 0.02f) << c.name;
         if (!c.gravity)
+        {
             EXPECT_NEAR(angles.plane, 0.0f, 0.02f) << c.name << ": the turn is about the plane axis";
+        }
     }
 }
 
