@@ -15,15 +15,19 @@
 // packed records reach the renderer as a copy inside one constant-buffer
 // write command per tick.
 //
-// Lifecycle: constructed by scripts or by a split, created from resources
-// with Create, attached and detached by the world, destroyed through the
-// world (CWorld::DestroyEntity), which also destroys its parts. The ragdoll
-// goes with the last entity that destroys its sub-ragdoll.
+// Lifecycle: constructed by scripts or by a split (with the skinned state
+// flag), created from resources with Create, which shows no chunk (the
+// caller shows them), attached and detached by the world, destroyed through
+// the world (CWorld::DestroyEntity); its destructor hands its parts to the
+// world too. The ragdoll goes with the last entity that destroys its
+// sub-ragdoll.
 //
 // Failure: a skeleton of more than MaxBones bones is refused with an error
-// and leaves the entity without skinning data; a mesh name that names no
-// resource gives the manager's default resource; a ragdoll name that names
-// no physics resource leaves the entity without a ragdoll. Operations that
+// and leaves the entity without skinning data (bone count 0); a mesh name
+// that names no resource leaves it without a resource (the manager has no
+// default), drawing nothing; a ragdoll name that names no physics resource,
+// or one whose ragdoll has no piece, leaves the entity without a ragdoll
+// (Create answers false for the second). Operations that
 // need a ragdoll, a resource or a skeleton do nothing (or answer 0, null,
 // -1 or the neutral value given beside them) without one.
 //

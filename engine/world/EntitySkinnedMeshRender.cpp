@@ -1,8 +1,9 @@
 // The skinned mesh's drawing: which chunks show, and the fragments of the
 // visible chunks for the views, local shadows, the X-ray and cloak overlays.
 // Every fragment names the skinning constant buffer instead of carrying a
-// world matrix; adjoining chunks of one shader merge into one draw while
-// r_merge_dips is on.
+// world matrix; while r_merge_dips is on, a chunk whose range continues the
+// last fragment's joins its draw when both draw alike (one batch of the
+// resource, equal constants, one base vertex).
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"

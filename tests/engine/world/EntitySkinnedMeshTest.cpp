@@ -353,6 +353,39 @@ TEST_F(EntitySkinnedMesh, ThePreTickAnswerFollowsTheRagdollStateAndWhatAsksForTi
     delete mesh;
 }
 
+TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    const struct
+    {
+        bool ragdollEnabled, motor;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {false,
+         false,
+         {"CAnimAnimatedSkeleton::Tick", "CAnimAnimatedSkeleton::Sample", "CAnimAnimatedSkeleton::ApplyConstraints",
+          "CAnimAnimatedSkeleton::UpdateAttachments"}},
+        {true,
+         true,
+         {"CAnimAnimatedSkeleton::Tick", "CAnimAnimatedSkeleton::Sample", "CAnimAnimatedSkeleton::ApplyConstraints",
+          "CAnimAnimatedSkeleton::UpdateAttachments"}},
+        {true, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.ragdollEnabled << " motor " << c.motor);
+        mesh->m_ragdollEnabled = c.ragdollEnabled;
+        mesh->m_ragdollMotorEnabled = c.motor;
+        GStandInCalls.Start();
+        mesh->PrePhysicsTick();
+        GStandInCalls.Stop();
+        EXPECT_EQ(GStandInCalls.Calls(), c.calls);
+    }
+    mesh->Detach(World());
+    delete mesh;
+}
+
 TEST_F(EntitySkinnedMesh, AParentedMeshAsksForOneMorePreTickAndAnAnimatedOneForItsNextTransform)
 {
     AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
