@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/MaterialRes.h"
 #include "platform/havok/KitBody.h"
+#include "platform/havok/KitKeyFrame.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
@@ -19,9 +20,6 @@
 
 namespace
 {
-// Pose differences below this (squared vector part of the rotation
-// difference) are no rotation.
-constexpr float kMinRotationSq = 1.0f / float(1ull << 46);
 // A sleeping body this close to its target is not woken.
 constexpr float kHardFrameTolerance = 0.001f;
 
@@ -179,45 +177,17 @@ void CPhysicsObject::ApplyHardFrame(const Vec3& position, const Quaternion& rota
             return;
     }
 
-    hkVector4f targetCenter;
-    targetCenter.setRotatedDir(targetRotation, body->getCenterOfMassLocal());
-    targetCenter.add(targetPosition);
-    hkVector4f linear;
-    linear.setSub(targetCenter, body->getCenterOfMassInWorld());
-    linear.mul(invTimeStep);
+    hkpKeyFrameUtility::applyHardKeyFrame(targetPosition, targetRotation, invTimeStep, body);
 
-    hkQuaternionf currentInverse;
-    currentInverse.setInverse(currentRotation);
-    hkQuaternionf difference;
-    difference.setMul(targetRotation, currentInverse);
-    difference.normalize();
-    hkVector4f angular;
-    angular.setZero();
-    const hkVector4f imaginary = difference.getImag();
-    const float imaginarySq = imaginary.lengthSquared3();
-    if (imaginarySq > kMinRotationSq)
-    {
-        // The shorter way round: a negative real part is the same rotation
-        // the long way.
-        const float sinHalf = std::sqrt(imaginarySq);
-        const float real = difference.getReal();
-        const float angle = 2.0f * std::atan2(sinHalf, std::fabs(real));
-        angular.setMul(imaginary, (real < 0.0f ? -angle : angle) / sinHalf * invTimeStep);
-    }
-
-    const float linearSq = linear.lengthSquared3();
+    // The limits rise to what the frame needs.
+    const float linearSq = body->getLinearVelocity().lengthSquared3();
     const float maxLinear = body->getMaxLinearVelocity();
     if (linearSq > maxLinear * maxLinear)
         body->setMaxLinearVelocity(std::sqrt(linearSq));
-    const float angularSq = angular.lengthSquared3();
+    const float angularSq = body->getAngularVelocity().lengthSquared3();
     const float maxAngular = body->getMaxAngularVelocity();
     if (angularSq > maxAngular * maxAngular)
         body->setMaxAngularVelocity(std::sqrt(angularSq));
-
-    body->activate();
-    body->setLinearVelocity(linear);
-    body->activate();
-    body->setAngularVelocity(angular);
 }
 
 bool CPhysicsObject::GetGeometryStatic(const Matrix& transform, const Vec3& size, const CPhysicsContactInfo& contact,

@@ -315,7 +315,10 @@ void CPhysicsSubRagdoll::MapAttachments(hkaPose* animationPose) const
     const hkaSkeletonMapper* mapper = m_ragdoll->GetRagdollToAnimMapper();
     if (!animationPose || !mapper || !m_pose || m_attachmentMask == 0)
         return;
-    hkArray<hkQsTransformf> scratch = animationPose->getSyncedPoseLocalSpace();
+    // The scratch pose starts as the animation's model-space pose: the
+    // mapping's current-pose source reads the locked bones' local
+    // translations from it.
+    hkArray<hkQsTransformf> scratch = animationPose->getSyncedPoseModelSpace();
     mapper->mapPose(m_pose->getSyncedPoseModelSpace().begin(), animationPose->getSyncedPoseLocalSpace().begin(),
                     scratch.begin(), hkaSkeletonMapper::CURRENT_POSE);
     // The attachment's bone moves; its children keep their places.

@@ -1,7 +1,7 @@
 #pragma once
 // The console variables the physics world, its filter, the characters and
-// the ragdolls read (defined with the other variables in the game's globals); their
-// current values are read each time they are needed.
+// the ragdolls read (defined with the other variables in the game's
+// globals); their current values are read each time they are needed.
 
 #include "engine/console/CVar.h"
 

@@ -14,10 +14,14 @@ hkVector4f hkKitTurnBetween(const hkQuaternionf& from, const hkQuaternionf& to)
     hkQuaternionf turn;
     turn.setMul(to, inverse);
     turn.normalize();
+    // Below a float's precision near one (2^-23 for the sine of half the
+    // angle) the turn has no axis.
+    constexpr hkReal minSinHalfSquared = 1.0f / float(1ull << 46);
     hkVector4f imaginary = turn.getImag();
-    const hkReal sinHalf = imaginary.length3();
-    if (!(sinHalf > 1e-6f))
+    const hkReal sinHalfSquared = imaginary.lengthSquared3();
+    if (!(sinHalfSquared > minSinHalfSquared))
         return hkVector4f::getZero();
+    const hkReal sinHalf = std::sqrt(sinHalfSquared);
     // The shorter way round: a negative real part is the same rotation the
     // long way.
     const hkReal real = turn.getReal();

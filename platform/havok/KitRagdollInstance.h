@@ -71,8 +71,8 @@ public:
     void setPoseModelSpace(const hkQsTransformf* poseModelSpace, const hkQsTransformf& worldFromModel);
     // Places each body at its new pose and gives it the linear (of its
     // centre of mass) and angular velocities that carry it from its previous
-    // pose to the new one in deltaTime; deltaTime <= 0 places the bodies
-    // without velocities.
+    // pose to the new one in deltaTime (the hard key frame's, which
+    // activates it); deltaTime <= 0 places the bodies without velocities.
     void setPoseAndVelocitiesModelSpace(const hkQsTransformf* previousPoseModelSpace,
                                         const hkQsTransformf& previousWorldFromModel,
                                         const hkQsTransformf* poseModelSpace, const hkQsTransformf& worldFromModel,

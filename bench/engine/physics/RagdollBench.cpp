@@ -6,7 +6,9 @@
 // the joints the layer's joint data makes, stepped alone. Both start from
 // the same poses, tilted so that every ragdoll topples; the first frames are
 // the fall, the rest the settling. The plain peer skips the pairs the
-// layer's group filter skips (the jointed neighbours of one ragdoll).
+// layer's group filter skips (the jointed neighbours of one ragdoll). The
+// share of bodies still awake after the last frame shows how much of the
+// settling each simulated.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -38,8 +40,8 @@ constexpr float kBenchStep = 1.0f / 60.0f;
 constexpr int kBenchFrames = 240;
 constexpr int kRagdolls = 20;
 // The sample ragdoll and the animation skeleton its pieces map to.
-constexpr const char* kFixture = "ragdoll";
-constexpr const char* kAnimationSkeleton = "Anim";
+constexpr const char* kFixture = "humanoid";
+constexpr const char* kAnimationSkeleton = "Humanoid";
 
 // The physics resource of the sample ragdoll, loaded once.
 CHavokRes* BenchRagdollResource()
@@ -75,8 +77,14 @@ hkQsTransformf BenchPlaceOf(int i)
 std::vector<std::unique_ptr<CPhysicsRagdoll>> BenchMakeRagdolls(std::vector<std::unique_ptr<hkaPose>>& poses)
 {
     CHavokRes* resource = BenchRagdollResource();
-    const auto* anim =
-        static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName(kAnimationSkeleton));
+    const hkaSkeleton* anim = nullptr;
+    const hkRootLevelContainer* container = resource->GetRootLevelContainer();
+    for (const void* found = container->findObjectByType(hkaSkeleton::staticClass().getName()); found && !anim;
+         found = container->findObjectByType(hkaSkeleton::staticClass().getName(), found))
+    {
+        if (static_cast<const hkaSkeleton*>(found)->m_name == hkStringPtr(kAnimationSkeleton))
+            anim = static_cast<const hkaSkeleton*>(found);
+    }
     std::vector<std::unique_ptr<CPhysicsRagdoll>> ragdolls;
     for (int i = 0; i < kRagdolls; ++i)
     {
@@ -129,6 +137,11 @@ void BenchRagdollsLayer(benchmark::State& state)
         physics->PostTransformTick();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * BenchBodyCount(ragdolls));
+    int awake = 0;
+    for (const auto& ragdoll : ragdolls)
+        for (const hkpRigidBody* body : ragdoll->GetCompleteInstance()->getRigidBodyArray())
+            awake += body->isActive() ? 1 : 0;
+    state.counters["awake at the end"] = double(awake) / double(BenchBodyCount(ragdolls));
 
     for (auto& ragdoll : ragdolls)
         ragdoll->DetachSubRagdoll(0);
@@ -260,6 +273,10 @@ void BenchRagdollsBullet(benchmark::State& state)
     for (auto _ : state)
         world.stepSimulation(kBenchStep, 1, kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bodies.size()));
+    int awake = 0;
+    for (const auto& body : bodies)
+        awake += body->isActive() ? 1 : 0;
+    state.counters["awake at the end"] = double(awake) / double(bodies.size());
 
     for (auto& joint : joints)
         world.removeConstraint(joint.get());

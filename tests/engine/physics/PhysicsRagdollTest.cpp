@@ -88,6 +88,18 @@ protected:
 
     hkpRigidBody* Body(int bone) const { return m_ragdoll->GetRigidBodyForRagdollBone(bone); }
 
+    // A piece made in slot id over a shallow copy of the complete instance
+    // (the same bodies as piece 0); info gives the rest.
+    CPhysicsSubRagdoll& CreatePiece(unsigned char id, CSubRagdollInfo info, CPhysicsSubRagdoll::EType type)
+    {
+        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(m_ragdoll->GetCompleteInstance());
+        info.m_ragdollInstance = copy;
+        CPhysicsSubRagdoll& piece = *m_ragdoll->GetSubRagdoll(id);
+        piece.Create(info, type);
+        copy->removeReference();
+        return piece;
+    }
+
     // One frame of the physics world with the piece driven before the step.
     void Frame(const hkaPose* pose, const Matrix& world, unsigned char id = 0)
     {
@@ -330,14 +342,7 @@ TEST_F(PhysicsRagdollTest, DistanceBetweenBonesCountsDepthsAcrossBranches)
 TEST_F(PhysicsRagdollTest, SlotsAreReusedLowestFirstAndAThirtyThirdIsRefused)
 {
     CPhysicsRagdoll& ragdoll = MakeRagdoll();
-    const auto addPiece = [&](unsigned char id)
-    {
-        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
-        CSubRagdollInfo info;
-        info.m_ragdollInstance = copy;
-        ragdoll.GetSubRagdoll(id)->Create(info, CPhysicsSubRagdoll::ST_RAGDOLL);
-        copy->removeReference();
-    };
+    const auto addPiece = [&](unsigned char id) { CreatePiece(id, CSubRagdollInfo(), CPhysicsSubRagdoll::ST_RAGDOLL); };
     EXPECT_EQ(ragdoll.GetNewPart(), 1);
     addPiece(1);
     EXPECT_EQ(ragdoll.GetNewPart(), 2);
@@ -380,12 +385,9 @@ TEST_F(PhysicsRagdollTest, SubRagdollIdsMoveToFreeSlotsAndSwapWithUsedOnes)
     // Into a used slot: the two swap, penetration control follows its piece.
     ragdoll.GetSubRagdoll(3)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
     ASSERT_NE(ragdoll.GetSubRagdoll(3)->GetPenetrationController(), nullptr);
-    hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
-    CSubRagdollInfo info;
-    info.m_ragdollInstance = copy;
     ASSERT_EQ(ragdoll.GetNewPart(), 0);
-    ragdoll.GetSubRagdoll(0)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
-    copy->removeReference();
+    const hkaRagdollInstance* copy =
+        CreatePiece(0, CSubRagdollInfo(), CPhysicsSubRagdoll::ST_KEYFRAMED).GetRagdollInstance();
     ragdoll.SetSubRagdollId(3, 0);
     EXPECT_EQ(ragdoll.GetSubRagdoll(0)->GetRagdollInstance(), instance);
     EXPECT_EQ(ragdoll.GetSubRagdoll(3)->GetRagdollInstance(), copy);
@@ -438,16 +440,12 @@ TEST_F(PhysicsRagdollTest, TypeTransitionsSetMotionLayersControllersAndSlowMotio
         CPhysicsRagdoll& ragdoll = MakeRagdoll();
         // A second piece over the same bodies, with slow-motion factors and
         // the pin.
-        hkaRagdollInstance* copy = hkaRagdollUtils::copyRagdollInstanceShallow(ragdoll.GetCompleteInstance());
         ASSERT_EQ(ragdoll.GetNewPart(), 1);
         CSubRagdollInfo info;
-        info.m_ragdollInstance = copy;
         info.m_slowMotionA = 0.5f;
         info.m_slowMotionB = 4.0f;
         info.m_pinnedBone = row.pinned;
-        CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(1);
-        piece.Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
-        copy->removeReference();
+        CPhysicsSubRagdoll& piece = CreatePiece(1, info, CPhysicsSubRagdoll::ST_KEYFRAMED);
         piece.SetType(row.from);
         if (row.from == CPhysicsSubRagdoll::ST_POWERED)
             hkaRagdollPoweredConstraintController::startMotors(piece.GetRagdollInstance());
@@ -504,6 +502,55 @@ TEST_F(PhysicsRagdollTest, KeyframedPieceFollowsAMovingPose)
     EXPECT_TRUE(ragdoll.GetSubRagdoll(0)->IsPoseValid());
 }
 
+TEST_F(PhysicsRagdollTest, AFrameWithoutSimulatedTimeDrivesNothing)
+{
+    // A powered piece holding its pinned pelvis where the pose puts it: no
+    // velocity reaches a pose in no time.
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    ASSERT_EQ(ragdoll.GetNewPart(), 1);
+    CSubRagdollInfo info;
+    info.m_pinnedBone = 0;
+    CreatePiece(1, info, CPhysicsSubRagdoll::ST_KEYFRAMED).SetType(CPhysicsSubRagdoll::ST_POWERED);
+    const hkaPose pose(m_anim);
+    for (const unsigned char id : {0, 1})
+    {
+        ragdoll.PrePhysicsTick(0.0f, 1.0f, &pose, Matrix::Translation(Vec3(1.0f, 0.0f, 0.0f)), id);
+        for (int bone = 0; bone < 3; ++bone)
+        {
+            EXPECT_EQ(Body(bone)->getLinearVelocity().length3(), 0.0f) << int(id) << " " << bone;
+            EXPECT_EQ(Body(bone)->getAngularVelocity().length3(), 0.0f) << int(id) << " " << bone;
+        }
+    }
+    ragdoll.DestroySubRagdoll(1);
+}
+
+TEST_F(PhysicsRagdollTest, PenetrationControlEndsTwoStepsAfterItIsArmed)
+{
+    // A free piece on its own: nothing keyframed pushes it and its layer does
+    // not meet the keyframed ragdolls', so once the countdown has run out and
+    // nothing penetrates, the controller goes.
+    CPhysicsRagdoll& ragdoll = MakeRagdoll();
+    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+    piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    ragdoll.AttachSubRagdoll(0);
+    const hkaPose pose(m_anim);
+    const struct
+    {
+        int countdown; // after the frame
+        bool controlled;
+    } frames[] = {{1, true}, {0, true}, {0, false}, {0, false}};
+    for (const auto& frame : frames)
+    {
+        Frame(&pose, Matrix::Identity());
+        EXPECT_EQ(piece.GetPenetrationCountdown(), frame.countdown);
+        EXPECT_EQ(ragdoll.IsUnderPenetrationControl(1), frame.controlled);
+    }
+    // Armed again: two more steps.
+    EXPECT_TRUE(piece.EnablePenetrationControl());
+    EXPECT_EQ(piece.GetPenetrationCountdown(), 2);
+    EXPECT_FALSE(piece.EnablePenetrationControl()); // one controller at a time
+}
+
 TEST_F(PhysicsRagdollTest, PoweredPieceIsPulledTowardsABentPose)
 {
     // Without gravity the joints move only by their motors.
@@ -537,54 +584,79 @@ TEST_F(PhysicsRagdollTest, PoweredPieceIsPulledTowardsABentPose)
 
 TEST_F(PhysicsRagdollTest, PosesMapFromAnimationToRagdollAndBack)
 {
-    CPhysicsRagdoll& ragdoll = MakeRagdoll();
-    CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
-    piece.SetType(CPhysicsSubRagdoll::ST_POWERED);
-    // A posed keyframe: the spine leans and the head nods.
-    hkaPose posed(m_anim);
-    const struct
+    struct STurn
     {
-        int bone;
+        const char* bone; // an animation bone
         float axis[3];
         float angle;
-    } turns[] = {{2, {0, 1, 0}, 0.3f}, {4, {1, 0, 0}, -0.4f}};
-    for (const auto& turn : turns)
+    };
+    // Posed keyframes: the spine leans, the head nods, a forearm bends.
+    const struct
     {
-        hkQsTransformf local = posed.getBoneLocalSpace(turn.bone);
-        local.m_rotation.setAxisAngle(hkVector4f(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
-        posed.setBoneLocalSpace(turn.bone, local);
-    }
+        const char* fixture;
+        const char* skeleton;
+        std::vector<STurn> turns;
+    } cases[] = {
+        {"ragdoll", "Anim", {{"spine", {0, 1, 0}, 0.3f}, {"head", {1, 0, 0}, -0.4f}}},
+        {"humanoid",
+         "Humanoid",
+         {{"spine1", {0, 1, 0}, 0.3f}, {"head", {1, 0, 0}, -0.4f}, {"l_forearm", {0, 0, 1}, 0.6f}}},
+    };
     const Matrix world = Matrix::Translation(Vec3(2.0f, -1.0f, 0.5f));
     hkQsTransformf transform;
     transform.setIdentity();
     transform.m_translation.set(2.0f, -1.0f, 0.5f);
-
-    // Animation to the bodies, sampled back and mapped onto the animation.
-    piece.SetAnimationPose(&posed, transform, false);
-    EXPECT_NEAR(Body(2)->getPosition()(0), 2.0f + posed.getSyncedPoseModelSpace()[4].m_translation(0), 1e-4f);
-    piece.SamplePose(transform);
-    hkaPose mapped(m_anim);
-    piece.MapPose(&mapped, false);
-    for (const int animBone : {1, 2, 4})
+    for (const auto& row : cases)
     {
-        SCOPED_TRACE(animBone);
-        EXPECT_TRUE(mapped.getSyncedPoseModelSpace()[animBone].isApproximatelyEqual(
-            posed.getSyncedPoseModelSpace()[animBone], 1e-4f));
-    }
+        SCOPED_TRACE(row.fixture);
+        CHavokRes* resource = LoadFixture(std::string("data\\physics\\map_") + row.fixture, row.fixture);
+        ASSERT_NE(resource, nullptr);
+        const hkaSkeleton* anim = FindKitSkeleton(resource, row.skeleton);
+        ASSERT_NE(anim, nullptr);
+        CPhysicsRagdoll ragdoll(resource, anim, m_host.Mesh());
+        CPhysicsSubRagdoll& piece = *ragdoll.GetSubRagdoll(0);
+        piece.SetType(CPhysicsSubRagdoll::ST_POWERED);
+        hkaPose posed(anim);
+        for (const STurn& turn : row.turns)
+        {
+            const int bone = hkaSkeletonUtils::findBoneWithName(*anim, turn.bone);
+            ASSERT_GE(bone, 0) << turn.bone;
+            hkQsTransformf local = posed.getBoneLocalSpace(bone);
+            local.m_rotation.setAxisAngle(hkVector4f(turn.axis[0], turn.axis[1], turn.axis[2]), turn.angle);
+            posed.setBoneLocalSpace(bone, local);
+        }
 
-    // The ragdoll's bodies through the animation and back: unchanged.
-    std::vector<hkQsTransformf> before;
-    for (int bone = 0; bone < 3; ++bone)
-        before.push_back(hkQsTransformf(Body(bone)->getPosition(), Body(bone)->getRotation()));
-    ragdoll.MapAnimToRagdollPose(&mapped, world, 0);
-    hkaPose again(m_anim);
-    ragdoll.MapRagdollToAnimPose(&again, world, 0);
-    piece.SetAnimationPose(&again, transform, false);
-    for (int bone = 0; bone < 3; ++bone)
-    {
-        SCOPED_TRACE(bone);
-        EXPECT_TRUE(hkQsTransformf(Body(bone)->getPosition(), Body(bone)->getRotation())
-                        .isApproximatelyEqual(before[size_t(bone)], 1e-4f));
+        // Animation to the bodies, sampled back and mapped onto the
+        // animation: every mapped animation bone where it was.
+        piece.SetAnimationPose(&posed, transform, false);
+        piece.SamplePose(transform);
+        hkaPose mapped(anim);
+        piece.MapPose(&mapped, false);
+        int compared = 0;
+        for (const auto& mapping : ragdoll.GetRagdollToAnimMapper()->m_mapping.m_simpleMappings)
+        {
+            SCOPED_TRACE(anim->m_bones[mapping.m_boneB].m_name.cString());
+            EXPECT_TRUE(mapped.getSyncedPoseModelSpace()[mapping.m_boneB].isApproximatelyEqual(
+                posed.getSyncedPoseModelSpace()[mapping.m_boneB], 1e-4f));
+            ++compared;
+        }
+        EXPECT_EQ(compared, ragdoll.GetRagdollSkeleton()->m_bones.getSize());
+
+        // The ragdoll's bodies through the animation and back: unchanged.
+        const hkArray<hkpRigidBody*>& bodies = ragdoll.GetCompleteInstance()->getRigidBodyArray();
+        std::vector<hkQsTransformf> before;
+        for (const hkpRigidBody* body : bodies)
+            before.push_back(hkQsTransformf(body->getPosition(), body->getRotation()));
+        ragdoll.MapAnimToRagdollPose(&mapped, world, 0);
+        hkaPose again(anim);
+        ragdoll.MapRagdollToAnimPose(&again, world, 0);
+        piece.SetAnimationPose(&again, transform, false);
+        for (int i = 0; i < bodies.getSize(); ++i)
+        {
+            SCOPED_TRACE(bodies[i]->getName());
+            EXPECT_TRUE(hkQsTransformf(bodies[i]->getPosition(), bodies[i]->getRotation())
+                            .isApproximatelyEqual(before[size_t(i)], 1e-4f));
+        }
     }
 }
 
@@ -779,5 +851,141 @@ TEST_F(PhysicsRagdollTest, ARagdollOfMoreBonesThanAMaskLoadsAndLogsOnce)
     EXPECT_EQ(ragdoll.GetSubRagdollIdForBone(33), 0);
     ragdoll.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
     EXPECT_EQ(ragdoll.GetRigidBodyForRagdollBone(33)->getMotionType(), hkpMotion::MOTION_BOX_INERTIA);
+}
+
+TEST_F(PhysicsRagdollTest, BoneQueriesAnswerForTheHumanoid)
+{
+    CHavokRes* humanoid = LoadFixture("data\\physics\\humanoid", "humanoid");
+    ASSERT_NE(humanoid, nullptr);
+    const hkaSkeleton* anim = FindKitSkeleton(humanoid, "Humanoid");
+    ASSERT_NE(anim, nullptr);
+    CPhysicsRagdoll ragdoll(humanoid, anim, m_host.Mesh());
+    ASSERT_NE(ragdoll.GetSubRagdoll(0), nullptr);
+    EXPECT_EQ(ragdoll.GetRagdollSkeleton()->m_name, "HumanoidRagdoll");
+    EXPECT_EQ(CPhysicsRagdoll::GetBonesMask(ragdoll.GetCompleteInstance()), 0x7fffu);
+
+    const struct
+    {
+        const char* name;
+        int parent;
+        int joint; // 0 none, 1 ragdoll joint, 2 limited hinge
+    } bones[] = {
+        {"pelvis", -1, 0}, {"spine1", 0, 1},     {"head", 1, 1},      {"l_upperarm", 1, 1}, {"l_forearm", 3, 2},
+        {"l_hand", 4, 1},  {"r_upperarm", 1, 1}, {"r_forearm", 6, 2}, {"r_hand", 7, 1},     {"l_thigh", 0, 1},
+        {"l_calf", 9, 2},  {"l_foot", 10, 2},    {"r_thigh", 0, 1},   {"r_calf", 12, 2},    {"r_foot", 13, 2},
+    };
+    float mass = 0.0f;
+    for (int bone = 0; bone < 15; ++bone)
+    {
+        const auto& row = bones[bone];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ragdoll.GetBoneName(bone), String(row.name));
+        EXPECT_EQ(ragdoll.GetBoneByName(row.name), bone);
+        EXPECT_EQ(ragdoll.GetParentBone(bone), row.parent);
+        EXPECT_EQ(ragdoll.GetRootBone(bone), 0);
+        EXPECT_EQ(ragdoll.GetEntityInfoForBone(bone)->m_partId, bone);
+        const hkpConstraintInstance* joint = ragdoll.GetConstraintForBone(bone);
+        ASSERT_EQ(joint != nullptr, row.joint != 0);
+        if (joint)
+        {
+            EXPECT_EQ(joint->getEntityA(), ragdoll.GetRigidBodyForRagdollBone(bone));
+            EXPECT_EQ(joint->getEntityB(), ragdoll.GetRigidBodyForRagdollBone(row.parent));
+            EXPECT_EQ(joint->getData()->getType(), row.joint == 1 ? hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL
+                                                                  : hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE);
+        }
+        // Each body stands at its animation bone.
+        const int animBone = hkaSkeletonUtils::findBoneWithName(*anim, row.name);
+        ASSERT_GE(animBone, 0);
+        const hkaPose reference(anim);
+        const hkVector4f& at = reference.getSyncedPoseModelSpace()[animBone].m_translation;
+        const Vec3 centre = ragdoll.GetCenterOfMass(bone);
+        EXPECT_NEAR(centre.z, at(2), 0.3f);
+        mass += ragdoll.GetBoneMass(bone);
+    }
+    EXPECT_NEAR(mass, 63.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(ragdoll.GetBoneMass(0), 10.0f);
+
+    // Animation bones without a body of their own take the nearest mapped
+    // ancestor's: the clavicles, spine2 and the neck the spine's.
+    const struct
+    {
+        const char* animBone;
+        int ragdollBone;
+    } mapped[] = {{"root", 0}, {"pelvis", 0},     {"spine2", 1}, {"neck", 1},
+                  {"head", 2}, {"l_clavicle", 1}, {"r_hand", 8}, {"l_foot", 11}};
+    for (const auto& row : mapped)
+    {
+        const int animBone = hkaSkeletonUtils::findBoneWithName(*anim, row.animBone);
+        EXPECT_EQ(ragdoll.GetRagdollBoneForAnimBone(animBone), row.ragdollBone) << row.animBone;
+    }
+    EXPECT_EQ(ragdoll.GetRigidBodyForAnimBone(0), nullptr); // the root maps to nothing
+    CPhysicsRagdoll::TBoneList spineAnimBones;
+    ragdoll.GetAnimBonesForRagdollBone(1, spineAnimBones);
+    EXPECT_EQ(Ints(spineAnimBones), (std::vector<int>{2, 3, 4, 6, 10}));
+    CPhysicsRagdoll::TBoneList neighbours;
+    ragdoll.GetNeighboringRagdollBones(1, neighbours);
+    EXPECT_EQ(Ints(neighbours), (std::vector<int>{2, 3, 6, 0}));
+    neighbours.Clear();
+    ragdoll.GetNeighboringRagdollBones(0, neighbours);
+    EXPECT_EQ(Ints(neighbours), (std::vector<int>{1, 9, 12}));
+
+    const hkaRagdollInstance* instance = ragdoll.GetCompleteInstance();
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 5, 1), 3);  // hand up to the spine
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 0, 14), 3); // pelvis down to a foot
+    EXPECT_EQ(CPhysicsRagdoll::GetDistanceBetweenBones(instance, 5, 14), 9); // hand and foot: 5 + 4
+
+    // The box of any bone holds the whole figure, feet on the ground.
+    const Box box = ragdoll.GetBBoxOfBone(5);
+    EXPECT_EQ(box, ragdoll.GetBBoxOfBone(14));
+    EXPECT_LT(box.min.z, 0.1f);
+    EXPECT_GT(box.max.z, 1.6f);
+    EXPECT_LT(box.min.x, -0.6f);
+    EXPECT_GT(box.max.x, 0.6f);
+}
+
+TEST_F(PhysicsRagdollTest, AttachmentsMoveTheirAnimationBoneAndLeaveItsChildren)
+{
+    CHavokRes* humanoid = LoadFixture("data\\physics\\attach_humanoid", "humanoid");
+    ASSERT_NE(humanoid, nullptr);
+    const hkaSkeleton* anim = FindKitSkeleton(humanoid, "Humanoid");
+    m_ragdoll = std::make_unique<CPhysicsRagdoll>(humanoid, anim, m_host.Mesh());
+    const int forearm = m_ragdoll->GetBoneByName("l_forearm");
+    ASSERT_EQ(m_ragdoll->GetNewPart(), 1);
+    CSubRagdollInfo info;
+    info.m_attachmentMask = 1u << forearm;
+    CPhysicsSubRagdoll& piece = CreatePiece(1, info, CPhysicsSubRagdoll::ST_POWERED);
+    // The forearm's attachment lies 0.2 to the side of the forearm, turned
+    // by half a radian about z.
+    hkpRigidBody* attachment = Body(forearm)->clone();
+    hkVector4f moved = attachment->getPosition();
+    moved(1) += 0.2f;
+    hkQuaternionf turn;
+    turn.setAxisAngle(hkVector4f(0.0f, 0.0f, 1.0f), 0.5f);
+    attachment->setPositionAndRotation(moved, turn);
+    m_ragdoll->GetAttachmentRecord(forearm)->m_body = attachment;
+
+    piece.SamplePose(hkQsTransformf::getIdentity());
+    const hkaPose reference(anim);
+    hkaPose pose(anim);
+    piece.MapAttachments(&pose);
+    const hkArray<hkQsTransformf>& before = reference.getSyncedPoseModelSpace();
+    const hkArray<hkQsTransformf>& after = pose.getSyncedPoseModelSpace();
+    const int animForearm = hkaSkeletonUtils::findBoneWithName(*anim, "l_forearm");
+    // The humanoid's bones keep their lengths (their translations are
+    // locked): the forearm turns with its attachment and stays on its
+    // upper arm; the hand and the upper arm stay where they were.
+    EXPECT_TRUE(anim->m_bones[animForearm].m_lockTranslation);
+    hkQsTransformf expected = before[animForearm];
+    expected.m_rotation = turn;
+    EXPECT_TRUE(after[animForearm].isApproximatelyEqual(expected, 1e-4f));
+    for (const char* name : {"l_hand", "l_upperarm", "r_forearm", "head"})
+    {
+        const int bone = hkaSkeletonUtils::findBoneWithName(*anim, name);
+        EXPECT_TRUE(after[bone].isApproximatelyEqual(before[bone], 1e-4f)) << name;
+    }
+
+    m_ragdoll->GetAttachmentRecord(forearm)->m_body = nullptr;
+    attachment->removeReference();
+    m_ragdoll->DestroySubRagdoll(1);
 }
 } // namespace

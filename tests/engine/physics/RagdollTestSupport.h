@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMath.h"
@@ -70,6 +71,19 @@ private:
     int m_meshTag = 0;
     int m_entityTag = 0;
 };
+
+// The resource's skeleton of that name; null when it holds none.
+inline const hkaSkeleton* FindKitSkeleton(const CHavokRes* resource, const char* name)
+{
+    const hkRootLevelContainer* container = resource ? resource->GetRootLevelContainer() : nullptr;
+    const void* found = nullptr;
+    while (container && (found = container->findObjectByType(hkaSkeleton::staticClass().getName(), found)))
+    {
+        if (static_cast<const hkaSkeleton*>(found)->m_name == hkStringPtr(name))
+            return static_cast<const hkaSkeleton*>(found);
+    }
+    return nullptr;
+}
 
 // Body a's rotation seen in body b's space.
 inline hkQuaternionf RelativeRotation(const hkpRigidBody* a, const hkpRigidBody* b)

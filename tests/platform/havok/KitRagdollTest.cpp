@@ -406,7 +406,9 @@ TEST_F(KitRagdoll, TheRigidBodyControllerKeepsKeyframedBodiesOnAMovingPose)
     controller.m_bodyIndexToPaletteIndex.setSize(3, 1);
     const hkReal dt = 1.0f / 60.0f;
     hkReal worstLate = 0.0f;
-    std::vector<hkaKeyFrameHierarchyUtility::Output> output(3);
+    hkaKeyFrameHierarchyUtility::Output unwritten;
+    unwritten.m_stressSquared = -1.0f;
+    std::vector<hkaKeyFrameHierarchyUtility::Output> output(3, unwritten);
     for (int step = 0; step < 120; ++step)
     {
         // The model walks along x at 1.2 per second, the spine swaying.
@@ -421,7 +423,10 @@ TEST_F(KitRagdoll, TheRigidBodyControllerKeepsKeyframedBodiesOnAMovingPose)
     }
     EXPECT_LT(worstLate, 0.03f) << "bodies follow the pose";
     for (const hkaKeyFrameHierarchyUtility::Output& entry : output)
-        EXPECT_GE(entry.m_stressSquared, 0.0f);
+    {
+        EXPECT_GE(entry.m_stressSquared, 0.0f) << "every body's entry is written";
+        EXPECT_LT(entry.m_stressSquared, 0.25f) << "a body on its pose needs little pull";
+    }
 }
 
 TEST_F(KitRagdoll, ReinitializingForgetsAJumpOfThePose)
