@@ -16,6 +16,7 @@
 #include "engine/resource/VertexFormats.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
+#include "tests/engine/render/ShadowedLevel.h"
 #include "tests/support/GlobalStateTest.h"
 
 #include <GL/glew.h>
@@ -101,11 +102,7 @@ protected:
         if (m_stream != 0)
         {
             CGLContextGrab grab;
-            CGeometryObject& object = GRender.m_geometries[m_stream];
-            object.m_vertexBuffer.Destroy();
-            object.m_indexBuffer.Destroy();
-            object.m_ready = false;
-            object.Discard();
+            ShadowedLevel::DestroyStream(m_stream);
         }
         for (CRenderList& list : GRender.m_renderLists)
         {
