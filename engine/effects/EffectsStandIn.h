@@ -6,8 +6,9 @@
 // graphs the scene lens flare uses (by name, with use counts and textures).
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
-// their names in GStandInCalls (the foliage keeps the map name it loaded). The visual effects
-// replace this file.
+// their names in GStandInCalls (the foliage keeps the map name it loaded).
+// The decal manager deletes (records) and draws (nothing) an entity's decals.
+// The visual effects replace this file.
 //
 // Threads: the world tick makes its calls on the main thread.
 
@@ -21,6 +22,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+class CEntity;
+class CFragmentListMT;
 
 // A lens flare's texture by name with one reference; none for no name.
 inline CTextureRes* LensFlareTextureOf(const String& name)
@@ -164,11 +168,17 @@ public:
     static void Shutdown() {}
 };
 
+// No decal is ever placed yet, so an entity has none to draw or delete.
 class CDecalManager
 {
 public:
     static void Update() {}
     static void Shutdown() {}
+    // Forgets the entity's decals; records its name.
+    static void DeleteDecals(const CEntity*) { GStandInCalls.Record("CDecalManager::DeleteDecals"); }
+    // The entity's decals into a gather job's list, skinned by the constant
+    // buffer; a gather job calls it, so it records nothing.
+    static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
 };
 
 class CWaterRenderer

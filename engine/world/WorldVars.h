@@ -14,6 +14,8 @@ extern CVar VAutodeleteMeshesLimit_Large; // "g_autodelete_meshes_limit_large": 
 extern CVar VAutodeleteMeshesMinTime;     // "g_autodelete_meshes_min_time": seconds before a popped mesh dissolves
 extern CVar VAutodeletePartsTime;         // "g_autodelete_parts_time": seconds a dissolving mesh waits by default
 extern CVar VDissolveTime;                // "r_dissolve_time": seconds a dissolve fades by default
+extern CVar VMergeDips;                   // "r_merge_dips": skinned meshes draw adjoining chunks in one draw
+extern CVar VDrawDecalsSkinned;           // "r_draw_decals_skinned": skinned meshes draw their decals
 extern CVar VFov;                         // "r_fov": the world's field of view, observed by the world
 extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field of view, observed by the world
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world

@@ -1,0 +1,294 @@
+#pragma once
+// CEntitySkinnedMesh: the animated mesh entity. It draws a skinned mesh
+// resource with one skinning matrix per bone of its animated skeleton, may
+// own a ragdoll (shared with the parts split off it; each entity shows one
+// sub-ragdoll of it), maps its skeleton from another entity's, and draws
+// X-ray and cloak overlays. The render scene sees it as one object: its
+// visible chunks are gathered together under the skeleton's box.
+//
+// Skinning: every transform tick fills the skinning matrices with the
+// skeleton's model-space bone matrices B (64 bytes each) and packs, bone by
+// bone, S = N·B·W (N the resource's inverse bind matrix, W the entity's
+// world matrix) in place into 48-byte records: three rows of four floats,
+// row c holding column c of S. A bone's record starts at 48·i, below its own
+// 64-byte source at 64·i, so no source is overwritten before it is read. The
+// packed records reach the renderer as a copy inside one constant-buffer
+// write command per tick.
+//
+// Lifecycle: constructed by scripts or by a split, created from resources
+// with Create, attached and detached by the world, destroyed through the
+// world (CWorld::DestroyEntity), which also destroys its parts. The ragdoll
+// goes with the last entity that destroys its sub-ragdoll.
+//
+// Failure: a skeleton of more than MaxBones bones is refused with an error
+// and leaves the entity without skinning data; a mesh name that names no
+// resource gives the manager's default resource; a ragdoll name that names
+// no physics resource leaves the entity without a ragdoll. Operations that
+// need a ragdoll, a resource or a skeleton do nothing (or answer 0, null,
+// -1 or the neutral value given beside them) without one.
+//
+// Thread-safety: the main thread owns the entity. TransformTickPrepareMT and
+// TransformTickMT run in the transform jobs, one entity per job at a time;
+// PostTransformTickMT in the post-transform jobs (it only sets dirty bits);
+// the gathers in the render-list jobs, which only read the entity while the
+// main thread leaves it alone.
+
+#include "core/base/DynArray.h"
+#include "core/base/SortedArray.h"
+#include "core/base/String.h"
+#include "core/math/Box.h"
+#include "core/math/Matrix.h"
+#include "core/math/Vector.h"
+#include "engine/world/EntityMesh.h"
+
+#include <cstdint>
+
+class CAnimAnimatedSkeleton;
+class CAnimAttachment;
+class CAnimSkinnedMeshRes;
+class CChunkMaterial;
+class CFragmentListMT;
+class CPhysicsRagdoll;
+class CScriptObject;
+
+class CEntitySkinnedMesh : public CEntityMesh
+{
+public:
+    static constexpr uint32_t ENTITY_TYPE = TYPE_MESH | TYPE_SKINNEDMESH;
+    // The most bones a skinned mesh's constant buffer holds.
+    static constexpr uint32_t MaxBones = 114;
+    // Bytes of a bone's model-space matrix and of its packed skinning matrix.
+    static constexpr uint32_t SourceMatrixBytes = 64;
+    static constexpr uint32_t PackedMatrixBytes = 48;
+    // No sub-ragdoll, as the ragdoll answers it.
+    static constexpr uint8_t NoSubRagdoll = 255;
+
+    // One chunk's dissolve: alpha lost per second (0: not dissolving) and
+    // the alpha (1 shown, 0 gone).
+    struct SDissolveParams
+    {
+        float m_speed = 0.0f;
+        float m_alpha = 1.0f;
+    };
+
+    // An entity split off this one, in split order.
+    struct CPart
+    {
+        CEntitySkinnedMesh* m_entity = nullptr;
+        uint32_t m_bone = 0;        // the ragdoll bone of the split
+        uint32_t m_secondValue = 0; // middle split: the reattached bone; bone split: the attachment flag
+        uint8_t m_type = 0;         // 1 split at the middle, 0 split at a bone
+        uint8_t m_attached = 0;     // 1 while the part is in the world
+    };
+
+    // A bone copied from the mapping source: own bone, source bone.
+    struct SMappingPair
+    {
+        uint16_t m_bone = 0;
+        uint16_t m_sourceBone = 0;
+    };
+
+    // The tick-list bits the entity answers: the pre-tick main list and the
+    // post-transform parallel list.
+    static constexpr int PreTickMainList = 4;
+    static constexpr int PostTransformParallelList = 2;
+    // The fragment flag of skinned geometry.
+    static constexpr uint32_t FragmentSkinnedMesh = 0x40;
+
+    CEntitySkinnedMesh();
+    // Frees the skinning data, the skeleton, this entity's sub-ragdoll (and
+    // the ragdoll when it was the last), the parts (through the world) and
+    // the resource.
+    ~CEntitySkinnedMesh() override;
+
+    // --- Creation ---
+    // The skeleton of the skeleton resource, the mesh resource (empty: none,
+    // always visible), the ragdoll of a physics resource (empty: none) and
+    // the named material set. False for too many bones, or for a ragdoll
+    // without a sub-ragdoll.
+    bool Create(const String& skeletonName, const String& meshName, const String& ragdollName,
+                const String& materialSetName);
+    // Reallocates the skinning matrices (copied from source when given) and
+    // a new constant buffer object, both of the bone count.
+    void CreateSkinnedData(const Matrix* source);
+    void DestroySkinnedData();
+
+    // --- Overridden hooks, in slot order ---
+    int GetAttachmentForBoneTransformId(unsigned bone) const override;
+    int GetAttachmentTransformId(const String& name) const override;
+    int UpdateAttachment(const String& name) const override;
+    void OnParentSet() override;
+    // Write and invalidate, then put this entity's sub-ragdoll there.
+    void SetLocalTransform(const Vec3& position, const Quaternion& rotation) override;
+    void SetLocalPosition(const Vec3& position) override;
+    void SetLocalRotation(const Quaternion& rotation) override;
+    void Attach(CWorld* world) override;
+    void Detach(CWorld* world) override;
+    int UsePreTick() override;
+    void PrePhysicsTick() override;
+    bool UsePostTick() override;
+    int UsePostTransformTick() override;
+    void PostTransformTick() override {}
+    void PostTransformTickMT() override;
+    void TransformTick() override;
+    void TransformTickPrepareMT() override;
+    void TransformTickMT() override;
+    void DebugGatherRenderList() const override {}
+    void GatherRenderListPerChunkMT(CFragmentListMT& list, unsigned short chunk, unsigned short flags,
+                                    const Box& box) const override;
+    bool GatherShadowLocalChunkMT(CFragmentListMT& list, unsigned chunk, unsigned mask, float fade) const override;
+    // 1 while a chunk is visible, else 0.
+    unsigned GetChunkCount() const override;
+    CChunk* GetChunk(unsigned) const override { return nullptr; }
+    // Shadow mode 2 casts, 1 does not, 0 as the resource says.
+    bool GetCastsLocalShadow() const override;
+    int GetAgent() const override { return m_agent; }
+    void SetAgent(int agent) override;
+    // With a ragdoll: its first body of this entity's sub-ragdoll; else the
+    // world position and (0, 0, 0).
+    Vec3 GetCenterOfMass() const override;
+    Vec3 GetLocalCenterOfMass() const override;
+    float GetMass() const override;
+    // The skeleton's box once it was computed, else (-1, -1, -1)-(1, 1, 1).
+    Box GetBoundingBox() const override;
+    CGeometryBaseRes* GetResource() const override;
+
+    // --- Transforms ---
+    // Write and invalidate only (the move agents).
+    void SetLocalTransformContinuous(const Vec3& position, const Quaternion& rotation);
+    void ReinitializeRagdoll();
+
+    // --- Bone attachments; each follows the bone to the part that shows it ---
+    CAnimAttachment* GetAttachment(const String& name) const;
+    // Brings one attachment of the own skeleton up to date; its transform id.
+    int UpdateAttachment(CAnimAttachment* attachment) const;
+
+    // --- Procedural transforms and IK, forwarded to the skeleton ---
+    void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angle, float secondAngle);
+    void ProceduralTransformCreateLookAt(int bone, int secondBone, const String& name, const Vec3& eyeOffset,
+                                         float limit, float secondLimit, float weight);
+    void ProceduralTransformCreateOverride(int bone);
+    void ProceduralTransformCreateLocalSpace(int bone);
+    void ProceduralTransformSetFloat(int bone, const String& name, float value);
+    void ProceduralTransformSetVec4(int bone, const String& name, float x, float y, float z, float w);
+    void ProceduralTransformClear(int bone);
+    void IKSetFilterParams(float first, float second);
+    void IKCreateFootPlacementSolver(CScriptObject& table);
+    void IKCreateThreeJointsSolver(CScriptObject& table);
+    void IKEnable(bool enable);
+    bool IsIKEnable() const;
+    float GetRootBoneVelocity() const;
+    CAnimAnimatedSkeleton* GetSkeleton() const { return m_skeleton; }
+
+    // --- Ragdoll queries ---
+    CPhysicsRagdoll* GetRagdoll() const { return m_ragdoll; }
+    uint8_t GetSubRagdollId() const { return m_subRagdollId; }
+    // The ragdoll's box of the bone; the empty box without a ragdoll.
+    Box GetBoundingBoxForBone(int bone) const;
+    // The bone count of this sub-ragdoll's skeleton; 0 without a ragdoll.
+    int GetNumBones() const;
+    bool IsRagdollEnabled() const { return m_ragdollEnabled; }
+    bool IsRagdollMotorEnabled() const { return m_ragdollMotorEnabled; }
+
+    // --- State ---
+    String GetResourceName() const;
+    CAnimSkinnedMeshRes* GetSkinnedResource() const { return m_resource; }
+    uint32_t GetBoneCount() const { return m_boneCount; }
+    // The skinning matrices: 64-byte bone matrices before a transform tick,
+    // 48-byte packed records after it.
+    const Matrix* GetSkinningMatrices() const { return m_skinningMatrices; }
+    uint16_t GetConstantBufferId() const { return m_constantBufferId; }
+    // Each re-evaluates the pre-tick lists when the flag changes.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused; }
+    void SetSkeletonUpdateForced(bool forced);
+    bool IsSkeletonUpdateForced() const { return m_skeletonUpdateForced; }
+    void SetXRayWeight(float weight) { m_xrayWeight = weight; }
+    void SetCloakWeight(float weight) { m_cloakWeight = weight; }
+    bool IsXRayEnabled() const { return m_xrayWeight > 0.0f; }
+    const TDynArray<CPart>& GetParts() const { return m_parts; }
+
+    // --- Skeleton mapping ---
+    // Copies every transform tick the local pose of the bones shared by name
+    // with the source's skeleton (Trajectory and Root and the first shared
+    // bone left out); a warning and no mapping when no bone remains.
+    void CreateSkeletonMapping(CEntitySkinnedMesh* source);
+    int GetMappingSource() const { return m_mappingSource; }
+    int GetMappingSourceRagdollBone() const { return m_mappingSourceRagdollBone; }
+    const TDynArray<SMappingPair>& GetMappingPairs() const { return m_mappingPairs; }
+
+    // --- Skinning ---
+    // Sends the packed matrices to the constant buffer again.
+    void UpdateConstantBuffer() const;
+    // Packs count 64-byte model-space matrices in place into 48-byte
+    // skinning matrices S = N·B·W and extends box by each bone's world
+    // origin (row 3 of B·W). N is inverseBind[i] for the first
+    // inverseBindCount bones and the identity past them (a resource with
+    // fewer bind matrices than the skeleton has bones).
+    static void PackSkinningMatrices(Matrix* matrices, uint32_t count, const Matrix* inverseBind,
+                                     uint32_t inverseBindCount, const Matrix& world, Box& box);
+
+    // --- Chunk visibility (main thread; no recursion into parts but
+    // HideAllChunks) ---
+    void SetChunkVisible(bool visible, const String& name);
+    void SetChunkVisibleByIndex(bool visible, unsigned index);
+    void ShowAllChunks();
+    void HideAllChunks(bool recursive);
+    const TSortedArray<uint16_t>& GetVisibleChunks() const { return m_visibleChunks; }
+
+    // --- Drawing (gather jobs) ---
+    // The fragments of the visible chunks in the pass; their number. mask is
+    // the fragments' cull mask.
+    unsigned GatherChunkListMT(CFragmentListMT& list, EShaderPass pass, const Box& box, float fade,
+                               unsigned mask) const;
+    // The X-ray chunks whose shown chunk is visible, with the X-ray material.
+    unsigned PushChunksXRay(CFragmentListMT& list, EShaderPass pass, const Box& box) const;
+    // The listed chunks with one material for all of them.
+    unsigned PushChunksCustomMaterial(CFragmentListMT& list, EShaderPass pass, const Box& box,
+                                      const CChunkMaterial& material, const TDynArray<uint16_t>& chunks, float alpha,
+                                      float refractionFactor) const;
+
+protected:
+    // The pre-draw command that fills the constant buffer with the packed
+    // matrices; nothing without a buffer.
+    void SendSkinningMatrices() const;
+    // Copies the mapped bones from the mapping source, or clears a mapping
+    // whose source is gone.
+    void ApplySkeletonMapping();
+    void ClearSkeletonMapping();
+    // The entity that shows the sub-ragdoll of that ragdoll bone when it is
+    // not this one's; null otherwise.
+    CEntitySkinnedMesh* GetEntityShowingBone(int animationBone) const;
+    // The world matrix of the transform; the identity without one.
+    Matrix GetWorldMatrix() const;
+    void FreeSkinningMatrices();
+
+    CAnimSkinnedMeshRes* m_resource = nullptr; // one reference held
+    uint32_t m_boneCount = 0;
+    Matrix* m_skinningMatrices = nullptr; // m_boneCount matrices, owned
+    uint16_t m_constantBufferId = 0;      // 0: none
+    TSortedArray<uint16_t> m_visibleChunks;
+    TDynArray<SDissolveParams> m_dissolveParams; // per chunk, made on first use
+    bool m_chunkDissolveRunning = false;
+    CPhysicsRagdoll* m_ragdoll = nullptr; // shared with the parts
+    float m_blendOutWeight = 0.0f;
+    float m_blendOutDuration = 0.0f;
+    uint8_t m_subRagdollId = 0;
+    bool m_ragdollEnabled = false;
+    bool m_ragdollPinned = false;
+    bool m_ragdollMotorEnabled = false;
+    bool m_preTickRequested = false;
+    TDynArray<CPart> m_parts;
+    CAnimAnimatedSkeleton* m_skeleton = nullptr; // owned
+    int m_mappingSource = 0;                     // entity id; 0 none
+    int m_mappingSourceRagdollBone = -1;
+    TDynArray<SMappingPair> m_mappingPairs;
+    uint16_t m_preparedUpdateCounter = 0xFFFF; // 0xFFFF: not prepared yet
+    int m_agent = -1;
+    Box m_boundingBox = Box::Empty(); // world space
+    bool m_autoDissolveStarted = false;
+    bool m_paused = false;
+    bool m_skeletonUpdateForced = false;
+    float m_xrayWeight = 0.0f;
+    float m_cloakWeight = 0.0f;
+};
