@@ -1,13 +1,55 @@
 #pragma once
-// Stand-in for the blend-tree factory, the animation events, the animated
-// skeleton's attachment update and the animated paths until they are built:
-// their start and stop calls and the per-frame calls, under the real names.
-// Nothing is animated; the per-frame calls record their names in
-// GStandInCalls. The animation subsystems replace this file.
+// Stand-in for skeletal animation and blend trees until they are built:
+// the blend-tree factory, the animation events, the animated paths and the
+// animated skeleton, under the real names and interfaces. Nothing is
+// animated. The animation subsystems replace this file.
 //
-// Threads: main thread only.
+// CAnimAnimatedSkeleton stands over the kit skeleton of a skeleton resource
+// with a pose that callers (tests) set: it starts at the reference pose and
+// keeps whatever pose it is given; Tick, Sample and ApplyConstraints change
+// nothing. There is no blend tree (IsBlendTreeActive answers what the test
+// set, false by default), no sampling of animations, no procedural
+// transforms and no IK solving: those calls are recorded in GStandInCalls
+// under their names, as are Tick, Sample, ApplyConstraints and
+// UpdateAttachments. What is real: the bone count and names, the pose, the
+// model-space matrices, and the attachments, whose transforms live in the
+// world's transform manager under the transform the skeleton is attached to
+// and follow the pose when updated.
+//
+// Attachments come from the skeleton resource's bone attachments (those on
+// a bone of the skeleton), or a test adds them. An attachment's transform is
+// its bone's model-space transform times its frame on the bone (scale is
+// not carried: transforms hold position and rotation).
+//
+// The skeleton is compiled with the world (engine_world), which owns the
+// transform manager its attachments live in.
+//
+// Failure: a path without a skeleton resource, or a resource without a
+// skeleton, logs an error and gives a skeleton of no bones (no pose);
+// lookups of absent names answer -1 or null, positions (0, 0, 0) and
+// orientations identity.
+//
+// Threads: main thread only; GetMatricesModelSpace and the pose's readers
+// may run in the entity's transform jobs (one skeleton per job).
 
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
 #include "core/log/StandInCalls.h"
+#include "core/math/Matrix.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+#include "platform/havok/KitMath.h"
+
+#include <cstdint>
+
+class CEntity;
+class CHavokRes;
+class CScriptObject;
+class CWorld;
+class hkaPose;
+class hkaSkeleton;
+template <class T>
+class hkArray;
 
 class CBlendTreeFactory
 {
@@ -29,11 +71,125 @@ public:
     static void ProcessEvents() { GStandInCalls.Record("CAnimationEventsHandler::ProcessEvents"); }
 };
 
-// A skeleton whose attachments follow the camera (first-person weapons).
+// A named point on a bone of an animated skeleton, with its transform in
+// the transform manager while the skeleton is attached.
+class CAnimAttachment
+{
+public:
+    const String& GetName() const { return m_name; }
+    int GetBoneIndex() const { return m_boneIndex; }
+    // -1 while the skeleton is not attached.
+    int GetTransformId() const { return m_transformId; }
+
+    String m_name;
+    int m_boneIndex = -1;
+    int m_transformId = -1;
+    // The attachment's frame relative to its bone.
+    hkQsTransformf m_boneFromAttachment;
+};
+
 class CAnimAnimatedSkeleton
 {
 public:
-    void UpdateAttachments() { GStandInCalls.Record("CAnimAnimatedSkeleton::UpdateAttachments"); }
+    // A skeleton of no bones (the camera's correction list holds such).
+    CAnimAnimatedSkeleton();
+    // The first skeleton of the skeleton resource of that path (GHavokRes),
+    // at its reference pose, with the resource's attachments on its bones.
+    explicit CAnimAnimatedSkeleton(const String& skeletonPath);
+    // Releases the resource. Detach first: attachment transforms still held
+    // are not freed here.
+    ~CAnimAnimatedSkeleton();
+    CAnimAnimatedSkeleton(const CAnimAnimatedSkeleton&) = delete;
+    CAnimAnimatedSkeleton& operator=(const CAnimAnimatedSkeleton&) = delete;
+
+    // --- Skeleton and pose ---
+    int GetBoneCount() const;
+    // Null without a skeleton.
+    const hkaSkeleton* GetHavokSkeleton() const { return m_skeleton; }
+    hkaPose* GetPose() { return m_pose; }
+    const hkaPose* GetPose() const { return m_pose; }
+    // The bone of that name; -1 when absent.
+    int GetBoneIndex(const String& name) const;
+    // The pose a test sets: the reference pose, or one local transform per
+    // bone (false, and nothing changes, for another count).
+    void SetPoseToReference();
+    bool SetPoseLocalSpace(const hkArray<hkQsTransformf>& pose);
+
+    // --- Frame calls (the pose stays as it is) ---
+    void Tick(float seconds);
+    void Sample(CEntity* entity, bool tick);
+    void ApplyConstraints();
+    // Brings every attachment's transform up to date with the pose.
+    void UpdateAttachments();
+    bool IsBlendTreeActive() const { return m_blendTreeActive; }
+    void SetBlendTreeActive(bool active) { m_blendTreeActive = active; }
+
+    // The first count bones' model-space matrices (row vectors, 64 bytes
+    // each); count is capped at the bone count.
+    void GetMatricesModelSpace(Matrix* out, int count) const;
+
+    // --- Attachments ---
+    // Gives every attachment a transform under the parent transform, and
+    // registers the skeleton for field-of-view correction with the world's
+    // camera when flagged. Detach frees the transforms and unregisters.
+    void Attach(CWorld* world, int parentTransformId);
+    void Detach(CWorld* world);
+    bool IsAttached() const { return m_parentTransformId >= 0; }
+    // Attachments of first-person weapons follow the camera's field of view.
+    void SetFovCorrection(bool enabled) { m_fovCorrection = enabled; }
+
+    // A test's attachment; the skeleton's own when attached (it gets its
+    // transform at once). Null for a bone out of range.
+    CAnimAttachment* AddAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
+    int GetAttachmentCount() const { return static_cast<int>(m_attachments.Count()); }
+    // Null when absent.
+    CAnimAttachment* GetAttachment(const String& name);
+    // Brings the attachment's transform up to date; its transform id (-1
+    // when not attached or null).
+    int UpdateAttachment(CAnimAttachment* attachment);
+    int UpdateAttachment(const String& name);
+    // The attachment of that index, updated first; -1 out of range or
+    // without a transform.
+    int GetAttachmentTransformId(int index);
+    // The named attachment's transform id, -1 when it has none.
+    int GetAttachmentTransformId(const String& name) const;
+    // World position and orientation of the named attachment (updated
+    // first); from the pose alone while not attached.
+    Vec3 GetAttachmentGlobalPosition(const String& name);
+    Quaternion GetAttachmentGlobalOrientation(const String& name);
+
+    // --- Procedural transforms and IK (recorded only) ---
+    void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angleA, float angleB);
+    void ProceduralTransformCreateLookAt(int bone, int secondBone, const String& name, const Vec3& eyeOffset,
+                                         float limitA, float limitB, float weight);
+    void ProceduralTransformCreateOverride(int bone);
+    void ProceduralTransformCreateLocalSpace(int bone);
+    void ProceduralTransformSetFloat(int bone, const String& name, float value);
+    void ProceduralTransformSetVec4(int bone, const String& name, const Vec4& value);
+    void ProceduralTransformClear(int bone);
+    void IKSetFilterParams(float a, float b);
+    // The solver's settings table is not read.
+    void IKCreateFootPlacementSolver(const CScriptObject& settings);
+    void IKCreateThreeJointsSolver(const CScriptObject& settings);
+    void IKEnable(bool enabled) { m_ikEnabled = enabled; }
+    bool IsIKEnable() const { return m_ikEnabled; }
+
+    // The agent id of the skinned mesh (-1 none).
+    int m_agentId = -1;
+
+private:
+    // The attachment's transform from the model space of the skeleton.
+    hkQsTransformf ModelFromAttachment(const CAnimAttachment& attachment) const;
+
+    CHavokRes* m_resource = nullptr;
+    const hkaSkeleton* m_skeleton = nullptr;
+    hkaPose* m_pose = nullptr;
+    TDynArray<CAnimAttachment*> m_attachments;
+    CWorld* m_world = nullptr;
+    int m_parentTransformId = -1;
+    bool m_blendTreeActive = false;
+    bool m_ikEnabled = false;
+    bool m_fovCorrection = false;
 };
 
 // Advances every active animated path by the frame's game delta.

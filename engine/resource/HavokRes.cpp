@@ -21,6 +21,8 @@ namespace
 constexpr hkUint32 PropertyVolume = 1;
 constexpr hkUint32 PropertyLongestSideSquared = 2;
 constexpr hkUint32 PropertyWaterMarker = 3;
+// The bones a ragdoll's bone mask holds.
+constexpr int RagdollMaskBones = 32;
 
 // A float property: its bits in the low half of the kit's value.
 void AddFloatProperty(hkpRigidBody* body, hkUint32 key, float value)
@@ -70,6 +72,15 @@ bool CHavokRes::Create()
     m_physicsData = static_cast<hkpPhysicsData*>(FindFirst(hkpPhysicsData::staticClass().getName()));
     if (m_physicsData)
         SetBuoyancyProperties();
+
+    // Bone masks are 32 bits wide: bones beyond them cannot be masked.
+    const hkaRagdollInstance* ragdoll = GetHavokRagdollInstance();
+    if (ragdoll && ragdoll->getSkeleton() && ragdoll->getNumBones() > RagdollMaskBones)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING,
+                          "Ragdoll in '%s' has %d bones: bones from %d on are left out of every bone mask\n",
+                          path.c_str(), ragdoll->getNumBones(), RagdollMaskBones);
+    }
 
     // Groups are never given back: every load takes the next one. Without a
     // physics world (tools, early start-up) there is no counter: group 0.
@@ -229,6 +240,11 @@ void CHavokRes::GetHavokSkeletonMapper(const hkaSkeleton* skeleton, const hkaSke
         if (mapper->m_mapping.m_skeletonB == skeleton)
             outA = mapper;
     }
+}
+
+hkaRagdollInstance* CHavokRes::GetHavokRagdollInstance() const
+{
+    return static_cast<hkaRagdollInstance*>(FindFirst(hkaRagdollInstance::staticClass().getName()));
 }
 
 hkpPhysicsSystem* CHavokRes::GetHavokPhysicalSystem() const

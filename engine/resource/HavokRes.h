@@ -7,7 +7,9 @@
 // skeleton mappers and the physics data with its systems. Every load gives
 // each movable rigid body its buoyancy properties (1: volume, 2: square of
 // the longest side of its shape's box, 3: the water marker, 0) and takes a
-// fresh system group from the physics world's collision filter.
+// fresh system group from the physics world's collision filter. A ragdoll
+// whose skeleton has more bones than a bone mask holds (32) loads, and the
+// load logs it once.
 //
 // Lifetime: the kit objects live while the resource holds a reference; the
 // last release gives the file back to the kit and clears every pointer, and
@@ -35,6 +37,7 @@ class hkaAnimationBinding;
 class hkaAnimationContainer;
 class hkaBoneAttachment;
 class hkaMeshBinding;
+class hkaRagdollInstance;
 class hkaSkeleton;
 class hkaSkeletonMapper;
 class hkpPhysicsData;
@@ -91,6 +94,10 @@ public:
     // cleared first; other is not consulted.
     void GetHavokSkeletonMapper(const hkaSkeleton* skeleton, const hkaSkeleton* other, const hkaSkeletonMapper*& outA,
                                 const hkaSkeletonMapper*& outB) const;
+
+    // The first ragdoll instance of the file, found by type; null when it
+    // holds none. Ragdolls clone it and never change it.
+    hkaRagdollInstance* GetHavokRagdollInstance() const;
 
     // The first physics system; null (logged) when there is none, the first
     // (logged) when there are several.

@@ -50,6 +50,7 @@ class CChunkMaterial;
 class CFragmentListMT;
 class CPhysicsRagdoll;
 class CScriptObject;
+class hkpRigidBody;
 
 class CEntitySkinnedMesh : public CEntityMesh
 {
@@ -234,7 +235,10 @@ public:
     void SetChunkVisibleByIndex(bool visible, unsigned index);
     void ShowAllChunks();
     void HideAllChunks(bool recursive);
-    const TSortedArray<uint16_t>& GetVisibleChunks() const { return m_visibleChunks; }
+    // Chunk indices in ascending order, each once.
+    using TVisibleChunks = TSortedArray<uint16_t, Less<uint16_t>, true>;
+    const TVisibleChunks& GetVisibleChunks() const { return m_visibleChunks; }
+    bool IsChunkVisible(uint16_t chunk) const;
 
     // --- Drawing (gather jobs) ---
     // The fragments of the visible chunks in the pass; their number. mask is
@@ -259,6 +263,8 @@ protected:
     // The entity that shows the sub-ragdoll of that ragdoll bone when it is
     // not this one's; null otherwise.
     CEntitySkinnedMesh* GetEntityShowingBone(int animationBone) const;
+    // The first body of this entity's sub-ragdoll; null without one.
+    const hkpRigidBody* GetFirstRigidBody() const;
     // The world matrix of the transform; the identity without one.
     Matrix GetWorldMatrix() const;
     void FreeSkinningMatrices();
@@ -267,7 +273,7 @@ protected:
     uint32_t m_boneCount = 0;
     Matrix* m_skinningMatrices = nullptr; // m_boneCount matrices, owned
     uint16_t m_constantBufferId = 0;      // 0: none
-    TSortedArray<uint16_t> m_visibleChunks;
+    TVisibleChunks m_visibleChunks;
     TDynArray<SDissolveParams> m_dissolveParams; // per chunk, made on first use
     bool m_chunkDissolveRunning = false;
     CPhysicsRagdoll* m_ragdoll = nullptr; // shared with the parts

@@ -1,7 +1,8 @@
 #include "engine/world/SkinnedBoneMapObject.h"
 
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/world/EntitySkinnedMesh.h"
 
 CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bone)
     : CUpdateableEntityMapObject(UpdateInterval)
@@ -12,8 +13,8 @@ CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bon
 
 Vec3 CSkinnedBoneMapObject::InternalGetEntityPosition() const
 {
-    if (m_entity->m_ragdoll)
-        return m_entity->m_ragdoll->GetCenterOfMass(m_bone);
+    if (m_entity->GetRagdoll())
+        return m_entity->GetRagdoll()->GetCenterOfMass(m_bone);
     return m_entity->GetCenterOfMass();
 }
 

@@ -6,6 +6,7 @@
 #include "core/math/Random.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/WorldVars.h"
 
 #include <ctime>
@@ -277,6 +278,14 @@ CMoveAgent* CWorld::GetAgent(int id) const
 {
     const TAgentPair* found = const_cast<TSortedArray<TAgentPair>&>(m_agents).Find(TAgentPair{id, nullptr});
     return found == m_agents.end() ? nullptr : found->second;
+}
+
+void CWorld::ForceAllSkinnedMeshBuffersUpdate()
+{
+    // Exactly the skinned mesh's type bits.
+    for (CEntity* entity : m_entities)
+        if (entity && entity->m_type == CEntitySkinnedMesh::ENTITY_TYPE && entity->IsAttached())
+            static_cast<CEntitySkinnedMesh*>(entity)->UpdateConstantBuffer();
 }
 
 void CWorld::DumpEntityStats() const

@@ -177,6 +177,9 @@ public:
     // raises the visibility events.
     void WaitForGatherRenderListJobs(int mode, bool fireEvents);
     void ClearVisibleFogVolumes() { m_visibleFogVolumes.Clear(); }
+    // Sends every attached skinned mesh's skinning matrices to its constant
+    // buffer again (after the renderer lost its buffers' contents).
+    void ForceAllSkinnedMeshBuffersUpdate();
     // The fog volumes that count this frame: every one but those with a
     // render-scene record that the last visibility pass did not see.
     void UpdateVisibleFogVolumes();

@@ -2,7 +2,7 @@
 // when. The dissolve itself is each entity's StartDissolving.
 #include "core/math/Random.h"
 #include "engine/physics/PhysicsObject.h"
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"

@@ -1,6 +1,9 @@
-// A pose keeps a dirty mark per bone: a bone's model-space transform is its
-// parent's model-space transform times its local one, so a model transform
-// is computed from the root down and is valid while no local one changes.
+// A pose keeps one flag per bone: which of its two transforms is out of
+// date. A model transform is computed from the parent's model and the
+// bone's local one; a local transform from the parent's model and the
+// bone's model one. Parents come before their children, so one pass in bone
+// order brings a whole space up to date, and a write that moves a subtree
+// first fixes in the subtree what the write would otherwise lose.
 #include "platform/havok/KitAnimation.h"
 
 const hkClass& hkaSkeleton::staticClass()
@@ -15,8 +18,17 @@ hkaPose::hkaPose(const hkaSkeleton* skeleton)
     const int bones = skeleton->m_bones.getSize();
     m_local.setSize(bones);
     m_model.setSize(bones);
-    m_modelDirty.setSize(bones);
+    m_flags.setSize(bones);
     setToReferencePose();
+}
+
+hkaPose::hkaPose(PoseSpace space, const hkaSkeleton* skeleton, const hkArray<hkQsTransformf>& pose)
+    : hkaPose(skeleton)
+{
+    if (space == MODEL_SPACE)
+        setPoseModelSpace(pose);
+    else
+        setPoseLocalSpace(pose);
 }
 
 void hkaPose::setToReferencePose()
@@ -29,28 +41,82 @@ void hkaPose::setToReferencePose()
         else
             m_local[bone].setIdentity();
     }
-    markAllModelDirty();
+    setAllFlags(F_BONE_MODEL_DIRTY);
 }
 
 hkResult hkaPose::setPoseLocalSpace(const hkArray<hkQsTransformf>& pose)
 {
     if (pose.getSize() != m_local.getSize())
         return HK_FAILURE;
-    for (int bone = 0; bone < pose.getSize(); ++bone)
-        m_local[bone] = pose[bone];
-    markAllModelDirty();
+    m_local = pose;
+    setAllFlags(F_BONE_MODEL_DIRTY);
     return HK_SUCCESS;
+}
+
+hkResult hkaPose::setPoseModelSpace(const hkArray<hkQsTransformf>& pose)
+{
+    if (pose.getSize() != m_model.getSize())
+        return HK_FAILURE;
+    m_model = pose;
+    setAllFlags(F_BONE_LOCAL_DIRTY);
+    return HK_SUCCESS;
+}
+
+const hkArray<hkQsTransformf>& hkaPose::getSyncedPoseLocalSpace() const
+{
+    syncLocalSpace();
+    return m_local;
 }
 
 const hkArray<hkQsTransformf>& hkaPose::getSyncedPoseModelSpace() const
 {
-    // Parents come first, so one pass in bone order computes every bone.
+    syncModelSpace();
+    return m_model;
+}
+
+hkArray<hkQsTransformf>& hkaPose::accessSyncedPoseLocalSpace()
+{
+    syncLocalSpace();
+    setAllFlags(F_BONE_MODEL_DIRTY);
+    return m_local;
+}
+
+hkArray<hkQsTransformf>& hkaPose::accessSyncedPoseModelSpace()
+{
+    syncModelSpace();
+    setAllFlags(F_BONE_LOCAL_DIRTY);
+    return m_model;
+}
+
+hkArray<hkQsTransformf>& hkaPose::accessUnsyncedPoseModelSpace()
+{
+    setAllFlags(F_BONE_LOCAL_DIRTY);
+    return m_model;
+}
+
+void hkaPose::syncLocalSpace() const
+{
+    for (int bone = 0; bone < m_local.getSize(); ++bone)
+    {
+        if (m_flags[bone] & F_BONE_LOCAL_DIRTY)
+            updateLocalFromModel(bone);
+    }
+}
+
+void hkaPose::syncModelSpace() const
+{
     for (int bone = 0; bone < m_model.getSize(); ++bone)
     {
-        if (m_modelDirty[bone])
+        if (m_flags[bone] & F_BONE_MODEL_DIRTY)
             updateModelFromParent(bone);
     }
-    return m_model;
+}
+
+const hkQsTransformf& hkaPose::getBoneLocalSpace(int bone) const
+{
+    if (m_flags[bone] & F_BONE_LOCAL_DIRTY)
+        updateLocalFromModel(bone);
+    return m_local[bone];
 }
 
 const hkQsTransformf& hkaPose::calculateBoneModelSpace(int bone) const
@@ -58,11 +124,75 @@ const hkQsTransformf& hkaPose::calculateBoneModelSpace(int bone) const
     // The out-of-date bones from this one up to the first up-to-date
     // ancestor, then computed from the top down.
     hkArray<int> chain;
-    for (int at = bone; at >= 0 && m_modelDirty[at]; at = parentOf(at))
+    for (int at = bone; at >= 0 && (m_flags[at] & F_BONE_MODEL_DIRTY); at = parentOf(at))
         chain.pushBack(at);
     for (int i = chain.getSize() - 1; i >= 0; --i)
         updateModelFromParent(chain[i]);
     return m_model[bone];
+}
+
+void hkaPose::setBoneLocalSpace(int bone, const hkQsTransformf& local)
+{
+    makeDescendantsLocal(bone);
+    // The bone's own local transform is replaced: its model one is stale.
+    m_local[bone] = local;
+    m_flags[bone] = F_BONE_MODEL_DIRTY;
+}
+
+void hkaPose::setBoneModelSpace(int bone, const hkQsTransformf& model, PropagateOrNot propagate)
+{
+    accessBoneModelSpace(bone, propagate) = model;
+}
+
+hkQsTransformf& hkaPose::accessBoneModelSpace(int bone, PropagateOrNot propagate)
+{
+    calculateBoneModelSpace(bone);
+    if (propagate == PROPAGATE)
+        makeDescendantsLocal(bone);
+    else
+        makeChildrenModel(bone);
+    m_flags[bone] = F_BONE_LOCAL_DIRTY;
+    return m_model[bone];
+}
+
+void hkaPose::makeDescendantsLocal(int bone)
+{
+    hkArray<hkInt16> descendants;
+    hkaSkeletonUtils::getDescendants(*m_skeleton, bone, descendants);
+    // All local transforms first, while every model one still holds: each
+    // reads its parent's model transform.
+    for (hkInt16 descendant : descendants)
+        getBoneLocalSpace(descendant);
+    for (hkInt16 descendant : descendants)
+        m_flags[descendant] = F_BONE_MODEL_DIRTY;
+}
+
+void hkaPose::makeChildrenModel(int bone)
+{
+    // Grandchildren keep their local transforms: their parents stay put.
+    for (int child = bone + 1; child < m_model.getSize(); ++child)
+    {
+        if (parentOf(child) != bone)
+            continue;
+        calculateBoneModelSpace(child);
+        m_flags[child] = F_BONE_LOCAL_DIRTY;
+    }
+}
+
+void hkaPose::updateLocalFromModel(int bone) const
+{
+    const int parent = parentOf(bone);
+    if (parent >= 0)
+    {
+        hkQsTransformf parentInverse;
+        parentInverse.setInverse(calculateBoneModelSpace(parent));
+        m_local[bone].setMul(parentInverse, m_model[bone]);
+    }
+    else
+    {
+        m_local[bone] = m_model[bone];
+    }
+    m_flags[bone] = 0;
 }
 
 void hkaPose::updateModelFromParent(int bone) const
@@ -72,7 +202,7 @@ void hkaPose::updateModelFromParent(int bone) const
         m_model[bone].setMul(m_model[parent], m_local[bone]);
     else
         m_model[bone] = m_local[bone];
-    m_modelDirty[bone] = 0;
+    m_flags[bone] = 0;
 }
 
 int hkaPose::parentOf(int bone) const
@@ -84,43 +214,8 @@ int hkaPose::parentOf(int bone) const
     return parent < bone ? parent : -1;
 }
 
-void hkaPose::markAllModelDirty() const
+void hkaPose::setAllFlags(hkUint8 flags) const
 {
-    for (int bone = 0; bone < m_modelDirty.getSize(); ++bone)
-        m_modelDirty[bone] = 1;
-}
-
-const hkClass& hkaSkeletonMapper::staticClass()
-{
-    static const hkClass mapperClass("hkaSkeletonMapper");
-    return mapperClass;
-}
-
-hkaSkeletonMapper::hkaSkeletonMapper(const hkaSkeletonMapperData& mapping)
-    : m_mapping(mapping)
-    , m_heldA(mapping.m_skeletonA)
-    , m_heldB(mapping.m_skeletonB)
-{
-    if (m_heldA)
-        m_heldA->addReference();
-    if (m_heldB)
-        m_heldB->addReference();
-}
-
-hkaSkeletonMapper::~hkaSkeletonMapper()
-{
-    if (m_heldA)
-        m_heldA->removeReference();
-    if (m_heldB)
-        m_heldB->removeReference();
-}
-
-void hkaSkeletonUtils::lockTranslations(hkaSkeleton& skeleton, hkBool exceptRoots)
-{
-    for (int bone = 0; bone < skeleton.m_bones.getSize(); ++bone)
-    {
-        const bool root = bone >= skeleton.m_parentIndices.getSize() || skeleton.m_parentIndices[bone] < 0;
-        if (!(exceptRoots && root))
-            skeleton.m_bones[bone].m_lockTranslation = true;
-    }
+    for (int bone = 0; bone < m_flags.getSize(); ++bone)
+        m_flags[bone] = flags;
 }

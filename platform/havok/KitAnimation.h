@@ -7,8 +7,8 @@
 // A skeleton lists its bones in an order where every parent comes before its
 // children (parent index -1 for a root); the kit file reader refuses any
 // other. The pose reads the skeleton it was made over, which must outlive it.
-// A mapper holds references on its two skeletons; a ragdoll instance on its
-// skeleton, bodies and constraints.
+// A mapper holds references on its two skeletons. Ragdoll instances are in
+// platform/havok/KitRagdollInstance.h.
 //
 // Threads: one object belongs to one thread at a time; a skeleton that no one
 // changes may be read from several.
@@ -17,10 +17,8 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitClass.h"
 #include "platform/havok/KitMath.h"
+#include "platform/havok/KitRagdollInstance.h"
 #include "platform/havok/KitString.h"
-
-class hkpRigidBody;
-class hkpConstraintInstance;
 
 struct hkaBone
 {
@@ -51,56 +49,151 @@ public:
     hkArray<LocalFrameOnBone> m_localFrames;
 };
 
+// Skeleton helpers over whole poses and single bones. Pose arrays hold one
+// transform per bone of the skeleton (the caller's to size). A parent that
+// does not come before its bone counts as no parent, as in hkaPose.
 struct hkaSkeletonUtils
 {
     // Marks the bones' translations as locked for sampling (they keep their
     // reference values); with exceptRoots, bones without a parent are left
     // as they are.
     static void lockTranslations(hkaSkeleton& skeleton, hkBool exceptRoots = true);
+
+    // The first bone of that name (exact, case counts); -1 when none or for
+    // a null name.
+    static hkInt16 findBoneWithName(const hkaSkeleton& skeleton, const char* name);
+
+    // The product of the local scales from the root down to the bone.
+    static void getModelSpaceScale(const hkaSkeleton& skeleton, const hkQsTransformf* poseLocal, int bone,
+                                   hkVector4f& scaleOut);
+
+    // One bone's model-space transform from a local pose, along its parents.
+    static void transformLocalBoneToModelBone(int bone, const hkQsTransformf* poseLocal, const hkaSkeleton& skeleton,
+                                              hkQsTransformf& boneModelOut);
+    // Whole poses between the spaces; in and out must not overlap.
+    static void transformLocalPoseToModelPose(int numBones, const hkInt16* parentIndices,
+                                              const hkQsTransformf* poseLocal, hkQsTransformf* poseModelOut);
+    static void transformModelPoseToLocalPose(int numBones, const hkInt16* parentIndices,
+                                              const hkQsTransformf* poseModel, hkQsTransformf* poseLocalOut);
+
+    // Appends every bone below the bone (children, their children, ...) in
+    // bone order; with includeSelf the bone itself first. Nothing for a
+    // bone out of range.
+    static void getDescendants(const hkaSkeleton& skeleton, int bone, hkArray<hkInt16>& descendantsOut,
+                               hkBool includeSelf = false);
 };
 
 // A pose over a skeleton: every bone's local-space transform (relative to its
-// parent) and its model-space transform, computed from the local ones along
-// the parent chain when asked for and kept until a local transform changes.
+// parent) and its model-space transform. Either space may be the one last
+// written; the other is computed from it when read and kept until a write
+// makes it stale. Per bone at most one of the two is out of date (its flag
+// below); the parent chain links them: model = parent's model * local.
+//
+// Writes in model space:
+// - setPoseModelSpace, accessSyncedPoseModelSpace and
+//   accessUnsyncedPoseModelSpace make the model space the truth for every
+//   bone (every local transform out of date). The unsynced access returns
+//   the model array as it is, stale where it was out of date: the caller
+//   writes every bone.
+// - setBoneModelSpace / accessBoneModelSpace with PROPAGATE move the bone's
+//   descendants with it (they keep their local transforms); with
+//   DONT_PROPAGATE the descendants keep their model transforms (the bone's
+//   children's local transforms become out of date).
+// Writes in local space (setPoseLocalSpace, accessSyncedPoseLocalSpace,
+// setBoneLocalSpace) keep the local transforms and move the descendants.
+//
+// Failure: a bone index out of range is the caller's fault (unchecked); an
+// array of the wrong size is refused as documented.
 class hkaPose
 {
 public:
     HK_DECLARE_KIT_ALLOCATOR();
 
+    enum PoseSpace
+    {
+        MODEL_SPACE = 0,
+        LOCAL_SPACE = 1
+    };
+
+    enum PropagateOrNot
+    {
+        DONT_PROPAGATE = 0,
+        PROPAGATE = 1
+    };
+
+    // Per-bone flags of getBoneFlags.
+    enum
+    {
+        F_BONE_LOCAL_DIRTY = 0x1,
+        F_BONE_MODEL_DIRTY = 0x2
+    };
+
     // Starts at the skeleton's reference pose.
     explicit hkaPose(const hkaSkeleton* skeleton);
+    // Starts from the transforms in the given space; an array of another
+    // size than the skeleton's bones gives the reference pose.
+    hkaPose(PoseSpace space, const hkaSkeleton* skeleton, const hkArray<hkQsTransformf>& pose);
 
     const hkaSkeleton* getSkeleton() const { return m_skeleton; }
 
     void setToReferencePose();
-    // Takes one local transform per bone; an array of another size changes
-    // nothing and returns HK_FAILURE.
+    // Take one transform per bone; an array of another size changes nothing
+    // and returns HK_FAILURE.
     hkResult setPoseLocalSpace(const hkArray<hkQsTransformf>& pose);
+    hkResult setPoseModelSpace(const hkArray<hkQsTransformf>& pose);
 
-    const hkArray<hkQsTransformf>& getSyncedPoseLocalSpace() const { return m_local; }
-    // Every bone's model-space transform, brought up to date.
+    // Every bone's transform in that space, brought up to date.
+    const hkArray<hkQsTransformf>& getSyncedPoseLocalSpace() const;
     const hkArray<hkQsTransformf>& getSyncedPoseModelSpace() const;
+    // For writing: up to date, then the other space counts as stale.
+    hkArray<hkQsTransformf>& accessSyncedPoseLocalSpace();
+    hkArray<hkQsTransformf>& accessSyncedPoseModelSpace();
+    // For writing every bone: not brought up to date first.
+    hkArray<hkQsTransformf>& accessUnsyncedPoseModelSpace();
 
-    const hkQsTransformf& getBoneLocalSpace(int bone) const { return m_local[bone]; }
-    // The bone's model-space transform, computed (with its ancestors') when
-    // it is out of date.
+    // Bring every bone's transform of that space up to date.
+    void syncLocalSpace() const;
+    void syncModelSpace() const;
+
+    // One bone, brought up to date (with what it needs of its ancestors).
+    const hkQsTransformf& getBoneLocalSpace(int bone) const;
+    const hkQsTransformf& getBoneModelSpace(int bone) const { return calculateBoneModelSpace(bone); }
     const hkQsTransformf& calculateBoneModelSpace(int bone) const;
 
+    void setBoneLocalSpace(int bone, const hkQsTransformf& local);
+    void setBoneModelSpace(int bone, const hkQsTransformf& model, PropagateOrNot propagate);
+    // The bone's model transform, up to date, for writing; the flags change
+    // as setBoneModelSpace's.
+    hkQsTransformf& accessBoneModelSpace(int bone, PropagateOrNot propagate);
+
+    // F_BONE_LOCAL_DIRTY / F_BONE_MODEL_DIRTY of the bone.
+    hkUint8 getBoneFlags(int bone) const { return m_flags[bone]; }
+
 private:
-    void markAllModelDirty() const;
     int parentOf(int bone) const;
-    // The bone's model transform from its parent's, which is up to date.
+    void setAllFlags(hkUint8 flags) const;
+    // The bone's local transform from its model one and its parent's.
+    void updateLocalFromModel(int bone) const;
+    // The bone's model transform from its local one and its parent's.
     void updateModelFromParent(int bone) const;
+    // Before a write to the bone that moves its descendants: their local
+    // transforms up to date, their model ones stale.
+    void makeDescendantsLocal(int bone);
+    // Before a write to the bone that keeps its descendants in place: its
+    // children's model transforms up to date, their local ones stale.
+    void makeChildrenModel(int bone);
 
     const hkaSkeleton* m_skeleton;
-    hkArray<hkQsTransformf> m_local;
+    mutable hkArray<hkQsTransformf> m_local;
     mutable hkArray<hkQsTransformf> m_model;
-    mutable hkArray<hkUint8> m_modelDirty; // by bone: 1 when m_model is out of date
+    mutable hkArray<hkUint8> m_flags; // by bone: at most one of the two dirty bits
 };
 
 // What a skeleton mapper pairs: simple mappings (one bone of skeleton A to
 // one of skeleton B with a fixed transform between them), chain mappings
-// (a chain of A to a chain of B) and the bones of B that nothing maps.
+// (a chain of A to a chain of B: each start bone is an ancestor of its end
+// bone) and the bones of B that nothing maps (as the file lists them; the
+// mapper itself goes by the mappings).
 struct hkaSkeletonMapperData
 {
     enum MappingType
@@ -146,44 +239,48 @@ public:
     hkaSkeletonMapper(const hkaSkeletonMapper&) = delete;
     hkaSkeletonMapper& operator=(const hkaSkeletonMapper&) = delete;
 
+    // Where the locked translations of B's bones come from after a mapping.
+    enum ConstraintSource
+    {
+        NO_CONSTRAINTS = 0,
+        REFERENCE_POSE = 1,
+        CURRENT_POSE = 2
+    };
+
+    // Maps a model-space pose of skeleton A into skeleton B. Every array
+    // holds one transform per bone of its skeleton. Bone by bone of B, in
+    // bone order:
+    // - a simple mapping: B's model = A's model * aFromB;
+    // - a chain mapping: the chain's start as a simple mapping with
+    //   startAFromB; the bones after it keep their local transforms (from
+    //   poseBLocalSpace) and the start turns by the least rotation that
+    //   points the chain's end at A's end * endAFromB; the end takes that
+    //   target's rotation and scale where the chain puts it (B's bone
+    //   lengths stay; the chain does not stretch);
+    // - an unmapped bone (no mapping names it): with m_keepUnmappedLocal,
+    //   its parent's new model * its transform in poseBLocalSpace; without,
+    //   its model transform as poseBModelSpaceInOut held it.
+    // Then the source: for a bone of B whose translation is locked
+    // (hkaBone::m_lockTranslation) the local translation is put back to
+    // B's reference pose (REFERENCE_POSE) or to the local translation the
+    // bone had in poseBModelSpaceInOut before the call (CURRENT_POSE), and
+    // its model translation follows (its model rotation and scale stay).
+    // NO_CONSTRAINTS changes nothing. So B keeps the lengths of its locked
+    // bones whatever A's proportions are.
+    // Both mapping types map this way. Mappings that name a bone outside
+    // their skeleton are skipped.
+    void mapPose(const hkQsTransformf* poseAModelSpace, const hkQsTransformf* poseBLocalSpace,
+                 hkQsTransformf* poseBModelSpaceInOut, ConstraintSource source) const;
+    // The same between poses: poseB's synced local space gives the
+    // unmapped values and its model space is written (its local space then
+    // out of date). Poses over other skeletons than the mapper's give
+    // HK_FAILURE and change nothing.
+    hkResult mapPose(const hkaPose& poseA, hkaPose& poseBInOut, ConstraintSource source) const;
+
     // The skeletons stay those given at construction.
     hkaSkeletonMapperData m_mapping;
 
 private:
     const hkaSkeleton* m_heldA;
     const hkaSkeleton* m_heldB;
-};
-
-// A ragdoll as the kit file holds it: rigid bodies, the constraints between
-// them and the skeleton they stand for, with the body of each bone. Body k
-// (k >= 1) hangs on its parent bone's body by constraint k - 1.
-class hkaRagdollInstance : public hkReferencedObject
-{
-public:
-    static const hkClass& staticClass();
-
-    // Takes references on the bodies, the constraints and the skeleton.
-    // boneToRigidBodyMap gives each bone its body's index, -1 for none.
-    hkaRagdollInstance(const hkArray<hkpRigidBody*>& rigidBodies, const hkArray<hkpConstraintInstance*>& constraints,
-                       const hkaSkeleton* skeleton, const hkArray<int>& boneToRigidBodyMap);
-    ~hkaRagdollInstance() override;
-    hkaRagdollInstance(const hkaRagdollInstance&) = delete;
-    hkaRagdollInstance& operator=(const hkaRagdollInstance&) = delete;
-
-    const hkaSkeleton* getSkeleton() const { return m_skeleton; }
-    int getNumBones() const { return m_skeleton->m_bones.getSize(); }
-    // The bone's body; null for a bone without one or out of range.
-    hkpRigidBody* getRigidBodyOfBone(int bone) const;
-    // The first bone whose body it is; -1 when none.
-    int getBoneIndexOfRigidBody(const hkpRigidBody* body) const;
-
-    const hkArray<hkpRigidBody*>& getRigidBodyArray() const { return m_rigidBodies; }
-    const hkArray<hkpConstraintInstance*>& getConstraintArray() const { return m_constraints; }
-    const hkArray<int>& getBoneToRigidBodyMap() const { return m_boneToRigidBodyMap; }
-
-private:
-    hkArray<hkpRigidBody*> m_rigidBodies;
-    hkArray<hkpConstraintInstance*> m_constraints;
-    const hkaSkeleton* m_skeleton;
-    hkArray<int> m_boneToRigidBodyMap;
 };

@@ -55,6 +55,9 @@ bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, 
 
 btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
 btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint);
+// Gives the powered kinds in data (through a breakable's wrapped data) copies
+// of their motors in place of the shared ones.
+void hkKitCloneMotors(hkpConstraintData* data);
 
 // Marks a Bullet collision object as the collidable of a kit world object.
 void hkKitTagCollisionObject(btCollisionObject* object, hkpWorldObject* owner);

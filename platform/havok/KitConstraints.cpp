@@ -6,6 +6,7 @@
 #include "platform/havok/KitConstraints.h"
 
 #include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitMotors.h"
 
 namespace
 {
@@ -66,6 +67,33 @@ void hkpLimitedHingeConstraintData::setInBodySpace(const hkVector4f& pivotA, con
     m_axisA = axisA;
     m_axisB = axisB;
 }
+
+hkpLimitedHingeConstraintData::hkpLimitedHingeConstraintData(const hkpLimitedHingeConstraintData& other)
+    : hkpConstraintData()
+    , m_pivotA(other.m_pivotA)
+    , m_pivotB(other.m_pivotB)
+    , m_axisA(other.m_axisA)
+    , m_axisB(other.m_axisB)
+    , m_minAngle(other.m_minAngle)
+    , m_maxAngle(other.m_maxAngle)
+    , m_motorTargetAngle(other.m_motorTargetAngle)
+    , m_motorEnabled(other.m_motorEnabled)
+{
+    setMotor(other.m_motor);
+}
+
+hkpLimitedHingeConstraintData::~hkpLimitedHingeConstraintData() { setMotor(nullptr); }
+
+void hkpLimitedHingeConstraintData::setMotor(hkpConstraintMotor* motor)
+{
+    if (motor)
+        motor->addReference();
+    if (m_motor)
+        m_motor->removeReference();
+    m_motor = motor;
+}
+
+hkReal hkpLimitedHingeConstraintData::getAngleOfBodies(const hkQuaternionf&) const { return 0.0f; }
 
 hkpConstraintData* hkpLimitedHingeConstraintData::clone() const { return new hkpLimitedHingeConstraintData(*this); }
 
@@ -153,6 +181,22 @@ hkpConstraintInstance::hkpConstraintInstance(hkpEntity* entityA, hkpEntity* enti
     m_data->addReference();
     if (m_data->getType() == hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE)
         static_cast<hkpBreakableConstraintData*>(m_data)->m_instance = this;
+}
+
+hkpConstraintInstance* hkpConstraintInstance::clone(hkpEntity* newEntityA, hkpEntity* newEntityB,
+                                                    CloningMode mode) const
+{
+    // A breakable's data is always copied: its broken state belongs to one instance.
+    const bool share = mode == CLONE_SHARE_DATA && m_data->getType() != hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE;
+    hkpConstraintData* data = share ? m_data : m_data->clone();
+    if (mode == CLONE_DATA_AND_MOTORS)
+        hkKitCloneMotors(data);
+    auto* copy = new hkpConstraintInstance(newEntityA, newEntityB, data, m_priority);
+    if (data != m_data)
+        data->removeReference();
+    copy->m_userData = m_userData;
+    copy->m_enabled = m_enabled;
+    return copy;
 }
 
 hkpConstraintInstance::~hkpConstraintInstance()

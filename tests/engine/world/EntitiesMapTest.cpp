@@ -6,10 +6,16 @@
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/world/EntitiesMap.h"
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "core/files/FileSystem.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/SkinnedBoneMapObject.h"
 #include "engine/world/WorldHost.h"
 #include "tests/support/TestWorld.h"
+#include "platform/havok/KitBody.h"
+#include "tools/kitwriter/KitWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -403,45 +409,79 @@ TEST_F(EntitiesMap, ShutdownAndReinitialiseKeepWhatThePollAndTheCellsNeed)
     EXPECT_EQ(Snapshot(m_map), Grid(9));
 }
 
+// A skinned mesh that shows a ragdoll it does not own.
+class CRagdollMesh : public CEntitySkinnedMesh
+{
+public:
+    void Show(CPhysicsRagdoll* ragdoll) { m_ragdoll = ragdoll; }
+    ~CRagdollMesh() override { m_ragdoll = nullptr; }
+};
+
+// Puts the ragdoll's three bodies (pelvis, spine, head: capsules of radius
+// 0.12 and half length 0.1 along z) around a point, the head at it.
+void PlaceBodies(CPhysicsRagdoll& ragdoll, const Vec3& head)
+{
+    const float offsets[3] = {-0.5f, -0.25f, 0.0f};
+    for (int bone = 0; bone < 3; ++bone)
+        ragdoll.GetRigidBodyForRagdollBone(bone)->setPosition(hkVector4f(head.x, head.y, head.z + offsets[bone]));
+}
+
 TEST_F(EntitiesMap, BoneObjectsFollowTheirRagdollBone)
 {
     CTestWorld world;
-    CEntitySkinnedMesh mesh;
-    CPhysicsRagdoll ragdoll;
-    ragdoll.m_bones.Resize(3);
-    ragdoll.m_bones[2].m_centerOfMass = Vec3(20.0f, 4.0f, 1.0f);
-    ragdoll.m_bones[2].m_bbox = XYBox(19.0f, 3.0f, 21.0f, 5.0f);
+    hkResource* made = KitWriter::MakeFixture("ragdoll");
+    ASSERT_NE(made, nullptr);
+    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
+    made->removeReference();
+    const String file("data\\tests\\ragdoll.hkt");
+    GFileSystem.SetVirtualFile(file, reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    CHavokRes* resource = GHavokRes.GetRes(String("data\\tests\\ragdoll"), 0);
+    ASSERT_NE(resource, nullptr);
+    {
+        CRagdollMesh mesh;
+        CPhysicsRagdoll ragdoll(resource, nullptr, &mesh);
+        ASSERT_NE(ragdoll.GetRigidBodyForRagdollBone(2), nullptr);
+        PlaceBodies(ragdoll, Vec3(20.0f, 4.0f, 1.0f));
 
-    CSkinnedBoneMapObject bone(&mesh, 2);
-    EXPECT_EQ(bone.GetCachedPosition(), Vec3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(bone.GetCachedBBox(), Box::Empty());
-    EXPECT_EQ(bone.m_nextUpdateTime, 0.0f);
-    EXPECT_EQ(bone.m_updateInterval, 1.75f);
-    EXPECT_TRUE(bone.IsUpdatedByEntityMap());
-    EXPECT_EQ(bone.InternalGetEntity(), &mesh);
-    EXPECT_EQ(bone.InternalGetPrivateId(), 2);
-    EXPECT_EQ(bone.GetBoneId(), 2);
-    EXPECT_EQ(bone.InternalGetBBox(), Box::Empty()) << "no ragdoll";
+        CSkinnedBoneMapObject bone(&mesh, 2);
+        EXPECT_EQ(bone.GetCachedPosition(), Vec3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(bone.GetCachedBBox(), Box::Empty());
+        EXPECT_EQ(bone.m_nextUpdateTime, 0.0f);
+        EXPECT_EQ(bone.m_updateInterval, 1.75f);
+        EXPECT_TRUE(bone.IsUpdatedByEntityMap());
+        EXPECT_EQ(bone.InternalGetEntity(), &mesh);
+        EXPECT_EQ(bone.InternalGetPrivateId(), 2);
+        EXPECT_EQ(bone.GetBoneId(), 2);
+        EXPECT_EQ(bone.InternalGetBBox(), Box::Empty()) << "no ragdoll";
 
-    mesh.m_ragdoll = &ragdoll;
-    CEntitiesMap& map = GAgentsManager.m_entitiesMap;
-    LayOut(map, Vec3(0.0f, 0.0f, 0.0f), Vec3(64.0f, 64.0f, 10.0f));
-    bone.Register();
-    EXPECT_EQ(bone.GetCachedPosition(), Vec3(20.0f, 4.0f, 1.0f));
-    EXPECT_EQ(Cell(map.GetCell(1, 0).begin(), map.GetCell(1, 0).end()), Cell({&bone}));
-    const std::vector<CEntityMapObject*> found = Query(map, XYBox(0.0f, 0.0f, 64.0f, 64.0f));
-    ASSERT_EQ(found, Cell({&bone}));
-    EXPECT_EQ(found[0]->InternalGetEntity(), &mesh);
+        mesh.Show(&ragdoll);
+        CEntitiesMap& map = GAgentsManager.m_entitiesMap;
+        LayOut(map, Vec3(0.0f, 0.0f, 0.0f), Vec3(64.0f, 64.0f, 10.0f));
+        bone.Register();
+        const Vec3 head = bone.GetCachedPosition();
+        EXPECT_NEAR(head.x, 20.0f, 1e-4f) << "the head body's centre of mass";
+        EXPECT_NEAR(head.y, 4.0f, 1e-4f);
+        EXPECT_NEAR(head.z, 1.0f, 1e-4f);
+        const Box box = bone.GetCachedBBox();
+        EXPECT_LT(box.min.z, 0.5f) << "the box of every body of the bone's piece";
+        EXPECT_GT(box.max.z, 1.0f);
+        EXPECT_EQ(Cell(map.GetCell(1, 0).begin(), map.GetCell(1, 0).end()), Cell({&bone}));
+        const std::vector<CEntityMapObject*> found = Query(map, XYBox(0.0f, 0.0f, 64.0f, 64.0f));
+        ASSERT_EQ(found, Cell({&bone}));
+        EXPECT_EQ(found[0]->InternalGetEntity(), &mesh);
 
-    ragdoll.m_bones[2].m_centerOfMass = Vec3(50.0f, 50.0f, 1.0f);
-    ragdoll.m_bones[2].m_bbox = XYBox(49.0f, 49.0f, 51.0f, 51.0f);
-    m_clock.m_time = 1.0f;
-    GAgentsManager.PostPhysicsTick();
-    EXPECT_EQ(map.GetCell(3, 3).Count(), 1u);
-    EXPECT_FLOAT_EQ(bone.m_nextUpdateTime, 2.75f);
+        PlaceBodies(ragdoll, Vec3(50.0f, 50.0f, 1.0f));
+        m_clock.m_time = 1.0f;
+        GAgentsManager.PostPhysicsTick();
+        EXPECT_EQ(map.GetCell(3, 3).Count(), 1u);
+        EXPECT_FLOAT_EQ(bone.m_nextUpdateTime, 2.75f);
 
-    bone.Unregister();
-    EXPECT_EQ(map.GetCell(3, 3).Count(), 0u);
-    EXPECT_EQ(map.GetUpdatedObjects().Count(), 0u);
+        bone.Unregister();
+        EXPECT_EQ(map.GetCell(3, 3).Count(), 0u);
+        EXPECT_EQ(map.GetUpdatedObjects().Count(), 0u);
+    }
+    resource->RemoveRef(0);
+    GHavokRes.Shutdown();
+    GFileSystem.RemoveVirtualFile(file);
 }
 } // namespace

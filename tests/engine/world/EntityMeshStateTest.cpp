@@ -4,7 +4,7 @@
 // static attachment points read from a script table, given transforms below
 // the entity while it is attached and let go of, with whatever hangs below
 // them, when it is detached.
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"
 #include "squirrel/host/ScriptObject.h"

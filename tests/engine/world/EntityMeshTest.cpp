@@ -4,7 +4,7 @@
 // the material animators aimed at it, and the environment map by source.
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityMesh.h"
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "tests/core/log/LogTestSupport.h"

@@ -12,7 +12,8 @@
 //
 // Every shader id of the tests has one constant layout (SetUp installs it):
 // ObjectToWorld at 0, fColoring at 48, fAlphaMultiplier at 64,
-// vDissolveBorderParams at 80, FWDirectionalStrength at 96.
+// vDissolveBorderParams at 80, FWDirectionalStrength at 96, fRefractionScale
+// at 112 (the skinned mesh's overlays scale it).
 
 #include "engine/render/RenderList.h"
 #include "engine/resource/GeometryRes.h"
@@ -104,12 +105,13 @@ class CShaderLayout
 public:
     CShaderLayout()
     {
-        m_shader.m_constantBufferSize = 112;
+        m_shader.m_constantBufferSize = 128;
         m_shader.m_constants.PushBack({SP_ObjectToWorld, 0});
         m_shader.m_constants.PushBack({SP_fColoring, 48});
         m_shader.m_constants.PushBack({SP_fAlphaMultiplier, 64});
         m_shader.m_constants.PushBack({SP_vDissolveBorderParams, 80});
         m_shader.m_constants.PushBack({SP_FWDirectionalStrength, 96});
+        m_shader.m_constants.PushBack({SP_fRefractionScale, 112});
         s_shader = &m_shader;
         CFragmentListMT::SetShaderLookup(&Find);
     }

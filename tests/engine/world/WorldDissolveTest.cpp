@@ -2,7 +2,7 @@
 // oldest first over their limits with a delay around the minimum time, stale
 // and removed ids, and skinned meshes started once the game time passes
 // their time.
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"

@@ -11,7 +11,7 @@
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
-#include "engine/world/EntitySkinnedMeshStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 #include "engine/world/World.h"

@@ -1,0 +1,549 @@
+// The skinned mesh entity over skeletons of the kit writer in in-memory kit
+// files: the bone limit and its message, the mesh name's distance value,
+// the transform tick's packed matrices in the renderer's command and the
+// box, the world's forced update of every buffer, pausing, the tick-list
+// answers, attachments and the skeleton mapping.
+#include "core/messaging/Pipe.h"
+#include "engine/animation/AnimationStandIn.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/render/Render.h"
+#include "engine/render/RenderCommands.h"
+#include "engine/render/RenderList.h"
+#include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitAnimationContainer.h"
+#include "platform/havok/KitBody.h"
+#include "tests/engine/resource/ResourceTestSupport.h"
+#include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
+#include "tests/support/TestWorld.h"
+#include "tools/kitwriter/KitWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace SkinnedMeshTest;
+
+namespace
+{
+// One pre-draw message: its id and payload.
+struct SMessage
+{
+    unsigned m_id;
+    std::vector<uint8_t> m_payload;
+    template <class T>
+    T At(size_t offset) const
+    {
+        T value;
+        std::memcpy(&value, m_payload.data() + offset, sizeof(value));
+        return value;
+    }
+};
+
+// The messages written so far into the renderer's pre-draw pipe; the pipe
+// is emptied, so none of them runs.
+std::vector<SMessage> TakePreDraw()
+{
+    CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
+    std::vector<SMessage> messages;
+    unsigned id = 0;
+    while (pipe.BeginReadingMessage(&id))
+    {
+        SMessage message{id, std::vector<uint8_t>(pipe.GetMessageLeft())};
+        if (!message.m_payload.empty())
+            pipe.Read(message.m_payload.data(), static_cast<unsigned>(message.m_payload.size()));
+        pipe.EndReadingMessage();
+        messages.push_back(std::move(message));
+    }
+    pipe.Reset();
+    return messages;
+}
+
+std::vector<SMessage> Writes(const std::vector<SMessage>& messages)
+{
+    std::vector<SMessage> writes;
+    for (const SMessage& message : messages)
+        if (message.m_id == EPDC_WriteConstantBuffer)
+            writes.push_back(message);
+    return writes;
+}
+
+// A chain of count bones, each one unit above its parent.
+std::vector<KitWriter::SBone> Chain(uint32_t count, const char* prefix = "bone")
+{
+    std::vector<KitWriter::SBone> bones;
+    for (uint32_t i = 0; i < count; ++i)
+        bones.push_back({std::string(prefix) + std::to_string(i), int(i) - 1, {0.0f, 0.0f, i ? 1.0f : 0.0f}});
+    return bones;
+}
+
+class EntitySkinnedMesh : public CResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        CResourceTest::SetUp();
+        TakePreDraw();
+    }
+    void TearDown() override
+    {
+        TakePreDraw();
+        m_world.reset();
+        GHavokRes.Shutdown();
+        CResourceTest::TearDown();
+    }
+
+    // A skeleton resource: the skeleton and an animation container holding
+    // it, at path + ".hkt".
+    void AddSkeleton(const std::string& path, const char* name, const std::vector<KitWriter::SBone>& bones)
+    {
+        hkaSkeleton* skeleton = KitWriter::MakeSkeleton(name, bones);
+        auto* container = new hkaAnimationContainer();
+        container->addSkeleton(skeleton);
+        hkRootLevelContainer root;
+        root.m_namedVariants.pushBack(hkRootLevelContainer::NamedVariant(name, skeleton, hkaSkeleton::staticClass()));
+        root.m_namedVariants.pushBack(
+            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(root);
+        container->removeReference();
+        skeleton->removeReference();
+        ASSERT_FALSE(bytes.empty());
+        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The kit writer's "ragdoll" (animation skeleton "Anim": root, pelvis,
+    // spine, neck, head; a ragdoll of pelvis, spine and head with its
+    // mappers) with an animation container holding "Anim", at path + ".hkt":
+    // one file for the skeleton and the ragdoll of a mesh.
+    void AddRagdollFigure(const std::string& path)
+    {
+        hkResource* made = KitWriter::MakeFixture("ragdoll");
+        ASSERT_NE(made, nullptr);
+        const hkRootLevelContainer& fixture = *made->getContents<hkRootLevelContainer>();
+        auto* animation = static_cast<hkaSkeleton*>(fixture.findObjectByName("Anim"));
+        ASSERT_NE(animation, nullptr);
+        auto* container = new hkaAnimationContainer();
+        container->addSkeleton(animation);
+        hkRootLevelContainer root = fixture;
+        root.m_namedVariants.pushBack(
+            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(root);
+        container->removeReference();
+        made->removeReference();
+        ASSERT_FALSE(bytes.empty());
+        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
+    }
+
+    // An attached mesh over the skeleton at path.
+    CSkinnedProbe* MakeMesh(const char* path)
+    {
+        auto* mesh = new CSkinnedProbe();
+        EXPECT_TRUE(mesh->Create(String(path), String(), String(), String()));
+        mesh->Attach(World());
+        return mesh;
+    }
+
+    CWorld* World() const { return m_world->Get(); }
+
+    std::unique_ptr<CTestWorld> m_world = std::make_unique<CTestWorld>();
+};
+
+TEST_F(EntitySkinnedMesh, ASkeletonOfTheMostBonesIsAcceptedAndOneMoreRefused)
+{
+    AddSkeleton("data\\tests\\bones114", "Bones114", Chain(114));
+    AddSkeleton("data\\tests\\bones115", "Bones115", Chain(115));
+    const struct
+    {
+        const char* path;
+        bool accepted;
+    } cases[] = {{"data\\tests\\bones114", true}, {"data\\tests\\bones115", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_recorder.m_messages.clear();
+        CSkinnedProbe mesh;
+        EXPECT_EQ(mesh.Create(String(c.path), String(), String(), String()), c.accepted);
+        const std::vector<std::string> errors = Logged(LOG_ERROR);
+        if (c.accepted)
+        {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(mesh.GetBoneCount(), 114u);
+            EXPECT_NE(mesh.GetSkinningMatrices(), nullptr);
+            EXPECT_NE(mesh.GetConstantBufferId(), 0);
+        }
+        else
+        {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], std::string("Too many (115/114) bones in '") + c.path + "'.\n");
+            EXPECT_EQ(mesh.GetBoneCount(), 0u) << "no skinning data";
+            EXPECT_EQ(mesh.GetSkinningMatrices(), nullptr);
+            EXPECT_EQ(mesh.GetConstantBufferId(), 0);
+        }
+    }
+    const std::vector<SMessage> messages = TakePreDraw();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].m_id, EPDC_CreateConstantBuffer);
+    EXPECT_EQ(messages[0].At<uint32_t>(2), 114u * 64u) << "a buffer of the bone count x 64 bytes";
+}
+
+TEST_F(EntitySkinnedMesh, TheMeshNameGivesTheDistanceAndAMissingMeshDrawsNothing)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe none;
+    ASSERT_TRUE(none.Create(String("data\\tests\\rig"), String(), String(), String()));
+    EXPECT_EQ(none.m_distanceVisibility, -2.0f);
+    EXPECT_EQ(none.GetResource(), nullptr);
+
+    CSkinnedProbe missing;
+    ASSERT_TRUE(missing.Create(String("data\\tests\\rig"), String("data\\tests\\nomesh"), String(), String()));
+    EXPECT_EQ(missing.GetResource(), nullptr) << "the manager has no default";
+    EXPECT_EQ(missing.m_distanceVisibility, -1.0f);
+    missing.ShowAllChunks();
+    CFragmentListMT list;
+    missing.GatherRenderListPerChunkMT(list, 0, 7, Box(Vec3(-1, -1, -1), Vec3(1, 1, 1)));
+    EXPECT_TRUE(list.m_fragments.Empty());
+    EXPECT_EQ(missing.GetChunkCount(), 0u);
+    EXPECT_TRUE(missing.GetResourceName().IsEmpty());
+}
+
+TEST_F(EntitySkinnedMesh, TheTransformTickSendsThePackedMatricesOfNBWAndBoxesTheBones)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    auto* resource = new CSkinnedResource(); // inverse bind matrices for bones 0 and 1 only
+    const Vec3 points[1] = {Vec3(0.0f, 0.0f, 9.0f)};
+    resource->SetBoundingPoints(points, 1);
+    mesh->Show(resource);
+    EXPECT_TRUE(mesh->GetBoundingBox() == Box(Vec3(-1, -1, -1), Vec3(1, 1, 1))) << "before the first tick";
+
+    // Turned about z and moved: rows and columns of S differ.
+    mesh->SetLocalTransform(Vec3(10.0f, 20.0f, 30.0f), Quaternion(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)));
+    GTransformManager->UpdateResursive(mesh->m_transformId);
+    const Matrix world = GTransformManager->GetWorldMatrix(mesh->m_transformId);
+    Matrix model[3];
+    mesh->GetSkeleton()->GetMatricesModelSpace(model, 3);
+    TakePreDraw();
+
+    mesh->TransformTickMT();
+    const std::vector<SMessage> writes = Writes(TakePreDraw());
+    ASSERT_EQ(writes.size(), 1u);
+    const SMessage& write = writes[0];
+    ASSERT_EQ(write.m_payload.size(), 3u * 48u + 6u);
+    EXPECT_EQ(write.At<uint16_t>(0), mesh->GetConstantBufferId());
+    EXPECT_EQ(write.At<uint32_t>(2), 3u * 48u);
+    Box bones = Box::Empty();
+    for (uint32_t bone = 0; bone < 3; ++bone)
+    {
+        const Matrix boneWorld = model[bone] * world;
+        const Matrix skin = bone < 2 ? resource->GetBoneMatrices()[bone] * boneWorld : boneWorld;
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(write.At<float>(6 + 48 * bone + 16 * column + 4 * row), skin(row, column), 1e-4f)
+                    << "bone " << bone << " column " << column << " row " << row;
+        bones.min = Min(bones.min, boneWorld.GetTranslation());
+        bones.max = Max(bones.max, boneWorld.GetTranslation());
+    }
+    const Box box = mesh->GetBoundingBox();
+    const Vec3 point = world.TransformPoint(points[0]);
+    const Vec3 expectedMin = Min(bones.min - Vec3(0.5f, 0.5f, 0.5f), point);
+    const Vec3 expectedMax = Max(bones.max + Vec3(0.5f, 0.5f, 0.5f), point);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR((&box.min.x)[axis], (&expectedMin.x)[axis], 1e-4f) << "the bones' origins less 0.5";
+        EXPECT_NEAR((&box.max.x)[axis], (&expectedMax.x)[axis], 1e-4f) << "the extra point without margin";
+    }
+
+    mesh->Detach(World());
+    mesh->Forget();
+    delete mesh;
+    delete resource;
+}
+
+TEST_F(EntitySkinnedMesh, TheWorldSendsEveryAttachedSkinnedMeshsBufferAgain)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
+    CSkinnedProbe* first = MakeMesh("data\\tests\\rig");
+    CSkinnedProbe* second = MakeMesh("data\\tests\\rig");
+    CSkinnedProbe detached;
+    ASSERT_TRUE(detached.Create(String("data\\tests\\rig"), String(), String(), String()));
+    TakePreDraw();
+
+    World()->ForceAllSkinnedMeshBuffersUpdate();
+    const std::vector<SMessage> writes = Writes(TakePreDraw());
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].At<uint16_t>(0), first->GetConstantBufferId());
+    EXPECT_EQ(writes[1].At<uint16_t>(0), second->GetConstantBufferId());
+    EXPECT_EQ(writes[0].m_payload.size(), 2u * 48u + 6u);
+    for (CSkinnedProbe* mesh : {first, second})
+    {
+        mesh->Detach(World());
+        delete mesh;
+    }
+}
+
+TEST_F(EntitySkinnedMesh, APausedMeshKeepsItsMatricesAndBoxAndLeavesThePreTickLists)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    mesh->SetSkeletonUpdateForced(true);
+    EXPECT_NE(mesh->m_preTickMainSlot, -1);
+    mesh->TransformTickMT();
+    const Box box = mesh->GetBoundingBox();
+    std::vector<uint8_t> packed(3 * 48);
+    std::memcpy(packed.data(), mesh->GetSkinningMatrices(), packed.size());
+    TakePreDraw();
+
+    mesh->SetPaused(true);
+    EXPECT_EQ(mesh->m_preTickMainSlot, -1);
+    EXPECT_EQ(mesh->UsePreTick(), 0);
+    mesh->SetLocalPosition(Vec3(5.0f, 0.0f, 0.0f));
+    GTransformManager->UpdateResursive(mesh->m_transformId);
+    mesh->TransformTickMT();
+    EXPECT_TRUE(Writes(TakePreDraw()).empty()) << "nothing sent while paused";
+    EXPECT_TRUE(mesh->GetBoundingBox() == box);
+    EXPECT_EQ(std::memcmp(packed.data(), mesh->GetSkinningMatrices(), packed.size()), 0);
+
+    mesh->SetPaused(false);
+    EXPECT_NE(mesh->m_preTickMainSlot, -1) << "back with its forced update";
+    mesh->Detach(World());
+    delete mesh;
+}
+
+TEST_F(EntitySkinnedMesh, ThePreTickAnswerFollowsTheRagdollStateAndWhatAsksForTicks)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
+    const struct
+    {
+        const char* name;
+        bool ragdollEnabled, motor, requested, forced, blendTree;
+        float blendOut;
+        int expected;
+    } cases[] = {
+        {"nothing asks", false, false, false, false, false, 0.0f, 0},
+        {"a request", false, false, true, false, false, 0.0f, 4},
+        {"a forced update", false, false, false, true, false, 0.0f, 4},
+        {"an active blend tree", false, false, false, false, true, 0.0f, 4},
+        {"a free ragdoll is not animated", true, false, true, true, true, 0.0f, 0},
+        {"a powered ragdoll is", true, true, false, false, true, 0.0f, 4},
+        {"a blend out running", false, false, false, false, false, 0.5f, 4},
+        {"no blend out while the ragdoll runs", true, false, false, false, false, 0.5f, 0},
+    };
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mesh->m_ragdollEnabled = c.ragdollEnabled;
+        mesh->m_ragdollMotorEnabled = c.motor;
+        mesh->m_preTickRequested = c.requested;
+        mesh->m_blendOutWeight = c.blendOut;
+        mesh->SetSkeletonUpdateForced(c.forced);
+        mesh->GetSkeleton()->SetBlendTreeActive(c.blendTree);
+        EXPECT_EQ(mesh->UsePreTick(), c.expected);
+    }
+    mesh->Detach(World());
+    EXPECT_EQ(mesh->UsePreTick(), 0) << "detached";
+    EXPECT_EQ(mesh->UsePostTransformTick(), 0);
+    delete mesh;
+}
+
+TEST_F(EntitySkinnedMesh, AParentedMeshAsksForOneMorePreTickAndAnAnimatedOneForItsNextTransform)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    EXPECT_EQ(mesh->UsePostTransformTick(), 2);
+    mesh->TransformTick();
+    EXPECT_EQ(mesh->m_preTickMainSlot, -1) << "a top-level mesh asks for nothing";
+
+    CEntity* parent = CEntity::CreateDummyEntity();
+    parent->Attach(World());
+    mesh->SetParent(parent);
+    mesh->TransformTick();
+    EXPECT_TRUE(mesh->m_preTickRequested);
+    EXPECT_NE(mesh->m_preTickMainSlot, -1);
+
+    GTransformManager->UpdateResursive(mesh->m_transformId);
+    mesh->PostTransformTickMT();
+    EXPECT_FALSE(GTransformManager->IsDirty(mesh->m_transformId)) << "not animating";
+    mesh->GetSkeleton()->SetBlendTreeActive(true);
+    mesh->PostTransformTickMT();
+    EXPECT_TRUE(GTransformManager->IsDirty(mesh->m_transformId));
+
+    mesh->Detach(World());
+    delete mesh;
+    parent->Detach(World());
+    World()->DestroyEntity(parent);
+}
+
+TEST_F(EntitySkinnedMesh, AnAttachmentAnswersItsTransformUnderTheMesh)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    CAnimAttachment* hand = mesh->GetSkeleton()->AddAttachment(String("hand"), 2, hkQsTransformf::getIdentity());
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(mesh->GetAttachment(String("hand")), hand);
+    const int id = mesh->GetAttachmentTransformId(String("hand"));
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(GTransformManager->GetParent(id), mesh->m_transformId);
+    EXPECT_EQ(mesh->UpdateAttachment(String("hand")), id);
+    EXPECT_EQ(mesh->UpdateAttachment(hand), id);
+    EXPECT_EQ(mesh->GetAttachmentTransformId(String("foot")), -1);
+    EXPECT_EQ(mesh->GetAttachment(String("foot")), nullptr);
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(0), -1) << "without a ragdoll";
+
+    GStandInCalls.Start();
+    mesh->Detach(World());
+    GStandInCalls.Stop();
+    EXPECT_EQ(mesh->GetAttachmentTransformId(String("hand")), -1) << "detached with the mesh";
+    const std::vector<std::string> calls = GStandInCalls.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals"), calls.end());
+    delete mesh;
+}
+
+TEST_F(EntitySkinnedMesh, AMappingCopiesTheSharedBonesAfterTheFirstUntilItsSourceIsGone)
+{
+    AddSkeleton(
+        "data\\tests\\source", "Source",
+        {{"Trajectory"}, {"Root", 0}, {"pelvis", 1, {0, 0, 1}}, {"spine", 2, {0, 0, 1}}, {"head", 3, {0, 0, 1}}});
+    AddSkeleton("data\\tests\\copy", "Copy", {{"Root"}, {"pelvis", 0, {0, 0, 1}}, {"arm", 1}, {"head", 1, {0, 0, 2}}});
+    AddSkeleton("data\\tests\\loner", "Loner", {{"Root"}, {"Trajectory", 0}, {"pelvis", 0}, {"tail", 2}});
+    CSkinnedProbe* source = MakeMesh("data\\tests\\source");
+    CSkinnedProbe* copy = MakeMesh("data\\tests\\copy");
+    CSkinnedProbe* loner = MakeMesh("data\\tests\\loner");
+
+    copy->CreateSkeletonMapping(source);
+    EXPECT_EQ(copy->GetMappingSource(), source->GetId());
+    ASSERT_EQ(copy->GetMappingPairs().Count(), 1u) << "Root is left out, pelvis places the skeleton";
+    EXPECT_EQ(copy->GetMappingPairs()[0].m_bone, 3);
+    EXPECT_EQ(copy->GetMappingPairs()[0].m_sourceBone, 4);
+    EXPECT_EQ(copy->GetMappingSourceRagdollBone(), -1) << "the source has no ragdoll";
+
+    hkArray<hkQsTransformf> pose = source->GetSkeleton()->GetPose()->getSyncedPoseLocalSpace();
+    pose[4].m_translation = hkVector4f(0.5f, 0.25f, 3.0f, 0.0f);
+    ASSERT_TRUE(source->GetSkeleton()->SetPoseLocalSpace(pose));
+    copy->TransformTickMT();
+    const hkQsTransformf& head = copy->GetSkeleton()->GetPose()->getBoneLocalSpace(3);
+    EXPECT_FLOAT_EQ(head.m_translation(0), 0.5f);
+    EXPECT_FLOAT_EQ(head.m_translation(2), 3.0f);
+
+    m_recorder.m_messages.clear();
+    loner->CreateSkeletonMapping(source);
+    EXPECT_EQ(loner->GetMappingSource(), 0);
+    EXPECT_EQ(Logged(LOG_WARNING),
+              std::vector<std::string>{"Mapping for Loner and Source isn't needed and wasn't created(mapping can be "
+                                       "used only when skeletons have more then one shared bone)\n"});
+
+    source->Detach(World());
+    World()->DestroyEntity(source);
+    World()->DeletePendingEntities();
+    copy->TransformTickMT();
+    EXPECT_EQ(copy->GetMappingSource(), 0);
+    EXPECT_EQ(copy->GetMappingSourceRagdollBone(), -1);
+    EXPECT_EQ(copy->GetMappingPairs().Count(), 0u);
+    for (CSkinnedProbe* mesh : {copy, loner})
+    {
+        mesh->Detach(World());
+        delete mesh;
+    }
+}
+
+TEST_F(EntitySkinnedMesh, ARagdollOfTheFigureGivesTheMeshItsMassAndCentre)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    ASSERT_NE(mesh->GetRagdoll(), nullptr);
+    mesh->Attach(World());
+    EXPECT_EQ(mesh->GetNumBones(), 3) << "the ragdoll skeleton's bones";
+    EXPECT_GT(mesh->GetMass(), 0.0f);
+    const hkpRigidBody* pelvis = mesh->GetRagdoll()->GetRigidBodyForRagdollBone(0);
+    ASSERT_NE(pelvis, nullptr);
+    const Vec3 centre = mesh->GetCenterOfMass();
+    const hkVector4f expected = pelvis->getCenterOfMassInWorld();
+    EXPECT_NEAR(centre.x, expected(0), 1e-5f);
+    EXPECT_NEAR(centre.z, expected(2), 1e-5f);
+
+    mesh->SetAgent(7);
+    EXPECT_EQ(mesh->GetAgent(), 7);
+    EXPECT_EQ(mesh->GetSkeleton()->m_agentId, 7);
+
+    // An unsplit ragdoll leaves every attachment with the mesh itself.
+    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
+    const int hat = mesh->GetAttachmentTransformId(String("hat"));
+    EXPECT_NE(hat, -1);
+    EXPECT_EQ(GTransformManager->GetParent(hat), mesh->m_transformId);
+
+    mesh->Detach(World());
+    delete mesh;
+    EXPECT_EQ(Logged(LOG_ERROR), std::vector<std::string>{});
+}
+
+TEST_F(EntitySkinnedMesh, ABlendOutFallsBySimulatedTimeAndThenLeavesThePreTickList)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    mesh->Attach(World());
+    // What DisableRagdollBlended(1.0) leaves: not enabled, weight 1.
+    mesh->m_blendOutWeight = 1.0f;
+    mesh->m_blendOutDuration = 1.0f;
+    mesh->PreTickListUpdate();
+    ASSERT_NE(mesh->m_preTickMainSlot, -1);
+    GPhysicsWorld->m_simulatedTime = 0.25f;
+
+    std::vector<float> weights;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        mesh->PrePhysicsTick();
+        weights.push_back(mesh->m_blendOutWeight);
+    }
+    EXPECT_EQ(weights, (std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f}));
+    const CWorld::TEntityArray& queued = World()->m_tickListUpdates[CWorld::TICK_LIST_PRE_TICK];
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), mesh), 1) << "queued once, when the weight reached 0";
+    EXPECT_EQ(mesh->UsePreTick(), 0);
+    mesh->PreTickListUpdate();
+    EXPECT_EQ(mesh->m_preTickMainSlot, -1);
+
+    // Without simulated time nothing moves.
+    mesh->m_blendOutWeight = 0.5f;
+    GPhysicsWorld->m_simulatedTime = 0.0f;
+    mesh->PrePhysicsTick();
+    EXPECT_EQ(mesh->m_blendOutWeight, 0.5f);
+
+    mesh->Detach(World());
+    delete mesh;
+}
+
+TEST_F(EntitySkinnedMesh, ThePrepareStepTakesTheRagdollsPoseOncePerTransformUpdate)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    mesh->Attach(World());
+    mesh->m_ragdollEnabled = true;
+    const auto applied = [&]
+    {
+        GStandInCalls.Start();
+        mesh->TransformTickPrepareMT();
+        GStandInCalls.Stop();
+        const std::vector<std::string> calls = GStandInCalls.Calls();
+        return std::count(calls.begin(), calls.end(), "CAnimAnimatedSkeleton::ApplyConstraints");
+    };
+    EXPECT_EQ(applied(), 1) << "before the first update: every time";
+    GTransformManager->Update();
+    EXPECT_EQ(applied(), 1) << "the ragdoll's pose is mapped in, then the constraints apply";
+    EXPECT_EQ(applied(), 0) << "the same update counter";
+    GTransformManager->Update();
+    EXPECT_EQ(applied(), 1);
+    mesh->m_ragdollEnabled = false;
+    GTransformManager->Update();
+    EXPECT_EQ(applied(), 0) << "the animation drives the ragdoll";
+
+    mesh->Detach(World());
+    delete mesh;
+}
+} // namespace
