@@ -271,8 +271,8 @@ CLightObject MakeLightObject(const SLevelLight& light)
 
 namespace
 {
-// The yaw turns about the level's up: +x towards -z when +y is up, towards
-// -y when +z is.
+// The yaw turns about the level's up, to the left seen from above: +x
+// towards -z when +y is up, towards +y when +z is.
 Quaternion YawAbout(const Vec3& up, float yaw) { return Quaternion::FromAxisAngle(up.Normalized(), -Radians(yaw)); }
 } // namespace
 
