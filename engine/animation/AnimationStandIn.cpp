@@ -29,6 +29,10 @@ CAnimAnimatedSkeleton::CAnimAnimatedSkeleton(const String& skeletonPath)
     for (int i = 0; i < m_resource->GetHavokAttachmentsNum(); ++i)
     {
         const hkaBoneAttachment* attachment = m_resource->GetHavokAttachment(i);
+        // A file may hold attachments of other skeletons.
+        const hkStringPtr& owner = attachment->m_originalSkeletonName;
+        if (owner.getLength() > 0 && !(owner == m_skeleton->m_name))
+            continue;
         hkQsTransformf frame;
         frame.set4x4ColumnMajor(&attachment->m_boneFromAttachment.m_col0.m_quad[0]);
         AddAttachment(String(attachment->m_name.cString()), attachment->m_boneIndex, frame);

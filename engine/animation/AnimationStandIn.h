@@ -16,8 +16,8 @@
 // world's transform manager under the transform the skeleton is attached to
 // and follow the pose when updated.
 //
-// Attachments come from the skeleton resource's bone attachments (those on
-// a bone of the skeleton), or a test adds them. An attachment's transform is
+// Attachments come from the skeleton resource's bone attachments (those made
+// for this skeleton, by its name, on one of its bones), or a test adds them. An attachment's transform is
 // its bone's model-space transform times its frame on the bone (scale is
 // not carried: transforms hold position and rotation).
 //

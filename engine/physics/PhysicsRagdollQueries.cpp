@@ -198,22 +198,23 @@ Quaternion CPhysicsRagdoll::GetRotationOfBone(int bone) const
 
 Box CPhysicsRagdoll::GetBBoxOfBone(int bone) const
 {
-    hkAabb result;
-    result.setEmpty();
+    Box result = Box::Empty();
     const hkaRagdollInstance* instance = GetRagdollInstanceForBone(bone);
-    if (instance)
+    if (!instance)
+        return result;
+    for (const hkpRigidBody* body : instance->getRigidBodyArray())
     {
-        for (const hkpRigidBody* body : instance->getRigidBodyArray())
-        {
-            if (!body->getShape())
-                continue;
-            hkAabb box;
-            body->getShape()->getAabb(body->getTransform(), 0.0f, box);
-            result.includePoint(box.m_min);
-            result.includePoint(box.m_max);
-        }
+        if (!body->getShape())
+            continue;
+        hkAabb aabb;
+        body->getShape()->getAabb(body->getTransform(), 0.0f, aabb);
+        const Box box = HavokAabbToBox(aabb);
+        result.min = Vec3(std::min(result.min.x, box.min.x), std::min(result.min.y, box.min.y),
+                          std::min(result.min.z, box.min.z));
+        result.max = Vec3(std::max(result.max.x, box.max.x), std::max(result.max.y, box.max.y),
+                          std::max(result.max.z, box.max.z));
     }
-    return HavokAabbToBox(result);
+    return result;
 }
 
 int CPhysicsRagdoll::GetRootBone(int bone) const

@@ -401,6 +401,17 @@ bool CPhysicsSubRagdoll::DisablePenetrationControl()
     return had;
 }
 
+float CPhysicsSubRagdoll::GetMass() const
+{
+    if (!m_ragdollInstance)
+        return 0.0f;
+    const float factor = m_slowMotionA * VPhysicsSloMoMultiplayer.GetFloat() * m_slowMotionB + 1.0f;
+    float mass = 0.0f;
+    for (const hkpRigidBody* body : m_ragdollInstance->getRigidBodyArray())
+        mass += body->getMass() / factor;
+    return mass;
+}
+
 // --- Resource values ---
 
 hkpRigidBody* CPhysicsSubRagdoll::GetRigidBodyOfBoneFromRes(int bone) const

@@ -140,6 +140,10 @@ public:
     // Deletes the controller; true when there was one.
     bool DisablePenetrationControl();
 
+    // The bodies' masses, each divided by the slow-motion factor
+    // A * p_slow_mo * B + 1 of the stored factors; 0 without an instance.
+    float GetMass() const;
+
     // --- Resource values ---
     // The bone's body in the physics resource's own ragdoll instance; null
     // when it has none.

@@ -12,7 +12,6 @@
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsUserData.h"
-#include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Render.h"
 #include "engine/resource/HavokRes.h"
@@ -64,6 +63,8 @@ CSkinnedMeshRagdollHost GRagdollHost;
 CEntitySkinnedMesh::CEntitySkinnedMesh()
     : CEntityMesh(static_cast<eType>(ENTITY_TYPE))
 {
+    // Cleared when a ragdoll part is split off.
+    m_stateFlags |= STATE_SKINNED;
     // The ragdolls reach their meshes through it; installing it again
     // changes nothing.
     SetPhysicsRagdollHost(&GRagdollHost);
@@ -72,6 +73,10 @@ CEntitySkinnedMesh::CEntitySkinnedMesh()
 CEntitySkinnedMesh::~CEntitySkinnedMesh()
 {
     FreeSkinningMatrices();
+    // An entity that ends still attached (not through the world) gives its
+    // attachment transforms back before the base leaves the world.
+    if (m_skeleton && m_skeleton->IsAttached() && GWorld)
+        m_skeleton->Detach(GWorld);
     delete m_skeleton;
     m_skeleton = nullptr;
     if (m_ragdoll)
@@ -455,17 +460,8 @@ Vec3 CEntitySkinnedMesh::GetLocalCenterOfMass() const
 
 float CEntitySkinnedMesh::GetMass() const
 {
-    if (!m_ragdoll)
-        return 0.0f;
-    // The piece's bodies, lighter by its slow motion.
-    const CPhysicsSubRagdoll* piece = m_ragdoll->GetSubRagdoll(m_subRagdollId);
-    const hkaRagdollInstance* instance = piece ? piece->GetRagdollInstance() : nullptr;
-    const float slowMotion =
-        piece ? piece->GetSlowMotionA() * VPhysicsSloMoMultiplayer.GetFloat() * piece->GetSlowMotionB() + 1.0f : 1.0f;
-    float mass = 0.0f;
-    for (int body = 0; instance && body < instance->getRigidBodyArray().getSize(); ++body)
-        mass += instance->getRigidBodyArray()[body]->getMass() / slowMotion;
-    return mass;
+    const CPhysicsSubRagdoll* piece = m_ragdoll ? m_ragdoll->GetSubRagdoll(m_subRagdollId) : nullptr;
+    return piece ? piece->GetMass() : 0.0f;
 }
 
 Box CEntitySkinnedMesh::GetBoundingBox() const

@@ -57,6 +57,19 @@ bool MergeWithPrevious(CFragmentListMT& list, int previous, uint32_t start, uint
     return true;
 }
 
+// Whether two chunks' constant copies hold the same values.
+bool SameConstants(const CEntityMesh::SChunkShaderData* a, const CEntityMesh::SChunkShaderData* b)
+{
+    if (!a || !b)
+        return a == b;
+    if (a->m_params.Count() != b->m_params.Count())
+        return false;
+    for (uint32_t i = 0; i < a->m_params.Count(); ++i)
+        if (a->m_params[i].m_param != b->m_params[i].m_param || !(a->m_params[i].m_value == b->m_params[i].m_value))
+            return false;
+    return true;
+}
+
 void SetConstVec4(CFragmentListMT& list, EShaderParam param, const Vec4& value)
 {
     const float v[4] = {value.x, value.y, value.z, value.w};
@@ -210,6 +223,8 @@ unsigned CEntitySkinnedMesh::GatherChunkListMT(CFragmentListMT& list, EShaderPas
     list.ReserveAdditionalFragments(m_visibleChunks.Count());
     unsigned created = 0;
     int previous = -1;
+    const SGeometryChunkRenderData* previousRecord = nullptr;
+    const SChunkShaderData* previousConstants = nullptr;
     for (uint16_t chunk : m_visibleChunks)
     {
         const SGeometryChunkRenderData* record = recordOf(chunk);
@@ -223,9 +238,16 @@ unsigned CEntitySkinnedMesh::GatherChunkListMT(CFragmentListMT& list, EShaderPas
         const uint16_t shader = record->m_shaders[bind][pass][forwardLit ? lights.Variant() : 0];
         const SChunkShaderData* constants = GetChunkShaderData(chunk);
         const bool ownConstants = constants && constants->m_ownConstants[pass] != 0;
-        if (!ownConstants &&
+        // One draw keeps the first chunk's textures and constants, so only a
+        // chunk of the same batch (shaders, textures, base vertex) with the
+        // same constants joins it.
+        const bool sameMaterial = previousRecord && previousRecord->m_batchIds[pass] == record->m_batchIds[pass] &&
+                                  SameConstants(constants, previousConstants);
+        if (!ownConstants && sameMaterial &&
             MergeWithPrevious(list, previous, record->m_startIndex, record->m_indexCount, record->m_baseIndex, shader))
             continue;
+        previousRecord = record;
+        previousConstants = constants;
 
         uint32_t sortGroup = state.m_sortGroup;
         if (pass == SHADER_PASS_SCENE && fade < 1.0f && sortGroup == SG_GBuffer2)

@@ -6,6 +6,8 @@
 // first fixes in the subtree what the write would otherwise lose.
 #include "platform/havok/KitAnimation.h"
 
+#include "platform/havok/KitSkeletonParents.h"
+
 const hkClass& hkaSkeleton::staticClass()
 {
     static const hkClass skeletonClass("hkaSkeleton");
@@ -205,14 +207,7 @@ void hkaPose::updateModelFromParent(int bone) const
     m_flags[bone] = 0;
 }
 
-int hkaPose::parentOf(int bone) const
-{
-    const hkArray<hkInt16>& parents = m_skeleton->m_parentIndices;
-    const int parent = bone < parents.getSize() ? parents[bone] : -1;
-    // A parent that does not come before its bone could close a loop: such a
-    // bone counts as a root.
-    return parent < bone ? parent : -1;
-}
+int hkaPose::parentOf(int bone) const { return KitSkeleton::ParentOf(*m_skeleton, bone); }
 
 void hkaPose::setAllFlags(hkUint8 flags) const
 {

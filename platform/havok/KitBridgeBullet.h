@@ -55,6 +55,18 @@ bool hkKitListChildOf(const btCollisionShape* shape, const hkpListShape*& list, 
 
 btRigidBody* hkKitBulletBody(const hkpRigidBody* body);
 btTypedConstraint* hkKitBulletConstraint(const hkpConstraintInstance* constraint);
+// The shortest turn from one rotation to another as axis times angle (zero
+// when too small to give an axis).
+hkVector4f hkKitTurnBetween(const hkQuaternionf& from, const hkQuaternionf& to);
+
+// Fills row `row` of a Bullet joint's rows with a motor's drive about a
+// world axis: error is the angle from the present rotation to the target
+// about axis, velocity the present rate (body A's angular velocity less
+// B's, along axis). Non-position motors drive nothing (the row is left
+// free). The layer's own use.
+class hkpConstraintMotor;
+void hkKitMotorRow(const hkpConstraintMotor* motor, const btVector3& axis, btScalar error, btScalar velocity,
+                   btTypedConstraint::btConstraintInfo2* info, int row);
 // Gives the powered kinds in data (through a breakable's wrapped data) copies
 // of their motors in place of the shared ones.
 void hkKitCloneMotors(hkpConstraintData* data);

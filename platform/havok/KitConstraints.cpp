@@ -1,5 +1,6 @@
 // Kit constraints over Bullet joints: ball and socket over
-// btPoint2PointConstraint, the limited hinge over btHingeConstraint, and
+// btPoint2PointConstraint, the limited hinge over btHingeConstraint (with a
+// motor row of our own when powered), and
 // breaking through Bullet's breaking impulse threshold, which disables the
 // joint; the world reports that after the step.
 
@@ -7,6 +8,8 @@
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitMotors.h"
+
+#include <cmath>
 
 namespace
 {
@@ -23,6 +26,58 @@ hkVector4f kitConstraintsDirToBody(const hkTransformf& body, const hkVector4f& w
     local.setRotatedInverseDir(body.getRotation(), worldDir);
     return local;
 }
+// A limited hinge with a motor: Bullet's hinge (its rows, limit and angle)
+// and one more row, while the motor is enabled, that drives the angle
+// towards the data's target.
+class KitPoweredHinge final : public btHingeConstraint
+{
+public:
+    KitPoweredHinge(btRigidBody& a, btRigidBody& b, const hkpLimitedHingeConstraintData& data)
+        : btHingeConstraint(a, b, hkKitToBullet(data.getPivotA()), hkKitToBullet(data.getPivotB()),
+                            hkKitToBullet(data.getAxisA()), hkKitToBullet(data.getAxisB()))
+        , m_data(data)
+    {
+        // Whether turning A about its axis raises Bullet's angle or lowers it.
+        const btTransform& ta = a.getCenterOfMassTransform();
+        const btTransform& tb = b.getCenterOfMassTransform();
+        const btVector3 axis = ta.getBasis() * getAFrame().getBasis().getColumn(2);
+        btTransform turned = ta;
+        turned.setBasis(btMatrix3x3(btQuaternion(axis, 0.01f)) * ta.getBasis());
+        m_angleSign = getHingeAngle(turned, tb) - getHingeAngle(ta, tb) >= 0.0f ? 1.0f : -1.0f;
+    }
+
+    void getInfo1(btConstraintInfo1* info) override
+    {
+        btHingeConstraint::getInfo1(info);
+        m_hingeRows = info->m_numConstraintRows;
+        if (motorOn())
+            ++info->m_numConstraintRows;
+    }
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btHingeConstraint::getInfo2(info);
+        if (!motorOn())
+            return;
+        const btVector3 axis =
+            m_rbA.getCenterOfMassTransform().getBasis() * getAFrame().getBasis().getColumn(2) * m_angleSign;
+        const btScalar velocity = (m_rbA.getAngularVelocity() - m_rbB.getAngularVelocity()).dot(axis);
+        btScalar error = m_data.getMotorTargetAngle() - getHingeAngle();
+        error = std::remainder(error, SIMD_2_PI);
+        hkKitMotorRow(m_data.getMotor(), axis, error, velocity, info, m_hingeRows);
+    }
+
+private:
+    bool motorOn() const
+    {
+        const hkpConstraintMotor* motor = m_data.getMotor();
+        return m_data.isMotorEnabled() && motor && motor->getType() == hkpConstraintMotor::TYPE_POSITION;
+    }
+
+    const hkpLimitedHingeConstraintData& m_data;
+    btScalar m_angleSign = 1.0f;
+    int m_hingeRows = 0;
+};
 } // namespace
 
 // ---- ball and socket
@@ -93,14 +148,22 @@ void hkpLimitedHingeConstraintData::setMotor(hkpConstraintMotor* motor)
     m_motor = motor;
 }
 
-hkReal hkpLimitedHingeConstraintData::getAngleOfBodies(const hkQuaternionf&) const { return 0.0f; }
+hkReal hkpLimitedHingeConstraintData::getAngleOfBodies(const hkQuaternionf& bodyAInBodyB) const
+{
+    // Bullet's own measure over a hinge of the same frames.
+    btHingeConstraint hinge(btTypedConstraint::getFixedBody(), btTypedConstraint::getFixedBody(),
+                            hkKitToBullet(m_pivotA), hkKitToBullet(m_pivotB), hkKitToBullet(m_axisA),
+                            hkKitToBullet(m_axisB));
+    return hinge.getHingeAngle(btTransform(hkKitToBullet(bodyAInBodyB)), btTransform::getIdentity());
+}
 
 hkpConstraintData* hkpLimitedHingeConstraintData::clone() const { return new hkpLimitedHingeConstraintData(*this); }
 
 btTypedConstraint* hkpLimitedHingeConstraintData::createBulletConstraint(btRigidBody& a, btRigidBody& b) const
 {
-    btHingeConstraint* hinge = new btHingeConstraint(a, b, hkKitToBullet(m_pivotA), hkKitToBullet(m_pivotB),
-                                                     hkKitToBullet(m_axisA), hkKitToBullet(m_axisB));
+    btHingeConstraint* hinge = m_motor ? new KitPoweredHinge(a, b, *this)
+                                       : new btHingeConstraint(a, b, hkKitToBullet(m_pivotA), hkKitToBullet(m_pivotB),
+                                                               hkKitToBullet(m_axisA), hkKitToBullet(m_axisB));
     hinge->setLimit(m_minAngle, m_maxAngle);
     return hinge;
 }

@@ -65,6 +65,8 @@ enum EConstraintKind : hkUint8
     CONSTRAINT_BALL_AND_SOCKET = 1,
     CONSTRAINT_LIMITED_HINGE = 2,
     CONSTRAINT_BREAKABLE = 3,
+    CONSTRAINT_RAGDOLL = 4,
+    CONSTRAINT_POWERED_HINGE = 5, // a limited hinge with a motor
 };
 
 constexpr int MaxNameLength = 256;

@@ -7,7 +7,8 @@
 // its fields, children after their parent; a list child carries its filter
 // word. A constraint is its kind, the indices of its two bodies in the same
 // system or ragdoll (B -1: the world) and its kind's fields; a breakable
-// one wraps one constraint of another kind.
+// one wraps one constraint of another kind. Ragdoll joints and the motor
+// of a powered hinge are KitFileJoints.cpp's records.
 #include "platform/havok/KitFileObjects.h"
 
 #include "platform/havok/KitBody.h"
@@ -278,7 +279,9 @@ hkpConstraintData* KitFileReadConstraintData(CKitFileIn& in, bool wrapped)
             TransferVector3(in, pivotA);
             TransferVector3(in, pivotB);
             break;
+        case CONSTRAINT_RAGDOLL: return KitFileObjects::ReadRagdollJoint(in);
         case CONSTRAINT_LIMITED_HINGE:
+        case CONSTRAINT_POWERED_HINGE:
             TransferVector3(in, pivotA);
             TransferVector3(in, pivotB);
             TransferVector3(in, axisA);
@@ -308,12 +311,17 @@ hkpConstraintData* KitFileReadConstraintData(CKitFileIn& in, bool wrapped)
         data->setInBodySpace(pivotA, pivotB);
         return data;
     }
-    if (kind == CONSTRAINT_LIMITED_HINGE)
+    if (kind == CONSTRAINT_LIMITED_HINGE || kind == CONSTRAINT_POWERED_HINGE)
     {
         auto* data = new hkpLimitedHingeConstraintData();
         data->setInBodySpace(pivotA, pivotB, axisA, axisB);
         data->setMinAngularLimit(minAngle);
         data->setMaxAngularLimit(maxAngle);
+        if (kind == CONSTRAINT_POWERED_HINGE && !KitFileObjects::ReadHingeMotor(in, *data))
+        {
+            data->removeReference();
+            return nullptr;
+        }
         return data;
     }
     auto* breakable = new hkpBreakableConstraintData(inner);
@@ -336,14 +344,19 @@ bool KitFileWriteConstraintData(CKitFileOut& out, const hkpConstraintData* data)
         case hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE:
         {
             const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(data);
-            out.Value(hkUint8(CONSTRAINT_LIMITED_HINGE));
+            const bool powered = hinge->getMotor() != nullptr;
+            out.Value(hkUint8(powered ? CONSTRAINT_POWERED_HINGE : CONSTRAINT_LIMITED_HINGE));
             TransferVector3(out, hinge->getPivotA());
             TransferVector3(out, hinge->getPivotB());
             TransferVector3(out, hinge->getAxisA());
             TransferVector3(out, hinge->getAxisB());
             out.Real(hinge->getMinAngularLimit());
-            return out.Real(hinge->getMaxAngularLimit());
+            out.Real(hinge->getMaxAngularLimit());
+            return powered ? KitFileObjects::WriteHingeMotor(out, *hinge) : out.Ok();
         }
+        case hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL:
+            out.Value(hkUint8(CONSTRAINT_RAGDOLL));
+            return KitFileObjects::WriteRagdollJoint(out, *static_cast<const hkpRagdollConstraintData*>(data));
         case hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE:
         {
             const auto* breakable = static_cast<const hkpBreakableConstraintData*>(data);

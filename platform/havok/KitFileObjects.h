@@ -11,6 +11,9 @@
 #include "platform/havok/KitRootLevelContainer.h"
 
 class hkaMeshBinding;
+class hkpConstraintData;
+class hkpLimitedHingeConstraintData;
+class hkpRagdollConstraintData;
 class hkxMesh;
 
 namespace KitFileObjects
@@ -67,6 +70,14 @@ bool WriteRagdollInstance(KitFileFormat::CKitFileOut& out, const void* object, c
 bool WritePhysicsData(KitFileFormat::CKitFileOut& out, const void* object);
 bool WriteAnimationContainer(KitFileFormat::CKitFileOut& out, const void* object, const SSkeletonTable& skeletons,
                              const SMeshTable& meshes);
+
+// Joint records inside a constraint record, after its kind: the ragdoll
+// joint's (null when the input is bad or does not fit a joint), and the
+// powered hinge's additions to the limited hinge's fields.
+hkpConstraintData* ReadRagdollJoint(KitFileFormat::CKitFileIn& in);
+bool WriteRagdollJoint(KitFileFormat::CKitFileOut& out, const hkpRagdollConstraintData& joint);
+bool ReadHingeMotor(KitFileFormat::CKitFileIn& in, hkpLimitedHingeConstraintData& hinge);
+bool WriteHingeMotor(KitFileFormat::CKitFileOut& out, const hkpLimitedHingeConstraintData& hinge);
 
 // Shape cache blocks: whether a tag opens one; the whole block (tag, length,
 // payload) of a tree code or mesh shape, false for an object of another

@@ -2,8 +2,9 @@
 // Inertia changes that make chains of jointed bodies stable.
 //
 // optimizeInertiasOfConstraintTree's rule: the constraints form a tree
-// hanging from the root body (bodies that no constraint joins towards the
-// root count as roots when rootBody is null). Going from the leaves up,
+// hanging from the root body (with a null root, and for joints the root
+// does not reach, the parent body B of the first joint not reached yet
+// starts a tree of its own). Going from the leaves up,
 // each body's carried inertia is the largest diagonal inertia element of
 // the body and of every body below it; each diagonal element of the body's
 // local inertia below (carried inertia / inertiaFactorHint) is raised to

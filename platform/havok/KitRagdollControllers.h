@@ -98,7 +98,8 @@ private:
 struct hkaRagdollPoweredConstraintController
 {
     // Enables (disables) the motors of every powered constraint of the
-    // instance; constraints without motors are left alone.
+    // instance; constraints without motors are left alone. Bodies of a
+    // constraint whose motors change are activated.
     static void startMotors(hkaRagdollInstance* ragdollInstance);
     static void stopMotors(hkaRagdollInstance* ragdollInstance);
     // Sets each powered constraint's target to its child bone's rotation

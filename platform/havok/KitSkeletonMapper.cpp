@@ -2,6 +2,8 @@
 // space into skeleton B's, then B's locked translations from the source.
 #include "platform/havok/KitAnimation.h"
 
+#include "platform/havok/KitSkeletonParents.h"
+
 #include <cmath>
 
 const hkClass& hkaSkeletonMapper::staticClass()
@@ -31,17 +33,13 @@ hkaSkeletonMapper::~hkaSkeletonMapper()
 
 namespace
 {
-int ParentOf(const hkaSkeleton& skeleton, int bone)
-{
-    const int parent = bone < skeleton.m_parentIndices.getSize() ? skeleton.m_parentIndices[bone] : -1;
-    return parent < bone ? parent : -1;
-}
+using KitSkeleton::ParentOf;
 
-bool InRange(int bone, const hkaSkeleton& skeleton) { return bone >= 0 && bone < skeleton.m_bones.getSize(); }
+bool BoneInRange(int bone, const hkaSkeleton& skeleton) { return bone >= 0 && bone < skeleton.m_bones.getSize(); }
 
 // The least rotation that turns direction from into direction to; identity
 // when either has no length.
-hkQuaternionf ShortestArc(hkVector4f from, hkVector4f to)
+hkQuaternionf ShortestArcBetween(hkVector4f from, hkVector4f to)
 {
     hkQuaternionf arc;
     if (from.normalize3() != HK_SUCCESS || to.normalize3() != HK_SUCCESS)
@@ -121,7 +119,7 @@ private:
         for (int i = 0; i < m_data.m_simpleMappings.getSize(); ++i)
         {
             const hkaSkeletonMapperData::SimpleMapping& mapping = m_data.m_simpleMappings[i];
-            if (!InRange(mapping.m_boneA, a) || !InRange(mapping.m_boneB, m_b))
+            if (!BoneInRange(mapping.m_boneA, a) || !BoneInRange(mapping.m_boneB, m_b))
                 continue;
             m_role[mapping.m_boneB] = SIMPLE;
             m_mappingOf[mapping.m_boneB] = i;
@@ -129,8 +127,8 @@ private:
         for (int i = 0; i < m_data.m_chainMappings.getSize(); ++i)
         {
             const hkaSkeletonMapperData::ChainMapping& chain = m_data.m_chainMappings[i];
-            if (!InRange(chain.m_startBoneA, a) || !InRange(chain.m_endBoneA, a) || !InRange(chain.m_startBoneB, m_b) ||
-                !InRange(chain.m_endBoneB, m_b))
+            if (!BoneInRange(chain.m_startBoneA, a) || !BoneInRange(chain.m_endBoneA, a) ||
+                !BoneInRange(chain.m_startBoneB, m_b) || !BoneInRange(chain.m_endBoneB, m_b))
                 continue;
             hkArray<int> bones;
             if (!ChainBones(chain, bones))
@@ -182,7 +180,7 @@ private:
         natural.setSub(m_modelB[end].m_translation, m_modelB[start].m_translation);
         wanted.setSub(target.m_translation, m_modelB[start].m_translation);
         hkQuaternionf turned;
-        turned.setMul(ShortestArc(natural, wanted), m_modelB[start].m_rotation);
+        turned.setMul(ShortestArcBetween(natural, wanted), m_modelB[start].m_rotation);
         m_modelB[start].m_rotation = turned;
         PlaceChainBelowStart(bones);
         m_modelB[end].m_rotation = target.m_rotation;

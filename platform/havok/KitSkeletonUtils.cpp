@@ -1,23 +1,13 @@
-// Skeleton helpers. Parent indices are read as the pose reads them: a
-// parent that does not come before its bone stands for no parent, so every
-// walk here ends and one pass in bone order sees parents first.
+// Skeleton helpers. Parent indices are read as the pose reads them
+// (KitSkeletonParents.h), so every walk here ends and one pass in bone
+// order sees parents first.
 #include "platform/havok/KitAnimation.h"
+
+#include "platform/havok/KitSkeletonParents.h"
 
 #include <cstring>
 
-namespace
-{
-int ParentOf(const hkInt16* parents, int numParents, int bone)
-{
-    const int parent = bone < numParents ? parents[bone] : -1;
-    return parent < bone ? parent : -1;
-}
-
-int ParentOf(const hkaSkeleton& skeleton, int bone)
-{
-    return ParentOf(skeleton.m_parentIndices.begin(), skeleton.m_parentIndices.getSize(), bone);
-}
-} // namespace
+using KitSkeleton::ParentOf;
 
 void hkaSkeletonUtils::lockTranslations(hkaSkeleton& skeleton, hkBool exceptRoots)
 {

@@ -10,9 +10,6 @@
 
 namespace KitWriter
 {
-namespace
-{
-// A body of the fixtures; it takes over the caller's reference on the shape.
 hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::MotionType type, const hkVector4f& position,
                        hkReal mass)
 {
@@ -33,6 +30,41 @@ hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::Motio
     return body;
 }
 
+hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data)
+{
+    auto* constraint = new hkpConstraintInstance(a, b, data);
+    data->removeReference();
+    return constraint;
+}
+
+hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type)
+{
+    // Bones of the same name map onto each other; B's others are unmapped.
+    hkaSkeletonMapperData data;
+    data.m_skeletonA = a;
+    data.m_skeletonB = b;
+    data.m_mappingType = type;
+    data.m_keepUnmappedLocal = true;
+    for (int boneB = 0; boneB < b->m_bones.getSize(); ++boneB)
+    {
+        int boneA = 0;
+        while (boneA < a->m_bones.getSize() && !(a->m_bones[boneA].m_name == b->m_bones[boneB].m_name))
+            ++boneA;
+        if (boneA == a->m_bones.getSize())
+        {
+            data.m_unmappedBones.pushBack(static_cast<hkInt16>(boneB));
+            continue;
+        }
+        hkaSkeletonMapperData::SimpleMapping& mapping = data.m_simpleMappings.expandOne();
+        mapping.m_boneA = static_cast<hkInt16>(boneA);
+        mapping.m_boneB = static_cast<hkInt16>(boneB);
+        mapping.m_aFromBTransform.setIdentity();
+    }
+    return new hkaSkeletonMapper(data);
+}
+
+namespace
+{
 hkpBoxShape* MakeBox(hkReal x, hkReal y, hkReal z) { return new hkpBoxShape(hkVector4f(x, y, z)); }
 
 // A list of every other shape kind, each child with its own filter word.
@@ -81,14 +113,6 @@ hkpPhysicsSystem* MakeSystem(const char* name, std::initializer_list<hkpRigidBod
         constraint->removeReference();
     }
     return system;
-}
-
-// A constraint between a and b over data; it takes over the data's reference.
-hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data)
-{
-    auto* constraint = new hkpConstraintInstance(a, b, data);
-    data->removeReference();
-    return constraint;
 }
 
 hkpConstraintData* MakeBallAndSocket(const hkpRigidBody* a, const hkpRigidBody* b, const hkVector4f& pivot)
@@ -209,32 +233,6 @@ hkaRagdollInstance* MakeRagdollInstance(const hkaSkeleton* skeleton)
     for (hkpRigidBody* body : bodies)
         body->removeReference();
     return ragdoll;
-}
-
-hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type)
-{
-    // Bones of the same name map onto each other; B's others are unmapped.
-    hkaSkeletonMapperData data;
-    data.m_skeletonA = a;
-    data.m_skeletonB = b;
-    data.m_mappingType = type;
-    data.m_keepUnmappedLocal = true;
-    for (int boneB = 0; boneB < b->m_bones.getSize(); ++boneB)
-    {
-        int boneA = 0;
-        while (boneA < a->m_bones.getSize() && !(a->m_bones[boneA].m_name == b->m_bones[boneB].m_name))
-            ++boneA;
-        if (boneA == a->m_bones.getSize())
-        {
-            data.m_unmappedBones.pushBack(static_cast<hkInt16>(boneB));
-            continue;
-        }
-        hkaSkeletonMapperData::SimpleMapping& mapping = data.m_simpleMappings.expandOne();
-        mapping.m_boneA = static_cast<hkInt16>(boneA);
-        mapping.m_boneB = static_cast<hkInt16>(boneB);
-        mapping.m_aFromBTransform.setIdentity();
-    }
-    return new hkaSkeletonMapper(data);
 }
 
 hkResource* MakeRagdollFixture()

@@ -11,6 +11,7 @@
 // while fixtures live.
 
 #include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitBody.h"
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "platform/havok/KitStream.h"
@@ -73,8 +74,14 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               (body and head, one index buffer and material each) bound
 //               by the node "HumanoidMesh", bounding-box nodes
 //               "boundingbox1" to "boundingbox8" at the figure's box
-//               corners, and the animation container "Animation Container"
-//               with the skeleton and the mesh binding "HumanoidMesh".
+//               corners, the animation container "Animation Container"
+//               with the skeleton and the mesh binding "HumanoidMesh", then
+//               its ragdoll (AddHumanoidRagdoll): fifteen capsule bodies on
+//               a ragdoll skeleton of the humanoid's bone names (pelvis,
+//               spine1, head, arms to the hands, legs to the feet), ragdoll
+//               joints at the spine, neck, shoulders, wrists and hips,
+//               limited hinges at the elbows, knees and ankles, and mappers
+//               to and from the skeleton "Humanoid".
 //   "bigmesh"   a skeleton "Grid" (root, tip) and one mesh of two flat grid
 //               sections of 40,960 and 25,600 vertices (66,560 in all), each
 //               one 16-bit triangle list counting from its own first vertex,
@@ -102,6 +109,25 @@ struct SBone
 
 // A skeleton of those bones in that order; the caller holds the reference.
 hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones);
+
+// Building blocks of the fixtures; each gives the caller the reference.
+// A body of the fixtures (inertia of a unit box of its mass, friction 0.6,
+// restitution 0.1, linear damping 0.1); it takes over the caller's
+// reference on the shape.
+hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::MotionType type, const hkVector4f& position,
+                       hkReal mass);
+// A constraint between a and b over data; it takes over the data's reference.
+hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data);
+// Bones of the same name map onto each other (identity transforms); B's
+// others are unmapped and keep their local transforms.
+hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type);
+
+// The humanoid's ragdoll, added to a resource that holds the humanoid's
+// animation skeleton "Humanoid": the ragdoll skeleton "HumanoidRagdoll",
+// the mappers "HumanoidToRagdoll" (A the animation skeleton) and
+// "RagdollToHumanoid" (A the ragdoll skeleton) and the ragdoll instance
+// "HumanoidRagdoll" (MakeHumanoid below describes it).
+void AddHumanoidRagdoll(hkResource& resource);
 
 // Skinned scenes, for the import's tests and the fixtures above.
 //

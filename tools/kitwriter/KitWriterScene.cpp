@@ -421,7 +421,11 @@ SSceneFile MakeHumanoid()
 hkResource* MakeSceneFixture(const std::string& name)
 {
     if (name == "humanoid")
-        return MakeSceneFile(MakeHumanoid());
+    {
+        hkResource* resource = MakeSceneFile(MakeHumanoid());
+        AddHumanoidRagdoll(*resource);
+        return resource;
+    }
     if (name == "bigmesh")
         return MakeSceneFile(MakeBigMesh());
     if (name == "twobindings")

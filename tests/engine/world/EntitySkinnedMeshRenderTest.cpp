@@ -196,8 +196,7 @@ TEST_F(EntitySkinnedMeshRender, AFragmentNamesTheSkinningBufferAndTheSkinnedFlag
         EXPECT_EQ(fragment.m_sortGroup, 17u);
         EXPECT_EQ(fragment.m_textures[2], 11);
         EXPECT_TRUE(fragment.m_bounds == m_box);
-        EXPECT_EQ(CShaderLayout::Read(m_list, fragment, Coloring).x, 1.0f)
-            << "the chunk's own constants";
+        EXPECT_EQ(CShaderLayout::Read(m_list, fragment, Coloring).x, 1.0f) << "the chunk's own constants";
     }
     m_mesh->DestroySkinnedData();
 }
@@ -229,29 +228,48 @@ TEST_F(EntitySkinnedMeshRender, AFadedChunkDrawsDissolvingInGroupNine)
     }
 }
 
-TEST_F(EntitySkinnedMeshRender, AdjoiningChunksMergeIntoOneDrawOnlyFromOneBaseVertex)
+TEST_F(EntitySkinnedMeshRender, AdjoiningChunksMergeIntoOneDrawOnlyWithTheSameMaterialAndBaseVertex)
 {
+    enum EChange
+    {
+        None,
+        OwnConstants,   // a script changed the head's parameter
+        OtherBatch,     // the head binds other textures
+        OtherConstants, // the head's material has another value
+    };
     const struct
     {
         const char* name;
         int merge;
-        bool ownConstants; // the head's parameter was changed
+        EChange change;
         std::vector<SDraw> draws;
     } cases[] = {
-        {"body and head merge; the cape's indices count from another vertex", 1, false, {{1, 0, 12}, {1, 12, 3}}},
-        {"merging off", 0, false, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
-        {"a chunk with its own constants", 1, true, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
+        {"body and head merge; the cape's indices count from another vertex", 1, None, {{1, 0, 12}, {1, 12, 3}}},
+        {"merging off", 0, None, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
+        {"a chunk of another batch", 1, OtherBatch, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
+        {"a chunk of other constants", 1, OtherConstants, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
+        // Last: a chunk keeps its own constants for good.
+        {"a chunk with its own constants", 1, OwnConstants, {{1, 0, 6}, {1, 6, 6}, {1, 12, 3}}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_list.Reset();
         VMergeDips.ForceSet(c.merge);
+        m_resource->Record(1).m_batchIds[SHADER_PASS_MAIN] = c.change == OtherBatch ? 7 : 1;
+        m_resource->Material(1).m_shaderBind.m_constants[0].m_value =
+            Vec4(c.change == OtherConstants ? 2.0f : 1.0f, 0, 0, 1);
         m_mesh->RebindShaders();
-        if (c.ownConstants)
-            m_mesh->SetMaterialParamChunk(SP_fColoring, Vec4(5, 5, 5, 1), 1, false);
+        if (c.change == OwnConstants)
+            m_mesh->SetMaterialParamChunk(SP_fColoring, Vec4(1, 0, 0, 1), 1, false);
         EXPECT_EQ(m_mesh->GatherChunkListMT(m_list, SHADER_PASS_MAIN, m_box, 1.0f, 1), c.draws.size());
         EXPECT_EQ(Draws(), c.draws);
+        if (c.draws.size() == 3)
+        {
+            EXPECT_EQ(CShaderLayout::Read(m_list, m_list.m_fragments[1], Coloring).x,
+                      c.change == OtherConstants ? 2.0f : 1.0f)
+                << "the head draws with its own constants";
+        }
     }
 }
 
@@ -296,8 +314,8 @@ public:
         m_material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(1, 1, 1, 1), SP_fAlphaMultiplier});
         m_material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(7, 0, 0, 1), SP_fColoring});
         m_xrayMaterial = &m_material;
-        m_xrayPairs.PushBack(XRayPair(2, 0)); // the cape shows with the body
-        m_xrayPairs.PushBack(XRayPair(0, 1)); // the body with the head
+        m_xrayPairs.PushBack(XRayPair{2, 0}); // the cape shows with the body
+        m_xrayPairs.PushBack(XRayPair{0, 1}); // the body with the head
     }
     ~CXRayResource() override { m_xrayMaterial = nullptr; }
 
@@ -331,8 +349,7 @@ TEST(EntitySkinnedMeshXRay, TheOverlayDrawsThePairsOfShownChunksWithItsMaterial)
     EXPECT_EQ(fragment.m_flags, 0x2u | 0x41u);
     EXPECT_EQ(fragment.m_sortGroup, 30u);
     EXPECT_EQ(fragment.m_blendState, 7);
-    EXPECT_TRUE(CShaderLayout::Read(list, fragment, AlphaMultiplier) ==
-                Vec4(0.25f, 0, 0, 0));
+    EXPECT_TRUE(CShaderLayout::Read(list, fragment, AlphaMultiplier) == Vec4(0.25f, 0, 0, 0));
     EXPECT_EQ(CShaderLayout::Read(list, fragment, RefractionScale).x, 0.5f);
     EXPECT_EQ(CShaderLayout::Read(list, fragment, Coloring).x, 7.0f);
 

@@ -195,6 +195,8 @@ TEST_F(EntitySkinnedMesh, TheMeshNameGivesTheDistanceAndAMissingMeshDrawsNothing
 {
     AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
     CSkinnedProbe none;
+    EXPECT_EQ(none.m_type, 20u);
+    EXPECT_NE(none.m_stateFlags & CEntity::STATE_SKINNED, 0);
     ASSERT_TRUE(none.Create(String("data\\tests\\rig"), String(), String(), String()));
     EXPECT_EQ(none.m_distanceVisibility, -2.0f);
     EXPECT_EQ(none.GetResource(), nullptr);
@@ -477,9 +479,43 @@ TEST_F(EntitySkinnedMesh, ARagdollOfTheFigureGivesTheMeshItsMassAndCentre)
     EXPECT_NE(hat, -1);
     EXPECT_EQ(GTransformManager->GetParent(hat), mesh->m_transformId);
 
+    // A ragdoll bone answers the attachment whose index is the last
+    // animation bone on it: spine holds spine and neck (2, 3), head holds 4.
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), -1) << "no attachment of index 3 yet";
+    for (const char* name : {"a1", "a2", "a3", "a4"})
+        mesh->GetSkeleton()->AddAttachment(String(name), 0, hkQsTransformf::getIdentity());
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), mesh->GetSkeleton()->GetAttachmentTransformId(3));
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(2), mesh->GetSkeleton()->GetAttachmentTransformId(4));
+    EXPECT_NE(mesh->GetAttachmentForBoneTransformId(2), -1);
+
     mesh->Detach(World());
     delete mesh;
     EXPECT_EQ(Logged(LOG_ERROR), std::vector<std::string>{});
+}
+
+TEST_F(EntitySkinnedMesh, ARagdollNameWithoutARagdollLeavesTheMeshWithoutOne)
+{
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
+    const struct
+    {
+        const char* name;
+        const char* ragdoll;
+        bool created;
+    } cases[] = {
+        {"no such physics resource", "data\\tests\\nothing", true},
+        // The ragdoll finds no instance and has no piece: nothing to keep.
+        {"a physics resource without a ragdoll", "data\\tests\\rig", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSkinnedProbe mesh;
+        EXPECT_EQ(mesh.Create(String("data\\tests\\rig"), String(), String(c.ragdoll), String()), c.created);
+        EXPECT_EQ(mesh.GetRagdoll(), nullptr);
+        EXPECT_EQ(mesh.GetMass(), 0.0f);
+        EXPECT_EQ(mesh.GetNumBones(), 0);
+        EXPECT_TRUE(mesh.GetBoundingBoxForBone(0) == Box::Empty());
+    }
 }
 
 TEST_F(EntitySkinnedMesh, ABlendOutFallsBySimulatedTimeAndThenLeavesThePreTickList)

@@ -2,7 +2,8 @@
 // The skinned mesh tests' resource and probe. The resource is three chunks
 // made by hand in one material set: "body" (indices 0..5), "head" (6..11),
 // both from base vertex 0, and "cape" (12..14) from base vertex 8, so body
-// and head adjoin in one draw and the cape adjoins by index only. Every
+// and head adjoin in one draw (one batch, fColoring (1, 0, 0, 1) both) and
+// the cape (batch 2, fColoring (3, 0, 0, 1)) adjoins by index only. Every
 // pass of every chunk is drawn in the opaque family's groups (8, 17, 43, 44,
 // 24, 3) with normal shaders 10 + pass and dissolving ones 20 + pass for
 // passes 0 and 1; the depth-stencil state of pass p is 50 + p, its X-ray
@@ -72,7 +73,7 @@ public:
             m_chunkMaterials.PushBack(CChunkMaterial());
             CChunkMaterial& material = m_chunkMaterials[chunk];
             std::memcpy(material.m_sortGroups, PassGroups, sizeof(PassGroups));
-            material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(float(chunk + 1), 0, 0, 1), SP_fColoring});
+            material.m_shaderBind.m_constants.PushBack(CBParam{Vec4(chunk == 2 ? 3.0f : 1.0f, 0, 0, 1), SP_fColoring});
 
             m_renderData.m_chunks.PushBack(SGeometryChunkRenderData());
             SGeometryChunkRenderData& record = m_renderData.m_chunks[chunk];
@@ -86,6 +87,7 @@ public:
                 state.m_altDepthStencilState = static_cast<uint8_t>(70 + pass);
                 state.m_rasterizerState = static_cast<uint8_t>(60 + pass);
                 record.m_shaders[0][pass][0] = static_cast<uint16_t>(NormalShader + pass);
+                record.m_batchIds[pass] = chunk == 2 ? 2 : 1;
             }
             record.m_shaders[1][0][0] = DissolveShader;
             record.m_shaders[1][1][0] = DissolveShader + 1;
@@ -105,6 +107,7 @@ public:
     int RemoveRef(unsigned int) override { return --m_references; }
 
     SGeometryChunkRenderData& Record(uint32_t chunk) { return m_renderData.m_chunks[chunk]; }
+    CChunkMaterial& Material(uint32_t chunk) { return m_chunkMaterials[chunk]; }
     void SetBoundingPoints(const Vec3* points, uint32_t count)
     {
         m_boundingPoints = static_cast<Vec3*>(GMallocTagged(count * sizeof(Vec3), MEMTAG_SKINNED));

@@ -3,6 +3,7 @@
 // when the bones below the written one were stale in the space the write
 // keeps); the skeleton helpers over whole poses and single bones.
 #include "platform/havok/KitAnimation.h"
+#include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-hkQuaternionf AxisAngle(hkReal x, hkReal y, hkReal z, hkReal angle)
-{
-    hkQuaternionf q;
-    hkVector4f axis(x, y, z);
-    axis.normalize3();
-    q.setAxisAngle(axis, angle);
-    return q;
-}
-
 // root - a - b - c, and root - d; every bone turned a little so that no
 // product is a plain sum of translations.
 class KitPose : public CKitTest
@@ -36,7 +28,7 @@ protected:
                                                      {"c", 2, {0, 0, 0.5f}},
                                                      {"d", 0, {0, 0, 0.5f}}});
         for (int bone = 0; bone < 5; ++bone)
-            m_skeleton->m_referencePose[bone].m_rotation = AxisAngle(1, bone, 2, 0.3f + 0.2f * bone);
+            m_skeleton->m_referencePose[bone].m_rotation = KitAxisAngle(1, bone, 2, 0.3f + 0.2f * bone);
     }
     void TearDown() override
     {
@@ -45,7 +37,7 @@ protected:
     }
 
     // A model transform away from every bone's.
-    static hkQsTransformf Moved() { return hkQsTransformf(hkVector4f(3, -1, 2), AxisAngle(0, 1, 1, 1.1f)); }
+    static hkQsTransformf Moved() { return hkQsTransformf(hkVector4f(3, -1, 2), KitAxisAngle(0, 1, 1, 1.1f)); }
 
     static std::vector<hkQsTransformf> Copy(const hkArray<hkQsTransformf>& pose)
     {
@@ -54,11 +46,6 @@ protected:
 
     hkaSkeleton* m_skeleton = nullptr;
 };
-
-void ExpectSame(const hkQsTransformf& a, const hkQsTransformf& b, const char* what, int bone)
-{
-    EXPECT_TRUE(a.isApproximatelyEqual(b, 1e-4f)) << what << " of bone " << bone;
-}
 
 // The pose's model space agrees with its local space.
 void ExpectPoseConsistent(const hkaPose& pose)
@@ -70,7 +57,7 @@ void ExpectPoseConsistent(const hkaPose& pose)
     hkaSkeletonUtils::transformLocalPoseToModelPose(local.getSize(), pose.getSkeleton()->m_parentIndices.begin(),
                                                     local.begin(), expected.begin());
     for (int bone = 0; bone < model.getSize(); ++bone)
-        ExpectSame(model[bone], expected[bone], "model from local", bone);
+        ExpectSameTransform(model[bone], expected[bone], "model from local", bone);
 }
 } // namespace
 
@@ -156,9 +143,9 @@ TEST_F(KitPose, WritesKeepTheSpaceTheirRuleNames)
         for (int bone = 0; bone < 5; ++bone)
             EXPECT_EQ(pose.getBoneFlags(bone), c.flags[bone]) << "bone " << bone;
         for (int bone : c.keepModel)
-            ExpectSame(pose.calculateBoneModelSpace(bone), model[bone], "model", bone);
+            ExpectSameTransform(pose.calculateBoneModelSpace(bone), model[bone], "model", bone);
         for (int bone : c.keepLocal)
-            ExpectSame(pose.getBoneLocalSpace(bone), local[bone], "local", bone);
+            ExpectSameTransform(pose.getBoneLocalSpace(bone), local[bone], "local", bone);
         ExpectPoseConsistent(pose);
     }
 }
@@ -169,14 +156,14 @@ TEST_F(KitPose, WholePoseAccessesMakeTheOtherSpaceStale)
     // Every model transform written without syncing first.
     hkArray<hkQsTransformf>& model = pose.accessUnsyncedPoseModelSpace();
     for (int bone = 0; bone < model.getSize(); ++bone)
-        model[bone] = hkQsTransformf(hkVector4f(bone, 1, 0), AxisAngle(0, 0, 1, 0.1f * bone));
+        model[bone] = hkQsTransformf(hkVector4f(bone, 1, 0), KitAxisAngle(0, 0, 1, 0.1f * bone));
     const std::vector<hkQsTransformf> written = Copy(model);
     std::vector<hkQsTransformf> expectedLocal(written.size());
     hkaSkeletonUtils::transformModelPoseToLocalPose(5, m_skeleton->m_parentIndices.begin(), written.data(),
                                                     expectedLocal.data());
     const hkArray<hkQsTransformf>& local = pose.getSyncedPoseLocalSpace();
     for (int bone = 0; bone < 5; ++bone)
-        ExpectSame(local[bone], expectedLocal[bone], "local", bone);
+        ExpectSameTransform(local[bone], expectedLocal[bone], "local", bone);
 
     // A local write through the synced access moves the model space.
     pose.accessSyncedPoseLocalSpace()[0].m_translation.set(0, 0, 7);
@@ -190,7 +177,7 @@ TEST_F(KitPose, WholePoseAccessesMakeTheOtherSpaceStale)
     hkArray<hkQsTransformf>& access = pose.accessSyncedPoseModelSpace();
     for (int bone = 0; bone < 5; ++bone)
     {
-        ExpectSame(access[bone], synced[bone], "model", bone);
+        ExpectSameTransform(access[bone], synced[bone], "model", bone);
         EXPECT_EQ(pose.getBoneFlags(bone), hkaPose::F_BONE_LOCAL_DIRTY);
     }
 }
@@ -203,15 +190,15 @@ TEST_F(KitPose, PosesMadeInEitherSpaceAgree)
     hkaPose fromLocal(hkaPose::LOCAL_SPACE, m_skeleton, m_skeleton->m_referencePose);
     for (int bone = 0; bone < 5; ++bone)
     {
-        ExpectSame(fromModel.getBoneLocalSpace(bone), m_skeleton->m_referencePose[bone], "local", bone);
-        ExpectSame(fromLocal.calculateBoneModelSpace(bone), model[bone], "model", bone);
+        ExpectSameTransform(fromModel.getBoneLocalSpace(bone), m_skeleton->m_referencePose[bone], "local", bone);
+        ExpectSameTransform(fromLocal.calculateBoneModelSpace(bone), model[bone], "model", bone);
     }
     // A model pose of another size gives the reference pose; a set of
     // another size changes nothing.
     hkArray<hkQsTransformf> shorter = model;
     shorter.popBack();
     hkaPose refused(hkaPose::MODEL_SPACE, m_skeleton, shorter);
-    ExpectSame(refused.getBoneLocalSpace(3), m_skeleton->m_referencePose[3], "local", 3);
+    ExpectSameTransform(refused.getBoneLocalSpace(3), m_skeleton->m_referencePose[3], "local", 3);
     EXPECT_EQ(fromModel.setPoseModelSpace(shorter), HK_FAILURE);
     EXPECT_EQ(fromModel.getBoneFlags(0), 0);
 }
@@ -258,6 +245,6 @@ TEST_F(KitPose, SkeletonHelpersAgreeWithThePose)
     {
         hkQsTransformf model;
         hkaSkeletonUtils::transformLocalBoneToModelBone(bone, local.begin(), *m_skeleton, model);
-        ExpectSame(model, pose.calculateBoneModelSpace(bone), "model", bone);
+        ExpectSameTransform(model, pose.calculateBoneModelSpace(bone), "model", bone);
     }
 }

@@ -4,6 +4,7 @@
 // chain at A's end without stretching it, and A -> B -> A gives A's pose
 // back.
 #include "platform/havok/KitAnimation.h"
+#include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -16,15 +17,6 @@ namespace
 {
 using KitSkeletonMapper = CKitTest;
 using Pairs = std::vector<std::pair<int, int>>; // (bone of A, bone of B)
-
-hkQuaternionf AxisAngle(hkReal x, hkReal y, hkReal z, hkReal angle)
-{
-    hkQuaternionf q;
-    hkVector4f axis(x, y, z);
-    axis.normalize3();
-    q.setAxisAngle(axis, angle);
-    return q;
-}
 
 hkArray<hkQsTransformf> ReferenceModel(const hkaSkeleton* skeleton)
 {
@@ -90,11 +82,6 @@ hkVector4f LocalTranslation(const hkArray<hkQsTransformf>& model, int parent, in
     return local.m_translation;
 }
 
-void ExpectSame(const hkQsTransformf& a, const hkQsTransformf& b, const char* what, int bone)
-{
-    EXPECT_TRUE(a.isApproximatelyEqual(b, 1e-4f)) << what << " of bone " << bone;
-}
-
 // An animation skeleton and a smaller ragdoll one over the same body: the
 // ragdoll's chest sits where the animation's neck does; its pelvis is
 // turned against the hips, so the mapping transforms are not identities.
@@ -116,17 +103,17 @@ public:
                                                 {"thigh", 0, {0.2f, 0, -0.1f}},
                                                 {"shin", 3, {0, 0, -0.8f}},
                                                 {"tail", 0, {0, -0.3f, 0}}});
-        m_rag->m_referencePose[0].m_rotation = AxisAngle(0, 0, 1, 0.5f);
+        m_rag->m_referencePose[0].m_rotation = KitAxisAngle(0, 0, 1, 0.5f);
         // The chest's translation from the pelvis stays turned with it.
         hkVector4f chest;
         chest.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0, 0, 0.6f));
         m_rag->m_referencePose[1].m_translation = chest;
-        m_rag->m_referencePose[1].m_rotation = AxisAngle(0, 0, 1, -0.5f);
+        m_rag->m_referencePose[1].m_rotation = KitAxisAngle(0, 0, 1, -0.5f);
         hkVector4f thigh, tail;
         thigh.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0.2f, 0, -0.1f));
         tail.setRotatedInverseDir(m_rag->m_referencePose[0].m_rotation, hkVector4f(0, -0.3f, 0));
         m_rag->m_referencePose[3].m_translation = thigh;
-        m_rag->m_referencePose[3].m_rotation = AxisAngle(0, 0, 1, -0.5f);
+        m_rag->m_referencePose[3].m_rotation = KitAxisAngle(0, 0, 1, -0.5f);
         m_rag->m_referencePose[5].m_translation = tail;
     }
     ~CBodies()
@@ -147,13 +134,13 @@ public:
 hkArray<hkQsTransformf> PosedAnim(const hkaSkeleton* anim, bool bendSpine)
 {
     hkArray<hkQsTransformf> local = anim->m_referencePose;
-    local[0].m_rotation = AxisAngle(1, 0.3f, 0, 0.6f);
+    local[0].m_rotation = KitAxisAngle(1, 0.3f, 0, 0.6f);
     local[0].m_translation.set(0.5f, -2, 1.1f);
-    local[2].m_rotation = AxisAngle(0, 1, 0, 0.4f);
-    local[4].m_rotation = AxisAngle(1, 0, 0, -0.9f);
-    local[5].m_rotation = AxisAngle(1, 0, 1, 0.7f);
+    local[2].m_rotation = KitAxisAngle(0, 1, 0, 0.4f);
+    local[4].m_rotation = KitAxisAngle(1, 0, 0, -0.9f);
+    local[5].m_rotation = KitAxisAngle(1, 0, 1, 0.7f);
     if (bendSpine)
-        local[1].m_rotation = AxisAngle(1, 0, 0, 0.5f);
+        local[1].m_rotation = KitAxisAngle(1, 0, 0, 0.5f);
     return local;
 }
 } // namespace
@@ -179,11 +166,11 @@ TEST_F(KitSkeletonMapper, SimpleMappingsPlaceBonesAndUnmappedOnesFollowOrStay)
                 continue;
             hkQsTransformf expected;
             expected.setMul(animModel[m.m_boneA], m.m_aFromBTransform);
-            ExpectSame(out[m.m_boneB], expected, "mapped", m.m_boneB);
+            ExpectSameTransform(out[m.m_boneB], expected, "mapped", m.m_boneB);
         }
         hkQsTransformf tail;
         tail.setMul(out[0], bodies.m_rag->m_referencePose[5]);
-        ExpectSame(out[5], keepLocal ? tail : reference[5], "unmapped", 5);
+        ExpectSameTransform(out[5], keepLocal ? tail : reference[5], "unmapped", 5);
         mapper->removeReference();
     }
 }
@@ -224,7 +211,7 @@ TEST_F(KitSkeletonMapper, TheSourceGivesLockedBonesTheirTranslation)
         // Its rotation stays the mapped one; the skull, mapped and free,
         // stays where A puts it.
         EXPECT_TRUE(out[1].m_rotation.m_vec.equals4(mappedChest.m_rotation.m_vec, 1e-5f));
-        ExpectSame(out[2], mappedSkull, "skull", 2);
+        ExpectSameTransform(out[2], mappedSkull, "skull", 2);
     }
     mapper->removeReference();
 }
@@ -247,7 +234,7 @@ TEST_F(KitSkeletonMapper, MappingThereAndBackGivesThePoseForEverySource)
         ASSERT_EQ(toRag->mapPose(anim, rag, source), HK_SUCCESS);
         ASSERT_EQ(toAnim->mapPose(rag, anim, source), HK_SUCCESS);
         for (int bone = 0; bone < original.getSize(); ++bone)
-            ExpectSame(anim.getSyncedPoseModelSpace()[bone], original[bone], "round trip", bone);
+            ExpectSameTransform(anim.getSyncedPoseModelSpace()[bone], original[bone], "round trip", bone);
     }
     // Poses over other skeletons than the mapper's are refused untouched.
     hkaPose anim(bodies.m_anim), rag(bodies.m_rag);
@@ -272,10 +259,10 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
     {
         SCOPED_TRACE(bent ? "bent" : "straight");
         hkArray<hkQsTransformf> local = a->m_referencePose;
-        local[0].m_rotation = AxisAngle(1, 0, 0, 0.7f);
-        local[3].m_rotation = AxisAngle(0, 0, 1, 0.4f);
+        local[0].m_rotation = KitAxisAngle(1, 0, 0, 0.7f);
+        local[3].m_rotation = KitAxisAngle(0, 0, 1, 0.4f);
         if (bent)
-            local[1].m_rotation = AxisAngle(1, 0, 0, 0.8f);
+            local[1].m_rotation = KitAxisAngle(1, 0, 0, 0.8f);
         hkaPose poseA(hkaPose::LOCAL_SPACE, a, local);
         const hkArray<hkQsTransformf> modelA = poseA.getSyncedPoseModelSpace();
         hkaPose poseB(b);
@@ -296,7 +283,7 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
         EXPECT_TRUE(modelB[2].m_rotation.m_vec.equals4(modelA[3].m_rotation.m_vec, 1e-5f));
         hkQsTransformf extra;
         extra.setMul(modelB[2], b->m_referencePose[3]);
-        ExpectSame(modelB[3], extra, "extra", 3);
+        ExpectSameTransform(modelB[3], extra, "extra", 3);
 
         if (!bent)
         {
@@ -305,7 +292,7 @@ TEST_F(KitSkeletonMapper, ChainsPointAtTheEndWithoutStretching)
             EXPECT_TRUE(modelB[2].m_translation.equals3(modelA[3].m_translation, 1e-5f));
             ASSERT_EQ(toA->mapPose(poseB, poseA, hkaSkeletonMapper::NO_CONSTRAINTS), HK_SUCCESS);
             for (int bone = 0; bone < 4; ++bone)
-                ExpectSame(poseA.getSyncedPoseModelSpace()[bone], modelA[bone], "round trip", bone);
+                ExpectSameTransform(poseA.getSyncedPoseModelSpace()[bone], modelA[bone], "round trip", bone);
         }
     }
     toB->removeReference();

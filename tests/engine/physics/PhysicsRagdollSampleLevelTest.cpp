@@ -1,0 +1,128 @@
+// A sample ragdoll dropped in its reference pose onto the sample level's
+// floor (its top at z = 0) as a free ragdoll: it falls, and comes to rest on
+// the floor with no body below it and every joint within its limits.
+#include "engine/physics/PhysicsRagdoll.h"
+
+#include "core/files/FileSystem.h"
+#include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitAnimation.h"
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitRagdollInstance.h"
+#include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/physics/RagdollTestSupport.h"
+#include "tests/engine/world/SampleMapScene.h"
+#include "tools/kitwriter/KitWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 1.0f / 60.0f;
+
+class PhysicsRagdollSampleLevelTest : public CSampleMapScene
+{
+protected:
+    void TearDown() override
+    {
+        if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
+            m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
+        if (m_resource)
+            m_resource->RemoveRef(0);
+        GHavokRes.Shutdown();
+        for (const std::string& path : m_files)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        SetPhysicsRagdollHost(nullptr);
+        CSampleMapScene::TearDown();
+    }
+
+    // The ragdoll of a kit writer's file, its pieces over the animation
+    // skeleton of that name.
+    void Load(const char* fixture, const char* animationSkeleton)
+    {
+        m_resource = LoadKitFixtureResource(std::string("data\\physics\\") + fixture, fixture, m_files);
+        ASSERT_NE(m_resource, nullptr);
+        const auto* anim =
+            static_cast<const hkaSkeleton*>(m_resource->GetRootLevelContainer()->findObjectByName(animationSkeleton));
+        ASSERT_NE(anim, nullptr);
+        SetPhysicsRagdollHost(&m_host);
+        // No mesh: the bodies report no owner to the level's world host.
+        m_ragdoll = std::make_unique<CPhysicsRagdoll>(m_resource, anim, nullptr);
+        ASSERT_NE(m_ragdoll->GetSubRagdoll(0), nullptr);
+        m_animation = std::make_unique<hkaPose>(anim);
+    }
+
+    CRagdollTestHost m_host;
+    CHavokRes* m_resource = nullptr;
+    std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
+    std::unique_ptr<hkaPose> m_animation;
+    std::vector<std::string> m_files;
+};
+
+TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinItsLimits)
+{
+    const struct
+    {
+        const char* fixture;
+        const char* skeleton;
+    } ragdolls[] = {{"ragdoll", "Anim"}};
+    for (const auto& row : ragdolls)
+    {
+        SCOPED_TRACE(row.fixture);
+        Load(row.fixture, row.skeleton);
+        ASSERT_EQ(GPhysicsWorld, &Physics());
+        CPhysicsSubRagdoll& piece = *m_ragdoll->GetSubRagdoll(0);
+        piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+        // The reference pose, its model origin a metre above the floor in an
+        // open part of the level.
+        hkQsTransformf place;
+        place.setIdentity();
+        place.m_translation.set(-3.0f, -3.0f, 1.0f);
+        piece.SetAnimationPose(m_animation.get(), place, false);
+        m_ragdoll->AttachSubRagdoll(0);
+        const hkArray<hkpRigidBody*>& bodies = m_ragdoll->GetCompleteInstance()->getRigidBodyArray();
+        const float startZ = bodies[0]->getPosition()(2);
+
+        // Twenty seconds: a capsule that lands on its side rolls a while.
+        bool fell = false;
+        for (int frame = 0; frame < 1200; ++frame)
+        {
+            Physics().PreTick(kStep);
+            m_ragdoll->PrePhysicsTick(Physics().m_simulatedTime, 1.0f, m_animation.get(), Matrix::Identity(), 0);
+            Physics().Tick();
+            Physics().PostTick();
+            Physics().PostTransformTick();
+            fell = fell || bodies[0]->getPosition()(2) < startZ - 0.5f;
+        }
+        EXPECT_TRUE(fell);
+
+        float lowest = 1e9f;
+        for (int i = 0; i < bodies.getSize(); ++i)
+        {
+            SCOPED_TRACE(bodies[i]->getName());
+            EXPECT_LT(bodies[i]->getLinearVelocity().length3(), 0.05f);
+            EXPECT_LT(bodies[i]->getAngularVelocity().length3(), 0.2f);
+            hkAabb box;
+            bodies[i]->getShape()->getAabb(bodies[i]->getTransform(), 0.0f, box);
+            // Resting contacts sink by the solver's slop, a few centimetres.
+            EXPECT_GT(box.m_min(2), -0.05f);
+            lowest = std::min(lowest, box.m_min(2));
+        }
+        EXPECT_NEAR(lowest, 0.0f, 0.05f);
+        for (const hkpConstraintInstance* joint : m_ragdoll->GetCompleteInstance()->getConstraintArray())
+            EXPECT_LT(JointLimitExcess(joint), 0.05f);
+
+        m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
+        m_resource->RemoveRef(0);
+        m_resource = nullptr;
+    }
+}
+} // namespace

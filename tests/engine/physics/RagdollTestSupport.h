@@ -1,0 +1,125 @@
+#pragma once
+// What the ragdoll tests share: sample ragdolls as physics resources, a
+// ragdoll host over a stand-in mesh (a
+// pointer the ragdoll never reads) with the time delta, world matrix and
+// animation pose the test sets, and small helpers over bodies and joints.
+//
+// Threads: the test's thread.
+
+#include "core/base/StaticArray.h"
+#include "core/files/FileSystem.h"
+#include "core/math/Matrix.h"
+#include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitBody.h"
+#include "platform/havok/KitConstraints.h"
+#include "platform/havok/KitMath.h"
+#include "platform/havok/KitRootLevelContainer.h"
+#include "tools/kitwriter/KitWriter.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The kit writer's fixture as an in-memory kit file of path (its name is
+// appended to files, for the caller to remove) loaded as the physics
+// resource of path, with one reference for the caller; null when it does
+// not load.
+inline CHavokRes* LoadKitFixtureResource(const std::string& path, const char* fixture, std::vector<std::string>& files)
+{
+    hkResource* made = KitWriter::MakeFixture(fixture);
+    if (!made)
+        return nullptr;
+    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
+    made->removeReference();
+    const std::string file = path + CHavokRes::HAVOK_EXT;
+    GFileSystem.SetVirtualFile(String(file.c_str()), reinterpret_cast<const char*>(bytes.data()),
+                               uint32_t(bytes.size()));
+    files.push_back(file);
+    CPath name;
+    name.Set(path.c_str());
+    return GHavokRes.GetRes(name, 0);
+}
+
+class CRagdollTestHost final : public IPhysicsRagdollHost
+{
+public:
+    CEntitySkinnedMesh* Mesh() { return reinterpret_cast<CEntitySkinnedMesh*>(&m_meshTag); }
+    CEntity* Entity() { return reinterpret_cast<CEntity*>(&m_entityTag); }
+
+    CEntity* GetEntity(CEntitySkinnedMesh* mesh) const override
+    {
+        return mesh == const_cast<CRagdollTestHost*>(this)->Mesh() ? const_cast<CRagdollTestHost*>(this)->Entity()
+                                                                   : nullptr;
+    }
+    float GetTimeDelta(const CEntitySkinnedMesh*) const override { return m_timeDelta; }
+    Matrix GetUpdatedWorldMatrix(CEntitySkinnedMesh*) override
+    {
+        ++m_worldUpdates;
+        return m_world;
+    }
+    const hkaPose* GetAnimationPose(CEntitySkinnedMesh*) const override { return m_pose; }
+
+    float m_timeDelta = 1.0f / 60.0f;
+    Matrix m_world = Matrix::Identity();
+    const hkaPose* m_pose = nullptr;
+    int m_worldUpdates = 0;
+
+private:
+    int m_meshTag = 0;
+    int m_entityTag = 0;
+};
+
+// Body a's rotation seen in body b's space.
+inline hkQuaternionf RelativeRotation(const hkpRigidBody* a, const hkpRigidBody* b)
+{
+    hkQuaternionf inverse;
+    inverse.setInverse(b->getRotation());
+    hkQuaternionf relative;
+    relative.setMul(inverse, a->getRotation());
+    return relative;
+}
+
+template <uint32_t N>
+std::vector<int> Ints(const TStaticArray<int, N>& list)
+{
+    std::vector<int> values;
+    for (uint32_t i = 0; i < list.Count(); ++i)
+        values.push_back(list[i]);
+    return values;
+}
+
+// v rotated by q.
+inline hkVector4f Rotated(const hkQuaternionf& q, const hkVector4f& v)
+{
+    hkVector4f out;
+    out.setRotatedDir(q, v);
+    return out;
+}
+
+// How far the joint stands outside its limits (radians, 0 inside): a
+// limited hinge's angle, a ragdoll joint's cone between the twist axes.
+inline float JointLimitExcess(const hkpConstraintInstance* joint)
+{
+    const hkpConstraintData* data = joint->getData();
+    const auto* a = static_cast<const hkpRigidBody*>(joint->getEntityA());
+    const auto* b = static_cast<const hkpRigidBody*>(joint->getEntityB());
+    if (!a || !b)
+        return 0.0f;
+    if (data->getType() == hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE)
+    {
+        const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(data);
+        const float angle = hinge->getAngleOfBodies(RelativeRotation(a, b));
+        return std::fmax(0.0f, std::fmax(hinge->getMinAngularLimit() - angle, angle - hinge->getMaxAngularLimit()));
+    }
+    if (data->getType() == hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL)
+    {
+        const auto* ragdoll = static_cast<const hkpRagdollConstraintData*>(data);
+        const hkVector4f twistA = Rotated(a->getRotation(), ragdoll->getFrameA().getRotation().getColumn(0));
+        const hkVector4f twistB = Rotated(b->getRotation(), ragdoll->getFrameB().getRotation().getColumn(0));
+        const float dot = std::fmax(-1.0f, std::fmin(1.0f, twistA.dot3(twistB)));
+        return std::fmax(0.0f, std::acos(dot) - ragdoll->getConeAngularLimit());
+    }
+    return 0.0f;
+}
