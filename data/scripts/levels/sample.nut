@@ -43,8 +43,10 @@
     ]
     // The humanoid in its reference pose, arms out, facing the camera on the
     // sunlit floor behind the conveyor: its shadow falls towards the camera.
+    // Its ragdoll follows the pose.
     Characters = [
-        { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid", Position = [-2, 3.5, 0], Yaw = 0 }
+        { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid", Ragdoll = "data\\meshes\\humanoid",
+          Position = [-2, 3.5, 0], Yaw = 0 }
     ]
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.

@@ -1,8 +1,8 @@
 // The sample level's characters in a test world: the kit writer's humanoid
 // written to disk and imported by the skin import as the data build does,
-// placed by CSampleLevel as a skinned mesh entity with every chunk shown,
-// at its position and yaw; a character whose skeleton the entity refuses is
-// left out.
+// placed by CSampleLevel as a skinned mesh entity with its ragdoll and every
+// chunk shown, at its position and yaw; a character whose skeleton the
+// entity refuses is left out.
 #include "core/messaging/Pipe.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
@@ -97,7 +97,9 @@ TEST_F(SampleLevelCharacters, TheHumanoidStandsWhereTheLevelPutsItWithEveryChunk
 {
     SLevel level;
     level.m_camera.m_position = Vec3(0.0f, -5.0f, 2.0f);
-    level.m_characters.PushBack(Character(m_humanoid, Vec3(1.0f, 2.0f, 0.0f), 90.0f));
+    SLevelCharacter withRagdoll = Character(m_humanoid, Vec3(1.0f, 2.0f, 0.0f), 90.0f);
+    withRagdoll.m_ragdoll = String(m_humanoid.c_str());
+    level.m_characters.PushBack(withRagdoll);
     level.m_characters.PushBack(Character(m_tooManyBones, Vec3(0.0f, 0.0f, 0.0f), 0.0f));
     m_level->Create(level);
     ASSERT_EQ(m_level->GetCharacters().Count(), 1u) << "the skeleton of 115 bones is refused";
@@ -108,6 +110,8 @@ TEST_F(SampleLevelCharacters, TheHumanoidStandsWhereTheLevelPutsItWithEveryChunk
     m_level->PlaceInto(world, 1.0f);
     ASSERT_TRUE(humanoid.IsAttached());
     EXPECT_EQ(humanoid.GetBoneCount(), 20u);
+    EXPECT_NE(humanoid.GetRagdoll(), nullptr) << "the humanoid's kit file carries its ragdoll";
+    EXPECT_GT(humanoid.GetMass(), 0.0f);
     ASSERT_NE(humanoid.GetSkinnedResource(), nullptr);
     EXPECT_EQ(humanoid.GetVisibleChunks().Count(), humanoid.GetSkinnedResource()->GetChunks().Count());
     EXPECT_EQ(humanoid.GetVisibleChunks().Count(), 2u) << "body and head";

@@ -73,13 +73,13 @@ TEST_F(SampleLevelScript, TheSampleDataLevelScriptReadsWhole)
     EXPECT_EQ(spot.m_innerAngle, 20.0f);
     EXPECT_EQ(spot.m_outerAngle, 30.0f);
 
-    // The humanoid: skeleton and mesh of the sample data's humanoid, standing
-    // on the floor in front of the camera.
+    // The humanoid: skeleton, mesh and ragdoll of the sample data's humanoid,
+    // standing on the floor in front of the camera.
     ASSERT_EQ(level.m_characters.Count(), 1u);
     const SLevelCharacter& humanoid = level.m_characters[0];
     EXPECT_EQ(humanoid.m_skeleton, String("data\\meshes\\humanoid"));
     EXPECT_EQ(humanoid.m_mesh, String("data\\meshes\\humanoid"));
-    EXPECT_TRUE(humanoid.m_ragdoll.IsEmpty());
+    EXPECT_EQ(humanoid.m_ragdoll, String("data\\meshes\\humanoid"));
     EXPECT_EQ(humanoid.m_position.z, 0.0f);
     EXPECT_GT(humanoid.m_position.y, level.m_camera.m_position.y);
     EXPECT_EQ(humanoid.m_up, Vec3(0.0f, 0.0f, 1.0f));
