@@ -12,10 +12,22 @@
 // occluded; white with SSAO off), plus the
 // emissive texture (slot 1, the material's "Emissive"; unbound it is black)
 // times fEmissiveMultiplier. NO_LIGHTING takes the diffuse texture as it is.
+//
+// SKINNED draws skinned meshes: skinned vertices (position, tangent, colour,
+// normal, one texture coordinate, four bone weights, largest first, and the
+// four bones' indices) are taken to the world by the weighted sum of their
+// bones' skinning matrices instead of ObjectToWorld, which the skinned
+// fragment does not carry. The matrices are the constant buffer object the
+// fragment names, bound as SkinnedVSCB: three rows per bone, laid out as
+// ObjectToWorld (world = (pos, 1) . row), for up to 114 bones.
 path opaque
 variant opaque//ONLY_NORMALS
 variant opaque//ONLY_NORMALS//NO_LIGHTING
 variant opaque//NO_LIGHTING
+variant opaque//SKINNED
+variant opaque//ONLY_NORMALS//SKINNED
+variant opaque//ONLY_NORMALS//SKINNED//NO_LIGHTING
+variant opaque//SKINNED//NO_LIGHTING
 
 vs_4_0
 dcl_input v0.xyz, POSITION0
@@ -28,14 +40,44 @@ dcl_constantbuffer cb0[38], GlobalCB
 dcl_variable cb0[0], ViewProj, float4[4]
 dcl_variable cb0[8], View, float4[3]
 dcl_constantbuffer cb1[4], ObjectCB
+#ifndef SKINNED
 dcl_variable cb1[0], ObjectToWorld, float4[3]
+#endif
 dcl_variable cb1[3], fEmissiveMultiplier, float3
-dcl_temps 3
+#ifdef SKINNED
+dcl_input v5.xyzw, BLENDWEIGHT0
+dcl_input v6.xyzw, BLENDINDICES0, uint
+dcl_constantbuffer cb2[342], SkinnedVSCB
+dcl_variable cb2[0], SkinningMatrices, float4[342]
+dcl_temps 6
+// r3, r4, r5: the object-to-world rows, the bones' rows (bone b's start
+// at register 3b) summed by weight.
+utof r0, v6
+mul r0, r0, l(3.0)
+ftou r0, r0
+mul r3, v5.xxxx, cb2[r0.x + 0]
+mul r4, v5.xxxx, cb2[r0.x + 1]
+mul r5, v5.xxxx, cb2[r0.x + 2]
+mad r3, v5.yyyy, cb2[r0.y + 0], r3
+mad r4, v5.yyyy, cb2[r0.y + 1], r4
+mad r5, v5.yyyy, cb2[r0.y + 2], r5
+mad r3, v5.zzzz, cb2[r0.z + 0], r3
+mad r4, v5.zzzz, cb2[r0.z + 1], r4
+mad r5, v5.zzzz, cb2[r0.z + 2], r5
+mad r3, v5.wwww, cb2[r0.w + 0], r3
+mad r4, v5.wwww, cb2[r0.w + 1], r4
+mad r5, v5.wwww, cb2[r0.w + 2], r5
+#else
+dcl_temps 6
+mov r3, cb1[0]
+mov r4, cb1[1]
+mov r5, cb1[2]
+#endif
 mov r1.xyz, v0.xyzx
 mov r1.w, l(1.0)
-dp4 r0.x, r1, cb1[0]
-dp4 r0.y, r1, cb1[1]
-dp4 r0.z, r1, cb1[2]
+dp4 r0.x, r1, r3
+dp4 r0.y, r1, r4
+dp4 r0.z, r1, r5
 mov r0.w, l(1.0)
 dp4 o0.x, r0, cb0[0]
 dp4 o0.y, r0, cb0[1]
@@ -43,9 +85,9 @@ dp4 o0.z, r0, cb0[2]
 dp4 o0.w, r0, cb0[3]
 // The stored normal is unsigned: -1..1 as 0..1.
 mad r1.xyz, v3.xyzx, l(2.0), l(-1.0)
-dp3 r2.x, r1.xyzx, cb1[0].xyzx
-dp3 r2.y, r1.xyzx, cb1[1].xyzx
-dp3 r2.z, r1.xyzx, cb1[2].xyzx
+dp3 r2.x, r1.xyzx, r3.xyzx
+dp3 r2.y, r1.xyzx, r4.xyzx
+dp3 r2.z, r1.xyzx, r5.xyzx
 dp3 o1.x, r2.xyzx, cb0[8].xyzx
 dp3 o1.y, r2.xyzx, cb0[9].xyzx
 dp3 o1.z, r2.xyzx, cb0[10].xyzx
@@ -61,7 +103,9 @@ dcl_constantbuffer cb0[38], GlobalCB
 dcl_variable cb0[0], ViewProj, float4[4]
 dcl_variable cb0[8], View, float4[3]
 dcl_constantbuffer cb1[4], ObjectCB
+#ifndef SKINNED
 dcl_variable cb1[0], ObjectToWorld, float4[3]
+#endif
 dcl_variable cb1[3], fEmissiveMultiplier, float3
 dcl_temps 3
 #ifdef ONLY_NORMALS

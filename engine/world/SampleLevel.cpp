@@ -4,6 +4,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/WorldVars.h"
 
@@ -144,6 +145,32 @@ std::string ReadPropTable(const CScriptObject& table, SLevelMesh& mesh)
     return ReadTableValues(table, values, std::size(values));
 }
 
+std::string ReadCharacterTable(const CScriptObject& table, SLevelCharacter& character)
+{
+    if (!table.IsTable())
+        return "not a table";
+    // The skeleton and the mesh are needed; the ragdoll may be left out.
+    const struct
+    {
+        const char* member;
+        String* path;
+        bool needed;
+    } paths[] = {{"Skeleton", &character.m_skeleton, true},
+                 {"Mesh", &character.m_mesh, true},
+                 {"Ragdoll", &character.m_ragdoll, false}};
+    for (const auto& p : paths)
+    {
+        if (!p.needed && table.IsNull(p.member))
+            continue;
+        const char* path = table.GetString(p.member);
+        if (!path || !*path)
+            return std::string(p.member) + " is not a path";
+        *p.path = String(path);
+    }
+    const SValue values[] = {{"Position", 3, &character.m_position.x}, {"Yaw", 1, &character.m_yaw}};
+    return ReadTableValues(table, values, std::size(values));
+}
+
 // Reads each element of the member's array with read; a missing member is
 // an empty array.
 template <class TRecord, class TRead>
@@ -179,7 +206,9 @@ std::string ReadLevelTablesInto(const CScriptObject& level, SLevel& read)
         read.m_hasSun = true;
     }
     problem = ReadTableArray(level, "Lights", read.m_lights, ReadLightTable);
-    return problem.empty() ? ReadTableArray(level, "Props", read.m_meshes, ReadPropTable) : problem;
+    if (problem.empty())
+        problem = ReadTableArray(level, "Props", read.m_meshes, ReadPropTable);
+    return problem.empty() ? ReadTableArray(level, "Characters", read.m_characters, ReadCharacterTable) : problem;
 }
 } // namespace
 
@@ -240,6 +269,13 @@ CLightObject MakeLightObject(const SLevelLight& light)
     return object;
 }
 
+namespace
+{
+// The yaw turns about the level's up, to the left seen from above: +x
+// towards -z when +y is up, towards +y when +z is.
+Quaternion YawAbout(const Vec3& up, float yaw) { return Quaternion::FromAxisAngle(up.Normalized(), -Radians(yaw)); }
+} // namespace
+
 CSampleLevel::~CSampleLevel() { Destroy(); }
 
 void CSampleLevel::Create(const SLevel& level)
@@ -254,11 +290,19 @@ void CSampleLevel::Create(const SLevel& level)
             delete mesh;
             continue;
         }
-        // The yaw turns about the level's up: +x towards -z when +y is up,
-        // towards -y when +z is.
-        m_placements.PushBack(
-            {placed.m_position, Quaternion::FromAxisAngle(placed.m_up.Normalized(), -Radians(placed.m_yaw))});
+        m_placements.PushBack({placed.m_position, YawAbout(placed.m_up, placed.m_yaw)});
         m_meshes.PushBack(mesh);
+    }
+    for (const SLevelCharacter& placed : level.m_characters)
+    {
+        CEntitySkinnedMesh* character = new CEntitySkinnedMesh();
+        if (!character->Create(placed.m_skeleton, placed.m_mesh, placed.m_ragdoll, String()))
+        {
+            delete character;
+            continue;
+        }
+        m_characterPlacements.PushBack({placed.m_position, YawAbout(placed.m_up, placed.m_yaw)});
+        m_characters.PushBack(character);
     }
     for (const SLevelLight& light : level.m_lights)
     {
@@ -275,6 +319,10 @@ void CSampleLevel::Destroy()
         delete mesh;
     m_meshes.Clear();
     m_placements.Clear();
+    for (CEntitySkinnedMesh* character : m_characters)
+        delete character;
+    m_characters.Clear();
+    m_characterPlacements.Clear();
     for (CEntityLight* light : m_lights)
         delete light;
     m_lights.Clear();
@@ -302,6 +350,15 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
         world.m_transformManager.UpdateResursive(mesh->m_transformId);
         mesh->AttachGeometry(&world);
     }
+    // A character's transform ticks skin it and pass its box to the render
+    // scene; its ragdoll starts where it is placed.
+    for (uint32_t i = 0; i < m_characters.Count(); ++i)
+    {
+        CEntitySkinnedMesh* character = m_characters[i];
+        character->Attach(&world);
+        character->SetLocalTransform(m_characterPlacements[i].m_position, m_characterPlacements[i].m_rotation);
+        character->ShowAllChunks();
+    }
     for (CEntityLight* light : m_lights)
         light->Attach(&world);
 }
@@ -317,6 +374,9 @@ void CSampleLevel::Unplace()
     for (CEntityStaticMesh* mesh : m_meshes)
         if (mesh->IsAttached())
             mesh->Detach(m_world);
+    for (CEntitySkinnedMesh* character : m_characters)
+        if (character->IsAttached())
+            character->Detach(m_world);
     for (CEntityLight* light : m_lights)
         if (light->IsAttached())
             light->Detach(m_world);

@@ -14,21 +14,27 @@
 //                  Intensity = 2, Specular = 1 },
 //                { Type = "spot", Position = [..], Direction = [..], Range = 6, Angles = [20, 30], .. } ]
 //     Props = [ { Mesh = "data\\meshes\\crate", Position = [..], Yaw = 30 } ]
+//     Characters = [ { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid",
+//                      Ragdoll = "data\\meshes\\humanoid", Position = [..], Yaw = 90 } ]
 //
 // A prop names the geometry by its path from the program folder, without
-// extension; a spot's angles are the inner and outer cone half-angles (below
-// 90). The sun's pitch and yaw give the direction towards it as the scene
-// parameters take them (CSceneParams::DirectionFromPitchYaw).
+// extension; a character names its skeleton's and its ragdoll's kit files
+// and its skinned mesh the same way (Ragdoll may be left out: no ragdoll).
+// A spot's angles are the inner and outer cone half-angles (below 90). The
+// sun's pitch and yaw give the direction towards it as the scene parameters
+// take them (CSceneParams::DirectionFromPitchYaw).
 //
 // Failure: ReadLevelTables answers false with "<member>: ..." for the first
 // member that does not read and leaves the level untouched.
 //
 // CSampleLevel puts a level read into the world: a static mesh entity per
-// prop with its geometry from the geometry manager, a light entity per light
-// and a camera entity, registered in the world's render scene (a grid record
-// per mesh chunk and per light), so the world's frames cull and gather them
-// through the visibility jobs. The sun goes to the scene parameters (SetSun),
-// which the shell does when it places the level.
+// prop with its geometry from the geometry manager, a skinned mesh entity
+// per character (its skeleton in its reference pose, every chunk shown, its
+// ragdoll following the pose), a light entity per light and a camera
+// entity, registered in the world's render scene (a grid record per mesh
+// chunk, per skinned mesh and per light), so the world's frames cull and
+// gather them through the visibility jobs. The sun goes to the scene
+// parameters (SetSun), which the shell does when it places the level.
 //
 // Thread-safety: the functions are plain functions over their arguments;
 // CSampleLevel is used on the main thread.
@@ -61,6 +67,16 @@ struct SLevelMesh
     Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up
 };
 
+struct SLevelCharacter
+{
+    String m_skeleton; // the skeleton's kit file, without extension
+    String m_mesh;     // the skinned mesh, without extension
+    String m_ragdoll;  // the ragdoll's kit file; empty: none
+    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    float m_yaw = 0.0f;          // degrees about m_up
+    Vec3 m_up{0.0f, 0.0f, 1.0f}; // the level's up
+};
+
 struct SLevelLight
 {
     uint32_t m_type = 0; // 0 point, 1 spot
@@ -87,13 +103,15 @@ struct SLevel
 {
     SLevelCamera m_camera;
     TDynArray<SLevelMesh> m_meshes;
+    TDynArray<SLevelCharacter> m_characters;
     TDynArray<SLevelLight> m_lights;
     bool m_hasSun = false;
     SLevelSun m_sun;
 };
 
-// Reads the level script's table (Camera, Sun, Lights, Props); false with
-// the message in error when a member does not read (level untouched).
+// Reads the level script's table (Camera, Sun, Lights, Props, Characters);
+// false with the message in error when a member does not read (level
+// untouched).
 bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error);
 // Gives the scene parameters the level's sun (without curve), when it has one.
 void SetSun(const SLevel& level);
@@ -102,6 +120,7 @@ void SetSun(const SLevel& level);
 // spot direction) and cone half-angles in radians.
 CLightObject MakeLightObject(const SLevelLight& light);
 
+class CEntitySkinnedMesh;
 class CEntityStaticMesh;
 
 class CSampleLevel final
@@ -113,7 +132,8 @@ public:
     CSampleLevel& operator=(const CSampleLevel&) = delete;
 
     // Makes the level's entities (what a previous Create made is destroyed
-    // first). A mesh whose geometry the manager does not hand out is left
+    // first). A mesh whose geometry the manager does not hand out, and a
+    // character whose skinned mesh refuses its skeleton or ragdoll, are left
     // out.
     void Create(const SLevel& level);
     // Takes the entities out of the world they were placed into and destroys
@@ -125,10 +145,12 @@ public:
     // meanwhile, go back to what they were), attaches the meshes to the world
     // (out of any world placed into before), which puts each of their chunks
     // into its render scene with the chunk's world box and distance value,
-    // and registers the lights there.
+    // attaches the characters at their places (their ragdolls go into the
+    // world's physics) and registers the lights there.
     void PlaceInto(CWorld& world, float aspect);
 
     const TDynArray<CEntityStaticMesh*>& GetMeshes() const { return m_meshes; }
+    const TDynArray<CEntitySkinnedMesh*>& GetCharacters() const { return m_characters; }
     const TDynArray<CEntityLight*>& GetLights() const { return m_lights; }
     const SLevelCamera& GetCamera() const { return m_camera; }
 
@@ -137,8 +159,8 @@ public:
     static SWorldSceneCamera MakeCamera(const SLevelCamera& camera, float aspect);
 
 private:
-    // Detaches the meshes, takes the lights out of the world's render scene
-    // and the camera out of the world.
+    // Detaches the meshes and characters, takes the lights out of the
+    // world's render scene and the camera out of the world.
     void Unplace();
     // Makes the level's camera entity the world's, placed and looking as the
     // level's camera does.
@@ -152,9 +174,11 @@ private:
         Quaternion m_rotation;
     };
 
-    TDynArray<CEntityStaticMesh*> m_meshes; // owned
-    TDynArray<SPlacement> m_placements;     // by mesh
-    TDynArray<CEntityLight*> m_lights;      // owned
+    TDynArray<CEntityStaticMesh*> m_meshes;      // owned
+    TDynArray<SPlacement> m_placements;          // by mesh
+    TDynArray<CEntitySkinnedMesh*> m_characters; // owned
+    TDynArray<SPlacement> m_characterPlacements; // by character
+    TDynArray<CEntityLight*> m_lights;           // owned
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's

@@ -141,12 +141,16 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\conveyor.dds",
         "data\\textures\\crate.dds",
         "data\\textures\\floor.dds",
+        "data\\textures\\humanoid_body.dds",
+        "data\\textures\\humanoid_head.dds",
         "data\\textures\\wall.dds",
         "data\\thumbs\\blocker.thumb",
         "data\\thumbs\\console.thumb",
         "data\\thumbs\\conveyor.thumb",
         "data\\thumbs\\crate.thumb",
         "data\\thumbs\\floor.thumb",
+        "data\\thumbs\\humanoid_body.thumb",
+        "data\\thumbs\\humanoid_head.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
     };
@@ -443,7 +447,10 @@ TEST_F(DataSet, SampleMapSectionsAndMaterialsLoadFromThePackage)
 }
 
 // The sample humanoid, imported from its kit file by the data build, loads
-// from the package with its skin and decal data.
+// from the package with its skin and decal data; the material cache holds
+// a material for each chunk under the key the chunk looks up (the mesh's
+// folder's "materials" and the chunk's material name), coloured by a
+// texture of the package.
 TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
 {
     CResourceManager<CAnimSkinnedMeshRes> manager("");
@@ -455,6 +462,18 @@ TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
     EXPECT_NE(nullptr, humanoid->GetVertices());
     EXPECT_NE(nullptr, humanoid->GetAdjency());
     EXPECT_NE(nullptr, humanoid->GetBoneToFaceMapping());
+
+    GMatCache.Load();
+    for (uint32_t chunk = 0; chunk < humanoid->GetChunks().Count(); ++chunk)
+    {
+        const String name = humanoid->GetChunkMaterialName(0, chunk);
+        CMaterialRes material{CPath{}};
+        ASSERT_TRUE(GMatCache.Get(&material, String("data\\meshes\\materials\\") + name)) << name.c_str();
+        const auto* diffuse = material.m_strings.Find(String("Diffuse"));
+        ASSERT_NE(diffuse, nullptr) << name.c_str();
+        EXPECT_TRUE(GFileSystem.IsFileExisting(String("data\\textures\\") + diffuse->second + ".dds"))
+            << diffuse->second.c_str();
+    }
     humanoid->RemoveRef(0);
     manager.Shutdown();
     GHavokRes.Shutdown();

@@ -75,11 +75,15 @@ const OpcodeInfo Opcodes[] = {
     {"ge", OPCODE_GE, 2},
     {"movc", OPCODE_MOVC, 3},
     {"sample_c_lz", OPCODE_SAMPLE_C_LZ, -2},
+    {"utof", OPCODE_UTOF, 1},
+    {"ftou", OPCODE_FTOU, 1},
 };
 
 // Comparisons write all-ones or zero bit masks, which saturation would
 // treat as floats.
 bool IsComparison(uint32_t opcode) { return opcode == OPCODE_LT || opcode == OPCODE_GE; }
+// Results that are integers or masks, not floats to saturate.
+bool TakesNoSaturate(uint32_t opcode) { return IsComparison(opcode) || opcode == OPCODE_FTOU; }
 
 std::string Trim(const std::string& text)
 {
@@ -157,15 +161,29 @@ int ComponentIndex(char c)
 }
 
 // A register operand as written: letters, number, optional [index], optional
-// .suffix.
+// .suffix. A relative index [r<n>.<c> + <register>] keeps its register text
+// in relative and the register (0 when left out) in index.
 struct RegisterText
 {
     std::string kind;
     uint32_t number = 0;
     bool hasIndex = false;
     uint32_t index = 0;
+    std::string relative;
     std::string suffix;
 };
+
+// The inside of a relative index: "r<n>.<c>", optionally "+ <register>".
+bool SplitRelativeIndex(const std::string& text, RegisterText& out)
+{
+    const size_t plus = text.find('+');
+    const std::string reg = Trim(text.substr(0, plus));
+    if (reg.empty() || reg[0] != 'r' || reg.find_first_of(" \t[") != std::string::npos)
+        return false;
+    out.relative = reg;
+    out.index = 0;
+    return plus == std::string::npos || ParseUnsigned(Trim(text.substr(plus + 1)), out.index);
+}
 
 bool SplitRegister(const std::string& text, RegisterText& out)
 {
@@ -180,7 +198,10 @@ bool SplitRegister(const std::string& text, RegisterText& out)
     if (at != std::string::npos && text[at] == '[')
     {
         const size_t close = text.find(']', at);
-        if (close == std::string::npos || !ParseUnsigned(text.substr(at + 1, close - at - 1), out.index))
+        if (close == std::string::npos)
+            return false;
+        const std::string inside = text.substr(at + 1, close - at - 1);
+        if (!ParseUnsigned(inside, out.index) && !SplitRelativeIndex(inside, out))
             return false;
         out.hasIndex = true;
         at = close + 1;
@@ -231,6 +252,7 @@ private:
     bool Destination(const std::string& text, OperandDesc& out);
     bool Source(const std::string& text, OperandDesc& out);
     bool Immediate(const std::string& text, OperandDesc& out);
+    bool RelativeIndex(const RegisterText& reg, const TextConstantBuffer& buffer, OperandDesc& out);
     bool Mask(const std::string& suffix, uint32_t& mask);
     bool SlotOperand(const std::string& text, const char* kind, OperandDesc& out, const TextResource*& declared);
     void Build();
@@ -382,8 +404,10 @@ bool CTextAssembler::StageDeclaration(bool input, const std::vector<std::string>
 {
     const char* kind = input ? "v" : "o";
     RegisterText reg;
-    if (fields.size() != 2 || !SplitRegister(fields[0], reg) || reg.kind != kind || reg.hasIndex)
-        return Fail(std::string("expected ") + (input ? "dcl_input v" : "dcl_output o") + "<n>[.mask], <semantic>");
+    const bool typed = input && fields.size() == 3;
+    if ((fields.size() != 2 && !typed) || !SplitRegister(fields[0], reg) || reg.kind != kind || reg.hasIndex)
+        return Fail(std::string("expected ") +
+                    (input ? "dcl_input v<n>[.mask], <semantic>[, uint]" : "dcl_output o<n>[.mask], <semantic>"));
     if (reg.number >= StageRegisters)
         return Fail(fields[0] + " is out of range (" + kind + "0 to " + kind + std::to_string(StageRegisters - 1) +
                     ")");
@@ -393,6 +417,15 @@ bool CTextAssembler::StageDeclaration(bool input, const std::vector<std::string>
         return false;
     if (!ParseSemantic(fields[1], input, reg.number, entry.semantic))
         return false;
+    if (typed)
+    {
+        if (fields[2] != "uint")
+            return Fail("unknown input type '" + fields[2] + "' (uint)");
+        // Pixel inputs are interpolated, which integers are not.
+        if (m_out.shaderType != VERTEX_SHADER || entry.semantic.systemValue != 0)
+            return Fail("only a vertex input that is no system value can be uint");
+        entry.semantic.componentType = 1; // uint
+    }
     auto& table = input ? m_inputs : m_outputs;
     if (!table.emplace(reg.number, entry).second)
         return Fail(std::string(kind) + std::to_string(reg.number) + " is declared twice");
@@ -442,7 +475,7 @@ bool CTextAssembler::ConstantBuffer(const std::vector<std::string>& fields)
 {
     RegisterText reg;
     if (fields.size() != 2 || !SplitRegister(fields[0], reg) || reg.kind != "cb" || !reg.hasIndex ||
-        !reg.suffix.empty() || !IsName(fields[1]))
+        !reg.relative.empty() || !reg.suffix.empty() || !IsName(fields[1]))
         return Fail("expected dcl_constantbuffer cb<slot>[<registers>], <name>");
     if (reg.number > 13 || reg.index == 0 || reg.index > 4096)
         return Fail("constant buffer slot 0-13 with 1-4096 registers expected");
@@ -458,7 +491,7 @@ bool CTextAssembler::Variable(const std::vector<std::string>& fields)
 {
     RegisterText reg;
     if (fields.size() != 3 || !SplitRegister(fields[0], reg) || reg.kind != "cb" || !reg.hasIndex ||
-        reg.suffix.size() > 1 || !IsName(fields[1]))
+        !reg.relative.empty() || reg.suffix.size() > 1 || !IsName(fields[1]))
         return Fail("expected dcl_variable cb<slot>[<register>][.x|.y|.z|.w], <name>, <type>");
     auto buffer = std::find_if(m_out.buffers.begin(), m_out.buffers.end(),
                                [&](const TextConstantBuffer& b) { return b.slot == reg.number; });
@@ -630,6 +663,8 @@ bool CTextAssembler::Source(const std::string& written, OperandDesc& out)
             return Fail("cb" + std::to_string(reg.number) + "[" + std::to_string(reg.index) + "] lies outside " +
                         buffer->name);
         out = ConstantBufferOperand(reg.number, reg.index);
+        if (!reg.relative.empty() && !RelativeIndex(reg, *buffer, out))
+            return false;
     }
     else
         out = Reg(reg.kind == "r" ? OPERAND_TYPE_TEMP : OPERAND_TYPE_INPUT, {reg.number});
@@ -643,6 +678,31 @@ bool CTextAssembler::Source(const std::string& written, OperandDesc& out)
             return Fail("bad swizzle '." + reg.suffix + "'");
     }
     out = out.Swizzle(swizzle[0], swizzle[1], swizzle[2], swizzle[3]).Modifier(negate ? OPERAND_MODIFIER_NEG : 0);
+    return true;
+}
+
+// cb<slot>[r<n>.<c> + <register>]: the index register is one component of
+// a declared temp, and the register lies in an array variable, which the
+// translation indexes (a register outside one has no array to index).
+bool CTextAssembler::RelativeIndex(const RegisterText& reg, const TextConstantBuffer& buffer, OperandDesc& out)
+{
+    RegisterText index;
+    if (!SplitRegister(reg.relative, index) || index.kind != "r" || index.hasIndex || index.suffix.size() != 1 ||
+        ComponentIndex(index.suffix[0]) < 0)
+        return Fail("bad index '" + reg.relative + "' (one component of a temp, as r0.x)");
+    if (index.number >= m_temps)
+        return Fail("r" + std::to_string(index.number) + " is not declared (dcl_temps)");
+    const uint32_t offset = reg.index * 16;
+    const auto array = std::find_if(buffer.variables.begin(), buffer.variables.end(),
+                                    [&](const TextVariable& v)
+                                    {
+                                        const uint32_t elements = m_variableTypes[{buffer.slot, v.name}].elements;
+                                        return elements > 0 && v.offset <= offset && offset < v.offset + elements * 16;
+                                    });
+    if (array == buffer.variables.end())
+        return Fail("cb" + std::to_string(reg.number) + "[" + std::to_string(reg.index) +
+                    "] is read by index but lies in no array variable of " + buffer.name);
+    out = out.Relative(1, Temp(index.number).Select(ComponentIndex(index.suffix[0])), true);
     return true;
 }
 
@@ -692,7 +752,7 @@ bool CTextAssembler::Instruction(const std::string& word, const std::vector<std:
             info = &candidate;
     if (info == nullptr)
         return Fail("unknown statement '" + word + "'");
-    if (saturate && (info->sources <= 0 || IsComparison(info->opcode)))
+    if (saturate && (info->sources <= 0 || TakesNoSaturate(info->opcode)))
         return Fail(name + " takes no _sat");
     const size_t wanted = info->sources == -1   ? 4
                           : info->sources == -2 ? 5

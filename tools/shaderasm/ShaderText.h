@@ -10,13 +10,16 @@
 //
 //   vs_4_0 | vs_4_1 | vs_5_0 | ps_4_0 | ps_4_1 | ps_5_0      the first statement
 //
-//   dcl_input v<n>[.mask], <SEMANTIC><index>
+//   dcl_input v<n>[.mask], <SEMANTIC><index>[, uint]
 //   dcl_output o<n>[.mask], <SEMANTIC><index>
 //       The semantic's trailing digits are its index (TEXCOORD1, SV_Target0).
 //       System values: SV_Position (vertex output, pixel input), SV_VertexID
 //       and SV_InstanceID (vertex input), SV_Target<n> (pixel output o<n>);
 //       any other "SV_" name is refused. Pixel inputs are interpolated
 //       linearly (SV_Position without perspective). Registers 0 to 31.
+//       "uint" makes a vertex input (not a system value) unsigned integers,
+//       as a vertex stream of integer bytes (bone indices) feeds it; read it
+//       through utof.
 //   dcl_output oDepth
 //       Pixel shaders: the depth written in place of the rasterised one,
 //       one component (oDepth or oDepth.x as a destination; a source reads
@@ -51,7 +54,9 @@
 //       ret. lt and ge compare two sources per component and write a mask
 //       (all bits set where true, zero where false; no _sat); movc takes a
 //       mask and two sources and picks the first where the mask is set,
-//       the second elsewhere.
+//       the second elsewhere. utof turns unsigned integers into floats,
+//       ftou floats into unsigned integers (rounding towards zero; no
+//       _sat): the index register of a relative constant read.
 //
 // Operands: r<n>, o<n>, oDepth as destinations with an optional mask (.x, .xy, .xyw,
 // ...; letters in order); r<n>, v<n>, cb<slot>[<register>] as sources with an
@@ -60,6 +65,11 @@
 // floats; a leading "-" negates a source; t<n> and s<n> in sample. Every
 // register used must be declared (temps below dcl_temps' count, constant
 // registers inside their buffer).
+// A constant register may be indexed by one component of a temp holding an
+// unsigned integer (ftou's result): cb<slot>[r<n>.<c> + <register>] or
+// cb<slot>[r<n>.<c>] (register 0), reading the register that many past the
+// given one. The given register must lie in an array variable; reads past
+// the buffer's end are the program's to avoid.
 
 #include "tools/shaderasm/ShaderAssembler.h"
 

@@ -1,9 +1,9 @@
 // The sample map, levels/sample: its sections (one mesh file pair each under
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
-// the crates and the player. Z up, metres, degrees. Load() loads the
-// geometry in its initial state and places the player, whom the input
-// client then controls.
+// the crates, the humanoid and the player. Z up, metres, degrees. Load()
+// loads the geometry in its initial state and places the player, whom the
+// input client then controls.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -40,6 +40,13 @@
         { Mesh = "data\\meshes\\crate", Position = [-5, 0, 0.6], Yaw = 0 },
         { Mesh = "data\\meshes\\crate", Position = [0.5, 1.5, 0.5], Yaw = 30 },
         { Mesh = "data\\meshes\\crate", Position = [2.5, -0.5, 0.5], Yaw = 60 }
+    ]
+    // The humanoid in its reference pose, arms out, facing the camera on the
+    // sunlit floor behind the conveyor: its shadow falls towards the camera.
+    // Its ragdoll follows the pose.
+    Characters = [
+        { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid", Ragdoll = "data\\meshes\\humanoid",
+          Position = [-2, 3.5, 0], Yaw = 0 }
     ]
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.

@@ -171,7 +171,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 649",
+                           "CShaderCache: Unique shaders = 654",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",

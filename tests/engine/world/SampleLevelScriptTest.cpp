@@ -72,18 +72,37 @@ TEST_F(SampleLevelScript, TheSampleDataLevelScriptReadsWhole)
     EXPECT_LT(spot.m_direction.z, 0.0f); // shining down
     EXPECT_EQ(spot.m_innerAngle, 20.0f);
     EXPECT_EQ(spot.m_outerAngle, 30.0f);
+
+    // The humanoid: skeleton, mesh and ragdoll of the sample data's humanoid,
+    // standing on the floor in front of the camera.
+    ASSERT_EQ(level.m_characters.Count(), 1u);
+    const SLevelCharacter& humanoid = level.m_characters[0];
+    EXPECT_EQ(humanoid.m_skeleton, String("data\\meshes\\humanoid"));
+    EXPECT_EQ(humanoid.m_mesh, String("data\\meshes\\humanoid"));
+    EXPECT_EQ(humanoid.m_ragdoll, String("data\\meshes\\humanoid"));
+    EXPECT_EQ(humanoid.m_position.z, 0.0f);
+    EXPECT_GT(humanoid.m_position.y, level.m_camera.m_position.y);
+    EXPECT_EQ(humanoid.m_up, Vec3(0.0f, 0.0f, 1.0f));
 }
 
 TEST_F(SampleLevelScript, MissingMembersKeepTheirDefaults)
 {
     SLevel level;
     std::string error;
-    ASSERT_TRUE(Read("::q_SampleLevel <- { Props = [ { Mesh = \"m\" } ] };", level, error)) << error;
+    ASSERT_TRUE(Read("::q_SampleLevel <- { Props = [ { Mesh = \"m\" } ], "
+                     "Characters = [ { Skeleton = \"s\", Mesh = \"m\" } ] };",
+                     level, error))
+        << error;
     EXPECT_FALSE(level.m_hasSun);
     EXPECT_TRUE(level.m_lights.Empty());
     ASSERT_EQ(level.m_meshes.Count(), 1u);
     EXPECT_EQ(level.m_meshes[0].m_position, Vec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(level.m_camera.m_fov, SLevelCamera().m_fov);
+    // A character without a ragdoll has none.
+    ASSERT_EQ(level.m_characters.Count(), 1u);
+    EXPECT_EQ(level.m_characters[0].m_skeleton, String("s"));
+    EXPECT_TRUE(level.m_characters[0].m_ragdoll.IsEmpty());
+    EXPECT_EQ(level.m_characters[0].m_yaw, 0.0f);
 }
 
 TEST_F(SampleLevelScript, MembersThatDoNotReadAreNamedAndLeaveTheLevelAsItWas)
@@ -117,6 +136,14 @@ TEST_F(SampleLevelScript, MembersThatDoNotReadAreNamedAndLeaveTheLevelAsItWas)
          "Lights[0]: a spot light needs 0 <= inner angle <= outer angle < 90"},
         {"{ Props = [ { Position = [0, 0, 0] } ] }", "Props[0]: Mesh is not a path"},
         {"{ Props = [ { Mesh = \"m\", Yaw = [1] } ] }", "Props[0]: Yaw is not a number"},
+        {"{ Characters = { } }", "Characters is not an array"},
+        {"{ Characters = [ 1 ] }", "Characters[0]: not a table"},
+        {"{ Characters = [ { Mesh = \"m\" } ] }", "Characters[0]: Skeleton is not a path"},
+        {"{ Characters = [ { Skeleton = \"s\", Mesh = \"\" } ] }", "Characters[0]: Mesh is not a path"},
+        {"{ Characters = [ { Skeleton = \"s\", Mesh = \"m\", Ragdoll = 1 } ] }",
+         "Characters[0]: Ragdoll is not a path"},
+        {"{ Characters = [ { Skeleton = \"s\", Mesh = \"m\", Position = [0, 0] } ] }",
+         "Characters[0]: Position takes 3 numbers"},
     };
     for (const auto& c : cases)
     {

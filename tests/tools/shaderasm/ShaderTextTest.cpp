@@ -98,6 +98,28 @@ mov oDepth.x, l(0.75)
 ret
 )";
 
+// A skinned vertex: integer bone indices turned into register numbers
+// (three per bone) that index an array of bone rows.
+const char* const kSkinningVertex = R"(vs_4_0
+dcl_input v0.xyz, POSITION0
+dcl_input v5.xyzw, BLENDWEIGHT0
+dcl_input v6.xyzw, BLENDINDICES0, uint
+dcl_output o0.xyzw, SV_Position
+dcl_constantbuffer cb2[6], SkinnedVSCB
+dcl_variable cb2[0], SkinningMatrices, float4[6]
+dcl_temps 3
+utof r0, v6
+mul r0, r0, l(3.0)
+ftou r0, r0
+mul r1, v5.xxxx, cb2[r0.x + 2]
+mad r1, v5.yyyy, cb2[r0.y], r1
+mov r2.xyz, v0.xyzx
+mov r2.w, l(1.0)
+dp4 o0.x, r2, r1
+mov o0.yzw, l(0, 0, 0, 1)
+ret
+)";
+
 AssembledShader Assemble(const std::string& text)
 {
     AssembledShader shader;
@@ -138,6 +160,9 @@ TEST(ShaderText, ProgramsTranslateToValidGLSL)
         {kDepthAndColourPixel,
          0x8B30,
          {"Output0 = vec4(uintBitsToFloat(0x3F800000u)", "gl_FragDepth = uintBitsToFloat(0x3F400000u);"}},
+        // The integer input is declared unsigned; the relative reads index
+        // the array from the given register.
+        {kSkinningVertex, 0x8B31, {"in  uvec4 dcl_Input6;", "vec4 SkinningMatrices[6];", "SkinningMatrices[", "+ 2]"}},
     };
     for (const auto& c : cases)
     {
@@ -495,6 +520,26 @@ TEST(ShaderText, ErrorsNameTheLine)
         {"ps_4_0\ndcl_temps 1\ndcl_sampler s0, S, mode_comparison\ndcl_resource_texture2d t0, T\n"
          "sample_c_lz r0.x, r0, t0, s0",
          "line 5: sample_c_lz takes 5 operands, found 4"},
+        // Integer inputs and relative constant reads.
+        {"vs_4_0\ndcl_input v0, A, int", "line 2: unknown input type 'int' (uint)"},
+        {"ps_4_0\ndcl_input v0, A, uint", "line 2: only a vertex input that is no system value can be uint"},
+        {"vs_4_0\ndcl_input v0, SV_VertexID, uint", "line 2: only a vertex input that is no system value can be uint"},
+        {"vs_4_0\ndcl_output o0, A, uint", "line 2: expected dcl_output o<n>[.mask], <semantic>"},
+        {"vs_4_0\ndcl_temps 1\nftou_sat r0, r0", "line 3: ftou takes no _sat"},
+        {"vs_4_0\ndcl_temps 1\ndcl_constantbuffer cb2[2], B\ndcl_variable cb2[0], m, float4[2]\n"
+         "mov r0, cb2[r0.xy + 1]",
+         "line 5: bad index 'r0.xy' (one component of a temp, as r0.x)"},
+        {"vs_4_0\ndcl_temps 1\ndcl_constantbuffer cb2[2], B\ndcl_variable cb2[0], m, float4[2]\n"
+         "mov r0, cb2[r1.x + 1]",
+         "line 5: r1 is not declared (dcl_temps)"},
+        {"vs_4_0\ndcl_temps 1\ndcl_constantbuffer cb2[2], B\ndcl_variable cb2[0], m, float4[2]\n"
+         "mov r0, cb2[r0.x + 2]",
+         "line 5: cb2[2] lies outside B"},
+        {"vs_4_0\ndcl_temps 1\ndcl_constantbuffer cb2[2], B\ndcl_variable cb2[0], m, float4\n"
+         "mov r0, cb2[r0.x]",
+         "line 5: cb2[0] is read by index but lies in no array variable of B"},
+        {"vs_4_0\ndcl_temps 1\ndcl_constantbuffer cb2[r0.x], B",
+         "line 3: expected dcl_constantbuffer cb<slot>[<registers>], <name>"},
         // The translator writes the outputs at the return: a program must end
         // with one, named at its last instruction or else its last line.
         {"ps_4_0\ndcl_output o0, SV_Target0", "line 2: the program must end with ret"},
