@@ -502,13 +502,25 @@ TEST_F(EntityLightRender, ParticleLightingWeighsDistanceConeAndClipBox)
         unsigned negativeMode;
         bool clip;
         Vec3 clipSize;
+        float clipTurn; // degrees about the light's z
         bool affects;
         float factor; // of intensity x colour
         bool darkening;
     } cases[] = {
-        {"point", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, false, {}, true, 2.0f / 3.0f, false},
-        {"point beyond its range", L::LIGHT_POINT, Vec3(0, -5, 0), 0.0f, 2.0f, 1, false, {}, true, 0.0f, false},
-        {"spot along its axis", L::LIGHT_SPOT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, false, {}, true, 2.0f / 3.0f, false},
+        {"point", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, false, {}, 0.0f, true, 2.0f / 3.0f, false},
+        {"point beyond its range", L::LIGHT_POINT, Vec3(0, -5, 0), 0.0f, 2.0f, 1, false, {}, 0.0f, true, 0.0f, false},
+        {"spot along its axis",
+         L::LIGHT_SPOT,
+         Vec3(0, -2, 0),
+         0.0f,
+         2.0f,
+         1,
+         false,
+         {},
+         0.0f,
+         true,
+         2.0f / 3.0f,
+         false},
         {"spot half a radian off",
          L::LIGHT_SPOT,
          Vec3(0, -2, 0),
@@ -517,10 +529,11 @@ TEST_F(EntityLightRender, ParticleLightingWeighsDistanceConeAndClipBox)
          1,
          false,
          {},
+         0.0f,
          true,
          2.0f / 3.0f * coneAt,
          false},
-        {"spot outside its cone", L::LIGHT_SPOT, Vec3(0, -2, 0), 1.2f, 2.0f, 1, false, {}, true, 0.0f, false},
+        {"spot outside its cone", L::LIGHT_SPOT, Vec3(0, -2, 0), 1.2f, 2.0f, 1, false, {}, 0.0f, true, 0.0f, false},
         {"tube: its nearest point",
          L::LIGHT_TUBE,
          Vec3(0, -2, 1.5f),
@@ -529,18 +542,43 @@ TEST_F(EntityLightRender, ParticleLightingWeighsDistanceConeAndClipBox)
          1,
          false,
          {},
+         0.0f,
          true,
          2.0f / 3.0f,
          false},
-        {"inside the clip box", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 5, 5), true, 2.0f / 3.0f,
+        {"inside the clip box", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 5, 5), 0.0f, true,
+         2.0f / 3.0f, false},
+        {"on the clip box's soft edge", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 2.25f, 5), 0.0f,
+         true, 2.0f / 3.0f * 0.5f, false},
+        {"outside the clip box", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 1.0f, 5), 0.0f, true,
+         0.0f, false},
+        {"a turned clip box: its x across the particle", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true,
+         Vec3(2.25f, 1.0f, 5), 90.0f, true, 2.0f / 3.0f * 0.5f, false},
+        {"negative, darkening",
+         L::LIGHT_POINT,
+         Vec3(0, -2, 0),
+         0.0f,
+         -0.75f,
+         1,
+         false,
+         {},
+         0.0f,
+         true,
+         2.0f / 3.0f,
+         true},
+        {"negative, subtracting",
+         L::LIGHT_POINT,
+         Vec3(0, -2, 0),
+         0.0f,
+         -0.75f,
+         0,
+         false,
+         {},
+         0.0f,
+         true,
+         2.0f / 3.0f,
          false},
-        {"on the clip box's soft edge", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 2.25f, 5), true,
-         2.0f / 3.0f * 0.5f, false},
-        {"outside the clip box", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, true, Vec3(5, 1.0f, 5), true, 0.0f,
-         false},
-        {"negative, darkening", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, -0.75f, 1, false, {}, true, 2.0f / 3.0f, true},
-        {"negative, subtracting", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, -0.75f, 0, false, {}, true, 2.0f / 3.0f, false},
-        {"not affecting particles", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, false, {}, false, 0.0f, false},
+        {"not affecting particles", L::LIGHT_POINT, Vec3(0, -2, 0), 0.0f, 2.0f, 1, false, {}, 0.0f, false, 0.0f, false},
     };
     const Vec3 colour(1.0f, 0.5f, 0.25f);
     for (const auto& c : cases)
@@ -560,6 +598,7 @@ TEST_F(EntityLightRender, ParticleLightingWeighsDistanceConeAndClipBox)
         light->SetAffectsParticles(c.affects);
         light->SetClipBoxEnabled(c.clip);
         light->SetClipBoxSize(c.clipSize.x, c.clipSize.y, c.clipSize.z);
+        light->SetClipBoxAngle(0.0f, 0.0f, c.clipTurn);
         // The clip box's centre at the light, its y extent across the
         // particle (2 away): a soft edge of width 0.5.
         light->SetClipBoxOffset(0.0f, 0.0f, 0.0f);
