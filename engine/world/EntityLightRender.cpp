@@ -136,7 +136,7 @@ Box CasterBox(const CEntity& entity, const CChunk* chunk)
 
 // Every scene object that may cast the light's shadow: it touches the light
 // box, casts local shadows, is not the ignored caster, and (a static mesh)
-// has its chunk and a chunk material; its box lies within the range. visit
+// has its chunk; its box lies within the range. visit
 // (entity, user id, chunk, box) answers whether it gathered the caster; the
 // number of casters gathered.
 template <class Visit>
@@ -158,7 +158,9 @@ uint32_t ForEachShadowCaster(const CFragmentListMT& list, const CLightObject& li
         if (!entity || !entity->GetCastsLocalShadow())
             continue;
         const CChunk* chunk = entity->GetChunk(userId);
-        if ((entity->m_type & StaticMesh) == StaticMesh && (!chunk || !entity->GetChunkMaterial(userId)))
+        // Whether the chunk's material casts is the mesh's own test: it draws
+        // only chunks with a local-shadow pass.
+        if ((entity->m_type & StaticMesh) == StaticMesh && !chunk)
             continue;
         if (static_cast<uint32_t>(entity->GetId()) == ignored)
             continue;

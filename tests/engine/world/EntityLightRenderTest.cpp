@@ -9,9 +9,11 @@
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityLight.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/SampleLevel.h"
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
+#include "tests/engine/world/EntityStaticMeshRenderSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +398,49 @@ TEST_F(EntityLightRender, SpotShadowsCastAlongTheForwardAxisWithoutTheIgnoredCas
         const Vec4 above = o.m_shadowViewProjection.Transform(Vec4(p + forward * 3.0f + Vec3(0, 0, 1), 1.0f));
         EXPECT_NEAR(above.y / above.w, -s / 3.0f, 1e-4f) << "y negated";
     }
+}
+
+// The test mesh's chunks "near" (x -1..1) and "far" (x 3..5) at (0, 20, 0);
+// a spot 3 above looking down holds only the near one in its cone (both
+// touch its box and lie within its range).
+TEST_F(EntityLightRender, StaticMeshChunksCastByTheirWorldBoxesInTheSpotsFrustum)
+{
+    VVis.ForceSet(0);
+    StaticMeshRenderTest::CShaderLayout layout;
+    auto* geometry = new StaticMeshRenderTest::CGeometry();
+    geometry->SetCastsLocalShadow(true);
+    {
+        CEntityStaticMesh mesh;
+        ASSERT_TRUE(mesh.LoadGeometry(geometry, String("*")));
+        mesh.Attach(m_world.Get());
+        mesh.SetLocalPosition(Vec3(0.0f, 20.0f, 0.0f));
+        mesh.DetachGeometry(m_world.Get());
+        m_world->m_transformManager.UpdateResursive(mesh.m_transformId);
+        mesh.AttachGeometry(m_world.Get());
+
+        // Forward (+y of the frame) turned onto -z.
+        const Quaternion down = Quaternion::FromAxisAngle(Vec3(1.0f, 0.0f, 0.0f), 1.5707963f);
+        ASSERT_NEAR(down.ToMatrix().Row(1).z, -1.0f, 1e-5f);
+        auto light = MakeLight(CEntityLight::LIGHT_SPOT, Vec3(0.0f, 20.0f, 3.0f), 10.0f, down);
+        light->SetCastShadows(true);
+        CFragmentListMT& list = Frame().m_fragmentLists[1];
+        list.Reset();
+        ASSERT_EQ(Gather(*light), 1u);
+        EXPECT_EQ(Frame().m_lights.Back().m_shadowFragmentCount, 1u);
+        ASSERT_EQ(list.m_fragments.Count(), 1u);
+        EXPECT_EQ(list.m_fragments[0].m_sortGroup, 44u);
+        EXPECT_EQ(list.m_fragments[0].m_cullMask, 0u);
+        EXPECT_EQ(list.m_fragments[0].m_bounds, Box(Vec3(-1, 19, -1), Vec3(1, 21, 1)));
+
+        light->SetIgnoreShadowCaster(static_cast<unsigned>(mesh.GetId()));
+        list.Reset();
+        ASSERT_EQ(Gather(*light), 1u);
+        EXPECT_EQ(list.m_fragments.Count(), 0u);
+        EXPECT_EQ(Frame().m_lights.Back().m_castsShadow, 0u);
+        mesh.Detach(m_world.Get());
+        list.Reset();
+    }
+    delete geometry;
 }
 
 TEST_F(EntityLightRender, PointShadowsMarkTheCubeFacesThatHoldEachCaster)
