@@ -397,6 +397,20 @@ TEST_F(EntityLightRender, SpotShadowsCastAlongTheForwardAxisWithoutTheIgnoredCas
         EXPECT_NEAR(clip.z / clip.w, ((f + n) / (f - n) * -(-3.0f) - 2.0f * f * n / (f - n)) / 3.0f, 1e-4f);
         const Vec4 above = o.m_shadowViewProjection.Transform(Vec4(p + forward * 3.0f + Vec3(0, 0, 1), 1.0f));
         EXPECT_NEAR(above.y / above.w, -s / 3.0f, 1e-4f) << "y negated";
+
+        // From the camera's view space into the light's tile of the map: the
+        // drawn clip space to texture coordinates (y already flipped) and
+        // the depth the map stores.
+        const float tile =
+            static_cast<float>(o.m_shadowMapWidth) / static_cast<float>(CRender::ShadowMapSize(VShadowsRes.GetInt()));
+        for (const Vec3& q : {p + forward * 3.0f, p + forward * 3.0f + Vec3(0, 0, 1)})
+        {
+            const Vec4 drawn = o.m_shadowViewProjection.Transform(Vec4(q, 1.0f));
+            const Vec4 map = o.m_shadowMatrix.Transform(Vec4(m_camera.m_view.TransformPoint(q), 1.0f));
+            EXPECT_NEAR(map.x / map.w, 0.5f * tile * (drawn.x / drawn.w + 1.0f), 1e-4f);
+            EXPECT_NEAR(map.y / map.w, 0.5f * tile * (drawn.y / drawn.w + 1.0f), 1e-4f);
+            EXPECT_NEAR(map.z / map.w, 0.5f * (drawn.z / drawn.w) + 0.5f, 1e-4f);
+        }
     }
 }
 
