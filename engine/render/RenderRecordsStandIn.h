@@ -113,6 +113,8 @@ struct CLightObject
     uint32_t m_shadowFragmentCount = 0;
     Matrix m_shadowMatrix = Matrix::Identity();         // view space to shadow-map coordinates
     Matrix m_shadowViewProjection = Matrix::Identity(); // world to shadow clip space
+    Matrix m_shadowView = Matrix::Identity();           // world to the spot shadow's view
+    uint32_t m_shadowFaceHits = 0;                      // point shadows: cube faces that hold a caster
     float m_shadowIntensity = 0.0f;
     uint32_t m_shadowMapWidth = 0;
     uint32_t m_shadowMapHeight = 0;

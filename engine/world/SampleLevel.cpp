@@ -4,6 +4,7 @@
 #include "engine/render/SceneParams.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/world/EntityLight.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/WorldVars.h"
@@ -233,6 +234,18 @@ void SetSun(const SLevel& level)
     GSceneParams.SetSunProperties(sun.m_pitch, sun.m_yaw, sun.m_intensity, Vec4(sun.m_colour, 1.0f), "", 1.0f);
 }
 
+Matrix MakeLightFrame(const SLevelLight& light)
+{
+    if (light.m_type != 1)
+        return Matrix::Identity();
+    // Y along the cone; X and Z any pair completing a right-handed frame.
+    const Vec3 y = light.m_direction.Normalized();
+    const Vec3 helper = std::fabs(y.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    const Vec3 x = Cross(helper, y).Normalized();
+    const Vec3 z = Cross(x, y);
+    return Matrix{{x.x, x.y, x.z, 0.0f, y.x, y.y, y.z, 0.0f, z.x, z.y, z.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
 CLightObject MakeLightObject(const SLevelLight& light)
 {
     CLightObject object;
@@ -248,18 +261,16 @@ CLightObject MakeLightObject(const SLevelLight& light)
     if (light.m_type != 1)
         return object;
 
-    // Y along the cone; X and Z any pair completing a right-handed frame.
-    const Vec3 y = light.m_direction.Normalized();
-    const Vec3 helper = std::fabs(y.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
-    const Vec3 x = Cross(helper, y).Normalized();
-    object.m_axisX = x;
-    object.m_axisY = y;
-    object.m_axisZ = Cross(x, y);
+    const Matrix frame = MakeLightFrame(light);
+    object.m_axisX = frame.Row(0).Xyz();
+    object.m_axisY = frame.Row(1).Xyz();
+    object.m_axisZ = frame.Row(2).Xyz();
     object.m_innerAngle = Radians(light.m_innerAngle);
     object.m_outerAngle = Radians(light.m_outerAngle);
 
     // The cone: its apex and the disc at the range's end, whose extent along
     // each world axis is radius × sqrt(1 − y²) of that axis.
+    const Vec3& y = object.m_axisY;
     const Vec3 centre = light.m_position + y * light.m_range;
     const float radius = light.m_range * std::tan(object.m_outerAngle);
     Vec3 disc;
@@ -306,9 +317,18 @@ void CSampleLevel::Create(const SLevel& level)
     }
     for (const SLevelLight& light : level.m_lights)
     {
+        // A level's lights are drawn at any distance.
         CEntityLight* entity = new CEntityLight();
-        entity->m_light = MakeLightObject(light);
+        entity->Create(CEntityRenderable::NoDistanceLimit);
+        entity->SetLightType(light.m_type);
+        entity->SetRange(light.m_range, light.m_innerRange);
+        entity->SetColor(light.m_colour.x, light.m_colour.y, light.m_colour.z);
+        entity->SetIntensity(light.m_intensity);
+        entity->SetSpecularIntensity(light.m_specularIntensity);
+        if (light.m_type == 1)
+            entity->SetHotspotFalloff(Radians(light.m_innerAngle), Radians(light.m_outerAngle));
         m_lights.PushBack(entity);
+        m_lightPlacements.PushBack({light.m_position, Quaternion(MakeLightFrame(light))});
     }
 }
 
@@ -326,6 +346,7 @@ void CSampleLevel::Destroy()
     for (CEntityLight* light : m_lights)
         delete light;
     m_lights.Clear();
+    m_lightPlacements.Clear();
 }
 
 void CSampleLevel::PlaceInto(CWorld& world, float aspect)
@@ -334,9 +355,6 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
     m_world = &world;
     PlaceCamera(world, MakeCamera(m_camera, aspect));
 
-    CRenderScene& scene = *world.GetRenderScene();
-    for (CEntityLight* light : m_lights)
-        m_lightIndices.PushBack(scene.AddLight(light, 0, light->m_light.m_bounds, -1.0f, EAVL_None));
     // Attached, the entities are gathered on the main thread below r_vis 2;
     // a mesh puts its chunks into the render scene as it is attached.
     for (uint32_t i = 0; i < m_meshes.Count(); ++i)
@@ -359,18 +377,23 @@ void CSampleLevel::PlaceInto(CWorld& world, float aspect)
         character->SetLocalTransform(m_characterPlacements[i].m_position, m_characterPlacements[i].m_rotation);
         character->ShowAllChunks();
     }
-    for (CEntityLight* light : m_lights)
+    for (uint32_t i = 0; i < m_lights.Count(); ++i)
+    {
+        // Hidden while it moves to its place, the light enters the light grid
+        // with the box of the placed frame.
+        CEntityLight* light = m_lights[i];
+        light->SetVisible(false);
         light->Attach(&world);
+        light->SetLocalTransform(m_lightPlacements[i].m_position, m_lightPlacements[i].m_rotation);
+        world.m_transformManager.UpdateResursive(light->m_transformId);
+        light->SetVisible(true);
+    }
 }
 
 void CSampleLevel::Unplace()
 {
     if (!m_world)
         return;
-    CRenderScene& scene = *m_world->GetRenderScene();
-    for (uint16_t index : m_lightIndices)
-        scene.RemoveLight(index, EAVL_None);
-    m_lightIndices.Clear();
     for (CEntityStaticMesh* mesh : m_meshes)
         if (mesh->IsAttached())
             mesh->Detach(m_world);

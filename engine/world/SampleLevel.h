@@ -115,11 +115,16 @@ struct SLevel
 bool ReadLevelTables(const CScriptObject& level, SLevel& out, String& error);
 // Gives the scene parameters the level's sun (without curve), when it has one.
 void SetSun(const SLevel& level);
-// The light record the world's gather writes for the light: position, world
-// box of its volume, type, ranges, colour, intensities, rotation rows (Y the
-// spot direction) and cone half-angles in radians.
+// The light's frame: the identity for a point light; for a spot, rows X, Y
+// (the unit direction) and Z of a right-handed frame, at the origin.
+Matrix MakeLightFrame(const SLevelLight& light);
+// The light as a renderer's light record, for drawing a level's light
+// without a world: position, world box of its volume, type, ranges, colour,
+// intensities, rotation rows (Y the spot direction) and cone half-angles in
+// radians.
 CLightObject MakeLightObject(const SLevelLight& light);
 
+class CEntityLight;
 class CEntitySkinnedMesh;
 class CEntityStaticMesh;
 
@@ -179,12 +184,12 @@ private:
     TDynArray<CEntitySkinnedMesh*> m_characters; // owned
     TDynArray<SPlacement> m_characterPlacements; // by character
     TDynArray<CEntityLight*> m_lights;           // owned
+    TDynArray<SPlacement> m_lightPlacements;     // by light
     CEntityCamera m_cameraEntity;
     CWorld* m_world = nullptr;              // where the entities are registered
     CEntityCamera* m_worldCamera = nullptr; // the world's camera before the level's
     float m_savedNearZ = 0.0f;              // r_nearZ and r_farZ before the level's
     float m_savedFarZ = 0.0f;
-    TDynArray<uint16_t> m_lightIndices;
 };
 
 // The level the game shows once start-up is done: the shell loads the map of

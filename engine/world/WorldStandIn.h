@@ -1,17 +1,14 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the light entity (its record into the frame's light array, and what
-// the world's forward-light and particle-light queries ask of it), the
-// environment-map entity (a texture with a place, a priority rule and an
-// optional clip box), the lightning entity (SetUpdateable does nothing), and
-// what the world's render gathering writes until the world's maps exist:
-// drawables a caller sets with their constants and records placed into the
+// names: the environment-map entity (a texture with a place, a priority rule
+// and an optional clip box), the lightning entity (SetUpdateable does
+// nothing), and what the world's render gathering writes until the world's
+// maps exist: drawables a caller sets with their constants and records placed into the
 // world (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
 // (WorldStandIn.cpp). The world's entities and maps replace this file.
 //
-// Thread-safety: the lights' and environment maps' query operations run on
-// gather jobs at once; they only read, except the forward priority, which a
-// light computes from itself alone, so concurrent writers store one value.
+// Thread-safety: the environment maps' query operations run on gather jobs
+// at once; they only read.
 
 #include "core/base/DynArray.h"
 #include "core/math/Box.h"
@@ -23,7 +20,6 @@
 #include "engine/world/Entity.h"
 #include "engine/world/WorldVars.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -43,48 +39,6 @@ public:
     void SetUpdateable(bool) {}
     static void InitGeometry() {}
     static void FreeGeometry() {}
-};
-
-// A light as the render scene holds it: its record, written into the frame's
-// light array by the gather of the visible lights (one job), and the answers
-// the world's light queries take from that record (types 0 point, 1 spot,
-// 2 tube, 3 angled tube; no animation, no clip box).
-class CEntityLight : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_LIGHT;
-
-    CEntityLight()
-        : CEntity(TYPE_LIGHT)
-    {
-    }
-    void SetVisible(bool visible) override { m_visible = visible; }
-    void GatherRenderListPerChunkMT(CFragmentListMT& /*list*/, unsigned short /*chunk*/, unsigned short /*viewMask*/,
-                                    const Box& /*box*/) const override
-    {
-        if (m_visible)
-            GRender.GetCurrentRenderList().m_lights.PushBack(m_light);
-    }
-
-    // Whether the light reaches a world box: tubes always, a point or spot
-    // when the box's nearest point lies within the range.
-    bool IntersectBoxWS(const Box& box) const;
-    // The half-diagonal of the light's box plus a quarter of the luminance
-    // of colour x intensity.
-    void UpdateForwardLightPriority(const Box& box) const;
-    // qsort order of two light-grid ids of GWorld's render scene: descending
-    // forward priority.
-    static int Cmp(const void* a, const void* b);
-    // The light's slot (0 .. 3) of the 15 forward-light vectors.
-    void FillLightParams(Vec4* params, unsigned slot) const;
-    // The light's colour at a particle box; true when it is a darkening
-    // factor (a negative light in mode 1).
-    bool CalcParticleLighting(const Box& box, Vec4& colour) const;
-
-    CLightObject m_light;
-    bool m_visible = true;
-    bool m_affectsParticles = true;
-    mutable std::atomic<float> m_forwardPriority{3.4028235e38f};
 };
 
 // An environment map as the world's gather reads it: its cube texture, its

@@ -21,3 +21,10 @@ extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field 
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world
 extern CVar VNearZ;                       // "r_nearZ": the camera's near plane
 extern CVar VFarZ;                        // "r_farZ": the camera's far plane
+
+// Local lights (with "r_draw_lights" and the shadow switches of RenderVars.h).
+extern CVar VDrawLightsPoint;     // "r_draw_lights_point"
+extern CVar VDrawLightsSpot;      // "r_draw_lights_spot"
+extern CVar VDrawLightsTube;      // "r_draw_lights_tube"
+extern CVar VDrawLightsAngleTube; // "r_draw_lights_angle_tube"
+extern CVar VLightsMinSize;       // "r_lights_min_size": pixels a light's box must span on screen

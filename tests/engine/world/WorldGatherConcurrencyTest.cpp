@@ -6,6 +6,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/Render.h"
 #include "engine/world/World.h"
+#include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -69,19 +70,14 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
         CTestWorld world;
         CRenderScene& scene = world->m_renderScene;
         std::vector<std::unique_ptr<CEntityLight>> lights;
-        std::vector<uint16_t> lightIds;
         for (int i = 0; i < 12; ++i)
         {
             auto light = std::make_unique<CEntityLight>();
-            CLightObject& l = light->m_light;
-            const Vec3 p(static_cast<float>(i % 4) * 3.0f, static_cast<float>(i / 4) * 3.0f, 0.0f);
-            l.m_position = Vec4(p.x, p.y, p.z, 0.0f);
-            l.m_range = 6.0f;
-            l.m_color = Vec4(1.0f, 0.5f, 0.25f, 1.0f);
-            l.m_intensity = i % 3 == 0 ? -1.0f - 0.1f * static_cast<float>(i) : 1.0f + static_cast<float>(i);
-            l.m_negativeMode = 1;
-            l.m_bounds = Box(p - Vec3(6.0f, 6.0f, 6.0f), p + Vec3(6.0f, 6.0f, 6.0f));
-            lightIds.push_back(scene.AddLight(light.get(), 0, l.m_bounds, -1.0f, EAVL_None));
+            light->SetRange(6.0f, 0.0f);
+            light->SetColor(1.0f, 0.5f, 0.25f);
+            light->SetIntensity(i % 3 == 0 ? -1.0f - 0.1f * static_cast<float>(i) : 1.0f + static_cast<float>(i));
+            light->SetNegativeLightMode(1);
+            PlaceLight(*light, Vec3(static_cast<float>(i % 4) * 3.0f, static_cast<float>(i / 4) * 3.0f, 0.0f));
             lights.push_back(std::move(light));
         }
         std::vector<std::unique_ptr<CEntityEnvMap>> maps;
@@ -124,8 +120,6 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
             for (size_t i = 0; i < boxes.size(); ++i)
                 EXPECT_TRUE(job.m_answers[i] == expected[i]) << "thread " << job.m_thread << " box " << i;
 
-        for (uint16_t id : lightIds)
-            scene.RemoveLight(id, EAVL_None);
         for (uint16_t id : mapIds)
             scene.RemoveEnvMap(id, EAVL_None);
     }

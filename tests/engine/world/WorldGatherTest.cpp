@@ -9,6 +9,7 @@
 #include "engine/world/EntityMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
+#include "tests/engine/world/EntityLightTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& light : m_lights)
-            m_world->m_renderScene.RemoveLight(light.second, EAVL_None);
         for (auto& map : m_maps)
             m_world->m_renderScene.RemoveEnvMap(map.second,
                                                 map.first->m_alwaysVisibleLevel == EAVL_Menu ? EAVL_Menu : EAVL_None);
@@ -48,21 +47,16 @@ protected:
         VVis.Set(2);
     }
 
-    // A point light (type 0) or tube (2) at p, registered with its box.
+    // A point light (type 0) or tube (2) at p, in the light grid.
     CEntityLight& AddLight(const Vec3& p, float range, float intensity, uint32_t type = 0)
     {
         auto light = std::make_unique<CEntityLight>();
-        CLightObject& l = light->m_light;
-        l.m_position = Vec4(p.x, p.y, p.z, 0.0f);
-        l.m_type = type;
-        l.m_range = range;
-        l.m_innerRange = 0.0f;
-        l.m_color = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
-        l.m_intensity = intensity;
-        l.m_bounds = BoxAround(p, range);
-        const uint16_t id = m_world->m_renderScene.AddLight(light.get(), 0, l.m_bounds, -1.0f, EAVL_None);
-        m_lights.emplace_back(std::move(light), id);
-        return *m_lights.back().first;
+        light->SetLightType(type);
+        light->SetRange(range, 0.0f);
+        light->SetIntensity(intensity);
+        PlaceLight(*light, p);
+        m_lights.push_back(std::move(light));
+        return *m_lights.back();
     }
 
     CEntityEnvMap& AddEnvMap(const Vec3& p, bool clip, const Box& clipBox, int texture,
@@ -80,7 +74,7 @@ protected:
     }
 
     CTestWorld m_world;
-    std::vector<std::pair<std::unique_ptr<CEntityLight>, uint16_t>> m_lights;
+    std::vector<std::unique_ptr<CEntityLight>> m_lights;
     std::vector<std::pair<std::unique_ptr<CEntityEnvMap>, uint16_t>> m_maps;
     CTextureRes* m_savedBlackCube = nullptr;
 };
@@ -157,9 +151,9 @@ TEST_F(WorldGather, ParticleLightingAddsLightsAndMultipliesNegativeOnes)
     // At distance 2 of range 8: f = 0.75.
     AddLight(Vec3(2.0f, 0.0f, 0.0f), 8.0f, 2.0f);
     CEntityLight& dark = AddLight(Vec3(0.0f, 4.0f, 0.0f), 8.0f, -0.5f);
-    dark.m_light.m_negativeMode = 1;
+    dark.SetNegativeLightMode(1);
     CEntityLight& unaffecting = AddLight(Vec3(0.0f, 0.0f, 1.0f), 8.0f, 9.0f);
-    unaffecting.m_affectsParticles = false;
+    unaffecting.SetAffectsParticles(false);
     m_world->GatherParticleLighting(1, box, EAVL_None, add, mul);
     EXPECT_NEAR(add.x, 0.75f * 2.0f, 1e-5f);
     EXPECT_NEAR(add.w, 0.0f, 1e-6f);
