@@ -19,3 +19,5 @@ extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field 
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world
 extern CVar VNearZ;                       // "r_nearZ": the camera's near plane
 extern CVar VFarZ;                        // "r_farZ": the camera's far plane
+extern CVar VDrawMirror;                  // "r_draw_mirror": above 0 draws the world's mirror
+extern CVar VMirrorBlendTime;             // "r_mirror_blend_time": seconds a mirror takes to blend in or out

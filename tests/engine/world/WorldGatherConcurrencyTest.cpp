@@ -6,6 +6,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/Render.h"
 #include "engine/world/World.h"
+#include "tests/engine/world/EnvMapTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -84,18 +85,12 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
             lightIds.push_back(scene.AddLight(light.get(), 0, l.m_bounds, -1.0f, EAVL_None));
             lights.push_back(std::move(light));
         }
-        std::vector<std::unique_ptr<CEntityEnvMap>> maps;
-        std::vector<uint16_t> mapIds;
+        std::vector<std::unique_ptr<CTestEnvMap>> maps;
+        const Box clipBox(Vec3(3.0f, 0.0f, -2.0f), Vec3(6.0f, 5.0f, 2.0f));
         for (int i = 0; i < 3; ++i)
-        {
-            auto map = std::make_unique<CEntityEnvMap>();
-            map->m_position = Vec3(static_cast<float>(i) * 4.0f, 2.0f, 0.0f);
-            map->m_texture = reinterpret_cast<CTextureRes*>(TextureStorage[i]);
-            map->m_clipBoxEnabled = i == 1;
-            map->m_clipBox = Box(Vec3(3.0f, 0.0f, -2.0f), Vec3(6.0f, 5.0f, 2.0f));
-            mapIds.push_back(scene.AddEnvMap(map.get(), 0, Box(Vec3(-20, -20, -20), Vec3(20, 20, 20)), EAVL_None));
-            maps.push_back(std::move(map));
-        }
+            maps.push_back(PlaceTestEnvMap(*world, Vec3(static_cast<float>(i) * 4.0f, 2.0f, 0.0f),
+                                           reinterpret_cast<CTextureRes*>(TextureStorage[i]),
+                                           i == 1 ? &clipBox : nullptr));
         std::vector<Box> boxes;
         for (int i = 0; i < 16; ++i)
         {
@@ -126,8 +121,6 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
 
         for (uint16_t id : lightIds)
             scene.RemoveLight(id, EAVL_None);
-        for (uint16_t id : mapIds)
-            scene.RemoveEnvMap(id, EAVL_None);
     }
     GJobSystem.Shutdown();
 }
