@@ -231,7 +231,8 @@ public:
     // state is in (asking for the switch when it is not); after the last map
     // End puts the camera, the area modifier and the variables back. Nothing
     // happens while idle (GetEnvMapGenerationIndex -1) or while the menus
-    // load; Begin without maps only warns.
+    // load; Begin without maps only warns, Begin while generating and End
+    // while idle do nothing.
     void GenerateEnvMapsBegin();
     void GenerateEnvMapsUpdate();
     void GenerateEnvMapsEnd();

@@ -71,6 +71,10 @@ int CWorld::FindEnvMap(const CEntityEnvMap* envMap) const
 
 void CWorld::GenerateEnvMapsBegin()
 {
+    // A running generation goes on: saving again would keep its own camera
+    // and switched-off variables for the end to restore.
+    if (m_envMapGenerateIndex != -1)
+        return;
     if (m_envMaps.Empty())
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "No envmap entities!");

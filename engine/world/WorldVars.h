@@ -14,10 +14,10 @@ extern CVar VAutodeleteMeshesLimit_Large; // "g_autodelete_meshes_limit_large": 
 extern CVar VAutodeleteMeshesMinTime;     // "g_autodelete_meshes_min_time": seconds before a popped mesh dissolves
 extern CVar VAutodeletePartsTime;         // "g_autodelete_parts_time": seconds a dissolving mesh waits by default
 extern CVar VDissolveTime;                // "r_dissolve_time": seconds a dissolve fades by default
+extern CVar VDrawMirror;                  // "r_draw_mirror": above 0 draws the world's mirror
+extern CVar VMirrorBlendTime;             // "r_mirror_blend_time": seconds a mirror takes to blend in or out
 extern CVar VFov;                         // "r_fov": the world's field of view, observed by the world
 extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field of view, observed by the world
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world
 extern CVar VNearZ;                       // "r_nearZ": the camera's near plane
 extern CVar VFarZ;                        // "r_farZ": the camera's far plane
-extern CVar VDrawMirror;                  // "r_draw_mirror": above 0 draws the world's mirror
-extern CVar VMirrorBlendTime;             // "r_mirror_blend_time": seconds a mirror takes to blend in or out

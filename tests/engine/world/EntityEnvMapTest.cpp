@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace EntityEnvMapTest
 {
 constexpr float Pi = 3.14159265f;
 
@@ -480,4 +480,4 @@ TEST_F(EntityEnvMap, GenerateRefusesNamesThatCouldLeaveTheGeneratedFolder)
         }
     }
 }
-} // namespace
+} // namespace EntityEnvMapTest

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace
+namespace EntityFogVolumeTest
 {
 constexpr float Pi = 3.14159265f;
 
@@ -127,4 +127,4 @@ TEST_F(EntityFogVolume, DefaultsAndItsPlaceInTheSceneAndTheWorldsList)
     EXPECT_EQ(m_world->m_fogVolumes.Count(), 0u);
     EXPECT_EQ(fog.m_renderSceneId, CVisGrid::None);
 }
-} // namespace
+} // namespace EntityFogVolumeTest

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace WorldEnvMapGenerateTest
 {
 // "dusk" and "noon" are area modifiers; every call is appended to ::calls.
 const char* const WorldScript = R"SQ(
@@ -205,6 +205,11 @@ TEST_F(WorldEnvMapGenerate, WalksTheMapsOneByOneStateByStateAndPutsEverythingBac
         const int index = World().GetEnvMapGenerationIndex();
         const String stateBefore = World().m_currentMapState;
         const SFrame frame = Frame();
+        if (i == 0)
+        {
+            World().GenerateEnvMapsBegin(); // again, while generating
+            EXPECT_EQ(World().GetEnvMapGenerationIndex(), frame.shots.empty() ? index : index + 1);
+        }
         switches += frame.switchRequested ? 1 : 0;
         if (frame.shots.empty())
             continue;
@@ -267,4 +272,4 @@ TEST_F(WorldEnvMapGenerate, NothingHappensWhileIdleWithoutMapsOrWhileTheMenusLoa
     EXPECT_EQ(World().GetEnvMapGenerationIndex(), -1);
     EXPECT_EQ(VVis.GetInt(), 2);
 }
-} // namespace
+} // namespace WorldEnvMapGenerateTest

@@ -20,7 +20,7 @@
 #include <cmath>
 #include <memory>
 
-namespace
+namespace WorldMirrorTest
 {
 constexpr float Pi = 3.14159265f;
 
@@ -307,4 +307,4 @@ TEST_F(WorldMirror, TheTickBlendsWithTheRealDeltaAndUpdatesTheMirrorsPlane)
     EXPECT_NEAR(m_world->m_mirrorBlend, 2 * 0.05f / 0.25f, 1e-5f) << "two ticks of blending at the real delta";
     EXPECT_EQ(m_world->m_mirrorPlane.w, -6.0f);
 }
-} // namespace
+} // namespace WorldMirrorTest
