@@ -33,7 +33,6 @@
 #include "engine/visibility/RenderScene.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityCamera.h"
-#include "engine/world/EntityEnvMap.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/WorldStandIn.h"
 #include "engine/world/WorldTickJobs.h"
@@ -41,6 +40,7 @@
 #include <cstdint>
 
 class CEntityCamera;
+class CEntityEnvMap;
 class CEntityMirror;
 class CEntityStaticMesh;
 class CGeometryRes;

@@ -14,6 +14,7 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityCamera.h"
+#include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityMesh.h"
 #include "engine/world/EntityMirror.h"
 
