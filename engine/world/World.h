@@ -370,8 +370,8 @@ public:
     int m_mirrorMode = 0;                   // 0 none, 1 mirror, 2 forced; copied into the frame
     float m_mirrorBlendTarget = 0.0f;       // 1 from a mirror's second tick, 0 without one
     float m_mirrorBlend = 0.0f;
-    float m_mirrorDistanceBlendSpan = 1.0f;         // offset distance to glide since it last changed
-    Vec4 m_mirrorPlane = {0.0f, 0.0f, 1.0f, 0.0f};  // blended: normal, offset; handed to the renderer
+    float m_mirrorDistanceBlendSpan = 1.0f;        // offset distance to glide since it last changed
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 1.0f, 0.0f}; // blended: normal, offset; handed to the renderer
     Vec4 m_mirrorFramePlane = {0.0f, 0.0f, 1.0f, 0.0f};
     Vec4 m_mirrorPreviousPlane = {0.0f, 0.0f, 1.0f, 0.0f};
     bool m_mirrorPreviousSet = false; // the previous plane starts as the first tick's plane
