@@ -19,9 +19,17 @@ struct CRainBoxObject
     float m_distance = 0.0f;
 };
 
-// A fog volume as its entity gathers it.
+// A fog volume as its entity gathers it: a box of local fog, from -scale to
+// +scale in the frame of the world matrix.
 struct CFogVolumeObject
 {
+    Matrix m_world = Matrix::Identity();
+    Vec3 m_scale = {1.0f, 1.0f, 1.0f}; // half extents
+    Vec3 m_color = {1.0f, 1.0f, 1.0f};
+    float m_density = 0.0f;
+    float m_maxVal = 0.0f; // largest fog amount
+    float m_heightFogStart = 0.0f;
+    bool m_heightFogEnabled = false;
 };
 
 // A flare as its entity gathers it.

@@ -40,6 +40,8 @@
 #include <cstdint>
 
 class CEntityCamera;
+class CEntityEnvMap;
+class CEntityMirror;
 class CEntityStaticMesh;
 class CGeometryRes;
 class CMoveAgent;
@@ -139,10 +141,6 @@ public:
     void BeginWarmup();
     void EndWarmup();
     void EndScriptWarmup();
-    // The stage of the tick that later world work fills
-    // (WorldTickStagesStandIn.cpp): the mirror update (effective mirror, mode,
-    // plane and blend) before the views.
-    void UpdateMirror();
 
     // --- Dissolve bookkeeping (WorldDissolve.cpp) ---
     // Static meshes handed over wait in one of two lists, oldest first: light
@@ -201,7 +199,47 @@ public:
     void GatherRenderListDebug(bool, bool) {}
     void DumpFxStats() {}
     CRenderScene* GetRenderScene() { return &m_renderScene; }
-    bool IsMirrorEnabled() const { return m_mirrorEnabled; }
+
+    // --- Mirrors (WorldMirror.cpp; main thread) ---
+    // At most one local and one global mirror; the local one, when there is
+    // one, is the effective mirror. The blend fades in from a mirror's second
+    // tick over r_mirror_blend_time and out when it goes; the blended plane's
+    // offset glides to a new offset over the same time, a new normal snaps.
+    //
+    // Enabling stores the mirror in the slot and the force flag; disabling
+    // empties the slot and clears the flag only when the slot holds it.
+    void SetLocalMirror(CEntityMirror* mirror, bool enable, bool force);
+    void SetGlobalMirror(CEntityMirror* mirror, bool enable, bool force);
+    // Empties whichever slot holds the mirror; the force flag stays.
+    void OnDetachMirror(CEntityMirror* mirror);
+    // The local mirror, else the global one; null without either.
+    CEntityMirror* GetEffectiveMirror() const { return m_localMirror ? m_localMirror : m_globalMirror; }
+    // (r_draw_mirror above 0, or forced) and an effective mirror.
+    bool IsMirrorEnabled() const;
+    // The tick's mirror stage with the real frame delta: mode, blend target,
+    // blend and blended plane from the effective mirror.
+    void UpdateMirror(float realDelta);
+
+    // --- Environment maps (WorldEnvMaps.cpp; main thread) ---
+    // The attached environment maps; removal moves the last into the gap.
+    void OnAttachEnvMap(CEntityEnvMap* envMap);
+    void OnDetachEnvMap(CEntityEnvMap* envMap);
+    // The map's index in the list, or -1.
+    int FindEnvMap(const CEntityEnvMap* envMap) const;
+    const TDynArray<CEntityEnvMap*>& GetEnvMaps() const { return m_envMaps; }
+    // Developer generation of every map's cube texture. Begin sorts the list
+    // by map state, puts the camera unparented at the origin and switches
+    // r_vis, r_draw_lens_flares and pp_sun_shafts_enable off; Update, once a
+    // frame, moves the camera to the next map and generates it once its map
+    // state is in (asking for the switch when it is not); after the last map
+    // End puts the camera, the area modifier and the variables back. Nothing
+    // happens while idle (GetEnvMapGenerationIndex -1) or while the menus
+    // load; Begin without maps only warns, Begin while generating and End
+    // while idle do nothing.
+    void GenerateEnvMapsBegin();
+    void GenerateEnvMapsUpdate();
+    void GenerateEnvMapsEnd();
+    int GetEnvMapGenerationIndex() const { return m_envMapGenerateIndex; }
 
     // --- Shadow cascades (WorldCSM.cpp): fitted to the camera, main thread ---
     void UpdateCSMMatrices();
@@ -328,11 +366,29 @@ public:
 
     CEntityCamera* m_camera = nullptr; // null until Init
 
-    // Mirror state: set by callers until the world's mirrors exist.
-    bool m_mirrorEnabled = false;
-    Vec4 m_mirrorPlane = {0.0f, 0.0f, 0.0f, 0.0f}; // blended: normal, offset
-    int m_mirrorMode = 0;                          // 0 none, 1 mirror, 2 forced
+    // Mirrors (WorldMirror.cpp).
+    CEntityMirror* m_globalMirror = nullptr;
+    CEntityMirror* m_localMirror = nullptr; // wins over the global one
+    bool m_mirrorForced = false;            // of the last enabling SetLocalMirror / SetGlobalMirror
+    int m_mirrorMode = 0;                   // 0 none, 1 mirror, 2 forced; copied into the frame
+    float m_mirrorBlendTarget = 0.0f;       // 1 from a mirror's second tick, 0 without one
     float m_mirrorBlend = 0.0f;
+    float m_mirrorDistanceBlendSpan = 1.0f;        // offset distance to glide since it last changed
+    Vec4 m_mirrorPlane = {0.0f, 0.0f, 1.0f, 0.0f}; // blended: normal, offset; handed to the renderer
+    Vec4 m_mirrorFramePlane = {0.0f, 0.0f, 1.0f, 0.0f};
+    Vec4 m_mirrorPreviousPlane = {0.0f, 0.0f, 1.0f, 0.0f};
+    bool m_mirrorPreviousSet = false; // the previous plane starts as the first tick's plane
+    int m_mirrorTicks = 0;            // consecutive ticks with an effective mirror
+
+    // Environment maps (WorldEnvMaps.cpp) and the generation's saved state.
+    TDynArray<CEntityEnvMap*> m_envMaps;
+    int m_envMapGenerateIndex = -1; // -1: idle
+    int m_envMapSavedCameraParent = -1;
+    Vec3 m_envMapSavedCameraPosition = {0.0f, 0.0f, 0.0f};
+    Quaternion m_envMapSavedCameraRotation = Quaternion::Identity();
+    int m_envMapSavedVis = 0;
+    int m_envMapSavedLensFlares = 0;
+    int m_envMapSavedSunShafts = 0;
     // The sun's cascades (UpdateCSMMatrices): world to cascade clip space
     // with depth 0..1 and y up; the same as drawn (y flipped, depth -1..1);
     // each cascade's bounding radius (the fourth is not read).
@@ -353,6 +409,8 @@ private:
     static void DetachFromList(TEntityArray& list, CEntity* entity, int CEntity::*slot);
     // The camera entity's detach and destruction.
     void DestroyCamera();
+    // The local or global mirror slot's enable and disable.
+    void SetMirrorSlot(CEntityMirror*& slot, CEntityMirror* mirror, bool enable, bool force);
 };
 
 inline CWorld* GWorld = nullptr;

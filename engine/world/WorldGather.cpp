@@ -14,8 +14,10 @@
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/world/EntityCamera.h"
+#include "engine/world/EntityEnvMap.h"
 #include "engine/world/EntityLight.h"
 #include "engine/world/EntityMesh.h"
+#include "engine/world/EntityMirror.h"
 
 #include <climits>
 #include <cstdlib>
@@ -94,8 +96,8 @@ void CWorld::RunGatherRenderListJobs(int mode, bool)
         UpdateVisibleFogVolumes();
         CRainMap::GatherRenderList();
         CWaterRenderer::GatherRenderList();
-        // No mirror entity gives a colour multiplier yet.
-        list.m_mirrorColorMultiplier = 1.0f;
+        const CEntityMirror* mirror = GetEffectiveMirror();
+        list.m_mirrorColorMultiplier = mirror ? mirror->GetColorMultiplier() : 1.0f;
         list.m_mirrorMode = static_cast<uint32_t>(m_mirrorMode);
         list.m_mirrorBlend = m_mirrorBlend;
         list.m_mirrorPlane = m_mirrorPlane;

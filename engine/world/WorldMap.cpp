@@ -266,6 +266,9 @@ void CWorld::UnloadMap()
     GSectorManager.Reset();
     CFoliageManager::Reset();
     m_renderScene.UpdateSectors();
+    m_localMirror = nullptr;
+    m_globalMirror = nullptr;
+    m_mirrorForced = false;
 
     m_mapName = String();
     GErrorSystem_SetLevelName(m_mapName.c_str(), "");

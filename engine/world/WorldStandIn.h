@@ -1,14 +1,10 @@
 #pragma once
 // Stand-ins for the parts of the world that are not built yet, under the real
-// names: the environment-map entity (a texture with a place, a priority rule
-// and an optional clip box), the lightning entity (SetUpdateable does
-// nothing), and what the world's render gathering writes until the world's
-// maps exist: drawables a caller sets with their constants and records placed into the
-// world (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
+// names: the lightning entity (SetUpdateable does nothing), and what the
+// world's render gathering writes until the world's maps exist: drawables a
+// caller sets with their constants and records placed into the world
+// (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
 // (WorldStandIn.cpp). The world's entities and maps replace this file.
-//
-// Thread-safety: the environment maps' query operations run on gather jobs
-// at once; they only read.
 
 #include "core/base/DynArray.h"
 #include "core/math/Box.h"
@@ -41,37 +37,6 @@ public:
     static void FreeGeometry() {}
 };
 
-// An environment map as the world's gather reads it: its cube texture, its
-// place and an optional clip box (world space).
-class CEntityEnvMap : public CEntity
-{
-public:
-    static constexpr uint32_t ENTITY_TYPE = TYPE_ENVMAP;
-
-    CEntityEnvMap()
-        : CEntity(TYPE_ENVMAP)
-    {
-    }
-    Vec3 GetWorldPosition() const override { return m_position; }
-    // Whether the box meets the clip box.
-    bool IntersectBoxWS(const Box& box) const
-    {
-        return box.min.x <= m_clipBox.max.x && box.max.x >= m_clipBox.min.x && box.min.y <= m_clipBox.max.y &&
-               box.max.y >= m_clipBox.min.y && box.min.z <= m_clipBox.max.z && box.max.z >= m_clipBox.min.z;
-    }
-    // 1000000 with an enabled clip box, else 0, less the distance from the
-    // map to the box's centre rounded to a whole number.
-    int GetGatherPriority(const Box& box) const
-    {
-        const float distance = (box.Center() - m_position).Length();
-        return (m_clipBoxEnabled ? 1000000 : 0) - static_cast<int>(std::floor(distance + 0.5f));
-    }
-    const CTextureRes* GetTexture() const { return m_texture; }
-
-    const CTextureRes* m_texture = nullptr; // not owned
-    Vec3 m_position = {0.0f, 0.0f, 0.0f};
-    bool m_clipBoxEnabled = false;
-    Box m_clipBox = Box::Empty();
 };
 
 // A camera as a level describes it to the world's camera.

@@ -19,6 +19,7 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityMesh.h"
+#include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldTickJobs.h"
@@ -97,14 +98,15 @@ void PinUpdateableAgents(const TDynArray<CMoveAgent*>& agents, bool pin)
             behavior->Pin(pin, WarmupPinReason);
 }
 
-// The camera's transform update, the sun's cascades fitted to it, the
-// camera's mirror, the occluder jobs and the transform hierarchy: the same
-// in Tick and PausedTick. No mirror entity exists yet, so the camera is the
-// only view whose transform updates.
+// The camera's and the effective mirror's transform updates, the sun's
+// cascades fitted to the camera, the camera's mirror, the occluder jobs and
+// the transform hierarchy: the same in Tick and PausedTick.
 void UpdateViewsAndTransforms(CWorld& world)
 {
     if (world.m_camera)
         world.m_camera->TransformUpdateCamera();
+    if (CEntityMirror* mirror = world.GetEffectiveMirror())
+        mirror->TransformUpdateCamera();
     world.UpdateCSMMatrices();
     if (world.m_camera)
         world.m_camera->UpdateMirror();
@@ -254,7 +256,7 @@ void CWorld::Tick(float delta)
 
     // The mirror, the views, the occluders and the transform hierarchy.
     m_renderScene.MarkForWrite();
-    UpdateMirror();
+    UpdateMirror(WorldHost().GetClocks().m_realDelta);
     UpdateViewsAndTransforms(*this);
     m_renderScene.UnmarkForWrite();
     CFlamethrower::GetInstance()->Update();

@@ -16,6 +16,8 @@ extern CVar VAutodeletePartsTime;         // "g_autodelete_parts_time": seconds 
 extern CVar VDissolveTime;                // "r_dissolve_time": seconds a dissolve fades by default
 extern CVar VMergeDips;                   // "r_merge_dips": skinned meshes draw adjoining chunks in one draw
 extern CVar VDrawDecalsSkinned;           // "r_draw_decals_skinned": skinned meshes draw their decals
+extern CVar VDrawMirror;                  // "r_draw_mirror": above 0 draws the world's mirror
+extern CVar VMirrorBlendTime;             // "r_mirror_blend_time": seconds a mirror takes to blend in or out
 extern CVar VFov;                         // "r_fov": the world's field of view, observed by the world
 extern CVar VWeaponFov;                   // "r_weapon_fov": the weapon's field of view, observed by the world
 extern CVar VMenuFov;                     // "r_menu_fov": the field of view while menus are drawn over the world

@@ -11,6 +11,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/visibility/RenderScene.h"
+#include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "tests/engine/visibility/VisTestCamera.h"
 #include "tests/support/TestWorld.h"
@@ -108,6 +109,9 @@ public:
         m_entities.push_back(std::make_unique<CRecordingEntity>(*this, agent, type));
         return *m_entities.back();
     }
+    // The world's mirror on (a forced global mirror) or off; the plane the
+    // views use is the world's blended plane, which the caller sets.
+    void SetMirrorEnabled(bool enabled) { m_mirror.SetGlobal(enabled, true); }
     // A cube of half size 1 at camera terms (right, up, depth).
     Box CubeAt(float right, float up, float depth) const { return m_view->BoxAt(right, up, depth, 1.0f); }
 
@@ -177,6 +181,7 @@ public:
 
     CTestWorld m_world;
     CEntityCamera m_camera;
+    CEntityMirror m_mirror;
     std::unique_ptr<VisTest::SCamera> m_view;
     std::vector<std::unique_ptr<CRecordingEntity>> m_entities;
     std::vector<SGather> m_mainGathers;

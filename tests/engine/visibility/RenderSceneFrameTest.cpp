@@ -181,7 +181,7 @@ TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
     f.m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
     f.m_camera.m_mirrorView = Matrix::Translation(-mirrored.m_eye); // the eye's
     f.m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
-    f.m_world->m_mirrorEnabled = true;
+    f.SetMirrorEnabled(true);
 
     f.Frame();
 
@@ -194,7 +194,7 @@ TEST_F(RenderSceneFrame, ShadowCascadesAndMirrorFillTheirOwnLists)
     // Mirror off: its list empties, its tree keeps the last content and no
     // gather has mask 4.
     const TDynArray<SVisBeamNode> mirrorTree = Scene().m_mirrorBeamTree.m_nodes;
-    f.m_world->m_mirrorEnabled = false;
+    f.SetMirrorEnabled(false);
     f.Frame();
     EXPECT_EQ(Scene().m_mirrorVisibleObjects.Count(), 0u);
     ASSERT_EQ(Scene().m_mirrorBeamTree.m_nodes.Count(), mirrorTree.Count());

@@ -61,7 +61,7 @@ protected:
         m_frame->m_camera.m_mirrorInvViewProj = mirrored.m_invViewProj;
         m_frame->m_camera.m_mirrorView = Matrix::Translation(-mirrored.m_eye); // the eye's
         m_frame->m_world->m_mirrorPlane = Vec4(0, -1, 0, -90);
-        m_frame->m_world->m_mirrorEnabled = true;
+        m_frame->SetMirrorEnabled(true);
 
         // The camera (at y -100, looking along +y) stands in "front", which
         // overlaps "far" (their intersection is seen through the link);

@@ -9,6 +9,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityCamera.h"
+#include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
 #include "tests/support/TestWorld.h"
@@ -303,16 +304,16 @@ TEST_F(EntityCamera, MirroredViewSeesTheReflectionWithYTurnedOver)
 {
     Place(Vec3(1.0f, 2.0f, 3.0f), 0.4f);
     const Matrix untouched = m_camera.m_mirrorView;
-    m_world->m_mirrorEnabled = false;
     m_camera.UpdateMirror();
     EXPECT_EQ(m_camera.m_mirrorView, untouched) << "nothing without a mirror";
 
     const Vec3 n = Vec3(0.3f, 0.2f, 1.0f).Normalized();
     const float w = -0.5f;
-    m_world->m_mirrorEnabled = true;
+    CEntityMirror mirror;
+    mirror.SetGlobal(true, true);
     m_world->m_mirrorPlane = Vec4(n.x, n.y, n.z, w);
     m_camera.UpdateMirror();
-    m_world->m_mirrorEnabled = false;
+    mirror.SetGlobal(false, false);
     for (const Vec3& p : {Vec3(0.0f, 0.0f, 0.0f), Vec3(4.0f, -1.0f, 2.0f), Vec3(-3.0f, 5.0f, -2.0f)})
     {
         const Vec3 reflected = p - n * (2.0f * (Dot(n, p) + w));

@@ -9,11 +9,13 @@
 #include "engine/world/World.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/world/EntityMeshTestSupport.h"
+#include "tests/engine/world/EnvMapTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -437,11 +439,8 @@ TEST(EntityMeshEnvMap, SourcesTakeTheWorldsMapOrTheBlankCube)
     CTestWorld world;
     CTextureRes* const saved = GResourceSystem.m_systemTextures[12];
     GResourceSystem.m_systemTextures[12] = blank;
-    CEntityEnvMap map;
-    map.m_position = Vec3(0, 0, 0);
-    map.m_texture = worldMap;
     const Box reach(Vec3(-50, -50, -50), Vec3(50, 50, 50));
-    const uint16_t id = world->GetRenderScene()->AddEnvMap(&map, 0, reach, EAVL_None);
+    const std::unique_ptr<CTestEnvMap> map = PlaceTestEnvMap(*world, Vec3(0, 0, 0), worldMap, &reach);
 
     const Box box(Vec3(1, 1, 1), Vec3(2, 2, 2));
     const struct
@@ -454,7 +453,6 @@ TEST(EntityMeshEnvMap, SourcesTakeTheWorldsMapOrTheBlankCube)
     const Box away(Vec3(500, 500, 500), Vec3(501, 501, 501));
     EXPECT_EQ(CEntityMesh::OverrideEnvMapTexture(3, EMS_World, away, EAVL_None), blank) << "no map reaches";
 
-    world->GetRenderScene()->RemoveEnvMap(id, EAVL_None);
     GResourceSystem.m_systemTextures[12] = saved;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/render/Render.h"
 #include "engine/world/World.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
+#include "tests/engine/world/EnvMapTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -80,18 +81,12 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
             PlaceLight(*light, Vec3(static_cast<float>(i % 4) * 3.0f, static_cast<float>(i / 4) * 3.0f, 0.0f));
             lights.push_back(std::move(light));
         }
-        std::vector<std::unique_ptr<CEntityEnvMap>> maps;
-        std::vector<uint16_t> mapIds;
+        std::vector<std::unique_ptr<CTestEnvMap>> maps;
+        const Box clipBox(Vec3(3.0f, 0.0f, -2.0f), Vec3(6.0f, 5.0f, 2.0f));
         for (int i = 0; i < 3; ++i)
-        {
-            auto map = std::make_unique<CEntityEnvMap>();
-            map->m_position = Vec3(static_cast<float>(i) * 4.0f, 2.0f, 0.0f);
-            map->m_texture = reinterpret_cast<CTextureRes*>(TextureStorage[i]);
-            map->m_clipBoxEnabled = i == 1;
-            map->m_clipBox = Box(Vec3(3.0f, 0.0f, -2.0f), Vec3(6.0f, 5.0f, 2.0f));
-            mapIds.push_back(scene.AddEnvMap(map.get(), 0, Box(Vec3(-20, -20, -20), Vec3(20, 20, 20)), EAVL_None));
-            maps.push_back(std::move(map));
-        }
+            maps.push_back(PlaceTestEnvMap(*world, Vec3(static_cast<float>(i) * 4.0f, 2.0f, 0.0f),
+                                           reinterpret_cast<CTextureRes*>(TextureStorage[i]),
+                                           i == 1 ? &clipBox : nullptr));
         std::vector<Box> boxes;
         for (int i = 0; i < 16; ++i)
         {
@@ -120,8 +115,6 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
             for (size_t i = 0; i < boxes.size(); ++i)
                 EXPECT_TRUE(job.m_answers[i] == expected[i]) << "thread " << job.m_thread << " box " << i;
 
-        for (uint16_t id : mapIds)
-            scene.RemoveEnvMap(id, EAVL_None);
     }
     GJobSystem.Shutdown();
 }

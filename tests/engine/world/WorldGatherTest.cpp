@@ -10,6 +10,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityLightTestSupport.h"
+#include "tests/engine/world/EnvMapTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& map : m_maps)
-            m_world->m_renderScene.RemoveEnvMap(map.second,
-                                                map.first->m_alwaysVisibleLevel == EAVL_Menu ? EAVL_Menu : EAVL_None);
         GResourceSystem.m_systemTextures[12] = m_savedBlackCube;
         VVis.Set(2);
     }
@@ -59,23 +57,17 @@ protected:
         return *m_lights.back();
     }
 
+    // A map at p, with a clip box (world space) when clip is set.
     CEntityEnvMap& AddEnvMap(const Vec3& p, bool clip, const Box& clipBox, int texture,
                              EAlwaysVisibleLevel level = EAVL_None)
     {
-        auto map = std::make_unique<CEntityEnvMap>();
-        map->m_position = p;
-        map->m_clipBoxEnabled = clip;
-        map->m_clipBox = clipBox;
-        map->m_texture = FakeTexture(texture);
-        map->m_alwaysVisibleLevel = static_cast<uint8_t>(level);
-        const uint16_t id = m_world->m_renderScene.AddEnvMap(map.get(), 0, BoxAround(p, 50.0f), level);
-        m_maps.emplace_back(std::move(map), id);
-        return *m_maps.back().first;
+        m_maps.push_back(PlaceTestEnvMap(*m_world, p, FakeTexture(texture), clip ? &clipBox : nullptr, level));
+        return *m_maps.back();
     }
 
     CTestWorld m_world;
     std::vector<std::unique_ptr<CEntityLight>> m_lights;
-    std::vector<std::pair<std::unique_ptr<CEntityEnvMap>, uint16_t>> m_maps;
+    std::vector<std::unique_ptr<CTestEnvMap>> m_maps;
     CTextureRes* m_savedBlackCube = nullptr;
 };
 
@@ -84,19 +76,21 @@ TEST_F(WorldGather, EnvMapIsBlackCubeWithoutMapsAndTheHighestPriorityOtherwise)
     const Box box = BoxAround(Vec3(0.0f, 0.0f, 0.0f), 1.0f);
     EXPECT_EQ(m_world->GatherEnvMap(1, box, EAVL_None), FakeTexture(0)) << "no map touches: black_cube";
 
-    const Box everywhere = BoxAround(Vec3(0.0f, 0.0f, 0.0f), 40.0f);
+    // Clip boxes holding the box, centred 9 and 5 away (their own maps at 0).
+    const Box wide = BoxAround(Vec3(9.0f, 0.0f, 0.0f), 40.0f);
+    const Box nearer = BoxAround(Vec3(5.0f, 0.0f, 0.0f), 40.0f);
     const Box elsewhere = BoxAround(Vec3(30.0f, 30.0f, 30.0f), 2.0f);
     AddEnvMap(Vec3(2.0f, 0.0f, 0.0f), false, Box::Empty(), 1); // no clip box, nearest
-    AddEnvMap(Vec3(9.0f, 0.0f, 0.0f), true, everywhere, 2);    // clip box holding the box
+    AddEnvMap(Vec3(0.0f, 0.0f, 0.0f), true, wide, 2);
     EXPECT_EQ(m_world->GatherEnvMap(1, box, EAVL_None), FakeTexture(2)) << "a clip box wins over distance";
-    AddEnvMap(Vec3(5.0f, 0.0f, 0.0f), true, everywhere, 3);
+    AddEnvMap(Vec3(0.0f, 0.0f, 0.0f), true, nearer, 3);
     EXPECT_EQ(m_world->GatherEnvMap(1, box, EAVL_None), FakeTexture(3)) << "of two clip boxes the nearer wins";
 
     // A clip box the query box misses takes its map out.
     const Box far = BoxAround(Vec3(0.0f, 0.0f, 20.0f), 1.0f);
     EXPECT_EQ(m_world->GatherEnvMap(2, far, EAVL_None), FakeTexture(3));
-    m_maps[2].first->m_clipBox = elsewhere;
-    m_maps[1].first->m_clipBox = elsewhere;
+    SetTestClipBox(*m_maps[2], elsewhere);
+    SetTestClipBox(*m_maps[1], elsewhere);
     EXPECT_EQ(m_world->GatherEnvMap(2, box, EAVL_None), FakeTexture(1));
 }
 

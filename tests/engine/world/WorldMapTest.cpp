@@ -14,6 +14,7 @@
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/engine/physics/PhysicsShapeResTestSupport.h"
+#include "tests/engine/world/MapStateSwitchSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -151,23 +152,7 @@ protected:
         World().LoadMapDelayed(sectionList, stateTable, initial, "", "");
     }
 
-    // Runs a switch as the frame loop and the menus do it: the loading frames
-    // start (state 2) and the menus tick until the switch has ended.
-    void RunSwitch()
-    {
-        ASSERT_EQ(GGameMenuManager.GetLoadingState(), 1);
-        {
-            CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
-            GGameMenuManager.m_loadState = 2;
-        }
-        for (int frame = 0; frame < 100000 && GGameMenuManager.GetLoadingState() != 0; ++frame)
-        {
-            GGameMenuManager.Tick();
-            CThread::Sleep(1);
-        }
-        ASSERT_EQ(GGameMenuManager.GetLoadingState(), 0);
-        EXPECT_EQ(GGameMenuManager.m_loadingThread, nullptr);
-    }
+    static void RunSwitch() { RunMapStateSwitch(); }
 
     CSquirrelAllocator* m_previousAllocator = nullptr;
     CRecordingHost m_host;

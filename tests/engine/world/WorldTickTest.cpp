@@ -411,7 +411,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CAgentsManager::PostPhysicsTick",
         "PostPhysics",
         "CRainMap::PreTransformTick",
-        "CWorld::UpdateMirror",
         "camera.TransformUpdateCamera",
         "CFlamethrower::Update",
         "CameraDependentUpdate",

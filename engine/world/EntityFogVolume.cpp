@@ -1,0 +1,44 @@
+// The fog-volume entity: its world box and its record in the frame.
+#include "engine/world/EntityFogVolume.h"
+
+#include "engine/render/Render.h"
+#include "engine/render/RenderList.h"
+#include "engine/world/TransformManager.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr unsigned short MainViewFlag = 1;
+
+Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+} // namespace
+
+const Matrix& CEntityFogVolume::GetWorldMatrix() const
+{
+    return m_transformId != -1 && GTransformManager ? GTransformManager->GetWorldMatrix(m_transformId)
+                                                    : Matrix::s_identityMat;
+}
+
+void CEntityFogVolume::GatherRenderListPerChunk(unsigned short, unsigned short flags, const Box&) const
+{
+    if (!(flags & MainViewFlag))
+        return;
+    CFogVolumeObject& record = *GRender.GetCurrentRenderList().CreateFogVolume();
+    record.m_world = GetWorldMatrix();
+    record.m_scale = m_scale;
+    record.m_color = m_color;
+    record.m_density = m_density;
+    record.m_maxVal = m_maxVal;
+    record.m_heightFogStart = m_heightFogStart;
+    record.m_heightFogEnabled = m_heightFogEnabled;
+}
+
+Box CEntityFogVolume::GetBoundingBox() const
+{
+    const Matrix& world = GetWorldMatrix();
+    const Vec3 centre = world.GetTranslation();
+    const Vec3 half =
+        Abs(world.Row(0).Xyz()) * m_scale.x + Abs(world.Row(1).Xyz()) * m_scale.y + Abs(world.Row(2).Xyz()) * m_scale.z;
+    return Box(centre - half, centre + half);
+}

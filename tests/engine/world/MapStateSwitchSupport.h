@@ -1,0 +1,27 @@
+#pragma once
+// A map-state switch the world asked the menus for, run as the frame loop
+// and the menus run it: the loading frames start (state 2) and the menus
+// tick until the loading thread has done both halves and the switch has
+// ended (state 0 again).
+
+#include "core/system/Mutex.h"
+#include "core/system/Thread.h"
+#include "engine/menus/GameMenuManagerStandIn.h"
+
+#include <gtest/gtest.h>
+
+inline void RunMapStateSwitch()
+{
+    ASSERT_EQ(GGameMenuManager.GetLoadingState(), 1);
+    {
+        CMutex::CScopedLock lock(&GGameMenuManager.m_lock);
+        GGameMenuManager.m_loadState = 2;
+    }
+    for (int frame = 0; frame < 100000 && GGameMenuManager.GetLoadingState() != 0; ++frame)
+    {
+        GGameMenuManager.Tick();
+        CThread::Sleep(1);
+    }
+    ASSERT_EQ(GGameMenuManager.GetLoadingState(), 0);
+    EXPECT_EQ(GGameMenuManager.m_loadingThread, nullptr);
+}
