@@ -37,8 +37,6 @@ public:
     static void FreeGeometry() {}
 };
 
-};
-
 // A camera as a level describes it to the world's camera.
 struct SWorldSceneCamera
 {

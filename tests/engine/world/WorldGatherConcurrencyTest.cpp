@@ -69,7 +69,6 @@ TEST(WorldGatherConcurrency, QueriesFromSeveralJobsAnswerAsOneThreadAlone)
     GJobSystem.Init();
     {
         CTestWorld world;
-        CRenderScene& scene = world->m_renderScene;
         std::vector<std::unique_ptr<CEntityLight>> lights;
         for (int i = 0; i < 12; ++i)
         {
