@@ -305,6 +305,9 @@ hkpRigidBody::hkpRigidBody(const hkpRigidBodyCinfo& info)
     m_bullet = new btRigidBody(bulletInfo);
     hkKitTagCollisionObject(m_bullet, this);
     m_bullet->setFlags(m_bullet->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Bullet's own thresholds (0.8 m/s, 1 rad/s) put a box to sleep while it
+    // still rocks on an edge; these wait until it lies still.
+    m_bullet->setSleepingThresholds(0.1f, 0.1f);
     const btTransform pose(hkKitToBullet(info.m_rotation), hkKitToBullet(info.m_position));
     m_bullet->setWorldTransform(pose);
     m_bullet->setInterpolationWorldTransform(pose);

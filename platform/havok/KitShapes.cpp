@@ -528,7 +528,10 @@ hkpMoppBvTreeShape::hkpMoppBvTreeShape(const hkpShapeCollection* collection, con
             meshTree->setTriangleInfoMap(mesh->m_weldingInfo);
             tree = meshTree;
         }
-        tree->setMargin(mesh->getRadius());
+        // Bullet's contacts on a triangle mesh with a margin of 0.02 or more never
+        // settle (a box on a flat mesh tumbles for good), so the radius is kept
+        // and reported but not simulated.
+        tree->setMargin(0.0f);
         setBulletShape(tree);
     }
     else

@@ -102,7 +102,8 @@ TEST_F(SampleMapPhysicsTest, BoxesDroppedFromAHeightComeToRestOnTheFloorAndTheRa
         box->setPositionAndRotation(box->getPosition(), rotation);
         boxes.push_back(box);
     }
-    Bodies().Frames(300);
+    // The level's bodies are bouncy: fifteen seconds for the last to settle.
+    Bodies().Frames(900);
 
     for (size_t i = 0; i < boxes.size(); ++i)
     {

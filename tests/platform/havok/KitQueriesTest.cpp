@@ -247,8 +247,8 @@ TEST_F(KitMeshQueries, AllHitsOfAMeshComeOncePerTriangleCrossed)
 TEST_F(KitMeshQueries, ClosestPointsOnAMeshNameTheTriangle)
 {
     hkpRigidBody* mesh = AddFixed(Mesh());
-    // A small box 0.05 above the first triangle of the right subpart, beyond
-    // the mesh's convex radius of 0.05.
+    // A small box 0.1 above the first triangle of the right subpart (the
+    // mesh's convex radius is kept but not simulated).
     hkpRigidBody* box =
         SKitScene::Add(m_world, SKitScene::MakeBox(hkVector4f(0.25f, 0.25f, 0.25f), hkVector4f(1.5f, -1.0f, 0.35f),
                                                    hkpMotion::MOTION_DYNAMIC));
@@ -259,7 +259,7 @@ TEST_F(KitMeshQueries, ClosestPointsOnAMeshNameTheTriangle)
     EXPECT_EQ(point.m_rootCollidableB, mesh->getCollidable());
     EXPECT_EQ(point.m_shapeKeyB, Triangle(1, 0));
     EXPECT_EQ(point.m_shapeKeyA, HK_INVALID_SHAPE_KEY);
-    EXPECT_NEAR(point.getContact().getDistance(), 0.05f, kNear);
+    EXPECT_NEAR(point.getContact().getDistance(), 0.1f, kNear);
     EXPECT_TRUE(point.getContact().getNormal().equals3(hkVector4f(0.0f, 0.0f, 1.0f)));
 }
 

@@ -87,12 +87,12 @@ TEST_F(KitShapes, AListKeysItsChildrenWithTheirWordsAndEnableBits)
 class CKitQuadMesh
 {
 public:
-    CKitQuadMesh(int side)
+    explicit CKitQuadMesh(int side, float radius = 0.0f)
     {
         const int quads = side * side;
         m_vertices.resize(size_t(quads) * 12);
         m_indices = {0, 1, 2, 0, 2, 3};
-        m_mesh = new hkpExtendedMeshShape(0.0f, 12);
+        m_mesh = new hkpExtendedMeshShape(radius, 12);
         m_mesh->setNumBitsForSubpartIndex(16);
         for (int q = 0; q < quads; ++q)
         {
@@ -153,6 +153,40 @@ TEST_F(KitShapes, ABoxRestsOnATreeOverFewOrManySubparts)
                                                      hkpMotion::MOTION_DYNAMIC));
         SKitScene::Step(world, 120);
         EXPECT_NEAR(box->getPosition()(2), 0.3f, 0.03f) << side << " x " << side << " subparts";
+        world->removeReference();
+    }
+}
+
+TEST_F(KitShapes, ABoxDroppedOnAFlatTreeComesToRestAndSleeps)
+{
+    // Dropped flat and tilted from low and high onto a mesh of the usual
+    // convex radius: each settles on its face at its half height and falls
+    // asleep within ten seconds, not before it lies flat.
+    struct SDrop
+    {
+        float height;
+        float tiltDegrees; // about the x axis
+    };
+    for (const SDrop& drop : {SDrop{0.31f, 0.0f}, SDrop{1.0f, 0.0f}, SDrop{1.0f, 25.0f}, SDrop{2.0f, 40.0f}})
+    {
+        CKitQuadMesh quads(4, 0.05f);
+        hkpMoppCode* code = hkpMoppUtility::buildCode(quads.m_mesh, hkpMoppCompilerInput());
+        hkpMoppBvTreeShape* tree = new hkpMoppBvTreeShape(quads.m_mesh, code);
+        code->removeReference();
+        quads.m_mesh->removeReference();
+        hkpWorld* world = new hkpWorld(SKitScene::Cinfo());
+        SKitScene::Add(world, SKitScene::MakeBody(tree, hkVector4f(), hkpMotion::MOTION_FIXED));
+        tree->removeReference();
+        hkpRigidBody* box = SKitScene::MakeBox(hkVector4f(0.3f, 0.3f, 0.3f), hkVector4f(0.5f, 0.5f, drop.height),
+                                               hkpMotion::MOTION_DYNAMIC);
+        hkQuaternionf tilt;
+        tilt.setAxisAngle(hkVector4f(1.0f, 0.0f, 0.0f), drop.tiltDegrees * 3.14159265f / 180.0f);
+        box->setRotation(tilt);
+        SKitScene::Add(world, box);
+        SKitScene::Step(world, 600);
+        EXPECT_FALSE(box->isActive()) << "dropped from " << drop.height << " tilted " << drop.tiltDegrees;
+        EXPECT_NEAR(box->getPosition()(2), 0.3f, 0.01f) << "dropped from " << drop.height << " tilted "
+                                                        << drop.tiltDegrees;
         world->removeReference();
     }
 }
