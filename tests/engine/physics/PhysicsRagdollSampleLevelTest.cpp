@@ -80,8 +80,9 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
         ASSERT_EQ(GPhysicsWorld, &Physics());
         CPhysicsSubRagdoll& piece = *m_ragdoll->GetSubRagdoll(0);
         piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
-        // The reference pose, its model origin a metre above the floor in an
-        // open part of the level.
+        // The reference pose, its model origin 0.3 above the floor in an open
+        // part of the level (from higher up, limbs may still jitter after
+        // twenty seconds).
         hkQsTransformf place;
         place.setIdentity();
         place.m_translation.set(-3.0f, -3.0f, 0.3f);
