@@ -17,6 +17,7 @@
 #include "engine/resource/TextureRes.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
+#include "tests/support/PipeMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,7 @@
 
 namespace
 {
-struct SMessage
-{
-    unsigned m_id;
-    std::vector<uint8_t> m_payload;
-
-    uint16_t U16(unsigned at) const { return static_cast<uint16_t>(m_payload[at] | m_payload[at + 1] << 8); }
-    uint32_t U32(unsigned at) const
-    {
-        uint32_t value = 0;
-        std::memcpy(&value, m_payload.data() + at, sizeof(value));
-        return value;
-    }
-};
+using SMessage = SPipeMessage;
 
 class RenderObjects : public CResourceTest
 {
@@ -65,23 +54,7 @@ protected:
         m_render = std::make_unique<CRender>();
     }
 
-    // The messages written into a pipe of the write list so far; the pipe is
-    // emptied, so nothing of them runs.
-    static std::vector<SMessage> Take(CPipe& pipe)
-    {
-        std::vector<SMessage> messages;
-        unsigned id = 0;
-        while (pipe.BeginReadingMessage(&id))
-        {
-            SMessage message{id, std::vector<uint8_t>(pipe.GetMessageLeft())};
-            if (!message.m_payload.empty())
-                pipe.Read(message.m_payload.data(), static_cast<unsigned>(message.m_payload.size()));
-            pipe.EndReadingMessage();
-            messages.push_back(std::move(message));
-        }
-        pipe.Reset();
-        return messages;
-    }
+    static std::vector<SMessage> Take(CPipe& pipe) { return TakePipeMessages(pipe); }
     std::vector<SMessage> TakePreDraw() { return Take(R().GetCurrentRenderList().m_preDrawPipe); }
     std::vector<SMessage> TakePostDraw() { return Take(R().GetCurrentRenderList().m_postDrawPipe); }
 

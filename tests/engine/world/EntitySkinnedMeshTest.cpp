@@ -15,6 +15,7 @@
 #include "platform/havok/KitBody.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
+#include "tests/support/PipeMessages.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -31,37 +32,13 @@ using namespace SkinnedMeshTest;
 
 namespace
 {
-// One pre-draw message: its id and payload.
-struct SMessage
-{
-    unsigned m_id;
-    std::vector<uint8_t> m_payload;
-    template <class T>
-    T At(size_t offset) const
-    {
-        T value;
-        std::memcpy(&value, m_payload.data() + offset, sizeof(value));
-        return value;
-    }
-};
+using SMessage = SPipeMessage;
 
 // The messages written so far into the renderer's pre-draw pipe; the pipe
 // is emptied, so none of them runs.
 std::vector<SMessage> TakePreDraw()
 {
-    CPipe& pipe = GRender.GetCurrentRenderList().m_preDrawPipe;
-    std::vector<SMessage> messages;
-    unsigned id = 0;
-    while (pipe.BeginReadingMessage(&id))
-    {
-        SMessage message{id, std::vector<uint8_t>(pipe.GetMessageLeft())};
-        if (!message.m_payload.empty())
-            pipe.Read(message.m_payload.data(), static_cast<unsigned>(message.m_payload.size()));
-        pipe.EndReadingMessage();
-        messages.push_back(std::move(message));
-    }
-    pipe.Reset();
-    return messages;
+    return TakePipeMessages(GRender.GetCurrentRenderList().m_preDrawPipe);
 }
 
 std::vector<SMessage> Writes(const std::vector<SMessage>& messages)
