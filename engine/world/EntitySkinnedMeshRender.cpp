@@ -82,7 +82,7 @@ void SetConstVec4(CFragmentListMT& list, EShaderParam param, const Vec4& value)
 uint32_t BeginZeroedBlock(CFragmentListMT& list, uint16_t shader)
 {
     const uint32_t block = list.BeginConstBlock(shader);
-    if (list.m_currentShader)
+    if (list.m_currentShader && list.m_currentShader->m_constantBufferSize > 0)
         std::memset(list.m_constMemory + block, 0, list.m_currentShader->m_constantBufferSize);
     return block;
 }

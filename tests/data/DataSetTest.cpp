@@ -476,5 +476,7 @@ TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
     }
     humanoid->RemoveRef(0);
     manager.Shutdown();
+    // The chunks' materials stay registered until their manager shuts down.
+    GMaterialRes.Shutdown();
     GHavokRes.Shutdown();
 }
