@@ -36,8 +36,11 @@ if(IRONVALE_SANITIZE)
     # engine's libraries keep every check; the engine's inline functions and
     # templates that a test source compiles for itself go without them there.
     # Nor does the test code carry line tables: a fifth of its compile time.
-    # Clang (the sanitize preset) compiles the whole tree with every check and
-    # line tables in about half GCC's time without them.
+    # Clang (the sanitize preset) compiles the whole tree with every check in
+    # about half GCC's time without them; that preset leaves the line tables
+    # out of the test code too (IRONVALE_TEST_COMPILE_OPTIONS -g0: 7-15% of a
+    # test source's compile time). A sanitizer's report then shows the test
+    # code's frames by function, the engine's with their lines.
     list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined -g0)
   endif()
 endif()
