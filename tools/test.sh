@@ -126,8 +126,11 @@ fuzz_rates() {
        }' "$log"
 }
 
+# The sanitizer tree comes last: its tests are the most work, and ctest keeps
+# both cores busy with them to the end, where the optimised tree's tests are
+# mostly the game's run, one process that would end the run alone.
 tree fuzz
 tree tsan
-tree sanitize
-tree default-ci last
+tree default-ci
+tree sanitize last
 fuzz_rates
