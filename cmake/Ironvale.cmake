@@ -36,8 +36,11 @@ if(IRONVALE_SANITIZE)
     # engine's libraries keep every check; the engine's inline functions and
     # templates that a test source compiles for itself go without them there.
     # Nor does the test code carry line tables: a fifth of its compile time.
-    # Clang (the sanitize preset) compiles the whole tree with every check and
-    # line tables in about half GCC's time without them.
+    # Clang (the sanitize preset) compiles the whole tree with every check in
+    # about half GCC's time without them; that preset leaves the line tables
+    # out of the test code too (IRONVALE_TEST_COMPILE_OPTIONS -g0: 7-15% of a
+    # test source's compile time). A sanitizer's report then shows the test
+    # code's frames by function, the engine's with their lines.
     list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=undefined -g0)
   endif()
 endif()
@@ -97,6 +100,31 @@ endif()
 # GoogleTest takes 0 as "from the clock").
 set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of the cases of whole test executables")
 
+# The test executables that run longest, each with about the seconds it took
+# in CI (the sanitizer tree's, or the ThreadSanitizer tree's for concurrency
+# tests; 2 cores). A fresh tree has no timings of its own, and ctest starts
+# tests in the order they are declared: the game's run, declared late, began
+# last and ran alone at the end. With these costs ctest starts them first.
+# Only the order changes; refresh the figures from a run's
+# Testing/Temporary/CTestCostData.txt when they drift.
+set(IRONVALE_LONG_TESTS
+  test_vexmoor_run 64
+  test_squirrel_vm 49
+  test_engine_resource_skin_import 42
+  test_engine_renderer_lighting_gl 34
+  test_engine_renderer_draw_gl 24
+  test_platform_havok 22
+  test_engine_visibility 18
+  test_tools_shadercache 16
+  test_vexmoor_sample_level 9
+  test_tools_shadercache_gl 7
+  test_core_files_data 6
+  test_engine_renderer 6
+  test_engine_vis_grid_jobs 6
+  test_engine_renderer_gl 6
+  test_core_memory_concurrency 6
+  test_core_system_concurrency 5)
+
 # ironvale_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENVIRONMENT ...]): a
 # GoogleTest executable; each test case becomes a CTest test, run with the
 # given VAR=value settings. Label "concurrency" marks the tests that also run
@@ -143,6 +171,12 @@ function(ironvale_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS "${ARG_LABELS}")
     if(ARG_ENVIRONMENT)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    list(FIND IRONVALE_LONG_TESTS ${name} at)
+    if(at GREATER -1)
+      math(EXPR at "${at} + 1")
+      list(GET IRONVALE_LONG_TESTS ${at} seconds)
+      set_tests_properties(${name} PROPERTIES COST ${seconds})
     endif()
     return()
   endif()

@@ -27,9 +27,10 @@ stage() {
 summary() {
   local status=$?
   # Tests left running by a stage that failed end with the run.
-  if [ -n "${pending:-}" ]; then
-    kill "$pending" 2>/dev/null || true
-  fi
+  local entry
+  for entry in "${pending[@]}"; do
+    kill "${entry%% *}" 2>/dev/null || true
+  done
   echo
   echo "== Stage times ($jobs jobs)"
   printf '%s\n' "${times[@]}"
@@ -55,41 +56,62 @@ quiet() { "$@" >/dev/null; }
 # A tree's tests run in the background while the next tree is configured and
 # built, so the machine stays busy while tests wait on their display server
 # or their child processes; their output is printed when they end, and a
-# failure stops the run there. The concurrency tests run first, in the
-# foreground, with the machine to themselves: their threads hand work to
-# each other (some by spinning), and beside a build on two cores each
-# hand-over waits for a time slice.
-pending=""
-pending_log=""
+# failure stops the run there. The concurrency tests run in the foreground,
+# with the machine to themselves: their threads hand work to each other
+# (some by spinning), and beside a build on two cores each hand-over waits
+# for a time slice. They run before the tree's other tests, but for the last
+# tree's: those start beside the previous tree's, and its concurrency tests
+# end the run.
+pending=()
 wait_tests() {
-  [ -n "$pending" ] || return 0
-  local status=0
-  wait "$pending" || status=$?
-  cat "$pending_log"
-  times+=("$(cat "$pending_log.time")")
-  rm -f "$pending_log" "$pending_log.time"
-  pending=""
+  local status=0 entry log
+  for entry in "${pending[@]}"; do
+    log=${entry#* }
+    wait "${entry%% *}" || status=$?
+    cat "$log"
+    times+=("$(cat "$log.time")")
+    rm -f "$log" "$log.time"
+  done
+  pending=()
   return $status
 }
 
-tree() {
-  local preset=$1
-  shift
-  stage "$preset configure" quiet cmake --preset "$preset" -DIRONVALE_TEST_WHOLE_EXECUTABLES=ON
-  stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
-  wait_tests
-  stage "$preset concurrency tests" ctest --preset "$preset" -j "$jobs" -L concurrency --no-tests=ignore "$@"
-  pending_log=$(mktemp)
+# background PRESET: runs the tree's tests but its concurrency tests in the
+# background.
+background() {
+  local preset=$1 log
+  log=$(mktemp)
   (
     begin=$(date +%s.%N)
     status=0
-    echo "== $preset tests" >"$pending_log"
-    ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore "$@" >>"$pending_log" 2>&1 || status=$?
+    echo "== $preset tests" >"$log"
+    ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore >>"$log" 2>&1 || status=$?
     awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
-      'BEGIN { printf "%-30s %7.1f s (in the background)", n, e - b }' >"$pending_log.time"
+      'BEGIN { printf "%-30s %7.1f s (in the background)", n, e - b }' >"$log.time"
     exit $status
   ) &
-  pending=$!
+  pending+=("$! $log")
+}
+
+# concurrency PRESET: the tree's concurrency tests, in the foreground.
+concurrency() {
+  stage "$1 concurrency tests" ctest --preset "$1" -j "$jobs" -L concurrency --no-tests=ignore
+}
+
+# tree PRESET [last]: configures and builds the tree and runs its tests.
+tree() {
+  local preset=$1
+  stage "$preset configure" quiet cmake --preset "$preset" -DIRONVALE_TEST_WHOLE_EXECUTABLES=ON
+  stage "$preset build" cmake --build --preset "$preset" -j "$jobs"
+  if [ "${2:-}" = last ]; then
+    background "$preset"
+    wait_tests
+    concurrency "$preset"
+  else
+    wait_tests
+    concurrency "$preset"
+    background "$preset"
+  fi
 }
 
 # One line per fuzz target from the fuzz tree's test log: libFuzzer's closing
@@ -104,9 +126,11 @@ fuzz_rates() {
        }' "$log"
 }
 
+# The sanitizer tree comes last: its tests are the most work, and ctest keeps
+# both cores busy with them to the end, where the optimised tree's tests are
+# mostly the game's run, one process that would end the run alone.
 tree fuzz
 tree tsan
-tree sanitize
 tree default-ci
-wait_tests
+tree sanitize last
 fuzz_rates
