@@ -4,6 +4,11 @@
 // it is moved back to the start of the buffer. Entries past the window are
 // never read. The buffer is large enough for the longest fan of the mesh
 // (three misses per triangle), so no fan can run off its end.
+//
+// A fan's triangle choice looks up every vertex of every listed triangle in
+// the window, so the greedy order keeps a count per vertex of its entries in
+// the window as the window slides and a lookup reads one count instead of
+// scanning CacheSize entries. PushFocusVertex, given only the window, scans.
 #include "engine/resource/VertexCacheOptimizer.h"
 
 #include <algorithm>
@@ -24,6 +29,111 @@ bool InWindow(const uint32_t* begin, const uint32_t* end, uint32_t vertex)
 }
 
 bool LessUnsigned(uint32_t a, uint32_t b) { return EqualUnsigned(&a, &b) < 0; }
+
+// Window lookups by scanning the window's entries.
+struct SScannedWindow
+{
+    bool Contains(const uint32_t* begin, const uint32_t* end, uint32_t vertex) const
+    {
+        return InWindow(begin, end, vertex);
+    }
+    void Slide(uint32_t, uint32_t) {}
+};
+
+// Window lookups by a count per vertex of its entries in the window (at most
+// CacheSize); empty slots are not counted.
+struct SCountedWindow
+{
+    std::vector<uint8_t> m_counts;
+
+    bool Contains(const uint32_t*, const uint32_t*, uint32_t vertex) const { return m_counts[vertex] != 0; }
+    // The window dropped its oldest entry and appended vertex.
+    void Slide(uint32_t dropped, uint32_t vertex)
+    {
+        if (dropped != EmptySlot)
+            --m_counts[dropped];
+        ++m_counts[vertex];
+    }
+    // Takes back the slides of a trial that moved the window from [begin, end)
+    // to [trialBegin, trialEnd): the entries it appended leave, the ones it
+    // dropped come back. The trial only wrote past end, so both are still in
+    // the buffer.
+    void Undo(const uint32_t* begin, const uint32_t* end, const uint32_t* trialBegin, const uint32_t* trialEnd)
+    {
+        for (const uint32_t* p = end; p != trialEnd; ++p)
+            --m_counts[*p];
+        for (const uint32_t* p = begin; p != trialBegin; ++p)
+        {
+            if (*p != EmptySlot)
+                ++m_counts[*p];
+        }
+    }
+};
+
+// The fan emission behind PushFocusVertex, over either form of window lookup.
+template <class Window>
+uint32_t PushFan(uint32_t** cacheBegin, uint32_t** cacheEnd, Window& window, signed char* alive,
+                 const uint32_t* triangles, uint32_t count, const uint32_t* indices, uint32_t** out, bool commit)
+{
+    constexpr uint32_t LocalCount = 64;
+    uint32_t localList[LocalCount];
+    std::unique_ptr<uint32_t[]> heapList;
+    uint32_t* list = localList;
+    if (count > LocalCount)
+    {
+        heapList = std::make_unique<uint32_t[]>(count);
+        list = heapList.get();
+    }
+    uint32_t listed = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (alive[triangles[i]])
+            list[listed++] = triangles[i];
+    }
+
+    uint32_t misses = 0;
+    while (listed > 0)
+    {
+        uint32_t best = 0;
+        uint32_t bestMissing = 4;
+        for (uint32_t i = 0; i < listed; ++i)
+        {
+            const uint32_t* tri = indices + 3 * static_cast<size_t>(list[i]);
+            uint32_t missing = 0;
+            for (uint32_t k = 0; k < 3; ++k)
+                missing += window.Contains(*cacheBegin, *cacheEnd, tri[k]) ? 0 : 1;
+            if (missing < bestMissing)
+            {
+                best = i;
+                bestMissing = missing;
+            }
+        }
+
+        const uint32_t triangle = list[best];
+        const uint32_t* tri = indices + 3 * static_cast<size_t>(triangle);
+        bool found[3];
+        for (uint32_t k = 0; k < 3; ++k)
+            found[k] = window.Contains(*cacheBegin, *cacheEnd, tri[k]);
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            if (found[k])
+                continue;
+            window.Slide(**cacheBegin, tri[k]);
+            **cacheEnd = tri[k];
+            ++*cacheEnd;
+            ++*cacheBegin;
+            ++misses;
+        }
+        if (commit)
+        {
+            alive[triangle] = 0;
+            std::memcpy(*out, tri, sizeof(uint32_t) * 3);
+            *out += 3;
+        }
+        list[best] = list[--listed];
+    }
+    return misses;
+}
 
 // The triangles of each vertex, each listed once per vertex, in source order:
 // the triangles of vertex v are m_triangles[m_offsets[v] .. m_offsets[v + 1]).
@@ -76,8 +186,8 @@ uint32_t AliveCount(const SAdjacency& adjacency, const signed char* alive, uint3
 
 // The window entry whose fan scores lowest, or EmptySlot when no entry has an
 // alive triangle.
-uint32_t PickFromWindow(uint32_t* cacheBegin, uint32_t* cacheEnd, const SAdjacency& adjacency, signed char* alive,
-                        const uint32_t* indices, const VertexCacheOptimizerUserData& weights)
+uint32_t PickFromWindow(uint32_t* cacheBegin, uint32_t* cacheEnd, SCountedWindow& window, const SAdjacency& adjacency,
+                        signed char* alive, const uint32_t* indices, const VertexCacheOptimizerUserData& weights)
 {
     uint32_t best = EmptySlot;
     bool picked = false;
@@ -92,9 +202,10 @@ uint32_t PickFromWindow(uint32_t* cacheBegin, uint32_t* cacheEnd, const SAdjacen
             continue;
         uint32_t* trialBegin = cacheBegin;
         uint32_t* trialEnd = cacheEnd;
-        const uint32_t misses = PushFocusVertex(&trialBegin, &trialEnd, alive, adjacency.Triangles(vertex),
-                                                adjacency.Count(vertex), indices, nullptr, false);
+        const uint32_t misses = PushFan(&trialBegin, &trialEnd, window, alive, adjacency.Triangles(vertex),
+                                        adjacency.Count(vertex), indices, nullptr, false);
         const uint32_t position = static_cast<uint32_t>(std::find(trialBegin, trialEnd, vertex) - trialBegin);
+        window.Undo(cacheBegin, cacheEnd, trialBegin, trialEnd);
         const float score = static_cast<float>(misses) * weights.missWeight -
                             static_cast<float>(aliveCount) * weights.triangleWeight +
                             static_cast<float>(position) * weights.cachePositionWeight / static_cast<float>(CacheSize);
@@ -201,6 +312,8 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
         cacheBuffer = heapBuffer.get();
     }
     std::fill(cacheBuffer, cacheBuffer + CacheSize, EmptySlot);
+    SCountedWindow window;
+    window.m_counts.assign(static_cast<size_t>(maxIndex) + 1, 0);
 
     std::vector<uint32_t> ordered(indexCount, EmptySlot);
     uint32_t* cursor = ordered.data();
@@ -208,7 +321,7 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
     while (!distinct.empty())
     {
         uint32_t focus =
-            PickFromWindow(cacheBuffer, cacheBuffer + CacheSize, adjacency, alive.data(), indices, *weights);
+            PickFromWindow(cacheBuffer, cacheBuffer + CacheSize, window, adjacency, alive.data(), indices, *weights);
         if (focus == EmptySlot)
             focus = PickFewestAlive(distinct, adjacency, alive.data());
 
@@ -222,8 +335,9 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
         }
         uint32_t* cacheBegin = cacheBuffer;
         uint32_t* cacheEnd = cacheBuffer + CacheSize;
-        PushFocusVertex(&cacheBegin, &cacheEnd, alive.data(), fan, adjacency.Count(focus), indices, &cursor, true);
+        PushFan(&cacheBegin, &cacheEnd, window, alive.data(), fan, adjacency.Count(focus), indices, &cursor, true);
         RemoveFinished(touched, distinct, adjacency, alive.data());
+        // The window keeps its entries, so their counts stay.
         std::memmove(cacheBuffer, cacheBegin, sizeof(uint32_t) * CacheSize);
     }
     InterleaveBatches(ordered.data(), len, batchSize, out);
@@ -232,63 +346,8 @@ void VertexCacheOptimizer(const uint32_t* indices, uint32_t len, VertexCacheOpti
 uint32_t PushFocusVertex(uint32_t** cacheBegin, uint32_t** cacheEnd, signed char* alive, const uint32_t* triangles,
                          uint32_t count, const uint32_t* indices, uint32_t** out, bool commit)
 {
-    constexpr uint32_t LocalCount = 64;
-    uint32_t localList[LocalCount];
-    std::unique_ptr<uint32_t[]> heapList;
-    uint32_t* list = localList;
-    if (count > LocalCount)
-    {
-        heapList = std::make_unique<uint32_t[]>(count);
-        list = heapList.get();
-    }
-    uint32_t listed = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (alive[triangles[i]])
-            list[listed++] = triangles[i];
-    }
-
-    uint32_t misses = 0;
-    while (listed > 0)
-    {
-        uint32_t best = 0;
-        uint32_t bestMissing = 4;
-        for (uint32_t i = 0; i < listed; ++i)
-        {
-            const uint32_t* tri = indices + 3 * static_cast<size_t>(list[i]);
-            uint32_t missing = 0;
-            for (uint32_t k = 0; k < 3; ++k)
-                missing += InWindow(*cacheBegin, *cacheEnd, tri[k]) ? 0 : 1;
-            if (missing < bestMissing)
-            {
-                best = i;
-                bestMissing = missing;
-            }
-        }
-
-        const uint32_t triangle = list[best];
-        const uint32_t* tri = indices + 3 * static_cast<size_t>(triangle);
-        bool found[3];
-        for (uint32_t k = 0; k < 3; ++k)
-            found[k] = InWindow(*cacheBegin, *cacheEnd, tri[k]);
-        for (uint32_t k = 0; k < 3; ++k)
-        {
-            if (found[k])
-                continue;
-            **cacheEnd = tri[k];
-            ++*cacheEnd;
-            ++*cacheBegin;
-            ++misses;
-        }
-        if (commit)
-        {
-            alive[triangle] = 0;
-            std::memcpy(*out, tri, sizeof(uint32_t) * 3);
-            *out += 3;
-        }
-        list[best] = list[--listed];
-    }
-    return misses;
+    SScannedWindow window;
+    return PushFan(cacheBegin, cacheEnd, window, alive, triangles, count, indices, out, commit);
 }
 
 uint32_t GetCacheCost(const uint32_t* indices, uint32_t len)

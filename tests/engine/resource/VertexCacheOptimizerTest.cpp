@@ -1,13 +1,16 @@
 // The vertex cache optimiser: the cost model (FIFO caches taking turns every
 // 256 triangles), the fan emission of one focus vertex, the batch interleave
 // of the greedy order, the hill climber's first candidate and its tie rule,
-// and that every result is a permutation of the input triangles.
+// that every result is a permutation of the input triangles, and that the
+// greedy order matches a plain form of it on seeded meshes.
 #include "engine/resource/VertexCacheOptimizer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace VertexCacheTest
@@ -205,6 +208,209 @@ TEST(VertexCacheOptimizer, OneVertexInMoreTrianglesThanTheCacheBufferHolds)
         fan.insert(fan.end(), {0, 1 + 2 * i, 2 + 2 * i});
     const Indices out = Optimize(fan, {1.0f, 0.5f, 1.3f});
     EXPECT_EQ(SortedTriangles(out), SortedTriangles(fan));
+}
+
+// The greedy order in its plainest form: the window is a 14-entry list,
+// oldest first, searched entry by entry on every lookup, and each fan is a
+// list of the vertex's alive triangles.
+class CPlainGreedyOrder
+{
+public:
+    CPlainGreedyOrder(const Indices& indices, VertexCacheOptimizerUserData weights)
+        : m_indices(indices)
+        , m_weights(weights)
+        , m_alive(Triangles(indices), 1)
+    {
+        m_fans.resize(*std::max_element(indices.begin(), indices.end()) + 1);
+        for (uint32_t t = 0; t < Triangles(indices); ++t)
+        {
+            const uint32_t* tri = Tri(t);
+            m_fans[tri[0]].push_back(t);
+            if (tri[1] != tri[0])
+                m_fans[tri[1]].push_back(t);
+            if (tri[2] != tri[0] && tri[2] != tri[1])
+                m_fans[tri[2]].push_back(t);
+        }
+    }
+
+    Indices Run()
+    {
+        std::set<uint32_t> remaining(m_indices.begin(), m_indices.end());
+        std::vector<uint32_t> window(14, Empty);
+        Indices out;
+        while (!remaining.empty())
+        {
+            const uint32_t focus = PickFocus(window, remaining);
+            Fan(window, focus, &out);
+            for (uint32_t i = 0; i < 3 * m_fans[focus].size(); ++i)
+            {
+                const uint32_t v = Tri(m_fans[focus][i / 3])[i % 3];
+                if (AliveCount(v) == 0)
+                    remaining.erase(v);
+            }
+        }
+        return out;
+    }
+
+private:
+    const uint32_t* Tri(uint32_t t) const { return m_indices.data() + 3 * static_cast<size_t>(t); }
+
+    uint32_t AliveCount(uint32_t v) const
+    {
+        return static_cast<uint32_t>(
+            std::count_if(m_fans[v].begin(), m_fans[v].end(), [&](uint32_t t) { return m_alive[t] != 0; }));
+    }
+
+    uint32_t PickFocus(const std::vector<uint32_t>& window, const std::set<uint32_t>& remaining)
+    {
+        uint32_t best = Empty;
+        float bestScore = 0.0f;
+        for (uint32_t v : window)
+        {
+            if (v == Empty || AliveCount(v) == 0)
+                continue;
+            std::vector<uint32_t> trial = window;
+            const uint32_t misses = Fan(trial, v, nullptr);
+            const auto position = static_cast<uint32_t>(std::find(trial.begin(), trial.end(), v) - trial.begin());
+            const float score = static_cast<float>(misses) * m_weights.missWeight -
+                                static_cast<float>(AliveCount(v)) * m_weights.triangleWeight +
+                                static_cast<float>(position) * m_weights.cachePositionWeight / 14.0f;
+            if (best == Empty || score < bestScore)
+            {
+                best = v;
+                bestScore = score;
+            }
+        }
+        if (best != Empty)
+            return best;
+        for (uint32_t v : remaining)
+        {
+            if (best == Empty || AliveCount(v) < AliveCount(best))
+                best = v;
+        }
+        return best;
+    }
+
+    // Emits (out given) or simulates the fan of v; returns its misses.
+    uint32_t Fan(std::vector<uint32_t>& window, uint32_t v, Indices* out)
+    {
+        std::vector<uint32_t> list;
+        for (uint32_t t : m_fans[v])
+        {
+            if (m_alive[t])
+                list.push_back(t);
+        }
+        auto cached = [&](uint32_t x) { return std::find(window.begin(), window.end(), x) != window.end(); };
+        uint32_t misses = 0;
+        while (!list.empty())
+        {
+            size_t best = 0;
+            int bestMissing = 4;
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                const uint32_t* tri = Tri(list[i]);
+                const int missing = !cached(tri[0]) + !cached(tri[1]) + !cached(tri[2]);
+                if (missing < bestMissing)
+                {
+                    best = i;
+                    bestMissing = missing;
+                }
+            }
+            const uint32_t* tri = Tri(list[best]);
+            const bool found[3] = {cached(tri[0]), cached(tri[1]), cached(tri[2])};
+            for (int k = 0; k < 3; ++k)
+            {
+                if (found[k])
+                    continue;
+                window.erase(window.begin());
+                window.push_back(tri[k]);
+                ++misses;
+            }
+            if (out)
+            {
+                m_alive[list[best]] = 0;
+                out->insert(out->end(), tri, tri + 3);
+            }
+            list[best] = list.back();
+            list.pop_back();
+        }
+        return misses;
+    }
+
+    const Indices& m_indices;
+    const VertexCacheOptimizerUserData m_weights;
+    std::vector<signed char> m_alive;
+    std::vector<std::vector<uint32_t>> m_fans;
+};
+
+// Seeded meshes whose fans tie, repeat vertices within a triangle, hold a
+// vertex twice in the window, miss more vertices than the window holds and
+// use sparse vertex numbers.
+Indices SeededMesh(int shape, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    Indices indices;
+    switch (shape)
+    {
+        case 0: // a grid in shuffled triangle order, each triangle rotated
+        {
+            const Indices grid = Grid(10 + seed % 5, 7 + seed % 3);
+            std::vector<uint32_t> order(Triangles(grid));
+            for (uint32_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), random);
+            for (uint32_t t : order)
+            {
+                const uint32_t r = below(3);
+                for (uint32_t k = 0; k < 3; ++k)
+                    indices.push_back(grid[3 * t + (k + r) % 3]);
+            }
+            break;
+        }
+        case 1: // random triangles over a few vertices, every third one (a, a, b)
+            for (uint32_t i = 0; i < 200; ++i)
+            {
+                const uint32_t a = below(30);
+                indices.insert(indices.end(), {a, i % 3 == 0 ? a : below(30), below(30)});
+            }
+            break;
+        case 2: // a fan of 40 triangles around one vertex, random ones on its rim
+            for (uint32_t i = 0; i < 40; ++i)
+            {
+                indices.insert(indices.end(), {0, 1 + i, 1 + (i + 1) % 40});
+                if (below(4) == 0)
+                    indices.insert(indices.end(), {1 + below(40), 1 + below(40), 1 + below(40)});
+            }
+            break;
+        default: // sparse vertex numbers over a grid
+            for (uint32_t v : Grid(8, 8))
+                indices.push_back(1000 + 37 * v);
+            std::shuffle(indices.begin(), indices.end(), random);
+            break;
+    }
+    return indices;
+}
+
+TEST(VertexCacheOptimizer, GreedyOrderMatchesThePlainFormOnSeededMeshes)
+{
+    const VertexCacheOptimizerUserData weightSets[] = {
+        {1.0f, 0.5f, 1.3f}, {1.15f, 0.0f, 1.5f}, {0.6f, 0.9f, 0.85f}, {1.4f, -0.2f, 0.0f}};
+    for (int shape = 0; shape < 4; ++shape)
+    {
+        for (uint32_t seed = 1; seed <= 2; ++seed)
+        {
+            const Indices mesh = SeededMesh(shape, seed);
+            for (const VertexCacheOptimizerUserData& weights : weightSets)
+            {
+                // One batch: the interleave leaves the greedy order as it is.
+                const Indices out = Optimize(mesh, weights, Triangles(mesh));
+                ASSERT_EQ(out, CPlainGreedyOrder(mesh, weights).Run())
+                    << "shape " << shape << " seed " << seed << " weights " << weights.missWeight << " "
+                    << weights.triangleWeight << " " << weights.cachePositionWeight;
+            }
+        }
+    }
 }
 
 // The first round's candidate weights are (1.15, 0.0, 1.5); a candidate
