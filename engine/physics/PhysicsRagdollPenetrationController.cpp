@@ -34,19 +34,6 @@ int ParentOf(const hkaSkeleton& skeleton, int bone)
     return parent >= 0 && parent < bone ? parent : -1;
 }
 
-CPhysicsCollisionFilter* WorldFilter() { return GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr; }
-
-// Gives the body the layer; the filter's answer (whether the word changed).
-bool SetBodyLayer(hkpRigidBody* body, unsigned layer, bool disableOnly)
-{
-    const uint32_t word = CPhysicsCollisionFilter::UpdateHavokLayer(body->getCollisionFilterInfo(), layer);
-    if (CPhysicsCollisionFilter* filter = WorldFilter())
-        return filter->SetFilter(body, word, disableOnly);
-    const bool changed = word != body->getCollisionFilterInfo();
-    body->setCollisionFilterInfo(word);
-    return changed;
-}
-
 hkAabb EmptyAabb()
 {
     hkAabb box;
@@ -84,7 +71,7 @@ CPhysicsRagdollPenetrationController::~CPhysicsRagdollPenetrationController()
             const CPhysicsRagdoll::SAttachment* record =
                 InMask(piece->GetAttachmentMask(), bone) ? m_ragdoll->GetAttachmentRecord(bone) : nullptr;
             if (record && record->m_body)
-                SetBodyLayer(record->m_body, layer, false);
+                CPhysicsSubRagdoll::SetBodyLayer(record->m_body, layer, false);
         }
     }
     if (m_phantom)
@@ -261,7 +248,8 @@ bool CPhysicsRagdollPenetrationController::DisableCollisionsAndApplyCorrection(h
 {
     if (!body)
         return false;
-    const bool changed = SetBodyLayer(body, CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_NoCollisions), true);
+    const bool changed = CPhysicsSubRagdoll::SetBodyLayer(
+        body, CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_NoCollisions), true);
     if (!correct)
         return changed;
     ApplyCorrection(body, bone);

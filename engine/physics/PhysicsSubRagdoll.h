@@ -178,6 +178,9 @@ public:
     bool RestoreCollisionLayer(hkpRigidBody* body, int bone, bool isAttachment);
     // The bone's kit layer for the current type (unset: the free type's).
     int GetBoneHavokLayer(int bone) const;
+    // Gives the body the kit layer through the physics world's filter (set
+    // directly without a world); whether its word changed.
+    static bool SetBodyLayer(hkpRigidBody* body, unsigned layer, bool disableOnly);
 
     // --- Penetration control ---
     // Arms the countdown and creates the controller when there is none;

@@ -19,17 +19,17 @@ unsigned FieldOf(CPhysicsSubRagdoll::EType type)
     return type == CPhysicsSubRagdoll::ST_UNSET ? unsigned(CPhysicsSubRagdoll::ST_RAGDOLL) : unsigned(type);
 }
 
-// Gives the body the layer; the filter's answer (whether the word changed).
-bool SetLayer(hkpRigidBody* body, unsigned layer)
+} // namespace
+
+bool CPhysicsSubRagdoll::SetBodyLayer(hkpRigidBody* body, unsigned layer, bool disableOnly)
 {
     const uint32_t word = CPhysicsCollisionFilter::UpdateHavokLayer(body->getCollisionFilterInfo(), layer);
     if (CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr)
-        return filter->SetFilter(body, word, false);
+        return filter->SetFilter(body, word, disableOnly);
     const bool changed = word != body->getCollisionFilterInfo();
     body->setCollisionFilterInfo(word);
     return changed;
 }
-} // namespace
 
 int CPhysicsSubRagdoll::GetBoneHavokLayer(int bone) const { return int(GetLayerOfBone(bone, GetType())); }
 
@@ -51,7 +51,7 @@ void CPhysicsSubRagdoll::OverrideCollisionLayer(EPhysicsLayer layer, EType type,
         // A body whose layer something else changed keeps it.
         hkpRigidBody* body = GetBoneBody(bone);
         if (body && (body->getCollisionFilterInfo() & 31u) == ((word >> shift) & 31u))
-            SetLayer(body, index);
+            SetBodyLayer(body, index, false);
     }
     m_ragdoll->SetLayerWord(bone, uint16_t((word & ~(31u << shift)) | (index << shift)));
 }
@@ -74,5 +74,5 @@ bool CPhysicsSubRagdoll::RestoreCollisionLayer(hkpRigidBody* body, int bone, boo
         return false;
     const unsigned layer = isAttachment ? CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsAttachments)
                                         : unsigned(GetBoneHavokLayer(bone));
-    return SetLayer(body, layer);
+    return SetBodyLayer(body, layer, false);
 }

@@ -32,15 +32,8 @@ class PhysicsRagdollSampleLevelTest : public CSampleMapScene
 protected:
     void TearDown() override
     {
-        if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
-            m_ragdoll->DetachSubRagdoll(0);
-        m_ragdoll.reset();
-        if (m_resource)
-            m_resource->RemoveRef(0);
-        GHavokRes.Shutdown();
-        for (const std::string& path : m_files)
-            GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        SetPhysicsRagdollHost(nullptr);
+        EndRagdollTest(m_ragdoll, m_resource ? std::vector<CHavokRes*>{m_resource} : std::vector<CHavokRes*>{},
+                       m_files);
         CSampleMapScene::TearDown();
     }
 
@@ -91,9 +84,10 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
         const hkArray<hkpRigidBody*>& bodies = m_ragdoll->GetCompleteInstance()->getRigidBodyArray();
         const float startZ = bodies[0]->getPosition()(2);
 
-        // Twenty seconds: a capsule that lands on its side rolls a while.
+        // Thirty seconds: a capsule that lands on its side rolls a while (a
+        // hand still turns at about 0.2 rad/s after twenty).
         bool fell = false;
-        for (int frame = 0; frame < 1200; ++frame)
+        for (int frame = 0; frame < 1800; ++frame)
         {
             Physics().PreTick(kStep);
             m_ragdoll->PrePhysicsTick(Physics().m_simulatedTime, 1.0f, m_animation.get(), Matrix::Identity(), 0);

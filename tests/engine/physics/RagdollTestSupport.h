@@ -2,13 +2,16 @@
 // What the ragdoll tests share: sample ragdolls as physics resources, a
 // ragdoll host over a stand-in mesh (a
 // pointer the ragdoll never reads) with the time delta, world matrix and
-// animation pose the test sets, and small helpers over bodies and joints.
+// animation pose the test sets, a fixture with a physics world of its own,
+// and small helpers over bodies and joints.
 //
 // Threads: the test's thread.
 
 #include "core/base/StaticArray.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix.h"
+#include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -17,9 +20,12 @@
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/core/log/LogTestSupport.h"
+#include "tests/support/GlobalStateTest.h"
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +47,23 @@ inline CHavokRes* LoadKitFixtureResource(const std::string& path, const char* fi
     CPath name;
     name.Set(path.c_str());
     return GHavokRes.GetRes(name, 0);
+}
+
+// The end of a ragdoll test: piece 0 leaves the world, the ragdoll goes,
+// the resources are given back and their kit files removed, and the ragdoll
+// host is uninstalled.
+inline void EndRagdollTest(std::unique_ptr<CPhysicsRagdoll>& ragdoll, const std::vector<CHavokRes*>& resources,
+                           const std::vector<std::string>& files)
+{
+    if (ragdoll && ragdoll->GetSubRagdoll(0))
+        ragdoll->DetachSubRagdoll(0);
+    ragdoll.reset();
+    for (CHavokRes* resource : resources)
+        resource->RemoveRef(0);
+    GHavokRes.Shutdown();
+    for (const std::string& path : files)
+        GFileSystem.RemoveVirtualFile(String(path.c_str()));
+    SetPhysicsRagdollHost(nullptr);
 }
 
 class CRagdollTestHost final : public IPhysicsRagdollHost
@@ -70,6 +93,47 @@ public:
 private:
     int m_meshTag = 0;
     int m_entityTag = 0;
+};
+
+// A test of ragdolls in a physics world of their own, with the test host
+// installed and the log recorded; what the test loads and the ragdoll it
+// makes are given back at its end.
+class CRagdollWorldTest : public TGlobalStateTest<CRecordingLogTest>
+{
+protected:
+    void SetUp() override
+    {
+        TGlobalStateTest<CRecordingLogTest>::SetUp();
+        m_previousWorld = GPhysicsWorld;
+        m_world.Init();
+        GPhysicsWorld = &m_world;
+        SetPhysicsRagdollHost(&m_host);
+    }
+
+    void TearDown() override
+    {
+        EndRagdollTest(m_ragdoll, m_loaded, m_files);
+        m_world.Shutdown();
+        GPhysicsWorld = m_previousWorld;
+        TGlobalStateTest<CRecordingLogTest>::TearDown();
+    }
+
+    // The kit writer's fixture as the physics resource of path; null when
+    // it does not load.
+    CHavokRes* LoadFixture(const std::string& path, const char* fixture)
+    {
+        CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files);
+        if (resource)
+            m_loaded.push_back(resource);
+        return resource;
+    }
+
+    CPhysicsWorld m_world;
+    CPhysicsWorld* m_previousWorld = nullptr;
+    CRagdollTestHost m_host;
+    std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
+    std::vector<CHavokRes*> m_loaded;
+    std::vector<std::string> m_files;
 };
 
 // The resource's skeleton of that name; null when it holds none.
