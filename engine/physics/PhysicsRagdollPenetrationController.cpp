@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitAnimation.h"
@@ -18,21 +19,13 @@
 
 namespace
 {
+using namespace RagdollBones;
+
 // The normal speed a stuck bone is pushed towards, and the bounds of one
 // push (the upper as a share of the body's mass).
 constexpr float WantedNormalSpeed = 1.5f;
 constexpr float MinCorrection = 0.01f;
 constexpr float MaxCorrectionPerMass = 0.7f;
-
-bool InMask(uint32_t mask, int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES && (mask >> bone & 1u); }
-
-uint32_t Bit(int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES ? 1u << bone : 0u; }
-
-int ParentOf(const hkaSkeleton& skeleton, int bone)
-{
-    const int parent = skeleton.m_parentIndices[bone];
-    return parent >= 0 && parent < bone ? parent : -1;
-}
 
 hkAabb EmptyAabb()
 {
@@ -231,9 +224,7 @@ void CPhysicsRagdollPenetrationController::HandlePenetration()
         }
         if (!body)
             continue;
-        const hkpMotion::MotionType motion = body->getMotionType();
-        if (!InMask(m_penetratingBones, bone) || motion == hkpMotion::MOTION_KEYFRAMED ||
-            motion == hkpMotion::MOTION_FIXED)
+        if (!InMask(m_penetratingBones, bone) || IsDriven(body))
         {
             piece->RestoreCollisionLayer(body, bone, attachment);
             continue;

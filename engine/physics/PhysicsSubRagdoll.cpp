@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsUserData.h"
@@ -22,6 +23,8 @@
 
 namespace
 {
+using namespace RagdollBones;
+
 // Keyframed bodies follow the controller at any speed.
 constexpr float KeyframedMaxVelocity = 1000000.0f;
 
@@ -379,7 +382,7 @@ bool CPhysicsSubRagdoll::EnablePenetrationControl()
         return false;
     m_penetrationController = new CPhysicsRagdollPenetrationController(m_ragdoll, m_ragdoll->GetSubRagdollId(this));
     // Ragdolls hanging on a watched bone are watched as well.
-    const uint32_t watched = CPhysicsRagdoll::GetBonesMask(m_ragdollInstance) | m_attachmentMask;
+    const uint32_t watched = m_penetrationController->GetWatchedBones();
     for (CPhysicsRagdoll* child : m_ragdoll->GetLinkedRagdolls())
     {
         const int bone = child->GetLinkBone();
@@ -419,9 +422,7 @@ bool CPhysicsSubRagdoll::IsPushedByKeyframed() const
         const hkpRigidBody* body = m_ragdollInstance->getRigidBodyOfBone(bone);
         if (!body)
             continue;
-        const hkpMotion::MotionType motion = body->getMotionType();
-        if ((motion == hkpMotion::MOTION_KEYFRAMED || motion == hkpMotion::MOTION_FIXED) &&
-            body->getLinearVelocity().length3() != 0.0f)
+        if (IsDriven(body) && body->getLinearVelocity().length3() != 0.0f)
             return true;
         if (filter && filter->isCollisionEnabled(GetLayerOfBone(bone, ST_RAGDOLL), keyframedLayer))
             return true;

@@ -4,6 +4,7 @@
 
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
@@ -11,7 +12,7 @@
 
 namespace
 {
-bool InMask(uint32_t mask, int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES && (mask >> bone & 1u); }
+using namespace RagdollBones;
 
 // The layer word's field of a type: unset pieces use the free type's.
 unsigned FieldOf(CPhysicsSubRagdoll::EType type)

@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
@@ -12,11 +13,11 @@
 
 namespace
 {
+using namespace RagdollBones;
+
 // The share of a push each body gets when a push is spread, and the share
 // of the body's mass a point push is scaled by.
 constexpr float SpreadShare = 0.3333f;
-
-bool InMask(uint32_t mask, int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES && (mask >> bone & 1u); }
 
 hkVector4f ToKit(const Vec3& v)
 {
@@ -25,11 +26,6 @@ hkVector4f ToKit(const Vec3& v)
     return out;
 }
 
-bool IsDriven(const hkpRigidBody* body)
-{
-    const hkpMotion::MotionType motion = body->getMotionType();
-    return motion == hkpMotion::MOTION_KEYFRAMED || motion == hkpMotion::MOTION_FIXED;
-}
 } // namespace
 
 hkpRigidBody* CPhysicsSubRagdoll::GetBoneBody(int bone) const

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
@@ -19,13 +20,7 @@
 
 namespace
 {
-bool InMask(uint32_t mask, int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES && (mask >> bone & 1u); }
-
-int ParentOf(const hkaSkeleton& skeleton, int bone)
-{
-    const int parent = skeleton.m_parentIndices[bone];
-    return parent >= 0 && parent < bone ? parent : -1;
-}
+using namespace RagdollBones;
 
 // A body's pose as a transform of unit scale.
 hkQsTransformf BodyTransform(const hkpRigidBody* body)
