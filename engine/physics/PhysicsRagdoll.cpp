@@ -287,23 +287,7 @@ void CPhysicsRagdoll::DestroySubRagdoll(unsigned char id)
         for (hkpRigidBody* body : instance->getRigidBodyArray())
             ReleaseBodyUserData(body);
     }
-    const uint32_t owned = piece->GetAttachmentMask() & m_attachments;
-    for (int bone = 0; bone < MASK_BONES; ++bone)
-    {
-        if (!(owned & BoneBit(bone)) || uint32_t(bone) >= m_attachmentRecords.Count())
-            continue;
-        SAttachment& record = m_attachmentRecords[uint32_t(bone)];
-        if (record.m_body)
-        {
-            ReleaseBodyUserData(record.m_body);
-            record.m_body->removeReference();
-        }
-        if (record.m_constraint)
-            record.m_constraint->removeReference();
-        record.m_body = nullptr;
-        record.m_constraint = nullptr;
-    }
-    m_attachments &= ~owned;
+    DestroyAttachments(piece->GetAttachmentMask());
     piece->Destroy();
     --m_liveSubRagdolls;
     MarkSlotFree(id);
