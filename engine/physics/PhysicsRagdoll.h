@@ -66,6 +66,8 @@ public:
     // The most animation bones a bone list holds.
     static constexpr uint32_t MAX_BONE_LIST = 114;
     using TBoneList = TStaticArray<int, MAX_BONE_LIST>;
+    // The bone's bit in a bone mask; 0 for a bone no mask holds.
+    static constexpr uint32_t BoneBit(int bone) { return bone >= 0 && bone < MASK_BONES ? 1u << bone : 0u; }
 
     // The split-off copy of a bone's body, jointed to its parent's body.
     struct SAttachment
@@ -271,6 +273,9 @@ private:
     // The bone's attachment record over a copy of the original body, which
     // then reports the record's entity info.
     void FillAttachmentRecord(int bone, hkpRigidBody* copy, hkpConstraintInstance* joint, const hkpRigidBody* original);
+    // Gives the body the filter word, through the world's filter when there
+    // is one.
+    static void SetBodyFilter(hkpRigidBody* body, uint32_t word);
     // Removes the body from rolling tracking and clears its user data.
     static void ReleaseBodyUserData(hkpRigidBody* body);
 

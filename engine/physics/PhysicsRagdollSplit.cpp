@@ -15,19 +15,6 @@
 
 namespace
 {
-uint32_t BoneBit(int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES ? 1u << bone : 0u; }
-
-CPhysicsCollisionFilter* WorldFilter() { return GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr; }
-
-// Gives the body the word through the world's filter when there is one.
-void ApplyFilter(hkpRigidBody* body, uint32_t word)
-{
-    if (CPhysicsCollisionFilter* filter = WorldFilter())
-        filter->SetFilter(body, word, false);
-    else
-        body->setCollisionFilterInfo(word);
-}
-
 uint32_t SubSystemOf(uint32_t word)
 {
     CPhysicsCollisionFilter::SUpdateParams params;
@@ -142,7 +129,7 @@ unsigned char CPhysicsRagdoll::CreateNewPartAndRemoveReference(CSubRagdollInfo& 
     info.m_ragdollInstance = nullptr;
     if (id != NO_SUB_RAGDOLL)
     {
-        CPhysicsCollisionFilter* filter = WorldFilter();
+        CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr;
         SetSubRagdollSystem(id, filter ? filter->m_nextSystemGroup++ : 0u);
     }
     return id;
@@ -166,7 +153,7 @@ int CPhysicsRagdoll::FindFreeSubSystem() const
 }
 
 // The new piece's record: the lower part with the old piece's pose, place,
-// slow motion and mass, no mesh yet.
+// slow motion and mass, no mesh yet; taken before the old piece changes.
 CSubRagdollInfo CPhysicsRagdoll::MakePartInfo(const CPhysicsSubRagdoll& piece, hkaRagdollInstance* part,
                                               uint32_t attachments, bool keepPin) const
 {
@@ -237,15 +224,15 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtBone(unsigned char id, int bone, bo
         attachments |= BoneBit(bone);
     }
 
-    ApplyFilter(cut, CPhysicsCollisionFilter::UpdateDontCollideWith(cut->getCollisionFilterInfo(), 0));
+    SetBodyFilter(cut, CPhysicsCollisionFilter::UpdateDontCollideWith(cut->getCollisionFilterInfo(), 0));
 
     uint32_t moved = 0;
     SplitAttachments(upper, attachments, moved);
+    CSubRagdollInfo info = MakePartInfo(*piece, lower, moved, keepPin);
     piece->SetPhysics(upper, int(attachments), keepPin ? pinned : -1);
     upper->removeReference();
 
     m_splitOffBones |= GetBonesMask(lower);
-    CSubRagdollInfo info = MakePartInfo(*piece, lower, moved, keepPin);
     return CreateNewPartAndRemoveReference(info);
 }
 
@@ -298,11 +285,11 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtMiddle(unsigned char id, int bone, 
     FillAttachmentRecord(bone, copy, copyA, a);
 
     const uint32_t free = uint32_t(FindFreeSubSystem());
-    ApplyFilter(a, CPhysicsCollisionFilter::UpdateDontCollideWith(a->getCollisionFilterInfo(), free));
+    SetBodyFilter(a, CPhysicsCollisionFilter::UpdateDontCollideWith(a->getCollisionFilterInfo(), free));
     uint32_t copyWord =
         CPhysicsCollisionFilter::UpdatePhysicsLayer(copy->getCollisionFilterInfo(), EPL_RagdollsAttachments);
-    ApplyFilter(copy, CPhysicsCollisionFilter::UpdateSubSystem(copyWord, free));
-    ApplyFilter(b, CPhysicsCollisionFilter::UpdateDontCollideWith(b->getCollisionFilterInfo(), free));
+    SetBodyFilter(copy, CPhysicsCollisionFilter::UpdateSubSystem(copyWord, free));
+    SetBodyFilter(b, CPhysicsCollisionFilter::UpdateDontCollideWith(b->getCollisionFilterInfo(), free));
     if (GPhysicsWorld)
     {
         GPhysicsWorld->AddEntity(copy);
@@ -340,6 +327,7 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtMiddle(unsigned char id, int bone, 
     uint32_t attachments = piece->GetAttachmentMask();
     uint32_t moved = 0;
     SplitAttachments(joined, attachments, moved);
+    CSubRagdollInfo info = MakePartInfo(*piece, middle, moved, keepPin);
     piece->SetPhysics(joined, int(attachments), keepPin ? pinned : -1);
     joined->removeReference();
     x->removeReference();
@@ -350,7 +338,6 @@ unsigned char CPhysicsRagdoll::SplitRagdollAtMiddle(unsigned char id, int bone, 
     copyB->removeReference();
 
     m_splitOffBones |= GetBonesMask(middle);
-    CSubRagdollInfo info = MakePartInfo(*piece, middle, moved, keepPin);
     return CreateNewPartAndRemoveReference(info);
 }
 
