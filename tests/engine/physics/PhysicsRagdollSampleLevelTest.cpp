@@ -32,8 +32,15 @@ class PhysicsRagdollSampleLevelTest : public CSampleMapScene
 protected:
     void TearDown() override
     {
-        EndRagdollTest(m_ragdoll, m_resource ? std::vector<CHavokRes*>{m_resource} : std::vector<CHavokRes*>{},
-                       m_files);
+        if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
+            m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
+        if (m_resource)
+            m_resource->RemoveRef(0);
+        GHavokRes.Shutdown();
+        for (const std::string& path : m_files)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        SetPhysicsRagdollHost(nullptr);
         CSampleMapScene::TearDown();
     }
 

@@ -52,6 +52,14 @@ protected:
         ASSERT_NE(m_anim, nullptr);
     }
 
+    void TearDown() override
+    {
+        if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
+            m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
+        CRagdollWorldTest::TearDown();
+    }
+
     CPhysicsRagdoll& MakeRagdoll()
     {
         m_ragdoll = std::make_unique<CPhysicsRagdoll>(m_resource, m_anim, m_host.Mesh());
@@ -92,6 +100,7 @@ protected:
 
     CHavokRes* m_resource = nullptr;
     const hkaSkeleton* m_anim = nullptr;
+    std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
 };
 
 TEST_F(PhysicsRagdollTest, ConstructionClonesPowersAndTagsTheBodies)

@@ -10,9 +10,8 @@
 #include "core/base/StaticArray.h"
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix.h"
-#include "engine/physics/PhysicsRagdoll.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
@@ -25,7 +24,6 @@
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,23 +45,6 @@ inline CHavokRes* LoadKitFixtureResource(const std::string& path, const char* fi
     CPath name;
     name.Set(path.c_str());
     return GHavokRes.GetRes(name, 0);
-}
-
-// The end of a ragdoll test: piece 0 leaves the world, the ragdoll goes,
-// the resources are given back and their kit files removed, and the ragdoll
-// host is uninstalled.
-inline void EndRagdollTest(std::unique_ptr<CPhysicsRagdoll>& ragdoll, const std::vector<CHavokRes*>& resources,
-                           const std::vector<std::string>& files)
-{
-    if (ragdoll && ragdoll->GetSubRagdoll(0))
-        ragdoll->DetachSubRagdoll(0);
-    ragdoll.reset();
-    for (CHavokRes* resource : resources)
-        resource->RemoveRef(0);
-    GHavokRes.Shutdown();
-    for (const std::string& path : files)
-        GFileSystem.RemoveVirtualFile(String(path.c_str()));
-    SetPhysicsRagdollHost(nullptr);
 }
 
 class CRagdollTestHost final : public IPhysicsRagdollHost
@@ -95,9 +76,10 @@ private:
     int m_entityTag = 0;
 };
 
-// A test of ragdolls in a physics world of their own, with the test host
-// installed and the log recorded; what the test loads and the ragdoll it
-// makes are given back at its end.
+// A test with a physics world of its own installed as the global one and
+// the test host installed; the fixtures it loads are released and their
+// files removed when it ends. Tests that keep ragdolls free them in their
+// own TearDown before calling this one's.
 class CRagdollWorldTest : public TGlobalStateTest<CRecordingLogTest>
 {
 protected:
@@ -112,14 +94,18 @@ protected:
 
     void TearDown() override
     {
-        EndRagdollTest(m_ragdoll, m_loaded, m_files);
+        for (CHavokRes* resource : m_loaded)
+            resource->RemoveRef(0);
+        GHavokRes.Shutdown();
+        for (const std::string& path : m_files)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        SetPhysicsRagdollHost(nullptr);
         m_world.Shutdown();
         GPhysicsWorld = m_previousWorld;
         TGlobalStateTest<CRecordingLogTest>::TearDown();
     }
 
-    // The kit writer's fixture as the physics resource of path; null when
-    // it does not load.
+    // The fixture as the resource of path, released at the end.
     CHavokRes* LoadFixture(const std::string& path, const char* fixture)
     {
         CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files);
@@ -131,7 +117,6 @@ protected:
     CPhysicsWorld m_world;
     CPhysicsWorld* m_previousWorld = nullptr;
     CRagdollTestHost m_host;
-    std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
     std::vector<CHavokRes*> m_loaded;
     std::vector<std::string> m_files;
 };

@@ -51,6 +51,9 @@ protected:
     void TearDown() override
     {
         RemoveLevel();
+        if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
+            m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
         CRagdollWorldTest::TearDown();
     }
 
@@ -99,5 +102,6 @@ protected:
     CHavokRes* m_resource = nullptr;
     const hkaSkeleton* m_anim = nullptr;
     std::unique_ptr<hkaPose> m_pose;
+    std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
     std::vector<hkpRigidBody*> m_level;
 };
