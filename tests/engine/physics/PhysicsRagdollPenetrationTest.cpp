@@ -1,7 +1,8 @@
 // The penetration controller on the sample humanoid with thin static walls
 // across its arms: what it watches and the box its phantom covers, blocked
 // rays marking their start bone and the bones below it, which bodies stop
-// colliding and which one is pushed and how hard, and a free ragdoll that
+// colliding and which one is pushed and how hard, a stump (the attachment
+// left by a cut) handled through its own body, and a free ragdoll that
 // starts with its forearm in a wall, is pushed out and ends its control.
 #include "engine/physics/PhysicsRagdollPenetrationController.h"
 
@@ -209,6 +210,59 @@ TEST_F(PhysicsRagdollPenetrationTest, ThePushAimsAtANormalSpeedOfOneAndAHalfWith
         EXPECT_EQ(Layer(LeftHand), kNoCollisions);
         if (row.keyframed)
             Piece().PinBone(LeftForearm, false);
+    }
+}
+
+TEST_F(PhysicsRagdollPenetrationTest, AStumpIsWatchedAndHandledThroughItsAttachmentBody)
+{
+    // The forearm cut off with a stump: piece 0 keeps a copy of its body,
+    // jointed to the upper arm, as an attachment.
+    m_world.SetGravity(0.0f);
+    Piece().SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+    m_ragdoll->AttachSubRagdoll(0);
+    m_world.PostTransformTick();
+    ASSERT_EQ(m_ragdoll->SplitRagdollAtBone(0, LeftForearm, true), 1);
+    ASSERT_EQ(Piece().GetAttachmentMask(), Bits({LeftForearm}));
+    hkpRigidBody* stump = m_ragdoll->GetAttachmentRecord(LeftForearm)->m_body;
+    ASSERT_NE(stump, nullptr);
+    const unsigned attachments = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsAttachments);
+    auto layerOf = [](const hkpRigidBody* body) { return body->getCollisionFilterInfo() & 31u; };
+
+    const struct
+    {
+        const char* name;
+        int parent, child; // the wall's segment
+        uint32_t penetrating, descendants;
+        bool stumpPushed; // else the upper arm is
+    } cases[] = {
+        {"upper arm to stump", LeftUpperArm, LeftForearm, Bits({LeftUpperArm, LeftForearm, LeftHand}),
+         Bits({LeftForearm, LeftHand}), false},
+        {"stump to hand", LeftForearm, LeftHand, Bits({LeftForearm, LeftHand}), Bits({LeftHand}), true},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        AddWallAcross(row.parent, row.child);
+        CPhysicsRagdollPenetrationController& controller = Control();
+        EXPECT_EQ(controller.GetWatchedBones(), 0x7fffu & ~Bits({LeftHand}));
+        StopEveryBody();
+        stump->setLinearVelocity(hkVector4f(0, 0, 0));
+        stump->setAngularVelocity(hkVector4f(0, 0, 0));
+
+        EXPECT_TRUE(controller.DetectPenetration(true));
+        EXPECT_EQ(controller.GetPenetratingBones(), row.penetrating);
+        EXPECT_EQ(controller.GetDescendantBones(), row.descendants);
+        controller.HandlePenetration();
+        EXPECT_EQ(layerOf(stump), kNoCollisions);
+        EXPECT_EQ(Layer(LeftUpperArm) == kNoCollisions, row.parent == LeftUpperArm);
+        EXPECT_NEAR(stump->getLinearVelocity().length3(), row.stumpPushed ? 0.7f : 0.0f, 1e-4f);
+        EXPECT_NEAR(Body(LeftUpperArm)->getLinearVelocity().length3(), row.stumpPushed ? 0.0f : 0.7f, 1e-4f);
+
+        // Without the controller the stump is on the attachments' layer.
+        Piece().DisablePenetrationControl();
+        EXPECT_EQ(layerOf(stump), attachments);
+        EXPECT_EQ(Layer(LeftUpperArm), kFreeLayer);
+        RemoveLevel();
     }
 }
 
