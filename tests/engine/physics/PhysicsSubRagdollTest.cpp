@@ -329,5 +329,23 @@ TEST_F(PhysicsSubRagdollTest, CorruptablePiecesAndBodiesOfTheirOwn)
     clone->removeReference();
     EXPECT_EQ(m_ragdoll->GetSubRagdoll(1)->GetPhantomBonesMask(), 0x7fffu);
     m_ragdoll->DestroySubRagdoll(1);
+
+    // A body no bone maps to sets bit 31.
+    hkaRagdollInstance* copies = m_ragdoll->GetCompleteInstance()->clone();
+    hkArray<hkpRigidBody*> bodies;
+    bodies.pushBack(copies->getRigidBodyOfBone(LeftHand));
+    bodies.pushBack(copies->getRigidBodyOfBone(RightForearm));
+    hkArray<int> map;
+    map.setSize(Bones, -1);
+    map[LeftHand] = 0;
+    hkaRagdollInstance* partial =
+        new hkaRagdollInstance(bodies, hkArray<hkpConstraintInstance*>(), m_ragdoll->GetRagdollSkeleton(), map);
+    copies->removeReference();
+    ASSERT_EQ(m_ragdoll->GetNewPart(), 1);
+    info.m_ragdollInstance = partial;
+    m_ragdoll->GetSubRagdoll(1)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
+    partial->removeReference();
+    EXPECT_EQ(m_ragdoll->GetSubRagdoll(1)->GetPhantomBonesMask(), (1u << 31) | (1u << LeftHand));
+    m_ragdoll->DestroySubRagdoll(1);
 }
 } // namespace
