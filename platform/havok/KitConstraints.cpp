@@ -7,9 +7,16 @@
 #include "platform/havok/KitConstraints.h"
 
 #include "platform/havok/KitBridgeBullet.h"
+#include "platform/havok/KitChains.h"
+#include "platform/havok/KitError.h"
 #include "platform/havok/KitMotors.h"
 
 #include <cmath>
+
+namespace
+{
+constexpr int kKitConstraintReplaceOutside = 0x4b430002;
+}
 
 namespace
 {
@@ -246,6 +253,58 @@ hkpConstraintInstance::hkpConstraintInstance(hkpEntity* entityA, hkpEntity* enti
         static_cast<hkpBreakableConstraintData*>(m_data)->m_instance = this;
 }
 
+hkpConstraintInstance::hkpConstraintInstance(hkpConstraintData* data)
+    : m_entityA(nullptr)
+    , m_entityB(nullptr)
+    , m_data(data)
+    , m_priority(PRIORITY_PSI)
+{
+    m_data->addReference();
+}
+
+void hkpConstraintInstance::registerWith(hkpEntity* entity) { entity->m_constraints.pushBack(this); }
+
+void hkpConstraintInstance::unregisterWith(hkpEntity* entity)
+{
+    hkArray<hkpConstraintInstance*>& list = entity->m_constraints;
+    const int index = list.indexOf(this);
+    if (index >= 0)
+        list.removeAtAndCopy(index);
+}
+
+void hkpConstraintInstance::setPair(hkpEntity* a, hkpEntity* b)
+{
+    m_entityA = a;
+    m_entityB = b;
+}
+
+void hkpConstraintInstance::replaceEntity(hkpEntity* oldEntity, hkpEntity* newEntity)
+{
+    hkpEntity** held = m_entityA == oldEntity ? &m_entityA : m_entityB == oldEntity ? &m_entityB : nullptr;
+    if (!held || !oldEntity || !newEntity || oldEntity == newEntity)
+        return;
+    if (m_data->getType() == hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN)
+    {
+        *held = newEntity;
+        return;
+    }
+    hkpWorld* world = m_owner;
+    if (world && newEntity->getWorld() != world)
+    {
+        HK_KIT_WARN(kKitConstraintReplaceOutside, "Constraint entity replaced by one outside its world");
+        return;
+    }
+    if (world)
+        world->removeBulletConstraint(this);
+    newEntity->addReference();
+    registerWith(newEntity);
+    unregisterWith(oldEntity);
+    *held = newEntity;
+    oldEntity->removeReference();
+    if (world)
+        world->addBulletConstraint(this);
+}
+
 hkpConstraintInstance* hkpConstraintInstance::clone(hkpEntity* newEntityA, hkpEntity* newEntityB,
                                                     CloningMode mode) const
 {
@@ -291,6 +350,8 @@ void hkpConstraintInstance::setEnabled(hkBool enabled)
 {
     m_enabled = enabled;
     updateBulletEnabled();
+    if (m_data->getType() == hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN)
+        static_cast<hkpConstraintChainInstance*>(this)->updateBulletLinksEnabled();
 }
 
 void hkpConstraintInstance::updateBulletEnabled()

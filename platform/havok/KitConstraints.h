@@ -40,7 +40,8 @@ public:
         CONSTRAINT_TYPE_HINGE = 1,
         CONSTRAINT_TYPE_LIMITEDHINGE = 2,
         CONSTRAINT_TYPE_RAGDOLL = 7,
-        CONSTRAINT_TYPE_BREAKABLE = 12
+        CONSTRAINT_TYPE_BREAKABLE = 12,
+        CONSTRAINT_TYPE_BALL_SOCKET_CHAIN = 100 // platform/havok/KitChains.h
     };
 
     virtual ConstraintType getType() const = 0;
@@ -294,6 +295,23 @@ public:
 
     hkUlong getUserData() const { return m_userData; }
     void setUserData(hkUlong data) { m_userData = data; }
+
+    // The entity of A or B that is oldEntity becomes newEntity (references
+    // and the entities' constraint lists follow); nothing for an entity the
+    // instance does not join. In a world the new entity must be in it too
+    // (warned and refused otherwise), and the Bullet joint is made again.
+    void replaceEntity(hkpEntity* oldEntity, hkpEntity* newEntity);
+
+protected:
+    // An instance over no entities yet (a chain adds them).
+    explicit hkpConstraintInstance(hkpConstraintData* data);
+    // Lists the instance among the entity's constraints, or takes it out.
+    void registerWith(hkpEntity* entity);
+    void unregisterWith(hkpEntity* entity);
+    // The entity pair without references or registration (a chain's pair
+    // stands for its slots, which hold them).
+    void setPair(hkpEntity* a, hkpEntity* b);
+    void clearEntities() { setPair(nullptr, nullptr); }
 
 private:
     friend class hkpWorld;

@@ -19,6 +19,7 @@
 
 #include "platform/havok/KitWorld.h"
 
+#include "platform/havok/KitChains.h"
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
 #include "platform/havok/KitCharacter.h"
@@ -575,8 +576,12 @@ hkpConstraintInstance* hkpWorld::addConstraint(hkpConstraintInstance* constraint
         HK_KIT_WARN(kKitWorldAddTwice, "Constraint is in a world already");
         return nullptr;
     }
+    hkpEntity* a = constraint->getEntityA();
     hkpEntity* b = constraint->getEntityB();
-    if (constraint->getEntityA()->getWorld() != this || (b && b->getWorld() != this))
+    const bool inHere = constraint->getData()->getType() == hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN
+                            ? static_cast<hkpConstraintChainInstance*>(constraint)->entitiesIn(this)
+                            : a && a->getWorld() == this && (!b || b->getWorld() == this);
+    if (!inHere)
     {
         HK_KIT_WARN(kKitWorldConstraintBodies, "Constraint refused: its entities are not in this world");
         return nullptr;
@@ -612,6 +617,11 @@ hkBool hkpWorld::removeConstraint(hkpConstraintInstance* constraint)
 
 void hkpWorld::addBulletConstraint(hkpConstraintInstance* constraint)
 {
+    if (constraint->getData()->getType() == hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN)
+    {
+        static_cast<hkpConstraintChainInstance*>(constraint)->addBulletLinks(*m_bullet);
+        return;
+    }
     btRigidBody* a = constraint->getRigidBodyA()->m_bullet;
     hkpRigidBody* kitB = constraint->getRigidBodyB();
     btRigidBody& b = kitB ? *kitB->m_bullet : btTypedConstraint::getFixedBody();
@@ -622,6 +632,11 @@ void hkpWorld::addBulletConstraint(hkpConstraintInstance* constraint)
 
 void hkpWorld::removeBulletConstraint(hkpConstraintInstance* constraint)
 {
+    if (constraint->getData()->getType() == hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN)
+    {
+        static_cast<hkpConstraintChainInstance*>(constraint)->removeBulletLinks(*m_bullet);
+        return;
+    }
     m_bullet->removeConstraint(constraint->m_bullet);
     delete constraint->m_bullet;
     constraint->m_bullet = nullptr;
