@@ -330,6 +330,13 @@ private:
     hkBool m_enabled = true;
 };
 
+struct hkpConstraintDataUtils
+{
+    // The joint's pivot in each body's space (a frame's translation; a
+    // breakable's wrapped joint); false, pivots untouched, for other kinds.
+    static bool getConstraintPivots(const hkpConstraintData* data, hkVector4f& pivotA, hkVector4f& pivotB);
+};
+
 // Between the plain and the powered forms of the limited hinge and the
 // ragdoll joint (inside a breakable one, its wrapped data changes and the
 // threshold stays). Both give a new instance over the same entities, with

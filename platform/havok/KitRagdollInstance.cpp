@@ -182,3 +182,12 @@ hkaRagdollInstance* hkaRagdollUtils::copyRagdollInstanceShallow(const hkaRagdoll
     return new hkaRagdollInstance(ragdoll->getRigidBodyArray(), ragdoll->getConstraintArray(), ragdoll->getSkeleton(),
                                   ragdoll->getBoneToRigidBodyMap());
 }
+
+void hkaRagdollInstance::replaceConstraint(int index, hkpConstraintInstance* constraint)
+{
+    if (index < 0 || index >= m_constraints.getSize() || !constraint || m_constraints[index] == constraint)
+        return;
+    constraint->addReference();
+    m_constraints[index]->removeReference();
+    m_constraints[index] = constraint;
+}
