@@ -1,16 +1,23 @@
-// A ragdoll's chains: one kit ball-and-socket chain along a run of bones,
+// Links between ragdolls (a child hung by its root on a parent's bone) and
+// a ragdoll's chains: one kit ball-and-socket chain along a run of bones,
 // with the ordinary joints along it reduced to their limits, and their
 // undoing when a cut goes through the run.
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "core/log/Log.h"
+#include "engine/physics/PhysicsCollisionFilter.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitConstraints.h"
+#include "platform/havok/KitInertia.h"
 #include "platform/havok/KitRagdollInstance.h"
+
+#include <utility>
 
 int CPhysicsRagdoll::JointIndexOfBone(const hkaRagdollInstance* instance, int bone)
 {
@@ -18,6 +25,234 @@ int CPhysicsRagdoll::JointIndexOfBone(const hkaRagdollInstance* instance, int bo
     if (bone < 0 || bone >= map.getSize() || map[bone] < 1)
         return -1;
     return map[bone] - 1 < instance->getConstraintArray().getSize() ? map[bone] - 1 : -1;
+}
+
+namespace
+{
+// Joint chains along a linked ragdoll's bones grow inertias by at most this.
+constexpr float LinkInertiaFactor = 1.5f;
+
+uint32_t SubSystemOfWord(uint32_t word)
+{
+    CPhysicsCollisionFilter::SUpdateParams params;
+    CPhysicsCollisionFilter::GetFilterParamsFromFilterInfo(word, params);
+    return params.m_subSystemId;
+}
+
+uint32_t DontCollideWithOfWord(uint32_t word)
+{
+    CPhysicsCollisionFilter::SUpdateParams params;
+    CPhysicsCollisionFilter::GetFilterParamsFromFilterInfo(word, params);
+    return params.m_dontCollideWith;
+}
+
+CPhysicsCollisionFilter* LinkFilter() { return GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr; }
+
+// Moves every joint and chain of the ragdoll that joins from onto to: the
+// joints of the instance (taken out of the world first when asked), the
+// chains' pairs and slots (always taken out: a slot changes only outside).
+// The moved ones are appended for adding back.
+void MoveJoints(hkaRagdollInstance* instance, const TDynArray<CPhysicsRagdoll::SChain>& chains, hkpRigidBody* from,
+                hkpRigidBody* to, bool removeJoints, hkArray<hkpConstraintInstance*>& moved)
+{
+    for (hkpConstraintInstance* joint : instance->getConstraintArray())
+    {
+        if (joint->getEntityA() != from && joint->getEntityB() != from)
+            continue;
+        if (removeJoints && GPhysicsWorld)
+            GPhysicsWorld->RemoveConstraintChecked(joint);
+        joint->replaceEntity(from, to);
+        moved.pushBack(joint);
+    }
+    for (const CPhysicsRagdoll::SChain& record : chains)
+    {
+        auto* chain = static_cast<hkpConstraintChainInstance*>(record.m_chain);
+        const int slot = chain->getChainedEntities().indexOf(from);
+        if (slot < 0)
+            continue;
+        if (chain->getEntityA() == from || chain->getEntityB() == from)
+            chain->replaceEntity(from, to);
+        if (GPhysicsWorld)
+            GPhysicsWorld->RemoveConstraintChecked(chain);
+        chain->setChainedEntity(slot, to);
+        moved.pushBack(chain);
+    }
+}
+
+void AddBack(const hkArray<hkpConstraintInstance*>& moved)
+{
+    if (!GPhysicsWorld)
+        return;
+    for (hkpConstraintInstance* constraint : moved)
+    {
+        if (!GPhysicsWorld->IsAddedToWorld(constraint))
+            GPhysicsWorld->AddConstraint(constraint);
+    }
+}
+
+void OptimizeInertias(const hkaRagdollInstance* instance, hkpRigidBody* root)
+{
+    const hkArray<hkpConstraintInstance*>& joints = instance->getConstraintArray();
+    hkpInertiaTensorComputer::optimizeInertiasOfConstraintTree(joints.begin(), joints.getSize(), root,
+                                                               LinkInertiaFactor);
+}
+} // namespace
+
+bool CPhysicsRagdoll::CreateLink(CPhysicsRagdoll* parent, CPhysicsRagdoll* child, const char* boneName, int mergeType)
+{
+    if (!parent || !child || parent == child)
+        return false;
+    const hkaSkeleton* childSkeleton = child->m_ragdollSkeleton;
+    if (child->m_linkType != 0 || !childSkeleton || childSkeleton->m_bones.isEmpty() || !boneName ||
+        childSkeleton->m_bones[0].m_name != hkStringPtr(boneName))
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Can't link child ragdoll with other bone then root bone!");
+        return false;
+    }
+    const String parentPath = parent->m_resource ? parent->m_resource->GetPath().AsString() : String();
+    const int bone =
+        parent->m_ragdollSkeleton ? hkaSkeletonUtils::findBoneWithName(*parent->m_ragdollSkeleton, boneName) : -1;
+    if (bone < 0)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Can't find bone named \"%s\" in ragdoll \"%s\"", boneName,
+                          parentPath.c_str());
+        return false;
+    }
+    // Refused before anything changes: a link needs a body on the parent's
+    // bone and a root body in the child's first piece, and a known merge.
+    hkpRigidBody* parentBody = parent->GetBodyOfBone(bone);
+    CPhysicsSubRagdoll* childPiece = child->GetSubRagdoll(0);
+    hkaRagdollInstance* childInstance = childPiece ? childPiece->GetRagdollInstance() : nullptr;
+    hkpRigidBody* childRoot = childInstance ? childInstance->getRigidBodyOfBone(0) : nullptr;
+    if (!parentBody || !childRoot)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Can't link ragdoll to bone \"%s\" of ragdoll \"%s\": no body to link\n",
+                          boneName, parentPath.c_str());
+        return false;
+    }
+    if (mergeType != RMT_SYSTEM_EXPAND && mergeType != RMT_SYSTEMS_ATTACHED)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Can't link ragdolls with merge type %d\n", mergeType);
+        return false;
+    }
+
+    parent->m_linkedRagdolls.PushBack(child);
+    child->m_parentRagdoll = parent;
+    child->m_linkBone = short(bone);
+
+    if (GPhysicsWorld)
+        GPhysicsWorld->RemoveEntityChecked(childRoot);
+    hkArray<hkpConstraintInstance*> moved;
+    MoveJoints(childInstance, child->m_chains, childRoot, parentBody, false, moved);
+
+    CPhysicsCollisionFilter* filter = LinkFilter();
+    if (mergeType == RMT_SYSTEM_EXPAND && filter)
+    {
+        for (const CPhysicsSubRagdoll& piece : parent->m_subRagdolls)
+        {
+            const hkaRagdollInstance* instance = piece.GetRagdollInstance();
+            if (piece.GetType() != CPhysicsSubRagdoll::ST_UNSET && instance &&
+                instance->getBoneIndexOfRigidBody(parentBody) >= 0)
+            {
+                filter->MergeSystems(instance->getRigidBodyArray(), childInstance->getRigidBodyArray());
+                break;
+            }
+        }
+    }
+    childInstance->replaceRigidBody(0, parentBody);
+    if (mergeType == RMT_SYSTEM_EXPAND && filter)
+    {
+        const uint32_t rootSubSystem = SubSystemOfWord(childRoot->getCollisionFilterInfo());
+        const uint32_t parentSubSystem = SubSystemOfWord(parentBody->getCollisionFilterInfo());
+        const hkArray<hkpRigidBody*>& bodies = childInstance->getRigidBodyArray();
+        for (int i = 1; i < bodies.getSize(); ++i)
+        {
+            const uint32_t word = bodies[i]->getCollisionFilterInfo();
+            if (DontCollideWithOfWord(word) == rootSubSystem)
+                filter->SetFilter(bodies[i], CPhysicsCollisionFilter::UpdateDontCollideWith(word, parentSubSystem),
+                                  true);
+        }
+    }
+    AddBack(moved);
+    OptimizeInertias(childInstance, parentBody);
+    child->m_linkType = uint32_t(mergeType);
+    return true;
+}
+
+bool CPhysicsRagdoll::BreakLink(CPhysicsRagdoll* child)
+{
+    if (!child || child->m_linkType == 0)
+        return false;
+    CPhysicsRagdoll* parent = child->m_parentRagdoll;
+    hkpRigidBody* parentBody = parent ? parent->GetBodyOfBone(child->m_linkBone) : nullptr;
+    hkpRigidBody* ownRoot = child->m_completeInstance ? child->m_completeInstance->getRigidBodyOfBone(0) : nullptr;
+    CPhysicsSubRagdoll* piece = child->GetSubRagdoll(0);
+    hkaRagdollInstance* instance = piece ? piece->GetRagdollInstance() : nullptr;
+    if (parentBody && ownRoot && instance)
+    {
+        ownRoot->setTransform(parentBody->getTransform());
+        SetBodyFilter(ownRoot, CPhysicsCollisionFilter::UpdatePhysicsLayer(ownRoot->getCollisionFilterInfo(),
+                                                                           EPL_RagdollsAttachments));
+        hkArray<hkpConstraintInstance*> moved;
+        MoveJoints(instance, child->m_chains, parentBody, ownRoot, true, moved);
+
+        CSlowMotionInfo values;
+        const bool known = piece->GetResourceBodyValues(0, values);
+        values.m_linearDamping *= VPhysicsRagdollLinearDampingMultiplier.GetFloat();
+        values.m_angularDamping *= VPhysicsRagdollAngularDampingMultiplier.GetFloat();
+        if (piece->GetType() == CPhysicsSubRagdoll::ST_KEYFRAMED)
+        {
+            if (known)
+                CPhysicsWorld::ClearSlowMotion(ownRoot, values);
+            CPhysicsWorld::SetKeyframedMotion(ownRoot);
+            ownRoot->activate();
+            ownRoot->setLinearVelocity(hkVector4f::getZero());
+            ownRoot->setAngularVelocity(hkVector4f::getZero());
+        }
+        else
+        {
+            CPhysicsWorld::SetRagdollMotion(ownRoot);
+            if (known)
+                CPhysicsWorld::SetSlowMotion(ownRoot, piece->GetSlowMotionA(), piece->GetSlowMotionB(), values);
+            ownRoot->activate();
+            ownRoot->setLinearVelocity(parentBody->getLinearVelocity());
+            ownRoot->setAngularVelocity(parentBody->getAngularVelocity());
+        }
+        instance->replaceRigidBody(0, ownRoot);
+
+        CPhysicsCollisionFilter* filter = LinkFilter();
+        if (child->m_linkType == RMT_SYSTEM_EXPAND && filter)
+        {
+            const uint32_t group = filter->m_nextSystemGroup++;
+            const uint32_t parentSubSystem = SubSystemOfWord(parentBody->getCollisionFilterInfo());
+            const uint32_t ownSubSystem = SubSystemOfWord(ownRoot->getCollisionFilterInfo());
+            for (hkpRigidBody* body : instance->getRigidBodyArray())
+            {
+                uint32_t word = CPhysicsCollisionFilter::UpdateSystemGroup(body->getCollisionFilterInfo(), group);
+                if (DontCollideWithOfWord(word) == parentSubSystem)
+                    word = CPhysicsCollisionFilter::UpdateDontCollideWith(word, ownSubSystem);
+                filter->SetFilter(body, word, false);
+            }
+            filter->OptimizeSubSystems(instance->getRigidBodyArray());
+        }
+        if (GPhysicsWorld)
+            GPhysicsWorld->AddEntity(ownRoot);
+        AddBack(moved);
+        OptimizeInertias(instance, ownRoot);
+    }
+    child->m_linkType = 0;
+    if (parent)
+    {
+        for (uint32_t i = 0; i < parent->m_linkedRagdolls.Count(); ++i)
+        {
+            if (parent->m_linkedRagdolls[i] == child)
+            {
+                parent->m_linkedRagdolls.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 void CPhysicsRagdoll::CreateChain(const char* firstBoneName, const char* secondBoneName)

@@ -1,12 +1,8 @@
 #pragma once
-// Stand-in for the links and entity constraints between ragdolls until
-// they are built, under their real names, as far as the ragdoll's own
-// slots and its callers reach them. Nothing links ragdolls yet:
-// CreateLink logs and answers false, CreateConstrain makes no hinge (0),
-// and BreakLink answers false for an
-// unlinked child; a linked child (set up by hand) is only unhooked from its
-// parent's list, its bodies and joints stay as they are. The ragdoll links
-// replace this file.
+// Stand-in for the hinge that pins a ragdoll bone to another entity until
+// it is built, under its real name: CreateConstrain makes no hinge and
+// answers 0. It needs the entity's static mesh physics body from above the
+// physics layer; the ragdoll links replace this file.
 //
 // Included by PhysicsRagdoll.cpp alone (the definitions are not inline).
 // Threads: main thread only.
@@ -14,31 +10,4 @@
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsRagdoll.h"
 
-bool CPhysicsRagdoll::CreateLink(CPhysicsRagdoll*, CPhysicsRagdoll*, const char*, int)
-{
-    GLogSystem.PrintF(nullptr, LOG_WARNING, "Ragdoll links are not built yet\n");
-    return false;
-}
-
 int CPhysicsRagdoll::CreateConstrain(int, CEntity*, Vec3&, Vec3&, float) { return 0; }
-
-bool CPhysicsRagdoll::BreakLink(CPhysicsRagdoll* child)
-{
-    if (!child || child->m_linkType == 0)
-        return false;
-    if (CPhysicsRagdoll* parent = child->m_parentRagdoll)
-    {
-        for (uint32_t i = 0; i < parent->m_linkedRagdolls.Count(); ++i)
-        {
-            if (parent->m_linkedRagdolls[i] == child)
-            {
-                parent->m_linkedRagdolls.RemoveAt(i);
-                break;
-            }
-        }
-    }
-    child->m_parentRagdoll = nullptr;
-    child->m_linkBone = -1;
-    child->m_linkType = 0;
-    return true;
-}

@@ -58,6 +58,9 @@ public:
     // Constraint index takes the given one (a reference taken, the old one
     // released); nothing for an index out of range.
     void replaceConstraint(int index, hkpConstraintInstance* constraint);
+    // Body index takes the given one (references as above); the bone map
+    // stays.
+    void replaceRigidBody(int index, hkpRigidBody* body);
 
     // Each body's bone in model space: the inverse of worldFromModel times
     // the body's transform.

@@ -1,10 +1,16 @@
-// The humanoid ragdoll's chains: a chain along an arm joins the world with
-// its piece and leaves the arm's joints with their limits only; the four
-// refusals log and change nothing; a cut through the chain undoes it and
-// gives the joints their powered form back.
+// Links and chains on the humanoid ragdoll. A three-bone child (pelvis,
+// spine, head) hangs by its pelvis on the humanoid's pelvis: it moves with
+// it, joins its system or keeps its filters by the merge type, and comes
+// back on its own root, where the parent's bone was, when the link breaks.
+// A chain along an arm joins the world with its piece and leaves the arm's
+// joints with their limits only; the four refusals log and change nothing;
+// a cut through the chain undoes it and gives the joints their powered
+// form back.
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/resource/HavokRes.h"
+#include "platform/havok/KitRootLevelContainer.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitConstraints.h"
@@ -13,13 +19,66 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
 class PhysicsRagdollLinksTest : public CHumanoidRagdollTest
 {
 protected:
+    void TearDown() override
+    {
+        if (m_child)
+        {
+            m_child->DetachSubRagdoll(0);
+            m_world.PostTransformTick();
+            m_child.reset();
+        }
+        CHumanoidRagdollTest::TearDown();
+    }
+
+    // The three-bone ragdoll in the world, its piece free to fall.
+    CPhysicsRagdoll& MakeChild()
+    {
+        CHavokRes* resource = LoadFixture("data\\physics\\link_child", "ragdoll");
+        const auto* anim = static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName("Anim"));
+        m_child = std::make_unique<CPhysicsRagdoll>(resource, anim, m_host.Mesh());
+        m_child->GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+        m_child->AttachSubRagdoll(0);
+        m_world.PostTransformTick();
+        return *m_child;
+    }
+
+    // Frames with the humanoid held at its reference pose under the world
+    // matrix, which moves by step along x each frame.
+    void Move(int frames, float step)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            m_offset += step;
+            Matrix world = Matrix::Identity();
+            world.SetTranslation(Vec3(m_offset, 0.0f, 0.0f));
+            m_world.PreTick(1.0f / 60.0f);
+            m_ragdoll->PrePhysicsTick(m_world.m_simulatedTime, 1.0f, m_pose.get(), world, 0);
+            m_world.Tick();
+            m_world.PostTick();
+            m_world.PostTransformTick();
+        }
+    }
+
+    std::vector<uint32_t> Words(const hkaRagdollInstance* instance) const
+    {
+        std::vector<uint32_t> words;
+        for (const hkpRigidBody* body : instance->getRigidBodyArray())
+            words.push_back(body->getCollisionFilterInfo());
+        return words;
+    }
+
+    std::unique_ptr<CPhysicsRagdoll> m_child;
+    float m_offset = 0.0f;
+
     // The joint piece 0 simulates for the bone.
     hkpConstraintInstance* PieceJoint(int bone)
     {
@@ -38,6 +97,136 @@ protected:
         return false;
     }
 };
+
+TEST_F(PhysicsRagdollLinksTest, ALinkedChildJoinsOrKeepsTheFiltersByItsMergeType)
+{
+    for (int merge : {RMT_SYSTEM_EXPAND, RMT_SYSTEMS_ATTACHED})
+    {
+        SCOPED_TRACE(merge);
+        Remake();
+        CPhysicsRagdoll& child = MakeChild();
+        hkaRagdollInstance* instance = child.GetSubRagdoll(0)->GetRagdollInstance();
+        hkpRigidBody* ownRoot = instance->getRigidBodyOfBone(0);
+        hkpRigidBody* pelvis = Body(Pelvis);
+        const std::vector<uint32_t> parentWords = Words(Piece(0).GetRagdollInstance());
+        const std::vector<uint32_t> childWords = Words(instance);
+
+        ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", merge));
+        m_world.PostTransformTick();
+        EXPECT_EQ(child.GetLinkType(), uint32_t(merge));
+        EXPECT_EQ(child.GetParentRagdoll(), m_ragdoll.get());
+        EXPECT_EQ(child.GetLinkBone(), Pelvis);
+        ASSERT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 1u);
+        // The parent's bone body stands for the child's root.
+        EXPECT_EQ(instance->getRigidBodyOfBone(0), pelvis);
+        EXPECT_EQ(child.GetRigidBodyForRagdollBone(0), pelvis);
+        EXPECT_EQ(ownRoot->getWorld(), nullptr);
+        const hkpConstraintInstance* spineJoint = child.GetConstraintForBone(1);
+        EXPECT_EQ(spineJoint->getEntityB(), pelvis);
+        EXPECT_TRUE(m_world.IsAddedToWorld(const_cast<hkpConstraintInstance*>(spineJoint)));
+        if (merge == RMT_SYSTEMS_ATTACHED)
+        {
+            EXPECT_EQ(Words(Piece(0).GetRagdollInstance()), parentWords);
+            std::vector<uint32_t> expected = childWords;
+            expected[0] = pelvis->getCollisionFilterInfo();
+            EXPECT_EQ(Words(instance), expected);
+        }
+        else
+        {
+            for (const hkpRigidBody* body : instance->getRigidBodyArray())
+                EXPECT_EQ(Group(body), Group(pelvis));
+            // The spine skips the parent's pelvis, nothing else.
+            EXPECT_EQ(DontCollideWith(instance->getRigidBodyOfBone(1)), SubSystem(pelvis));
+            EXPECT_NE(SubSystem(instance->getRigidBodyOfBone(1)), SubSystem(pelvis));
+        }
+
+        // A second link of the same child is refused.
+        EXPECT_FALSE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", merge));
+        EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 1u);
+        EXPECT_TRUE(CPhysicsRagdoll::BreakLink(&child));
+    }
+}
+
+TEST_F(PhysicsRagdollLinksTest, ALinkedChildMovesWithItsParentAndComesBackOnItsOwnRoot)
+{
+    CPhysicsRagdoll& child = MakeChild();
+    hkaRagdollInstance* instance = child.GetSubRagdoll(0)->GetRagdollInstance();
+    hkpRigidBody* ownRoot = instance->getRigidBodyOfBone(0);
+    hkpRigidBody* spine = instance->getRigidBodyOfBone(1);
+    ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", RMT_SYSTEM_EXPAND));
+    m_world.PostTransformTick();
+    const float spineX = spine->getPosition()(0);
+    // The humanoid walks 1 m along x in a second: the child's spine follows.
+    Move(60, 1.0f / 60.0f);
+    EXPECT_NEAR(spine->getPosition()(0), spineX + 1.0f, 0.15f);
+
+    const hkpRigidBody* pelvis = Body(Pelvis);
+    const uint32_t parentGroup = Group(pelvis);
+    ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
+    EXPECT_EQ(child.GetLinkType(), 0u);
+    EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
+    EXPECT_EQ(instance->getRigidBodyOfBone(0), ownRoot);
+    EXPECT_EQ(child.GetConstraintForBone(1)->getEntityB(), ownRoot);
+    hkVector4f gap;
+    gap.setSub(ownRoot->getPosition(), pelvis->getPosition());
+    EXPECT_LT(gap.length3(), 1e-4f);
+    gap.setSub(ownRoot->getLinearVelocity(), pelvis->getLinearVelocity());
+    EXPECT_LT(gap.length3(), 1e-4f);
+    EXPECT_GT(ownRoot->getLinearVelocity()(0), 0.5f);
+    EXPECT_EQ(Layer(ownRoot), EPL_RagdollsAttachments);
+    EXPECT_NE(Group(ownRoot), parentGroup);
+    EXPECT_EQ(Group(spine), Group(ownRoot));
+    m_world.PostTransformTick();
+    EXPECT_EQ(ownRoot->getWorld(), m_world.m_world);
+    EXPECT_TRUE(m_world.IsAddedToWorld(child.GetConstraintForBone(1)));
+    // Not linked any more.
+    EXPECT_FALSE(CPhysicsRagdoll::BreakLink(&child));
+}
+
+TEST_F(PhysicsRagdollLinksTest, AKeyframedChildComesBackAtRest)
+{
+    CPhysicsRagdoll& child = MakeChild();
+    child.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_KEYFRAMED);
+    ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", RMT_SYSTEMS_ATTACHED));
+    m_world.PostTransformTick();
+    Move(10, 1.0f / 60.0f);
+    ASSERT_GT(Body(Pelvis)->getLinearVelocity().length3(), 0.5f);
+    ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
+    const hkpRigidBody* ownRoot = child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
+    EXPECT_EQ(ownRoot->getLinearVelocity().length3(), 0.0f);
+    EXPECT_EQ(ownRoot->getMotionType(), hkpMotion::MOTION_KEYFRAMED);
+}
+
+TEST_F(PhysicsRagdollLinksTest, RefusedLinksChangeNothing)
+{
+    CPhysicsRagdoll& child = MakeChild();
+    const std::vector<uint32_t> childWords = Words(child.GetSubRagdoll(0)->GetRagdollInstance());
+    const struct
+    {
+        const char* what;
+        const char* bone;
+        int merge;
+        const char* message;
+    } cases[] = {
+        {"a bone other than the child's root", "spine", RMT_SYSTEM_EXPAND,
+         "Can't link child ragdoll with other bone then root bone!"},
+        {"no bone name", nullptr, RMT_SYSTEM_EXPAND, "Can't link child ragdoll with other bone then root bone!"},
+        {"merge type 0", "pelvis", 0, "Can't link ragdolls with merge type 0\n"},
+        {"merge type 3", "pelvis", 3, "Can't link ragdolls with merge type 3\n"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        m_recorder.m_messages.clear();
+        EXPECT_FALSE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, row.bone, row.merge));
+        EXPECT_TRUE(Logged(row.message));
+        EXPECT_EQ(child.GetLinkType(), 0u);
+        EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
+        EXPECT_EQ(Words(child.GetSubRagdoll(0)->GetRagdollInstance()), childWords);
+        EXPECT_NE(child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0), Body(Pelvis));
+    }
+    EXPECT_FALSE(CPhysicsRagdoll::BreakLink(&child));
+}
 
 TEST_F(PhysicsRagdollLinksTest, AChainAlongAnArmReducesItsJointsToLimits)
 {
