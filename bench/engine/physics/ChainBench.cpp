@@ -85,29 +85,11 @@ void BenchKitChain(benchmark::State& state)
 void BenchBulletChain(benchmark::State& state)
 {
     const int links = int(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, 0, -9.81f));
-    world.getSolverInfo().m_numIterations = 4;
-
+    CBenchBulletWorld world;
     btBoxShape shape(btVector3(kHalf, kHalf, kHalf));
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int k = 0; k <= links; ++k)
-    {
-        const float mass = k == 0 ? 0.0f : 1.0f;
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape,
-                                                      mass > 0 ? btVector3(1, 1, 1) : btVector3(0, 0, 0));
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), BenchLinkPosition(k)));
-        body->setDamping(0.0f, 1.0f - std::exp(-float(hkHalf(0.05f))));
-        if (mass > 0)
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get());
-        bodies.push_back(std::move(body));
-    }
+        world.Add(&shape, k == 0 ? 0.0f : 1.0f, BenchLinkPosition(k));
+    const std::vector<btRigidBody*>& bodies = world.Bodies();
     std::vector<std::unique_ptr<btPoint2PointConstraint>> joints;
     const btVector3 below = BenchPivotBelow();
     for (int k = links; k >= 1; --k)
@@ -115,18 +97,16 @@ void BenchBulletChain(benchmark::State& state)
         auto joint =
             std::make_unique<btPoint2PointConstraint>(*bodies[size_t(k)], *bodies[size_t(k - 1)], below, -below);
         joint->m_setting.m_tau = 0.6f;
-        world.addConstraint(joint.get(), false);
+        world.World().addConstraint(joint.get(), false);
         joints.push_back(std::move(joint));
     }
 
     for (auto _ : state)
-        world.stepSimulation(kBenchStep, 1, kBenchStep);
+        world.Step(kBenchStep);
     state.SetItemsProcessed(int64_t(state.iterations()) * links);
 
     for (auto& joint : joints)
-        world.removeConstraint(joint.get());
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
+        world.World().removeConstraint(joint.get());
 }
 } // namespace
 
