@@ -7,8 +7,9 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdollBones.h"
 #include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitAnimation.h"
@@ -19,13 +20,7 @@
 
 namespace
 {
-bool InMask(uint32_t mask, int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES && (mask >> bone & 1u); }
-
-int ParentOf(const hkaSkeleton& skeleton, int bone)
-{
-    const int parent = skeleton.m_parentIndices[bone];
-    return parent >= 0 && parent < bone ? parent : -1;
-}
+using namespace RagdollBones;
 
 // A body's pose as a transform of unit scale.
 hkQsTransformf BodyTransform(const hkpRigidBody* body)
@@ -60,21 +55,7 @@ void CPhysicsSubRagdoll::PrePhysicsStep(const hkaPose* pose, const hkQsTransform
 
     // Checked while armed, while keyframed, and while something keyframed
     // may push into the bodies.
-    bool check = m_penetrationCountdown > 0 || GetType() == ST_KEYFRAMED;
-    const int bones = m_ragdollInstance->getNumBones();
-    const CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter;
-    const unsigned keyframedLayer = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsKeyFramed);
-    for (int bone = FirstOwnBone(); bone < bones && !check; ++bone)
-    {
-        const hkpRigidBody* body = m_ragdollInstance->getRigidBodyOfBone(bone);
-        if (!body)
-            continue;
-        const hkpMotion::MotionType motion = body->getMotionType();
-        const bool drivenAndMoving = (motion == hkpMotion::MOTION_KEYFRAMED || motion == hkpMotion::MOTION_FIXED) &&
-                                     body->getLinearVelocity().length3() != 0.0f;
-        check =
-            drivenAndMoving || (filter && filter->isCollisionEnabled(GetLayerOfBone(bone, ST_RAGDOLL), keyframedLayer));
-    }
+    bool check = m_penetrationCountdown > 0 || GetType() == ST_KEYFRAMED || IsPushedByKeyframed();
     if (!check && m_ragdoll->GetLinkType() != 0 && m_ragdollInstance->getRigidBodyOfBone(0))
     {
         const CPhysicsRagdoll* parent = m_ragdoll->GetParentRagdoll();

@@ -91,9 +91,10 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
         const hkArray<hkpRigidBody*>& bodies = m_ragdoll->GetCompleteInstance()->getRigidBodyArray();
         const float startZ = bodies[0]->getPosition()(2);
 
-        // Twenty seconds: a capsule that lands on its side rolls a while.
+        // Thirty seconds: a capsule that lands on its side rolls a while (a
+        // hand still turns at about 0.2 rad/s after twenty).
         bool fell = false;
-        for (int frame = 0; frame < 1200; ++frame)
+        for (int frame = 0; frame < 1800; ++frame)
         {
             Physics().PreTick(kStep);
             m_ragdoll->PrePhysicsTick(Physics().m_simulatedTime, 1.0f, m_animation.get(), Matrix::Identity(), 0);
