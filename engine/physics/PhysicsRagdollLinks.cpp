@@ -7,6 +7,7 @@
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
@@ -17,6 +18,7 @@
 #include "platform/havok/KitInertia.h"
 #include "platform/havok/KitRagdollInstance.h"
 
+#include <cmath>
 #include <utility>
 
 int CPhysicsRagdoll::JointIndexOfBone(const hkaRagdollInstance* instance, int bone)
@@ -370,4 +372,37 @@ void CPhysicsRagdoll::BreakChainsAtBone(int bone, bool)
         record.m_chain->removeReference();
         m_chains.RemoveAt(c);
     }
+}
+
+int CPhysicsRagdoll::CreateConstrain(int bone, CEntity* entity, Vec3& pivot, Vec3& axis, float)
+{
+    hkpRigidBody* body = GetBodyOfBone(bone);
+    hkpRigidBody* other = body && entity ? GetPhysicsRagdollHost()->GetStaticMeshBody(entity) : nullptr;
+    if (!body || !other)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR,
+                          body ? "Can't constrain ragdoll bone %d: the entity is not a static mesh with physics\n"
+                               : "Can't constrain ragdoll bone %d: it has no body\n",
+                          bone);
+        return 0;
+    }
+    body->setAngularDamping(10.0f);
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (length > 1e-7f)
+        axis = Vec3(axis.x / length, axis.y / length, axis.z / length);
+
+    auto* data = new hkpLimitedHingeConstraintData();
+    data->setInWorldSpace(body->getTransform(), other->getTransform(), hkVector4f(pivot.x, pivot.y, pivot.z, 0.0f),
+                          hkVector4f(axis.x, axis.y, axis.z, 0.0f));
+    data->setMaxAngularLimit(0.0f);
+    data->setBreachImpulse(100.0f);
+    auto* hinge = new hkpConstraintInstance(body, other, data, hkpConstraintInstance::PRIORITY_PSI);
+    if (GPhysicsWorld)
+        GPhysicsWorld->AddConstraint(hinge);
+    data->removeReference();
+    hinge->removeReference();
+
+    if (CPhysicsSubRagdoll* piece = GetSubRagdoll(GetSubRagdollIdForBone(bone)))
+        piece->OverrideCollisionLayer(EPL_ProjectileLowRes, piece->GetType());
+    return 1;
 }

@@ -138,6 +138,7 @@ hkpLimitedHingeConstraintData::hkpLimitedHingeConstraintData(const hkpLimitedHin
     , m_axisB(other.m_axisB)
     , m_minAngle(other.m_minAngle)
     , m_maxAngle(other.m_maxAngle)
+    , m_breachImpulse(other.m_breachImpulse)
     , m_motorTargetAngle(other.m_motorTargetAngle)
     , m_motorEnabled(other.m_motorEnabled)
 {

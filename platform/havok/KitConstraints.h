@@ -92,6 +92,10 @@ public:
     void setMaxAngularLimit(hkReal radians) { m_maxAngle = radians; }
     hkReal getMinAngularLimit() const { return m_minAngle; }
     hkReal getMaxAngularLimit() const { return m_maxAngle; }
+    // The impulse past which the limits give way; stored, not simulated
+    // (Bullet's hinge limits hold whatever the impulse).
+    void setBreachImpulse(hkReal impulse) { m_breachImpulse = impulse; }
+    hkReal getBreachImpulse() const { return m_breachImpulse; }
     const hkVector4f& getPivotA() const { return m_pivotA; }
     const hkVector4f& getPivotB() const { return m_pivotB; }
     const hkVector4f& getAxisA() const { return m_axisA; }
@@ -120,6 +124,7 @@ private:
     hkVector4f m_axisB{1.0f, 0.0f, 0.0f};
     hkReal m_minAngle = -3.14159265f;
     hkReal m_maxAngle = 3.14159265f;
+    hkReal m_breachImpulse = 3.40282347e38f;
     hkpConstraintMotor* m_motor = nullptr;
     hkReal m_motorTargetAngle = 0.0f;
     hkBool m_motorEnabled = false;

@@ -5,12 +5,14 @@
 // A chain along an arm joins the world with its piece and leaves the arm's
 // joints with their limits only; the four refusals log and change nothing;
 // a cut through the chain undoes it and gives the joints their powered
-// form back.
+// form back. A bone pinned to a static mesh gets a hinge whose range ends
+// at 0, so it turns to one side only.
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "platform/havok/KitShapes.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitConstraints.h"
@@ -332,5 +334,98 @@ TEST_F(PhysicsRagdollLinksTest, ACutThroughAChainUndoesIt)
     // The cut joint itself left the world with the cut.
     EXPECT_FALSE(m_world.IsAddedToWorld(m_ragdoll->GetConstraintForBone(LHand)));
     EXPECT_NE(PieceJoint(10), m_ragdoll->GetConstraintForBone(10)); // the leg's chain stays
+}
+
+// The limited hinge between the body and the other one; null for none.
+const hkpConstraintInstance* HingeTo(const hkpRigidBody* body, const hkpRigidBody* other)
+{
+    for (int i = 0; i < body->getNumConstraints(); ++i)
+    {
+        const hkpConstraintInstance* joint = body->getConstraint(i);
+        if (joint->getEntityB() == other &&
+            joint->getData()->getType() == hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE)
+            return joint;
+    }
+    return nullptr;
+}
+
+TEST_F(PhysicsRagdollLinksTest, ABonePinnedToAStaticMeshGetsAOneSidedHinge)
+{
+    hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.2f, 0.2f, 0.2f));
+    hkpRigidBodyCinfo info;
+    info.m_shape = shape;
+    info.m_position = Body(LHand)->getPosition();
+    info.m_position(1) += 0.3f;
+    info.m_motionType = hkpMotion::MOTION_FIXED;
+    hkpRigidBody* wall = new hkpRigidBody(info);
+    shape->removeReference();
+    m_world.AddEntity(wall);
+    m_world.PostTransformTick();
+    m_host.m_staticBody = wall;
+
+    const struct
+    {
+        const char* what;
+        Vec3 axis;
+        Vec3 expected;
+    } cases[] = {
+        {"an axis of length 2 is halved", Vec3(0.0f, 0.0f, 2.0f), Vec3(0.0f, 0.0f, 1.0f)},
+        {"a zero axis is kept as given", Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        Remake();
+        hkpRigidBody* hand = Body(LHand);
+        const hkVector4f at = hand->getPosition();
+        Vec3 pivot(at(0), at(1), at(2));
+        Vec3 axis = row.axis;
+        EXPECT_EQ(m_ragdoll->CreateConstrain(LHand, m_host.StaticMesh(), pivot, axis, 0.0f), 1);
+        EXPECT_EQ(axis.x, row.expected.x);
+        EXPECT_EQ(axis.z, row.expected.z);
+        m_world.PostTransformTick();
+        const hkpConstraintInstance* hinge = HingeTo(hand, wall);
+        ASSERT_NE(hinge, nullptr);
+        EXPECT_TRUE(m_world.IsAddedToWorld(const_cast<hkpConstraintInstance*>(hinge)));
+        const auto* data = static_cast<const hkpLimitedHingeConstraintData*>(hinge->getData());
+        EXPECT_FLOAT_EQ(data->getMinAngularLimit(), -3.14159265f);
+        EXPECT_EQ(data->getMaxAngularLimit(), 0.0f);
+        EXPECT_EQ(data->getBreachImpulse(), 100.0f);
+        EXPECT_NEAR(hand->getAngularDamping(), 10.0f, 0.01f);
+        EXPECT_EQ(Layer(hand), EPL_ProjectileLowRes);
+        EXPECT_EQ(Layer(Body(Head)), EPL_ProjectileLowRes);
+        m_ragdoll->DetachSubRagdoll(0);
+        m_world.PostTransformTick();
+        EXPECT_EQ(HingeTo(hand, wall), nullptr); // it left with the hand
+    }
+
+    // Refused: nothing changes.
+    Remake();
+    const float damping = Body(LHand)->getAngularDamping();
+    const EPhysicsLayer layer = Layer(Body(LHand));
+    const struct
+    {
+        const char* what;
+        int bone;
+        CEntity* entity;
+    } refused[] = {
+        {"a bone of no body", 40, m_host.StaticMesh()},
+        {"no entity", LHand, nullptr},
+        {"an entity that is no static mesh", LHand, m_host.Entity()},
+    };
+    for (const auto& row : refused)
+    {
+        SCOPED_TRACE(row.what);
+        Vec3 pivot(0.0f, 0.0f, 1.0f);
+        Vec3 axis(0.0f, 0.0f, 2.0f);
+        EXPECT_EQ(m_ragdoll->CreateConstrain(row.bone, row.entity, pivot, axis, 0.0f), 0);
+        EXPECT_EQ(axis.z, 2.0f);
+        EXPECT_EQ(HingeTo(Body(LHand), wall), nullptr);
+        EXPECT_EQ(Body(LHand)->getAngularDamping(), damping);
+        EXPECT_EQ(Layer(Body(LHand)), layer);
+    }
+    m_host.m_staticBody = nullptr;
+    m_world.RemoveEntity(wall);
+    wall->removeReference();
 }
 } // namespace
