@@ -230,6 +230,29 @@ TEST_F(PhysicsRagdollLinksTest, RefusedLinksChangeNothing)
     EXPECT_FALSE(CPhysicsRagdoll::BreakLink(&child));
 }
 
+TEST_F(PhysicsRagdollLinksTest, AChainOfALinkedChildMovesWithItsRoot)
+{
+    CPhysicsRagdoll& child = MakeChild();
+    child.CreateChain("pelvis", "head");
+    ASSERT_EQ(child.GetChains().Count(), 1u);
+    auto* chain = static_cast<hkpConstraintChainInstance*>(child.GetChains()[0].m_chain);
+    m_world.PostTransformTick();
+    ASSERT_TRUE(m_world.IsAddedToWorld(chain));
+    hkpRigidBody* ownRoot = child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
+    ASSERT_EQ(chain->getChainedEntities()[2], ownRoot); // slots run head, spine, pelvis
+
+    ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", RMT_SYSTEM_EXPAND));
+    m_world.PostTransformTick();
+    EXPECT_EQ(chain->getChainedEntities()[2], Body(Pelvis));
+    EXPECT_TRUE(m_world.IsAddedToWorld(chain));
+    Move(30, 1.0f / 60.0f);
+
+    ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
+    m_world.PostTransformTick();
+    EXPECT_EQ(chain->getChainedEntities()[2], ownRoot);
+    EXPECT_TRUE(m_world.IsAddedToWorld(chain));
+}
+
 TEST_F(PhysicsRagdollLinksTest, AChainAlongAnArmReducesItsJointsToLimits)
 {
     m_ragdoll->CreateChain("l_upperarm", "l_hand");
