@@ -8,7 +8,6 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollLinksStandIn.h"
 #include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"

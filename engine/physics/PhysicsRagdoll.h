@@ -156,6 +156,9 @@ public:
     String GetBoneName(int bone) const;
     short GetBoneByName(const String& name) const;
     static int GetDistanceBetweenBones(const hkaRagdollInstance* instance, int a, int b);
+    // The index of the joint that hangs the bone's body on its parent in the
+    // instance (constraint k - 1 for body k); -1 for none.
+    static int JointIndexOfBone(const hkaRagdollInstance* instance, int bone);
     float GetBoneMass(int bone) const;
     void SetBoneTranslationLocked(unsigned bone, bool locked);
     float GetRootBoneVelocity() const;

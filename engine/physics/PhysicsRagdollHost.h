@@ -2,7 +2,8 @@
 // IPhysicsRagdollHost: what a ragdoll needs of its skinned mesh entity,
 // which lives above the physics layer (engine/world): the mesh as the entity
 // its bodies report, its time delta, its world matrix brought up to date and
-// its current animation pose. The skinned mesh installs the host; the
+// its current animation pose; and of other entities, a static mesh's body
+// to pin a bone to. The skinned mesh installs the host; the
 // ragdoll hands it the CEntitySkinnedMesh pointer it was given and never
 // reads the mesh itself.
 //
@@ -16,6 +17,7 @@
 class CEntity;
 class CEntitySkinnedMesh;
 class hkaPose;
+class hkpRigidBody;
 
 class IPhysicsRagdollHost
 {
@@ -31,6 +33,10 @@ public:
     // The mesh's current animation pose over its animation skeleton; null
     // while it has none.
     virtual const hkaPose* GetAnimationPose(CEntitySkinnedMesh* mesh) const = 0;
+    // The kit body of the entity's physics object when the entity is a
+    // static mesh with one, the entity's world transform brought up to date
+    // first; null for any other entity (and from hosts that know none).
+    virtual hkpRigidBody* GetStaticMeshBody(CEntity*) { return nullptr; }
 };
 
 // The host in place while none is installed.

@@ -22,18 +22,6 @@ uint32_t SubSystemOf(uint32_t word)
     return params.m_subSystemId;
 }
 
-// The joint that hangs the bone's body on its parent: constraint k - 1 for
-// body k; null for a bone without a body and for the root body.
-hkpConstraintInstance* JointOfBone(const hkaRagdollInstance* instance, int bone)
-{
-    const hkArray<int>& map = instance->getBoneToRigidBodyMap();
-    if (bone < 0 || bone >= map.getSize() || map[bone] < 1)
-        return nullptr;
-    const int index = map[bone] - 1;
-    const hkArray<hkpConstraintInstance*>& joints = instance->getConstraintArray();
-    return index < joints.getSize() ? joints[index] : nullptr;
-}
-
 // The attachment record's entity info for a copy of the body: the same
 // owner, kind and bone, nothing else.
 CPhysicsEntityInfo CopyEntityInfo(const hkpRigidBody* body)
@@ -48,6 +36,13 @@ CPhysicsEntityInfo CopyEntityInfo(const hkpRigidBody* body)
     return copy;
 }
 } // namespace
+
+// The joint that hangs the bone's body on its parent; null for none.
+static hkpConstraintInstance* JointOfBone(const hkaRagdollInstance* instance, int bone)
+{
+    const int index = CPhysicsRagdoll::JointIndexOfBone(instance, bone);
+    return index >= 0 ? instance->getConstraintArray()[index] : nullptr;
+}
 
 bool CPhysicsRagdoll::SplitRagdollInstanceShallow(const hkaRagdollInstance* instance, int bone,
                                                   hkaRagdollInstance*& upper, hkaRagdollInstance*& lower,

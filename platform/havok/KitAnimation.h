@@ -81,6 +81,11 @@ struct hkaSkeletonUtils
     // bone out of range.
     static void getDescendants(const hkaSkeleton& skeleton, int bone, hkArray<hkInt16>& descendantsOut,
                                hkBool includeSelf = false);
+
+    // The bones from start down to end along the parents, start first, into
+    // chainOut (cleared first); HK_FAILURE (chainOut empty) when end is not
+    // start or below it, or either is out of range.
+    static hkResult getBoneChain(const hkaSkeleton& skeleton, hkInt16 start, hkInt16 end, hkArray<hkInt16>& chainOut);
 };
 
 // A pose over a skeleton: every bone's local-space transform (relative to its

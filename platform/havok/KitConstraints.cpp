@@ -138,6 +138,7 @@ hkpLimitedHingeConstraintData::hkpLimitedHingeConstraintData(const hkpLimitedHin
     , m_axisB(other.m_axisB)
     , m_minAngle(other.m_minAngle)
     , m_maxAngle(other.m_maxAngle)
+    , m_breachImpulse(other.m_breachImpulse)
     , m_motorTargetAngle(other.m_motorTargetAngle)
     , m_motorEnabled(other.m_motorEnabled)
 {
@@ -362,4 +363,36 @@ void hkpConstraintInstance::updateBulletEnabled()
     if (m_data->getType() == hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE)
         on = on && !static_cast<hkpBreakableConstraintData*>(m_data)->getIsBroken();
     m_bullet->setEnabled(on);
+}
+
+bool hkpConstraintDataUtils::getConstraintPivots(const hkpConstraintData* data, hkVector4f& pivotA, hkVector4f& pivotB)
+{
+    switch (data ? data->getType() : hkpConstraintData::CONSTRAINT_TYPE_BALL_SOCKET_CHAIN)
+    {
+        case hkpConstraintData::CONSTRAINT_TYPE_BALLANDSOCKET:
+        {
+            const auto* ball = static_cast<const hkpBallAndSocketConstraintData*>(data);
+            pivotA = ball->getPivotA();
+            pivotB = ball->getPivotB();
+            return true;
+        }
+        case hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE:
+        {
+            const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(data);
+            pivotA = hinge->getPivotA();
+            pivotB = hinge->getPivotB();
+            return true;
+        }
+        case hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL:
+        {
+            const auto* ragdoll = static_cast<const hkpRagdollConstraintData*>(data);
+            pivotA = ragdoll->getFrameA().getTranslation();
+            pivotB = ragdoll->getFrameB().getTranslation();
+            return true;
+        }
+        case hkpConstraintData::CONSTRAINT_TYPE_BREAKABLE:
+            return getConstraintPivots(static_cast<const hkpBreakableConstraintData*>(data)->getWrappedConstraintData(),
+                                       pivotA, pivotB);
+        default: return false;
+    }
 }

@@ -92,6 +92,10 @@ public:
     void setMaxAngularLimit(hkReal radians) { m_maxAngle = radians; }
     hkReal getMinAngularLimit() const { return m_minAngle; }
     hkReal getMaxAngularLimit() const { return m_maxAngle; }
+    // The impulse past which the limits give way; stored, not simulated
+    // (Bullet's hinge limits hold whatever the impulse).
+    void setBreachImpulse(hkReal impulse) { m_breachImpulse = impulse; }
+    hkReal getBreachImpulse() const { return m_breachImpulse; }
     const hkVector4f& getPivotA() const { return m_pivotA; }
     const hkVector4f& getPivotB() const { return m_pivotB; }
     const hkVector4f& getAxisA() const { return m_axisA; }
@@ -120,6 +124,7 @@ private:
     hkVector4f m_axisB{1.0f, 0.0f, 0.0f};
     hkReal m_minAngle = -3.14159265f;
     hkReal m_maxAngle = 3.14159265f;
+    hkReal m_breachImpulse = 3.40282347e38f;
     hkpConstraintMotor* m_motor = nullptr;
     hkReal m_motorTargetAngle = 0.0f;
     hkBool m_motorEnabled = false;
@@ -328,6 +333,13 @@ private:
     btTypedConstraint* m_bullet = nullptr;
     hkUlong m_userData = 0;
     hkBool m_enabled = true;
+};
+
+struct hkpConstraintDataUtils
+{
+    // The joint's pivot in each body's space (a frame's translation; a
+    // breakable's wrapped joint); false, pivots untouched, for other kinds.
+    static bool getConstraintPivots(const hkpConstraintData* data, hkVector4f& pivotA, hkVector4f& pivotB);
 };
 
 // Between the plain and the powered forms of the limited hinge and the

@@ -182,3 +182,25 @@ hkaRagdollInstance* hkaRagdollUtils::copyRagdollInstanceShallow(const hkaRagdoll
     return new hkaRagdollInstance(ragdoll->getRigidBodyArray(), ragdoll->getConstraintArray(), ragdoll->getSkeleton(),
                                   ragdoll->getBoneToRigidBodyMap());
 }
+
+namespace
+{
+// Slot index of a held array takes the object: a reference taken on it, the
+// old one's released.
+template <class T>
+void kitReplaceHeld(hkArray<T*>& held, int index, T* object)
+{
+    if (index < 0 || index >= held.getSize() || !object || held[index] == object)
+        return;
+    object->addReference();
+    held[index]->removeReference();
+    held[index] = object;
+}
+} // namespace
+
+void hkaRagdollInstance::replaceConstraint(int index, hkpConstraintInstance* constraint)
+{
+    kitReplaceHeld(m_constraints, index, constraint);
+}
+
+void hkaRagdollInstance::replaceRigidBody(int index, hkpRigidBody* body) { kitReplaceHeld(m_rigidBodies, index, body); }

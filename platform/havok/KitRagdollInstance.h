@@ -55,6 +55,12 @@ public:
     const hkArray<hkpRigidBody*>& getRigidBodyArray() const { return m_rigidBodies; }
     const hkArray<hkpConstraintInstance*>& getConstraintArray() const { return m_constraints; }
     const hkArray<int>& getBoneToRigidBodyMap() const { return m_boneToRigidBodyMap; }
+    // Constraint index takes the given one (a reference taken, the old one
+    // released); nothing for an index out of range.
+    void replaceConstraint(int index, hkpConstraintInstance* constraint);
+    // Body index takes the given one (references as above); the bone map
+    // stays.
+    void replaceRigidBody(int index, hkpRigidBody* body);
 
     // Each body's bone in model space: the inverse of worldFromModel times
     // the body's transform.

@@ -6,6 +6,7 @@
 #include "platform/havok/KitSkeletonParents.h"
 
 #include <cstring>
+#include <utility>
 
 using KitSkeleton::ParentOf;
 
@@ -109,4 +110,26 @@ void hkaSkeletonUtils::getDescendants(const hkaSkeleton& skeleton, int bone, hkA
             descendantsOut.pushBack(static_cast<hkInt16>(at));
         }
     }
+}
+
+hkResult hkaSkeletonUtils::getBoneChain(const hkaSkeleton& skeleton, hkInt16 start, hkInt16 end,
+                                        hkArray<hkInt16>& chainOut)
+{
+    chainOut.clear();
+    const int bones = skeleton.m_bones.getSize();
+    if (start < 0 || end < 0 || start >= bones || end >= bones)
+        return HK_FAILURE;
+    // Up from the end; a parent that does not come before its bone ends the walk.
+    for (int bone = end; bone >= 0; bone = ParentOf(skeleton, bone))
+    {
+        chainOut.pushBack(static_cast<hkInt16>(bone));
+        if (bone == start)
+        {
+            for (int i = 0, j = chainOut.getSize() - 1; i < j; ++i, --j)
+                std::swap(chainOut[i], chainOut[j]);
+            return HK_SUCCESS;
+        }
+    }
+    chainOut.clear();
+    return HK_FAILURE;
 }

@@ -94,6 +94,10 @@ public:
         m_bodies.push_back(body);
     }
     void Step(float step) { m_world.stepSimulation(step, 1, step); }
+    // The bodies in the order added, and the world for joints between them
+    // (the caller removes its joints before the world ends).
+    const std::vector<btRigidBody*>& Bodies() const { return m_bodies; }
+    btDiscreteDynamicsWorld& World() { return m_world; }
 
 private:
     btDefaultCollisionConfiguration m_configuration;

@@ -65,15 +65,23 @@ public:
         return m_world;
     }
     const hkaPose* GetAnimationPose(CEntitySkinnedMesh*) const override { return m_pose; }
+    // StaticMesh() stands for a static mesh entity with m_staticBody.
+    CEntity* StaticMesh() { return reinterpret_cast<CEntity*>(&m_staticTag); }
+    hkpRigidBody* GetStaticMeshBody(CEntity* entity) override
+    {
+        return entity == StaticMesh() ? m_staticBody : nullptr;
+    }
 
     float m_timeDelta = 1.0f / 60.0f;
     Matrix m_world = Matrix::Identity();
     const hkaPose* m_pose = nullptr;
     int m_worldUpdates = 0;
+    hkpRigidBody* m_staticBody = nullptr;
 
 private:
     int m_meshTag = 0;
     int m_entityTag = 0;
+    int m_staticTag = 0;
 };
 
 // A test with a physics world of its own installed as the global one and
