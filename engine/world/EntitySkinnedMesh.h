@@ -51,10 +51,12 @@ class CAnimAnimatedSkeleton;
 class CAnimAttachment;
 class CAnimSkinnedMeshRes;
 class CChunkMaterial;
+class CDecalInfo;
 class CFragmentListMT;
 class CPhysicsRagdoll;
 class CScriptObject;
 class hkpRigidBody;
+struct SkinnedVertex;
 
 class CEntitySkinnedMesh : public CEntityMesh
 {
@@ -213,6 +215,45 @@ public:
     bool IsXRayEnabled() const { return m_xrayWeight > 0.0f; }
     const TDynArray<CPart>& GetParts() const { return m_parts; }
 
+    // --- Dissolve (EntitySkinnedMeshDissolve.cpp) ---
+    // Once: every chunk still shown fades over the duration (r_dissolve_time
+    // for a negative one, at once for 1e-4 s or less), the parts with it; the
+    // scripts hear "CEntitySkinnedMesh_StartDissolve" (agent, duration). The
+    // delay is the parts' and the scripts' only.
+    void StartDissolving(float delay, float duration) override;
+    // One chunk fades over the duration, on the parts too; also after
+    // StartDissolving. A chunk past the mesh's fades nothing here.
+    void StartDissolvingChunkByIndex(unsigned chunk, float duration);
+    // Before StartDissolving only: a negative time dissolves now, else the
+    // world starts the dissolve after that many seconds of game time.
+    void SetAutoDelete(float time);
+    // Before StartDissolving only: every chunk at 1 - amount (amount at most
+    // 1), stopped; 0 or less shows the mesh again with the normal shaders.
+    void ManualDissolve(float amount);
+    // One chunk at 1 - amount (clamped to 0..1), stopped; warns after
+    // StartDissolving and still sets it.
+    void ManualDissolveChunk(unsigned chunk, float amount);
+    // 1 before any dissolve and for a chunk past the mesh's.
+    float GetChunkDissolveAlpha(unsigned chunk) const;
+    // The fading chunks lose speed x dt; a chunk reaching 0 is hidden.
+    void PostPhysicsTick() override;
+    bool IsAutoDissolveStarted() const { return m_autoDissolveStarted; }
+    const TDynArray<SDissolveParams>& GetDissolveParams() const { return m_dissolveParams; }
+
+    // --- Decals and vertex frames (EntitySkinnedMeshDecals.cpp) ---
+    // Queues a decal on the skin around the ragdoll bone through its spawn
+    // job; the decal manager's id, or -1 (the manager full, decals
+    // forbidden, nothing shown that takes decals, no ragdoll, no animation
+    // bone there).
+    int SpawnDecal(const CDecalInfo& info, const Vec3& position, const Vec3& direction, int ragdollBone);
+    // Skins one vertex record of the resource's skinned format with the
+    // packed skinning matrices (after a transform tick): world position,
+    // tangent, bitangent and normal, none normalised. positionAndNormalOnly
+    // leaves tangent and bitangent untouched. A bone index past the bone
+    // count adds nothing.
+    void GetSkinnedTBN(const SkinnedVertex& vertex, Vec3& position, Vec3& tangent, Vec3& bitangent, Vec3& normal,
+                       bool positionAndNormalOnly) const;
+
     // --- Skeleton mapping ---
     // Copies every transform tick the local pose of the bones shared by name
     // with the source's skeleton (Trajectory and Root and the first shared
@@ -272,6 +313,12 @@ protected:
     // The world matrix of the transform; the identity without one.
     Matrix GetWorldMatrix() const;
     void FreeSkinningMatrices();
+    // One record per chunk of the resource on first use (none without one).
+    void CreateDissolveParams();
+    void BindDissolveShadersOnce();
+    // The chunk's fAlphaMultiplier from its alpha.
+    void WriteChunkAlpha(unsigned chunk);
+    void WriteAllChunkAlphas();
 
     CAnimSkinnedMeshRes* m_resource = nullptr; // one reference held
     uint32_t m_boneCount = 0;

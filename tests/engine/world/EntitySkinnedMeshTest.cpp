@@ -2,9 +2,11 @@
 // files: the bone limit and its message, the mesh name's distance value,
 // the transform tick's packed matrices in the renderer's command and the
 // box, the world's forced update of every buffer, pausing, the tick-list
-// answers, attachments and the skeleton mapping.
+// answers, attachments, the skeleton mapping and decals on the figure's
+// ragdoll.
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimationStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
@@ -36,10 +38,7 @@ using SMessage = SPipeMessage;
 
 // The messages written so far into the renderer's pre-draw pipe; the pipe
 // is emptied, so none of them runs.
-std::vector<SMessage> TakePreDraw()
-{
-    return TakePipeMessages(GRender.GetCurrentRenderList().m_preDrawPipe);
-}
+std::vector<SMessage> TakePreDraw() { return TakePipeMessages(GRender.GetCurrentRenderList().m_preDrawPipe); }
 
 std::vector<SMessage> Writes(const std::vector<SMessage>& messages)
 {
@@ -70,6 +69,7 @@ protected:
     void TearDown() override
     {
         TakePreDraw();
+        CDecalManager::Shutdown();
         m_world.reset();
         GHavokRes.Shutdown();
         CResourceTest::TearDown();
@@ -591,5 +591,168 @@ TEST_F(EntitySkinnedMesh, ThePrepareStepTakesTheRagdollsPoseOncePerTransformUpda
 
     mesh->Detach(World());
     delete mesh;
+}
+// Attached figures with or without the ragdoll drawing the hand-made
+// resource; chunk 1 takes no decals.
+struct SDecalFigure
+{
+    explicit SDecalFigure(CWorld* world)
+        : world(world)
+    {
+        for (uint32_t chunk = 0; chunk < ChunkCount; ++chunk)
+            resource.Material(chunk).m_decalsAllowed = chunk != 1;
+    }
+    ~SDecalFigure()
+    {
+        for (CSkinnedProbe* mesh : meshes)
+        {
+            mesh->Detach(world);
+            mesh->Forget();
+            delete mesh;
+        }
+    }
+    CSkinnedProbe* Make(bool withRagdoll)
+    {
+        auto* mesh = new CSkinnedProbe();
+        EXPECT_TRUE(mesh->Create(String("data\\tests\\figure"), String(),
+                                 String(withRagdoll ? "data\\tests\\figure" : ""), String()));
+        resource.m_references += meshes.empty() ? 0 : 1;
+        mesh->Show(&resource);
+        mesh->Attach(world);
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    CWorld* world;
+    CSkinnedResource resource;
+    std::vector<CSkinnedProbe*> meshes;
+};
+
+TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndTheMatrices)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    {
+        SDecalFigure figure(World());
+        CSkinnedProbe* mesh = figure.Make(true);
+        ASSERT_NE(mesh->GetRagdoll(), nullptr);
+        ASSERT_EQ(mesh->GetBoneCount(), 5u);
+        float* matrices = reinterpret_cast<float*>(mesh->m_skinningMatrices);
+        for (uint32_t i = 0; i < 5 * 12; ++i)
+            matrices[i] = float(i);
+        mesh->SetChunkVisibleByIndex(false, 0);
+
+        CDecalInfo info;
+        info.m_sizeX = 0.3f;
+        info.m_sizeY = 0.4f;
+        info.m_centerX = 0.25f;
+        info.m_centerY = 0.75f;
+        info.m_upX = 0.0f;
+        info.m_upY = 1.0f;
+        info.m_upZ = 0.0f;
+        info.m_randomHorizontalFlip = true;
+        info.m_useAngleFadeOut = true;
+        const Vec3 position(1.0f, 2.0f, 3.0f);
+        const Vec3 direction(0.0f, -1.0f, 0.0f);
+        const int id = mesh->SpawnDecal(info, position, direction, 1);
+        ASSERT_NE(id, -1);
+        ASSERT_EQ(CDecalManager::Scheduled().size(), 1u);
+        const CDecalManager::SScheduled& scheduled = CDecalManager::Scheduled().back();
+        EXPECT_EQ(scheduled.m_entity, mesh);
+        EXPECT_EQ(scheduled.m_id, id);
+        const CSkinnedDecal& decal = *scheduled.m_decal;
+        ASSERT_NE(decal.m_job, nullptr);
+        const CJobSpawnSkinnedDecal& job = *decal.m_job;
+        EXPECT_EQ(job.m_decal, &decal);
+        EXPECT_EQ(job.GetState(), JOB_STATE_SUBMITTED);
+        EXPECT_EQ(job.GetGroup(), JOB_GROUP_NONE);
+        EXPECT_EQ(decal.m_common.m_sizeX, 0.3f);
+        EXPECT_TRUE(decal.m_common.m_direction == direction);
+        EXPECT_EQ(job.m_sizeX, 0.3f);
+        EXPECT_EQ(job.m_sizeY, 0.4f);
+        EXPECT_EQ(job.m_centerX, 0.25f);
+        EXPECT_EQ(job.m_centerY, 0.75f);
+        EXPECT_TRUE(job.m_position == position);
+        EXPECT_TRUE(job.m_direction == direction);
+        EXPECT_TRUE(job.m_up == Vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_TRUE(job.m_randomHorizontalFlip);
+        EXPECT_TRUE(job.m_useAngleFadeOut);
+        // The spine's animation bones (spine, neck), then its neighbours':
+        // the head, then the pelvis (root and pelvis).
+        EXPECT_EQ(std::vector<int>(job.m_bones.begin(), job.m_bones.end()), (std::vector<int>{2, 3, 4, 0, 1}));
+        EXPECT_FALSE(job.m_visibleChunks.GetIndex(0));
+        EXPECT_TRUE(job.m_visibleChunks.GetIndex(1));
+        EXPECT_TRUE(job.m_visibleChunks.GetIndex(2));
+        EXPECT_EQ(job.m_resource, &figure.resource);
+        EXPECT_EQ(figure.resource.m_references, 2) << "the job holds one";
+        EXPECT_EQ(job.m_boneCount, 5u);
+        ASSERT_EQ(job.m_skinningMatrices.Count(), 5u * 48u);
+        matrices[0] = -1.0f;
+        EXPECT_EQ(reinterpret_cast<const float*>(job.m_skinningMatrices.Data())[0], 0.0f) << "a copy";
+        EXPECT_EQ(reinterpret_cast<const float*>(job.m_skinningMatrices.Data())[59], 59.0f);
+
+        // A random up vector draws three values in [-1, 1).
+        info.m_randomizeRotation = true;
+        ASSERT_NE(mesh->SpawnDecal(info, position, direction, 1), -1);
+        const Vec3 up = CDecalManager::Scheduled().back().m_decal->m_job->m_up;
+        for (float v : {up.x, up.y, up.z})
+        {
+            EXPECT_GE(v, -1.0f);
+            EXPECT_LT(v, 1.0f);
+        }
+        EXPECT_FALSE(up == Vec3(0.0f, 1.0f, 0.0f));
+
+        mesh->Detach(World()); // deletes its decals with their jobs
+        EXPECT_TRUE(CDecalManager::Scheduled().empty());
+        EXPECT_EQ(figure.resource.m_references, 1);
+        mesh->Attach(World());
+    }
+    EXPECT_EQ(Logged(LOG_WARNING), std::vector<std::string>{});
+}
+
+TEST_F(EntitySkinnedMesh, ADecalIsRefusedWhereNothingCanTakeIt)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    const char* const full = "Cannot spawn decal: max deacls reached and last decal still not processed\n";
+    const char* const noBones = "CEntitySkinnedMesh::AddDecal no anim bones\n";
+    const struct
+    {
+        const char* name;
+        bool ragdoll;
+        int bone;
+        void (*setUp)(CSkinnedProbe&, CSkinnedResource&);
+        const char* warning;
+    } cases[] = {
+        {"the manager is full", true, 1, [](CSkinnedProbe&, CSkinnedResource&) { CDecalManager::s_full = true; }, full},
+        {"every chunk hidden", true, 1, [](CSkinnedProbe& m, CSkinnedResource&) { m.HideAllChunks(false); }, nullptr},
+        {"only a chunk without decals shown", true, 1,
+         [](CSkinnedProbe& m, CSkinnedResource&)
+         {
+             m.SetChunkVisibleByIndex(false, 0);
+             m.SetChunkVisibleByIndex(false, 2);
+         },
+         nullptr},
+        {"a resource loaded without decals", true, 1,
+         [](CSkinnedProbe&, CSkinnedResource& r) { r.SetLoadFlags(CGeometryBaseRes::LOAD_FLAG_NODECALS); }, nullptr},
+        {"no ragdoll", false, 1, [](CSkinnedProbe&, CSkinnedResource&) {}, nullptr},
+        {"a bone of no animation bone", true, 99, [](CSkinnedProbe&, CSkinnedResource&) {}, noBones},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = Logged(LOG_WARNING).size();
+        {
+            SDecalFigure figure(World());
+            CSkinnedProbe* mesh = figure.Make(c.ragdoll);
+            c.setUp(*mesh, figure.resource);
+            EXPECT_EQ(mesh->SpawnDecal(CDecalInfo(), Vec3(0, 0, 0), Vec3(0, 0, -1), c.bone), -1);
+            EXPECT_TRUE(CDecalManager::Scheduled().empty());
+            EXPECT_EQ(figure.resource.m_references, 1);
+            CDecalManager::s_full = false;
+        }
+        const std::vector<std::string> logged = Logged(LOG_WARNING);
+        std::vector<std::string> expected;
+        if (c.warning)
+            expected.push_back(c.warning);
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + std::ptrdiff_t(before), logged.end()), expected);
+    }
 }
 } // namespace
