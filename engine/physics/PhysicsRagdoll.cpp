@@ -42,8 +42,6 @@ uint16_t DefaultLayerWord()
     const unsigned keyframed = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsKeyFramed);
     return uint16_t(free | keyframed << 5 | free << 10);
 }
-
-uint32_t BoneBit(int bone) { return bone >= 0 && bone < CPhysicsRagdoll::MASK_BONES ? 1u << bone : 0u; }
 } // namespace
 
 CPhysicsRagdoll::CPhysicsRagdoll(CHavokRes* resource, const hkaSkeleton* animationSkeleton, CEntitySkinnedMesh* mesh)
@@ -107,11 +105,7 @@ CPhysicsRagdoll::CPhysicsRagdoll(CHavokRes* resource, const hkaSkeleton* animati
         info.m_partId = int16_t(boneToBody.indexOf(bodies.indexOf(body)));
         info.m_collisionCategories = RagdollCollisionCategories;
         body->setUserData(reinterpret_cast<hkUlong>(&info));
-        const uint32_t word = CPhysicsCollisionFilter::UpdateSystemGroup(body->getCollisionFilterInfo(), group);
-        if (filter)
-            filter->SetFilter(body, word, false);
-        else
-            body->setCollisionFilterInfo(word);
+        SetBodyFilter(body, CPhysicsCollisionFilter::UpdateSystemGroup(body->getCollisionFilterInfo(), group));
         body->setLinearDamping(body->getLinearDamping() * linearScale);
         body->setAngularDamping(body->getAngularDamping() * angularScale);
     }
@@ -261,6 +255,14 @@ void CPhysicsRagdoll::BreakLinksOnPiece(unsigned char id)
     }
 }
 
+void CPhysicsRagdoll::SetBodyFilter(hkpRigidBody* body, uint32_t word)
+{
+    if (CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr)
+        filter->SetFilter(body, word, false);
+    else
+        body->setCollisionFilterInfo(word);
+}
+
 void CPhysicsRagdoll::ReleaseBodyUserData(hkpRigidBody* body)
 {
     const CPhysicsEntityInfo* info = CPhysicsEntityInfo::FromWorldObject(body);
@@ -287,23 +289,7 @@ void CPhysicsRagdoll::DestroySubRagdoll(unsigned char id)
         for (hkpRigidBody* body : instance->getRigidBodyArray())
             ReleaseBodyUserData(body);
     }
-    const uint32_t owned = piece->GetAttachmentMask() & m_attachments;
-    for (int bone = 0; bone < MASK_BONES; ++bone)
-    {
-        if (!(owned & BoneBit(bone)) || uint32_t(bone) >= m_attachmentRecords.Count())
-            continue;
-        SAttachment& record = m_attachmentRecords[uint32_t(bone)];
-        if (record.m_body)
-        {
-            ReleaseBodyUserData(record.m_body);
-            record.m_body->removeReference();
-        }
-        if (record.m_constraint)
-            record.m_constraint->removeReference();
-        record.m_body = nullptr;
-        record.m_constraint = nullptr;
-    }
-    m_attachments &= ~owned;
+    DestroyAttachments(piece->GetAttachmentMask());
     piece->Destroy();
     --m_liveSubRagdolls;
     MarkSlotFree(id);
@@ -357,15 +343,8 @@ void CPhysicsRagdoll::SetSubRagdollSystem(unsigned char id, unsigned group)
     const hkaRagdollInstance* instance = piece ? piece->GetRagdollInstance() : nullptr;
     if (!instance)
         return;
-    CPhysicsCollisionFilter* filter = GPhysicsWorld ? GPhysicsWorld->m_collisionFilter : nullptr;
     for (hkpRigidBody* body : instance->getRigidBodyArray())
-    {
-        const uint32_t word = CPhysicsCollisionFilter::UpdateSystemGroup(body->getCollisionFilterInfo(), group);
-        if (filter)
-            filter->SetFilter(body, word, false);
-        else
-            body->setCollisionFilterInfo(word);
-    }
+        SetBodyFilter(body, CPhysicsCollisionFilter::UpdateSystemGroup(body->getCollisionFilterInfo(), group));
     for (CPhysicsRagdoll* linked : m_linkedRagdolls)
     {
         if (linked->m_linkType == RMT_SYSTEM_EXPAND && instance->getRigidBodyOfBone(linked->m_linkBone))

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 
+class CEntity;
 class CEntitySkinnedMesh;
 class CHavokRes;
 class CPhysicsWorld;
@@ -65,6 +66,8 @@ public:
     // The most animation bones a bone list holds.
     static constexpr uint32_t MAX_BONE_LIST = 114;
     using TBoneList = TStaticArray<int, MAX_BONE_LIST>;
+    // The bone's bit in a bone mask; 0 for a bone no mask holds.
+    static constexpr uint32_t BoneBit(int bone) { return bone >= 0 && bone < MASK_BONES ? 1u << bone : 0u; }
 
     // The split-off copy of a bone's body, jointed to its parent's body.
     struct SAttachment
@@ -158,13 +161,73 @@ public:
     float GetRootBoneVelocity() const;
     bool IsUnderPenetrationControl(int bone);
 
-    // --- Links and attachments (used by the pieces) ---
-    // Unhangs the child from its parent; false when it is not linked.
+    // --- Splitting (PhysicsRagdollSplit.cpp) ---
+    // Cuts the piece at the bone: the bone's subtree becomes a new free
+    // piece (ST_RAGDOLL, no mesh yet), the rest stays in the piece. With an
+    // attachment, a copy of the cut bone's body stays jointed to its parent
+    // as the stump. Answers the new piece's id; 255 when nothing was split
+    // (bone 0, a bone the piece does not hold as a body with user data, or
+    // no free slot). Chains through the bone are broken first either way.
+    unsigned char SplitRagdollAtBone(unsigned char id, int bone, bool withAttachment);
+    // Cuts out the segment from bone down to reattachedBone's parent as a
+    // new free piece; reattachedBone's subtree stays jointed to the rest
+    // through a copy of bone's body. Answers the middle piece's id or 255,
+    // as SplitRagdollAtBone.
+    unsigned char SplitRagdollAtMiddle(unsigned char id, int bone, int reattachedBone);
+    // Two new instances over the instance's skeleton, bodies and joints:
+    // lower holds the bone and its descendants, upper the other bones.
+    // Each body keeps its joint to its parent except the part roots' and,
+    // with dropCutJoint, the bone's. False (nothing made) when the bone has
+    // no body or its body no user data; on success the caller holds one
+    // reference on each.
+    static bool SplitRagdollInstanceShallow(const hkaRagdollInstance* instance, int bone, hkaRagdollInstance*& upper,
+                                            hkaRagdollInstance*& lower, bool dropCutJoint);
+    // Undoes every chain through the bone, last first: the chain leaves the
+    // world and the ragdoll, the chain's joints get their powered form back.
+    // The flag is not read.
+    void BreakChainsAtBone(int bone, bool = false);
+    // Of the attachment mask (limited to the ragdoll's attachments), the
+    // attachments whose bone's parent has no body in keptPart move from
+    // mask to moved.
+    void SplitAttachments(const hkaRagdollInstance* keptPart, uint32_t& mask, uint32_t& moved) const;
+    // A new free piece from the info in a new slot, with its own system
+    // group; the info's instance reference is released. 255 (the reference
+    // released all the same) when no slot is free.
+    unsigned char CreateNewPartAndRemoveReference(CSubRagdollInfo& info);
+    // One more than the largest sub-system id among the bodies of the live
+    // pieces; 0 without bodies.
+    int FindFreeSubSystem() const;
+
+    // --- Links, chains and constraints (PhysicsRagdollLinks.cpp) ---
+    // Hangs the child ragdoll by its root on the parent's bone: the bone's
+    // body takes the child root body's place in the child's joints. False
+    // (logged, nothing changed) for a child already linked, a name other
+    // than the child's root bone, a bone the parent does not have or that
+    // has no body, and a merge type other than RMT_SYSTEM_EXPAND and
+    // RMT_SYSTEMS_ATTACHED.
+    static bool CreateLink(CPhysicsRagdoll* parent, CPhysicsRagdoll* child, const char* boneName, int mergeType);
+    // Unhangs the child: its own root body comes back where the parent's
+    // bone body is, with its velocities; false when it is not linked.
     static bool BreakLink(CPhysicsRagdoll* child);
+    // One ball-socket chain along the bones from the first down to the
+    // second (three bones at least, one piece); the joints along it keep
+    // only their limits. Problems are logged and change nothing.
+    void CreateChain(const char* firstBoneName, const char* secondBoneName);
+    // Pins the bone's body to the entity's physics body by a limited hinge
+    // about the axis through the pivot (world space), turning half a circle
+    // to one side; the axis is normalised in place when not near zero. The
+    // float is not read. Answers 1; a bone without a body and an entity that
+    // is not a static mesh with a physics object are refused (logged, 0).
+    int CreateConstrain(int bone, CEntity* entity, Vec3& pivot, Vec3& axis, float);
+
+    // --- Attachments (used by the pieces) ---
     // Adds the attachment bodies and joints of mask ∩ attachments; answers
     // that set.
     uint32_t AttachAttachments(CPhysicsWorld* world, uint32_t mask);
     void DetachAttachments(CPhysicsWorld* world, uint32_t mask);
+    // Releases the attachment bodies and joints of mask ∩ attachments and
+    // clears their bits.
+    void DestroyAttachments(uint32_t mask);
 
     // --- Fields the pieces read ---
     hkaRagdollInstance* GetCompleteInstance() const { return m_completeInstance; }
@@ -202,6 +265,17 @@ private:
     // Breaks the links of the children hanging on a bone of the piece, last
     // first.
     void BreakLinksOnPiece(unsigned char id);
+    // A slot is free or can still be added.
+    bool CanMakeNewPart() const;
+    // The record of the piece cut off the given one.
+    CSubRagdollInfo MakePartInfo(const CPhysicsSubRagdoll& piece, hkaRagdollInstance* part, uint32_t attachments,
+                                 bool keepPin) const;
+    // The bone's attachment record over a copy of the original body, which
+    // then reports the record's entity info.
+    void FillAttachmentRecord(int bone, hkpRigidBody* copy, hkpConstraintInstance* joint, const hkpRigidBody* original);
+    // Gives the body the filter word, through the world's filter when there
+    // is one.
+    static void SetBodyFilter(hkpRigidBody* body, uint32_t word);
     // Removes the body from rolling tracking and clears its user data.
     static void ReleaseBodyUserData(hkpRigidBody* body);
 

@@ -40,16 +40,12 @@ namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
 
-class PhysicsRagdollTest : public TGlobalStateTest<CRecordingLogTest>
+class PhysicsRagdollTest : public CRagdollWorldTest
 {
 protected:
     void SetUp() override
     {
-        TGlobalStateTest<CRecordingLogTest>::SetUp();
-        m_previousWorld = GPhysicsWorld;
-        m_world.Init();
-        GPhysicsWorld = &m_world;
-        SetPhysicsRagdollHost(&m_host);
+        CRagdollWorldTest::SetUp();
         m_resource = LoadFixture("data\\physics\\ragdoll", "ragdoll");
         ASSERT_NE(m_resource, nullptr);
         m_anim = static_cast<const hkaSkeleton*>(m_resource->GetRootLevelContainer()->findObjectByName("Anim"));
@@ -61,23 +57,7 @@ protected:
         if (m_ragdoll && m_ragdoll->GetSubRagdoll(0))
             m_ragdoll->DetachSubRagdoll(0);
         m_ragdoll.reset();
-        for (CHavokRes* resource : m_loaded)
-            resource->RemoveRef(0);
-        GHavokRes.Shutdown();
-        for (const std::string& path : m_files)
-            GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        SetPhysicsRagdollHost(nullptr);
-        m_world.Shutdown();
-        GPhysicsWorld = m_previousWorld;
-        TGlobalStateTest<CRecordingLogTest>::TearDown();
-    }
-
-    CHavokRes* LoadFixture(const std::string& path, const char* fixture)
-    {
-        CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files);
-        if (resource)
-            m_loaded.push_back(resource);
-        return resource;
+        CRagdollWorldTest::TearDown();
     }
 
     CPhysicsRagdoll& MakeRagdoll()
@@ -118,14 +98,9 @@ protected:
         return hinge->getAngleOfBodies(RelativeRotation(Body(2), Body(1)));
     }
 
-    CPhysicsWorld m_world;
-    CPhysicsWorld* m_previousWorld = nullptr;
-    CRagdollTestHost m_host;
     CHavokRes* m_resource = nullptr;
     const hkaSkeleton* m_anim = nullptr;
     std::unique_ptr<CPhysicsRagdoll> m_ragdoll;
-    std::vector<CHavokRes*> m_loaded;
-    std::vector<std::string> m_files;
 };
 
 TEST_F(PhysicsRagdollTest, ConstructionClonesPowersAndTagsTheBodies)

@@ -2,7 +2,8 @@
 // What the ragdoll tests share: sample ragdolls as physics resources, a
 // ragdoll host over a stand-in mesh (a
 // pointer the ragdoll never reads) with the time delta, world matrix and
-// animation pose the test sets, and small helpers over bodies and joints.
+// animation pose the test sets, a fixture with a physics world of its own,
+// and small helpers over bodies and joints.
 //
 // Threads: the test's thread.
 
@@ -10,6 +11,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Matrix.h"
 #include "engine/physics/PhysicsRagdollHost.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
@@ -17,6 +19,8 @@
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/core/log/LogTestSupport.h"
+#include "tests/support/GlobalStateTest.h"
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cmath>
@@ -70,6 +74,51 @@ public:
 private:
     int m_meshTag = 0;
     int m_entityTag = 0;
+};
+
+// A test with a physics world of its own installed as the global one and
+// the test host installed; the fixtures it loads are released and their
+// files removed when it ends. Tests that keep ragdolls free them in their
+// own TearDown before calling this one's.
+class CRagdollWorldTest : public TGlobalStateTest<CRecordingLogTest>
+{
+protected:
+    void SetUp() override
+    {
+        TGlobalStateTest<CRecordingLogTest>::SetUp();
+        m_previousWorld = GPhysicsWorld;
+        m_world.Init();
+        GPhysicsWorld = &m_world;
+        SetPhysicsRagdollHost(&m_host);
+    }
+
+    void TearDown() override
+    {
+        for (CHavokRes* resource : m_loaded)
+            resource->RemoveRef(0);
+        GHavokRes.Shutdown();
+        for (const std::string& path : m_files)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        SetPhysicsRagdollHost(nullptr);
+        m_world.Shutdown();
+        GPhysicsWorld = m_previousWorld;
+        TGlobalStateTest<CRecordingLogTest>::TearDown();
+    }
+
+    // The fixture as the resource of path, released at the end.
+    CHavokRes* LoadFixture(const std::string& path, const char* fixture)
+    {
+        CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files);
+        if (resource)
+            m_loaded.push_back(resource);
+        return resource;
+    }
+
+    CPhysicsWorld m_world;
+    CPhysicsWorld* m_previousWorld = nullptr;
+    CRagdollTestHost m_host;
+    std::vector<CHavokRes*> m_loaded;
+    std::vector<std::string> m_files;
 };
 
 // The resource's skeleton of that name; null when it holds none.
