@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsRagdollLinksStandIn.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"

@@ -3,7 +3,7 @@
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitRagdollInstance.h"

@@ -6,7 +6,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -399,6 +399,55 @@ bool CPhysicsSubRagdoll::DisablePenetrationControl()
     delete m_penetrationController;
     m_penetrationController = nullptr;
     return had;
+}
+
+bool CPhysicsSubRagdoll::IsPenetrating()
+{
+    if (m_penetrationController)
+        return m_penetrationController->GetPenetratingBones() != 0;
+    return EnablePenetrationControl() && m_penetrationController->DetectPenetration(true);
+}
+
+bool CPhysicsSubRagdoll::IsPushedByKeyframed() const
+{
+    if (!m_ragdollInstance)
+        return false;
+    const CPhysicsCollisionFilter* filter = WorldFilter();
+    const unsigned keyframedLayer = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsKeyFramed);
+    for (int bone = FirstOwnBone(); bone < m_ragdollInstance->getNumBones(); ++bone)
+    {
+        const hkpRigidBody* body = m_ragdollInstance->getRigidBodyOfBone(bone);
+        if (!body)
+            continue;
+        const hkpMotion::MotionType motion = body->getMotionType();
+        if ((motion == hkpMotion::MOTION_KEYFRAMED || motion == hkpMotion::MOTION_FIXED) &&
+            body->getLinearVelocity().length3() != 0.0f)
+            return true;
+        if (filter && filter->isCollisionEnabled(GetLayerOfBone(bone, ST_RAGDOLL), keyframedLayer))
+            return true;
+    }
+    return false;
+}
+
+bool CPhysicsSubRagdoll::IsCorruptable() const { return GetType() == ST_KEYFRAMED || IsPushedByKeyframed(); }
+
+uint32_t CPhysicsSubRagdoll::GetPhantomBonesMask() const
+{
+    uint32_t mask = 0;
+    if (!m_ragdollInstance)
+        return mask;
+    const hkaRagdollInstance* complete = m_ragdoll->GetCompleteInstance();
+    for (const hkpRigidBody* body : m_ragdollInstance->getRigidBodyArray())
+    {
+        if (complete && complete->getBoneIndexOfRigidBody(body) >= 0)
+            continue;
+        const int bone = m_ragdollInstance->getBoneIndexOfRigidBody(body);
+        if (bone < 0)
+            mask |= 1u << 31;
+        else if (bone < CPhysicsRagdoll::MASK_BONES)
+            mask |= 1u << bone;
+    }
+    return mask;
 }
 
 float CPhysicsSubRagdoll::GetMass() const

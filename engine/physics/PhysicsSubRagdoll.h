@@ -24,6 +24,8 @@
 // answer false or empty. Bones without a body are skipped by every loop.
 // Threads: main thread only.
 
+#include "core/math/Vector.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitMath.h"
 
@@ -132,6 +134,51 @@ public:
     void GetPoseWorldSpace(hkQsTransformf* out) const;
     void GetPoseLocalSpace(hkQsTransformf* out) const;
 
+    // --- Pins, impulses and velocities ---
+    // Pinning holds one bone's body keyframed in place (at most one per
+    // piece; pinning another unpins the first). A keyframed piece only
+    // records the bone. Unpinning a bone that is not pinned logs "Trying to
+    // unpin not pinned bone." and answers false; false too when the bone has
+    // no body.
+    bool PinBone(int bone, bool pin);
+    // Wakes the body and sets both velocities; a keyframed body set moving
+    // arms penetration control. False when the bone has no body.
+    bool SetBoneVelocity(int bone, const Vec3& linear, const Vec3& angular);
+    // Spreads the impulse over every body by its share of the total mass.
+    void ApplyImpulse(const Vec3& impulse);
+    // spread > 0: every bone body gets 0.3333 of the impulse; otherwise the
+    // bone's body gets all of it.
+    void ApplyImpulse(int bone, const Vec3& impulse, float spread);
+    // push * (mass * 0.3333) at the world point on the bone's body; nothing
+    // for a keyframed or fixed body.
+    void ApplyImpulse(int bone, const Vec3& point, const Vec3& push);
+
+    // --- Mass and slow motion ---
+    // Scales every bone body (attachment bodies for bones without one) by
+    // the new multiplier over the old; passed on to the ragdolls hanging on
+    // this piece's bones.
+    void SetMassMultiplier(float multiplier);
+    // The bodies' masses, each divided by the slow-motion factor
+    // A * p_slow_mo * B + 1 of the stored factors; 0 without an instance.
+    float GetMass() const;
+    // Free pieces only: every body (and attachment body of the mask) gets
+    // the world's slow motion of A and B over its resource values; passed
+    // on to the hanging ragdolls; the factors are stored.
+    void SetSlowMotion(float a, float b);
+
+    // --- Layers ---
+    // Stores the layer for the type in the bones' layer words; bodies of
+    // the current type that still hold the old stored layer take it at once.
+    void OverrideCollisionLayer(EPhysicsLayer layer, EType type);
+    void OverrideCollisionLayer(EPhysicsLayer layer, EType type, int bone);
+    // Every body back to its bone's layer (attachment bodies: the
+    // attachments' layer).
+    void RestoreCollisionLayer();
+    // One body; the filter's answer (whether the word changed).
+    bool RestoreCollisionLayer(hkpRigidBody* body, int bone, bool isAttachment);
+    // The bone's kit layer for the current type (unset: the free type's).
+    int GetBoneHavokLayer(int bone) const;
+
     // --- Penetration control ---
     // Arms the countdown and creates the controller when there is none;
     // false for a single-bone piece without attachments or when a
@@ -139,10 +186,16 @@ public:
     bool EnablePenetrationControl();
     // Deletes the controller; true when there was one.
     bool DisablePenetrationControl();
-
-    // The bodies' masses, each divided by the slow-motion factor
-    // A * p_slow_mo * B + 1 of the stored factors; 0 without an instance.
-    float GetMass() const;
+    // With a controller: whether it found penetrating bones; without: arms
+    // one and answers its forced detection.
+    bool IsPenetrating();
+    // Whether something may push the bodies into geometry: keyframed, a
+    // keyframed or fixed body moving, or a layer that meets keyframed
+    // ragdolls.
+    bool IsCorruptable() const;
+    // Bits of the bones whose bodies are not the complete instance's own
+    // (bit 31: a body no bone maps to).
+    uint32_t GetPhantomBonesMask() const;
 
     // --- Resource values ---
     // The bone's body in the physics resource's own ragdoll instance; null
@@ -177,6 +230,15 @@ private:
     uint32_t GetLayerOfBone(int bone, EType type) const;
     // The first bone of the per-bone loops: 1 for a linked ragdoll.
     int FirstOwnBone() const;
+    // The bone's body in this piece's instance; null without one.
+    hkpRigidBody* GetBoneBody(int bone) const;
+    // The resource values with the ragdoll damping scales applied.
+    bool GetScaledResourceBodyValues(int bone, CSlowMotionInfo& info) const;
+    // The checks that keep penetration control on without a countdown.
+    bool IsPushedByKeyframed() const;
+    // Sub-ragdoll 0 of every ragdoll hanging on a bone of this piece.
+    template <class Fn>
+    void ForEachLinkedOnPiece(Fn&& fn) const;
     // The attachment body of bone j of the ragdoll; null without one.
     hkpRigidBody* GetAttachmentBody(int bone) const;
     // The mapped animation pose into the piece's pose (REFERENCE_POSE).

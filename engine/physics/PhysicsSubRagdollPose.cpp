@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitAnimation.h"
@@ -60,21 +60,7 @@ void CPhysicsSubRagdoll::PrePhysicsStep(const hkaPose* pose, const hkQsTransform
 
     // Checked while armed, while keyframed, and while something keyframed
     // may push into the bodies.
-    bool check = m_penetrationCountdown > 0 || GetType() == ST_KEYFRAMED;
-    const int bones = m_ragdollInstance->getNumBones();
-    const CPhysicsCollisionFilter* filter = GPhysicsWorld->m_collisionFilter;
-    const unsigned keyframedLayer = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsKeyFramed);
-    for (int bone = FirstOwnBone(); bone < bones && !check; ++bone)
-    {
-        const hkpRigidBody* body = m_ragdollInstance->getRigidBodyOfBone(bone);
-        if (!body)
-            continue;
-        const hkpMotion::MotionType motion = body->getMotionType();
-        const bool drivenAndMoving = (motion == hkpMotion::MOTION_KEYFRAMED || motion == hkpMotion::MOTION_FIXED) &&
-                                     body->getLinearVelocity().length3() != 0.0f;
-        check =
-            drivenAndMoving || (filter && filter->isCollisionEnabled(GetLayerOfBone(bone, ST_RAGDOLL), keyframedLayer));
-    }
+    bool check = m_penetrationCountdown > 0 || GetType() == ST_KEYFRAMED || IsPushedByKeyframed();
     if (!check && m_ragdoll->GetLinkType() != 0 && m_ragdollInstance->getRigidBodyOfBone(0))
     {
         const CPhysicsRagdoll* parent = m_ragdoll->GetParentRagdoll();

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdollHost.h"
-#include "engine/physics/PhysicsRagdollPenetrationControllerStandIn.h"
+#include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
