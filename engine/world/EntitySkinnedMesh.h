@@ -43,6 +43,7 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/world/EntityMesh.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ class CChunkMaterial;
 class CDecalInfo;
 class CFragmentListMT;
 class CPhysicsRagdoll;
+class CPhysicsSubRagdoll;
 class CScriptObject;
 class hkpRigidBody;
 struct SkinnedVertex;
@@ -215,6 +217,74 @@ public:
     bool IsXRayEnabled() const { return m_xrayWeight > 0.0f; }
     const TDynArray<CPart>& GetParts() const { return m_parts; }
 
+    // --- Ragdoll control (EntitySkinnedMeshRagdoll.cpp); each does nothing
+    // without a ragdoll. Enabled and not pinned runs this entity's
+    // sub-ragdoll powered with the motor, free without it; disabled or
+    // pinned keyframes it. ---
+    void EnableRagdoll();
+    void DisableRagdoll();
+    // The ragdoll blends out over the simulated duration (unless pinned);
+    // the linked entities' ragdolls are disabled at once.
+    void DisableRagdollBlended(float duration);
+    void EnableLinkedRagdolls();
+    void DisableLinkedRagdolls();
+    void EnableRagdollMotor();
+    void DisableRagdollMotor();
+    void PinRagdoll(bool pin);
+    void PinRagdollBone(int bone, bool pin);
+    void EnableRagdollPenetrationControl();
+    void DisableRagdollPenetrationControl();
+    bool IsRagdollPenetrating();
+    bool IsRagdollPenetrationControlEnabled() const;
+    bool IsRagdollActive() const;
+    bool IsRagdollPinned() const { return m_ragdollPinned; }
+    // Spread over every body of the sub-ragdoll.
+    void ApplyRagdollImpulse(const Vec3& impulse);
+    // Only for a bone with a body in the sub-ragdoll.
+    void ApplyRagdollImpulseToBone(int bone, const Vec3& impulse, float spread);
+    void ApplyRagdollImpulseAtPoint(int bone, const Vec3& point, const Vec3& impulse);
+    // Takes the bone's joint out of the physics world (the root has none).
+    void DisableJointForBone(int bone);
+    void SetSlowMotion(float a, float b);
+    // Collision layer overrides of the sub-ragdoll, for the current type,
+    // all three types or one; all but OfBone reach the parts too.
+    void OverrideRagdollCollisionGroup(EPhysicsLayer layer);
+    void OverrideRagdollCollisionGroupAtAllStates(EPhysicsLayer layer);
+    void OverrideRagdollCollisionGroupAtState(EPhysicsLayer layer, uint8_t type);
+    void OverrideRagdollCollisionGroupOfBone(EPhysicsLayer layer, int bone);
+    void OverrideRagdollCollisionGroupOfBoneAtAllStates(EPhysicsLayer layer, int bone);
+    void OverrideRagdollCollisionGroupOfBoneAtState(EPhysicsLayer layer, uint8_t type, int bone);
+
+    // --- Links to other ragdolls ---
+    // Hangs the other entity's ragdoll on the named bone of this ragdoll;
+    // false when either has none or the ragdoll refuses.
+    bool CreateRagdollLink(CEntitySkinnedMesh* other, const String& boneName, uint32_t mode);
+    bool BreakRagdollLink();
+    void CreateRagdollChain(const String& firstBoneName, const String& secondBoneName);
+
+    // --- Splitting and parts ---
+    // Cut this entity's sub-ragdoll; the new sub-ragdoll's id, shown by a new
+    // part entity, or NoSubRagdoll (nothing made) without a ragdoll or when
+    // the ragdoll refuses.
+    uint8_t SplitRagdollAtMiddle(int bone, int reattachedBone);
+    uint8_t SplitRagdollAtBone(int bone, uint32_t attachmentFlag);
+    // A new entity showing the sub-ragdoll with this one's skeleton pose,
+    // skinning, resource, shader bind, box, dissolve and agent; no chunk
+    // shown, not attached.
+    CEntitySkinnedMesh* CreatePart(uint8_t subRagdollId);
+    // The entities held at the attachments of bones now in the part move
+    // under the part's attachment at the same position.
+    void DisjoinAttachments(CEntitySkinnedMesh* part);
+    // This entity or a part (parts of parts too) of that id; null when none.
+    CEntitySkinnedMesh* GetPart(int entityId);
+    // The entity showing the bone's sub-ragdoll; null when the bone has none.
+    CEntitySkinnedMesh* GetPartForBone(int ragdollBone) const;
+    // The entity of the sub-ragdoll; this one without a ragdoll.
+    CEntitySkinnedMesh* GetDisjoinedPart(uint8_t subRagdollId);
+    // Tells the agents held at the part's attachments "PARENT_BEING_DESTROYED",
+    // then takes the part out of the world; false when no part has the id.
+    bool DetachDisjoinedPart(int entityId);
+
     // --- Dissolve (EntitySkinnedMeshDissolve.cpp) ---
     // Once: every chunk still shown fades over the duration (r_dissolve_time
     // for a negative one, at once for 1e-4 s or less), the parts with it; the
@@ -313,6 +383,18 @@ protected:
     // The world matrix of the transform; the identity without one.
     Matrix GetWorldMatrix() const;
     void FreeSkinningMatrices();
+    // This entity's sub-ragdoll; null without a ragdoll.
+    CPhysicsSubRagdoll* GetOwnSubRagdoll() const;
+    // The entities of sub-ragdoll 0 of the ragdolls linked to a bone of this
+    // entity's sub-ragdoll (or of the given one).
+    TDynArray<CEntitySkinnedMesh*> GetLinkedEntities(uint8_t subRagdollId) const;
+    // The type that enabled, pinned and motor give the sub-ragdoll.
+    uint8_t RunningType() const;
+    uint8_t Split(bool middle, int bone, uint32_t secondValue);
+    // Disables the ragdoll, blending it out over the duration when asked
+    // and not pinned.
+    void StopRagdoll(bool blended, float duration);
+    void SetRagdollMotor(bool enabled);
     // One record per chunk of the resource on first use (none without one).
     void CreateDissolveParams();
     void BindDissolveShadersOnce();

@@ -2,12 +2,14 @@
 // files: the bone limit and its message, the mesh name's distance value,
 // the transform tick's packed matrices in the renderer's command and the
 // box, the world's forced update of every buffer, pausing, the tick-list
-// answers, attachments, the skeleton mapping and decals on the figure's
-// ragdoll.
+// answers, attachments, the skeleton mapping, and on the figure's ragdoll
+// the ragdoll switches, splits and parts and decals.
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
@@ -754,5 +756,206 @@ TEST_F(EntitySkinnedMesh, ADecalIsRefusedWhereNothingCanTakeIt)
             expected.push_back(c.warning);
         EXPECT_EQ(std::vector<std::string>(logged.begin() + std::ptrdiff_t(before), logged.end()), expected);
     }
+}
+TEST_F(EntitySkinnedMesh, TheRagdollSwitchesSetTheSubRagdollsTypeFromEnabledPinnedAndMotor)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    using T = CPhysicsSubRagdoll::EType;
+    const struct
+    {
+        const char* name;
+        void (*act)(CSkinnedProbe&);
+        T type;
+        bool enabled;
+        float weight;
+        float duration;
+    } cases[] = {
+        {"enabled", [](CSkinnedProbe& m) { m.EnableRagdoll(); }, T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"enabled with the motor",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdollMotor();
+             m.EnableRagdoll();
+         },
+         T::ST_POWERED, true, 1.0f, 0.0f},
+        {"the motor switched off while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdollMotor();
+             m.EnableRagdoll();
+             m.DisableRagdollMotor();
+         },
+         T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"the motor alone", [](CSkinnedProbe& m) { m.EnableRagdollMotor(); }, T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"enabled while pinned keeps the type",
+         [](CSkinnedProbe& m)
+         {
+             m.PinRagdoll(true);
+             m.EnableRagdoll();
+         },
+         T::ST_KEYFRAMED, true, 1.0f, 0.0f},
+        {"pinned while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+         },
+         T::ST_KEYFRAMED, true, 0.0f, 0.0f},
+        {"unpinned while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+             m.PinRagdoll(false);
+         },
+         T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"disabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.DisableRagdoll();
+         },
+         T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"disabled blended",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.DisableRagdollBlended(0.5f);
+         },
+         T::ST_KEYFRAMED, false, 1.0f, 0.5f},
+        {"disabled blended while pinned",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+             m.DisableRagdollBlended(0.5f);
+         },
+         T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"disabled blended when not enabled", [](CSkinnedProbe& m) { m.DisableRagdollBlended(0.5f); }, T::ST_KEYFRAMED,
+         false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSkinnedProbe mesh;
+        ASSERT_TRUE(mesh.Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+        mesh.Attach(World());
+        c.act(mesh);
+        EXPECT_EQ(mesh.GetRagdoll()->GetSubRagdoll(0)->GetType(), c.type);
+        EXPECT_EQ(mesh.IsRagdollEnabled(), c.enabled);
+        EXPECT_EQ(mesh.m_blendOutWeight, c.weight);
+        EXPECT_EQ(mesh.m_blendOutDuration, c.duration);
+        mesh.Detach(World());
+    }
+
+    // Without a ragdoll every switch does nothing.
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* plain = MakeMesh("data\\tests\\rig");
+    plain->EnableRagdoll();
+    plain->EnableRagdollMotor();
+    plain->PinRagdoll(true);
+    EXPECT_FALSE(plain->IsRagdollEnabled());
+    EXPECT_FALSE(plain->IsRagdollMotorEnabled());
+    EXPECT_FALSE(plain->IsRagdollPinned());
+    EXPECT_FALSE(plain->IsRagdollActive());
+    EXPECT_EQ(plain->SplitRagdollAtBone(1, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    EXPECT_EQ(plain->GetParts().Count(), 0u);
+    EXPECT_EQ(plain->GetDisjoinedPart(3), plain);
+    plain->Detach(World());
+    delete plain;
+}
+
+TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFoundThroughNestedParts)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    // Attachments on the head (animation bone 4) and the pelvis (1).
+    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
+    mesh->GetSkeleton()->AddAttachment(String("belt"), 1, hkQsTransformf::getIdentity());
+    mesh->Attach(World());
+    mesh->SetLocalTransform(Vec3(1.0f, 2.0f, 0.5f), Quaternion::Identity());
+    mesh->SetAgent(5);
+    mesh->EnableRagdoll();
+    CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
+    CSkinnedProbe* belt = MakeMesh("data\\tests\\figure");
+    const int hatSlot = mesh->GetSkeleton()->GetAttachmentTransformId(0);
+    const int beltSlot = mesh->GetSkeleton()->GetAttachmentTransformId(1);
+    GTransformManager->SetParent(hat->m_transformId, hatSlot);
+    GTransformManager->SetParent(belt->m_transformId, beltSlot);
+
+    EXPECT_EQ(mesh->SplitRagdollAtBone(0, 1), CEntitySkinnedMesh::NoSubRagdoll) << "the root cannot be cut";
+    EXPECT_EQ(mesh->GetParts().Count(), 0u);
+
+    // Cut at the spine: spine and head go to the part.
+    const uint8_t spine = mesh->SplitRagdollAtBone(1, 0);
+    ASSERT_NE(spine, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(mesh->GetParts().Count(), 1u);
+    const CEntitySkinnedMesh::CPart record = mesh->GetParts()[0];
+    CEntitySkinnedMesh* part = record.m_entity;
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(record.m_bone, 1u);
+    EXPECT_EQ(record.m_secondValue, 0u);
+    EXPECT_EQ(record.m_type, 0);
+    EXPECT_EQ(record.m_attached, 1);
+    EXPECT_EQ(part->GetSubRagdollId(), spine);
+    EXPECT_TRUE(part->IsAttached());
+    EXPECT_TRUE(part->IsRagdollEnabled());
+    EXPECT_EQ(part->GetAgent(), 5);
+    EXPECT_EQ(part->GetBoneCount(), mesh->GetBoneCount());
+    EXPECT_EQ(part->GetVisibleChunks().Count(), 0u) << "the caller shows the part's chunks";
+    EXPECT_EQ(mesh->GetRagdoll()->GetSubRagdoll(spine)->GetSkinnedMesh(), part);
+    EXPECT_TRUE(GTransformManager->GetLocalPosition(part->m_transformId) == Vec3(1.0f, 2.0f, 0.5f));
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), part->GetSkeleton()->GetAttachmentTransformId(0))
+        << "held at a bone of the part";
+    EXPECT_EQ(GTransformManager->GetParent(belt->m_transformId), beltSlot) << "held at a bone that stayed";
+
+    EXPECT_EQ(mesh->GetPartForBone(0), mesh);
+    EXPECT_EQ(mesh->GetPartForBone(2), part);
+    EXPECT_EQ(mesh->GetPartForBone(99), nullptr);
+    EXPECT_EQ(mesh->GetDisjoinedPart(spine), part);
+
+    // The part's own cut at the head: a part of a part.
+    const uint8_t head = part->SplitRagdollAtBone(2, 1);
+    ASSERT_NE(head, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(part->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* headPart = part->GetParts()[0].m_entity;
+    EXPECT_EQ(mesh->GetPart(headPart->GetId()), headPart);
+    EXPECT_EQ(mesh->GetPart(part->GetId()), part);
+    EXPECT_EQ(mesh->GetPart(mesh->GetId()), mesh);
+    EXPECT_EQ(mesh->GetPart(hat->GetId()), nullptr);
+    EXPECT_EQ(mesh->GetPartForBone(2), headPart);
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), headPart->GetSkeleton()->GetAttachmentTransformId(0));
+
+    // Layer overrides: the bone's alone stays with this entity, the others
+    // reach the parts.
+    const auto layerOf = [](const hkpRigidBody* body) { return body->getCollisionFilterInfo() & 31u; };
+    const uint32_t kitA = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollWithRagdoll) & 31u;
+    const uint32_t kitB = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_CharacterRagdoll) & 31u;
+    const hkpRigidBody* pelvisBody = mesh->GetRagdoll()->GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
+    const hkpRigidBody* headBody =
+        headPart->GetRagdoll()->GetSubRagdoll(head)->GetRagdollInstance()->getRigidBodyOfBone(2);
+    ASSERT_NE(pelvisBody, nullptr);
+    ASSERT_NE(headBody, nullptr);
+    const uint32_t headBefore = layerOf(headBody);
+    ASSERT_NE(headBefore, kitA);
+    mesh->OverrideRagdollCollisionGroupOfBone(EPL_RagdollWithRagdoll, 0);
+    EXPECT_EQ(layerOf(pelvisBody), kitA);
+    EXPECT_EQ(layerOf(headBody), headBefore);
+    mesh->OverrideRagdollCollisionGroupAtAllStates(EPL_CharacterRagdoll);
+    EXPECT_EQ(layerOf(headBody), kitB) << "passed on to the parts";
+
+    // Taken out of the world, kept in the list.
+    EXPECT_TRUE(mesh->DetachDisjoinedPart(headPart->GetId()));
+    EXPECT_FALSE(headPart->IsAttached());
+    EXPECT_EQ(part->GetParts()[0].m_attached, 0);
+    EXPECT_FALSE(mesh->DetachDisjoinedPart(hat->GetId()));
+
+    belt->Detach(World());
+    delete belt;
+    hat->Detach(World());
+    delete hat;
+    mesh->Detach(World());
+    World()->DestroyEntity(mesh);
 }
 } // namespace
