@@ -285,6 +285,18 @@ public:
     // then takes the part out of the world; false when no part has the id.
     bool DetachDisjoinedPart(int entityId);
 
+    // --- Ragdoll state record (EntitySkinnedMeshState.cpp) ---
+    // A new table: "RagdollPartId", "Transform", "Parts" (with parts only,
+    // each with its own record under "Part"), "BoneTransforms",
+    // "PinnedBone"; empty without a ragdoll.
+    CScriptObject SerializeRagdollState();
+    // Renumbers the sub-ragdoll, places a part, splits again as recorded and
+    // restores the pose and pin. False without a ragdoll, and false with
+    // nothing changed for a record that fails its checks: ids below 32,
+    // bones of the ragdoll (-1 for no pinned bone), exactly 7 finite
+    // numbers per transform and per bone.
+    bool DeserializeRagdollState(const CScriptObject& table);
+
     // --- Dissolve (EntitySkinnedMeshDissolve.cpp) ---
     // Once: every chunk still shown fades over the duration (r_dissolve_time
     // for a negative one, at once for 1e-4 s or less), the parts with it; the
@@ -395,6 +407,8 @@ protected:
     // and not pinned.
     void StopRagdoll(bool blended, float duration);
     void SetRagdollMotor(bool enabled);
+    // DeserializeRagdollState after the checks.
+    void RestoreRagdollState(const CScriptObject& table);
     // One record per chunk of the resource on first use (none without one).
     void CreateDissolveParams();
     void BindDissolveShadersOnce();

@@ -3,7 +3,8 @@
 // the transform tick's packed matrices in the renderer's command and the
 // box, the world's forced update of every buffer, pausing, the tick-list
 // answers, attachments, the skeleton mapping, and on the figure's ragdoll
-// the ragdoll switches, splits and parts and decals.
+// the ragdoll switches, splits and parts, decals, and the ragdoll state
+// record saved and restored into a fresh entity, damaged records refused.
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -13,6 +14,9 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
+#include "squirrel/host/ScriptObject.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimationContainer.h"
@@ -957,5 +961,177 @@ TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFound
     delete hat;
     mesh->Detach(World());
     World()->DestroyEntity(mesh);
+}
+// The figure's tests with the script host open, for the state record.
+class EntitySkinnedMeshState : public EntitySkinnedMesh
+{
+protected:
+    void SetUp() override
+    {
+        EntitySkinnedMesh::SetUp();
+        m_previousAllocator = OpenScriptHost();
+        AddRagdollFigure("data\\tests\\figure");
+    }
+    void TearDown() override
+    {
+        for (CSkinnedProbe* mesh : m_meshes)
+        {
+            if (mesh->IsAttached())
+                mesh->Detach(World());
+            World()->DestroyEntity(mesh);
+        }
+        m_world.reset();
+        CloseScriptHost(m_previousAllocator);
+        m_world = std::make_unique<CTestWorld>();
+        EntitySkinnedMesh::TearDown();
+    }
+    CSkinnedProbe* Figure()
+    {
+        auto* mesh = new CSkinnedProbe();
+        EXPECT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+        mesh->Attach(World());
+        mesh->EnableRagdoll();
+        m_meshes.push_back(mesh);
+        return mesh;
+    }
+    // Every number of both records' "BoneTransforms" and "Transform" within
+    // the tolerance, the parts' records likewise.
+    static void ExpectSameState(const CScriptObject& a, const CScriptObject& b)
+    {
+        EXPECT_EQ(a.GetInt(GSQStr_RagdollPartId), b.GetInt(GSQStr_RagdollPartId));
+        EXPECT_EQ(a.GetInt(GSQStr_PinnedBone), b.GetInt(GSQStr_PinnedBone));
+        for (const CScriptString* key : {&GSQStr_BoneTransforms, &GSQStr_Transform})
+        {
+            const CScriptObject x = a.GetSubElement(*key);
+            const CScriptObject y = b.GetSubElement(*key);
+            ASSERT_EQ(x.GetSize(), y.GetSize());
+            for (int i = 0; i < x.GetSize(); ++i)
+                EXPECT_NEAR(x.GetFloat(i), y.GetFloat(i), 1e-3f) << "value " << i;
+        }
+        ASSERT_EQ(a.Exist(GSQStr_Parts), b.Exist(GSQStr_Parts));
+        if (!a.Exist(GSQStr_Parts))
+            return;
+        const CScriptObject x = a.GetSubElement(GSQStr_Parts);
+        const CScriptObject y = b.GetSubElement(GSQStr_Parts);
+        ASSERT_EQ(x.GetSize(), y.GetSize());
+        for (int i = 0; i < x.GetSize(); ++i)
+        {
+            const CScriptObject p = x.GetSubElement(i);
+            const CScriptObject q = y.GetSubElement(i);
+            EXPECT_EQ(p.GetInt(GSQStr_Type), q.GetInt(GSQStr_Type));
+            EXPECT_EQ(p.GetInt(GSQStr_Bone), q.GetInt(GSQStr_Bone));
+            EXPECT_EQ(p.GetBool(GSQStr_Attached), q.GetBool(GSQStr_Attached));
+            ExpectSameState(p.GetSubElement(GSQStr_Part), q.GetSubElement(GSQStr_Part));
+        }
+    }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+    std::vector<CSkinnedProbe*> m_meshes;
+};
+
+TEST_F(EntitySkinnedMeshState, ARagdollSplitTwiceRestoresItsPartsPosesAndPinsIntoAFreshEntity)
+{
+    CSkinnedProbe* mesh = Figure();
+    ASSERT_NE(mesh->SplitRagdollAtBone(1, 0), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* spine = mesh->GetParts()[0].m_entity;
+    ASSERT_NE(spine->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* head = spine->GetParts()[0].m_entity;
+    // Posed: the head piece moved and turning; the pelvis pinned.
+    hkpRigidBody* headBody =
+        head->GetRagdoll()->GetSubRagdoll(head->GetSubRagdollId())->GetRagdollInstance()->getRigidBodyOfBone(2);
+    ASSERT_NE(headBody, nullptr);
+    headBody->setPosition(hkVector4f(0.5f, 0.25f, 2.0f));
+    mesh->PinRagdollBone(0, true);
+    EXPECT_TRUE(spine->DetachDisjoinedPart(head->GetId()));
+
+    const CScriptObject saved = mesh->SerializeRagdollState();
+    ASSERT_TRUE(saved.IsTable());
+    EXPECT_EQ(saved.GetSubElement(GSQStr_BoneTransforms).GetSize(), 7 * 3);
+    EXPECT_EQ(saved.GetInt(GSQStr_PinnedBone), 0);
+    const CScriptObject spineRecord = saved.GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_FALSE(spineRecord.GetBool(GSQStr_Attachment));
+    EXPECT_TRUE(spineRecord.GetBool(GSQStr_Attached));
+    const CScriptObject headRecord =
+        spineRecord.GetSubElement(GSQStr_Part).GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_TRUE(headRecord.GetBool(GSQStr_Attachment));
+    EXPECT_FALSE(headRecord.GetBool(GSQStr_Attached));
+
+    CSkinnedProbe* fresh = Figure();
+    ASSERT_TRUE(fresh->DeserializeRagdollState(saved));
+    ASSERT_EQ(fresh->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* freshSpine = fresh->GetParts()[0].m_entity;
+    ASSERT_EQ(freshSpine->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* freshHead = freshSpine->GetParts()[0].m_entity;
+    EXPECT_TRUE(freshSpine->IsAttached());
+    EXPECT_FALSE(freshHead->IsAttached()) << "saved out of the world";
+    EXPECT_EQ(freshSpine->GetParts()[0].m_attached, 0);
+    EXPECT_EQ(fresh->GetRagdoll()->GetSubRagdoll(0)->GetPinnedBone(), 0);
+    ExpectSameState(fresh->SerializeRagdollState(), saved);
+    const hkpRigidBody* freshHeadBody = freshHead->GetRagdoll()
+                                            ->GetSubRagdoll(freshHead->GetSubRagdollId())
+                                            ->GetRagdollInstance()
+                                            ->getRigidBodyOfBone(2);
+    ASSERT_NE(freshHeadBody, nullptr);
+    const hkVector4f at = freshHeadBody->getPosition();
+    EXPECT_NEAR(at(0), 0.5f, 1e-3f);
+    EXPECT_NEAR(at(1), 0.25f, 1e-3f);
+    EXPECT_NEAR(at(2), 2.0f, 1e-3f);
+}
+
+TEST_F(EntitySkinnedMeshState, ADamagedRecordIsRefusedAndChangesNothing)
+{
+    CSkinnedProbe* mesh = Figure();
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    const CScriptObject good = mesh->SerializeRagdollState();
+    const struct
+    {
+        const char* name;
+        void (*damage)(CScriptObject&);
+    } cases[] = {
+        {"an id past the slot mask", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, 32); }},
+        {"a negative id", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, -1); }},
+        {"an id that is no number", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, "1"); }},
+        {"a pose one value short",
+         [](CScriptObject& r) { r.SetValue(GSQStr_BoneTransforms, CScriptObject::CreateArray(7 * 3 - 1)); }},
+        {"a pose of one bone too many",
+         [](CScriptObject& r) { r.SetValue(GSQStr_BoneTransforms, CScriptObject::CreateArray(7 * 4)); }},
+        {"a pose holding a text", [](CScriptObject& r) { r.GetSubElement(GSQStr_BoneTransforms).Set(3, "x"); }},
+        {"a transform of six values",
+         [](CScriptObject& r) { r.SetValue(GSQStr_Transform, CScriptObject::CreateArray(6)); }},
+        {"a pinned bone past the bones", [](CScriptObject& r) { r.Set(GSQStr_PinnedBone, 3); }},
+        {"a pinned bone below -1", [](CScriptObject& r) { r.Set(GSQStr_PinnedBone, -2); }},
+        {"a part's bone past the bones",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Bone, 7); }},
+        {"a part's bone of -1",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Bone, -1); }},
+        {"a middle split without its reattached bone",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Type, 1); }},
+        {"a part's own record damaged", [](CScriptObject& r)
+         { r.GetSubElement(GSQStr_Parts).GetSubElement(0).GetSubElement(GSQStr_Part).Set(GSQStr_PinnedBone, 9); }},
+        {"parts that are no array", [](CScriptObject& r) { r.Set(GSQStr_Parts, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CScriptObject record = good.DeepClone();
+        c.damage(record);
+        CSkinnedProbe* fresh = Figure();
+        const CScriptObject before = fresh->SerializeRagdollState();
+        EXPECT_FALSE(fresh->DeserializeRagdollState(record));
+        EXPECT_EQ(fresh->GetParts().Count(), 0u);
+        EXPECT_EQ(fresh->GetSubRagdollId(), 0);
+        ExpectSameState(fresh->SerializeRagdollState(), before);
+    }
+    // The undamaged record restores.
+    EXPECT_TRUE(Figure()->DeserializeRagdollState(good));
+
+    // Without a ragdoll: an empty record, refused.
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* plain = MakeMesh("data\\tests\\rig");
+    m_meshes.push_back(plain);
+    const CScriptObject empty = plain->SerializeRagdollState();
+    EXPECT_TRUE(empty.IsTable());
+    EXPECT_EQ(empty.GetSize(), 0);
+    EXPECT_FALSE(plain->DeserializeRagdollState(good));
 }
 } // namespace
