@@ -14,7 +14,9 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
+#include "squirrel/host/SquirrelVM.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "engine/resource/HavokRes.h"
@@ -1076,6 +1078,44 @@ TEST_F(EntitySkinnedMeshState, ARagdollSplitTwiceRestoresItsPartsPosesAndPinsInt
     EXPECT_NEAR(at(0), 0.5f, 1e-3f);
     EXPECT_NEAR(at(1), 0.25f, 1e-3f);
     EXPECT_NEAR(at(2), 2.0f, 1e-3f);
+}
+
+TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsFirst)
+{
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
+    ASSERT_TRUE(GSquirrel.RunCode(
+        "AgentEvents <- []; function AgentEvent(agent, event) { AgentEvents.append([agent, event]); }"));
+
+    CSkinnedProbe* mesh = Figure();
+    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
+    mesh->Detach(World());
+    mesh->Attach(World()); // the attachment gets its transform
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* part = mesh->GetParts()[0].m_entity;
+    CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
+    m_meshes.push_back(hat);
+    hat->SetAgent(9);
+    GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(0));
+
+    GStandInCalls.Start();
+    EXPECT_TRUE(mesh->DetachDisjoinedPart(part->GetId()));
+    GStandInCalls.Stop();
+    const std::vector<std::string> calls = GStandInCalls.Calls();
+    const auto event = std::find(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent");
+    const auto leaves = std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals");
+    ASSERT_NE(event, calls.end());
+    ASSERT_NE(leaves, calls.end());
+    EXPECT_LT(event, leaves) << "told before the part leaves the world";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), 1);
+    const CScriptObject events = GSquirrel.m_rootTable.GetSubElement("AgentEvents");
+    ASSERT_EQ(events.GetSize(), 1);
+    EXPECT_EQ(events.GetSubElement(0).GetInt(0), 9);
+    EXPECT_EQ(events.GetSubElement(0).GetInt(1), 30);
+    EXPECT_FALSE(part->IsAttached());
+    SetScriptHostRootTable(CScriptObject());
 }
 
 TEST_F(EntitySkinnedMeshState, ADamagedRecordIsRefusedAndChangesNothing)
