@@ -1118,6 +1118,32 @@ TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsF
     SetScriptHostRootTable(CScriptObject());
 }
 
+TEST_F(EntitySkinnedMeshState, AMiddleSplitPartShowsTheMiddlePieceAndRestoresFromItsRecord)
+{
+    CSkinnedProbe* mesh = Figure();
+    const uint8_t middle = mesh->SplitRagdollAtMiddle(1, 2);
+    ASSERT_NE(middle, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(mesh->GetParts().Count(), 1u);
+    const CEntitySkinnedMesh::CPart record = mesh->GetParts()[0];
+    EXPECT_EQ(record.m_type, 1);
+    EXPECT_EQ(record.m_bone, 1u);
+    EXPECT_EQ(record.m_secondValue, 2u);
+    EXPECT_EQ(mesh->GetPartForBone(1), record.m_entity) << "the middle piece";
+    EXPECT_EQ(mesh->GetPartForBone(2), mesh) << "the reattached bone stays with the rest";
+
+    const CScriptObject saved = mesh->SerializeRagdollState();
+    const CScriptObject part = saved.GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_EQ(part.GetInt(GSQStr_Type), 1);
+    EXPECT_EQ(part.GetInt(GSQStr_ReattachedBone), 2);
+    EXPECT_FALSE(part.Exist(GSQStr_Attachment));
+    CSkinnedProbe* fresh = Figure();
+    ASSERT_TRUE(fresh->DeserializeRagdollState(saved));
+    ASSERT_EQ(fresh->GetParts().Count(), 1u);
+    EXPECT_EQ(fresh->GetParts()[0].m_type, 1);
+    EXPECT_EQ(fresh->GetPartForBone(1), fresh->GetParts()[0].m_entity);
+    ExpectSameState(fresh->SerializeRagdollState(), saved);
+}
+
 TEST_F(EntitySkinnedMeshState, ADamagedRecordIsRefusedAndChangesNothing)
 {
     CSkinnedProbe* mesh = Figure();
