@@ -871,6 +871,55 @@ TEST_F(EntitySkinnedMesh, TheRagdollSwitchesSetTheSubRagdollsTypeFromEnabledPinn
     delete plain;
 }
 
+TEST_F(EntitySkinnedMesh, ImpulsesAndJointsReachOnlyTheBonesOfTheEntitysOwnSubRagdoll)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    mesh->Attach(World());
+    mesh->EnableRagdoll();
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 0), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* head = mesh->GetParts()[0].m_entity;
+    CPhysicsRagdoll* ragdoll = mesh->GetRagdoll();
+    const hkpRigidBody* headBody =
+        ragdoll->GetSubRagdoll(head->GetSubRagdollId())->GetRagdollInstance()->getRigidBodyOfBone(2);
+    const hkpRigidBody* spineBody = ragdoll->GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(1);
+    ASSERT_NE(headBody, nullptr);
+    ASSERT_NE(spineBody, nullptr);
+    const auto speed = [](const hkpRigidBody* body)
+    {
+        const hkVector4f v = body->getLinearVelocity();
+        return std::sqrt(v(0) * v(0) + v(1) * v(1) + v(2) * v(2));
+    };
+
+    mesh->ApplyRagdollImpulseToBone(2, Vec3(0.0f, 0.0f, 50.0f), 0.0f);
+    mesh->ApplyRagdollImpulseAtPoint(2, Vec3(0.0f, 0.0f, 1.0f), Vec3(0.0f, 0.0f, 50.0f));
+    EXPECT_EQ(speed(headBody), 0.0f) << "the head is the part's";
+    head->ApplyRagdollImpulseToBone(2, Vec3(0.0f, 0.0f, 50.0f), 0.0f);
+    EXPECT_GT(speed(headBody), 0.0f);
+    EXPECT_EQ(speed(spineBody), 0.0f);
+    mesh->ApplyRagdollImpulse(Vec3(0.0f, 0.0f, 50.0f));
+    EXPECT_GT(speed(spineBody), 0.0f);
+
+    // The spine's joint is switched off with the world's next changes; the
+    // root has none, and the head's is not this entity's.
+    const hkaRagdollInstance* own = ragdoll->GetSubRagdoll(0)->GetRagdollInstance();
+    const int spineIndex = own->getBoneToRigidBodyMap()[1];
+    ASSERT_GE(spineIndex, 1);
+    hkpConstraintInstance* spineJoint = own->getConstraintArray()[spineIndex - 1];
+    ASSERT_TRUE(spineJoint->isEnabled());
+    mesh->DisableJointForBone(0);
+    mesh->DisableJointForBone(2);
+    World()->m_physicsWorld.PostTransformTick();
+    EXPECT_TRUE(spineJoint->isEnabled());
+    mesh->DisableJointForBone(1);
+    World()->m_physicsWorld.PostTransformTick();
+    EXPECT_FALSE(spineJoint->isEnabled());
+
+    mesh->Detach(World());
+    World()->DestroyEntity(mesh);
+}
+
 TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFoundThroughNestedParts)
 {
     AddRagdollFigure("data\\tests\\figure");
