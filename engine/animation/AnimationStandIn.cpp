@@ -39,6 +39,21 @@ CAnimAnimatedSkeleton::CAnimAnimatedSkeleton(const String& skeletonPath)
     }
 }
 
+CAnimAnimatedSkeleton* CAnimAnimatedSkeleton::CreateOfSameResource() const
+{
+    auto* copy = new CAnimAnimatedSkeleton();
+    copy->m_resource = m_resource;
+    if (m_resource)
+        m_resource->AddRef(false, 0);
+    copy->m_skeleton = m_skeleton;
+    if (m_skeleton)
+        copy->m_pose = new hkaPose(m_skeleton);
+    for (const CAnimAttachment* attachment : m_attachments)
+        copy->AddAttachment(attachment->m_name, attachment->m_boneIndex, attachment->m_boneFromAttachment);
+    copy->m_agentId = m_agentId;
+    return copy;
+}
+
 CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
 {
     for (CAnimAttachment* attachment : m_attachments)

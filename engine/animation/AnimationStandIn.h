@@ -144,6 +144,15 @@ public:
     int GetAttachmentCount() const { return static_cast<int>(m_attachments.Count()); }
     // Null when absent.
     CAnimAttachment* GetAttachment(const String& name);
+    // The attachment at that position, null past the count.
+    CAnimAttachment* GetAttachmentAt(int index) const
+    {
+        return index >= 0 && index < GetAttachmentCount() ? m_attachments[uint32_t(index)] : nullptr;
+    }
+    // A new skeleton of the same resource, with the same attachments (a
+    // test's included, standing for the resource's) in the same order and
+    // the reference pose; not attached.
+    CAnimAnimatedSkeleton* CreateOfSameResource() const;
     // Brings the attachment's transform up to date; its transform id (-1
     // when not attached or null).
     int UpdateAttachment(CAnimAttachment* attachment);

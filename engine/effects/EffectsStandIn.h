@@ -7,19 +7,27 @@
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
-// The decal manager deletes (records) and draws (nothing) an entity's decals.
+// The decal manager deletes (records) and draws (nothing) an entity's decals,
+// records clones, and keeps the skinned decals scheduled with their spawn
+// jobs (whose work, the decal's triangles, comes with the effects), so the
+// jobs' records can be read; a decal's job is waited for before it goes.
 // The visual effects replace this file.
 //
-// Threads: the world tick makes its calls on the main thread.
+// Threads: the world tick makes its calls on the main thread; the decal
+// manager's store belongs to the main thread.
 
+#include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/SkinnedMeshRes.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,17 +176,130 @@ public:
     static void Shutdown() {}
 };
 
-// No decal is ever placed yet, so an entity has none to draw or delete.
+// How a decal looks and is placed; the fields the meshes read.
+class CDecalInfo
+{
+public:
+    float m_sizeX = 1.0f;
+    float m_sizeY = 1.0f;
+    float m_centerX = 0.5f;
+    float m_centerY = 0.5f;
+    float m_upX = 0.0f;
+    float m_upY = 0.0f;
+    float m_upZ = 1.0f;
+    bool m_randomizeRotation = false;
+    bool m_randomHorizontalFlip = false;
+    bool m_useAngleFadeOut = false;
+};
+
+// What every decal keeps of its info and the direction it was shot along.
+struct SDecalCommon
+{
+    void Setup(const CDecalInfo& info, const Vec3& direction)
+    {
+        m_sizeX = info.m_sizeX;
+        m_sizeY = info.m_sizeY;
+        m_direction = direction;
+    }
+
+    float m_sizeX = 0.0f;
+    float m_sizeY = 0.0f;
+    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
+};
+
+class CSkinnedDecal;
+
+// Builds a skinned decal's triangles from the mesh's data as it was when the
+// decal was asked for; it holds one reference to the resource.
+class CJobSpawnSkinnedDecal final : public IJob
+{
+public:
+    ~CJobSpawnSkinnedDecal() override
+    {
+        if (m_resource)
+            m_resource->RemoveRef(0);
+    }
+    bool Process() override { return true; }
+    const char* GetName() const override { return "CJobSpawnSkinnedDecal"; }
+    uint32_t GetColor() const override { return 0; }
+
+    CSkinnedDecal* m_decal = nullptr;
+    float m_sizeX = 0.0f;
+    float m_sizeY = 0.0f;
+    float m_centerX = 0.0f;
+    float m_centerY = 0.0f;
+    Vec3 m_position = {0.0f, 0.0f, 0.0f};
+    Vec3 m_direction = {0.0f, 0.0f, 0.0f};
+    Vec3 m_up = {0.0f, 0.0f, 0.0f};
+    bool m_randomHorizontalFlip = false;
+    bool m_useAngleFadeOut = false;
+    TDynArray<int> m_bones;  // animation bones the decal may cover
+    CBitSet m_visibleChunks; // one bit per chunk of the resource
+    CAnimSkinnedMeshRes* m_resource = nullptr;
+    uint32_t m_boneCount = 0;
+    TDynArray<uint8_t> m_skinningMatrices; // bone count x 48 bytes, packed
+};
+
+// A decal on a skinned mesh; it owns its spawn job.
+class CSkinnedDecal
+{
+public:
+    ~CSkinnedDecal()
+    {
+        if (!m_job)
+            return;
+        GJobSystem.WaitActive(m_job);
+        delete m_job;
+    }
+
+    SDecalCommon m_common;
+    CJobSpawnSkinnedDecal* m_job = nullptr;
+};
+
 class CDecalManager
 {
 public:
+    struct SScheduled
+    {
+        const CEntity* m_entity;
+        uint16_t m_id;
+        std::unique_ptr<CSkinnedDecal> m_decal;
+    };
+
     static void Update() {}
-    static void Shutdown() {}
+    static void Shutdown() { Scheduled().clear(); }
+    // False while the budget is used up and the last decal is still being
+    // processed; tests set s_full.
+    static bool CanSpawnDecal() { return !s_full; }
+    // Takes the decal over; its id.
+    static uint16_t ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal)
+    {
+        const uint16_t id = s_nextId++;
+        Scheduled().push_back({entity, id, std::unique_ptr<CSkinnedDecal>(decal)});
+        return id;
+    }
+    // Records its name.
+    static void CloneDecals(const CEntity*, const CEntity*) { GStandInCalls.Record("CDecalManager::CloneDecals"); }
     // Forgets the entity's decals; records its name.
-    static void DeleteDecals(const CEntity*) { GStandInCalls.Record("CDecalManager::DeleteDecals"); }
+    static void DeleteDecals(const CEntity* entity)
+    {
+        GStandInCalls.Record("CDecalManager::DeleteDecals");
+        std::vector<SScheduled>& all = Scheduled();
+        for (size_t i = all.size(); i-- > 0;)
+            if (all[i].m_entity == entity)
+                all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     // The entity's decals into a gather job's list, skinned by the constant
     // buffer; a gather job calls it, so it records nothing.
     static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
+
+    static std::vector<SScheduled>& Scheduled()
+    {
+        static std::vector<SScheduled> scheduled;
+        return scheduled;
+    }
+    static inline bool s_full = false;
+    static inline uint16_t s_nextId = 0;
 };
 
 class CWaterRenderer

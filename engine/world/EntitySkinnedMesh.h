@@ -43,6 +43,7 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/world/EntityMesh.h"
 
 #include <cstdint>
@@ -51,10 +52,13 @@ class CAnimAnimatedSkeleton;
 class CAnimAttachment;
 class CAnimSkinnedMeshRes;
 class CChunkMaterial;
+class CDecalInfo;
 class CFragmentListMT;
 class CPhysicsRagdoll;
+class CPhysicsSubRagdoll;
 class CScriptObject;
 class hkpRigidBody;
+struct SkinnedVertex;
 
 class CEntitySkinnedMesh : public CEntityMesh
 {
@@ -213,6 +217,125 @@ public:
     bool IsXRayEnabled() const { return m_xrayWeight > 0.0f; }
     const TDynArray<CPart>& GetParts() const { return m_parts; }
 
+    // --- Ragdoll control (EntitySkinnedMeshRagdoll.cpp); each does nothing
+    // without a ragdoll. Enabled and not pinned runs this entity's
+    // sub-ragdoll powered with the motor, free without it; disabled or
+    // pinned keyframes it. ---
+    void EnableRagdoll();
+    void DisableRagdoll();
+    // The ragdoll blends out over the simulated duration (unless pinned);
+    // the linked entities' ragdolls are disabled at once.
+    void DisableRagdollBlended(float duration);
+    void EnableLinkedRagdolls();
+    void DisableLinkedRagdolls();
+    void EnableRagdollMotor();
+    void DisableRagdollMotor();
+    void PinRagdoll(bool pin);
+    void PinRagdollBone(int bone, bool pin);
+    void EnableRagdollPenetrationControl();
+    void DisableRagdollPenetrationControl();
+    bool IsRagdollPenetrating();
+    bool IsRagdollPenetrationControlEnabled() const;
+    bool IsRagdollActive() const;
+    bool IsRagdollPinned() const { return m_ragdollPinned; }
+    // Spread over every body of the sub-ragdoll.
+    void ApplyRagdollImpulse(const Vec3& impulse);
+    // Only for a bone with a body in the sub-ragdoll.
+    void ApplyRagdollImpulseToBone(int bone, const Vec3& impulse, float spread);
+    void ApplyRagdollImpulseAtPoint(int bone, const Vec3& point, const Vec3& impulse);
+    // Takes the bone's joint out of the physics world (the root has none).
+    void DisableJointForBone(int bone);
+    void SetSlowMotion(float a, float b);
+    // Collision layer overrides of the sub-ragdoll, for the current type,
+    // all three types or one; all but OfBone reach the parts too.
+    void OverrideRagdollCollisionGroup(EPhysicsLayer layer);
+    void OverrideRagdollCollisionGroupAtAllStates(EPhysicsLayer layer);
+    void OverrideRagdollCollisionGroupAtState(EPhysicsLayer layer, uint8_t type);
+    void OverrideRagdollCollisionGroupOfBone(EPhysicsLayer layer, int bone);
+    void OverrideRagdollCollisionGroupOfBoneAtAllStates(EPhysicsLayer layer, int bone);
+    void OverrideRagdollCollisionGroupOfBoneAtState(EPhysicsLayer layer, uint8_t type, int bone);
+
+    // --- Links to other ragdolls ---
+    // Hangs the other entity's ragdoll on the named bone of this ragdoll;
+    // false when either has none or the ragdoll refuses.
+    bool CreateRagdollLink(CEntitySkinnedMesh* other, const String& boneName, uint32_t mode);
+    bool BreakRagdollLink();
+    void CreateRagdollChain(const String& firstBoneName, const String& secondBoneName);
+
+    // --- Splitting and parts ---
+    // Cut this entity's sub-ragdoll; the new sub-ragdoll's id, shown by a new
+    // part entity, or NoSubRagdoll (nothing made) without a ragdoll or when
+    // the ragdoll refuses.
+    uint8_t SplitRagdollAtMiddle(int bone, int reattachedBone);
+    uint8_t SplitRagdollAtBone(int bone, uint32_t attachmentFlag);
+    // A new entity showing the sub-ragdoll with this one's skeleton pose,
+    // skinning, resource, shader bind, box, dissolve and agent; no chunk
+    // shown, not attached.
+    CEntitySkinnedMesh* CreatePart(uint8_t subRagdollId);
+    // The entities held at the attachments of bones now in the part move
+    // under the part's attachment at the same position.
+    void DisjoinAttachments(CEntitySkinnedMesh* part);
+    // This entity or a part (parts of parts too) of that id; null when none.
+    CEntitySkinnedMesh* GetPart(int entityId);
+    // The entity showing the bone's sub-ragdoll; null when the bone has none.
+    CEntitySkinnedMesh* GetPartForBone(int ragdollBone) const;
+    // The entity of the sub-ragdoll; this one without a ragdoll.
+    CEntitySkinnedMesh* GetDisjoinedPart(uint8_t subRagdollId);
+    // Tells the agents held at the part's attachments "PARENT_BEING_DESTROYED",
+    // then takes the part out of the world; false when no part has the id.
+    bool DetachDisjoinedPart(int entityId);
+
+    // --- Ragdoll state record (EntitySkinnedMeshState.cpp) ---
+    // A new table: "RagdollPartId", "Transform", "Parts" (with parts only,
+    // each with its own record under "Part"), "BoneTransforms",
+    // "PinnedBone"; empty without a ragdoll.
+    CScriptObject SerializeRagdollState();
+    // Renumbers the sub-ragdoll, places a part, splits again as recorded and
+    // restores the pose and pin. False without a ragdoll, and false with
+    // nothing changed for a record that fails its checks: ids below 32,
+    // bones of the ragdoll (-1 for no pinned bone), exactly 7 finite
+    // numbers per transform and per bone.
+    bool DeserializeRagdollState(const CScriptObject& table);
+
+    // --- Dissolve (EntitySkinnedMeshDissolve.cpp) ---
+    // Once: every chunk still shown fades over the duration (r_dissolve_time
+    // for a negative one, at once for 1e-4 s or less), the parts with it; the
+    // scripts hear "CEntitySkinnedMesh_StartDissolve" (agent, duration). The
+    // delay is the parts' and the scripts' only.
+    void StartDissolving(float delay, float duration) override;
+    // One chunk fades over the duration, on the parts too; also after
+    // StartDissolving. A chunk past the mesh's fades nothing here.
+    void StartDissolvingChunkByIndex(unsigned chunk, float duration);
+    // Before StartDissolving only: a negative time dissolves now, else the
+    // world starts the dissolve after that many seconds of game time.
+    void SetAutoDelete(float time);
+    // Before StartDissolving only: every chunk at 1 - amount (amount at most
+    // 1), stopped; 0 or less shows the mesh again with the normal shaders.
+    void ManualDissolve(float amount);
+    // One chunk at 1 - amount (clamped to 0..1), stopped; warns after
+    // StartDissolving and still sets it.
+    void ManualDissolveChunk(unsigned chunk, float amount);
+    // 1 before any dissolve and for a chunk past the mesh's.
+    float GetChunkDissolveAlpha(unsigned chunk) const;
+    // The fading chunks lose speed x dt; a chunk reaching 0 is hidden.
+    void PostPhysicsTick() override;
+    bool IsAutoDissolveStarted() const { return m_autoDissolveStarted; }
+    const TDynArray<SDissolveParams>& GetDissolveParams() const { return m_dissolveParams; }
+
+    // --- Decals and vertex frames (EntitySkinnedMeshDecals.cpp) ---
+    // Queues a decal on the skin around the ragdoll bone through its spawn
+    // job; the decal manager's id, or -1 (the manager full, decals
+    // forbidden, nothing shown that takes decals, no ragdoll, no animation
+    // bone there).
+    int SpawnDecal(const CDecalInfo& info, const Vec3& position, const Vec3& direction, int ragdollBone);
+    // Skins one vertex record of the resource's skinned format with the
+    // packed skinning matrices (after a transform tick): world position,
+    // tangent, bitangent and normal, none normalised. positionAndNormalOnly
+    // leaves tangent and bitangent untouched. A bone index past the bone
+    // count adds nothing.
+    void GetSkinnedTBN(const SkinnedVertex& vertex, Vec3& position, Vec3& tangent, Vec3& bitangent, Vec3& normal,
+                       bool positionAndNormalOnly) const;
+
     // --- Skeleton mapping ---
     // Copies every transform tick the local pose of the bones shared by name
     // with the source's skeleton (Trajectory and Root and the first shared
@@ -272,6 +395,26 @@ protected:
     // The world matrix of the transform; the identity without one.
     Matrix GetWorldMatrix() const;
     void FreeSkinningMatrices();
+    // This entity's sub-ragdoll; null without a ragdoll.
+    CPhysicsSubRagdoll* GetOwnSubRagdoll() const;
+    // The entities of sub-ragdoll 0 of the ragdolls linked to a bone of this
+    // entity's sub-ragdoll (or of the given one).
+    TDynArray<CEntitySkinnedMesh*> GetLinkedEntities(uint8_t subRagdollId) const;
+    // The type that enabled, pinned and motor give the sub-ragdoll.
+    uint8_t RunningType() const;
+    uint8_t Split(bool middle, int bone, uint32_t secondValue);
+    // Disables the ragdoll, blending it out over the duration when asked
+    // and not pinned.
+    void StopRagdoll(bool blended, float duration);
+    void SetRagdollMotor(bool enabled);
+    // DeserializeRagdollState after the checks.
+    void RestoreRagdollState(const CScriptObject& table);
+    // One record per chunk of the resource on first use (none without one).
+    void CreateDissolveParams();
+    void BindDissolveShadersOnce();
+    // The chunk's fAlphaMultiplier from its alpha.
+    void WriteChunkAlpha(unsigned chunk);
+    void WriteAllChunkAlphas();
 
     CAnimSkinnedMeshRes* m_resource = nullptr; // one reference held
     uint32_t m_boneCount = 0;

@@ -2,13 +2,23 @@
 // files: the bone limit and its message, the mesh name's distance value,
 // the transform tick's packed matrices in the renderer's command and the
 // box, the world's forced update of every buffer, pausing, the tick-list
-// answers, attachments and the skeleton mapping.
+// answers, attachments, the skeleton mapping, and on the figure's ragdoll
+// the ragdoll switches, splits and parts, decals, and the ragdoll state
+// record saved and restored into a fresh entity, damaged records refused.
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimationStandIn.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptObject.h"
+#include "squirrel/host/SquirrelVM.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "tests/squirrel/host/ScriptHostFixture.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimationContainer.h"
@@ -36,10 +46,7 @@ using SMessage = SPipeMessage;
 
 // The messages written so far into the renderer's pre-draw pipe; the pipe
 // is emptied, so none of them runs.
-std::vector<SMessage> TakePreDraw()
-{
-    return TakePipeMessages(GRender.GetCurrentRenderList().m_preDrawPipe);
-}
+std::vector<SMessage> TakePreDraw() { return TakePipeMessages(GRender.GetCurrentRenderList().m_preDrawPipe); }
 
 std::vector<SMessage> Writes(const std::vector<SMessage>& messages)
 {
@@ -70,6 +77,7 @@ protected:
     void TearDown() override
     {
         TakePreDraw();
+        CDecalManager::Shutdown();
         m_world.reset();
         GHavokRes.Shutdown();
         CResourceTest::TearDown();
@@ -591,5 +599,654 @@ TEST_F(EntitySkinnedMesh, ThePrepareStepTakesTheRagdollsPoseOncePerTransformUpda
 
     mesh->Detach(World());
     delete mesh;
+}
+// Attached figures with or without the ragdoll drawing the hand-made
+// resource; chunk 1 takes no decals.
+struct SDecalFigure
+{
+    explicit SDecalFigure(CWorld* world)
+        : world(world)
+    {
+        for (uint32_t chunk = 0; chunk < ChunkCount; ++chunk)
+            resource.Material(chunk).m_decalsAllowed = chunk != 1;
+    }
+    ~SDecalFigure()
+    {
+        for (CSkinnedProbe* mesh : meshes)
+        {
+            mesh->Detach(world);
+            mesh->Forget();
+            delete mesh;
+        }
+    }
+    CSkinnedProbe* Make(bool withRagdoll)
+    {
+        auto* mesh = new CSkinnedProbe();
+        EXPECT_TRUE(mesh->Create(String("data\\tests\\figure"), String(),
+                                 String(withRagdoll ? "data\\tests\\figure" : ""), String()));
+        resource.m_references += meshes.empty() ? 0 : 1;
+        mesh->Show(&resource);
+        mesh->Attach(world);
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    CWorld* world;
+    CSkinnedResource resource;
+    std::vector<CSkinnedProbe*> meshes;
+};
+
+TEST_F(EntitySkinnedMesh, ADecalsJobGetsTheBonesAroundTheHitTheShownChunksAndTheMatrices)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    {
+        SDecalFigure figure(World());
+        CSkinnedProbe* mesh = figure.Make(true);
+        ASSERT_NE(mesh->GetRagdoll(), nullptr);
+        ASSERT_EQ(mesh->GetBoneCount(), 5u);
+        float* matrices = reinterpret_cast<float*>(mesh->m_skinningMatrices);
+        for (uint32_t i = 0; i < 5 * 12; ++i)
+            matrices[i] = float(i);
+        mesh->SetChunkVisibleByIndex(false, 0);
+
+        CDecalInfo info;
+        info.m_sizeX = 0.3f;
+        info.m_sizeY = 0.4f;
+        info.m_centerX = 0.25f;
+        info.m_centerY = 0.75f;
+        info.m_upX = 0.0f;
+        info.m_upY = 1.0f;
+        info.m_upZ = 0.0f;
+        info.m_randomHorizontalFlip = true;
+        info.m_useAngleFadeOut = true;
+        const Vec3 position(1.0f, 2.0f, 3.0f);
+        const Vec3 direction(0.0f, -1.0f, 0.0f);
+        const int id = mesh->SpawnDecal(info, position, direction, 1);
+        ASSERT_NE(id, -1);
+        ASSERT_EQ(CDecalManager::Scheduled().size(), 1u);
+        const CDecalManager::SScheduled& scheduled = CDecalManager::Scheduled().back();
+        EXPECT_EQ(scheduled.m_entity, mesh);
+        EXPECT_EQ(scheduled.m_id, id);
+        const CSkinnedDecal& decal = *scheduled.m_decal;
+        ASSERT_NE(decal.m_job, nullptr);
+        const CJobSpawnSkinnedDecal& job = *decal.m_job;
+        EXPECT_EQ(job.m_decal, &decal);
+        EXPECT_EQ(job.GetState(), JOB_STATE_SUBMITTED);
+        EXPECT_EQ(job.GetGroup(), JOB_GROUP_NONE);
+        EXPECT_EQ(decal.m_common.m_sizeX, 0.3f);
+        EXPECT_TRUE(decal.m_common.m_direction == direction);
+        EXPECT_EQ(job.m_sizeX, 0.3f);
+        EXPECT_EQ(job.m_sizeY, 0.4f);
+        EXPECT_EQ(job.m_centerX, 0.25f);
+        EXPECT_EQ(job.m_centerY, 0.75f);
+        EXPECT_TRUE(job.m_position == position);
+        EXPECT_TRUE(job.m_direction == direction);
+        EXPECT_TRUE(job.m_up == Vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_TRUE(job.m_randomHorizontalFlip);
+        EXPECT_TRUE(job.m_useAngleFadeOut);
+        // The spine's animation bones (spine, neck), then its neighbours':
+        // the head, then the pelvis (root and pelvis).
+        EXPECT_EQ(std::vector<int>(job.m_bones.begin(), job.m_bones.end()), (std::vector<int>{2, 3, 4, 0, 1}));
+        EXPECT_FALSE(job.m_visibleChunks.GetIndex(0));
+        EXPECT_TRUE(job.m_visibleChunks.GetIndex(1));
+        EXPECT_TRUE(job.m_visibleChunks.GetIndex(2));
+        EXPECT_EQ(job.m_resource, &figure.resource);
+        EXPECT_EQ(figure.resource.m_references, 2) << "the job holds one";
+        EXPECT_EQ(job.m_boneCount, 5u);
+        ASSERT_EQ(job.m_skinningMatrices.Count(), 5u * 48u);
+        matrices[0] = -1.0f;
+        EXPECT_EQ(reinterpret_cast<const float*>(job.m_skinningMatrices.Data())[0], 0.0f) << "a copy";
+        EXPECT_EQ(reinterpret_cast<const float*>(job.m_skinningMatrices.Data())[59], 59.0f);
+
+        // A random up vector draws three values in [-1, 1).
+        info.m_randomizeRotation = true;
+        ASSERT_NE(mesh->SpawnDecal(info, position, direction, 1), -1);
+        const Vec3 up = CDecalManager::Scheduled().back().m_decal->m_job->m_up;
+        for (float v : {up.x, up.y, up.z})
+        {
+            EXPECT_GE(v, -1.0f);
+            EXPECT_LT(v, 1.0f);
+        }
+        EXPECT_FALSE(up == Vec3(0.0f, 1.0f, 0.0f));
+
+        mesh->Detach(World()); // deletes its decals with their jobs
+        EXPECT_TRUE(CDecalManager::Scheduled().empty());
+        EXPECT_EQ(figure.resource.m_references, 1);
+        mesh->Attach(World());
+    }
+    EXPECT_EQ(Logged(LOG_WARNING), std::vector<std::string>{});
+}
+
+TEST_F(EntitySkinnedMesh, ADecalIsRefusedWhereNothingCanTakeIt)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    const char* const full = "Cannot spawn decal: max deacls reached and last decal still not processed\n";
+    const char* const noBones = "CEntitySkinnedMesh::AddDecal no anim bones\n";
+    const struct
+    {
+        const char* name;
+        bool ragdoll;
+        int bone;
+        void (*setUp)(CSkinnedProbe&, CSkinnedResource&);
+        const char* warning;
+    } cases[] = {
+        {"the manager is full", true, 1, [](CSkinnedProbe&, CSkinnedResource&) { CDecalManager::s_full = true; }, full},
+        {"every chunk hidden", true, 1, [](CSkinnedProbe& m, CSkinnedResource&) { m.HideAllChunks(false); }, nullptr},
+        {"only a chunk without decals shown", true, 1,
+         [](CSkinnedProbe& m, CSkinnedResource&)
+         {
+             m.SetChunkVisibleByIndex(false, 0);
+             m.SetChunkVisibleByIndex(false, 2);
+         },
+         nullptr},
+        {"a resource loaded without decals", true, 1,
+         [](CSkinnedProbe&, CSkinnedResource& r) { r.SetLoadFlags(CGeometryBaseRes::LOAD_FLAG_NODECALS); }, nullptr},
+        {"no ragdoll", false, 1, [](CSkinnedProbe&, CSkinnedResource&) {}, nullptr},
+        {"a bone of no animation bone", true, 99, [](CSkinnedProbe&, CSkinnedResource&) {}, noBones},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = Logged(LOG_WARNING).size();
+        {
+            SDecalFigure figure(World());
+            CSkinnedProbe* mesh = figure.Make(c.ragdoll);
+            c.setUp(*mesh, figure.resource);
+            EXPECT_EQ(mesh->SpawnDecal(CDecalInfo(), Vec3(0, 0, 0), Vec3(0, 0, -1), c.bone), -1);
+            EXPECT_TRUE(CDecalManager::Scheduled().empty());
+            EXPECT_EQ(figure.resource.m_references, 1);
+            CDecalManager::s_full = false;
+        }
+        const std::vector<std::string> logged = Logged(LOG_WARNING);
+        std::vector<std::string> expected;
+        if (c.warning)
+            expected.push_back(c.warning);
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + std::ptrdiff_t(before), logged.end()), expected);
+    }
+}
+TEST_F(EntitySkinnedMesh, TheRagdollSwitchesSetTheSubRagdollsTypeFromEnabledPinnedAndMotor)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    using T = CPhysicsSubRagdoll::EType;
+    const struct
+    {
+        const char* name;
+        void (*act)(CSkinnedProbe&);
+        T type;
+        bool enabled;
+        float weight;
+        float duration;
+    } cases[] = {
+        {"enabled", [](CSkinnedProbe& m) { m.EnableRagdoll(); }, T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"enabled with the motor",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdollMotor();
+             m.EnableRagdoll();
+         },
+         T::ST_POWERED, true, 1.0f, 0.0f},
+        {"the motor switched off while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdollMotor();
+             m.EnableRagdoll();
+             m.DisableRagdollMotor();
+         },
+         T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"the motor alone", [](CSkinnedProbe& m) { m.EnableRagdollMotor(); }, T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"enabled while pinned keeps the type",
+         [](CSkinnedProbe& m)
+         {
+             m.PinRagdoll(true);
+             m.EnableRagdoll();
+         },
+         T::ST_KEYFRAMED, true, 1.0f, 0.0f},
+        {"pinned while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+         },
+         T::ST_KEYFRAMED, true, 0.0f, 0.0f},
+        {"unpinned while enabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+             m.PinRagdoll(false);
+         },
+         T::ST_RAGDOLL, true, 1.0f, 0.0f},
+        {"disabled",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.DisableRagdoll();
+         },
+         T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"disabled blended",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.DisableRagdollBlended(0.5f);
+         },
+         T::ST_KEYFRAMED, false, 1.0f, 0.5f},
+        {"disabled blended while pinned",
+         [](CSkinnedProbe& m)
+         {
+             m.EnableRagdoll();
+             m.PinRagdoll(true);
+             m.DisableRagdollBlended(0.5f);
+         },
+         T::ST_KEYFRAMED, false, 0.0f, 0.0f},
+        {"disabled blended when not enabled", [](CSkinnedProbe& m) { m.DisableRagdollBlended(0.5f); }, T::ST_KEYFRAMED,
+         false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSkinnedProbe mesh;
+        ASSERT_TRUE(mesh.Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+        mesh.Attach(World());
+        c.act(mesh);
+        EXPECT_EQ(mesh.GetRagdoll()->GetSubRagdoll(0)->GetType(), c.type);
+        EXPECT_EQ(mesh.IsRagdollEnabled(), c.enabled);
+        EXPECT_EQ(mesh.m_blendOutWeight, c.weight);
+        EXPECT_EQ(mesh.m_blendOutDuration, c.duration);
+        mesh.Detach(World());
+    }
+
+    // Without a ragdoll every switch does nothing.
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* plain = MakeMesh("data\\tests\\rig");
+    plain->EnableRagdoll();
+    plain->EnableRagdollMotor();
+    plain->PinRagdoll(true);
+    EXPECT_FALSE(plain->IsRagdollEnabled());
+    EXPECT_FALSE(plain->IsRagdollMotorEnabled());
+    EXPECT_FALSE(plain->IsRagdollPinned());
+    EXPECT_FALSE(plain->IsRagdollActive());
+    EXPECT_EQ(plain->SplitRagdollAtBone(1, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    EXPECT_EQ(plain->GetParts().Count(), 0u);
+    EXPECT_EQ(plain->GetDisjoinedPart(3), plain);
+    plain->Detach(World());
+    delete plain;
+}
+
+TEST_F(EntitySkinnedMesh, ImpulsesAndJointsReachOnlyTheBonesOfTheEntitysOwnSubRagdoll)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    mesh->Attach(World());
+    mesh->EnableRagdoll();
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 0), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* head = mesh->GetParts()[0].m_entity;
+    CPhysicsRagdoll* ragdoll = mesh->GetRagdoll();
+    const hkpRigidBody* headBody =
+        ragdoll->GetSubRagdoll(head->GetSubRagdollId())->GetRagdollInstance()->getRigidBodyOfBone(2);
+    const hkpRigidBody* spineBody = ragdoll->GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(1);
+    ASSERT_NE(headBody, nullptr);
+    ASSERT_NE(spineBody, nullptr);
+    const auto speed = [](const hkpRigidBody* body)
+    {
+        const hkVector4f v = body->getLinearVelocity();
+        return std::sqrt(v(0) * v(0) + v(1) * v(1) + v(2) * v(2));
+    };
+
+    mesh->ApplyRagdollImpulseToBone(2, Vec3(0.0f, 0.0f, 50.0f), 0.0f);
+    mesh->ApplyRagdollImpulseAtPoint(2, Vec3(0.0f, 0.0f, 1.0f), Vec3(0.0f, 0.0f, 50.0f));
+    EXPECT_EQ(speed(headBody), 0.0f) << "the head is the part's";
+    head->ApplyRagdollImpulseToBone(2, Vec3(0.0f, 0.0f, 50.0f), 0.0f);
+    EXPECT_GT(speed(headBody), 0.0f);
+    EXPECT_EQ(speed(spineBody), 0.0f);
+    mesh->ApplyRagdollImpulse(Vec3(0.0f, 0.0f, 50.0f));
+    EXPECT_GT(speed(spineBody), 0.0f);
+
+    // The spine's joint is switched off with the world's next changes; the
+    // root has none, and the head's is not this entity's.
+    const hkaRagdollInstance* own = ragdoll->GetSubRagdoll(0)->GetRagdollInstance();
+    const int spineIndex = own->getBoneToRigidBodyMap()[1];
+    ASSERT_GE(spineIndex, 1);
+    hkpConstraintInstance* spineJoint = own->getConstraintArray()[spineIndex - 1];
+    ASSERT_TRUE(spineJoint->isEnabled());
+    mesh->DisableJointForBone(0);
+    mesh->DisableJointForBone(2);
+    World()->m_physicsWorld.PostTransformTick();
+    EXPECT_TRUE(spineJoint->isEnabled());
+    mesh->DisableJointForBone(1);
+    World()->m_physicsWorld.PostTransformTick();
+    EXPECT_FALSE(spineJoint->isEnabled());
+
+    mesh->Detach(World());
+    World()->DestroyEntity(mesh);
+}
+
+TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFoundThroughNestedParts)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    // Attachments on the head (animation bone 4) and the pelvis (1).
+    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
+    mesh->GetSkeleton()->AddAttachment(String("belt"), 1, hkQsTransformf::getIdentity());
+    mesh->Attach(World());
+    mesh->SetLocalTransform(Vec3(1.0f, 2.0f, 0.5f), Quaternion::Identity());
+    mesh->SetAgent(5);
+    mesh->EnableRagdoll();
+    CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
+    CSkinnedProbe* belt = MakeMesh("data\\tests\\figure");
+    const int hatSlot = mesh->GetSkeleton()->GetAttachmentTransformId(0);
+    const int beltSlot = mesh->GetSkeleton()->GetAttachmentTransformId(1);
+    GTransformManager->SetParent(hat->m_transformId, hatSlot);
+    GTransformManager->SetParent(belt->m_transformId, beltSlot);
+
+    EXPECT_EQ(mesh->SplitRagdollAtBone(0, 1), CEntitySkinnedMesh::NoSubRagdoll) << "the root cannot be cut";
+    EXPECT_EQ(mesh->GetParts().Count(), 0u);
+
+    // Cut at the spine: spine and head go to the part.
+    const uint8_t spine = mesh->SplitRagdollAtBone(1, 0);
+    ASSERT_NE(spine, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(mesh->GetParts().Count(), 1u);
+    const CEntitySkinnedMesh::CPart record = mesh->GetParts()[0];
+    CEntitySkinnedMesh* part = record.m_entity;
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(record.m_bone, 1u);
+    EXPECT_EQ(record.m_secondValue, 0u);
+    EXPECT_EQ(record.m_type, 0);
+    EXPECT_EQ(record.m_attached, 1);
+    EXPECT_EQ(part->GetSubRagdollId(), spine);
+    EXPECT_TRUE(part->IsAttached());
+    EXPECT_TRUE(part->IsRagdollEnabled());
+    EXPECT_EQ(part->GetAgent(), 5);
+    EXPECT_EQ(part->GetBoneCount(), mesh->GetBoneCount());
+    EXPECT_EQ(part->GetVisibleChunks().Count(), 0u) << "the caller shows the part's chunks";
+    EXPECT_EQ(mesh->GetRagdoll()->GetSubRagdoll(spine)->GetSkinnedMesh(), part);
+    EXPECT_TRUE(GTransformManager->GetLocalPosition(part->m_transformId) == Vec3(1.0f, 2.0f, 0.5f));
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), part->GetSkeleton()->GetAttachmentTransformId(0))
+        << "held at a bone of the part";
+    EXPECT_EQ(GTransformManager->GetParent(belt->m_transformId), beltSlot) << "held at a bone that stayed";
+
+    EXPECT_EQ(mesh->GetPartForBone(0), mesh);
+    EXPECT_EQ(mesh->GetPartForBone(2), part);
+    EXPECT_EQ(mesh->GetPartForBone(99), nullptr);
+    EXPECT_EQ(mesh->GetDisjoinedPart(spine), part);
+
+    // The part's own cut at the head: a part of a part.
+    const uint8_t head = part->SplitRagdollAtBone(2, 1);
+    ASSERT_NE(head, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(part->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* headPart = part->GetParts()[0].m_entity;
+    EXPECT_EQ(mesh->GetPart(headPart->GetId()), headPart);
+    EXPECT_EQ(mesh->GetPart(part->GetId()), part);
+    EXPECT_EQ(mesh->GetPart(mesh->GetId()), mesh);
+    EXPECT_EQ(mesh->GetPart(hat->GetId()), nullptr);
+    EXPECT_EQ(mesh->GetPartForBone(2), headPart);
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), headPart->GetSkeleton()->GetAttachmentTransformId(0));
+
+    // Layer overrides: the bone's alone stays with this entity, the others
+    // reach the parts.
+    const auto layerOf = [](const hkpRigidBody* body) { return body->getCollisionFilterInfo() & 31u; };
+    const uint32_t kitA = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollWithRagdoll) & 31u;
+    const uint32_t kitB = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_CharacterRagdoll) & 31u;
+    const hkpRigidBody* pelvisBody = mesh->GetRagdoll()->GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
+    const hkpRigidBody* headBody =
+        headPart->GetRagdoll()->GetSubRagdoll(head)->GetRagdollInstance()->getRigidBodyOfBone(2);
+    ASSERT_NE(pelvisBody, nullptr);
+    ASSERT_NE(headBody, nullptr);
+    const uint32_t headBefore = layerOf(headBody);
+    ASSERT_NE(headBefore, kitA);
+    mesh->OverrideRagdollCollisionGroupOfBone(EPL_RagdollWithRagdoll, 0);
+    EXPECT_EQ(layerOf(pelvisBody), kitA);
+    EXPECT_EQ(layerOf(headBody), headBefore);
+    mesh->OverrideRagdollCollisionGroupAtAllStates(EPL_CharacterRagdoll);
+    EXPECT_EQ(layerOf(headBody), kitB) << "passed on to the parts";
+
+    // Taken out of the world, kept in the list.
+    EXPECT_TRUE(mesh->DetachDisjoinedPart(headPart->GetId()));
+    EXPECT_FALSE(headPart->IsAttached());
+    EXPECT_EQ(part->GetParts()[0].m_attached, 0);
+    EXPECT_FALSE(mesh->DetachDisjoinedPart(hat->GetId()));
+
+    belt->Detach(World());
+    delete belt;
+    hat->Detach(World());
+    delete hat;
+    mesh->Detach(World());
+    World()->DestroyEntity(mesh);
+}
+// The figure's tests with the script host open, for the state record.
+class EntitySkinnedMeshState : public EntitySkinnedMesh
+{
+protected:
+    void SetUp() override
+    {
+        EntitySkinnedMesh::SetUp();
+        m_previousAllocator = OpenScriptHost();
+        AddRagdollFigure("data\\tests\\figure");
+    }
+    void TearDown() override
+    {
+        for (CSkinnedProbe* mesh : m_meshes)
+        {
+            if (mesh->IsAttached())
+                mesh->Detach(World());
+            World()->DestroyEntity(mesh);
+        }
+        m_world.reset();
+        CloseScriptHost(m_previousAllocator);
+        m_world = std::make_unique<CTestWorld>();
+        EntitySkinnedMesh::TearDown();
+    }
+    CSkinnedProbe* Figure()
+    {
+        auto* mesh = new CSkinnedProbe();
+        EXPECT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+        mesh->Attach(World());
+        mesh->EnableRagdoll();
+        m_meshes.push_back(mesh);
+        return mesh;
+    }
+    // Every number of both records' "BoneTransforms" and "Transform" within
+    // the tolerance, the parts' records likewise.
+    static void ExpectSameState(const CScriptObject& a, const CScriptObject& b)
+    {
+        EXPECT_EQ(a.GetInt(GSQStr_RagdollPartId), b.GetInt(GSQStr_RagdollPartId));
+        EXPECT_EQ(a.GetInt(GSQStr_PinnedBone), b.GetInt(GSQStr_PinnedBone));
+        for (const CScriptString* key : {&GSQStr_BoneTransforms, &GSQStr_Transform})
+        {
+            const CScriptObject x = a.GetSubElement(*key);
+            const CScriptObject y = b.GetSubElement(*key);
+            ASSERT_EQ(x.GetSize(), y.GetSize());
+            for (int i = 0; i < x.GetSize(); ++i)
+                EXPECT_NEAR(x.GetFloat(i), y.GetFloat(i), 1e-3f) << "value " << i;
+        }
+        ASSERT_EQ(a.Exist(GSQStr_Parts), b.Exist(GSQStr_Parts));
+        if (!a.Exist(GSQStr_Parts))
+            return;
+        const CScriptObject x = a.GetSubElement(GSQStr_Parts);
+        const CScriptObject y = b.GetSubElement(GSQStr_Parts);
+        ASSERT_EQ(x.GetSize(), y.GetSize());
+        for (int i = 0; i < x.GetSize(); ++i)
+        {
+            const CScriptObject p = x.GetSubElement(i);
+            const CScriptObject q = y.GetSubElement(i);
+            EXPECT_EQ(p.GetInt(GSQStr_Type), q.GetInt(GSQStr_Type));
+            EXPECT_EQ(p.GetInt(GSQStr_Bone), q.GetInt(GSQStr_Bone));
+            EXPECT_EQ(p.GetBool(GSQStr_Attached), q.GetBool(GSQStr_Attached));
+            ExpectSameState(p.GetSubElement(GSQStr_Part), q.GetSubElement(GSQStr_Part));
+        }
+    }
+
+    CSquirrelAllocator* m_previousAllocator = nullptr;
+    std::vector<CSkinnedProbe*> m_meshes;
+};
+
+TEST_F(EntitySkinnedMeshState, ARagdollSplitTwiceRestoresItsPartsPosesAndPinsIntoAFreshEntity)
+{
+    CSkinnedProbe* mesh = Figure();
+    ASSERT_NE(mesh->SplitRagdollAtBone(1, 0), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* spine = mesh->GetParts()[0].m_entity;
+    ASSERT_NE(spine->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* head = spine->GetParts()[0].m_entity;
+    // Posed: the head piece moved and turning; the pelvis pinned.
+    hkpRigidBody* headBody =
+        head->GetRagdoll()->GetSubRagdoll(head->GetSubRagdollId())->GetRagdollInstance()->getRigidBodyOfBone(2);
+    ASSERT_NE(headBody, nullptr);
+    headBody->setPosition(hkVector4f(0.5f, 0.25f, 2.0f));
+    mesh->PinRagdollBone(0, true);
+    EXPECT_TRUE(spine->DetachDisjoinedPart(head->GetId()));
+
+    const CScriptObject saved = mesh->SerializeRagdollState();
+    ASSERT_TRUE(saved.IsTable());
+    EXPECT_EQ(saved.GetSubElement(GSQStr_BoneTransforms).GetSize(), 7 * 3);
+    EXPECT_EQ(saved.GetInt(GSQStr_PinnedBone), 0);
+    const CScriptObject spineRecord = saved.GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_FALSE(spineRecord.GetBool(GSQStr_Attachment));
+    EXPECT_TRUE(spineRecord.GetBool(GSQStr_Attached));
+    const CScriptObject headRecord =
+        spineRecord.GetSubElement(GSQStr_Part).GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_TRUE(headRecord.GetBool(GSQStr_Attachment));
+    EXPECT_FALSE(headRecord.GetBool(GSQStr_Attached));
+
+    CSkinnedProbe* fresh = Figure();
+    ASSERT_TRUE(fresh->DeserializeRagdollState(saved));
+    ASSERT_EQ(fresh->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* freshSpine = fresh->GetParts()[0].m_entity;
+    ASSERT_EQ(freshSpine->GetParts().Count(), 1u);
+    CEntitySkinnedMesh* freshHead = freshSpine->GetParts()[0].m_entity;
+    EXPECT_TRUE(freshSpine->IsAttached());
+    EXPECT_FALSE(freshHead->IsAttached()) << "saved out of the world";
+    EXPECT_EQ(freshSpine->GetParts()[0].m_attached, 0);
+    EXPECT_EQ(fresh->GetRagdoll()->GetSubRagdoll(0)->GetPinnedBone(), 0);
+    ExpectSameState(fresh->SerializeRagdollState(), saved);
+    const hkpRigidBody* freshHeadBody = freshHead->GetRagdoll()
+                                            ->GetSubRagdoll(freshHead->GetSubRagdollId())
+                                            ->GetRagdollInstance()
+                                            ->getRigidBodyOfBone(2);
+    ASSERT_NE(freshHeadBody, nullptr);
+    const hkVector4f at = freshHeadBody->getPosition();
+    EXPECT_NEAR(at(0), 0.5f, 1e-3f);
+    EXPECT_NEAR(at(1), 0.25f, 1e-3f);
+    EXPECT_NEAR(at(2), 2.0f, 1e-3f);
+}
+
+TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsFirst)
+{
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
+    ASSERT_TRUE(GSquirrel.RunCode(
+        "AgentEvents <- []; function AgentEvent(agent, event) { AgentEvents.append([agent, event]); }"));
+
+    CSkinnedProbe* mesh = Figure();
+    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
+    mesh->Detach(World());
+    mesh->Attach(World()); // the attachment gets its transform
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    CEntitySkinnedMesh* part = mesh->GetParts()[0].m_entity;
+    CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
+    m_meshes.push_back(hat);
+    hat->SetAgent(9);
+    GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(0));
+
+    GStandInCalls.Start();
+    EXPECT_TRUE(mesh->DetachDisjoinedPart(part->GetId()));
+    GStandInCalls.Stop();
+    const std::vector<std::string> calls = GStandInCalls.Calls();
+    const auto event = std::find(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent");
+    const auto leaves = std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals");
+    ASSERT_NE(event, calls.end());
+    ASSERT_NE(leaves, calls.end());
+    EXPECT_LT(event, leaves) << "told before the part leaves the world";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CMoveAgent::ScriptEvent"), 1);
+    const CScriptObject events = GSquirrel.m_rootTable.GetSubElement("AgentEvents");
+    ASSERT_EQ(events.GetSize(), 1);
+    EXPECT_EQ(events.GetSubElement(0).GetInt(0), 9);
+    EXPECT_EQ(events.GetSubElement(0).GetInt(1), 30);
+    EXPECT_FALSE(part->IsAttached());
+    SetScriptHostRootTable(CScriptObject());
+}
+
+TEST_F(EntitySkinnedMeshState, AMiddleSplitPartShowsTheMiddlePieceAndRestoresFromItsRecord)
+{
+    CSkinnedProbe* mesh = Figure();
+    const uint8_t middle = mesh->SplitRagdollAtMiddle(1, 2);
+    ASSERT_NE(middle, CEntitySkinnedMesh::NoSubRagdoll);
+    ASSERT_EQ(mesh->GetParts().Count(), 1u);
+    const CEntitySkinnedMesh::CPart record = mesh->GetParts()[0];
+    EXPECT_EQ(record.m_type, 1);
+    EXPECT_EQ(record.m_bone, 1u);
+    EXPECT_EQ(record.m_secondValue, 2u);
+    EXPECT_EQ(mesh->GetPartForBone(1), record.m_entity) << "the middle piece";
+    EXPECT_EQ(mesh->GetPartForBone(2), mesh) << "the reattached bone stays with the rest";
+
+    const CScriptObject saved = mesh->SerializeRagdollState();
+    const CScriptObject part = saved.GetSubElement(GSQStr_Parts).GetSubElement(0);
+    EXPECT_EQ(part.GetInt(GSQStr_Type), 1);
+    EXPECT_EQ(part.GetInt(GSQStr_ReattachedBone), 2);
+    EXPECT_FALSE(part.Exist(GSQStr_Attachment));
+    CSkinnedProbe* fresh = Figure();
+    ASSERT_TRUE(fresh->DeserializeRagdollState(saved));
+    ASSERT_EQ(fresh->GetParts().Count(), 1u);
+    EXPECT_EQ(fresh->GetParts()[0].m_type, 1);
+    EXPECT_EQ(fresh->GetPartForBone(1), fresh->GetParts()[0].m_entity);
+    ExpectSameState(fresh->SerializeRagdollState(), saved);
+}
+
+TEST_F(EntitySkinnedMeshState, ADamagedRecordIsRefusedAndChangesNothing)
+{
+    CSkinnedProbe* mesh = Figure();
+    ASSERT_NE(mesh->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
+    const CScriptObject good = mesh->SerializeRagdollState();
+    const struct
+    {
+        const char* name;
+        void (*damage)(CScriptObject&);
+    } cases[] = {
+        {"an id past the slot mask", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, 32); }},
+        {"a negative id", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, -1); }},
+        {"an id that is no number", [](CScriptObject& r) { r.Set(GSQStr_RagdollPartId, "1"); }},
+        {"a pose one value short",
+         [](CScriptObject& r) { r.SetValue(GSQStr_BoneTransforms, CScriptObject::CreateArray(7 * 3 - 1)); }},
+        {"a pose of one bone too many",
+         [](CScriptObject& r) { r.SetValue(GSQStr_BoneTransforms, CScriptObject::CreateArray(7 * 4)); }},
+        {"a pose holding a text", [](CScriptObject& r) { r.GetSubElement(GSQStr_BoneTransforms).Set(3, "x"); }},
+        {"a transform of six values",
+         [](CScriptObject& r) { r.SetValue(GSQStr_Transform, CScriptObject::CreateArray(6)); }},
+        {"a pinned bone past the bones", [](CScriptObject& r) { r.Set(GSQStr_PinnedBone, 3); }},
+        {"a pinned bone below -1", [](CScriptObject& r) { r.Set(GSQStr_PinnedBone, -2); }},
+        {"a part's bone past the bones",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Bone, 7); }},
+        {"a part's bone of -1",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Bone, -1); }},
+        {"a middle split without its reattached bone",
+         [](CScriptObject& r) { r.GetSubElement(GSQStr_Parts).GetSubElement(0).Set(GSQStr_Type, 1); }},
+        {"a part's own record damaged", [](CScriptObject& r)
+         { r.GetSubElement(GSQStr_Parts).GetSubElement(0).GetSubElement(GSQStr_Part).Set(GSQStr_PinnedBone, 9); }},
+        {"parts that are no array", [](CScriptObject& r) { r.Set(GSQStr_Parts, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CScriptObject record = good.DeepClone();
+        c.damage(record);
+        CSkinnedProbe* fresh = Figure();
+        const CScriptObject before = fresh->SerializeRagdollState();
+        EXPECT_FALSE(fresh->DeserializeRagdollState(record));
+        EXPECT_EQ(fresh->GetParts().Count(), 0u);
+        EXPECT_EQ(fresh->GetSubRagdollId(), 0);
+        ExpectSameState(fresh->SerializeRagdollState(), before);
+    }
+    // The undamaged record restores.
+    EXPECT_TRUE(Figure()->DeserializeRagdollState(good));
+
+    // Without a ragdoll: an empty record, refused.
+    AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
+    CSkinnedProbe* plain = MakeMesh("data\\tests\\rig");
+    m_meshes.push_back(plain);
+    const CScriptObject empty = plain->SerializeRagdollState();
+    EXPECT_TRUE(empty.IsTable());
+    EXPECT_EQ(empty.GetSize(), 0);
+    EXPECT_FALSE(plain->DeserializeRagdollState(good));
 }
 } // namespace

@@ -9,7 +9,7 @@
 // passes 0 and 1; the depth-stencil state of pass p is 50 + p, its X-ray
 // alternative 70 + p. Two bones have inverse bind matrices (a turn and a
 // shift). The resource counts the references given back instead of
-// unloading.
+// unloading and counts those taken.
 //
 // The probe opens the entity's fields to the tests.
 
@@ -104,7 +104,9 @@ public:
         m_boneMatrices[0] = TurnAndShift(0.0f, 0.0f, -1.0f);
         m_boneMatrices[1] = Matrix::Translation(Vec3(0.0f, -2.0f, 0.0f));
     }
+    int AddRef(bool, unsigned int) override { return ++m_references; }
     int RemoveRef(unsigned int) override { return --m_references; }
+    void SetLoadFlags(uint32_t flags) { m_loadFlags = flags; }
 
     SGeometryChunkRenderData& Record(uint32_t chunk) { return m_renderData.m_chunks[chunk]; }
     CChunkMaterial& Material(uint32_t chunk) { return m_chunkMaterials[chunk]; }
@@ -126,6 +128,8 @@ public:
     using CEntitySkinnedMesh::m_blendOutWeight;
     using CEntitySkinnedMesh::m_boneCount;
     using CEntitySkinnedMesh::m_boundingBox;
+    using CEntitySkinnedMesh::m_chunkDissolveRunning;
+    using CEntitySkinnedMesh::m_parts;
     using CEntitySkinnedMesh::m_preTickRequested;
     using CEntitySkinnedMesh::m_ragdollEnabled;
     using CEntitySkinnedMesh::m_ragdollMotorEnabled;

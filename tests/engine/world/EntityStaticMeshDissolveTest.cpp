@@ -5,9 +5,9 @@
 #include "core/math/Random.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
-#include "engine/world/WorldHost.h"
 #include "engine/world/WorldVars.h"
 #include "tests/engine/world/EntityStaticMeshRenderSupport.h"
+#include "tests/engine/world/WorldStepClock.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,6 @@ using namespace StaticMeshRenderTest;
 
 namespace
 {
-class CStepClock final : public IWorldHost
-{
-public:
-    SWorldClocks GetClocks() const override { return {m_delta, m_delta, 0.0f, 0.0f}; }
-    void Unpause(uint32_t) override {}
-    float m_delta = 0.0f;
-};
-
 class EntityStaticMeshDissolve : public ::testing::Test
 {
 protected:
@@ -71,7 +63,7 @@ protected:
     uint32_t SceneGroup(unsigned chunk) const { return m_geometry->Record(chunk).m_passes[0].m_sortGroup; }
 
     CTestWorld m_world;
-    CStepClock m_clock;
+    CWorldStepClock m_clock;
     CGeometry* m_geometry = nullptr;
     CEntityStaticMesh* m_mesh = nullptr;
 };
