@@ -11,6 +11,8 @@
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitRagdollInstance.h"
 
+#include <cmath>
+
 namespace
 {
 using namespace RagdollBones;
@@ -178,6 +180,14 @@ void CPhysicsSubRagdoll::ApplyImpulse(int bone, const Vec3& point, const Vec3& p
 
 void CPhysicsSubRagdoll::SetMassMultiplier(float multiplier)
 {
+    // The masses follow the ratio to the last multiplier, so a multiplier of
+    // 0 would zero them for good (and the next ratio divide by 0).
+    if (!(multiplier > 0.0f) || !std::isfinite(multiplier))
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Ragdoll mass multiplier %g refused: it must be above 0.\n",
+                          double(multiplier));
+        return;
+    }
     const float ratio = multiplier / m_massMultiplier;
     m_massMultiplier = multiplier;
     if (ratio != 1.0f && m_ragdollInstance)

@@ -13,8 +13,11 @@
 #include "platform/havok/KitRagdollInstance.h"
 #include "tests/engine/physics/SubRagdollTestFixture.h"
 
+#include "tests/support/WarningLog.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,18 @@ TEST_F(PhysicsSubRagdollTest, TheMassMultiplierScalesOnceAndSlowMotionOnlyFreePi
         EXPECT_FLOAT_EQ(piece.GetMassMultiplier(), multiplier);
         EXPECT_NEAR(Body(LeftForearm)->getMass(), forearm * multiplier, 1e-5f);
         EXPECT_NEAR(piece.GetMass(), total * multiplier, 1e-3f);
+    }
+    // A multiplier that is not above 0 would zero the masses for good: it is
+    // refused with a warning and changes nothing.
+    for (const float refused : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(refused);
+        CWarningLog warnings;
+        piece.SetMassMultiplier(refused);
+        EXPECT_FLOAT_EQ(piece.GetMassMultiplier(), 1.0f);
+        EXPECT_NEAR(Body(LeftForearm)->getMass(), forearm, 1e-5f);
+        ASSERT_EQ(warnings.m_lines.size(), 1u);
+        EXPECT_NE(warnings.m_lines[0].find("mass multiplier"), std::string::npos);
     }
 
     // Slow motion weighs the bodies by its factor (with the multiplier);
