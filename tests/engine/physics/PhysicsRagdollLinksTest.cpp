@@ -17,7 +17,7 @@
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitRagdollInstance.h"
-#include "tests/engine/physics/RagdollSplitTestSupport.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,46 +30,6 @@ namespace
 class PhysicsRagdollLinksTest : public CHumanoidRagdollTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_child)
-        {
-            m_child->DetachSubRagdoll(0);
-            m_world.PostTransformTick();
-            m_child.reset();
-        }
-        CHumanoidRagdollTest::TearDown();
-    }
-
-    // The three-bone ragdoll in the world, its piece free to fall.
-    CPhysicsRagdoll& MakeChild()
-    {
-        CHavokRes* resource = LoadFixture("data\\physics\\link_child", "ragdoll");
-        const auto* anim = static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName("Anim"));
-        m_child = std::make_unique<CPhysicsRagdoll>(resource, anim, m_host.Mesh());
-        m_child->GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
-        m_child->AttachSubRagdoll(0);
-        m_world.PostTransformTick();
-        return *m_child;
-    }
-
-    // Frames with the humanoid held at its reference pose under the world
-    // matrix, which moves by step along x each frame.
-    void Move(int frames, float step)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            m_offset += step;
-            Matrix world = Matrix::Identity();
-            world.SetTranslation(Vec3(m_offset, 0.0f, 0.0f));
-            m_world.PreTick(1.0f / 60.0f);
-            m_ragdoll->PrePhysicsTick(m_world.m_simulatedTime, 1.0f, m_pose.get(), world, 0);
-            m_world.Tick();
-            m_world.PostTick();
-            m_world.PostTransformTick();
-        }
-    }
-
     std::vector<uint32_t> Words(const hkaRagdollInstance* instance) const
     {
         std::vector<uint32_t> words;
@@ -77,9 +37,6 @@ protected:
             words.push_back(body->getCollisionFilterInfo());
         return words;
     }
-
-    std::unique_ptr<CPhysicsRagdoll> m_child;
-    float m_offset = 0.0f;
 
     // The joint piece 0 simulates for the bone.
     hkpConstraintInstance* PieceJoint(int bone)
@@ -159,7 +116,7 @@ TEST_F(PhysicsRagdollLinksTest, ALinkedChildMovesWithItsParentAndComesBackOnItsO
     m_world.PostTransformTick();
     const float spineX = spine->getPosition()(0);
     // The humanoid walks 1 m along x in a second: the child's spine follows.
-    Move(60, 1.0f / 60.0f);
+    Run(60, 1.0f / 60.0f);
     EXPECT_NEAR(spine->getPosition()(0), spineX + 1.0f, 0.15f);
 
     const hkpRigidBody* pelvis = Body(Pelvis);
@@ -191,7 +148,7 @@ TEST_F(PhysicsRagdollLinksTest, AKeyframedChildComesBackAtRest)
     child.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_KEYFRAMED);
     ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", RMT_SYSTEMS_ATTACHED));
     m_world.PostTransformTick();
-    Move(10, 1.0f / 60.0f);
+    Run(10, 1.0f / 60.0f);
     ASSERT_GT(Body(Pelvis)->getLinearVelocity().length3(), 0.5f);
     ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
     const hkpRigidBody* ownRoot = child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
@@ -245,7 +202,7 @@ TEST_F(PhysicsRagdollLinksTest, AChainOfALinkedChildMovesWithItsRoot)
     m_world.PostTransformTick();
     EXPECT_EQ(chain->getChainedEntities()[2], Body(Pelvis));
     EXPECT_TRUE(m_world.IsAddedToWorld(chain));
-    Move(30, 1.0f / 60.0f);
+    Run(30, 1.0f / 60.0f);
 
     ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
     m_world.PostTransformTick();
