@@ -99,21 +99,13 @@ protected:
     }
 
     // The kit writer's three-bone ragdoll (pelvis, spine, head) with its
-    // root bone named root, free and in the world; the fixture frees it.
+    // root bone named root and its bodies' sub-systems numbered as the
+    // humanoid's (body i has id i + 1 and skips its parent's), free and in
+    // the world; the fixture frees it.
     CPhysicsRagdoll& MakeChild(const std::string& root = "pelvis")
     {
-        CHavokRes* resource =
-            LoadFixture("data\\physics\\child_" + root, "ragdoll",
-                        [&](hkRootLevelContainer& kit)
-                        {
-                            const void* found = nullptr;
-                            while ((found = kit.findObjectByType(hkaSkeleton::staticClass().getName(), found)))
-                            {
-                                auto* skeleton = static_cast<hkaSkeleton*>(const_cast<void*>(found));
-                                if (skeleton->m_name == hkStringPtr("Ragdoll"))
-                                    skeleton->m_bones[0].m_name = hkStringPtr(root.c_str());
-                            }
-                        });
+        CHavokRes* resource = LoadFixture("data\\physics\\child_" + root, "ragdoll",
+                                          [&](hkRootLevelContainer& kit) { EditChild(kit, root.c_str()); });
         EXPECT_NE(resource, nullptr);
         const auto* anim = static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName("Anim"));
         m_children.push_back(std::make_unique<CPhysicsRagdoll>(resource, anim, m_host.Mesh()));
@@ -223,6 +215,28 @@ protected:
     float m_offset = 0.0f;
 
 private:
+    static void EditChild(hkRootLevelContainer& kit, const char* root)
+    {
+        const void* found = nullptr;
+        while ((found = kit.findObjectByType(hkaSkeleton::staticClass().getName(), found)))
+        {
+            auto* skeleton = static_cast<hkaSkeleton*>(const_cast<void*>(found));
+            if (skeleton->m_name == hkStringPtr("Ragdoll"))
+                skeleton->m_bones[0].m_name = hkStringPtr(root);
+        }
+        auto* instance =
+            static_cast<hkaRagdollInstance*>(kit.findObjectByType(hkaRagdollInstance::staticClass().getName()));
+        const hkArray<hkpRigidBody*>& bodies = instance->getRigidBodyArray();
+        for (int i = 0; i < bodies.getSize(); ++i)
+        {
+            const int bone = instance->getBoneIndexOfRigidBody(bodies[i]);
+            const int parent = bone > 0 ? instance->getSkeleton()->m_parentIndices[bone] : -1;
+            hkpRigidBody* parentBody = parent >= 0 ? instance->getRigidBodyOfBone(parent) : nullptr;
+            const hkUint32 skipped = parentBody ? hkUint32(bodies.indexOf(parentBody) + 1) : 0u;
+            bodies[i]->setCollisionFilterInfo(hkUint32(i + 1) << 5 | skipped << 10);
+        }
+    }
+
     // Every live piece out of the world, then the ragdoll freed.
     void DropRagdoll(std::unique_ptr<CPhysicsRagdoll>& ragdoll)
     {
