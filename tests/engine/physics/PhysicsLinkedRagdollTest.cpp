@@ -4,8 +4,9 @@
 // hanging ragdoll keeps its own control while the parent's reports the
 // bone it hangs on as stuck; the parent's bone, bone 0 of the hanging
 // ragdoll, is never moved, layered or pushed by it; a joined system skips
-// only jointed neighbours; a cut through the parent carries the hanging
-// ragdoll with the new piece, whose detaching ends the link.
+// only jointed neighbours; a cut at or around a bone leaves the ragdoll
+// hanging on it with the piece that holds the bone, whose detaching ends
+// the link.
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "engine/physics/PhysicsCollisionFilter.h"
@@ -283,34 +284,55 @@ TEST_F(PhysicsLinkedRagdollTest, AJoinedSystemSkipsOnlyJointedNeighbours)
     }
 }
 
-TEST_F(PhysicsLinkedRagdollTest, ACutThroughTheParentCarriesTheRagdollWithTheNewPiece)
+TEST_F(PhysicsLinkedRagdollTest, ACutThroughTheParentCarriesTheRagdollWithThePieceOfItsBone)
 {
-    CPhysicsRagdoll& child = Hang("l_hand", LHand);
-    hkpRigidBody* hand = Body(LHand);
-    ASSERT_EQ(m_ragdoll->SplitRagdollAtBone(0, LForearm, true), 1);
-    // Still hanging, now in the new piece's system.
-    EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
-    EXPECT_EQ(ChildBody(child, 0), hand);
-    EXPECT_EQ(m_ragdoll->GetSubRagdollIdForBone(child.GetLinkBone()), 1);
-    for (const hkpRigidBody* body : child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyArray())
-        EXPECT_EQ(Group(body), Group(hand));
-    EXPECT_NE(Group(hand), Group(Body(Pelvis)));
-    ExpectOnlyJointedPairsSkipped({Piece(1).GetRagdollInstance(), child.GetSubRagdoll(0)->GetRagdollInstance()});
+    const struct
+    {
+        const char* what;
+        int cut, reattached; // a middle cut when reattached is not -1
+        const char* root;
+        int bone;
+        unsigned char holder, other; // the pieces with and without the bone
+    } cases[] = {
+        {"at the forearm, hanging on the hand", LForearm, -1, "l_hand", LHand, 1, 0},
+        {"around the forearm, hanging on it", LForearm, LHand, "l_forearm", LForearm, 1, 0},
+        {"around the forearm, hanging on the hand", LForearm, LHand, "l_hand", LHand, 0, 1},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        Remake();
+        CPhysicsRagdoll& child = Hang(row.root, row.bone);
+        hkpRigidBody* carrier = Body(row.bone);
+        const unsigned char id = row.reattached < 0 ? m_ragdoll->SplitRagdollAtBone(0, row.cut, true)
+                                                    : m_ragdoll->SplitRagdollAtMiddle(0, row.cut, row.reattached);
+        ASSERT_EQ(id, 1);
+        // Still hanging, in the system of the piece that holds the bone.
+        const hkaRagdollInstance* own = child.GetSubRagdoll(0)->GetRagdollInstance();
+        EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
+        EXPECT_EQ(own->getRigidBodyOfBone(0), carrier);
+        EXPECT_EQ(m_ragdoll->GetSubRagdollIdForBone(child.GetLinkBone()), row.holder);
+        for (const hkpRigidBody* body : own->getRigidBodyArray())
+            EXPECT_EQ(Group(body), Group(Piece(row.holder).GetRagdollInstance()->getRigidBodyArray()[0]));
+        ExpectOnlyJointedPairsSkipped({Piece(row.holder).GetRagdollInstance(), own});
 
-    // Piece 0 leaving the world does not end the link; piece 1 does.
-    m_ragdoll->DetachSubRagdoll(0);
-    EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
-    const hkTransformf handAt = hand->getTransform();
-    m_ragdoll->DetachSubRagdoll(1);
-    m_world.PostTransformTick();
-    EXPECT_EQ(child.GetLinkType(), 0u);
-    EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
-    hkpRigidBody* root = ChildBody(child, 0);
-    EXPECT_EQ(root, child.GetCompleteInstance()->getRigidBodyOfBone(0));
-    EXPECT_TRUE(root->getTransform().isApproximatelyEqual(handAt, 1e-5f));
-    EXPECT_EQ(root->getWorld(), m_world.m_world);
-    EXPECT_EQ(hand->getWorld(), nullptr);
-    EXPECT_EQ(child.GetConstraintForBone(1)->getEntityB(), root);
-    EXPECT_TRUE(m_world.IsAddedToWorld(child.GetConstraintForBone(1)));
+        // The other piece leaving the world does not end the link; the
+        // holder does, and the ragdoll's root takes the bone's place.
+        m_ragdoll->DetachSubRagdoll(row.other);
+        EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
+        const hkTransformf carrierAt = carrier->getTransform();
+        m_ragdoll->DetachSubRagdoll(row.holder);
+        m_world.PostTransformTick();
+        EXPECT_EQ(child.GetLinkType(), 0u);
+        EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
+        hkpRigidBody* root = own->getRigidBodyOfBone(0);
+        EXPECT_EQ(root, child.GetCompleteInstance()->getRigidBodyOfBone(0));
+        EXPECT_TRUE(root->getTransform().isApproximatelyEqual(carrierAt, 1e-5f));
+        EXPECT_EQ(root->getWorld(), m_world.m_world);
+        EXPECT_EQ(carrier->getWorld(), nullptr);
+        EXPECT_EQ(child.GetConstraintForBone(1)->getEntityB(), root);
+        EXPECT_TRUE(m_world.IsAddedToWorld(child.GetConstraintForBone(1)));
+        ExpectOnlyJointedPairsSkipped({own});
+    }
 }
 } // namespace
