@@ -294,33 +294,47 @@ TEST_F(PhysicsLinkedRagdollTest, ACutThroughTheParentCarriesTheRagdollWithThePie
         const char* root;
         int bone;
         unsigned char holder, other; // the pieces with and without the bone
+        int merge;
     } cases[] = {
-        {"at the forearm, hanging on the hand", LForearm, -1, "l_hand", LHand, 1, 0},
-        {"around the forearm, hanging on it", LForearm, LHand, "l_forearm", LForearm, 1, 0},
-        {"around the forearm, hanging on the hand", LForearm, LHand, "l_hand", LHand, 0, 1},
+        {"at the forearm, hanging on the hand", LForearm, -1, "l_hand", LHand, 1, 0, RMT_SYSTEM_EXPAND},
+        {"at the forearm, attached to the hand", LForearm, -1, "l_hand", LHand, 1, 0, RMT_SYSTEMS_ATTACHED},
+        {"around the forearm, hanging on it", LForearm, LHand, "l_forearm", LForearm, 1, 0, RMT_SYSTEM_EXPAND},
+        {"around the forearm, hanging on the hand", LForearm, LHand, "l_hand", LHand, 0, 1, RMT_SYSTEM_EXPAND},
     };
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.what);
         Remake();
-        CPhysicsRagdoll& child = Hang(row.root, row.bone);
+        CPhysicsRagdoll& child = Hang(row.root, row.bone, row.merge);
         hkpRigidBody* carrier = Body(row.bone);
+        const hkaRagdollInstance* own = child.GetSubRagdoll(0)->GetRagdollInstance();
+        std::vector<uint32_t> words;
+        for (const hkpRigidBody* body : own->getRigidBodyArray())
+            words.push_back(body->getCollisionFilterInfo());
         const unsigned char id = row.reattached < 0 ? m_ragdoll->SplitRagdollAtBone(0, row.cut, true)
                                                     : m_ragdoll->SplitRagdollAtMiddle(0, row.cut, row.reattached);
         ASSERT_EQ(id, 1);
-        // Still hanging, in the system of the piece that holds the bone.
-        const hkaRagdollInstance* own = child.GetSubRagdoll(0)->GetRagdollInstance();
-        EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
+        // Still hanging: a joined ragdoll in the system of the piece that
+        // holds the bone, an attached one with its own words.
+        EXPECT_EQ(child.GetLinkType(), uint32_t(row.merge));
         EXPECT_EQ(own->getRigidBodyOfBone(0), carrier);
         EXPECT_EQ(m_ragdoll->GetSubRagdollIdForBone(child.GetLinkBone()), row.holder);
-        for (const hkpRigidBody* body : own->getRigidBodyArray())
-            EXPECT_EQ(Group(body), Group(Piece(row.holder).GetRagdollInstance()->getRigidBodyArray()[0]));
-        ExpectOnlyJointedPairsSkipped({Piece(row.holder).GetRagdollInstance(), own});
+        if (row.merge == RMT_SYSTEM_EXPAND)
+        {
+            for (const hkpRigidBody* body : own->getRigidBodyArray())
+                EXPECT_EQ(Group(body), Group(Piece(row.holder).GetRagdollInstance()->getRigidBodyArray()[0]));
+            ExpectOnlyJointedPairsSkipped({Piece(row.holder).GetRagdollInstance(), own});
+        }
+        else
+        {
+            for (int i = 1; i < own->getRigidBodyArray().getSize(); ++i)
+                EXPECT_EQ(own->getRigidBodyArray()[i]->getCollisionFilterInfo(), words[size_t(i)]) << i;
+        }
 
         // The other piece leaving the world does not end the link; the
         // holder does, and the ragdoll's root takes the bone's place.
         m_ragdoll->DetachSubRagdoll(row.other);
-        EXPECT_EQ(child.GetLinkType(), uint32_t(RMT_SYSTEM_EXPAND));
+        EXPECT_EQ(child.GetLinkType(), uint32_t(row.merge));
         const hkTransformf carrierAt = carrier->getTransform();
         m_ragdoll->DetachSubRagdoll(row.holder);
         m_world.PostTransformTick();
