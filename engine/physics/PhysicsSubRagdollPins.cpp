@@ -200,6 +200,14 @@ void CPhysicsSubRagdoll::SetMassMultiplier(float multiplier)
             if (body)
                 body->setMass(body->getMass() * ratio);
         }
+        // A linked ragdoll's own root waits out of the world for the link
+        // to break; it keeps the ratio so that it comes back with the
+        // multiplier of the rest.
+        if (FirstOwnBone() == 1 && m_ragdoll->GetSubRagdollId(this) == 0)
+        {
+            if (hkpRigidBody* root = GetRigidBodyOfBoneOriginal(0))
+                root->setMass(root->getMass() * ratio);
+        }
     }
     ForEachLinkedOnPiece([multiplier](CPhysicsSubRagdoll& piece) { piece.SetMassMultiplier(multiplier); });
 }

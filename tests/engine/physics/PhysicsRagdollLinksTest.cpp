@@ -9,6 +9,7 @@
 // at 0, so it turns to one side only.
 #include "engine/physics/PhysicsRagdoll.h"
 
+#include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resource/HavokRes.h"
 #include "platform/havok/KitRootLevelContainer.h"
@@ -17,7 +18,7 @@
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitRagdollInstance.h"
-#include "tests/engine/physics/RagdollSplitTestSupport.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,46 +31,6 @@ namespace
 class PhysicsRagdollLinksTest : public CHumanoidRagdollTest
 {
 protected:
-    void TearDown() override
-    {
-        if (m_child)
-        {
-            m_child->DetachSubRagdoll(0);
-            m_world.PostTransformTick();
-            m_child.reset();
-        }
-        CHumanoidRagdollTest::TearDown();
-    }
-
-    // The three-bone ragdoll in the world, its piece free to fall.
-    CPhysicsRagdoll& MakeChild()
-    {
-        CHavokRes* resource = LoadFixture("data\\physics\\link_child", "ragdoll");
-        const auto* anim = static_cast<const hkaSkeleton*>(resource->GetRootLevelContainer()->findObjectByName("Anim"));
-        m_child = std::make_unique<CPhysicsRagdoll>(resource, anim, m_host.Mesh());
-        m_child->GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
-        m_child->AttachSubRagdoll(0);
-        m_world.PostTransformTick();
-        return *m_child;
-    }
-
-    // Frames with the humanoid held at its reference pose under the world
-    // matrix, which moves by step along x each frame.
-    void Move(int frames, float step)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            m_offset += step;
-            Matrix world = Matrix::Identity();
-            world.SetTranslation(Vec3(m_offset, 0.0f, 0.0f));
-            m_world.PreTick(1.0f / 60.0f);
-            m_ragdoll->PrePhysicsTick(m_world.m_simulatedTime, 1.0f, m_pose.get(), world, 0);
-            m_world.Tick();
-            m_world.PostTick();
-            m_world.PostTransformTick();
-        }
-    }
-
     std::vector<uint32_t> Words(const hkaRagdollInstance* instance) const
     {
         std::vector<uint32_t> words;
@@ -77,9 +38,6 @@ protected:
             words.push_back(body->getCollisionFilterInfo());
         return words;
     }
-
-    std::unique_ptr<CPhysicsRagdoll> m_child;
-    float m_offset = 0.0f;
 
     // The joint piece 0 simulates for the bone.
     hkpConstraintInstance* PieceJoint(int bone)
@@ -159,22 +117,28 @@ TEST_F(PhysicsRagdollLinksTest, ALinkedChildMovesWithItsParentAndComesBackOnItsO
     m_world.PostTransformTick();
     const float spineX = spine->getPosition()(0);
     // The humanoid walks 1 m along x in a second: the child's spine follows.
-    Move(60, 1.0f / 60.0f);
+    Run(60, 1.0f / 60.0f);
     EXPECT_NEAR(spine->getPosition()(0), spineX + 1.0f, 0.15f);
 
-    const hkpRigidBody* pelvis = Body(Pelvis);
+    // The pelvis also turned and turning; the child slowed down.
+    hkpRigidBody* pelvis = Body(Pelvis);
+    hkQuaternionf turned;
+    turned.setAxisAngle(hkVector4f(0.0f, 0.0f, 1.0f), 0.4f);
+    pelvis->setRotation(turned);
+    pelvis->setAngularVelocity(hkVector4f(0.0f, 0.5f, 1.5f));
+    child.GetSubRagdoll(0)->SetSlowMotion(0.5f, 4.0f); // factor 0.5 * 1 * 4 + 1
     const uint32_t parentGroup = Group(pelvis);
     ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
     EXPECT_EQ(child.GetLinkType(), 0u);
     EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
     EXPECT_EQ(instance->getRigidBodyOfBone(0), ownRoot);
     EXPECT_EQ(child.GetConstraintForBone(1)->getEntityB(), ownRoot);
-    hkVector4f gap;
-    gap.setSub(ownRoot->getPosition(), pelvis->getPosition());
-    EXPECT_LT(gap.length3(), 1e-4f);
-    gap.setSub(ownRoot->getLinearVelocity(), pelvis->getLinearVelocity());
-    EXPECT_LT(gap.length3(), 1e-4f);
+    EXPECT_TRUE(ownRoot->getTransform().isApproximatelyEqual(pelvis->getTransform(), 1e-5f));
+    EXPECT_TRUE(ownRoot->getLinearVelocity().equals3(pelvis->getLinearVelocity(), 1e-4f));
+    EXPECT_TRUE(ownRoot->getAngularVelocity().equals3(pelvis->getAngularVelocity(), 1e-4f));
     EXPECT_GT(ownRoot->getLinearVelocity()(0), 0.5f);
+    EXPECT_EQ(ownRoot->getMotionType(), hkpMotion::MOTION_BOX_INERTIA);
+    EXPECT_FLOAT_EQ(CPhysicsEntityInfo::FromWorldObject(ownRoot)->m_slowMotionFactor, 3.0f);
     EXPECT_EQ(Layer(ownRoot), EPL_RagdollsAttachments);
     EXPECT_NE(Group(ownRoot), parentGroup);
     EXPECT_EQ(Group(spine), Group(ownRoot));
@@ -191,7 +155,7 @@ TEST_F(PhysicsRagdollLinksTest, AKeyframedChildComesBackAtRest)
     child.GetSubRagdoll(0)->SetType(CPhysicsSubRagdoll::ST_KEYFRAMED);
     ASSERT_TRUE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, "pelvis", RMT_SYSTEMS_ATTACHED));
     m_world.PostTransformTick();
-    Move(10, 1.0f / 60.0f);
+    Run(10, 1.0f / 60.0f);
     ASSERT_GT(Body(Pelvis)->getLinearVelocity().length3(), 0.5f);
     ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
     const hkpRigidBody* ownRoot = child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0);
@@ -201,33 +165,42 @@ TEST_F(PhysicsRagdollLinksTest, AKeyframedChildComesBackAtRest)
 
 TEST_F(PhysicsRagdollLinksTest, RefusedLinksChangeNothing)
 {
-    CPhysicsRagdoll& child = MakeChild();
-    const std::vector<uint32_t> childWords = Words(child.GetSubRagdoll(0)->GetRagdollInstance());
+    const std::vector<uint32_t> parentWords = Words(Piece(0).GetRagdollInstance());
+    const std::string parentPath = m_resource->GetPath().AsString().c_str();
+    const std::string notFound = "Can't find bone named \"tail\" in ragdoll \"" + parentPath + "\"";
     const struct
     {
         const char* what;
+        const char* root; // of the child
         const char* bone;
         int merge;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"a bone other than the child's root", "spine", RMT_SYSTEM_EXPAND,
+        {"a bone other than the child's root", "pelvis", "spine", RMT_SYSTEM_EXPAND,
          "Can't link child ragdoll with other bone then root bone!"},
-        {"no bone name", nullptr, RMT_SYSTEM_EXPAND, "Can't link child ragdoll with other bone then root bone!"},
-        {"merge type 0", "pelvis", 0, "Can't link ragdolls with merge type 0\n"},
-        {"merge type 3", "pelvis", 3, "Can't link ragdolls with merge type 3\n"},
+        {"no bone name", "pelvis", nullptr, RMT_SYSTEM_EXPAND,
+         "Can't link child ragdoll with other bone then root bone!"},
+        {"a root the parent lacks", "tail", "tail", RMT_SYSTEM_EXPAND, notFound},
+        {"merge type 0", "pelvis", "pelvis", 0, "Can't link ragdolls with merge type 0\n"},
+        {"merge type 3", "pelvis", "pelvis", 3, "Can't link ragdolls with merge type 3\n"},
     };
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.what);
+        CPhysicsRagdoll& child = MakeChild(row.root);
+        const hkaRagdollInstance* instance = child.GetSubRagdoll(0)->GetRagdollInstance();
+        const std::vector<uint32_t> childWords = Words(instance);
         m_recorder.m_messages.clear();
         EXPECT_FALSE(CPhysicsRagdoll::CreateLink(m_ragdoll.get(), &child, row.bone, row.merge));
-        EXPECT_TRUE(Logged(row.message));
+        EXPECT_TRUE(Logged(row.message)) << row.message;
         EXPECT_EQ(child.GetLinkType(), 0u);
         EXPECT_EQ(m_ragdoll->GetLinkedRagdolls().Count(), 0u);
-        EXPECT_EQ(Words(child.GetSubRagdoll(0)->GetRagdollInstance()), childWords);
-        EXPECT_NE(child.GetSubRagdoll(0)->GetRagdollInstance()->getRigidBodyOfBone(0), Body(Pelvis));
+        EXPECT_EQ(Words(instance), childWords);
+        EXPECT_EQ(Words(Piece(0).GetRagdollInstance()), parentWords);
+        EXPECT_EQ(instance->getRigidBodyOfBone(0), child.GetCompleteInstance()->getRigidBodyOfBone(0));
+        EXPECT_EQ(instance->getRigidBodyOfBone(0)->getWorld(), m_world.m_world);
+        EXPECT_FALSE(CPhysicsRagdoll::BreakLink(&child));
     }
-    EXPECT_FALSE(CPhysicsRagdoll::BreakLink(&child));
 }
 
 TEST_F(PhysicsRagdollLinksTest, AChainOfALinkedChildMovesWithItsRoot)
@@ -245,7 +218,7 @@ TEST_F(PhysicsRagdollLinksTest, AChainOfALinkedChildMovesWithItsRoot)
     m_world.PostTransformTick();
     EXPECT_EQ(chain->getChainedEntities()[2], Body(Pelvis));
     EXPECT_TRUE(m_world.IsAddedToWorld(chain));
-    Move(30, 1.0f / 60.0f);
+    Run(30, 1.0f / 60.0f);
 
     ASSERT_TRUE(CPhysicsRagdoll::BreakLink(&child));
     m_world.PostTransformTick();

@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "platform/havok/KitPhantoms.h"
-#include "tests/engine/physics/SubRagdollTestFixture.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,49 +23,18 @@ namespace
 const unsigned kFreeLayer = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_Ragdolls);
 const unsigned kNoCollisions = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_NoCollisions);
 
-uint32_t Bits(std::initializer_list<int> bones)
-{
-    uint32_t mask = 0;
-    for (const int bone : bones)
-        mask |= 1u << bone;
-    return mask;
-}
-
-class PhysicsRagdollPenetrationTest : public CSubRagdollTest
+class PhysicsRagdollPenetrationTest : public CHumanoidRagdollTest
 {
 protected:
-    // A thin wall across the segment from bone parent to bone child, half
-    // way along it (the arms lie along x).
-    void AddWallAcross(int parent, int child)
-    {
-        const hkVector4f a = Body(parent)->getPosition();
-        const hkVector4f b = Body(child)->getPosition();
-        hkVector4f centre;
-        centre.setInterpolate(a, b, 0.5f);
-        AddLevelBox(hkVector4f(0.01f, 0.15f, 0.15f), centre);
-    }
-
     // Piece 0 free and in the world, with a fresh controller.
     CPhysicsRagdollPenetrationController& Control()
     {
         CPhysicsSubRagdoll& piece = Piece();
         if (piece.GetType() != CPhysicsSubRagdoll::ST_RAGDOLL)
-        {
             piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
-            m_ragdoll->AttachSubRagdoll(0);
-        }
         piece.DisablePenetrationControl();
         EXPECT_TRUE(piece.EnablePenetrationControl());
         return *piece.GetPenetrationController();
-    }
-
-    void StopEveryBody()
-    {
-        for (int bone = 0; bone < Bones; ++bone)
-        {
-            Body(bone)->setLinearVelocity(hkVector4f(0, 0, 0));
-            Body(bone)->setAngularVelocity(hkVector4f(0, 0, 0));
-        }
     }
 };
 
@@ -74,7 +43,7 @@ TEST_F(PhysicsRagdollPenetrationTest, AFreeRagdollIsCheckedOnceAndItsBoxCoversTh
     m_world.SetGravity(0.0f);
     CPhysicsRagdollPenetrationController& controller = Control();
     EXPECT_EQ(controller.GetWatchedBones(), 0x7fffu);
-    EXPECT_EQ(controller.GetBoneCount(), int(Bones));
+    EXPECT_EQ(controller.GetBoneCount(), int(BoneCount));
     EXPECT_EQ(controller.GetSubRagdollId(), 0);
     ASSERT_NE(controller.GetPhantom(), nullptr);
     EXPECT_EQ(controller.GetPhantom()->getWorld(), m_world.m_world);
@@ -82,7 +51,7 @@ TEST_F(PhysicsRagdollPenetrationTest, AFreeRagdollIsCheckedOnceAndItsBoxCoversTh
     // Every bone hangs on a watched parent: the box is the bones' own.
     hkAabb bones;
     bones.setEmpty();
-    for (int bone = 0; bone < Bones; ++bone)
+    for (int bone = 0; bone < BoneCount; ++bone)
         bones.includePoint(Body(bone)->getPosition());
     EXPECT_TRUE(controller.GetPhantom()->getAabb().m_min.equals3(bones.m_min, 1e-5f));
     EXPECT_TRUE(controller.GetPhantom()->getAabb().m_max.equals3(bones.m_max, 1e-5f));
@@ -90,7 +59,7 @@ TEST_F(PhysicsRagdollPenetrationTest, AFreeRagdollIsCheckedOnceAndItsBoxCoversTh
     EXPECT_FALSE(controller.DetectPenetration(true));
     EXPECT_EQ(controller.GetHits().Count(), 0u);
     // A wall now is not seen until the next forced detection.
-    AddWallAcross(LeftForearm, LeftHand);
+    AddWallAcross(LForearm, LHand);
     EXPECT_FALSE(controller.DetectPenetration(false));
     EXPECT_EQ(controller.GetPenetratingBones(), 0u);
     EXPECT_TRUE(controller.DetectPenetration(true));
@@ -99,7 +68,7 @@ TEST_F(PhysicsRagdollPenetrationTest, AFreeRagdollIsCheckedOnceAndItsBoxCoversTh
     Piece().DisablePenetrationControl();
     EXPECT_TRUE(Piece().IsPenetrating());
     ASSERT_NE(Piece().GetPenetrationController(), nullptr);
-    EXPECT_EQ(Piece().GetPenetrationController()->GetPenetratingBones(), Bits({LeftForearm, LeftHand}));
+    EXPECT_EQ(Piece().GetPenetrationController()->GetPenetratingBones(), Bits({LForearm, LHand}));
     EXPECT_EQ(Piece().GetPenetrationCountdown(), 2);
     EXPECT_TRUE(Piece().IsPenetrating());
 }
@@ -107,7 +76,6 @@ TEST_F(PhysicsRagdollPenetrationTest, AFreeRagdollIsCheckedOnceAndItsBoxCoversTh
 TEST_F(PhysicsRagdollPenetrationTest, BlockedRaysStopTheirBranchAndPushOnlyItsTop)
 {
     m_world.SetGravity(0.0f);
-    constexpr int RightHand = 8;
     const struct
     {
         const char* name;
@@ -115,17 +83,17 @@ TEST_F(PhysicsRagdollPenetrationTest, BlockedRaysStopTheirBranchAndPushOnlyItsTo
         uint32_t penetrating, descendants;
         std::vector<int> pushed;
     } cases[] = {
-        {"forearm to hand", {{LeftForearm, LeftHand}}, Bits({LeftForearm, LeftHand}), Bits({LeftHand}), {LeftForearm}},
+        {"forearm to hand", {{LForearm, LHand}}, Bits({LForearm, LHand}), Bits({LHand}), {LForearm}},
         {"upper arm to forearm and forearm to hand",
-         {{LeftUpperArm, LeftForearm}, {LeftForearm, LeftHand}},
-         Bits({LeftUpperArm, LeftForearm, LeftHand}),
-         Bits({LeftForearm, LeftHand}),
-         {LeftUpperArm}},
+         {{LUpperArm, LForearm}, {LForearm, LHand}},
+         Bits({LUpperArm, LForearm, LHand}),
+         Bits({LForearm, LHand}),
+         {LUpperArm}},
         {"both arms",
-         {{LeftUpperArm, LeftForearm}, {RightForearm, RightHand}},
-         Bits({LeftUpperArm, LeftForearm, LeftHand, RightForearm, RightHand}),
-         Bits({LeftForearm, LeftHand, RightHand}),
-         {LeftUpperArm, RightForearm}},
+         {{LUpperArm, LForearm}, {RForearm, RHand}},
+         Bits({LUpperArm, LForearm, LHand, RForearm, RHand}),
+         Bits({LForearm, LHand, RHand}),
+         {LUpperArm, RForearm}},
     };
     for (const auto& row : cases)
     {
@@ -154,11 +122,11 @@ TEST_F(PhysicsRagdollPenetrationTest, BlockedRaysStopTheirBranchAndPushOnlyItsTo
         }
 
         controller.HandlePenetration();
-        for (int bone = 0; bone < Bones; ++bone)
+        for (int bone = 0; bone < BoneCount; ++bone)
         {
             SCOPED_TRACE(bone);
             const bool penetrating = (row.penetrating >> bone & 1u) != 0;
-            EXPECT_EQ(Layer(bone), penetrating ? kNoCollisions : kFreeLayer);
+            EXPECT_EQ(KitLayer(bone), penetrating ? kNoCollisions : kFreeLayer);
             // A body at rest wants 1.5 m/s out: the push is capped at 0.7
             // times its mass, so it leaves at 0.7 along the normal.
             bool pushed = false;
@@ -168,8 +136,8 @@ TEST_F(PhysicsRagdollPenetrationTest, BlockedRaysStopTheirBranchAndPushOnlyItsTo
         }
         // Deleting the controller gives every body its layer back.
         Piece().DisablePenetrationControl();
-        for (int bone = 0; bone < Bones; ++bone)
-            EXPECT_EQ(Layer(bone), kFreeLayer) << bone;
+        for (int bone = 0; bone < BoneCount; ++bone)
+            EXPECT_EQ(KitLayer(bone), kFreeLayer) << bone;
         RemoveLevel();
     }
 }
@@ -177,8 +145,8 @@ TEST_F(PhysicsRagdollPenetrationTest, BlockedRaysStopTheirBranchAndPushOnlyItsTo
 TEST_F(PhysicsRagdollPenetrationTest, ThePushAimsAtANormalSpeedOfOneAndAHalfWithinItsBounds)
 {
     m_world.SetGravity(0.0f);
-    AddWallAcross(LeftForearm, LeftHand);
-    const float mass = Body(LeftForearm)->getMass();
+    AddWallAcross(LForearm, LHand);
+    const float mass = Body(LForearm)->getMass();
     const struct
     {
         const char* name;
@@ -197,19 +165,19 @@ TEST_F(PhysicsRagdollPenetrationTest, ThePushAimsAtANormalSpeedOfOneAndAHalfWith
         SCOPED_TRACE(row.name);
         CPhysicsRagdollPenetrationController& controller = Control();
         if (row.keyframed)
-            Piece().PinBone(LeftForearm, true);
+            Piece().PinBone(LForearm, true);
         StopEveryBody();
         ASSERT_TRUE(controller.DetectPenetration(true));
         const hkVector4f normal = controller.GetHits()[0].m_normal;
         hkVector4f velocity;
         velocity.setMul(normal, row.speed);
-        Body(LeftForearm)->setLinearVelocity(velocity);
+        Body(LForearm)->setLinearVelocity(velocity);
         controller.HandlePenetration();
-        EXPECT_NEAR(Body(LeftForearm)->getLinearVelocity().dot3(normal) - row.speed, row.gained, 1e-4f);
-        EXPECT_EQ(Layer(LeftForearm) == kNoCollisions, !row.keyframed);
-        EXPECT_EQ(Layer(LeftHand), kNoCollisions);
+        EXPECT_NEAR(Body(LForearm)->getLinearVelocity().dot3(normal) - row.speed, row.gained, 1e-4f);
+        EXPECT_EQ(KitLayer(LForearm) == kNoCollisions, !row.keyframed);
+        EXPECT_EQ(KitLayer(LHand), kNoCollisions);
         if (row.keyframed)
-            Piece().PinBone(LeftForearm, false);
+            Piece().PinBone(LForearm, false);
     }
 }
 
@@ -219,11 +187,9 @@ TEST_F(PhysicsRagdollPenetrationTest, AStumpIsWatchedAndHandledThroughItsAttachm
     // jointed to the upper arm, as an attachment.
     m_world.SetGravity(0.0f);
     Piece().SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
-    m_ragdoll->AttachSubRagdoll(0);
-    m_world.PostTransformTick();
-    ASSERT_EQ(m_ragdoll->SplitRagdollAtBone(0, LeftForearm, true), 1);
-    ASSERT_EQ(Piece().GetAttachmentMask(), Bits({LeftForearm}));
-    hkpRigidBody* stump = m_ragdoll->GetAttachmentRecord(LeftForearm)->m_body;
+    ASSERT_EQ(m_ragdoll->SplitRagdollAtBone(0, LForearm, true), 1);
+    ASSERT_EQ(Piece().GetAttachmentMask(), Bits({LForearm}));
+    hkpRigidBody* stump = m_ragdoll->GetAttachmentRecord(LForearm)->m_body;
     ASSERT_NE(stump, nullptr);
     const unsigned attachments = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsAttachments);
     auto layerOf = [](const hkpRigidBody* body) { return body->getCollisionFilterInfo() & 31u; };
@@ -235,16 +201,15 @@ TEST_F(PhysicsRagdollPenetrationTest, AStumpIsWatchedAndHandledThroughItsAttachm
         uint32_t penetrating, descendants;
         bool stumpPushed; // else the upper arm is
     } cases[] = {
-        {"upper arm to stump", LeftUpperArm, LeftForearm, Bits({LeftUpperArm, LeftForearm, LeftHand}),
-         Bits({LeftForearm, LeftHand}), false},
-        {"stump to hand", LeftForearm, LeftHand, Bits({LeftForearm, LeftHand}), Bits({LeftHand}), true},
+        {"upper arm to stump", LUpperArm, LForearm, Bits({LUpperArm, LForearm, LHand}), Bits({LForearm, LHand}), false},
+        {"stump to hand", LForearm, LHand, Bits({LForearm, LHand}), Bits({LHand}), true},
     };
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.name);
         AddWallAcross(row.parent, row.child);
         CPhysicsRagdollPenetrationController& controller = Control();
-        EXPECT_EQ(controller.GetWatchedBones(), 0x7fffu & ~Bits({LeftHand}));
+        EXPECT_EQ(controller.GetWatchedBones(), 0x7fffu & ~Bits({LHand}));
         StopEveryBody();
         stump->setLinearVelocity(hkVector4f(0, 0, 0));
         stump->setAngularVelocity(hkVector4f(0, 0, 0));
@@ -254,14 +219,14 @@ TEST_F(PhysicsRagdollPenetrationTest, AStumpIsWatchedAndHandledThroughItsAttachm
         EXPECT_EQ(controller.GetDescendantBones(), row.descendants);
         controller.HandlePenetration();
         EXPECT_EQ(layerOf(stump), kNoCollisions);
-        EXPECT_EQ(Layer(LeftUpperArm) == kNoCollisions, row.parent == LeftUpperArm);
+        EXPECT_EQ(KitLayer(LUpperArm) == kNoCollisions, row.parent == LUpperArm);
         EXPECT_NEAR(stump->getLinearVelocity().length3(), row.stumpPushed ? 0.7f : 0.0f, 1e-4f);
-        EXPECT_NEAR(Body(LeftUpperArm)->getLinearVelocity().length3(), row.stumpPushed ? 0.0f : 0.7f, 1e-4f);
+        EXPECT_NEAR(Body(LUpperArm)->getLinearVelocity().length3(), row.stumpPushed ? 0.0f : 0.7f, 1e-4f);
 
         // Without the controller the stump is on the attachments' layer.
         Piece().DisablePenetrationControl();
         EXPECT_EQ(layerOf(stump), attachments);
-        EXPECT_EQ(Layer(LeftUpperArm), kFreeLayer);
+        EXPECT_EQ(KitLayer(LUpperArm), kFreeLayer);
         RemoveLevel();
     }
 }
@@ -269,24 +234,23 @@ TEST_F(PhysicsRagdollPenetrationTest, AStumpIsWatchedAndHandledThroughItsAttachm
 TEST_F(PhysicsRagdollPenetrationTest, AForearmStartedInAWallIsPushedOutAndControlEnds)
 {
     m_world.SetGravity(0.0f);
-    AddWallAcross(LeftForearm, LeftHand);
-    const float wallX = 0.5f * (Body(LeftForearm)->getPosition()(0) + Body(LeftHand)->getPosition()(0));
+    AddWallAcross(LForearm, LHand);
+    const float wallX = 0.5f * (Body(LForearm)->getPosition()(0) + Body(LHand)->getPosition()(0));
     CPhysicsSubRagdoll& piece = Piece();
     piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL); // arms control
-    m_ragdoll->AttachSubRagdoll(0);
 
     int frames = 0;
     bool stuck = false;
     for (; frames < 600 && piece.GetPenetrationController(); ++frames)
     {
-        Frame();
+        Run(1);
         const CPhysicsRagdollPenetrationController* controller = piece.GetPenetrationController();
         const uint32_t penetrating = controller ? controller->GetPenetratingBones() : 0u;
         stuck = stuck || penetrating != 0;
-        for (int bone = 0; bone < Bones; ++bone)
+        for (int bone = 0; bone < BoneCount; ++bone)
         {
             const bool off = (penetrating >> bone & 1u) != 0;
-            ASSERT_EQ(Layer(bone), off ? kNoCollisions : kFreeLayer) << "frame " << frames << " bone " << bone;
+            ASSERT_EQ(KitLayer(bone), off ? kNoCollisions : kFreeLayer) << "frame " << frames << " bone " << bone;
         }
     }
     EXPECT_TRUE(stuck);
@@ -295,8 +259,8 @@ TEST_F(PhysicsRagdollPenetrationTest, AForearmStartedInAWallIsPushedOutAndContro
     EXPECT_EQ(piece.GetPenetrationController(), nullptr);
     EXPECT_GE(frames, 2);
     EXPECT_LT(frames, 600);
-    for (int bone = 0; bone < Bones; ++bone)
-        EXPECT_EQ(Layer(bone), kFreeLayer) << bone;
-    EXPECT_LT(Body(LeftHand)->getPosition()(0), wallX);
+    for (int bone = 0; bone < BoneCount; ++bone)
+        EXPECT_EQ(KitLayer(bone), kFreeLayer) << bone;
+    EXPECT_LT(Body(LHand)->getPosition()(0), wallX);
 }
 } // namespace

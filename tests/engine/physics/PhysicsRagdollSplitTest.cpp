@@ -9,7 +9,7 @@
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitRagdollInstance.h"
-#include "tests/engine/physics/RagdollSplitTestSupport.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsRagdollPenetrationController.h"
 #include "platform/havok/KitRagdollInstance.h"
-#include "tests/engine/physics/SubRagdollTestFixture.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 
 #include "tests/support/WarningLog.h"
 
@@ -32,24 +32,15 @@ hkVector4f Kit(const Vec3& v)
     return out;
 }
 
-class PhysicsSubRagdollTest : public CSubRagdollTest
+class PhysicsSubRagdollTest : public CHumanoidRagdollTest
 {
 protected:
     float SlowMotionFactor(int bone) const { return m_ragdoll->GetEntityInfoForBone(bone)->m_slowMotionFactor; }
 
-    void StopEveryBody()
-    {
-        for (int bone = 0; bone < Bones; ++bone)
-        {
-            Body(bone)->setLinearVelocity(hkVector4f(0, 0, 0));
-            Body(bone)->setAngularVelocity(hkVector4f(0, 0, 0));
-        }
-    }
-
     float TotalMass() const
     {
         float total = 0.0f;
-        for (int bone = 0; bone < Bones; ++bone)
+        for (int bone = 0; bone < BoneCount; ++bone)
             total += Body(bone)->getMass();
         return total;
     }
@@ -70,19 +61,18 @@ TEST_F(PhysicsSubRagdollTest, PinningKeyframesOneBoneAndUnpinningGivesBackItsMot
         bool result;
         int pinned; // afterwards
     } steps[] = {
-        {LeftUpperArm, true, true, LeftUpperArm},
-        {LeftUpperArm, true, true, LeftUpperArm}, // again: nothing changes
-        {LeftHand, true, true, LeftHand},         // the upper arm is let go first
-        {LeftUpperArm, false, false, LeftHand},   // not the pinned bone
-        {99, true, false, LeftHand},              // no body
-        {LeftHand, false, true, -1},
+        {LUpperArm, true, true, LUpperArm}, {LUpperArm, true, true, LUpperArm}, // again: nothing changes
+        {LHand, true, true, LHand},                                             // the upper arm is let go first
+        {LUpperArm, false, false, LHand},                                       // not the pinned bone
+        {99, true, false, LHand},                                               // no body
+        {LHand, false, true, -1},
     };
     for (const auto& step : steps)
     {
         SCOPED_TRACE(testing::Message() << step.bone << (step.pin ? " pin" : " unpin"));
         EXPECT_EQ(piece.PinBone(step.bone, step.pin), step.result);
         EXPECT_EQ(piece.GetPinnedBone(), step.pinned);
-        for (const int bone : {LeftUpperArm, LeftHand})
+        for (const int bone : {LUpperArm, LHand})
         {
             SCOPED_TRACE(bone);
             const bool pinned = bone == step.pinned;
@@ -105,9 +95,9 @@ TEST_F(PhysicsSubRagdollTest, APinOnAKeyframedPieceIsOnlyRecorded)
     for (const bool pin : {true, false})
     {
         SCOPED_TRACE(pin);
-        EXPECT_TRUE(piece.PinBone(LeftForearm, pin));
-        EXPECT_EQ(piece.GetPinnedBone(), pin ? LeftForearm : -1);
-        EXPECT_EQ(Body(LeftForearm)->getMotionType(), hkpMotion::MOTION_KEYFRAMED);
+        EXPECT_TRUE(piece.PinBone(LForearm, pin));
+        EXPECT_EQ(piece.GetPinnedBone(), pin ? LForearm : -1);
+        EXPECT_EQ(Body(LForearm)->getMotionType(), hkpMotion::MOTION_KEYFRAMED);
         EXPECT_EQ(piece.GetPenetrationController(), nullptr);
     }
 }
@@ -139,17 +129,17 @@ TEST_F(PhysicsSubRagdollTest, ImpulsesChangeTheVelocitiesTheirFormSays)
     {
         SCOPED_TRACE(row.name);
         if (row.pinned)
-            Piece().PinBone(LeftForearm, true);
+            Piece().PinBone(LForearm, true);
         StopEveryBody();
-        const hkVector4f centre = Body(LeftForearm)->getCenterOfMassInWorld();
+        const hkVector4f centre = Body(LForearm)->getCenterOfMassInWorld();
         switch (row.share)
         {
             case EShare::ByMass: Piece().ApplyImpulse(impulse); break;
             case EShare::Third:
-            case EShare::BoneOnly: Piece().ApplyImpulse(LeftForearm, impulse, row.spread); break;
-            case EShare::PointOnly: Piece().ApplyImpulse(LeftForearm, HavokVectorToVec3(centre), impulse); break;
+            case EShare::BoneOnly: Piece().ApplyImpulse(LForearm, impulse, row.spread); break;
+            case EShare::PointOnly: Piece().ApplyImpulse(LForearm, HavokVectorToVec3(centre), impulse); break;
         }
-        for (int bone = 0; bone < Bones; ++bone)
+        for (int bone = 0; bone < BoneCount; ++bone)
         {
             SCOPED_TRACE(bone);
             const float mass = Body(bone)->getMass();
@@ -158,23 +148,23 @@ TEST_F(PhysicsSubRagdollTest, ImpulsesChangeTheVelocitiesTheirFormSays)
                 expected = 6.0f / total;
             else if (row.share == EShare::Third)
                 expected = 6.0f * 0.3333f / mass;
-            else if (bone == LeftForearm && row.share == EShare::BoneOnly)
+            else if (bone == LForearm && row.share == EShare::BoneOnly)
                 expected = 6.0f / mass;
-            else if (bone == LeftForearm && !row.pinned)
+            else if (bone == LForearm && !row.pinned)
                 expected = 6.0f * 0.3333f;
             EXPECT_NEAR(Body(bone)->getLinearVelocity()(1), expected, 1e-5f);
             EXPECT_NEAR(Body(bone)->getAngularVelocity().length3(), 0.0f, 1e-5f);
         }
         if (row.pinned)
-            Piece().PinBone(LeftForearm, false);
+            Piece().PinBone(LForearm, false);
     }
     // A push away from the centre of mass turns the body as well.
     StopEveryBody();
-    hkVector4f point = Body(LeftForearm)->getCenterOfMassInWorld();
+    hkVector4f point = Body(LForearm)->getCenterOfMassInWorld();
     point(0) += 0.1f;
-    Piece().ApplyImpulse(LeftForearm, HavokVectorToVec3(point), impulse);
-    EXPECT_NEAR(Body(LeftForearm)->getLinearVelocity()(1), 6.0f * 0.3333f, 1e-5f);
-    EXPECT_GT(Body(LeftForearm)->getAngularVelocity()(2), 0.0f);
+    Piece().ApplyImpulse(LForearm, HavokVectorToVec3(point), impulse);
+    EXPECT_NEAR(Body(LForearm)->getLinearVelocity()(1), 6.0f * 0.3333f, 1e-5f);
+    EXPECT_GT(Body(LForearm)->getAngularVelocity()(2), 0.0f);
 }
 
 TEST_F(PhysicsSubRagdollTest, BoneVelocitiesAreSetAndAMovingKeyframedBodyArmsPenetrationControl)
@@ -185,10 +175,10 @@ TEST_F(PhysicsSubRagdollTest, BoneVelocitiesAreSetAndAMovingKeyframedBodyArmsPen
         Vec3 linear, angular;
         bool result, armed;
     } cases[] = {
-        {LeftHand, Vec3(1.0f, 2.0f, 3.0f), Vec3(0.0f, 0.0f, 0.0f), true, true},
-        {LeftHand, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.5f, 0.0f), true, true},
-        {LeftHand, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), true, false},
-        {Bones, Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), false, false},
+        {LHand, Vec3(1.0f, 2.0f, 3.0f), Vec3(0.0f, 0.0f, 0.0f), true, true},
+        {LHand, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.5f, 0.0f), true, true},
+        {LHand, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), true, false},
+        {BoneCount, Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), false, false},
     };
     CPhysicsSubRagdoll& piece = Piece();
     for (const auto& row : cases)
@@ -209,7 +199,7 @@ TEST_F(PhysicsSubRagdollTest, TheMassMultiplierScalesOnceAndSlowMotionOnlyFreePi
     CPhysicsSubRagdoll& piece = Piece();
     piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
     const float total = TotalMass();
-    const float forearm = Body(LeftForearm)->getMass();
+    const float forearm = Body(LForearm)->getMass();
 
     // Multipliers in turn: the masses follow the ratio to the last one.
     for (const float multiplier : {2.0f, 2.0f, 0.5f, 1.0f})
@@ -217,7 +207,7 @@ TEST_F(PhysicsSubRagdollTest, TheMassMultiplierScalesOnceAndSlowMotionOnlyFreePi
         SCOPED_TRACE(multiplier);
         piece.SetMassMultiplier(multiplier);
         EXPECT_FLOAT_EQ(piece.GetMassMultiplier(), multiplier);
-        EXPECT_NEAR(Body(LeftForearm)->getMass(), forearm * multiplier, 1e-5f);
+        EXPECT_NEAR(Body(LForearm)->getMass(), forearm * multiplier, 1e-5f);
         EXPECT_NEAR(piece.GetMass(), total * multiplier, 1e-3f);
     }
     // A multiplier that is not above 0 would zero the masses for good: it is
@@ -228,7 +218,7 @@ TEST_F(PhysicsSubRagdollTest, TheMassMultiplierScalesOnceAndSlowMotionOnlyFreePi
         CWarningLog warnings;
         piece.SetMassMultiplier(refused);
         EXPECT_FLOAT_EQ(piece.GetMassMultiplier(), 1.0f);
-        EXPECT_NEAR(Body(LeftForearm)->getMass(), forearm, 1e-5f);
+        EXPECT_NEAR(Body(LForearm)->getMass(), forearm, 1e-5f);
         ASSERT_EQ(warnings.m_lines.size(), 1u);
         EXPECT_NE(warnings.m_lines[0].find("mass multiplier"), std::string::npos);
     }
@@ -248,10 +238,10 @@ TEST_F(PhysicsSubRagdollTest, TheMassMultiplierScalesOnceAndSlowMotionOnlyFreePi
         piece.SetSlowMotion(0.5f, 4.0f);
         EXPECT_FLOAT_EQ(piece.GetSlowMotionA(), row.slowed ? 0.5f : 0.0f);
         EXPECT_FLOAT_EQ(piece.GetSlowMotionB(), row.slowed ? 4.0f : 0.0f);
-        EXPECT_FLOAT_EQ(SlowMotionFactor(LeftForearm), row.slowed ? 3.0f : 1.0f);
+        EXPECT_FLOAT_EQ(SlowMotionFactor(LForearm), row.slowed ? 3.0f : 1.0f);
         if (row.slowed)
         {
-            EXPECT_NEAR(Body(LeftForearm)->getMass(), forearm * 2.0f * 3.0f, 1e-4f);
+            EXPECT_NEAR(Body(LForearm)->getMass(), forearm * 2.0f * 3.0f, 1e-4f);
             EXPECT_NEAR(piece.GetMass(), total * 2.0f, 1e-3f);
         }
         piece.SetMassMultiplier(1.0f);
@@ -270,38 +260,38 @@ TEST_F(PhysicsSubRagdollTest, LayerOverridesAreStoredPerTypeAndReachBodiesOfTheC
 
     // Another type's layer: only the words change, until that type is set.
     piece.OverrideCollisionLayer(EPL_LevelDynamicRagdoll, CPhysicsSubRagdoll::ST_KEYFRAMED);
-    for (int bone = 0; bone < Bones; ++bone)
+    for (int bone = 0; bone < BoneCount; ++bone)
     {
-        EXPECT_EQ(Layer(bone), free) << bone;
+        EXPECT_EQ(KitLayer(bone), free) << bone;
         EXPECT_EQ(piece.GetBoneHavokLayer(bone), int(free)) << bone;
         EXPECT_EQ(m_ragdoll->GetLayerWord(bone) >> 5 & 31u, dynamicRagdoll) << bone;
     }
     piece.SetType(CPhysicsSubRagdoll::ST_KEYFRAMED);
-    EXPECT_EQ(Layer(LeftHand), dynamicRagdoll);
-    EXPECT_EQ(piece.GetBoneHavokLayer(LeftHand), int(dynamicRagdoll));
+    EXPECT_EQ(KitLayer(LHand), dynamicRagdoll);
+    EXPECT_EQ(piece.GetBoneHavokLayer(LHand), int(dynamicRagdoll));
 
     // The current type, one bone and every bone: a body whose layer was
     // changed by something else keeps it, its stored layer is replaced.
     GPhysicsWorld->m_collisionFilter->SetFilter(
-        Body(LeftHand), CPhysicsCollisionFilter::UpdateHavokLayer(Body(LeftHand)->getCollisionFilterInfo(), shootable),
+        Body(LHand), CPhysicsCollisionFilter::UpdateHavokLayer(Body(LHand)->getCollisionFilterInfo(), shootable),
         false);
-    piece.OverrideCollisionLayer(EPL_RagdollWithRagdoll, CPhysicsSubRagdoll::ST_KEYFRAMED, LeftForearm);
-    EXPECT_EQ(Layer(LeftForearm), withRagdolls);
-    EXPECT_EQ(Layer(RightForearm), dynamicRagdoll);
+    piece.OverrideCollisionLayer(EPL_RagdollWithRagdoll, CPhysicsSubRagdoll::ST_KEYFRAMED, LForearm);
+    EXPECT_EQ(KitLayer(LForearm), withRagdolls);
+    EXPECT_EQ(KitLayer(RForearm), dynamicRagdoll);
     piece.OverrideCollisionLayer(EPL_RagdollWithRagdoll, CPhysicsSubRagdoll::ST_KEYFRAMED);
-    EXPECT_EQ(Layer(RightForearm), withRagdolls);
-    EXPECT_EQ(Layer(LeftHand), shootable);
-    EXPECT_EQ(piece.GetBoneHavokLayer(LeftHand), int(withRagdolls));
+    EXPECT_EQ(KitLayer(RForearm), withRagdolls);
+    EXPECT_EQ(KitLayer(LHand), shootable);
+    EXPECT_EQ(piece.GetBoneHavokLayer(LHand), int(withRagdolls));
     piece.RestoreCollisionLayer();
-    EXPECT_EQ(Layer(LeftHand), withRagdolls);
+    EXPECT_EQ(KitLayer(LHand), withRagdolls);
 
     // An unset piece reads and writes the free type's field.
     piece.SetType(CPhysicsSubRagdoll::ST_UNSET);
-    EXPECT_EQ(piece.GetBoneHavokLayer(LeftHand), int(free));
-    piece.OverrideCollisionLayer(EPL_LevelDynamicRagdoll, CPhysicsSubRagdoll::ST_UNSET, LeftHand);
-    EXPECT_EQ(m_ragdoll->GetLayerWord(LeftHand) & 31u, dynamicRagdoll);
-    EXPECT_EQ(m_ragdoll->GetLayerWord(LeftHand) >> 15, 0u);
-    EXPECT_EQ(Layer(LeftHand), dynamicRagdoll);
+    EXPECT_EQ(piece.GetBoneHavokLayer(LHand), int(free));
+    piece.OverrideCollisionLayer(EPL_LevelDynamicRagdoll, CPhysicsSubRagdoll::ST_UNSET, LHand);
+    EXPECT_EQ(m_ragdoll->GetLayerWord(LHand) & 31u, dynamicRagdoll);
+    EXPECT_EQ(m_ragdoll->GetLayerWord(LHand) >> 15, 0u);
+    EXPECT_EQ(KitLayer(LHand), dynamicRagdoll);
 }
 
 TEST_F(PhysicsSubRagdollTest, CorruptablePiecesAndBodiesOfTheirOwn)
@@ -326,11 +316,11 @@ TEST_F(PhysicsSubRagdollTest, CorruptablePiecesAndBodiesOfTheirOwn)
         piece.SetType(row.type);
         StopEveryBody();
         if (row.pin)
-            piece.PinBone(LeftForearm, true);
-        piece.SetBoneVelocity(LeftForearm, Vec3(row.speed, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+            piece.PinBone(LForearm, true);
+        piece.SetBoneVelocity(LForearm, Vec3(row.speed, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(piece.IsCorruptable(), row.corruptable);
         if (row.pin)
-            piece.PinBone(LeftForearm, false);
+            piece.PinBone(LForearm, false);
     }
 
     // Piece 0 holds the complete instance's bodies; a piece over a clone
@@ -348,11 +338,11 @@ TEST_F(PhysicsSubRagdollTest, CorruptablePiecesAndBodiesOfTheirOwn)
     // A body no bone maps to sets bit 31.
     hkaRagdollInstance* copies = m_ragdoll->GetCompleteInstance()->clone();
     hkArray<hkpRigidBody*> bodies;
-    bodies.pushBack(copies->getRigidBodyOfBone(LeftHand));
-    bodies.pushBack(copies->getRigidBodyOfBone(RightForearm));
+    bodies.pushBack(copies->getRigidBodyOfBone(LHand));
+    bodies.pushBack(copies->getRigidBodyOfBone(RForearm));
     hkArray<int> map;
-    map.setSize(Bones, -1);
-    map[LeftHand] = 0;
+    map.setSize(BoneCount, -1);
+    map[LHand] = 0;
     hkaRagdollInstance* partial =
         new hkaRagdollInstance(bodies, hkArray<hkpConstraintInstance*>(), m_ragdoll->GetRagdollSkeleton(), map);
     copies->removeReference();
@@ -360,7 +350,7 @@ TEST_F(PhysicsSubRagdollTest, CorruptablePiecesAndBodiesOfTheirOwn)
     info.m_ragdollInstance = partial;
     m_ragdoll->GetSubRagdoll(1)->Create(info, CPhysicsSubRagdoll::ST_KEYFRAMED);
     partial->removeReference();
-    EXPECT_EQ(m_ragdoll->GetSubRagdoll(1)->GetPhantomBonesMask(), (1u << 31) | (1u << LeftHand));
+    EXPECT_EQ(m_ragdoll->GetSubRagdoll(1)->GetPhantomBonesMask(), (1u << 31) | (1u << LHand));
     m_ragdoll->DestroySubRagdoll(1);
 }
 } // namespace

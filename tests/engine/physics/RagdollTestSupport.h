@@ -24,18 +24,25 @@
 #include "tools/kitwriter/KitWriter.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
-// The kit writer's fixture as an in-memory kit file of path (its name is
-// appended to files, for the caller to remove) loaded as the physics
-// resource of path, with one reference for the caller; null when it does
-// not load.
-inline CHavokRes* LoadKitFixtureResource(const std::string& path, const char* fixture, std::vector<std::string>& files)
+// What a test changes in a fixture's objects before it is saved.
+using KitFixtureEdit = std::function<void(hkRootLevelContainer&)>;
+
+// The kit writer's fixture (changed by edit, when given) as an in-memory
+// kit file of path (its name is appended to files, for the caller to
+// remove) loaded as the physics resource of path, with one reference for
+// the caller; null when it does not load.
+inline CHavokRes* LoadKitFixtureResource(const std::string& path, const char* fixture, std::vector<std::string>& files,
+                                         const KitFixtureEdit& edit = {})
 {
     hkResource* made = KitWriter::MakeFixture(fixture);
     if (!made)
         return nullptr;
+    if (edit)
+        edit(*made->getContents<hkRootLevelContainer>());
     const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
     made->removeReference();
     const std::string file = path + CHavokRes::HAVOK_EXT;
@@ -113,10 +120,11 @@ protected:
         TGlobalStateTest<CRecordingLogTest>::TearDown();
     }
 
-    // The fixture as the resource of path, released at the end.
-    CHavokRes* LoadFixture(const std::string& path, const char* fixture)
+    // The fixture (changed by edit, when given) as the resource of path,
+    // released at the end.
+    CHavokRes* LoadFixture(const std::string& path, const char* fixture, const KitFixtureEdit& edit = {})
     {
-        CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files);
+        CHavokRes* resource = LoadKitFixtureResource(path, fixture, m_files, edit);
         if (resource)
             m_loaded.push_back(resource);
         return resource;
