@@ -187,11 +187,7 @@ void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
     // shorter while the accumulator was below zero) runs none.
     const float wanted = m_stepLength > 0.0f ? std::floor(m_timeAccumulator / m_stepLength + 0.5f) : 0.0f;
     m_steps = wanted > 0.0f ? uint32_t(wanted) : 0;
-    if (m_steps > maxSteps)
-    {
-        m_slowdownRatio = float(m_steps) / float(maxSteps);
-        m_steps = maxSteps;
-    }
+    m_steps = std::min(m_steps, maxSteps);
 
     if (!halfStepping)
         m_simulatedTime = float(m_steps) * m_stepLength;
@@ -201,8 +197,16 @@ void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
         m_simulatedTime = m_halfStepPhase ? 0.0f : 0.5f * m_stepLength;
     m_invSimulatedTime = m_simulatedTime > 0.0f ? 1.0f / m_simulatedTime : 0.0f;
 
+    // Up to maxSteps steps of a frame that wanted more wait for the next
+    // frames; the rest is dropped. Characters scale their velocity by the
+    // slowdown ratio to make up for the dropped time only: the time still
+    // waiting is simulated when its steps run, and counting it here as well
+    // would speed them up for as long as frames stay long.
     m_timeAccumulator -= m_simulatedTime;
-    m_timeAccumulator = std::clamp(m_timeAccumulator, -m_stepLength, m_stepLength * float(maxSteps));
+    const float carried = m_stepLength * float(maxSteps);
+    if (m_timeAccumulator > carried && m_simulatedTime > 0.0f)
+        m_slowdownRatio = (m_simulatedTime + m_timeAccumulator - carried) / m_simulatedTime;
+    m_timeAccumulator = std::clamp(m_timeAccumulator, -m_stepLength, carried);
 }
 
 // --- Stepping ---

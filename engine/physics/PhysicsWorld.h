@@ -202,7 +202,7 @@ public:
     float m_invSimulatedTime = 0.0f; // 1 / simulated time; 0 when nothing is simulated
     float m_frameTime = 0.0f;        // the last PreTick's argument
     uint32_t m_totalSteps = 0;       // steps run since Init
-    float m_slowdownRatio = 1.0f;    // wanted steps / allowed steps when the frame wanted too many
+    float m_slowdownRatio = 1.0f;    // (simulated + dropped time) / simulated time; 1 unless time was dropped
     bool m_halfStepPhase = true;     // the next half to run is an integration
     bool m_steppedThisFrame = false; // Tick ran at least one step
     hkArray<hkpEntity*> m_pendingEntities;

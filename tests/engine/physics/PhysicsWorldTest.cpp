@@ -171,7 +171,8 @@ TEST_F(PhysicsWorldTest, FrameTimeBecomesWholeSteps)
         {"steady", 60, 1.0f, s60, 1, s60, 1.0f, 0.0f},
         {"steady again", 60, 1.0f, s60, 1, s60, 1.0f, 0.0f},
         {"pause", 60, 1.0f, 0.0f, 0, s60, 1.0f, 0.0f},
-        {"long frame capped", 60, 1.0f, 0.25f, 4, s60, 3.75f, 4.0f * s60},
+        // 15 steps wanted, 4 run, 4 wait, 7 dropped: the ratio makes up the 7.
+        {"long frame capped", 60, 1.0f, 0.25f, 4, s60, 11.0f / 4.0f, 4.0f * s60},
         {"carried steps", 60, 1.0f, 0.0f, 4, s60, 1.0f, 0.0f},
         {"a bit less than a step", 60, 1.0f, 0.6f * s60, 1, s60, 1.0f, -0.4f * s60},
         {"p_fps 30", 30, 1.0f, 1.0f / 30.0f, 1, 1.0f / 30.0f, 1.0f, -0.4f * s60},
@@ -192,6 +193,50 @@ TEST_F(PhysicsWorldTest, FrameTimeBecomesWholeSteps)
             << f.m_name;
         EXPECT_FLOAT_EQ(m_world.m_slowdownRatio, f.m_slowdown) << f.m_name;
         EXPECT_NEAR(m_world.m_timeAccumulator, f.m_accumulator, 1e-6f) << f.m_name;
+    }
+}
+
+// Characters move by the simulated time times the slowdown ratio. Over any
+// run of frames that time and the steps still waiting add up to the frames'
+// time: long frames neither speed characters up nor slow them down.
+TEST_F(PhysicsWorldTest, CharactersCoverTheFrameTimeWhateverTheFrameRate)
+{
+    struct SRun
+    {
+        const char* m_name;
+        int m_fps;
+        int m_maxSteps;
+        std::vector<float> m_frames;
+    };
+    const float clamped = 0.0667f; // the game's longest frame, a bit over four steps at 60
+    const auto repeat = [](std::vector<float> head, float frame, int count)
+    {
+        head.insert(head.end(), size_t(count), frame);
+        return head;
+    };
+    const SRun runs[] = {
+        {"long frames on a slow machine", 60, 4, repeat({}, clamped, 3000)},
+        {"almost half a step behind, then long frames", 60, 4, repeat({0.498f / 60.0f}, clamped, 30)},
+        {"a hitch, then steady frames", 60, 4, repeat({0.25f}, 1.0f / 60.0f, 10)},
+        {"steps too short for the allowed count", 120, 4, repeat({}, clamped, 100)},
+        {"long frames at 120 Hz", 120, 8, repeat({}, clamped, 3000)},
+    };
+    for (const SRun& run : runs)
+    {
+        m_world.m_timeAccumulator = 0.0f;
+        VPhysicsFPS.ForceSet(run.m_fps);
+        VPhysicsMaxSteps.ForceSet(run.m_maxSteps);
+        double frames = 0.0, moved = 0.0;
+        float highest = 1.0f;
+        for (float frame : run.m_frames)
+        {
+            m_world.PreTick(frame);
+            frames += frame;
+            moved += double(m_world.m_simulatedTime) * m_world.m_slowdownRatio;
+            highest = std::max(highest, m_world.m_slowdownRatio);
+        }
+        EXPECT_NEAR(moved + m_world.m_timeAccumulator, frames, 1e-3) << run.m_name << ", most " << highest;
+        EXPECT_LE(m_world.m_timeAccumulator, m_world.m_stepLength * float(run.m_maxSteps) + 1e-6f) << run.m_name;
     }
 }
 
