@@ -8,6 +8,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsConversions.h"
+#include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsRagdollHost.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
@@ -17,6 +18,7 @@
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
@@ -54,6 +56,17 @@ public:
     {
         const CAnimAnimatedSkeleton* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
         return skeleton ? skeleton->GetPose() : nullptr;
+    }
+    // A static mesh's physics body, its entity's world transform brought up
+    // to date first; null for other entities and meshes without physics.
+    hkpRigidBody* GetStaticMeshBody(CEntity* entity) override
+    {
+        CEntityStaticMesh* mesh = entity ? entity->As<CEntityStaticMesh>() : nullptr;
+        CPhysicsObject* object = mesh ? mesh->GetPhysicsObject() : nullptr;
+        hkpRigidBody* body = object ? object->GetHavokRigidBody() : nullptr;
+        if (body && mesh->m_transformId != -1 && GTransformManager && GTransformManager->IsDirty(mesh->m_transformId))
+            GTransformManager->UpdateResursiveNoCheck(mesh->m_transformId);
+        return body;
     }
 };
 

@@ -1,6 +1,6 @@
 // Kit constraints over Bullet joints: ball and socket over
-// btPoint2PointConstraint, the limited hinge over btHingeConstraint (with a
-// motor row of our own when powered), and
+// btPoint2PointConstraint, the limited hinge over btHingeConstraint on the
+// data's own frames (with a motor row of our own when powered), and
 // breaking through Bullet's breaking impulse threshold, which disables the
 // joint; the world reports that after the step.
 
@@ -33,15 +33,70 @@ hkVector4f kitConstraintsDirToBody(const hkTransformf& body, const hkVector4f& w
     local.setRotatedInverseDir(body.getRotation(), worldDir);
     return local;
 }
+
+btVector3 kitUnitOrZero(const btVector3& v) { return v.length2() > 1e-12f ? v.normalized() : btVector3(0, 0, 0); }
+
+// A unit vector normal to the axis; zero for an axis of no length.
+hkVector4f kitHingePerpendicular(const hkVector4f& axis)
+{
+    const btVector3 n = kitUnitOrZero(hkKitToBullet(axis));
+    if (n.isZero())
+        return hkVector4f();
+    btVector3 p;
+    btVector3 q;
+    btPlaneSpace1(n, p, q);
+    return hkKitFromBullet(p);
+}
+
+// Perpendiculars for axes given in body space, where nothing says how the
+// bodies stood: A's is its x axis made normal to its axis (z when the axis
+// lies along x), B's that one turned by the shortest arc from A's axis to
+// B's. The angle is then zero where the bodies' spaces coincide.
+void kitHingeBodyPerpendiculars(const hkVector4f& axisA, const hkVector4f& axisB, hkVector4f& perpA, hkVector4f& perpB)
+{
+    const btVector3 a = kitUnitOrZero(hkKitToBullet(axisA));
+    const btVector3 b = kitUnitOrZero(hkKitToBullet(axisB));
+    if (a.isZero() || b.isZero())
+    {
+        perpA = hkVector4f();
+        perpB = hkVector4f();
+        return;
+    }
+    const btVector3 x(1, 0, 0);
+    const btScalar along = a.dot(x);
+    btVector3 p;
+    if (along >= 1.0f - SIMD_EPSILON)
+        p = btVector3(0, 0, -1);
+    else if (along <= -1.0f + SIMD_EPSILON)
+        p = btVector3(0, 0, 1);
+    else
+        p = a.cross(x).cross(a).normalized();
+    perpA = hkKitFromBullet(p);
+    perpB = hkKitFromBullet(quatRotate(shortestArcQuat(a, b), p));
+}
+
+// A hinge frame in one body: columns the perpendicular, the axis across
+// it and the axis; origin the pivot. Bullet's hinge angle is A's turn
+// about its axis from where the two frames line up.
+btTransform kitHingeFrame(const hkVector4f& pivot, const hkVector4f& axis, const hkVector4f& perpendicular)
+{
+    const btVector3 z = kitUnitOrZero(hkKitToBullet(axis));
+    btVector3 x = hkKitToBullet(perpendicular);
+    x = kitUnitOrZero(x - z * x.dot(z));
+    const btVector3 y = z.cross(x);
+    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    return btTransform(basis, hkKitToBullet(pivot));
+}
+
 // A limited hinge with a motor: Bullet's hinge (its rows, limit and angle)
 // and one more row, while the motor is enabled, that drives the angle
 // towards the data's target.
 class KitPoweredHinge final : public btHingeConstraint
 {
 public:
-    KitPoweredHinge(btRigidBody& a, btRigidBody& b, const hkpLimitedHingeConstraintData& data)
-        : btHingeConstraint(a, b, hkKitToBullet(data.getPivotA()), hkKitToBullet(data.getPivotB()),
-                            hkKitToBullet(data.getAxisA()), hkKitToBullet(data.getAxisB()))
+    KitPoweredHinge(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+                    const hkpLimitedHingeConstraintData& data)
+        : btHingeConstraint(a, b, frameA, frameB)
         , m_data(data)
     {
         // Whether turning A about its axis raises Bullet's angle or lowers it.
@@ -119,6 +174,11 @@ void hkpLimitedHingeConstraintData::setInWorldSpace(const hkTransformf& bodyATra
     m_pivotB = kitConstraintsToBody(bodyBTransform, pivot);
     m_axisA = kitConstraintsDirToBody(bodyATransform, axis);
     m_axisB = kitConstraintsDirToBody(bodyBTransform, axis);
+    // One world perpendicular seen from both bodies: the angle is zero at
+    // these poses whatever the bodies' rotations.
+    const hkVector4f perpendicular = kitHingePerpendicular(axis);
+    m_perpA = kitConstraintsDirToBody(bodyATransform, perpendicular);
+    m_perpB = kitConstraintsDirToBody(bodyBTransform, perpendicular);
 }
 
 void hkpLimitedHingeConstraintData::setInBodySpace(const hkVector4f& pivotA, const hkVector4f& pivotB,
@@ -128,6 +188,7 @@ void hkpLimitedHingeConstraintData::setInBodySpace(const hkVector4f& pivotA, con
     m_pivotB = pivotB;
     m_axisA = axisA;
     m_axisB = axisB;
+    kitHingeBodyPerpendiculars(axisA, axisB, m_perpA, m_perpB);
 }
 
 hkpLimitedHingeConstraintData::hkpLimitedHingeConstraintData(const hkpLimitedHingeConstraintData& other)
@@ -136,6 +197,8 @@ hkpLimitedHingeConstraintData::hkpLimitedHingeConstraintData(const hkpLimitedHin
     , m_pivotB(other.m_pivotB)
     , m_axisA(other.m_axisA)
     , m_axisB(other.m_axisB)
+    , m_perpA(other.m_perpA)
+    , m_perpB(other.m_perpB)
     , m_minAngle(other.m_minAngle)
     , m_maxAngle(other.m_maxAngle)
     , m_breachImpulse(other.m_breachImpulse)
@@ -159,9 +222,7 @@ void hkpLimitedHingeConstraintData::setMotor(hkpConstraintMotor* motor)
 hkReal hkpLimitedHingeConstraintData::getAngleOfBodies(const hkQuaternionf& bodyAInBodyB) const
 {
     // Bullet's own measure over a hinge of the same frames.
-    btHingeConstraint hinge(btTypedConstraint::getFixedBody(), btTypedConstraint::getFixedBody(),
-                            hkKitToBullet(m_pivotA), hkKitToBullet(m_pivotB), hkKitToBullet(m_axisA),
-                            hkKitToBullet(m_axisB));
+    btHingeConstraint hinge(btTypedConstraint::getFixedBody(), btTypedConstraint::getFixedBody(), frameA(), frameB());
     return hinge.getHingeAngle(btTransform(hkKitToBullet(bodyAInBodyB)), btTransform::getIdentity());
 }
 
@@ -169,12 +230,18 @@ hkpConstraintData* hkpLimitedHingeConstraintData::clone() const { return new hkp
 
 btTypedConstraint* hkpLimitedHingeConstraintData::createBulletConstraint(btRigidBody& a, btRigidBody& b) const
 {
-    btHingeConstraint* hinge = m_motor ? new KitPoweredHinge(a, b, *this)
-                                       : new btHingeConstraint(a, b, hkKitToBullet(m_pivotA), hkKitToBullet(m_pivotB),
-                                                               hkKitToBullet(m_axisA), hkKitToBullet(m_axisB));
+    // The frames come from the data, not from where the bodies stand now:
+    // the zero angle stays where the frames were set.
+    btHingeConstraint* hinge = m_motor ? new KitPoweredHinge(a, b, frameA(), frameB(), *this)
+                                       : new btHingeConstraint(a, b, frameA(), frameB());
+    // Bullet's angle has the data's sign (A's turn about A's axis).
     hinge->setLimit(m_minAngle, m_maxAngle);
     return hinge;
 }
+
+btTransform hkpLimitedHingeConstraintData::frameA() const { return kitHingeFrame(m_pivotA, m_axisA, m_perpA); }
+
+btTransform hkpLimitedHingeConstraintData::frameB() const { return kitHingeFrame(m_pivotB, m_axisB, m_perpB); }
 
 // ---- breakable
 

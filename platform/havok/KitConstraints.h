@@ -23,6 +23,7 @@
 #include "platform/havok/KitBase.h"
 #include "platform/havok/KitMath.h"
 
+class btTransform;
 class btTypedConstraint;
 class hkpConstraintInstance;
 class hkpConstraintMotor;
@@ -73,9 +74,13 @@ private:
 };
 
 // A hinge about an axis with an angle range (from -pi to pi unless set).
-// The angle is A's turn about the axis relative to B, zero where the bodies
-// stood when the frames were set. With a motor it is powered: the enabled
-// motor drives the angle towards the target angle.
+// The angle is A's turn about the axis relative to B (positive by the right
+// hand about the axis), zero where the bodies stood when the frames were
+// set in world space, whatever their rotations. Frames set in body space
+// carry no such pose: their zero is where the bodies' spaces coincide when
+// the axes match (more generally, A's x axis made normal to A's axis lines
+// up with that turned onto B's axis by the shortest arc). With a motor it
+// is powered: the enabled motor drives the angle towards the target angle.
 class hkpLimitedHingeConstraintData final : public hkpConstraintData
 {
 public:
@@ -118,10 +123,18 @@ public:
     btTypedConstraint* createBulletConstraint(btRigidBody& a, btRigidBody& b) const override;
 
 private:
+    // The hinge's frame in each body (Bullet's hinge frames).
+    btTransform frameA() const;
+    btTransform frameB() const;
+
     hkVector4f m_pivotA;
     hkVector4f m_pivotB;
     hkVector4f m_axisA{1.0f, 0.0f, 0.0f};
     hkVector4f m_axisB{1.0f, 0.0f, 0.0f};
+    // A direction normal to the axis in each body, the two lined up at
+    // angle 0.
+    hkVector4f m_perpA{0.0f, 0.0f, -1.0f};
+    hkVector4f m_perpB{0.0f, 0.0f, -1.0f};
     hkReal m_minAngle = -3.14159265f;
     hkReal m_maxAngle = 3.14159265f;
     hkReal m_breachImpulse = 3.40282347e38f;

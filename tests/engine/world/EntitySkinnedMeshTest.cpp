@@ -9,11 +9,13 @@
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
+#include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -23,6 +25,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitBody.h"
+#include "platform/havok/KitConstraints.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
 #include "tests/support/PipeMessages.h"
@@ -1248,5 +1251,69 @@ TEST_F(EntitySkinnedMeshState, ADamagedRecordIsRefusedAndChangesNothing)
     EXPECT_TRUE(empty.IsTable());
     EXPECT_EQ(empty.GetSize(), 0);
     EXPECT_FALSE(plain->DeserializeRagdollState(good));
+}
+// The figure's ragdoll reaches a static mesh's physics body through the
+// entity's ragdoll host: its head is hinged to it and hangs there; an
+// entity that is no static mesh with a physics object is refused.
+TEST_F(EntitySkinnedMesh, ARagdollBoneIsHingedToAStaticMeshsPhysicsBody)
+{
+    AddRagdollFigure("data\\tests\\figure");
+    CSkinnedProbe* mesh = new CSkinnedProbe();
+    ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
+    mesh->Attach(World());
+    mesh->EnableRagdoll();
+    CPhysicsRagdoll* ragdoll = mesh->GetRagdoll();
+    ASSERT_NE(ragdoll, nullptr);
+    hkpRigidBody* head = ragdoll->GetRigidBodyForRagdollBone(2);
+    ASSERT_NE(head, nullptr);
+
+    auto* wall = new CEntityStaticMesh();
+    auto* blocker = new CPhysicsObjectStatic();
+    blocker->InitBlocker(Vec3(1.0f, 1.0f, 1.0f), Vec3(0.0f, 5.0f, 0.0f), Quaternion::Identity(), EPL_LevelStatic);
+    wall->SetPhysicsObject(blocker);
+    wall->Attach(World());
+    auto* bare = new CEntityStaticMesh();
+    bare->Attach(World());
+
+    const hkVector4f at = head->getPosition();
+    Vec3 pivot(at(0), at(1), at(2));
+    for (CEntity* refused : {static_cast<CEntity*>(bare), static_cast<CEntity*>(mesh)})
+    {
+        Vec3 axis(0.0f, 0.0f, 2.0f);
+        EXPECT_EQ(ragdoll->CreateConstrain(2, refused, pivot, axis, 0.0f), 0);
+        EXPECT_EQ(axis.z, 2.0f);
+    }
+    Vec3 axis(0.0f, 0.0f, 2.0f);
+    EXPECT_EQ(ragdoll->CreateConstrain(2, wall, pivot, axis, 0.0f), 1);
+    EXPECT_EQ(axis.z, 1.0f);
+    World()->m_physicsWorld.PostTransformTick();
+    ASSERT_EQ(head->getNumConstraints(), 2); // the neck and the hinge
+    const hkpConstraintInstance* hinge = head->getConstraint(1);
+    EXPECT_EQ(hinge->getData()->getType(), hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE);
+    EXPECT_EQ(hinge->getEntityA(), head);
+    EXPECT_EQ(hinge->getEntityB(), blocker->GetHavokRigidBody());
+
+    // A second under gravity: the rest of the figure hangs from the head,
+    // which stays by the pivot (sagging a little, as Bullet's joints do under
+    // a load with few solver iterations) where free it would fall metres.
+    const hkVector4f pelvisStart = ragdoll->GetRigidBodyForRagdollBone(0)->getPosition();
+    CPhysicsWorld& physics = World()->m_physicsWorld;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        physics.PreTick(1.0f / 60.0f);
+        physics.Tick();
+        physics.PostTick();
+        physics.PostTransformTick();
+    }
+    EXPECT_LT(head->getPosition().distanceTo3(at), 0.25f);
+    EXPECT_LT(ragdoll->GetRigidBodyForRagdollBone(0)->getPosition()(2), pelvisStart(2) - 0.1f) << "the body is free";
+
+    mesh->Detach(World());
+    World()->DestroyEntity(mesh);
+    wall->Detach(World());
+    World()->DestroyEntity(wall);
+    bare->Detach(World());
+    World()->DestroyEntity(bare);
+    World()->DeletePendingEntities();
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/havok/KitRagdollControllers.h"
 #include "platform/havok/KitRagdollInstance.h"
 #include "tests/platform/havok/KitTestStart.h"
+#include "tests/platform/havok/KitTurns.h"
 #include "tests/platform/havok/KitWorldScene.h"
 
 #include <cmath>
@@ -19,15 +20,6 @@ namespace
 class KitRagdoll : public CKitTest
 {
 };
-
-hkQuaternionf KitTurn(const hkVector4f& axis, hkReal angle)
-{
-    hkVector4f unit = axis;
-    unit.normalize3();
-    hkQuaternionf turn;
-    turn.setAxisAngle(unit, angle);
-    return turn;
-}
 
 hkQsTransformf KitQs(const hkVector4f& translation, const hkQuaternionf& rotation = hkQuaternionf::getIdentity())
 {
