@@ -1,8 +1,8 @@
 // The sample humanoid's ragdoll state record in a world that ticks: the
 // humanoid cut at an arm (with a stump), at the middle of a leg and again at
 // the cut arm's forearm, pinned, with entities held at its bone
-// attachments, moved by a few ticks, saved, and restored into a fresh
-// entity: the same parts, pieces, pins, stump and attachments, the same
+// attachments, moved by a few ticks, the leg's piece taken out of the world,
+// saved, and restored into a fresh entity: the same parts, pieces, pins, stump and attachments, the same
 // pose, and after a few more ticks the pose the original reached, but for
 // what the velocities it had (which the record does not keep) account for.
 #include "engine/animation/AnimationStandIn.h"
@@ -29,7 +29,6 @@ using namespace SkinnedMeshTest;
 
 namespace
 {
-constexpr const char* HumanoidPath = "data\\tests\\humanoid";
 
 // Attachments of the humanoid's animation skeleton and their bones: the
 // left hand (to the forearm piece), the left upper arm (stump), the right
@@ -78,13 +77,6 @@ TBodies Bodies(CPhysicsRagdoll& ragdoll)
         }
     }
     return bodies;
-}
-
-float Distance(const hkVector4f& a, const hkVector4f& b)
-{
-    hkVector4f d;
-    d.setSub(a, b);
-    return std::sqrt(d.lengthSquared3());
 }
 
 float Length(const hkVector4f& v) { return std::sqrt(v.lengthSquared3()); }
@@ -255,6 +247,9 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     EXPECT_EQ(ragdoll->GetSubRagdoll(3)->GetPinnedBone(), LHand);
     EXPECT_EQ(ragdoll->GetSubRagdoll(1)->GetPinnedBone(), -1);
     Tick(Before);
+    // The leg's middle piece leaves the world and stays where it was.
+    CEntitySkinnedMesh* thigh = original->GetParts()[1].m_entity;
+    ASSERT_TRUE(original->DetachDisjoinedPart(thigh->GetId()));
     // The cuts' joints (the arm's, the forearm's and the leg's two around the
     // middle piece) stay out of the world.
     const std::vector<int> joints = JointsInWorld(*ragdoll);
@@ -265,9 +260,11 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     const std::vector<std::string> pieces = Pieces(*ragdoll);
     const std::string parts = Parts(*original);
     const std::vector<std::string> owners = AttachmentOwners(original);
-    EXPECT_EQ(owners, (std::vector<std::string>{"hand_prop answered by 3, held by 3", "elbow answered by 0, held by 1",
-                                                "holster answered by 2, held by 2", "belt answered by 0, held by 0"}))
-        << "the upper arm's attachment is answered by the stump";
+    // The upper arm's attachment is answered by the stump; the leg's piece,
+    // out of the world, has no attachment transforms.
+    EXPECT_EQ(owners,
+              (std::vector<std::string>{"hand_prop answered by 3, held by 3", "elbow answered by 0, held by 1",
+                                        "holster answered by -1, held by -1", "belt answered by 0, held by 0"}));
     // The free upper arm fell, the pinned hand and spine stayed.
     EXPECT_LT(savedBodies.at({1, LUpperArm}).linear(2), -1.0f);
     EXPECT_EQ(Length(savedBodies.at({3, LHand}).linear), 0.0f);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,16 @@ namespace SkinnedMeshTest
 // The humanoid's ragdoll bones.
 inline constexpr int Pelvis = 0, Spine = 1, Head = 2, LUpperArm = 3, LForearm = 4, LHand = 5, RUpperArm = 6, LThigh = 9,
                      RThigh = 12, RCalf = 13, RFoot = 14, HumanoidBones = 15;
+
+// The path of the humanoid's kit file, which the tests add.
+inline constexpr const char* HumanoidPath = "data\\tests\\humanoid";
+
+inline float Distance(const hkVector4f& a, const hkVector4f& b)
+{
+    hkVector4f d;
+    d.setSub(a, b);
+    return std::sqrt(d.lengthSquared3());
+}
 
 // The fixture's bytes as a kit file; edit changes the fixture's objects
 // before they are written. Empty when the fixture is unknown.
@@ -112,14 +123,14 @@ protected:
         AddFile(path + ".hkt", bytes);
     }
 
-    // A mesh with the skeleton and ragdoll of the kit file at path, attached
-    // at the place given.
+    // A mesh with the skeleton (and the ragdoll, when asked) of the kit file
+    // at path, attached at the place given.
     CSkinnedProbe* Make(const char* path, const Vec3& position = Vec3(0.0f, 0.0f, 0.0f),
-                        const Quaternion& rotation = Quaternion::Identity())
+                        const Quaternion& rotation = Quaternion::Identity(), bool withRagdoll = true)
     {
         auto* mesh = new CSkinnedProbe();
         m_meshes.push_back(mesh);
-        EXPECT_TRUE(mesh->Create(String(path), String(), String(path), String()));
+        EXPECT_TRUE(mesh->Create(String(path), String(), String(withRagdoll ? path : ""), String()));
         mesh->Attach(World());
         mesh->SetLocalTransform(position, rotation);
         return mesh;
