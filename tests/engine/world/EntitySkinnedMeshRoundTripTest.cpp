@@ -152,6 +152,33 @@ std::string Parts(const CEntitySkinnedMesh& mesh)
     return text + ")";
 }
 
+// The world matrices of mesh and its parts in the world, by piece.
+std::map<int, Matrix> Places(const CEntitySkinnedMesh& mesh)
+{
+    std::map<int, Matrix> places;
+    if (mesh.m_transformId != -1)
+    {
+        GTransformManager->UpdateResursive(mesh.m_transformId);
+        places[mesh.GetSubRagdollId()] = GTransformManager->GetWorldMatrix(mesh.m_transformId);
+    }
+    for (const CEntitySkinnedMesh::CPart& part : mesh.GetParts())
+        places.merge(Places(*part.m_entity));
+    return places;
+}
+
+void ExpectSameMatrices(const std::map<int, Matrix>& actual, const std::map<int, Matrix>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (const auto& [piece, want] : expected)
+    {
+        ASSERT_EQ(actual.count(piece), 1u) << "piece " << piece;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(actual.at(piece)(row, column), want(row, column), 1e-4f)
+                    << "piece " << piece << " row " << row << " column " << column;
+    }
+}
+
 // The piece of the entity among mesh and its parts whose skeleton holds the
 // attachment transform; -1 for none.
 int PieceOfAttachmentTransform(const CEntitySkinnedMesh& mesh, int transform)
@@ -188,11 +215,11 @@ protected:
         CSkinnedRagdollTest::TearDown();
     }
 
-    // The humanoid at a place of its own, its ragdoll free, with the
+    // The humanoid at the place given, its ragdoll free, with the
     // attachments and an entity held at each.
-    CSkinnedProbe* Humanoid()
+    CSkinnedProbe* Humanoid(const Vec3& position, const Quaternion& rotation)
     {
-        CSkinnedProbe* mesh = Make(HumanoidPath, Vec3(1.0f, 2.0f, 0.0f), Quaternion(0.9659258f, 0.0f, 0.0f, 0.258819f));
+        CSkinnedProbe* mesh = Make(HumanoidPath, position, rotation);
         for (const auto& attachment : Attachments)
         {
             CAnimAttachment* made = mesh->GetSkeleton()->AddAttachment(
@@ -233,7 +260,7 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
 {
     constexpr int Before = 20; // ticks before the save
     constexpr int After = 3;   // ticks compared after it
-    CSkinnedProbe* original = Humanoid();
+    CSkinnedProbe* original = Humanoid(Vec3(1.0f, 2.0f, 0.0f), Quaternion(0.9659258f, 0.0f, 0.0f, 0.258819f));
     CPhysicsRagdoll* ragdoll = original->GetRagdoll();
     ASSERT_NE(ragdoll, nullptr);
 
@@ -243,6 +270,10 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     ASSERT_EQ(original->SplitRagdollAtMiddle(RThigh, RCalf), 2);
     CEntitySkinnedMesh* arm = original->GetParts()[0].m_entity;
     ASSERT_EQ(arm->SplitRagdollAtBone(LForearm, 0), 3);
+    // The humanoid moves on, its parts stay: the record places them.
+    const Vec3 movedTo(-1.0f, 0.5f, 0.25f);
+    const Quaternion turnedTo(0.8660254f, 0.0f, 0.0f, -0.5f);
+    original->SetLocalTransform(movedTo, turnedTo);
     original->PinRagdollBone(Spine, true);
     EXPECT_EQ(ragdoll->GetSubRagdoll(3)->GetPinnedBone(), LHand);
     EXPECT_EQ(ragdoll->GetSubRagdoll(1)->GetPinnedBone(), -1);
@@ -260,6 +291,8 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     const std::vector<std::string> pieces = Pieces(*ragdoll);
     const std::string parts = Parts(*original);
     const std::vector<std::string> owners = AttachmentOwners(original);
+    const std::map<int, Matrix> places = Places(*original);
+    EXPECT_EQ(places.count(2), 0u) << "the leg's piece is out of the world";
     // The upper arm's attachment is answered by the stump; the leg's piece,
     // out of the world, has no attachment transforms.
     EXPECT_EQ(owners,
@@ -273,12 +306,13 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     const TBodies movedOn = Bodies(*ragdoll);
     original->Detach(World());
 
-    CSkinnedProbe* fresh = Humanoid();
+    CSkinnedProbe* fresh = Humanoid(movedTo, turnedTo);
     ASSERT_TRUE(fresh->DeserializeRagdollState(saved));
     CPhysicsRagdoll* restored = fresh->GetRagdoll();
     EXPECT_EQ(Pieces(*restored), pieces);
     EXPECT_EQ(Parts(*fresh), parts);
     EXPECT_EQ(AttachmentOwners(fresh), owners);
+    ExpectSameMatrices(Places(*fresh), places);
     {
         SCOPED_TRACE("restored");
         ExpectSamePlaces(Bodies(*restored), savedBodies, 1e-3f, 1e-3f, 0.0f);
