@@ -1,10 +1,12 @@
 // The sample humanoid's ragdoll state record in a world that ticks: the
 // humanoid cut at an arm (with a stump), at the middle of a leg and again at
 // the cut arm's forearm, pinned, with entities held at its bone
-// attachments, moved by a few ticks, the leg's piece taken out of the world,
-// saved, and restored into a fresh entity: the same parts, pieces, pins, stump and attachments, the same
-// pose, and after a few more ticks the pose the original reached, but for
-// what the velocities it had (which the record does not keep) account for.
+// attachments, moved on from its parts by a few ticks, the leg's piece taken
+// out of the world, saved, and restored into a fresh entity: the same parts
+// and their places, pieces, pins, stump and attachments, the same pose, and
+// after a few more ticks the pose the original reached, but for what the
+// velocities it had (which the record does not keep) account for. A part
+// cut again before the world took its first cut keeps the joint out.
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
@@ -29,7 +31,6 @@ using namespace SkinnedMeshTest;
 
 namespace
 {
-
 // Attachments of the humanoid's animation skeleton and their bones: the
 // left hand (to the forearm piece), the left upper arm (stump), the right
 // thigh (the leg's middle piece) and the pelvis (stays).
@@ -284,7 +285,7 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
     // The cuts' joints (the arm's, the forearm's and the leg's two around the
     // middle piece) stay out of the world.
     const std::vector<int> joints = JointsInWorld(*ragdoll);
-    EXPECT_EQ(joints, (std::vector<int>{Spine, Head, LHand, RUpperArm, 7, 8, LThigh, 10, 11, RFoot}));
+    EXPECT_EQ(joints, (std::vector<int>{Spine, Head, LHand, RUpperArm, RForearm, RHand, LThigh, LCalf, LFoot, RFoot}));
 
     const CScriptObject saved = original->SerializeRagdollState();
     const TBodies savedBodies = Bodies(*ragdoll);
@@ -329,6 +330,7 @@ TEST_F(EntitySkinnedMeshRoundTrip, TheHumanoidCutPinnedAndMovedComesBackInAFresh
         EXPECT_LE(Distance(restoredOn.at(pinned).position, savedBodies.at(pinned).position), 1e-4f)
             << "pinned bone " << pinned.second;
 }
+
 // A part is cut again in the frame of its own cut, before the world adds
 // what was queued: the second cut's joint stays out of the world, and the
 // part's bodies are not queued a second time.

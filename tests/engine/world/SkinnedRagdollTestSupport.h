@@ -33,8 +33,8 @@
 namespace SkinnedMeshTest
 {
 // The humanoid's ragdoll bones.
-inline constexpr int Pelvis = 0, Spine = 1, Head = 2, LUpperArm = 3, LForearm = 4, LHand = 5, RUpperArm = 6, LThigh = 9,
-                     RThigh = 12, RCalf = 13, RFoot = 14, HumanoidBones = 15;
+inline constexpr int Pelvis = 0, Spine = 1, Head = 2, LUpperArm = 3, LForearm = 4, LHand = 5, RUpperArm = 6,
+                     RForearm = 7, RHand = 8, LThigh = 9, LCalf = 10, LFoot = 11, RThigh = 12, RCalf = 13, RFoot = 14;
 
 // The path of the humanoid's kit file, which the tests add.
 inline constexpr const char* HumanoidPath = "data\\tests\\humanoid";
