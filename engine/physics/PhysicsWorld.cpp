@@ -326,7 +326,11 @@ void CPhysicsWorld::AddEntity(hkpEntity* body)
 
 void CPhysicsWorld::AddEntityBatch(hkpEntity* const* bodies, int count)
 {
-    m_pendingEntities.reserve(std::max(2 * m_pendingEntities.getCapacity(), m_pendingEntities.getSize() + count));
+    // Grows only when the batch does not fit: the block outlives the queue,
+    // and doubling it for every batch would soon overflow its size.
+    const int needed = m_pendingEntities.getSize() + count;
+    if (needed > m_pendingEntities.getCapacity())
+        m_pendingEntities.reserve(std::max(2 * m_pendingEntities.getCapacity(), needed));
     for (int i = 0; i < count; ++i)
     {
         bodies[i]->addReference();

@@ -22,6 +22,7 @@
 #include "engine/world/World.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
+#include "platform/havok/KitRagdollInstance.h"
 
 #include <cstring>
 
@@ -71,6 +72,21 @@ public:
 };
 
 CSkinnedMeshRagdollHost GRagdollHost;
+
+// Whether a body of the ragdoll's own (not the parent's bone body a linked
+// ragdoll hangs on) that the piece simulates is in the physics world or
+// queued for it.
+bool OwnBodiesInWorld(const CPhysicsRagdoll& ragdoll, const CPhysicsSubRagdoll& piece)
+{
+    const hkaRagdollInstance* instance = piece.GetRagdollInstance();
+    const hkaRagdollInstance* complete = ragdoll.GetCompleteInstance();
+    if (!instance || !complete || !GPhysicsWorld)
+        return false;
+    for (hkpRigidBody* body : instance->getRigidBodyArray())
+        if (complete->getRigidBodyArray().indexOf(body) >= 0 && GPhysicsWorld->IsAddedToWorld(body))
+            return true;
+    return false;
+}
 } // namespace
 
 CEntitySkinnedMesh::CEntitySkinnedMesh()
@@ -197,7 +213,12 @@ void CEntitySkinnedMesh::Attach(CWorld* world)
     CEntityRenderable::Attach(world);
     if (m_ragdoll)
     {
-        m_ragdoll->AttachSubRagdoll(m_subRagdollId);
+        // A part made by a split shows bodies the split left in the world:
+        // adding them again would queue its joints twice, and a cut made
+        // before the queue empties would leave one of them to be added.
+        const CPhysicsSubRagdoll* sub = GetOwnSubRagdoll();
+        if (sub && !OwnBodiesInWorld(*m_ragdoll, *sub))
+            m_ragdoll->AttachSubRagdoll(m_subRagdollId);
         for (CPart& part : m_parts)
             if (part.m_attached && part.m_entity)
                 part.m_entity->Attach(world);

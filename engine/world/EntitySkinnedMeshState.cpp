@@ -140,6 +140,19 @@ CScriptObject CEntitySkinnedMesh::SerializeRagdollState()
     const int bones = skeleton->m_bones.getSize();
     std::vector<hkQsTransformf> pose(static_cast<size_t>(bones));
     sub->GetPoseLocalSpace(pose.data());
+    // A stump is a body of no bone of the piece's instance: its place comes
+    // from the world-space pose, else the restore would put it at the
+    // piece's origin.
+    if (const uint32_t stumps = sub->GetAttachmentMask())
+    {
+        std::vector<hkQsTransformf> world(static_cast<size_t>(bones));
+        sub->GetPoseWorldSpace(world.data());
+        hkQsTransformf modelFromWorld;
+        modelFromWorld.setInverse(sub->GetWorldTransform());
+        for (int bone = 0; bone < bones; ++bone)
+            if (stumps & CPhysicsRagdoll::BoneBit(bone))
+                pose[size_t(bone)].setMul(modelFromWorld, world[size_t(bone)]);
+    }
     CScriptObject boneTransforms = CScriptObject::CreateArray(7 * bones);
     for (int bone = 0; bone < bones; ++bone)
         WriteTransform(boneTransforms, 7 * bone, pose[size_t(bone)]);

@@ -447,6 +447,29 @@ TEST_F(PhysicsWorldTest, AdditionsWaitForPostTransformTickRemovalsActAtOnce)
     joint->removeReference();
 }
 
+// Batch after batch, frame after frame: the queue's block, which outlives
+// the frame, grows only when a batch does not fit.
+TEST_F(PhysicsWorldTest, BatchesQueuedFrameAfterFrameKeepTheQueueAsLargeAsNeeded)
+{
+    hkpRigidBody* a = NewBox(0.0f, 0.0f, 0.0f);
+    hkpRigidBody* b = NewBox(2.0f, 0.0f, 0.0f);
+    hkpRigidBody* c = NewBox(4.0f, 0.0f, 0.0f);
+    hkpEntity* const batch[] = {a, b, c};
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        m_world.AddEntityBatch(batch, 3);
+        m_world.RemoveEntityBatch(batch, 3);
+        m_world.PostTransformTick();
+    }
+    EXPECT_EQ(m_world.m_pendingEntities.getCapacity(), 3);
+    EXPECT_EQ(c->getReferenceCount(), 1) << "every queued reference given back";
+    m_world.AddEntity(a);
+    m_world.AddEntityBatch(batch, 3);
+    EXPECT_EQ(m_world.m_pendingEntities.getCapacity(), 6) << "a batch that does not fit doubles the room";
+    m_world.RemoveEntityBatch(batch, 3);
+    m_world.RemoveEntity(a);
+}
+
 TEST_F(PhysicsWorldTest, RemovingAQueuedBodyDropsItsQueuedConstraints)
 {
     hkpRigidBody* a = NewBox(0.0f, 0.0f, 0.0f);

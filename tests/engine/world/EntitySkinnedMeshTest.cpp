@@ -28,6 +28,7 @@
 #include "platform/havok/KitConstraints.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
+#include "tests/engine/world/SkinnedRagdollTestSupport.h"
 #include "tests/support/PipeMessages.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
@@ -110,21 +111,9 @@ protected:
     // one file for the skeleton and the ragdoll of a mesh.
     void AddRagdollFigure(const std::string& path)
     {
-        hkResource* made = KitWriter::MakeFixture("ragdoll");
-        ASSERT_NE(made, nullptr);
-        const hkRootLevelContainer& fixture = *made->getContents<hkRootLevelContainer>();
-        auto* animation = static_cast<hkaSkeleton*>(fixture.findObjectByName("Anim"));
-        ASSERT_NE(animation, nullptr);
-        auto* container = new hkaAnimationContainer();
-        container->addSkeleton(animation);
-        hkRootLevelContainer root = fixture;
-        root.m_namedVariants.pushBack(
-            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
-        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(root);
-        container->removeReference();
-        made->removeReference();
+        const std::string bytes = RagdollKitFile("ragdoll", "Anim");
         ASSERT_FALSE(bytes.empty());
-        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
+        AddFile(path + ".hkt", bytes);
     }
 
     // An attached mesh over the skeleton at path.
