@@ -206,6 +206,18 @@ protected:
         m_level.clear();
     }
 
+    // Every live piece out of the world, then the ragdoll freed.
+    void DropRagdoll(std::unique_ptr<CPhysicsRagdoll>& ragdoll)
+    {
+        for (unsigned id = 0; ragdoll && id < ragdoll->GetSubRagdollCount(); ++id)
+        {
+            if (ragdoll->GetSubRagdoll(id)->GetType() != CPhysicsSubRagdoll::ST_UNSET)
+                ragdoll->DetachSubRagdoll(static_cast<unsigned char>(id));
+        }
+        m_world.PostTransformTick();
+        ragdoll.reset();
+    }
+
     CHavokRes* m_resource = nullptr;
     const hkaSkeleton* m_anim = nullptr;
     std::unique_ptr<hkaPose> m_pose;
@@ -235,17 +247,5 @@ private:
             const hkUint32 skipped = parentBody ? hkUint32(bodies.indexOf(parentBody) + 1) : 0u;
             bodies[i]->setCollisionFilterInfo(hkUint32(i + 1) << 5 | skipped << 10);
         }
-    }
-
-    // Every live piece out of the world, then the ragdoll freed.
-    void DropRagdoll(std::unique_ptr<CPhysicsRagdoll>& ragdoll)
-    {
-        for (unsigned id = 0; ragdoll && id < ragdoll->GetSubRagdollCount(); ++id)
-        {
-            if (ragdoll->GetSubRagdoll(id)->GetType() != CPhysicsSubRagdoll::ST_UNSET)
-                ragdoll->DetachSubRagdoll(static_cast<unsigned char>(id));
-        }
-        m_world.PostTransformTick();
-        ragdoll.reset();
     }
 };

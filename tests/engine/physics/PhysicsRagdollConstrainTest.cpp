@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
-#include "tests/engine/physics/RagdollSplitTestSupport.h"
+#include "tests/engine/physics/HumanoidRagdollTestSupport.h"
 #include "tests/platform/havok/KitTurns.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override
     {
-        Drop();
+        DropRagdoll(m_ragdoll);
         DropStatic();
         CHumanoidRagdollTest::TearDown();
     }
