@@ -17,8 +17,6 @@
 
 namespace
 {
-const Quaternion kNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
-
 // A turn of angle radians about the axis (unit).
 Quaternion Turn(float angle, Vec3 axis)
 {
@@ -88,8 +86,8 @@ struct SInitialPose
 };
 
 const SInitialPose kInitialPoses[] = {
-    {"identity", Vec3(0, 0, 0), kNoRotation},
-    {"translated", Vec3(1, 2, 3), kNoRotation},
+    {"identity", Vec3(0, 0, 0), kSystemNoRotation},
+    {"translated", Vec3(1, 2, 3), kSystemNoRotation},
     {"turned", Vec3(1, 0, 0.5f), Turn(1.5707963f, Vec3(0, 0, 1))},
     {"tilted", Vec3(-2, 1, 1), Turn(0.6f, Vec3(0.6f, 0, 0.8f))},
 };
@@ -108,7 +106,7 @@ TEST_F(PhysicsObjectDynamicTest, ThePartsFrameIsTheBodyTimesTheInverseInitialPos
         EXPECT_TRUE(SameTransform(object->GetInitialTransform(), t0));
         // Loaded at the origin: the frame is the system's origin.
         EXPECT_TRUE(SamePosition(object->GetWorldPosition(), Vec3(0, 0, 0)));
-        EXPECT_TRUE(SameRotation(object->GetWorldRotation(), kNoRotation));
+        EXPECT_TRUE(SameRotation(object->GetWorldRotation(), kSystemNoRotation));
         // The centre of mass (the body's origin) seen from the frame is T0's
         // translation; in the world it is the body's position.
         EXPECT_TRUE(SamePosition(object->GetLocalCenterOfMass(), initial.position));
@@ -305,7 +303,8 @@ TEST_F(PhysicsObjectDynamicTest, APartObjectEndsBeforeOrAfterItsSystem)
     auto platform = std::make_unique<CPhysicsSystem>(nullptr);
     TDynArray<uint32_t> roots;
     const String path(SystemPath("platform").c_str());
-    ASSERT_TRUE(platform->Init(path, path, Vec3(0, 0, 0), kNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+    ASSERT_TRUE(
+        platform->Init(path, path, Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
     CPhysicsObjectDynamic* handedOut = platform->GetObject(0).m_object;
     platform.reset();
     EXPECT_EQ(handedOut->GetPhysicsSystem(), nullptr);

@@ -18,8 +18,6 @@
 
 namespace
 {
-const Quaternion kNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
-
 using Pieces = std::vector<MeshWriter::SSystemPiece>;
 
 std::vector<uint32_t> ToVector(const TDynArray<uint32_t>& list)
@@ -60,7 +58,7 @@ TEST_F(PhysicsSystemTest, TheCrateLoadsIntoPartsMatchedByName)
 {
     WriteSampleSystem("crate");
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* crate = LoadSystem("crate", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* crate = LoadSystem("crate", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0}));
     CPath path;
@@ -255,7 +253,7 @@ TEST_F(PhysicsSystemTest, TheWallsPiecesNameTheirDependants)
 {
     WriteSampleSystem("wall");
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* wall = LoadSystem("wall", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* wall = LoadSystem("wall", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0, 3, 6, 9}));
     EXPECT_TRUE(m_recorder.Texts(LOG_WARNING).empty());
@@ -296,7 +294,7 @@ TEST_F(PhysicsSystemTest, DuplicateBodiesAndMeshesWithoutBodies)
                 {MakePieceBody(pieces[2]), MakePieceBody(pieces[3], "s_stray"), MakePieceBody(pieces[2]),
                  MakePieceBody(pieces[3])});
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* system = LoadSystem("ghost", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* system = LoadSystem("ghost", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(system, nullptr);
 
     EXPECT_EQ(CountTexts(m_recorder, "CPhysicsSystem::CreateObjectsArray, rigidBody 's_real' duplicate found in "
@@ -418,7 +416,7 @@ TEST_F(PhysicsSystemTest, QualityGivesVelocityLimits)
         m_recorder.m_messages.clear();
         TDynArray<uint32_t> roots;
         CPhysicsSystem* system =
-            LoadSystem("pair", Vec3(0, 0, 0), kNoRotation, roots, 1.0f, hkpCollidableQualityType(c.quality));
+            LoadSystem("pair", Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, hkpCollidableQualityType(c.quality));
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(system->GetQualityType(), c.stored) << c.quality;
         EXPECT_EQ(CountTexts(m_recorder, "Invalid movement quality detected: " + std::to_string(c.quality) +
@@ -446,7 +444,7 @@ TEST_F(PhysicsSystemTest, MassScaleScalesMassAndInertiaOfMovingBodies)
     for (const float scale : {1.0f, 2.5f})
     {
         TDynArray<uint32_t> roots;
-        CPhysicsSystem* system = LoadSystem("masses", Vec3(0, 0, 0), kNoRotation, roots, scale);
+        CPhysicsSystem* system = LoadSystem("masses", Vec3(0, 0, 0), kSystemNoRotation, roots, scale);
         ASSERT_NE(system, nullptr);
         const hkpRigidBody* heavy = system->GetObject(0).m_body;
         EXPECT_FLOAT_EQ(heavy->getMass(), 4.0f * scale);
@@ -484,8 +482,8 @@ TEST_F(PhysicsSystemTest, InitFailsWithTheMissingPiece)
         m_recorder.m_messages.clear();
         CPhysicsSystem system(nullptr);
         TDynArray<uint32_t> roots;
-        EXPECT_FALSE(system.Init(String(c.kitFile.c_str()), String(c.shapeRes.c_str()), Vec3(0, 0, 0), kNoRotation,
-                                 roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+        EXPECT_FALSE(system.Init(String(c.kitFile.c_str()), String(c.shapeRes.c_str()), Vec3(0, 0, 0),
+                                 kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
         EXPECT_EQ(CountTexts(m_recorder, c.message), 1);
         EXPECT_EQ(system.GetObjectNum(), 0u);
         EXPECT_EQ(system.GetHavokRes(), nullptr) << "the kit resource is given back";
@@ -550,7 +548,7 @@ TEST_F(PhysicsSystemTest, CollisionGroupsSetBeforeInitAreTheKeysLayers)
     crate->SetCollisionGroup(EPL_ProjectileLowRes, EPL_PickableLowRes);
     TDynArray<uint32_t> roots;
     const String path(SystemPath("crate").c_str());
-    ASSERT_TRUE(crate->Init(path, path, Vec3(0, 0, 0), kNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+    ASSERT_TRUE(crate->Init(path, path, Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
     const SPhysicsSystemObject& core = crate->GetObject(0);
     for (int key = 0; key < 10; ++key)
         EXPECT_EQ(core.m_listShape->getCollisionFilterInfo(hkpShapeKey(key)) & 31u, key < 5 ? 27u : 7u) << key;
