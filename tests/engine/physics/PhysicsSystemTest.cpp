@@ -88,6 +88,7 @@ TEST_F(PhysicsSystemTest, TheCrateLoadsIntoPartsMatchedByName)
         EXPECT_STREQ(object.m_body->getName(), c.name);
         ASSERT_NE(object.m_object, nullptr) << c.name;
         EXPECT_EQ(object.m_object->GetObjectIndex(), i);
+        EXPECT_EQ(object.m_object->m_userData.m_partId, int(i));
         EXPECT_EQ(CPhysicsUserData::FromWorldObject(object.m_body), &object.m_object->m_userData) << c.name;
         EXPECT_EQ(object.m_type, c.type) << c.name;
         EXPECT_EQ(object.m_childCount, c.childCount) << c.name;
