@@ -312,4 +312,34 @@ TEST_F(PhysicsObjectDynamicTest, APartObjectEndsBeforeOrAfterItsSystem)
     EXPECT_EQ(handedOut->GetChildNum(), 0);
     delete handedOut;
 }
+
+// The door's leaf, pushed either way, turns about its hinge on the fixed
+// post and stays on it.
+TEST_F(PhysicsObjectDynamicTest, TheDoorsLeafSwingsBothWaysOnItsHinge)
+{
+    WriteSampleSystem("door");
+    for (const float push : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(push);
+        TDynArray<uint32_t> roots;
+        CPhysicsSystem* door = LoadSystem("door", Vec3(0, 0, 0), kSystemNoRotation, roots);
+        ASSERT_NE(door, nullptr);
+        AttachActiveParts(*door);
+        CPhysicsObjectDynamic* leaf = door->GetObject(1).m_object;
+        const Vec3 start = leaf->GetCenterOfMass();
+        Frames(1);
+        // A push on the leaf's far edge, across it.
+        leaf->ApplyImpulse(Vec4(start.x + 0.4f, start.y, start.z, 0.0f), Vec4(0.0f, 40.0f * push, 0.0f, 0.0f));
+        Frames(30);
+        const Vec3 moved = leaf->GetCenterOfMass();
+        EXPECT_GT(moved.y * push, 0.1f) << "the leaf turned the pushed way";
+        // Still on the hinge: its centre keeps its distance from the axis.
+        const float before = std::hypot(start.x - 0.1f, start.y);
+        const float after = std::hypot(moved.x - 0.1f, moved.y);
+        EXPECT_NEAR(after, before, 0.03f);
+        EXPECT_NEAR(moved.z, start.z, 0.03f);
+        for (uint32_t i = 0; i < 2; ++i)
+            door->GetObject(i).m_object->DetachFromPhysicsWorld(m_world);
+    }
+}
 } // namespace
