@@ -315,6 +315,38 @@ TEST_F(PhysicsSystemTest, DuplicateBodiesAndMeshesWithoutBodies)
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{2, 3}));
 }
 
+// Depth first: a later child follows its elder sibling's whole subtree, and
+// depths count down the tree into the filter words.
+TEST_F(PhysicsSystemTest, ChildrenFollowTheirSiblingsSubtrees)
+{
+    const Vec3 half(0.2f, 0.2f, 0.2f);
+    const Pieces pieces = {Piece("s_top", Vec3(0, 0, 1), half, 4.0f, 2), Piece("s_arm", Vec3(1, 0, 1), half, 1.0f, 1),
+                           Piece("sm_hand", Vec3(2, 0, 1), half, 1.0f), Piece("s_leg", Vec3(0, 0, 0.2f), half, 1.0f),
+                           Piece("s_next", Vec3(4, 0, 1), half, 1.0f)};
+    std::vector<hkpRigidBody*> bodies;
+    for (const MeshWriter::SSystemPiece& piece : pieces)
+        bodies.push_back(MakePieceBody(piece));
+    WriteSystem("tree", pieces, bodies);
+    TDynArray<uint32_t> roots;
+    CPhysicsSystem* system = LoadSystem("tree", Vec3(0, 0, 0), kSystemNoRotation, roots);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0, 4}));
+    EXPECT_EQ(system->GetChildSize(0), 4);
+    EXPECT_EQ(system->GetChildSize(1), 2);
+    EXPECT_EQ(system->GetChild(0, 0), 1);
+    EXPECT_EQ(system->GetChild(0, 1), 3);
+    EXPECT_EQ(system->GetChildIndex(0, 1), 3u);
+    EXPECT_EQ(system->GetChildIndex(1, 0), 2u);
+    const int depths[] = {0, 1, 2, 1, 0};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(system->GetObject(i).m_depth, depths[i]) << i;
+    // The flagged hand at depth 2: sub-system 4, not with 4.
+    EXPECT_EQ(SimplifiedWord(system->GetObject(2)) & 0xFFFFu, 4u << 5 | 4u << 10 | 5u);
+    // The top's list: its two children's shapes, the arm's without the hand's.
+    EXPECT_EQ(system->GetObject(0).m_listShape->getNumChildShapes(), 6);
+    EXPECT_EQ(system->GetObject(1).m_listShape->getNumChildShapes(), 4);
+}
+
 // A turned part's list holds its children's shapes at the children's poses
 // in the part's body space (inverse part pose times child pose).
 TEST_F(PhysicsSystemTest, ChildShapesSitAtTheChildsPoseInTheTurnedPartsSpace)
