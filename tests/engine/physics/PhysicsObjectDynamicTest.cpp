@@ -223,7 +223,10 @@ TEST_F(PhysicsObjectDynamicTest, AJointEntersTheWorldOnceBothPartsAreAttached)
 // A joint of one part to the world is in while its part is.
 TEST_F(PhysicsObjectDynamicTest, AOneBodyJointFollowsItsPart)
 {
-    const std::vector<MeshWriter::SSystemPiece> pieces = {Piece("s_lamp", Vec3(0, 0, 2), Vec3(0.1f, 0.1f, 0.3f), 1.0f)};
+    // A mesh without a body besides: its empty record takes no joint.
+    const std::vector<MeshWriter::SSystemPiece> pieces = {
+        Piece("s_lamp", Vec3(0, 0, 2), Vec3(0.1f, 0.1f, 0.3f), 1.0f),
+        Piece("s_unused", Vec3(1, 0, 2), Vec3(0.1f, 0.1f, 0.3f), 1.0f)};
     hkpRigidBody* lamp = MakePieceBody(pieces[0]);
     auto* data = new hkpBallAndSocketConstraintData();
     data->setInBodySpace(hkVector4f(0, 0, 0.3f), hkVector4f(0, 0, 2.3f));
@@ -233,6 +236,9 @@ TEST_F(PhysicsObjectDynamicTest, AOneBodyJointFollowsItsPart)
     ASSERT_EQ(system->GetConstraintRecords().Count(), 1u);
     const SPhysicsSystemConstraint& joint = system->GetConstraintRecords()[0];
     EXPECT_EQ(joint.m_attachedCount, 1);
+    EXPECT_EQ(system->GetObject(0).m_constraintCount, 1);
+    EXPECT_EQ(system->GetObject(1).m_constraintCount, 0);
+    EXPECT_EQ(system->GetConstraintIndices().Count(), 1u);
     CPhysicsObjectDynamic* object = system->GetObject(0).m_object;
     object->AttachToPhysicsWorld(m_world);
     EXPECT_TRUE(m_world.IsAddedToWorld(joint.m_constraint));
