@@ -1,7 +1,8 @@
 // kitwrite: writes one of the kit writer's fixtures as a kit file.
 //
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
-//              humanoid|bigmesh|twobindings|index32|indexstrip <path>
+//              humanoid|bigmesh|twobindings|index32|indexstrip|crate|wall|door|
+//              platform <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

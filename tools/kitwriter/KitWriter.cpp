@@ -63,6 +63,32 @@ hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSke
     return new hkaSkeletonMapper(data);
 }
 
+hkpPhysicsSystem* MakeSystem(const char* name, const std::vector<hkpRigidBody*>& bodies,
+                             const std::vector<hkpConstraintInstance*>& constraints)
+{
+    auto* system = new hkpPhysicsSystem();
+    system->setName(name);
+    for (hkpRigidBody* body : bodies)
+    {
+        system->addRigidBody(body);
+        body->removeReference();
+    }
+    for (hkpConstraintInstance* constraint : constraints)
+    {
+        system->addConstraint(constraint);
+        constraint->removeReference();
+    }
+    return system;
+}
+
+hkpPhysicsData* MakeData(hkpPhysicsSystem* system)
+{
+    auto* data = new hkpPhysicsData();
+    data->addPhysicsSystem(system);
+    system->removeReference();
+    return data;
+}
+
 namespace
 {
 hkpBoxShape* MakeBox(hkReal x, hkReal y, hkReal z) { return new hkpBoxShape(hkVector4f(x, y, z)); }
@@ -96,25 +122,6 @@ hkpShape* MakeLampShape()
     return list;
 }
 
-// A system named name; the bodies and constraints are handed over.
-hkpPhysicsSystem* MakeSystem(const char* name, std::initializer_list<hkpRigidBody*> bodies,
-                             std::initializer_list<hkpConstraintInstance*> constraints)
-{
-    auto* system = new hkpPhysicsSystem();
-    system->setName(name);
-    for (hkpRigidBody* body : bodies)
-    {
-        system->addRigidBody(body);
-        body->removeReference();
-    }
-    for (hkpConstraintInstance* constraint : constraints)
-    {
-        system->addConstraint(constraint);
-        constraint->removeReference();
-    }
-    return system;
-}
-
 hkpConstraintData* MakeBallAndSocket(const hkpRigidBody* a, const hkpRigidBody* b, const hkVector4f& pivot)
 {
     auto* data = new hkpBallAndSocketConstraintData();
@@ -129,14 +136,6 @@ hkpConstraintData* MakeHinge(const hkpRigidBody* a, const hkpRigidBody* b, const
     data->setInWorldSpace(a->getTransform(), b->getTransform(), pivot, axis);
     data->setMinAngularLimit(-1.0f);
     data->setMaxAngularLimit(0.5f);
-    return data;
-}
-
-hkpPhysicsData* MakeData(hkpPhysicsSystem* system)
-{
-    auto* data = new hkpPhysicsData();
-    data->addPhysicsSystem(system);
-    system->removeReference();
     return data;
 }
 
@@ -340,9 +339,9 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {"box",       "chain",       "breakable", "ragdoll",   "prop",
-                                                   "twobodies", "floating",    "anims",     "skeleton",  "humanoid",
-                                                   "bigmesh",   "twobindings", "index32",   "indexstrip"};
+    static const std::vector<std::string> names = {
+        "box",      "chain",   "breakable",   "ragdoll", "prop",       "twobodies", "floating", "anims", "skeleton",
+        "humanoid", "bigmesh", "twobindings", "index32", "indexstrip", "crate",     "wall",     "door",  "platform"};
     return names;
 }
 
@@ -354,6 +353,8 @@ hkResource* MakeFixture(const std::string& name)
         return MakeAnimationFixture(name == "anims");
     if (hkResource* scene = MakeSceneFixture(name))
         return scene;
+    if (hkResource* system = MakeSystemFixture(name))
+        return system;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();

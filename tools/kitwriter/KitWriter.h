@@ -13,6 +13,7 @@
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitMath.h"
+#include "platform/havok/KitPhysicsData.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "platform/havok/KitStream.h"
 
@@ -93,6 +94,9 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "index32"   the "twobindings" skeleton and one box mesh "Box32" whose
 //               index buffer holds 32-bit indices.
 //   "indexstrip" the same with a 16-bit triangle strip, node "BoxStrip".
+//   "crate", "wall", "door", "platform"
+//               the sample breakable systems "Crate", "Wall", "Door" and
+//               "Platform" (MakeSystemFixture below).
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -118,6 +122,11 @@ hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::Motio
                        hkReal mass);
 // A constraint between a and b over data; it takes over the data's reference.
 hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data);
+// A physics system named name; the bodies and constraints are handed over.
+hkpPhysicsSystem* MakeSystem(const char* name, const std::vector<hkpRigidBody*>& bodies,
+                             const std::vector<hkpConstraintInstance*>& constraints);
+// Physics data of that one system, which it takes over.
+hkpPhysicsData* MakeData(hkpPhysicsSystem* system);
 // Bones of the same name map onto each other (identity transforms); B's
 // others are unmapped and keep their local transforms.
 hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type);
@@ -128,6 +137,14 @@ hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSke
 // "RagdollToHumanoid" (A the ragdoll skeleton) and the ragdoll instance
 // "HumanoidRagdoll" (MakeHumanoid below describes it).
 void AddHumanoidRagdoll(hkResource& resource);
+
+// The physics data of a sample breakable system of
+// tools/meshwriter/SystemMeshes.h: a box body per piece, named as its
+// sub-mesh, at the piece's place with its mass (fixed when 0) and the
+// inertia of a solid box; the door's leaf "sg_door" hangs on its post
+// "sg_doorframe" by a limited hinge about z (-1.6 to 1.6 radians) on the
+// post's +x face. Null for another name; the caller holds the reference.
+hkResource* MakeSystemFixture(const std::string& name);
 
 // Skinned scenes, for the import's tests and the fixtures above.
 //

@@ -2,10 +2,13 @@
 //
 //     meshwrite box|plane <path without extension> <half size> <material>
 //     meshwrite level <folder>
+//     meshwrite system crate|wall|door|platform <path without extension>
 //
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
 // named after the shape ("Box", "Plane"). The level form writes the sample
-// level's sections into the folder, a file pair each (SampleLevelMeshes.h).
+// level's sections into the folder, a file pair each (SampleLevelMeshes.h);
+// the system form a sample breakable system's mesh, a sub-mesh per body
+// (SystemMeshes.h).
 //
 // The half size is a number from 0.001 to 10000 (a millimetre to ten
 // kilometres): a float position keeps steps of a millimetre or finer across
@@ -20,7 +23,9 @@
 #include "core/files/FileReaderContainer.h"
 #include "tools/meshwriter/MeshWriter.h"
 #include "tools/meshwriter/SampleLevelMeshes.h"
+#include "tools/meshwriter/SystemMeshes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +39,8 @@ constexpr float MaxHalfSize = 10000.0f;
 constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
 
 const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
-                          "       meshwrite level <folder>\n";
+                          "       meshwrite level <folder>\n"
+                          "       meshwrite system crate|wall|door|platform <path>\n";
 
 // The half size, when the text is all of one number in range.
 bool ParseHalfSize(const char* text, float& value)
@@ -54,6 +60,21 @@ int main(int argc, char** argv)
         if (!MeshWriter::WriteLevelSections(MeshWriter::MakeSampleLevelSections(), argv[2]))
         {
             std::fprintf(stderr, "meshwrite: cannot write the level's sections into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "system")
+    {
+        const auto& names = MeshWriter::SystemNames();
+        if (std::find(names.begin(), names.end(), argv[2]) == names.end())
+        {
+            std::fprintf(stderr, "meshwrite: no system \"%s\"\n%s", argv[2], Usage);
+            return 2;
+        }
+        if (!MeshWriter::WriteSystemMesh(argv[2], argv[3]))
+        {
+            std::fprintf(stderr, "meshwrite: cannot write %s.metabin or %s.qzm\n", argv[3], argv[3]);
             return 1;
         }
         return 0;

@@ -1,9 +1,12 @@
 // The mesh writer: its shapes are closed and face outward, and the files it
 // writes on disk are the images it builds in memory; the meshwrite command
-// refuses sizes and material names the mesh files cannot carry.
+// refuses sizes and material names the mesh files cannot carry. The sample
+// breakable systems' meshes hold a sub-mesh per piece in a well-formed
+// hierarchy whose names and dependants the physics system can read.
 #include "tests/core/system/TempFolder.h"
 #include "tools/meshwriter/MeshWriter.h"
 #include "tools/meshwriter/SampleLevelMeshes.h"
+#include "tools/meshwriter/SystemMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +193,119 @@ TEST(MeshWriter, SampleLevelSectionsStandOnTheFloorInsideTheWalls)
     EXPECT_TRUE(facesUp);
 }
 
+namespace
+{
+// The part's own name: the body name up to its first ".".
+std::string OwnName(const std::string& name) { return name.substr(0, name.find('.')); }
+
+// The number of pieces from index on that form the subtree of the piece
+// there; 0 when its children run past the end.
+size_t SubtreeSize(const std::vector<MeshWriter::SSystemPiece>& pieces, size_t index)
+{
+    size_t next = index + 1;
+    for (uint32_t child = 0; child < pieces[index].childNum; ++child)
+    {
+        if (next >= pieces.size())
+            return 0;
+        const size_t size = SubtreeSize(pieces, next);
+        if (size == 0)
+            return 0;
+        next += size;
+    }
+    return next - index;
+}
+
+// Whether the two boxes share more than a face.
+bool Overlap(const MeshWriter::SSystemPiece& a, const MeshWriter::SSystemPiece& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float gap = std::abs(a.centre[axis] - b.centre[axis]) - a.halfExtents[axis] - b.halfExtents[axis];
+        if (gap > -1e-5f)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// Each system is a forest the roots step through by subtree sizes; names
+// are unique and carry a role letter, dependants name other destructible
+// pieces; the pieces stand on the floor without overlapping, except where a
+// piece breaks up into its children (they fill their parent); the mesh has
+// one outward box per piece with its name, bounds and child count.
+TEST(MeshWriter, SystemMeshesHoldAPieceHierarchyThePhysicsSystemReads)
+{
+    const struct
+    {
+        std::string system;
+        std::vector<size_t> roots;
+        size_t pieces;
+    } cases[] = {{"crate", {0}, 5}, {"wall", {0, 3, 6, 9}, 12}, {"door", {0, 1}, 2}, {"platform", {0}, 1}};
+    ASSERT_EQ(std::size(cases), MeshWriter::SystemNames().size());
+    for (const auto& c : cases)
+    {
+        const std::vector<MeshWriter::SSystemPiece> pieces = MeshWriter::MakeSystemPieces(c.system);
+        ASSERT_EQ(c.pieces, pieces.size()) << c.system;
+        std::vector<size_t> roots;
+        for (size_t index = 0; index < pieces.size(); index += std::max<size_t>(1, SubtreeSize(pieces, index)))
+        {
+            ASSERT_NE(0u, SubtreeSize(pieces, index)) << c.system << " " << pieces[index].name;
+            roots.push_back(index);
+        }
+        EXPECT_EQ(c.roots, roots) << c.system;
+
+        std::set<std::string> own;
+        float lowest = 1.0f;
+        for (const MeshWriter::SSystemPiece& piece : pieces)
+        {
+            EXPECT_TRUE(own.insert(OwnName(piece.name)).second) << piece.name;
+            EXPECT_TRUE(piece.name[0] == 's' || piece.name[0] == 'd') << piece.name;
+            EXPECT_EQ(c.system, piece.material) << piece.name;
+            lowest = std::min(lowest, piece.centre[2] - piece.halfExtents[2]);
+            EXPECT_GE(piece.centre[2] - piece.halfExtents[2], 0.0f) << piece.name;
+        }
+        EXPECT_EQ(0.0f, lowest) << c.system;
+        for (const MeshWriter::SSystemPiece& piece : pieces)
+        {
+            std::string rest = piece.name.find('.') == std::string::npos ? "" : piece.name.substr(piece.name.find('.'));
+            while (!rest.empty())
+            {
+                rest.erase(0, 1);
+                const std::string dependant = rest.substr(0, rest.find('.'));
+                rest.erase(0, dependant.size());
+                EXPECT_NE(OwnName(piece.name), dependant);
+                EXPECT_EQ('d', dependant[0]) << dependant;
+                EXPECT_TRUE(own.count(dependant)) << piece.name << " names " << dependant;
+            }
+        }
+        // Pieces of different subtrees, and children of one parent, do not overlap.
+        for (size_t a = 0; a < pieces.size(); ++a)
+        {
+            const size_t end = a + SubtreeSize(pieces, a);
+            for (size_t b = end; b < pieces.size(); ++b)
+                EXPECT_FALSE(Overlap(pieces[a], pieces[b])) << pieces[a].name << " and " << pieces[b].name;
+        }
+
+        const MeshWriter::SMeshData mesh = MeshWriter::MakeSystemMesh(pieces);
+        ExpectOutwardInsideBounds(mesh, c.system);
+        ASSERT_EQ(pieces.size(), mesh.meshes.size()) << c.system;
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            const MeshWriter::SMesh& record = mesh.meshes[i];
+            EXPECT_EQ(pieces[i].name, record.name);
+            EXPECT_EQ(pieces[i].childNum, record.childNum) << record.name;
+            EXPECT_EQ(1u, record.chunkCount) << record.name;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_FLOAT_EQ(pieces[i].centre[axis] - pieces[i].halfExtents[axis], record.bounds.min[axis]);
+                EXPECT_FLOAT_EQ(pieces[i].centre[axis] + pieces[i].halfExtents[axis], record.bounds.max[axis]);
+            }
+            EXPECT_EQ(c.system, mesh.materials.at(record.chunkStart).textParams.at(0).second) << record.name;
+        }
+    }
+    EXPECT_TRUE(MeshWriter::MakeSystemPieces("bridge").empty());
+}
+
 TEST(MeshWriter, FilesOnDiskAreTheImagesInMemory)
 {
     const fs::path folder = fs::temp_directory_path() / ("meshwriter_" + std::to_string(getpid()));
@@ -270,6 +388,21 @@ TEST_F(MeshWrite, LevelFormWritesEverySectionIntoTheFolder)
     EXPECT_EQ(Run({"level", Path("missing")}), 1);
     EXPECT_NE(ReadText("errors.txt").find("cannot write the level's sections"), std::string::npos);
     EXPECT_EQ(Run({"level"}), 2);
+}
+
+TEST_F(MeshWrite, SystemFormWritesTheSystemsMesh)
+{
+    for (const std::string& system : MeshWriter::SystemNames())
+    {
+        ASSERT_EQ(Run({"system", system, Path(system)}), 0) << ReadText("errors.txt");
+        const std::vector<uint8_t> metabin =
+            MeshWriter::WriteMetabin(MeshWriter::MakeSystemMesh(MeshWriter::MakeSystemPieces(system)));
+        EXPECT_EQ(std::string(metabin.begin(), metabin.end()), ReadText(system + ".metabin")) << system;
+        EXPECT_TRUE(Exists(system + ".qzm")) << system;
+    }
+    EXPECT_EQ(Run({"system", "bridge", Path("bridge")}), 2);
+    EXPECT_NE(ReadText("errors.txt").find("no system \"bridge\""), std::string::npos);
+    EXPECT_EQ(Run({"system", "crate", Path("missing/crate")}), 1);
 }
 
 TEST_F(MeshWrite, RefusesSizesAndNamesTheMeshCannotHold)

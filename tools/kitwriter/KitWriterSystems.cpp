@@ -1,0 +1,65 @@
+// The sample breakable systems' kit files: the bodies of the pieces that
+// tools/meshwriter/SystemMeshes.h describes, so that body and sub-mesh
+// names match.
+
+#include "platform/havok/KitConstraints.h"
+#include "tools/kitwriter/KitWriter.h"
+#include "tools/meshwriter/SystemMeshes.h"
+
+namespace KitWriter
+{
+namespace
+{
+// A box body of the piece with the inertia of a solid box of its mass.
+hkpRigidBody* MakePieceBody(const MeshWriter::SSystemPiece& piece)
+{
+    const float* half = piece.halfExtents;
+    const bool fixed = piece.mass <= 0.0f;
+    hkpRigidBody* body = MakeBody(piece.name.c_str(), new hkpBoxShape(hkVector4f(half[0], half[1], half[2])),
+                                  fixed ? hkpMotion::MOTION_FIXED : hkpMotion::MOTION_DYNAMIC,
+                                  hkVector4f(piece.centre[0], piece.centre[1], piece.centre[2]), piece.mass);
+    if (!fixed)
+    {
+        hkMatrix3f inertia;
+        inertia.setZero();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float a = half[(axis + 1) % 3], b = half[(axis + 2) % 3];
+            inertia(axis, axis) = piece.mass * (a * a + b * b) / 3.0f;
+        }
+        body->setInertiaLocal(inertia);
+    }
+    return body;
+}
+
+// The door's leaf (first) on its post (second), turning about z on the
+// post's +x face.
+hkpConstraintInstance* MakeDoorHinge(hkpRigidBody* leaf, hkpRigidBody* post, const MeshWriter::SSystemPiece& postPiece)
+{
+    const hkVector4f pivot(postPiece.centre[0] + postPiece.halfExtents[0], postPiece.centre[1], leaf->getPosition()(2));
+    auto* hinge = new hkpLimitedHingeConstraintData();
+    hinge->setInWorldSpace(leaf->getTransform(), post->getTransform(), pivot, hkVector4f(0, 0, 1));
+    hinge->setMinAngularLimit(-1.6f);
+    hinge->setMaxAngularLimit(1.6f);
+    return MakeConstraint(leaf, post, hinge);
+}
+} // namespace
+
+hkResource* MakeSystemFixture(const std::string& name)
+{
+    const std::vector<MeshWriter::SSystemPiece> pieces = MeshWriter::MakeSystemPieces(name);
+    if (pieces.empty())
+        return nullptr;
+    std::vector<hkpRigidBody*> bodies;
+    for (const MeshWriter::SSystemPiece& piece : pieces)
+        bodies.push_back(MakePieceBody(piece));
+    std::vector<hkpConstraintInstance*> constraints;
+    if (name == "door")
+        constraints.push_back(MakeDoorHinge(bodies[1], bodies[0], pieces[0]));
+    std::string systemName = name;
+    systemName[0] = static_cast<char>(systemName[0] - 'a' + 'A');
+    auto* resource = new hkResource();
+    resource->adoptObject("Physics Data", MakeData(MakeSystem(systemName.c_str(), bodies, constraints)));
+    return resource;
+}
+} // namespace KitWriter
