@@ -10,8 +10,8 @@
 // both of their bodies are in the world.
 //
 // Failure: the object needs its record's body; the system makes objects only
-// for records with one. Once the system is gone the object keeps its body
-// pointer only for what it reads of the body (the system owned the body).
+// for records with one. The body belongs to the system's kit clone, so once
+// the system is gone the object may only be deleted.
 //
 // Ownership: the system creates the object; a part entity owns it once the
 // part is handed out, and deletes it through the virtual destructor, which
@@ -100,7 +100,6 @@ private:
     uint32_t m_index;
     hkTransformf m_invInitialTransform;
     hkTransformf m_initialTransform;
-    // The record's body, kept here so that it is known once the system is
-    // gone.
+    // The record's body (owned by the system's kit clone).
     hkpRigidBody* m_body;
 };

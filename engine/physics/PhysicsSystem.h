@@ -285,7 +285,7 @@ public:
 
 private:
     // Init's steps, in their order.
-    void CreateObjectsArray(const String& kitFileName);
+    void CreateObjectsArray(const String& kitFileName, float massScale);
     void CreateConstraints();
     void CreateChildLists();
     void CreateDependantLists();
