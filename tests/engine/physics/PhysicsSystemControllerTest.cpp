@@ -203,6 +203,9 @@ TEST_F(PhysicsSystemControllerTest, PiecesBrokenOffTheCrateFallAndComeToRestOnTh
         EXPECT_GT(box.min.z, -0.06f);
         EXPECT_LT(box.max.z, 1.1f);
         lowest = std::min(lowest, box.min.z);
+        // The entities map heard of its moves while it fell.
+        const Vec3 filed = piece->GetEntityMapObject()->GetCachedPosition();
+        EXPECT_NEAR((filed - piece->GetCenterOfMass()).Length(), 0.0f, 0.05f);
         // The entity follows its body.
         const Vec3 entity = GTransformManager->GetLocalPosition(piece->m_transformId);
         const Vec3 frame = piece->GetPhysicsObject()->GetWorldPosition();
