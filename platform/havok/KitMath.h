@@ -179,6 +179,13 @@ public:
     void setIdentity();
     void setZero();
     void setMul(const hkMatrix3f& a, const hkMatrix3f& b);
+    // Every element times s.
+    void mul(hkReal s)
+    {
+        m_col0.mul(s);
+        m_col1.mul(s);
+        m_col2.mul(s);
+    }
     void setTranspose(const hkMatrix3f& a);
     hkReal getDeterminant() const;
     // Inverts in place; a matrix whose determinant is within epsilon of 0 is

@@ -298,7 +298,9 @@ hkUint32 hkpListShape::getCollisionFilterInfo(hkpShapeKey key) const
 
 bool hkpListShape::isChildEnabled(hkpShapeKey key) const
 {
-    return key < hkpShapeKey(m_children.getSize()) && m_children[int(key)].m_enabled;
+    if (key >= hkpShapeKey(m_children.getSize()))
+        return false;
+    return key >= MAX_DISABLED_CHILDREN || m_children[int(key)].m_enabled;
 }
 
 void hkpListShape::setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo)
@@ -321,7 +323,8 @@ void hkpListShape::recalcAabbExtents()
 
 void hkpListShape::setChildEnabled(hkpShapeKey key, bool enabled)
 {
-    if (key >= hkpShapeKey(m_children.getSize()) || m_children[int(key)].m_enabled == enabled)
+    if (key >= hkpShapeKey(m_children.getSize()) || key >= MAX_DISABLED_CHILDREN ||
+        m_children[int(key)].m_enabled == enabled)
         return;
     m_children[int(key)].m_enabled = enabled;
     ++m_changeCount;

@@ -231,9 +231,13 @@ public:
 };
 
 // Children keyed 0..n-1, each with its own filter word and enable bit.
+// Only the first MAX_DISABLED_CHILDREN keys have an enable bit: later keys
+// are always enabled, and enabling or disabling them does nothing.
 class hkpListShape final : public hkpShapeCollection
 {
 public:
+    static constexpr hkpShapeKey MAX_DISABLED_CHILDREN = 256;
+
     // Whether the list holds a reference to each child.
     enum ReferencePolicy
     {

@@ -82,6 +82,28 @@ TEST_F(KitShapes, AListKeysItsChildrenWithTheirWordsAndEnableBits)
     list->removeReference();
 }
 
+// Only the first 256 keys have enable bits: later keys stay enabled whatever
+// is asked, and their change leaves the list's change count alone.
+TEST_F(KitShapes, AListKeepsKeysFrom256OnEnabled)
+{
+    hkpSphereShape* sphere = new hkpSphereShape(1.0f);
+    std::vector<const hkpShape*> children(300, sphere);
+    hkpListShape* list = new hkpListShape(children.data(), int(children.size()));
+    sphere->removeReference();
+
+    const hkUint32 changes = list->getChangeCount();
+    for (hkpShapeKey key : {256u, 299u})
+    {
+        list->disableChild(key);
+        EXPECT_TRUE(list->isChildEnabled(key)) << key;
+    }
+    EXPECT_EQ(list->getChangeCount(), changes);
+    list->disableChild(255);
+    EXPECT_FALSE(list->isChildEnabled(255));
+    EXPECT_FALSE(list->isChildEnabled(300)) << "no child, no key";
+    list->removeReference();
+}
+
 // A flat mesh of quads, one subpart per quad, on a grid of side `side`
 // around the origin at z = 0.
 class CKitQuadMesh
@@ -185,8 +207,8 @@ TEST_F(KitShapes, ABoxDroppedOnAFlatTreeComesToRestAndSleeps)
         SKitScene::Add(world, box);
         SKitScene::Step(world, 600);
         EXPECT_FALSE(box->isActive()) << "dropped from " << drop.height << " tilted " << drop.tiltDegrees;
-        EXPECT_NEAR(box->getPosition()(2), 0.3f, 0.01f) << "dropped from " << drop.height << " tilted "
-                                                        << drop.tiltDegrees;
+        EXPECT_NEAR(box->getPosition()(2), 0.3f, 0.01f)
+            << "dropped from " << drop.height << " tilted " << drop.tiltDegrees;
         world->removeReference();
     }
 }
