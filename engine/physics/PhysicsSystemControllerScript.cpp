@@ -80,7 +80,9 @@ template <class TDef>
 void AddRaw(TDef& definition, SQNativeFunction function, const char* name)
 {
     sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
-    SquirrelVM::CreateFunction(function, name, nullptr);
+    // "*": the VM checks no count or type; each function reads and checks
+    // its own arguments.
+    SquirrelVM::CreateFunction(function, name, "*");
     sq_poptop(SquirrelVM::_VM);
 }
 
