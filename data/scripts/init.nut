@@ -59,6 +59,11 @@ function LoadMap(name)
     ::q_Level.Load();
 }
 
+// Asked before a loose piece of a breakable physics system vanishes by
+// itself (the owner's agent id, the piece's body name): the sample game
+// keeps every piece.
+function TestAutodelete(agentId, name) { return false; }
+
 // QSystem carries the registration functions; a host without that class
 // offers them in the root table.
 local system = ("QSystem" in ::getroottable()) ? ::QSystem : ::getroottable();

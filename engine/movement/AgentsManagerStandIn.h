@@ -6,8 +6,11 @@
 // tick, in trigger id order) and the area trigger zones (agents listed
 // sorted by X; ids handed out; zones and scripts told when a creature moves
 // into or out of one, AgentMoved). A trigger or zone destroyed by a handler
-// while events are delivered goes when the delivery ends. Movement replaces
-// this file.
+// while events are delivered goes when the delivery ends. It keeps the
+// physics system controllers by their owner agent's id and updates them
+// after the step, before the entities map's poll; the controllers' library
+// (above the world's) plugs in what that update and a part's finished
+// dissolve do (IPhysicsSystemControllers). Movement replaces this file.
 //
 // Failure: destroying an unknown trigger id does nothing; unknown zone ids
 // find nothing and destroy nothing.
@@ -35,6 +38,22 @@ public:
     using CPassiveTrigger::CPassiveTrigger;
 };
 
+class CPhysicsSystemController;
+
+// What the agents manager asks of its physics system controllers. They live
+// in a library above the world's; the first controller made installs it.
+class IPhysicsSystemControllers
+{
+public:
+    // The periodic check of a registered controller, after the step.
+    virtual void Update(CPhysicsSystemController& controller) = 0;
+    // One of the controller's parts has finished dissolving.
+    virtual void OnPartDissolved(CPhysicsSystemController& controller) = 0;
+
+protected:
+    ~IPhysicsSystemControllers() = default;
+};
+
 class CAgentsManager
 {
 public:
@@ -46,9 +65,46 @@ public:
     void PostPhysicsTick()
     {
         GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
+        UpdatePhysicsSystems();
         // Entities map: its poll, after the physics system controllers.
         m_entitiesMap.Update();
     }
+
+    // --- Physics system controllers, sorted by owner agent id ---
+    using TPhysicsSystemPair = TPair<int, CPhysicsSystemController*>;
+    void RegisterPhysicsSystem(int agentId, CPhysicsSystemController* controller)
+    {
+        m_physicsSystems.Insert(TPhysicsSystemPair{agentId, controller});
+    }
+    // Removes the controller's entry under its owner agent id, found by
+    // halving; nothing when it has none. Defined with the controllers.
+    void UnregisterPhysicsSystem(CPhysicsSystemController* controller);
+    // The first controller registered under the agent id, or null.
+    CPhysicsSystemController* GetPhysicsSystem(int agentId)
+    {
+        const TPhysicsSystemPair* found = m_physicsSystems.Find(TPhysicsSystemPair{agentId, nullptr});
+        return found == m_physicsSystems.end() ? nullptr : found->second;
+    }
+    // A part of the agent's controller ran out its dissolve: the controller
+    // checks its parts at its next periodic check.
+    void OnPhysicsSystemPartDissolved(int agentId)
+    {
+        CPhysicsSystemController* controller = GetPhysicsSystem(agentId);
+        if (controller && m_physicsSystemControllers)
+            m_physicsSystemControllers->OnPartDissolved(*controller);
+    }
+    // Every registered controller's Update in registry order. Walked by
+    // index and re-read each time: an update may reach scripts that detach
+    // controllers.
+    void UpdatePhysicsSystems()
+    {
+        if (!m_physicsSystemControllers)
+            return;
+        for (uint32_t i = 0; i < m_physicsSystems.Count(); ++i)
+            m_physicsSystemControllers->Update(*m_physicsSystems[i].second);
+    }
+    TSortedArray<TPhysicsSystemPair> m_physicsSystems;
+    IPhysicsSystemControllers* m_physicsSystemControllers = nullptr;
 
     // Entities map: the grid of map objects for neighbourhood queries.
     CEntitiesMap m_entitiesMap;

@@ -1,6 +1,7 @@
 #include "engine/shell/ShellPhysicsWorldHost.h"
 
 #include "core/log/Log.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"
@@ -26,8 +27,15 @@ public:
         if (GTransformManager && owner->m_transformId != -1)
             GTransformManager->InvalidateRecursiveMT(owner->m_transformId);
     }
-    // Static meshes have no entities-map object yet.
-    void StaticMeshMoved(CEntity* owner, bool) override { owner->PostTickListUpdate(); }
+    // An active body re-files the mesh's entities-map object (a physics
+    // system's part) while the map is laid out.
+    void StaticMeshMoved(CEntity* owner, bool bodyActive) override
+    {
+        owner->PostTickListUpdate();
+        CEntityMapObject* object = static_cast<CEntityStaticMesh*>(owner)->GetEntityMapObject();
+        if (bodyActive && object && GAgentsManager.m_entitiesMap.IsInitialized())
+            object->UpdatePosition();
+    }
     int GetAgentId(const CEntity* entity) const override { return entity->GetAgent(); }
     int GetEntityId(const CEntity* entity) const override { return entity->GetId(); }
     void GetMoveAgentIds(const CMoveAgent* agent, int& agentId, unsigned& entityId) const override

@@ -4,6 +4,7 @@
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/shell/System.h"
+#include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
@@ -42,7 +43,11 @@ public:
         if (GWorld)
             GWorld->DeletePendingEntities();
     }
-    void RegisterScriptClasses() override { TriggerZoneScript::RegisterClasses(); }
+    void RegisterScriptClasses() override
+    {
+        TriggerZoneScript::RegisterClasses();
+        PhysicsSystemControllerScript::RegisterClass();
+    }
     void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
 
     int LoadMap(const char* name) override

@@ -40,6 +40,7 @@
 
 class CFragmentListMT;
 class CChunkMaterial;
+class CEntityMapObject;
 class CGeometryRes;
 struct CMesh;
 class CPhysicsContactInfo;
@@ -157,6 +158,12 @@ public:
     void UpdateChildrenPositions();
     void UpdateChildrenRotations();
 
+    // --- Entities map ---
+    // The map object that lists the mesh (the part control of a physics
+    // system's part), or null; not owned.
+    void SetEntityMapObject(CEntityMapObject* object) { m_entityMapObject = object; }
+    CEntityMapObject* GetEntityMapObject() const { return m_entityMapObject; }
+
     // --- Misc ---
     void Debug_RenderAttachments() const {}
     // Marks the entity as a map section (the argument is not looked at).
@@ -253,4 +260,5 @@ private:
     Vec3 m_renderScale = Vec3(1.0f, 1.0f, 1.0f);
     String m_materialSetName;
     TDynArray<SStaticAttachment>* m_staticAttachments = nullptr; // owned
+    CEntityMapObject* m_entityMapObject = nullptr;               // not owned
 };

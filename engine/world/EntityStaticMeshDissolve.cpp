@@ -1,6 +1,7 @@
 // The static mesh's dissolve: waiting, then fading out through the dissolve
 // shader variant and fAlphaMultiplier, on its own after a delay or by hand.
 #include "core/math/Random.h"
+#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
@@ -55,10 +56,13 @@ void CEntityStaticMesh::Dissolve()
     if (m_dissolveTimeLeft > 0.0f)
     {
         m_dissolveTimeLeft -= GetTimeDelta();
-        // Finished: the physics system that owns the part removes it at its
-        // next check (no controller reaches the mesh yet).
+        // Finished: the physics system controller that owns the part
+        // removes it at its next check.
         if (m_dissolveTimeLeft <= 0.0f)
+        {
             m_dissolveTimeLeft = 0.0f;
+            GAgentsManager.OnPhysicsSystemPartDissolved(m_agent);
+        }
     }
     if (m_dissolveDuration > 0.0f && m_dissolveDuration >= m_dissolveTimeLeft)
     {

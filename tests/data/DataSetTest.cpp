@@ -126,6 +126,18 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\humanoid.qzd",
         "data\\meshes\\humanoid.qzs",
         "data\\meshes\\humanoid.qzsm",
+        "data\\meshes\\systems\\crate.hkt",
+        "data\\meshes\\systems\\crate.metabin",
+        "data\\meshes\\systems\\crate.qzm",
+        "data\\meshes\\systems\\door.hkt",
+        "data\\meshes\\systems\\door.metabin",
+        "data\\meshes\\systems\\door.qzm",
+        "data\\meshes\\systems\\platform.hkt",
+        "data\\meshes\\systems\\platform.metabin",
+        "data\\meshes\\systems\\platform.qzm",
+        "data\\meshes\\systems\\wall.hkt",
+        "data\\meshes\\systems\\wall.metabin",
+        "data\\meshes\\systems\\wall.qzm",
         "data\\resource.cfg",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
@@ -137,17 +149,21 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\textures\\black_cube.dds",
         "data\\textures\\blank_d.dds",
         "data\\textures\\blocker.dds",
+        "data\\textures\\brick.dds",
         "data\\textures\\console.dds",
         "data\\textures\\conveyor.dds",
         "data\\textures\\crate.dds",
+        "data\\textures\\door.dds",
         "data\\textures\\floor.dds",
         "data\\textures\\humanoid_body.dds",
         "data\\textures\\humanoid_head.dds",
         "data\\textures\\wall.dds",
         "data\\thumbs\\blocker.thumb",
+        "data\\thumbs\\brick.thumb",
         "data\\thumbs\\console.thumb",
         "data\\thumbs\\conveyor.thumb",
         "data\\thumbs\\crate.thumb",
+        "data\\thumbs\\door.thumb",
         "data\\thumbs\\floor.thumb",
         "data\\thumbs\\humanoid_body.thumb",
         "data\\thumbs\\humanoid_head.thumb",
@@ -444,6 +460,55 @@ TEST_F(DataSet, SampleMapSectionsAndMaterialsLoadFromThePackage)
         EXPECT_EQ(material.m_auxInt, m.group) << m.name;
         EXPECT_EQ(material.m_surfaceVelocity, m.velocity) << m.name;
     }
+}
+
+// The sample breakable systems load from the package: a sub-mesh per body
+// with its child count, depth first, and materials whose collision group
+// puts the bodies' simplified shapes on the system's low layer.
+TEST_F(DataSet, SampleSystemsAndMaterialsLoadFromThePackage)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, uint32_t>> meshes; // name, child count
+    } systems[] = {
+        {"crate", {{"s_crate", 4}, {"sm_crate_px", 0}, {"sm_crate_nx", 0}, {"s_crate_py", 0}, {"s_crate_ny", 0}}},
+        {"wall",
+         {{"d_wallbase.d_wallleft.d_wallright", 2},
+          {"s_wallbase_a", 0},
+          {"s_wallbase_b", 0},
+          {"d_wallleft.d_walltop", 2},
+          {"s_wallleft_a", 0},
+          {"s_wallleft_b", 0},
+          {"d_wallright", 2},
+          {"s_wallright_a", 0},
+          {"s_wallright_b", 0},
+          {"d_walltop", 2},
+          {"s_walltop_a", 0},
+          {"s_walltop_b", 0}}},
+        {"door", {{"sg_doorframe", 0}, {"sg_door", 0}}},
+        {"platform", {{"s_platform", 0}}},
+    };
+    CResourceManager<CGeometryRes> manager("");
+    GMatCache.Load();
+    for (const auto& system : systems)
+    {
+        CGeometryRes* mesh = manager.GetRes(String("data\\meshes\\systems\\") + system.name + "(CPU)", 0);
+        ASSERT_NE(nullptr, mesh) << system.name;
+        ASSERT_EQ(system.meshes.size(), mesh->GetMeshes().Count()) << system.name;
+        for (uint32_t i = 0; i < mesh->GetMeshes().Count(); ++i)
+        {
+            EXPECT_TRUE(String(system.meshes[i].first) == mesh->GetMeshes()[i].m_name) << system.meshes[i].first;
+            EXPECT_EQ(system.meshes[i].second, mesh->GetMeshes()[i].m_childNum) << system.meshes[i].first;
+            EXPECT_EQ(12u, mesh->GetNumTris(mesh->GetMeshes()[i].m_chunkStart)) << system.meshes[i].first;
+        }
+        mesh->RemoveRef(0);
+        CMaterialRes material{CPath{}};
+        ASSERT_TRUE(GMatCache.Get(&material, String("data\\meshes\\systems\\materials\\") + system.name))
+            << system.name;
+        EXPECT_EQ(1, material.m_auxInt) << system.name;
+    }
+    manager.Shutdown();
 }
 
 // The sample humanoid, imported from its kit file by the data build, loads

@@ -3,9 +3,11 @@
 // material cache written once per process into a folder of their own (the
 // current folder from then on), the sections as static physics objects in a
 // physics world, as a level mesh's are, and the same triangles as plain
-// Bullet meshes, one indexed mesh per chunk under a quantized tree.
+// Bullet meshes, one indexed mesh per chunk under a quantized tree. The
+// folder and the material lists serve other benchmarks' sample files too.
 //
 // Failure: IsReady answers false when the files cannot be written;
+// BenchLoadMaterialList false when the list does not read;
 // CBenchEngineSampleLevel::IsReady false when a section has no physics shape.
 // Threads: the benchmark's thread.
 
@@ -30,31 +32,56 @@
 #include <string>
 #include <vector>
 
-class CBenchSampleLevel
+// A folder of its own under the temporary folder, the current folder from
+// then on; removed, with the temporary folder current again, at the end.
+class CBenchFolder
 {
 public:
-    CBenchSampleLevel()
-        : m_sections(MeshWriter::MakeSampleLevelSections())
+    explicit CBenchFolder(const std::string& name)
+        : m_folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid())))
     {
-        m_folder = std::filesystem::temp_directory_path() / ("ironvale-samplelevelbench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder / "data" / "levels" / "sample");
+        std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
-        m_ready = MeshWriter::WriteLevelSections(m_sections, "data/levels/sample");
-
-        std::ifstream list(std::string(IRONVALE_SOURCE_DATA) + "/materials/level.matlist", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()};
-        std::vector<MatCacheWriter::SMaterial> materials;
-        std::string error;
-        m_ready = m_ready && MatCacheWriter::ReadMaterialList(text, materials, error) && !materials.empty();
-        const std::vector<uint8_t> cache = MatCacheWriter::WriteMatCache(materials);
-        CBufferByteSource source(cache.data(), cache.size());
-        GMatCache.Load(source);
     }
-    ~CBenchSampleLevel()
+    ~CBenchFolder()
     {
         std::error_code ignored;
         std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
         std::filesystem::remove_all(m_folder, ignored);
+    }
+    CBenchFolder(const CBenchFolder&) = delete;
+    CBenchFolder& operator=(const CBenchFolder&) = delete;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// The sample data's material list of that file name (under its materials
+// folder) loaded into the material cache; false when it does not read or
+// holds no material.
+inline bool BenchLoadMaterialList(const char* fileName)
+{
+    std::ifstream list(std::string(IRONVALE_SOURCE_DATA) + "/materials/" + fileName, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()};
+    std::vector<MatCacheWriter::SMaterial> materials;
+    std::string error;
+    const bool read = MatCacheWriter::ReadMaterialList(text, materials, error) && !materials.empty();
+    const std::vector<uint8_t> cache = MatCacheWriter::WriteMatCache(materials);
+    CBufferByteSource source(cache.data(), cache.size());
+    GMatCache.Load(source);
+    return read;
+}
+
+class CBenchSampleLevel
+{
+public:
+    CBenchSampleLevel()
+        : m_folder("ironvale-samplelevelbench")
+        , m_sections(MeshWriter::MakeSampleLevelSections())
+    {
+        std::filesystem::create_directories("data/levels/sample");
+        m_ready = MeshWriter::WriteLevelSections(m_sections, "data/levels/sample");
+        m_ready = BenchLoadMaterialList("level.matlist") && m_ready;
     }
     CBenchSampleLevel(const CBenchSampleLevel&) = delete;
     CBenchSampleLevel& operator=(const CBenchSampleLevel&) = delete;
@@ -67,7 +94,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
+    CBenchFolder m_folder;
     std::vector<MeshWriter::SLevelSection> m_sections;
     bool m_ready = false;
 };

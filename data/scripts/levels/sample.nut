@@ -1,9 +1,9 @@
 // The sample map, levels/sample: its sections (one mesh file pair each under
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
-// the crates, the humanoid and the player. Z up, metres, degrees. Load()
-// loads the geometry in its initial state and places the player, whom the
-// input client then controls.
+// the crates, the humanoid, the breakable physics systems and the player.
+// Z up, metres, degrees. Load() loads the geometry in its initial state,
+// places the systems and the player, whom the input client then controls.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -48,6 +48,21 @@
         { Skeleton = "data\\meshes\\humanoid", Mesh = "data\\meshes\\humanoid", Ragdoll = "data\\meshes\\humanoid",
           Position = [-2, 3.5, 0], Yaw = 0 }
     ]
+    // Breakable physics systems (kit file and mesh of the same path, under
+    // data/meshes/systems), each placed by a physics system controller of
+    // its own agent id: a shootable crate and a hinged door in front of the
+    // camera, a destructible wall by the steps, and a platform between the
+    // ramp and the player's blocker that rides up and down, pinned, while
+    // the level runs. All stand clear of the player's way from its start up
+    // the ramp (along y = -6).
+    Systems = [
+        { Name = "crate", Id = 101, Position = [-1.5, -3, 0], Yaw = 20 },
+        { Name = "wall", Id = 102, Position = [3, 2, 0], Yaw = 0 },
+        { Name = "door", Id = 103, Position = [-4.5, -2.5, 0], Yaw = -30 },
+        { Name = "platform", Id = 104, Position = [4.5, -3, 0], Yaw = 0, Lift = { Speed = 0.5, Seconds = 2 } }
+    ]
+    m_systems = []
+
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
     Player = { Id = 1, Position = [-9, -6, 0], Yaw = -90 }
@@ -57,6 +72,7 @@
         // A player of an earlier load leaves before the geometry goes.
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
+        PlaceSystems();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -67,6 +83,55 @@
         ::q_World.qm_User.SetPlayer(Player.Id);
         print("level " + ::q_World.m_levelName + ": state " + ::QAreaLoader.GetCurrentMapStateName() + ", player "
               + Player.Id + "\n");
+    }
+
+    // Takes the systems out of the world; releasing a controller destroys it
+    // and its parts.
+    function Unload()
+    {
+        foreach (controller in m_systems)
+            controller.OnDetach();
+        m_systems = [];
+    }
+
+    // Systems of an earlier load leave first.
+    function PlaceSystems()
+    {
+        Unload();
+        local placed = "";
+        foreach (system in Systems)
+        {
+            local controller = ::CPhysicsSystemController(system.Id);
+            local path = "data\\meshes\\systems\\" + system.Name;
+            local half = system.Yaw * PI / 360.0;
+            controller.InitializePhysicSystem(path, path,
+                { X = system.Position[0], Y = system.Position[1], Z = system.Position[2] },
+                { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) },
+                16, 32,   // the detailed and the simplified shapes' layers: level dynamic, its low resolution
+                1.0, 4,   // mass scale, quality: moving
+                0, "", false, true);
+            controller.OnAttach();
+            m_systems.append(controller);
+            placed += (placed == "" ? "" : ", ") + system.Name + " " + controller.GetEntitiesCount();
+            if ("Lift" in system)
+            {
+                controller.Pin(true);
+                Lift(controller, system.Lift.Speed, system.Lift.Seconds);
+            }
+        }
+        print("level systems (parts): " + placed + "\n");
+    }
+
+    // Moves the pinned controller up at speed for seconds, then down as long,
+    // and again, while it stays placed.
+    function Lift(controller, speed, seconds)
+    {
+        controller.SetVelocity(0.0, 0.0, speed);
+        ::q_World.AddGlobalEvent(seconds, function() : (controller, speed, seconds) {
+            foreach (placed in ::q_SampleLevel.m_systems)
+                if (placed == controller)
+                    ::q_SampleLevel.Lift(controller, -speed, seconds);
+        });
     }
 };
 ::q_Level <- ::q_SampleLevel;

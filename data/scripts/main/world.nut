@@ -47,6 +47,9 @@ class CWorld
 
     function Initialize()
     {
+        // The loaded level lets go of what it placed while the engine still runs.
+        if ("q_Level" in ::getroottable() && ::q_Level != null && "Unload" in ::q_Level)
+            ::q_Level.Unload();
         qm_Area = null;
         qm_User.SetPlayer(null);
         m_levelName = "";

@@ -386,6 +386,8 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
              "Render shutdown: ", "LogSystem closed"});
         EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
+        // The breakable systems stand in the level, each root a part.
+        EXPECT_NE(log.find("level systems (parts): crate 1, wall 4, door 2, platform 1"), std::string::npos) << log;
         // Placed at (-9, -6, 0) facing east, up the ramp (x 2 to 6, rising
         // 1.5), towards the east wall's face at x = 10; g_player_speed 6.6.
         float start[4] = {}, standing[4] = {}, walked[4] = {}, stopped[4] = {};

@@ -1,0 +1,217 @@
+#pragma once
+// CPhysicsSystemController: one breakable physics system placed in a level
+// on behalf of a script. It loads the system (CPhysicsSystem) from a kit
+// file and a mesh, gives every active part a part entity (a static mesh that
+// draws the part's sub-mesh of the shared mesh and owns the part's physics
+// object), keeps the part entities in the agents manager's entities map and
+// itself in the agents manager's registry under its owner agent's id, and
+// follows the system as parts break off, dissolve and go. Breaks are kept as
+// a history, which a new controller replays to rebuild the same state.
+//
+// Lifecycle: made (no system) -> InitializePhysicSystem (parts made, not in
+// the world) -> OnAttach (parts in the world and the map, controller in the
+// registry and updated after every step) -> OnDetach -> destroyed. Detach and
+// attach may alternate. The owner detaches before destroying; a controller
+// destroyed while attached still leaves the registry and the map.
+//
+// Failure: a second InitializePhysicSystem is refused with a warning; a
+// system that does not load leaves a controller without parts, on which
+// every operation finds nothing. History entries naming a missing part or
+// child are skipped with a warning when replayed. Parts are listed in the
+// entities map only while the map is laid out (navigation data loaded).
+// Script calls that fail are logged by the script host and ignored.
+//
+// Ownership: the controller owns the system and its part controls; each part
+// control owns its part entity (destroyed through the world), which owns the
+// part's physics object. One reference on the mesh's geometry resource.
+//
+// Threads: main thread only.
+
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/math/Box.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+#include "engine/world/EntitiesMap.h"
+
+#include <cstdint>
+
+class CEntity;
+class CEntityStaticMesh;
+class CForceInfo;
+class CGeometryRes;
+class CMoveAgent;
+class CPhysicsAnimationData;
+class CPhysicsObjectDynamic;
+class CPhysicsSystem;
+class CWorld;
+
+class CPhysicsSystemController
+{
+public:
+    // Seconds between two periodic checks of the parts.
+    static constexpr float UPDATE_FREQUENCY = 0.5f;
+    // The collision categories of a part's body.
+    static constexpr uint32_t PART_COLLISION_CATEGORIES = 0x20000000;
+
+    // The part control: lists one part entity in the entities map, and owns
+    // it.
+    class CEntityController : public CEntityMapObject
+    {
+    public:
+        // Sets the entity's back pointer to this control.
+        explicit CEntityController(CEntityStaticMesh* entity);
+        // Clears the back pointer and has the world destroy the entity.
+        ~CEntityController() override;
+
+        Vec3 InternalGetEntityPosition() const override;
+        CEntity* InternalGetEntity() const override;
+        Box InternalGetBBox() const override;
+        CEntityStaticMesh* GetEntity() const { return m_entity; }
+
+    private:
+        CEntityStaticMesh* m_entity;
+    };
+
+    // The result of a break, readable from scripts.
+    class CBreakInfo
+    {
+    public:
+        static constexpr uint32_t SUCCESS = 1;                 // the hit entity is a static mesh
+        static constexpr uint32_t PARENT_ENTITY_DESTROYED = 2; // the hit part's object was destroyed
+        static constexpr uint32_t NEW_ENTITIES = 4;            // at least one part entity was made
+
+        bool IsSuccess() const { return (m_flags & SUCCESS) != 0; }
+        bool IsParentEntityDestroyed() const { return (m_flags & PARENT_ENTITY_DESTROYED) != 0; }
+        bool ChangedSomething() const { return (m_flags & (PARENT_ENTITY_DESTROYED | NEW_ENTITIES)) != 0; }
+        // The index in the part controls of the first part this break made.
+        int NewEntitiesIndex() const { return m_newEntitiesIndex; }
+
+        uint32_t m_flags = 0;
+        int m_newEntitiesIndex = -1;
+    };
+
+    // One effective break: the part, and the child slot (-1: none named).
+    struct SHistoryEntry
+    {
+        uint32_t m_objectIndex;
+        int32_t m_childIndex;
+    };
+
+    explicit CPhysicsSystemController(int agentId);
+    // Deletes the part controls (and so the part entities), the system and
+    // the animation data; lets go of the geometry.
+    ~CPhysicsSystemController();
+    CPhysicsSystemController(const CPhysicsSystemController&) = delete;
+    CPhysicsSystemController& operator=(const CPhysicsSystemController&) = delete;
+
+    // Loads the system from the physics file and the mesh at the pose, with
+    // the two collision layers, mass scale and quality type (an
+    // EPhysicsQualityType), replays the break history and, with createParts,
+    // makes the part entities (not yet in the world). The unnamed bool is
+    // not read. Always true.
+    bool InitializePhysicSystem(const char* physicsFile, const char* meshPath, const Vec3& position,
+                                const Quaternion& rotation, uint32_t highLayer, uint32_t lowLayer, float massScale,
+                                int qualityType, uint32_t alwaysVisibleLevel, const char* materialSetName, bool,
+                                bool createParts);
+    void OnAttach(CWorld* world);
+    void OnDetach(CWorld* world);
+    // The periodic check: removes the parts whose dissolve has run out, and
+    // asks the script to dissolve the owner once no part is left.
+    void Update();
+    // Re-registers under the agent's id and hands it to every part entity.
+    void SetOwner(CMoveAgent* agent);
+    void OnSetPosition() {}
+    void OnSetOrientation() {}
+
+    // --- Parts ---
+    uint32_t GetEntitiesCount() const { return m_partControls.Count(); }
+    bool IsDead() const { return m_partControls.Empty(); }
+    // The part entity at the index; null out of range.
+    CEntityStaticMesh* GetEntity(int index) const;
+    // Lists the part in the entities map and appends its control.
+    void AddSubMesh(CEntityStaticMesh* part);
+    // Unlists the part, deletes its control (and so the entity); nothing
+    // for an entity that is not a part of this controller.
+    void RemoveSubMesh(CEntity* part);
+
+    // --- Breaking and its history ---
+    // Breaks the part the force hit; new parts get the auto-delete test
+    // (asking the script when askScript) and, when it passes, are scheduled
+    // for deletion (dissolving when dissolve).
+    CBreakInfo Break(const CForceInfo& force, bool askScript, bool dissolve);
+    // Appends a break to the history (scripts restore a saved history with
+    // it before InitializePhysicSystem).
+    void HistoryPush(unsigned objectIndex, int childIndex);
+    int HistoryBreaksCount() const { return static_cast<int>(m_history.Count()); }
+    // Callers pass an index below HistoryBreaksCount().
+    unsigned HistoryBreakParentIdx(int i) const { return m_history[uint32_t(i)].m_objectIndex; }
+    int HistoryBreakChildIdx(int i) const { return m_history[uint32_t(i)].m_childIndex; }
+
+    // --- Motion ---
+    // Makes the bodies of the parts that show their own sub-mesh keyframed
+    // and still (pin), or dynamic again; fixed bodies are left alone.
+    void Pin(bool pin);
+    bool IsPinned() const { return m_pinned != 0; }
+    // Activates every part's body that is not fixed and sets its linear
+    // velocity.
+    void SetVelocity(float x, float y, float z);
+    // Whether a loose piece may vanish: its mass in (0, 300], no constraint
+    // and, when askScript, the script's "TestAutodelete" agrees.
+    bool TestAutodeletePart(CPhysicsObjectDynamic* object, bool askScript);
+
+    // --- State ---
+    CPhysicsSystem* GetPhysicsSystem() const { return m_system; }
+    int GetOwnerAgentId() const { return m_ownerAgentId; }
+    const String& GetMeshPath() const { return m_meshPath; }
+    // A part has finished dissolving: the next periodic check looks.
+    void SetPartsCheckPending() { m_partsCheckPending = 1; }
+    bool IsPartsCheckPending() const { return m_partsCheckPending != 0; }
+    float GetNextUpdateTime() const { return m_nextUpdateTime; }
+
+private:
+    // A part entity for the object, drawing the object's sub-mesh of the
+    // mesh at path and owning the object; null when the object has none.
+    CEntityStaticMesh* MakePartEntity(uint32_t objectIndex, const String& path);
+    // The index of the part's control, or -1.
+    int FindPartControl(const CEntity* part) const;
+    // Unlists and deletes the control at the index (which destroys its
+    // entity), closing the gap.
+    void DeletePartControl(uint32_t index);
+    // Replays the history into the system; skips (logged) entries that name
+    // a missing part or child.
+    void ReplayHistory();
+    // Whether the entry names a part and, unless -1, a child slot of it.
+    bool IsValidHistoryEntry(const SHistoryEntry& entry) const;
+    // After a replay: shows the broken parts' pieces and hides the pieces
+    // that broke off, in the part entities.
+    void FixSubMeshVisibility();
+    // Sends the owner's SUBENTITY_BEING_DESTROYED for the entity.
+    void SendSubEntityBeingDestroyed(const CEntity* part) const;
+    // The part entity of the object's physics object, or null.
+    CEntityStaticMesh* GetPartEntityOfObject(uint32_t objectIndex) const;
+    // The rigid body name of the object (its sub-mesh's name).
+    String GetObjectName(uint32_t objectIndex) const;
+    // Break's steps.
+    void MakeBrokenOffPart(uint32_t objectIndex, CEntityStaticMesh* hitPart, const CForceInfo& force, bool explosion,
+                           bool parentDestroyed, bool askScript, bool dissolve);
+    void RemoveDestroyedParts(const TDynArray<uint32_t>& removed, CBreakInfo& result);
+    void ShowPieces(CEntityStaticMesh* hitPart, uint32_t objectIndex);
+    void RefreshHitPart(CEntityStaticMesh* hitPart, const CForceInfo& force);
+
+    // Fields, in order.
+    CPhysicsSystem* m_system = nullptr;               // owned
+    CPhysicsAnimationData* m_animationData = nullptr; // owned; none made yet
+    float m_nextUpdateTime = 0.0f;                    // game time of the next periodic check
+    uint8_t m_pinned = 0;
+    uint8_t m_partsCheckPending = 0;
+    TDynArray<CEntityController*> m_partControls; // owned
+    int m_ownerAgentId;
+    TDynArray<SHistoryEntry> m_history; // oldest first
+    CGeometryRes* m_geometry = nullptr; // one reference
+    String m_meshPath;
+    uint32_t m_alwaysVisibleLevel = 0; // EAlwaysVisibleLevel
+    String m_materialSetName;
+    Box m_boundingBox = Box::Empty();
+    bool m_boundingBoxValid = false;
+};
