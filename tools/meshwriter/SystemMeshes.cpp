@@ -54,13 +54,14 @@ std::vector<SSystemPiece> MakeWall()
     return pieces;
 }
 
-// The leaf hangs 5 cm above the floor beside the post, its hinge on the
-// post's +x face.
+// The leaf hangs 5 cm above the floor, 5 cm off the post's +x face: its
+// hinge on its near edge, it swings either way without touching the post
+// (parts of depth 0 meet whatever their letters).
 std::vector<SSystemPiece> MakeDoor()
 {
     return {
         Piece("sg_doorframe", 0, 0, 1.1f, 0.1f, 0.1f, 1.1f, 0, "door"),
-        Piece("sg_door", 0.55f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "door"),
+        Piece("sg_door", 0.6f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "door"),
     };
 }
 } // namespace

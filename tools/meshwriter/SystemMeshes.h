@@ -17,8 +17,9 @@
 //              "d_walltop"; each piece falls apart into two debris halves
 //              ("s_<piece>_a", "s_<piece>_b").
 //   "door"     a hinged door: a fixed post "sg_doorframe" 2.2 m high and a
-//              leaf "sg_door" of 0.9 × 2 m beside it (the kit file joins
-//              them by a limited hinge about z).
+//              leaf "sg_door" of 0.9 × 2 m 5 cm beside it (the kit file
+//              joins them by a limited hinge about z on the leaf's near
+//              edge).
 //   "platform" one body "s_platform", a slab of 2 × 2 × 0.2 m that scripts
 //              pin and move.
 // Each body's chunk is drawn with the material named after its system.
