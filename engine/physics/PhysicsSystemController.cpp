@@ -195,13 +195,7 @@ void CPhysicsSystemController::ReplayHistory()
     for (uint32_t i = 0; i < m_history.Count(); ++i)
     {
         const SHistoryEntry& entry = m_history[i];
-        // Saved by scripts and saves: an entry that names no part or no
-        // child of it would break something else.
-        const bool valid =
-            entry.m_objectIndex < m_system->GetObjectNum() &&
-            (entry.m_childIndex == -1 ||
-             (entry.m_childIndex >= 0 && entry.m_childIndex < m_system->GetObject(entry.m_objectIndex).m_childCount));
-        if (!valid)
+        if (!IsValidHistoryEntry(entry))
         {
             GLogSystem.PrintF(nullptr, LOG_WARNING,
                               "CPhysicsSystemController: break history entry %u (object %u, child %d) is invalid for "
@@ -215,14 +209,20 @@ void CPhysicsSystemController::ReplayHistory()
     }
 }
 
+bool CPhysicsSystemController::IsValidHistoryEntry(const SHistoryEntry& entry) const
+{
+    // Saved by scripts and saves: an entry that names no part, or no child
+    // of it, would break something else.
+    if (entry.m_objectIndex >= m_system->GetObjectNum())
+        return false;
+    return entry.m_childIndex >= -1 && entry.m_childIndex < m_system->GetObject(entry.m_objectIndex).m_childCount;
+}
+
 void CPhysicsSystemController::FixSubMeshVisibility()
 {
-    const uint32_t objectCount = m_system->GetObjectNum();
     for (const SHistoryEntry& entry : m_history)
     {
-        if (entry.m_objectIndex >= objectCount)
-            continue;
-        CEntityStaticMesh* part = GetPartEntityOfObject(entry.m_objectIndex);
+        CEntityStaticMesh* part = IsValidHistoryEntry(entry) ? GetPartEntityOfObject(entry.m_objectIndex) : nullptr;
         if (!part)
             continue;
         part->SetMeshVisible(false, GetObjectName(entry.m_objectIndex));
@@ -232,8 +232,7 @@ void CPhysicsSystemController::FixSubMeshVisibility()
     }
     for (const SHistoryEntry& entry : m_history)
     {
-        if (entry.m_objectIndex >= objectCount || entry.m_childIndex < 0 ||
-            entry.m_childIndex >= m_system->GetObject(entry.m_objectIndex).m_childCount)
+        if (!IsValidHistoryEntry(entry) || entry.m_childIndex < 0)
             continue;
         CEntityStaticMesh* part = GetPartEntityOfObject(entry.m_objectIndex);
         const uint32_t child = m_system->GetChildIndex(entry.m_objectIndex, entry.m_childIndex);

@@ -181,6 +181,8 @@ private:
     // Replays the history into the system; skips (logged) entries that name
     // a missing part or child.
     void ReplayHistory();
+    // Whether the entry names a part and, unless -1, a child slot of it.
+    bool IsValidHistoryEntry(const SHistoryEntry& entry) const;
     // After a replay: shows the broken parts' pieces and hides the pieces
     // that broke off, in the part entities.
     void FixSubMeshVisibility();

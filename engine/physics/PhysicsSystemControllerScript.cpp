@@ -77,12 +77,10 @@ int HistoryBreakChildIdx(T* controller, int i)
 }
 
 template <class TDef>
-void AddRaw(TDef& definition, SQNativeFunction function, const char* name)
+void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
 {
     sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
-    // "*": the VM checks no count or type; each function reads and checks
-    // its own arguments.
-    SquirrelVM::CreateFunction(function, name, "*");
+    SquirrelVM::CreateFunction(function, name, typeMask);
     sq_poptop(SquirrelVM::_VM);
 }
 
@@ -103,6 +101,11 @@ SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...))
     else
         return SqPlus::PushResult(vm, function(controller, SqPlus::Arg<A>::Read(vm, ++index)...));
 }
+template <auto Function>
+SQInteger Dispatch(HSQUIRRELVM vm)
+{
+    return CallFree(vm, Function);
+}
 } // namespace
 
 namespace PhysicsSystemControllerScript
@@ -110,17 +113,14 @@ namespace PhysicsSystemControllerScript
 void RegisterClass()
 {
     SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsSystemController");
-    AddRaw(definition, &Construct, "constructor");
-    AddRaw(definition, &IsNull, "IsNull");
-    AddRaw(definition, &InitializePhysicSystem, "InitializePhysicSystem");
-    AddRaw(
-        definition, [](HSQUIRRELVM vm) { return CallFree(vm, &OnAttach); }, "OnAttach");
-    AddRaw(
-        definition, [](HSQUIRRELVM vm) { return CallFree(vm, &OnDetach); }, "OnDetach");
-    AddRaw(
-        definition, [](HSQUIRRELVM vm) { return CallFree(vm, &HistoryBreakParentIdx); }, "HistoryBreakParentIdx");
-    AddRaw(
-        definition, [](HSQUIRRELVM vm) { return CallFree(vm, &HistoryBreakChildIdx); }, "HistoryBreakChildIdx");
+    // "*": the function checks its arguments itself.
+    AddRaw(definition, &Construct, "constructor", "*");
+    AddRaw(definition, &IsNull, "IsNull", nullptr);
+    AddRaw(definition, &InitializePhysicSystem, "InitializePhysicSystem", "*");
+    AddRaw(definition, &Dispatch<&OnAttach>, "OnAttach", nullptr);
+    AddRaw(definition, &Dispatch<&OnDetach>, "OnDetach", nullptr);
+    AddRaw(definition, &Dispatch<&HistoryBreakParentIdx>, "HistoryBreakParentIdx", "n");
+    AddRaw(definition, &Dispatch<&HistoryBreakChildIdx>, "HistoryBreakChildIdx", "n");
     definition.Func(&T::SetOwner, "SetOwner")
         .Func(&T::HistoryPush, "HistoryPush")
         .Func(&T::HistoryBreaksCount, "HistoryBreaksCount")
