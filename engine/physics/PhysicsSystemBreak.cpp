@@ -126,6 +126,10 @@ bool CPhysicsSystem::IsEnabledMoppShapeFromListShape(uint32_t index, int slot) c
 
 bool CPhysicsSystem::IsKeyEnabled(uint32_t index, int key) const
 {
+    // Only the first keys of a list have an enable bit; later ones always
+    // count as enabled.
+    if (key >= int(hkpListShape::MAX_DISABLED_CHILDREN))
+        return true;
     const hkpListShape* list = m_objects[index].m_listShape;
     return list && key >= 0 && list->isChildEnabled(hkpShapeKey(key));
 }
