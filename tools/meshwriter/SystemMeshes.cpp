@@ -35,10 +35,11 @@ std::vector<SSystemPiece> MakeCrate()
     };
 }
 
-// Four stacked pieces 0.25 m thick; each piece and its two halves.
+// Four stacked pieces 0.5 m thick (thinner ones rock off each other on a
+// mesh floor); each piece and its two halves.
 std::vector<SSystemPiece> MakeWall()
 {
-    constexpr float HalfY = 0.125f, HalfZ = 0.25f;
+    constexpr float HalfY = 0.25f, HalfZ = 0.25f;
     std::vector<SSystemPiece> pieces;
     auto addPiece = [&](const std::string& name, const std::string& own, float x, float z, float halfX)
     {

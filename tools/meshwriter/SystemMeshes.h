@@ -11,7 +11,7 @@
 //              that break off one at a time ("sm_crate_px", "sm_crate_nx"
 //              collide with no panel; "s_crate_py", "s_crate_ny" with each
 //              other only), 1 m on a side.
-//   "wall"     a destructible wall 2 m wide, 1.5 m high: the base
+//   "wall"     a destructible wall 2 m wide, 1.5 m high, 0.5 m thick: the base
 //              "d_wallbase.d_wallleft.d_wallright", the upper pieces
 //              "d_wallleft.d_walltop" and "d_wallright", and the top
 //              "d_walltop"; each piece falls apart into two debris halves
