@@ -18,13 +18,13 @@
 
 namespace
 {
-constexpr uint32_t kStateAndBrokenMask = PSS_STATE_MASK | PSS_BROKEN;
+constexpr uint32_t kBreakStateMask = PSS_STATE_MASK | PSS_BROKEN;
 
-bool IsSlotOf(const SPhysicsSystemObject& object, int slot) { return slot >= 0 && slot < object.m_childCount; }
+bool BreakIsSlotOf(const SPhysicsSystemObject& object, int slot) { return slot >= 0 && slot < object.m_childCount; }
 
-void SetDestroyedAndBroken(SPhysicsSystemObject& object)
+void BreakSetDestroyed(SPhysicsSystemObject& object)
 {
-    object.m_state = EPhysicsSystemState((object.m_state & ~kStateAndBrokenMask) | PSS_DESTROYED | PSS_BROKEN);
+    object.m_state = EPhysicsSystemState((object.m_state & ~kBreakStateMask) | PSS_DESTROYED | PSS_BROKEN);
 }
 } // namespace
 
@@ -33,12 +33,12 @@ bool CPhysicsSystem::Break(uint32_t index, int slot, TDynArray<uint32_t>& destro
     if (index >= m_objects.Count())
         return false;
     SPhysicsSystemObject& object = m_objects[index];
-    if ((object.m_state & kStateAndBrokenMask) != PSS_ACTIVE)
+    if ((object.m_state & kBreakStateMask) != PSS_ACTIVE)
         return false;
 
     if (object.m_type == SPhysicsSystemObject::TYPE_SHOOTABLE)
     {
-        if (!IsSlotOf(object, slot))
+        if (!BreakIsSlotOf(object, slot))
             return false;
         const uint32_t child = GetChildIndex(index, slot);
         if (m_objects[child].GetState() != PSS_NOT_ACTIVE)
@@ -49,7 +49,7 @@ bool CPhysicsSystem::Break(uint32_t index, int slot, TDynArray<uint32_t>& destro
         activated.PushBack(child);
         if (object.m_brokenChildren != object.m_childCount)
             return false;
-        SetDestroyedAndBroken(object);
+        BreakSetDestroyed(object);
         destroyed.PushBack(index);
         return true;
     }
@@ -67,7 +67,7 @@ bool CPhysicsSystem::Break(uint32_t index, int slot, TDynArray<uint32_t>& destro
             PlaceChild(index, child);
             activated.PushBack(child);
         }
-        SetDestroyedAndBroken(object);
+        BreakSetDestroyed(object);
         destroyed.PushBack(index);
         // The broken flag is already set, so a dependant that names this part
         // back stops there.
@@ -126,13 +126,17 @@ bool CPhysicsSystem::IsEnabledMoppShapeFromListShape(uint32_t index, int slot) c
 
 bool CPhysicsSystem::IsKeyEnabled(uint32_t index, int key) const
 {
+    // Only the first keys of a list have an enable bit; later ones always
+    // count as enabled.
+    if (key >= int(hkpListShape::MAX_DISABLED_CHILDREN))
+        return true;
     const hkpListShape* list = m_objects[index].m_listShape;
     return list && key >= 0 && list->isChildEnabled(hkpShapeKey(key));
 }
 
 int CPhysicsSystem::GetBreakIndexFromChildIndex(uint32_t index, int slot) const
 {
-    return IsSlotOf(m_objects[index], slot) ? int(GetChildIndex(index, slot)) : -1;
+    return BreakIsSlotOf(m_objects[index], slot) ? int(GetChildIndex(index, slot)) : -1;
 }
 
 int CPhysicsSystem::GetLocalIndexFromChildIndex(uint32_t index, int key) const
@@ -153,7 +157,7 @@ int CPhysicsSystem::GetGlobalIndexFromChildIndex(uint32_t index, int key) const
 
 void CPhysicsSystem::CopyTransformAndVelocities(uint32_t index, int slot)
 {
-    if (IsSlotOf(m_objects[index], slot))
+    if (BreakIsSlotOf(m_objects[index], slot))
         PlaceChild(index, GetChildIndex(index, slot));
 }
 

@@ -15,7 +15,7 @@
 
 namespace
 {
-const char* StateName(uint32_t state)
+const char* SystemDebugStateName(uint32_t state)
 {
     switch (state)
     {
@@ -27,7 +27,7 @@ const char* StateName(uint32_t state)
     }
 }
 
-const char* TypeName(int32_t type)
+const char* SystemDebugTypeName(int32_t type)
 {
     switch (type)
     {
@@ -83,9 +83,9 @@ CScriptObject CPhysicsSystem::GetObjectDebugInfo(uint32_t index, const CPhysicsA
     name = object.m_object ? object.m_object->GetName() : String();
 
     CScriptObject table = CScriptObject::CreateTable();
-    if (const char* state = StateName(object.GetState()))
+    if (const char* state = SystemDebugStateName(object.GetState()))
         table.Set("State", state);
-    if (const char* type = TypeName(object.m_type))
+    if (const char* type = SystemDebugTypeName(object.m_type))
         table.Set("Type", type);
     table.Set("Animated", animationData != nullptr);
     if (object.m_childCount > 0)

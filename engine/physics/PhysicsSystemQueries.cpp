@@ -20,13 +20,13 @@
 namespace
 {
 // Whether the body carries an entity info naming the entity as owner.
-bool IsOwnedBy(const hkpEntity* body, const CEntity* entity)
+bool QueryIsOwnedBy(const hkpEntity* body, const CEntity* entity)
 {
     const CPhysicsEntityInfo* info = body ? CPhysicsEntityInfo::FromWorldObject(body) : nullptr;
     return info && info->m_owner == entity;
 }
 
-void RemoveRollingWatch(CPhysicsObjectDynamic& object)
+void QueryRemoveRollingWatch(CPhysicsObjectDynamic& object)
 {
     if (object.m_userData.m_rollingSettings && GPhysicsWorld && GPhysicsWorld->m_contactListener)
         GPhysicsWorld->m_contactListener->RemoveFromListener(object.GetHavokRigidBody());
@@ -98,7 +98,7 @@ void CPhysicsSystem::DeleteDestroyedMeshes()
         if (object.GetState() != PSS_DESTROYED || !object.m_object)
             continue;
         CPhysicsObjectDynamic* partObject = object.m_object;
-        RemoveRollingWatch(*partObject);
+        QueryRemoveRollingWatch(*partObject);
         delete partObject;
         object.m_object = nullptr;
     }
@@ -125,7 +125,7 @@ void CPhysicsSystem::GetConstraints(const CEntity* entity, TDynArray<hkpConstrai
         const hkpConstraintInstance* constraint = record.m_constraint;
         if (record.m_attachedCount == 0 || !constraint)
             continue;
-        if (IsOwnedBy(constraint->getEntityA(), entity) || IsOwnedBy(constraint->getEntityB(), entity))
+        if (QueryIsOwnedBy(constraint->getEntityA(), entity) || QueryIsOwnedBy(constraint->getEntityB(), entity))
             constraints.PushBack(record.m_constraint);
     }
 }

@@ -143,7 +143,8 @@ void AddHumanoidRagdoll(hkResource& resource);
 // sub-mesh, at the piece's place with its mass (fixed when 0) and the
 // inertia of a solid box; the door's leaf "sg_door" hangs on its post
 // "sg_doorframe" by a limited hinge about z (-1.6 to 1.6 radians) on the
-// post's +x face. Null for another name; the caller holds the reference.
+// leaf's near edge, 5 cm off the post. Null for another name; the caller
+// holds the reference.
 hkResource* MakeSystemFixture(const std::string& name);
 
 // Skinned scenes, for the import's tests and the fixtures above.

@@ -33,10 +33,10 @@ hkpRigidBody* MakePieceBody(const MeshWriter::SSystemPiece& piece)
 }
 
 // The door's leaf (first) on its post (second), turning about z on the
-// post's +x face.
-hkpConstraintInstance* MakeDoorHinge(hkpRigidBody* leaf, hkpRigidBody* post, const MeshWriter::SSystemPiece& postPiece)
+// leaf's near edge.
+hkpConstraintInstance* MakeDoorHinge(hkpRigidBody* leaf, hkpRigidBody* post, const MeshWriter::SSystemPiece& leafPiece)
 {
-    const hkVector4f pivot(postPiece.centre[0] + postPiece.halfExtents[0], postPiece.centre[1], leaf->getPosition()(2));
+    const hkVector4f pivot(leafPiece.centre[0] - leafPiece.halfExtents[0], leafPiece.centre[1], leafPiece.centre[2]);
     auto* hinge = new hkpLimitedHingeConstraintData();
     hinge->setInWorldSpace(leaf->getTransform(), post->getTransform(), pivot, hkVector4f(0, 0, 1));
     hinge->setMinAngularLimit(-1.6f);
@@ -55,7 +55,7 @@ hkResource* MakeSystemFixture(const std::string& name)
         bodies.push_back(MakePieceBody(piece));
     std::vector<hkpConstraintInstance*> constraints;
     if (name == "door")
-        constraints.push_back(MakeDoorHinge(bodies[1], bodies[0], pieces[0]));
+        constraints.push_back(MakeDoorHinge(bodies[1], bodies[0], pieces[1]));
     std::string systemName = name;
     systemName[0] = static_cast<char>(systemName[0] - 'a' + 'A');
     auto* resource = new hkResource();

@@ -35,10 +35,11 @@ std::vector<SSystemPiece> MakeCrate()
     };
 }
 
-// Four stacked pieces 0.25 m thick; each piece and its two halves.
+// Four stacked pieces 0.5 m thick (thinner ones rock off each other on a
+// mesh floor); each piece and its two halves.
 std::vector<SSystemPiece> MakeWall()
 {
-    constexpr float HalfY = 0.125f, HalfZ = 0.25f;
+    constexpr float HalfY = 0.25f, HalfZ = 0.25f;
     std::vector<SSystemPiece> pieces;
     auto addPiece = [&](const std::string& name, const std::string& own, float x, float z, float halfX)
     {
@@ -54,13 +55,14 @@ std::vector<SSystemPiece> MakeWall()
     return pieces;
 }
 
-// The leaf hangs 5 cm above the floor beside the post, its hinge on the
-// post's +x face.
+// The leaf hangs 5 cm above the floor, 5 cm off the post's +x face: its
+// hinge on its near edge, it swings either way without touching the post
+// (parts of depth 0 meet whatever their letters).
 std::vector<SSystemPiece> MakeDoor()
 {
     return {
         Piece("sg_doorframe", 0, 0, 1.1f, 0.1f, 0.1f, 1.1f, 0, "door"),
-        Piece("sg_door", 0.55f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "door"),
+        Piece("sg_door", 0.6f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "door"),
     };
 }
 } // namespace

@@ -11,14 +11,15 @@
 //              that break off one at a time ("sm_crate_px", "sm_crate_nx"
 //              collide with no panel; "s_crate_py", "s_crate_ny" with each
 //              other only), 1 m on a side.
-//   "wall"     a destructible wall 2 m wide, 1.5 m high: the base
+//   "wall"     a destructible wall 2 m wide, 1.5 m high, 0.5 m thick: the base
 //              "d_wallbase.d_wallleft.d_wallright", the upper pieces
 //              "d_wallleft.d_walltop" and "d_wallright", and the top
 //              "d_walltop"; each piece falls apart into two debris halves
 //              ("s_<piece>_a", "s_<piece>_b").
 //   "door"     a hinged door: a fixed post "sg_doorframe" 2.2 m high and a
-//              leaf "sg_door" of 0.9 × 2 m beside it (the kit file joins
-//              them by a limited hinge about z).
+//              leaf "sg_door" of 0.9 × 2 m 5 cm beside it (the kit file
+//              joins them by a limited hinge about z on the leaf's near
+//              edge).
 //   "platform" one body "s_platform", a slab of 2 × 2 × 0.2 m that scripts
 //              pin and move.
 // Each body's chunk is drawn with the material named after its system.

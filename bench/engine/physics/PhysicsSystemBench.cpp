@@ -8,12 +8,12 @@
 // bodies of the same five boxes (core and panels) in one plain Bullet
 // world. As Init leaves a crate, its enabled keys are the core's box and the
 // panels' triangle meshes; with "boxes only" they are the core's and the
-// panels' boxes, the plain compound's shapes. Both step the same crates on a fixed box floor after the same
-// lead-in; every crate is woken before each step (the engine's world keeps
-// deactivation on, the plain one has it off), so every step simulates every
-// crate. The plain peer's bodies carry the peer's defaults (unit inertia,
-// the layer's values for the kit's default damping, friction and
-// restitution); the crates carry the kit file's.
+// panels' boxes, the plain compound's shapes. Both step the same crates on
+// a fixed box floor after the same lead-in; every crate is woken before each
+// step (the engine's world keeps deactivation on, the plain one has it off),
+// so every step simulates every crate. The plain peer's bodies carry the
+// peer's defaults (unit inertia, the layer's values for the kit's default
+// damping, friction and restitution); the crates carry the kit file's.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
@@ -130,10 +130,11 @@ void BenchSystemCrates(benchmark::State& state)
         }
         if (boxesOnly)
         {
-            // Keys 0 to 4 (the simplified boxes of the core and the panels) on,
-            // the mesh shapes off: the plain compound's five boxes.
-            for (int key = 0; key < 10; ++key)
-                crate->EnableShapeFromListShape(roots[0], key, key < 5);
+            // The simplified boxes of the core and the panels (the first half
+            // of the keys) on, the mesh shapes off: the plain compound's boxes.
+            const int listKeys = crate->GetObject(roots[0]).m_listShape->getNumChildShapes();
+            for (int key = 0; key < listKeys; ++key)
+                crate->EnableShapeFromListShape(roots[0], key, key < listKeys / 2);
         }
         crate->AttachToPhysicsWorld(*physics, roots[0]);
         bodies.push_back(crate->GetRigidBody(roots[0]));
@@ -162,7 +163,7 @@ void BenchSystemCrates(benchmark::State& state)
         state.SetItemsProcessed(int64_t(state.iterations()) * count);
         state.counters["list keys"] = keys;
         state.counters["enabled keys"] = enabledKeys;
-        // Resting crates: 0.5 m on the floor, 1.55 m on another crate.
+        // Resting crates: 0.5 m on the floor, 1.5 m on another crate.
         double height = 0;
         for (hkpRigidBody* body : bodies)
             height += body->getPosition()(2);

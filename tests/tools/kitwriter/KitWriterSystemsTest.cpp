@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -105,10 +107,49 @@ TEST_F(KitWriterSystems, DoorLeafHangsOnItsPostByALimitedHinge)
     const auto* data = static_cast<const hkpLimitedHingeConstraintData*>(hinge->getData());
     EXPECT_FLOAT_EQ(-1.6f, data->getMinAngularLimit());
     EXPECT_FLOAT_EQ(1.6f, data->getMaxAngularLimit());
-    // The pivot is on the post's +x face at the leaf's height, the axis z.
-    EXPECT_TRUE(data->getPivotB().equals3(hkVector4f(0.1f, 0, -0.05f), 1e-5f));
+    // The pivot is on the leaf's near edge at its height, 5 cm off the
+    // post's +x face (more than the leaf's half thickness: it swings clear
+    // of the post), the axis z.
+    EXPECT_TRUE(data->getPivotB().equals3(hkVector4f(0.15f, 0, -0.05f), 1e-5f));
     EXPECT_TRUE(data->getPivotA().equals3(hkVector4f(-0.45f, 0, 0), 1e-5f));
     EXPECT_TRUE(data->getAxisA().equals3(hkVector4f(0, 0, 1), 1e-5f));
+}
+
+// Pushed either way, the leaf turns about its hinge up to the limit (1.6
+// radians) without meeting its post, and stays on the hinge.
+TEST_F(KitWriterSystems, DoorSwingsToItsLimitsBothWays)
+{
+    const hkpPhysicsSystem* door = Load("door");
+    ASSERT_NE(door, nullptr);
+    for (float turn : {3.0f, -3.0f})
+    {
+        hkpWorldCinfo info;
+        info.m_gravity.set(0, 0, -9.81f);
+        auto* world = new hkpWorld(info);
+        hkpPhysicsSystem* copy = door->clone();
+        for (hkpRigidBody* body : copy->getRigidBodies())
+            world->addEntity(body);
+        world->addConstraint(copy->getConstraints()[0]);
+        hkpRigidBody* leaf = copy->getRigidBodies()[1];
+        // Turning about the pivot: the centre, 0.45 m out along x, moves along y.
+        leaf->setAngularVelocity(hkVector4f(0, 0, turn));
+        leaf->setLinearVelocity(hkVector4f(0, 0.45f * turn, 0));
+        float widest = 0.0f;
+        for (int step = 0; step < 90; ++step)
+        {
+            world->stepDeltaTime(1.0f / 60.0f);
+            const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(copy->getConstraints()[0]->getData());
+            const float angle = hinge->getAngleOfBodies(leaf->getRotation());
+            widest = turn > 0 ? std::max(widest, angle) : std::min(widest, angle);
+        }
+        EXPECT_GT(std::abs(widest), 1.5f) << turn;
+        EXPECT_LT(std::abs(widest), 1.7f) << turn;
+        hkVector4f drift = leaf->getPosition();
+        drift.sub(hkVector4f(0.15f, 0, 1.05f));
+        EXPECT_NEAR(drift.length3(), 0.45f, 0.02f) << turn; // the leaf's centre, a half width from the pivot
+        world->removeReference();
+        copy->removeReference();
+    }
 }
 
 // Two seconds on a fixed floor: every body ends within 2 cm of where it
