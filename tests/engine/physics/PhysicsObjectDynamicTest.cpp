@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "platform/havok/KitConstraints.h"
 #include "tests/engine/physics/PhysicsSystemTestSupport.h"
+#include "tools/meshwriter/SystemMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -339,9 +340,12 @@ TEST_F(PhysicsObjectDynamicTest, TheDoorsLeafSwingsBothWaysOnItsHinge)
         Frames(30);
         const Vec3 moved = leaf->GetCenterOfMass();
         EXPECT_GT(moved.y * push, 0.1f) << "the leaf turned the pushed way";
-        // Still on the hinge: its centre keeps its distance from the axis.
-        const float before = std::hypot(start.x - 0.1f, start.y);
-        const float after = std::hypot(moved.x - 0.1f, moved.y);
+        // Still on the hinge (the leaf's near edge): its centre keeps its
+        // distance from the axis.
+        const MeshWriter::SSystemPiece leafPiece = MeshWriter::MakeSystemPieces("door")[1];
+        const float axisX = leafPiece.centre[0] - leafPiece.halfExtents[0];
+        const float before = std::hypot(start.x - axisX, start.y);
+        const float after = std::hypot(moved.x - axisX, moved.y);
         EXPECT_NEAR(after, before, 0.03f);
         EXPECT_NEAR(moved.z, start.z, 0.03f);
         for (uint32_t i = 0; i < 2; ++i)
