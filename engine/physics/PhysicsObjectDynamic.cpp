@@ -37,6 +37,8 @@ CPhysicsObjectDynamic::CPhysicsObjectDynamic(CPhysicsSystem* system, uint32_t in
 {
     m_initialTransform = m_body->getTransform();
     m_invInitialTransform.setInverse(m_initialTransform);
+    // Events and traces name the part by its record.
+    m_userData.m_partId = int16_t(index);
     m_body->setUserData(reinterpret_cast<hkUlong>(&m_userData));
 }
 

@@ -47,13 +47,13 @@ public:
     CPhysicsShapeRes* GetPhysicsShapeResource() const override;
 
     // The body becomes (position, rotation normalised) * T0; the position
-    // and rotation setters keep the body's rotation, respectively F's
-    // position.
+    // and rotation setters keep F's rotation, respectively F's position.
     void SetWorldTransform(const Vec3& position, const Quaternion& rotation) override;
     void SetWorldPosition(const Vec3& position) override;
     void SetWorldRotation(const Quaternion& rotation) override;
     // ApplyHardFrame toward the body pose (p, q) * T0 with the frame's
-    // inverse simulated time; the rotation form keeps the body's position.
+    // inverse simulated time; the position and rotation forms keep the other
+    // half of F as the plain setters do.
     void SetWorldTransformContinuous(const Vec3& position, const Quaternion& rotation) override;
     void SetWorldPositionContinuous(const Vec3& position) override;
     void SetWorldRotationContinuous(const Quaternion& rotation) override;

@@ -414,6 +414,13 @@ void hkTransformf::setMulInverseMul(const hkTransformf& a, const hkTransformf& b
     setMul(inverse, b);
 }
 
+void hkTransformf::setMulMulInverse(const hkTransformf& a, const hkTransformf& b)
+{
+    hkTransformf inverse;
+    inverse.setInverse(b);
+    setMul(a, inverse);
+}
+
 bool hkTransformf::isApproximatelyEqual(const hkTransformf& other, hkReal epsilon) const
 {
     return m_rotation.isApproximatelyEqual(other.m_rotation, epsilon) &&

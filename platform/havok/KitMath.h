@@ -263,6 +263,8 @@ public:
     void setInverse(const hkTransformf& a);
     // inverse(a) * b
     void setMulInverseMul(const hkTransformf& a, const hkTransformf& b);
+    // a * inverse(b)
+    void setMulMulInverse(const hkTransformf& a, const hkTransformf& b);
     bool isApproximatelyEqual(const hkTransformf& other, hkReal epsilon = 1e-3f) const;
 
     static const hkTransformf& getIdentity();

@@ -17,8 +17,6 @@
 
 namespace
 {
-const Quaternion kNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
-
 // A turn of angle radians about the axis (unit).
 Quaternion Turn(float angle, Vec3 axis)
 {
@@ -88,8 +86,8 @@ struct SInitialPose
 };
 
 const SInitialPose kInitialPoses[] = {
-    {"identity", Vec3(0, 0, 0), kNoRotation},
-    {"translated", Vec3(1, 2, 3), kNoRotation},
+    {"identity", Vec3(0, 0, 0), kSystemNoRotation},
+    {"translated", Vec3(1, 2, 3), kSystemNoRotation},
     {"turned", Vec3(1, 0, 0.5f), Turn(1.5707963f, Vec3(0, 0, 1))},
     {"tilted", Vec3(-2, 1, 1), Turn(0.6f, Vec3(0.6f, 0, 0.8f))},
 };
@@ -108,7 +106,7 @@ TEST_F(PhysicsObjectDynamicTest, ThePartsFrameIsTheBodyTimesTheInverseInitialPos
         EXPECT_TRUE(SameTransform(object->GetInitialTransform(), t0));
         // Loaded at the origin: the frame is the system's origin.
         EXPECT_TRUE(SamePosition(object->GetWorldPosition(), Vec3(0, 0, 0)));
-        EXPECT_TRUE(SameRotation(object->GetWorldRotation(), kNoRotation));
+        EXPECT_TRUE(SameRotation(object->GetWorldRotation(), kSystemNoRotation));
         // The centre of mass (the body's origin) seen from the frame is T0's
         // translation; in the world it is the body's position.
         EXPECT_TRUE(SamePosition(object->GetLocalCenterOfMass(), initial.position));
@@ -305,12 +303,43 @@ TEST_F(PhysicsObjectDynamicTest, APartObjectEndsBeforeOrAfterItsSystem)
     auto platform = std::make_unique<CPhysicsSystem>(nullptr);
     TDynArray<uint32_t> roots;
     const String path(SystemPath("platform").c_str());
-    ASSERT_TRUE(platform->Init(path, path, Vec3(0, 0, 0), kNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+    ASSERT_TRUE(
+        platform->Init(path, path, Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
     CPhysicsObjectDynamic* handedOut = platform->GetObject(0).m_object;
     platform.reset();
     EXPECT_EQ(handedOut->GetPhysicsSystem(), nullptr);
     EXPECT_EQ(handedOut->GetPhysicsShapeResource(), nullptr);
     EXPECT_EQ(handedOut->GetChildNum(), 0);
     delete handedOut;
+}
+
+// The door's leaf, pushed either way, turns about its hinge on the fixed
+// post and stays on it.
+TEST_F(PhysicsObjectDynamicTest, TheDoorsLeafSwingsBothWaysOnItsHinge)
+{
+    WriteSampleSystem("door");
+    for (const float push : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(push);
+        TDynArray<uint32_t> roots;
+        CPhysicsSystem* door = LoadSystem("door", Vec3(0, 0, 0), kSystemNoRotation, roots);
+        ASSERT_NE(door, nullptr);
+        AttachActiveParts(*door);
+        CPhysicsObjectDynamic* leaf = door->GetObject(1).m_object;
+        const Vec3 start = leaf->GetCenterOfMass();
+        Frames(1);
+        // A push on the leaf's far edge, across it.
+        leaf->ApplyImpulse(Vec4(start.x + 0.4f, start.y, start.z, 0.0f), Vec4(0.0f, 40.0f * push, 0.0f, 0.0f));
+        Frames(30);
+        const Vec3 moved = leaf->GetCenterOfMass();
+        EXPECT_GT(moved.y * push, 0.1f) << "the leaf turned the pushed way";
+        // Still on the hinge: its centre keeps its distance from the axis.
+        const float before = std::hypot(start.x - 0.1f, start.y);
+        const float after = std::hypot(moved.x - 0.1f, moved.y);
+        EXPECT_NEAR(after, before, 0.03f);
+        EXPECT_NEAR(moved.z, start.z, 0.03f);
+        for (uint32_t i = 0; i < 2; ++i)
+            door->GetObject(i).m_object->DetachFromPhysicsWorld(m_world);
+    }
 }
 } // namespace

@@ -18,8 +18,6 @@
 
 namespace
 {
-const Quaternion kNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
-
 using Pieces = std::vector<MeshWriter::SSystemPiece>;
 
 std::vector<uint32_t> ToVector(const TDynArray<uint32_t>& list)
@@ -60,7 +58,7 @@ TEST_F(PhysicsSystemTest, TheCrateLoadsIntoPartsMatchedByName)
 {
     WriteSampleSystem("crate");
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* crate = LoadSystem("crate", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* crate = LoadSystem("crate", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0}));
     CPath path;
@@ -90,6 +88,7 @@ TEST_F(PhysicsSystemTest, TheCrateLoadsIntoPartsMatchedByName)
         EXPECT_STREQ(object.m_body->getName(), c.name);
         ASSERT_NE(object.m_object, nullptr) << c.name;
         EXPECT_EQ(object.m_object->GetObjectIndex(), i);
+        EXPECT_EQ(object.m_object->m_userData.m_partId, int(i));
         EXPECT_EQ(CPhysicsUserData::FromWorldObject(object.m_body), &object.m_object->m_userData) << c.name;
         EXPECT_EQ(object.m_type, c.type) << c.name;
         EXPECT_EQ(object.m_childCount, c.childCount) << c.name;
@@ -255,7 +254,7 @@ TEST_F(PhysicsSystemTest, TheWallsPiecesNameTheirDependants)
 {
     WriteSampleSystem("wall");
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* wall = LoadSystem("wall", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* wall = LoadSystem("wall", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0, 3, 6, 9}));
     EXPECT_TRUE(m_recorder.Texts(LOG_WARNING).empty());
@@ -296,7 +295,7 @@ TEST_F(PhysicsSystemTest, DuplicateBodiesAndMeshesWithoutBodies)
                 {MakePieceBody(pieces[2]), MakePieceBody(pieces[3], "s_stray"), MakePieceBody(pieces[2]),
                  MakePieceBody(pieces[3])});
     TDynArray<uint32_t> roots;
-    CPhysicsSystem* system = LoadSystem("ghost", Vec3(0, 0, 0), kNoRotation, roots);
+    CPhysicsSystem* system = LoadSystem("ghost", Vec3(0, 0, 0), kSystemNoRotation, roots);
     ASSERT_NE(system, nullptr);
 
     EXPECT_EQ(CountTexts(m_recorder, "CPhysicsSystem::CreateObjectsArray, rigidBody 's_real' duplicate found in "
@@ -314,6 +313,38 @@ TEST_F(PhysicsSystemTest, DuplicateBodiesAndMeshesWithoutBodies)
     // Empty records count one index each when stepping by subtree sizes.
     EXPECT_EQ(system->GetChildSize(0), 1);
     EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{2, 3}));
+}
+
+// Depth first: a later child follows its elder sibling's whole subtree, and
+// depths count down the tree into the filter words.
+TEST_F(PhysicsSystemTest, ChildrenFollowTheirSiblingsSubtrees)
+{
+    const Vec3 half(0.2f, 0.2f, 0.2f);
+    const Pieces pieces = {Piece("s_top", Vec3(0, 0, 1), half, 4.0f, 2), Piece("s_arm", Vec3(1, 0, 1), half, 1.0f, 1),
+                           Piece("sm_hand", Vec3(2, 0, 1), half, 1.0f), Piece("s_leg", Vec3(0, 0, 0.2f), half, 1.0f),
+                           Piece("s_next", Vec3(4, 0, 1), half, 1.0f)};
+    std::vector<hkpRigidBody*> bodies;
+    for (const MeshWriter::SSystemPiece& piece : pieces)
+        bodies.push_back(MakePieceBody(piece));
+    WriteSystem("tree", pieces, bodies);
+    TDynArray<uint32_t> roots;
+    CPhysicsSystem* system = LoadSystem("tree", Vec3(0, 0, 0), kSystemNoRotation, roots);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(ToVector(roots), (std::vector<uint32_t>{0, 4}));
+    EXPECT_EQ(system->GetChildSize(0), 4);
+    EXPECT_EQ(system->GetChildSize(1), 2);
+    EXPECT_EQ(system->GetChild(0, 0), 1);
+    EXPECT_EQ(system->GetChild(0, 1), 3);
+    EXPECT_EQ(system->GetChildIndex(0, 1), 3u);
+    EXPECT_EQ(system->GetChildIndex(1, 0), 2u);
+    const int depths[] = {0, 1, 2, 1, 0};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(system->GetObject(i).m_depth, depths[i]) << i;
+    // The flagged hand at depth 2: sub-system 4, not with 4.
+    EXPECT_EQ(SimplifiedWord(system->GetObject(2)) & 0xFFFFu, 4u << 5 | 4u << 10 | 5u);
+    // The top's list: its two children's shapes, the arm's without the hand's.
+    EXPECT_EQ(system->GetObject(0).m_listShape->getNumChildShapes(), 6);
+    EXPECT_EQ(system->GetObject(1).m_listShape->getNumChildShapes(), 4);
 }
 
 // A turned part's list holds its children's shapes at the children's poses
@@ -418,7 +449,7 @@ TEST_F(PhysicsSystemTest, QualityGivesVelocityLimits)
         m_recorder.m_messages.clear();
         TDynArray<uint32_t> roots;
         CPhysicsSystem* system =
-            LoadSystem("pair", Vec3(0, 0, 0), kNoRotation, roots, 1.0f, hkpCollidableQualityType(c.quality));
+            LoadSystem("pair", Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, hkpCollidableQualityType(c.quality));
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(system->GetQualityType(), c.stored) << c.quality;
         EXPECT_EQ(CountTexts(m_recorder, "Invalid movement quality detected: " + std::to_string(c.quality) +
@@ -446,7 +477,7 @@ TEST_F(PhysicsSystemTest, MassScaleScalesMassAndInertiaOfMovingBodies)
     for (const float scale : {1.0f, 2.5f})
     {
         TDynArray<uint32_t> roots;
-        CPhysicsSystem* system = LoadSystem("masses", Vec3(0, 0, 0), kNoRotation, roots, scale);
+        CPhysicsSystem* system = LoadSystem("masses", Vec3(0, 0, 0), kSystemNoRotation, roots, scale);
         ASSERT_NE(system, nullptr);
         const hkpRigidBody* heavy = system->GetObject(0).m_body;
         EXPECT_FLOAT_EQ(heavy->getMass(), 4.0f * scale);
@@ -484,8 +515,8 @@ TEST_F(PhysicsSystemTest, InitFailsWithTheMissingPiece)
         m_recorder.m_messages.clear();
         CPhysicsSystem system(nullptr);
         TDynArray<uint32_t> roots;
-        EXPECT_FALSE(system.Init(String(c.kitFile.c_str()), String(c.shapeRes.c_str()), Vec3(0, 0, 0), kNoRotation,
-                                 roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+        EXPECT_FALSE(system.Init(String(c.kitFile.c_str()), String(c.shapeRes.c_str()), Vec3(0, 0, 0),
+                                 kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
         EXPECT_EQ(CountTexts(m_recorder, c.message), 1);
         EXPECT_EQ(system.GetObjectNum(), 0u);
         EXPECT_EQ(system.GetHavokRes(), nullptr) << "the kit resource is given back";
@@ -550,7 +581,7 @@ TEST_F(PhysicsSystemTest, CollisionGroupsSetBeforeInitAreTheKeysLayers)
     crate->SetCollisionGroup(EPL_ProjectileLowRes, EPL_PickableLowRes);
     TDynArray<uint32_t> roots;
     const String path(SystemPath("crate").c_str());
-    ASSERT_TRUE(crate->Init(path, path, Vec3(0, 0, 0), kNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
+    ASSERT_TRUE(crate->Init(path, path, Vec3(0, 0, 0), kSystemNoRotation, roots, 1.0f, HK_COLLIDABLE_QUALITY_DEBRIS));
     const SPhysicsSystemObject& core = crate->GetObject(0);
     for (int key = 0; key < 10; ++key)
         EXPECT_EQ(core.m_listShape->getCollisionFilterInfo(hkpShapeKey(key)) & 31u, key < 5 ? 27u : 7u) << key;

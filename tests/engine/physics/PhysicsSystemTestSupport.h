@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr Quaternion kSystemNoRotation(1.0f, 0.0f, 0.0f, 0.0f);
+
 class CPhysicsSystemTest : public CPhysicsShapeTest
 {
 protected:
@@ -139,7 +141,7 @@ protected:
     CPhysicsSystem* LoadSystem(const std::string& name, const Vec3& position = Vec3(0.0f, 0.0f, 0.0f))
     {
         TDynArray<uint32_t> roots;
-        return LoadSystem(name, position, Quaternion(1.0f, 0.0f, 0.0f, 0.0f), roots);
+        return LoadSystem(name, position, kSystemNoRotation, roots);
     }
 
     // Attaches the objects of the listed parts, as the controller does with

@@ -75,6 +75,16 @@ TEST(KitMath, TransformsComposeInvertAndRoundTripTheirLayout)
         inverse.setInverse(t);
         product.setMul(t, inverse);
         EXPECT_TRUE(product.isApproximatelyEqual(hkTransformf::getIdentity(), 1e-5f)) << c.angle;
+        // The mixed products against a second transform: inverse(t) * u and
+        // u * inverse(t), each undone by t on its side.
+        const hkTransformf u(hkQuaternionf(0.0f, 0.6f, 0.0f, 0.8f), hkVector4f(-1.0f, 0.5f, 2.0f));
+        hkTransformf left, right, undone;
+        left.setMulInverseMul(t, u);
+        undone.setMul(t, left);
+        EXPECT_TRUE(undone.isApproximatelyEqual(u, 1e-5f)) << c.angle;
+        right.setMulMulInverse(u, t);
+        undone.setMul(right, t);
+        EXPECT_TRUE(undone.isApproximatelyEqual(u, 1e-5f)) << c.angle;
 
         hkVector4f moved, back;
         moved.setTransformedPos(t, point);
