@@ -170,9 +170,7 @@ void CPhysicsSystem::PlaceChild(uint32_t index, uint32_t child)
     // The part's frame now, then the child's pose in the kit file inside it.
     hkTransformf frame;
     frame.setMul(part.m_body->getTransform(), part.m_invInitialTransform);
-    hkTransformf childInitial;
-    childInitial.setInverse(piece.m_invInitialTransform);
     hkTransformf placed;
-    placed.setMul(frame, childInitial);
+    placed.setMulMulInverse(frame, piece.m_invInitialTransform);
     piece.m_body->setTransform(placed);
 }
