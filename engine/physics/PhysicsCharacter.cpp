@@ -166,9 +166,11 @@ unsigned CPhysicsCharacter::StoreShape(hkpShape* shape, EPhysicsLayer layer)
 {
     const unsigned slot = GetShapeIndex();
     m_shapes[slot] = shape;
+    // The group comes from the counter every physics object takes its group
+    // from, so that no other body shares it.
     uint32_t group = 0;
     if (GPhysicsWorld && GPhysicsWorld->m_collisionFilter)
-        group = uint32_t(GPhysicsWorld->m_collisionFilter->getNewSystemGroup());
+        group = GPhysicsWorld->m_collisionFilter->m_nextSystemGroup++;
     m_shapeFilterWords[slot] = CPhysicsCollisionFilter::UpdatePhysicsLayer(group << 16, layer);
     if (m_characterBody)
         UpdateShapes();

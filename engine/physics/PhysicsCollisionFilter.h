@@ -108,4 +108,7 @@ public:
 
     // The next physics object's system group; wraps at 65536.
     uint16_t m_nextSystemGroup = 0;
+    // The kit's own counter would hand out groups already in use: every
+    // group comes from m_nextSystemGroup.
+    int getNewSystemGroup() = delete;
 };

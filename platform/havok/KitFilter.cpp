@@ -36,7 +36,7 @@ hkBool hkpGroupFilter::isCollisionEnabled(hkUint32 infoA, hkUint32 infoB) const
         const int subB = getSubSystemIdFromFilterInfo(infoB);
         const int dontA = getSubSystemDontCollideWithFromFilterInfo(infoA);
         const int dontB = getSubSystemDontCollideWithFromFilterInfo(infoB);
-        if ((dontB != 0 && subA == dontB) || (dontA != 0 && subB == dontA))
+        if (subA == dontB || subB == dontA)
             return false;
     }
     return (m_collisionLookupTable[infoA & 31] >> (infoB & 31)) & 1u;

@@ -116,6 +116,7 @@ TEST_F(PhysicsCharacterTest, TheControllerBuildsAMarkedBodyOverOneListChildPerSh
     shapes.PushBack({0, EPL_Player, 0.4f, 1.8f, 0.2f, 0});
     shapes.PushBack({1, EPL_CharacterGhost, 0.3f, 1.0f, 0.5f, 0});
     shapes.PushBack({7, EPL_CharacterAttachments, 0.5f, 2.0f, 0.25f, 0});
+    const uint32_t firstGroup = m_world.m_collisionFilter->m_nextSystemGroup;
     CTestPhysicsCharacter& character = MakeCharacter(&shapes);
 
     hkpRigidBody* body = character.GetCharacterBody()->getRigidBody();
@@ -131,13 +132,13 @@ TEST_F(PhysicsCharacterTest, TheControllerBuildsAMarkedBodyOverOneListChildPerSh
     const EPhysicsLayer layers[] = {EPL_Player, EPL_CharacterGhost, EPL_CharacterAttachments};
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(ChildLayer(character, k), layers[k]) << k;
-    // Every shape has a system group of its own.
-    const uint32_t g0 = ChildWord(character, 0) >> 16, g1 = ChildWord(character, 1) >> 16,
-                   g2 = ChildWord(character, 2) >> 16;
-    EXPECT_NE(g0, 0u);
-    EXPECT_NE(g0, g1);
-    EXPECT_NE(g1, g2);
-    EXPECT_NE(g0, g2);
+    // Every shape has a system group of its own, taken from the counter the
+    // physics objects take theirs from (the floor's came before), so no
+    // other body shares it.
+    EXPECT_NE(firstGroup, 0u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ChildWord(character, k) >> 16, firstGroup + uint32_t(k)) << k;
+    EXPECT_EQ(m_world.m_collisionFilter->m_nextSystemGroup, firstGroup + 3u);
 
     // The capsule spans bottom..top; the cylinder runs bottom..top; the candy
     // is 26 points from the feet to its height.

@@ -234,7 +234,9 @@ TEST_F(PhysicsFilterWorld, BodyPairsFollowTheGroupRuleAndTheLayers)
         {"layer 0 meets every layer", 0, 6, true},
         {"same group, box's sub-system is ground's don't-collide", group | 3 | (1u << 10), group | 1 | (1u << 5),
          false},
-        {"same group, other ids", group | 3 | (2u << 10), group | 1 | (1u << 5), true},
+        {"same group, other ids", group | 3 | (2u << 10), group | 1 | (1u << 5) | (3u << 10), true},
+        {"same group, ground's sub-system 0 is box's don't-collide 0", group | 3 | (2u << 10), group | 1 | (1u << 5),
+         false},
         {"other groups use the layers", (8u << 16) | 3 | (1u << 10), group | 1 | (1u << 5), true},
     };
     for (const SCase& c : cases)

@@ -5,6 +5,7 @@
 // and after its system's.
 #include "engine/physics/PhysicsObjectDynamic.h"
 
+#include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "platform/havok/KitConstraints.h"
 #include "tests/engine/physics/PhysicsSystemTestSupport.h"
@@ -350,6 +351,50 @@ TEST_F(PhysicsObjectDynamicTest, TheDoorsLeafSwingsBothWaysOnItsHinge)
         EXPECT_NEAR(moved.z, start.z, 0.03f);
         for (uint32_t i = 0; i < 2; ++i)
             door->GetObject(i).m_object->DetachFromPhysicsWorld(m_world);
+    }
+}
+
+// The door's post and leaf are flagged parts of one depth in the group that
+// every door of the file shares: they never meet, within a door or across
+// doors. A second door placed with its post through the first's leaf (and
+// its leaf through the first's) leaves both leaves hanging still; once the
+// second door's parts are in a group of their own, its post throws the
+// first's leaf aside.
+TEST_F(PhysicsObjectDynamicTest, TheDoorsFlaggedPartsOfOneGroupNeverMeet)
+{
+    WriteSampleSystem("door");
+    // Group 0 is no group at all: let the kit resource take a real one.
+    CPhysicsObject::TakeSystemGroup();
+    for (const bool ownGroup : {false, true})
+    {
+        SCOPED_TRACE(ownGroup ? "second door in a group of its own" : "one group");
+        CPhysicsSystem* first = LoadSystem("door");
+        CPhysicsSystem* second = LoadSystem("door", Vec3(0.3f, 0.0f, 0.0f));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        if (ownGroup)
+        {
+            const uint32_t group = CPhysicsObject::TakeSystemGroup();
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                hkpListShape* list = second->GetObject(i).m_listShape;
+                list->setCollisionFilterInfo(
+                    0, CPhysicsCollisionFilter::UpdateSystemGroup(list->getCollisionFilterInfo(0), group));
+            }
+        }
+        AttachActiveParts(*first);
+        AttachActiveParts(*second);
+        CPhysicsObjectDynamic* leaves[] = {first->GetObject(1).m_object, second->GetObject(1).m_object};
+        const Vec3 starts[] = {leaves[0]->GetCenterOfMass(), leaves[1]->GetCenterOfMass()};
+        Frames(30);
+        if (ownGroup)
+            EXPECT_GT(std::fabs(leaves[0]->GetCenterOfMass().y - starts[0].y), 0.1f) << "the post threw the leaf aside";
+        else
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(SamePosition(leaves[i]->GetCenterOfMass(), starts[i], 0.01f)) << "leaf " << i;
+        for (CPhysicsSystem* door : {first, second})
+            for (uint32_t i = 0; i < 2; ++i)
+                door->GetObject(i).m_object->DetachFromPhysicsWorld(m_world);
     }
 }
 } // namespace

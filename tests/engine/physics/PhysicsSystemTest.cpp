@@ -239,6 +239,16 @@ TEST_F(PhysicsSystemTest, ResourceWideGroupPartsShareTheKitFilesGroup)
         EXPECT_EQ(SimplifiedWord(door->GetObject(0)) & 0xFFE0u, 0u);
         EXPECT_EQ(SimplifiedWord(door->GetObject(1)) & 0xFFE0u, 0u);
     }
+    // So post and leaf never meet, within a door or across the file's doors;
+    // a part of another group meets them by the layers.
+    const CPhysicsCollisionFilter& filter = *m_world.m_collisionFilter;
+    const uint32_t post = SimplifiedWord(first->GetObject(0)), leaf = SimplifiedWord(first->GetObject(1));
+    EXPECT_FALSE(filter.isCollisionEnabled(post, leaf));
+    EXPECT_FALSE(filter.isCollisionEnabled(leaf, SimplifiedWord(second->GetObject(1))));
+    EXPECT_FALSE(filter.isCollisionEnabled(post, SimplifiedWord(second->GetObject(1))));
+    const uint32_t stranger = CPhysicsObject::CreateFilterInfo(EPL_LevelDynamicLowRes);
+    EXPECT_TRUE(filter.isCollisionEnabled(leaf, stranger));
+    EXPECT_TRUE(filter.isCollisionEnabled(post, stranger));
     // Its one hinge touches both parts.
     ASSERT_EQ(first->GetConstraintRecords().Count(), 1u);
     EXPECT_EQ(first->GetConstraintRecords()[0].m_attachedCount, 0);

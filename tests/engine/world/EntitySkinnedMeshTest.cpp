@@ -1282,20 +1282,25 @@ TEST_F(EntitySkinnedMesh, ARagdollBoneIsHingedToAStaticMeshsPhysicsBody)
     EXPECT_EQ(hinge->getEntityA(), head);
     EXPECT_EQ(hinge->getEntityB(), blocker->GetHavokRigidBody());
 
-    // A second under gravity: the rest of the figure hangs from the head,
-    // which stays by the pivot (sagging a little, as Bullet's joints do under
-    // a load with few solver iterations) where free it would fall metres.
-    const hkVector4f pelvisStart = ragdoll->GetRigidBodyForRagdollBone(0)->getPosition();
+    // A second under gravity, the pelvis pushed sideways: the rest of the
+    // figure swings from the head, which stays by the pivot (sagging a
+    // little, as Bullet's joints do under a load with few solver iterations)
+    // where free it would fall metres.
+    hkpRigidBody* pelvis = ragdoll->GetRigidBodyForRagdollBone(0);
+    const hkVector4f pelvisStart = pelvis->getPosition();
+    pelvis->applyLinearImpulse(hkVector4f(0.0f, 10.0f, 0.0f));
     CPhysicsWorld& physics = World()->m_physicsWorld;
+    float swing = 0.0f;
     for (int frame = 0; frame < 60; ++frame)
     {
         physics.PreTick(1.0f / 60.0f);
         physics.Tick();
         physics.PostTick();
         physics.PostTransformTick();
+        swing = std::max(swing, std::fabs(pelvis->getPosition()(1) - pelvisStart(1)));
     }
     EXPECT_LT(head->getPosition().distanceTo3(at), 0.25f);
-    EXPECT_LT(ragdoll->GetRigidBodyForRagdollBone(0)->getPosition()(2), pelvisStart(2) - 0.1f) << "the body is free";
+    EXPECT_GT(swing, 0.1f) << "the body is free";
 
     mesh->Detach(World());
     World()->DestroyEntity(mesh);

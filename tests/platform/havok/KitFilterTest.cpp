@@ -44,7 +44,9 @@ TEST_F(KitFilter, WordsMeetByTheLayerTableAndTheGroupRule)
         {"same group, a's id is b's don't-collide-with", KitFilterWord(1, 7, 4, 0), KitFilterWord(3, 7, 2, 4), false},
         {"same group, ids apart: the table decides", KitFilterWord(1, 7, 1, 3), KitFilterWord(3, 7, 2, 5), true},
         {"same group, ids apart, disabled layers", KitFilterWord(1, 7, 1, 0), KitFilterWord(2, 7, 2, 0), false},
-        {"same group, no ids: 0 names no sub-system", KitFilterWord(1, 7), KitFilterWord(3, 7), true},
+        {"same group, both ids 0: apart", KitFilterWord(1, 7), KitFilterWord(3, 7), false},
+        {"same group, a's id 0 is b's don't-collide-with", KitFilterWord(1, 7, 0, 5), KitFilterWord(3, 7, 2, 0), false},
+        {"same group, id 1 against don't-collide-with 0", KitFilterWord(1, 7, 1, 0), KitFilterWord(3, 7, 1, 0), true},
         {"other groups: the ids do not count", KitFilterWord(1, 7, 1, 2), KitFilterWord(3, 8, 2, 1), true},
         {"group 0: the ids do not count", KitFilterWord(1, 0, 1, 2), KitFilterWord(3, 0, 2, 1), true},
     };
