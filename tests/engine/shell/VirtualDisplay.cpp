@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,8 @@ bool CVirtualDisplay::Start(int firstDisplay, unsigned width, unsigned height, c
         m_server = fork();
         if (m_server == 0)
         {
+            // A test program that dies leaves no server behind.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
