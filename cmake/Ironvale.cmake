@@ -108,9 +108,9 @@ set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of 
 # Only the order changes; refresh the figures from a run's
 # Testing/Temporary/CTestCostData.txt when they drift.
 set(IRONVALE_LONG_TESTS
-  test_vexmoor_run 64
   test_squirrel_vm 49
   test_engine_resource_skin_import 42
+  test_vexmoor_run 40
   test_engine_renderer_lighting_gl 34
   test_engine_renderer_draw_gl 24
   test_platform_havok 22

@@ -6,12 +6,15 @@
 // the first alone. The executable and the package are copied next to the
 // autoexec file because the file system is rooted in the program's own folder.
 // The game needs a display for its window and OpenGL context: the program
-// runs under the display wrapper of the OpenGL tests, which every game it
-// starts inherits (a virtual X server when there is no display, no desktop
-// bus, the GL driver's leak suppressions).
+// runs under the display wrapper of the OpenGL tests, whose environment every
+// game it starts inherits (no desktop bus, the GL driver's leak
+// suppressions). Only the screenshot's game draws on the wrapper's display;
+// the others, whose pictures no test reads, draw on a small virtual screen of
+// the suite's own: software rendering at full screen is most of a run's work.
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
+#include "tests/engine/shell/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -55,6 +58,11 @@ void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines
     }
 }
 
+// The small screen: the narrowest the game takes as a full-screen mode (a
+// narrower one leaves it drawing at its window size, 1280x720), at 16:9.
+constexpr unsigned SmallScreenWidth = 1024;
+constexpr unsigned SmallScreenHeight = 576;
+
 // A hang guard, not a measure: a run that outlives it is a fault of its own.
 constexpr auto RunLimit = std::chrono::seconds(90);
 
@@ -70,8 +78,25 @@ int ExitCode(int status, const std::string& output)
 class VexmoorRun : public CTempFolderTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_smallScreenLog =
+            (std::filesystem::temp_directory_path() / ("vexmoor-run-xvfb-" + std::to_string(getpid()) + ".out"))
+                .string();
+        s_smallScreen = new CVirtualDisplay();
+        s_smallScreenStarted = s_smallScreen->Start(180, SmallScreenWidth, SmallScreenHeight, s_smallScreenLog);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_smallScreen;
+        s_smallScreen = nullptr;
+        std::filesystem::remove(s_smallScreenLog);
+    }
+
     void SetUp() override
     {
+        ASSERT_TRUE(s_smallScreenStarted) << "no virtual screen: " << ReadFile(s_smallScreenLog);
         CTempFolderTest::SetUp();
         namespace fs = std::filesystem;
         fs::copy(SHELL_FIXTURE_DIR, m_folder, fs::copy_options::recursive);
@@ -99,21 +124,24 @@ protected:
 
     std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
 
-    // The shell command that runs the game on the display and SDL's dummy
-    // audio driver, its output into the named file. With a runtime folder or
-    // without one.
-    std::string GameCommand(const std::string& output, bool runtimeFolder, const std::string& autoexec) const
+    // The shell command that runs the game on SDL's dummy audio driver, its
+    // output into the named file: on the small screen or on the wrapper's
+    // display, with a runtime folder or without one.
+    std::string GameCommand(const std::string& output, bool runtimeFolder, const std::string& autoexec,
+                            bool smallScreen) const
     {
+        // env takes its options (-u) before the assignments.
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " +
-               output + " 2>&1";
+               (smallScreen ? " DISPLAY=" + s_smallScreen->Name() : "") + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
     }
 
     // Starts the game in the background; the process is the game itself.
-    pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg")
+    pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg",
+                    bool smallScreen = true)
     {
-        const std::string command = GameCommand(output, runtimeFolder, autoexec);
+        const std::string command = GameCommand(output, runtimeFolder, autoexec, smallScreen);
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -161,7 +189,15 @@ protected:
     int RunGame() { return Wait(StartGame("run.out", true), "run.out"); }
 
     std::vector<pid_t> m_started;
+
+    static CVirtualDisplay* s_smallScreen;
+    static bool s_smallScreenStarted;
+    static std::string s_smallScreenLog;
 };
+
+CVirtualDisplay* VexmoorRun::s_smallScreen = nullptr;
+bool VexmoorRun::s_smallScreenStarted = false;
+std::string VexmoorRun::s_smallScreenLog;
 
 TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 {
@@ -192,8 +228,9 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
 }
 
-// The game's own picture: "screenshot" and "quit" in the autoexec write the
-// antialiased PNG before the run ends, and its path is logged. Read back, it
+// The game's own picture, at the wrapper's full screen size: "screenshot"
+// and "quit" in the autoexec write the antialiased PNG before the run ends,
+// and its path is logged. Read back, it
 // shows the sample level lit through the whole post-processing chain: the
 // floor under the first point light brighter than the far corner that only
 // the sun reaches, which is lit too but not washed out, and black above the
@@ -201,7 +238,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
     WriteText("shot.cfg", "screenshot\nquit\n");
-    const pid_t game = StartGame("run.out", true, "shot.cfg");
+    const pid_t game = StartGame("run.out", true, "shot.cfg", false);
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});

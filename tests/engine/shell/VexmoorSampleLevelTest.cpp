@@ -8,11 +8,11 @@
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
+#include "tests/engine/shell/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -94,15 +94,12 @@ protected:
 
     void TearDown() override
     {
-        // The server is asked to end, so that it removes its display's lock.
-        for (pid_t pid : {m_game, m_server})
+        if (m_game > 0)
         {
-            if (pid > 0)
-            {
-                kill(pid, pid == m_server ? SIGTERM : SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
+            kill(m_game, SIGKILL);
+            waitpid(m_game, nullptr, 0);
         }
+        m_display.Stop();
         CTempFolderTest::TearDown();
     }
 
@@ -115,43 +112,6 @@ protected:
             _exit(127);
         }
         return pid;
-    }
-
-    // A display is taken while its lock names a live process; the server
-    // replaces the lock of one that died.
-    static bool DisplayTaken(int display)
-    {
-        std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
-        pid_t owner = 0;
-        return lock && (lock >> owner) && owner > 0 && (kill(owner, 0) == 0 || errno == EPERM);
-    }
-
-    // A virtual X server on the first free display from :140, its screen in
-    // screen/Xvfb_screen0; false when none started.
-    bool StartServer()
-    {
-        for (m_display = 140; m_display < 180; ++m_display)
-        {
-            if (DisplayTaken(m_display))
-                continue;
-            m_server = Run("exec Xvfb :" + std::to_string(m_display) + " -screen 0 " + std::to_string(ScreenWidth) +
-                           "x" + std::to_string(ScreenHeight) + "x24 -nolisten tcp -fbdir '" + Path("screen") +
-                           "' > '" + Path("xvfb.out") + "' 2>&1");
-            for (int wait = 0; wait < 100; ++wait)
-            {
-                if (std::filesystem::exists(Path("screen/Xvfb_screen0")) &&
-                    std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(m_display)))
-                    return true;
-                if (waitpid(m_server, nullptr, WNOHANG) != 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (waitpid(m_server, nullptr, WNOHANG) == 0)
-                kill(m_server, SIGKILL);
-            waitpid(m_server, nullptr, 0);
-            m_server = 0;
-        }
-        return false;
     }
 
     std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
@@ -168,17 +128,18 @@ protected:
         return true;
     }
 
-    int m_display = 0;
-    pid_t m_server = 0;
+    CVirtualDisplay m_display;
     pid_t m_game = 0;
 };
 
 TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
 {
-    ASSERT_TRUE(StartServer()) << ReadFile(Path("xvfb.out"));
+    // Its screen in screen/Xvfb_screen0.
+    ASSERT_TRUE(m_display.Start(140, ScreenWidth, ScreenHeight, Path("xvfb.out"), Path("screen")))
+        << ReadFile(Path("xvfb.out"));
     // As the display wrapper of the OpenGL tests sets it: no desktop bus, the
     // GL driver's leak suppressions.
-    m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=:" + std::to_string(m_display) +
+    m_game = Run("cd '" + m_folder + "' && exec env DISPLAY=" + m_display.Name() +
                  " DBUS_SESSION_BUS_ADDRESS=disabled: LSAN_OPTIONS=suppressions='" GL_LEAKS_SUPPRESSIONS "'" +
                  " XDG_RUNTIME_DIR='" + Path("home") + "' SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + Path("home") +
                  "' ./vexmoor -autoexec:none.cfg > run.out 2>&1");
