@@ -32,7 +32,8 @@ public:
     void StaticMeshMoved(CEntity* owner, bool bodyActive) override
     {
         owner->PostTickListUpdate();
-        CEntityMapObject* object = static_cast<CEntityStaticMesh*>(owner)->GetEntityMapObject();
+        CEntityStaticMesh* mesh = owner->As<CEntityStaticMesh>();
+        CEntityMapObject* object = mesh ? mesh->GetEntityMapObject() : nullptr;
         if (bodyActive && object && GAgentsManager.m_entitiesMap.IsInitialized())
             object->UpdatePosition();
     }

@@ -53,8 +53,12 @@ protected:
         GJobSystem.Init();
         Packages::Async::Init();
     }
+    // Meshes' chunk materials stay registered until their manager shuts
+    // down, whichever test loaded them.
     static void TearDownTestSuite()
     {
+        GMaterialRes.Shutdown();
+        GHavokRes.Shutdown();
         Packages::Async::Shutdown();
         GJobSystem.Shutdown();
     }
@@ -541,7 +545,4 @@ TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
     }
     humanoid->RemoveRef(0);
     manager.Shutdown();
-    // The chunks' materials stay registered until their manager shuts down.
-    GMaterialRes.Shutdown();
-    GHavokRes.Shutdown();
 }
