@@ -3,7 +3,8 @@
 // them, and back. Only the layer's .cpp files include this header.
 //
 // - hkKitBulletShape(shape): the Bullet shape of a kit shape (a list's is a
-//   btCompoundShape whose child i is key i; a tree over a mesh is a
+//   btCompoundShape of its enabled children in key order, each child's
+//   shape tagged with its key; a tree over a mesh is a
 //   btBvhTriangleMeshShape whose part ids are subparts; a tree over a list
 //   is the list's compound).
 // - hkKitShapeOf(btShape) / hkKitListChildOf(btShape, key): the kit shape a

@@ -1,7 +1,10 @@
 // Kit shapes over Bullet shapes. Every kit shape owns the Bullet shape made
 // for it, tagged (user pointer and user index 2) so that Bullet's callbacks
 // lead back to it; a list additionally owns one fresh Bullet shape per child,
-// tagged with the list and the key.
+// tagged with the list and the key. A list child is a leaf wherever it can
+// be (the transforms above it become its place in the compound): Bullet's
+// compound collision handles a nested compound per child at several times
+// the cost of a leaf.
 
 #include "platform/havok/KitShapes.h"
 
@@ -57,17 +60,122 @@ public:
 };
 
 // Bullet's capsules and cylinders stand on the z axis through the origin:
-// place one (length along z) on the segment from a to b.
-btCollisionShape* kitShapesOnSegment(btCollisionShape* shape, const btVector3& from, const btVector3& to)
+// where one (length along z) stands on the segment from a to b.
+btTransform kitShapesSegmentPlacement(const btVector3& from, const btVector3& to)
 {
     const btVector3 axis = to - from;
     const btScalar length = axis.length();
     btQuaternion rotation = btQuaternion::getIdentity();
     if (length > SIMD_EPSILON)
         rotation = shortestArcQuat(btVector3(0, 0, 1), axis / length);
+    return btTransform(rotation, (from + to) * 0.5f);
+}
+
+btCollisionShape* kitShapesOnSegment(btCollisionShape* shape, const btVector3& from, const btVector3& to)
+{
     btCompoundShape* owning = new KitShapesOwningCompound();
-    owning->addChildShape(btTransform(rotation, (from + to) * 0.5f), shape);
+    owning->addChildShape(kitShapesSegmentPlacement(from, to), shape);
     return owning;
+}
+
+btCollisionShape* kitShapesCapsule(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal radius)
+{
+    return new btCapsuleShapeZ(radius, (hkKitToBullet(vertexB) - hkKitToBullet(vertexA)).length());
+}
+
+// The padding rounds the cylinder's edges inside its radius.
+btCollisionShape* kitShapesCylinder(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal cylinderRadius,
+                                    hkReal paddingRadius)
+{
+    const btScalar half = (hkKitToBullet(vertexB) - hkKitToBullet(vertexA)).length() * 0.5f;
+    btCylinderShapeZ* cylinder = new btCylinderShapeZ(btVector3(cylinderRadius, cylinderRadius, half));
+    cylinder->setMargin(paddingRadius);
+    return cylinder;
+}
+
+// The compound of a list: every child's Bullet shape (owned, tagged with the
+// list and the key) and its place, of which Bullet's children are the
+// enabled ones in key order. Its bounds take in the disabled children too,
+// as the list's own bounds do: a child enabled between steps is then inside
+// the body's broadphase box, and queries find it before the next step.
+class KitShapesListCompound final : public btCompoundShape
+{
+public:
+    explicit KitShapesListCompound(int count)
+        : btCompoundShape(true, count)
+    {
+    }
+    ~KitShapesListCompound() override
+    {
+        for (int i = 0; i < m_keyShapes.size(); ++i)
+            delete m_keyShapes[i];
+    }
+
+    void addKey(btCollisionShape* shape, const btTransform& place)
+    {
+        m_keyShapes.push_back(shape);
+        m_keyPlaces.push_back(place);
+    }
+
+    // Takes out Bullet's children from key `from` on and puts back those of
+    // them that are enabled.
+    template <class Enabled>
+    void sync(int from, Enabled enabled)
+    {
+        // Bullet removes a child by moving the last one into its place:
+        // taking them from the end keeps the rest in key order.
+        while (getNumChildShapes() > 0 && getChildShape(getNumChildShapes() - 1)->getUserIndex() >= from)
+            removeChildShapeByIndex(getNumChildShapes() - 1);
+        for (int key = from; key < m_keyShapes.size(); ++key)
+            if (enabled(key))
+                addChildShape(m_keyPlaces[key], m_keyShapes[key]);
+        recalculateLocalAabb();
+    }
+
+    // Bullet's own bounds shrink to a point without children: these stay
+    // those of the keys, disabled or not.
+    void getAabb(const btTransform& transform, btVector3& min, btVector3& max) const override
+    {
+        if (getNumChildShapes() > 0 || m_keyShapes.size() == 0)
+        {
+            btCompoundShape::getAabb(transform, min, max);
+            return;
+        }
+        const btVector3 margin(getMargin(), getMargin(), getMargin());
+        const btVector3 half = 0.5f * (m_localAabbMax - m_localAabbMin) + margin;
+        const btVector3 centre = transform(0.5f * (m_localAabbMax + m_localAabbMin));
+        const btMatrix3x3 basis = transform.getBasis().absolute();
+        const btVector3 extent = half.dot3(basis[0], basis[1], basis[2]);
+        min = centre - extent;
+        max = centre + extent;
+    }
+
+    void recalculateLocalAabb() override
+    {
+        m_localAabbMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        m_localAabbMax = -m_localAabbMin;
+        for (int key = 0; key < m_keyShapes.size(); ++key)
+        {
+            btVector3 min, max;
+            m_keyShapes[key]->getAabb(m_keyPlaces[key], min, max);
+            m_localAabbMin.setMin(min);
+            m_localAabbMax.setMax(max);
+        }
+    }
+
+private:
+    btAlignedObjectArray<btCollisionShape*> m_keyShapes;
+    btAlignedObjectArray<btTransform> m_keyPlaces;
+};
+
+btCollisionShape* kitShapesHull(const hkArray<hkVector4f>& vertices, hkReal radius)
+{
+    btConvexHullShape* hull = new btConvexHullShape();
+    for (const hkVector4f& v : vertices)
+        hull->addPoint(hkKitToBullet(v), false);
+    hull->setMargin(radius);
+    hull->recalcLocalAabb();
+    return hull;
 }
 } // namespace
 
@@ -138,7 +246,7 @@ void hkpShape::getAabb(const hkTransformf& localToWorld, hkReal tolerance, hkAab
     out.m_max = hkKitFromBullet(max + grow);
 }
 
-btCollisionShape* hkpShape::createBulletChild() const
+btCollisionShape* hkpShape::createBulletChild(btTransform&) const
 {
     return m_bullet ? kitShapesPlaced(m_bullet, btTransform::getIdentity()) : nullptr;
 }
@@ -148,33 +256,36 @@ btCollisionShape* hkpShape::createBulletChild() const
 hkpSphereShape::hkpSphereShape(hkReal radius)
     : hkpConvexShape(hkcdShapeType::SPHERE, radius)
 {
-    setBulletShape(createBulletChild());
+    setBulletShape(new btSphereShape(radius));
 }
 
-btCollisionShape* hkpSphereShape::createBulletChild() const { return new btSphereShape(getRadius()); }
+btCollisionShape* hkpSphereShape::createBulletChild(btTransform&) const { return new btSphereShape(getRadius()); }
 
 hkpBoxShape::hkpBoxShape(const hkVector4f& halfExtents, hkReal radius)
     : hkpConvexShape(hkcdShapeType::BOX, radius)
     , m_halfExtents(halfExtents)
 {
-    setBulletShape(createBulletChild());
+    setBulletShape(kitShapesBox(halfExtents, radius));
 }
 
-btCollisionShape* hkpBoxShape::createBulletChild() const { return kitShapesBox(m_halfExtents, getRadius()); }
+btCollisionShape* hkpBoxShape::createBulletChild(btTransform&) const
+{
+    return kitShapesBox(m_halfExtents, getRadius());
+}
 
 hkpCapsuleShape::hkpCapsuleShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal radius)
     : hkpConvexShape(hkcdShapeType::CAPSULE, radius)
     , m_vertexA(vertexA)
     , m_vertexB(vertexB)
 {
-    setBulletShape(createBulletChild());
+    setBulletShape(
+        kitShapesOnSegment(kitShapesCapsule(vertexA, vertexB, radius), hkKitToBullet(vertexA), hkKitToBullet(vertexB)));
 }
 
-btCollisionShape* hkpCapsuleShape::createBulletChild() const
+btCollisionShape* hkpCapsuleShape::createBulletChild(btTransform& placement) const
 {
-    const btVector3 from = hkKitToBullet(m_vertexA);
-    const btVector3 to = hkKitToBullet(m_vertexB);
-    return kitShapesOnSegment(new btCapsuleShapeZ(getRadius(), (to - from).length()), from, to);
+    placement = placement * kitShapesSegmentPlacement(hkKitToBullet(m_vertexA), hkKitToBullet(m_vertexB));
+    return kitShapesCapsule(m_vertexA, m_vertexB, getRadius());
 }
 
 hkpCylinderShape::hkpCylinderShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal cylinderRadius,
@@ -184,35 +295,26 @@ hkpCylinderShape::hkpCylinderShape(const hkVector4f& vertexA, const hkVector4f& 
     , m_vertexB(vertexB)
     , m_cylinderRadius(cylinderRadius)
 {
-    setBulletShape(createBulletChild());
+    setBulletShape(kitShapesOnSegment(kitShapesCylinder(vertexA, vertexB, cylinderRadius, paddingRadius),
+                                      hkKitToBullet(vertexA), hkKitToBullet(vertexB)));
 }
 
-// The padding rounds the cylinder's edges inside its radius.
-btCollisionShape* hkpCylinderShape::createBulletChild() const
+btCollisionShape* hkpCylinderShape::createBulletChild(btTransform& placement) const
 {
-    const btVector3 from = hkKitToBullet(m_vertexA);
-    const btVector3 to = hkKitToBullet(m_vertexB);
-    const btScalar half = (to - from).length() * 0.5f;
-    btCylinderShapeZ* cylinder = new btCylinderShapeZ(btVector3(m_cylinderRadius, m_cylinderRadius, half));
-    cylinder->setMargin(getRadius());
-    return kitShapesOnSegment(cylinder, from, to);
+    placement = placement * kitShapesSegmentPlacement(hkKitToBullet(m_vertexA), hkKitToBullet(m_vertexB));
+    return kitShapesCylinder(m_vertexA, m_vertexB, m_cylinderRadius, getRadius());
 }
 
 hkpConvexVerticesShape::hkpConvexVerticesShape(const hkArray<hkVector4f>& vertices, hkReal radius)
     : hkpConvexShape(hkcdShapeType::CONVEX_VERTICES, radius)
     , m_vertices(vertices)
 {
-    setBulletShape(createBulletChild());
+    setBulletShape(kitShapesHull(m_vertices, radius));
 }
 
-btCollisionShape* hkpConvexVerticesShape::createBulletChild() const
+btCollisionShape* hkpConvexVerticesShape::createBulletChild(btTransform&) const
 {
-    btConvexHullShape* hull = new btConvexHullShape();
-    for (const hkVector4f& v : m_vertices)
-        hull->addPoint(hkKitToBullet(v), false);
-    hull->setMargin(getRadius());
-    hull->recalcLocalAabb();
-    return hull;
+    return kitShapesHull(m_vertices, getRadius());
 }
 
 // ---- transform shapes
@@ -228,14 +330,15 @@ hkpTransformShape::hkpTransformShape(hkpShapeType type, const hkpShape* childSha
     , m_transform(transform)
 {
     m_child->addReference();
-    setBulletShape(createBulletChild());
+    setBulletShape(kitShapesPlaced(hkKitBulletShape(m_child), hkKitToBullet(m_transform)));
 }
 
 hkpTransformShape::~hkpTransformShape() { m_child->removeReference(); }
 
-btCollisionShape* hkpTransformShape::createBulletChild() const
+btCollisionShape* hkpTransformShape::createBulletChild(btTransform& placement) const
 {
-    return kitShapesPlaced(hkKitBulletShape(m_child), hkKitToBullet(m_transform));
+    placement = placement * hkKitToBullet(m_transform);
+    return m_child->createBulletChild(placement);
 }
 
 hkpConvexTransformShape::hkpConvexTransformShape(const hkpConvexShape* childShape, const hkTransformf& transform)
@@ -249,31 +352,32 @@ hkpListShape::hkpListShape(const hkpShape* const* shapeArray, int numShapes, Ref
     : hkpShapeCollection(hkcdShapeType::LIST)
     , m_policy(ref)
 {
-    btCompoundShape* compound = new btCompoundShape(true, numShapes);
+    KitShapesListCompound* compound = new KitShapesListCompound(numShapes);
     m_children.setSize(numShapes);
     for (int i = 0; i < numShapes; ++i)
     {
         m_children[i].m_shape = shapeArray[i];
         if (ref == REFERENCE_POLICY_INCREMENT)
             shapeArray[i]->addReference();
+        btTransform placement = btTransform::getIdentity();
+        btCollisionShape* child = shapeArray[i]->createBulletChild(placement);
         // A child that cannot collide alone (a bare mesh) stands as an empty
         // shape that meets nothing.
-        btCollisionShape* child = shapeArray[i]->createBulletChild();
         if (!child)
             child = new btEmptyShape();
         child->setUserPointer(this);
         child->setUserIndex(i);
         child->setUserIndex2(HK_KIT_SHAPE_TAG_LIST_CHILD);
-        compound->addChildShape(btTransform::getIdentity(), child);
+        compound->addKey(child, placement);
     }
     setBulletShape(compound);
+    syncBulletChildren(0);
 }
 
 hkpListShape::~hkpListShape()
 {
-    btCompoundShape* compound = static_cast<btCompoundShape*>(hkKitBulletShape(this));
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        delete compound->getChildShape(i);
+    // The children's Bullet shapes go before the shapes they may point into.
+    releaseBulletShape();
     if (m_policy == REFERENCE_POLICY_INCREMENT)
         for (const Child& child : m_children)
             child.m_shape->removeReference();
@@ -328,6 +432,13 @@ void hkpListShape::setChildEnabled(hkpShapeKey key, bool enabled)
         return;
     m_children[int(key)].m_enabled = enabled;
     ++m_changeCount;
+    syncBulletChildren(key);
+}
+
+void hkpListShape::syncBulletChildren(hkpShapeKey from) const
+{
+    static_cast<KitShapesListCompound*>(hkKitBulletShape(this))
+        ->sync(int(from), [this](int key) { return isChildEnabled(hkpShapeKey(key)); });
 }
 
 // ---- extended mesh
@@ -552,12 +663,12 @@ hkpMoppBvTreeShape::~hkpMoppBvTreeShape()
     m_collection->removeReference();
 }
 
-btCollisionShape* hkpMoppBvTreeShape::createBulletChild() const
+btCollisionShape* hkpMoppBvTreeShape::createBulletChild(btTransform& placement) const
 {
     btCollisionShape* own = hkKitBulletShape(this);
     if (own->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
         return new btEmptyShape();
     if (m_collection->getType() == hkcdShapeType::EXTENDED_MESH)
         return new btScaledBvhTriangleMeshShape(static_cast<btBvhTriangleMeshShape*>(own), btVector3(1, 1, 1));
-    return hkpShape::createBulletChild();
+    return hkpShape::createBulletChild(placement);
 }

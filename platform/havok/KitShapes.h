@@ -8,7 +8,10 @@
 // Each shape keeps the Bullet shape that stands for it (reached through the
 // layer's private bridge). A list gives every child a Bullet shape of its
 // own, so that a contact or hit on a child tells which key it was; mesh
-// children share their tree's triangle hierarchy.
+// children share their tree's triangle hierarchy. A child under transform
+// shapes is its innermost shape placed by their product, and only enabled
+// children are in Bullet's compound, so that a list collides as a plain
+// compound of its enabled leaves; the list's bounds take in every child.
 //
 // Shape keys: a list child's key is its index; a mesh triangle's key is its
 // subpart in the top bits (getNumBitsForSubpartIndex of them, 16 as the
@@ -26,6 +29,7 @@
 #include "platform/havok/KitMath.h"
 
 class btCollisionShape;
+class btTransform;
 struct btTriangleInfoMap;
 class btTriangleIndexVertexArray;
 class hkKitMeshTree;
@@ -78,8 +82,11 @@ public:
     virtual const hkpShapeContainer* getContainer() const { return nullptr; }
 
     // A new Bullet shape of the same geometry, for one list child (the
-    // layer's own use).
-    virtual btCollisionShape* createBulletChild() const;
+    // layer's own use). placement comes in as where this shape stands in the
+    // list and goes out as where the returned shape stands: transforms and
+    // the placing of capsules and cylinders go into it rather than into
+    // nested compounds. Null for a shape that cannot collide alone.
+    virtual btCollisionShape* createBulletChild(btTransform& placement) const;
 
 protected:
     explicit hkpShape(hkpShapeType type)
@@ -146,7 +153,7 @@ class hkpSphereShape final : public hkpConvexShape
 {
 public:
     explicit hkpSphereShape(hkReal radius);
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 };
 
 // The half extents are the box's whole size; the convex radius rounds its
@@ -156,7 +163,7 @@ class hkpBoxShape final : public hkpConvexShape
 public:
     explicit hkpBoxShape(const hkVector4f& halfExtents, hkReal radius = hkConvexShapeDefaultRadius);
     const hkVector4f& getHalfExtents() const { return m_halfExtents; }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 private:
     hkVector4f m_halfExtents;
@@ -168,7 +175,7 @@ class hkpCapsuleShape final : public hkpConvexShape
 public:
     hkpCapsuleShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal radius);
     const hkVector4f& getVertex(int i) const { return i == 0 ? m_vertexA : m_vertexB; }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 private:
     hkVector4f m_vertexA;
@@ -184,7 +191,7 @@ public:
                      hkReal paddingRadius = hkConvexShapeDefaultRadius);
     const hkVector4f& getVertex(int i) const { return i == 0 ? m_vertexA : m_vertexB; }
     hkReal getCylinderRadius() const { return m_cylinderRadius; }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 private:
     hkVector4f m_vertexA;
@@ -198,7 +205,7 @@ class hkpConvexVerticesShape final : public hkpConvexShape
 public:
     explicit hkpConvexVerticesShape(const hkArray<hkVector4f>& vertices, hkReal radius = hkConvexShapeDefaultRadius);
     const hkArray<hkVector4f>& getVertices() const { return m_vertices; }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 private:
     hkArray<hkVector4f> m_vertices;
@@ -214,7 +221,7 @@ public:
 
     const hkpShape* getChildShape() const { return m_child; }
     const hkTransformf& getTransform() const { return m_transform; }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 protected:
     hkpTransformShape(hkpShapeType type, const hkpShape* childShape, const hkTransformf& transform);
@@ -258,7 +265,8 @@ public:
     void setCollisionFilterInfo(hkpShapeKey key, hkUint32 filterInfo);
     void enableChild(hkpShapeKey key);
     void disableChild(hkpShapeKey key);
-    // Bounds of the enabled children, again (after filter or enable changes).
+    // The list's bounds, again (the layer's take in every child, enabled or
+    // not, so they do not change with the enable bits).
     void recalcAabbExtents();
 
     // Goes up with every change of a filter word or enable bit, so that the
@@ -273,6 +281,9 @@ private:
         bool m_enabled = true;
     };
     void setChildEnabled(hkpShapeKey key, bool enabled);
+    // Bullet's compound holds the enabled children in key order: the ones
+    // from key on are taken out and the enabled ones put back.
+    void syncBulletChildren(hkpShapeKey from) const;
 
     hkArray<Child> m_children;
     ReferencePolicy m_policy;
@@ -340,7 +351,7 @@ public:
     hkpShapeKey getNextKey(hkpShapeKey key) const override;
     const hkpShape* getChildShape(hkpShapeKey) const override { return nullptr; }
 
-    btCollisionShape* createBulletChild() const override { return nullptr; }
+    btCollisionShape* createBulletChild(btTransform&) const override { return nullptr; }
 
 private:
     friend btTriangleIndexVertexArray* hkKitBulletMesh(const hkpExtendedMeshShape* mesh);
@@ -419,7 +430,7 @@ public:
     const hkpShapeCollection* getShapeCollection() const { return m_collection; }
     const hkpMoppCode* getMoppCode() const { return m_code; }
     const hkpShapeContainer* getContainer() const override { return m_collection->getContainer(); }
-    btCollisionShape* createBulletChild() const override;
+    btCollisionShape* createBulletChild(btTransform& placement) const override;
 
     // Subparts up to which the mesh tree is quantized.
     static constexpr int MAX_QUANTIZED_SUBPARTS = 1024;

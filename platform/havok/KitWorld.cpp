@@ -68,8 +68,9 @@ const btCollisionObject* kitWorldListOwner(const hkpListShape* list, const btCol
     return preferred;
 }
 
-// A list child may meet the other side when it is enabled and the world's
-// filter lets its word meet the other side's.
+// A list child may meet the other side when the world's filter lets its
+// word meet the other side's (Bullet's compound of a list holds only its
+// enabled children).
 bool kitWorldChildPair(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
     const btCollisionObject* a = tKitWorldPairA;
@@ -84,8 +85,6 @@ bool kitWorldChildPair(const btCollisionShape* shape0, const btCollisionShape* s
     const bool child1 = hkKitListChildOf(shape1, list1, key1);
     if (!child0 && !child1)
         return true;
-    if ((child0 && !list0->isChildEnabled(key0)) || (child1 && !list1->isChildEnabled(key1)))
-        return false;
 
     const hkpWorldObject* objectA = hkKitWorldObjectOf(a);
     const hkpWorldObject* objectB = hkKitWorldObjectOf(b);

@@ -13,6 +13,7 @@
 namespace
 {
 constexpr hkReal kNear = 1e-3f;
+constexpr hkReal kQuarterTurn = 1.5707963f;
 
 TEST_F(KitQueries, ClosestRayHitIsTheNearerBodyAndAllHitsHoldBoth)
 {
@@ -412,6 +413,85 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
     m_world->getClosestPoints(body->getCollidable(), input, points);
     EXPECT_EQ(points.getNumHits(), 3);
     filter->removeReference();
+}
+
+// List children under transforms collide where the transforms' product puts
+// them, capsules and cylinders turned onto their segments; a child enabled
+// again is found at its own place before the next step, and the others keep
+// their keys.
+TEST_F(KitQueries, PointQueriesFindPlacedListChildrenByTheirKeys)
+{
+    hkQuaternionf quarterAboutZ;
+    quarterAboutZ.setAxisAngle(hkVector4f(0, 0, 1), kQuarterTurn);
+    hkQuaternionf quarterAboutX;
+    quarterAboutX.setAxisAngle(hkVector4f(1, 0, 0), kQuarterTurn);
+    // Key 1: a capsule along x, turned along y and raised to z = 2.
+    hkpCapsuleShape* capsule = new hkpCapsuleShape(hkVector4f(-1, 0, 0), hkVector4f(1, 0, 0), 0.25f);
+    auto* lying = new hkpTransformShape(capsule, hkTransformf(quarterAboutZ, hkVector4f(0, 0, 2)));
+    capsule->removeReference();
+    // Key 2: an upright cylinder lowered by 2 inside a quarter turn about x
+    // moved to x = 5: along y from 1 to 3 at (5, 2, 0).
+    hkpCylinderShape* cylinder = new hkpCylinderShape(hkVector4f(0, 0, -1), hkVector4f(0, 0, 1), 0.5f, 0.0f);
+    auto* lowered = new hkpTransformShape(cylinder, hkTransformf(hkQuaternionf::getIdentity(), hkVector4f(0, 0, -2)));
+    cylinder->removeReference();
+    auto* turned = new hkpTransformShape(lowered, hkTransformf(quarterAboutX, hkVector4f(5, 0, 0)));
+    lowered->removeReference();
+    hkpListShape* list = ListOf({BoxAt(10, 0, 0), lying, turned});
+    list->disableChild(0);
+    const hkpRigidBody* body = AddFixed(list);
+
+    struct SCase
+    {
+        const char* name;
+        void (*change)(hkpWorld*, hkpListShape*); // before the query
+        hkVector4f probe;                         // a box of half extent 0.1 there, 0.05 from the child
+        hkpShapeKey key;                          // HK_INVALID_SHAPE_KEY: nothing within the tolerance
+    };
+    const auto same = [](hkpWorld*, hkpListShape*) {};
+    const SCase cases[] = {
+        {"over the lying capsule, off its middle", same, hkVector4f(0, 0.8f, 2.4f), 1},
+        {"beyond the cylinder's end", same, hkVector4f(5, 3.15f, 0), 2},
+        {"over the disabled box", same, hkVector4f(10, 0, 0.65f), HK_INVALID_SHAPE_KEY},
+        {"over the box enabled again", [](hkpWorld*, hkpListShape* l) { l->enableChild(0); }, hkVector4f(10, 0, 0.65f),
+         0},
+        {"over the capsule after that", same, hkVector4f(0, -0.8f, 2.4f), 1},
+        {"over the box enabled after a step with none",
+         [](hkpWorld* w, hkpListShape* l)
+         {
+             for (hkpShapeKey key = 0; key < 3; ++key)
+                 l->disableChild(key);
+             SKitScene::Step(w, 1);
+             l->enableChild(0);
+         },
+         hkVector4f(10, 0, 0.65f), 0},
+    };
+    hkpBoxShape probe(hkVector4f(0.1f, 0.1f, 0.1f), 0.0f);
+    for (const SCase& c : cases)
+    {
+        c.change(m_world, list);
+        const hkTransformf pose(hkQuaternionf::getIdentity(), c.probe);
+        const hkpCollidable placed(&probe, &pose);
+        hkpAllCdPointCollector points;
+        m_world->getClosestPoints(&placed, *m_world->getCollisionInput(), points);
+        if (c.key == HK_INVALID_SHAPE_KEY)
+        {
+            EXPECT_FALSE(points.hasHit()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(points.getNumHits(), 1) << c.name;
+        const hkpRootCdPoint& point = points.getHits()[0];
+        EXPECT_EQ(point.m_rootCollidableB, body->getCollidable()) << c.name;
+        EXPECT_EQ(point.m_shapeKeyB, c.key) << c.name;
+        EXPECT_NEAR(point.getContact().getDistance(), 0.05f, 2e-3f) << c.name;
+    }
+
+    // The list's bounds are those of every child, enabled or not.
+    for (hkpShapeKey key = 0; key < 3; ++key)
+        list->disableChild(key);
+    hkAabb bounds;
+    list->getAabb(hkTransformf::getIdentity(), 0.0f, bounds);
+    EXPECT_TRUE(bounds.m_min.equals3(hkVector4f(-0.25f, -1.25f, -0.5f), 0.02f));
+    EXPECT_TRUE(bounds.m_max.equals3(hkVector4f(10.5f, 3.0f, 2.25f), 0.02f));
 }
 // Two flat meshes of two unit quads each (a subpart per quad), mesh m at
 // x from 3m, each under its own tree, in a list under a tree, as level
