@@ -391,53 +391,6 @@ String CPhysicsSystemController::GetObjectName(uint32_t objectIndex) const
     return String(body && body->getName() ? body->getName() : "");
 }
 
-// --- Motion ---
-
-void CPhysicsSystemController::Pin(bool pin)
-{
-    m_pinned = pin ? 1 : 0;
-    for (CEntityController* control : m_partControls)
-    {
-        CEntityStaticMesh* part = control->GetEntity();
-        CPhysicsObject* object = part->GetPhysicsObject();
-        if (!object || !object->GetHavokRigidBody())
-            continue;
-        // A part shown in its broken pieces' look stays as it is.
-        const char* name = object->GetHavokRigidBody()->getName();
-        if (part->IsMeshVisible(String(name ? name : "")))
-            object->Pin(pin);
-    }
-}
-
-void CPhysicsSystemController::SetVelocity(float x, float y, float z)
-{
-    for (CEntityController* control : m_partControls)
-        if (CPhysicsObject* object = control->GetEntity()->GetPhysicsObject(); object && object->GetHavokRigidBody())
-            object->SetVelocity(x, y, z);
-}
-
-bool CPhysicsSystemController::TestAutodeletePart(CPhysicsObjectDynamic* object, bool askScript)
-{
-    if (!object || !object->GetHavokRigidBody())
-        return false;
-    const float mass = object->GetMass();
-    if (mass > 300.0f || !(mass > 0.0f))
-        return false;
-    const CPhysicsSystem* system = object->GetPhysicsSystem();
-    if (system && system->GetObject(object->GetObjectIndex()).m_constraintCount > 0)
-        return false;
-    if (!askScript)
-        return true;
-    if (!CMoveAgent::CanSendScriptEvents())
-        return false;
-    CScriptCallObject root(GetScriptHostRootTable());
-    return root.CallMethod("TestAutodelete")
-        .Argument(m_ownerAgentId)
-        .Argument(object->GetName().c_str())
-        .ReturnValue()
-        .GetBool();
-}
-
 void CPhysicsSystemController::HistoryPush(unsigned objectIndex, int childIndex)
 {
     m_history.PushBack(SHistoryEntry{objectIndex, childIndex});

@@ -76,6 +76,10 @@ int HistoryBreakChildIdx(T* controller, int i)
     return InHistory(controller, i) ? controller->HistoryBreakChildIdx(i) : -1;
 }
 
+// Motion readers: vectors as script Vector instances.
+CScriptObject GetVelocity(T* controller) { return CScriptObject(controller->GetVelocity()); }
+CScriptObject GetAngularVelocity(T* controller) { return CScriptObject(controller->GetAngularVelocity()); }
+
 template <class TDef>
 void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
 {
@@ -128,5 +132,18 @@ void RegisterClass()
         .Func(&T::IsDead, "IsDead")
         .Func(&T::Pin, "Pin")
         .Func(&T::SetVelocity, "SetVelocity");
+
+    // Motion, limits and dissolves of all parts.
+    AddRaw(definition, &Dispatch<&GetVelocity>, "GetVelocity", nullptr);
+    AddRaw(definition, &Dispatch<&GetAngularVelocity>, "GetAngularVelocity", nullptr);
+    definition.Func(&T::SetAngularVelocity, "SetAngularVelocity")
+        .Func(&T::SetFriction, "SetFriction")
+        .Func(&T::SetAngularDamping, "SetAngularDamping")
+        .Func(&T::SetMaxVelocity, "SetMaxVelocity")
+        .Func(&T::GetMaxVelocity, "GetMaxVelocity")
+        .Func(&T::GetSystemInfo, "GetSystemInfo")
+        .Func(&T::ScheduleForDeletion, "ScheduleForDeletion")
+        .Func(&T::DissolveSubMeshes, "DissolveSubMeshes")
+        .Func(&T::ManualDissolve, "ManualDissolve");
 }
 } // namespace PhysicsSystemControllerScript
