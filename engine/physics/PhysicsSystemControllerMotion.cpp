@@ -23,8 +23,6 @@ constexpr float MaxAutodeleteMass = 300.0f;
 constexpr float ImmediateDissolveDelay = 0.01f;
 constexpr float ImmediateDissolveShare = 0.9f;
 
-Vec4 Point(const Vec3& v) { return Vec4(v.x, v.y, v.z, 0.0f); }
-
 // The physics object of a static mesh, when it has a body.
 CPhysicsObject* BodyObject(CEntity* entity)
 {
@@ -95,7 +93,7 @@ void CPhysicsSystemController::ApplyForce(const CForceInfo& force)
     if (!mesh)
         return;
     const Vec3 at = force.m_type == EXPLOSION ? mesh->GetCenterOfMass() : force.GetHitPos();
-    mesh->ApplyImpulse(Point(at), Point(force.GetForce()));
+    mesh->ApplyImpulse(Vec4(at, 0.0f), Vec4(force.GetForce(), 0.0f));
 }
 
 void CPhysicsSystemController::SetFriction(float friction)
