@@ -8,6 +8,7 @@
 // iteration at 60 Hz without stepping, in one process.
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
@@ -52,36 +53,10 @@ void SwingPose(float time, hkArray<hkQsTransformf>& pose, void*)
 // Where system i stands: rows of ten, 6 m apart.
 Vec3 BenchSystemPosition(int i) { return Vec3(float(i % 10) * 6.0f - 30.0f, float(i / 10) * 6.0f - 30.0f, 0.0f); }
 
-// The animated sample's files and the systems' materials, written once per
-// process into a folder of their own.
-class CBenchAnimatedFiles
+// The animated sample's files, written once per process.
+const CBenchSystemFiles& BenchAnimatedFiles()
 {
-public:
-    CBenchAnimatedFiles()
-        : m_folder("ironvale-animationbench")
-    {
-        std::filesystem::create_directories("data/meshes/systems");
-        hkResource* kit = KitWriter::MakeFixture("animated");
-        m_ready = kit && KitWriter::WriteKitFile(*kit->getContents<hkRootLevelContainer>(),
-                                                 "data/meshes/systems/animated" + std::string(CHavokRes::HAVOK_EXT));
-        if (kit)
-            kit->removeReference();
-        m_ready = m_ready && MeshWriter::WriteSystemMesh("animated", "data/meshes/systems/animated");
-        m_ready = BenchLoadMaterialList("systems.matlist") && m_ready;
-    }
-    CBenchAnimatedFiles(const CBenchAnimatedFiles&) = delete;
-    CBenchAnimatedFiles& operator=(const CBenchAnimatedFiles&) = delete;
-
-    bool IsReady() const { return m_ready; }
-
-private:
-    CBenchFolder m_folder;
-    bool m_ready = false;
-};
-
-const CBenchAnimatedFiles& BenchAnimatedFiles()
-{
-    static CBenchAnimatedFiles files;
+    static CBenchSystemFiles files("animated", "ironvale-animationbench");
     return files;
 }
 
