@@ -6,6 +6,7 @@
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsConversions.h"
+#include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "platform/havok/KitAnimation.h"
@@ -445,4 +446,35 @@ TEST_F(CPhysicsAnimationDataTest, DamagedSavedStateIsRefusedAndChangesNothing)
         EXPECT_EQ(PlatformBone, controller.GetAnimationData()->GetMapping()[PlatformObject]) << c.name;
         EXPECT_EQ(hkpMotion::MOTION_KEYFRAMED, Body(controller, DoorObject)->getMotionType()) << c.name;
     }
+}
+
+TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
+{
+    PhysicsSystemControllerScript::RegisterClass();
+    const std::string script =
+        "::q_Door <- CPhysicsSystemController(7);"
+        "::q_Door.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\animated\", "
+        "\"data\\\\meshes\\\\systems\\\\animated\", {X = 2.0, Y = -3.0, Z = 0.0}, "
+        "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
+        "::q_Door.OnAttach();"
+        "::q_Made <- ::q_Door.CreateSkeleton({Class = 48}, \"data\\\\meshes\\\\systems\\\\animated\", "
+        "{X = 2.0, Y = -3.0, Z = 0.0}, {W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, false, false);"
+        "::q_Before <- ::q_Door.IsAnimationPlaying(\"open\");"
+        "::q_Played <- ::q_Door.PlayAnimation(\"open\");"
+        "::q_Playing <- ::q_Door.IsAnimationPlaying(\"open\");"
+        "::q_Speed <- ::q_Door.SetAnimationSpeed(\"open\", 2.0);"
+        "::q_Top <- ::q_Door.GetAttachmentPosition(\"platform_top\");"
+        "::q_State <- ::q_Door.SerializeAnimationState();"
+        "::q_Restored <- ::q_Door.DeserializeAnimationState({Mapping = [65535, 9, 4], Pinned = [true, true, true]});";
+    ASSERT_TRUE(GSquirrel.RunCode(script.c_str())) << GSquirrel.GetLastError();
+    const CScriptObject& root = GSquirrel.m_rootTable;
+    EXPECT_TRUE(root.GetBool("q_Made"));
+    EXPECT_FALSE(root.GetBool("q_Before"));
+    EXPECT_TRUE(root.GetBool("q_Played"));
+    EXPECT_TRUE(root.GetBool("q_Playing"));
+    EXPECT_TRUE(root.GetBool("q_Speed"));
+    EXPECT_NEAR(5.0f, root.GetSubElement("q_Top").GetVector().x, 1e-4f);
+    EXPECT_EQ(3, root.GetSubElement("q_State").GetSubElement("Mapping").GetSize());
+    EXPECT_FALSE(root.GetBool("q_Restored"));
+    ASSERT_TRUE(GSquirrel.RunCode("::q_Door.OnDetach(); ::q_Door = null; ::q_State = null; ::q_Top = null;"));
 }
