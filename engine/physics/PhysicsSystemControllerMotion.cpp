@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"
@@ -113,6 +114,9 @@ void CPhysicsSystemController::SetAngularVelocity(float x, float y, float z)
 
 Vec3 CPhysicsSystemController::GetVelocity() const
 {
+    // Driven bodies move by the animation, not by their own speed.
+    if (m_animationData && m_animationData->GetState() == CPhysicsAnimationData::STATE_ANIMATING)
+        return Vec3(0.0f, 0.0f, 0.0f);
     const CPhysicsObject* object = FirstPartBody(*this);
     return object ? object->GetVelocity() : Vec3(0.0f, 0.0f, 0.0f);
 }

@@ -1,11 +1,13 @@
 // The physics system controller's operations on all its parts or on one
 // part, on the sample systems in the sample level: pins that keyframe the
 // parts in their own look and spare fixed bodies, velocities, friction,
-// damping and speed limits (read back in the kit's stored forms), pushes,
+// damping and speed limits (read back in the kit's stored forms), the
+// linear velocity hidden while the animation data animates, pushes,
 // surface velocities and watches, the auto-delete test at its mass limit and
 // with the script's say, and dissolves scheduled from the seeded generator
 // and run to the parts' removal.
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/world/WorldVars.h"
 #include "platform/havok/KitBody.h"
@@ -158,6 +160,32 @@ TEST_F(PhysicsSystemMotionTest, VelocitiesGoToEveryMovablePartAndAreReadFromTheF
     ExpectVec(bare.GetVelocity(), Vec3(0.0f, 0.0f, 0.0f));
     ExpectVec(bare.GetAngularVelocity(), Vec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(bare.GetMaxVelocity(), 0.0f);
+}
+
+TEST_F(PhysicsSystemMotionTest, TheLinearVelocityReadsZeroOnlyWhileTheAnimationDataAnimates)
+{
+    // The crate with the animated sample's skeleton: none of its bodies is
+    // driven, so they keep the speeds they are given.
+    CMoveAgent agent(5, 0);
+    World().AttachAgent(&agent);
+    CPhysicsSystemController& crate = Place("crate", Vec3(-3.0f, -3.0f, 0.0f));
+    CScriptObject definition = CScriptObject::CreateTable();
+    definition.Set("Class", 48);
+    ASSERT_TRUE(crate.CreateSkeleton(definition, Path("animated").c_str(), Vec3(-3.0f, -3.0f, 0.0f),
+                                     Quaternion::Identity(), false, false));
+    const Vec3 linear(0.0f, 1.0f, 0.0f), angular(0.0f, 0.0f, 1.0f);
+    crate.SetVelocity(linear.x, linear.y, linear.z);
+    crate.SetAngularVelocity(angular.x, angular.y, angular.z);
+    ExpectVec(crate.GetVelocity(), linear);
+    ASSERT_TRUE(crate.PlayAnimation("open"));
+    ASSERT_EQ(crate.GetAnimationData()->GetState(), CPhysicsAnimationData::STATE_ANIMATING);
+    ExpectVec(crate.GetVelocity(), Vec3(0.0f, 0.0f, 0.0f));
+    ExpectVec(crate.GetAngularVelocity(), angular);
+    ExpectVec(Linear(Body(crate, 0)), linear);
+    // Stopping is not animating.
+    crate.EnableAnimation(false);
+    ExpectVec(crate.GetVelocity(), linear);
+    World().DetachAgent(&agent);
 }
 
 TEST_F(PhysicsSystemMotionTest, FrictionDampingAndLimitsAreKeptInTheKitsFormsOnEveryPart)
@@ -397,10 +425,6 @@ TEST_F(PhysicsSystemMotionTest, ManualDissolveSwitchesEveryPartsDissolveShaders)
 TEST_F(PhysicsSystemMotionTest, TheScriptClassReachesTheMotionMethods)
 {
     PhysicsSystemControllerScript::RegisterClass();
-    if (!GSquirrel.m_rootTable.Exist("Vector"))
-    {
-        ASSERT_TRUE(GSquirrel.RunCode("class Vector { X = 0.0; Y = 0.0; Z = 0.0; }"));
-    }
     const std::string script =
         "::q_Wall <- CPhysicsSystemController(42);"
         "::q_Wall.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\wall\", \"data\\\\meshes\\\\systems\\\\wall\", "
