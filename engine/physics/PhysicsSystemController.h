@@ -32,18 +32,23 @@
 #include "core/math/Box.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/physics/PhysicsContactListener.h"
 #include "engine/world/EntitiesMap.h"
 
 #include <cstdint>
 
+class CAnimAnimatedSkeleton;
 class CEntity;
+class CEntityProxy;
 class CEntityStaticMesh;
+class CScriptObject;
 class CForceInfo;
 class CGeometryRes;
 class CMoveAgent;
 class CPhysicsAnimationData;
 class CPhysicsObjectDynamic;
 class CPhysicsSystem;
+class CScriptObject;
 class CWorld;
 
 class CPhysicsSystemController
@@ -148,17 +153,96 @@ public:
     unsigned HistoryBreakParentIdx(int i) const { return m_history[uint32_t(i)].m_objectIndex; }
     int HistoryBreakChildIdx(int i) const { return m_history[uint32_t(i)].m_childIndex; }
 
-    // --- Motion ---
-    // Makes the bodies of the parts that show their own sub-mesh keyframed
-    // and still (pin), or dynamic again; fixed bodies are left alone.
+    // --- Motion (over every part with a body, in part order) ---
+    // Stores the pinned flag, then makes the bodies of the parts that show
+    // their own sub-mesh keyframed and still (pin), or dynamic again; fixed
+    // bodies, and parts shown in their pieces' look, are left alone.
     void Pin(bool pin);
     bool IsPinned() const { return m_pinned != 0; }
-    // Activates every part's body that is not fixed and sets its linear
-    // velocity.
+    // The same for one static mesh, a part or not, whatever its look; the
+    // pinned flag stays.
+    void PinEntity(bool pin, CEntity* entity);
+    // Pushes the static mesh the force hit: an explosion at the mesh's
+    // centre of mass, any other force at the hit position.
+    void ApplyForce(const CForceInfo& force);
+    void SetFriction(float friction);
+    // Activate each body that is not fixed and set its velocity.
     void SetVelocity(float x, float y, float z);
+    void SetAngularVelocity(float x, float y, float z);
+    // The first part's body's velocity; zero when it is fixed, without
+    // parts and, for the linear one, while the animation data animates.
+    Vec3 GetVelocity() const;
+    Vec3 GetAngularVelocity() const;
+    // Kept in the kit's 16-bit form.
+    void SetAngularDamping(float damping);
+    // Kept in the kit's 8-bit form: GetMaxVelocity reads back the encoded
+    // value of the first part's body (0 without parts).
+    void SetMaxVelocity(float velocity);
+    float GetMaxVelocity() const;
+    // Whether the static mesh's physics object has a surface velocity
+    // listener; its velocity while enabled, else zero. An entity without a
+    // physics object is logged and answered with false or zero.
+    static bool HasSurfaceVelocity(CEntity* entity);
+    static Vec3 GetSurfaceVelocity(CEntity* entity);
+    // The contact listener's rotation watch on the mesh's body (the fourth
+    // value is not used); false without a body.
+    bool TrackRotation(CEntityStaticMesh* mesh, float minDistance, float secondThreshold, float minAngularSpeed, float,
+                       CPhysicsContactEvents::AXIS axis);
+    // The constraint listener on every constraint of the entity's bodies;
+    // whether there was any.
+    bool TrackConstraints(CEntity* entity, float minInterval, float speedThreshold, bool reportReversal, bool angular);
+    // The system's debugging table (an empty table without a system).
+    CScriptObject GetSystemInfo() const;
+
+    // --- Auto-delete and dissolve ---
     // Whether a loose piece may vanish: its mass in (0, 300], no constraint
-    // and, when askScript, the script's "TestAutodelete" agrees.
+    // and, when askScript, the script's "TestAutodelete" agrees (no script
+    // to ask: no).
     bool TestAutodeletePart(CPhysicsObjectDynamic* object, bool askScript);
+    // The test on the static mesh's object; when it passes, the mesh's
+    // ScheduleForDeletion(dissolve).
+    void AutodeletePart(CEntityStaticMesh* mesh, bool askScript, bool dissolve);
+    // Every part's ScheduleForDeletion(dissolve): its own delayed dissolve,
+    // or the world's list of meshes waiting to dissolve.
+    void ScheduleForDeletion(bool dissolve);
+    // Every part leaves the waiting list and starts dissolving at once, over
+    // 0.9 times r_dissolve_time.
+    void DissolveSubMeshes();
+    void ManualDissolve(float amount);
+
+    // --- Animation: an animated skeleton driving bodies by bone names ---
+    // Makes the animation data (replacing any earlier one) with the
+    // skeleton on a root entity at the pose, maps the system's bodies to its
+    // bones, and gives it the blend tree of the definition's class. False,
+    // with the animation data kept, without an owner agent or without a
+    // blend tree (both logged).
+    bool CreateSkeleton(const CScriptObject& definition, const char* skeletonPath, const Vec3& position,
+                        const Quaternion& rotation, bool raiseSpeedLimits, bool dynamic);
+    CPhysicsAnimationData* GetAnimationData() const { return m_animationData; }
+    // Null without animation data.
+    CEntityProxy* GetRootEntity() const;
+    CAnimAnimatedSkeleton* GetSkeleton() const;
+    // The animation data's update before the physics step.
+    void UpdateAnimation();
+    // The animation data's operations with this system; nothing (false, 0)
+    // without animation data, and the blend tree's also without a tree.
+    bool PlayAnimation(const char* name);
+    bool PlayCustomAnimationFile(const char* name, float blend, bool loop);
+    bool IsAnimationPlaying(const char* name) const;
+    bool IsCustomAnimationRunning() const;
+    bool SetAnimationSpeed(const char* name, float speed);
+    float GetAnimationLength(const char* name) const;
+    float GetAnimationProgress(const char* name) const;
+    void EnableAnimation(bool on);
+    void EnableDynamicAnimation(bool dynamic);
+    void DynamicAnimationPrepare();
+    void DynamicAnimationCleanup();
+    void DynamicAnimationBreak();
+    void DisableAnimationOnEntity(int entityId);
+    CScriptObject SerializeAnimationState();
+    bool DeserializeAnimationState(const CScriptObject& table);
+    Vec3 GetAttachmentPosition(const char* name) const;
+    Quaternion GetAttachmentOrientation(const char* name) const;
 
     // --- State ---
     CPhysicsSystem* GetPhysicsSystem() const { return m_system; }
@@ -201,7 +285,7 @@ private:
 
     // Fields, in order.
     CPhysicsSystem* m_system = nullptr;               // owned
-    CPhysicsAnimationData* m_animationData = nullptr; // owned; none made yet
+    CPhysicsAnimationData* m_animationData = nullptr; // owned; made by CreateSkeleton
     float m_nextUpdateTime = 0.0f;                    // game time of the next periodic check
     uint8_t m_pinned = 0;
     uint8_t m_partsCheckPending = 0;

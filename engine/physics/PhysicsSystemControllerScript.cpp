@@ -76,6 +76,46 @@ int HistoryBreakChildIdx(T* controller, int i)
     return InHistory(controller, i) ? controller->HistoryBreakChildIdx(i) : -1;
 }
 
+// Motion readers: vectors as the scripts' X, Y, Z tables.
+CScriptObject VectorTable(const Vec3& value)
+{
+    CScriptObject vector = CScriptObject::CreateTable();
+    vector.Set(value);
+    return vector;
+}
+CScriptObject GetVelocity(T* controller) { return VectorTable(controller->GetVelocity()); }
+CScriptObject GetAngularVelocity(T* controller) { return VectorTable(controller->GetAngularVelocity()); }
+
+// CreateSkeleton(definition, skeleton path, position, rotation, raise
+// speed limits, dynamic)
+SQInteger CreateSkeleton(HSQUIRRELVM vm)
+{
+    T* controller = Self(vm);
+    if (!controller)
+        return sq_throwerror(vm, "Invalid Instance Type");
+    sq_settop(vm, 7);
+    using SqPlus::Arg;
+    const bool result = controller->CreateSkeleton(
+        CScriptObject::CopyFromStack(2), Arg<const char*>::Read(vm, 3), CScriptObject::CopyFromStack(4).GetVector(),
+        CScriptObject::CopyFromStack(5).GetQuaternion(), Arg<bool>::Read(vm, 6), Arg<bool>::Read(vm, 7));
+    sq_pushbool(vm, result);
+    return 1;
+}
+
+// An attachment's place as the scripts' vector and rotation tables.
+CScriptObject GetAttachmentPosition(T* controller, const char* name)
+{
+    CScriptObject vector = CScriptObject::CreateTable();
+    vector.Set(controller->GetAttachmentPosition(name));
+    return vector;
+}
+CScriptObject GetAttachmentOrientation(T* controller, const char* name)
+{
+    CScriptObject rotation = CScriptObject::CreateTable();
+    rotation.Set(controller->GetAttachmentOrientation(name));
+    return rotation;
+}
+
 template <class TDef>
 void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
 {
@@ -121,6 +161,25 @@ void RegisterClass()
     AddRaw(definition, &Dispatch<&OnDetach>, "OnDetach", nullptr);
     AddRaw(definition, &Dispatch<&HistoryBreakParentIdx>, "HistoryBreakParentIdx", "n");
     AddRaw(definition, &Dispatch<&HistoryBreakChildIdx>, "HistoryBreakChildIdx", "n");
+    // The animated skeleton.
+    AddRaw(definition, &CreateSkeleton, "CreateSkeleton", "*");
+    AddRaw(definition, &Dispatch<&GetAttachmentPosition>, "GetAttachmentPosition", "s");
+    AddRaw(definition, &Dispatch<&GetAttachmentOrientation>, "GetAttachmentOrientation", "s");
+    definition.Func(&T::PlayAnimation, "PlayAnimation")
+        .Func(&T::PlayCustomAnimationFile, "PlayCustomAnimationFile")
+        .Func(&T::IsAnimationPlaying, "IsAnimationPlaying")
+        .Func(&T::IsCustomAnimationRunning, "IsCustomAnimationRunning")
+        .Func(&T::SetAnimationSpeed, "SetAnimationSpeed")
+        .Func(&T::GetAnimationLength, "GetAnimationLength")
+        .Func(&T::GetAnimationProgress, "GetAnimationProgress")
+        .Func(&T::EnableAnimation, "EnableAnimation")
+        .Func(&T::EnableDynamicAnimation, "EnableDynamicAnimation")
+        .Func(&T::DynamicAnimationPrepare, "DynamicAnimationPrepare")
+        .Func(&T::DynamicAnimationCleanup, "DynamicAnimationCleanup")
+        .Func(&T::DynamicAnimationBreak, "DynamicAnimationBreak")
+        .Func(&T::DisableAnimationOnEntity, "DisableAnimationOnEntity")
+        .Func(&T::SerializeAnimationState, "SerializeAnimationState")
+        .Func(&T::DeserializeAnimationState, "DeserializeAnimationState");
     definition.Func(&T::SetOwner, "SetOwner")
         .Func(&T::HistoryPush, "HistoryPush")
         .Func(&T::HistoryBreaksCount, "HistoryBreaksCount")
@@ -128,5 +187,18 @@ void RegisterClass()
         .Func(&T::IsDead, "IsDead")
         .Func(&T::Pin, "Pin")
         .Func(&T::SetVelocity, "SetVelocity");
+
+    // Motion, limits and dissolves of all parts.
+    AddRaw(definition, &Dispatch<&GetVelocity>, "GetVelocity", nullptr);
+    AddRaw(definition, &Dispatch<&GetAngularVelocity>, "GetAngularVelocity", nullptr);
+    definition.Func(&T::SetAngularVelocity, "SetAngularVelocity")
+        .Func(&T::SetFriction, "SetFriction")
+        .Func(&T::SetAngularDamping, "SetAngularDamping")
+        .Func(&T::SetMaxVelocity, "SetMaxVelocity")
+        .Func(&T::GetMaxVelocity, "GetMaxVelocity")
+        .Func(&T::GetSystemInfo, "GetSystemInfo")
+        .Func(&T::ScheduleForDeletion, "ScheduleForDeletion")
+        .Func(&T::DissolveSubMeshes, "DissolveSubMeshes")
+        .Func(&T::ManualDissolve, "ManualDissolve");
 }
 } // namespace PhysicsSystemControllerScript

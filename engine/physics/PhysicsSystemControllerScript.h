@@ -4,7 +4,13 @@
 // destroys it. Its methods are the controller's: InitializePhysicSystem
 // (vectors and rotations read from their X, Y, Z (and W) slots), OnAttach
 // and OnDetach (to and from the running world), SetOwner (a CAgent), the
-// break history, the part count, IsDead, Pin and SetVelocity.
+// break history, the part count, IsDead, and the motion of all parts: Pin,
+// the velocities (read back as X, Y, Z tables), friction, angular damping,
+// the speed limit, the system's debugging table, ScheduleForDeletion,
+// DissolveSubMeshes and ManualDissolve; the animated skeleton:
+// CreateSkeleton (a definition table, a path, a vector, a rotation, two
+// flags), its animations, switches and saved state, and the attachments'
+// places (as X, Y, Z (and W) tables).
 //
 // Failure: a constructor without exactly one integer raises "Invalid
 // CPhysicsSystemController Constructor arguments"; methods on an instance
