@@ -4,7 +4,9 @@
 // destroys it. Its methods are the controller's: InitializePhysicSystem
 // (vectors and rotations read from their X, Y, Z (and W) slots), OnAttach
 // and OnDetach (to and from the running world), SetOwner (a CAgent), the
-// break history, the part count, IsDead, Pin and SetVelocity.
+// break history, the part count, IsDead, Pin and SetVelocity, the part and
+// box queries (names as script strings, the box centre as a Vector, name
+// lists as script arrays) and the collision layers with their saved table.
 //
 // Failure: a constructor without exactly one integer raises "Invalid
 // CPhysicsSystemController Constructor arguments"; methods on an instance
