@@ -6,6 +6,7 @@
 
 #include "core/log/Log.h"
 #include "engine/physics/PhysicsConversions.h"
+#include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/world/EntityCamera.h"
@@ -13,6 +14,7 @@
 #include "engine/world/World.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "squirrel/host/ScriptObject.h"
 
 CAnimAnimatedSkeleton::CAnimAnimatedSkeleton() = default;
 
@@ -81,9 +83,68 @@ bool CAnimAnimatedSkeleton::SetPoseLocalSpace(const hkArray<hkQsTransformf>& pos
     return m_pose && m_pose->setPoseLocalSpace(pose) == HK_SUCCESS;
 }
 
-void CAnimAnimatedSkeleton::Tick(float) { GStandInCalls.Record("CAnimAnimatedSkeleton::Tick"); }
+void CAnimAnimatedSkeleton::Tick(float seconds)
+{
+    GStandInCalls.Record("CAnimAnimatedSkeleton::Tick");
+    m_time += seconds;
+}
 
-void CAnimAnimatedSkeleton::Sample(CEntity*, bool) { GStandInCalls.Record("CAnimAnimatedSkeleton::Sample"); }
+void CAnimAnimatedSkeleton::Sample(CEntity*, bool)
+{
+    GStandInCalls.Record("CAnimAnimatedSkeleton::Sample");
+    if (!m_poseSource || !m_pose)
+        return;
+    hkArray<hkQsTransformf> pose;
+    pose.setSize(GetBoneCount());
+    for (int i = 0; i < pose.getSize(); ++i)
+        pose[i] = m_skeleton->m_referencePose[i];
+    m_poseSource(m_time, pose, m_poseSourceContext);
+    SetPoseLocalSpace(pose);
+}
+
+// The record: the clock, the bone count, then per bone translation,
+// rotation (x, y, z, w) and scale.
+void CAnimAnimatedSkeleton::SerializeState(BinarySerialization::CSerializationBuffer& buffer) const
+{
+    buffer.Put(m_time);
+    const int bones = GetBoneCount();
+    buffer.Put(int32_t(bones));
+    TDynArray<float> values;
+    for (int bone = 0; bone < bones; ++bone)
+    {
+        const hkQsTransformf& local = m_pose->getSyncedPoseLocalSpace()[bone];
+        for (int i = 0; i < 3; ++i)
+            values.PushBack(local.m_translation(i));
+        for (int i = 0; i < 4; ++i)
+            values.PushBack(local.m_rotation.m_vec(i));
+        for (int i = 0; i < 3; ++i)
+            values.PushBack(local.m_scale(i));
+    }
+    buffer.PutArray(values);
+}
+
+void CAnimAnimatedSkeleton::DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer)
+{
+    float time = 0.0f;
+    int32_t bones = 0;
+    TDynArray<float> values;
+    if (!buffer.Get(time) || !buffer.Get(bones) || bones != GetBoneCount() || !buffer.GetArray(values) ||
+        values.Count() != uint32_t(10 * bones))
+        return;
+    m_time = time;
+    if (!m_pose)
+        return;
+    hkArray<hkQsTransformf> pose;
+    pose.setSize(bones);
+    for (int bone = 0; bone < bones; ++bone)
+    {
+        const float* v = &values[uint32_t(10 * bone)];
+        pose[bone].m_translation.set(v[0], v[1], v[2]);
+        pose[bone].m_rotation.m_vec.set(v[3], v[4], v[5], v[6]);
+        pose[bone].m_scale.set(v[7], v[8], v[9]);
+    }
+    SetPoseLocalSpace(pose);
+}
 
 void CAnimAnimatedSkeleton::ApplyConstraints() { GStandInCalls.Record("CAnimAnimatedSkeleton::ApplyConstraints"); }
 
@@ -279,4 +340,105 @@ void CAnimAnimatedSkeleton::IKCreateFootPlacementSolver(const CScriptObject&)
 void CAnimAnimatedSkeleton::IKCreateThreeJointsSolver(const CScriptObject&)
 {
     GStandInCalls.Record("CAnimAnimatedSkeleton::IKCreateThreeJointsSolver");
+}
+
+// --- Blend trees ---
+
+int CBlendTreeController::Find(const String& name) const
+{
+    for (uint32_t i = 0; i < m_running.Count(); ++i)
+        if (m_running[i].m_name == name)
+            return int(i);
+    return -1;
+}
+
+bool CBlendTreeController::PlayAnimation(const String& name)
+{
+    if (Find(name) < 0)
+        m_running.PushBack(SRunning{name, 1.0f});
+    return true;
+}
+
+bool CBlendTreeController::PlayCustomAnimationFile(const String&, float, bool, bool)
+{
+    m_customAnimationRunning = true;
+    return true;
+}
+
+void CBlendTreeController::StopAnimation(const String& name)
+{
+    const int found = Find(name);
+    if (found >= 0)
+        m_running.RemoveAt(uint32_t(found));
+}
+
+bool CBlendTreeController::SetAnimationSpeed(const String& name, float speed)
+{
+    const int found = Find(name);
+    if (found < 0)
+        return false;
+    m_running[uint32_t(found)].m_speed = speed;
+    return true;
+}
+
+float CBlendTreeController::GetAnimationSpeed(const String& name) const
+{
+    const int found = Find(name);
+    return found < 0 ? 0.0f : m_running[uint32_t(found)].m_speed;
+}
+
+bool CBlendTreeController::GetAnimationLength(const String&, float&) const { return false; }
+
+bool CBlendTreeController::GetAnimationProgress(const String&, float&) const { return false; }
+
+void CAnimatedSystemBlendTreeController::Enable(bool on) const
+{
+    if (m_physicsSystemController && GAnimatedSystemAnimation)
+        GAnimatedSystemAnimation->EnableAnimation(*m_physicsSystemController, on);
+}
+
+bool CAnimatedSystemBlendTreeController::PlayAnimation(const String& name)
+{
+    const bool wasEmpty = m_running.Empty();
+    CBlendTreeController::PlayAnimation(name);
+    if (wasEmpty)
+        Enable(true);
+    return true;
+}
+
+bool CAnimatedSystemBlendTreeController::PlayCustomAnimationFile(const String& name, float blend, bool loop, bool last)
+{
+    const bool wasIdle = m_running.Empty() && !m_customAnimationRunning;
+    CBlendTreeController::PlayCustomAnimationFile(name, blend, loop, last);
+    if (wasIdle)
+        Enable(true);
+    return true;
+}
+
+void CAnimatedSystemBlendTreeController::StopAnimation(const String& name)
+{
+    const bool wasEmpty = m_running.Empty();
+    CBlendTreeController::StopAnimation(name);
+    if (!wasEmpty && m_running.Empty() && !m_customAnimationRunning)
+        Enable(false);
+}
+
+void CAnimatedSystemBlendTreeController::StopCustomAnimation()
+{
+    const bool wasRunning = m_customAnimationRunning;
+    CBlendTreeController::StopCustomAnimation();
+    if (wasRunning && m_running.Empty())
+        Enable(false);
+}
+
+CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent*, CAnimAnimatedSkeleton* skeleton,
+                                                         const CScriptObject& definition)
+{
+    const int treeClass = definition.IsTable() && definition.Exist("Class") ? definition.GetInt("Class") : 0;
+    if (skeleton && treeClass == int(EBlendTreeClasses::ANIMATED_SYSTEM))
+        return new CAnimatedSystemBlendTreeController();
+    if (skeleton && (treeClass & (16 | 32)) != 0)
+        return new CBlendTreeController();
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "CBlendTreeFactory::CreateBlendTree: no blend tree of class %d\n", treeClass);
+    return nullptr;
 }

@@ -6,8 +6,11 @@
 //
 // CAnimAnimatedSkeleton stands over the kit skeleton of a skeleton resource
 // with a pose that callers (tests) set: it starts at the reference pose and
-// keeps whatever pose it is given; Tick, Sample and ApplyConstraints change
-// nothing. There is no blend tree (IsBlendTreeActive answers what the test
+// keeps whatever pose it is given. Tick advances the skeleton's clock; with
+// a pose source set (a function of the clock giving the local pose), Sample
+// takes the source's pose at the clock, else Sample and ApplyConstraints
+// change nothing. SerializeState and DeserializeState carry the clock and
+// the local pose through the save's binary state stream. There is no blend tree (IsBlendTreeActive answers what the test
 // set, false by default), no sampling of animations, no procedural
 // transforms and no IK solving: those calls are recorded in GStandInCalls
 // under their names, as are Tick, Sample, ApplyConstraints and
@@ -51,12 +54,107 @@ class hkaSkeleton;
 template <class T>
 class hkArray;
 
+class CAnimAnimatedSkeleton;
+class CMoveAgent;
+class CPhysicsSystemController;
+namespace BinarySerialization
+{
+class CDeserializationBuffer;
+class CSerializationBuffer;
+} // namespace BinarySerialization
+
+// The blend-tree class bits of a definition's integer "Class".
+enum class EBlendTreeClasses : int
+{
+    SIMPLIFIED = 16,
+    ANIMATED_SYSTEM = 48,
+    STATIONARY_GUN = 272,
+    CUTSCENE = 2064,
+};
+
+// A blend tree over an animated skeleton. The stand-in samples nothing: it
+// keeps the names of the animations it was asked to play (each with its
+// speed) until they are stopped; lengths and progress are unknown (false).
+class CBlendTreeController
+{
+public:
+    virtual ~CBlendTreeController() = default;
+
+    virtual void Update() { GStandInCalls.Record("CBlendTreeController::Update"); }
+    virtual bool IsUpdateable() const { return true; }
+    virtual bool PlayAnimation(const String& name);
+    // A custom animation file: running until StopCustomAnimation.
+    virtual bool PlayCustomAnimationFile(const String& name, float blend, bool loop, bool);
+    virtual void StopAnimation(const String& name);
+    virtual void StopCustomAnimation() { m_customAnimationRunning = false; }
+    bool IsAnimationPlaying(const String& name) const { return Find(name) >= 0; }
+    // False for an animation that is not playing.
+    bool SetAnimationSpeed(const String& name, float speed);
+    float GetAnimationSpeed(const String& name) const;
+    // The stand-in has no animation data: always false.
+    bool GetAnimationLength(const String& name, float& length) const;
+    bool GetAnimationProgress(const String& name, float& progress) const;
+    int GetRunningCount() const { return static_cast<int>(m_running.Count()); }
+
+    // The animated-system tree's controller, set by the controller.
+    void SetPhysicsSystemController(CPhysicsSystemController* controller) { m_physicsSystemController = controller; }
+    CPhysicsSystemController* GetPhysicsSystemController() const { return m_physicsSystemController; }
+
+    bool m_customAnimationRunning = false;
+
+protected:
+    struct SRunning
+    {
+        String m_name;
+        float m_speed = 1.0f;
+    };
+    int Find(const String& name) const;
+
+    TDynArray<SRunning> m_running;
+    CPhysicsSystemController* m_physicsSystemController = nullptr;
+};
+
+// What the animated-system blend tree asks of its controller: switch the
+// controller's animation data on or off. The physics systems' library, above
+// this one, installs it.
+class IAnimatedSystemAnimation
+{
+public:
+    virtual void EnableAnimation(CPhysicsSystemController& controller, bool on) = 0;
+
+protected:
+    ~IAnimatedSystemAnimation() = default;
+};
+inline IAnimatedSystemAnimation* GAnimatedSystemAnimation = nullptr;
+
+// The blend tree of an animated physics system: the first animation started
+// on an empty list switches the controller's animation on, the stop that
+// empties the list (or the end of a custom animation that leaves it empty)
+// switches it off.
+class CAnimatedSystemBlendTreeController : public CBlendTreeController
+{
+public:
+    bool PlayAnimation(const String& name) override;
+    bool PlayCustomAnimationFile(const String& name, float blend, bool loop, bool) override;
+    void StopAnimation(const String& name) override;
+    void StopCustomAnimation() override;
+
+private:
+    void Enable(bool on) const;
+};
+
 class CBlendTreeFactory
 {
 public:
     static void Init() {}
     static void Shutdown() {}
+    // The tree of the definition's "Class": the animated-system tree for
+    // ANIMATED_SYSTEM, a plain tree for another class with bit 16 or 32;
+    // null (logged) for any other class.
+    CBlendTreeController* CreateBlendTree(CMoveAgent* agent, CAnimAnimatedSkeleton* skeleton,
+                                          const CScriptObject& definition);
 };
+inline CBlendTreeFactory GBlendTreeFactory;
 
 class CAnimationEventsCache
 {
@@ -115,9 +213,26 @@ public:
     void SetPoseToReference();
     bool SetPoseLocalSpace(const hkArray<hkQsTransformf>& pose);
 
-    // --- Frame calls (the pose stays as it is) ---
+    // --- Frame calls ---
+    // Advances the clock.
     void Tick(float seconds);
+    // Takes the pose source's pose at the clock; without one, nothing.
     void Sample(CEntity* entity, bool tick);
+    // Seconds ticked so far.
+    float GetTime() const { return m_time; }
+    // The local pose at a time; a pose of another bone count is refused.
+    using TPoseSource = void (*)(float time, hkArray<hkQsTransformf>& pose, void* context);
+    void SetPoseSource(TPoseSource source, void* context)
+    {
+        m_poseSource = source;
+        m_poseSourceContext = context;
+    }
+
+    // --- Saved state: the clock and the local pose ---
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const;
+    // A record of another bone count, or a short one, changes nothing.
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer);
+
     void ApplyConstraints();
     // Brings every attachment's transform up to date with the pose.
     void UpdateAttachments();
@@ -197,6 +312,9 @@ private:
     CWorld* m_world = nullptr;
     int m_parentTransformId = -1;
     bool m_blendTreeActive = false;
+    float m_time = 0.0f;
+    TPoseSource m_poseSource = nullptr;
+    void* m_poseSourceContext = nullptr;
     bool m_ikEnabled = false;
     bool m_fovCorrection = false;
 };

@@ -7,8 +7,9 @@
 // sorted by X; ids handed out; zones and scripts told when a creature moves
 // into or out of one, AgentMoved). A trigger or zone destroyed by a handler
 // while events are delivered goes when the delivery ends. It keeps the
-// physics system controllers by their owner agent's id and updates them
-// after the step, before the entities map's poll; the controllers' library
+// physics system controllers by their owner agent's id, updates their
+// animation before the step and them after the step, before the entities
+// map's poll; the controllers' library
 // (above the world's) plugs in what that update and a part's finished
 // dissolve do (IPhysicsSystemControllers). Movement replaces this file.
 //
@@ -49,6 +50,8 @@ public:
     virtual void Update(CPhysicsSystemController& controller) = 0;
     // One of the controller's parts has finished dissolving.
     virtual void OnPartDissolved(CPhysicsSystemController& controller) = 0;
+    // The controller's animation, before the step.
+    virtual void UpdateAnimation(CPhysicsSystemController& controller) = 0;
 
 protected:
     ~IPhysicsSystemControllers() = default;
@@ -61,6 +64,7 @@ public:
     {
         GStandInCalls.Record("CAgentsManager::PrePhysicsTick");
         UpdatePhysicsTriggers();
+        UpdatePhysicsSystemAnimations();
     }
     void PostPhysicsTick()
     {
@@ -102,6 +106,14 @@ public:
             return;
         for (uint32_t i = 0; i < m_physicsSystems.Count(); ++i)
             m_physicsSystemControllers->Update(*m_physicsSystems[i].second);
+    }
+    // Every registered controller's animation in registry order, likewise.
+    void UpdatePhysicsSystemAnimations()
+    {
+        if (!m_physicsSystemControllers)
+            return;
+        for (uint32_t i = 0; i < m_physicsSystems.Count(); ++i)
+            m_physicsSystemControllers->UpdateAnimation(*m_physicsSystems[i].second);
     }
     TSortedArray<TPhysicsSystemPair> m_physicsSystems;
     IPhysicsSystemControllers* m_physicsSystemControllers = nullptr;

@@ -7,6 +7,8 @@
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/animation/AnimationStandIn.h"
+#include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -41,9 +43,19 @@ class CPhysicsSystemControllers final : public IPhysicsSystemControllers
 public:
     void Update(CPhysicsSystemController& controller) override { controller.Update(); }
     void OnPartDissolved(CPhysicsSystemController& controller) override { controller.SetPartsCheckPending(); }
+    void UpdateAnimation(CPhysicsSystemController& controller) override { controller.UpdateAnimation(); }
 };
 
 CPhysicsSystemControllers GPhysicsSystemControllers;
+
+// What an animated-system blend tree switches.
+class CAnimatedSystemAnimation final : public IAnimatedSystemAnimation
+{
+public:
+    void EnableAnimation(CPhysicsSystemController& controller, bool on) override { controller.EnableAnimation(on); }
+};
+
+CAnimatedSystemAnimation GAnimatedSystemAnimationOfControllers;
 
 // The kit's quality from a script's value; values the kit type cannot hold
 // become the invalid quality, which the system replaces with its warning.
@@ -104,6 +116,7 @@ CPhysicsSystemController::CPhysicsSystemController(int agentId)
     : m_ownerAgentId(agentId)
 {
     GAgentsManager.m_physicsSystemControllers = &GPhysicsSystemControllers;
+    GAnimatedSystemAnimation = &GAnimatedSystemAnimationOfControllers;
 }
 
 CPhysicsSystemController::~CPhysicsSystemController()
@@ -122,7 +135,8 @@ CPhysicsSystemController::~CPhysicsSystemController()
     if (m_geometry)
         m_geometry->RemoveRef(0);
     m_geometry = nullptr;
-    // No animation data is ever made here.
+    delete m_animationData;
+    m_animationData = nullptr;
 }
 
 bool CPhysicsSystemController::InitializePhysicSystem(const char* physicsFile, const char* meshPath,
@@ -279,10 +293,18 @@ void CPhysicsSystemController::OnAttach(CWorld* world)
     // Controllers attached in one frame do their periodic work on different
     // frames.
     m_nextUpdateTime = GameTime() + 0.5f + 0.5f * GRand.Random();
+    if (m_animationData)
+    {
+        m_animationData->Attach(world);
+        if (m_system)
+            m_animationData->InitializePose(*m_system);
+    }
 }
 
-void CPhysicsSystemController::OnDetach(CWorld*)
+void CPhysicsSystemController::OnDetach(CWorld* world)
 {
+    if (m_animationData)
+        m_animationData->Detach(world ? world : GWorld);
     GAgentsManager.UnregisterPhysicsSystem(this);
     for (CEntityController* control : m_partControls)
     {

@@ -40,8 +40,11 @@
 
 #include <cstdint>
 
+class CAnimAnimatedSkeleton;
 class CEntity;
+class CEntityProxy;
 class CEntityStaticMesh;
+class CScriptObject;
 class CForceInfo;
 class CGeometryRes;
 class CMoveAgent;
@@ -212,9 +215,43 @@ public:
     // nothing changed) unless each is one bit and the low one is not a bit
     // of the level's geometry or creatures. Whether they were applied.
     bool UpdateCollisionGroup(int high, int low);
-    // The layers for the parts driven by the animation only, not stored and
-    // not checked; nothing without animation data.
+    // The layers for the parts driven by the animation only, not stored;
+    // nothing without animation data, refused (logged) unless each is one
+    // layer.
     void UpdateCollisionGroupForAnimatedMeshes(int high, int low);
+    // --- Animation: an animated skeleton driving bodies by bone names ---
+    // Makes the animation data (replacing any earlier one) with the
+    // skeleton on a root entity at the pose, maps the system's bodies to its
+    // bones, and gives it the blend tree of the definition's class. False,
+    // with the animation data kept, without an owner agent or without a
+    // blend tree (both logged).
+    bool CreateSkeleton(const CScriptObject& definition, const char* skeletonPath, const Vec3& position,
+                        const Quaternion& rotation, bool raiseSpeedLimits, bool dynamic);
+    CPhysicsAnimationData* GetAnimationData() const { return m_animationData; }
+    // Null without animation data.
+    CEntityProxy* GetRootEntity() const;
+    CAnimAnimatedSkeleton* GetSkeleton() const;
+    // The animation data's update before the physics step.
+    void UpdateAnimation();
+    // The animation data's operations with this system; nothing (false, 0)
+    // without animation data, and the blend tree's also without a tree.
+    bool PlayAnimation(const char* name);
+    bool PlayCustomAnimationFile(const char* name, float blend, bool loop);
+    bool IsAnimationPlaying(const char* name) const;
+    bool IsCustomAnimationRunning() const;
+    bool SetAnimationSpeed(const char* name, float speed);
+    float GetAnimationLength(const char* name) const;
+    float GetAnimationProgress(const char* name) const;
+    void EnableAnimation(bool on);
+    void EnableDynamicAnimation(bool dynamic);
+    void DynamicAnimationPrepare();
+    void DynamicAnimationCleanup();
+    void DynamicAnimationBreak();
+    void DisableAnimationOnEntity(int entityId);
+    CScriptObject SerializeAnimationState();
+    bool DeserializeAnimationState(const CScriptObject& table);
+    Vec3 GetAttachmentPosition(const char* name) const;
+    Quaternion GetAttachmentOrientation(const char* name) const;
 
     // --- State ---
     CPhysicsSystem* GetPhysicsSystem() const { return m_system; }
@@ -257,7 +294,7 @@ private:
 
     // Fields, in order.
     CPhysicsSystem* m_system = nullptr;               // owned
-    CPhysicsAnimationData* m_animationData = nullptr; // owned; none made yet
+    CPhysicsAnimationData* m_animationData = nullptr; // owned; made by CreateSkeleton
     float m_nextUpdateTime = 0.0f;                    // game time of the next periodic check
     uint8_t m_pinned = 0;
     uint8_t m_partsCheckPending = 0;

@@ -2,10 +2,13 @@
 // saved into and restored from a script table. Saved tables come back from
 // save files, so what they hold is checked as layers from scripts are.
 #include "core/log/Log.h"
+#include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "squirrel/host/ScriptObject.h"
+
+#include <bit>
 
 namespace
 {
@@ -53,9 +56,22 @@ bool CPhysicsSystemController::UpdateCollisionGroup(int high, int low)
     return true;
 }
 
-void CPhysicsSystemController::UpdateCollisionGroupForAnimatedMeshes(int, int)
+void CPhysicsSystemController::UpdateCollisionGroupForAnimatedMeshes(int high, int low)
 {
-    // Only the animation's bodies change; no animation data is made yet.
-    if (!m_animationData)
+    if (!m_animationData || !m_system)
         return;
+    // Any layers, but one bit each: the filter word holds a layer's index.
+    if (std::popcount(uint32_t(high)) != 1 || std::popcount(uint32_t(low)) != 1)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING,
+                          "CPhysicsSystemController::UpdateCollisionGroupForAnimatedMeshes: 0x%x, 0x%x are not one "
+                          "layer each, ignored\n",
+                          uint32_t(high), uint32_t(low));
+        return;
+    }
+    const TDynArray<uint16_t>& mapping = m_animationData->GetMapping();
+    for (uint32_t i = 0; i < mapping.Count() && i < m_system->GetObjectNum(); ++i)
+        if (mapping[i] != CPhysicsAnimationData::NO_BONE)
+            m_system->UpdateCollisionGroup(i, static_cast<EPhysicsLayer>(uint32_t(high)),
+                                           static_cast<EPhysicsLayer>(uint32_t(low)));
 }

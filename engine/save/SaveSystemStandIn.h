@@ -5,12 +5,17 @@
 // saved: IsSaving is false, a save request is dropped and a load fails. DataWrite
 // appends to the buffer, growing it to its capacity plus the length plus
 // 1,000,000 bytes when it is too small; false, with nothing appended, when
-// that allocation fails. The save system replaces this file and its source.
+// that allocation fails. The binary state stream of native objects: a
+// serializer made on first use for the save being written, and the
+// deserializer of the save being loaded (none unless one is handed over). The save system replaces this file and its source.
 //
 // Threads: the thread that builds the save data.
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/reflection/BinaryStateSerializer.h"
+
+#include <memory>
 
 #include <cstdint>
 
@@ -50,6 +55,19 @@ public:
 
     String m_lastLoad; // the name of the last save asked for
 
+    BinarySerialization::CBinarySerializer* GetBinarySerializer()
+    {
+        if (!m_binarySerializer)
+            m_binarySerializer = std::make_unique<BinarySerialization::CBinarySerializer>();
+        return m_binarySerializer.get();
+    }
+    void ResetBinarySerializer() { m_binarySerializer.reset(); }
+    BinarySerialization::CBinaryDeserializer* GetBinaryDeserializer() const { return m_binaryDeserializer.get(); }
+    void SetBinaryDeserializer(std::unique_ptr<BinarySerialization::CBinaryDeserializer> deserializer)
+    {
+        m_binaryDeserializer = std::move(deserializer);
+    }
+
     // The data written so far.
     const char* GetData() const { return m_data; }
     unsigned GetDataSize() const { return m_size; }
@@ -58,6 +76,8 @@ private:
     char* m_data = nullptr;
     unsigned m_size = 0;
     unsigned m_capacity = 0;
+    std::unique_ptr<BinarySerialization::CBinarySerializer> m_binarySerializer;
+    std::unique_ptr<BinarySerialization::CBinaryDeserializer> m_binaryDeserializer;
 };
 
 extern CSaveSystem GSaveSystem;

@@ -25,6 +25,11 @@ public:
 };
 } // namespace FMOD
 
+// The sound layers of animation-event sounds; constructed empty.
+class CSoundAnimationEventLayers
+{
+};
+
 class CSoundInstance
 {
 public:

@@ -2,7 +2,7 @@
 //
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
 //              humanoid|bigmesh|twobindings|index32|indexstrip|crate|wall|door|
-//              platform <path>
+//              platform|animated <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

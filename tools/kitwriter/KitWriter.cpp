@@ -341,7 +341,8 @@ const std::vector<std::string>& FixtureNames()
 {
     static const std::vector<std::string> names = {
         "box",      "chain",   "breakable",   "ragdoll", "prop",       "twobodies", "floating", "anims", "skeleton",
-        "humanoid", "bigmesh", "twobindings", "index32", "indexstrip", "crate",     "wall",     "door",  "platform"};
+        "humanoid", "bigmesh", "twobindings", "index32", "indexstrip", "crate",     "wall",     "door",  "platform",
+        "animated"};
     return names;
 }
 

@@ -97,6 +97,10 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "crate", "wall", "door", "platform"
 //               the sample breakable systems "Crate", "Wall", "Door" and
 //               "Platform" (MakeSystemFixture below).
+//   "animated"  the sample animated system "Animated" (MakeSystemFixture
+//               below) with its skeleton "AnimatedRig" (root; hinge, door;
+//               pivot, platform) in an animation container, with the
+//               attachment "platform_top" on the platform bone.
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -143,7 +147,8 @@ void AddHumanoidRagdoll(hkResource& resource);
 // sub-mesh, at the piece's place with its mass (fixed when 0) and the
 // inertia of a solid box; the door's leaf "sg_door" hangs on its post
 // "sg_doorframe" by a limited hinge about z (-1.6 to 1.6 radians) on the
-// leaf's near edge, 5 cm off the post. Null for another name; the caller
+// leaf's near edge, 5 cm off the post; the animated system's file also holds its
+// skeleton in an animation container. Null for another name; the caller
 // holds the reference.
 hkResource* MakeSystemFixture(const std::string& name);
 

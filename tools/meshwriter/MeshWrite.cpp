@@ -2,7 +2,7 @@
 //
 //     meshwrite box|plane <path without extension> <half size> <material>
 //     meshwrite level <folder>
-//     meshwrite system crate|wall|door|platform <path without extension>
+//     meshwrite system crate|wall|door|platform|animated <path without extension>
 //
 // Writes "<path>.metabin" and "<path>.qzm"; the mesh and its one chunk are
 // named after the shape ("Box", "Plane"). The level form writes the sample
@@ -40,7 +40,7 @@ constexpr size_t MaxMaterialLength = CFileReaderContainer::MaxStringLength;
 
 const char* const Usage = "usage: meshwrite box|plane <path> <half size 0.001-10000> <material, 1-65536 bytes>\n"
                           "       meshwrite level <folder>\n"
-                          "       meshwrite system crate|wall|door|platform <path>\n";
+                          "       meshwrite system crate|wall|door|platform|animated <path>\n";
 
 // The half size, when the text is all of one number in range.
 bool ParseHalfSize(const char* text, float& value)

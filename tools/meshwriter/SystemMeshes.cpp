@@ -65,11 +65,22 @@ std::vector<SSystemPiece> MakeDoor()
         Piece("sg_door", 0.6f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "door"),
     };
 }
+// The bodies sit where the skeleton's reference pose puts their bones.
+std::vector<SSystemPiece> MakeAnimated()
+{
+    std::vector<SSystemPiece> pieces = {
+        Piece("sg_animpost", 0, 0, 1.1f, 0.1f, 0.1f, 1.1f, 0, "animated"),
+        Piece("s_door", 0.6f, 0, 1.05f, 0.45f, 0.04f, 1.0f, 20, "animated"),
+        Piece("s_platform_n01", 3.0f, 0, 1.0f, 1.0f, 1.0f, 0.1f, 100, "animated"),
+    };
+    pieces[1].keyframed = pieces[2].keyframed = true;
+    return pieces;
+}
 } // namespace
 
 const std::vector<std::string>& SystemNames()
 {
-    static const std::vector<std::string> names = {"crate", "wall", "door", "platform"};
+    static const std::vector<std::string> names = {"crate", "wall", "door", "platform", "animated"};
     return names;
 }
 
@@ -83,6 +94,8 @@ std::vector<SSystemPiece> MakeSystemPieces(const std::string& system)
         return MakeDoor();
     if (system == "platform")
         return {Piece("s_platform", 0, 0, 0.1f, 1, 1, 0.1f, 100, "platform")};
+    if (system == "animated")
+        return MakeAnimated();
     return {};
 }
 

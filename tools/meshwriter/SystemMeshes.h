@@ -22,6 +22,13 @@
 //              edge).
 //   "platform" one body "s_platform", a slab of 2 × 2 × 0.2 m that scripts
 //              pin and move.
+//   "animated" an animated system whose keyframed bodies follow the bones
+//              of its skeleton (the kit file holds the skeleton too): a
+//              fixed post "sg_animpost" 2.2 m high, a door leaf "s_door" of
+//              0.9 × 2 m beside it that turns with the bone "door" about its
+//              hinge, and a platform "s_platform_n01" of 2 × 2 × 0.2 m
+//              hanging 2 m below a pivot 3 m up, which swings with the bone
+//              "platform".
 // Each body's chunk is drawn with the material named after its system.
 //
 // Failure: an unknown system name gives no pieces (and an empty mesh); the
@@ -42,8 +49,9 @@ struct SSystemPiece
     std::string name; // the body's and the sub-mesh's name
     float centre[3] = {};
     float halfExtents[3] = {};
-    float mass = 0.0f;     // 0 for a fixed body
-    uint32_t childNum = 0; // direct children; they follow depth first
+    float mass = 0.0f;      // 0 for a fixed body
+    bool keyframed = false; // a body moved by its owner, not by forces
+    uint32_t childNum = 0;  // direct children; they follow depth first
     std::string material;
 };
 

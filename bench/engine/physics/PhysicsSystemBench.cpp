@@ -17,6 +17,7 @@
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
@@ -46,36 +47,10 @@ constexpr int kBenchLeadIn = 60;
 constexpr int kBenchSteps = 300;
 constexpr const char* kCratePath = "data\\meshes\\systems\\crate";
 
-// The sample crate's files and the systems' materials, written once per
-// process into a folder of their own (the current folder from then on).
-class CBenchCrateFiles
+// The sample crate's files, written once per process.
+const CBenchSystemFiles& BenchCrateFiles()
 {
-public:
-    CBenchCrateFiles()
-        : m_folder("ironvale-systembench")
-    {
-        std::filesystem::create_directories("data/meshes/systems");
-        hkResource* kit = KitWriter::MakeFixture("crate");
-        m_ready = kit && KitWriter::WriteKitFile(*kit->getContents<hkRootLevelContainer>(),
-                                                 "data/meshes/systems/crate" + std::string(CHavokRes::HAVOK_EXT));
-        if (kit)
-            kit->removeReference();
-        m_ready = m_ready && MeshWriter::WriteSystemMesh("crate", "data/meshes/systems/crate");
-        m_ready = BenchLoadMaterialList("systems.matlist") && m_ready;
-    }
-    CBenchCrateFiles(const CBenchCrateFiles&) = delete;
-    CBenchCrateFiles& operator=(const CBenchCrateFiles&) = delete;
-
-    bool IsReady() const { return m_ready; }
-
-private:
-    CBenchFolder m_folder;
-    bool m_ready = false;
-};
-
-const CBenchCrateFiles& BenchCrateFiles()
-{
-    static CBenchCrateFiles files;
+    static CBenchSystemFiles files("crate", "ironvale-systembench");
     return files;
 }
 

@@ -134,13 +134,15 @@ protected:
             }
     }
 
-    // One frame of the world's physics: the step, the parts following their
-    // bodies, the agents manager's post-physics tick and the additions.
+    // One frame of the world's physics: the agents manager's pre-physics
+    // tick, the step, the parts following their bodies, its post-physics
+    // tick and the additions.
     void Frame(float dt = Step)
     {
         m_clock.m_delta = dt;
         m_clock.m_time += dt;
         Physics().PreTick(dt);
+        GAgentsManager.PrePhysicsTick();
         Physics().Tick();
         Physics().PostTick();
         for (const auto& controller : m_controllers)

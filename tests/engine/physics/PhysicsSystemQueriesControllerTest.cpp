@@ -3,8 +3,10 @@
 // next update) and of named parts, corner visibility past blockers, the
 // distance to the box's border, the camera's selection, the collision
 // layers saved into a script table and restored (damaged tables refused),
-// and the same through the script class.
+// those of the animated bodies alone, and the same through the script class.
 #include "core/log/LogPriority.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/render/Render.h"
@@ -89,18 +91,24 @@ protected:
     }
     void RemoveBlockers() { m_bodies.reset(); }
 
-    // Per part, the layer of every key of its list shape.
+    // The layer of every key of the part's list shape.
+    static std::vector<uint32_t> ObjectLayers(const CPhysicsSystemController& controller, uint32_t object)
+    {
+        std::vector<uint32_t> layers;
+        const hkpListShape* list = controller.GetPhysicsSystem()->GetObject(object).m_listShape;
+        for (hkpShapeKey key = list ? list->getFirstKey() : HK_INVALID_SHAPE_KEY; key != HK_INVALID_SHAPE_KEY;
+             key = list->getNextKey(key))
+            layers.push_back(CPhysicsCollisionFilter::GetLayerFromFilterInfo(list->getCollisionFilterInfo(key)));
+        return layers;
+    }
+    // The same for every part, in order.
     static std::vector<uint32_t> ShapeLayers(const CPhysicsSystemController& controller)
     {
         std::vector<uint32_t> layers;
-        const CPhysicsSystem& system = *controller.GetPhysicsSystem();
-        for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+        for (uint32_t i = 0; i < controller.GetPhysicsSystem()->GetObjectNum(); ++i)
         {
-            const hkpListShape* list = system.GetObject(i).m_listShape;
-            if (!list)
-                continue;
-            for (hkpShapeKey key = list->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = list->getNextKey(key))
-                layers.push_back(CPhysicsCollisionFilter::GetLayerFromFilterInfo(list->getCollisionFilterInfo(key)));
+            const std::vector<uint32_t> own = ObjectLayers(controller, i);
+            layers.insert(layers.end(), own.begin(), own.end());
         }
         return layers;
     }
@@ -403,6 +411,66 @@ TEST_F(PhysicsSystemQueriesControllerTest, DamagedTablesAndRefusedLayersChangeNo
     EXPECT_TRUE(LoggedContaining(LOG_ERROR, invalid));
     EXPECT_EQ(StoredLayers(crate), stored);
     EXPECT_EQ(ShapeLayers(crate), before);
+}
+
+TEST_F(PhysicsSystemQueriesControllerTest, AnimatedMeshesLayersReachOnlyTheBodiesTheSkeletonDrives)
+{
+    // Without animation data nothing changes.
+    CPhysicsSystemController& crate = Standing("crate", Vec3(-3.0f, -3.0f, 0.0f));
+    const std::vector<uint32_t> crateLayers = ShapeLayers(crate);
+    crate.UpdateCollisionGroupForAnimatedMeshes(EPL_Projectile, EPL_ProjectileLowRes);
+    EXPECT_EQ(ShapeLayers(crate), crateLayers);
+
+    CMoveAgent agent{7, 0};
+    World().AttachAgent(&agent);
+    const Vec3 at(2.0f, -3.0f, 0.0f);
+    CPhysicsSystemController& animated = Standing("animated", at, 7);
+    CScriptObject definition = CScriptObject::CreateTable();
+    definition.Set("Class", 48); // an animated system's blend tree
+    ASSERT_TRUE(
+        animated.CreateSkeleton(definition, Path("animated").c_str(), at, Quaternion::Identity(), false, false));
+    const CPhysicsSystem& system = *animated.GetPhysicsSystem();
+    const TDynArray<uint16_t>& mapping = animated.GetAnimationData()->GetMapping();
+    ASSERT_EQ(mapping.Count(), system.GetObjectNum());
+    std::vector<std::vector<uint32_t>> before;
+    for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+        before.push_back(ObjectLayers(animated, i));
+    const auto stored = StoredLayers(animated);
+
+    // The low layer is not tested against the level's layers here.
+    animated.UpdateCollisionGroupForAnimatedMeshes(EPL_Projectile, EPL_LevelStatic);
+    int driven = 0;
+    for (uint32_t i = 0; i < system.GetObjectNum(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<uint32_t> layers = ObjectLayers(animated, i);
+        if (mapping[i] == CPhysicsAnimationData::NO_BONE)
+        {
+            EXPECT_EQ(layers, before[i]);
+            continue;
+        }
+        ++driven;
+        ASSERT_FALSE(layers.empty());
+        EXPECT_EQ(layers.front(), uint32_t(EPL_LevelStatic));
+        EXPECT_EQ(layers.back(), uint32_t(EPL_Projectile));
+        for (uint32_t layer : layers)
+            EXPECT_TRUE(layer == EPL_LevelStatic || layer == EPL_Projectile) << layer;
+    }
+    EXPECT_GT(driven, 0);
+    EXPECT_LT(driven, int(system.GetObjectNum())) << "the fixed post is not driven";
+    EXPECT_EQ(StoredLayers(animated), stored);
+
+    // A word of no or several layers is refused.
+    const std::vector<uint32_t> applied = ShapeLayers(animated);
+    for (const auto& [high, low] : {std::pair{0x30, 0x80}, std::pair{0x10, 0}})
+    {
+        m_recorder.m_messages.clear();
+        animated.UpdateCollisionGroupForAnimatedMeshes(high, low);
+        EXPECT_EQ(ShapeLayers(animated), applied);
+        EXPECT_TRUE(LoggedContaining(LOG_WARNING, "not one layer each"));
+    }
+    Destroy(animated);
+    World().DetachAgent(&agent);
 }
 
 TEST_F(PhysicsSystemQueriesControllerTest, TheScriptClassAnswersQueriesAndSavesTheLayers)

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(KitWriterSystems, BodiesAreThePiecesInMeshOrder)
 {
-    const char* systemNames[] = {"Crate", "Wall", "Door", "Platform"};
+    const char* systemNames[] = {"Crate", "Wall", "Door", "Platform", "Animated"};
     for (size_t s = 0; s < MeshWriter::SystemNames().size(); ++s)
     {
         const std::string& name = MeshWriter::SystemNames()[s];
@@ -71,8 +71,10 @@ TEST_F(KitWriterSystems, BodiesAreThePiecesInMeshOrder)
             const hkpRigidBody* body = system->getRigidBodies()[static_cast<int>(i)];
             EXPECT_EQ(piece.name, body->getName());
             EXPECT_EQ(piece.mass, body->getMass()) << piece.name;
-            EXPECT_EQ(piece.mass > 0 ? hkpMotion::MOTION_DYNAMIC : hkpMotion::MOTION_FIXED, body->getMotionType())
-                << piece.name;
+            const hkpMotion::MotionType motion = piece.mass <= 0   ? hkpMotion::MOTION_FIXED
+                                                 : piece.keyframed ? hkpMotion::MOTION_KEYFRAMED
+                                                                   : hkpMotion::MOTION_DYNAMIC;
+            EXPECT_EQ(motion, body->getMotionType()) << piece.name;
             EXPECT_TRUE(body->getPosition().equals3(hkVector4f(piece.centre[0], piece.centre[1], piece.centre[2]), 0))
                 << piece.name;
             EXPECT_EQ(0u, body->getCollisionFilterInfo()) << piece.name;

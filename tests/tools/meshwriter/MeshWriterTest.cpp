@@ -240,7 +240,11 @@ TEST(MeshWriter, SystemMeshesHoldAPieceHierarchyThePhysicsSystemReads)
         std::string system;
         std::vector<size_t> roots;
         size_t pieces;
-    } cases[] = {{"crate", {0}, 5}, {"wall", {0, 3, 6, 9}, 12}, {"door", {0, 1}, 2}, {"platform", {0}, 1}};
+    } cases[] = {{"crate", {0}, 5},
+                 {"wall", {0, 3, 6, 9}, 12},
+                 {"door", {0, 1}, 2},
+                 {"platform", {0}, 1},
+                 {"animated", {0, 1, 2}, 3}};
     ASSERT_EQ(std::size(cases), MeshWriter::SystemNames().size());
     for (const auto& c : cases)
     {
