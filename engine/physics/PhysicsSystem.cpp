@@ -107,16 +107,17 @@ bool CPhysicsSystem::IsCollisionGroupAllowed(EPhysicsLayer high, EPhysicsLayer l
            (uint32_t(low) & uint32_t(All_LevelGeometryAndCreatures)) == 0;
 }
 
-void CPhysicsSystem::SetCollisionGroup(EPhysicsLayer high, EPhysicsLayer low)
+bool CPhysicsSystem::SetCollisionGroup(EPhysicsLayer high, EPhysicsLayer low)
 {
     if (!IsCollisionGroupAllowed(high, low))
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR,
                           "Invalid collision group! Setting this collision group will lead to crash.");
-        return;
+        return false;
     }
     m_highCollisionGroup = high;
     m_lowCollisionGroup = low;
+    return true;
 }
 
 void CPhysicsSystem::GetCollisionGroup(EPhysicsLayer& high, EPhysicsLayer& low) const

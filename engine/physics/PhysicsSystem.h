@@ -158,8 +158,9 @@ public:
     // Whether SetCollisionGroup takes the pair: each a single layer, the low
     // one sharing no bit with All_LevelGeometryAndCreatures.
     static bool IsCollisionGroupAllowed(EPhysicsLayer high, EPhysicsLayer low);
-    // Stores both, or logs and changes nothing when they are not allowed.
-    void SetCollisionGroup(EPhysicsLayer high, EPhysicsLayer low);
+    // Stores both, or logs and changes nothing when they are not allowed;
+    // whether it stored them.
+    bool SetCollisionGroup(EPhysicsLayer high, EPhysicsLayer low);
     void GetCollisionGroup(EPhysicsLayer& high, EPhysicsLayer& low) const;
 
     // Loads the kit file and the shape resource, builds the parts, places

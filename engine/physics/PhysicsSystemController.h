@@ -19,6 +19,10 @@
 // every operation finds nothing. History entries naming a missing part or
 // child are skipped with a warning when replayed. Parts are listed in the
 // entities map only while the map is laid out (navigation data loaded).
+// Collision layers from scripts or saved tables are refused (logged,
+// nothing changed) unless each is one bit and the low one is no layer of
+// the level's geometry or creatures. Unknown names and indices answer -1 or
+// the empty string.
 // Script calls that fail are logged by the script host and ignored.
 //
 // Ownership: the controller owns the system and its part controls; each part
@@ -210,6 +214,57 @@ public:
     void DissolveSubMeshes();
     void ManualDissolve(float amount);
 
+    // --- Queries ---
+    // The index of the first part whose body carries the name; -1 when none.
+    int GetEntityIndexByName(const char* name) const;
+    // The body name of the part at the index; empty out of range or for a
+    // part without a dynamic object.
+    String GetEntityNameByIndex(unsigned index) const;
+    // The name of the first part whose entity has the id; empty when none.
+    String GetEntityNameById(unsigned id) const;
+    // The same names as script strings.
+    CScriptObject GetEntityNameByIndex4Squirrel(unsigned index) const;
+    CScriptObject GetEntityNameById4Squirrel(unsigned id) const;
+    // The union of the visible parts' boxes, computed at most once between
+    // two Updates (so once a frame); empty without visible parts.
+    const Box& GetBoundingBox();
+    // The union of the boxes of the visible parts named in the script array,
+    // not cached; a null or empty array gives the cached box.
+    Box GetBoundingBox(const CScriptObject& names);
+    Vec3 GetCenterOfBoundingBox(const CScriptObject& names);
+    // Whether the eye sees the box's centre (corner < 0), a corner (bits 1,
+    // 2, 4: maximum x, y, z) or, from 8 on, that corner of the box grown by
+    // the margin when the way out to it is clear too. Only the agent's
+    // entities let the traces through; false without visible parts.
+    bool IsBoundingBoxCornerVisible(float x, float y, float z, int agentId, int corner, float margin);
+    // The distance from the point to the grown box along the way to its
+    // centre (0 inside), the entry point becoming the scripts' last hit; -1
+    // when the way does not meet the box.
+    float NearestBoundingBoxBorder(float x, float y, float z, float margin);
+    // Where the camera's ray through the screen's centre enters the named
+    // parts' grown box: the ray's parameter, the entry point becoming the
+    // scripts' last hit; -1 when it misses or there is no camera.
+    float BoundingBoxSelected(const CScriptObject& names, float margin);
+    // A box grown by the margin: a negative one scales each axis by 1 - m
+    // about the centre, any other moves every side out by m.
+    static Box GrowBoundingBox(const Box& box, float margin);
+
+    // --- Saved state: the collision layers ---
+    // Writes the layers as "Phys_CollisionGroupHi" and "Phys_CollisionGroupLo"
+    // (nothing without a system). True.
+    bool Serialize(CScriptObject& table) const;
+    // Applies saved layers as UpdateCollisionGroup does; a table without them
+    // changes nothing. False (logged, nothing changed) for a damaged table or
+    // layers UpdateCollisionGroup refuses.
+    bool Deserialize(CScriptObject& table);
+    // Gives every part's shapes the layers and stores them; refused (logged,
+    // nothing changed) unless each is one bit and the low one is not a bit
+    // of the level's geometry or creatures. Whether they were applied.
+    bool UpdateCollisionGroup(int high, int low);
+    // The layers for the parts driven by the animation only, not stored;
+    // nothing without animation data, refused (logged) unless each is one
+    // layer.
+    void UpdateCollisionGroupForAnimatedMeshes(int high, int low);
     // --- Animation: an animated skeleton driving bodies by bone names ---
     // Makes the animation data (replacing any earlier one) with the
     // skeleton on a root entity at the pose, maps the system's bodies to its

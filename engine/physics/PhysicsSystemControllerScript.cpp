@@ -6,7 +6,11 @@
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/World.h"
 #include "squirrel/host/SqPlusDispatch.h"
+#include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
+
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -115,6 +119,19 @@ CScriptObject GetAttachmentOrientation(T* controller, const char* name)
     rotation.Set(controller->GetAttachmentOrientation(name));
     return rotation;
 }
+// Queries and saved layers: vectors become script Vectors, tables are
+// taken by handle.
+CScriptObject GetCenterOfBoundingBox(T* controller, CScriptObject names)
+{
+    return CScriptObject(controller->GetCenterOfBoundingBox(names));
+}
+float BoundingBoxSelected(T* controller, CScriptObject names, float margin)
+{
+    return controller->BoundingBoxSelected(names, margin);
+}
+bool Serialize(T* controller, CScriptObject table) { return controller->Serialize(table); }
+bool Deserialize(T* controller, CScriptObject table) { return controller->Deserialize(table); }
+void UpdateCollisionGroup(T* controller, int high, int low) { controller->UpdateCollisionGroup(high, low); }
 
 template <class TDef>
 void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
@@ -124,22 +141,28 @@ void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const
     sq_poptop(SquirrelVM::_VM);
 }
 
-// The free functions as members taking the instance first.
-template <class R, class... A>
-SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...))
+// The free functions as members taking the instance first. Argument i is
+// read from stack slot i + 2 (function arguments are evaluated in no set
+// order, so no running index).
+template <class R, class... A, size_t... I>
+SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...), std::index_sequence<I...>)
 {
     T* controller = Self(vm);
     if (!controller)
         return sq_throwerror(vm, "Invalid Instance Type");
     sq_settop(vm, 1 + static_cast<SQInteger>(sizeof...(A)));
-    SQInteger index = 1;
     if constexpr (std::is_void_v<R>)
     {
-        function(controller, SqPlus::Arg<A>::Read(vm, ++index)...);
+        function(controller, SqPlus::Arg<A>::Read(vm, 2 + static_cast<SQInteger>(I))...);
         return 0;
     }
     else
-        return SqPlus::PushResult(vm, function(controller, SqPlus::Arg<A>::Read(vm, ++index)...));
+        return SqPlus::PushResult(vm, function(controller, SqPlus::Arg<A>::Read(vm, 2 + static_cast<SQInteger>(I))...));
+}
+template <class R, class... A>
+SQInteger CallFree(HSQUIRRELVM vm, R (*function)(T*, A...))
+{
+    return CallFree(vm, function, std::index_sequence_for<A...>());
 }
 template <auto Function>
 SQInteger Dispatch(HSQUIRRELVM vm)
@@ -200,5 +223,16 @@ void RegisterClass()
         .Func(&T::ScheduleForDeletion, "ScheduleForDeletion")
         .Func(&T::DissolveSubMeshes, "DissolveSubMeshes")
         .Func(&T::ManualDissolve, "ManualDissolve");
+    // Part and box queries, and the collision layers with their saved table.
+    AddRaw(definition, &Dispatch<&GetCenterOfBoundingBox>, "GetCenterOfBoundingBox", "a|o");
+    AddRaw(definition, &Dispatch<&BoundingBoxSelected>, "BoundingBoxSelected", "a|on");
+    AddRaw(definition, &Dispatch<&Serialize>, "Serialize", "t");
+    AddRaw(definition, &Dispatch<&Deserialize>, "Deserialize", "t");
+    AddRaw(definition, &Dispatch<&UpdateCollisionGroup>, "UpdateCollisionGroup", "nn");
+    definition.Func(&T::GetEntityIndexByName, "GetEntityIndexByName")
+        .Func(&T::GetEntityNameById4Squirrel, "GetEntityNameById")
+        .Func(&T::GetEntityNameByIndex4Squirrel, "GetEntityNameByIndex")
+        .Func(&T::IsBoundingBoxCornerVisible, "IsBoundingBoxCornerVisible")
+        .Func(&T::NearestBoundingBoxBorder, "NearestBoundingBoxBorder");
 }
 } // namespace PhysicsSystemControllerScript

@@ -7,7 +7,9 @@
 // break history, the part count, IsDead, and the motion of all parts: Pin,
 // the velocities (read back as X, Y, Z tables), friction, angular damping,
 // the speed limit, the system's debugging table, ScheduleForDeletion,
-// DissolveSubMeshes and ManualDissolve; the animated skeleton:
+// DissolveSubMeshes and ManualDissolve; the part and box queries (names as
+// script strings, the box centre as a Vector, name lists as script arrays)
+// and the collision layers with their saved table; the animated skeleton:
 // CreateSkeleton (a definition table, a path, a vector, a rotation, two
 // flags), its animations, switches and saved state, and the attachments'
 // places (as X, Y, Z (and W) tables).

@@ -1,8 +1,9 @@
 #pragma once
 // Stand-in for the script API managers until they are built: the area
 // loader's geometry and map-state calls (script class QAreaLoader), the
-// agent manager's agent life and fast position (CAgent) and the console's
-// Execute (Console), under the real names. Each forwards to the layers above
+// agent manager's agent life and fast position (CAgent), the console's
+// Execute (Console) and the entities manager's last hit (a point that
+// engine queries leave for scripts), under the real names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -11,6 +12,7 @@
 // Threads: the thread that runs the VM.
 
 #include "core/base/String.h"
+#include "core/math/Vector.h"
 #include "squirrel/host/ScriptObject.h"
 
 class CMoveAgent;
@@ -46,6 +48,15 @@ namespace CConsole
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
 
+namespace CEntitiesManager
+{
+// The point last stored by GSetCEntitiesManagerLastHit; (0, 0, 0) before.
+const Vec3& GetLastHit();
+} // namespace CEntitiesManager
+
 // Registers QAreaLoader, CAgent and Console into the running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind
+
+// Stores the point as the scripts' last hit.
+void GSetCEntitiesManagerLastHit(const Vec3& point);
