@@ -144,13 +144,24 @@ CPhysicsSystemController::CBreakInfo CPhysicsSystemController::Break(const CForc
 
     if (explosion)
     {
-        // 3. No children: no piece, no history.
+        // 3. No children: nothing breaks off, but a destructible part goes,
+        // its dependants with it, and their pieces come. Recorded like any
+        // other change, or a system rebuilt from the history would have it
+        // whole again.
+        if (!created.Empty())
+        {
+            result.m_flags |= CBreakInfo::NEW_ENTITIES;
+            for (uint32_t j : created)
+                MakePushedPart(j, hitPart, force, true, broke, askScript, dissolve);
+        }
         if (!removed.Empty() || broke)
         {
             if (broke)
-                result.m_flags = CBreakInfo::SUCCESS | CBreakInfo::PARENT_ENTITY_DESTROYED;
+                result.m_flags |= CBreakInfo::PARENT_ENTITY_DESTROYED;
             RemoveDestroyedParts(removed, result);
         }
+        if (!created.Empty() || !removed.Empty() || broke)
+            m_history.PushBack(SHistoryEntry{d, slot});
         if (!broke)
             RefreshHitPart(hitPart, force);
         return result;

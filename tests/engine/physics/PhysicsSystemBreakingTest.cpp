@@ -8,6 +8,8 @@
 #include "engine/physics/ForceInfo.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/world/TransformManager.h"
+#include "platform/havok/KitPhysicsData.h"
+#include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,44 @@ protected:
                 events.push_back(call);
         return events;
     }
+    // "pane": a destructible pane without children ("d_pane.d_frame") whose
+    // dependant, the destructible frame beside it, falls apart into two
+    // halves.
+    void WritePaneSystem()
+    {
+        const auto piece = [](const char* name, float x, float y, float halfX, float mass, uint32_t children)
+        {
+            MeshWriter::SSystemPiece made;
+            made.name = name;
+            made.centre[0] = x, made.centre[1] = y, made.centre[2] = 0.5f;
+            made.halfExtents[0] = halfX, made.halfExtents[1] = 0.05f, made.halfExtents[2] = 0.5f;
+            made.mass = mass;
+            made.childNum = children;
+            made.material = "crate";
+            return made;
+        };
+        const std::vector<MeshWriter::SSystemPiece> pieces = {
+            piece("d_pane.d_frame", 0.0f, 0.0f, 0.5f, 5.0f, 0), piece("d_frame", 0.0f, 0.3f, 0.5f, 8.0f, 2),
+            piece("s_frame_a", -0.25f, 0.3f, 0.25f, 4.0f, 0), piece("s_frame_b", 0.25f, 0.3f, 0.25f, 4.0f, 0)};
+        ASSERT_TRUE(MeshWriter::WriteMeshFiles(MeshWriter::MakeSystemMesh(pieces), "data/meshes/systems/pane"));
+        std::vector<hkpRigidBody*> bodies;
+        for (const MeshWriter::SSystemPiece& made : pieces)
+            bodies.push_back(KitWriter::MakeBody(
+                made.name.c_str(),
+                new hkpBoxShape(hkVector4f(made.halfExtents[0], made.halfExtents[1], made.halfExtents[2])),
+                hkpMotion::MOTION_DYNAMIC, hkVector4f(made.centre[0], made.centre[1], made.centre[2]), made.mass));
+        hkpPhysicsData* data = KitWriter::MakeData(KitWriter::MakeSystem("pane", bodies, {}));
+        hkRootLevelContainer container;
+        container.m_namedVariants.pushBack(
+            hkRootLevelContainer::NamedVariant("Physics Data", data, hkpPhysicsData::staticClass()));
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(container);
+        data->removeReference();
+        const std::string file = Path("pane") + CHavokRes::HAVOK_EXT;
+        GFileSystem.SetVirtualFile(String(file.c_str()), reinterpret_cast<const char*>(bytes.data()),
+                                   uint32_t(bytes.size()));
+        m_files.push_back(file);
+    }
+
     size_t Warnings(const char* text) const
     {
         const std::vector<std::string> warnings = Logged(LOG_WARNING);
@@ -295,6 +335,40 @@ TEST_F(PhysicsSystemBreakingTest, AnExplosionBreaksChildByChildAndStopsAtTheFirs
     EXPECT_EQ(crate.GetEntitiesCount(), 2u);
     EXPECT_EQ(crate.HistoryBreaksCount(), 1);
     EXPECT_NEAR(Velocity(panel).z - before.z, 8.0f / Body(panel).getMass(), 1e-3f);
+}
+
+TEST_F(PhysicsSystemBreakingTest, AnExplosionThatDestroysAChildlessPartIsRecordedAndMakesItsDependantsPieces)
+{
+    WritePaneSystem();
+    CPhysicsSystemController& pane = Place("pane", Vec3(-3.0f, 3.0f, 0.0f));
+    ASSERT_EQ(pane.GetEntitiesCount(), 2u);
+    CEntityStaticMesh* glass = pane.GetEntity(0);
+    ASSERT_EQ(ObjectOf(glass), 0u);
+    CForceInfo blast =
+        Hit(glass, -1, Vec3(0.0f, 20.0f, 0.0f), glass->GetCenterOfMass() - Vec3(0.0f, 1.0f, 0.0f), EXPLOSION);
+    blast.m_fRange = 5.0f;
+    const CBreakInfo info = pane.Break(blast, false, false);
+    // The pane and its dependant frame go; the frame's halves come, pushed.
+    EXPECT_EQ(info.m_flags, 7u);
+    EXPECT_EQ(info.NewEntitiesIndex(), 0);
+    ASSERT_EQ(pane.GetEntitiesCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const CEntityStaticMesh* half = pane.GetEntity(int(i));
+        EXPECT_EQ(ObjectOf(half), i + 2);
+        EXPECT_TRUE(half->IsAttached());
+        EXPECT_GT(Velocity(half).Length(), 0.1f) << i;
+    }
+    EXPECT_EQ(Text(History(pane)), std::vector<std::string>{"0/-1"});
+
+    // Rebuilt from its history: the same halves, no pane.
+    CPhysicsSystemController& again = Place("pane", Vec3(3.0f, 3.0f, 0.0f), 6, History(pane));
+    TDynArray<uint32_t> active, rebuilt;
+    pane.GetPhysicsSystem()->GetActiveMeshes(active);
+    again.GetPhysicsSystem()->GetActiveMeshes(rebuilt);
+    EXPECT_EQ(std::vector<uint32_t>(rebuilt.begin(), rebuilt.end()), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(std::vector<uint32_t>(active.begin(), active.end()), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(Look(again), Look(pane));
 }
 
 TEST_F(PhysicsSystemBreakingTest, APassiveBreakGivesThePiecesThePartsMotionAndPinnedPiecesStayAtRest)
