@@ -474,6 +474,15 @@ TEST_F(PhysicsSystemBreakingTest, ASystemRebuiltFromTheHistoryHasTheSameActivePa
                   std::vector<uint32_t>(active.begin(), active.end()));
         EXPECT_EQ(Look(again), Look(first));
         EXPECT_EQ(Text(History(again)), Text(history));
+        // Rebuilt without parts: nothing of the destroyed parts is left over.
+        CPhysicsSystemController& bare = Make(row.system, Vec3(0.0f, 0.0f, 0.0f), ++agent, history, false);
+        EXPECT_TRUE(bare.IsDead());
+        for (uint32_t object = 0; object < bare.GetPhysicsSystem()->GetObjectNum(); ++object)
+        {
+            const SPhysicsSystemObject& record = bare.GetPhysicsSystem()->GetObject(object);
+            EXPECT_TRUE(record.GetState() != PSS_DESTROYED || !record.m_object) << object;
+        }
+        Destroy(bare);
         first.OnDetach(&World());
         again.OnDetach(&World());
         Destroy(first);
