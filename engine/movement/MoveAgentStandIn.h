@@ -194,6 +194,8 @@ public:
     unsigned GetBehaviorType() const { return m_behaviorType; }
     CMovementBehavior* GetBehavior() const { return m_behavior; }
     CEntity* GetEntity() const { return m_entity; }
+    // The entity the agent controls; null lets go.
+    void ControlEntity(CEntity* entity) { m_entity = entity; }
     bool GetIsUpdateable() const { return m_isUpdateable; }
 
     void PrePhysicsTick()

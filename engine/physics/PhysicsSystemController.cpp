@@ -183,6 +183,7 @@ bool CPhysicsSystemController::InitializePhysicSystem(const char* physicsFile, c
     {
         for (uint32_t root : roots)
             m_system->SetObjectState(root, PSS_NOT_ACTIVE);
+        m_system->DeleteDestroyedMeshes();
         return true;
     }
 
@@ -192,8 +193,10 @@ bool CPhysicsSystemController::InitializePhysicSystem(const char* physicsFile, c
         if (CEntityStaticMesh* part = MakePartEntity(root, m_meshPath))
             m_partControls.PushBack(new CEntityController(part));
 
-    // 9, 10.
+    // 9, 10. Parts the replay destroyed never had an entity to own their
+    // objects (the look is fixed while they still tell what broke off).
     FixSubMeshVisibility();
+    m_system->DeleteDestroyedMeshes();
     for (uint32_t i = first; i < m_partControls.Count(); ++i)
     {
         CEntityStaticMesh* part = m_partControls[i]->GetEntity();

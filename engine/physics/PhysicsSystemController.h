@@ -147,15 +147,25 @@ public:
     // --- Breaking and its history ---
     // Breaks the part the force hit; new parts get the auto-delete test
     // (asking the script when askScript) and, when it passes, are scheduled
-    // for deletion (dissolving when dissolve).
+    // for deletion (dissolving when dissolve). A hit on an entity that is not
+    // a part of this controller is refused (logged) without the success bit.
     CBreakInfo Break(const CForceInfo& force, bool askScript, bool dissolve);
+    // Breaks every child off the part without a force or an auto-delete
+    // test; the pieces take the part's motion (keyframed and still when the
+    // part was keyframed or fixed). The result never has the success bit; an
+    // entity that is not a part of this controller is refused (logged).
+    CBreakInfo BreakPassive(CEntity* part);
+    // RemoveSubMesh after telling the owner's script, making the owner agent
+    // let go of the part and taking it out of the world.
+    void DestroySubMesh(CEntity* part);
     // Appends a break to the history (scripts restore a saved history with
     // it before InitializePhysicSystem).
     void HistoryPush(unsigned objectIndex, int childIndex);
     int HistoryBreaksCount() const { return static_cast<int>(m_history.Count()); }
-    // Callers pass an index below HistoryBreaksCount().
-    unsigned HistoryBreakParentIdx(int i) const { return m_history[uint32_t(i)].m_objectIndex; }
-    int HistoryBreakChildIdx(int i) const { return m_history[uint32_t(i)].m_childIndex; }
+    // The entry's object and child slot; -1 (logged) for an index outside the
+    // history.
+    int HistoryBreakParentIdx(int i) const;
+    int HistoryBreakChildIdx(int i) const;
 
     // --- Motion (over every part with a body, in part order) ---
     // Stores the pinned flag, then makes the bodies of the parts that show
@@ -331,11 +341,34 @@ private:
     CEntityStaticMesh* GetPartEntityOfObject(uint32_t objectIndex) const;
     // The rigid body name of the object (its sub-mesh's name).
     String GetObjectName(uint32_t objectIndex) const;
-    // Break's steps.
-    void MakeBrokenOffPart(uint32_t objectIndex, CEntityStaticMesh* hitPart, const CForceInfo& force, bool explosion,
-                           bool parentDestroyed, bool askScript, bool dissolve);
+    // Break's and BreakPassive's steps.
+    // The part's object when the entity is a part of this controller, else
+    // null (logged with the operation's name).
+    CPhysicsObjectDynamic* GetOwnPartObject(const CEntity* part, const char* operation) const;
+    // Hides the part's own sub-mesh when it shows it and the object has
+    // children; whether it did.
+    bool SwitchToPiecesLook(CEntityStaticMesh* part, uint32_t objectIndex);
+    // Breaks the object's children slot by slot up to the first break that
+    // destroys something, recording each effective one; makePiece(j, broke)
+    // for every object made active. Whether the last break destroyed it.
+    template <class TMakePiece>
+    bool BreakChildren(CEntityStaticMesh* part, uint32_t objectIndex, bool switched, CBreakInfo& result,
+                       TMakePiece&& makePiece);
+    // A pushed piece of a break (explosion: away from the blast), with the
+    // auto-delete test.
+    void MakePushedPart(uint32_t objectIndex, CEntityStaticMesh* hitPart, const CForceInfo& force, bool explosion,
+                        bool parentDestroyed, bool askScript, bool dissolve);
+    // The part of a piece, in the world and the map (pushed first when
+    // push); its sub-mesh is hidden in the part it left unless that went.
+    CEntityStaticMesh* MakeBrokenOffPart(uint32_t objectIndex, CEntityStaticMesh* hitPart, bool parentDestroyed,
+                                         bool push, const Vec3& point, const Vec3& impulse);
     void RemoveDestroyedParts(const TDynArray<uint32_t>& removed, CBreakInfo& result);
+    // Tells the owner's script, lets the owner agent go of the part when
+    // letOwnerGo, takes it out of the world and deletes its control.
+    void DestroyPart(CEntity* part, bool letOwnerGo);
     void ShowPieces(CEntityStaticMesh* hitPart, uint32_t objectIndex);
+    // Re-enters the part's body into the physics world (its shape changed).
+    void ReattachPhysics(CEntityStaticMesh* part);
     void RefreshHitPart(CEntityStaticMesh* hitPart, const CForceInfo& force);
 
     // Fields, in order.

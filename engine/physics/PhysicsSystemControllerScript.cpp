@@ -1,7 +1,6 @@
 // The script class of the physics system controller.
 #include "engine/physics/PhysicsSystemControllerScript.h"
 
-#include "core/log/Log.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/World.h"
@@ -62,23 +61,6 @@ SQInteger InitializePhysicSystem(HSQUIRRELVM vm)
 // The running world: the script attaches the controller to it.
 void OnAttach(T* controller) { controller->OnAttach(GWorld); }
 void OnDetach(T* controller) { controller->OnDetach(GWorld); }
-
-// History reads of scripts: an index out of range reads nothing.
-bool InHistory(const T* controller, int i)
-{
-    if (i >= 0 && i < controller->HistoryBreaksCount())
-        return true;
-    GLogSystem.PrintF(nullptr, LOG_WARNING, "CPhysicsSystemController: no break history entry %d\n", i);
-    return false;
-}
-unsigned HistoryBreakParentIdx(T* controller, int i)
-{
-    return InHistory(controller, i) ? controller->HistoryBreakParentIdx(i) : 0u;
-}
-int HistoryBreakChildIdx(T* controller, int i)
-{
-    return InHistory(controller, i) ? controller->HistoryBreakChildIdx(i) : -1;
-}
 
 // Motion readers: vectors as the scripts' X, Y, Z tables.
 CScriptObject VectorTable(const Vec3& value)
@@ -182,8 +164,6 @@ void RegisterClass()
     AddRaw(definition, &InitializePhysicSystem, "InitializePhysicSystem", "*");
     AddRaw(definition, &Dispatch<&OnAttach>, "OnAttach", nullptr);
     AddRaw(definition, &Dispatch<&OnDetach>, "OnDetach", nullptr);
-    AddRaw(definition, &Dispatch<&HistoryBreakParentIdx>, "HistoryBreakParentIdx", "n");
-    AddRaw(definition, &Dispatch<&HistoryBreakChildIdx>, "HistoryBreakChildIdx", "n");
     // The animated skeleton.
     AddRaw(definition, &CreateSkeleton, "CreateSkeleton", "*");
     AddRaw(definition, &Dispatch<&GetAttachmentPosition>, "GetAttachmentPosition", "s");
@@ -206,6 +186,8 @@ void RegisterClass()
     definition.Func(&T::SetOwner, "SetOwner")
         .Func(&T::HistoryPush, "HistoryPush")
         .Func(&T::HistoryBreaksCount, "HistoryBreaksCount")
+        .Func(&T::HistoryBreakParentIdx, "HistoryBreakParentIdx")
+        .Func(&T::HistoryBreakChildIdx, "HistoryBreakChildIdx")
         .Func(&T::GetEntitiesCount, "GetEntitiesCount")
         .Func(&T::IsDead, "IsDead")
         .Func(&T::Pin, "Pin")

@@ -18,7 +18,7 @@
 // CPhysicsSystemController Constructor arguments"; methods on an instance
 // without a controller raise the binding's "Invalid Instance Type"; IsNull
 // tells such instances. History reads with an index out of range are logged
-// and answer 0 (object) or -1 (child).
+// and answer -1.
 // Thread-safety: the thread that runs the scripts.
 
 namespace PhysicsSystemControllerScript

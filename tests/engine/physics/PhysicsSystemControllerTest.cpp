@@ -171,7 +171,7 @@ TEST_F(PhysicsSystemControllerTest, PiecesBrokenOffTheCrateFallAndComeToRestOnTh
         EXPECT_NE(piece->m_transformId, -1);
         EXPECT_TRUE(Listed(piece->GetEntityMapObject()));
         ASSERT_EQ(crate.HistoryBreaksCount(), slot + 1);
-        EXPECT_EQ(crate.HistoryBreakParentIdx(slot), 0u);
+        EXPECT_EQ(crate.HistoryBreakParentIdx(slot), 0);
         EXPECT_EQ(crate.HistoryBreakChildIdx(slot), slot);
         if (!last)
         {
@@ -266,7 +266,7 @@ TEST_F(PhysicsSystemControllerTest, AnExplosionBreaksTheWallAndItsDependantsAndM
     EXPECT_EQ(objects, (std::vector<uint32_t>{1, 2, 4, 5, 10, 11, 7, 8}));
     // One entry: the first child's break destroyed the base.
     ASSERT_EQ(wall.HistoryBreaksCount(), 1);
-    EXPECT_EQ(wall.HistoryBreakParentIdx(0), 0u);
+    EXPECT_EQ(wall.HistoryBreakParentIdx(0), 0);
     EXPECT_EQ(wall.HistoryBreakChildIdx(0), 0);
     const std::vector<std::string> calls = Calls();
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
@@ -281,7 +281,7 @@ TEST_F(PhysicsSystemControllerTest, AReplayedHistoryGivesTheSameActivePartsAndLo
     first.Break(PointHit(first.GetEntity(0), MeshKeyOfSlot(4, 3)), false, false);
     std::vector<SHistoryEntry> history;
     for (int i = 0; i < first.HistoryBreaksCount(); ++i)
-        history.push_back({first.HistoryBreakParentIdx(i), first.HistoryBreakChildIdx(i)});
+        history.push_back({uint32_t(first.HistoryBreakParentIdx(i)), first.HistoryBreakChildIdx(i)});
     ASSERT_EQ(history.size(), 2u);
     TDynArray<uint32_t> active;
     first.GetPhysicsSystem()->GetActiveMeshes(active);
