@@ -1,8 +1,14 @@
 #pragma once
 // Stand-in for skeletal animation and blend trees until they are built:
-// the blend-tree factory, the animation events, the animated paths and the
-// animated skeleton, under the real names and interfaces. Nothing is
-// animated. The animation subsystems replace this file.
+// the blend-tree factory and blend trees, the animation events, the
+// animated paths and the animated skeleton, under the real names and
+// interfaces. Nothing is animated from animation data. The animation
+// subsystems replace this file.
+//
+// A blend tree only keeps the names of the animations it is asked to play;
+// the animated-system tree also switches its physics system controller's
+// animation on with the first and off with the last (through the interface
+// the physics systems' library installs, GAnimatedSystemAnimation).
 //
 // CAnimAnimatedSkeleton stands over the kit skeleton of a skeleton resource
 // with a pose that callers (tests) set: it starts at the reference pose and

@@ -429,9 +429,9 @@ void CPhysicsAnimationData::DebugStopPhysic(CPhysicsSystem& system)
 {
     for (uint32_t i = 0; i < m_mapping.Count(); ++i)
     {
-        if (m_mapping[i] == NO_BONE || !AttachedEntity(MappedBody(system, i) ? system.GetObject(i).m_object : nullptr))
+        hkpRigidBody* body = m_mapping[i] != NO_BONE ? MappedBody(system, i) : nullptr;
+        if (!body || !AttachedEntity(system.GetObject(i).m_object))
             continue;
-        hkpRigidBody* body = MappedBody(system, i);
         if (body->getLinearVelocity().lengthSquared3() != 0.0f)
         {
             body->activate();

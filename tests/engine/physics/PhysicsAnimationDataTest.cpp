@@ -478,3 +478,18 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
     EXPECT_FALSE(root.GetBool("q_Restored"));
     ASSERT_TRUE(GSquirrel.RunCode("::q_Door.OnDetach(); ::q_Door = null; ::q_State = null; ::q_Top = null;"));
 }
+
+TEST_F(CPhysicsAnimationDataTest, SkeletonMadeBeforeAttachKeepsItsRoot)
+{
+    // The root is attached when made; the controller's attach must not give
+    // it a second transform (which would lose the system's pose).
+    CPhysicsSystemController& controller = Make("animated", Where, Agent);
+    ASSERT_TRUE(controller.CreateSkeleton(Definition(48), Path("animated").c_str(), Where, Quaternion::Identity(),
+                                          false, false));
+    CEntityProxy* root = controller.GetRootEntity();
+    const int transform = root->m_transformId;
+    controller.OnAttach(&World());
+    EXPECT_EQ(transform, root->m_transformId);
+    EXPECT_EQ(Where.x, root->GetLocalPosition().x);
+    ExpectAt(Body(controller, DoorObject), Target(controller, DoorBone), 1e-4f);
+}
