@@ -91,9 +91,7 @@ SQInteger CreateSkeleton(HSQUIRRELVM vm)
 // An attachment's place as the scripts' vector and rotation tables.
 CScriptObject GetAttachmentPosition(T* controller, const char* name)
 {
-    CScriptObject vector = CScriptObject::CreateTable();
-    vector.Set(controller->GetAttachmentPosition(name));
-    return vector;
+    return VectorTable(controller->GetAttachmentPosition(name));
 }
 CScriptObject GetAttachmentOrientation(T* controller, const char* name)
 {
