@@ -20,6 +20,7 @@ public:
         ARG_INT,
         ARG_UNSIGNED,
         ARG_BOOL,
+        ARG_STRING, // a text that outlives the event (a literal)
     };
 
     struct SArg
@@ -31,6 +32,7 @@ public:
             int m_int;
             unsigned m_unsigned;
             bool m_bool;
+            const char* m_string;
         };
     };
 
@@ -38,12 +40,13 @@ public:
     CAgentEventArgs& Add(int value) { return Push(SArg{ARG_INT, {.m_int = value}}); }
     CAgentEventArgs& Add(unsigned value) { return Push(SArg{ARG_UNSIGNED, {.m_unsigned = value}}); }
     CAgentEventArgs& Add(bool value) { return Push(SArg{ARG_BOOL, {.m_bool = value}}); }
+    CAgentEventArgs& Add(const char* value) { return Push(SArg{ARG_STRING, {.m_string = value}}); }
 
     uint32_t Count() const { return m_count; }
     const SArg& operator[](uint32_t index) const { return m_args[index]; }
 
     // Appends every argument, in order, to a call that takes Argument(value)
-    // for the four types (the host's prepared script call).
+    // for the five types (the host's prepared script call).
     template <class TCall>
     void AppendTo(TCall& call) const
     {
@@ -56,6 +59,7 @@ public:
                 case ARG_INT: call.Argument(arg.m_int); break;
                 case ARG_UNSIGNED: call.Argument(arg.m_unsigned); break;
                 case ARG_BOOL: call.Argument(arg.m_bool); break;
+                case ARG_STRING: call.Argument(arg.m_string); break;
             }
         }
     }

@@ -36,7 +36,7 @@
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
 #include "core/math/Vector.h"
-#include "engine/physics/PhysicsWaterStandIn.h"
+#include "engine/physics/PhysicsWater.h"
 #include "platform/havok/KitArray.h"
 #include "platform/havok/KitListeners.h"
 #include "platform/havok/KitMath.h"
