@@ -115,6 +115,22 @@ TEST_F(PhysicsWaterVolume, MeshesTreesAndNothingHaveNoVolume)
     children[1]->removeReference();
     EXPECT_EQ(CPhysicsWaterPhantom::ComputeVolume(list), 8.0f);
 
+    // Clipped, the mesh and the tree have no volume either, and leave the
+    // centre as it was; the list is its box (here 4 below z = 0).
+    CPhysicsWaterPhantom water(1, CPhysicsWaterPhantomInfo{});
+    for (const hkpShape* shape : {static_cast<const hkpShape*>(mesh), static_cast<const hkpShape*>(tree)})
+    {
+        Vec3 centre(1, 2, 3);
+        EXPECT_EQ(
+            water.ComputeClippedVolume(centre, Matrix::Identity(), hkVector4f(0, 0, 0, 0), shape, Vec4(0, 0, 1, 0)),
+            0.0f);
+        EXPECT_EQ(centre, Vec3(1, 2, 3));
+    }
+    Vec3 centre;
+    EXPECT_NEAR(water.ComputeClippedVolume(centre, Matrix::Identity(), hkVector4f(0, 0, 0, 0), list, Vec4(0, 0, 1, 0)),
+                4.0f, 1e-4f);
+    EXPECT_NEAR(centre.z, -0.5f, 1e-4f);
+
     list->removeReference();
     tree->removeReference();
     mesh->removeReference();

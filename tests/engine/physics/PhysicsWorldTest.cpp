@@ -139,13 +139,14 @@ TEST_F(PhysicsWorldTest, InitBuildsTheKitWorldAndShutdownReleasesEverything)
     m_world.AddEntity(body);
     m_world.m_totalSteps = 9;
     EXPECT_EQ(body->getReferenceCount(), 2);
+    const unsigned water = m_world.m_water.CreateWater(CPhysicsWaterPhantomInfo{})->GetId();
     GStandInCalls.Start();
     m_world.Shutdown();
     EXPECT_EQ(body->getReferenceCount(), 1);
     EXPECT_EQ(m_world.m_world, nullptr);
     EXPECT_EQ(m_world.m_collisionFilter, nullptr);
     EXPECT_EQ(m_world.m_broadPhase, nullptr);
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CPhysicsWater::Reset"});
+    EXPECT_EQ(m_world.m_water.GetWater(water), nullptr) << "the water is reset";
     GStandInCalls.Stop();
     m_world.Init();
     EXPECT_EQ(m_world.m_totalSteps, 0u);
@@ -260,19 +261,18 @@ TEST_F(PhysicsWorldTest, TickRunsTheStepsAndFiresOnlyWhenItStepped)
     m_world.AddEntity(body);
     m_world.PostTransformTick();
 
-    GStandInCalls.Start();
+    const uint16_t stamp = m_world.m_water.GetStamp();
     m_world.PreTick(0.0f);
     m_world.Tick();
     EXPECT_FALSE(m_world.m_steppedThisFrame);
-    EXPECT_TRUE(GStandInCalls.Calls().empty());
+    EXPECT_EQ(m_world.m_water.GetStamp(), stamp) << "no water update without a step";
 
     m_world.PreTick(3.0f / 60.0f);
     m_world.Tick();
     EXPECT_TRUE(m_world.m_steppedThisFrame);
     EXPECT_EQ(m_world.m_totalSteps, 3u);
     EXPECT_FLOAT_EQ(m_world.m_world->getCurrentTime(), 3.0f / 60.0f);
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CPhysicsWater::Update"});
-    GStandInCalls.Stop();
+    EXPECT_EQ(m_world.m_water.GetStamp(), uint16_t(stamp + 1)) << "one water update for the frame";
     EXPECT_LT(body->getPosition().m_quad[2], 10.0f);
     EXPECT_EQ(GPhysicsTransform, &HavokTransformAtSim);
 }
@@ -332,10 +332,7 @@ TEST_F(PhysicsWorldTest, ImpactsReachTheScriptsAfterTheStepThatMadeThem)
     ASSERT_TRUE(reported);
     const std::vector<std::string> calls = GStandInCalls.Calls();
     GStandInCalls.Stop();
-    // The frame's water update, then its impacts.
     const auto first = std::find(calls.begin(), calls.end(), "AgentScriptEvent");
-    ASSERT_NE(first, calls.begin());
-    EXPECT_EQ(*(first - 1), "CPhysicsWater::Update");
     EXPECT_TRUE(std::all_of(first, calls.end(), [](const std::string& call) { return call == "AgentScriptEvent"; }));
     EXPECT_EQ(m_host.m_events[0], std::make_pair(17, 12u)); // PHYSICS_COLLISION to the box's agent
 

@@ -431,7 +431,7 @@ TEST_F(WorldMapTest, UnloadMapTakesTheSectionsAndKeepsStatesAndCache)
     EXPECT_EQ(World().GetGeometryCache().Find(String(Roof))->second->GetRefCount(), 1);
     EXPECT_FALSE(World().IsWaterEnabledInCurrentMapState()) << "no state of that name any more";
     EXPECT_EQ(GStandInCalls.Calls(),
-              (std::vector<std::string>{"CPhysicsWater::Reset", "CRainMap::Clear", "CFoliageManager::Reset"}));
+              (std::vector<std::string>{"CRainMap::Clear", "CFoliageManager::Reset"}));
 }
 
 TEST_F(WorldMapTest, TheGeometryCacheHoldsMeshesUntilToldToLetGo)

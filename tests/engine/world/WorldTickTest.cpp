@@ -404,7 +404,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CAnimationEventsHandler::ProcessEvents",
         "CWaterRenderer::Update",
         "CAgentsManager::PrePhysicsTick",
-        "CPhysicsWater::Update", // in the physics step, which ran
         "CPhysicsDebugger::Tick",
         "a.PostPhysicsTick",
         "CMoveAgent::PostPhysicsTick",
