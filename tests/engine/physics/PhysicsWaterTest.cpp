@@ -131,6 +131,17 @@ TEST_F(PhysicsWater, HalfSunkCrateIsPushedByTheWaterItDisplaces)
     EXPECT_NEAR(crate->getLinearVelocity()(0), 0.0f, 1e-5f);
 }
 
+TEST_F(PhysicsWater, BodyInTwoVolumesIsPushedByTheFirstOnly)
+{
+    const CPhysicsWaterPhantom* first = Pool(1000.0f, 1);
+    Pool(1000.0f, 2);
+    hkpRigidBody* crate = Crate({0, 0, 0});
+    m_world.m_water.Update();
+    EXPECT_NEAR(crate->getLinearVelocity()(2), 4905.0f / 60.0f / 500.0f, 1e-3f);
+    const hkUint32 tag = hkUint32(crate->getProperty(CPhysicsWater::PROPERTY_WATER_TAG).getInt());
+    EXPECT_EQ(tag >> 16, first->GetId());
+}
+
 TEST_F(PhysicsWater, SplashOnceOnEnteringAndAgainAfterTwoUpdatesAway)
 {
     Pool(0.0f, 9); // tags and splashes, pushes nothing
