@@ -11,13 +11,9 @@
 
 namespace
 {
-constexpr float CylinderFactor = 0.7853982f; // pi/4
-constexpr float CapsuleFactor = 0.65449846f; // 5pi/24
-constexpr float DryDistance = -1e-4f;        // a vertex is wet below this
+constexpr float DryDistance = -1e-4f; // a vertex is wet below this
 constexpr float MinVolume = 1e-4f;
 constexpr int LocalDistances = 64;
-
-Vec3 ToVec3(const hkVector4f& v) { return {v(0), v(1), v(2)}; }
 
 // The tetrahedron over (A, B, C) and R: its signed volume, its weighted
 // centroid added to the accumulator.
@@ -74,7 +70,7 @@ float CPhysicsWaterPhantom::ComputeClippedVolume(Vec3& centre, const Matrix& tra
     const hkVector4f worldNormal(plane.x, plane.y, plane.z);
     hkVector4f localNormal;
     localNormal.setRotatedInverseDir(t.getRotation(), worldNormal);
-    const Vec3 n = ToVec3(localNormal);
+    const Vec3 n = HavokVectorToVec3(localNormal);
     const float d = worldNormal.dot3(t.getTranslation()) + plane.w;
 
     const int count = geometry.m_vertices.getSize();
@@ -91,22 +87,22 @@ float CPhysicsWaterPhantom::ComputeClippedVolume(Vec3& centre, const Matrix& tra
     int reference = -1;
     for (int i = 0; i < count; ++i)
     {
-        distances[i] = Dot(n, ToVec3(geometry.m_vertices[i])) + d;
+        distances[i] = Dot(n, HavokVectorToVec3(geometry.m_vertices[i])) + d;
         if (distances[i] < DryDistance)
             reference = i;
     }
     if (reference < 0)
         return 0.0f;
-    const Vec3 R = ToVec3(geometry.m_vertices[reference]) - n * distances[reference];
+    const Vec3 R = HavokVectorToVec3(geometry.m_vertices[reference]) - n * distances[reference];
 
     Vec3 acc(0.0f, 0.0f, 0.0f);
     float total = 0.0f;
     for (int i = 0; i < geometry.m_triangles.getSize(); ++i)
     {
         const hkGeometry::Triangle& tri = geometry.m_triangles[i];
-        const Vec3 A = ToVec3(geometry.m_vertices[tri.m_a]);
-        const Vec3 B = ToVec3(geometry.m_vertices[tri.m_b]);
-        const Vec3 C = ToVec3(geometry.m_vertices[tri.m_c]);
+        const Vec3 A = HavokVectorToVec3(geometry.m_vertices[tri.m_a]);
+        const Vec3 B = HavokVectorToVec3(geometry.m_vertices[tri.m_b]);
+        const Vec3 C = HavokVectorToVec3(geometry.m_vertices[tri.m_c]);
         const float dA = distances[tri.m_a];
         const float dB = distances[tri.m_b];
         const float dC = distances[tri.m_c];
@@ -125,7 +121,7 @@ float CPhysicsWaterPhantom::ComputeClippedVolume(Vec3& centre, const Matrix& tra
     const Vec3 localCentre = acc / total;
     hkVector4f worldCentre;
     worldCentre.setTransformedPos(t, hkVector4f(localCentre.x, localCentre.y, localCentre.z));
-    centre = ToVec3(worldCentre);
+    centre = HavokVectorToVec3(worldCentre);
     return total;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
 #include "engine/physics/PhysicsCharacter.h"
+#include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "platform/havok/KitBody.h"
@@ -14,7 +15,6 @@ namespace
 // Shared by every water simulation for the life of the process.
 uint16_t GNextWaterId = 0;
 
-Vec3 ToVec3(const hkVector4f& v) { return {v(0), v(1), v(2)}; }
 } // namespace
 
 CPhysicsWater::~CPhysicsWater() { Reset(); }
@@ -115,7 +115,7 @@ void CPhysicsWater::AddSplashEvent(const CPhysicsWaterPhantom* volume, const hkp
         }
     }
     splash.m_speed = body->getLinearVelocity().length3();
-    const Vec3 p = ToVec3(body->getCenterOfMassInWorld());
+    const Vec3 p = HavokVectorToVec3(body->getCenterOfMassInWorld());
     const Vec4& plane = volume->GetSurfacePlane();
     const Vec3 n(plane.x, plane.y, plane.z);
     splash.m_position = p - n * (Dot(n, p) + plane.w);

@@ -13,10 +13,8 @@
 
 namespace
 {
-// 4/3 pi, pi/4 (a cylinder in its box) and 5/24 pi (a capsule in its box).
+// 4/3 pi.
 constexpr float SphereFactor = 4.1887903f;
-constexpr float CylinderFactor = 0.7853982f;
-constexpr float CapsuleFactor = 0.65449846f;
 
 // 8 x the product of the half sizes of the shape's own box.
 float LocalBoxVolume(const hkpShape* shape)
@@ -33,14 +31,13 @@ float LocalBoxVolume(const hkpShape* shape)
 constexpr hkUint32 WaterFilterInfo = 19;
 constexpr float MinNormalLength = 1e-7f;
 
-Vec3 ToVec3(const hkVector4f& v) { return {v(0), v(1), v(2)}; }
-hkVector4f ToKit(const Vec3& v) { return hkVector4f(v.x, v.y, v.z); }
+hkVector4f WaterKitVector(const Vec3& v) { return hkVector4f(v.x, v.y, v.z); }
 
 hkTransformf KitTransform(const Quaternion& rotation, const Vec3& position)
 {
     hkQuaternionf kitRotation;
     QuaternionToHavokQuaternion(rotation, kitRotation);
-    return hkTransformf(kitRotation, ToKit(position));
+    return hkTransformf(kitRotation, WaterKitVector(position));
 }
 
 Vec3 Rotated(const Quaternion& rotation, const Vec3& v)
@@ -48,8 +45,8 @@ Vec3 Rotated(const Quaternion& rotation, const Vec3& v)
     hkQuaternionf kitRotation;
     QuaternionToHavokQuaternion(rotation, kitRotation);
     hkVector4f out;
-    out.setRotatedDir(kitRotation, ToKit(v));
-    return ToVec3(out);
+    out.setRotatedDir(kitRotation, WaterKitVector(v));
+    return HavokVectorToVec3(out);
 }
 
 hkUint32 TagOf(const hkpRigidBody* body)
@@ -136,7 +133,7 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
     m_flow = Rotated(info.m_rotation, info.m_flow);
     ComputeSurfacePlane(info.m_rotation, info.m_position, info.m_halfExtents.z);
 
-    m_box = new hkpBoxShape(ToKit(info.m_halfExtents), 0.0f);
+    m_box = new hkpBoxShape(WaterKitVector(info.m_halfExtents), 0.0f);
     m_phantom = new hkpCachingShapePhantom(m_box, KitTransform(info.m_rotation, info.m_position), WaterFilterInfo);
     m_box->removeReference();
     m_phantom->addPhantomOverlapListener(&OverlapListener());
@@ -263,16 +260,16 @@ void CPhysicsWaterPhantom::PushBody(hkpRigidBody* body)
 
     const Vec3 normal(m_surfacePlane.x, m_surfacePlane.y, m_surfacePlane.z);
     const Vec3 buoyancy = normal * (density * submerged * gravity);
-    const Vec3 r = centre - ToVec3(body->getCenterOfMassInWorld());
-    const Vec3 angular = ToVec3(body->getAngularVelocity());
-    const Vec3 relative = m_flow - (ToVec3(body->getLinearVelocity()) + Cross(angular, r));
+    const Vec3 r = centre - HavokVectorToVec3(body->getCenterOfMassInWorld());
+    const Vec3 angular = HavokVectorToVec3(body->getAngularVelocity());
+    const Vec3 relative = m_flow - (HavokVectorToVec3(body->getLinearVelocity()) + Cross(angular, r));
     const Vec3 force = buoyancy + relative * (m_linearDrag * displacedMass);
 
     body->activate();
-    body->getMotion()->applyForce(dt, ToKit(force), ToKit(centre));
+    body->getMotion()->applyForce(dt, WaterKitVector(force), WaterKitVector(centre));
     const Vec3 torque = Cross(r, force) - angular * (lever * m_angularDrag * displacedMass);
     body->activate();
-    body->getMotion()->applyTorque(dt, ToKit(torque));
+    body->getMotion()->applyTorque(dt, WaterKitVector(torque));
 }
 
 float CPhysicsWaterPhantom::ComputeVolume(const hkpShape* shape)

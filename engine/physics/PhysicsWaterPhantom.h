@@ -118,6 +118,10 @@ public:
     // A closed 32-triangle sphere-like surface (a subdivided octahedron).
     static void CreateSphereGeometry(hkGeometry& geometry, const hkVector4f& centre, float radius);
 
+    // pi/4 (a cylinder in its box) and 5pi/24 (a capsule in its box).
+    static constexpr float CylinderFactor = 0.7853982f;
+    static constexpr float CapsuleFactor = 0.65449846f;
+
 private:
     void ComputeSurfacePlane(const Quaternion& rotation, const Vec3& position, float halfExtentZ);
     // Buoyancy, drag and spin damping for one body inside.

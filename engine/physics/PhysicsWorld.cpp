@@ -90,6 +90,8 @@ bool CPhysicsWorld::Init()
 
 bool CPhysicsWorld::Shutdown()
 {
+    // The water volumes take their phantoms out of the kit world while it lives.
+    m_water.Reset();
     if (m_broadPhase)
     {
         m_broadPhase->removeReference();
@@ -117,7 +119,6 @@ bool CPhysicsWorld::Shutdown()
     for (TMap<hkpConstraintInstance*, bool>::iterator it(m_pendingEnableChanges); !it.IsEnd(); ++it)
         it->first->removeReference();
     m_pendingEnableChanges.Clear();
-    m_water.Reset();
     return true;
 }
 

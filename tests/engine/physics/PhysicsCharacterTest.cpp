@@ -557,6 +557,22 @@ TEST_F(PhysicsCharacterTest, TheCurrentLocationIsValidUnlessSunkDeeperThanTheDep
     EXPECT_FALSE(clear.IsInWater());
 }
 
+// A character is tagged by the water it stands in, never pushed by it.
+TEST_F(PhysicsCharacterTest, ACharacterStandingInWaterIsInWaterUntilItLeaves)
+{
+    CPhysicsWaterPhantomInfo pool;
+    pool.m_halfExtents = Vec3(2.0f, 2.0f, 0.5f);
+    pool.m_position = Vec3(5.0f, 0.0f, 0.5f);
+    pool.m_density = 1000.0f;
+    m_world.m_water.CreateWater(pool);
+    CTestPhysicsCharacter& character = AttachedCharacter(Vec3(5.0f, 0.0f, 0.0f));
+    Frame();
+    EXPECT_TRUE(character.IsInWater());
+    character.SetWorldPosition(Vec3(-5.0f, 0.0f, 0.0f));
+    Frame();
+    EXPECT_FALSE(character.IsInWater());
+}
+
 TEST_F(PhysicsCharacterTest, TheGroundSummaryAveragesSupportsAndPushesWhatMoves)
 {
     CTestPhysicsCharacter& character = MakeCharacter();

@@ -116,8 +116,10 @@ TEST_F(PhysicsWater, DensityRules)
         EXPECT_FLOAT_EQ(volume->GetDensity(), c.stored);
         EXPECT_EQ(volume->GetFlags(), c.flags);
         EXPECT_EQ(volume->GetPhantomType(), IPhantom::PHANTOM_WATER);
-        EXPECT_TRUE(m_world.m_water.DestroyWater(volume->GetId()));
-        EXPECT_FALSE(m_world.m_water.DestroyWater(volume->GetId()));
+        const unsigned id = volume->GetId();
+        EXPECT_TRUE(m_world.m_water.DestroyWater(id));
+        EXPECT_FALSE(m_world.m_water.DestroyWater(id));
+        EXPECT_EQ(m_world.m_water.GetWater(id), nullptr);
     }
 }
 
