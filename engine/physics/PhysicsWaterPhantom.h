@@ -46,13 +46,13 @@ class hkpShape;
 // arguments' meaning.
 struct CPhysicsWaterPhantomInfo
 {
-    int m_agentId = -1;        // receives the volume's events
-    Vec3 m_halfExtents{};      // of the water box
-    Vec3 m_position{};         // centre of the box
-    Quaternion m_rotation{};   // of the box
-    Vec3 m_flow{};             // in the box's own frame
-    float m_density = 0.0f;    // 0: no buoyancy; negative: relative to the body
-    float m_linearDrag = 0.0f; // per unit of displaced mass
+    int m_agentId = -1;                             // receives the volume's events
+    Vec3 m_halfExtents{};                           // of the water box
+    Vec3 m_position{};                              // centre of the box
+    Quaternion m_rotation = Quaternion::Identity(); // of the box
+    Vec3 m_flow{};                                  // in the box's own frame
+    float m_density = 0.0f;                         // 0: no buoyancy; negative: relative to the body
+    float m_linearDrag = 0.0f;                      // per unit of displaced mass
     float m_angularDrag = 0.0f;
     bool m_surfaceEffects = false; // surface rendering and waves
 };

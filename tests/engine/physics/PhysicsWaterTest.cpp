@@ -144,6 +144,32 @@ TEST_F(PhysicsWater, BodyInTwoVolumesIsPushedByTheFirstOnly)
     EXPECT_EQ(tag >> 16, first->GetId());
 }
 
+TEST_F(PhysicsWater, QuietVolumeKeepsSleepersTaggedAndRunsInFullOnceMoved)
+{
+    CPhysicsWaterPhantom* pool = Pool(1000.0f);
+    hkpRigidBody* crate = Crate({0, 0, 0});
+    m_world.m_water.Update();
+    crate->setLinearVelocity(hkVector4f(0, 0, 0));
+    crate->requestDeactivation();
+    ASSERT_FALSE(crate->isActive());
+    m_world.m_water.Update(); // still busy from the last: full, but the sleeper is skipped
+    m_world.m_water.Update(); // quiet: the tag follows, nothing is pushed
+    const auto tag = [&] { return hkUint32(crate->getProperty(CPhysicsWater::PROPERTY_WATER_TAG).getInt()); };
+    EXPECT_EQ(tag(), (hkUint32(pool->GetId()) << 16) | uint16_t(m_world.m_water.GetStamp() - 1));
+    EXPECT_TRUE(m_world.m_water.IsInWater(crate));
+    EXPECT_FLOAT_EQ(crate->getLinearVelocity()(2), 0.0f);
+    EXPECT_FALSE(crate->isActive());
+
+    pool->SetTransform(Quaternion::Identity(), Vec3(0, 0, -5.0004f));
+    EXPECT_EQ(pool->GetFlags() & CPhysicsWaterPhantom::FLAG_MOVED, 0) << "within 0.001 is no move";
+    pool->SetTransform(Quaternion::Identity(), Vec3(0.5f, 0, -5));
+    EXPECT_NE(pool->GetFlags() & CPhysicsWaterPhantom::FLAG_MOVED, 0);
+    m_world.m_water.Update();
+    EXPECT_TRUE(crate->isActive());
+    EXPECT_NEAR(crate->getLinearVelocity()(2), 4905.0f / 60.0f / 500.0f, 1e-3f);
+    EXPECT_EQ(pool->GetFlags() & CPhysicsWaterPhantom::FLAG_MOVED, 0);
+}
+
 TEST_F(PhysicsWater, SplashOnceOnEnteringAndAgainAfterTwoUpdatesAway)
 {
     Pool(0.0f, 9); // tags and splashes, pushes nothing
