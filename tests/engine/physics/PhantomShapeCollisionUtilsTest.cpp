@@ -28,7 +28,7 @@ namespace
 {
 constexpr hkUint32 DynamicLowResWord = 5; // in the script mask, paired with the phantom layer
 
-struct SFakeEntity
+struct SPhantomTarget
 {
     int m_agent;
 };
@@ -38,7 +38,7 @@ class CAgentHost final : public CNullPhysicsWorldHost
 public:
     int GetAgentId(const CEntity* entity) const override
     {
-        return reinterpret_cast<const SFakeEntity*>(entity)->m_agent;
+        return reinterpret_cast<const SPhantomTarget*>(entity)->m_agent;
     }
 };
 
@@ -77,7 +77,7 @@ protected:
         if (agent)
         {
             CPhysicsEntityInfo& info = m_infos.emplace_back();
-            info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SFakeEntity{*agent}));
+            info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SPhantomTarget{*agent}));
             data = &info;
         }
         const float c = 1.5f - depth;
@@ -108,7 +108,7 @@ protected:
 
     CKitTestStart m_kit;
     CAgentHost m_host;
-    std::deque<SFakeEntity> m_fakes;
+    std::deque<SPhantomTarget> m_fakes;
     std::deque<CPhysicsEntityInfo> m_infos;
     CPhysicsWorld m_world;
     std::vector<hkpRigidBody*> m_bodies;

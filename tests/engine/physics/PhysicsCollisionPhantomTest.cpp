@@ -32,13 +32,13 @@ constexpr hkUint32 DynamicLowResWord = 5; // EPL_LevelDynamicLowRes
 constexpr hkUint32 KeyFramedWord = 2;     // EPL_RagdollsKeyFramed
 constexpr hkUint32 CharacterWord = 10;    // EPL_Character
 
-struct SFakeEntity
+struct SPhantomTarget
 {
     int m_agent;
     unsigned m_id;
 };
 
-const SFakeEntity* AsFake(const CEntity* entity) { return reinterpret_cast<const SFakeEntity*>(entity); }
+const SPhantomTarget* TargetOf(const CEntity* entity) { return reinterpret_cast<const SPhantomTarget*>(entity); }
 
 struct SScriptCall
 {
@@ -49,8 +49,8 @@ struct SScriptCall
 class CPhantomHost final : public CNullPhysicsWorldHost
 {
 public:
-    int GetAgentId(const CEntity* entity) const override { return AsFake(entity)->m_agent; }
-    int GetEntityId(const CEntity* entity) const override { return int(AsFake(entity)->m_id); }
+    int GetAgentId(const CEntity* entity) const override { return TargetOf(entity)->m_agent; }
+    int GetEntityId(const CEntity* entity) const override { return int(TargetOf(entity)->m_id); }
     void WorldScriptCall(const char* function, const CAgentEventArgs& args) override
     {
         m_calls.push_back({function, args});
@@ -92,7 +92,7 @@ protected:
                              int16_t part = -1)
     {
         CPhysicsEntityInfo& info = m_infos.emplace_back();
-        info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SFakeEntity{agent, id}));
+        info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SPhantomTarget{agent, id}));
         info.m_ownerKind = ownerKind;
         info.m_partId = part;
         return &info;
@@ -131,7 +131,7 @@ protected:
 
     CKitTestStart m_kit;
     CPhantomHost m_host;
-    std::deque<SFakeEntity> m_fakes;
+    std::deque<SPhantomTarget> m_fakes;
     std::deque<CPhysicsEntityInfo> m_infos;
     CPhysicsWorld m_world;
     std::vector<hkpRigidBody*> m_bodies;
