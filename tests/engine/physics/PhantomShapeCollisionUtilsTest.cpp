@@ -13,8 +13,7 @@
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
 
-#include "tests/platform/havok/KitTestStart.h"
-#include "tests/platform/havok/KitWorldScene.h"
+#include "tests/engine/physics/PhantomCubesScene.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +25,10 @@
 
 namespace
 {
-constexpr hkUint32 DynamicLowResWord = 5; // in the script mask, paired with the phantom layer
-
-struct SPhantomTarget
-{
-    int m_agent;
-};
-
 class CAgentHost final : public CNullPhysicsWorldHost
 {
 public:
-    int GetAgentId(const CEntity* entity) const override
-    {
-        return reinterpret_cast<const SPhantomTarget*>(entity)->m_agent;
-    }
+    int GetAgentId(const CEntity* entity) const override { return TargetOf(entity)->m_agent; }
 };
 
 class PhantomShapeCollisionUtilsTest : public ScriptHostTest
@@ -48,10 +37,7 @@ protected:
     void SetUp() override
     {
         ScriptHostTest::SetUp();
-        ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
-        ASSERT_TRUE(m_world.Init());
-        GPhysicsWorld = &m_world;
+        m_scene.Start(&m_host);
         ASSERT_TRUE(RunScript("calls <- [];"
                               "stopAt <- -2;"
                               "function Record(agent, distance, x, y, z, nx, ny, nz) {"
@@ -59,13 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        for (hkpRigidBody* body : m_bodies)
-            m_world.RemoveEntity(body);
-        GPhysicsWorld = nullptr;
-        m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
-        EXPECT_TRUE(m_kit.Stop());
-        EXPECT_EQ(m_kit.Allocator().LiveBlocks(), 0) << "kit blocks still held after the kit stopped";
+        m_scene.Stop();
         ScriptHostTest::TearDown();
     }
 
@@ -73,22 +53,7 @@ protected:
     // depth inside the sphere; a null agent leaves the body without user data.
     void AddCube(int axis, float depth, const int* agent)
     {
-        CPhysicsUserData* data = nullptr;
-        if (agent)
-        {
-            CPhysicsEntityInfo& info = m_infos.emplace_back();
-            info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SPhantomTarget{*agent}));
-            data = &info;
-        }
-        const float c = 1.5f - depth;
-        const hkVector4f positions[3] = {hkVector4f(c, 0, 0), hkVector4f(0, c, 0), hkVector4f(-c, 0, 0)};
-        hkpShape* shape = new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f), 0.0f);
-        hkpRigidBody* body = SKitScene::MakeBody(shape, positions[axis], hkpMotion::MOTION_FIXED, DynamicLowResWord);
-        shape->removeReference();
-        body->setUserData(reinterpret_cast<hkUlong>(data));
-        m_world.m_world->addEntity(body);
-        body->removeReference();
-        m_bodies.push_back(body);
+        m_scene.AddCube(axis, depth, agent ? m_scene.Info(*agent, 0) : nullptr);
     }
 
     // The agents the callback saw, in order.
@@ -106,12 +71,8 @@ protected:
         return agents;
     }
 
-    CKitTestStart m_kit;
     CAgentHost m_host;
-    std::deque<SPhantomTarget> m_fakes;
-    std::deque<CPhysicsEntityInfo> m_infos;
-    CPhysicsWorld m_world;
-    std::vector<hkpRigidBody*> m_bodies;
+    CPhantomCubesScene m_scene;
 };
 
 TEST_F(PhantomShapeCollisionUtilsTest, CallsBackPerObjectUntilTrueOrTheLimit)

@@ -14,8 +14,7 @@
 #include "platform/havok/KitShapes.h"
 #include "platform/havok/KitWorld.h"
 
-#include "tests/platform/havok/KitTestStart.h"
-#include "tests/platform/havok/KitWorldScene.h"
+#include "tests/engine/physics/PhantomCubesScene.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +25,6 @@
 
 namespace
 {
-// Layers the world's broadphase pairs with the phantom layer: two in the
-// script mask, one outside it.
-constexpr hkUint32 DynamicLowResWord = 5; // EPL_LevelDynamicLowRes
-constexpr hkUint32 KeyFramedWord = 2;     // EPL_RagdollsKeyFramed
-constexpr hkUint32 CharacterWord = 10;    // EPL_Character
-
-struct SPhantomTarget
-{
-    int m_agent;
-    unsigned m_id;
-};
-
-const SPhantomTarget* TargetOf(const CEntity* entity) { return reinterpret_cast<const SPhantomTarget*>(entity); }
-
 struct SScriptCall
 {
     std::string m_function;
@@ -69,53 +54,21 @@ public:
 class PhysicsCollisionPhantomTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
-        ASSERT_TRUE(m_world.Init());
-        GPhysicsWorld = &m_world;
-    }
+    void SetUp() override { m_scene.Start(&m_host); }
     void TearDown() override
     {
         m_phantom.reset();
-        for (hkpRigidBody* body : m_bodies)
-            m_world.RemoveEntity(body);
-        GPhysicsWorld = nullptr;
-        m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
-        ASSERT_TRUE(m_kit.Stop());
-        EXPECT_EQ(m_kit.Allocator().LiveBlocks(), 0) << "kit blocks still held after the kit stopped";
+        m_scene.Stop();
     }
 
     CPhysicsEntityInfo* Info(int agent, unsigned id, uint8_t ownerKind = CPhysicsEntityInfo::OWNER_SKINNED_MESH,
                              int16_t part = -1)
     {
-        CPhysicsEntityInfo& info = m_infos.emplace_back();
-        info.m_owner = reinterpret_cast<CEntity*>(&m_fakes.emplace_back(SPhantomTarget{agent, id}));
-        info.m_ownerKind = ownerKind;
-        info.m_partId = part;
-        return &info;
+        return m_scene.Info(agent, id, ownerKind, part);
     }
-
-    hkpRigidBody* AddBody(hkpShape* shape, const hkVector4f& position, CPhysicsUserData* data,
-                          hkUint32 word = DynamicLowResWord)
-    {
-        hkpRigidBody* body = SKitScene::MakeBody(shape, position, hkpMotion::MOTION_FIXED, word);
-        shape->removeReference();
-        body->setUserData(reinterpret_cast<hkUlong>(data));
-        m_world.m_world->addEntity(body);
-        body->removeReference();
-        m_bodies.push_back(body);
-        return body;
-    }
-    // A unit cube whose near face is depth inside the unit sphere at the
-    // origin, along +x, +y or -x (axis 0, 1, 2).
     hkpRigidBody* AddCube(int axis, float depth, CPhysicsUserData* data, hkUint32 word = DynamicLowResWord)
     {
-        const float centre = 1.5f - depth;
-        const hkVector4f positions[3] = {hkVector4f(centre, 0, 0), hkVector4f(0, centre, 0), hkVector4f(-centre, 0, 0)};
-        return AddBody(new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f), 0.0f), positions[axis], data, word);
+        return m_scene.AddCube(axis, depth, data, word);
     }
 
     void MakePhantom(int ignoredAgent = -1, int eventAgent = 77)
@@ -129,12 +82,8 @@ protected:
     int Count() { return m_phantom->GetNumberOfCollisions(Quaternion::Identity(), Vec3(0, 0, 0)); }
     int Check(unsigned limit) { return m_phantom->CheckCollisions(Quaternion::Identity(), Vec3(0, 0, 0), limit); }
 
-    CKitTestStart m_kit;
     CPhantomHost m_host;
-    std::deque<SPhantomTarget> m_fakes;
-    std::deque<CPhysicsEntityInfo> m_infos;
-    CPhysicsWorld m_world;
-    std::vector<hkpRigidBody*> m_bodies;
+    CPhantomCubesScene m_scene;
     std::unique_ptr<CCollisionPhantom> m_phantom;
 };
 
@@ -176,8 +125,8 @@ TEST_F(PhysicsCollisionPhantomTest, CountsSkipTheIgnoredAgentOtherLayersAndBodie
     AddCube(0, 0.1f, Info(1, 101));
     AddCube(1, 0.3f, Info(2, 102));
     AddCube(2, 0.2f, nullptr); // no user data
-    AddBody(new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f), 0.0f), hkVector4f(0, 0, 1.3f), Info(4, 104),
-            CharacterWord); // outside the mask
+    m_scene.AddBody(new hkpBoxShape(hkVector4f(0.5f, 0.5f, 0.5f), 0.0f), hkVector4f(0, 0, 1.3f), Info(4, 104),
+                    CharacterWord); // outside the mask
     struct SCase
     {
         int m_ignored;
@@ -250,7 +199,7 @@ TEST_F(PhysicsCollisionPhantomTest, KeepsOnePointPerObjectTheNearerOrTheLaterOnT
         hkpListShape* list = new hkpListShape(children, 2);
         for (const hkpShape* child : children)
             child->removeReference();
-        AddBody(list, hkVector4f(0, 0, 0), Info(1, 101));
+        m_scene.AddBody(list, hkVector4f(0, 0, 0), Info(1, 101));
         MakePhantom();
 
         EXPECT_EQ(Check(8), 1);
@@ -263,15 +212,14 @@ TEST_F(PhysicsCollisionPhantomTest, KeepsOnePointPerObjectTheNearerOrTheLaterOnT
         {
             // A tie keeps the point gathered later.
             hkpAllCdPointCollector all;
-            hkpCollisionInput input = *m_world.m_world->getCollisionInput();
+            hkpCollisionInput input = *m_scene.m_world.m_world->getCollisionInput();
             input.m_filter = m_phantom->m_filter;
             m_phantom->m_phantom->getClosestPoints(input, all);
             ASSERT_EQ(all.getNumHits(), 2);
             EXPECT_EQ(hits[0].m_shapeKeyB, all.getHits()[1].m_shapeKeyB);
         }
 
-        m_world.RemoveEntity(m_bodies.back());
-        m_bodies.pop_back();
+        m_scene.RemoveLastBody();
     }
 }
 
