@@ -95,6 +95,16 @@ public:
     // Sends an agent event: the root script object's AgentEvent with the agent
     // id (as unsigned), the event number and then the arguments.
     virtual void AgentScriptEvent(int agentId, unsigned event, const CAgentEventArgs& args) = 0;
+    // Calls a function of the world script object (the root table) with the
+    // arguments; a host without scripts drops the call.
+    virtual void WorldScriptCall(const char* function, const CAgentEventArgs& args) { (void)function, (void)args; }
+    // The world script object's IsRagdollAttachment(agent); a host without
+    // scripts answers false.
+    virtual bool IsRagdollAttachment(unsigned agentId) const
+    {
+        (void)agentId;
+        return false;
+    }
 };
 
 // The host in place while none is installed: no entities, no agents, game

@@ -105,6 +105,21 @@ public:
         CScriptCall call = CMoveAgent::ScriptEvent(agentId, event);
         args.AppendTo(call);
     }
+    void WorldScriptCall(const char* function, const CAgentEventArgs& args) override
+    {
+        if (!CMoveAgent::CanSendScriptEvents())
+            return;
+        CScriptCallObject root(GetScriptHostRootTable());
+        CScriptCall call = root.CallMethod(function);
+        args.AppendTo(call);
+    }
+    bool IsRagdollAttachment(unsigned agentId) const override
+    {
+        if (!CMoveAgent::CanSendScriptEvents())
+            return false;
+        CScriptCallObject root(GetScriptHostRootTable());
+        return root.CallMethod("IsRagdollAttachment").Argument(agentId).ReturnValue().GetBool();
+    }
 };
 } // namespace
 
