@@ -420,6 +420,51 @@ TEST_F(PhysicsParticlesTest, APhantomOtherThanWaterIsLookedThrough)
     EXPECT_EQ(particle.m_life, 0.0f);
 }
 
+TEST_F(PhysicsParticlesTest, AWaterHitEndsTheParticleAndReachesTheVolumesAgentAtTheNextUpdate)
+{
+    AddGround();
+    CTestPhantom water(IPhantom::PHANTOM_WATER, 12);
+    AddPhantom(&water, hkVector4f(0, 0, 0.5f)); // surface at z = 0.75
+    struct SCase
+    {
+        const char* m_name;
+        bool m_cast;
+        bool m_fireEvents;
+        bool m_ended;
+        bool m_event;
+    };
+    const SCase cases[] = {
+        {"cast with events", true, true, true, true},
+        {"cast without events", true, false, true, false},
+        {"a step without the cast flag only bounces", false, true, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        m_host.m_events.clear();
+        m_particles.m_traceCache.Clear();
+        CPhysicsParticles::m_traceCacheSize = m_startTotal;
+        SPhysicsParticle particle = Falling(0.25f, 0.25f);
+        Step(particle, c.m_cast, true, nullptr, c.m_fireEvents);
+        EXPECT_EQ(particle.m_life, c.m_ended ? 1.0f : 0.0f);
+        EXPECT_EQ(particle.m_flags, c.m_ended ? SPhysicsParticle::FLAG_HIT : 0);
+        EXPECT_TRUE(m_host.m_events.empty()) << "nothing before the water's update";
+
+        m_world.m_water.Update();
+        ASSERT_EQ(m_host.m_events.size(), c.m_event ? 1u : 0u);
+        if (c.m_event)
+        {
+            const SRecordedEvent& event = m_host.m_events[0];
+            EXPECT_EQ(event.m_agent, 12);
+            ASSERT_EQ(event.m_args.Count(), 5u);
+            EXPECT_STREQ(event.m_args[0].m_string, "ParticleHitPhantom");
+            EXPECT_EQ(event.U(1), unsigned(EmitterAgent));
+            EXPECT_NEAR(event.F(2), 0.25f, 1e-4f);
+            EXPECT_NEAR(event.F(4), 0.75f, 1e-3f);
+        }
+    }
+}
+
 TEST_F(PhysicsParticlesTest, ContactsWithBodiesAreReportedWithTheSetProbabilityOnCastSteps)
 {
     AddGround();
