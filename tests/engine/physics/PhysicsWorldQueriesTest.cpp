@@ -17,6 +17,7 @@
 #include "platform/havok/KitShapes.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"
+#include "tests/engine/physics/PhysicsTestPhantom.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
 
@@ -494,22 +495,6 @@ TEST_F(PhysicsWorldQueriesTest, TheOwnerKindDecidesWhatOfTheRecordAHitWrites)
         x += 5.0f;
     }
 }
-
-class CTestPhantom final : public IPhantom
-{
-public:
-    CTestPhantom(int type, int agent)
-        : m_type(type)
-        , m_agent(agent)
-    {
-    }
-    int GetPhantomType() const override { return m_type; }
-    int GetAgentId() const override { return m_agent; }
-
-private:
-    int m_type;
-    int m_agent;
-};
 
 TEST_F(PhysicsWorldQueriesTest, TraceWaterFindsOnlyAWaterPhantomOnThePhantomLayer)
 {
