@@ -405,7 +405,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CWaterRenderer::Update",
         "CAgentsManager::PrePhysicsTick",
         "CPhysicsWater::Update", // in the physics step, which ran
-        "CPhysicsDebugger::Tick",
         "a.PostPhysicsTick",
         "CMoveAgent::PostPhysicsTick",
         "CAgentsManager::PostPhysicsTick",
