@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsConsoleCommands.h"
 
 #include "engine/physics/PhysicsStreams.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "platform/havok/KitMemory.h"
@@ -61,7 +62,8 @@ bool GCommandPhysicsDebugWorldSnapshotFunction(CCommands::ECommandCall mode, con
         result.m_text = SnapshotUsage();
         return true;
     }
-    // The execute path (CPhysicsWorld::MakeSnapshot) is still missing.
+    if (GPhysicsWorld)
+        GPhysicsWorld->MakeSnapshot(args[1]);
     return true;
 }
 
