@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsConversions.h"
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"
 

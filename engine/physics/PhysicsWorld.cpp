@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorldHost.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
+#include "platform/havok/KitOstream.h"
+#include "platform/havok/KitSnapshot.h"
 #include "platform/havok/KitJobs.h"
 
 #include <algorithm>
@@ -86,6 +88,12 @@ bool CPhysicsWorld::Init()
     GPhysicsTransform = &HavokTransformAtSim;
     m_totalSteps = 0;
     return true;
+}
+
+void CPhysicsWorld::MakeSnapshot(String fileName)
+{
+    hkOstream stream(fileName.c_str());
+    hkpHavokSnapshot::save(m_world, stream.getStreamWriter(), hkpHavokSnapshot::SNAPSHOT_TEXT, nullptr, false);
 }
 
 bool CPhysicsWorld::Shutdown()

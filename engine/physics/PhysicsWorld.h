@@ -35,6 +35,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
+#include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/physics/PhysicsWater.h"
 #include "platform/havok/KitArray.h"
@@ -100,6 +101,9 @@ public:
     // At map unload: the layer table and the system-group counter back to
     // their start, the water reset; bodies stay.
     void Reset();
+    // Writes the kit world's XML snapshot to the file (the path as given);
+    // whether it was written is not reported.
+    void MakeSnapshot(String fileName);
 
     // The frame's stages, in the world tick's order.
     void PreTick(float frameTime) { UpdatePhysicsDelta(frameTime); }

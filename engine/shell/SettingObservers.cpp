@@ -3,7 +3,7 @@
 #include "engine/shell/SettingObservers.h"
 
 #include "engine/console/CVar.h"
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceVars.h"

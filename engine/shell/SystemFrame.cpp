@@ -13,6 +13,7 @@
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"
 #include "engine/render/ShaderCache.h"
@@ -174,6 +175,8 @@ void CSystem::TickWorldAndGather()
             GWorld->Tick(m_gameDelta);
         else if (m_pauseWord <= PauseReasonsMask)
             GWorld->PausedTick();
+        if (m_physicsCollisionDebugger)
+            m_physicsCollisionDebugger->Tick();
     }
 
     const int view = VDebugDrawMenuLevel.GetInt() != 0 ? VDebugDrawMenuLevel.GetInt() : GGameMenuManager.m_drawLevel;

@@ -18,6 +18,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/physics/PhysicsEngine.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/render/Render.h"
@@ -40,6 +41,7 @@
 #include "engine/resource/MaterialBuffers.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
+#include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
 #include "engine/shell/ShellWorldHost.h"
@@ -226,6 +228,7 @@ bool CSystem::Init()
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    SetPhysicsDebugCollisionsHost(&ShellPhysicsDebugCollisionsHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();

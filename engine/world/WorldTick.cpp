@@ -11,7 +11,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsDebugger.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"

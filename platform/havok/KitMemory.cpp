@@ -1,5 +1,7 @@
 #include "platform/havok/KitMemory.h"
 
+#include "platform/havok/KitOstream.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
@@ -99,6 +101,36 @@ hkMemorySystem& hkMemorySystem::getInstance()
     // process runs its exit handlers.
     static hkMemorySystem* instance = new hkMemorySystem;
     return *instance;
+}
+
+void hkMemorySystem::printStatistics(hkOstream& stream) const
+{
+    stream << "Kit memory statistics\n";
+    if (hkMemoryAllocator* allocator = hkGetInstalledAllocator())
+    {
+        hkMemoryAllocator::MemoryStatistics statistics;
+        allocator->getMemoryStatistics(statistics);
+        const struct
+        {
+            const char* name;
+            hkInt64 value;
+        } rows[] = {
+            {"allocated", statistics.m_allocated},
+            {"in use", statistics.m_inUse},
+            {"peak in use", statistics.m_peakInUse},
+            {"available", statistics.m_available},
+            {"total available", statistics.m_totalAvailable},
+            {"largest block", statistics.m_largestBlock},
+        };
+        for (const auto& row : rows)
+            stream << row.name << ": " << row.value << "\n";
+    }
+    else
+        stream << "no allocator installed\n";
+    std::lock_guard<std::mutex> lock(m_threadsMutex);
+    stream << "registered threads: " << hkInt64(m_threads.size()) << "\n";
+    for (const ThreadInfo& thread : m_threads)
+        stream << "  " << thread.m_name.c_str() << "\n";
 }
 
 void hkMemorySystem::threadInit(hkMemoryRouter& router, const char* name, int flags)

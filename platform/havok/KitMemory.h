@@ -77,6 +77,8 @@ private:
     hkMemoryAllocator* m_heap = nullptr;
 };
 
+class hkOstream;
+
 class hkMemorySystem
 {
 public:
@@ -119,6 +121,11 @@ public:
 
     // The frame sizes given at start-up (zero before).
     const FrameInfo& getFrameInfo() const { return m_frameInfo; }
+
+    // Writes the installed allocator's statistics (a value of -1 is one the
+    // allocator does not know) and the registered threads to the stream, one
+    // piece per << ; without an installed allocator only the threads.
+    void printStatistics(hkOstream& stream) const;
 
 private:
     friend struct hkMemoryInitUtil;

@@ -4,9 +4,8 @@
 // arguments, entities gone before delivery, and the debug collision mode.
 #include "engine/physics/PhysicsCollisionListener.h"
 
-#include "core/log/StandInCalls.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/physics/PhysicsStandIn.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
 
 #include "tests/engine/physics/PhysicsEventsScene.h"
 
@@ -184,10 +183,10 @@ TEST_F(PhysicsCollisionListener, TheDebugCollisionModeTakesTheRecordsInstead)
     m_collisions.AddEvent(AsEntity(gone), 0, AsEntity(target), 0, 2.0f, Vec3(0, 0, 0), Vec3(0, 0, 1));
 
     CScopedRecordingLog log;
-    GStandInCalls.Start();
     m_collisions.FireEvents();
-    GStandInCalls.Stop();
-    EXPECT_EQ(GStandInCalls.Calls(), (std::vector<std::string>{"CDebugPhysicsCollisions::Collision"}));
+    const CDebugPhysicsCollisions::CollisionMap& records = debug.GetCollisions();
+    EXPECT_EQ(records.Count(), 1u);
+    EXPECT_NE(records.Find({11, 12}), nullptr);
     EXPECT_TRUE(m_host.m_events.empty());
     EXPECT_TRUE(log.m_messages.empty());
 }

@@ -2,6 +2,8 @@
 // sword choice and the sound engine restart.
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/physics/PhysicsDebugCollisions.h"
+#include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
@@ -153,8 +155,28 @@ TEST_F(SettingObservers, DebugCollisionObjectIsMadeOnceAndDroppedOnce)
     OnVDebugPhysicsCollisionsChanged(VDebugPhysicsCollisions.GetName(), &VDebugPhysicsCollisions);
     EXPECT_EQ(GSystem.m_physicsCollisionDebugger, first);
 
+    // Switching off puts back the settings of a static mesh the mode forced.
+    struct SOneMeshHost : IPhysicsDebugCollisionsHost
+    {
+        unsigned GetEntityCount() const override { return 1; }
+        CPhysicsEntityInfo* GetStaticMeshSettings(unsigned) const override { return m_info; }
+        bool AgentExists(int) const override { return false; }
+        bool PinAgent(int, bool) override { return false; }
+        void DrawGeosphere(const Vec3&, float, uint32_t, int, int) override {}
+        void Print(int, int, uint32_t, const char*, const char*) override {}
+        CPhysicsEntityInfo* m_info = nullptr;
+    } host;
+    CPhysicsEntityInfo settings;
+    settings.m_collisionReportMask = 6;
+    host.m_info = &settings;
+    SetPhysicsDebugCollisionsHost(&host);
+    first->Tick();
+    EXPECT_EQ(settings.m_collisionReportMask, 0xFFFFFFFFu);
+
     VDebugPhysicsCollisions.ForceSet(0);
     EXPECT_EQ(GSystem.m_physicsCollisionDebugger, nullptr);
+    EXPECT_EQ(settings.m_collisionReportMask, 6u);
+    SetPhysicsDebugCollisionsHost(nullptr);
 }
 
 TEST_F(SettingObservers, SwordValueOutsideItsChoicesTakesTheFirst)

@@ -404,7 +404,6 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CAnimationEventsHandler::ProcessEvents",
         "CWaterRenderer::Update",
         "CAgentsManager::PrePhysicsTick",
-        "CPhysicsDebugger::Tick",
         "a.PostPhysicsTick",
         "CMoveAgent::PostPhysicsTick",
         "CAgentsManager::PostPhysicsTick",
