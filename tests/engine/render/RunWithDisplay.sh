@@ -10,7 +10,28 @@ shift
 export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(dirname "$suppressions")/GLRaces.supp"
-if [ -z "$DISPLAY" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+if [ -n "$DISPLAY" ]; then
+  exec "$@"
 fi
-exec "$@"
+# The server picks a free display itself and writes its number once it is
+# ready: xvfb-run -a can give two tests started at the same moment the same
+# display, and a program whose server goes away hangs in its exit handlers.
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
+server=$!
+while [ ! -s "$number" ]; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "the virtual X server did not start" >&2
+    rm -f "$number"
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=":$(cat "$number")"
+export DISPLAY
+rm -f "$number"
+"$@"
+status=$?
+kill "$server"
+wait "$server" 2>/dev/null
+exit $status
