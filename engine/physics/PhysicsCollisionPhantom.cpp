@@ -17,15 +17,6 @@ namespace
 // Layer 19 (the phantom layer), system group 0.
 constexpr hkUint32 PhantomFilterInfo = 19;
 
-hkTransformf KitTransform(const Quaternion& rotation, const Vec3& position)
-{
-    hkQuaternionf kitRotation;
-    QuaternionToHavokQuaternion(rotation, kitRotation);
-    hkVector4f translation;
-    Vec3ToHavokVector(position, translation);
-    return hkTransformf(kitRotation, translation);
-}
-
 // One reciprocal-square-root refinement step over an estimate of 1/|q|.
 Quaternion Normalised(const Quaternion& q)
 {
@@ -61,7 +52,8 @@ CCollisionPhantom::CCollisionPhantom(const hkpShape* shape, const Quaternion& ro
     , m_ignoredAgent(ignoredAgent)
     , m_eventAgent(eventAgent)
 {
-    m_phantom = new hkpSimpleShapePhantom(shape, KitTransform(rotation, position), PhantomFilterInfo);
+    m_phantom =
+        new hkpSimpleShapePhantom(shape, RotationPositionToHavokTransform(rotation, position), PhantomFilterInfo);
     if (GPhysicsWorld && GPhysicsWorld->m_world)
         GPhysicsWorld->m_world->addPhantom(m_phantom);
 }
@@ -79,7 +71,7 @@ CCollisionPhantom::~CCollisionPhantom()
 
 void CCollisionPhantom::Gather(const Quaternion& rotation, const Vec3& position)
 {
-    const hkTransformf transform = KitTransform(rotation, position);
+    const hkTransformf transform = RotationPositionToHavokTransform(rotation, position);
     if (!m_phantom->getTransform().isApproximatelyEqual(transform, 0.001f))
         m_phantom->setTransform(transform);
     m_phantom->ensureDeterministicOrder();

@@ -23,6 +23,15 @@ Quaternion HavokQuaternionToQuaternion(const hkQuaternionf& q)
     return Quaternion(q.m_vec(3), -q.m_vec(0), -q.m_vec(1), -q.m_vec(2));
 }
 
+hkTransformf RotationPositionToHavokTransform(const Quaternion& rotation, const Vec3& position)
+{
+    hkQuaternionf kitRotation;
+    QuaternionToHavokQuaternion(rotation, kitRotation);
+    hkVector4f kitPosition;
+    Vec3ToHavokVector(position, kitPosition);
+    return hkTransformf(kitRotation, kitPosition);
+}
+
 Box HavokAabbToBox(const hkAabb& aabb) { return Box(HavokVectorToVec3(aabb.m_min), HavokVectorToVec3(aabb.m_max)); }
 
 void BoxToHavokAabb(const Box& box, hkAabb& out)

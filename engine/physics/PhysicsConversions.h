@@ -34,6 +34,8 @@ bool IsHavokVectorFiniteXYZ(const hkVector4f& v);
 // Engine (w, x, y, z) -> kit (-x, -y, -z, w), and back.
 void QuaternionToHavokQuaternion(const Quaternion& q, hkQuaternionf& out);
 Quaternion HavokQuaternionToQuaternion(const hkQuaternionf& q);
+// A rotation (taken as given, not normalised) and a position as a kit frame.
+hkTransformf RotationPositionToHavokTransform(const Quaternion& rotation, const Vec3& position);
 
 // Both w = 0 on the way in.
 Box HavokAabbToBox(const hkAabb& aabb);

@@ -13,11 +13,7 @@ namespace
 // The kit transform of a frame pose, its rotation normalised.
 hkTransformf DynamicKitFrame(const Vec3& position, const Quaternion& rotation)
 {
-    hkVector4f kitPosition;
-    Vec3ToHavokVector(position, kitPosition);
-    hkQuaternionf kitRotation;
-    QuaternionToHavokQuaternion(rotation.Normalized(), kitRotation);
-    return hkTransformf(kitRotation, kitPosition);
+    return RotationPositionToHavokTransform(rotation.Normalized(), position);
 }
 
 float DynamicInvSimulatedTime() { return GPhysicsWorld ? GPhysicsWorld->m_invSimulatedTime : 0.0f; }

@@ -71,11 +71,7 @@ public:
     hkpRigidBody* AddBody(hkpShape* shape, const hkVector4f& position, CPhysicsUserData* data,
                           hkUint32 word = DynamicLowResWord)
     {
-        hkpRigidBody* body = SKitScene::MakeBody(shape, position, hkpMotion::MOTION_FIXED, word);
-        shape->removeReference();
-        body->setUserData(reinterpret_cast<hkUlong>(data));
-        m_world.m_world->addEntity(body);
-        body->removeReference();
+        hkpRigidBody* body = SKitScene::AddOwned(m_world.m_world, shape, position, hkpMotion::MOTION_FIXED, word, data);
         m_bodies.push_back(body);
         return body;
     }

@@ -164,11 +164,7 @@ protected:
     hkpRigidBody* AddBody(hkpShape* shape, const hkVector4f& position, CPhysicsUserData* data,
                           hkUint32 word = LevelStaticWord, hkpMotion::MotionType motion = hkpMotion::MOTION_FIXED)
     {
-        hkpRigidBody* body = SKitScene::MakeBody(shape, position, motion, word);
-        shape->removeReference();
-        body->setUserData(reinterpret_cast<hkUlong>(data));
-        m_world.m_world->addEntity(body);
-        body->removeReference();
+        hkpRigidBody* body = SKitScene::AddOwned(m_world.m_world, shape, position, motion, word, data);
         m_bodies.push_back(body);
         return body;
     }

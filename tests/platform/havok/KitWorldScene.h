@@ -45,6 +45,17 @@ struct SKitScene
         return body;
     }
 
+    // A body of the shape (whose reference it takes over) with that user
+    // data, added to the world, which keeps it.
+    static hkpRigidBody* AddOwned(hkpWorld* world, hkpShape* shape, const hkVector4f& position,
+                                  hkpMotion::MotionType motion, hkUint32 filterInfo, const void* userData)
+    {
+        hkpRigidBody* body = MakeBody(shape, position, motion, filterInfo);
+        shape->removeReference();
+        body->setUserData(reinterpret_cast<hkUlong>(userData));
+        return Add(world, body);
+    }
+
     static hkpRigidBody* AddGround(hkpWorld* world, hkUint32 filterInfo = 0)
     {
         return Add(world, MakeBox(hkVector4f(20.0f, 20.0f, 0.5f), hkVector4f(0.0f, 0.0f, -0.5f),
