@@ -20,13 +20,6 @@ constexpr float MinNormalLength = 1e-7f;
 
 hkVector4f WaterKitVector(const Vec3& v) { return hkVector4f(v.x, v.y, v.z); }
 
-hkTransformf WaterTransform(const Quaternion& rotation, const Vec3& position)
-{
-    hkQuaternionf kitRotation;
-    QuaternionToHavokQuaternion(rotation, kitRotation);
-    return hkTransformf(kitRotation, WaterKitVector(position));
-}
-
 Vec3 Rotated(const Quaternion& rotation, const Vec3& v)
 {
     hkQuaternionf kitRotation;
@@ -129,7 +122,7 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
     m_flow = Rotated(info.m_rotation, info.m_flow);
     ComputeSurfacePlane(info.m_rotation, info.m_position, info.m_halfExtents.z);
 
-    const hkTransformf transform = WaterTransform(info.m_rotation, info.m_position);
+    const hkTransformf transform = RotationPositionToHavokTransform(info.m_rotation, info.m_position);
     m_box = new hkpBoxShape(WaterKitVector(info.m_halfExtents), 0.0f);
     m_phantom = new hkpCachingShapePhantom(m_box, transform, WaterFilterInfo);
     m_box->removeReference();
@@ -173,7 +166,7 @@ void CPhysicsWaterPhantom::SetHalfExtents(const Vec3& halfExtents)
 
 void CPhysicsWaterPhantom::SetTransform(const Quaternion& rotation, const Vec3& position)
 {
-    const hkTransformf transform = WaterTransform(rotation, position);
+    const hkTransformf transform = RotationPositionToHavokTransform(rotation, position);
     if (transform.isApproximatelyEqual(m_phantom->getTransform(), 0.001f))
         return;
     m_phantom->setTransform(transform);
