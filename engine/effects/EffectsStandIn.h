@@ -7,6 +7,8 @@
 // The world tick's calls (particle events, water, rain map, flamethrower) and
 // the map's foliage load and reset and rain-map clear do nothing but record
 // their names in GStandInCalls (the foliage keeps the map name it loaded).
+// The water renderer (GWaterRenderer) answers the physics water: enabled
+// flag, a flat water level, the water volumes' particle areas.
 // The decal manager deletes (records) and draws (nothing) an entity's decals,
 // records clones, and keeps the skinned decals scheduled with their spawn
 // jobs (whose work, the decal's triangles, comes with the effects), so the
@@ -14,7 +16,7 @@
 // The visual effects replace this file.
 //
 // Threads: the world tick makes its calls on the main thread; the decal
-// manager's store belongs to the main thread.
+// manager's store and the water renderer belong to the main thread.
 
 #include "core/base/BitSet.h"
 #include "core/base/DynArray.h"
@@ -25,7 +27,9 @@
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/SkinnedMeshRes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +37,7 @@
 
 class CEntity;
 class CFragmentListMT;
+class CPhysicsWaterPhantom;
 
 // A lens flare's texture by name with one reference; none for no name.
 inline CTextureRes* LensFlareTextureOf(const String& name)
@@ -302,13 +307,69 @@ public:
     static inline uint16_t s_nextId = 0;
 };
 
+// The water renderer. Its frame calls record their names; what the physics
+// water asks of it works: the enabled flag (off: nothing draws water yet),
+// the water level (a flat sea at m_level with the normal up until the waves
+// come) and the water particle areas, a sorted array keyed by the owner.
 class CWaterRenderer
 {
 public:
+    struct SParticleArea
+    {
+        const CPhysicsWaterPhantom* m_owner;
+        Vec3 m_min;
+        Vec3 m_max;
+    };
+
     static void Update() { GStandInCalls.Record("CWaterRenderer::Update"); }
     static void GatherRenderList() { GStandInCalls.Record("CWaterRenderer::GatherRenderList"); }
     static void Shutdown() {}
+
+    bool IsEnabled() const { return m_enabled; }
+    // point's Z becomes the water height at its X and Y; normal the unit
+    // wave normal there.
+    void GetWaterLevelParams(Vec3& point, Vec3& normal) const
+    {
+        point.z = m_level;
+        normal = Vec3(0.0f, 0.0f, 1.0f);
+    }
+
+    // An owner filed again gets the new box.
+    void RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max)
+    {
+        const uint32_t at = AreaIndex(owner);
+        if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
+            m_particleAreas[at] = {owner, min, max};
+        else
+            m_particleAreas.InsertAt(at, SParticleArea{owner, min, max});
+    }
+    // An owner not filed is left alone.
+    void UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner)
+    {
+        const uint32_t at = AreaIndex(owner);
+        if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
+            m_particleAreas.RemoveAt(at);
+    }
+    const TDynArray<SParticleArea>& GetParticleAreas() const { return m_particleAreas; }
+
+    bool m_enabled = false;
+    float m_level = 0.0f;
+
+private:
+    // Where the owner is or would go.
+    uint32_t AreaIndex(const CPhysicsWaterPhantom* owner) const
+    {
+        const SParticleArea* at =
+            std::lower_bound(m_particleAreas.begin(), m_particleAreas.end(), owner,
+                             [](const SParticleArea& area, const CPhysicsWaterPhantom* key)
+                             { return std::less<const CPhysicsWaterPhantom*>()(area.m_owner, key); });
+        return uint32_t(at - m_particleAreas.begin());
+    }
+
+    TDynArray<SParticleArea> m_particleAreas; // ascending owners
 };
+
+inline CWaterRenderer GWaterRenderer;
 
 class CEntityParticleEmitter
 {

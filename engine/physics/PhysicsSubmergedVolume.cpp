@@ -1,7 +1,8 @@
-// The water volume's clipping of body shapes by the water plane: each shape
-// becomes a closed triangle surface around the body's centre of mass, and
-// the part below the plane is summed as signed tetrahedra over a reference
-// point on the plane, so the flat cap of the cut adds nothing.
+// The water volume's measures of body shapes: the volume estimate, and the
+// clipping by the water plane, where each shape becomes a closed triangle
+// surface around the body's centre of mass and the part below the plane is
+// summed as signed tetrahedra over a reference point on the plane, so the
+// flat cap of the cut adds nothing.
 
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsWaterPhantom.h"
@@ -35,7 +36,50 @@ hkVector4f LocalHalfSize(const hkpShape* shape)
     half(3) = 0.0f;
     return half;
 }
+
+// 4/3 pi.
+constexpr float SphereFactor = 4.1887903f;
+
+// The volume of the shape's own box.
+float LocalBoxVolume(const hkpShape* shape)
+{
+    const hkVector4f half = LocalHalfSize(shape);
+    return 8.0f * half(0) * half(1) * half(2);
+}
 } // namespace
+
+float CPhysicsWaterPhantom::ComputeVolume(const hkpShape* shape)
+{
+    if (!shape)
+        return 0.0f;
+    switch (shape->getType())
+    {
+        case hkcdShapeType::SPHERE:
+        {
+            const float r = static_cast<const hkpSphereShape*>(shape)->getRadius();
+            return SphereFactor * r * r * r;
+        }
+        case hkcdShapeType::CYLINDER: return LocalBoxVolume(shape) * CylinderFactor;
+        case hkcdShapeType::BOX:
+        {
+            const hkVector4f& half = static_cast<const hkpBoxShape*>(shape)->getHalfExtents();
+            return 8.0f * half(0) * half(1) * half(2);
+        }
+        case hkcdShapeType::CAPSULE: return LocalBoxVolume(shape) * CapsuleFactor;
+        case hkcdShapeType::CONVEX_VERTICES: return LocalBoxVolume(shape);
+        case hkcdShapeType::LIST:
+        {
+            const hkpListShape* list = static_cast<const hkpListShape*>(shape);
+            float volume = 0.0f;
+            for (hkpShapeKey key = list->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = list->getNextKey(key))
+                volume += ComputeVolume(list->getChildShape(key));
+            return volume;
+        }
+        case hkcdShapeType::TRANSFORM:
+            return ComputeVolume(static_cast<const hkpTransformShape*>(shape)->getChildShape());
+        default: return 0.0f;
+    }
+}
 
 float CPhysicsWaterPhantom::ClippedTetrahedronVolume(Vec3& centreAccumulator, const Vec3& R, Vec3 P1, Vec3 P2, Vec3 P3,
                                                      float d1, float d2, float d3)

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWater.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldHost.h"
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitPhantoms.h"
 #include "platform/havok/KitShapes.h"
@@ -13,32 +14,11 @@
 
 namespace
 {
-// 4/3 pi.
-constexpr float SphereFactor = 4.1887903f;
-
-// 8 x the product of the half sizes of the shape's own box.
-float LocalBoxVolume(const hkpShape* shape)
-{
-    hkAabb box;
-    shape->getAabb(hkTransformf::getIdentity(), 0.0f, box);
-    const float hx = (box.m_max(0) - box.m_min(0)) * 0.5f;
-    const float hy = (box.m_max(1) - box.m_min(1)) * 0.5f;
-    const float hz = (box.m_max(2) - box.m_min(2)) * 0.5f;
-    return 8.0f * hx * hy * hz;
-}
-
 // Layer 19 (the phantom layer), system group 0.
 constexpr hkUint32 WaterFilterInfo = 19;
 constexpr float MinNormalLength = 1e-7f;
 
 hkVector4f WaterKitVector(const Vec3& v) { return hkVector4f(v.x, v.y, v.z); }
-
-hkTransformf KitTransform(const Quaternion& rotation, const Vec3& position)
-{
-    hkQuaternionf kitRotation;
-    QuaternionToHavokQuaternion(rotation, kitRotation);
-    return hkTransformf(kitRotation, WaterKitVector(position));
-}
 
 Vec3 Rotated(const Quaternion& rotation, const Vec3& v)
 {
@@ -47,6 +27,15 @@ Vec3 Rotated(const Quaternion& rotation, const Vec3& v)
     hkVector4f out;
     out.setRotatedDir(kitRotation, WaterKitVector(v));
     return HavokVectorToVec3(out);
+}
+
+// The plane through the point with the normal, divided by the normal's
+// length when it has one.
+Vec4 PlaneThrough(const Vec3& n, const Vec3& point)
+{
+    const Vec4 plane(n.x, n.y, n.z, -Dot(n, point));
+    const float length = n.Length();
+    return length > MinNormalLength ? plane / length : plane;
 }
 
 hkUint32 TagOf(const hkpRigidBody* body)
@@ -133,8 +122,9 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
     m_flow = Rotated(info.m_rotation, info.m_flow);
     ComputeSurfacePlane(info.m_rotation, info.m_position, info.m_halfExtents.z);
 
+    const hkTransformf transform = RotationPositionToHavokTransform(info.m_rotation, info.m_position);
     m_box = new hkpBoxShape(WaterKitVector(info.m_halfExtents), 0.0f);
-    m_phantom = new hkpCachingShapePhantom(m_box, KitTransform(info.m_rotation, info.m_position), WaterFilterInfo);
+    m_phantom = new hkpCachingShapePhantom(m_box, transform, WaterFilterInfo);
     m_box->removeReference();
     m_phantom->addPhantomOverlapListener(&OverlapListener());
     m_phantom->setUserData(reinterpret_cast<hkUlong>(static_cast<IPhantom*>(this)));
@@ -143,10 +133,20 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
         GPhysicsWorld->m_world->addPhantom(m_phantom);
         m_phantom->removeReference();
     }
+
+    if (m_flags & FLAG_SURFACE_EFFECTS)
+    {
+        // The extent of the turned box's corners.
+        hkAabb box;
+        m_box->getAabb(transform, 0.0f, box);
+        GetPhysicsWorldHost()->RegisterWaterPhantom(this, HavokVectorToVec3(box.m_min), HavokVectorToVec3(box.m_max));
+    }
 }
 
 CPhysicsWaterPhantom::~CPhysicsWaterPhantom()
 {
+    if (m_flags & FLAG_SURFACE_EFFECTS)
+        GetPhysicsWorldHost()->UnregisterWaterPhantom(this);
     if (m_phantom->getWorld())
         m_phantom->getWorld()->removePhantom(m_phantom);
     else
@@ -156,16 +156,17 @@ CPhysicsWaterPhantom::~CPhysicsWaterPhantom()
 void CPhysicsWaterPhantom::ComputeSurfacePlane(const Quaternion& rotation, const Vec3& position, float halfExtentZ)
 {
     const Vec3 n = Rotated(rotation, Vec3(0.0f, 0.0f, 1.0f));
-    const float d = -Dot(n, position + n * halfExtentZ);
-    m_surfacePlane = Vec4(n.x, n.y, n.z, d);
-    const float length = n.Length();
-    if (length > MinNormalLength)
-        m_surfacePlane = m_surfacePlane / length;
+    m_surfacePlane = PlaneThrough(n, position + n * halfExtentZ);
+}
+
+void CPhysicsWaterPhantom::SetHalfExtents(const Vec3& halfExtents)
+{
+    m_box->setHalfExtents(WaterKitVector(halfExtents));
 }
 
 void CPhysicsWaterPhantom::SetTransform(const Quaternion& rotation, const Vec3& position)
 {
-    const hkTransformf transform = KitTransform(rotation, position);
+    const hkTransformf transform = RotationPositionToHavokTransform(rotation, position);
     if (transform.isApproximatelyEqual(m_phantom->getTransform(), 0.001f))
         return;
     m_phantom->setTransform(transform);
@@ -244,11 +245,22 @@ void CPhysicsWaterPhantom::PushBody(hkpRigidBody* body)
         return;
     const float lever = RealProperty(body, CPhysicsWater::PROPERTY_SIZE_LEVER);
 
+    // The waves' plane at the body, where the renderer moves the surface.
+    Vec4 plane = m_surfacePlane;
+    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    if ((m_flags & FLAG_SURFACE_EFFECTS) && host->IsWaterRendererEnabled())
+    {
+        Vec3 point = HavokVectorToVec3(body->getCenterOfMassInWorld());
+        Vec3 normal;
+        host->GetWaterLevelParams(point, normal);
+        plane = PlaneThrough(normal, point);
+    }
+
     Matrix transform;
     HavokTransformToMatrix(&transform, body->getTransform());
     Vec3 centre;
     const float submerged =
-        ComputeClippedVolume(centre, transform, body->getCenterOfMassLocal(), body->getShape(), m_surfacePlane);
+        ComputeClippedVolume(centre, transform, body->getCenterOfMassLocal(), body->getShape(), plane);
 
     const float mass = body->getMass();
     float density = m_density;
@@ -270,37 +282,4 @@ void CPhysicsWaterPhantom::PushBody(hkpRigidBody* body)
     const Vec3 torque = Cross(r, force) - angular * (lever * m_angularDrag * displacedMass);
     body->activate();
     body->getMotion()->applyTorque(dt, WaterKitVector(torque));
-}
-
-float CPhysicsWaterPhantom::ComputeVolume(const hkpShape* shape)
-{
-    if (!shape)
-        return 0.0f;
-    switch (shape->getType())
-    {
-        case hkcdShapeType::SPHERE:
-        {
-            const float r = static_cast<const hkpSphereShape*>(shape)->getRadius();
-            return SphereFactor * r * r * r;
-        }
-        case hkcdShapeType::CYLINDER: return LocalBoxVolume(shape) * CylinderFactor;
-        case hkcdShapeType::BOX:
-        {
-            const hkVector4f& half = static_cast<const hkpBoxShape*>(shape)->getHalfExtents();
-            return 8.0f * half(0) * half(1) * half(2);
-        }
-        case hkcdShapeType::CAPSULE: return LocalBoxVolume(shape) * CapsuleFactor;
-        case hkcdShapeType::CONVEX_VERTICES: return LocalBoxVolume(shape);
-        case hkcdShapeType::LIST:
-        {
-            const hkpListShape* list = static_cast<const hkpListShape*>(shape);
-            float volume = 0.0f;
-            for (hkpShapeKey key = list->getFirstKey(); key != HK_INVALID_SHAPE_KEY; key = list->getNextKey(key))
-                volume += ComputeVolume(list->getChildShape(key));
-            return volume;
-        }
-        case hkcdShapeType::TRANSFORM:
-            return ComputeVolume(static_cast<const hkpTransformShape*>(shape)->getChildShape());
-        default: return 0.0f;
-    }
 }

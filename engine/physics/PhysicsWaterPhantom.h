@@ -21,6 +21,11 @@
 // of 1e-4 or less is 0 with the centre at the origin; callers divide by the
 // estimate only when it is positive.
 //
+// With surface effects the volume files its world box in the water
+// renderer's particle areas (through the physics world host) while it lives,
+// and, while the renderer is enabled, floats the bodies on the renderer's
+// waves at their centres of mass instead of its flat surface.
+//
 // Ownership: the kit world holds the phantom, the phantom its box shape;
 // destroying the volume takes the phantom out of the world and removes its
 // water-renderer registration.
@@ -90,6 +95,10 @@ public:
     void SetDensity(float density) { m_density = density; }
     // World space, stored as given; the flags stay as they were.
     void SetFlow(const Vec3& flow) { m_flow = flow; }
+    // Resizes the water box; the surface plane and the water-renderer
+    // registration stay as they were. Bodies that the new box takes in are
+    // found after the next step.
+    void SetHalfExtents(const Vec3& halfExtents);
 
     // Tags, splashes and buoyancy for this step (see the top of this file).
     void Update(CPhysicsWater* water);

@@ -1,14 +1,15 @@
 #pragma once
 // IPhysicsWorldHost: what the physics layer needs of the world above it
-// (entities, their agents and ids, the game time, the debug collision mode
-// and agent script events), installed by the world. The physics layer cannot
-// reach the world, the shell or the script host itself; they plug in here.
+// (entities, their agents and ids, the game time, the debug collision mode,
+// agent script events and the water renderer's services), installed by the
+// world. The physics layer cannot reach the world, the shell, the script host
+// or the effects itself; they plug in here.
 //
 // Failure: GetPhysicsWorldHost never answers null: without an installed host a
 // do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
 // no debug collision object, time multiplier 1, game delta 0, bullet time
-// 1, no static mesh materials, frame number 0) and drops every event and
-// debug drawing.
+// 1, no static mesh materials, frame number 0, no water renderer) and drops
+// every event, debug drawing and water area.
 // Threads: the host is installed and removed on the main thread; its
 // operations are called on the main thread, or, for GetAgentId, GetEntityId,
 // GetMoveAgentIds and GetGameTime, from kit callbacks on the stepping thread,
@@ -24,6 +25,7 @@
 class CDebugPhysicsCollisions;
 class CEntity;
 class CMoveAgent;
+class CPhysicsWaterPhantom;
 
 class IPhysicsWorldHost
 {
@@ -105,6 +107,25 @@ public:
         (void)agentId;
         return false;
     }
+
+    // The water renderer, for the volumes with surface effects: whether it is
+    // enabled (its waves then move the water surface); a host without one
+    // answers false.
+    virtual bool IsWaterRendererEnabled() const { return false; }
+    // Replaces point's Z by the water height at its X and Y and gives the
+    // unit wave normal; a host without waves leaves the point and answers up.
+    virtual void GetWaterLevelParams(Vec3& point, Vec3& normal) const
+    {
+        (void)point;
+        normal = Vec3(0.0f, 0.0f, 1.0f);
+    }
+    // Files a volume's world box in the renderer's water particle areas (a
+    // volume filed again gets the new box), and takes it out.
+    virtual void RegisterWaterPhantom(const CPhysicsWaterPhantom* volume, const Vec3& min, const Vec3& max)
+    {
+        (void)volume, (void)min, (void)max;
+    }
+    virtual void UnregisterWaterPhantom(const CPhysicsWaterPhantom* volume) { (void)volume; }
 };
 
 // The host in place while none is installed: no entities, no agents, game

@@ -1,6 +1,7 @@
 #include "engine/shell/ShellPhysicsWorldHost.h"
 
 #include "core/log/Log.h"
+#include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsWorldHost.h"
@@ -119,6 +120,19 @@ public:
             return false;
         CScriptCallObject root(GetScriptHostRootTable());
         return root.CallMethod("IsRagdollAttachment").Argument(agentId).ReturnValue().GetBool();
+    }
+    bool IsWaterRendererEnabled() const override { return GWaterRenderer.IsEnabled(); }
+    void GetWaterLevelParams(Vec3& point, Vec3& normal) const override
+    {
+        GWaterRenderer.GetWaterLevelParams(point, normal);
+    }
+    void RegisterWaterPhantom(const CPhysicsWaterPhantom* volume, const Vec3& min, const Vec3& max) override
+    {
+        GWaterRenderer.RegisterWaterPhantom(volume, min, max);
+    }
+    void UnregisterWaterPhantom(const CPhysicsWaterPhantom* volume) override
+    {
+        GWaterRenderer.UnregisterWaterPhantom(volume);
     }
 };
 } // namespace

@@ -4,7 +4,8 @@
 // transform manager, agent and entity ids, the leaving warning, the root
 // script calls OnObjectLeavesPlayspace and AgentEvent, and the system
 // object's game time, game delta, time multiplier, bullet time and debug
-// collision mode. CSystem::Init installs it before the world exists.
+// collision mode, and the water renderer (GWaterRenderer) for the water
+// volumes. CSystem::Init installs it before the world exists.
 //
 // Thread-safety: as the interface.
 

@@ -273,6 +273,15 @@ btCollisionShape* hkpBoxShape::createBulletChild(btTransform&) const
     return kitShapesBox(m_halfExtents, getRadius());
 }
 
+void hkpBoxShape::setHalfExtents(const hkVector4f& halfExtents)
+{
+    m_halfExtents = halfExtents;
+    // Bullet keeps the box inside its margin: the size without it.
+    btBoxShape* box = static_cast<btBoxShape*>(hkKitBulletShape(this));
+    const btScalar margin = box->getMargin();
+    box->setImplicitShapeDimensions(hkKitToBullet(halfExtents) - btVector3(margin, margin, margin));
+}
+
 hkpCapsuleShape::hkpCapsuleShape(const hkVector4f& vertexA, const hkVector4f& vertexB, hkReal radius)
     : hkpConvexShape(hkcdShapeType::CAPSULE, radius)
     , m_vertexA(vertexA)

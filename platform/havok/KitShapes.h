@@ -19,7 +19,8 @@
 //
 // Failure: out-of-range keys give null shapes and filter word 0; shapes are
 // immutable once a body uses them, except the list's filter words and enable
-// bits, which may change at any time between steps.
+// bits, which may change at any time between steps, and a box's half
+// extents (setHalfExtents), which change between steps.
 // Threads: shapes are built on one thread; once built they are read from
 // any thread, and changed only between steps on the stepping thread.
 
@@ -163,6 +164,11 @@ class hkpBoxShape final : public hkpConvexShape
 public:
     explicit hkpBoxShape(const hkVector4f& halfExtents, hkReal radius = hkConvexShapeDefaultRadius);
     const hkVector4f& getHalfExtents() const { return m_halfExtents; }
+    // Resizes the box and its Bullet shape in place, the radius kept. The
+    // bodies and phantoms that use it see the new size at once in queries
+    // and in the broadphase from their next move or step; a list built over
+    // the box keeps the copy it made of it.
+    void setHalfExtents(const hkVector4f& halfExtents);
     btCollisionShape* createBulletChild(btTransform& placement) const override;
 
 private:

@@ -2,7 +2,9 @@
 // the broadphase cube reaches the scripts' OnObjectLeavesPlayspace with the
 // entity's agent and id, and the leaving line names the entity's kind; the
 // owners of moving bodies re-evaluate their tick lists; a loaded static mesh
-// answers its chunks' material names.
+// answers its chunks' material names; water volumes with surface effects
+// file their boxes with the water renderer and read its water level.
+#include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -16,7 +18,10 @@
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/TestWorld.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -218,5 +223,53 @@ TEST(ShellPhysicsWorldHost, AnAgentAnswersItsIdAndTheIdOfTheEntityItControls)
         EXPECT_EQ(entityId, c.entityId) << c.what;
     }
     EXPECT_GT(entity->GetId(), 0);
+}
+
+TEST(ShellPhysicsWorldHost, WaterVolumesWithSurfaceEffectsUseTheWaterRenderer)
+{
+    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    {
+        CTestWorld world;
+        CPhysicsWater& water = world->m_physicsWorld.m_water;
+        CPhysicsWaterPhantomInfo info;
+        info.m_halfExtents = Vec3(1, 2, 3);
+        info.m_surfaceEffects = true;
+        std::vector<std::pair<const CPhysicsWaterPhantom*, float>> filed; // with its centre's X
+        for (float x : {10.0f, -10.0f})
+        {
+            info.m_position = Vec3(x, 0, 0);
+            filed.push_back({water.CreateWater(info), x});
+        }
+        info.m_surfaceEffects = false;
+        water.CreateWater(info);
+
+        // Sorted by owner, each with its box.
+        std::sort(filed.begin(), filed.end());
+        const TDynArray<CWaterRenderer::SParticleArea>& areas = GWaterRenderer.GetParticleAreas();
+        ASSERT_EQ(areas.Count(), 2u);
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(areas[i].m_owner, filed[i].first);
+            EXPECT_EQ(areas[i].m_min, Vec3(filed[i].second - 1.0f, -2, -3));
+            EXPECT_EQ(areas[i].m_max, Vec3(filed[i].second + 1.0f, 2, 3));
+        }
+        water.DestroyWater(filed[0].first->GetId());
+        ASSERT_EQ(areas.Count(), 1u);
+        EXPECT_EQ(areas[0].m_owner, filed[1].first);
+        water.Reset();
+        EXPECT_EQ(areas.Count(), 0u);
+    }
+
+    // The renderer's flag and water level.
+    GWaterRenderer.m_enabled = true;
+    GWaterRenderer.m_level = 0.25f;
+    EXPECT_TRUE(ShellPhysicsWorldHost().IsWaterRendererEnabled());
+    Vec3 point(1, 2, 3), normal;
+    ShellPhysicsWorldHost().GetWaterLevelParams(point, normal);
+    EXPECT_EQ(point, Vec3(1, 2, 0.25f));
+    EXPECT_EQ(normal, Vec3(0, 0, 1));
+    GWaterRenderer = CWaterRenderer();
+    EXPECT_FALSE(ShellPhysicsWorldHost().IsWaterRendererEnabled());
+    SetPhysicsWorldHost(nullptr);
 }
 } // namespace

@@ -246,6 +246,37 @@ TEST_F(KitPhantoms, ShapePhantomQueriesCoverItsOverlapsOnly)
     only3->removeReference();
 }
 
+TEST_F(KitPhantoms, AResizedBoxPhantomCoversItsNewSizeFromTheNextStep)
+{
+    // A rounded box (its radius inside the half extents) and a body 2 above
+    // its centre, outside until the box grows, outside again once it shrinks.
+    hkpBoxShape* box = new hkpBoxShape(hkVector4f(1, 1, 1), 0.05f);
+    hkpCachingShapePhantom* phantom =
+        new hkpCachingShapePhantom(box, At(0, 0, 0), hkpGroupFilter::calcFilterInfo(kPhantomLayer));
+    m_world->addPhantom(phantom);
+    phantom->removeReference();
+    hkpRigidBody* above = AddBox(hkVector4f(0, 0, 2), hkpMotion::MOTION_FIXED, 2);
+    const auto penetrating = [&]
+    {
+        SKitScene::Step(m_world, 1);
+        hkpAllCdBodyPairCollector pairs;
+        phantom->getPenetrations(*m_world->getCollisionInput(), pairs);
+        return pairs.getNumHits() == 1 && pairs.getHits()[0].m_rootCollidableB == above->getCollidable();
+    };
+    EXPECT_FALSE(penetrating());
+
+    box->setHalfExtents(hkVector4f(1, 1, 2));
+    EXPECT_TRUE(box->getHalfExtents().equals3(hkVector4f(1, 1, 2), 0.0f));
+    hkAabb aabb;
+    box->getAabb(hkTransformf::getIdentity(), 0.0f, aabb);
+    EXPECT_TRUE(aabb.m_max.equals3(hkVector4f(1, 1, 2), 1e-5f)) << "the radius stays inside";
+    EXPECT_TRUE(penetrating());
+
+    box->setHalfExtents(hkVector4f(1, 1, 0.5f));
+    EXPECT_FALSE(penetrating());
+    box->removeReference();
+}
+
 TEST_F(KitPhantoms, AabbPhantomCastsRaysAtItsOverlapsOnly)
 {
     // Two boxes on the ray's line; the phantom's box holds only the far one.
