@@ -1,8 +1,8 @@
 // The submerged volume of body shapes below a water plane, and its centre,
 // against a reference the test computes on its own: each primitive (a box,
 // or the subdivided octahedron of a sphere, built here from its points) as
-// the convex hull of its corners, integrated over a fine grid of cells
-// below the plane.
+// the convex hull of its corners, integrated column by column below the
+// plane.
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsWaterPhantom.h"
 
@@ -96,36 +96,58 @@ std::vector<Vec3> SpherePoints(const Vec3& centre, float r)
     return points;
 }
 
-// The hull's part below the world plane, the hull given in the frame t.
+// The hull's part below the world plane, the hull given in the frame t. The
+// plane taken into the hull's frame is one more half-space of the part, and
+// along each column of a grid over the hull's x-y extent the part is one
+// exact interval of z.
 SResult Integrate(const SHull& hull, const hkTransformf& t, const Vec4& plane)
 {
-    constexpr int N = 90;
+    constexpr int N = 80;
+    hkVector4f normal;
+    normal.setRotatedInverseDir(t.getRotation(), hkVector4f(plane.x, plane.y, plane.z));
+    const hkVector4f& o = t.getTranslation();
+    std::vector<Vec4> planes = hull.planes;
+    planes.push_back(Vec4(normal(0), normal(1), normal(2), plane.x * o(0) + plane.y * o(1) + plane.z * o(2) + plane.w));
+
     const Vec3 size = hull.max - hull.min;
-    const float cell = size.x * size.y * size.z / float(N * N * N);
-    SResult r;
-    Vec3 sum{};
-    int count = 0;
+    const double area = double(size.x) * size.y / (N * N);
+    double volume = 0.0, sx = 0.0, sy = 0.0, sz = 0.0;
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j)
-            for (int k = 0; k < N; ++k)
+        {
+            const float x = hull.min.x + size.x * (i + 0.5f) / N;
+            const float y = hull.min.y + size.y * (j + 0.5f) / N;
+            float lo = hull.min.z, hi = hull.max.z;
+            for (const Vec4& h : planes) // inside: h.z * z + c <= 0
             {
-                const Vec3 p =
-                    hull.min + Vec3(size.x * (i + 0.5f) / N, size.y * (j + 0.5f) / N, size.z * (k + 0.5f) / N);
-                bool inside = true;
-                for (const Vec4& h : hull.planes)
-                    inside = inside && h.x * p.x + h.y * p.y + h.z * p.z + h.w <= 0.0f;
-                if (!inside)
+                const float c = h.x * x + h.y * y + h.w;
+                if (std::fabs(h.z) < 1e-7f)
+                {
+                    if (c > 0.0f)
+                        hi = lo;
                     continue;
-                hkVector4f w;
-                w.setTransformedPos(t, hkVector4f(p.x, p.y, p.z));
-                if (plane.x * w(0) + plane.y * w(1) + plane.z * w(2) + plane.w >= 0.0f)
-                    continue;
-                sum += Vec3(w(0), w(1), w(2));
-                ++count;
+                }
+                if (h.z > 0.0f)
+                    hi = std::min(hi, -c / h.z);
+                else
+                    lo = std::max(lo, -c / h.z);
             }
-    r.volume = count * cell;
-    if (count)
-        r.centre = sum / float(count);
+            if (hi <= lo)
+                continue;
+            const double part = area * (hi - lo);
+            volume += part;
+            sx += part * x;
+            sy += part * y;
+            sz += part * 0.5 * (lo + hi);
+        }
+    SResult r;
+    r.volume = float(volume);
+    if (volume > 0.0)
+    {
+        hkVector4f w;
+        w.setTransformedPos(t, hkVector4f(float(sx / volume), float(sy / volume), float(sz / volume)));
+        r.centre = Vec3(w(0), w(1), w(2));
+    }
     return r;
 }
 
