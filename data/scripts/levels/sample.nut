@@ -177,3 +177,10 @@
     }
 };
 ::q_Level <- ::q_SampleLevel;
+
+// The engine hands agent events to the root table's AgentEvent(agent, event,
+// arguments...): the pool's agent gets "ObjectEnteredPhantom" when the crate
+// falls in. The level acts on none of them; without a handler of the game's
+// own, it takes them quietly.
+if (!("AgentEvent" in ::getroottable()))
+    ::AgentEvent <- function(agent, event, ...) {};
