@@ -5,6 +5,7 @@
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/shell/System.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
@@ -47,6 +48,7 @@ public:
     {
         TriggerZoneScript::RegisterClasses();
         PhysicsSystemControllerScript::RegisterClass();
+        PhysicsWaterScript::RegisterClass();
     }
     void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
 

@@ -593,7 +593,11 @@ public:
         : m_a(a)
         , m_tolerance(tolerance)
     {
-        m_closestDistanceThreshold = tolerance;
+        // Bullet runs the closest-point algorithms only for a positive
+        // threshold; at 0 a compound's convex children get the contact
+        // algorithms, which give nothing against a phantom. Points farther
+        // than the tolerance are dropped below.
+        m_closestDistanceThreshold = std::max(tolerance, MinThreshold);
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
@@ -627,6 +631,8 @@ public:
     const hkArray<KqLeafPoint>& points() const { return m_points; }
 
 private:
+    static constexpr hkReal MinThreshold = 1e-4f;
+
     const btCollisionObject* m_a;
     hkReal m_tolerance;
     hkArray<KqLeafPoint> m_points;

@@ -1,9 +1,11 @@
 // The sample map, levels/sample: its sections (one mesh file pair each under
 // data/levels/sample, written by meshwrite's level form), its states, and
 // what stands in it besides the sections: the camera, the sun, the lights,
-// the crates, the humanoid, the breakable physics systems and the player.
+// the crates, the humanoid, the breakable physics systems, a pool of water
+// with a crate floating in it and the player.
 // Z up, metres, degrees. Load() loads the geometry in its initial state,
-// places the systems and the player, whom the input client then controls.
+// places the systems, fills the pool and places the player, whom the input
+// client then controls.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -62,6 +64,15 @@
         { Name = "platform", Id = 104, Position = [4.5, -3, 0], Yaw = 0, Lift = { Speed = 0.5, Seconds = 2 } }
     ]
     m_systems = []
+    // A pool in the north-east corner, clear of the steps and the walls: a
+    // water box standing on the floor (its surface 1.2 m up), calm, into
+    // which a crate system drops from above and floats upright with a
+    // quarter of its volume under water (a relative density: the water is
+    // four times as dense as whatever floats in it). The splashes go to the
+    // pool's agent.
+    Pool = { Id = 105, Position = [7.5, 7, 0.6], HalfExtents = [1.5, 1.5, 0.6], Density = -0.25, LinearDrag = 12,
+             AngularDrag = 1, Crate = { Name = "crate", Id = 106, Position = [7.5, 7, 1.8], Yaw = 15 } }
+    m_pool = null
 
     // On the floor west of the low ceiling, in line with the ramp, facing
     // east (up the ramp): Yaw turns left from north.
@@ -73,6 +84,7 @@
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         PlaceSystems();
+        PlacePool();
         local player = ::CAgent.Create(Player.Id, 3); // the player creature
         ::CAgent.Add2World(player, Player.Position[0], Player.Position[1], Player.Position[2]);
         local half = Player.Yaw * PI / 360.0;
@@ -85,13 +97,34 @@
               + Player.Id + "\n");
     }
 
-    // Takes the systems out of the world; releasing a controller destroys it
-    // and its parts.
+    // Takes the systems out of the world and drains the pool; releasing a
+    // controller destroys it and its parts.
     function Unload()
     {
         foreach (controller in m_systems)
             controller.OnDetach();
         m_systems = [];
+        if (m_pool != null)
+            ::CPhysicsWater.DestroyPhantom(m_pool);
+        m_pool = null;
+    }
+
+    // Places the system (a member of Systems) by a controller of its own,
+    // attached to the world and kept in m_systems.
+    function PlaceSystem(system)
+    {
+        local controller = ::CPhysicsSystemController(system.Id);
+        local path = "data\\meshes\\systems\\" + system.Name;
+        local half = system.Yaw * PI / 360.0;
+        controller.InitializePhysicSystem(path, path,
+            { X = system.Position[0], Y = system.Position[1], Z = system.Position[2] },
+            { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) },
+            16, 32,   // the detailed and the simplified shapes' layers: level dynamic, its low resolution
+            1.0, 4,   // mass scale, quality: moving
+            0, "", false, true);
+        controller.OnAttach();
+        m_systems.append(controller);
+        return controller;
     }
 
     // Systems of an earlier load leave first.
@@ -101,17 +134,7 @@
         local placed = "";
         foreach (system in Systems)
         {
-            local controller = ::CPhysicsSystemController(system.Id);
-            local path = "data\\meshes\\systems\\" + system.Name;
-            local half = system.Yaw * PI / 360.0;
-            controller.InitializePhysicSystem(path, path,
-                { X = system.Position[0], Y = system.Position[1], Z = system.Position[2] },
-                { W = cos(half), X = 0.0, Y = 0.0, Z = sin(half) },
-                16, 32,   // the detailed and the simplified shapes' layers: level dynamic, its low resolution
-                1.0, 4,   // mass scale, quality: moving
-                0, "", false, true);
-            controller.OnAttach();
-            m_systems.append(controller);
+            local controller = PlaceSystem(system);
             placed += (placed == "" ? "" : ", ") + system.Name + " " + controller.GetEntitiesCount();
             if ("Lift" in system)
             {
@@ -120,6 +143,25 @@
             }
         }
         print("level systems (parts): " + placed + "\n");
+    }
+
+    // Fills the pool (a level loads it once, after its systems) and drops
+    // its crate in.
+    function PlacePool()
+    {
+        local p = Pool.Position, h = Pool.HalfExtents;
+        local volume = ::CPhysicsWater.CreatePhantom({ X = p[0], Y = p[1], Z = p[2] },
+            { W = 1.0, X = 0.0, Y = 0.0, Z = 0.0 }, { X = h[0], Y = h[1], Z = h[2] }, { X = 0.0, Y = 0.0, Z = 0.0 },
+            false, Pool.Density, Pool.LinearDrag, Pool.AngularDrag, Pool.Id);
+        if (volume.IsNull())
+        {
+            print("level pool: no water\n");
+            return;
+        }
+        m_pool = volume.GetId();
+        local crate = PlaceSystem(Pool.Crate);
+        print("level pool: water volume " + m_pool + ", surface at " + (p[2] + h[2]) + ", " + Pool.Crate.Name + " "
+              + crate.GetEntitiesCount() + " dropped in\n");
     }
 
     // Moves the pinned controller up at speed for seconds, then down as long,
@@ -135,3 +177,10 @@
     }
 };
 ::q_Level <- ::q_SampleLevel;
+
+// The engine hands agent events to the root table's AgentEvent(agent, event,
+// arguments...): the pool's agent gets "ObjectEnteredPhantom" when the crate
+// falls in. The level acts on none of them; without a handler of the game's
+// own, it takes them quietly.
+if (!("AgentEvent" in ::getroottable()))
+    ::AgentEvent <- function(agent, event, ...) {};

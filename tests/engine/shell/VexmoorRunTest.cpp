@@ -425,6 +425,9 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
         // The breakable systems stand in the level, each root a part.
         EXPECT_NE(log.find("level systems (parts): crate 1, wall 4, door 2, platform 1"), std::string::npos) << log;
+        // The pool holds water with its crate dropped in.
+        EXPECT_NE(log.find("level pool: water volume "), std::string::npos) << log;
+        EXPECT_NE(log.find(", surface at 1.2, crate 1 dropped in"), std::string::npos) << log;
         // Placed at (-9, -6, 0) facing east, up the ramp (x 2 to 6, rising
         // 1.5), towards the east wall's face at x = 10; g_player_speed 6.6.
         float start[4] = {}, standing[4] = {}, walked[4] = {}, stopped[4] = {};

@@ -6,6 +6,7 @@
 
 #include "platform/havok/KitPhantoms.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -275,6 +276,49 @@ TEST_F(KitPhantoms, AResizedBoxPhantomCoversItsNewSizeFromTheNextStep)
     box->setHalfExtents(hkVector4f(1, 1, 0.5f));
     EXPECT_FALSE(penetrating());
     box->removeReference();
+}
+
+// A body of a list shape (a breakable system's part): the penetrations name
+// the list's convex children inside the phantom, and skip disabled ones.
+TEST_F(KitPhantoms, ShapePhantomPenetrationsReachTheConvexChildrenOfALists)
+{
+    hkpCachingShapePhantom* phantom = AddBoxPhantom<hkpCachingShapePhantom>(hkVector4f(2, 2, 1), At(0, 0, 0));
+    hkpBoxShape* box = new hkpBoxShape(hkVector4f(0.25f, 0.25f, 0.25f));
+    hkpTransformShape* placed = new hkpTransformShape(box, At(1, 0, 0));
+    const hkpShape* children[3] = {box, placed, box};
+    hkpListShape* list = new hkpListShape(children, 3);
+    list->disableChild(2);
+    placed->removeReference();
+    box->removeReference();
+    const struct
+    {
+        hkReal z;
+        std::vector<hkpShapeKey> keys;
+    } cases[] = {
+        {0.0f, {0, 1}}, // inside
+        {1.0f, {0, 1}}, // across the top
+        {1.5f, {}},     // above
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.z);
+        hkpRigidBody* body =
+            SKitScene::Add(m_world, SKitScene::MakeBody(list, hkVector4f(0, 0, c.z), hkpMotion::MOTION_FIXED,
+                                                        hkpGroupFilter::calcFilterInfo(2)));
+        SKitScene::Step(m_world, 1);
+        hkpAllCdBodyPairCollector pairs;
+        phantom->getPenetrations(*m_world->getCollisionInput(), pairs);
+        std::vector<hkpShapeKey> keys;
+        for (const hkpRootCdBodyPair& pair : pairs.getHits())
+        {
+            EXPECT_EQ(pair.m_rootCollidableB, body->getCollidable());
+            keys.push_back(pair.m_shapeKeyB);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, c.keys);
+        m_world->removeEntity(body);
+    }
+    list->removeReference();
 }
 
 TEST_F(KitPhantoms, AabbPhantomCastsRaysAtItsOverlapsOnly)
