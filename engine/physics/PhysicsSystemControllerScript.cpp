@@ -113,14 +113,6 @@ bool Serialize(T* controller, CScriptObject table) { return controller->Serializ
 bool Deserialize(T* controller, CScriptObject table) { return controller->Deserialize(table); }
 void UpdateCollisionGroup(T* controller, int high, int low) { controller->UpdateCollisionGroup(high, low); }
 
-template <class TDef>
-void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
-{
-    sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
-    SquirrelVM::CreateFunction(function, name, typeMask);
-    sq_poptop(SquirrelVM::_VM);
-}
-
 // The free functions as members taking the instance first. Argument i is
 // read from stack slot i + 2 (function arguments are evaluated in no set
 // order, so no running index).
@@ -157,15 +149,15 @@ void RegisterClass()
 {
     SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsSystemController");
     // "*": the function checks its arguments itself.
-    AddRaw(definition, &Construct, "constructor", "*");
-    AddRaw(definition, &IsNull, "IsNull", nullptr);
-    AddRaw(definition, &InitializePhysicSystem, "InitializePhysicSystem", "*");
-    AddRaw(definition, &Dispatch<&OnAttach>, "OnAttach", nullptr);
-    AddRaw(definition, &Dispatch<&OnDetach>, "OnDetach", nullptr);
+    definition.RawFunc(&Construct, "constructor", "*");
+    definition.RawFunc(&IsNull, "IsNull", nullptr);
+    definition.RawFunc(&InitializePhysicSystem, "InitializePhysicSystem", "*");
+    definition.RawFunc(&Dispatch<&OnAttach>, "OnAttach", nullptr);
+    definition.RawFunc(&Dispatch<&OnDetach>, "OnDetach", nullptr);
     // The animated skeleton.
-    AddRaw(definition, &CreateSkeleton, "CreateSkeleton", "*");
-    AddRaw(definition, &Dispatch<&GetAttachmentPosition>, "GetAttachmentPosition", "s");
-    AddRaw(definition, &Dispatch<&GetAttachmentOrientation>, "GetAttachmentOrientation", "s");
+    definition.RawFunc(&CreateSkeleton, "CreateSkeleton", "*");
+    definition.RawFunc(&Dispatch<&GetAttachmentPosition>, "GetAttachmentPosition", "s");
+    definition.RawFunc(&Dispatch<&GetAttachmentOrientation>, "GetAttachmentOrientation", "s");
     definition.Func(&T::PlayAnimation, "PlayAnimation")
         .Func(&T::PlayCustomAnimationFile, "PlayCustomAnimationFile")
         .Func(&T::IsAnimationPlaying, "IsAnimationPlaying")
@@ -192,8 +184,8 @@ void RegisterClass()
         .Func(&T::SetVelocity, "SetVelocity");
 
     // Motion, limits and dissolves of all parts.
-    AddRaw(definition, &Dispatch<&GetVelocity>, "GetVelocity", nullptr);
-    AddRaw(definition, &Dispatch<&GetAngularVelocity>, "GetAngularVelocity", nullptr);
+    definition.RawFunc(&Dispatch<&GetVelocity>, "GetVelocity", nullptr);
+    definition.RawFunc(&Dispatch<&GetAngularVelocity>, "GetAngularVelocity", nullptr);
     definition.Func(&T::SetAngularVelocity, "SetAngularVelocity")
         .Func(&T::SetFriction, "SetFriction")
         .Func(&T::SetAngularDamping, "SetAngularDamping")
@@ -204,11 +196,11 @@ void RegisterClass()
         .Func(&T::DissolveSubMeshes, "DissolveSubMeshes")
         .Func(&T::ManualDissolve, "ManualDissolve");
     // Part and box queries, and the collision layers with their saved table.
-    AddRaw(definition, &Dispatch<&GetCenterOfBoundingBox>, "GetCenterOfBoundingBox", "a|o");
-    AddRaw(definition, &Dispatch<&BoundingBoxSelected>, "BoundingBoxSelected", "a|on");
-    AddRaw(definition, &Dispatch<&Serialize>, "Serialize", "t");
-    AddRaw(definition, &Dispatch<&Deserialize>, "Deserialize", "t");
-    AddRaw(definition, &Dispatch<&UpdateCollisionGroup>, "UpdateCollisionGroup", "nn");
+    definition.RawFunc(&Dispatch<&GetCenterOfBoundingBox>, "GetCenterOfBoundingBox", "a|o");
+    definition.RawFunc(&Dispatch<&BoundingBoxSelected>, "BoundingBoxSelected", "a|on");
+    definition.RawFunc(&Dispatch<&Serialize>, "Serialize", "t");
+    definition.RawFunc(&Dispatch<&Deserialize>, "Deserialize", "t");
+    definition.RawFunc(&Dispatch<&UpdateCollisionGroup>, "UpdateCollisionGroup", "nn");
     definition.Func(&T::GetEntityIndexByName, "GetEntityIndexByName")
         .Func(&T::GetEntityNameById4Squirrel, "GetEntityNameById")
         .Func(&T::GetEntityNameByIndex4Squirrel, "GetEntityNameByIndex")

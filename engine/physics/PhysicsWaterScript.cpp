@@ -8,6 +8,8 @@
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/host/SquirrelVM.h"
 
+namespace PhysicsWaterScript
+{
 namespace
 {
 using T = CPhysicsWaterPhantom;
@@ -131,28 +133,19 @@ SQInteger SetFlow(HSQUIRRELVM vm)
     return OnVolume<void>(vm, 1, [](T& volume) { volume.SetFlow(CScriptObject::CopyFromStack(2).GetVector()); });
 }
 
-template <class TDef>
-void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
-{
-    sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
-    SquirrelVM::CreateFunction(function, name, typeMask);
-    sq_poptop(SquirrelVM::_VM);
-}
 } // namespace
 
-namespace PhysicsWaterScript
-{
 void RegisterClass()
 {
     SqPlus::SQClassDefNoConstructor<T> definition("CPhysicsWater");
     // "*": the function reads its arguments itself.
-    AddRaw(definition, &CreatePhantom, "CreatePhantom", "*");
-    AddRaw(definition, &GetPhantom, "GetPhantom", "*");
+    definition.RawFunc(&CreatePhantom, "CreatePhantom", "*");
+    definition.RawFunc(&GetPhantom, "GetPhantom", "*");
     definition.StaticFunc(&DestroyPhantom, "DestroyPhantom").StaticFunc(&SetPhantomTransform, "SetTransform");
-    AddRaw(definition, &IsNull, "IsNull", nullptr);
-    AddRaw(definition, &SetEnabled, "SetEnabled", "b");
-    AddRaw(definition, &GetId, "GetId", nullptr);
-    AddRaw(definition, &SetDensity, "SetDensity", "n");
-    AddRaw(definition, &SetFlow, "SetFlow", ".");
+    definition.RawFunc(&IsNull, "IsNull", nullptr);
+    definition.RawFunc(&SetEnabled, "SetEnabled", "b");
+    definition.RawFunc(&GetId, "GetId", nullptr);
+    definition.RawFunc(&SetDensity, "SetDensity", "n");
+    definition.RawFunc(&SetFlow, "SetFlow", ".");
 }
 } // namespace PhysicsWaterScript

@@ -104,14 +104,6 @@ SQInteger IsNull(HSQUIRRELVM vm)
     return 1;
 }
 
-template <class TDef>
-void AddRaw(TDef& definition, SQNativeFunction function, const char* name, const char* typeMask)
-{
-    sq_pushobject(SquirrelVM::_VM, definition.m_class.GetObject());
-    SquirrelVM::CreateFunction(function, name, typeMask);
-    sq_poptop(SquirrelVM::_VM);
-}
-
 CAreaTrigger* CreateNewTriggerZone(int type, int scriptId)
 {
     return GAgentsManager.CreateNewTriggerZone(type, scriptId);
@@ -136,10 +128,10 @@ void RegisterClasses()
 {
     using T = CAreaTrigger;
     SqPlus::SQClassDefNoConstructor<T> zone("CTriggerZone");
-    AddRaw(zone, &IsNull<T>, "IsNull", nullptr);
-    AddRaw(zone, &ComputePointOfZone, "ComputePoint", "...");
-    AddRaw(zone, &CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
-    AddRaw(zone, &CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
+    zone.RawFunc(&IsNull<T>, "IsNull", nullptr);
+    zone.RawFunc(&ComputePointOfZone, "ComputePoint", "...");
+    zone.RawFunc(&CalculateNearestPointOfZone, "CalculateNearestPoint", "nn");
+    zone.RawFunc(&CalculateRandomPointOfZone, "CalculateRandomPoint", "n");
     zone.StaticFunc(&CreateNewTriggerZone, "CreateNew")
         .StaticFunc(&DestroyTriggerZone, "Destroy")
         .StaticFunc(&GetAreaTrigger, "GetById")
@@ -162,8 +154,8 @@ void RegisterClasses()
 
     using M = CMoveableTriggerZone;
     SqPlus::SQClassDefNoConstructor<M, T> moveable("CMoveableTriggerZone", "CTriggerZone");
-    AddRaw(moveable, &IsNull<M>, "IsNull", nullptr);
-    AddRaw(moveable, &ComputePointOfMoveable, "ComputePoint", ".");
+    moveable.RawFunc(&IsNull<M>, "IsNull", nullptr);
+    moveable.RawFunc(&ComputePointOfMoveable, "ComputePoint", ".");
     moveable.Func(&M::AsMoveable, "AsMoveable")
         .Func(&M::SetPosition, "SetPosition")
         .Func(&M::SetOrientation, "SetOrientation")

@@ -300,6 +300,15 @@ public:
         RegisterFunction(m_class, name, &DirectCallFunction<F>::Dispatch, &function, sizeof(function));
         return *this;
     }
+    // A native function that reads the stack itself; typeMask as for
+    // sq_setparamscheck ("*" or null: no check).
+    SQClassDefNoConstructor& RawFunc(SQNativeFunction function, const char* name, const char* typeMask)
+    {
+        sq_pushobject(SquirrelVM::_VM, m_class.GetObject());
+        SquirrelVM::CreateFunction(function, name, typeMask);
+        sq_poptop(SquirrelVM::_VM);
+        return *this;
+    }
     // A bool, int or float member at offset inside T.
     template <class TVar>
     SQClassDefNoConstructor& Var(size_t offset, const char* name, int access = VAR_ACCESS_READ_WRITE)
