@@ -138,11 +138,52 @@ void hkaAnimation::getExtractedMotionDeltaReferenceFrame(hkReal time, hkReal nex
                                                          hkReal cropEndAmount) const
 {
     deltaOut.setIdentity();
-    (void)time;
-    (void)nextTime;
-    (void)loops;
-    (void)cropStartAmount;
-    (void)cropEndAmount;
+    const hkReal start = std::fmax(0.0f, cropStartAmount);
+    const hkReal end = std::fmin(m_duration, m_duration - cropEndAmount);
+    if (!hasExtractedMotion() || !(end > start))
+        return;
+    const hkReal from = std::fmin(std::fmax(time, start), end);
+    const hkReal to = std::fmin(std::fmax(nextTime, start), end);
+    // The motion between a and b: frame(a)^-1 * frame(b). Going round the
+    // clip passes its end and comes back in at its start (backward: the
+    // other way), adding whole cycles in between.
+    const hkReal leaveAt = loops >= 0 ? end : start;
+    const hkReal enterAt = loops >= 0 ? start : end;
+    hkQsTransformf fromFrame, toFrame, inverse;
+    getExtractedMotionReferenceFrame(from, fromFrame);
+    if (loops == 0)
+    {
+        getExtractedMotionReferenceFrame(to, toFrame);
+        inverse.setInverse(fromFrame);
+        deltaOut.setMul(inverse, toFrame);
+        return;
+    }
+    hkQsTransformf leaveFrame, enterFrame, first, cycle, last;
+    getExtractedMotionReferenceFrame(leaveAt, leaveFrame);
+    getExtractedMotionReferenceFrame(enterAt, enterFrame);
+    getExtractedMotionReferenceFrame(to, toFrame);
+    inverse.setInverse(fromFrame);
+    first.setMul(inverse, leaveFrame);
+    inverse.setInverse(enterFrame);
+    cycle.setMul(inverse, leaveFrame);
+    last.setMul(inverse, toFrame);
+    // cycle^(|loops| - 1) by squaring: a huge loop count costs little.
+    hkInt64 whole = loops > 0 ? hkInt64(loops) - 1 : -hkInt64(loops) - 1;
+    hkQsTransformf cycles = hkQsTransformf::getIdentity();
+    hkQsTransformf power = cycle;
+    hkQsTransformf product;
+    for (; whole > 0; whole >>= 1)
+    {
+        if (whole & 1)
+        {
+            product.setMul(cycles, power);
+            cycles = product;
+        }
+        product.setMul(power, power);
+        power = product;
+    }
+    product.setMul(first, cycles);
+    deltaOut.setMul(product, last);
 }
 
 const hkClass& hkaAnimationBinding::staticClass()

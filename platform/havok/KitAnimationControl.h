@@ -142,4 +142,7 @@ protected:
     void advance(hkReal timestep, hkReal& localTimeInOut, int& loopsOut, hkUint32 overflows, hkUint32 underflows) const;
     // Cubic Bezier over four values at t.
     static hkReal evaluateCurve(const hkVector4f& curve, hkReal t);
+    // Calls call(listener) for every default listener.
+    template <class TCall>
+    void tellListeners(const TCall& call);
 };
