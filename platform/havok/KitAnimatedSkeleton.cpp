@@ -123,14 +123,26 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
         int frame = 0;
         hkReal delta = 0.0f;
         animation->getFrameAndDelta(control->getLocalTime(), frame, delta);
-        for (int track = 0; track < animation->m_numberOfTransformTracks; ++track)
+        // The keys are checked (isValid): read them straight.
+        const int tracks = animation->m_numberOfTransformTracks;
+        const hkQsTransformf* keys = animation->m_transforms.begin() + frame * tracks;
+        const bool between = delta > 0.0f && frame + 1 < animation->m_numFrames;
+        const hkInt16* boneMap = binding->m_transformTrackToBoneIndices.begin();
+        const bool mapped = !binding->m_transformTrackToBoneIndices.isEmpty();
+        const hkArray<hkUint8>& trackWeights = control->m_transformTrackWeights;
+        for (int track = 0; track < tracks; ++track)
         {
-            const int bone = binding->getBoneIndexFromTrack(track);
-            const hkReal trackWeight = weight * KitTrackWeight(control->m_transformTrackWeights, track);
+            const int bone = mapped ? boneMap[track] : track;
+            const hkReal trackWeight = weight * KitTrackWeight(trackWeights, track);
             if (bone < 0 || bone >= bones || !(trackWeight > 0.0f))
                 continue;
-            animation->sampleTransformTrack(frame, delta, track, sampled);
-            KitAddTransform(poseLocalSpaceOut[bone], sampled, trackWeight);
+            if (between)
+            {
+                hkaAnimation::interpolateKeys(keys[track], keys[track + tracks], delta, sampled);
+                KitAddTransform(poseLocalSpaceOut[bone], sampled, trackWeight);
+            }
+            else
+                KitAddTransform(poseLocalSpaceOut[bone], keys[track], trackWeight);
             m_boneWeights[bone] += trackWeight;
         }
         for (int track = 0; track < animation->m_numberOfFloatTracks && slots > 0; ++track)

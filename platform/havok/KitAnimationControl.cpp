@@ -154,31 +154,24 @@ void hkaDefaultAnimationControl::setEaseOutCurve(hkReal y0, hkReal y1, hkReal y2
     m_easeOutCurve.set(y0, y1, y2, y3);
 }
 
-hkReal hkaDefaultAnimationControl::easeIn(hkReal duration)
-{
-    // Reversing an ease under way starts where its mirror stands.
-    if (m_easeStatus == EASING_OUT)
-        m_easeT = 1.0f - m_easeT;
-    else if (m_easeStatus == EASED_OUT)
-        m_easeT = 0.0f;
-    if (!(duration > 0.0f))
-        m_easeT = 1.0f;
-    m_easeInvDuration = duration > 0.0f ? 1.0f / duration : 0.0f;
-    m_easeStatus = m_easeT < 1.0f ? EASING_IN : EASED_IN;
-    updateWeight();
-    return (1.0f - m_easeT) * std::fmax(duration, 0.0f);
-}
+hkReal hkaDefaultAnimationControl::easeIn(hkReal duration) { return startEase(duration, EASING_IN); }
 
-hkReal hkaDefaultAnimationControl::easeOut(hkReal duration)
+hkReal hkaDefaultAnimationControl::easeOut(hkReal duration) { return startEase(duration, EASING_OUT); }
+
+hkReal hkaDefaultAnimationControl::startEase(hkReal duration, EaseStatus easing)
 {
-    if (m_easeStatus == EASING_IN)
+    const EaseStatus eased = easing == EASING_IN ? EASED_IN : EASED_OUT;
+    const EaseStatus opposite = easing == EASING_IN ? EASING_OUT : EASING_IN;
+    // Reversing an ease under way starts where its mirror stands; an ease
+    // from the other end starts at its beginning.
+    if (m_easeStatus == opposite)
         m_easeT = 1.0f - m_easeT;
-    else if (m_easeStatus == EASED_IN)
+    else if (m_easeStatus != easing && m_easeStatus != eased)
         m_easeT = 0.0f;
     if (!(duration > 0.0f))
         m_easeT = 1.0f;
     m_easeInvDuration = duration > 0.0f ? 1.0f / duration : 0.0f;
-    m_easeStatus = m_easeT < 1.0f ? EASING_OUT : EASED_OUT;
+    m_easeStatus = m_easeT < 1.0f ? easing : eased;
     updateWeight();
     return (1.0f - m_easeT) * std::fmax(duration, 0.0f);
 }

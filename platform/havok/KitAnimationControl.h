@@ -137,6 +137,8 @@ public:
 protected:
     // The weight from the master weight and the ease.
     void updateWeight();
+    // easeIn (easing EASING_IN) and easeOut (EASING_OUT).
+    hkReal startEase(hkReal duration, EaseStatus easing);
     // The local time after a step and its wraps; with the cycle limit when
     // counting from the given overflow and underflow counts.
     void advance(hkReal timestep, hkReal& localTimeInOut, int& loopsOut, hkUint32 overflows, hkUint32 underflows) const;
