@@ -226,12 +226,7 @@ bool CAnimAnimationControl::UpdateEase(float dt, float& freeTime)
         else
             m_easeT = t;
     }
-    if (m_masterWeight < 1e-7f)
-        m_weight = 0.0f;
-    else if (m_easeStatus >= EASING_OUT || m_easeT != 1.0f)
-        m_weight = m_masterWeight * evaluateCurve(m_easeStatus < EASING_OUT ? m_easeInCurve : m_easeOutCurve, m_easeT);
-    else
-        m_weight = m_masterWeight;
+    updateWeight();
     return eased;
 }
 
