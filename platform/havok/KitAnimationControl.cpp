@@ -98,7 +98,11 @@ void hkaDefaultAnimationControl::update(hkReal stepDelta)
         m_overflowCount += hkUint32(loops);
     else if (loops < 0)
         m_underflowCount += hkUint32(-loops);
+    finishUpdate(stepDelta, loops);
+}
 
+void hkaDefaultAnimationControl::finishUpdate(hkReal stepDelta, int loops)
+{
     bool eased = false;
     hkReal freeTime = 0.0f;
     if (m_easeT < 1.0f)

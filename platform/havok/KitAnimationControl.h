@@ -137,6 +137,10 @@ public:
 protected:
     // The weight from the master weight and the ease.
     void updateWeight();
+    // The end of a step of stepDelta whose local time wrapped loops times
+    // (forward positive, backward negative): the ease, the weight, then the
+    // listeners, wraps first, then a finished ease. The kit's update ends so.
+    void finishUpdate(hkReal stepDelta, int loops);
     // easeIn (easing EASING_IN) and easeOut (EASING_OUT).
     hkReal startEase(hkReal duration, EaseStatus easing);
     // The local time after a step and its wraps; with the cycle limit when

@@ -37,7 +37,9 @@
 // material, texture or constraint indices out of range, a skeleton whose
 // parent does not come before its bone, shape trees deeper than 16, node
 // trees deeper than 64, vertex indices past their section's vertices,
-// non-finite vertex floats, values out of their range.
+// non-finite vertex floats, animation keys other than their frame and track
+// counts call for (tracks without frames, motion keys neither none nor one a
+// frame), values out of their range.
 // Nothing of a refused file is kept.
 //
 // Saving writes what it is given; what the loader would refuse loads back
