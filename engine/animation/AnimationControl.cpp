@@ -188,46 +188,8 @@ void CAnimAnimationControl::update(hkReal dt)
             SwitchToBinding(next, true);
     }
 
-    float freeTime = 0.0f;
-    const bool eased = UpdateEase(dt, freeTime);
-    for (int i = 0; loops != 0 && i < m_defaultListeners.getSize(); ++i)
-    {
-        if (loops > 0)
-            m_defaultListeners[i]->loopOverflowCallback(this, dt, hkUint32(loops));
-        else
-            m_defaultListeners[i]->loopUnderflowCallback(this, dt, hkUint32(-loops));
-    }
-    for (int i = 0; eased && i < m_defaultListeners.getSize(); ++i)
-    {
-        if (m_easeStatus > EASED_IN)
-            m_defaultListeners[i]->easedOutCallback(this, freeTime);
-        else
-            m_defaultListeners[i]->easedInCallback(this, freeTime);
-    }
+    finishUpdate(dt, loops);
     m_localTime += m_cropStartAmountLocalTime;
-}
-
-bool CAnimAnimationControl::UpdateEase(float dt, float& freeTime)
-{
-    bool eased = false;
-    if (m_easeT < 1.0f)
-    {
-        const float t = m_easeT + std::fabs(dt) * m_easeInvDuration;
-        if (t >= 1.0f)
-        {
-            freeTime = m_easeInvDuration > 0.0f ? (t - 1.0f) / m_easeInvDuration : 0.0f;
-            m_easeT = 1.0f;
-            if (m_easeStatus == EASING_IN)
-                m_easeStatus = EASED_IN;
-            else if (m_easeStatus == EASING_OUT)
-                m_easeStatus = EASED_OUT;
-            eased = true;
-        }
-        else
-            m_easeT = t;
-    }
-    updateWeight();
-    return eased;
 }
 
 void CAnimAnimationControl::SetProgress(float progress)

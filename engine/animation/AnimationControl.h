@@ -60,8 +60,6 @@ private:
     // end within the clip reached. b is the current clip's length.
     int WrapForward(float& localTime, float b, int& binding);
     int WrapBackward(float& localTime, int& binding);
-    // The ease and the weight after a step; true when an ease finished.
-    bool UpdateEase(float dt, float& freeTime);
 
     CHavokRes* m_resource = nullptr;
     int m_currentBinding = 0;
