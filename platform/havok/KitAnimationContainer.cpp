@@ -1,7 +1,25 @@
 #include "platform/havok/KitAnimationContainer.h"
 
+#include <cmath>
+
 namespace
 {
+// Normalised-linear interpolation of two rotations on a's hemisphere.
+void KitNlerp(const hkQuaternionf& a, const hkQuaternionf& b, hkReal t, hkQuaternionf& out)
+{
+    const hkReal sign = a.m_vec.dot4(b.m_vec) < 0.0f ? -1.0f : 1.0f;
+    for (int i = 0; i < 4; ++i)
+        out.m_vec(i) = a.m_vec(i) * (1.0f - t) + b.m_vec(i) * sign * t;
+    out.normalize();
+}
+
+void KitInterpolate(const hkQsTransformf& a, const hkQsTransformf& b, hkReal t, hkQsTransformf& out)
+{
+    out.m_translation.setInterpolate(a.m_translation, b.m_translation, t);
+    out.m_scale.setInterpolate(a.m_scale, b.m_scale, t);
+    KitNlerp(a.m_rotation, b.m_rotation, t, out.m_rotation);
+}
+
 template <class T>
 void KitContainerAdd(hkArray<T*>& items, T* item)
 {
@@ -24,6 +42,107 @@ const hkClass& hkaAnimation::staticClass()
 {
     static const hkClass animationClass("hkaAnimation");
     return animationClass;
+}
+
+bool hkaAnimation::isValid() const
+{
+    if (m_numFrames < 0 || m_numberOfTransformTracks < 0 || m_numberOfFloatTracks < 0)
+        return false;
+    const bool keyed = m_numberOfTransformTracks > 0 || m_numberOfFloatTracks > 0 || !m_extractedMotion.isEmpty();
+    if (keyed && m_numFrames < 1)
+        return false;
+    const hkInt64 frames = m_numFrames;
+    return m_transforms.getSize() == frames * m_numberOfTransformTracks &&
+           m_floats.getSize() == frames * m_numberOfFloatTracks &&
+           (m_extractedMotion.isEmpty() || m_extractedMotion.getSize() == frames);
+}
+
+void hkaAnimation::getFrameAndDelta(hkReal time, int& frameOut, hkReal& deltaOut) const
+{
+    frameOut = 0;
+    deltaOut = 0.0f;
+    if (m_numFrames < 2 || !(m_duration > 0.0f))
+        return;
+    const hkReal clamped = std::fmin(std::fmax(time, 0.0f), m_duration);
+    const hkReal at = clamped / m_duration * hkReal(m_numFrames - 1);
+    int frame = static_cast<int>(at);
+    if (frame > m_numFrames - 2)
+        frame = m_numFrames - 2;
+    frameOut = frame;
+    deltaOut = std::fmin(std::fmax(at - hkReal(frame), 0.0f), 1.0f);
+}
+
+void hkaAnimation::sampleTransformTrack(int frame, hkReal delta, int track, hkQsTransformf& out) const
+{
+    const int tracks = m_numberOfTransformTracks;
+    const int at = frame * tracks + track;
+    if (track < 0 || track >= tracks || frame < 0 || at >= m_transforms.getSize())
+    {
+        out.setIdentity();
+        return;
+    }
+    if (delta <= 0.0f || at + tracks >= m_transforms.getSize())
+        out = m_transforms[at];
+    else
+        KitInterpolate(m_transforms[at], m_transforms[at + tracks], delta, out);
+}
+
+hkReal hkaAnimation::sampleFloatTrack(int frame, hkReal delta, int track) const
+{
+    const int tracks = m_numberOfFloatTracks;
+    const int at = frame * tracks + track;
+    if (track < 0 || track >= tracks || frame < 0 || at >= m_floats.getSize())
+        return 0.0f;
+    if (delta <= 0.0f || at + tracks >= m_floats.getSize())
+        return m_floats[at];
+    return m_floats[at] * (1.0f - delta) + m_floats[at + tracks] * delta;
+}
+
+void hkaAnimation::sampleTracks(hkReal time, hkQsTransformf* transformsOut, hkReal* floatsOut) const
+{
+    const bool valid = isValid();
+    int frame = 0;
+    hkReal delta = 0.0f;
+    getFrameAndDelta(time, frame, delta);
+    if (transformsOut)
+        for (int track = 0; track < m_numberOfTransformTracks; ++track)
+        {
+            if (valid)
+                sampleTransformTrack(frame, delta, track, transformsOut[track]);
+            else
+                transformsOut[track].setIdentity();
+        }
+    if (floatsOut)
+        for (int track = 0; track < m_numberOfFloatTracks; ++track)
+            floatsOut[track] = valid ? sampleFloatTrack(frame, delta, track) : 0.0f;
+}
+
+void hkaAnimation::getExtractedMotionReferenceFrame(hkReal time, hkQsTransformf& frameOut) const
+{
+    if (m_extractedMotion.getSize() != m_numFrames || m_numFrames < 1)
+    {
+        frameOut.setIdentity();
+        return;
+    }
+    int frame = 0;
+    hkReal delta = 0.0f;
+    getFrameAndDelta(time, frame, delta);
+    if (delta <= 0.0f || frame + 1 >= m_numFrames)
+        frameOut = m_extractedMotion[frame];
+    else
+        KitInterpolate(m_extractedMotion[frame], m_extractedMotion[frame + 1], delta, frameOut);
+}
+
+void hkaAnimation::getExtractedMotionDeltaReferenceFrame(hkReal time, hkReal nextTime, int loops,
+                                                         hkQsTransformf& deltaOut, hkReal cropStartAmount,
+                                                         hkReal cropEndAmount) const
+{
+    deltaOut.setIdentity();
+    (void)time;
+    (void)nextTime;
+    (void)loops;
+    (void)cropStartAmount;
+    (void)cropEndAmount;
 }
 
 const hkClass& hkaAnimationBinding::staticClass()
@@ -54,6 +173,29 @@ int hkaAnimationBinding::findTrackIndexFromBoneIndex(int bone) const
         if (m_transformTrackToBoneIndices[track] == bone)
             return track;
     return -1;
+}
+
+int hkaAnimationBinding::getBoneIndexFromTrack(int track) const
+{
+    if (track < 0)
+        return -1;
+    if (m_transformTrackToBoneIndices.isEmpty())
+        return m_animation && track < m_animation->m_numberOfTransformTracks ? track : -1;
+    return track < m_transformTrackToBoneIndices.getSize() ? m_transformTrackToBoneIndices[track] : -1;
+}
+
+int hkaAnimationBinding::getFloatSlotIndexFromTrack(int track) const
+{
+    if (track < 0)
+        return -1;
+    if (m_floatTrackToFloatSlotIndices.isEmpty())
+        return m_animation && track < m_animation->m_numberOfFloatTracks ? track : -1;
+    return track < m_floatTrackToFloatSlotIndices.getSize() ? m_floatTrackToFloatSlotIndices[track] : -1;
+}
+
+bool hkaAnimationBinding::matchesSkeleton(const hkaSkeleton* skeleton) const
+{
+    return skeleton && m_originalSkeletonName == skeleton->m_name;
 }
 
 const hkClass& hkaBoneAttachment::staticClass()
