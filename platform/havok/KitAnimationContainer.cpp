@@ -4,20 +4,15 @@
 
 namespace
 {
-// Normalised-linear interpolation of two rotations on a's hemisphere.
-void KitNlerp(const hkQuaternionf& a, const hkQuaternionf& b, hkReal t, hkQuaternionf& out)
+// What a track map sends the track to; an empty map sends each of the
+// animation's tracks to its own number.
+int KitTrackTarget(const hkArray<hkInt16>& map, int track, int tracks)
 {
-    const hkReal sign = a.m_vec.dot4(b.m_vec) < 0.0f ? -1.0f : 1.0f;
-    for (int i = 0; i < 4; ++i)
-        out.m_vec(i) = a.m_vec(i) * (1.0f - t) + b.m_vec(i) * sign * t;
-    out.normalize();
-}
-
-void KitInterpolate(const hkQsTransformf& a, const hkQsTransformf& b, hkReal t, hkQsTransformf& out)
-{
-    out.m_translation.setInterpolate(a.m_translation, b.m_translation, t);
-    out.m_scale.setInterpolate(a.m_scale, b.m_scale, t);
-    KitNlerp(a.m_rotation, b.m_rotation, t, out.m_rotation);
+    if (track < 0)
+        return -1;
+    if (map.isEmpty())
+        return track < tracks ? track : -1;
+    return track < map.getSize() ? map[track] : -1;
 }
 
 template <class T>
@@ -84,7 +79,7 @@ void hkaAnimation::sampleTransformTrack(int frame, hkReal delta, int track, hkQs
     if (delta <= 0.0f || at + tracks >= m_transforms.getSize())
         out = m_transforms[at];
     else
-        KitInterpolate(m_transforms[at], m_transforms[at + tracks], delta, out);
+        interpolateKeys(m_transforms[at], m_transforms[at + tracks], delta, out);
 }
 
 hkReal hkaAnimation::sampleFloatTrack(int frame, hkReal delta, int track) const
@@ -130,7 +125,7 @@ void hkaAnimation::getExtractedMotionReferenceFrame(hkReal time, hkQsTransformf&
     if (delta <= 0.0f || frame + 1 >= m_numFrames)
         frameOut = m_extractedMotion[frame];
     else
-        KitInterpolate(m_extractedMotion[frame], m_extractedMotion[frame + 1], delta, frameOut);
+        interpolateKeys(m_extractedMotion[frame], m_extractedMotion[frame + 1], delta, frameOut);
 }
 
 void hkaAnimation::getExtractedMotionDeltaReferenceFrame(hkReal time, hkReal nextTime, int loops,
@@ -138,11 +133,52 @@ void hkaAnimation::getExtractedMotionDeltaReferenceFrame(hkReal time, hkReal nex
                                                          hkReal cropEndAmount) const
 {
     deltaOut.setIdentity();
-    (void)time;
-    (void)nextTime;
-    (void)loops;
-    (void)cropStartAmount;
-    (void)cropEndAmount;
+    const hkReal start = std::fmax(0.0f, cropStartAmount);
+    const hkReal end = std::fmin(m_duration, m_duration - cropEndAmount);
+    if (!hasExtractedMotion() || !(end > start))
+        return;
+    const hkReal from = std::fmin(std::fmax(time, start), end);
+    const hkReal to = std::fmin(std::fmax(nextTime, start), end);
+    // The motion between a and b: frame(a)^-1 * frame(b). Going round the
+    // clip passes its end and comes back in at its start (backward: the
+    // other way), adding whole cycles in between.
+    const hkReal leaveAt = loops >= 0 ? end : start;
+    const hkReal enterAt = loops >= 0 ? start : end;
+    hkQsTransformf fromFrame, toFrame, inverse;
+    getExtractedMotionReferenceFrame(from, fromFrame);
+    if (loops == 0)
+    {
+        getExtractedMotionReferenceFrame(to, toFrame);
+        inverse.setInverse(fromFrame);
+        deltaOut.setMul(inverse, toFrame);
+        return;
+    }
+    hkQsTransformf leaveFrame, enterFrame, first, cycle, last;
+    getExtractedMotionReferenceFrame(leaveAt, leaveFrame);
+    getExtractedMotionReferenceFrame(enterAt, enterFrame);
+    getExtractedMotionReferenceFrame(to, toFrame);
+    inverse.setInverse(fromFrame);
+    first.setMul(inverse, leaveFrame);
+    inverse.setInverse(enterFrame);
+    cycle.setMul(inverse, leaveFrame);
+    last.setMul(inverse, toFrame);
+    // cycle^(|loops| - 1) by squaring: a huge loop count costs little.
+    hkInt64 whole = loops > 0 ? hkInt64(loops) - 1 : -hkInt64(loops) - 1;
+    hkQsTransformf cycles = hkQsTransformf::getIdentity();
+    hkQsTransformf power = cycle;
+    hkQsTransformf product;
+    for (; whole > 0; whole >>= 1)
+    {
+        if (whole & 1)
+        {
+            product.setMul(cycles, power);
+            cycles = product;
+        }
+        product.setMul(power, power);
+        power = product;
+    }
+    product.setMul(first, cycles);
+    deltaOut.setMul(product, last);
 }
 
 const hkClass& hkaAnimationBinding::staticClass()
@@ -177,20 +213,13 @@ int hkaAnimationBinding::findTrackIndexFromBoneIndex(int bone) const
 
 int hkaAnimationBinding::getBoneIndexFromTrack(int track) const
 {
-    if (track < 0)
-        return -1;
-    if (m_transformTrackToBoneIndices.isEmpty())
-        return m_animation && track < m_animation->m_numberOfTransformTracks ? track : -1;
-    return track < m_transformTrackToBoneIndices.getSize() ? m_transformTrackToBoneIndices[track] : -1;
+    return KitTrackTarget(m_transformTrackToBoneIndices, track,
+                          m_animation ? m_animation->m_numberOfTransformTracks : 0);
 }
 
 int hkaAnimationBinding::getFloatSlotIndexFromTrack(int track) const
 {
-    if (track < 0)
-        return -1;
-    if (m_floatTrackToFloatSlotIndices.isEmpty())
-        return m_animation && track < m_animation->m_numberOfFloatTracks ? track : -1;
-    return track < m_floatTrackToFloatSlotIndices.getSize() ? m_floatTrackToFloatSlotIndices[track] : -1;
+    return KitTrackTarget(m_floatTrackToFloatSlotIndices, track, m_animation ? m_animation->m_numberOfFloatTracks : 0);
 }
 
 bool hkaAnimationBinding::matchesSkeleton(const hkaSkeleton* skeleton) const

@@ -55,8 +55,18 @@ public:
     // The key before the time and how far (0..1) the time is towards the
     // next one.
     void getFrameAndDelta(hkReal time, int& frameOut, hkReal& deltaOut) const;
-    // One track between two keys: translation and scale interpolated
-    // linearly, rotation normalised-linearly on the first key's hemisphere.
+    // Between two keys at t (0..1): translation and scale interpolated
+    // linearly, rotation normalised-linearly on a's hemisphere.
+    static void interpolateKeys(const hkQsTransformf& a, const hkQsTransformf& b, hkReal t, hkQsTransformf& out)
+    {
+        out.m_translation.setInterpolate(a.m_translation, b.m_translation, t);
+        out.m_scale.setInterpolate(a.m_scale, b.m_scale, t);
+        const hkReal towards = a.m_rotation.m_vec.dot4(b.m_rotation.m_vec) < 0.0f ? -t : t;
+        out.m_rotation.m_vec.setMul(a.m_rotation.m_vec, 1.0f - t);
+        out.m_rotation.m_vec.setAddMul(out.m_rotation.m_vec, b.m_rotation.m_vec, towards);
+        out.m_rotation.normalize();
+    }
+    // One track between two keys (interpolateKeys).
     void sampleTransformTrack(int frame, hkReal delta, int track, hkQsTransformf& out) const;
     hkReal sampleFloatTrack(int frame, hkReal delta, int track) const;
     // Every track at a local time; either output may be null.

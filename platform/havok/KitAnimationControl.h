@@ -137,9 +137,14 @@ public:
 protected:
     // The weight from the master weight and the ease.
     void updateWeight();
+    // easeIn (easing EASING_IN) and easeOut (EASING_OUT).
+    hkReal startEase(hkReal duration, EaseStatus easing);
     // The local time after a step and its wraps; with the cycle limit when
     // counting from the given overflow and underflow counts.
     void advance(hkReal timestep, hkReal& localTimeInOut, int& loopsOut, hkUint32 overflows, hkUint32 underflows) const;
     // Cubic Bezier over four values at t.
     static hkReal evaluateCurve(const hkVector4f& curve, hkReal t);
+    // Calls call(listener) for every default listener.
+    template <class TCall>
+    void tellListeners(const TCall& call);
 };
