@@ -243,6 +243,9 @@ public:
 private:
     // The attachment's transform from the model space of the skeleton.
     hkQsTransformf ModelFromAttachment(const CAnimAttachment& attachment) const;
+    // The kit skeleton and pose over the resource's first skeleton, and the
+    // root; takes over the caller's reference on the resource.
+    void Init(CHavokRes* resource);
     // Appends an attachment without a transform.
     CAnimAttachment* PushAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
     // Root weights 1.0, scale 1.0, the root's child propagated.

@@ -4,7 +4,20 @@
 #include "engine/blendtree/BlendTreeStandIn.h"
 
 #include "core/log/Log.h"
+#include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "squirrel/host/ScriptObject.h"
+
+bool CBlendTreeController::Initialize(CAnimAnimatedSkeleton* skeleton, unsigned)
+{
+    if (!skeleton)
+        return false;
+    m_skeleton = skeleton;
+    skeleton->SetBlendTreeMasterWeightsCount(GetMasterWeightsCount());
+    skeleton->SetBlendTreeRoot(new CAnimNodeBlend(skeleton));
+    skeleton->SetBlendTreeController(this);
+    return true;
+}
 
 int CBlendTreeController::Find(const String& name) const
 {
@@ -97,10 +110,16 @@ CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent*, CAnimAnima
                                                          const CScriptObject& definition)
 {
     const int treeClass = definition.IsTable() && definition.Exist("Class") ? definition.GetInt("Class") : 0;
+    CBlendTreeController* controller = nullptr;
     if (skeleton && treeClass == int(EBlendTreeClasses::ANIMATED_SYSTEM))
-        return new CAnimatedSystemBlendTreeController();
-    if (skeleton && (treeClass & (16 | 32)) != 0)
-        return new CBlendTreeController();
+        controller = new CAnimatedSystemBlendTreeController();
+    else if (skeleton && (treeClass & (16 | 32)) != 0)
+        controller = new CBlendTreeController();
+    if (controller)
+    {
+        controller->Initialize(skeleton, 0);
+        return controller;
+    }
     GLogSystem.PrintF(nullptr, LOG_ERROR, "CBlendTreeFactory::CreateBlendTree: no blend tree of class %d\n", treeClass);
     return nullptr;
 }

@@ -3,6 +3,12 @@
 // controller, the animated-system tree and the blend-tree factory, under the
 // real names and interfaces. A controller spawns no node tree.
 //
+// A controller initialises its skeleton as the real ones do: no master
+// weights, an empty blend standing for the spawned tree under the root (so
+// the tree is active and the skeleton's clock moves), and itself recorded as
+// the skeleton's controller (not owned). The factory initialises every
+// controller it makes.
+//
 // The controller keeps the names of the animations it is asked to play
 // (each with its speed) until they are stopped; lengths and progress are
 // unknown (false). It records what the animated skeleton and its leaves tell
@@ -43,6 +49,11 @@ class CBlendTreeController
 {
 public:
     virtual ~CBlendTreeController() = default;
+
+    // False (nothing changed) for a null skeleton.
+    virtual bool Initialize(CAnimAnimatedSkeleton* skeleton, unsigned entityId);
+    virtual unsigned GetMasterWeightsCount() const { return 0; }
+    CAnimAnimatedSkeleton* GetSkeleton() const { return m_skeleton; }
 
     virtual void Update() { GStandInCalls.Record("CBlendTreeController::Update"); }
     virtual bool IsUpdateable() const { return true; }
@@ -97,6 +108,7 @@ protected:
     };
     int Find(const String& name) const;
 
+    CAnimAnimatedSkeleton* m_skeleton = nullptr;
     TDynArray<SRunning> m_running;
     TDynArray<int> m_finishedIds;
     CPhysicsSystemController* m_physicsSystemController = nullptr;
@@ -136,9 +148,10 @@ class CBlendTreeFactory
 public:
     static void Init() {}
     static void Shutdown() {}
-    // The tree of the definition's "Class": the animated-system tree for
-    // ANIMATED_SYSTEM, a plain tree for another class with bit 16 or 32;
-    // null (logged) for any other class.
+    // The tree of the definition's "Class", initialised on the skeleton: the
+    // animated-system tree for ANIMATED_SYSTEM, a plain tree for another
+    // class with bit 16 or 32; null (logged) for any other class or without
+    // a skeleton.
     CBlendTreeController* CreateBlendTree(CMoveAgent* agent, CAnimAnimatedSkeleton* skeleton,
                                           const CScriptObject& definition);
 };

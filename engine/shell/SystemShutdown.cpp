@@ -3,7 +3,8 @@
 // last; AppActivate carries window focus into input and music; ReInit returns
 // the game to its state after start-up.
 #include "core/log/Log.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
