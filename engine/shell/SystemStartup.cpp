@@ -8,7 +8,7 @@
 #include "core/packages/AsyncReader.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
-
+#include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -225,6 +225,7 @@ bool CSystem::Init()
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
+    SetAnimationHost(&ShellAnimationHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });

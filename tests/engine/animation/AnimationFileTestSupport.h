@@ -1,95 +1,62 @@
 #pragma once
 // Kit files for the animation leaf and cache tests, put into the global file
 // system as in-memory files: a skeleton file (the skeleton "Rig": root and
-// spine one up) and animation files whose clips are bound to a skeleton by
-// name. A clip holds still at its reference transforms unless the test gives
-// it keys (two transform tracks, frame-major) or root motion.
+// spine one up) and animation files of one binding per clip
+// (AnimationTestSupport.h), each made for a skeleton by name.
 
-#include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tools/kitwriter/KitWriter.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
-
-struct SClipFixture
-{
-    float duration = 1.0f;
-    int frames = 0;                         // 0: no tracks
-    std::vector<hkQsTransformf> keys;       // frames x 2 tracks
-    std::vector<hkQsTransformf> rootMotion; // empty, or one per frame
-};
 
 class CAnimationFileTest : public CResourceTest
 {
 protected:
     static constexpr const char* SkeletonName = "Rig";
 
-    // "<path>.hkt" holding the skeleton "Rig" in an animation container.
+    // "<path>.hkt" holding the skeleton "Rig".
     void AddSkeletonFile(const std::string& path)
     {
-        hkaSkeleton* rig = KitWriter::MakeSkeleton(SkeletonName, {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}});
-        auto* container = new hkaAnimationContainer();
-        container->addSkeleton(rig);
-        Save(path, container, rig);
-        rig->removeReference();
+        AddFile(path + ".hkt",
+                AnimationTest::SkeletonFile(SkeletonName, {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}}));
     }
 
     // "<path>.hkt" holding one binding per clip, each made for skeleton.
-    void AddAnimationFile(const std::string& path, const std::vector<SClipFixture>& clips,
+    void AddAnimationFile(const std::string& path, const std::vector<AnimationTest::SClip>& clips,
                           const char* skeleton = SkeletonName)
     {
         auto* container = new hkaAnimationContainer();
-        for (const SClipFixture& clip : clips)
+        for (const AnimationTest::SClip& clip : clips)
         {
-            auto* animation = new hkaAnimation();
-            animation->m_duration = clip.duration;
-            animation->m_numFrames = clip.frames;
-            animation->m_numberOfTransformTracks = clip.frames > 0 ? 2 : 0;
-            for (const hkQsTransformf& key : clip.keys)
-                animation->m_transforms.pushBack(key);
-            for (const hkQsTransformf& frame : clip.rootMotion)
-                animation->m_extractedMotion.pushBack(frame);
-            auto* binding = new hkaAnimationBinding();
-            binding->m_originalSkeletonName = skeleton;
-            binding->setAnimation(animation);
-            container->addAnimation(animation);
+            hkaAnimationBinding* binding = AnimationTest::MakeBinding(clip, skeleton);
+            container->addAnimation(binding->getAnimation());
             container->addBinding(binding);
             binding->removeReference();
-            animation->removeReference();
         }
-        Save(path, container, nullptr);
+        hkRootLevelContainer file;
+        file.m_namedVariants.pushBack(
+            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
+        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(file);
+        container->removeReference();
+        ASSERT_FALSE(bytes.empty()) << path;
+        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
     }
 
     // Clips of those lengths, without tracks.
-    static std::vector<SClipFixture> Clips(std::initializer_list<float> durations)
+    static std::vector<AnimationTest::SClip> Clips(std::initializer_list<float> durations)
     {
-        std::vector<SClipFixture> clips;
+        std::vector<AnimationTest::SClip> clips;
         for (float duration : durations)
         {
-            SClipFixture clip;
+            AnimationTest::SClip clip;
             clip.duration = duration;
             clips.push_back(clip);
         }
         return clips;
-    }
-
-private:
-    // Saves the container (and the skeleton as its own entry) and takes over
-    // the container's reference.
-    void Save(const std::string& path, hkaAnimationContainer* container, hkaSkeleton* skeleton)
-    {
-        hkRootLevelContainer file;
-        if (skeleton)
-            file.m_namedVariants.pushBack(
-                hkRootLevelContainer::NamedVariant("Rig", skeleton, hkaSkeleton::staticClass()));
-        file.m_namedVariants.pushBack(
-            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
-        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(file);
-        ASSERT_FALSE(bytes.empty()) << path;
-        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
-        container->removeReference();
     }
 };
