@@ -11,6 +11,7 @@
 #include "engine/animation/AnimNodeDefinitionStandIn.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
+#include "engine/animation/AnimationEventsStandIn.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
@@ -278,6 +279,59 @@ TEST_F(AnimationLeaves, LeafReportsFinishedLoopsWhileWeighted)
         leaf->GetAnimation()->update(0.1f);
         EXPECT_EQ(controller.GetFinishedIds().Count(), c.reports);
     }
+}
+
+TEST_F(AnimationLeaves, SpeedCallsScaleAndSpareStoppedLeaves)
+{
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    CAnimNodeAnimationDefinition definition(String("data\\clip"), &skeleton, true);
+    definition.m_speedScale = 2.0f;
+    auto* leaf = new CAnimNodeAnimation(definition, &skeleton);
+    CAnimNodeAnimationSlotDefinition slotDefinition;
+    auto* slot = new CAnimNodeAnimationSlot(slotDefinition, &skeleton);
+    ASSERT_TRUE(slot->LoadAnimation(String("data\\clip"), true, false));
+    leaf->GetAnimation()->m_overflowCount = 4;
+    leaf->SetSpeed(1.5f);
+    slot->SetSpeed(1.5f);
+    EXPECT_FLOAT_EQ(leaf->GetSpeed(), 3.0f) << "the definition's scale";
+    EXPECT_EQ(leaf->GetAnimation()->m_overflowCount, 0u);
+    EXPECT_FLOAT_EQ(slot->GetSpeed(), 1.5f) << "slots have no scale";
+    leaf->RecursiveOverrideSpeed(0.5f);
+    slot->RecursiveOverrideSpeed(0.5f);
+    EXPECT_FLOAT_EQ(leaf->GetSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(slot->GetSpeed(), 0.5f);
+    // A stopped leaf stays stopped.
+    leaf->SetSpeed(0.0f);
+    slot->SetSpeed(0.0f);
+    leaf->RecursiveOverrideSpeed(2.0f);
+    slot->RecursiveOverrideSpeed(2.0f);
+    EXPECT_EQ(leaf->GetSpeed(), 0.0f);
+    EXPECT_EQ(slot->GetSpeed(), 0.0f);
+    EXPECT_EQ(*leaf->Debug_GetSpeedPointer(), 0.0f);
+}
+
+TEST_F(AnimationLeaves, LeafFeedsItsEventsHandlerWhileWeighted)
+{
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    auto* leaf = new CAnimNodeAnimation(&skeleton, String("data\\chain"), true);
+    leaf->CreateEventsHandler(5, 9);
+    CAnimationEventsHandler* handler = leaf->GetEventsHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FLOAT_EQ(handler->GetLength(), 3.0f);
+    EXPECT_EQ(handler->GetReceiverId(), 5);
+    EXPECT_EQ(handler->GetEntityId(), 9u);
+    EXPECT_FALSE(handler->IsActive());
+    skeleton.SetBlendTreeRoot(leaf);
+    EXPECT_TRUE(handler->IsActive());
+    skeleton.Tick(0.25f);
+    EXPECT_FLOAT_EQ(handler->GetLastProgress(), 0.0f) << "fed before the step";
+    skeleton.Tick(0.25f);
+    EXPECT_NEAR(handler->GetLastProgress(), leaf->GetProgress() - 0.25f * (1.0f / (1.0f + 1.0f / 30.0f)), 1e-5f);
+    leaf->SetProgress(2.5f);
+    EXPECT_FLOAT_EQ(handler->GetLastProgress(), 2.5f);
+    leaf->SetWeight(0.0f);
+    skeleton.Tick(0.25f);
+    EXPECT_FALSE(handler->IsActive());
 }
 
 TEST_F(AnimationLeaves, LeavesWithoutControlAnswerEmpty)
