@@ -2,7 +2,12 @@
 // kept and deleted through script loads, caching rounds, acquires and
 // releases, unloads and clears; exact names; missing resources; properties
 // scripts run inside the sound bracket and handed to "PrecacheAnimEvent";
-// the script class's static functions.
+// the script class's static functions; slot leaves get an events handler
+// for an agent with an entity.
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationEventsStandIn.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
 
@@ -30,6 +35,15 @@ public:
     }
     void MarkSoundForWrite() override { m_calls.push_back("mark"); }
     void UnmarkSoundForWrite() override { m_calls.push_back("unmark"); }
+    bool GetAgentEntityId(int agentId, unsigned& entityId) const override
+    {
+        if (agentId != m_agentWithEntity)
+            return false;
+        entityId = 77;
+        return true;
+    }
+
+    int m_agentWithEntity = -1;
 
     std::vector<std::string> m_calls;
 };
@@ -275,4 +289,39 @@ CCustomAnimationCache.UnloadAnimation("data\\other");
     EXPECT_FALSE(GAnimationCache.IsCacheing());
     ASSERT_TRUE(GSquirrel.RunCode("CCustomAnimationCache.ClearCache();"));
     EXPECT_EQ(GAnimationCache.GetSlotCount(), 0u);
+}
+
+TEST_F(CustomAnimationCacheScripts, SlotLeafGetsEventsForAnAgentWithAnEntity)
+{
+    AddSkeletonFile("data\\rig");
+    AddFile(std::string(Wave) + ".nut", "return { Events = [] };");
+    m_host.m_agentWithEntity = 4;
+    struct SCase
+    {
+        const char* name;
+        int agentId;
+        bool handler;
+    };
+    const SCase cases[] = {
+        {"no agent", -1, false},
+        {"an agent without entity", 3, false},
+        {"an agent with an entity", 4, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+        skeleton.m_agentId = c.agentId;
+        CAnimNodeAnimationSlotDefinition definition;
+        auto* slot = new CAnimNodeAnimationSlot(definition, &skeleton);
+        ASSERT_TRUE(slot->LoadAnimation(String(Wave), true, false));
+        CAnimationEventsHandler* handler = slot->GetEventsHandler();
+        ASSERT_EQ(handler != nullptr, c.handler);
+        if (handler)
+        {
+            EXPECT_EQ(handler->GetReceiverId(), 4);
+            EXPECT_EQ(handler->GetEntityId(), 77u);
+            EXPECT_FLOAT_EQ(handler->GetLength(), 1.0f);
+        }
+    }
 }
