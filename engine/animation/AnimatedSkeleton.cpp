@@ -6,6 +6,8 @@
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimationControl.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
@@ -344,6 +346,25 @@ void CAnimAnimatedSkeleton::GetMovementDelta(float dt, Vec3& translation, Quater
     const float scaled = (2.0f * h * s) * 0.5f;
     const float sinScaled = std::sin(scaled);
     rotation = Quaternion(std::cos(scaled), axis.x * sinScaled, axis.y * sinScaled, axis.z * sinScaled);
+}
+
+void CAnimAnimatedSkeleton::GetMovementDelta(float dt, const CAnimNode* node, Vec3& translation, Quaternion& rotation)
+{
+    hkQsTransformf delta;
+    delta.setIdentity();
+    // The node is only read; the leaf query is not const.
+    CAnimNodeAnimation* leaf = node ? const_cast<CAnimNode*>(node)->AsAnimationNode() : nullptr;
+    const CAnimAnimationControl* control = leaf ? leaf->GetAnimation() : nullptr;
+    const hkaAnimation* animation = control ? control->getAnimation() : nullptr;
+    if (animation && animation->hasExtractedMotion())
+    {
+        hkReal future = 0.0f;
+        int loops = 0;
+        control->getFutureTime(dt, future, loops);
+        animation->getExtractedMotionDeltaReferenceFrame(control->getLocalTime(), future, loops, delta, 0.0f, 0.0f);
+    }
+    translation = HavokVectorToVec3(delta.m_translation);
+    rotation = HavokQuaternionToQuaternion(delta.m_rotation);
 }
 
 Vec3 CAnimAnimatedSkeleton::GetMovementDeltaVector(float dt) const

@@ -5,6 +5,7 @@
 // pose, root motion scaled by the tree, master weights and the save chunk.
 #include "engine/animation/AnimatedSkeleton.h"
 
+#include "engine/animation/AnimNodeAnimation.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
@@ -209,6 +210,46 @@ TEST_F(AnimatedSkeleton, IndicesOutOfRangeAreLoggedAndIgnored)
     local[0].m_translation.set(0, 0, 2);
     skeleton.GetPose()->setPoseLocalSpace(local);
     ExpectNear(skeleton.GetBoneLocalTranslation(1), Vec3(0, 0, 3), "spine in model space");
+}
+
+TEST_F(AnimatedSkeleton, OneLeafsMotionIsItsClipsOwnAndUnscaled)
+{
+    // The file's first clip carries the root 2 m along y and a quarter turn
+    // about z over its second.
+    CAnimAnimatedSkeleton skeleton{String(Path)};
+    auto* leaf = new CAnimNodeAnimation(&skeleton, String(Path), true);
+    auto* blend = new CAnimNodeBlend(&skeleton);
+    blend->AddChild(leaf);
+    auto* override = new CAnimNodeOverride(&skeleton, blend, nullptr);
+    override->SetWeight(-0.5f);
+    skeleton.SetBlendTreeRoot(override);
+    ASSERT_EQ(skeleton.GetRootMotionScale(), 0.5f);
+    auto* empty = new CAnimNodeAnimation(&skeleton, String("data\\none"), true);
+    const Quaternion turn = HavokQuaternionToQuaternion(KitAxisAngle(0, 0, 1, 1.5707964f));
+    struct SCase
+    {
+        const char* what;
+        const CAnimNode* node;
+        Vec3 translation;
+        Quaternion rotation;
+    };
+    const SCase cases[] = {
+        {"the leaf", leaf, Vec3(0, 2, 0), turn},
+        {"a blend over it", blend, Vec3(0, 2, 0), turn},
+        {"a leaf without animation", empty, Vec3(0, 0, 0), Quaternion::Identity()},
+        {"no leaf below", override, Vec3(0, 0, 0), Quaternion::Identity()},
+    };
+    for (const SCase& c : cases)
+    {
+        Vec3 translation(9, 9, 9);
+        Quaternion rotation(0, 1, 0, 0);
+        skeleton.GetMovementDelta(0.999f, c.node, translation, rotation);
+        EXPECT_NEAR(translation.x, c.translation.x, 0.01f) << c.what;
+        EXPECT_NEAR(translation.y, c.translation.y, 0.01f) << c.what;
+        EXPECT_NEAR(translation.z, c.translation.z, 0.01f) << c.what;
+        EXPECT_NEAR(std::fabs(rotation.w), std::fabs(c.rotation.w), 0.01f) << c.what;
+        EXPECT_NEAR(rotation.z * rotation.w, c.rotation.z * c.rotation.w, 0.01f) << c.what;
+    }
 }
 
 TEST_F(AnimatedSkeleton, MatricesAreTheModelSpaceInRowVectors)
