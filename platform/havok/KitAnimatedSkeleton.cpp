@@ -7,13 +7,13 @@
 namespace
 {
 // Adds weight x rotation to the sum on the sum's hemisphere.
-void KitAddRotation(hkQuaternionf& sum, const hkQuaternionf& rotation, hkReal weight)
+inline void KitAddRotation(hkQuaternionf& sum, const hkQuaternionf& rotation, hkReal weight)
 {
     const hkReal signedWeight = sum.m_vec.dot4(rotation.m_vec) < 0.0f ? -weight : weight;
     sum.m_vec.setAddMul(sum.m_vec, rotation.m_vec, signedWeight);
 }
 
-void KitAddTransform(hkQsTransformf& sum, const hkQsTransformf& transform, hkReal weight)
+inline void KitAddTransform(hkQsTransformf& sum, const hkQsTransformf& transform, hkReal weight)
 {
     sum.m_translation.setAddMul(sum.m_translation, transform.m_translation, weight);
     sum.m_scale.setAddMul(sum.m_scale, transform.m_scale, weight);
@@ -136,13 +136,13 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
             const hkReal trackWeight = weight * KitTrackWeight(trackWeights, track);
             if (bone < 0 || bone >= bones || !(trackWeight > 0.0f))
                 continue;
+            const hkQsTransformf* key = &keys[track];
             if (between)
             {
                 hkaAnimation::interpolateKeys(keys[track], keys[track + tracks], delta, sampled);
-                KitAddTransform(poseLocalSpaceOut[bone], sampled, trackWeight);
+                key = &sampled;
             }
-            else
-                KitAddTransform(poseLocalSpaceOut[bone], keys[track], trackWeight);
+            KitAddTransform(poseLocalSpaceOut[bone], *key, trackWeight);
             m_boneWeights[bone] += trackWeight;
         }
         for (int track = 0; track < animation->m_numberOfFloatTracks && slots > 0; ++track)

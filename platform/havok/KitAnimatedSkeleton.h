@@ -6,10 +6,11 @@
 // The blend: each control counts on a bone with its weight x the track's
 // weight / 255 (float slots likewise with the float track weights).
 // Translations and scales blend as weighted means; rotations as a normalised
-// weighted sum on the first contribution's hemisphere. Where the weights on a
-// bone add up to less than 1 the skeleton's reference pose (reference floats)
-// makes up the rest. Bones whose translation is locked keep their reference
-// translation. Tracks the binding maps outside the skeleton are skipped.
+// weighted sum, each added on the hemisphere of the sum so far. Where the
+// weights on a bone add up to less than 1 the skeleton's reference pose
+// (reference floats) makes up the rest. Bones whose translation is locked
+// keep their reference translation. Tracks the binding maps outside the
+// skeleton are skipped.
 //
 // The skeleton holds one reference on each control; the kit skeleton it
 // animates must outlive it. Stepping and sampling allocate nothing: the
@@ -17,7 +18,8 @@
 //
 // Failure: none reported; removing a control that is not held changes
 // nothing. A control removed while the skeleton steps (from a listener) is
-// not stepped again in that step and stays alive until its update returns.
+// not stepped again in that step and stays alive until its update returns;
+// one added while it steps is stepped in the same step.
 //
 // Threads: one skeleton belongs to one thread at a time.
 

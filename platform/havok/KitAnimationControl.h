@@ -89,7 +89,8 @@ public:
 
     // Starts at local time 0 with master weight 1, eased in (weight 1) or
     // eased out (weight 0). maxCycles -1 plays forever; n > 0 stops at the
-    // clip's end after n cycles.
+    // clip's end after n wraps forward (at its start after n + 1 backward)
+    // and holds there: no more time, wraps or callbacks.
     hkaDefaultAnimationControl(hkaAnimationBinding* binding, hkBool startEasedIn = true, hkInt32 maxCycles = -1);
 
     // Speed, wraps (with their counts), the cycle limit, the ease and the
