@@ -282,6 +282,14 @@ TEST_F(AnimNode, OverrideSplitsBoneWeightsAndAddsToRootMotionScale)
     m_skeleton->Tick(0.5f);
     EXPECT_EQ(node->GetBalance(), 1.0f);
     EXPECT_EQ(node->GetDescription(), String("Override ( balance: 1.00, weight: 0.80 )"));
+
+    // From a definition: its mask (bones it lacks at 0) and balance.
+    const float mask[] = {0.5f, 1.0f};
+    auto* spawned = new CAnimNodeOverride(m_skeleton, nullptr, input, over, mask, 2, 0.25f);
+    EXPECT_EQ(std::vector<float>(spawned->GetMask().Data(), spawned->GetMask().Data() + 3),
+              (std::vector<float>{0.5f, 1.0f, 0.0f}));
+    EXPECT_EQ(spawned->GetBalance(), 0.25f);
+    EXPECT_EQ(spawned->GetTargetBalance(), 0.25f);
 }
 
 TEST_F(AnimNode, OverrideBoneTakesTheFirstBoneByPrefix)

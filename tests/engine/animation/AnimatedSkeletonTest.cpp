@@ -6,6 +6,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimNodeDefinitionStandIn.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
@@ -249,6 +250,51 @@ TEST_F(AnimatedSkeleton, OneLeafsMotionIsItsClipsOwnAndUnscaled)
         EXPECT_NEAR(translation.z, c.translation.z, 0.01f) << c.what;
         EXPECT_NEAR(std::fabs(rotation.w), std::fabs(c.rotation.w), 0.01f) << c.what;
         EXPECT_NEAR(rotation.z * rotation.w, c.rotation.z * c.rotation.w, 0.01f) << c.what;
+    }
+}
+
+TEST_F(AnimatedSkeleton, AnimationDefinitionsCheckTheirResource)
+{
+    AddMixedFile();
+    AddFile("data\\other.hkt", AnimationTest::SkeletonFile("Other", {{"root", -1, {0, 0, 0}}}));
+    CAnimAnimatedSkeleton rig{String(Path)};
+    CAnimAnimatedSkeleton other{String("data\\other")};
+    struct SCase
+    {
+        const char* what;
+        const char* animation;
+        CAnimAnimatedSkeleton* skeleton;
+        bool valid;
+        std::vector<std::string> warnings, errors;
+    };
+    const SCase cases[] = {
+        {"made for the skeleton", Path, &rig, true, {}, {}},
+        {"missing",
+         "data\\none",
+         &rig,
+         false,
+         {"Unable to load 'data\\none'\n", "Unable to load animation data\\none!\n"},
+         {}},
+        {"without bindings", "data\\mixed", &rig, false, {}, {}},
+        {"made for another skeleton",
+         Path,
+         &other,
+         false,
+         {},
+         {"Skeleton from animation 'data\\anims' does not match animated skeleton\n"}},
+    };
+    for (const SCase& c : cases)
+    {
+        for (bool loop : {false, true})
+        {
+            m_recorder.m_messages.clear();
+            CAnimNodeAnimationDefinition definition(String(c.animation), c.skeleton, loop);
+            EXPECT_EQ(definition.m_valid, c.valid) << c.what;
+            EXPECT_EQ(definition.m_initialSpeed, loop ? 1.0f : 0.0f) << c.what;
+            EXPECT_EQ(definition.m_serializeId, CAnimNodeAnimationDefinition::Tag) << c.what;
+            EXPECT_EQ(m_recorder.Texts(LOG_WARNING), c.warnings) << c.what;
+            EXPECT_EQ(m_recorder.Texts(LOG_ERROR), c.errors) << c.what;
+        }
     }
 }
 
