@@ -4,7 +4,8 @@
 #include "engine/physics/PhysicsAnimationData.h"
 
 #include "core/log/Log.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"

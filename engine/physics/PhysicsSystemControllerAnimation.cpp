@@ -1,7 +1,8 @@
 // The physics system controller's animated skeleton: its creation and the
 // operations scripts reach it by, each a no-op without animation data.
 #include "core/log/Log.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"

@@ -3,7 +3,7 @@
 // rotation watch of a static mesh's body, and the debugging tables that
 // scripts read. The physics system itself is in engine_physics_objects; this
 // file is compiled with the world, which has all three.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectDynamic.h"

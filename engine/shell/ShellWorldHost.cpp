@@ -1,15 +1,20 @@
 #include "engine/shell/ShellWorldHost.h"
 
+#include "engine/animation/AnimationHost.h"
+#include "engine/animation/CustomAnimationCache.h"
 #include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/shell/System.h"
+#include "engine/sound/SoundEngineStandIn.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/host/ScriptCall.h"
+#include "squirrel/host/ScriptInterface.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +54,7 @@ public:
         TriggerZoneScript::RegisterClasses();
         PhysicsSystemControllerScript::RegisterClass();
         PhysicsWaterScript::RegisterClass();
+        CustomAnimationCacheScript::RegisterClass();
     }
     void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
 
@@ -143,6 +149,28 @@ private:
     std::vector<std::unique_ptr<CMoveAgent>> m_agents; // made by scripts
 };
 
+class CShellAnimationHost final : public IAnimationHost
+{
+public:
+    float GetGameTime() const override { return GSystem.GetGameTime(); }
+    void PrecacheAnimEvent(const CScriptObject& properties) override
+    {
+        if (!GSquirrel.m_world.IsNull())
+            CScriptCallObject(GSquirrel.m_world).CallMethod("PrecacheAnimEvent").Argument(properties);
+    }
+    void MarkSoundForWrite() override { GSoundEngine.MarkForWrite(); }
+    void UnmarkSoundForWrite() override { GSoundEngine.UnmarkForWrite(); }
+    bool GetAgentEntityId(int agentId, unsigned& entityId) const override
+    {
+        const CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr;
+        const CEntity* entity = agent ? agent->GetEntity() : nullptr;
+        if (!entity)
+            return false;
+        entityId = entity->GetId();
+        return true;
+    }
+};
+
 CShellScriptWorld& TheShellScriptWorld()
 {
     static CShellScriptWorld world;
@@ -157,5 +185,11 @@ IWorldHost& ShellWorldHost()
 }
 
 IScriptWorld& ShellScriptWorld() { return TheShellScriptWorld(); }
+
+IAnimationHost& ShellAnimationHost()
+{
+    static CShellAnimationHost host;
+    return host;
+}
 
 void DeleteScriptAgents() { TheShellScriptWorld().DeleteAgents(); }

@@ -3,7 +3,9 @@
 // last; AppActivate carries window focus into input and music; ReInit returns
 // the game to its state after start-up.
 #include "core/log/Log.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/CustomAnimationCache.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
@@ -109,6 +111,9 @@ void CSystem::Shutdown()
     GLineRender.Shutdown();
     GRender.DestroyFlareBuffer();
 
+    // The custom animations hold resources and script values: they go once
+    // their slot nodes (with the world) have, before the resources and the VM.
+    GAnimationCache.ClearCacheInternal(true);
     // The shapes hold geometry and materials: they go before the resources.
     GPhysicsShapeRes.Shutdown();
     GResourceSystem.Shutdown();

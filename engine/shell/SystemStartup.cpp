@@ -8,7 +8,7 @@
 #include "core/packages/AsyncReader.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -227,6 +227,7 @@ bool CSystem::Init()
     GMatCache.Load();
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
+    SetAnimationHost(&ShellAnimationHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetPhysicsDebugCollisionsHost(&ShellPhysicsDebugCollisionsHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());

@@ -1,7 +1,7 @@
 // The camera's matrices, distance multipliers, mirror, skybox and fade.
 #include "engine/world/EntityCamera.h"
 
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -2,7 +2,7 @@
 // system controller, whose skeleton it reads.
 #include "engine/world/EntityProxy.h"
 
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/sound/SoundEngineStandIn.h"
 

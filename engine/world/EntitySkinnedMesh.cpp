@@ -4,7 +4,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 
 #include "core/log/Log.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsConversions.h"

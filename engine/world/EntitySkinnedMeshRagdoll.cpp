@@ -4,7 +4,7 @@
 // layer overrides and links; the two splits, which make a part entity for
 // the new sub-ragdoll and move the bone attachments' entities to it; and
 // how parts are found and taken out of the world.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsRagdoll.h"

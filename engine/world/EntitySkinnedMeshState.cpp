@@ -4,7 +4,7 @@
 // Saves are outside input: a record is checked whole before anything
 // changes (ids inside the slot mask, bones of the ragdoll, exactly 7 finite
 // floats per transform), and a record that fails is refused.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"

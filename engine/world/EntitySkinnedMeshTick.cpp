@@ -3,7 +3,7 @@
 // mapping, the in-place packing of the skinning matrices with the box and
 // the renderer's constant-buffer command in the transform jobs.
 #include "core/math/Box.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"

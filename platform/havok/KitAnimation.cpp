@@ -21,6 +21,7 @@ hkaPose::hkaPose(const hkaSkeleton* skeleton)
     m_local.setSize(bones);
     m_model.setSize(bones);
     m_flags.setSize(bones);
+    m_floatSlotValues.setSize(skeleton->m_floatSlots.getSize());
     setToReferencePose();
 }
 
@@ -43,6 +44,9 @@ void hkaPose::setToReferencePose()
         else
             m_local[bone].setIdentity();
     }
+    const hkArray<hkReal>& floats = m_skeleton->m_referenceFloats;
+    for (int slot = 0; slot < m_floatSlotValues.getSize(); ++slot)
+        m_floatSlotValues[slot] = slot < floats.getSize() ? floats[slot] : 0.0f;
     setAllFlags(F_BONE_MODEL_DIRTY);
 }
 
@@ -94,6 +98,12 @@ hkArray<hkQsTransformf>& hkaPose::accessUnsyncedPoseModelSpace()
 {
     setAllFlags(F_BONE_LOCAL_DIRTY);
     return m_model;
+}
+
+hkArray<hkQsTransformf>& hkaPose::accessUnsyncedPoseLocalSpace()
+{
+    setAllFlags(F_BONE_MODEL_DIRTY);
+    return m_local;
 }
 
 void hkaPose::syncLocalSpace() const

@@ -106,6 +106,12 @@ struct hkaSkeletonUtils
 //   children's local transforms become out of date).
 // Writes in local space (setPoseLocalSpace, accessSyncedPoseLocalSpace,
 // setBoneLocalSpace) keep the local transforms and move the descendants.
+// accessUnsyncedPoseLocalSpace returns the local array as it is (stale where
+// the model space was the truth): the caller writes every bone, and every
+// model transform then counts as out of date.
+//
+// The pose also holds one value per float slot of the skeleton (the
+// reference floats in the reference pose; slots without one read 0).
 //
 // Failure: a bone index out of range is the caller's fault (unchecked); an
 // array of the wrong size is refused as documented.
@@ -155,6 +161,11 @@ public:
     hkArray<hkQsTransformf>& accessSyncedPoseModelSpace();
     // For writing every bone: not brought up to date first.
     hkArray<hkQsTransformf>& accessUnsyncedPoseModelSpace();
+    hkArray<hkQsTransformf>& accessUnsyncedPoseLocalSpace();
+
+    // By float slot of the skeleton.
+    hkArray<hkReal>& getFloatSlotValues() { return m_floatSlotValues; }
+    const hkArray<hkReal>& getFloatSlotValues() const { return m_floatSlotValues; }
 
     // Bring every bone's transform of that space up to date.
     void syncLocalSpace() const;
@@ -191,7 +202,8 @@ private:
     const hkaSkeleton* m_skeleton;
     mutable hkArray<hkQsTransformf> m_local;
     mutable hkArray<hkQsTransformf> m_model;
-    mutable hkArray<hkUint8> m_flags; // by bone: at most one of the two dirty bits
+    mutable hkArray<hkUint8> m_flags;  // by bone: at most one of the two dirty bits
+    hkArray<hkReal> m_floatSlotValues; // by float slot
 };
 
 // What a skeleton mapper pairs: simple mappings (one bone of skeleton A to

@@ -5,9 +5,11 @@
 // block (platform/havok/KitFile.h); skeletons are shared with the file's
 // skeleton entries.
 //
-// An animation here is its duration and track counts (sampling comes with
-// the animated skeleton); a binding names the skeleton it was made for and
-// maps the animation's tracks to bones and float slots; an attachment names
+// An animation (a clip) is evenly sampled: m_numFrames keys over its
+// duration, each holding one transform per transform track and one value per
+// float track, and optionally the root's extracted motion at every key. A
+// binding names the skeleton it was made for and maps the animation's tracks
+// to bones and float slots; an attachment names
 // a bone and the attachment's frame relative to it; a mesh binding names a
 // mesh of the file's scene (platform/havok/KitScene.h) and gives, for each
 // bone of its skeleton, the bone's transform from the mesh's space.
@@ -28,6 +30,9 @@
 #include "platform/havok/KitSceneMesh.h"
 #include "platform/havok/KitString.h"
 
+// Sampling reads the keys as they stand: an animation whose arrays do not
+// hold m_numFrames keys of its track counts (see isValid) samples as the
+// identity and zero floats. Times are clamped to [0, duration].
 class hkaAnimation : public hkReferencedObject
 {
 public:
@@ -36,6 +41,46 @@ public:
     hkReal m_duration = 0.0f; // seconds
     int m_numberOfTransformTracks = 0;
     int m_numberOfFloatTracks = 0;
+    // Keys at i * duration / (frames - 1); one key holds still. At least 1
+    // when there are tracks or extracted motion.
+    int m_numFrames = 0;
+    hkArray<hkQsTransformf> m_transforms;      // frame-major: [frame * transform tracks + track]
+    hkArray<hkReal> m_floats;                  // frame-major: [frame * float tracks + track]
+    hkArray<hkQsTransformf> m_extractedMotion; // empty, or the root's motion since time 0 at every key
+
+    // The arrays hold m_numFrames keys of the track counts (and the
+    // extracted motion none or one per key).
+    bool isValid() const;
+
+    // The key before the time and how far (0..1) the time is towards the
+    // next one.
+    void getFrameAndDelta(hkReal time, int& frameOut, hkReal& deltaOut) const;
+    // Between two keys at t (0..1): translation and scale interpolated
+    // linearly, rotation normalised-linearly on a's hemisphere.
+    static void interpolateKeys(const hkQsTransformf& a, const hkQsTransformf& b, hkReal t, hkQsTransformf& out)
+    {
+        out.m_translation.setInterpolate(a.m_translation, b.m_translation, t);
+        out.m_scale.setInterpolate(a.m_scale, b.m_scale, t);
+        const hkReal towards = a.m_rotation.m_vec.dot4(b.m_rotation.m_vec) < 0.0f ? -t : t;
+        out.m_rotation.m_vec.setMul(a.m_rotation.m_vec, 1.0f - t);
+        out.m_rotation.m_vec.setAddMul(out.m_rotation.m_vec, b.m_rotation.m_vec, towards);
+        out.m_rotation.normalize();
+    }
+    // One track between two keys (interpolateKeys).
+    void sampleTransformTrack(int frame, hkReal delta, int track, hkQsTransformf& out) const;
+    hkReal sampleFloatTrack(int frame, hkReal delta, int track) const;
+    // Every track at a local time; either output may be null.
+    void sampleTracks(hkReal time, hkQsTransformf* transformsOut, hkReal* floatsOut) const;
+
+    bool hasExtractedMotion() const { return !m_extractedMotion.isEmpty(); }
+    // The root's motion from time 0 to the time; identity without motion.
+    void getExtractedMotionReferenceFrame(hkReal time, hkQsTransformf& frameOut) const;
+    // The root's change from time to nextTime, expressed in the frame at
+    // time, going round the clip |loops| times in between (forward for
+    // positive loops, backward for negative ones) where the clip runs from
+    // cropStartAmount to duration - cropEndAmount.
+    void getExtractedMotionDeltaReferenceFrame(hkReal time, hkReal nextTime, int loops, hkQsTransformf& deltaOut,
+                                               hkReal cropStartAmount = 0.0f, hkReal cropEndAmount = 0.0f) const;
 };
 
 class hkaAnimationBinding : public hkReferencedObject
@@ -60,6 +105,12 @@ public:
 
     // The track that drives the bone; -1 when none does.
     int findTrackIndexFromBoneIndex(int bone) const;
+    // The bone (or float slot) the track drives; -1 when none.
+    int getBoneIndexFromTrack(int track) const;
+    int getFloatSlotIndexFromTrack(int track) const;
+    // Whether the binding was made for that skeleton: the names match
+    // exactly. False for a null skeleton.
+    bool matchesSkeleton(const hkaSkeleton* skeleton) const;
 
     hkStringPtr m_originalSkeletonName;
     hkArray<hkInt16> m_transformTrackToBoneIndices; // by track; empty: track i drives bone i

@@ -260,7 +260,7 @@ bool KitFileWriteBlock(CKitFileOut& out, hkUint32 tag, const char* name, TWriteP
 
 hkResult KitFileSaveFailed(const char* reason, const char* name)
 {
-    char text[256];
+    char text[640];
     std::snprintf(text, sizeof(text), "Kit file not saved: %s (\"%s\")", reason, name);
     HK_KIT_WARN(KitFileSaveFailedId, text);
     return HK_FAILURE;
@@ -334,9 +334,9 @@ bool KitFileWriteEntry(CKitFileOut& out, const hkRootLevelContainer::NamedVarian
     }
     if (std::strcmp(className, hkaAnimationContainer::staticClass().getName()) == 0)
     {
-        reason = "an animation container whose skeleton is not in the container, whose binding's animation is not "
-                 "its own, whose track map does not match its animation or whose mesh binding's mesh is in no scene, "
-                 "or a long name";
+        reason = "an animation container whose skeleton is not in the container, whose animation's keys do not "
+                 "match its frame and track counts, whose binding's animation is not its own, whose track map does "
+                 "not match its animation or whose mesh binding's mesh is in no scene, or a long name";
         return KitFileWriteBlock(
             out, TagAnimationContainer, entry.m_name,
             [&] { return KitFileObjects::WriteAnimationContainer(out, object, skeletons, tables.meshes); });

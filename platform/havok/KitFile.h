@@ -4,7 +4,7 @@
 // read.
 //
 // The format: little-endian throughout. An 8-byte header, the magic "IVKT"
-// and the version word 1, then blocks in file order, each a 4-byte tag, a
+// and the version word 2, then blocks in file order, each a 4-byte tag, a
 // 32-bit payload length and the payload; the last block is "END " with an
 // empty payload and nothing may follow it. Every block but the end block
 // makes one object of the root-level container, its payload opening with the
@@ -12,9 +12,12 @@
 //   "SKEL" a skeleton, "SKMP" a skeleton mapper, "RAGI" a ragdoll instance,
 //   "PHYD" physics data (its physics systems with their bodies and
 //   constraints), "ANIC" an animation container (its skeletons by their
-//   place among the file's, animations, bindings, bone attachments and mesh
-//   bindings, each naming its mesh by its place among the meshes of the
-//   file's scenes), "SCEN" a scene (texture files, materials, meshes with
+//   place among the file's, animations with their keys (duration, track
+//   counts, frame count, then frame by frame the transforms of every
+//   transform track, the floats of every float track, and the extracted
+//   motion's key count, 0 or the frame count, with its keys), bindings with
+//   their track maps, bone attachments and mesh bindings, each naming its
+//   mesh by its place among the meshes of the file's scenes), "SCEN" a scene (texture files, materials, meshes with
 //   their sections, vertex and index buffers, skin bindings, then the node
 //   tree; see platform/havok/KitScene.h).
 // A block of another tag is skipped by its length, so later files can carry
@@ -34,7 +37,9 @@
 // material, texture or constraint indices out of range, a skeleton whose
 // parent does not come before its bone, shape trees deeper than 16, node
 // trees deeper than 64, vertex indices past their section's vertices,
-// non-finite vertex floats, values out of their range.
+// non-finite vertex floats, animation keys other than their frame and track
+// counts call for (tracks without frames, motion keys neither none nor one a
+// frame), values out of their range.
 // Nothing of a refused file is kept.
 //
 // Saving writes what it is given; what the loader would refuse loads back

@@ -1,6 +1,7 @@
 // The kit file's animation container block: skeletons by their place among
-// the file's skeletons, then animations, bindings, bone attachments and mesh
-// bindings (their mesh among the file's scenes' meshes) in container order.
+// the file's skeletons, then animations (with their keys), bindings, bone
+// attachments and mesh bindings (their mesh among the file's scenes' meshes)
+// in container order.
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitFileObjects.h"
 
@@ -8,9 +9,26 @@ using namespace KitFileFormat;
 
 namespace
 {
-constexpr int KitAnimationBytes = 4 + 4 + 4;
+// Duration, track counts, frame count, the motion's key count.
+constexpr int KitAnimationBytes = 4 + 4 + 4 + 4 + 4;
 constexpr int KitBindingBytes = NameBytes + 4 + 4 + 4 + 1;
 constexpr int KitAttachmentBytes = 2 * NameBytes + 16 * 4 + 2;
+
+// count keys of itemBytes each: refused on reading when they cannot fit in
+// what is left (or the count is negative or past an int).
+template <class TArchive, class T>
+bool KitFileKeys(TArchive& archive, hkArray<T>& keys, hkInt64 count, int itemBytes)
+{
+    if constexpr (TArchive::Reading)
+    {
+        if (count < 0 || count > hkInt64(archive.BytesLeft() / itemBytes))
+            return archive.Fail();
+        keys.setSize(static_cast<int>(count));
+    }
+    else if (keys.getSize() != count)
+        return archive.Fail();
+    return archive.Ok();
+}
 
 template <class TArchive>
 bool KitFileTransferAnimation(TArchive& archive, hkaAnimation& animation)
@@ -18,12 +36,34 @@ bool KitFileTransferAnimation(TArchive& archive, hkaAnimation& animation)
     archive.Real(animation.m_duration);
     archive.Value(animation.m_numberOfTransformTracks);
     archive.Value(animation.m_numberOfFloatTracks);
+    archive.Value(animation.m_numFrames);
     if constexpr (TArchive::Reading)
     {
         if (animation.m_duration < 0.0f || animation.m_numberOfTransformTracks < 0 ||
-            animation.m_numberOfFloatTracks < 0)
+            animation.m_numberOfFloatTracks < 0 || animation.m_numFrames < 0)
+            return archive.Fail();
+        if (animation.m_numFrames == 0 &&
+            (animation.m_numberOfTransformTracks > 0 || animation.m_numberOfFloatTracks > 0))
             return archive.Fail();
     }
+    else if (!animation.isValid())
+        return archive.Fail();
+    // Keys frame by frame: the transforms of every transform track, then the
+    // floats, then the root's motion at every key (or none).
+    const hkInt64 frames = animation.m_numFrames;
+    KitFileKeys(archive, animation.m_transforms, frames * animation.m_numberOfTransformTracks, QsTransformBytes);
+    for (hkQsTransformf& key : animation.m_transforms)
+        TransferQsTransform(archive, key);
+    KitFileKeys(archive, animation.m_floats, frames * animation.m_numberOfFloatTracks, 4);
+    for (hkReal& key : animation.m_floats)
+        archive.Real(key);
+    int motionKeys = animation.m_extractedMotion.getSize();
+    archive.Count(motionKeys, QsTransformBytes);
+    if (motionKeys != 0 && motionKeys != animation.m_numFrames)
+        return archive.Fail();
+    KitFileKeys(archive, animation.m_extractedMotion, motionKeys, QsTransformBytes);
+    for (hkQsTransformf& key : animation.m_extractedMotion)
+        TransferQsTransform(archive, key);
     return archive.Ok();
 }
 
@@ -133,7 +173,8 @@ bool WriteAnimationContainer(CKitFileOut& out, const void* object, const SSkelet
     }
     out.Array(container->m_animations, 0);
     for (hkaAnimation* animation : container->m_animations)
-        KitFileTransferAnimation(out, *animation);
+        if (!KitFileTransferAnimation(out, *animation))
+            return false;
     out.Array(container->m_bindings, 0);
     for (hkaAnimationBinding* binding : container->m_bindings)
     {

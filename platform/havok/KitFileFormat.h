@@ -28,7 +28,7 @@ constexpr hkUint32 MakeTag(const char (&text)[5])
 }
 
 constexpr hkUint32 Magic = MakeTag("IVKT");
-constexpr hkUint32 Version = 1;
+constexpr hkUint32 Version = 2;    // 2: animations carry their keys
 constexpr int HeaderSize = 8;      // magic, version
 constexpr int BlockHeaderSize = 8; // tag, payload length
 

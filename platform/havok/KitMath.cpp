@@ -174,6 +174,29 @@ void hkQuaternionf::setInverse(const hkQuaternionf& q)
     m_vec.set(-q.m_vec.m_quad[0], -q.m_vec.m_quad[1], -q.m_vec.m_quad[2], q.m_vec.m_quad[3]);
 }
 
+void hkQuaternionf::setSlerp(const hkQuaternionf& a, const hkQuaternionf& b, hkReal t)
+{
+    hkReal cosine = a.m_vec.dot4(b.m_vec);
+    const hkReal sign = cosine < 0.0f ? -1.0f : 1.0f;
+    cosine *= sign;
+    hkReal weightA = 1.0f - t;
+    hkReal weightB = t;
+    // Nearly the same rotation: the arc is a line (and sin would vanish).
+    if (cosine < 0.9999f)
+    {
+        const hkReal angle = std::acos(cosine);
+        const hkReal inverseSine = 1.0f / std::sin(angle);
+        weightA = std::sin(weightA * angle) * inverseSine;
+        weightB = std::sin(weightB * angle) * inverseSine;
+    }
+    hkVector4f blended;
+    blended.setMul(a.m_vec, weightA);
+    blended.setAddMul(blended, b.m_vec, weightB * sign);
+    m_vec = blended;
+    if (!(cosine < 0.9999f))
+        normalize();
+}
+
 hkResult hkQuaternionf::normalize()
 {
     const hkReal length = std::sqrt(m_vec.dot4(m_vec));

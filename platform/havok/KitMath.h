@@ -150,6 +150,9 @@ public:
     void setMul(const hkQuaternionf& a, const hkQuaternionf& b);
     // The conjugate (the inverse of a unit quaternion).
     void setInverse(const hkQuaternionf& q);
+    // The rotation t of the way from a (t = 0) to b along the shorter arc,
+    // at constant speed; unit inputs give a unit result.
+    void setSlerp(const hkQuaternionf& a, const hkQuaternionf& b, hkReal t);
     // To length 1; a zero quaternion becomes identity and gives HK_FAILURE.
     hkResult normalize();
 

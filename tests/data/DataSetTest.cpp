@@ -102,6 +102,11 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
     EXPECT_TRUE(packed == StagedFiles());
 
     const std::vector<std::string> expected = {
+        "data\\animations\\humanoid\\chain.hkt",
+        "data\\animations\\humanoid\\idle.hkt",
+        "data\\animations\\humanoid\\run.hkt",
+        "data\\animations\\humanoid\\turn.hkt",
+        "data\\animations\\humanoid\\walk.hkt",
         "data\\binds.cfg",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",

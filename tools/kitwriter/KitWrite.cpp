@@ -1,8 +1,9 @@
 // kitwrite: writes one of the kit writer's fixtures as a kit file.
 //
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
-//              humanoid|bigmesh|twobindings|index32|indexstrip|crate|wall|door|
-//              platform|animated <path>
+//              humanoid|bigmesh|twobindings|index32|indexstrip|humanoid_idle|
+//              humanoid_walk|humanoid_run|humanoid_turn|humanoid_chain|crate|
+//              wall|door|platform|animated <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

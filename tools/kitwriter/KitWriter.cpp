@@ -266,21 +266,54 @@ hkResource* MakeRagdollFixture()
 hkResource* MakeAnimationFixture(bool withAnimations)
 {
     hkaSkeleton* rig = MakeSkeleton("Rig", {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}});
+    rig->m_floatSlots.pushBack("blink");
+    rig->m_referenceFloats.pushBack(0.25f);
     auto* container = new hkaAnimationContainer();
     container->addSkeleton(rig);
     if (withAnimations)
     {
-        for (hkReal duration : {1.0f, 2.5f})
+        // 1 s: the spine turns 90 degrees about z, the float rises and
+        // falls, the root moves 2 m along y and turns 90 degrees.
+        auto* turn = new hkaAnimation();
+        turn->m_duration = 1.0f;
+        turn->m_numberOfTransformTracks = 2;
+        turn->m_numberOfFloatTracks = 1;
+        turn->m_numFrames = 3;
+        const float blink[3] = {0.0f, 1.0f, 0.5f};
+        for (int frame = 0; frame < 3; ++frame)
         {
-            auto* animation = new hkaAnimation();
-            animation->m_duration = duration;
-            animation->m_numberOfTransformTracks = 2;
+            const float along = 0.5f * float(frame);
+            turn->m_transforms.pushBack(rig->m_referencePose[0]);
+            hkQsTransformf spine = rig->m_referencePose[1];
+            spine.m_rotation.setAxisAngle(hkVector4f(0, 0, 1), 0.5f * 3.14159265f * along);
+            turn->m_transforms.pushBack(spine);
+            turn->m_floats.pushBack(blink[frame]);
+            hkQsTransformf motion;
+            motion.setIdentity();
+            motion.m_translation.set(0.0f, 2.0f * along, 0.0f);
+            motion.m_rotation.setAxisAngle(hkVector4f(0, 0, 1), 0.5f * 3.14159265f * along);
+            turn->m_extractedMotion.pushBack(motion);
+        }
+        // 2.5 s: the spine alone, still.
+        auto* still = new hkaAnimation();
+        still->m_duration = 2.5f;
+        still->m_numberOfTransformTracks = 1;
+        still->m_numFrames = 2;
+        still->m_transforms.pushBack(rig->m_referencePose[1]);
+        still->m_transforms.pushBack(rig->m_referencePose[1]);
+        for (hkaAnimation* animation : {turn, still})
+        {
             container->addAnimation(animation);
             auto* binding = new hkaAnimationBinding();
             binding->m_originalSkeletonName = "Rig";
             binding->setAnimation(animation);
-            binding->m_transformTrackToBoneIndices.pushBack(0);
-            binding->m_transformTrackToBoneIndices.pushBack(1);
+            if (animation == still)
+                binding->m_transformTrackToBoneIndices.pushBack(1);
+            else
+            {
+                binding->m_transformTrackToBoneIndices.pushBack(0);
+                binding->m_transformTrackToBoneIndices.pushBack(1);
+            }
             container->addBinding(binding);
             binding->removeReference();
             animation->removeReference();
@@ -340,9 +373,10 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 const std::vector<std::string>& FixtureNames()
 {
     static const std::vector<std::string> names = {
-        "box",      "chain",   "breakable",   "ragdoll", "prop",       "twobodies", "floating", "anims", "skeleton",
-        "humanoid", "bigmesh", "twobindings", "index32", "indexstrip", "crate",     "wall",     "door",  "platform",
-        "animated"};
+        "box",           "chain",         "breakable",    "ragdoll",       "prop",           "twobodies", "floating",
+        "anims",         "skeleton",      "humanoid",     "bigmesh",       "twobindings",    "index32",   "indexstrip",
+        "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn", "humanoid_chain", "crate",     "wall",
+        "door",          "platform",      "animated"};
     return names;
 }
 
@@ -354,6 +388,8 @@ hkResource* MakeFixture(const std::string& name)
         return MakeAnimationFixture(name == "anims");
     if (hkResource* scene = MakeSceneFixture(name))
         return scene;
+    if (name.rfind("humanoid_", 0) == 0)
+        return MakeHumanoidClip(name.substr(9));
     if (hkResource* system = MakeSystemFixture(name))
         return system;
     hkpPhysicsData* data = nullptr;

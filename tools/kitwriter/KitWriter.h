@@ -64,14 +64,19 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "twobodies" one system "TwoBodies" of two dynamic unit boxes "a", "b".
 //   "floating"  one system "Floating": a fixed ground box "ground" and a
 //               dynamic box "crate" of 2 x 4 x 1 (mass 8) above it.
-//   "anims"     a skeleton "Rig" (root, spine) and an animation container
-//               "Animation Container" over it with two animations (1 s and
-//               2.5 s, two transform tracks), a binding of each to "Rig" and
-//               a bone attachment "hand_prop" on the spine.
+//   "anims"     a skeleton "Rig" (root, spine; a float slot "blink" at
+//               0.25) and an animation container "Animation Container" over
+//               it with two animations, a binding of each to "Rig" and a
+//               bone attachment "hand_prop" on the spine: 1 s of 3 keys, two
+//               transform tracks (the spine turning 90 degrees about z), one
+//               float track (0, 1, 0.5) and extracted motion (2 m along y and
+//               90 degrees about z in all, evenly); 2.5 s of 2 keys, the
+//               spine track alone (track map: track 0 the spine), still.
 //   "skeleton"  the same skeleton and container without animations,
 //               bindings or attachments.
 //   "humanoid"  a skinned figure (MakeHumanoid below): a skeleton
-//               "Humanoid" of 20 bones, a scene of box limbs in two sections
+//               "Humanoid" of 20 bones with the float slots
+//               "l_foot_contact" and "r_foot_contact" (reference 0), a scene of box limbs in two sections
 //               (body and head, one index buffer and material each) bound
 //               by the node "HumanoidMesh", bounding-box nodes
 //               "boundingbox1" to "boundingbox8" at the figure's box
@@ -97,6 +102,11 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "crate", "wall", "door", "platform"
 //               the sample breakable systems "Crate", "Wall", "Door" and
 //               "Platform" (MakeSystemFixture below).
+//   "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn",
+//   "humanoid_chain"
+//               the humanoid's clips (MakeHumanoidClip below), each a file of
+//               one animation container of its animations and bindings to
+//               "Humanoid", no skeleton.
 //   "animated"  the sample animated system "Animated" (MakeSystemFixture
 //               below) with its skeleton "AnimatedRig" (root; hinge, door;
 //               pivot, platform) in an animation container, with the
@@ -134,6 +144,24 @@ hkpPhysicsData* MakeData(hkpPhysicsSystem* system);
 // Bones of the same name map onto each other (identity transforms); B's
 // others are unmapped and keep their local transforms.
 hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSkeletonMapperData::MappingType type);
+
+// A clip of the humanoid ("idle", "walk", "run", "turn" or "chain"), keyed
+// 30 times a second, both ends keyed; every key a pose of the humanoid's
+// bones (the reference pose with some bones swung about one axis each):
+//   "idle"  2 s, looping: the spine, neck and arms breathe (a track map of
+//           those bones only).
+//   "walk"  1 s, looping, every bone: legs and arms swing, the pelvis bobs;
+//           extracted motion 1.4 m along +y (forward) per cycle and the
+//           float tracks of "l_foot_contact" and "r_foot_contact" (1 while
+//           the foot is down, easing to 0 while it swings).
+//   "run"   0.6 s, looping, every bone: wider swings, the spine leans.
+//   "turn"  1 s: a 90 degree turn to the left on the spot, the legs
+//           stepping; extracted motion 90 degrees about +z, evenly.
+//   "chain" two animations of 1 s and 2 s, bound in that order: the right
+//           arm rises, then waves (a track map of the right arm's bones).
+// The container holds the animations, then the bindings, in that order.
+// Null for another name; the caller holds the reference.
+hkResource* MakeHumanoidClip(const std::string& name);
 
 // The humanoid's ragdoll, added to a resource that holds the humanoid's
 // animation skeleton "Humanoid": the ragdoll skeleton "HumanoidRagdoll",
@@ -215,10 +243,16 @@ struct SSceneSkin
 // translations of their one key frame; the animation container "Animation
 // Container" with the skeleton and a mesh binding per skin (named as its
 // node). Entries in the order skeleton, scene, container.
+struct SFloatSlot
+{
+    std::string name;
+    float reference = 0.0f;
+};
 struct SSceneFile
 {
     std::string skeleton = "Rig";
     std::vector<SBone> bones;
+    std::vector<SFloatSlot> floatSlots; // with their reference floats
     std::vector<SSceneSkin> skins;
     std::vector<std::vector<float>> boundingPoints; // three floats each
 };

@@ -291,6 +291,11 @@ SSceneFile MakeBigMesh()
 hkResource* MakeSceneFile(const SSceneFile& file)
 {
     hkaSkeleton* skeleton = MakeSkeleton(file.skeleton.c_str(), file.bones);
+    for (const SFloatSlot& slot : file.floatSlots)
+    {
+        skeleton->m_floatSlots.pushBack(slot.name.c_str());
+        skeleton->m_referenceFloats.pushBack(slot.reference);
+    }
     auto* scene = new hkxScene();
     scene->m_modeller = "kitwrite";
     auto* root = new hkxNode();
@@ -360,6 +365,7 @@ SSceneFile MakeHumanoid()
         {"r_calf", 17, {0, 0, -0.45f}},
         {"r_foot", 18, {0, 0, -0.45f}},
     };
+    file.floatSlots = {{"l_foot_contact", 0.0f}, {"r_foot_contact", 0.0f}};
     // A box per bone but the root: its centre, half extents, whether it is
     // in the head's section, and the bone of its mirror image across x = 0
     // (0: none).

@@ -10,7 +10,7 @@
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -21,6 +21,7 @@
 #include "platform/havok/KitAnimation.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 #include "tools/meshwriter/SystemMeshes.h"
@@ -44,10 +45,15 @@ constexpr const char* kAnimatedPath = "data\\meshes\\systems\\animated";
 float DoorAngle(float time) { return 0.5f * time; }
 float PlatformAngle(float time) { return 0.4f * std::sin(2.0f * time); }
 
-void SwingPose(float time, hkArray<hkQsTransformf>& pose, void*)
+// Both as a clip on the skeleton, keyed every 0.05 s over the frames run;
+// the skeleton holds the control.
+void PlaySwing(CAnimAnimatedSkeleton& skeleton)
 {
-    pose[1].m_rotation.setAxisAngle(hkVector4f(0, 0, 1), DoorAngle(time));
-    pose[3].m_rotation.setAxisAngle(hkVector4f(1, 0, 0), PlatformAngle(time));
+    const int keys = int(float(kBenchFrames) * kBenchStep / 0.05f) + 1;
+    hkaDefaultAnimationControl* control = AnimationTest::PlayTurns(
+        *skeleton.GetHavokAnimatedSkeleton(),
+        {{1, hkVector4f(0, 0, 1), DoorAngle}, {3, hkVector4f(1, 0, 0), PlatformAngle}}, float(keys - 1) * 0.05f, keys);
+    control->removeReference();
 }
 
 // Where system i stands: rows of ten, 6 m apart.
@@ -103,7 +109,7 @@ void BenchAnimationData(benchmark::State& state)
             controller->OnAttach(world.Get());
             if (!controller->CreateSkeleton(definition, kAnimatedPath, where, Quaternion::Identity(), false, false))
                 break;
-            controller->GetSkeleton()->SetPoseSource(&SwingPose, nullptr);
+            PlaySwing(*controller->GetSkeleton());
             controller->EnableAnimation(true);
             for (uint16_t bone : controller->GetAnimationData()->GetMapping())
                 driven += bone != CPhysicsAnimationData::NO_BONE ? 1 : 0;

@@ -1,14 +1,22 @@
-// The animated skeleton's stand-in over a kit file's skeleton: bones and the
-// file's attachment, the pose a test sets, model-space matrices in the
-// engine's row-vector layout, attachment transforms under the parent
-// transform that follow the pose when updated, and the frame calls
-// recorded without changing the pose.
-#include "engine/animation/AnimationStandIn.h"
+// The animated skeleton over kit files of the kit writer: bones, float
+// slots and attachments of the resource, the pose the kit skeleton's
+// controls sample into it, model-space matrices in the engine's row-vector
+// layout, attachment transforms under the parent transform that follow the
+// pose, root motion scaled by the tree, master weights and the save chunk.
+#include "engine/animation/AnimatedSkeleton.h"
 
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/physics/PhysicsConversions.h"
+#include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "platform/havok/KitAnimationControl.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -17,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +129,7 @@ TEST_F(AnimatedSkeleton, TakesTheResourcesSkeletonAndAttachments)
     EXPECT_EQ(skeleton.GetPose()->getSkeleton(), skeleton.GetHavokSkeleton());
     EXPECT_EQ(skeleton.GetBoneIndex(String("spine")), 1);
     EXPECT_EQ(skeleton.GetBoneIndex(String("tail")), -1);
+    EXPECT_EQ(skeleton.GetBoneIndex(String("Spine")), -1);
     ASSERT_EQ(skeleton.GetAttachmentCount(), 1);
     const CAnimAttachment* attachment = skeleton.GetAttachment(String("hand_prop"));
     ASSERT_NE(attachment, nullptr);
@@ -138,13 +148,154 @@ TEST_F(AnimatedSkeleton, TakesTheResourcesSkeletonAndAttachments)
     CAnimAnimatedSkeleton mixed{String("data\\mixed")};
     ASSERT_EQ(mixed.GetAttachmentCount(), 1);
     EXPECT_NE(mixed.GetAttachment(String("own")), nullptr);
+}
 
+TEST_F(AnimatedSkeleton, MissingResourceAnswersAsNoBones)
+{
     CAnimAnimatedSkeleton missing{String("data\\none")};
+    EXPECT_EQ(m_recorder.Texts(LOG_ERROR), (std::vector<std::string>{"Failed to create skeleton 'data\\none'\n"}));
     EXPECT_EQ(missing.GetBoneCount(), 0);
     EXPECT_EQ(missing.GetPose(), nullptr);
+    EXPECT_EQ(missing.GetBlendTreeRoot(), nullptr);
     EXPECT_EQ(missing.GetBoneIndex(String("spine")), -1);
+    EXPECT_EQ(missing.GetFloatTrackIndex("Blink"), -1);
     EXPECT_EQ(missing.GetAttachmentTransformId(String("hand_prop")), -1);
-    EXPECT_EQ(m_recorder.Texts(LOG_ERROR).size(), 1u);
+    CBlendTreeController controller;
+    missing.SetBlendTreeController(&controller);
+    missing.SetBlendTreeRoot(new CAnimNodeBlend(&missing));
+    missing.Tick(0.5f);
+    missing.Sample(nullptr, true);
+    EXPECT_FALSE(missing.IsBlendTreeActive());
+    EXPECT_EQ(missing.GetLastTimeStep(), 0.0f);
+    Vec3 moved(1, 1, 1);
+    Quaternion turned(0, 1, 0, 0);
+    missing.GetMovementDelta(0.5f, moved, turned);
+    ExpectNear(moved, Vec3(0, 0, 0), "no motion");
+    EXPECT_EQ(turned.w, 1.0f);
+}
+
+TEST_F(AnimatedSkeleton, IndicesOutOfRangeAreLoggedAndIgnored)
+{
+    CAnimAnimatedSkeleton skeleton{String(Path)};
+    skeleton.SetBlendTreeMasterWeightsCount(2);
+    struct SCase
+    {
+        const char* what;
+        float (*call)(CAnimAnimatedSkeleton&);
+        float expected;
+    };
+    const SCase cases[] = {
+        {"master weight", [](CAnimAnimatedSkeleton& s) { return s.GetBlendTreeMasterWeight(2); }, 0.0f},
+        {"set master weight",
+         [](CAnimAnimatedSkeleton& s)
+         {
+             s.SetBlendTreeMasterWeight(5, 1.0f);
+             return float(s.GetBlendTreeMasterWeightsCount());
+         },
+         2.0f},
+        {"float track", [](CAnimAnimatedSkeleton& s) { return s.GetFloatTrack(1); }, 0.0f},
+        {"parent", [](CAnimAnimatedSkeleton& s) { return float(s.GetParentBoneIndex(2)); }, -1.0f},
+        {"translation", [](CAnimAnimatedSkeleton& s) { return s.GetBoneLocalTranslation(9).z; }, 0.0f},
+        {"rotation", [](CAnimAnimatedSkeleton& s) { return s.GetBoneLocalRotation(9).w; }, 1.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        m_recorder.m_messages.clear();
+        EXPECT_EQ(c.call(skeleton), c.expected) << c.what;
+        EXPECT_EQ(m_recorder.Texts(LOG_WARNING).size(), 1u) << c.what;
+    }
+    // In range: the parent of the spine, and the spine relative to the
+    // entity rather than its parent.
+    EXPECT_EQ(skeleton.GetParentBoneIndex(1), 0);
+    hkArray<hkQsTransformf> local = skeleton.GetHavokSkeleton()->m_referencePose;
+    local[0].m_translation.set(0, 0, 2);
+    skeleton.GetPose()->setPoseLocalSpace(local);
+    ExpectNear(skeleton.GetBoneLocalTranslation(1), Vec3(0, 0, 3), "spine in model space");
+}
+
+TEST_F(AnimatedSkeleton, OneLeafsMotionIsItsClipsOwnAndUnscaled)
+{
+    // The file's first clip carries the root 2 m along y and a quarter turn
+    // about z over its second.
+    CAnimAnimatedSkeleton skeleton{String(Path)};
+    auto* leaf = new CAnimNodeAnimation(&skeleton, String(Path), true);
+    auto* blend = new CAnimNodeBlend(&skeleton);
+    blend->AddChild(leaf);
+    auto* override = new CAnimNodeOverride(&skeleton, blend, nullptr);
+    override->SetWeight(-0.5f);
+    skeleton.SetBlendTreeRoot(override);
+    ASSERT_EQ(skeleton.GetRootMotionScale(), 0.5f);
+    auto* empty = new CAnimNodeAnimation(&skeleton, String("data\\none"), true);
+    const Quaternion turn = HavokQuaternionToQuaternion(KitAxisAngle(0, 0, 1, 1.5707964f));
+    struct SCase
+    {
+        const char* what;
+        const CAnimNode* node;
+        Vec3 translation;
+        Quaternion rotation;
+    };
+    const SCase cases[] = {
+        {"the leaf", leaf, Vec3(0, 2, 0), turn},
+        {"a blend over it", blend, Vec3(0, 2, 0), turn},
+        {"a leaf without animation", empty, Vec3(0, 0, 0), Quaternion::Identity()},
+        {"no leaf below", override, Vec3(0, 0, 0), Quaternion::Identity()},
+    };
+    for (const SCase& c : cases)
+    {
+        Vec3 translation(9, 9, 9);
+        Quaternion rotation(0, 1, 0, 0);
+        skeleton.GetMovementDelta(0.999f, c.node, translation, rotation);
+        EXPECT_NEAR(translation.x, c.translation.x, 0.01f) << c.what;
+        EXPECT_NEAR(translation.y, c.translation.y, 0.01f) << c.what;
+        EXPECT_NEAR(translation.z, c.translation.z, 0.01f) << c.what;
+        EXPECT_NEAR(std::fabs(rotation.w), std::fabs(c.rotation.w), 0.01f) << c.what;
+        EXPECT_NEAR(rotation.z * rotation.w, c.rotation.z * c.rotation.w, 0.01f) << c.what;
+    }
+}
+
+TEST_F(AnimatedSkeleton, AnimationDefinitionsCheckTheirResource)
+{
+    AddMixedFile();
+    AddFile("data\\other.hkt", AnimationTest::SkeletonFile("Other", {{"root", -1, {0, 0, 0}}}));
+    CAnimAnimatedSkeleton rig{String(Path)};
+    CAnimAnimatedSkeleton other{String("data\\other")};
+    struct SCase
+    {
+        const char* what;
+        const char* animation;
+        CAnimAnimatedSkeleton* skeleton;
+        bool valid;
+        std::vector<std::string> warnings, errors;
+    };
+    const SCase cases[] = {
+        {"made for the skeleton", Path, &rig, true, {}, {}},
+        {"missing",
+         "data\\none",
+         &rig,
+         false,
+         {"Unable to load 'data\\none'\n", "Unable to load animation data\\none!\n"},
+         {}},
+        {"without bindings", "data\\mixed", &rig, false, {}, {}},
+        {"made for another skeleton",
+         Path,
+         &other,
+         false,
+         {},
+         {"Skeleton from animation 'data\\anims' does not match animated skeleton\n"}},
+    };
+    for (const SCase& c : cases)
+    {
+        for (bool loop : {false, true})
+        {
+            m_recorder.m_messages.clear();
+            CAnimNodeAnimationDefinition definition(String(c.animation), c.skeleton, loop);
+            EXPECT_EQ(definition.m_valid, c.valid) << c.what;
+            EXPECT_EQ(definition.m_initialSpeed, loop ? 1.0f : 0.0f) << c.what;
+            EXPECT_EQ(definition.m_serializeId, CAnimNodeAnimationDefinition::Tag) << c.what;
+            EXPECT_EQ(m_recorder.Texts(LOG_WARNING), c.warnings) << c.what;
+            EXPECT_EQ(m_recorder.Texts(LOG_ERROR), c.errors) << c.what;
+        }
+    }
 }
 
 TEST_F(AnimatedSkeleton, MatricesAreTheModelSpaceInRowVectors)
@@ -153,9 +304,7 @@ TEST_F(AnimatedSkeleton, MatricesAreTheModelSpaceInRowVectors)
     hkArray<hkQsTransformf> local = skeleton.GetHavokSkeleton()->m_referencePose;
     local[0].m_rotation = KitAxisAngle(0, 0, 1, 1.5707964f);
     local[0].m_translation.set(0, 0, 2);
-    ASSERT_TRUE(skeleton.SetPoseLocalSpace(local));
-    local.popBack();
-    EXPECT_FALSE(skeleton.SetPoseLocalSpace(local));
+    ASSERT_EQ(skeleton.GetPose()->setPoseLocalSpace(local), HK_SUCCESS);
 
     // One more matrix than bones: the last stays as it was.
     Matrix matrices[3];
@@ -168,7 +317,7 @@ TEST_F(AnimatedSkeleton, MatricesAreTheModelSpaceInRowVectors)
     ExpectNear(matrices[1].GetTranslation(), Vec3(0, 0, 3), "spine");
     ExpectNear(matrices[1].TransformPoint(Vec3(1, 0, 0)), Vec3(0, 1, 3), "point on the spine");
 
-    skeleton.SetPoseToReference();
+    skeleton.GetPose()->setToReferencePose();
     skeleton.GetMatricesModelSpace(matrices, 2);
     ExpectNear(matrices[1].GetTranslation(), Vec3(0, 0, 1), "reference spine");
 }
@@ -206,12 +355,12 @@ TEST_F(AnimatedSkeleton, AttachmentsHangUnderTheParentAndFollowThePose)
     // index, or all at once.
     hkArray<hkQsTransformf> local = skeleton.GetHavokSkeleton()->m_referencePose;
     local[1].m_translation.set(0, 0, 3);
-    ASSERT_TRUE(skeleton.SetPoseLocalSpace(local));
+    ASSERT_EQ(skeleton.GetPose()->setPoseLocalSpace(local), HK_SUCCESS);
     ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 1.2f), "not yet updated");
     EXPECT_EQ(skeleton.UpdateAttachment(String("hand_prop")), hand);
     ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 3.2f), "updated by name");
     local[1].m_translation.set(0, 0, 4);
-    skeleton.SetPoseLocalSpace(local);
+    skeleton.GetPose()->setPoseLocalSpace(local);
     EXPECT_EQ(skeleton.GetAttachmentTransformId(0), hand);
     ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 4.2f), "updated by index");
     EXPECT_EQ(skeleton.GetAttachmentTransformId(2), -1);
@@ -224,27 +373,268 @@ TEST_F(AnimatedSkeleton, AttachmentsHangUnderTheParentAndFollowThePose)
     EXPECT_EQ(skeleton.UpdateAttachment(turned), -1);
 }
 
-TEST_F(AnimatedSkeleton, FrameCallsAreRecordedAndKeepThePose)
+namespace
 {
-    CAnimAnimatedSkeleton skeleton{String(Path)};
-    hkArray<hkQsTransformf> local = skeleton.GetHavokSkeleton()->m_referencePose;
-    local[1].m_translation.set(0, 0, 5);
-    skeleton.SetPoseLocalSpace(local);
-    EXPECT_FALSE(skeleton.IsBlendTreeActive());
+hkQsTransformf Transform(float x, float y, float z, const hkQuaternionf& rotation)
+{
+    return hkQsTransformf(hkVector4f(x, y, z), rotation);
+}
 
-    GStandInCalls.Start();
-    skeleton.Tick(0.5f);
-    skeleton.Sample(nullptr, true);
-    skeleton.ApplyConstraints();
-    skeleton.UpdateAttachments();
-    skeleton.ProceduralTransformCreateLookAt(1, 0, String("look"), Vec3(0, 0, 0), 0.5f, 0.5f, 1.0f);
-    skeleton.IKSetFilterParams(0.1f, 0.2f);
-    GStandInCalls.Stop();
-    EXPECT_EQ(
-        GStandInCalls.Calls(),
-        (std::vector<std::string>{"CAnimAnimatedSkeleton::Tick", "CAnimAnimatedSkeleton::Sample",
-                                  "CAnimAnimatedSkeleton::ApplyConstraints", "CAnimAnimatedSkeleton::UpdateAttachments",
-                                  "CAnimAnimatedSkeleton::ProceduralTransformCreateLookAt",
-                                  "CAnimAnimatedSkeleton::IKSetFilterParams"}));
-    EXPECT_NEAR(skeleton.GetPose()->getSyncedPoseModelSpace()[1].m_translation(2), 5.0f, 1e-6f);
+hkQuaternionf Identity()
+{
+    hkQuaternionf q;
+    q.setIdentity();
+    return q;
+}
+
+// "data\\rig": the skeleton "Rig" (root, spine one up) with the float slots
+// "Blink" and "Jaw".
+class AnimatedSkeletonSampling : public CResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        CResourceTest::SetUp();
+        AddFile("data\\rig.hkt", AnimationTest::SkeletonFile("Rig", {{"root", -1, {0, 0, 0}}, {"spine", 0, {0, 0, 1}}},
+                                                             {"Blink", "Jaw"}));
+    }
+    void TearDown() override
+    {
+        for (hkaDefaultAnimationControl* control : m_controls)
+            control->removeReference();
+        GHavokRes.Shutdown();
+        CResourceTest::TearDown();
+    }
+
+    // A control over the clip at full weight, added to the skeleton's kit
+    // skeleton.
+    hkaDefaultAnimationControl* AddControl(CAnimAnimatedSkeleton& skeleton, const AnimationTest::SClip& clip)
+    {
+        hkaAnimationBinding* binding = AnimationTest::MakeBinding(clip, "Rig");
+        auto* control = new hkaDefaultAnimationControl(binding, true, -1);
+        binding->removeReference();
+        skeleton.GetHavokAnimatedSkeleton()->addAnimationControl(control);
+        m_controls.push_back(control);
+        return control;
+    }
+
+    std::vector<hkaDefaultAnimationControl*> m_controls;
+};
+} // namespace
+
+TEST_F(AnimatedSkeletonSampling, SampleTakesTheControlsBlendAndFloatTracks)
+{
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    EXPECT_EQ(skeleton.GetFloatTrackIndex("Jaw"), 1);
+    EXPECT_EQ(skeleton.GetFloatTrackIndex("jaw"), -1);
+    // Two keys: the root rises and the spine turns; one float track.
+    AnimationTest::SClip clip;
+    clip.transformTracks = 2;
+    clip.floatTracks = 1;
+    clip.transforms = {Transform(0, 0, 0, Identity()), Transform(0, 0, 1, Identity()), Transform(0, 0, 2, Identity()),
+                       Transform(0, 0, 1, KitAxisAngle(1, 0, 0, 1.5707964f))};
+    clip.floats = {0.0f, 1.0f};
+    hkaDefaultAnimationControl* control = AddControl(skeleton, clip);
+    control->setLocalTime(0.5f);
+    skeleton.Sample(nullptr, false);
+
+    hkQsTransformf expected[2];
+    hkReal floats[1];
+    control->getAnimation()->sampleTracks(0.5f, expected, floats);
+    for (int bone = 0; bone < 2; ++bone)
+        ExpectSameTransform(skeleton.GetPose()->getSyncedPoseLocalSpace()[bone], expected[bone], "sampled", bone);
+    EXPECT_NEAR(skeleton.GetFloatTrack(skeleton.GetFloatTrackIndex("Blink")), floats[0], 1e-6f);
+    EXPECT_NEAR(floats[0], 0.5f, 1e-6f);
+    // The model space follows the new local pose.
+    ExpectNear(skeleton.GetBoneLocalTranslation(1), Vec3(0, 0, 2), "spine above the risen root");
+}
+
+TEST_F(AnimatedSkeletonSampling, TickStepsControlsOnlyWhileTheTreeIsActive)
+{
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    AnimationTest::SClip clip;
+    clip.duration = 2.0f;
+    hkaDefaultAnimationControl* control = AddControl(skeleton, clip);
+    skeleton.Tick(0.25f);
+    EXPECT_EQ(control->getLocalTime(), 0.0f);
+    EXPECT_EQ(skeleton.GetLastTimeStep(), 0.0f);
+
+    CBlendTreeController controller;
+    skeleton.SetBlendTreeController(&controller);
+    skeleton.SetBlendTreeRoot(new CAnimNodeBlend(&skeleton));
+    skeleton.Tick(0.25f);
+    EXPECT_NEAR(control->getLocalTime(), 0.25f, 1e-6f);
+    EXPECT_EQ(skeleton.GetLastTimeStep(), 0.25f);
+}
+
+TEST_F(AnimatedSkeletonSampling, RootMotionIsScaledByTheTree)
+{
+    struct SCase
+    {
+        const char* what;
+        float scale;      // from an override below the root
+        float turn;       // degrees about z over the step
+        float scaledTurn; // degrees
+    };
+    const SCase cases[] = {
+        {"half of a quarter turn", 0.5f, 90.0f, 45.0f},
+        {"half without a turn", 0.5f, 0.0f, 0.0f},
+        {"unscaled", 1.0f, 90.0f, 90.0f},
+    };
+    const float degrees = 0.017453292f;
+    for (const SCase& c : cases)
+    {
+        CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+        // Two seconds of motion: (2, 0, 0) and the turn per second.
+        AnimationTest::SClip clip;
+        clip.duration = 2.0f;
+        clip.frames = 3;
+        clip.motion = {Transform(0, 0, 0, Identity()), Transform(2, 0, 0, KitAxisAngle(0, 0, 1, c.turn * degrees)),
+                       Transform(4, 0, 0, KitAxisAngle(0, 0, 1, 2 * c.turn * degrees))};
+        AddControl(skeleton, clip);
+        // An override of weight s - 1 with nothing to override adds s - 1 to
+        // the scale of 1.
+        auto* override = new CAnimNodeOverride(&skeleton, nullptr, nullptr);
+        override->SetWeight(c.scale - 1.0f);
+        skeleton.SetBlendTreeRoot(override);
+        ASSERT_NEAR(skeleton.GetRootMotionScale(), c.scale, 1e-6f) << c.what;
+
+        Vec3 translation;
+        Quaternion rotation;
+        skeleton.GetMovementDelta(1.0f, translation, rotation);
+        ExpectNear(translation, Vec3(2 * c.scale, 0, 0), c.what);
+        const Quaternion expected = HavokQuaternionToQuaternion(KitAxisAngle(0, 0, 1, c.scaledTurn * degrees));
+        EXPECT_NEAR(rotation.w, expected.w, 1e-4f) << c.what;
+        EXPECT_NEAR(rotation.x, expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(rotation.y, expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(rotation.z, expected.z, 1e-4f) << c.what;
+        skeleton.GetMovementDelta(1.0f, translation);
+        ExpectNear(translation, Vec3(2 * c.scale, 0, 0), c.what);
+        ExpectNear(skeleton.GetMovementDeltaVector(0.5f), Vec3(2 * c.scale, 0, 0), c.what);
+    }
+}
+
+namespace
+{
+// A skeleton of "data\\rig" driven by a (recording) controller, with the
+// given master weights.
+struct SSavedSkeleton
+{
+    explicit SSavedSkeleton(const std::vector<float>& weights)
+    {
+        skeleton.SetBlendTreeController(&controller);
+        skeleton.SetBlendTreeMasterWeightsCount(unsigned(weights.size()));
+        for (unsigned i = 0; i < weights.size(); ++i)
+            skeleton.SetBlendTreeMasterWeight(i, weights[i]);
+    }
+    std::vector<float> Weights() const
+    {
+        std::vector<float> weights;
+        for (unsigned i = 0; i < skeleton.GetBlendTreeMasterWeightsCount(); ++i)
+            weights.push_back(skeleton.GetBlendTreeMasterWeight(i));
+        return weights;
+    }
+
+    CBlendTreeController controller;
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+};
+
+std::vector<uint8_t> Saved(const CAnimAnimatedSkeleton& skeleton)
+{
+    BinarySerialization::CSerializationBuffer buffer(nullptr);
+    skeleton.SerializeState(buffer);
+    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Restores the bytes into the skeleton; the read position afterwards.
+uint32_t Restore(CAnimAnimatedSkeleton& skeleton, const std::vector<uint8_t>& bytes)
+{
+    BinarySerialization::CDeserializationBuffer buffer(nullptr);
+    for (uint8_t byte : bytes)
+        buffer.Data().PushBack(byte);
+    skeleton.DeserializeState(buffer);
+    return buffer.GetPosition();
+}
+
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+} // namespace
+
+TEST_F(AnimatedSkeletonSampling, SaveChunkHoldsTheMasterWeights)
+{
+    SSavedSkeleton four({0.1f, 0.2f, 0.3f, 0.4f});
+    const std::vector<uint8_t> bytes = Saved(four.skeleton);
+    // The recording controller and the nodes write nothing: the chunk alone.
+    ASSERT_EQ(bytes.size(), 36u);
+    EXPECT_EQ(Word(bytes, 0), 0xFEFEFEFEu);
+    EXPECT_EQ(Word(bytes, 4), 36u);
+    EXPECT_EQ(Word(bytes, 8), 16u);
+    float third = 0.0f;
+    std::memcpy(&third, bytes.data() + 20, 4);
+    EXPECT_EQ(third, 0.3f);
+    EXPECT_EQ(Word(bytes, 28), 0u);
+    EXPECT_EQ(Word(bytes, 32), 0u);
+
+    // Restored into fewer weights: as many as were saved.
+    SSavedSkeleton two({0.9f, 0.9f});
+    EXPECT_EQ(Restore(two.skeleton, bytes), 36u);
+    EXPECT_EQ(two.Weights(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+
+    // Restored into more weights: never fewer than the controller uses, the
+    // ones past the saved count as they were.
+    SSavedSkeleton six({1, 1, 1, 1, 1, 1});
+    Restore(six.skeleton, bytes);
+    EXPECT_EQ(six.Weights(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 1, 1}));
+}
+
+TEST_F(AnimatedSkeletonSampling, BrokenSaveChunksLeaveTheWeights)
+{
+    const std::vector<uint8_t> bytes = Saved(SSavedSkeleton({0.1f, 0.2f, 0.3f, 0.4f}).skeleton);
+    ASSERT_EQ(bytes.size(), 36u);
+    struct SCase
+    {
+        const char* what;
+        size_t keep;    // bytes kept
+        size_t patchAt; // 0: no patch
+        uint32_t patch;
+        uint32_t endPosition; // where reading stops
+    };
+    const SCase cases[] = {
+        {"cut short", 30, 0, 0, 0},
+        {"wrong marker", 36, 0, 0, 0},
+        {"array past the chunk", 36, 8, 400, 36},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<uint8_t> broken(bytes.begin(), bytes.begin() + long(c.keep));
+        if (c.patchAt)
+            std::memcpy(broken.data() + c.patchAt, &c.patch, 4);
+        if (std::string(c.what) == "wrong marker")
+            broken[0] = 0;
+        SSavedSkeleton two({0.7f, 0.8f});
+        m_recorder.m_messages.clear();
+        EXPECT_EQ(Restore(two.skeleton, broken), c.endPosition) << c.what;
+        EXPECT_EQ(two.Weights(), (std::vector<float>{0.7f, 0.8f})) << c.what;
+        EXPECT_EQ(m_recorder.Texts(LOG_WARNING).size(), 1u) << c.what;
+    }
+
+    // Without a controller nothing is written or read.
+    CAnimAnimatedSkeleton alone{String("data\\rig")};
+    alone.SetBlendTreeMasterWeightsCount(2);
+    EXPECT_TRUE(Saved(alone).empty());
+    EXPECT_EQ(Restore(alone, bytes), 0u);
+    EXPECT_EQ(alone.GetBlendTreeMasterWeightsCount(), 2u);
+}
+
+TEST_F(AnimatedSkeletonSampling, MasterWeightCountResetsEveryWeight)
+{
+    SSavedSkeleton three({0.7f, 0.7f, 0.7f});
+    three.skeleton.SetBlendTreeMasterWeightsCount(3);
+    EXPECT_EQ(three.Weights(), (std::vector<float>{0, 0, 0}));
+    three.skeleton.SetBlendTreeMasterWeightsCount(1);
+    EXPECT_EQ(three.Weights(), (std::vector<float>{0}));
 }

@@ -1,15 +1,17 @@
 // The sample animated system (a door on a hinge and a swinging platform) on
 // the sample level: its bodies mapped to the skeleton's bones by their
 // names, driven as keyframed or as dynamic bodies without gravity while the
-// skeleton's pose changes over time, only in frames with a physics step,
+// skeleton's pose (a clip played on its kit skeleton) changes over time, only
+// in frames with a physics step,
 // released with the released-body settings, and its saved state round-trip.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "platform/havok/KitAnimation.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
 
 #include <cmath>
@@ -22,11 +24,16 @@ namespace
 constexpr int HingeBone = 1, DoorBone = 2, PivotBone = 3, PlatformBone = 4;
 constexpr uint32_t PostObject = 0, DoorObject = 1, PlatformObject = 2;
 
-// The door opens at half a radian a second; the platform swings about x.
-void SwingPose(float time, hkArray<hkQsTransformf>& pose, void*)
+// The door opens at half a radian a second; the platform swings about x: a
+// clip keyed every 0.05 s over 4 s, looping on the skeleton's kit skeleton.
+// The caller holds the control.
+hkaDefaultAnimationControl* PlaySwing(CAnimAnimatedSkeleton& skeleton)
 {
-    pose[HingeBone].m_rotation.setAxisAngle(hkVector4f(0, 0, 1), 0.5f * time);
-    pose[PivotBone].m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 0.4f * std::sin(2.0f * time));
+    return AnimationTest::PlayTurns(
+        *skeleton.GetHavokAnimatedSkeleton(),
+        {{HingeBone, hkVector4f(0, 0, 1), [](float t) { return 0.5f * t; }},
+         {PivotBone, hkVector4f(1, 0, 0), [](float t) { return 0.4f * std::sin(2.0f * t); }}},
+        4.0f, 81);
 }
 
 // A byte sink and source for the save's binary state stream.
@@ -71,18 +78,19 @@ protected:
         GSaveSystem.ResetBinarySerializer();
         GSaveSystem.SetBinaryDeserializer(nullptr);
         World().SetLoadGameWarmup(false);
+        if (m_swing)
+            m_swing->removeReference();
         CPhysicsSystemControllerScene::TearDown();
     }
 
     // The animated sample placed and attached, with its skeleton (class
-    // ANIMATED_SYSTEM) on the same pose; the skeleton's pose follows
-    // SwingPose.
+    // ANIMATED_SYSTEM) on the same pose; the skeleton plays the swing.
     CPhysicsSystemController& PlaceAnimated(bool dynamic, bool raise = false)
     {
         CPhysicsSystemController& controller = Place("animated", Where, Agent);
         EXPECT_TRUE(controller.CreateSkeleton(Definition(48), Path("animated").c_str(), Where, Quaternion::Identity(),
                                               raise, dynamic));
-        controller.GetSkeleton()->SetPoseSource(&SwingPose, nullptr);
+        m_swing = PlaySwing(*controller.GetSkeleton());
         return controller;
     }
     static CScriptObject Definition(int treeClass)
@@ -123,7 +131,11 @@ protected:
         EXPECT_GT(dot, 1.0f - tolerance) << body->getName();
     }
 
+    // The swing's clock.
+    float Time() const { return m_swing->getLocalTime(); }
+
     CMoveAgent m_agent{Agent, 0};
+    hkaDefaultAnimationControl* m_swing = nullptr;
 };
 
 TEST(PhysicsAnimationData, BodyNamesNameTheirBones)
@@ -176,7 +188,7 @@ TEST_F(CPhysicsAnimationDataTest, KeyframedBodiesFollowTheSkeletonWhileAnimating
     EXPECT_TRUE(controller.IsAnimationPlaying("open"));
     for (int frame = 0; frame < 60; ++frame)
         Frame();
-    EXPECT_NEAR(1.0f, controller.GetSkeleton()->GetTime(), 1e-3f);
+    EXPECT_NEAR(1.0f, Time(), 1e-3f);
     for (uint32_t object : {DoorObject, PlatformObject})
     {
         EXPECT_EQ(hkpMotion::MOTION_KEYFRAMED, Body(controller, object)->getMotionType());
@@ -259,10 +271,10 @@ TEST_F(CPhysicsAnimationDataTest, StoppingKeyframedBodiesStillsThemInPlace)
         EXPECT_EQ(Stored8(50.0f), body->getMaxLinearVelocity());
         EXPECT_EQ(Stored8(10.0f), body->getMaxAngularVelocity());
     }
-    const float time = controller.GetSkeleton()->GetTime();
+    const float time = Time();
     for (int frame = 0; frame < 10; ++frame)
         Frame();
-    EXPECT_EQ(time, controller.GetSkeleton()->GetTime());
+    EXPECT_EQ(time, Time());
     hkVector4f moved;
     moved.setSub(Body(controller, DoorObject)->getPosition(), stopped);
     EXPECT_LT(moved.length3(), 1e-4f);
@@ -273,24 +285,24 @@ TEST_F(CPhysicsAnimationDataTest, OnlyFramesWithAPhysicsStepAdvanceTheSkeleton)
     CPhysicsSystemController& controller = PlaceAnimated(false);
     controller.EnableAnimation(true);
     Frame();
-    const float time = controller.GetSkeleton()->GetTime();
+    const float time = Time();
     const hkVector4f velocity = Body(controller, DoorObject)->getLinearVelocity();
     // A frame too short for a step: no tick, no drive.
     Body(controller, DoorObject)->setLinearVelocity(hkVector4f(0, 0, 0));
     Frame(Step * 0.25f);
     EXPECT_EQ(0.0f, Physics().m_simulatedTime);
-    EXPECT_EQ(time, controller.GetSkeleton()->GetTime());
+    EXPECT_EQ(time, Time());
     EXPECT_EQ(0.0f, Body(controller, DoorObject)->getLinearVelocity().length3());
     EXPECT_GT(velocity.length3(), 0.0f);
 
     // During the load-game warm-up the skeleton advances a thousandth of the
     // simulated time.
     World().SetLoadGameWarmup(true);
-    const float before = controller.GetSkeleton()->GetTime();
+    const float before = Time();
     Frame();
     const float simulated = Physics().m_simulatedTime;
     ASSERT_GT(simulated, 0.0f);
-    EXPECT_NEAR(simulated * 0.001f, controller.GetSkeleton()->GetTime() - before, 1e-7f);
+    EXPECT_NEAR(simulated * 0.001f, Time() - before, 1e-7f);
 }
 
 TEST_F(CPhysicsAnimationDataTest, RaisedSpeedLimitsLetAFastDriveThrough)
@@ -372,7 +384,7 @@ TEST_F(CPhysicsAnimationDataTest, DetachAndAttachTakeTheRootAlong)
     EXPECT_NEAR(Where.x + 0.6f, Body(controller, DoorObject)->getPosition()(0), 1e-4f);
 }
 
-TEST_F(CPhysicsAnimationDataTest, SavedStateRestoresMappingMotionAndPose)
+TEST_F(CPhysicsAnimationDataTest, SavedStateRestoresMappingAndMotion)
 {
     CPhysicsSystemController& controller = PlaceAnimated(false);
     controller.EnableAnimation(true);
@@ -401,9 +413,10 @@ TEST_F(CPhysicsAnimationDataTest, SavedStateRestoresMappingMotionAndPose)
     controller.DynamicAnimationBreak();
     EXPECT_FALSE(controller.DeserializeAnimationState(saved));
 
-    // The same system, moved on: mapping, motion and pose come back.
-    controller.GetSkeleton()->SetPoseSource(nullptr, nullptr);
-    controller.GetSkeleton()->SetPoseToReference();
+    // The same system, moved on: mapping and motion come back, and the
+    // bodies are posed where the skeleton's clip now stands (the saved
+    // skeleton holds the tree's state, not a pose).
+    m_swing->setLocalTime(0.1f);
     controller.DynamicAnimationBreak();
     Body(controller, DoorObject)->setMotionType(hkpMotion::MOTION_DYNAMIC);
     Body(controller, PlatformObject)->setMotionType(hkpMotion::MOTION_KEYFRAMED);
@@ -416,7 +429,10 @@ TEST_F(CPhysicsAnimationDataTest, SavedStateRestoresMappingMotionAndPose)
     EXPECT_EQ(hkpMotion::MOTION_KEYFRAMED, Body(controller, DoorObject)->getMotionType());
     EXPECT_EQ(hkpMotion::MOTION_DYNAMIC, Body(controller, PlatformObject)->getMotionType());
     EXPECT_EQ(hkpMotion::MOTION_FIXED, Body(controller, PostObject)->getMotionType());
-    ExpectAt(Body(controller, DoorObject), door, 1e-4f);
+    ExpectAt(Body(controller, DoorObject), Target(controller, DoorBone), 1e-4f);
+    hkVector4f moved;
+    moved.setSub(Target(controller, DoorBone).m_translation, door.m_translation);
+    EXPECT_GT(moved.length3(), 1e-3f);
 }
 
 TEST_F(CPhysicsAnimationDataTest, DamagedSavedStateIsRefusedAndChangesNothing)

@@ -3,7 +3,7 @@
 // a root found for a skeleton attachment and placed at the attachment's
 // pose, the rotation watch of a static mesh's part body, and the debugging
 // tables of the sample crate and wall.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/world/EntityStaticMesh.h"

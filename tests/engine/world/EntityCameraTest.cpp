@@ -3,7 +3,7 @@
 // and screen rays, stereo shift, the fade's alpha bytes, the mirrored view,
 // the skybox, the correction skeletons and what reaches the render list.
 #include "core/log/StandInCalls.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"

@@ -1,7 +1,7 @@
 // The proxy entity of an animated physics system: its attachments come from
 // its controller's skeleton while it stands for a controller, its sound
 // layers are made once.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"

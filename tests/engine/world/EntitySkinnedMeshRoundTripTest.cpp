@@ -7,7 +7,7 @@
 // after a few more ticks the pose the original reached, but for what the
 // velocities it had (which the record does not keep) account for. A part
 // cut again before the world took its first cut keeps the joint out.
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsSubRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"

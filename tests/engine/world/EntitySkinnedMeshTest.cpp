@@ -6,7 +6,8 @@
 // the ragdoll switches, splits and parts, decals, and the ragdoll state
 // record saved and restored into a fresh entity, damaged records refused.
 #include "core/messaging/Pipe.h"
-#include "engine/animation/AnimationStandIn.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsObjectStatic.h"
@@ -23,9 +24,12 @@
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "platform/havok/KitAnimationControl.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitConstraints.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/engine/world/EntitySkinnedMeshTestSupport.h"
 #include "tests/engine/world/SkinnedRagdollTestSupport.h"
@@ -313,6 +317,9 @@ TEST_F(EntitySkinnedMesh, ThePreTickAnswerFollowsTheRagdollStateAndWhatAsksForTi
         {"no blend out while the ragdoll runs", true, false, false, false, false, 0.5f, 0},
     };
     CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    // The tree is active only under a controller.
+    CBlendTreeController controller;
+    ASSERT_TRUE(controller.Initialize(mesh->GetSkeleton(), 0));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -334,30 +341,42 @@ TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt
 {
     AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
     CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
+    CAnimAnimatedSkeleton* skeleton = mesh->GetSkeleton();
+    CBlendTreeController controller;
+    ASSERT_TRUE(controller.Initialize(skeleton, 0));
+    // A still clip turning bone 1 about x, playing at full weight.
+    AnimationTest::SClip clip;
+    clip.frames = 1;
+    clip.transformTracks = 2;
+    hkQsTransformf turned = skeleton->GetHavokSkeleton()->m_referencePose[1];
+    turned.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 1.0f);
+    clip.transforms = {skeleton->GetHavokSkeleton()->m_referencePose[0], turned};
+    hkaAnimationBinding* binding = AnimationTest::MakeBinding(clip, "Rig");
+    auto* control = new hkaDefaultAnimationControl(binding, true, -1);
+    binding->removeReference();
+    skeleton->GetHavokAnimatedSkeleton()->addAnimationControl(control);
+    control->removeReference();
     const struct
     {
-        bool ragdollEnabled, motor;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {false,
-         false,
-         {"CAnimAnimatedSkeleton::Tick", "CAnimAnimatedSkeleton::Sample", "CAnimAnimatedSkeleton::ApplyConstraints",
-          "CAnimAnimatedSkeleton::UpdateAttachments"}},
-        {true,
-         true,
-         {"CAnimAnimatedSkeleton::Tick", "CAnimAnimatedSkeleton::Sample", "CAnimAnimatedSkeleton::ApplyConstraints",
-          "CAnimAnimatedSkeleton::UpdateAttachments"}},
-        {true, false, {}},
-    };
+        bool ragdollEnabled, motor, animated;
+    } cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "enabled " << c.ragdollEnabled << " motor " << c.motor);
         mesh->m_ragdollEnabled = c.ragdollEnabled;
         mesh->m_ragdollMotorEnabled = c.motor;
+        skeleton->GetPose()->setToReferencePose();
+        const float before = control->getLocalTime();
         GStandInCalls.Start();
         mesh->PrePhysicsTick();
         GStandInCalls.Stop();
-        EXPECT_EQ(GStandInCalls.Calls(), c.calls);
+        // Tick, Sample, then the constraints and the attachments.
+        const std::vector<std::string> calls = {"CAnimAnimatedSkeleton::ApplyConstraints",
+                                                "CAnimAnimatedSkeleton::UpdateAttachments"};
+        EXPECT_EQ(GStandInCalls.Calls(), c.animated ? calls : std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(control->getLocalTime() - before, c.animated ? mesh->GetTimeDelta() : 0.0f);
+        EXPECT_NEAR(skeleton->GetPose()->getBoneLocalSpace(1).m_rotation.m_vec(3), c.animated ? std::cos(0.5f) : 1.0f,
+                    1e-5f);
     }
     mesh->Detach(World());
     delete mesh;
@@ -381,7 +400,8 @@ TEST_F(EntitySkinnedMesh, AParentedMeshAsksForOneMorePreTickAndAnAnimatedOneForI
     GTransformManager->UpdateResursive(mesh->m_transformId);
     mesh->PostTransformTickMT();
     EXPECT_FALSE(GTransformManager->IsDirty(mesh->m_transformId)) << "not animating";
-    mesh->GetSkeleton()->SetBlendTreeActive(true);
+    CBlendTreeController controller;
+    ASSERT_TRUE(controller.Initialize(mesh->GetSkeleton(), 0));
     mesh->PostTransformTickMT();
     EXPECT_TRUE(GTransformManager->IsDirty(mesh->m_transformId));
 
@@ -436,7 +456,7 @@ TEST_F(EntitySkinnedMesh, AMappingCopiesTheSharedBonesAfterTheFirstUntilItsSourc
 
     hkArray<hkQsTransformf> pose = source->GetSkeleton()->GetPose()->getSyncedPoseLocalSpace();
     pose[4].m_translation = hkVector4f(0.5f, 0.25f, 3.0f, 0.0f);
-    ASSERT_TRUE(source->GetSkeleton()->SetPoseLocalSpace(pose));
+    ASSERT_EQ(source->GetSkeleton()->GetPose()->setPoseLocalSpace(pose), HK_SUCCESS);
     copy->TransformTickMT();
     const hkQsTransformf& head = copy->GetSkeleton()->GetPose()->getBoneLocalSpace(3);
     EXPECT_FLOAT_EQ(head.m_translation(0), 0.5f);

@@ -111,3 +111,34 @@ TEST_F(KitAnimation, MapperHoldsItsSkeletons)
     EXPECT_EQ(mapper->m_mapping.m_skeletonA->m_name, "A");
     mapper->removeReference();
 }
+
+// The pose's float slots start at the reference floats (0 for a slot
+// without one) and go back there with the reference pose; writing the
+// unsynced local array makes every model transform follow it.
+TEST_F(KitAnimation, FloatSlotsAndUnsyncedLocalWrites)
+{
+    hkaSkeleton* skeleton = MakeTurnedSkeleton();
+    skeleton->m_floatSlots.pushBack("blink");
+    skeleton->m_floatSlots.pushBack("mouth");
+    skeleton->m_referenceFloats.pushBack(0.25f);
+    {
+        hkaPose pose(skeleton);
+        ASSERT_EQ(pose.getFloatSlotValues().getSize(), 2);
+        EXPECT_EQ(pose.getFloatSlotValues()[0], 0.25f);
+        EXPECT_EQ(pose.getFloatSlotValues()[1], 0.0f);
+        pose.getFloatSlotValues()[1] = 3.0f;
+
+        pose.getSyncedPoseModelSpace();
+        hkArray<hkQsTransformf>& local = pose.accessUnsyncedPoseLocalSpace();
+        for (int bone = 0; bone < local.getSize(); ++bone)
+            local[bone].setIdentity();
+        local[0].m_translation.set(0, 0, 2);
+        for (int bone = 0; bone < local.getSize(); ++bone)
+            EXPECT_EQ(pose.getBoneFlags(bone), hkaPose::F_BONE_MODEL_DIRTY) << bone;
+        ExpectPositions(pose.getSyncedPoseModelSpace(), {{2, hkVector4f(0, 0, 2)}, {3, hkVector4f(0, 0, 2)}});
+
+        pose.setToReferencePose();
+        EXPECT_EQ(pose.getFloatSlotValues()[1], 0.0f);
+    }
+    skeleton->removeReference();
+}

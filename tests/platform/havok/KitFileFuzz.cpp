@@ -6,8 +6,13 @@
 // the same way: a loaded tree code serves a tree over a small mesh (or is
 // rebuilt when it does not fit), a loaded mesh gets buffers and a tree, and
 // rays are cast through both. Scenes: every vertex an index names is read.
+// Animations: every binding plays on an animated skeleton (the container's
+// first skeleton, or a small one), stepped both ways, sampled, and asked for
+// its root motion.
+#include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
+#include "platform/havok/KitAnimationControl.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitFile.h"
 #include "platform/havok/KitConstraints.h"
@@ -191,6 +196,36 @@ void FuzzUseSceneMesh(const hkxMesh& mesh)
     }
 }
 
+void FuzzPlay(const hkaAnimationContainer& animations)
+{
+    hkaSkeleton* own = KitWriter::MakeSkeleton("Fuzz", {{"root"}, {"spine", 0, {0, 0, 1}}, {"head", 1, {0, 0, 1}}});
+    own->m_floatSlots.pushBack("slot");
+    own->m_referenceFloats.pushBack(0.5f);
+    const hkaSkeleton* skeleton = animations.m_skeletons.isEmpty() ? own : animations.m_skeletons[0];
+    auto* animated = new hkaAnimatedSkeleton(skeleton);
+    for (hkaAnimationBinding* binding : animations.m_bindings)
+    {
+        auto* control = new hkaDefaultAnimationControl(binding, true, 2);
+        control->m_cropEndAmountLocalTime = 0.1f;
+        animated->addAnimationControl(control);
+        control->removeReference();
+    }
+    hkArray<hkQsTransformf> pose;
+    pose.setSize(skeleton->m_bones.getSize());
+    hkArray<hkReal> floats;
+    floats.setSize(skeleton->m_floatSlots.getSize());
+    hkQsTransformf motion;
+    for (hkReal step : {0.4f, -0.7f, 1000.0f})
+    {
+        animated->stepDeltaTime(step);
+        animated->sampleAndCombineAnimations(pose.begin(), floats.begin());
+        animated->getDeltaReferenceFrame(step, motion);
+        g_fuzzSink = g_fuzzSink + unsigned(motion.m_translation(0) > 0.0f);
+    }
+    animated->removeReference();
+    own->removeReference();
+}
+
 // Touches what the engine reads of the loaded objects.
 void FuzzUse(const hkRootLevelContainer& container)
 {
@@ -214,6 +249,7 @@ void FuzzUse(const hkRootLevelContainer& container)
                 binding->findTrackIndexFromBoneIndex(binding->getAnimation()->m_numberOfTransformTracks - 1);
             for (const hkaSkeleton* skeleton : animations->m_skeletons)
                 hkaPose(skeleton).getSyncedPoseModelSpace();
+            FuzzPlay(*animations);
             for (const hkaMeshBinding* skin : animations->m_skins)
                 if (skin->m_mesh)
                     FuzzUseSceneMesh(*skin->m_mesh);

@@ -215,9 +215,32 @@ TEST_F(KitFile, AnimationContainersKeepTheirPartsAndShareTheFileSkeletons)
         const hkaAnimationBinding* binding = container->m_bindings[i];
         EXPECT_EQ(binding->getAnimation(), container->m_animations[i]) << i;
         EXPECT_EQ(binding->m_originalSkeletonName, "Rig") << i;
-        EXPECT_EQ(binding->findTrackIndexFromBoneIndex(1), 1) << i;
+        EXPECT_EQ(binding->findTrackIndexFromBoneIndex(0), i == 0 ? 0 : -1) << i;
+        EXPECT_EQ(binding->findTrackIndexFromBoneIndex(1), i == 0 ? 1 : 0) << i;
         EXPECT_EQ(binding->findTrackIndexFromBoneIndex(2), -1) << i;
     }
+    // The keys come back as written.
+    hkResource* made = KitWriter::MakeFixture("anims");
+    const hkaAnimationContainer* source = Find<hkaAnimationContainer>(made);
+    for (int i = 0; i < 2; ++i)
+    {
+        const hkaAnimation& loaded = *container->m_animations[i];
+        const hkaAnimation& written = *source->m_animations[i];
+        EXPECT_TRUE(loaded.isValid()) << i;
+        EXPECT_EQ(loaded.m_numFrames, written.m_numFrames) << i;
+        EXPECT_EQ(loaded.m_numberOfFloatTracks, written.m_numberOfFloatTracks) << i;
+        ASSERT_EQ(loaded.m_transforms.getSize(), written.m_transforms.getSize()) << i;
+        for (int k = 0; k < loaded.m_transforms.getSize(); ++k)
+            EXPECT_TRUE(loaded.m_transforms[k].isApproximatelyEqual(written.m_transforms[k], 0.0f)) << i << " " << k;
+        ASSERT_EQ(loaded.m_floats.getSize(), written.m_floats.getSize()) << i;
+        for (int k = 0; k < loaded.m_floats.getSize(); ++k)
+            EXPECT_EQ(loaded.m_floats[k], written.m_floats[k]) << i << " " << k;
+        ASSERT_EQ(loaded.m_extractedMotion.getSize(), written.m_extractedMotion.getSize()) << i;
+        for (int k = 0; k < loaded.m_extractedMotion.getSize(); ++k)
+            EXPECT_TRUE(loaded.m_extractedMotion[k].isApproximatelyEqual(written.m_extractedMotion[k], 0.0f))
+                << i << " " << k;
+    }
+    made->removeReference();
     ASSERT_EQ(container->m_attachments.getSize(), 1);
     const hkaBoneAttachment* attachment = container->m_attachments[0];
     EXPECT_EQ(attachment->m_name, "hand_prop");
@@ -389,6 +412,7 @@ TEST_F(KitFile, DamagedFilesAreRefused)
     // The first skeleton's bone count follows the entry name "Anim" and the
     // skeleton name "Anim".
     const int boneCountAt = 8 + 8 + (2 + 4) + (2 + 4);
+    const auto animationAt = [](const Bytes& b) { return FindBlock(b, "ANIC") + 8 + 21 + 8 + 4; };
     const SCase cases[] = {
         {"a bone count beyond the bytes left", "ragdoll", [&](Bytes& b) { Put<uint32_t>(b, boneCountAt, 1u << 30); },
          Damaged},
@@ -430,16 +454,29 @@ TEST_F(KitFile, DamagedFilesAreRefused)
          [&](Bytes& b) { Put<int8_t>(b, BlockEnd(b, FindBlock(b, "SKMP")) - 1, 2); }, Damaged},
         {"a name longer than the cap", "ragdoll", [&](Bytes& b) { Put<uint16_t>(b, 16, 257); }, Damaged},
         // The animation container's payload: its name "Animation Container",
-        // one skeleton index, two animations of 12 bytes, then the first
-        // binding: its animation, skeleton name "Rig", track map length.
+        // one skeleton index, then two animations. The first: duration,
+        // track counts, frame count, 3 x 2 transform keys, 3 float keys, the
+        // motion key count and 3 motion keys (392 bytes); the second 100
+        // bytes. Then the first binding: its animation, skeleton name "Rig",
+        // track map length.
         {"an animation container on a skeleton the file does not have", "anims",
          [&](Bytes& b) { Put<int32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 4, 1); }, Damaged},
-        {"a negative animation duration", "anims",
-         [&](Bytes& b) { Put<float>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4, -1.0f); }, Damaged},
+        {"a negative animation duration", "anims", [&](Bytes& b) { Put<float>(b, animationAt(b), -1.0f); }, Damaged},
+        {"a frame count beyond the bytes left", "anims",
+         [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 12, 1 << 28); }, Damaged},
+        {"a frame count one too many", "anims", [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 12, 4); }, Damaged},
+        {"tracks without keys", "anims", [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 12, 0); }, Damaged},
+        {"a negative frame count", "anims", [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 12, -1); }, Damaged},
+        {"a track count that overflows with the frames", "anims",
+         [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 4, 0x7fffffff); }, Damaged},
+        {"a key that is not finite", "anims",
+         [&](Bytes& b) { Put<float>(b, animationAt(b) + 16, std::numeric_limits<float>::infinity()); }, Damaged},
+        {"extracted motion with fewer keys than frames", "anims",
+         [&](Bytes& b) { Put<uint32_t>(b, animationAt(b) + 16 + 240 + 12, 2); }, Damaged},
         {"a binding of an animation the container does not have", "anims",
-         [&](Bytes& b) { Put<int32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4 + 24 + 4, 2); }, Damaged},
+         [&](Bytes& b) { Put<int32_t>(b, animationAt(b) + 492 + 4, 2); }, Damaged},
         {"a track map shorter than its animation's tracks", "anims",
-         [&](Bytes& b) { Put<uint32_t>(b, FindBlock(b, "ANIC") + 8 + 21 + 8 + 4 + 24 + 4 + 4 + 5, 1); }, Damaged},
+         [&](Bytes& b) { Put<uint32_t>(b, animationAt(b) + 492 + 4 + 4 + 5, 1); }, Damaged},
         {"a float that is not finite", "breakable",
          [&](Bytes& b)
          { Put<float>(b, BlockEnd(b, FindBlock(b, "PHYD")) - 4, std::numeric_limits<float>::quiet_NaN()); },
@@ -455,7 +492,7 @@ TEST_F(KitFile, DamagedFilesAreRefused)
         {"bytes after the end block", "breakable", [&](Bytes& b) { b.push_back(0); }, Damaged},
         {"no end block", "breakable", [&](Bytes& b) { b.resize(b.size() - 8); }, Damaged},
         {"a block longer than the file", "breakable", [&](Bytes& b) { Put<uint32_t>(b, 12, 1u << 20); }, Damaged},
-        {"another version", "breakable", [&](Bytes& b) { Put<uint32_t>(b, 4, 2); },
+        {"the version before animations had keys", "breakable", [&](Bytes& b) { Put<uint32_t>(b, 4, 1); },
          ErrorDetails::ERRORID_VERSIONING_FAILED},
         {"another magic", "breakable", [&](Bytes& b) { b[0] = 'X'; }, ErrorDetails::ERRORID_UNSUPPORTED_FORMAT},
         {"the kit's binary packfile", "breakable",

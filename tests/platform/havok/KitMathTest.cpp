@@ -197,3 +197,39 @@ TEST(KitMath, BoxesMeetWhenTheyTouch)
     EXPECT_TRUE(half.equals3(hkVector4f(0.5f, 1, 1.5f), 0.0f));
 }
 } // namespace
+
+// Slerp turns at constant speed along the shorter arc, whichever sign the
+// quaternions carry, and stays of unit length for nearly equal rotations.
+TEST(KitMath, SlerpFollowsTheShorterArcAtConstantSpeed)
+{
+    struct SCase
+    {
+        hkReal from, to, t, expected; // degrees about z
+        bool negateTo;
+    };
+    const SCase cases[] = {
+        {0, 90, 0, 0, false},
+        {0, 90, 1, 90, false},
+        {0, 90, 0.25f, 22.5f, false},
+        {0, 90, 0.5f, 45, true},
+        {10, 350, 0.5f, 0, false},
+        {30, 30.001f, 0.5f, 30.0005f, false},
+        {-170, 170, 0.25f, -175, false},
+    };
+    for (const SCase& c : cases)
+    {
+        hkQuaternionf a, b, q;
+        a.setAxisAngle(hkVector4f(0, 0, 1), c.from * 0.017453292f);
+        b.setAxisAngle(hkVector4f(0, 0, 1), c.to * 0.017453292f);
+        if (c.negateTo)
+            b.m_vec.setNeg(b.m_vec);
+        q.setSlerp(a, b, c.t);
+        EXPECT_NEAR(std::sqrt(q.m_vec.dot4(q.m_vec)), 1.0f, 1e-6f) << c.from << " " << c.to;
+        hkQuaternionf expected;
+        expected.setAxisAngle(hkVector4f(0, 0, 1), c.expected * 0.017453292f);
+        hkVector4f negated;
+        negated.setNeg(expected.m_vec);
+        EXPECT_TRUE(q.m_vec.equals4(expected.m_vec, 1e-5f) || q.m_vec.equals4(negated, 1e-5f))
+            << c.from << " " << c.to << " at " << c.t;
+    }
+}

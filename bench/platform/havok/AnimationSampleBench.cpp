@@ -1,0 +1,192 @@
+// Skeletons stepped and sampled per second (items per second): 50 skeletons
+// of 60 bones, skeleton i playing 4 + i % 5 looping clips (1 s to 1.7 s, 31
+// keys, one track per bone, one float track) at weights that add up to 1.
+// The kit: stepDeltaTime and sampleAndCombineAnimations of each
+// hkaAnimatedSkeleton. The plain peer: the same local times advanced and
+// wrapped by hand, each clip's keys read straight from its arrays,
+// interpolated and blended by the same rule into the same pose arrays. Both
+// run 1/60 s steps in one process.
+#include "platform/havok/KitAnimatedSkeleton.h"
+#include "platform/havok/KitAnimationContainer.h"
+#include "platform/havok/KitAnimationControl.h"
+#include "tools/kitwriter/KitWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kSkeletons = 50;
+constexpr int kBones = 60;
+constexpr int kFrames = 31;
+constexpr float kStep = 1.0f / 60.0f;
+
+int ClipsOf(int skeleton) { return 4 + skeleton % 5; }
+
+struct SBenchScene
+{
+    hkaSkeleton* skeleton = nullptr;
+    std::vector<hkaAnimationBinding*> clips; // 8 of them
+    std::vector<hkaAnimatedSkeleton*> animated;
+    std::vector<hkArray<hkQsTransformf>> poses;
+    std::vector<hkArray<hkReal>> floats;
+
+    SBenchScene()
+    {
+        std::vector<KitWriter::SBone> bones;
+        for (int bone = 0; bone < kBones; ++bone)
+            bones.push_back({"bone" + std::to_string(bone), bone - 1, {0.0f, 0.0f, 0.1f}});
+        skeleton = KitWriter::MakeSkeleton("Bench", bones);
+        skeleton->m_floatSlots.pushBack("slot");
+        skeleton->m_referenceFloats.pushBack(0.0f);
+        for (int c = 0; c < 8; ++c)
+        {
+            auto* clip = new hkaAnimation();
+            clip->m_duration = 1.0f + 0.1f * float(c);
+            clip->m_numberOfTransformTracks = kBones;
+            clip->m_numberOfFloatTracks = 1;
+            clip->m_numFrames = kFrames;
+            for (int frame = 0; frame < kFrames; ++frame)
+            {
+                for (int bone = 0; bone < kBones; ++bone)
+                {
+                    hkQsTransformf key = skeleton->m_referencePose[bone];
+                    const float angle = 0.3f * std::sin(0.2f * float(frame) + 0.1f * float(bone + c));
+                    key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), angle);
+                    clip->m_transforms.pushBack(key);
+                }
+                clip->m_floats.pushBack(float(frame % 7));
+            }
+            auto* binding = new hkaAnimationBinding();
+            binding->m_originalSkeletonName = "Bench";
+            binding->setAnimation(clip);
+            clip->removeReference();
+            clips.push_back(binding);
+        }
+        for (int s = 0; s < kSkeletons; ++s)
+        {
+            auto* one = new hkaAnimatedSkeleton(skeleton);
+            for (int c = 0; c < ClipsOf(s); ++c)
+            {
+                auto* control = new hkaDefaultAnimationControl(clips[c]);
+                control->m_masterWeight = 1.0f / float(ClipsOf(s));
+                control->easeIn(0.0f);
+                control->m_localTime = 0.05f * float(s + c);
+                one->addAnimationControl(control);
+                control->removeReference();
+            }
+            animated.push_back(one);
+            poses.emplace_back();
+            poses.back().setSize(kBones);
+            floats.emplace_back();
+            floats.back().setSize(1);
+        }
+    }
+    ~SBenchScene()
+    {
+        for (hkaAnimatedSkeleton* one : animated)
+            one->removeReference();
+        for (hkaAnimationBinding* binding : clips)
+            binding->removeReference();
+        skeleton->removeReference();
+    }
+};
+
+void BM_KitAnimatedSkeletons(benchmark::State& state)
+{
+    SBenchScene scene;
+    for (auto _ : state)
+    {
+        for (int s = 0; s < kSkeletons; ++s)
+        {
+            scene.animated[s]->stepDeltaTime(kStep);
+            scene.animated[s]->sampleAndCombineAnimations(scene.poses[s].begin(), scene.floats[s].begin());
+        }
+        benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletons);
+}
+BENCHMARK(BM_KitAnimatedSkeletons)->Unit(benchmark::kMicrosecond);
+
+// The plain peer: the same clips, local times and weights, by hand.
+void BM_PlainSampleLoop(benchmark::State& state)
+{
+    SBenchScene scene;
+    std::vector<std::vector<float>> times(kSkeletons);
+    for (int s = 0; s < kSkeletons; ++s)
+        for (int c = 0; c < ClipsOf(s); ++c)
+            times[s].push_back(0.05f * float(s + c));
+    std::vector<float> boneWeights(kBones);
+    const hkQsTransformf* reference = scene.skeleton->m_referencePose.begin();
+    for (auto _ : state)
+    {
+        for (int s = 0; s < kSkeletons; ++s)
+        {
+            hkQsTransformf* pose = scene.poses[s].begin();
+            for (int bone = 0; bone < kBones; ++bone)
+            {
+                pose[bone].m_translation.setZero();
+                pose[bone].m_rotation.m_vec.setZero();
+                pose[bone].m_scale.setZero();
+                boneWeights[bone] = 0.0f;
+            }
+            float value = 0.0f;
+            float valueWeight = 0.0f;
+            const float weight = 1.0f / float(ClipsOf(s));
+            for (int c = 0; c < ClipsOf(s); ++c)
+            {
+                const hkaAnimation& clip = *scene.clips[c]->getAnimation();
+                float& time = times[s][c];
+                time += kStep;
+                if (time > clip.m_duration)
+                    time -= std::trunc(time / clip.m_duration) * clip.m_duration;
+                const float at = time / clip.m_duration * float(kFrames - 1);
+                const int frame = std::min(int(at), kFrames - 2);
+                const float t = at - float(frame);
+                const hkQsTransformf* a = clip.m_transforms.begin() + frame * kBones;
+                const hkQsTransformf* b = a + kBones;
+                for (int bone = 0; bone < kBones; ++bone)
+                {
+                    hkQsTransformf key;
+                    key.m_translation.setInterpolate(a[bone].m_translation, b[bone].m_translation, t);
+                    key.m_scale.setInterpolate(a[bone].m_scale, b[bone].m_scale, t);
+                    const float sign = a[bone].m_rotation.m_vec.dot4(b[bone].m_rotation.m_vec) < 0.0f ? -t : t;
+                    for (int i = 0; i < 4; ++i)
+                        key.m_rotation.m_vec(i) =
+                            a[bone].m_rotation.m_vec(i) * (1.0f - t) + b[bone].m_rotation.m_vec(i) * sign;
+                    key.m_rotation.normalize();
+                    pose[bone].m_translation.setAddMul(pose[bone].m_translation, key.m_translation, weight);
+                    pose[bone].m_scale.setAddMul(pose[bone].m_scale, key.m_scale, weight);
+                    const float w = pose[bone].m_rotation.m_vec.dot4(key.m_rotation.m_vec) < 0.0f ? -weight : weight;
+                    pose[bone].m_rotation.m_vec.setAddMul(pose[bone].m_rotation.m_vec, key.m_rotation.m_vec, w);
+                    boneWeights[bone] += weight;
+                }
+                value += weight * (clip.m_floats[frame] * (1.0f - t) + clip.m_floats[frame + 1] * t);
+                valueWeight += weight;
+            }
+            for (int bone = 0; bone < kBones; ++bone)
+            {
+                float w = boneWeights[bone];
+                if (w < 1.0f)
+                {
+                    pose[bone].m_translation.setAddMul(pose[bone].m_translation, reference[bone].m_translation, 1 - w);
+                    pose[bone].m_scale.setAddMul(pose[bone].m_scale, reference[bone].m_scale, 1 - w);
+                    pose[bone].m_rotation.m_vec.setAddMul(pose[bone].m_rotation.m_vec, reference[bone].m_rotation.m_vec,
+                                                          1 - w);
+                    w = 1.0f;
+                }
+                pose[bone].m_translation.setMul(pose[bone].m_translation, 1.0f / w);
+                pose[bone].m_scale.setMul(pose[bone].m_scale, 1.0f / w);
+                pose[bone].m_rotation.normalize();
+            }
+            scene.floats[s][0] = valueWeight < 1.0f ? value + (1.0f - valueWeight) * 0.0f : value / valueWeight;
+        }
+        benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletons);
+}
+BENCHMARK(BM_PlainSampleLoop)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,273 @@
+#pragma once
+// CAnimAnimatedSkeleton: the animated skeleton of one animated object (a
+// skinned mesh, an animation-driven physics system). Built over the first
+// skeleton of a skeleton resource, it wraps the kit's animated skeleton and
+// pose, owns the tree of animation nodes under its root and the master
+// weights the blend-tree controller writes and the nodes read.
+//
+// Its owner calls, once per tick: Tick (tick the nodes that need time,
+// propagate weights from the root, step the kit's controls), Sample (blend
+// the active controls into the pose and its float slots), ApplyConstraints,
+// UpdateAttachments. It answers bone, float-track and root-motion queries
+// and saves its master weights after the controller's and the nodes' state.
+//
+// Attachments are named points on bones with a transform in the world's
+// transform manager while the skeleton is attached; the resource's bone
+// attachments made for this skeleton are its attachments. Their members
+// that reach the transform manager are compiled with the world
+// (AnimatedSkeletonAttachments.cpp); nothing in this library calls them.
+// Procedural transforms, bone constraints and IK are not built: their lists
+// stay empty and their calls are recorded in GStandInCalls.
+//
+// Failure: nothing throws. A missing resource logs "Failed to create
+// skeleton '%s'" and gives a skeleton without bones: lookups answer -1,
+// ticks and samples change nothing. Master-weight, float-track and bone
+// accessors log and ignore an index out of range (scripts reach them). The
+// save chunk is read bounded by its own length; a stored master-weight count
+// never shrinks the weights below their current count.
+//
+// Threads: no locks. A skeleton is used by one thread at a time: the main
+// thread, or a transform job of its mesh (GetMatricesModelSpace, constraints,
+// attachments).
+
+#include "core/base/DynArray.h"
+#include "core/base/String.h"
+#include "core/log/StandInCalls.h"
+#include "core/math/Matrix.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector.h"
+#include "engine/animation/AnimNode.h"
+#include "platform/havok/KitMath.h"
+
+#include <cstdint>
+
+class CBlendTreeController;
+class CEntity;
+class CHavokRes;
+class CScriptObject;
+class CWorld;
+class hkaAnimatedSkeleton;
+class hkaPose;
+class hkaSkeleton;
+template <class T>
+class hkArray;
+namespace BinarySerialization
+{
+class CDeserializationBuffer;
+class CSerializationBuffer;
+} // namespace BinarySerialization
+
+// A named point on a bone of an animated skeleton, with its transform in
+// the transform manager while the skeleton is attached.
+class CAnimAttachment
+{
+public:
+    const String& GetName() const { return m_name; }
+    int GetBoneIndex() const { return m_boneIndex; }
+    // -1 while the skeleton is not attached.
+    int GetTransformId() const { return m_transformId; }
+
+    String m_name;
+    int m_boneIndex = -1;
+    int m_transformId = -1;
+    // The attachment's frame relative to its bone.
+    hkQsTransformf m_boneFromAttachment;
+};
+
+class CAnimAnimatedSkeleton
+{
+public:
+    // A skeleton of no bones.
+    CAnimAnimatedSkeleton();
+    // The first skeleton of the skeleton resource of that name (GHavokRes),
+    // at its reference pose, with the resource's attachments on its bones.
+    explicit CAnimAnimatedSkeleton(const String& skeletonName);
+    // Deletes every node, releases the kit objects and the resource. Detach
+    // first: attachment transforms still held are not freed here.
+    ~CAnimAnimatedSkeleton();
+    CAnimAnimatedSkeleton(const CAnimAnimatedSkeleton&) = delete;
+    CAnimAnimatedSkeleton& operator=(const CAnimAnimatedSkeleton&) = delete;
+
+    // --- Nodes ---
+    // The skeleton owns the node; with tick it also gets Tick every tick.
+    void AddAnimNode(CAnimNode* node, bool tick);
+    // The animation leaves (not owned through this list).
+    void AddAnimationNode(CAnimNodeAnimation* node);
+    int GetAnimNodeCount() const { return int(m_nodes.Count()); }
+    // Eases the leaf's control in at once and adds it to the kit skeleton;
+    // a leaf without control is logged.
+    void AddAnimationToAnimatedSkeleton(CAnimNodeAnimation* node);
+    void RemoveAnimationFromAnimatedSkeleton(CAnimNodeAnimation* node);
+
+    // --- Blend tree ---
+    // The root's child := node (a previous child stays in the node list),
+    // weights propagated, the root active.
+    void SetBlendTreeRoot(CAnimNode* node);
+    // Null for a skeleton without bones.
+    CAnimNodeRoot* GetBlendTreeRoot() const { return m_root; }
+    // Propagates weights from the root without ticking.
+    void ActivateAnimations();
+    void SetBlendTreeActive(bool active);
+    // A controller is set and the root is active.
+    bool IsBlendTreeActive() const;
+    CBlendTreeController* GetBlendTreeController() const { return m_controller; }
+    // Set by the controller's initialisation, which keeps ownership.
+    void SetBlendTreeController(CBlendTreeController* controller)
+    {
+        m_controller = controller;
+        m_ownsController = false;
+    }
+
+    // --- Master weights ---
+    // Exactly count entries, all 0.0.
+    void SetBlendTreeMasterWeightsCount(unsigned count);
+    unsigned GetBlendTreeMasterWeightsCount() const { return m_masterWeights.Count(); }
+    // An index past the count is logged; the getter then answers 0.
+    float GetBlendTreeMasterWeight(unsigned index) const;
+    void SetBlendTreeMasterWeight(unsigned index, float weight);
+    const float* GetMasterWeights() const { return m_masterWeights.Data(); }
+
+    // --- Per tick ---
+    void Tick(float dt);
+    void Sample(CEntity* entity, bool ik);
+    void ApplyConstraints();
+    // Brings every attachment's transform up to date with the pose.
+    void UpdateAttachments();
+    // The time step of the last tick that advanced the tree.
+    float GetLastTimeStep() const { return m_lastTimeStep; }
+    float GetRootMotionScale() const { return m_rootMotionScale; }
+
+    // --- Skeleton, bones and float tracks ---
+    int GetBoneCount() const;
+    // Null without a skeleton.
+    const hkaSkeleton* GetHavokSkeleton() const;
+    hkaAnimatedSkeleton* GetHavokAnimatedSkeleton() const { return m_kitSkeleton; }
+    hkaPose* GetPose() { return m_pose; }
+    const hkaPose* GetPose() const { return m_pose; }
+    CHavokRes* GetResource() const { return m_resource; }
+    // True when the animation resource's first binding was made for this
+    // skeleton's kit skeleton (by name).
+    bool IsAnimationOfSkeleton(const CHavokRes* animation) const;
+    // The first bone of exactly that name (case counts); -1 when none.
+    int GetBoneIndex(const char* name) const;
+    int GetBoneIndex(const String& name) const { return GetBoneIndex(name.c_str()); }
+    // -1 for a root bone or an index out of range (logged).
+    int GetParentBoneIndex(unsigned bone) const;
+    // The bone's transform in the skeleton's model space (relative to the
+    // owning entity). Out of range: logged, the origin and the identity.
+    void GetBoneLocalTransformation(unsigned bone, Vec3& position, Quaternion& rotation) const;
+    Vec3 GetBoneLocalTranslation(unsigned bone) const;
+    Quaternion GetBoneLocalRotation(unsigned bone) const;
+    // The first count bones' model-space matrices (row vectors); count is
+    // capped at the bone count.
+    void GetMatricesModelSpace(Matrix* out, unsigned count) const;
+    // The first float slot of exactly that name; -1 when none.
+    int GetFloatTrackIndex(const char* name) const;
+    // The slot's value from the last Sample; out of range: logged, 0.
+    float GetFloatTrack(int index) const;
+
+    // --- Root motion over the next dt ---
+    void GetMovementDelta(float dt, Vec3& translation) const;
+    void GetMovementDelta(float dt, Vec3& translation, Quaternion& rotation) const;
+    // One leaf's motion, not scaled; identity for a node without motion.
+    void GetMovementDelta(float dt, const CAnimNode* node, Vec3& translation, Quaternion& rotation);
+    Vec3 GetMovementDeltaVector(float dt) const;
+
+    // --- Saved state: controller, nodes, then the skeleton chunk ---
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer);
+
+    // --- Debug drawing (nothing) ---
+    void Debug_RenderSkeleton(int, const Matrix&) {}
+    void Debug_RenderAttachments(const String&) {}
+
+    // --- Attachments (compiled with the world) ---
+    // Gives every attachment a transform under the parent transform, and
+    // registers the skeleton for field-of-view correction with the world's
+    // camera when flagged. Detach frees the transforms and unregisters.
+    void Attach(CWorld* world, int parentTransformId);
+    void Detach(CWorld* world);
+    bool IsAttached() const { return m_parentTransformId >= 0; }
+    // Attachments of first-person weapons follow the camera's field of view.
+    void SetFovCorrection(bool enabled) { m_fovCorrection = enabled; }
+    void SetUseFovCorrection(bool enabled) { m_fovCorrection = enabled; }
+    bool GetUseFovCorrection() const { return m_fovCorrection; }
+    // A test's attachment; the skeleton's own when attached (it gets its
+    // transform at once). Null for a bone out of range.
+    CAnimAttachment* AddAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
+    int GetAttachmentCount() const { return static_cast<int>(m_attachments.Count()); }
+    // Null when absent.
+    CAnimAttachment* GetAttachment(const String& name);
+    // The attachment at that position, null past the count.
+    CAnimAttachment* GetAttachmentAt(int index) const
+    {
+        return index >= 0 && index < GetAttachmentCount() ? m_attachments[uint32_t(index)] : nullptr;
+    }
+    // A new skeleton of the same resource, with the same attachments (a
+    // test's included) in the same order and the reference pose; not
+    // attached, no nodes.
+    CAnimAnimatedSkeleton* CreateOfSameResource() const;
+    // Brings the attachment's transform up to date; its transform id (-1
+    // when not attached or null).
+    int UpdateAttachment(CAnimAttachment* attachment);
+    int UpdateAttachment(const String& name);
+    // The attachment of that index, updated first; -1 out of range or
+    // without a transform.
+    int GetAttachmentTransformId(int index);
+    // The named attachment's transform id, -1 when it has none.
+    int GetAttachmentTransformId(const String& name) const;
+    // World position and orientation of the named attachment (updated
+    // first); from the pose alone while not attached.
+    Vec3 GetAttachmentGlobalPosition(const String& name);
+    Quaternion GetAttachmentGlobalOrientation(const String& name);
+
+    // --- Procedural transforms and IK (recorded only) ---
+    void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angleA, float angleB);
+    void ProceduralTransformCreateLookAt(int bone, int secondBone, const String& name, const Vec3& eyeOffset,
+                                         float limitA, float limitB, float weight);
+    void ProceduralTransformCreateOverride(int bone);
+    void ProceduralTransformCreateLocalSpace(int bone);
+    void ProceduralTransformSetFloat(int bone, const String& name, float value);
+    void ProceduralTransformSetVec4(int bone, const String& name, const Vec4& value);
+    void ProceduralTransformClear(int bone);
+    void IKSetFilterParams(float a, float b);
+    // The solver's settings table is not read.
+    void IKCreateFootPlacementSolver(const CScriptObject& settings);
+    void IKCreateThreeJointsSolver(const CScriptObject& settings);
+    void IKEnable(bool enabled) { m_ikEnabled = enabled; }
+    bool IsIKEnable() const { return m_ikEnabled; }
+
+    // The move agent of the owning entity (-1 none).
+    int m_agentId = -1;
+
+private:
+    // The attachment's transform from the model space of the skeleton.
+    hkQsTransformf ModelFromAttachment(const CAnimAttachment& attachment) const;
+    // The kit skeleton and pose over the resource's first skeleton, and the
+    // root; takes over the caller's reference on the resource.
+    void Init(CHavokRes* resource);
+    // Appends an attachment without a transform.
+    CAnimAttachment* PushAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
+    // Root weights 1.0, scale 1.0, the root's child propagated.
+    void PropagateWeights();
+    // False (logged with what) for a bone past the count.
+    bool CheckBone(unsigned bone, const char* what) const;
+
+    hkaAnimatedSkeleton* m_kitSkeleton = nullptr;
+    hkaPose* m_pose = nullptr;
+    CHavokRes* m_resource = nullptr;
+    TAnimArray<CAnimAttachment*> m_attachments;
+    CAnimNodeRoot* m_root = nullptr;
+    TAnimArray<CAnimNode*> m_nodes;     // owned, the root included
+    TAnimArray<CAnimNode*> m_tickNodes; // ticked every tick
+    TAnimArray<CAnimNodeAnimation*> m_animationNodes;
+    TAnimArray<float> m_masterWeights;
+    float m_rootMotionScale = 1.0f;
+    float m_lastTimeStep = 0.0f;
+    CBlendTreeController* m_controller = nullptr;
+    bool m_ownsController = false;
+    bool m_fovCorrection = false;
+    bool m_ikEnabled = false;
+    CWorld* m_world = nullptr;
+    int m_parentTransformId = -1;
+};

@@ -1,0 +1,207 @@
+// The humanoid's clips: every key is a pose computed from the clip's time
+// (swings of the bones about one axis each, the rest at the reference pose),
+// sampled 30 times a second with both ends keyed, so a looping clip's last
+// key equals its first.
+#include "tools/kitwriter/KitWriter.h"
+
+#include "platform/havok/KitAnimationContainer.h"
+
+#include <cmath>
+#include <functional>
+
+namespace KitWriter
+{
+namespace
+{
+constexpr float Pi = 3.14159265f;
+constexpr float KeysPerSecond = 30.0f;
+
+// Bones of MakeHumanoid.
+enum EHumanoidBone
+{
+    ROOT = 0,
+    PELVIS = 1,
+    SPINE1 = 2,
+    SPINE2 = 3,
+    NECK = 4,
+    L_CLAVICLE = 6,
+    L_UPPERARM = 7,
+    L_FOREARM = 8,
+    R_CLAVICLE = 10,
+    R_UPPERARM = 11,
+    R_FOREARM = 12,
+    R_HAND = 13,
+    L_THIGH = 14,
+    L_CALF = 15,
+    R_THIGH = 17,
+    R_CALF = 18
+};
+
+// What a clip's keys are made from: the local pose (starting at the
+// reference pose) and the float tracks at a time, and the root's motion
+// since time 0.
+struct SClipKeys
+{
+    float duration = 1.0f;
+    std::vector<int> bones; // the tracks' bones; empty: every bone, in order
+    int floatTracks = 0;
+    std::function<void(float t, std::vector<hkQsTransformf>& pose, std::vector<float>& floats)> poseAt;
+    std::function<void(float t, hkQsTransformf& motion)> motionAt; // may be empty
+};
+
+void Swing(hkQsTransformf& local, float x, float y, float z, float angle)
+{
+    local.m_rotation.setAxisAngle(hkVector4f(x, y, z), angle);
+}
+
+hkaAnimation* MakeClipAnimation(const hkaSkeleton& skeleton, const SClipKeys& keys)
+{
+    const int bones = skeleton.m_bones.getSize();
+    auto* animation = new hkaAnimation();
+    animation->m_duration = keys.duration;
+    animation->m_numberOfTransformTracks = keys.bones.empty() ? bones : int(keys.bones.size());
+    animation->m_numberOfFloatTracks = keys.floatTracks;
+    animation->m_numFrames = int(std::lround(keys.duration * KeysPerSecond)) + 1;
+    std::vector<hkQsTransformf> pose(bones);
+    std::vector<float> floats(keys.floatTracks);
+    for (int frame = 0; frame < animation->m_numFrames; ++frame)
+    {
+        const float t = keys.duration * float(frame) / float(animation->m_numFrames - 1);
+        for (int bone = 0; bone < bones; ++bone)
+            pose[bone] = skeleton.m_referencePose[bone];
+        keys.poseAt(t, pose, floats);
+        for (int track = 0; track < animation->m_numberOfTransformTracks; ++track)
+            animation->m_transforms.pushBack(pose[keys.bones.empty() ? track : keys.bones[track]]);
+        for (float value : floats)
+            animation->m_floats.pushBack(value);
+        if (keys.motionAt)
+        {
+            hkQsTransformf motion;
+            motion.setIdentity();
+            keys.motionAt(t, motion);
+            animation->m_extractedMotion.pushBack(motion);
+        }
+    }
+    return animation;
+}
+
+SClipKeys IdleKeys()
+{
+    SClipKeys keys;
+    keys.duration = 2.0f;
+    keys.bones = {SPINE1, SPINE2, NECK, L_CLAVICLE, R_CLAVICLE};
+    keys.poseAt = [](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    {
+        const float breath = std::sin(Pi * t);
+        Swing(pose[SPINE1], 1, 0, 0, 0.03f * breath);
+        Swing(pose[SPINE2], 1, 0, 0, 0.02f * breath);
+        Swing(pose[NECK], 1, 0, 0, -0.03f * breath);
+        Swing(pose[L_CLAVICLE], 0, 1, 0, -0.05f * breath);
+        Swing(pose[R_CLAVICLE], 0, 1, 0, 0.05f * breath);
+    };
+    return keys;
+}
+
+// Walk and run: legs swing about x against each other, arms about z against
+// the legs, the pelvis bobs twice a cycle.
+SClipKeys StrideKeys(float duration, float swing, float lean)
+{
+    SClipKeys keys;
+    keys.duration = duration;
+    keys.poseAt = [=](float t, std::vector<hkQsTransformf>& pose, std::vector<float>& floats)
+    {
+        const float phase = 2.0f * Pi * t / duration;
+        const float s = std::sin(phase);
+        Swing(pose[L_THIGH], 1, 0, 0, swing * s);
+        Swing(pose[R_THIGH], 1, 0, 0, -swing * s);
+        Swing(pose[L_CALF], 1, 0, 0, -0.5f * swing * (1.0f - std::cos(phase)));
+        Swing(pose[R_CALF], 1, 0, 0, -0.5f * swing * (1.0f + std::cos(phase)));
+        Swing(pose[L_UPPERARM], 0, 0, 1, -0.6f * swing * s);
+        Swing(pose[R_UPPERARM], 0, 0, 1, -0.6f * swing * s);
+        Swing(pose[SPINE1], 1, 0, 0, lean);
+        pose[PELVIS].m_translation(2) += 0.03f * std::cos(2.0f * phase);
+        for (std::size_t i = 0; i < floats.size(); ++i)
+            floats[i] = 0.5f + (i == 0 ? 0.5f : -0.5f) * s;
+    };
+    return keys;
+}
+
+SClipKeys TurnKeys()
+{
+    SClipKeys keys;
+    keys.duration = 1.0f;
+    keys.poseAt = [](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    {
+        const float step = std::sin(2.0f * Pi * t);
+        Swing(pose[L_THIGH], 1, 0, 0, 0.3f * step);
+        Swing(pose[R_THIGH], 1, 0, 0, -0.3f * step);
+    };
+    keys.motionAt = [](float t, hkQsTransformf& motion) { Swing(motion, 0, 0, 1, 0.5f * Pi * t); };
+    return keys;
+}
+
+// The right arm rises (first) and waves (second).
+SClipKeys ArmKeys(bool wave)
+{
+    SClipKeys keys;
+    keys.duration = wave ? 2.0f : 1.0f;
+    keys.bones = {R_CLAVICLE, R_UPPERARM, R_FOREARM, R_HAND};
+    keys.poseAt = [wave](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    {
+        Swing(pose[R_UPPERARM], 0, 1, 0, wave ? 1.2f : 1.2f * t);
+        if (wave)
+            Swing(pose[R_FOREARM], 0, 0, 1, 0.5f * std::sin(2.0f * Pi * t));
+    };
+    return keys;
+}
+
+bool HumanoidClipKeys(const std::string& name, std::vector<SClipKeys>& clips)
+{
+    if (name == "idle")
+        clips = {IdleKeys()};
+    else if (name == "walk")
+    {
+        clips = {StrideKeys(1.0f, 0.4f, 0.0f)};
+        clips[0].floatTracks = 2;
+        clips[0].motionAt = [](float t, hkQsTransformf& motion) { motion.m_translation.set(0.0f, 1.4f * t, 0.0f); };
+    }
+    else if (name == "run")
+        clips = {StrideKeys(0.6f, 0.8f, 0.2f)};
+    else if (name == "turn")
+        clips = {TurnKeys()};
+    else if (name == "chain")
+        clips = {ArmKeys(false), ArmKeys(true)};
+    return !clips.empty();
+}
+} // namespace
+
+hkResource* MakeHumanoidClip(const std::string& name)
+{
+    std::vector<SClipKeys> clips;
+    if (!HumanoidClipKeys(name, clips))
+        return nullptr;
+    const SSceneFile humanoid = MakeHumanoid();
+    hkaSkeleton* skeleton = MakeSkeleton(humanoid.skeleton.c_str(), humanoid.bones);
+    auto* container = new hkaAnimationContainer();
+    for (const SClipKeys& clip : clips)
+    {
+        hkaAnimation* animation = MakeClipAnimation(*skeleton, clip);
+        container->addAnimation(animation);
+        animation->removeReference();
+    }
+    for (std::size_t i = 0; i < clips.size(); ++i)
+    {
+        auto* binding = new hkaAnimationBinding();
+        binding->m_originalSkeletonName = humanoid.skeleton.c_str();
+        binding->setAnimation(container->m_animations[int(i)]);
+        for (int bone : clips[i].bones)
+            binding->m_transformTrackToBoneIndices.pushBack(static_cast<hkInt16>(bone));
+        container->addBinding(binding);
+        binding->removeReference();
+    }
+    skeleton->removeReference();
+    auto* resource = new hkResource();
+    resource->adoptObject("Animation Container", container);
+    return resource;
+}
+} // namespace KitWriter
