@@ -84,7 +84,7 @@ protected:
             (std::filesystem::temp_directory_path() / ("vexmoor-run-xvfb-" + std::to_string(getpid()) + ".out"))
                 .string();
         s_smallScreen = new CVirtualDisplay();
-        s_smallScreenStarted = s_smallScreen->Start(180, SmallScreenWidth, SmallScreenHeight, s_smallScreenLog);
+        s_smallScreenStarted = s_smallScreen->Start(SmallScreenWidth, SmallScreenHeight, s_smallScreenLog);
     }
 
     static void TearDownTestSuite()

@@ -135,7 +135,7 @@ protected:
 TEST_F(VexmoorSampleLevel, TheLightsLightTheFloorWithinTheirReach)
 {
     // Its screen in screen/Xvfb_screen0.
-    ASSERT_TRUE(m_display.Start(140, ScreenWidth, ScreenHeight, Path("xvfb.out"), Path("screen")))
+    ASSERT_TRUE(m_display.Start(ScreenWidth, ScreenHeight, Path("xvfb.out"), Path("screen")))
         << ReadFile(Path("xvfb.out"));
     // As the display wrapper of the OpenGL tests sets it: no desktop bus, the
     // GL driver's leak suppressions.
