@@ -6,6 +6,7 @@
 // wrapped by hand, each clip's keys read straight from its arrays,
 // interpolated and blended by the same rule into the same pose arrays. Both
 // run 1/60 s steps in one process.
+#include "bench/platform/havok/PlainPoseBlend.h"
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitAnimationControl.h"
@@ -126,13 +127,7 @@ void BM_PlainSampleLoop(benchmark::State& state)
         for (int s = 0; s < kSkeletons; ++s)
         {
             hkQsTransformf* pose = scene.poses[s].begin();
-            for (int bone = 0; bone < kBones; ++bone)
-            {
-                pose[bone].m_translation.setZero();
-                pose[bone].m_rotation.m_vec.setZero();
-                pose[bone].m_scale.setZero();
-                boneWeights[bone] = 0.0f;
-            }
+            PlainPoseBlend::Clear(pose, boneWeights.data(), kBones);
             float value = 0.0f;
             float valueWeight = 0.0f;
             const float weight = 1.0f / float(ClipsOf(s));
@@ -158,30 +153,13 @@ void BM_PlainSampleLoop(benchmark::State& state)
                         key.m_rotation.m_vec(i) =
                             a[bone].m_rotation.m_vec(i) * (1.0f - t) + b[bone].m_rotation.m_vec(i) * sign;
                     key.m_rotation.normalize();
-                    pose[bone].m_translation.setAddMul(pose[bone].m_translation, key.m_translation, weight);
-                    pose[bone].m_scale.setAddMul(pose[bone].m_scale, key.m_scale, weight);
-                    const float w = pose[bone].m_rotation.m_vec.dot4(key.m_rotation.m_vec) < 0.0f ? -weight : weight;
-                    pose[bone].m_rotation.m_vec.setAddMul(pose[bone].m_rotation.m_vec, key.m_rotation.m_vec, w);
+                    PlainPoseBlend::Add(pose[bone], key, weight);
                     boneWeights[bone] += weight;
                 }
                 value += weight * (clip.m_floats[frame] * (1.0f - t) + clip.m_floats[frame + 1] * t);
                 valueWeight += weight;
             }
-            for (int bone = 0; bone < kBones; ++bone)
-            {
-                float w = boneWeights[bone];
-                if (w < 1.0f)
-                {
-                    pose[bone].m_translation.setAddMul(pose[bone].m_translation, reference[bone].m_translation, 1 - w);
-                    pose[bone].m_scale.setAddMul(pose[bone].m_scale, reference[bone].m_scale, 1 - w);
-                    pose[bone].m_rotation.m_vec.setAddMul(pose[bone].m_rotation.m_vec, reference[bone].m_rotation.m_vec,
-                                                          1 - w);
-                    w = 1.0f;
-                }
-                pose[bone].m_translation.setMul(pose[bone].m_translation, 1.0f / w);
-                pose[bone].m_scale.setMul(pose[bone].m_scale, 1.0f / w);
-                pose[bone].m_rotation.normalize();
-            }
+            PlainPoseBlend::Finish(pose, boneWeights.data(), reference, kBones);
             scene.floats[s][0] = valueWeight < 1.0f ? value + (1.0f - valueWeight) * 0.0f : value / valueWeight;
         }
         benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));

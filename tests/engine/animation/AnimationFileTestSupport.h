@@ -4,11 +4,8 @@
 // spine one up) and animation files of one binding per clip
 // (AnimationTestSupport.h), each made for a skeleton by name.
 
-#include "platform/havok/KitAnimationContainer.h"
-#include "platform/havok/KitRootLevelContainer.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
-#include "tools/kitwriter/KitWriter.h"
 
 #include <initializer_list>
 #include <string>
@@ -30,21 +27,9 @@ protected:
     void AddAnimationFile(const std::string& path, const std::vector<AnimationTest::SClip>& clips,
                           const char* skeleton = SkeletonName)
     {
-        auto* container = new hkaAnimationContainer();
-        for (const AnimationTest::SClip& clip : clips)
-        {
-            hkaAnimationBinding* binding = AnimationTest::MakeBinding(clip, skeleton);
-            container->addAnimation(binding->getAnimation());
-            container->addBinding(binding);
-            binding->removeReference();
-        }
-        hkRootLevelContainer file;
-        file.m_namedVariants.pushBack(
-            hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
-        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(file);
-        container->removeReference();
+        const std::string bytes = AnimationTest::AnimationFile(clips, skeleton);
         ASSERT_FALSE(bytes.empty()) << path;
-        AddFile(path + ".hkt", std::string(bytes.begin(), bytes.end()));
+        AddFile(path + ".hkt", bytes);
     }
 
     // Clips of those lengths, without tracks.

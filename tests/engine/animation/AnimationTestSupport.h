@@ -1,7 +1,8 @@
 #pragma once
-// Helpers of the animation tests: a kit file holding one skeleton (with its
-// float slots) for the resource manager, and clips with their bindings built
-// in memory for controls that tests add to a kit skeleton themselves.
+// Helpers of the animation tests and benchmarks: kit files for the resource
+// manager (one skeleton with its float slots; one binding per clip), and
+// clips with their bindings built in memory for controls that tests add to a
+// kit skeleton themselves.
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
@@ -71,6 +72,27 @@ inline hkaAnimationBinding* MakeBinding(const SClip& clip, const char* skeletonN
     animation->removeReference();
     return binding;
 }
+// The bytes of a kit file with an animation container of one binding per
+// clip, each made for the skeleton of that name; empty when it cannot be
+// written.
+inline std::string AnimationFile(const std::vector<SClip>& clips, const char* skeletonName)
+{
+    auto* container = new hkaAnimationContainer();
+    for (const SClip& clip : clips)
+    {
+        hkaAnimationBinding* binding = MakeBinding(clip, skeletonName);
+        container->addAnimation(binding->getAnimation());
+        container->addBinding(binding);
+        binding->removeReference();
+    }
+    hkRootLevelContainer file;
+    file.m_namedVariants.pushBack(
+        hkRootLevelContainer::NamedVariant("Animation Container", container, hkaAnimationContainer::staticClass()));
+    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(file);
+    container->removeReference();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A bone turned about an axis by angle(time) radians.
 struct STurn
 {
