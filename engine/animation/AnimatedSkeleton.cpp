@@ -32,19 +32,7 @@ CAnimAnimatedSkeleton::CAnimAnimatedSkeleton(const String& skeletonName)
         return;
     }
     Init(resource);
-    const hkaSkeleton* skeleton = GetHavokSkeleton();
-    m_attachments.Reserve(uint32_t(resource->GetHavokAttachmentsNum()));
-    for (int i = 0; i < resource->GetHavokAttachmentsNum(); ++i)
-    {
-        const hkaBoneAttachment* attachment = resource->GetHavokAttachment(i);
-        // A file may hold attachments of other skeletons.
-        const hkStringPtr& owner = attachment->m_originalSkeletonName;
-        if (owner.getLength() > 0 && !(owner == skeleton->m_name))
-            continue;
-        hkQsTransformf frame;
-        frame.set4x4ColumnMajor(&attachment->m_boneFromAttachment.m_col0.m_quad[0]);
-        PushAttachment(String(attachment->m_name.cString()), attachment->m_boneIndex, frame);
-    }
+    BuildAttachments(*resource);
 }
 
 void CAnimAnimatedSkeleton::Init(CHavokRes* resource)
@@ -65,8 +53,14 @@ CAnimAnimatedSkeleton* CAnimAnimatedSkeleton::CreateOfSameResource() const
         m_resource->AddRef(false, 0);
         copy->Init(m_resource);
     }
-    for (const CAnimAttachment* attachment : m_attachments)
-        copy->PushAttachment(attachment->m_name, attachment->m_boneIndex, attachment->m_boneFromAttachment);
+    // The list as built, FOV flags included; no transforms.
+    copy->m_attachments.Reserve(m_attachments.Count());
+    for (const CAnimAttachment& attachment : m_attachments)
+    {
+        copy->m_attachments.PushBack(attachment);
+        copy->m_attachments[copy->m_attachments.Count() - 1].m_transformId = -1;
+    }
+    copy->m_fovCorrection = m_fovCorrection;
     copy->m_agentId = m_agentId;
     return copy;
 }
@@ -88,21 +82,37 @@ CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
     m_pose = nullptr;
     if (m_resource)
         m_resource->RemoveRef(0);
-    for (CAnimAttachment* attachment : m_attachments)
-        delete attachment;
 }
 
-CAnimAttachment* CAnimAnimatedSkeleton::PushAttachment(const String& name, int bone,
-                                                       const hkQsTransformf& boneFromAttachment)
+void CAnimAnimatedSkeleton::BuildAttachments(const CHavokRes& resource)
 {
-    if (bone < 0 || bone >= GetBoneCount())
-        return nullptr;
-    auto* attachment = new CAnimAttachment();
-    attachment->m_name = name;
-    attachment->m_boneIndex = bone;
-    attachment->m_boneFromAttachment = boneFromAttachment;
-    m_attachments.PushBack(attachment);
-    return attachment;
+    const hkaSkeleton* skeleton = GetHavokSkeleton();
+    const int bones = GetBoneCount();
+    const int stored = resource.GetHavokAttachmentsNum();
+    m_attachments.Reserve(uint32_t(bones + (stored > 0 ? stored : 0)));
+    for (int bone = 0; bone < bones; ++bone)
+    {
+        CAnimAttachment own;
+        own.m_name = String(skeleton->m_bones[bone].m_name.cString());
+        own.m_bone = uint32_t(bone);
+        m_attachments.PushBack(own);
+    }
+    for (int i = 0; i < stored; ++i)
+    {
+        const hkaBoneAttachment* kit = resource.GetHavokAttachment(i);
+        // A bone the skeleton lacks would be read past its pose.
+        if (!kit || kit->m_boneIndex < 0 || kit->m_boneIndex >= bones)
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING, "Skeleton attachment '%s' on missing bone %d skipped\n",
+                              kit ? kit->m_name.cString() : "", kit ? int(kit->m_boneIndex) : -1);
+            continue;
+        }
+        CAnimAttachment attachment;
+        attachment.m_name = String(kit->m_name.cString());
+        attachment.m_bone = uint32_t(kit->m_boneIndex);
+        HavokMatrixToMatrix(&attachment.m_offset, kit->m_boneFromAttachment);
+        m_attachments.PushBack(attachment);
+    }
 }
 
 // --- Nodes and blend tree ---

@@ -12,10 +12,10 @@
 // and saves its master weights after the controller's and the nodes' state.
 //
 // Attachments are named points on bones with a transform in the world's
-// transform manager while the skeleton is attached; the resource's bone
-// attachments made for this skeleton are its attachments. Their members
-// that reach the transform manager are compiled with the world
-// (AnimatedSkeletonAttachments.cpp); nothing in this library calls them.
+// transform manager while the skeleton is attached: one per bone, then the
+// resource's bone attachments. Their members that reach the transform
+// manager are compiled with the world (AnimatedSkeletonAttachments.cpp);
+// nothing in this library calls them.
 // Procedural transforms, bone constraints and IK are not built: their lists
 // stay empty and their calls are recorded in GStandInCalls.
 //
@@ -36,6 +36,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/animation/AnimAttachment.h"
 #include "engine/animation/AnimNode.h"
 #include "platform/havok/KitMath.h"
 
@@ -56,23 +57,6 @@ namespace BinarySerialization
 class CDeserializationBuffer;
 class CSerializationBuffer;
 } // namespace BinarySerialization
-
-// A named point on a bone of an animated skeleton, with its transform in
-// the transform manager while the skeleton is attached.
-class CAnimAttachment
-{
-public:
-    const String& GetName() const { return m_name; }
-    int GetBoneIndex() const { return m_boneIndex; }
-    // -1 while the skeleton is not attached.
-    int GetTransformId() const { return m_transformId; }
-
-    String m_name;
-    int m_boneIndex = -1;
-    int m_transformId = -1;
-    // The attachment's frame relative to its bone.
-    hkQsTransformf m_boneFromAttachment;
-};
 
 class CAnimAnimatedSkeleton
 {
@@ -131,8 +115,6 @@ public:
     void Tick(float dt);
     void Sample(CEntity* entity, bool ik);
     void ApplyConstraints();
-    // Brings every attachment's transform up to date with the pose.
-    void UpdateAttachments();
     // The time step of the last tick that advanced the tree.
     float GetLastTimeStep() const { return m_lastTimeStep; }
     float GetRootMotionScale() const { return m_rootMotionScale; }
@@ -182,44 +164,47 @@ public:
     void Debug_RenderAttachments(const String&) {}
 
     // --- Attachments (compiled with the world) ---
-    // Gives every attachment a transform under the parent transform, and
-    // registers the skeleton for field-of-view correction with the world's
-    // camera when flagged. Detach frees the transforms and unregisters.
+    // One per bone in bone order (attachment i is bone i's own), then the
+    // resource's bone attachments in file order. Attach gives each a
+    // transform without owner under the entity's transform (and registers
+    // with the world's camera while FOV correction is on); Detach detaches
+    // the entities hanging below them, frees the transforms and unregisters.
     void Attach(CWorld* world, int parentTransformId);
     void Detach(CWorld* world);
     bool IsAttached() const { return m_parentTransformId >= 0; }
-    // Attachments of first-person weapons follow the camera's field of view.
-    void SetFovCorrection(bool enabled) { m_fovCorrection = enabled; }
-    void SetUseFovCorrection(bool enabled) { m_fovCorrection = enabled; }
+    // Writes the attachments that have something hanging below them; with
+    // FOV correction also corrects and updates them at once. Any thread
+    // that owns the skeleton (invalidation is the manager's thread-safe one).
+    void UpdateAttachments();
+    // Writes the attachment's transform and brings it up to date at once,
+    // children or not; its transform id, -1 while not attached.
+    int UpdateAttachment(const CAnimAttachment* attachment) const;
+    // The first of that name; -1 when there is none.
+    int UpdateAttachment(const String& name) const;
+    // FOV correction on; the comma-separated names are left uncorrected.
+    // Names are never put back, and it stays on.
+    void SetUseFovCorrection(const char* excluded);
     bool GetUseFovCorrection() const { return m_fovCorrection; }
-    // A test's attachment; the skeleton's own when attached (it gets its
-    // transform at once). Null for a bone out of range.
-    CAnimAttachment* AddAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
-    int GetAttachmentCount() const { return static_cast<int>(m_attachments.Count()); }
-    // Null when absent.
-    CAnimAttachment* GetAttachment(const String& name);
-    // The attachment at that position, null past the count.
-    CAnimAttachment* GetAttachmentAt(int index) const
-    {
-        return index >= 0 && index < GetAttachmentCount() ? m_attachments[uint32_t(index)] : nullptr;
-    }
-    // A new skeleton of the same resource, with the same attachments (a
-    // test's included) in the same order and the reference pose; not
-    // attached, no nodes.
-    CAnimAnimatedSkeleton* CreateOfSameResource() const;
-    // Brings the attachment's transform up to date; its transform id (-1
-    // when not attached or null).
-    int UpdateAttachment(CAnimAttachment* attachment);
-    int UpdateAttachment(const String& name);
-    // The attachment of that index, updated first; -1 out of range or
-    // without a transform.
-    int GetAttachmentTransformId(int index);
-    // The named attachment's transform id, -1 when it has none.
+    unsigned GetAttachmentCount() const { return m_attachments.Count(); }
+    // The first of exactly that name; null when none.
+    const CAnimAttachment* GetAttachment(const String& name) const;
+    // The caller keeps the index below the count.
+    const CAnimAttachment* GetAttachment(unsigned index) const { return &m_attachments[index]; }
+    // The first of that name's bone; 0 when none.
+    uint32_t GetAttachmentBoneIndex(const String& name) const;
+    // Updated first; -1 when none or not attached.
     int GetAttachmentTransformId(const String& name) const;
-    // World position and orientation of the named attachment (updated
-    // first); from the pose alone while not attached.
-    Vec3 GetAttachmentGlobalPosition(const String& name);
-    Quaternion GetAttachmentGlobalOrientation(const String& name);
+    int GetAttachmentTransformId(unsigned index) const;
+    // World place of the named attachment, updated first. A missing or
+    // unattached one logs "Attachment %s not found" and answers the origin
+    // or the identity.
+    Vec3 GetAttachmentGlobalPosition(const char* name);
+    Quaternion GetAttachmentGlobalOrientation(const char* name);
+    // Appends copies of the bone's attachments in list order.
+    void GetAttachmentsForBone(unsigned bone, TDynArray<CAnimAttachment>& out) const;
+    // A new skeleton of the same resource with the same attachment list (FOV
+    // flags included) and the reference pose; not attached, no nodes.
+    CAnimAnimatedSkeleton* CreateOfSameResource() const;
 
     // --- Procedural transforms and IK (recorded only) ---
     void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angleA, float angleB);
@@ -241,13 +226,19 @@ public:
     int m_agentId = -1;
 
 private:
-    // The attachment's transform from the model space of the skeleton.
-    hkQsTransformf ModelFromAttachment(const CAnimAttachment& attachment) const;
+    // --- Attachments ---
+    // The attachment's matrix in model space from the current pose.
+    Matrix AttachmentModelMatrix(const CAnimAttachment& attachment) const;
+    // Writes the local transform of an attached attachment from m (not
+    // invalidated).
+    void WriteAttachment(const CAnimAttachment& attachment, const Matrix& m) const;
+    // The FOV-corrected form of m under the parent transform.
+    Matrix FovCorrect(const Matrix& m, int parentTransformId) const;
     // The kit skeleton and pose over the resource's first skeleton, and the
     // root; takes over the caller's reference on the resource.
     void Init(CHavokRes* resource);
-    // Appends an attachment without a transform.
-    CAnimAttachment* PushAttachment(const String& name, int bone, const hkQsTransformf& boneFromAttachment);
+    // One attachment per bone, then the resource's.
+    void BuildAttachments(const CHavokRes& resource);
     // Root weights 1.0, scale 1.0, the root's child propagated.
     void PropagateWeights();
     // False (logged with what) for a bone past the count.
@@ -256,7 +247,7 @@ private:
     hkaAnimatedSkeleton* m_kitSkeleton = nullptr;
     hkaPose* m_pose = nullptr;
     CHavokRes* m_resource = nullptr;
-    TAnimArray<CAnimAttachment*> m_attachments;
+    TAnimArray<CAnimAttachment> m_attachments;
     CAnimNodeRoot* m_root = nullptr;
     TAnimArray<CAnimNode*> m_nodes;     // owned, the root included
     TAnimArray<CAnimNode*> m_tickNodes; // ticked every tick

@@ -167,11 +167,11 @@ bool CPhysicsSystemController::DeserializeAnimationState(const CScriptObject& ta
 Vec3 CPhysicsSystemController::GetAttachmentPosition(const char* name) const
 {
     CAnimAnimatedSkeleton* skeleton = GetSkeleton();
-    return skeleton ? skeleton->GetAttachmentGlobalPosition(Name(name)) : Vec3(0.0f, 0.0f, 0.0f);
+    return skeleton ? skeleton->GetAttachmentGlobalPosition(name) : Vec3(0.0f, 0.0f, 0.0f);
 }
 
 Quaternion CPhysicsSystemController::GetAttachmentOrientation(const char* name) const
 {
     CAnimAnimatedSkeleton* skeleton = GetSkeleton();
-    return skeleton ? skeleton->GetAttachmentGlobalOrientation(Name(name)) : Quaternion::Identity();
+    return skeleton ? skeleton->GetAttachmentGlobalOrientation(name) : Quaternion::Identity();
 }

@@ -309,11 +309,11 @@ CEntitySkinnedMesh* CEntitySkinnedMesh::GetEntityShowingBone(int animationBone) 
     return shown != this ? shown : nullptr;
 }
 
-CAnimAttachment* CEntitySkinnedMesh::GetAttachment(const String& name) const
+const CAnimAttachment* CEntitySkinnedMesh::GetAttachment(const String& name) const
 {
     if (!m_skeleton)
         return nullptr;
-    CAnimAttachment* attachment = m_skeleton->GetAttachment(name);
+    const CAnimAttachment* attachment = m_skeleton->GetAttachment(name);
     if (!attachment)
         return nullptr;
     if (const CEntitySkinnedMesh* part = GetEntityShowingBone(attachment->GetBoneIndex()))
@@ -325,7 +325,7 @@ int CEntitySkinnedMesh::UpdateAttachment(const String& name) const
 {
     if (!m_skeleton)
         return -1;
-    CAnimAttachment* attachment = m_skeleton->GetAttachment(name);
+    const CAnimAttachment* attachment = m_skeleton->GetAttachment(name);
     if (!attachment)
         return -1;
     if (const CEntitySkinnedMesh* part = GetEntityShowingBone(attachment->GetBoneIndex()))
@@ -335,7 +335,7 @@ int CEntitySkinnedMesh::UpdateAttachment(const String& name) const
 
 int CEntitySkinnedMesh::GetAttachmentTransformId(const String& name) const { return UpdateAttachment(name); }
 
-int CEntitySkinnedMesh::UpdateAttachment(CAnimAttachment* attachment) const
+int CEntitySkinnedMesh::UpdateAttachment(const CAnimAttachment* attachment) const
 {
     return m_skeleton && attachment ? m_skeleton->UpdateAttachment(attachment) : -1;
 }

@@ -168,9 +168,9 @@ public:
     void ReinitializeRagdoll();
 
     // --- Bone attachments; each follows the bone to the part that shows it ---
-    CAnimAttachment* GetAttachment(const String& name) const;
+    const CAnimAttachment* GetAttachment(const String& name) const;
     // Brings one attachment of the own skeleton up to date; its transform id.
-    int UpdateAttachment(CAnimAttachment* attachment) const;
+    int UpdateAttachment(const CAnimAttachment* attachment) const;
 
     // --- Procedural transforms and IK, forwarded to the skeleton ---
     void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angle, float secondAngle);

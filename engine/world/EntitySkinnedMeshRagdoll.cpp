@@ -393,9 +393,9 @@ void CEntitySkinnedMesh::DisjoinAttachments(CEntitySkinnedMesh* part)
 {
     if (!m_ragdoll || !m_skeleton || !part || !part->m_skeleton || !GTransformManager)
         return;
-    for (int index = 0; index < m_skeleton->GetAttachmentCount(); ++index)
+    for (unsigned index = 0; index < m_skeleton->GetAttachmentCount(); ++index)
     {
-        const CAnimAttachment* attachment = m_skeleton->GetAttachmentAt(index);
+        const CAnimAttachment* attachment = m_skeleton->GetAttachment(index);
         const int ragdollBone = m_ragdoll->GetRagdollBoneForAnimBone(attachment->GetBoneIndex());
         if (ragdollBone < 0 || m_ragdoll->GetSubRagdollIdForBone(ragdollBone) != part->m_subRagdollId)
             continue;
@@ -453,9 +453,9 @@ bool CEntitySkinnedMesh::DetachDisjoinedPart(int entityId)
         {
             TDynArray<int> agents;
             if (entity->m_skeleton && GTransformManager)
-                for (int index = 0; index < entity->m_skeleton->GetAttachmentCount(); ++index)
+                for (unsigned index = 0; index < entity->m_skeleton->GetAttachmentCount(); ++index)
                 {
-                    const int transform = entity->m_skeleton->GetAttachmentAt(index)->GetTransformId();
+                    const int transform = entity->m_skeleton->GetAttachment(index)->GetTransformId();
                     if (transform == -1)
                         continue;
                     for (int child = GTransformManager->GetFirstChild(transform); child != -1;

@@ -1,8 +1,7 @@
 // The animated skeleton over kit files of the kit writer: bones, float
 // slots and attachments of the resource, the pose the kit skeleton's
 // controls sample into it, model-space matrices in the engine's row-vector
-// layout, attachment transforms under the parent transform that follow the
-// pose, root motion scaled by the tree, master weights and the save chunk.
+// layout, the attachment list, root motion scaled by the tree, master weights and the save chunk.
 #include "engine/animation/AnimatedSkeleton.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
@@ -38,20 +37,6 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
-void ExpectNear(const Matrix& actual, const Matrix& expected, const char* what)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f) << what << ", element " << i;
-}
-
-// The kit transform as the engine's matrix (the same 16 floats).
-Matrix ToMatrix(const hkQsTransformf& t)
-{
-    Matrix m;
-    t.get4x4ColumnMajor(m.m);
-    return m;
-}
-
 // The kit writer's "anims" file: a skeleton "Rig" (root, spine one up) and
 // its attachment "hand_prop" on the spine at (0.1, 0, 0.2).
 class AnimatedSkeleton : public CResourceTest
@@ -62,17 +47,9 @@ protected:
     void SetUp() override
     {
         CResourceTest::SetUp();
-        hkResource* made = KitWriter::MakeFixture("anims");
-        ASSERT_NE(made, nullptr);
-        const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
-        made->removeReference();
-        AddFile(std::string(Path) + ".hkt", std::string(bytes.begin(), bytes.end()));
-        m_parent = GTransformManager->GetTransformId(nullptr);
-        GTransformManager->SetLocalPosition(m_parent, Vec3(10.0f, 0.0f, 0.0f));
-        // A quarter turn about z (engine quaternions are w, x, y, z).
-        GTransformManager->SetLocalRotation(m_parent, Quaternion(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f)));
-        GTransformManager->InvalidateRecursiveMT(m_parent);
-        GTransformManager->UpdateResursive(m_parent);
+        const std::string bytes = AnimationTest::FixtureFile("anims");
+        ASSERT_FALSE(bytes.empty());
+        AddFile(std::string(Path) + ".hkt", bytes);
     }
     void TearDown() override
     {
@@ -114,10 +91,7 @@ protected:
         rig->removeReference();
     }
 
-    const Matrix& ParentWorld() const { return GTransformManager->GetWorldMatrix(m_parent); }
-
     CTestWorld m_world;
-    int m_parent = -1;
 };
 } // namespace
 
@@ -130,24 +104,26 @@ TEST_F(AnimatedSkeleton, TakesTheResourcesSkeletonAndAttachments)
     EXPECT_EQ(skeleton.GetBoneIndex(String("spine")), 1);
     EXPECT_EQ(skeleton.GetBoneIndex(String("tail")), -1);
     EXPECT_EQ(skeleton.GetBoneIndex(String("Spine")), -1);
-    ASSERT_EQ(skeleton.GetAttachmentCount(), 1);
+    // One attachment per bone, then the file's.
+    ASSERT_EQ(skeleton.GetAttachmentCount(), 3u);
+    EXPECT_EQ(skeleton.GetAttachment(1u)->GetName(), String("spine"));
     const CAnimAttachment* attachment = skeleton.GetAttachment(String("hand_prop"));
-    ASSERT_NE(attachment, nullptr);
+    ASSERT_EQ(attachment, skeleton.GetAttachment(2u));
     EXPECT_EQ(attachment->GetBoneIndex(), 1);
     EXPECT_EQ(attachment->GetTransformId(), -1);
+    ExpectNear(attachment->m_offset.GetTranslation(), Vec3(0.1f, 0.0f, 0.2f), "offset");
     EXPECT_EQ(skeleton.GetAttachment(String("missing")), nullptr);
-    // Before it is attached, the attachment's place comes from the pose.
-    ExpectNear(skeleton.GetAttachmentGlobalPosition(String("hand_prop")), Vec3(0.1f, 0.0f, 1.2f), "unattached");
 
-    // A bone index outside the skeleton takes no attachment.
-    EXPECT_EQ(skeleton.AddAttachment(String("far"), 2, hkQsTransformf()), nullptr);
-
-    // Attachments of the file made for another skeleton, or on a bone the
-    // skeleton lacks, are not taken.
+    // The file's attachments are all taken, another skeleton's too; one on
+    // a bone the skeleton lacks is skipped with a warning.
     AddMixedFile();
     CAnimAnimatedSkeleton mixed{String("data\\mixed")};
-    ASSERT_EQ(mixed.GetAttachmentCount(), 1);
-    EXPECT_NE(mixed.GetAttachment(String("own")), nullptr);
+    ASSERT_EQ(mixed.GetAttachmentCount(), 4u);
+    EXPECT_EQ(mixed.GetAttachment(2u)->GetName(), String("own"));
+    EXPECT_EQ(mixed.GetAttachment(3u)->GetName(), String("foreign"));
+    EXPECT_EQ(mixed.GetAttachment(String("beyond")), nullptr);
+    EXPECT_EQ(m_recorder.Texts(LOG_WARNING),
+              (std::vector<std::string>{"Skeleton attachment 'beyond' on missing bone 5 skipped\n"}));
 }
 
 TEST_F(AnimatedSkeleton, MissingResourceAnswersAsNoBones)
@@ -320,57 +296,6 @@ TEST_F(AnimatedSkeleton, MatricesAreTheModelSpaceInRowVectors)
     skeleton.GetPose()->setToReferencePose();
     skeleton.GetMatricesModelSpace(matrices, 2);
     ExpectNear(matrices[1].GetTranslation(), Vec3(0, 0, 1), "reference spine");
-}
-
-TEST_F(AnimatedSkeleton, AttachmentsHangUnderTheParentAndFollowThePose)
-{
-    CAnimAnimatedSkeleton skeleton{String(Path)};
-    // A second attachment, turned on the root, added while attached gets
-    // its transform at once.
-    hkQsTransformf frame(hkVector4f(0, 0.5f, 0), KitAxisAngle(1, 0, 0, 0.6f));
-    skeleton.Attach(m_world.Get(), m_parent);
-    ASSERT_TRUE(skeleton.IsAttached());
-    CAnimAttachment* turned = skeleton.AddAttachment(String("turned"), 0, frame);
-    ASSERT_NE(turned, nullptr);
-    for (const char* name : {"hand_prop", "turned"})
-    {
-        const int id = skeleton.GetAttachmentTransformId(String(name));
-        ASSERT_GE(id, 0) << name;
-        EXPECT_EQ(GTransformManager->GetParent(id), m_parent) << name;
-    }
-    const int hand = skeleton.GetAttachmentTransformId(String("hand_prop"));
-
-    // The parent turns x to -y: (0.1, 0, 1.2) becomes (0, -0.1, 1.2).
-    ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 1.2f), "hand");
-    ExpectNear(skeleton.GetAttachmentGlobalPosition(String("hand_prop")), Vec3(10.0f, -0.1f, 1.2f), "hand position");
-    // The turned attachment's whole matrix: its model transform, then the
-    // parent's (row vectors), rotations included.
-    const Matrix expected = ToMatrix(frame) * ParentWorld();
-    ExpectNear(GTransformManager->GetWorldMatrix(turned->GetTransformId()), expected, "turned");
-    const Quaternion orientation = skeleton.GetAttachmentGlobalOrientation(String("turned"));
-    ExpectNear(orientation.ToMatrix().TransformVector(Vec3(0, 1, 0)), expected.TransformVector(Vec3(0, 1, 0)),
-               "turned orientation");
-
-    // A new pose moves an attachment when it is updated: by name, by
-    // index, or all at once.
-    hkArray<hkQsTransformf> local = skeleton.GetHavokSkeleton()->m_referencePose;
-    local[1].m_translation.set(0, 0, 3);
-    ASSERT_EQ(skeleton.GetPose()->setPoseLocalSpace(local), HK_SUCCESS);
-    ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 1.2f), "not yet updated");
-    EXPECT_EQ(skeleton.UpdateAttachment(String("hand_prop")), hand);
-    ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 3.2f), "updated by name");
-    local[1].m_translation.set(0, 0, 4);
-    skeleton.GetPose()->setPoseLocalSpace(local);
-    EXPECT_EQ(skeleton.GetAttachmentTransformId(0), hand);
-    ExpectNear(GTransformManager->GetWorldMatrix(hand).GetTranslation(), Vec3(10.0f, -0.1f, 4.2f), "updated by index");
-    EXPECT_EQ(skeleton.GetAttachmentTransformId(2), -1);
-    EXPECT_EQ(skeleton.UpdateAttachment(String("missing")), -1);
-
-    skeleton.Detach(m_world.Get());
-    EXPECT_FALSE(skeleton.IsAttached());
-    EXPECT_EQ(skeleton.GetAttachmentTransformId(String("hand_prop")), -1);
-    EXPECT_EQ(GTransformManager->GetFirstChild(m_parent), CTransformManager::InvalidId);
-    EXPECT_EQ(skeleton.UpdateAttachment(turned), -1);
 }
 
 namespace

@@ -38,6 +38,17 @@ inline std::string SkeletonFile(const char* name, const std::vector<KitWriter::S
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The bytes of one of the kit writer's fixtures as a kit file.
+inline std::string FixtureFile(const char* fixture)
+{
+    hkResource* made = KitWriter::MakeFixture(fixture);
+    if (!made)
+        return std::string();
+    const std::vector<uint8_t> bytes = KitWriter::SaveToBytes(*made->getContents<hkRootLevelContainer>());
+    made->removeReference();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A clip of frames keys over duration: transforms and floats frame-major,
 // extracted motion empty or one root frame per key.
 struct SClip

@@ -185,13 +185,19 @@ void ExpectSameMatrices(const std::map<int, Matrix>& actual, const std::map<int,
 int PieceOfAttachmentTransform(const CEntitySkinnedMesh& mesh, int transform)
 {
     const CAnimAnimatedSkeleton* skeleton = mesh.GetSkeleton();
-    for (int index = 0; transform != -1 && index < skeleton->GetAttachmentCount(); ++index)
-        if (skeleton->GetAttachmentAt(index)->GetTransformId() == transform)
+    for (unsigned index = 0; transform != -1 && index < skeleton->GetAttachmentCount(); ++index)
+        if (skeleton->GetAttachment(index)->GetTransformId() == transform)
             return mesh.GetSubRagdollId();
     for (const CEntitySkinnedMesh::CPart& part : mesh.GetParts())
         if (const int piece = PieceOfAttachmentTransform(*part.m_entity, transform); piece != -1)
             return piece;
     return -1;
+}
+
+// The name of the bone's own attachment.
+String BoneName(const CEntitySkinnedMesh& mesh, int bone)
+{
+    return mesh.GetSkeleton()->GetAttachment(unsigned(bone))->GetName();
 }
 
 class EntitySkinnedMeshRoundTrip : public CSkinnedRagdollTest
@@ -208,7 +214,9 @@ protected:
         for (const auto& [mesh, held] : m_held)
             for (CEntity* entity : held)
             {
-                entity->Detach(World());
+                // Those held on a piece that left the world left with it.
+                if (entity->IsAttached())
+                    entity->Detach(World());
                 World()->DestroyEntity(entity);
             }
         DestroyWorld();
@@ -223,9 +231,8 @@ protected:
         CSkinnedProbe* mesh = Make(HumanoidPath, position, rotation);
         for (const auto& attachment : Attachments)
         {
-            CAnimAttachment* made = mesh->GetSkeleton()->AddAttachment(
-                String(attachment.name), attachment.animationBone, hkQsTransformf::getIdentity());
-            EXPECT_NE(made, nullptr);
+            // The bone's own attachment.
+            const CAnimAttachment* made = mesh->GetSkeleton()->GetAttachment(unsigned(attachment.animationBone));
             EXPECT_NE(made->GetTransformId(), -1);
             CEntity* held = CEntity::CreateDummyEntity();
             held->Attach(World());
@@ -243,10 +250,11 @@ protected:
         std::vector<std::string> owners;
         for (size_t i = 0; i < std::size(Attachments); ++i)
         {
-            const int answered =
-                PieceOfAttachmentTransform(*mesh, mesh->GetAttachmentTransformId(String(Attachments[i].name)));
-            const int holder =
-                PieceOfAttachmentTransform(*mesh, GTransformManager->GetParent(m_held[mesh][i]->m_transformId));
+            const int answered = PieceOfAttachmentTransform(
+                *mesh, mesh->GetAttachmentTransformId(BoneName(*mesh, Attachments[i].animationBone)));
+            // An entity held on a piece that left the world left with it.
+            const int held = m_held[mesh][i]->m_transformId;
+            const int holder = held == -1 ? -1 : PieceOfAttachmentTransform(*mesh, GTransformManager->GetParent(held));
             owners.push_back(std::string(Attachments[i].name) + " answered by " + std::to_string(answered) +
                              ", held by " + std::to_string(holder));
         }

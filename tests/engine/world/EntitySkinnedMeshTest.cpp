@@ -360,24 +360,33 @@ TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt
     {
         bool ragdollEnabled, motor, animated;
     } cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+    // Something hangs on bone 1's own attachment, so the tick writes it.
+    const int attachment = skeleton->GetAttachment(1u)->GetTransformId();
+    const int held = GTransformManager->GetTransformId(nullptr);
+    GTransformManager->SetParent(held, attachment);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "enabled " << c.ragdollEnabled << " motor " << c.motor);
         mesh->m_ragdollEnabled = c.ragdollEnabled;
         mesh->m_ragdollMotorEnabled = c.motor;
         skeleton->GetPose()->setToReferencePose();
+        GTransformManager->SetLocalRotation(attachment, Quaternion::Identity());
         const float before = control->getLocalTime();
         GStandInCalls.Start();
         mesh->PrePhysicsTick();
         GStandInCalls.Stop();
         // Tick, Sample, then the constraints and the attachments.
-        const std::vector<std::string> calls = {"CAnimAnimatedSkeleton::ApplyConstraints",
-                                                "CAnimAnimatedSkeleton::UpdateAttachments"};
+        const std::vector<std::string> calls = {"CAnimAnimatedSkeleton::ApplyConstraints"};
         EXPECT_EQ(GStandInCalls.Calls(), c.animated ? calls : std::vector<std::string>{});
+        EXPECT_NEAR(std::fabs(GTransformManager->GetLocalRotation(attachment).w), c.animated ? std::cos(0.5f) : 1.0f,
+                    1e-5f)
+            << "the attachment";
         EXPECT_FLOAT_EQ(control->getLocalTime() - before, c.animated ? mesh->GetTimeDelta() : 0.0f);
         EXPECT_NEAR(skeleton->GetPose()->getBoneLocalSpace(1).m_rotation.m_vec(3), c.animated ? std::cos(0.5f) : 1.0f,
                     1e-5f);
     }
+    GTransformManager->SetParent(held, -1);
+    GTransformManager->FreeTransformId(held);
     mesh->Detach(World());
     delete mesh;
 }
@@ -415,13 +424,14 @@ TEST_F(EntitySkinnedMesh, AnAttachmentAnswersItsTransformUnderTheMesh)
 {
     AddSkeleton("data\\tests\\rig", "Rig", Chain(3));
     CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
-    CAnimAttachment* hand = mesh->GetSkeleton()->AddAttachment(String("hand"), 2, hkQsTransformf::getIdentity());
+    // Bone 2's own attachment.
+    const CAnimAttachment* hand = mesh->GetSkeleton()->GetAttachment(String("bone2"));
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(mesh->GetAttachment(String("hand")), hand);
-    const int id = mesh->GetAttachmentTransformId(String("hand"));
+    EXPECT_EQ(mesh->GetAttachment(String("bone2")), hand);
+    const int id = mesh->GetAttachmentTransformId(String("bone2"));
     ASSERT_NE(id, -1);
     EXPECT_EQ(GTransformManager->GetParent(id), mesh->m_transformId);
-    EXPECT_EQ(mesh->UpdateAttachment(String("hand")), id);
+    EXPECT_EQ(mesh->UpdateAttachment(String("bone2")), id);
     EXPECT_EQ(mesh->UpdateAttachment(hand), id);
     EXPECT_EQ(mesh->GetAttachmentTransformId(String("foot")), -1);
     EXPECT_EQ(mesh->GetAttachment(String("foot")), nullptr);
@@ -430,7 +440,7 @@ TEST_F(EntitySkinnedMesh, AnAttachmentAnswersItsTransformUnderTheMesh)
     GStandInCalls.Start();
     mesh->Detach(World());
     GStandInCalls.Stop();
-    EXPECT_EQ(mesh->GetAttachmentTransformId(String("hand")), -1) << "detached with the mesh";
+    EXPECT_EQ(mesh->GetAttachmentTransformId(String("bone2")), -1) << "detached with the mesh";
     const std::vector<std::string> calls = GStandInCalls.Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "CDecalManager::DeleteDecals"), calls.end());
     delete mesh;
@@ -503,19 +513,16 @@ TEST_F(EntitySkinnedMesh, ARagdollOfTheFigureGivesTheMeshItsMassAndCentre)
     EXPECT_EQ(mesh->GetAgent(), 7);
     EXPECT_EQ(mesh->GetSkeleton()->m_agentId, 7);
 
-    // An unsplit ragdoll leaves every attachment with the mesh itself.
-    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
-    const int hat = mesh->GetAttachmentTransformId(String("hat"));
+    // An unsplit ragdoll leaves every attachment with the mesh itself: the
+    // head's own (animation bone 4).
+    const int hat = mesh->GetAttachmentTransformId(mesh->GetSkeleton()->GetAttachment(4u)->GetName());
     EXPECT_NE(hat, -1);
     EXPECT_EQ(GTransformManager->GetParent(hat), mesh->m_transformId);
 
     // A ragdoll bone answers the attachment whose index is the last
     // animation bone on it: spine holds spine and neck (2, 3), head holds 4.
-    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), -1) << "no attachment of index 3 yet";
-    for (const char* name : {"a1", "a2", "a3", "a4"})
-        mesh->GetSkeleton()->AddAttachment(String(name), 0, hkQsTransformf::getIdentity());
-    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), mesh->GetSkeleton()->GetAttachmentTransformId(3));
-    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(2), mesh->GetSkeleton()->GetAttachmentTransformId(4));
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(1), mesh->GetSkeleton()->GetAttachmentTransformId(3u));
+    EXPECT_EQ(mesh->GetAttachmentForBoneTransformId(2), mesh->GetSkeleton()->GetAttachmentTransformId(4u));
     EXPECT_NE(mesh->GetAttachmentForBoneTransformId(2), -1);
 
     mesh->Detach(World());
@@ -937,17 +944,15 @@ TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFound
     AddRagdollFigure("data\\tests\\figure");
     CSkinnedProbe* mesh = new CSkinnedProbe();
     ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
-    // Attachments on the head (animation bone 4) and the pelvis (1).
-    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
-    mesh->GetSkeleton()->AddAttachment(String("belt"), 1, hkQsTransformf::getIdentity());
+    // The own attachments of the head (animation bone 4) and the pelvis (1).
     mesh->Attach(World());
     mesh->SetLocalTransform(Vec3(1.0f, 2.0f, 0.5f), Quaternion::Identity());
     mesh->SetAgent(5);
     mesh->EnableRagdoll();
     CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
     CSkinnedProbe* belt = MakeMesh("data\\tests\\figure");
-    const int hatSlot = mesh->GetSkeleton()->GetAttachmentTransformId(0);
-    const int beltSlot = mesh->GetSkeleton()->GetAttachmentTransformId(1);
+    const int hatSlot = mesh->GetSkeleton()->GetAttachmentTransformId(4u);
+    const int beltSlot = mesh->GetSkeleton()->GetAttachmentTransformId(1u);
     GTransformManager->SetParent(hat->m_transformId, hatSlot);
     GTransformManager->SetParent(belt->m_transformId, beltSlot);
 
@@ -973,7 +978,7 @@ TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFound
     EXPECT_EQ(part->GetVisibleChunks().Count(), 0u) << "the caller shows the part's chunks";
     EXPECT_EQ(mesh->GetRagdoll()->GetSubRagdoll(spine)->GetSkinnedMesh(), part);
     EXPECT_TRUE(GTransformManager->GetLocalPosition(part->m_transformId) == Vec3(1.0f, 2.0f, 0.5f));
-    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), part->GetSkeleton()->GetAttachmentTransformId(0))
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), part->GetSkeleton()->GetAttachmentTransformId(4u))
         << "held at a bone of the part";
     EXPECT_EQ(GTransformManager->GetParent(belt->m_transformId), beltSlot) << "held at a bone that stayed";
 
@@ -992,7 +997,7 @@ TEST_F(EntitySkinnedMesh, ASplitMakesAPartThatTakesTheBonesAttachmentsAndIsFound
     EXPECT_EQ(mesh->GetPart(mesh->GetId()), mesh);
     EXPECT_EQ(mesh->GetPart(hat->GetId()), nullptr);
     EXPECT_EQ(mesh->GetPartForBone(2), headPart);
-    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), headPart->GetSkeleton()->GetAttachmentTransformId(0));
+    EXPECT_EQ(GTransformManager->GetParent(hat->m_transformId), headPart->GetSkeleton()->GetAttachmentTransformId(4u));
 
     // Layer overrides: the bone's alone stays with this entity, the others
     // reach the parts.
@@ -1151,15 +1156,12 @@ TEST_F(EntitySkinnedMeshState, DetachingAPartTellsTheAgentsHeldAtItsAttachmentsF
         "AgentEvents <- []; function AgentEvent(agent, event) { AgentEvents.append([agent, event]); }"));
 
     CSkinnedProbe* mesh = Figure();
-    mesh->GetSkeleton()->AddAttachment(String("hat"), 4, hkQsTransformf::getIdentity());
-    mesh->Detach(World());
-    mesh->Attach(World()); // the attachment gets its transform
     ASSERT_NE(mesh->SplitRagdollAtBone(2, 1), CEntitySkinnedMesh::NoSubRagdoll);
     CEntitySkinnedMesh* part = mesh->GetParts()[0].m_entity;
     CSkinnedProbe* hat = MakeMesh("data\\tests\\figure");
     m_meshes.push_back(hat);
     hat->SetAgent(9);
-    GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(0));
+    GTransformManager->SetParent(hat->m_transformId, part->GetSkeleton()->GetAttachmentTransformId(4u));
 
     GStandInCalls.Start();
     EXPECT_TRUE(mesh->DetachDisjoinedPart(part->GetId()));
