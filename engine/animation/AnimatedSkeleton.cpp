@@ -53,14 +53,15 @@ CAnimAnimatedSkeleton* CAnimAnimatedSkeleton::CreateOfSameResource() const
         m_resource->AddRef(false, 0);
         copy->Init(m_resource);
     }
-    // The list as built, FOV flags included; no transforms.
+    // The list as the constructor builds it: no transforms, FOV flags set.
     copy->m_attachments.Reserve(m_attachments.Count());
     for (const CAnimAttachment& attachment : m_attachments)
     {
         copy->m_attachments.PushBack(attachment);
-        copy->m_attachments[copy->m_attachments.Count() - 1].m_transformId = -1;
+        CAnimAttachment& made = copy->m_attachments[copy->m_attachments.Count() - 1];
+        made.m_transformId = -1;
+        made.m_fov = true;
     }
-    copy->m_fovCorrection = m_fovCorrection;
     copy->m_agentId = m_agentId;
     return copy;
 }

@@ -202,8 +202,9 @@ public:
     Quaternion GetAttachmentGlobalOrientation(const char* name);
     // Appends copies of the bone's attachments in list order.
     void GetAttachmentsForBone(unsigned bone, TDynArray<CAnimAttachment>& out) const;
-    // A new skeleton of the same resource with the same attachment list (FOV
-    // flags included) and the reference pose; not attached, no nodes.
+    // A new skeleton of the same resource with the same attachment list and
+    // the reference pose, as the constructor makes it: not attached, no
+    // nodes, FOV correction off.
     CAnimAnimatedSkeleton* CreateOfSameResource() const;
 
     // --- Procedural transforms and IK (recorded only) ---

@@ -127,7 +127,8 @@ void CAnimAnimatedSkeleton::Detach(CWorld* world)
         for (int child = GTransformManager->GetFirstChild(id); child != None;)
         {
             const int next = GTransformManager->GetNextSibling(child);
-            if (CEntity* owner = GTransformManager->GetOwner(child))
+            CEntity* owner = GTransformManager->GetOwner(child);
+            if (owner && world)
                 owner->Detach(world);
             child = next;
         }
