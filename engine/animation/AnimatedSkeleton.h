@@ -115,6 +115,8 @@ public:
     void Tick(float dt);
     void Sample(CEntity* entity, bool ik);
     void ApplyConstraints();
+    // Brings every attachment's transform up to date with the pose.
+    void UpdateAttachments();
     // The time step of the last tick that advanced the tree.
     float GetLastTimeStep() const { return m_lastTimeStep; }
     float GetRootMotionScale() const { return m_rootMotionScale; }
@@ -172,10 +174,12 @@ public:
     void Attach(CWorld* world, int parentTransformId);
     void Detach(CWorld* world);
     bool IsAttached() const { return m_parentTransformId >= 0; }
-    // Writes the attachments that have something hanging below them; with
-    // FOV correction also corrects and updates them at once. Any thread
-    // that owns the skeleton (invalidation is the manager's thread-safe one).
-    void UpdateAttachments();
+    // UpdateAttachments (per tick) writes the attachments that have
+    // something hanging below them; with FOV correction it also corrects
+    // them and updates them at once. Any thread that owns the skeleton: it
+    // writes only its own transforms and invalidates through the manager's
+    // thread-safe call.
+
     // Writes the attachment's transform and brings it up to date at once,
     // children or not; its transform id, -1 while not attached.
     int UpdateAttachment(const CAnimAttachment* attachment) const;
