@@ -10,8 +10,7 @@
 #include "engine/world/Entity.h"
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitRootLevelContainer.h"
-#include "tests/engine/animation/AnimationTestSupport.h"
-#include "tests/engine/resource/ResourceTestSupport.h"
+#include "tests/engine/animation/AnimsFileTest.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -24,7 +23,7 @@
 
 namespace
 {
-constexpr const char* Path = "data\\anims";
+constexpr const char* Path = CAnimsFileTest::Path;
 
 // A mesh whose ragdoll has mapped the pose: its transform jobs update the
 // attachments, then take the matrices.
@@ -48,26 +47,12 @@ public:
     std::atomic<int> m_prepares{0};
 };
 
-// The kit writer's "anims" file: "Rig" (root, spine one up) with
-// "hand_prop" on the spine at (0.1, 0, 0.2).
-class AnimAttachmentJobs : public CResourceTest
+// Over the kit writer's "anims" file.
+class AnimAttachmentJobs : public CAnimsFileTest
 {
 protected:
     static void SetUpTestSuite() { GJobSystem.Init(); }
     static void TearDownTestSuite() { GJobSystem.Shutdown(); }
-
-    void SetUp() override
-    {
-        CResourceTest::SetUp();
-        const std::string bytes = AnimationTest::FixtureFile("anims");
-        ASSERT_FALSE(bytes.empty());
-        AddFile(std::string(Path) + ".hkt", bytes);
-    }
-    void TearDown() override
-    {
-        GHavokRes.Shutdown();
-        CResourceTest::TearDown();
-    }
 
     CTestWorld m_world;
 };

@@ -16,6 +16,7 @@
 #include "platform/havok/KitAnimationControl.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/animation/AnimsFileTest.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -37,26 +38,10 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
-// The kit writer's "anims" file: a skeleton "Rig" (root, spine one up) and
-// its attachment "hand_prop" on the spine at (0.1, 0, 0.2).
-class AnimatedSkeleton : public CResourceTest
+// Over the kit writer's "anims" file.
+class AnimatedSkeleton : public CAnimsFileTest
 {
 protected:
-    static constexpr const char* Path = "data\\anims";
-
-    void SetUp() override
-    {
-        CResourceTest::SetUp();
-        const std::string bytes = AnimationTest::FixtureFile("anims");
-        ASSERT_FALSE(bytes.empty());
-        AddFile(std::string(Path) + ".hkt", bytes);
-    }
-    void TearDown() override
-    {
-        GHavokRes.Shutdown();
-        CResourceTest::TearDown();
-    }
-
     // "data\\mixed": the skeleton "Rig" and three attachments: "own" on its
     // spine, "foreign" made for "Other", "beyond" on a bone it lacks.
     void AddMixedFile()
