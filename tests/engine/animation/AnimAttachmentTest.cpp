@@ -323,3 +323,26 @@ TEST_F(AnimAttachment, FovCorrectionCarriesIncludedAttachmentsThroughTheCamerasM
     corrected.Detach(m_world.Get());
     EXPECT_EQ(camera.m_fovCorrectionSkeletons.Count(), 0u);
 }
+
+TEST_F(AnimAttachment, TheCameraUpdatesItsSkeletonsWithItsNewMatrices)
+{
+    CEntityCamera camera;
+    m_world->m_camera = &camera;
+    CAnimAnimatedSkeleton skeleton{String(Path)};
+    skeleton.Attach(m_world.Get(), m_parent);
+    skeleton.SetUseFovCorrection("");
+    const int held = Hang(skeleton, "muzzle");
+    const int muzzle = skeleton.GetAttachment(String("muzzle"))->GetTransformId();
+    GTransformManager->SetLocalPosition(muzzle, Vec3(-50.0f, 0.0f, 0.0f));
+
+    camera.TransformUpdateCamera();
+    const Vec3 written = GTransformManager->GetLocalPosition(muzzle);
+    EXPECT_GT(written.x, -49.0f) << "written by the camera's update";
+    // What a query writes with the same matrices.
+    skeleton.UpdateAttachment(String("muzzle"));
+    ExpectNear(GTransformManager->GetLocalPosition(muzzle), written, "the camera's matrices");
+
+    GTransformManager->SetParent(held, -1);
+    GTransformManager->FreeTransformId(held);
+    skeleton.Detach(m_world.Get());
+}
