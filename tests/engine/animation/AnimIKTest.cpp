@@ -278,6 +278,29 @@ TEST_F(AnimIK, TheLimbTakesTheGroundByItsHeightAndSnapsAfterEnabling)
     }
 }
 
+TEST_F(AnimIK, GroundOutOfTheLimbsReachLowersTheAgentUpToTheLimit)
+{
+    Ground(3, 0.7f, 0.2f); // 0.248 below the limb's lowest target (shoulder - 0.5)
+    struct SCase
+    {
+        float m_limit, m_offset;
+    } cases[] = {{1.0f, -0.248528f}, {0.1f, -0.1f}};
+    for (const SCase& c : cases)
+    {
+        m_skeleton->IKDeleteAll();
+        m_skeleton->GetPose()->setToReferencePose();
+        m_agent.SetVerticalOffset(0.0f);
+        m_skeleton->IKSetFilterParams(10.0f, c.m_limit); // k = 1
+        m_skeleton->IKCreateThreeJointsSolver(Arm(1.0f, 2.0f));
+        m_skeleton->IKEnable(true);
+        Sample();
+        EXPECT_NEAR(m_agent.GetVerticalOffset(), c.m_offset, 1e-4f) << c.m_limit;
+        // The target is held at the lowest the limb takes.
+        EXPECT_NEAR(m_skeleton->GetIKState()->m_threeJoints[0].m_previousTarget(2), 0.948528f - 0.5f, 1e-4f)
+            << c.m_limit;
+    }
+}
+
 TEST_F(AnimIK, EntriesNamingNoBoneAreSkippedWithAWarning)
 {
     SIKFootPlacementSettings feet = Feet(1.0f);
