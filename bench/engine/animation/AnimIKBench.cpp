@@ -10,7 +10,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/animation/AnimIKTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,13 +51,7 @@ struct SBenchScene
     {
         static const bool added = []
         {
-            const std::string rig = AnimationTest::SkeletonFile("IKLegs", {{"pelvis", -1, {0, 0, 0.948528f}},
-                                                                           {"hip_l", 0, {0.1f, 0, 0}},
-                                                                           {"knee_l", 1, {0, 0.15f, -0.424264f}},
-                                                                           {"foot_l", 2, {0, -0.15f, -0.424264f}},
-                                                                           {"hip_r", 0, {-0.1f, 0, 0}},
-                                                                           {"knee_r", 4, {0, 0.15f, -0.424264f}},
-                                                                           {"foot_r", 5, {0, -0.15f, -0.424264f}}});
+            const std::string rig = AnimIKTest::LegsFile("IKLegs", false);
             GFileSystem.SetVirtualFile(String((std::string(kRigPath) + ".hkt").c_str()), rig.data(),
                                        uint32_t(rig.size()));
             return true;
@@ -65,20 +59,8 @@ struct SBenchScene
         (void)added;
         SetAnimIKHost(&host);
         CMoveAgent::s_frameTimeStep = 1.0f / 60.0f;
-        SIKFootPlacementSettings feet;
-        feet.m_kneeAxisBS.set(1, 0, 0);
-        feet.m_ankleHeightPlanted = 0.15f;
-        feet.m_ankleHeightRaised = 0.4f;
-        feet.m_ankleHeightMax = 0.7f;
-        feet.m_ankleHeightMin = -0.7f;
-        feet.m_kneeAngleMax = 120;
-        feet.m_kneeAngleMin = 5;
-        feet.m_raycastDistanceUp = feet.m_raycastDistanceDown = 1;
+        SIKFootPlacementSettings feet = AnimIKTest::Feet(1.0f);
         feet.m_groundAscendingGain = feet.m_groundDescendingGain = 10;
-        feet.m_plantedGain = feet.m_raisedGain = 1;
-        feet.m_errorWeight = 1;
-        feet.m_left = {String("hip_l"), String("knee_l"), String("foot_l")};
-        feet.m_right = {String("hip_r"), String("knee_r"), String("foot_r")};
         for (int s = 0; s < kSkeletons && ready; ++s)
         {
             const float x = 2.0f * float(s);

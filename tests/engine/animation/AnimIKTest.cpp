@@ -15,6 +15,7 @@
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
+#include "tests/engine/animation/AnimIKTestSupport.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,7 @@ public:
 int GEntitySlot;
 CEntity* Mesh() { return reinterpret_cast<CEntity*>(&GEntitySlot); }
 
-// pelvis - hip - knee - foot per side (legs of 0.45 + 0.45, knees bent
-// forward, ankles 0.1 above the model's ground); pelvis - shoulder - hand.
+// The legs rig with its arm (AnimIKTestSupport.h).
 class AnimIK : public CAnimationFileTest
 {
 protected:
@@ -53,16 +53,7 @@ protected:
     void SetUp() override
     {
         CAnimationFileTest::SetUp();
-        AddFile(std::string(Path) + ".hkt",
-                AnimationTest::SkeletonFile("IKRig", {{"pelvis", -1, {0, 0, 0.948528f}},
-                                                      {"hip_l", 0, {0.1f, 0, 0}},
-                                                      {"knee_l", 1, {0, 0.15f, -0.424264f}},
-                                                      {"foot_l", 2, {0, -0.15f, -0.424264f}},
-                                                      {"hip_r", 0, {-0.1f, 0, 0}},
-                                                      {"knee_r", 4, {0, 0.15f, -0.424264f}},
-                                                      {"foot_r", 5, {0, -0.15f, -0.424264f}},
-                                                      {"shoulder", 0, {0.3f, 0, 0}},
-                                                      {"hand", 7, {0.4f, 0, 0}}}));
+        AddFile(std::string(Path) + ".hkt", AnimIKTest::LegsFile("IKRig", true));
         m_skeleton = new CAnimAnimatedSkeleton(String(Path));
         ASSERT_EQ(m_skeleton->GetBoneCount(), 9);
         m_skeleton->m_agentId = 7;
@@ -87,25 +78,7 @@ protected:
         GIKBlockersManager.AddBlocker(id, Vec3(x, 0, z), Quaternion(1, 0, 0, 0), 0.15f, 0.5f);
         m_blockers.push_back(id);
     }
-    static SIKFootPlacementSettings Feet(float errorWeight)
-    {
-        SIKFootPlacementSettings s;
-        s.m_kneeAxisBS.set(1, 0, 0);
-        s.m_ankleHeightPlanted = 0.15f;
-        s.m_ankleHeightRaised = 0.4f;
-        s.m_ankleHeightMax = 0.7f;
-        s.m_ankleHeightMin = -0.7f;
-        s.m_kneeAngleMax = 120;
-        s.m_kneeAngleMin = 5;
-        s.m_raycastDistanceUp = 1;
-        s.m_raycastDistanceDown = 1;
-        s.m_groundAscendingGain = s.m_groundDescendingGain = 100;
-        s.m_plantedGain = s.m_raisedGain = 1;
-        s.m_errorWeight = errorWeight;
-        s.m_left = {String("hip_l"), String("knee_l"), String("foot_l")};
-        s.m_right = {String("hip_r"), String("knee_r"), String("foot_r")};
-        return s;
-    }
+    static SIKFootPlacementSettings Feet(float errorWeight) { return AnimIKTest::Feet(errorWeight); }
     static SIKThreeJointSettings Arm(float planted, float raised)
     {
         SIKThreeJointSettings s;
