@@ -68,6 +68,7 @@ CAnimAnimatedSkeleton* CAnimAnimatedSkeleton::CreateOfSameResource() const
 
 CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
 {
+    IKDeleteAll(); // inverse kinematics
     if (m_controller && m_ownsController)
         delete m_controller;
     // Nodes go first: a leaf leaving takes its control out of the kit
@@ -207,13 +208,16 @@ void CAnimAnimatedSkeleton::Tick(float dt)
     m_lastTimeStep = dt;
 }
 
-void CAnimAnimatedSkeleton::Sample(CEntity*, bool)
+void CAnimAnimatedSkeleton::Sample(CEntity* entity, bool ik)
 {
     if (!m_kitSkeleton)
         return;
     hkArray<hkReal>& floats = m_pose->getFloatSlotValues();
     m_kitSkeleton->sampleAndCombineAnimations(m_pose->accessUnsyncedPoseLocalSpace().begin(),
                                               floats.isEmpty() ? nullptr : floats.begin());
+    // --- Inverse kinematics ---
+    if (ik && m_ik)
+        IKSolve(entity);
 }
 
 void CAnimAnimatedSkeleton::ApplyConstraints() { GStandInCalls.Record("CAnimAnimatedSkeleton::ApplyConstraints"); }
@@ -463,19 +467,4 @@ void CAnimAnimatedSkeleton::ProceduralTransformSetVec4(int, const String&, const
 void CAnimAnimatedSkeleton::ProceduralTransformClear(int)
 {
     GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformClear");
-}
-
-void CAnimAnimatedSkeleton::IKSetFilterParams(float, float)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::IKSetFilterParams");
-}
-
-void CAnimAnimatedSkeleton::IKCreateFootPlacementSolver(const CScriptObject&)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::IKCreateFootPlacementSolver");
-}
-
-void CAnimAnimatedSkeleton::IKCreateThreeJointsSolver(const CScriptObject&)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::IKCreateThreeJointsSolver");
 }

@@ -16,8 +16,9 @@
 // resource's bone attachments. Their members that reach the transform
 // manager are compiled with the world (AnimatedSkeletonAttachments.cpp);
 // nothing in this library calls them.
-// Procedural transforms, bone constraints and IK are not built: their lists
-// stay empty and their calls are recorded in GStandInCalls.
+// Procedural transforms and bone constraints are not built: their lists
+// stay empty and their calls are recorded in GStandInCalls. IK (AnimIK.h)
+// runs in Sample when asked for.
 //
 // Failure: nothing throws. A missing resource logs "Failed to create
 // skeleton '%s'" and gives a skeleton without bones: lookups answer -1,
@@ -42,11 +43,15 @@
 
 #include <cstdint>
 
+class CAnimIKState;
 class CBlendTreeController;
 class CEntity;
 class CHavokRes;
+class CMoveAgent;
 class CScriptObject;
 class CWorld;
+struct SIKFootPlacementSettings;
+struct SIKThreeJointSettings;
 class hkaAnimatedSkeleton;
 class hkaPose;
 class hkaSkeleton;
@@ -220,12 +225,32 @@ public:
     void ProceduralTransformSetFloat(int bone, const String& name, float value);
     void ProceduralTransformSetVec4(int bone, const String& name, const Vec4& value);
     void ProceduralTransformClear(int bone);
-    void IKSetFilterParams(float a, float b);
-    // The solver's settings table is not read.
+
+    // --- Inverse kinematics (AnimIK.cpp) ---
+    // The first of these makes the IK state (enable count 1); from then on
+    // every Sample asked for IK solves. Foot placement replaces both legs'
+    // solvers; a three-joint table appends a limb.
     void IKCreateFootPlacementSolver(const CScriptObject& settings);
+    void IKCreateFootPlacementSolver(const SIKFootPlacementSettings& settings);
     void IKCreateThreeJointsSolver(const CScriptObject& settings);
-    void IKEnable(bool enabled) { m_ikEnabled = enabled; }
-    bool IsIKEnable() const { return m_ikEnabled; }
+    void IKCreateThreeJointsSolver(const SIKThreeJointSettings& settings);
+    void IKSetFilterParams(float rate, float limit);
+    // The state exists and its enable count is 1 to 9.
+    bool IsIKEnable() const;
+    // Nests: true adds 1 to the enable count (and snaps the next solve),
+    // false subtracts 1. Nothing without an IK state.
+    void IKEnable(bool enabled);
+    // Foot placement when both legs have solvers, else the three-joint limbs;
+    // with IK off ("a_ik_enabled" 0 or the count 0 or below) the agent's
+    // vertical offset goes back to 0. An entity without an agent solves
+    // nothing.
+    void IKSolve(CEntity* mesh);
+    void IKSolveHelperFootPlacement(CEntity* mesh, CMoveAgent* agent, const hkQsTransformf& world,
+                                    const hkQsTransformf& worldInverse);
+    void IKSolveHelperThreeJoints(CEntity* mesh, CMoveAgent* agent, const hkQsTransformf& world,
+                                  const hkQsTransformf& worldInverse);
+    void IKDeleteAll();
+    const CAnimIKState* GetIKState() const { return m_ik; }
 
     // The move agent of the owning entity (-1 none).
     int m_agentId = -1;
@@ -263,7 +288,9 @@ private:
     CBlendTreeController* m_controller = nullptr;
     bool m_ownsController = false;
     bool m_fovCorrection = false;
-    bool m_ikEnabled = false;
     CWorld* m_world = nullptr;
     int m_parentTransformId = -1;
+
+    // --- Inverse kinematics ---
+    CAnimIKState* m_ik = nullptr; // owned; null until an IK operation
 };

@@ -34,6 +34,7 @@
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SquirrelVM.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -235,6 +236,21 @@ public:
     // Defined with the agents manager (AgentsManagerStandIn.h).
     inline void SetPosition(const Vec3& position, bool continuous = false);
 
+    // IK: the vertical offset added to the agent's z where it places its
+    // entity, moved towards a target by the frame's time step times rate and
+    // kept within [-limit, limit]. UpdatePosition is recorded only.
+    float GetVerticalOffset() const { return m_verticalOffset; }
+    void SetVerticalOffset(float offset) { m_verticalOffset = offset; }
+    void SetVerticalOffsetFiltered(float target, float rate, float limit)
+    {
+        const float k = std::min(1.0f, s_frameTimeStep * rate);
+        m_verticalOffset = (1.0f - k) * m_verticalOffset + k * target;
+        m_verticalOffset = std::min(limit, std::max(-limit, m_verticalOffset));
+    }
+    void UpdatePosition(bool) { GStandInCalls.Record("CMoveAgent::UpdatePosition"); }
+    // The frame's time step the offset filter uses; the world's frame sets it.
+    static inline float s_frameTimeStep = 0.0f;
+
     int m_id = 0; // -1: no agent
     CMovementBehavior* m_behavior = nullptr;
     CEntity* m_entity = nullptr;
@@ -248,4 +264,5 @@ public:
     bool m_listed = false;                  // in the agents manager's X order
     unsigned m_behaviorType = 0;
     std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the behaviour the type made
+    float m_verticalOffset = 0.0f;                      // IK's lift of the placed entity
 };

@@ -8,6 +8,7 @@
 #include "core/packages/AsyncReader.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
+#include "engine/animation/AnimIK.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
@@ -54,6 +55,7 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -228,6 +230,7 @@ bool CSystem::Init()
     SetRenderHost(&ShellRenderHost());
     SetWorldHost(&ShellWorldHost());
     SetAnimationHost(&ShellAnimationHost());
+    SetAnimIKHost(&WorldAnimIKHost());
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetPhysicsDebugCollisionsHost(&ShellPhysicsDebugCollisionsHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());

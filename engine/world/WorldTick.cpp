@@ -226,6 +226,7 @@ void CWorld::Tick(float delta)
             GSquirrel.PrePhysicTick(delta);
         m_physicsWorld.PreTick(delta);
         CAnimPathManager::Update(delta);
+        CMoveAgent::s_frameTimeStep = delta; // the agents' vertical-offset filter
         for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
             m_updateableAgents[i]->PrePhysicsTick();
     }

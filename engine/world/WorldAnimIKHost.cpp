@@ -1,0 +1,29 @@
+#include "engine/world/WorldAnimIKHost.h"
+
+#include "engine/animation/AnimIK.h"
+#include "engine/world/Entity.h"
+#include "engine/world/TransformManager.h"
+#include "engine/world/World.h"
+
+namespace
+{
+// The entity is the skinned mesh that samples with IK.
+class CWorldAnimIKHost final : public IAnimIKHost
+{
+public:
+    CMoveAgent* GetAgent(int id) const override { return GWorld && id >= 0 ? GWorld->GetAgent(id) : nullptr; }
+    Matrix GetWorldMatrix(const CEntity* entity) const override
+    {
+        if (!entity || entity->m_transformId == -1 || !GTransformManager)
+            return Matrix::Identity();
+        return GTransformManager->GetWorldMatrix(entity->m_transformId);
+    }
+    float GetTimeDelta(const CEntity* entity) const override { return entity ? entity->GetTimeDelta() : 0.0f; }
+};
+} // namespace
+
+IAnimIKHost& WorldAnimIKHost()
+{
+    static CWorldAnimIKHost host;
+    return host;
+}
