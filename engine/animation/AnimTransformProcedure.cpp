@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr float DegreesToRadians = 0.017453292f;
 constexpr float Pi = 3.1415927f;
 constexpr float TwoPi = 6.2831855f;
 
@@ -102,7 +101,7 @@ bool CAnimTransformProcedureRotation::SetParamFloat(const char* name, float valu
 {
     if (!name)
         return false;
-    const float radians = value * DegreesToRadians;
+    const float radians = value * AnimDegreesToRadians;
     if (std::strcmp(name, "Speed") == 0)
         m_speed = radians;
     else if (std::strcmp(name, "TargetSpeed") == 0)

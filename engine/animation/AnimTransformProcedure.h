@@ -38,6 +38,9 @@ public:
     virtual void ApplyTransform(CEntity* entity, hkQsTransformf& transform) = 0;
 };
 
+// Script angles are in degrees.
+inline constexpr float AnimDegreesToRadians = 0.017453292f;
+
 // The angle wrapped into [-pi, pi].
 float WrapProcedureAngle(float angle);
 

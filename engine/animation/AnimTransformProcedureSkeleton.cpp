@@ -8,11 +8,6 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "platform/havok/KitAnimation.h"
 
-namespace
-{
-constexpr float DegreesToRadians = 0.017453292f;
-} // namespace
-
 void CAnimAnimatedSkeleton::ProceduralTransformAdd(unsigned bone, IAnimTransformProcedure* procedure)
 {
     if (!procedure)
@@ -39,7 +34,7 @@ void CAnimAnimatedSkeleton::ProceduralTransformCreateRotation(unsigned bone, con
     hkVector4f kitAxis;
     Vec3ToHavokVector(axis, kitAxis);
     ProceduralTransformAdd(
-        bone, new CAnimTransformProcedureRotation(kitAxis, angle * DegreesToRadians, speed * DegreesToRadians));
+        bone, new CAnimTransformProcedureRotation(kitAxis, angle * AnimDegreesToRadians, speed * AnimDegreesToRadians));
 }
 
 void CAnimAnimatedSkeleton::ProceduralTransformCreateLookAt(unsigned bone, unsigned targetId, const char* attachment,

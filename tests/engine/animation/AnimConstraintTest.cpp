@@ -97,7 +97,7 @@ protected:
     CSquirrelAllocator* m_previousAllocator = nullptr;
 };
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
+void ExpectPoint(const Vec3& actual, const Vec3& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
@@ -159,10 +159,10 @@ TEST_F(AnimConstraints, TranslationAndRotationBlendTheirSources)
         ASSERT_EQ(ListLength(skeleton), 1) << c.sources;
         Turn(skeleton, 2, quarter);
         skeleton.ApplyConstraints();
-        ExpectNear(skeleton.GetBoneLocalTranslation(3), c.translation, c.sources);
+        ExpectPoint(skeleton.GetBoneLocalTranslation(3), c.translation, c.sources);
         ExpectSameRotation(skeleton.GetBoneLocalRotation(3), c.rotation, c.sources);
         // The target's child stays where it was in model space.
-        ExpectNear(skeleton.GetBoneLocalTranslation(4), Vec3(0, 0, 2), c.sources);
+        ExpectPoint(skeleton.GetBoneLocalTranslation(4), Vec3(0, 0, 2), c.sources);
     }
     EXPECT_TRUE(Warned("Invalid bone defined: nosuch."));
 }
@@ -190,7 +190,7 @@ TEST_F(AnimConstraints, EulerRotationKeepsTheScaledAngles)
         skeleton.ApplyConstraints();
         const Quaternion local = HavokQuaternionToQuaternion(skeleton.GetPose()->getBoneLocalSpace(3).m_rotation);
         ExpectSameRotation(local, c.expected, c.source);
-        ExpectNear(skeleton.GetBoneLocalTranslation(3), Vec3(0, 0, 1), "translation untouched");
+        ExpectPoint(skeleton.GetBoneLocalTranslation(3), Vec3(0, 0, 1), "translation untouched");
     }
 }
 
@@ -265,8 +265,8 @@ TEST_F(AnimConstraints, NothingAppliesWhileSwitchedOff)
     CAnimAnimatedSkeleton skeleton{String(Rig)};
     VAnimConstraintsEnabled.ForceSet(0);
     skeleton.ApplyConstraints();
-    ExpectNear(skeleton.GetBoneLocalTranslation(3), Vec3(0, 0, 1), "off");
+    ExpectPoint(skeleton.GetBoneLocalTranslation(3), Vec3(0, 0, 1), "off");
     VAnimConstraintsEnabled.ForceSet(1);
     skeleton.ApplyConstraints();
-    ExpectNear(skeleton.GetBoneLocalTranslation(3), Vec3(4, 0, 0), "on");
+    ExpectPoint(skeleton.GetBoneLocalTranslation(3), Vec3(4, 0, 0), "on");
 }

@@ -23,7 +23,7 @@ public:
     int m_eye = -1;
 };
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
+void ExpectPoint(const Vec3& actual, const Vec3& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
@@ -64,7 +64,7 @@ TEST(AnimLookAtWorld, TargetsAreFoundInTheSampledEntitysModelSpace)
 
     // Without a transform the sampled entity takes the world point.
     ASSERT_EQ(GWorldAnimLookAtHost.GetTargetInModelSpace(nullptr, id, String(), point), IAnimLookAtHost::TARGET_FOUND);
-    ExpectNear(point, Vec3(10, 3, 1), "world point");
+    ExpectPoint(point, Vec3(10, 3, 1), "world point");
 
     EXPECT_EQ(GWorldAnimLookAtHost.GetTargetInModelSpace(&sampled, id, String("ear"), point),
               IAnimLookAtHost::ATTACHMENT_MISSING);
