@@ -25,6 +25,7 @@
 #include "engine/console/CVar.h"
 
 class CAnimAnimatedSkeleton;
+class CEntitySkinnedMesh;
 class CScriptObject;
 class IAnimConstraint;
 
@@ -69,6 +70,9 @@ public:
     // The skeleton's entry (not kept) unless it has one, then the skeleton
     // takes its list.
     void AcquireSkeletonConstraints(CAnimAnimatedSkeleton* skeleton, const CScriptObject& table);
+    // The same for the mesh's skeleton; nothing for a null mesh. Compiled
+    // with the world (AnimConstraintCacheWorld.cpp).
+    void AcquireSkeletonConstraints(CEntitySkinnedMesh* mesh, const CScriptObject& table);
     // The entry's first node with one more user; null when there is no entry.
     SAnimConstraintNode* AcquireConstraintNode(const String& path);
     // One user less; an entry not kept goes with its last user.
