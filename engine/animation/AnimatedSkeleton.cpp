@@ -42,6 +42,7 @@ void CAnimAnimatedSkeleton::Init(CHavokRes* resource)
     m_kitSkeleton = new hkaAnimatedSkeleton(skeleton);
     m_pose = new hkaPose(skeleton);
     m_pose->setToReferencePose();
+    AcquireConstraints();
     m_root = new CAnimNodeRoot(this);
 }
 
@@ -84,6 +85,8 @@ CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
     m_pose = nullptr;
     if (m_resource)
         m_resource->RemoveRef(0);
+    DeleteProceduralTransforms();
+    ReleaseConstraints();
 }
 
 void CAnimAnimatedSkeleton::BuildAttachments(const CHavokRes& resource)
@@ -198,14 +201,17 @@ void CAnimAnimatedSkeleton::SetBlendTreeMasterWeight(unsigned index, float weigh
 
 void CAnimAnimatedSkeleton::Tick(float dt)
 {
-    if (!m_root || !m_root->IsActive())
-        return;
-    // By index: a node's tick may make nodes.
-    for (uint32_t i = 0; i < m_tickNodes.Count(); ++i)
-        m_tickNodes[i]->Tick(dt);
-    PropagateWeights();
-    m_kitSkeleton->stepDeltaTime(dt);
-    m_lastTimeStep = dt;
+    if (m_root && m_root->IsActive())
+    {
+        // By index: a node's tick may make nodes.
+        for (uint32_t i = 0; i < m_tickNodes.Count(); ++i)
+            m_tickNodes[i]->Tick(dt);
+        PropagateWeights();
+        m_kitSkeleton->stepDeltaTime(dt);
+        m_lastTimeStep = dt;
+    }
+    // Procedures keep moving while the tree is inactive.
+    UpdateProceduralTransforms(dt);
 }
 
 void CAnimAnimatedSkeleton::Sample(CEntity* entity, bool ik)
@@ -215,12 +221,11 @@ void CAnimAnimatedSkeleton::Sample(CEntity* entity, bool ik)
     hkArray<hkReal>& floats = m_pose->getFloatSlotValues();
     m_kitSkeleton->sampleAndCombineAnimations(m_pose->accessUnsyncedPoseLocalSpace().begin(),
                                               floats.isEmpty() ? nullptr : floats.begin());
+    ApplyProceduralTransforms(entity);
     // --- Inverse kinematics ---
     if (ik && m_ik)
         IKSolve(entity);
 }
-
-void CAnimAnimatedSkeleton::ApplyConstraints() { GStandInCalls.Record("CAnimAnimatedSkeleton::ApplyConstraints"); }
 
 // --- Bones and float tracks ---
 
@@ -430,41 +435,4 @@ void CAnimAnimatedSkeleton::DeserializeState(const BinarySerialization::CDeseria
     }
     // The checksums are not compared.
     buffer.CloseGetChunk();
-}
-
-// --- Procedural transforms and IK: recorded only ---
-
-void CAnimAnimatedSkeleton::ProceduralTransformCreateRotation(int, const Vec3&, float, float)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformCreateRotation");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformCreateLookAt(int, int, const String&, const Vec3&, float, float, float)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformCreateLookAt");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformCreateOverride(int)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformCreateOverride");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformCreateLocalSpace(int)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformCreateLocalSpace");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformSetFloat(int, const String&, float)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformSetFloat");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformSetVec4(int, const String&, const Vec4&)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformSetVec4");
-}
-
-void CAnimAnimatedSkeleton::ProceduralTransformClear(int)
-{
-    GStandInCalls.Record("CAnimAnimatedSkeleton::ProceduralTransformClear");
 }

@@ -16,9 +16,10 @@
 // resource's bone attachments. Their members that reach the transform
 // manager are compiled with the world (AnimatedSkeletonAttachments.cpp);
 // nothing in this library calls them.
-// Procedural transforms and bone constraints are not built: their lists
-// stay empty and their calls are recorded in GStandInCalls. IK (AnimIK.h)
-// runs in Sample when asked for.
+// Procedural transforms change single bones after sampling (one per bone,
+// AnimTransformProcedure.h). Bone constraints come from the constraint
+// cache, shared by the skeletons of one resource (AnimConstraintCache.h).
+// IK (AnimIK.h) runs in Sample when asked for, after the procedures.
 //
 // Failure: nothing throws. A missing resource logs "Failed to create
 // skeleton '%s'" and gives a skeleton without bones: lookups answer -1,
@@ -45,6 +46,8 @@
 
 class CAnimIKState;
 class CBlendTreeController;
+class IAnimTransformProcedure;
+struct SAnimConstraintNode;
 class CEntity;
 class CHavokRes;
 class CMoveAgent;
@@ -216,15 +219,46 @@ public:
     // nodes, FOV correction off.
     CAnimAnimatedSkeleton* CreateOfSameResource() const;
 
-    // --- Procedural transforms and IK (recorded only) ---
-    void ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angleA, float angleB);
-    void ProceduralTransformCreateLookAt(int bone, int secondBone, const String& name, const Vec3& eyeOffset,
-                                         float limitA, float limitB, float weight);
-    void ProceduralTransformCreateOverride(int bone);
-    void ProceduralTransformCreateLocalSpace(int bone);
-    void ProceduralTransformSetFloat(int bone, const String& name, float value);
-    void ProceduralTransformSetVec4(int bone, const String& name, const Vec4& value);
-    void ProceduralTransformClear(int bone);
+    // --- Procedural transforms (AnimTransformProcedureSkeleton.cpp) ---
+    // One procedure per bone, updated every Tick and applied in list order
+    // after sampling. The skeleton takes the procedure; a bone of -1 or past
+    // the count logs "ProceduralTransformCreateRotation invalid bone index"
+    // and deletes it. A bone's second procedure replaces (deletes) the first
+    // in its place.
+    struct SProceduralTransform
+    {
+        uint32_t m_bone;
+        IAnimTransformProcedure* m_procedure;
+    };
+    void ProceduralTransformAdd(unsigned bone, IAnimTransformProcedure* procedure);
+    // Angle and speed in degrees; the speed is also the target speed,
+    // acceleration and deceleration.
+    void ProceduralTransformCreateRotation(unsigned bone, const Vec3& axis, float angle, float speed);
+    void ProceduralTransformCreateLookAt(unsigned bone, unsigned targetId, const char* attachment, const Vec3& up,
+                                         unsigned aimAxis, unsigned upAxis, float speed);
+    // Holds the bone's current model-space transform.
+    void ProceduralTransformCreateOverride(unsigned bone);
+    void ProceduralTransformCreateLocalSpace(unsigned bone);
+    // The bone's procedure's answer; false when the bone has none.
+    bool ProceduralTransformSetFloat(unsigned bone, const char* name, float value);
+    bool ProceduralTransformSetVec4(unsigned bone, const char* name, const Vec4& value);
+    // Null when the bone has none.
+    SProceduralTransform* ProceduralTransformGet(unsigned bone);
+    unsigned GetProceduralTransformCount() const { return m_procedures.Count(); }
+    // Deletes the bone's procedure; false when it has none.
+    bool ProceduralTransformClear(unsigned bone);
+    // Takes the procedure out without deleting it; its bone, -1 when absent.
+    int ProceduralTransformClear(IAnimTransformProcedure* procedure);
+
+    // --- Bone constraints (AnimBoneConstraintSkeleton.cpp) ---
+    // ApplyConstraints writes the cache's list of the resource into the pose
+    // (model-space constraints into the model pose, the others into the
+    // local pose), unless "a_constraints_enabled" is 0. The constructor
+    // takes the list when the cache has one; AcquireConstraints does the
+    // same later when none is held yet. The destructor releases it.
+    void AcquireConstraints();
+    // Null when there is none (or the entry is empty).
+    const SAnimConstraintNode* GetConstraintList() const { return m_constraints; }
 
     // --- Inverse kinematics (AnimIK.cpp) ---
     // The first of these makes the IK state (enable count 1); from then on
@@ -273,6 +307,20 @@ private:
     void PropagateWeights();
     // False (logged with what) for a bone past the count.
     bool CheckBone(unsigned bone, const char* what) const;
+
+    // --- Procedural transforms ---
+    // Every procedure's Update, then (from Sample) every ApplyTransform in
+    // list order; deleting those the skeleton owns.
+    void UpdateProceduralTransforms(float dt);
+    void ApplyProceduralTransforms(CEntity* entity);
+    void DeleteProceduralTransforms();
+    TAnimArray<SProceduralTransform> m_procedures;
+
+    // --- Bone constraints ---
+    void ReleaseConstraints();
+    SAnimConstraintNode* m_constraints = nullptr;
+    // One user counted in the cache (also for an entry with an empty list).
+    bool m_holdsConstraints = false;
 
     hkaAnimatedSkeleton* m_kitSkeleton = nullptr;
     hkaPose* m_pose = nullptr;

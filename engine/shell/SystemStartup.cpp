@@ -9,6 +9,7 @@
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
 #include "engine/animation/AnimIK.h"
+#include "engine/animation/AnimTransformProcedureLookAtWorld.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Console.h"
@@ -231,6 +232,7 @@ bool CSystem::Init()
     SetWorldHost(&ShellWorldHost());
     SetAnimationHost(&ShellAnimationHost());
     SetAnimIKHost(&WorldAnimIKHost());
+    SetAnimLookAtHost(&GWorldAnimLookAtHost);
     SetPhysicsWorldHost(&ShellPhysicsWorldHost());
     SetPhysicsDebugCollisionsHost(&ShellPhysicsDebugCollisionsHost());
     SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());

@@ -377,7 +377,7 @@ int CEntitySkinnedMesh::GetAttachmentForBoneTransformId(unsigned bone) const
 void CEntitySkinnedMesh::ProceduralTransformCreateRotation(int bone, const Vec3& axis, float angle, float secondAngle)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformCreateRotation(bone, axis, angle, secondAngle);
+        m_skeleton->ProceduralTransformCreateRotation(unsigned(bone), axis, angle, secondAngle);
 }
 
 void CEntitySkinnedMesh::ProceduralTransformCreateLookAt(int bone, int secondBone, const String& name,
@@ -385,37 +385,38 @@ void CEntitySkinnedMesh::ProceduralTransformCreateLookAt(int bone, int secondBon
                                                          float weight)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformCreateLookAt(bone, secondBone, name, eyeOffset, limit, secondLimit, weight);
+        m_skeleton->ProceduralTransformCreateLookAt(unsigned(bone), unsigned(secondBone), name.c_str(), eyeOffset,
+                                                    unsigned(limit), unsigned(secondLimit), weight);
 }
 
 void CEntitySkinnedMesh::ProceduralTransformCreateOverride(int bone)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformCreateOverride(bone);
+        m_skeleton->ProceduralTransformCreateOverride(unsigned(bone));
 }
 
 void CEntitySkinnedMesh::ProceduralTransformCreateLocalSpace(int bone)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformCreateLocalSpace(bone);
+        m_skeleton->ProceduralTransformCreateLocalSpace(unsigned(bone));
 }
 
 void CEntitySkinnedMesh::ProceduralTransformSetFloat(int bone, const String& name, float value)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformSetFloat(bone, name, value);
+        m_skeleton->ProceduralTransformSetFloat(unsigned(bone), name.c_str(), value);
 }
 
 void CEntitySkinnedMesh::ProceduralTransformSetVec4(int bone, const String& name, float x, float y, float z, float w)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformSetVec4(bone, name, Vec4(x, y, z, w));
+        m_skeleton->ProceduralTransformSetVec4(unsigned(bone), name.c_str(), Vec4(x, y, z, w));
 }
 
 void CEntitySkinnedMesh::ProceduralTransformClear(int bone)
 {
     if (m_skeleton)
-        m_skeleton->ProceduralTransformClear(bone);
+        m_skeleton->ProceduralTransformClear(unsigned(bone));
 }
 
 void CEntitySkinnedMesh::IKSetFilterParams(float first, float second)

@@ -375,9 +375,8 @@ TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt
         GStandInCalls.Start();
         mesh->PrePhysicsTick();
         GStandInCalls.Stop();
-        // Tick, Sample, then the constraints and the attachments.
-        const std::vector<std::string> calls = {"CAnimAnimatedSkeleton::ApplyConstraints"};
-        EXPECT_EQ(GStandInCalls.Calls(), c.animated ? calls : std::vector<std::string>{});
+        // Tick, Sample, the constraints and the attachments: none is a stand-in.
+        EXPECT_TRUE(GStandInCalls.Calls().empty());
         EXPECT_NEAR(std::fabs(GTransformManager->GetLocalRotation(attachment).w), c.animated ? std::cos(0.5f) : 1.0f,
                     1e-5f)
             << "the attachment";
@@ -598,13 +597,15 @@ TEST_F(EntitySkinnedMesh, ThePrepareStepTakesTheRagdollsPoseOncePerTransformUpda
     ASSERT_TRUE(mesh->Create(String("data\\tests\\figure"), String(), String("data\\tests\\figure"), String()));
     mesh->Attach(World());
     mesh->m_ragdollEnabled = true;
+    // A marked bone shows whether the ragdoll's pose was mapped over it.
+    hkaPose* pose = mesh->GetSkeleton()->GetPose();
     const auto applied = [&]
     {
-        GStandInCalls.Start();
+        hkQsTransformf marked = pose->getBoneLocalSpace(1);
+        marked.m_translation = hkVector4f(7.0f, 7.0f, 7.0f);
+        pose->setBoneLocalSpace(1, marked);
         mesh->TransformTickPrepareMT();
-        GStandInCalls.Stop();
-        const std::vector<std::string> calls = GStandInCalls.Calls();
-        return std::count(calls.begin(), calls.end(), "CAnimAnimatedSkeleton::ApplyConstraints");
+        return int(!pose->getBoneLocalSpace(1).m_translation.equals3(hkVector4f(7.0f, 7.0f, 7.0f), 1e-4f));
     };
     EXPECT_EQ(applied(), 1) << "before the first update: every time";
     GTransformManager->Update();
