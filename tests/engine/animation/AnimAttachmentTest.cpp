@@ -13,6 +13,7 @@
 #include "platform/havok/KitAnimation.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/animation/AnimationExpect.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/support/TestWorld.h"
 #include "tools/kitwriter/KitWriter.h"
@@ -25,15 +26,9 @@
 
 namespace
 {
+using AnimationTest::ExpectNear;
 constexpr const char* Path = "data\\rig40";
 constexpr unsigned Bones = 40;
-
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 
 Matrix Rows(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& p)
 {

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
+#include "tests/engine/animation/AnimationExpect.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
@@ -22,6 +23,7 @@
 
 namespace
 {
+using AnimationTest::ExpectNear;
 constexpr float Degrees = 0.017453292f;
 
 // "data\\row": root at the origin, spine one up, head one more up.
@@ -79,12 +81,6 @@ Vec3 Rotated(const hkQuaternionf& q, float x, float y, float z)
     return HavokVectorToVec3(v);
 }
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
 } // namespace
 
 TEST_F(AnimProcedures, RotationAngleIsWrappedIntoHalfTurns)

@@ -15,6 +15,7 @@
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitAnimationControl.h"
 #include "platform/havok/KitRootLevelContainer.h"
+#include "tests/engine/animation/AnimationExpect.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/animation/AnimsFileTest.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
@@ -31,13 +32,7 @@
 
 namespace
 {
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
-
+using AnimationTest::ExpectNear;
 // Over the kit writer's "anims" file.
 class AnimatedSkeleton : public CAnimsFileTest
 {

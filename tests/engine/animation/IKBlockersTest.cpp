@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 
+#include "tests/engine/animation/AnimationExpect.h"
 #include "tests/engine/physics/PhysicsEventsScene.h"
 #include "tests/platform/havok/KitTestStart.h"
 #include "tests/platform/havok/KitWorldScene.h"
@@ -20,6 +21,7 @@
 
 namespace
 {
+using AnimationTest::ExpectNear;
 const Quaternion Flat(1.0f, 0.0f, 0.0f, 0.0f);
 
 Quaternion AxisAngle(const Vec3& axis, float angle)
@@ -47,12 +49,6 @@ struct STraceCase
     Vec3 m_normal;
 };
 
-void ExpectNear(const Vec3& a, const Vec3& b, const char* what)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
-}
 } // namespace
 
 TEST(IKBlockersManager, TraceFindsTheFirstBlockerByIdThatTheRayCrosses)
@@ -127,12 +123,12 @@ TEST(IKBlockersManager, TraceFindsTheFirstBlockerByIdThatTheRayCrosses)
         if (c.m_hit)
         {
             EXPECT_NEAR(fraction, c.m_fraction, 1e-5f) << c.m_name;
-            ExpectNear(normal, c.m_normal, c.m_name);
+            ExpectNear(normal, c.m_normal, c.m_name, 1e-5f);
         }
         else
         {
             EXPECT_EQ(fraction, -7.0f) << c.m_name;
-            ExpectNear(normal, Vec3(9, 9, 9), c.m_name);
+            ExpectNear(normal, Vec3(9, 9, 9), c.m_name, 1e-5f);
         }
     }
 }
