@@ -10,6 +10,7 @@
 
 bool CIKRaycaster::castRay(const hkVector4f& from, const hkVector4f& to, hkReal& fraction, hkVector4f& normal)
 {
+    s_castCount.fetch_add(1, std::memory_order_relaxed);
     float blockerFraction = 0.0f;
     Vec3 blockerNormal(0.0f, 0.0f, 0.0f);
     const bool blocked =

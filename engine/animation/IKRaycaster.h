@@ -8,10 +8,14 @@
 //
 // Failure: a miss returns false and writes nothing. Without a physics world
 // only the blockers count. Threads: the sampling thread, which reads the
-// blockers and the physics world without locks while no step runs.
+// blockers and the physics world without locks while no step runs; the cast
+// count is atomic.
 
 #include "platform/havok/KitFootPlacement.h"
 #include "platform/havok/KitMath.h"
+
+#include <atomic>
+#include <cstdint>
 
 class CIKRaycaster : public hkaRaycastInterface
 {
@@ -22,6 +26,9 @@ public:
 
     using hkaRaycastInterface::castRay;
     bool castRay(const hkVector4f& from, const hkVector4f& to, hkReal& fraction, hkVector4f& normal) override;
+
+    // Every ground ray cast so far, by all ray casters (rays per solve).
+    static inline std::atomic<uint64_t> s_castCount{0};
 };
 
 class CIKFakeRaycaster : public hkaRaycastInterface

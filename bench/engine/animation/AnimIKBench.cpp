@@ -1,15 +1,28 @@
-// Skeletons sampled with foot placement (items per second): 50 two-legged
-// skeletons loaded through GHavokRes, each over its own step of IK blockers
-// (no physics world), sampled with IK through their agents, against the same
-// skeletons sampled plain. The IK ray caster is the engine's: two ground
-// rays per solve, the kit solver's own rays replayed from them.
+// Skeletons sampled with a look-at, two bone constraints and foot placement
+// (items per second): 50 two-legged, one-armed skeletons loaded through
+// GHavokRes, each over its own step of IK blockers (no physics world). Each
+// skeleton's shoulder looks at a point through a fixed target host, its hand
+// takes its translation between shoulder and pelvis and half the shoulder's
+// rotation from the constraint cache, and its legs are placed through its
+// agent; every frame ticks, samples with IK and applies the constraints.
+// The peer: the same skeletons (the same rig under another path, so the
+// cache holds no constraints for it) ticked, sampled and constrained plain,
+// with no procedures, constraints or IK. rays_per_solve counts the engine
+// ray caster's ground rays per foot-placement solve; the kit solver's own
+// rays are replayed from them and cast nothing.
+#include "bench/squirrel/host/BenchScriptHost.h"
 #include "core/files/FileSystem.h"
+#include "engine/animation/AnimBoneConstraint.h"
+#include "engine/animation/AnimConstraintCache.h"
 #include "engine/animation/AnimIK.h"
+#include "engine/animation/AnimTransformProcedureLookAt.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/IKBlockersManager.h"
+#include "engine/animation/IKRaycaster.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
+#include "squirrel/host/ScriptObject.h"
 #include "tests/engine/animation/AnimIKTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +34,9 @@
 namespace
 {
 constexpr int kSkeletons = 50;
+constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kRigPath = "data\\bench\\iklegs";
+constexpr const char* kPlainRigPath = "data\\bench\\iklegsplain";
 
 // Skeleton s stands at x = 2 s; agent id s.
 class CBenchIKHost final : public IAnimIKHost
@@ -36,29 +51,84 @@ public:
         const CMoveAgent& agent = *m_agents[size_t(reinterpret_cast<intptr_t>(entity) - 1)];
         return Matrix::Translation(agent.GetPosition() + Vec3(0, 0, agent.GetVerticalOffset()));
     }
-    float GetTimeDelta(const CEntity*) const override { return 1.0f / 60.0f; }
+    float GetTimeDelta(const CEntity*) const override { return kFrame; }
 
     std::vector<std::unique_ptr<CMoveAgent>> m_agents;
 };
+
+// Every look-at target stands ahead, to the side and above the shoulder.
+class CBenchLookAtHost final : public IAnimLookAtHost
+{
+public:
+    eTarget GetTargetInModelSpace(CEntity*, unsigned, const String&, Vec3& point) override
+    {
+        point = Vec3(1.0f, 1.0f, 1.3f);
+        return TARGET_FOUND;
+    }
+};
+
+// The bone-source table of a constraint.
+CScriptObject Source(const char* bone, float weight)
+{
+    CScriptObject source = CScriptObject::CreateTable();
+    source.Set("Name", bone);
+    source.Set("Weight", weight);
+    return source;
+}
+
+// The hand between shoulder and pelvis (a quarter of the way to the
+// pelvis), turned halfway to the shoulder.
+CScriptObject HandConstraints()
+{
+    CScriptObject translation = CScriptObject::CreateTable();
+    translation.Set("Target", "hand");
+    translation.Set("Type", int(AC_TRANSLATION));
+    translation.SetValue("SourceBone1", Source("shoulder", 3.0f));
+    translation.SetValue("SourceBone2", Source("pelvis", 1.0f));
+    CScriptObject rotation = CScriptObject::CreateTable();
+    rotation.Set("Target", "hand");
+    rotation.Set("Type", int(AC_ROTATION));
+    rotation.SetValue("SourceBone1", Source("shoulder", 0.5f));
+    CScriptObject list = CScriptObject::CreateArray(0);
+    list.ArrayPush(translation);
+    list.ArrayPush(rotation);
+    return list;
+}
+
+int ConstraintCount(const CAnimAnimatedSkeleton& skeleton)
+{
+    int n = 0;
+    for (const SAnimConstraintNode* node = skeleton.GetConstraintList(); node; node = node->m_next)
+        ++n;
+    return n;
+}
 
 struct SBenchScene
 {
     std::vector<CAnimAnimatedSkeleton*> skeletons;
     CBenchIKHost host;
+    CBenchLookAtHost lookAtHost;
+    bool engine;
     bool ready = true;
 
-    SBenchScene()
+    explicit SBenchScene(bool withEngine)
+        : engine(withEngine)
     {
         static const bool added = []
         {
-            const std::string rig = AnimIKTest::LegsFile("IKLegs", false);
-            GFileSystem.SetVirtualFile(String((std::string(kRigPath) + ".hkt").c_str()), rig.data(),
-                                       uint32_t(rig.size()));
+            const std::string rig = AnimIKTest::LegsFile("IKLegs", true);
+            for (const char* path : {kRigPath, kPlainRigPath})
+                GFileSystem.SetVirtualFile(String((std::string(path) + ".hkt").c_str()), rig.data(),
+                                           uint32_t(rig.size()));
             return true;
         }();
         (void)added;
+        BenchOpenScriptHost();
         SetAnimIKHost(&host);
-        CMoveAgent::s_frameTimeStep = 1.0f / 60.0f;
+        SetAnimLookAtHost(&lookAtHost);
+        CMoveAgent::s_frameTimeStep = kFrame;
+        if (engine)
+            GAnimConstraintCache.CreateSkeletonConstraints(kRigPath, HandConstraints());
         SIKFootPlacementSettings feet = AnimIKTest::Feet(1.0f);
         feet.m_groundAscendingGain = feet.m_groundDescendingGain = 10;
         for (int s = 0; s < kSkeletons && ready; ++s)
@@ -69,12 +139,16 @@ struct SBenchScene
             host.m_agents.back()->m_position = Vec3(x, 0, 0);
             GIKBlockersManager.AddBlocker(2 * s, Vec3(x + 0.1f, 0, 0), Quaternion(1, 0, 0, 0), 0.15f, 0.5f);
             GIKBlockersManager.AddBlocker(2 * s + 1, Vec3(x - 0.1f, 0, -0.2f), Quaternion(1, 0, 0, 0), 0.15f, 0.5f);
-            auto* skeleton = new CAnimAnimatedSkeleton(String(kRigPath));
+            auto* skeleton = new CAnimAnimatedSkeleton(String(engine ? kRigPath : kPlainRigPath));
             skeletons.push_back(skeleton);
-            ready = skeleton->GetBoneCount() == 7;
+            ready = skeleton->GetBoneCount() == 9 && ConstraintCount(*skeleton) == (engine ? 2 : 0);
+            if (!engine || !ready)
+                continue;
             skeleton->m_agentId = s;
             skeleton->IKSetFilterParams(5.0f, 0.5f);
             skeleton->IKCreateFootPlacementSolver(feet);
+            skeleton->ProceduralTransformCreateLookAt(unsigned(skeleton->GetBoneIndex("shoulder")), 1, "",
+                                                      Vec3(0, 0, 1), 0, 2, 2.0f);
         }
     }
     ~SBenchScene()
@@ -83,37 +157,49 @@ struct SBenchScene
             delete skeleton;
         for (int id = 0; id < 2 * kSkeletons; ++id)
             GIKBlockersManager.RemoveBlocker(id);
+        GAnimConstraintCache.ClearCache();
+        SetAnimLookAtHost(nullptr);
         SetAnimIKHost(nullptr);
         GHavokRes.Shutdown();
     }
 
-    void Step(bool ik)
+    void Step()
     {
         for (size_t s = 0; s < skeletons.size(); ++s)
-            skeletons[s]->Sample(reinterpret_cast<CEntity*>(intptr_t(s) + 1), ik);
+        {
+            CAnimAnimatedSkeleton& skeleton = *skeletons[s];
+            skeleton.Tick(kFrame);
+            skeleton.Sample(reinterpret_cast<CEntity*>(intptr_t(s) + 1), engine);
+            skeleton.ApplyConstraints();
+        }
     }
 };
 
-void Run(benchmark::State& state, bool ik)
+void Run(benchmark::State& state, bool engine)
 {
-    SBenchScene scene;
+    SBenchScene scene(engine);
     if (!scene.ready)
     {
-        state.SkipWithError("the bench rig does not load");
+        state.SkipWithError("the bench rig or its constraints do not load");
         return;
     }
+    // A second of frames: the look-at has faded in, the feet have settled.
+    for (int frame = 0; frame < 60; ++frame)
+        scene.Step();
+    const uint64_t castsBefore = CIKRaycaster::s_castCount.load();
     for (auto _ : state)
     {
-        scene.Step(ik);
+        scene.Step();
         benchmark::DoNotOptimize(scene.skeletons.back()->GetPose());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSkeletons);
-    if (ik)
-        state.counters["rays_per_solve"] = 2;
+    const int64_t samples = int64_t(state.iterations()) * kSkeletons;
+    state.SetItemsProcessed(samples);
+    if (engine && samples > 0)
+        state.counters["rays_per_solve"] = double(CIKRaycaster::s_castCount.load() - castsBefore) / double(samples);
 }
 
-void BM_SkeletonsSampledWithFootPlacement(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_SkeletonsSampledWithFootPlacement)->Unit(benchmark::kMicrosecond);
+void BM_SkeletonsSampledWithLookAtConstraintsAndFootPlacement(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_SkeletonsSampledWithLookAtConstraintsAndFootPlacement)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same skeletons sampled plain.
 void BM_SkeletonsSampledPlain(benchmark::State& state) { Run(state, false); }

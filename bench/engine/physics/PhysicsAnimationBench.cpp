@@ -10,6 +10,7 @@
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
+#include "bench/squirrel/host/BenchScriptHost.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
@@ -64,20 +65,6 @@ const CBenchSystemFiles& BenchAnimatedFiles()
 {
     static CBenchSystemFiles files("animated", "ironvale-animationbench");
     return files;
-}
-
-// The script host the blend-tree definitions are tables of, for the whole
-// process.
-void BenchOpenScriptHost()
-{
-    static const bool opened = []
-    {
-        GSquirrelAllocator = new CSquirrelAllocator;
-        GSquirrelAllocator->Initialize();
-        GSquirrel.PreInit(0);
-        return true;
-    }();
-    (void)opened;
 }
 
 void BenchAnimationData(benchmark::State& state)
