@@ -6,6 +6,7 @@
 #include "core/math/Matrix.h"
 #include "core/math/Quaternion.h"
 #include "engine/physics/PhysicsConversions.h"
+#include "engine/reflection/Curve.h"
 
 #include <cmath>
 #include <cstring>
@@ -92,22 +93,11 @@ void CAnimTransformProcedureLookAt::ApplyTransform(CEntity* entity, hkQsTransfor
     Quaternion result = look;
     if (m_weight != 1.0f)
     {
+        // The shortest-arc slerp the quaternion curves use.
         const Quaternion current = HavokQuaternionToQuaternion(transform.m_rotation);
-        const float d = current.Dot(look);
-        const float ad = std::fabs(d);
-        float u = 1.0f - m_weight;
-        float v = m_weight;
-        if (1.0f - ad >= 0.001f)
-        {
-            const float theta = std::acos(ad);
-            const float sinTheta = std::sin(theta);
-            u = std::sin((1.0f - m_weight) * theta) / sinTheta;
-            v = std::sin(m_weight * theta) / sinTheta;
-        }
-        if (d < 0.0f)
-            v = -v;
-        result = Quaternion(u * current.w + v * look.w, u * current.x + v * look.x, u * current.y + v * look.y,
-                            u * current.z + v * look.z);
+        const Vec4 blended = CalculateQuaternion::Interpolate(Vec4(current.w, current.x, current.y, current.z),
+                                                              Vec4(look.w, look.x, look.y, look.z), m_weight);
+        result = Quaternion(blended.x, blended.y, blended.z, blended.w);
     }
     QuaternionToHavokQuaternion(result, transform.m_rotation);
 }
