@@ -7,7 +7,6 @@
 // leaf's pose is its clip sampled directly and two leaves blend by weight.
 #include "engine/animation/AnimNodeAnimation.h"
 
-#include "core/memory/MemoryGroups.h"
 #include "engine/animation/AnimNodeDefinitionStandIn.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
@@ -522,11 +521,6 @@ protected:
             dot += actual.m_rotation.m_vec(i) * expected.m_rotation.m_vec(i);
         EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f) << "bone " << bone;
     }
-
-    static int64_t AnimationCounter(int which)
-    {
-        return GetMemoryGroups()->m_counters[2 * MEMTAG_ANIMATION + which].m_value;
-    }
 };
 } // namespace
 
@@ -537,14 +531,22 @@ TEST_F(HumanoidLeaves, LeafPoseIsItsClipSampledDirectly)
     auto* walk = new CAnimNodeAnimation(&skeleton, String("data\\humanoid_walk"), true);
     ASSERT_NE(walk->GetAnimation(), nullptr);
     skeleton.SetBlendTreeRoot(walk);
-    const int64_t allocations = AnimationCounter(0), bytes = AnimationCounter(1);
+    // Tick and Sample allocate nothing (the memory groups' counters are fed by
+    // no allocation): the pose's and the control's arrays stay where they are.
+    hkaPose& kitPose = *skeleton.GetPose();
+    const auto arrays = [&]
+    {
+        return std::vector<const void*>{kitPose.accessUnsyncedPoseLocalSpace().begin(),
+                                        kitPose.getSyncedPoseModelSpace().begin(), kitPose.getFloatSlotValues().begin(),
+                                        walk->GetAnimation()->m_transformTrackWeights.begin()};
+    };
+    const std::vector<const void*> before = arrays();
     for (int i = 0; i < 25; ++i)
     {
         skeleton.Tick(1.0f / 15.0f);
         skeleton.Sample(nullptr, false);
     }
-    EXPECT_EQ(AnimationCounter(0), allocations);
-    EXPECT_EQ(AnimationCounter(1), bytes);
+    EXPECT_EQ(arrays(), before);
     // 25 / 15 s into a 1 s loop.
     EXPECT_NEAR(walk->GetProgress(), 2.0f / 3.0f, 1e-4f);
     const std::vector<hkQsTransformf> expected = ClipPose(*walk, *skeleton.GetHavokSkeleton(), walk->GetProgress());
