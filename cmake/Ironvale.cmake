@@ -52,6 +52,13 @@ if(IRONVALE_FUZZ)
   add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Beside the tests the fuzz targets share the sanitizer tree's libraries,
+# which then carry the fuzzer's coverage (a tenth more compile time); the test
+# code goes without it.
+if(IRONVALE_FUZZ_WITH_TESTS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  list(APPEND IRONVALE_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -221,15 +228,15 @@ function(ironvale_bench name)
 endfunction()
 
 # ironvale_fuzz(name SOURCES ... [DEPS ...] [CORPUS dir]): a libFuzzer target
-# (LLVMFuzzerTestOneInput). In the fuzz build it runs under ctest: first over
-# its seeds, then fuzzing for its share of IRONVALE_FUZZ_BUDGET_SECONDS; its
-# objects also link a replay tool (name_replay) run over its seed corpus, so
-# every seed stays a regression test, and one that prints nothing per input
-# (cmake/FuzzReplayQuiet.cmake). Trees that set IRONVALE_FUZZ_REPLAY (the
-# default tree) build the replay tool and its test too; the ThreadSanitizer
-# tree and CI's sanitizer and optimised trees leave them out, as the fuzz
-# tree replays the same seeds under AddressSanitizer and
-# UndefinedBehaviorSanitizer from objects it compiles anyway.
+# (LLVMFuzzerTestOneInput). In the fuzz build and in a tree with
+# IRONVALE_FUZZ_WITH_TESTS (CI's sanitizer tree) it runs under ctest: first over
+# its seeds, so every seed stays a regression test, then fuzzing for its
+# share of IRONVALE_FUZZ_BUDGET_SECONDS. In the fuzz build its objects also
+# link a replay tool (name_replay) run over its seed corpus, one that prints
+# nothing per input (cmake/FuzzReplayQuiet.cmake). Trees that set
+# IRONVALE_FUZZ_REPLAY (the default tree) build the replay tool and its test
+# too; the ThreadSanitizer tree and CI's optimised tree leave them out, as the
+# sanitizer tree's fuzz runs replay the same seeds.
 if(IRONVALE_FUZZ)
   # The replay tools' entry point, compiled once for all of them.
   add_library(ironvale_fuzz_replay_main OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/FuzzReplay.cpp)
@@ -246,7 +253,7 @@ function(ironvale_fuzz name)
   if(ARG_CORPUS)
     set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
   endif()
-  if(IRONVALE_FUZZ)
+  if(IRONVALE_FUZZ OR IRONVALE_FUZZ_WITH_TESTS)
     # The target's objects, compiled once for the fuzzer and the replay tool.
     add_library(${name}_objects OBJECT ${ARG_SOURCES})
     target_link_libraries(${name}_objects PRIVATE ${ARG_DEPS})
@@ -259,7 +266,7 @@ function(ironvale_fuzz name)
     set_property(GLOBAL APPEND PROPERTY IRONVALE_FUZZ_TARGETS ${name})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_DIR ${CMAKE_CURRENT_BINARY_DIR})
     set_property(GLOBAL PROPERTY IRONVALE_FUZZ_${name}_SEEDS "${seeds}")
-    if(ARG_CORPUS)
+    if(ARG_CORPUS AND IRONVALE_FUZZ)
       add_executable(${name}_replay $<TARGET_OBJECTS:${name}_objects> $<TARGET_OBJECTS:ironvale_fuzz_replay_main>)
       target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
       ironvale_add_fuzz_replay_test(${name} ${name}_replay ${seeds})
@@ -337,7 +344,7 @@ function(ironvale_add_fuzz_tests)
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   endforeach()
 endfunction()
-if(IRONVALE_FUZZ)
+if(IRONVALE_FUZZ OR IRONVALE_FUZZ_WITH_TESTS)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ironvale_add_fuzz_tests)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/LibraryGraph.cmake)

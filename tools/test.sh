@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets the machine up, then builds and runs every test: the fuzz targets for
-# one fixed budget shared among them, the concurrency tests under
-# ThreadSanitizer, all tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and all tests of the optimised build on the
-# engine's own allocator. Prints how long each stage took and the total, so
+# Sets the machine up, then builds and runs every test: the concurrency tests
+# under ThreadSanitizer, the tests of the optimised build on the engine's own
+# allocator, and all tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets beside them on the same
+# libraries for one fixed budget shared among them. Prints how long each stage took and the total, so
 # every change sees what it costs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -114,10 +114,10 @@ tree() {
   fi
 }
 
-# One line per fuzz target from the fuzz tree's test log: libFuzzer's closing
+# One line per fuzz target from the sanitizer tree's test log: libFuzzer's closing
 # "Done N runs in S second(s)", seeds included, and the executions per second.
 fuzz_rates() {
-  local log=build/fuzz/Testing/Temporary/LastTest.log
+  local log=build/sanitize/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
   echo "== fuzz executions per second"
   awk '/^[0-9]+\/[0-9]+ Test: / { name = $3; sub(/^fuzz\./, "", name) }
@@ -129,7 +129,6 @@ fuzz_rates() {
 # The sanitizer tree comes last: its tests are the most work, and ctest keeps
 # both cores busy with them to the end, where the optimised tree's tests are
 # mostly the game's run, one process that would end the run alone.
-tree fuzz
 tree tsan
 tree default-ci
 tree sanitize last

@@ -108,6 +108,17 @@ extern "C" void GMemoryRetag(void*, uint8_t) {}
 extern "C" void HandleOutOfMemory() { GErrorSystem_ShowError("Out of memory"); }
 extern "C" void DumpAllocations() {}
 
+// ThreadSanitizer's runtime (Clang's) defines the global new and delete
+// itself, to see every block; under it the engine leaves them to it.
+#if defined(__SANITIZE_THREAD__)
+#define IRONVALE_RUNTIME_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define IRONVALE_RUNTIME_NEW 1
+#endif
+#endif
+
+#ifndef IRONVALE_RUNTIME_NEW
 void* operator new(size_t size) { return CheckedOrAbort(Allocate(0, size)); }
 void* operator new[](size_t size) { return CheckedOrAbort(Allocate(0, size)); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Checked(Allocate(0, size)); }
@@ -141,3 +152,4 @@ void operator delete(void* block, size_t, std::align_val_t) noexcept { GFree(blo
 void operator delete[](void* block, size_t, std::align_val_t) noexcept { GFree(block); }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { GFree(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { GFree(block); }
+#endif

@@ -1,6 +1,8 @@
 // The default delegates' methods of every built-in type, as scripts see them.
 #include "tests/external/squirrel/SqApiFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 TEST_F(SqApiTest, TableAndArrayDelegates)
@@ -70,11 +72,43 @@ TEST_F(SqApiTest, TableAndArrayDelegates)
     EXPECT_SCRIPT_CASES(cases);
 }
 
+namespace
+{
+
+// A compare function that notes how deep in the native stack each comparison
+// runs: the sort's own recursion is the only part that changes between calls.
+uintptr_t GLowestCompare = 0;
+uintptr_t GHighestCompare = 0;
+
+SQInteger CompareNotingDepth(HSQUIRRELVM v)
+{
+    const char here = 0;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+    GLowestCompare = GLowestCompare ? std::min(GLowestCompare, at) : at;
+    GHighestCompare = std::max(GHighestCompare, at);
+    SQInteger a = 0, b = 0;
+    sq_getinteger(v, 2, &a);
+    sq_getinteger(v, 3, &b);
+    sq_pushinteger(v, a - b);
+    return 1;
+}
+
+} // namespace
+
+// Sorted input partitions into an empty side and the rest on every step; a
+// recursion into the rest would go a frame deeper per element (600 frames,
+// tens of kilobytes), looping on it keeps every comparison at one depth.
 TEST_F(SqApiTest, SortedInputOfManyElementsDoesNotRecurseDeeply)
 {
-    EXPECT_EQ(Eval("(function() { local a = array(20000); foreach (i, v in a) a[i] = i; a.sort(); "
-                   "return [a[0], a[19999]]; })()"),
-              "[0,19999]");
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "cmp", -1);
+    sq_newclosure(vm, CompareNotingDepth, 0);
+    sq_newslot(vm, -3, SQFalse);
+    sq_pop(vm, 1);
+    EXPECT_EQ(Eval("(function() { local a = array(600); foreach (i, v in a) a[i] = i; a.sort(cmp); "
+                   "return [a[0], a[599]]; })()"),
+              "[0,599]");
+    EXPECT_LT(GHighestCompare - GLowestCompare, 4096u);
 }
 
 TEST_F(SqApiTest, StringAndNumberDelegates)
