@@ -115,20 +115,21 @@ set(IRONVALE_TEST_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled order of 
 # Only the order changes; refresh the figures from a run's
 # Testing/Temporary/CTestCostData.txt when they drift.
 set(IRONVALE_LONG_TESTS
-  test_squirrel_vm 49
-  test_engine_resource_skin_import 42
-  test_vexmoor_run 40
-  test_engine_renderer_lighting_gl 34
-  test_engine_renderer_draw_gl 24
-  test_platform_havok 22
-  test_engine_visibility 18
-  test_tools_shadercache 16
+  test_vexmoor_run 58
+  test_engine_renderer_lighting_gl 24
+  test_platform_havok 19
+  test_engine_resource_skin_import 19
+  test_tools_shadercache 18
+  test_engine_renderer_draw_gl 17
+  test_engine_visibility 10
+  test_tools_shadercache_gl 10
   test_vexmoor_sample_level 9
-  test_tools_shadercache_gl 7
-  test_core_files_data 6
-  test_engine_renderer 6
-  test_engine_vis_grid_jobs 6
+  test_core_files_data 7
+  test_core_packages_async 6
   test_engine_renderer_gl 6
+  test_engine_physics_system_controller 5
+  test_squirrel_vm 4
+  test_engine_vis_grid_jobs 4
   test_core_memory_concurrency 6
   test_core_system_concurrency 5)
 

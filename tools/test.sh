@@ -85,7 +85,11 @@ background() {
     begin=$(date +%s.%N)
     status=0
     echo "== $preset tests" >"$log"
-    ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore >>"$log" 2>&1 || status=$?
+    # The tests' output goes to a JUnit file too (the last tree's concurrency
+    # tests rewrite LastTest.log meanwhile): the fuzz rates are read there.
+    ctest --preset "$preset" -j "$jobs" -LE concurrency --no-tests=ignore \
+      --output-junit "$PWD/build/$preset/Testing/background.xml" --test-output-size-passed 65536 >>"$log" 2>&1 ||
+      status=$?
     awk -v b="$begin" -v e="$(date +%s.%N)" -v n="$preset tests" \
       'BEGIN { printf "%-30s %7.1f s (in the background)", n, e - b }' >"$log.time"
     exit $status
@@ -114,13 +118,14 @@ tree() {
   fi
 }
 
-# One line per fuzz target from the sanitizer tree's test log: libFuzzer's closing
-# "Done N runs in S second(s)", seeds included, and the executions per second.
+# One line per fuzz target from the sanitizer tree's test output: libFuzzer's
+# closing "Done N runs in S second(s)", seeds included, and the executions per
+# second.
 fuzz_rates() {
-  local log=build/sanitize/Testing/Temporary/LastTest.log
+  local log=build/sanitize/Testing/background.xml
   [ -f "$log" ] || return 0
   echo "== fuzz executions per second"
-  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3; sub(/^fuzz\./, "", name) }
+  awk '/<testcase name="/ { split($0, part, "\""); name = part[2]; sub(/^fuzz\./, "", name) }
        /^Done [0-9]+ runs in [0-9]+ second/ {
          printf "%-26s %9d runs in %3d s %8.0f exec/s\n", name, $2, $5, ($5 > 0 ? $2 / $5 : $2)
        }' "$log"
