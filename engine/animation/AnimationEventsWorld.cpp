@@ -10,7 +10,7 @@
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/sound/SoundEngineStandIn.h"
-#include "engine/world/EntityProxy.h"
+#include "engine/world/Entity.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -34,11 +34,10 @@ bool FindSoundTarget(const SScheduledEvent& scheduled, CSoundAnimationEventLayer
     else if (CEntity* found = GWorld && scheduled.m_entityId ? GWorld->GetEntity(int(scheduled.m_entityId)) : nullptr)
     {
         // Only a proxy has sound layers of its own.
-        if (CEntityProxy* proxy = found->As<CEntityProxy>())
+        if ((layers = found->GetSoundAnimationEventsLayer()))
         {
             entity = found;
             position = found->GetWorldPosition();
-            layers = proxy->GetSoundAnimationEventsLayer();
         }
     }
     if (entity)

@@ -31,6 +31,10 @@ struct SBenchScene
     SBenchScene()
     {
         BenchOpenScriptHost();
+        // The events' tables are read through the root table.
+        sq_pushroottable(SquirrelVM::_VM);
+        GSquirrel.m_rootTable.GetFromStack(-1);
+        sq_poptop(SquirrelVM::_VM);
         for (int c = 0; c < kContainers; ++c)
         {
             // Times spread over the line, different per container.

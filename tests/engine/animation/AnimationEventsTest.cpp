@@ -219,7 +219,7 @@ const char* const LineEvents = R"SQ([
     { time = 0.984375, ForceOnDeactivation = true },
 ])SQ";
 
-enum class EStep
+enum class EWalkStep
 {
     Set,        // OnProgressSet(t)
     Update,     // UpdateProgress(t)
@@ -228,9 +228,9 @@ enum class EStep
     NormalSpeed,
 };
 
-struct SStep
+struct SWalkStep
 {
-    EStep step;
+    EWalkStep step;
     float t;
     const char* fired; // letters in firing order
 };
@@ -238,28 +238,32 @@ struct SStep
 struct SWalkCase
 {
     const char* name;
-    std::vector<SStep> steps;
+    std::vector<SWalkStep> steps;
 };
 
 const SWalkCase WalkCases[] = {
     {"a wrap fires the end of the line, then its start",
-     {{EStep::Set, 1.9f, ""}, {EStep::Update, 0.5f, "GHAB"}, {EStep::Update, 1.1f, "C"}}},
+     {{EWalkStep::Set, 1.9f, ""}, {EWalkStep::Update, 0.5f, "GHAB"}, {EWalkStep::Update, 1.1f, "C"}}},
     {"a jump into the middle fires nothing, a jump forward only forced events",
-     {{EStep::Set, 0.75f, ""}, {EStep::Set, 1.95f, "D"}, {EStep::Update, 1.97f, "H"}}},
+     {{EWalkStep::Set, 0.75f, ""}, {EWalkStep::Set, 1.95f, "D"}, {EWalkStep::Update, 1.97f, "H"}}},
     {"a jump back fires every forced event ahead but the only-forced ones",
-     {{EStep::Set, 0.1f, ""}, {EStep::Update, 0.3f, "A"}, {EStep::Set, 0.2f, "BDH"}, {EStep::Update, 0.3f, "A"}}},
+     {{EWalkStep::Set, 0.1f, ""},
+      {EWalkStep::Update, 0.3f, "A"},
+      {EWalkStep::Set, 0.2f, "BDH"},
+      {EWalkStep::Update, 0.3f, "A"}}},
     {"deactivating fires the forced events ahead, the only-forced ones too",
-     {{EStep::Set, 0.0f, ""}, {EStep::Update, 1.1f, "ABC"}, {EStep::Deactivate, 0.0f, "DHE"}}},
+     {{EWalkStep::Set, 0.0f, ""}, {EWalkStep::Update, 1.1f, "ABC"}, {EWalkStep::Deactivate, 0.0f, "DHE"}}},
     {"only-forced events never fire on the way",
-     {{EStep::Set, 0.0f, ""}, {EStep::Update, 2.0f, "ABCDGH"}, {EStep::Deactivate, 0.0f, ""}}},
+     {{EWalkStep::Set, 0.0f, ""}, {EWalkStep::Update, 2.0f, "ABCDGH"}, {EWalkStep::Deactivate, 0.0f, ""}}},
     {"fast forward passes sound and marked events for good",
-     {{EStep::FastForward, 0.0f, ""},
-      {EStep::Set, 0.0f, ""},
-      {EStep::Update, 1.5f, "AB"},
-      {EStep::NormalSpeed, 0.0f, ""},
-      {EStep::Update, 1.5f, ""},
-      {EStep::Deactivate, 0.0f, "HE"}}},
-    {"a last progress beyond the length still ends the wrap", {{EStep::Set, 2.5f, ""}, {EStep::Update, 0.3f, "A"}}},
+     {{EWalkStep::FastForward, 0.0f, ""},
+      {EWalkStep::Set, 0.0f, ""},
+      {EWalkStep::Update, 1.5f, "AB"},
+      {EWalkStep::NormalSpeed, 0.0f, ""},
+      {EWalkStep::Update, 1.5f, ""},
+      {EWalkStep::Deactivate, 0.0f, "HE"}}},
+    {"a last progress beyond the length still ends the wrap",
+     {{EWalkStep::Set, 2.5f, ""}, {EWalkStep::Update, 0.3f, "A"}}},
 };
 
 TEST_F(AnimationEvents, HandlerWalksTheLine)
@@ -273,20 +277,20 @@ TEST_F(AnimationEvents, HandlerWalksTheLine)
         CAnimationEventsContainer* container = Read(LineEvents);
         container->SetAnimLen(2.0f);
         handler.AssignCustomContainer(container);
-        for (const SStep& step : c.steps)
+        for (const SWalkStep& step : c.steps)
         {
             switch (step.step)
             {
-                case EStep::Set: handler.OnProgressSet(step.t); break;
-                case EStep::Update: handler.UpdateProgress(step.t); break;
-                case EStep::Deactivate:
+                case EWalkStep::Set: handler.OnProgressSet(step.t); break;
+                case EWalkStep::Update: handler.UpdateProgress(step.t); break;
+                case EWalkStep::Deactivate:
                     handler.Deactivate();
                     EXPECT_FALSE(handler.IsActive());
                     break;
-                case EStep::FastForward:
+                case EWalkStep::FastForward:
                     CAnimationEventsHandler::AddGlobalSkipFlags(ANIMATION_EVENT_SKIP_FAST_FORWARD);
                     break;
-                case EStep::NormalSpeed:
+                case EWalkStep::NormalSpeed:
                     CAnimationEventsHandler::RemoveGlobalSkipFlags(ANIMATION_EVENT_SKIP_FAST_FORWARD);
                     break;
             }
