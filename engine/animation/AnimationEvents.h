@@ -17,6 +17,13 @@
 // Ownership: a handler owns an unshared container it is given and deletes it
 // when it goes or takes another one; shared containers belong to the cache.
 //
+// Failure: nothing is thrown. A "PlaySound" without "Data" "Sound" makes no
+// event; a sound delivered for no agent and no proxy entity (or an agent
+// without entity) logs "No entity for animation event\n" (warning) and is
+// dropped; a script event for a receiver without script object, and control
+// events without a leaf (or look-at without a creature controller), do
+// nothing; a missing or failing events file leaves its cache entry empty.
+//
 // Threads: main thread only; the scheduled list and the skip flags are plain
 // statics without a lock.
 
@@ -136,7 +143,9 @@ public:
 
     void Initialize() { m_active = false; }
     // The shared container of the animation name: from the cache, else read
-    // from owner's "Events" and cached.
+    // from owner's "Events" and cached; scaled to the handler's length unless
+    // that is 0 (a leaf without control), which would collapse every user's
+    // times. Inactive afterwards.
     void AssignContainer(const String& name, const CScriptObject& owner);
     // Takes container (an unshared one is owned from now on); inactive.
     void AssignCustomContainer(CAnimationEventsContainer* container);
