@@ -9,8 +9,20 @@
 // GAnimationEventsCache.
 //
 // A scheduled event points into its container and names its leaf: deleting a
-// container, a handler or a leaf drops the events it scheduled, so none is
-// left dangling until the delivery.
+// container (or re-reading it), a handler or a leaf drops the events it
+// scheduled, so none is left dangling until the delivery; a drop during a
+// delivery only marks them. Events scheduled during a delivery are dropped by
+// its final clearing, and a delivery asked for during one does nothing.
+//
+// Ownership: a handler owns an unshared container it is given and deletes it
+// when it goes or takes another one; shared containers belong to the cache.
+//
+// Failure: nothing is thrown. A "PlaySound" without "Data" "Sound" makes no
+// event; a sound delivered for no agent and no proxy entity (or an agent
+// without entity) logs "No entity for animation event\n" (warning) and is
+// dropped; a script event for a receiver without script object, and control
+// events without a leaf (or look-at without a creature controller), do
+// nothing; a missing or failing events file leaves its cache entry empty.
 //
 // Threads: main thread only; the scheduled list and the skip flags are plain
 // statics without a lock.
@@ -89,7 +101,8 @@ public:
     void ReinitializeEvents(const CScriptObject& events);
     // Reads and appends one event (unsorted).
     void ReadEvent(const CScriptObject& table);
-    // Scales the times as read to length (a second scaling does not compound).
+    // Scales the times as read to length when it differs from the length in
+    // force (a second scaling does not compound).
     void SetAnimLen(float length);
     // Sets the length without touching the times (paths keep progress units).
     void SetAnimLenNoRescale(float length) { m_animLength = length; }
@@ -117,6 +130,7 @@ public:
         const CAnimationEventsContainer::AnimationEvent* m_event;
         CAnimNodeAnimation* m_node;
         const CAnimationEventsContainer* m_container; // what the event points into
+        const CAnimationEventsHandler* m_handler;     // who scheduled it
     };
 
     static CAnimationEventsContainer NULL_EVENTS_CONTAINER;
@@ -129,8 +143,11 @@ public:
 
     void Initialize() { m_active = false; }
     // The shared container of the animation name: from the cache, else read
-    // from owner's "Events" and cached.
+    // from owner's "Events" and cached; scaled to the handler's length unless
+    // that is 0 (a leaf without control), which would collapse every user's
+    // times. Inactive afterwards.
     void AssignContainer(const String& name, const CScriptObject& owner);
+    // Takes container (an unshared one is owned from now on); inactive.
     void AssignCustomContainer(CAnimationEventsContainer* container);
     // A jump of the time line to t.
     void OnProgressSet(float t);
@@ -162,8 +179,15 @@ public:
 
 private:
     void Fire(const CAnimationEventsContainer::AnimationEvent& event);
+    // Fires the events from the next index on that are forced and pass mask.
+    void FireForcedToEnd(uint32_t mask);
+    void TakeContainer(CAnimationEventsContainer* container);
+    // Drops the scheduled events that match.
+    template <class TMatch>
+    static void DropScheduledEventsIf(TMatch match);
 
     CAnimationEventsContainer* m_container;
+    bool m_ownsContainer = false; // an unshared one; shared ones are never touched when let go
     float m_lastProgress = 0.0f;
     int m_nextIndex = 0;
     int m_receiverId;
@@ -174,6 +198,7 @@ private:
 
     static TDynArray<SScheduledEvent> s_scheduledEvents;
     static uint32_t s_globalSkipFlags;
+    static bool s_delivering; // ProcessEvents is running
 };
 
 // Containers of animations by name; every one shared.

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class CAnimAnimatedSkeleton;
+class CCreatureBlendTreeController;
 class CMoveAgent;
 class CPhysicsSystemController;
 class CScriptObject;
@@ -57,6 +58,8 @@ public:
 
     virtual void Update() { GStandInCalls.Record("CBlendTreeController::Update"); }
     virtual bool IsUpdateable() const { return true; }
+    // The creature trees' controller; no stood-in controller is one.
+    virtual CCreatureBlendTreeController* AsCreatureBlendTreeController() { return nullptr; }
     virtual bool PlayAnimation(const String& name);
     // A custom animation file: running until StopCustomAnimation.
     virtual bool PlayCustomAnimationFile(const String& name, float blend, bool loop, bool);

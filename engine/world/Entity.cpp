@@ -182,6 +182,8 @@ Box CEntity::GetBoundingBox() const
     return Box(centre - half, centre + half);
 }
 
+CSoundAnimationEventLayers* CEntity::GetSoundAnimationEventsLayer() { return nullptr; }
+
 void CEntity::LogDetachedParent(const CEntity* parent) const
 {
     if (SquirrelVM::_VM)

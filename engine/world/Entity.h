@@ -35,6 +35,7 @@
 
 class CFragmentListMT;
 class CMaterialRes;
+class CSoundAnimationEventLayers;
 class CWorld;
 class String;
 struct CChunk;
@@ -166,6 +167,9 @@ public:
     virtual float GetMass() const;
     // The cube of edge 1 around the centre of mass.
     virtual Box GetBoundingBox() const;
+    // The sound layers of the entity's animation events: only a proxy has
+    // them (CEntityProxy); null here.
+    virtual CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
 
     // --- Identity and hierarchy ---
     int GetId() const { return m_id; }

@@ -35,7 +35,7 @@ public:
     // there is none.
     int GetAttachmentTransformId(const String& name) const override;
     CPhysicsSystemController* GetPhysicsController() const;
-    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
+    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer() override;
     uint32_t GetKind() const { return m_kind; }
 
 private:
