@@ -7,6 +7,7 @@
 // No worker runs: a wait runs the queued jobs on the main thread, so a job's
 // work shows in the record at the wait that ran it.
 #include "core/log/StandInCalls.h"
+#include "engine/animation/AnimPathManager.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -217,8 +218,8 @@ public:
 // Script texts recorded through the native Record(text); literals for the
 // record, unknown texts as one marker.
 const char* const ScriptTexts[] = {
-    "Update",        "WarmupUpdate",       "PausedUpdate",   "PostPhysics", "CameraDependentUpdate",
-    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20"};
+    "Update",        "WarmupUpdate",       "PausedUpdate",    "PostPhysics",    "CameraDependentUpdate",
+    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20", "OnPathCompleted"};
 
 SQInteger RecordFromScript(HSQUIRRELVM vm)
 {
@@ -252,6 +253,7 @@ class World {
 }
 ::world <- World();
 function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
+::pathOwner <- {FireEvent = function(name) { Record(name); }, Deactivate = function() {}};
 )SQ";
 
 class WorldTick : public CGlobalStateTest
@@ -261,11 +263,7 @@ protected:
     {
         CGlobalStateTest::SetUp();
         GLogSystem.TraceLog(&m_log);
-        m_previousAllocator = OpenScriptHost();
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        m_previousAllocator = OpenScriptHostWithRootTable();
         SquirrelVM::CreateFunctionGlobal(&RecordFromScript, "Record", "s");
         ASSERT_TRUE(GSquirrel.RunCode(WorldScript));
         GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("world");
@@ -286,6 +284,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_pathId != 0)
+            CAnimPathManager::Delete(m_pathId);
         GStandInCalls.Stop();
         GJobSystem.SetPushObserver(nullptr);
         SetWorldHost(nullptr);
@@ -329,6 +329,17 @@ protected:
         return GStandInCalls.Calls();
     }
 
+    // An active animated path left at its target: it completes, and so
+    // records "OnPathCompleted", whenever the path manager advances it.
+    void ActivateRecordingPath()
+    {
+        CScriptObject table = CScriptObject::CreateTable();
+        table.Set("Duration", 0.0f);
+        table.Set("TimeProgress", 1.0f);
+        m_pathId = CAnimPathManager::CreateFromTemplate(GSquirrel.m_rootTable.GetSubElement("pathOwner"), 0, table);
+        CAnimPathManager::Activate(m_pathId);
+    }
+
     // Only the names of the list, in their order.
     static std::vector<std::string> Only(const std::vector<std::string>& calls, const std::vector<std::string>& names)
     {
@@ -347,11 +358,13 @@ protected:
     CTickJobObserver m_jobs;
     CLogRecorder m_log;
     CSquirrelAllocator* m_previousAllocator = nullptr;
+    int m_pathId = 0;
 };
 
 TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 {
     CTickEntity* a = Add(NAMED_A, 7, true, 7);
+    ActivateRecordingPath();
     CEntityParticleEmitter::m_particleDeadEvents.PushBack(3); // dropped before the tick reports
     // The physics stages show in what the entities see: the steps are
     // planned before the pre-physics ticks and run before the post-physics
@@ -394,7 +407,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CVuriviruManager::SendEvents",
         "CGameMenuManager::SendEvents",
         "Update",
-        "CAnimPathManager::Update",
+        "OnPathCompleted", // the path manager's walk
         "CMoveAgent::PrePhysicsTick",
         "a.PrePhysicsTickPreMT",
         "push pre-tick job",
@@ -485,16 +498,10 @@ TEST_F(WorldTick, ParallelListsAreSplitIntoTheirJobs)
 
 TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmupEnds)
 {
-    const std::vector<std::string> watched = {"Update",
-                                              "WarmupUpdate",
-                                              "CAnimPathManager::Update",
-                                              "CMoveAgent::PrePhysicsTick",
-                                              "CMoveAgent::PostPhysicsTick",
-                                              "pin 2",
-                                              "unpin 2",
-                                              "LoadingWarmup",
-                                              "LoadingWarmupEnded",
-                                              "Unpause 1"};
+    ActivateRecordingPath();
+    const std::vector<std::string> watched = {
+        "Update", "WarmupUpdate", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick",
+        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",         "Unpause 1"};
     const struct SStep
     {
         const char* what;
@@ -508,7 +515,7 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
         {"EndScriptWarmup", [](CWorld& w) { w.EndScriptWarmup(); }, {"unpin 2"}},
         {"a tick after it",
          [](CWorld& w) { w.Tick(0.5f); },
-         {"Update", "CAnimPathManager::Update", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
+         {"Update", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
     };
     World().SetLoadGameWarmup(true);
     for (const SStep& step : steps)

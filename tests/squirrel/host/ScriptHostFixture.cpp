@@ -34,6 +34,16 @@ CSquirrelAllocator* OpenScriptHost()
     return previous;
 }
 
+CSquirrelAllocator* OpenScriptHostWithRootTable()
+{
+    CSquirrelAllocator* previous = OpenScriptHost();
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
+    return previous;
+}
+
 void CloseScriptHost(CSquirrelAllocator* previous)
 {
     GSquirrel.Shutdown();

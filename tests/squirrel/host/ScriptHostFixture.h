@@ -46,6 +46,9 @@ class CSquirrelAllocator;
 // expects every script object to be released and restores that allocator.
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
+// OpenScriptHost, then the host takes the VM's root table as its own and as
+// the handles' root table, as Init would (without running init.nut).
+CSquirrelAllocator* OpenScriptHostWithRootTable();
 
 class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {
