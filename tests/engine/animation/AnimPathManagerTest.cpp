@@ -53,8 +53,7 @@ TEST_F(AnimPathManagerTest, IdsCountUpAndAreNeverHandedOutAgain)
 
 TEST_F(AnimPathManagerTest, ActivationAndDeactivationHappenOnce)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     const int id = Line(1, "Duration = 1.0, EnablePathStartEvents = true, "
                            "AnimEvents = [{time = 0.9, ForceOnDeactivation = true}]");
     CAnimPath& path = *CAnimPathManager::GetAnimPath(id);
@@ -86,8 +85,7 @@ TEST_F(AnimPathManagerTest, ActivationAndDeactivationHappenOnce)
 
 TEST_F(AnimPathManagerTest, DeleteDeactivatesFirst)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     const int id = Line(1);
     CAnimPathManager::AddControlledObject(id, 2, 0, nullptr, CScriptObject());
     CAnimPathManager::Activate(id);
@@ -157,8 +155,7 @@ TEST_F(AnimPathManagerTest, UnknownIdsAreLoggedAndGettersAnswerTheirDefaults)
 
 TEST_F(AnimPathManagerTest, SettersOnlyStoreUntilTheNextMove)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     const int id = Line(1);
     CAnimPathManager::AddControlledObject(id, 2, 0, nullptr, CScriptObject());
     CAnimPathManager::SetTime(id, 0.5f);
@@ -300,8 +297,8 @@ TEST_F(AnimPathManagerTest, TheWalkSkipsDeletedPathsAndAdvancesTheOnesItCopied)
 
 TEST_F(AnimPathManagerTest, APathDeletedByItsCallbackOutsideTheWalkIsNotTouchedAgain)
 {
-    // Progress driven by a script call and a start event, each deleting
-    // the path from inside.
+    // A start event and progress set by a script call, each deleting the
+    // path from inside.
     const int looping = Line(1, "Duration = 0.0, TimeProgress = 1.0, Loop = true, EnablePathStartEvents = true");
     RunCode("::q_OnEvent.p1 <- function(e) { DeletePath(" + std::to_string(looping) + "); }");
     CAnimPathManager::Activate(looping); // deleted by its start event
@@ -315,5 +312,14 @@ TEST_F(AnimPathManagerTest, APathDeletedByItsCallbackOutsideTheWalkIsNotTouchedA
     World().m_physicsWorld.m_simulatedTime = 0.0f;
     EXPECT_EQ(CAnimPathManager::GetAnimPath(driven), nullptr);
     EXPECT_EQ(Calls(), std::vector<std::string>({"p1 OnPathStarted", "p2 OnPathCompleted", "p2 Deactivate"}));
+
+    // Advanced by a caller of its own, the path is deleted by its loop
+    // restart: the restart does not go on.
+    const int restarting = Line(3, "Duration = 0.0, TimeProgress = 1.0, Loop = true, EnablePathStartEvents = true");
+    RunCode("::q_OnEvent.p3 <- function(e) { DeletePath(" + std::to_string(restarting) + "); }");
+    ClearCalls();
+    CAnimPathManager::GetAnimPath(restarting)->Update(0.1f);
+    EXPECT_EQ(CAnimPathManager::GetAnimPath(restarting), nullptr);
+    EXPECT_EQ(Calls(), std::vector<std::string>({"p3 OnPathStarted"}));
 }
 } // namespace

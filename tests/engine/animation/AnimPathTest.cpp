@@ -41,8 +41,7 @@ protected:
 
 TEST_F(AnimPathTest, FewerThanTwoVerticesGiveEmptyCurvesWhoseValuesObjectsAreMovedTo)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     AddObject(2, "walker", Vec3(3.0f, 4.0f, 5.0f));
     for (const std::string& verts : {std::string("[]"), "[" + Vert(Vec3(7.0f, 8.0f, 9.0f)) + "]"})
     {
@@ -151,8 +150,7 @@ TEST_F(AnimPathTest, UpdateMovesProgressWrapsLoopsAndCompletesAtTheTarget)
 
 TEST_F(AnimPathTest, ObjectsAreMovedWithTheirTemplatesInPlace)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     AddObject(2, "walker");
     CEntity* entity = CEntity::CreateDummyEntity();
     entity->Attach(&World());
@@ -199,10 +197,10 @@ TEST_F(AnimPathTest, ObjectsAreMovedWithTheirTemplatesInPlace)
 
 TEST_F(AnimPathTest, DeactivationMarksTheObjectsAndOnlyRecentMovesOnlyTheMarkedOnes)
 {
-    CMoveAgent agents[4];
+    CMoveAgent* agents[4];
     for (int i = 0; i < 4; ++i)
     {
-        Attach(agents[i], 2 + i);
+        agents[i] = &AddAgent(2 + i);
         AddObject(2 + i, "object" + std::to_string(2 + i));
     }
     AddObject(9, "other");
@@ -226,19 +224,18 @@ TEST_F(AnimPathTest, DeactivationMarksTheObjectsAndOnlyRecentMovesOnlyTheMarkedO
     for (int object : {2, 4, 5})
         Path(mine).AddControlledObject(object, 0, nullptr, CScriptObject());
     Path(mine).SetProgress(1.0f, true, true);
-    EXPECT_TRUE(VecNear(agents[0].GetPosition(), Vec3(10.0f, 0.0f, 0.0f), 1e-4f));
-    EXPECT_EQ(agents[2].GetPosition(), Vec3::ZERO);
-    EXPECT_EQ(agents[3].GetPosition(), Vec3::ZERO);
+    EXPECT_TRUE(VecNear(agents[0]->GetPosition(), Vec3(10.0f, 0.0f, 0.0f), 1e-4f));
+    EXPECT_EQ(agents[2]->GetPosition(), Vec3::ZERO);
+    EXPECT_EQ(agents[3]->GetPosition(), Vec3::ZERO);
     // Without onlyRecent every object moves.
     Path(mine).SetProgress(0.5f, true, false);
     for (int i : {0, 2, 3})
-        EXPECT_TRUE(VecNear(agents[i].GetPosition(), Vec3(5.0f, 0.0f, 0.0f), 1e-4f)) << i;
+        EXPECT_TRUE(VecNear(agents[i]->GetPosition(), Vec3(5.0f, 0.0f, 0.0f), 1e-4f)) << i;
 }
 
 TEST_F(AnimPathTest, TangentOrientationStartsFromTheObjectsOriginalOrientation)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     AddObject(2, "walker");
     AddObject(3, "crate");
     RunCode("::q_Objects[2].qm_Template.Orientation = {W = 0.70710678, X = 0.70710678, Y = 0.0, Z = 0.0};");
@@ -340,8 +337,7 @@ TEST_F(AnimPathTest, SpeedCurveReshapesProgressAndIsClampedWithAWarning)
 
 TEST_F(AnimPathTest, SelectedMeshWithoutASystemMovesNothing)
 {
-    CMoveAgent agent;
-    Attach(agent, 2);
+    CMoveAgent& agent = AddAgent(2);
     AddObject(2, "walker");
     // An empty name in the template leaves the mode off.
     CAnimPath& path = Path(Line("UseSelectedMesh = \"\""));

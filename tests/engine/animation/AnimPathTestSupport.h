@@ -175,8 +175,9 @@ protected:
     void TearDown() override
     {
         Uninstall();
-        for (CMoveAgent* agent : m_agents)
-            (*m_world)->DetachAgent(agent);
+        for (const std::unique_ptr<CMoveAgent>& agent : m_agents)
+            (*m_world)->DetachAgent(agent.get());
+        m_agents.clear();
         m_world.reset();
         SetScriptHostRootTable(CScriptObject());
         CloseScriptHost(m_previousAllocator);
@@ -185,16 +186,17 @@ protected:
     }
 
     CWorld& World() { return **m_world; }
-    // An agent of the world under the id (the test keeps it alive).
-    void Attach(CMoveAgent& agent, int id)
+    // A new agent of the world under the id, detached at the test's end.
+    CMoveAgent& AddAgent(int id)
     {
+        CMoveAgent& agent = *m_agents.emplace_back(std::make_unique<CMoveAgent>());
         agent.m_id = id;
         World().AttachAgent(&agent);
-        m_agents.push_back(&agent);
+        return agent;
     }
 
     CLogRecorder m_log;
     std::unique_ptr<CTestWorld> m_world;
-    std::vector<CMoveAgent*> m_agents;
+    std::vector<std::unique_ptr<CMoveAgent>> m_agents;
     CSquirrelAllocator* m_previousAllocator = nullptr;
 };
