@@ -53,7 +53,6 @@ TEST_F(AnimPathManagerTest, IdsCountUpAndAreNeverHandedOutAgain)
 
 TEST_F(AnimPathManagerTest, ActivationAndDeactivationHappenOnce)
 {
-    CMoveAgent& agent = AddAgent(2);
     const int id = Line(1, "Duration = 1.0, EnablePathStartEvents = true, "
                            "AnimEvents = [{time = 0.9, ForceOnDeactivation = true}]");
     CAnimPath& path = *CAnimPathManager::GetAnimPath(id);
@@ -85,7 +84,6 @@ TEST_F(AnimPathManagerTest, ActivationAndDeactivationHappenOnce)
 
 TEST_F(AnimPathManagerTest, DeleteDeactivatesFirst)
 {
-    CMoveAgent& agent = AddAgent(2);
     const int id = Line(1);
     CAnimPathManager::AddControlledObject(id, 2, 0, nullptr, CScriptObject());
     CAnimPathManager::Activate(id);
