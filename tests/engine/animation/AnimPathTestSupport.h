@@ -169,6 +169,7 @@ protected:
         CGlobalStateTest::SetUp();
         GLogSystem.TraceLog(&m_log);
         m_previousAllocator = OpenScriptHostWithRootTable();
+        SetScriptHostRootTable(GSquirrel.m_rootTable);
         Install();
         m_world = std::make_unique<CTestWorld>();
     }
@@ -179,8 +180,7 @@ protected:
             (*m_world)->DetachAgent(agent.get());
         m_agents.clear();
         m_world.reset();
-        SetScriptHostRootTable(CScriptObject());
-        CloseScriptHost(m_previousAllocator);
+        CloseScriptHostWithRootTable(m_previousAllocator);
         GLogSystem.UnTraceLog(&m_log);
         CGlobalStateTest::TearDown();
     }

@@ -263,7 +263,11 @@ protected:
     {
         CGlobalStateTest::SetUp();
         GLogSystem.TraceLog(&m_log);
-        m_previousAllocator = OpenScriptHostWithRootTable();
+        m_previousAllocator = OpenScriptHost();
+        sq_pushroottable(SquirrelVM::_VM);
+        GSquirrel.m_rootTable.GetFromStack(-1);
+        sq_poptop(SquirrelVM::_VM);
+        SetScriptHostRootTable(GSquirrel.m_rootTable);
         SquirrelVM::CreateFunctionGlobal(&RecordFromScript, "Record", "s");
         ASSERT_TRUE(GSquirrel.RunCode(WorldScript));
         GSquirrel.m_world = GSquirrel.m_rootTable.GetSubElement("world");
