@@ -7,6 +7,7 @@
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
@@ -57,6 +58,26 @@ public:
 };
 
 CAnimatedSystemAnimation GAnimatedSystemAnimationOfControllers;
+
+// What animated paths read of the controllers they move.
+class CAnimPathPhysicsSystems final : public IAnimPathPhysicsSystems
+{
+public:
+    uint32_t GetEntitiesCount(const CPhysicsSystemController& controller) const override
+    {
+        return controller.GetEntitiesCount();
+    }
+    CEntityStaticMesh* GetEntity(const CPhysicsSystemController& controller, int index) const override
+    {
+        return controller.GetEntity(index);
+    }
+    int GetEntityIndexByName(const CPhysicsSystemController& controller, const char* name) const override
+    {
+        return controller.GetEntityIndexByName(name);
+    }
+};
+
+CAnimPathPhysicsSystems GAnimPathPhysicsSystemsOfControllers;
 
 // The kit's quality from a script's value; values the kit type cannot hold
 // become the invalid quality, which the system replaces with its warning.
@@ -118,6 +139,7 @@ CPhysicsSystemController::CPhysicsSystemController(int agentId)
 {
     GAgentsManager.m_physicsSystemControllers = &GPhysicsSystemControllers;
     GAnimatedSystemAnimation = &GAnimatedSystemAnimationOfControllers;
+    GAnimPathPhysicsSystems = &GAnimPathPhysicsSystemsOfControllers;
 }
 
 CPhysicsSystemController::~CPhysicsSystemController()

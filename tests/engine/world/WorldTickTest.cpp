@@ -7,6 +7,7 @@
 // No worker runs: a wait runs the queued jobs on the main thread, so a job's
 // work shows in the record at the wait that ran it.
 #include "core/log/StandInCalls.h"
+#include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsManagerStandIn.h"
@@ -218,8 +219,8 @@ public:
 // Script texts recorded through the native Record(text); literals for the
 // record, unknown texts as one marker.
 const char* const ScriptTexts[] = {
-    "Update",        "WarmupUpdate",       "PausedUpdate",   "PostPhysics", "CameraDependentUpdate",
-    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20"};
+    "Update",        "WarmupUpdate",       "PausedUpdate",    "PostPhysics",    "CameraDependentUpdate",
+    "LoadingWarmup", "LoadingWarmupEnded", "AgentEvent 7 20", "OnPathCompleted"};
 
 SQInteger RecordFromScript(HSQUIRRELVM vm)
 {
@@ -253,6 +254,7 @@ class World {
 }
 ::world <- World();
 function AgentEvent(id, event) { Record("AgentEvent " + id + " " + event); }
+::pathOwner <- {FireEvent = function(name) { Record(name); }, Deactivate = function() {}};
 )SQ";
 
 class WorldTick : public CGlobalStateTest
@@ -287,6 +289,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_pathId != 0)
+            CAnimPathManager::Delete(m_pathId);
         GStandInCalls.Stop();
         GJobSystem.SetPushObserver(nullptr);
         SetWorldHost(nullptr);
@@ -330,6 +334,17 @@ protected:
         return GStandInCalls.Calls();
     }
 
+    // An active animated path left at its target: it completes, and so
+    // records "OnPathCompleted", whenever the path manager advances it.
+    void ActivateRecordingPath()
+    {
+        CScriptObject table = CScriptObject::CreateTable();
+        table.Set("Duration", 0.0f);
+        table.Set("TimeProgress", 1.0f);
+        m_pathId = CAnimPathManager::CreateFromTemplate(GSquirrel.m_rootTable.GetSubElement("pathOwner"), 0, table);
+        CAnimPathManager::Activate(m_pathId);
+    }
+
     // Only the names of the list, in their order.
     static std::vector<std::string> Only(const std::vector<std::string>& calls, const std::vector<std::string>& names)
     {
@@ -348,11 +363,13 @@ protected:
     CTickJobObserver m_jobs;
     CLogRecorder m_log;
     CSquirrelAllocator* m_previousAllocator = nullptr;
+    int m_pathId = 0;
 };
 
 TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
 {
     CTickEntity* a = Add(NAMED_A, 7, true, 7);
+    ActivateRecordingPath();
     CEntityParticleEmitter::m_particleDeadEvents.PushBack(3); // dropped before the tick reports
     // The physics stages show in what the entities see: the steps are
     // planned before the pre-physics ticks and run before the post-physics
@@ -403,7 +420,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CVuriviruManager::SendEvents",
         "CGameMenuManager::SendEvents",
         "Update",
-        "CAnimPathManager::Update",
+        "OnPathCompleted", // the path manager's walk
         "CMoveAgent::PrePhysicsTick",
         "a.PrePhysicsTickPreMT",
         "push pre-tick job",
@@ -495,16 +512,10 @@ TEST_F(WorldTick, ParallelListsAreSplitIntoTheirJobs)
 
 TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmupEnds)
 {
-    const std::vector<std::string> watched = {"Update",
-                                              "WarmupUpdate",
-                                              "CAnimPathManager::Update",
-                                              "CMoveAgent::PrePhysicsTick",
-                                              "CMoveAgent::PostPhysicsTick",
-                                              "pin 2",
-                                              "unpin 2",
-                                              "LoadingWarmup",
-                                              "LoadingWarmupEnded",
-                                              "Unpause 1"};
+    ActivateRecordingPath();
+    const std::vector<std::string> watched = {
+        "Update", "WarmupUpdate", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick",
+        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",         "Unpause 1"};
     const struct SStep
     {
         const char* what;
@@ -518,7 +529,7 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
         {"EndScriptWarmup", [](CWorld& w) { w.EndScriptWarmup(); }, {"unpin 2"}},
         {"a tick after it",
          [](CWorld& w) { w.Tick(0.5f); },
-         {"Update", "CAnimPathManager::Update", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
+         {"Update", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
     };
     World().SetLoadGameWarmup(true);
     for (const SStep& step : steps)
