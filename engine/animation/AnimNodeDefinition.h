@@ -9,8 +9,9 @@
 // spawn context's node table that receives the spawned node; its serialize
 // id starts as the class tag and, once RecursiveSerializeId has run on the
 // top definition, is a hash of the subtree's structure that saved node state
-// recognises its nodes by. A select's children's ids are mixed in an order
-// that does not matter, so equal children in another order give the same id.
+// recognises its nodes by. A blend's or select's children are mixed in
+// without regard to their order: equal children in another order give the
+// same id.
 //
 // Ownership: blend, select and override definitions own their child
 // definitions and delete them with themselves; an animation definition holds

@@ -221,11 +221,7 @@ protected:
     void SetUp() override
     {
         CustomAnimationCache::SetUp();
-        m_previousAllocator = OpenScriptHost();
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        m_previousAllocator = OpenScriptHostWithRootTable();
         SetAnimationHost(&m_host);
     }
     void TearDown() override
@@ -233,8 +229,7 @@ protected:
         SetAnimationHost(nullptr);
         // Properties are script values: they go before the VM.
         GAnimationCache.ClearCacheInternal(true);
-        SetScriptHostRootTable(CScriptObject());
-        CloseScriptHost(m_previousAllocator);
+        CloseScriptHostWithRootTable(m_previousAllocator);
         CustomAnimationCache::TearDown();
     }
 

@@ -48,6 +48,22 @@ void CloseScriptHost(CSquirrelAllocator* previous)
     GSquirrelAllocator = previous;
 }
 
+CSquirrelAllocator* OpenScriptHostWithRootTable()
+{
+    CSquirrelAllocator* previous = OpenScriptHost();
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
+    return previous;
+}
+
+void CloseScriptHostWithRootTable(CSquirrelAllocator* previous)
+{
+    SetScriptHostRootTable(CScriptObject());
+    CloseScriptHost(previous);
+}
+
 int CLogRecorder::Count(const std::string& text) const
 {
     int count = 0;

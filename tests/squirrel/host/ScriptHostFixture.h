@@ -46,6 +46,11 @@ class CSquirrelAllocator;
 // expects every script object to be released and restores that allocator.
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
+// OpenScriptHost with the VM's root table as GSquirrel's root table and the
+// host's (SetScriptHostRootTable), as the engine starts; the closing form
+// clears the host's root table first.
+CSquirrelAllocator* OpenScriptHostWithRootTable();
+void CloseScriptHostWithRootTable(CSquirrelAllocator* previous);
 
 class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {
