@@ -354,6 +354,13 @@ TEST_F(AnimNodeDefinitions, PropertiesEventsAreCachedOnceUnderTheLowerCaseName)
 
     CAnimNodeAnimationDefinition second(String("Data/Walk"), m_skeleton.get(), false);
     EXPECT_EQ(GAnimationEventsCache.FindContainer(String("data\\walk")), container);
+    // A spawned leaf's handler finds it under the resource's path.
+    m_skeleton->m_agentId = 2;
+    CAnimNodeDefinition::CSpawnContext context(m_skeleton.get(), 5, 0);
+    auto* node = static_cast<CAnimNodeAnimation*>(second.SpawnNode(context));
+    m_skeleton->m_agentId = -1;
+    ASSERT_NE(node->GetEventsHandler(), nullptr);
+    EXPECT_EQ(node->GetEventsHandler()->GetContainer(), container);
     ASSERT_EQ(m_host.m_precached.size(), 2u);
     EXPECT_TRUE(m_host.m_precached[0] == first.m_properties);
     EXPECT_TRUE(m_host.m_precached[1] == second.m_properties);
