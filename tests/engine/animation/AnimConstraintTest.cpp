@@ -10,7 +10,6 @@
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimation.h"
 #include "squirrel/host/ScriptInterface.h"
-#include "squirrel/host/SquirrelImpl.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
@@ -41,18 +40,13 @@ protected:
                                                                                {"target", 0, {0, 0, 1}},
                                                                                {"tip", 3, {0, 0, 1}}}));
         AddFile("data\\other.hkt", AnimationTest::SkeletonFile("Other", {{"root", -1, {0, 0, 0}}}));
-        m_previousAllocator = OpenScriptHost();
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        m_previousAllocator = OpenScriptHostWithRootTable();
     }
     void TearDown() override
     {
         VAnimConstraintsEnabled.ForceSet(1);
         GAnimConstraintCache.ClearCache();
-        SetScriptHostRootTable(CScriptObject());
-        CloseScriptHost(m_previousAllocator);
+        CloseScriptHostWithRootTable(m_previousAllocator);
         GHavokRes.Shutdown();
         CResourceTest::TearDown();
     }

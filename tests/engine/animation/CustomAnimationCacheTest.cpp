@@ -5,7 +5,7 @@
 // the script class's static functions; slot leaves get an events handler
 // for an agent with an entity.
 #include "engine/animation/AnimNodeAnimation.h"
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/AnimationHost.h"
@@ -221,11 +221,7 @@ protected:
     void SetUp() override
     {
         CustomAnimationCache::SetUp();
-        m_previousAllocator = OpenScriptHost();
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        m_previousAllocator = OpenScriptHostWithRootTable();
         SetAnimationHost(&m_host);
     }
     void TearDown() override
@@ -233,8 +229,7 @@ protected:
         SetAnimationHost(nullptr);
         // Properties are script values: they go before the VM.
         GAnimationCache.ClearCacheInternal(true);
-        SetScriptHostRootTable(CScriptObject());
-        CloseScriptHost(m_previousAllocator);
+        CloseScriptHostWithRootTable(m_previousAllocator);
         CustomAnimationCache::TearDown();
     }
 

@@ -54,6 +54,7 @@ CSquirrelAllocator* OpenScriptHostWithRootTable()
     sq_pushroottable(SquirrelVM::_VM);
     GSquirrel.m_rootTable.GetFromStack(-1);
     sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
     return previous;
 }
 

@@ -46,9 +46,10 @@ class CSquirrelAllocator;
 // expects every script object to be released and restores that allocator.
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
-// The same with the VM's root table taken as the host's, as Init takes it
-// (for tests that run code and read script values through the host); the
-// close drops that handle first.
+// The same with the VM's root table as GSquirrel's root table and the host's
+// (SetScriptHostRootTable), as the engine starts (for tests that run code and
+// read script values through the host); the close clears the host's root
+// table first.
 CSquirrelAllocator* OpenScriptHostWithRootTable();
 void CloseScriptHostWithRootTable(CSquirrelAllocator* previous);
 // The value of a script expression, through the root-table slot "Value"
