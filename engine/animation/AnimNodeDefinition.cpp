@@ -151,10 +151,18 @@ CAnimNode* CAnimNodeAnimationSlotDefinition::SpawnNodeInternal(CSpawnContext& co
 
 // --- CAnimNodeBlendDefinition and CAnimNodeSelectDefinition ---
 
+// A state machine adds a state's node once per state, so one child may stand
+// several times in the list: each is deleted once, at its first place.
 CAnimNodeBlendDefinition::~CAnimNodeBlendDefinition()
 {
-    for (CAnimNodeDefinition* child : m_children)
-        delete child;
+    for (uint32_t i = 0; i < m_children.Count(); ++i)
+    {
+        bool earlier = false;
+        for (uint32_t j = 0; j < i && !earlier; ++j)
+            earlier = m_children[j] == m_children[i];
+        if (!earlier)
+            delete m_children[i];
+    }
 }
 
 void CAnimNodeBlendDefinition::RecursiveEnableMotionExtraction(bool enable)

@@ -468,6 +468,8 @@ TEST_F(AnimNodeDefinitions, DefinitionsDeleteWhatTheyOwnOnce)
         CAnimNodeSelectDefinition select;
         select.AddChild(new CCountedDefinition(deleted));
         select.AddChild(new CCountedDefinition(deleted));
+        // A node that two states play stands twice among the children.
+        select.AddChild(select.GetChildren()[1]);
         CAnimNodeOverrideDefinition definition(m_skeleton.get());
         auto* input = new CCountedDefinition(deleted);
         definition.SetInput(input);
