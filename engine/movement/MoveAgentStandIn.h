@@ -16,12 +16,16 @@
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
 // types; this file stays below the world and reaches only the physics).
+// A behaviour keeps the attachments registered with it (agent ids by name)
+// and may have a blend-tree controller (none in the base).
 //
 // Failure: senders drop agent events while there is no script VM or root
 // table (CanSendScriptEvents); a failing script call is logged by the call.
 // Threads: main thread only.
 
+#include "core/base/ArrayMap.h"
 #include "core/base/SortedArray.h"
+#include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
@@ -38,6 +42,7 @@
 #include <cmath>
 #include <memory>
 
+class CBlendTreeController;
 class CClient;
 class CEntity;
 class CMoveAgent;
@@ -73,6 +78,22 @@ public:
     // and orientation), or is leaving it.
     virtual void OnAttach(CMoveAgent&) {}
     virtual void OnDetach(CMoveAgent&) {}
+
+    // The behaviour's blend-tree controller; null in the base.
+    virtual CBlendTreeController* GetBlendTreeController() { return nullptr; }
+    // Attachments: agents registered under a name, sorted by name.
+    const TArrayMap<String, int>& GetRegisteredAttachments() const { return m_attachments; }
+    // The agent id under that name, else -1.
+    int GetRegisteredAttachment(const String& name) const
+    {
+        const auto* found = m_attachments.Find(name);
+        return found == m_attachments.end() ? -1 : found->second;
+    }
+    // A later registration under the same name replaces the agent.
+    void RegisterAttachment(const String& name, int agentId) { m_attachments[name] = agentId; }
+
+private:
+    TArrayMap<String, int> m_attachments;
 };
 
 // Trigger zones: a creature behaviour, only as far as its zone list.
