@@ -7,6 +7,3 @@
 #include <cstdint>
 
 uint32_t GInternHash(const void* bytes, uint32_t byteCount);
-
-// MurmurHash2 (32-bit) of the bytes with a seed; the package index uses seed 0.
-uint32_t GMurmurHash2(const void* bytes, uint32_t byteCount, uint32_t seed);

@@ -1,6 +1,6 @@
 #include "core/packages/Package.h"
 
-#include "core/base/InternHash.h"
+#include "core/base/MurmurHash.h"
 
 #include "core/log/Log.h"
 #include "core/packages/ZLib.h"
@@ -115,7 +115,7 @@ Package::~Package()
         UnmountPackage(*this);
 }
 
-uint32_t MurmurHash2(const void* bytes, uint32_t count) { return GMurmurHash2(bytes, count, 0); }
+uint32_t MurmurHash2(const void* bytes, uint32_t count) { return ::MurmurHash2(bytes, count, 0); }
 
 uint32_t HashPath(const CPath& path)
 {

@@ -1,7 +1,7 @@
 // The node base with its weight rules, and the skeleton's root.
 #include "engine/animation/AnimNode.h"
 
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 
 float CAnimNode::s_debugSpeedDummy = 0.0f;

@@ -1,7 +1,7 @@
 #include "engine/animation/AnimNodeAnimation.h"
 
 #include "core/log/Log.h"
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
 #include "engine/animation/AnimationEventsStandIn.h"

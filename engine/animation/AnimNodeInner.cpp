@@ -2,11 +2,10 @@
 // (per-bone mask and balance).
 #include "core/log/Log.h"
 #include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "platform/havok/KitAnimation.h"
 
 #include <cmath>
-#include <cstring>
 
 // --- Blend ---
 
@@ -357,16 +356,11 @@ void CAnimNodeOverride::RecursiveOverrideSpeed(float speed)
 
 void CAnimNodeOverride::OverrideBone(const char* boneName, float weight)
 {
-    const hkaSkeleton* skeleton = m_skeleton ? m_skeleton->GetHavokSkeleton() : nullptr;
-    const size_t length = boneName ? std::strlen(boneName) : 0;
-    for (int bone = 0; skeleton && bone < skeleton->m_bones.getSize() && uint32_t(bone) < m_mask.Count(); ++bone)
+    const int bone = CAnimNodeOverrideDefinition::GetBoneIndex(m_skeleton, String(boneName));
+    if (bone >= 0 && uint32_t(bone) < m_mask.Count())
     {
-        const char* name = skeleton->m_bones[bone].m_name.cString();
-        if (name && std::strncmp(name, boneName ? boneName : "", length) == 0)
-        {
-            m_mask[uint32_t(bone)] = weight;
-            return;
-        }
+        m_mask[uint32_t(bone)] = weight;
+        return;
     }
     GLogSystem.PrintF(nullptr, LOG_WARNING, "Unable to fine bone '%s' in skeleton\n", boneName ? boneName : "");
 }

@@ -9,8 +9,13 @@
 // GAnimationEventsCache.
 //
 // A scheduled event points into its container and names its leaf: deleting a
-// container, a handler or a leaf drops the events it scheduled, so none is
-// left dangling until the delivery.
+// container (or re-reading it), a handler or a leaf drops the events it
+// scheduled, so none is left dangling until the delivery; a drop during a
+// delivery only marks them. Events scheduled during a delivery are dropped by
+// its final clearing, and a delivery asked for during one does nothing.
+//
+// Ownership: a handler owns an unshared container it is given and deletes it
+// when it goes or takes another one; shared containers belong to the cache.
 //
 // Threads: main thread only; the scheduled list and the skip flags are plain
 // statics without a lock.
@@ -89,7 +94,8 @@ public:
     void ReinitializeEvents(const CScriptObject& events);
     // Reads and appends one event (unsorted).
     void ReadEvent(const CScriptObject& table);
-    // Scales the times as read to length (a second scaling does not compound).
+    // Scales the times as read to length when it differs from the length in
+    // force (a second scaling does not compound).
     void SetAnimLen(float length);
     // Sets the length without touching the times (paths keep progress units).
     void SetAnimLenNoRescale(float length) { m_animLength = length; }
@@ -117,6 +123,7 @@ public:
         const CAnimationEventsContainer::AnimationEvent* m_event;
         CAnimNodeAnimation* m_node;
         const CAnimationEventsContainer* m_container; // what the event points into
+        const CAnimationEventsHandler* m_handler;     // who scheduled it
     };
 
     static CAnimationEventsContainer NULL_EVENTS_CONTAINER;
@@ -131,6 +138,7 @@ public:
     // The shared container of the animation name: from the cache, else read
     // from owner's "Events" and cached.
     void AssignContainer(const String& name, const CScriptObject& owner);
+    // Takes container (an unshared one is owned from now on); inactive.
     void AssignCustomContainer(CAnimationEventsContainer* container);
     // A jump of the time line to t.
     void OnProgressSet(float t);
@@ -162,6 +170,12 @@ public:
 
 private:
     void Fire(const CAnimationEventsContainer::AnimationEvent& event);
+    // Fires the events from the next index on that are forced and pass mask.
+    void FireForcedToEnd(uint32_t mask);
+    void TakeContainer(CAnimationEventsContainer* container);
+    // Drops the scheduled events that match.
+    template <class TMatch>
+    static void DropScheduledEventsIf(TMatch match);
 
     CAnimationEventsContainer* m_container;
     float m_lastProgress = 0.0f;
@@ -174,6 +188,7 @@ private:
 
     static TDynArray<SScheduledEvent> s_scheduledEvents;
     static uint32_t s_globalSkipFlags;
+    static bool s_delivering; // ProcessEvents is running
 };
 
 // Containers of animations by name; every one shared.

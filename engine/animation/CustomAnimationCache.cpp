@@ -1,11 +1,10 @@
 #include "engine/animation/CustomAnimationCache.h"
 
-#include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/animation/AnimationHost.h"
+#include "engine/animation/AnimationProperties.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
-#include "squirrel/host/ScriptInterface.h"
 
 CCustomAnimationCache GAnimationCache;
 
@@ -31,15 +30,8 @@ CAnimationCacheSlot::~CAnimationCacheSlot()
 
 void CAnimationCacheSlot::ReloadEvents()
 {
-    const String file = m_name + ".nut";
-    if (!GFileSystem.IsFileExisting(file))
-        return;
-    if (!GSquirrel.RunScript(file.c_str(), true, &m_properties))
-    {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Problem loading animation properties %s!\n", m_name.c_str());
-        return;
-    }
-    AnimationHost().PrecacheAnimEvent(m_properties);
+    if (RunAnimationProperties(m_name, m_properties))
+        AnimationHost().PrecacheAnimEvent(m_properties);
 }
 
 CCustomAnimationCache::~CCustomAnimationCache() { ClearCacheInternal(true); }

@@ -1,6 +1,6 @@
 #include "engine/reflection/BinaryStateSerializer.h"
 
-#include "core/base/InternHash.h"
+#include "core/base/MurmurHash.h"
 #include "core/base/Sort.h"
 #include "core/log/Log.h"
 
@@ -34,7 +34,7 @@ struct SIdLess
 };
 } // namespace
 
-uint32_t Checksum(const void* bytes, uint32_t count, uint32_t seed) { return GMurmurHash2(bytes, count, seed); }
+uint32_t Checksum(const void* bytes, uint32_t count, uint32_t seed) { return MurmurHash2(bytes, count, seed); }
 
 // --- Writing ---
 

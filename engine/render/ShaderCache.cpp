@@ -8,7 +8,7 @@
 // and the lookup string table as it was.
 #include "engine/render/ShaderCache.h"
 
-#include "core/base/InternHash.h"
+#include "core/base/MurmurHash.h"
 #include "core/base/Sort.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
@@ -202,7 +202,7 @@ String CShaderCache::GetFilePath() const { return GDirectoryLocalCache + "\\" + 
 
 // --- Blocks ---
 
-uint32_t CShaderCache::HashBlock(const unsigned char* data, unsigned size) { return GMurmurHash2(data, size, 0); }
+uint32_t CShaderCache::HashBlock(const unsigned char* data, unsigned size) { return MurmurHash2(data, size, 0); }
 
 void CShaderCache::Reserve(uint64_t needed)
 {

@@ -7,7 +7,7 @@
 // leaf's pose is its clip sampled directly and two leaves blend by weight.
 #include "engine/animation/AnimNodeAnimation.h"
 
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
 #include "engine/animation/AnimationEventsStandIn.h"

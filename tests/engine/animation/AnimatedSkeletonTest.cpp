@@ -5,7 +5,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"

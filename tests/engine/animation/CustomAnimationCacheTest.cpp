@@ -5,7 +5,7 @@
 // the script class's static functions; slot leaves get an events handler
 // for an agent with an entity.
 #include "engine/animation/AnimNodeAnimation.h"
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEventsStandIn.h"
 #include "engine/animation/AnimationHost.h"
