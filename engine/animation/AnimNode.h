@@ -196,8 +196,10 @@ public:
     unsigned AddChild(CAnimNode* child);
     // Fades one entry to the target over time seconds (at once for 0).
     void BlendNodeWeight(unsigned index, float target, float time);
-    // Makes index current and fades every entry toward it.
-    void Switch(unsigned index, float time);
+    // Makes index current and fades every entry toward it (at once for a
+    // time of 0 or less); an index past the entries fades every entry out.
+    // The index.
+    unsigned Switch(unsigned index, float time);
 
     unsigned GetCurrentChildIndex() const { return m_currentChild; }
     const SEntry& GetEntry(unsigned index) const { return m_entries[index]; }

@@ -123,13 +123,8 @@ void CAnimNodeSelect::BlendNodeWeight(unsigned index, float target, float time)
     }
 }
 
-void CAnimNodeSelect::Switch(unsigned index, float time)
+unsigned CAnimNodeSelect::Switch(unsigned index, float time)
 {
-    if (index >= m_entries.Count())
-    {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "CAnimNodeSelect::Switch: no entry %u\n", index);
-        return;
-    }
     for (uint32_t i = 0; i < m_entries.Count(); ++i)
     {
         SEntry& entry = m_entries[i];
@@ -151,6 +146,7 @@ void CAnimNodeSelect::Switch(unsigned index, float time)
         }
     }
     m_currentChild = index;
+    return index;
 }
 
 void CAnimNodeSelect::Tick(float dt)

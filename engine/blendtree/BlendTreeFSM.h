@@ -23,7 +23,7 @@
 // one event of a state is ignored: the first stays, and the definition
 // deletes the signal it did not take. A state index outside the states names
 // no state: selecting it exits the current state, fades every child out and
-// leaves the machine without a current state. Nested dispatches of
+// leaves the machine without a current state (-1). Nested dispatches of
 // animation-event signals deeper than AnimationEventSignal::MaxDepth are
 // dropped with a warning, so signals that raise each other's events end.
 //
@@ -275,6 +275,8 @@ public:
 private:
     // The switch to the transition's target, then its signal.
     void Fire(const CBlendTreeFSMState::CTransition& transition);
+    // The current state's exit and its dependents' deactivation.
+    void ExitCurrentState();
     const CBlendTreeFSMState* CurrentState() const;
 
     const CBlendTreeFSMDefinition* m_definition;

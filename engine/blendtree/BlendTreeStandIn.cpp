@@ -1,4 +1,5 @@
-// The blend trees' stand-in: a controller that keeps the names of what it
+// The blend trees' stand-in: a controller with the state machines' active
+// lists, event dispatch and timed events, that keeps the names of what it
 // plays, the animated-system tree that switches its physics system's
 // animation, and the factory that picks one by the definition's class.
 #include "engine/blendtree/BlendTreeStandIn.h"
@@ -6,7 +7,194 @@
 #include "core/log/Log.h"
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationHost.h"
 #include "squirrel/host/ScriptObject.h"
+
+#include <utility>
+
+CBlendTreeController::~CBlendTreeController()
+{
+    for (SFSMRecord& record : m_fsms)
+        delete record.m_instance;
+    for (SHandlerRecord& record : m_handlers)
+        delete record.m_instance;
+    for (CEventHeapElem& element : m_heap)
+        if (!element.m_event->IsGlobal())
+            delete element.m_event;
+}
+
+// --- State machines and custom handlers ---
+
+int CBlendTreeController::AddFSM(IBlendTreeFSMEntry* fsm)
+{
+    m_fsms.PushBack(SFSMRecord{fsm, SLinks()});
+    return int(m_fsms.Count()) - 1;
+}
+
+int CBlendTreeController::AddEventHandler(CBlendTreeCustomEventHandler* handler)
+{
+    m_handlers.PushBack(SHandlerRecord{handler, SLinks()});
+    return int((m_handlers.Count() - 1) | 0x80000000u);
+}
+
+template <class TRecord>
+void CBlendTreeController::Link(TDynArray<TRecord>& records, int& head, int index)
+{
+    TRecord& record = records[uint32_t(index)];
+    if (record.m_instance->IsActive())
+        return;
+    record.m_links.m_previous = -1;
+    record.m_links.m_next = head;
+    if (head >= 0)
+        records[uint32_t(head)].m_links.m_previous = index;
+    head = index;
+    record.m_instance->OnActivate();
+}
+
+template <class TRecord>
+void CBlendTreeController::Unlink(TDynArray<TRecord>& records, int& head, int index)
+{
+    TRecord& record = records[uint32_t(index)];
+    if (!record.m_instance->IsActive())
+        return;
+    const SLinks links = record.m_links;
+    if (links.m_previous >= 0)
+        records[uint32_t(links.m_previous)].m_links.m_next = links.m_next;
+    else
+        head = links.m_next;
+    if (links.m_next >= 0)
+        records[uint32_t(links.m_next)].m_links.m_previous = links.m_previous;
+    record.m_instance->OnDeactivate();
+}
+
+void CBlendTreeController::ActivateFSM(int id) { Link(m_fsms, m_activeFSMs, id); }
+
+void CBlendTreeController::DeactivateFSM(int id) { Unlink(m_fsms, m_activeFSMs, id); }
+
+void CBlendTreeController::ActivateEventHandler(int id)
+{
+    if (id < 0)
+        Link(m_handlers, m_activeHandlers, int(uint32_t(id) & 0x7fffffffu));
+    else
+        ActivateFSM(id);
+}
+
+void CBlendTreeController::DeactivateEventHandler(int id)
+{
+    if (id < 0)
+        Unlink(m_handlers, m_activeHandlers, int(uint32_t(id) & 0x7fffffffu));
+    else
+        DeactivateFSM(id);
+}
+
+namespace
+{
+// Offers the event along an active list from its head; the next link is
+// read after each call, so an entry deactivated meanwhile keeps the walk
+// going.
+template <class TRecord>
+bool OfferAlong(const TDynArray<TRecord>& records, int head, const CBlendTreeEvent& event)
+{
+    bool taken = false;
+    for (int index = head; index >= 0; index = records[uint32_t(index)].m_links.m_next)
+        taken |= records[uint32_t(index)].m_instance->OnEvent(event, false);
+    return taken;
+}
+} // namespace
+
+bool CBlendTreeController::OnEvent(const CBlendTreeEvent& event)
+{
+    const bool byMachines = OfferAlong(m_fsms, m_activeFSMs, event);
+    const bool byHandlers = OfferAlong(m_handlers, m_activeHandlers, event);
+    return byMachines || byHandlers;
+}
+
+// --- Speed, private values, timed events ---
+
+void CBlendTreeController::OverwriteSpeed(float speed)
+{
+    if (speed == m_speed)
+        return;
+    m_speed = speed;
+    if (m_skeleton && m_skeleton->GetBlendTreeRoot())
+        m_skeleton->GetBlendTreeRoot()->RecursiveOverrideSpeed(speed);
+}
+
+int CBlendTreeController::AddPrivateValue(float value)
+{
+    m_privateValues.PushBack(value);
+    return int(m_privateValues.Count()) - 1;
+}
+
+void CBlendTreeController::AddTimedEvent(float delay, CTimedEvent* event)
+{
+    PushHeap(CEventHeapElem{AnimationHost().GetGameTime() + delay, event});
+}
+
+void CBlendTreeController::UpdateHeapEvents()
+{
+    while (!m_heap.Empty() && AnimationHost().GetGameTime() >= m_heap[0].m_time)
+    {
+        CTimedEvent* event = PopHeap().m_event;
+        event->DoEvent(*this);
+        if (!event->IsGlobal())
+            delete event;
+    }
+}
+
+// Equal times rise above their parent.
+void CBlendTreeController::PushHeap(const CEventHeapElem& element)
+{
+    m_heap.PushBack(element);
+    uint32_t at = m_heap.Count() - 1;
+    while (at > 0)
+    {
+        const uint32_t parent = (at - 1) / 2;
+        if (m_heap[at].m_time > m_heap[parent].m_time)
+            break;
+        std::swap(m_heap[at], m_heap[parent]);
+        at = parent;
+    }
+}
+
+// The last element goes to the top and sinks: with two children it takes
+// the right one's place when that is the smaller of a smaller pair, or when
+// only the right one is smaller; with one child, when it is smaller.
+CBlendTreeController::CEventHeapElem CBlendTreeController::PopHeap()
+{
+    const CEventHeapElem top = m_heap[0];
+    m_heap[0] = m_heap[m_heap.Count() - 1];
+    m_heap.PopBack();
+    const uint32_t count = m_heap.Count();
+    uint32_t at = 0;
+    for (;;)
+    {
+        const uint32_t left = 2 * at + 1;
+        const uint32_t right = left + 1;
+        if (left >= count)
+            break;
+        const float e = m_heap[at].m_time;
+        const float l = m_heap[left].m_time;
+        uint32_t to = at;
+        if (right < count)
+        {
+            const float r = m_heap[right].m_time;
+            if (l < e)
+                to = l > r ? right : left;
+            else if (e > r)
+                to = right;
+        }
+        else if (l < e)
+            to = left;
+        if (to == at)
+            break;
+        std::swap(m_heap[at], m_heap[to]);
+        at = to;
+    }
+    return top;
+}
+
+// --- Names the stand-in plays ---
 
 bool CBlendTreeController::Initialize(CAnimAnimatedSkeleton* skeleton, unsigned)
 {
@@ -31,11 +219,14 @@ bool CBlendTreeController::PlayAnimation(const String& name)
 {
     if (Find(name) < 0)
         m_running.PushBack(SRunning{name, 1.0f});
+    OnEvent(CBlendTreeEvent(CBlendTreeEvent::PLAY, name));
     return true;
 }
 
-bool CBlendTreeController::PlayCustomAnimationFile(const String&, float, bool, bool)
+bool CBlendTreeController::PlayCustomAnimationFile(const String& name, float blendTime, bool loop, bool cachedOnly)
 {
+    m_customAnimationCalls.PushBack(SCustomAnimationCall{name, blendTime, loop, cachedOnly});
+    m_customBlendTime = blendTime;
     m_customAnimationRunning = true;
     return true;
 }
@@ -45,6 +236,7 @@ void CBlendTreeController::StopAnimation(const String& name)
     const int found = Find(name);
     if (found >= 0)
         m_running.RemoveAt(uint32_t(found));
+    OnEvent(CBlendTreeEvent(CBlendTreeEvent::STOP, name));
 }
 
 bool CBlendTreeController::SetAnimationSpeed(const String& name, float speed)
@@ -81,10 +273,11 @@ bool CAnimatedSystemBlendTreeController::PlayAnimation(const String& name)
     return true;
 }
 
-bool CAnimatedSystemBlendTreeController::PlayCustomAnimationFile(const String& name, float blend, bool loop, bool last)
+bool CAnimatedSystemBlendTreeController::PlayCustomAnimationFile(const String& name, float blendTime, bool loop,
+                                                                 bool cachedOnly)
 {
     const bool wasIdle = m_running.Empty() && !m_customAnimationRunning;
-    CBlendTreeController::PlayCustomAnimationFile(name, blend, loop, last);
+    CBlendTreeController::PlayCustomAnimationFile(name, blendTime, loop, cachedOnly);
     if (wasIdle)
         Enable(true);
     return true;

@@ -237,12 +237,14 @@ TEST_F(AnimNode, SelectCrossFadesWithSmoothstep)
     select->Switch(2, 0.0f);
     EXPECT_EQ(weights(), (std::vector<float>{0, 0, 1}));
 
-    // One entry alone, and an index past the entries (logged, ignored).
+    // One entry alone, and an index past the entries, which shows none.
     select->BlendNodeWeight(0, 0.6f, 0.0f);
     EXPECT_EQ(weights(), (std::vector<float>{0.6f, 0, 1}));
-    select->Switch(3, 0.0f);
-    EXPECT_EQ(select->GetCurrentChildIndex(), 2u);
-    EXPECT_EQ(Logged(LOG_WARNING).size(), 1u);
+    EXPECT_EQ(select->Switch(3, 0.0f), 3u);
+    EXPECT_EQ(select->GetCurrentChildIndex(), 3u);
+    EXPECT_EQ(weights(), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(select->GetProgress(), 0.0f);
+    EXPECT_TRUE(Logged(LOG_WARNING).empty());
 
     // Deactivation settles a fade where it was heading.
     select->Switch(0, 1.0f);
