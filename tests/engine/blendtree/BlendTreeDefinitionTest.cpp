@@ -117,10 +117,7 @@ protected:
         CAnimationFileTest::SetUp();
         AddSkeletonFile("data\\rig");
         m_previousAllocator = OpenScriptHost();
-        sq_pushroottable(SquirrelVM::_VM);
-        GSquirrel.m_rootTable.GetFromStack(-1);
-        sq_poptop(SquirrelVM::_VM);
-        SetScriptHostRootTable(GSquirrel.m_rootTable);
+        TakeScriptHostRootTable();
     }
     void TearDown() override
     {
@@ -378,6 +375,9 @@ protected:
         m_world->AttachAgent(&m_claw);
         m_world->AttachAgent(&m_tail);
         m_machine = std::make_unique<CBlendTreeFSM>(m_fsm, &m_controller, m_select);
+        // The agents' script events, as "<id> <event> <name>".
+        ASSERT_TRUE(GSquirrel.RunCode("Events <- []; function AgentEvent(id, event, name) { Events.append(id + \" \" + "
+                                      "event + \" \" + name); }"));
     }
     void TearDown() override
     {
@@ -455,9 +455,6 @@ TEST_F(BlendTreeDefinitionSlot, EnteringASlotStatePlaysTheAttachmentsVersion)
 
 TEST_F(BlendTreeDefinitionSlot, SlotEndHandsOneShotsToTheDefaultStateAndTellsTheScript)
 {
-    ASSERT_TRUE(
-        GSquirrel.RunCode("Events <- []; function AgentEvent(id, event, name) { Events.append(id + \" \" + event "
-                          "+ \" \" + name); }"));
     AddAnimationFile("data/loop", Clips({1.0f}));
     AddAnimationFile("data/once", Clips({1.0f}));
     const int state = m_definition.GetCustomSlotState(0);

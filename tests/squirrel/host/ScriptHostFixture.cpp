@@ -34,6 +34,14 @@ CSquirrelAllocator* OpenScriptHost()
     return previous;
 }
 
+void TakeScriptHostRootTable()
+{
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    SetScriptHostRootTable(GSquirrel.m_rootTable);
+}
+
 void CloseScriptHost(CSquirrelAllocator* previous)
 {
     GSquirrel.Shutdown();

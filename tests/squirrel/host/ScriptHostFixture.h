@@ -46,6 +46,10 @@ class CSquirrelAllocator;
 // expects every script object to be released and restores that allocator.
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
+// The VM's root table as GSquirrel's and the host's root table, as the
+// engine's start-up takes it; tests hand the host's back (null) before
+// closing.
+void TakeScriptHostRootTable();
 
 class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {
