@@ -59,11 +59,12 @@
 // GResourceSystem, GMatCache, GTexInfoCache, engine/resource) and the
 // gamepad's event list (g_sdlControllerEvents, engine/input), the scene
 // parameters (GSceneParams, engine/render), the sector manager
-// (GSectorManager, engine/visibility).
+// (GSectorManager, engine/visibility), the animation events cache
+// (GAnimationEventsCache, engine/animation).
 // Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
 // GLensFlareManager, GParticleLightManager, GAnimationCache,
-// GWaterRenderer, GAnimationEventsCache.
+// GWaterRenderer.
 
 // --- Counter frequency: 0 until its turn, then read once ---
 uint64_t GTimer = 0;

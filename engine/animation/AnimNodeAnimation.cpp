@@ -4,7 +4,7 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
-#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
@@ -102,6 +102,7 @@ CAnimNodeAnimation::~CAnimNodeAnimation()
 {
     DropControl();
     delete m_eventsHandler;
+    CAnimationEventsHandler::DropScheduledEvents(this); // none may name a deleted leaf
     ReleaseResource();
 }
 

@@ -48,7 +48,8 @@ public:
     // (GHavokRes), speed 1.0.
     CAnimNodeAnimation(CAnimAnimatedSkeleton* skeleton, const String& name, bool loop);
     // Leaves the control's listeners and drops the node's reference on it,
-    // deletes the events handler and releases the resource.
+    // deletes the events handler (and drops the events scheduled for the
+    // node) and releases the resource.
     ~CAnimNodeAnimation() override;
 
     void OnDeactivation() override;

@@ -178,6 +178,7 @@ private:
     static void DropScheduledEventsIf(TMatch match);
 
     CAnimationEventsContainer* m_container;
+    bool m_ownsContainer = false; // an unshared one; shared ones are never touched when let go
     float m_lastProgress = 0.0f;
     int m_nextIndex = 0;
     int m_receiverId;

@@ -42,6 +42,7 @@
 
 class CAnimAnimatedSkeleton;
 class CAnimNodeAnimationSlot;
+class CCreatureBlendTreeController;
 class CMoveAgent;
 class CPhysicsSystemController;
 class CScriptObject;
@@ -195,6 +196,8 @@ public:
         UpdateHeapEvents();
     }
     virtual bool IsUpdateable() const { return true; }
+    // The creature trees' controller; no stood-in controller is one.
+    virtual CCreatureBlendTreeController* AsCreatureBlendTreeController() { return nullptr; }
     // Keeps the name and offers (PLAY, name); true.
     virtual bool PlayAnimation(const String& name);
     // A custom animation file: recorded, running until StopCustomAnimation.

@@ -11,7 +11,9 @@
 // engine/input/PlayerMoveBehaviorStandIn.cpp) and drives the player's physics
 // character (a capsule 1.8 high of radius 0.4, a crouch capsule 1.0 high),
 // in the physics world from the agent's attachment to the world on; other
-// types get none. Agent events go to the script root table's AgentEvent.
+// types get none. Agent events go to the script root table's AgentEvent; an
+// id's script object is the script world object's GetById; an agent's
+// animation-event sounds go to its own sound layers.
 // Movement replaces this file.
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
@@ -33,6 +35,7 @@
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"
+#include "engine/sound/SoundEngineStandIn.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -245,6 +248,22 @@ public:
     }
     // Whether agent events can reach the script; without it they are dropped.
     static bool CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
+    // The script object of an id: the script world object's GetById(id);
+    // null while no world object is registered.
+    static CScriptObject GetScriptObject(int id)
+    {
+        if (GSquirrel.m_world.IsNull())
+            return CScriptObject();
+        CScriptCallObject world(GSquirrel.m_world);
+        return world.CallMethod(GSQStr_GetById).Argument(id).ReturnValue();
+    }
+    // The sound layers of the agent's animation events, made on first use.
+    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer()
+    {
+        if (!m_soundLayers)
+            m_soundLayers = std::make_unique<CSoundAnimationEventLayers>();
+        return m_soundLayers.get();
+    }
 
     // Trigger zones: what zones read of an agent, and its moves, which the
     // agents manager hears of while the agent is listed (SetPosition).
@@ -286,4 +305,6 @@ public:
     unsigned m_behaviorType = 0;
     std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the behaviour the type made
     float m_verticalOffset = 0.0f;                      // IK's lift of the placed entity
+    // Animation events' sound layers, made on first use.
+    std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
 };

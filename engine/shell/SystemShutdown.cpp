@@ -3,7 +3,7 @@
 // last; AppActivate carries window focus into input and music; ReInit returns
 // the game to its state after start-up.
 #include "core/log/Log.h"
-#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/console/Console.h"
@@ -80,7 +80,6 @@ void CSystem::Shutdown()
     GSquirrelProfiler.Shutdown();
     GVuriviruManager.Shutdown();
     CBlendTreeFactory::Shutdown();
-    CAnimationEventsCache::Shutdown();
     GVideoPlayer.Shutdown();
     GSceneParams.Shutdown();
     CLensFlareManager::Shutdown();
@@ -114,6 +113,8 @@ void CSystem::Shutdown()
     // The custom animations hold resources and script values: they go once
     // their slot nodes (with the world) have, before the resources and the VM.
     GAnimationCache.ClearCacheInternal(true);
+    // So do the shared animation events, which the leaves' handlers use.
+    GAnimationEventsCache.Shutdown();
     // The shapes hold geometry and materials: they go before the resources.
     GPhysicsShapeRes.Shutdown();
     GResourceSystem.Shutdown();

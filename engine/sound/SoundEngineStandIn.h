@@ -13,7 +13,9 @@
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 
+class CEntity;
 struct Quaternion;
+struct SoundAnimationEvent;
 
 namespace FMOD
 {
@@ -25,9 +27,35 @@ public:
 };
 } // namespace FMOD
 
-// The sound layers of animation-event sounds; constructed empty.
+// The sound layers of animation-event sounds: nothing plays or stops; the
+// calls are counted and their last arguments kept (the record is not owned).
 class CSoundAnimationEventLayers
 {
+public:
+    void PlaySoundFromAnimationEvent(SoundAnimationEvent* record, CEntity* entity, int agentId, Vec3& position)
+    {
+        GStandInCalls.Record("CSoundAnimationEventLayers::PlaySoundFromAnimationEvent");
+        ++m_plays;
+        m_lastRecord = record;
+        m_lastEntity = entity;
+        m_lastAgentId = agentId;
+        m_lastPosition = position;
+    }
+    // -1: every layer.
+    void StopSoundsOnLayer(int layer)
+    {
+        GStandInCalls.Record("CSoundAnimationEventLayers::StopSoundsOnLayer");
+        ++m_stops;
+        m_lastStoppedLayer = layer;
+    }
+
+    int m_plays = 0;
+    int m_stops = 0;
+    const SoundAnimationEvent* m_lastRecord = nullptr;
+    const CEntity* m_lastEntity = nullptr;
+    int m_lastAgentId = -1;
+    Vec3 m_lastPosition{0.0f, 0.0f, 0.0f};
+    int m_lastStoppedLayer = -2;
 };
 
 class CSoundInstance

@@ -27,10 +27,3 @@ CPhysicsSystemController* CEntityProxy::GetPhysicsController() const
 {
     return m_kind == KIND_PHYSICS_SYSTEM_CONTROLLER ? m_controller : nullptr;
 }
-
-CSoundAnimationEventLayers* CEntityProxy::GetSoundAnimationEventsLayer()
-{
-    if (!m_soundLayers)
-        m_soundLayers = new CSoundAnimationEventLayers();
-    return m_soundLayers;
-}

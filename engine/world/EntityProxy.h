@@ -14,12 +14,12 @@
 //
 // Threads: main thread only.
 
+#include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/Entity.h"
 
 #include <cstdint>
 
 class CPhysicsSystemController;
-class CSoundAnimationEventLayers;
 
 class CEntityProxy : public CEntity
 {
@@ -35,7 +35,14 @@ public:
     // there is none.
     int GetAttachmentTransformId(const String& name) const override;
     CPhysicsSystemController* GetPhysicsController() const;
-    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
+    // Inline: the world's animation events reach it below the controllers'
+    // library.
+    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer()
+    {
+        if (!m_soundLayers)
+            m_soundLayers = new CSoundAnimationEventLayers();
+        return m_soundLayers;
+    }
     uint32_t GetKind() const { return m_kind; }
 
 private:

@@ -6,7 +6,7 @@
 // tick that destroys an entity takes it out of the lists at once (its object
 // stays alive until DeletePendingEntities, the tick's last step), and a list
 // that grows must not be walked through a stale pointer.
-#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/animation/AnimationStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"

@@ -10,7 +10,7 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
-#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/physics/PhysicsConversions.h"

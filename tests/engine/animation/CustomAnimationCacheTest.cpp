@@ -7,7 +7,7 @@
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/animation/AnimationEventsStandIn.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
 

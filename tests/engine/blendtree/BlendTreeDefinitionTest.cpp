@@ -116,23 +116,14 @@ protected:
     {
         CAnimationFileTest::SetUp();
         AddSkeletonFile("data\\rig");
-        m_previousAllocator = OpenScriptHost();
-        TakeScriptHostRootTable();
+        m_previousAllocator = OpenScriptHostWithRootTable();
     }
     void TearDown() override
     {
         GAnimationCache.ClearCacheInternal(true);
-        SetScriptHostRootTable(CScriptObject());
-        CloseScriptHost(m_previousAllocator);
+        CloseScriptHostWithRootTable(m_previousAllocator);
         GHavokRes.Shutdown();
         CAnimationFileTest::TearDown();
-    }
-
-    // The value of a script expression.
-    CScriptObject Script(const std::string& expression)
-    {
-        EXPECT_TRUE(GSquirrel.RunCode(("Value <- " + expression).c_str())) << expression;
-        return GSquirrel.m_rootTable.GetSubElement("Value");
     }
 
     CSquirrelAllocator* m_previousAllocator = nullptr;
@@ -165,7 +156,7 @@ TEST_F(BlendTreeDefinition, AnimationsAreLoadedUnderTheTablesPath)
             self.SetRoot(animation);
             return true;
         };
-        ASSERT_TRUE(definition.ReadDefinition(Script(c.table), String("data\\rig")));
+        ASSERT_TRUE(definition.ReadDefinition(ScriptValue(c.table), String("data\\rig")));
         EXPECT_STREQ(definition.GetAnimationsPath().c_str(), c.animationsPath);
         ASSERT_NE(animation, nullptr);
         EXPECT_EQ(animation->m_valid, c.loaded);
@@ -206,7 +197,7 @@ TEST_F(BlendTreeDefinition, IdsFollowTheStringOrderOfTheNames)
                 idsInPostRead.push_back(self.GetFSMId(name));
             return true;
         };
-        ASSERT_TRUE(definition.ReadDefinition(Script("{}"), String("data\\rig")));
+        ASSERT_TRUE(definition.ReadDefinition(ScriptValue("{}"), String("data\\rig")));
 
         EXPECT_EQ(idsInPostRead, (std::vector<int>{0, 1, 2}));
         for (int id = 0; id < 3; ++id)
@@ -254,7 +245,7 @@ TEST_F(BlendTreeDefinition, RejectingReaderStopsTheReading)
             return c.readAccepts;
         };
         definition.m_postRead = [&](CTestDefinition&) { return c.postReadAccepts; };
-        EXPECT_EQ(definition.ReadDefinition(Script("{}"), String("data\\rig")), c.result);
+        EXPECT_EQ(definition.ReadDefinition(ScriptValue("{}"), String("data\\rig")), c.result);
         EXPECT_EQ(definition.m_postReads, c.postReads);
         EXPECT_EQ(fsm->m_id, c.numbered ? 0 : -1);
         EXPECT_EQ(definition.GetRootNodeDefinition()->m_serializeId != CAnimNodeBlendDefinition::Tag, c.identified);

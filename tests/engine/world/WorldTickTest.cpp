@@ -7,6 +7,7 @@
 // No worker runs: a wait runs the queued jobs on the main thread, so a job's
 // work shows in the record at the wait that ran it.
 #include "core/log/StandInCalls.h"
+#include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -366,10 +367,18 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
     info.m_shape = shape;
     hkpRigidBody* body = new hkpRigidBody(info);
     shape->removeReference();
+    // An animation event scheduled in a pre-physics tick is delivered to the
+    // agent's sound layers before the physics step.
+    m_agent.ControlEntity(a);
+    ASSERT_TRUE(GSquirrel.RunCode("::stopEvents <- [ { type = \"StopSounds\" } ];"));
+    CAnimationEventsHandler events(7, 0, nullptr, 1.0f);
+    events.AssignCustomContainer(new CAnimationEventsContainer(false));
+    events.GetContainer()->Initialize(GSquirrel.m_rootTable.GetSubElement("stopEvents"));
     a->m_onPrePhysicsTick = [&]
     {
         plannedSteps = physics.m_steps;
         stepsBefore = physics.m_totalSteps;
+        events.UpdateProgress(1.0f);
     };
     a->m_onPostPhysicsTick = [&]
     {
@@ -401,7 +410,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "a.PrePhysicsTickMT", // waited for before the main list
         "a.PrePhysicsTick",
         "CEntityParticleEmitter::FireParticleEvents",
-        "CAnimationEventsHandler::ProcessEvents",
+        "CSoundAnimationEventLayers::StopSoundsOnLayer",
         "CWaterRenderer::Update",
         "CAgentsManager::PrePhysicsTick",
         "a.PostPhysicsTick",
@@ -439,6 +448,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
     // The next tick reports no dead emitter again.
     const std::vector<std::string> again = Recorded([&] { World().Tick(0.25f); });
     EXPECT_EQ(Only(again, {"CMoveAgent::ScriptEvent"}).size(), 0u);
+    m_agent.ControlEntity(nullptr);
 }
 
 // Jobs of at most five pre-tick entities ((n + 4) / 5, one for up to five);

@@ -34,14 +34,6 @@ CSquirrelAllocator* OpenScriptHost()
     return previous;
 }
 
-void TakeScriptHostRootTable()
-{
-    sq_pushroottable(SquirrelVM::_VM);
-    GSquirrel.m_rootTable.GetFromStack(-1);
-    sq_poptop(SquirrelVM::_VM);
-    SetScriptHostRootTable(GSquirrel.m_rootTable);
-}
-
 void CloseScriptHost(CSquirrelAllocator* previous)
 {
     GSquirrel.Shutdown();
@@ -54,6 +46,27 @@ void CloseScriptHost(CSquirrelAllocator* previous)
     EXPECT_EQ(SlotsInUse(), 0u) << "script objects leaked";
     delete GSquirrelAllocator;
     GSquirrelAllocator = previous;
+}
+
+CSquirrelAllocator* OpenScriptHostWithRootTable()
+{
+    CSquirrelAllocator* previous = OpenScriptHost();
+    sq_pushroottable(SquirrelVM::_VM);
+    GSquirrel.m_rootTable.GetFromStack(-1);
+    sq_poptop(SquirrelVM::_VM);
+    return previous;
+}
+
+void CloseScriptHostWithRootTable(CSquirrelAllocator* previous)
+{
+    SetScriptHostRootTable(CScriptObject());
+    CloseScriptHost(previous);
+}
+
+CScriptObject ScriptValue(const std::string& expression)
+{
+    EXPECT_TRUE(GSquirrel.RunCode(("Value <- " + expression + ";").c_str())) << expression;
+    return GSquirrel.m_rootTable.GetSubElement("Value");
 }
 
 int CLogRecorder::Count(const std::string& text) const

@@ -46,10 +46,14 @@ class CSquirrelAllocator;
 // expects every script object to be released and restores that allocator.
 CSquirrelAllocator* OpenScriptHost();
 void CloseScriptHost(CSquirrelAllocator* previous);
-// The VM's root table as GSquirrel's and the host's root table, as the
-// engine's start-up takes it; tests hand the host's back (null) before
-// closing.
-void TakeScriptHostRootTable();
+// The same with the VM's root table taken as the host's, as Init takes it
+// (for tests that run code and read script values through the host); the
+// close drops that handle first.
+CSquirrelAllocator* OpenScriptHostWithRootTable();
+void CloseScriptHostWithRootTable(CSquirrelAllocator* previous);
+// The value of a script expression, through the root-table slot "Value"
+// (a failing expression fails the test).
+CScriptObject ScriptValue(const std::string& expression);
 
 class ScriptHostTest : public TGlobalStateTest<SqApiTest>
 {
