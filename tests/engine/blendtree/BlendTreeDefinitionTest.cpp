@@ -131,7 +131,7 @@ protected:
 
 TEST_F(BlendTreeDefinition, AnimationsAreLoadedUnderTheTablesPath)
 {
-    AddAnimationFile("data/animations/walk", Clips({1.0f}));
+    AddAnimationFile("data\\animations\\walk", Clips({1.0f}));
     struct SCase
     {
         const char* table;
@@ -421,24 +421,24 @@ TEST_F(BlendTreeDefinitionSlot, EnteringASlotStatePlaysTheAttachmentsVersion)
         {"attack", "_claw/attack"},
         {"a\\b\\attack", "a/b_claw/attack"},
     };
-    for (const SCase& c : cases)
-        AddAnimationFile(c.animation, Clips({1.0f}));
-    bool loop = false;
-    for (const SCase& c : cases)
+    AddAnimationFile("a\\b\\attack", Clips({1.0f}));
+    AddAnimationFile("attack", Clips({1.0f}));
+    // The slot states take turns, as the controller's custom animations do;
+    // loop flags alternate too.
+    for (int i = 0; i < 3; ++i)
     {
+        const SCase& c = cases[i];
         SCOPED_TRACE(c.animation);
-        loop = !loop;
-        const int slot =
-            m_controller.GetAnimationSlot() == m_select->GetChildren(m_definition.GetCustomSlotState(0)) ? 1 : 0;
-        LoadSlot(slot, c.animation, loop);
-        ASSERT_TRUE(m_controller.PlayCustomAnimationFile(String(c.animation), 0.5f, loop, false));
+        const bool loop = i % 2 == 0;
+        LoadSlot(i % 2, c.animation, loop);
+        ASSERT_TRUE(m_controller.PlayCustomAnimationFile(String(c.animation), 0.3f + float(i), loop, false));
         const uint32_t before = m_clawController.GetCustomAnimationCalls().Count();
-        m_machine->SelectState(m_definition.GetCustomSlotState(slot), 0.5f);
+        m_machine->SelectState(m_definition.GetCustomSlotState(i % 2), 0.1f);
 
         const auto& calls = m_clawController.GetCustomAnimationCalls();
         ASSERT_EQ(calls.Count(), before + 1) << "ghost and tail are skipped";
         EXPECT_STREQ(calls[before].m_name.c_str(), c.attachmentFile);
-        EXPECT_FLOAT_EQ(calls[before].m_blendTime, 0.5f);
+        EXPECT_FLOAT_EQ(calls[before].m_blendTime, 0.3f + float(i)) << "the controller's custom blend time";
         EXPECT_EQ(calls[before].m_loop, loop);
         EXPECT_TRUE(calls[before].m_cachedOnly);
     }
@@ -446,8 +446,8 @@ TEST_F(BlendTreeDefinitionSlot, EnteringASlotStatePlaysTheAttachmentsVersion)
 
 TEST_F(BlendTreeDefinitionSlot, SlotEndHandsOneShotsToTheDefaultStateAndTellsTheScript)
 {
-    AddAnimationFile("data/loop", Clips({1.0f}));
-    AddAnimationFile("data/once", Clips({1.0f}));
+    AddAnimationFile("data\\loop", Clips({1.0f}));
+    AddAnimationFile("data\\once", Clips({1.0f}));
     const int state = m_definition.GetCustomSlotState(0);
     const auto finished =
         CBlendTreeEvent(CBlendTreeEvent::ANIM_FINISHED, uint32_t(m_fsm->GetState(state).GetNode()->m_nodeId));
