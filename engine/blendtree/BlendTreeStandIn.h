@@ -11,25 +11,25 @@
 //
 // The controller keeps the names of the animations it is asked to play
 // (each with its speed) until they are stopped; lengths and progress are
-// unknown (false).
-//
-// What the blend-tree state machines ask of their controller is here as the
-// real controller does it: the state machines and custom handlers by id
-// (machines 0, 1, ...; handlers with the top bit set) in two active lists,
-// events offered to every active machine from the head of its list, then
-// every active handler; the animation speed; private values; the timed-event
-// heap, fired by Update once the game clock (AnimationHost) reaches an
-// entry; the agent and the skeleton. The machines come from the blend trees'
-// library above this one, which wraps each in an IBlendTreeFSMEntry; the
-// controller owns the entries and the handlers it is given. Played and
-// stopped names and finished animations are also offered to the machines as
-// PLAY, STOP and ANIM_FINISHED events. The custom animation slot is a node a
-// caller sets; custom animation files are recorded with their arguments. It records what the animated skeleton and its leaves tell
+// unknown (false). It records what the animated skeleton and its leaves tell
 // it: finished animations (their ids, in order), and the calls of the saved
 // state (it writes nothing, reads nothing, and its checksum is 0). The
 // animated-system tree also switches its physics system controller's
 // animation on with the first animation and off with the last (through the
 // interface the physics systems' library installs, GAnimatedSystemAnimation).
+//
+// What the blend-tree state machines ask of their controller is here as the
+// real controller does it: the state machines and custom handlers by id
+// (machines 0, 1, ...; handlers with the top bit set) in two active lists,
+// events offered to every active machine from the head of its list, then to
+// every active handler; the animation speed; private values; the timed-event
+// heap, run by Update once the game clock (AnimationHost) reaches an entry;
+// the agent and the skeleton. The machines come from the blend trees'
+// library above this one, which wraps each in an IBlendTreeFSMEntry; the
+// controller owns the entries and the handlers it is given. Played and
+// stopped names and finished animations are also offered to the machines as
+// PLAY, STOP and ANIM_FINISHED events. The custom animation slot is a node a
+// caller sets; custom animation files are recorded with their arguments.
 //
 // Threads: main thread only.
 

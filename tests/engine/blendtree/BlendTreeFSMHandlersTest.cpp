@@ -217,7 +217,8 @@ TEST_F(BlendTreeFSMHandlers, AnAttachmentsControllerPlaysAlongWhenTheStateStarts
     CTestWorld world;
     CControlledBehavior behavior, clawBehavior;
     CBlendTreeController clawController;
-    CMoveAgent claw(7, 0);
+    CMoveAgent claw;
+    claw.m_id = 7;
     claw.m_behavior = &clawBehavior;
     behavior.RegisterAttachment(String("claw"), 7);
     behavior.RegisterAttachment(String("gone"), 8);

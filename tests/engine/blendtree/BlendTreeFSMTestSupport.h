@@ -139,6 +139,7 @@ protected:
     void SetUp() override
     {
         TBase::SetUp();
+        m_agent.m_id = 42;
         ASSERT_TRUE(m_controller.Initialize(&m_skeleton, 0));
         SetAnimationHost(&m_clock);
     }
@@ -176,7 +177,7 @@ protected:
     CAnimAnimatedSkeleton m_skeleton;
     CTestClock m_clock;
     std::vector<std::unique_ptr<SMachine>> m_machines;
-    CMoveAgent m_agent{42, 0};
+    CMoveAgent m_agent;
     CBlendTreeController m_controller{m_agent}; // goes first: its entries use the definitions
 };
 using BlendTreeFSM = TFixture<::testing::Test>;
