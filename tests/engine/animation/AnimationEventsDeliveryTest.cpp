@@ -5,7 +5,7 @@
 // world object's "GetById"; what a delivery's own scripts schedule, drop or
 // deliver again.
 #include "engine/animation/AnimNodeAnimation.h"
-#include "engine/animation/AnimNodeDefinitionStandIn.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/movement/MoveAgentStandIn.h"
