@@ -331,7 +331,7 @@ TEST_F(BlendTreeDefinition, CustomSlotAddsTwoStatesAfterTheMachinesOwn)
 }
 
 // A behaviour with a controller of its own.
-class CControlledBehavior final : public CMovementBehavior
+class CAttachedBehavior final : public CMovementBehavior
 {
 public:
     CBlendTreeController* GetBlendTreeController() override { return m_controller; }
@@ -402,10 +402,10 @@ protected:
     CMovementBehavior m_behavior;
     CBlendTreeController m_controller{m_agent};
     CMoveAgent m_claw{2, 0};
-    CControlledBehavior m_clawBehavior;
+    CAttachedBehavior m_clawBehavior;
     CBlendTreeController m_clawController{m_claw};
     CMoveAgent m_tail{3, 0};
-    CControlledBehavior m_tailBehavior;
+    CAttachedBehavior m_tailBehavior;
     std::unique_ptr<CBlendTreeFSM> m_machine;
 };
 
