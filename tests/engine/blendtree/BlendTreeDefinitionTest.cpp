@@ -355,6 +355,10 @@ protected:
         m_select = static_cast<CAnimNodeSelect*>(m_fsm->GetSelectNodeDefinition()->SpawnNode(spawn));
         m_skeleton->SetBlendTreeRoot(m_select);
 
+        // Agents without a behaviour type: ids and behaviours set here.
+        m_agent.m_id = 1;
+        m_claw.m_id = 2;
+        m_tail.m_id = 3;
         m_agent.m_behavior = &m_behavior;
         m_behavior.RegisterAttachment(String("claw"), 2);
         m_behavior.RegisterAttachment(String("ghost"), 9);
@@ -398,13 +402,13 @@ protected:
     CBlendTreeFSMDefinition* m_fsm = nullptr;
     std::unique_ptr<CAnimAnimatedSkeleton> m_skeleton;
     CAnimNodeSelect* m_select = nullptr;
-    CMoveAgent m_agent{1, 0};
+    CMoveAgent m_agent;
     CMovementBehavior m_behavior;
     CBlendTreeController m_controller{m_agent};
-    CMoveAgent m_claw{2, 0};
+    CMoveAgent m_claw;
     CAttachedBehavior m_clawBehavior;
     CBlendTreeController m_clawController{m_claw};
-    CMoveAgent m_tail{3, 0};
+    CMoveAgent m_tail;
     CAttachedBehavior m_tailBehavior;
     std::unique_ptr<CBlendTreeFSM> m_machine;
 };
