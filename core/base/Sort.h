@@ -2,10 +2,57 @@
 // HeapSort: the engine's in-place sort. Elements that compare equal end up in
 // no guaranteed order. Comparators tell whether their first argument comes
 // before their second (Less.h); the result follows the comparator's order.
+// The sifts below are also THeap's (Heap.h), so both order equal elements
+// alike.
 
 #include "core/base/Less.h"
 
 #include <utility>
+
+// Moves the element at index of the heap at first up towards the root. With
+// equalRises it passes every parent that does not come strictly before it (a
+// parent it equals too); otherwise only parents it comes strictly before.
+// Returns where it stopped.
+template <class T, class TCompare>
+long SiftHeapUp(T* first, long index, TCompare& compare, bool equalRises = true)
+{
+    if (index <= 0)
+        return index;
+    T value(std::move(first[index]));
+    while (index > 0)
+    {
+        const long parent = (index - 1) / 2;
+        const bool rises = equalRises ? !compare(first[parent], value) : compare(value, first[parent]);
+        if (!rises)
+            break;
+        first[index] = std::move(first[parent]);
+        index = parent;
+    }
+    first[index] = std::move(value);
+    return index;
+}
+
+// Moves the element at index of the heap [first, first + size) down: it
+// trades places with its child that comes first (the left one when neither
+// comes before the other) while that child comes strictly before it.
+template <class T, class TCompare>
+void SiftHeapDown(T* first, long index, long size, TCompare& compare)
+{
+    long child = 2 * index + 1;
+    if (child >= size)
+        return;
+    T value(std::move(first[index]));
+    for (; child < size; child = 2 * index + 1)
+    {
+        if (child + 1 < size && compare(first[child + 1], first[child]))
+            ++child;
+        if (!compare(first[child], value))
+            break;
+        first[index] = std::move(first[child]);
+        index = child;
+    }
+    first[index] = std::move(value);
+}
 
 // Swaps the top of the heap [first, last) with its last element and sifts the
 // new top down within the shortened range.
@@ -17,21 +64,7 @@ void PopHeap(T* first, T* last, TCompare compare)
     if (size < 1)
         return;
     swap(first[0], first[size]);
-    long index = 0;
-    for (;;)
-    {
-        const long left = 2 * index + 1;
-        const long right = left + 1;
-        if (left >= size)
-            break;
-        long child = left;
-        if (right < size && compare(first[right], first[left]))
-            child = right;
-        if (!compare(first[child], first[index]))
-            break;
-        swap(first[index], first[child]);
-        index = child;
-    }
+    SiftHeapDown(first, 0, size, compare);
 }
 
 template <class T, class TCompare>
@@ -43,17 +76,7 @@ void HeapSort(T* first, T* last, TCompare compare)
         return;
     // Build the heap by sifting each element up; its top comes before all others.
     for (long i = 1; i < size; ++i)
-    {
-        long child = i;
-        while (child > 0)
-        {
-            const long parent = (child - 1) / 2;
-            if (compare(first[parent], first[child]))
-                break;
-            swap(first[parent], first[child]);
-            child = parent;
-        }
-    }
+        SiftHeapUp(first, i, compare);
     // Each pop moves the front-most remaining element to the end of the shrinking
     // range, leaving the reverse of the comparator's order...
     for (T* end = last; end - first > 1; --end)
