@@ -64,9 +64,11 @@ public:
     // sinks.
     T PopHeap()
     {
-        ::PopHeap(m_elements.begin(), m_elements.end(), m_compare);
-        T top(std::move(m_elements.Back()));
+        T top(std::move(m_elements[0]));
+        T last(std::move(m_elements.Back())); // the moved-from top when it was the only one
         m_elements.PopBack();
+        if (!Empty())
+            SiftHeapDown(m_elements.Data(), 0, long(Count()), std::move(last), m_compare);
         return top;
     }
 
@@ -77,7 +79,7 @@ public:
     {
         T* data = m_elements.Data();
         if (SiftHeapUp(data, long(index), m_compare, false) == long(index))
-            SiftHeapDown(data, long(index), long(Count()), m_compare);
+            SiftHeapDown(data, long(index), long(Count()), T(std::move(data[index])), m_compare);
     }
 
     // Destroys every element; the block stays for the next fill.

@@ -32,26 +32,38 @@ long SiftHeapUp(T* first, long index, TCompare& compare, bool equalRises = true)
     return index;
 }
 
-// Moves the element at index of the heap [first, first + size) down: it
-// trades places with its child that comes first (the left one when neither
-// comes before the other) while that child comes strictly before it.
+// Fills the hole at index of the heap [first, first + size) with value,
+// sinking it: it trades places with its child that comes first (the left one
+// when neither comes before the other) while that child comes strictly
+// before it. The hole goes down that path to a leaf and value then rises back
+// to its place, which lands where the trading would and saves the comparison
+// with value on the way down.
 template <class T, class TCompare>
-void SiftHeapDown(T* first, long index, long size, TCompare& compare)
+void SiftHeapDown(T* first, long index, long size, T value, TCompare& compare)
 {
-    long child = 2 * index + 1;
-    if (child >= size)
-        return;
-    T value(std::move(first[index]));
-    for (; child < size; child = 2 * index + 1)
+    long hole = index;
+    while (hole < (size - 1) / 2) // both children present
     {
-        if (child + 1 < size && compare(first[child + 1], first[child]))
+        long child = 2 * hole + 1;
+        if (compare(first[child + 1], first[child]))
             ++child;
-        if (!compare(first[child], value))
-            break;
-        first[index] = std::move(first[child]);
-        index = child;
+        first[hole] = std::move(first[child]);
+        hole = child;
     }
-    first[index] = std::move(value);
+    if (2 * hole + 2 == size) // a left child only
+    {
+        first[hole] = std::move(first[size - 1]);
+        hole = size - 1;
+    }
+    while (hole > index)
+    {
+        const long parent = (hole - 1) / 2;
+        if (compare(first[parent], value))
+            break;
+        first[hole] = std::move(first[parent]);
+        hole = parent;
+    }
+    first[hole] = std::move(value);
 }
 
 // Swaps the top of the heap [first, last) with its last element and sifts the
@@ -59,12 +71,12 @@ void SiftHeapDown(T* first, long index, long size, TCompare& compare)
 template <class T, class TCompare>
 void PopHeap(T* first, T* last, TCompare compare)
 {
-    using std::swap;
     const long size = static_cast<long>(last - first) - 1;
     if (size < 1)
         return;
-    swap(first[0], first[size]);
-    SiftHeapDown(first, 0, size, compare);
+    T value(std::move(first[size]));
+    first[size] = std::move(first[0]);
+    SiftHeapDown(first, 0, size, std::move(value), compare);
 }
 
 template <class T, class TCompare>
