@@ -10,16 +10,16 @@
 namespace
 {
 // Ordered by key only, so the tag shows where equal keys go.
-struct SRecord
+struct SHeapRecord
 {
     int key;
     int tag;
 };
-struct SByKey
+struct SHeapRecordKey
 {
-    bool operator()(const SRecord& a, const SRecord& b) const { return a.key < b.key; }
+    bool operator()(const SHeapRecord& a, const SHeapRecord& b) const { return a.key < b.key; }
 };
-using CRecordHeap = THeap<SRecord, SByKey>;
+using CRecordHeap = THeap<SHeapRecord, SHeapRecordKey>;
 
 // Every element is not strictly before its parent.
 template <class THeapType, class TCompare>
@@ -51,7 +51,7 @@ TEST(Heap, PopsInOrderThroughRandomPushesPopsAndDecreases)
         if (action < 5 || model.empty())
         {
             const int key = int(random() % 12); // few keys: many ties
-            heap.PushHeap(SRecord{key, step});
+            heap.PushHeap(SHeapRecord{key, step});
             model.insert(key);
         }
         else if (action < 8)
@@ -70,7 +70,7 @@ TEST(Heap, PopsInOrderThroughRandomPushesPopsAndDecreases)
             heap.UpdateHeapElement(at);
         }
         ASSERT_EQ(heap.Count(), model.size());
-        ASSERT_TRUE(IsHeap(heap, SByKey()));
+        ASSERT_TRUE(IsHeap(heap, SHeapRecordKey()));
     }
     std::vector<int> rest;
     while (!heap.Empty())
@@ -95,7 +95,7 @@ TEST(Heap, EqualKeysComeOutInTheOrderOfTheSiftRules)
     {
         CRecordHeap heap;
         for (size_t i = 0; i < c.keys.size(); ++i)
-            heap.PushHeap(SRecord{c.keys[i], int(i)});
+            heap.PushHeap(SHeapRecord{c.keys[i], int(i)});
         EXPECT_EQ(PopTags(heap), c.tags) << "case of " << c.keys.size() << " keys starting " << c.keys[0];
     }
 }
