@@ -18,7 +18,7 @@ CBlendTreeController::~CBlendTreeController()
         delete record.m_instance;
     for (SHandlerRecord& record : m_handlers)
         delete record.m_instance;
-    for (CEventHeapElem& element : m_heap)
+    for (const CEventHeapElem& element : m_heap)
         if (!element.m_event->IsGlobal())
             delete element.m_event;
 }
@@ -128,70 +128,18 @@ int CBlendTreeController::AddPrivateValue(float value)
 
 void CBlendTreeController::AddTimedEvent(float delay, CTimedEvent* event)
 {
-    PushHeap(CEventHeapElem{AnimationHost().GetGameTime() + delay, event});
+    m_heap.PushHeap(CEventHeapElem{AnimationHost().GetGameTime() + delay, event});
 }
 
 void CBlendTreeController::UpdateHeapEvents()
 {
-    while (!m_heap.Empty() && AnimationHost().GetGameTime() >= m_heap[0].m_time)
+    while (!m_heap.Empty() && AnimationHost().GetGameTime() >= m_heap.Top().m_time)
     {
-        CTimedEvent* event = PopHeap().m_event;
+        CTimedEvent* event = m_heap.PopHeap().m_event;
         event->DoEvent(*this);
         if (!event->IsGlobal())
             delete event;
     }
-}
-
-// Equal times rise above their parent.
-void CBlendTreeController::PushHeap(const CEventHeapElem& element)
-{
-    m_heap.PushBack(element);
-    uint32_t at = m_heap.Count() - 1;
-    while (at > 0)
-    {
-        const uint32_t parent = (at - 1) / 2;
-        if (m_heap[at].m_time > m_heap[parent].m_time)
-            break;
-        std::swap(m_heap[at], m_heap[parent]);
-        at = parent;
-    }
-}
-
-// The last element goes to the top and sinks: with two children it takes
-// the right one's place when that is the smaller of a smaller pair, or when
-// only the right one is smaller; with one child, when it is smaller.
-CBlendTreeController::CEventHeapElem CBlendTreeController::PopHeap()
-{
-    const CEventHeapElem top = m_heap[0];
-    m_heap[0] = m_heap[m_heap.Count() - 1];
-    m_heap.PopBack();
-    const uint32_t count = m_heap.Count();
-    uint32_t at = 0;
-    for (;;)
-    {
-        const uint32_t left = 2 * at + 1;
-        const uint32_t right = left + 1;
-        if (left >= count)
-            break;
-        const float e = m_heap[at].m_time;
-        const float l = m_heap[left].m_time;
-        uint32_t to = at;
-        if (right < count)
-        {
-            const float r = m_heap[right].m_time;
-            if (l < e)
-                to = l > r ? right : left;
-            else if (e > r)
-                to = right;
-        }
-        else if (l < e)
-            to = left;
-        if (to == at)
-            break;
-        std::swap(m_heap[at], m_heap[to]);
-        at = to;
-    }
-    return top;
 }
 
 // --- Names the stand-in plays ---

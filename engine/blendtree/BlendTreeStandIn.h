@@ -34,6 +34,7 @@
 // Threads: main thread only.
 
 #include "core/base/DynArray.h"
+#include "core/base/Heap.h"
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "engine/blendtree/BlendTreeEvent.h"
@@ -115,10 +116,12 @@ public:
     public:
         bool IsGlobal() const override { return true; }
     };
+    // Ordered by due time only.
     struct CEventHeapElem
     {
         float m_time; // game time, seconds
         CTimedEvent* m_event;
+        bool operator<(const CEventHeapElem& other) const { return m_time < other.m_time; }
     };
     // One PlayCustomAnimationFile call.
     struct SCustomAnimationCall
@@ -174,7 +177,7 @@ public:
     // Runs the due events, the earliest first (also those they push that are
     // already due).
     void UpdateHeapEvents();
-    const TDynArray<CEventHeapElem>& GetTimedEvents() const { return m_heap; }
+    const THeap<CEventHeapElem>& GetTimedEvents() const { return m_heap; }
 
     // --- Custom animation slot ---
     CAnimNodeAnimationSlot* GetAnimationSlot() { return m_animationSlot; }
@@ -273,12 +276,10 @@ protected:
     static void Link(TDynArray<TRecord>& records, int& head, int index);
     template <class TRecord>
     static void Unlink(TDynArray<TRecord>& records, int& head, int index);
-    void PushHeap(const CEventHeapElem& element);
-    CEventHeapElem PopHeap();
 
     CMoveAgent* m_agent = nullptr;
     CAnimAnimatedSkeleton* m_skeleton = nullptr;
-    TDynArray<CEventHeapElem> m_heap; // a min-heap on the due time
+    THeap<CEventHeapElem> m_heap; // the earliest due time on top
     TDynArray<SFSMRecord> m_fsms;
     int m_activeFSMs = -1; // head of the active machines
     TDynArray<SHandlerRecord> m_handlers;

@@ -426,6 +426,31 @@ TEST_F(BlendTreeController, TimedEventsRunOnceTheGameClockReachesThemEarliestFir
     EXPECT_EQ(m_log.back(), "global");
 }
 
+// Equal due times run in the heap's order, not the order they were added.
+TEST_F(BlendTreeController, TimedEventsDueTogetherRunInTheHeapsOrder)
+{
+    struct SCase
+    {
+        std::vector<float> delays; // added as "a", "b", ...
+        Log order;
+    };
+    const SCase cases[] = {
+        {{0.5f, 0.5f, 0.5f, 0.5f}, {"d", "a", "b", "c"}},
+        {{0.6f, 0.5f, 0.5f}, {"c", "b", "a"}},
+    };
+    for (const SCase& c : cases)
+    {
+        m_log.clear();
+        m_clock.m_time = 2.0f;
+        for (size_t i = 0; i < c.delays.size(); ++i)
+            m_controller.AddTimedEvent(c.delays[i],
+                                       new CLogTimedEvent(m_log, std::string(1, char('a' + i)), m_deleted));
+        m_clock.m_time = 3.0f;
+        m_controller.Update();
+        EXPECT_EQ(m_log, c.order);
+    }
+}
+
 TEST_F(BlendTreeFSM, AStateNameMixesTheStandardHashIntoItsNodesIdentity)
 {
     SMachine& machine = AddMachine("M", {"Walk", "Run"});
