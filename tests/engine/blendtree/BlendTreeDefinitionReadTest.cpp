@@ -56,8 +56,9 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        for (const char* name : {"walk", "run", "idle"})
+        for (const char* name : {"walk", "run"})
             AddAnimationFile(std::string("data\\animations\\") + name, Clips({1.0f}));
+        AddAnimationFile("data\\animations\\idle", Clips({2.0f}));
     }
 };
 
@@ -320,9 +321,16 @@ TEST_F(BlendTreeDefinitionRead, DescriptionsThatGiveNoNodeAddNoState)
         ["NoChildren", { Animation = { Type = 2, MasterWeight = 0 } }],
         ["NoPicks", { Animation = { Type = 1 } }],
         ["NoName", { Loop = true, SignalOnInit = "in" }],
-        ["Looping", { Animation = { Type = 2, MasterWeight = 0, Animations = ["walk"] }, Loop = true }]])");
-    EXPECT_EQ(m_ids, (std::vector<int>{0, -1, -1, -1, -1, 1}));
-    EXPECT_EQ(m_fsm->GetStatesCount(), 2);
+        ["Looping", { Animation = { Type = 2, MasterWeight = 0, Animations = ["walk"] }, Loop = true }],
+        ["Number", 5]])");
+    EXPECT_EQ(m_ids, (std::vector<int>{0, -1, -1, -1, -1, 1, 2}));
+    EXPECT_EQ(m_fsm->GetStatesCount(), 3);
+    // Neither a table nor a name: an animation of the empty name, which does not load.
+    const auto* number = NodeOf<CAnimNodeAnimationDefinition>(2);
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(number->m_valid);
+    const std::vector<std::string> warnings = Logged(LOG_WARNING);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Unable to load animation data/animations/!\n"), 1);
     // A looping blend keeps its phase: the plain blend handler, then its duration.
     auto* handler = dynamic_cast<MultiHandler*>(State(1).GetHandler());
     ASSERT_NE(handler, nullptr);
@@ -456,6 +464,20 @@ TEST_F(BlendTreeDefinitionRead, SynchronizeWithNamesAStateOfTheMachine)
     ASSERT_NE(synchronization, nullptr);
     EXPECT_EQ(synchronization->GetTarget(), 0);
     EXPECT_EQ(State(2).GetHandler(), &CBlendTreeFSMState::s_cOneShotAnimationsDefaultStateHandler);
+
+    // Spawned: S's animation takes Idle's progress, at most its own length.
+    CAnimAnimatedSkeleton skeleton(String("data\\rig"));
+    CBlendTreeControllerDefinition::CSpawnContext spawn(&skeleton, 0u, *m_definition);
+    auto* select = static_cast<CAnimNodeSelect*>(m_fsm->GetSelectNodeDefinition()->SpawnNode(spawn));
+    skeleton.SetBlendTreeRoot(select);
+    CBlendTreeFSM fsm(m_fsm, &m_controller, select);
+    for (const float idle : {0.6f, 1.5f})
+    {
+        SCOPED_TRACE(idle);
+        fsm.GetStateNode(0)->SetProgress(idle);
+        State(1).GetHandler()->StateInit(&fsm, State(1));
+        EXPECT_FLOAT_EQ(fsm.GetStateNode(1)->GetProgress(), std::min(idle, 1.0f));
+    }
 
     // On probe nodes, which have no animation control, the state starts from 0.
     SMachine& machine = AddMachine("M", {"T", "S"});
