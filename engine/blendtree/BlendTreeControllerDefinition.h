@@ -115,6 +115,17 @@ public:
         }
     };
 
+    // What one state's table says about its animations; shared by all the
+    // nodes of the state.
+    struct CAnimationProperties
+    {
+        bool m_loop = false;
+        bool m_loopHasDuration = false; // ends with LOOP_END after a duration
+        bool m_useFloatTracks = false;
+        bool m_restartOnEntry = true;
+        float m_speedMultiplier = 1.0f;
+    };
+
     // The names of the two custom slot states.
     static const String CUSTOM_ANIMATION_NODE_NAME[2];
 
@@ -144,6 +155,37 @@ public:
     // Adds the two custom slot states to the machine and writes their state
     // ids into states[0] and states[1].
     void SpawnCustomAnimationSlot(CBlendTreeFSMDefinition* fsm, int* states);
+
+    // --- States and transitions from script tables: first ReadAnimation for
+    // every entry of a table, then ReadAnimationTransitions for every entry,
+    // so that every target exists. A table entry's key is the state's name.
+    // The state's id, or -1 (nothing added) when no animation could be read.
+    int ReadAnimation(const String& name, const CScriptObject& value, CBlendTreeFSMDefinition* fsm);
+    // Fills the properties and combines the handlers the table asks for
+    // after the handler; nodeId is the state's node id.
+    void ReadAnimationProperties(const CScriptObject& table, CAnimationProperties& properties,
+                                 CBlendTreeFSMState::Handler*& handler, int nodeId);
+    // A node description or an animation name; null when it gives no node.
+    CAnimNodeDefinition* ReadAnimationDefinition(const CScriptObject& description, CAnimationProperties& properties,
+                                                 CBlendTreeFSMState::Handler*& handler, int nodeId, bool stateRoot);
+    // The animation under the animations path, set up from the properties.
+    CAnimNodeAnimationDefinition* CreateAnimNodeDefinition(const String& name, const CAnimationProperties& properties,
+                                                           int nodeId);
+    // The signal run after a transition out of sourceState; null when the
+    // table asks for none.
+    CBlendTreeFSMState::Signal* ReadSignals(const CScriptObject& table, CBlendTreeFSMDefinition* fsm, int sourceState,
+                                            CAnimNodeDefinition* sourceNode);
+    // "Event", "EventData" and "EventUseAnimationId" of the table.
+    void ReadAnimationEvent(CBlendTreeEvent& event, const CScriptObject& table, int animationNodeId);
+    // One transition out of the named state; a second one on the same event
+    // is dropped (logged unless silent).
+    void ReadTransition(const String& source, const CScriptObject& table, CBlendTreeFSMDefinition* fsm,
+                        float defaultBlendTime, bool silent);
+    // Every transition into and out of the named state, then the machine's
+    // default transitions where the state has none of its own.
+    void ReadAnimationTransitions(const String& name, const CScriptObject& table, CBlendTreeFSMDefinition* fsm,
+                                  float defaultBlendTime, bool noDefaultTransitionIn,
+                                  const CScriptObject& defaultTransitions);
 
     // --- Lookups; the ids exist from the post-read on ---
     int GetFSMId(const String& name) const;

@@ -6,12 +6,16 @@
 
 #include "core/math/Random.h"
 #include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimationControl.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"
+
+#include <algorithm>
 
 using namespace BlendTreeFSMActions;
 
@@ -191,3 +195,14 @@ void BlendTreeFSMActions::ScriptEvent(const CBlendTreeFSM& fsm, const CScriptStr
 }
 
 float BlendTreeFSMActions::ControllerSpeed(const CBlendTreeFSM& fsm) { return fsm.GetController()->GetSpeed(); }
+
+void SynchronizationHandler::StateInit(CBlendTreeFSM* fsm, const CBlendTreeFSMState& state)
+{
+    CAnimNode* node = NodeOf(fsm, state);
+    const CAnimNode* target = fsm->GetStateNode(m_target);
+    if (!node || !target)
+        return;
+    const auto* animation = dynamic_cast<const CAnimNodeAnimation*>(node);
+    const float duration = animation && animation->GetAnimation() ? animation->GetAnimation()->GetDuration() : 0.0f;
+    node->SetProgress(std::min(target->GetProgress(), duration));
+}

@@ -294,3 +294,20 @@ private:
     int m_animationId;
     float m_duration; // seconds
 };
+
+// On entry the node of the state takes the progress of the node of state
+// target, at most its own animation's duration; a node that is not a single
+// animation with a control starts from 0.
+class SynchronizationHandler : public CBlendTreeFSMState::Handler
+{
+public:
+    explicit SynchronizationHandler(int target)
+        : m_target(target)
+    {
+    }
+    void StateInit(CBlendTreeFSM* fsm, const CBlendTreeFSMState& state) override;
+    int GetTarget() const { return m_target; }
+
+private:
+    int m_target;
+};

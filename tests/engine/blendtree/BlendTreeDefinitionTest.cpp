@@ -21,6 +21,7 @@
 #include "engine/resource/ResourceManagers.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -106,28 +107,7 @@ std::vector<String> InStringOrder(std::vector<String> names)
     return names;
 }
 
-// The script host with its root table over in-memory kit files: the
-// skeleton "data\\rig" the definitions are read for, and the animations the
-// tests load.
-class BlendTreeDefinition : public CAnimationFileTest
-{
-protected:
-    void SetUp() override
-    {
-        CAnimationFileTest::SetUp();
-        AddSkeletonFile("data\\rig");
-        m_previousAllocator = OpenScriptHostWithRootTable();
-    }
-    void TearDown() override
-    {
-        GAnimationCache.ClearCacheInternal(true);
-        CloseScriptHostWithRootTable(m_previousAllocator);
-        GHavokRes.Shutdown();
-        CAnimationFileTest::TearDown();
-    }
-
-    CSquirrelAllocator* m_previousAllocator = nullptr;
-};
+using BlendTreeDefinition = CBlendTreeDefinitionTest;
 
 TEST_F(BlendTreeDefinition, AnimationsAreLoadedUnderTheTablesPath)
 {
