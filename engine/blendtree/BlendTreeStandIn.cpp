@@ -8,9 +8,50 @@
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationHost.h"
+#include "engine/animation/BlendTreeControllerCalls.h"
 #include "squirrel/host/ScriptObject.h"
 
 #include <utility>
+
+namespace
+{
+class CBlendTreeControllerCalls final : public IBlendTreeControllerCalls
+{
+public:
+    void OnAnimationFinished(CBlendTreeController& controller, int nodeId) override
+    {
+        controller.OnAnimationFinished(nodeId);
+    }
+    void SerializeState(const CBlendTreeController& controller,
+                        BinarySerialization::CSerializationBuffer& buffer) override
+    {
+        controller.SerializeState(buffer);
+    }
+    void DeserializeState(CBlendTreeController& controller,
+                          const BinarySerialization::CDeserializationBuffer& buffer) override
+    {
+        controller.DeserializeState(buffer);
+    }
+    uint32_t CalculateChecksum(const CBlendTreeController& controller) override
+    {
+        return controller.CalculateChecksum();
+    }
+    CCreatureBlendTreeController* AsCreatureBlendTreeController(CBlendTreeController& controller) override
+    {
+        return controller.AsCreatureBlendTreeController();
+    }
+    void Delete(CBlendTreeController* controller) override { delete controller; }
+};
+CBlendTreeControllerCalls GCallsOfControllers;
+} // namespace
+
+CBlendTreeController::CBlendTreeController() { GBlendTreeControllerCalls = &GCallsOfControllers; }
+
+CBlendTreeController::CBlendTreeController(CMoveAgent& agent)
+    : m_agent(&agent)
+{
+    GBlendTreeControllerCalls = &GCallsOfControllers;
+}
 
 CBlendTreeController::~CBlendTreeController()
 {

@@ -132,11 +132,9 @@ public:
         bool m_cachedOnly;
     };
 
-    CBlendTreeController() = default;
-    explicit CBlendTreeController(CMoveAgent& agent)
-        : m_agent(&agent)
-    {
-    }
+    // Both install the skeleton's calls (GBlendTreeControllerCalls).
+    CBlendTreeController();
+    explicit CBlendTreeController(CMoveAgent& agent);
     // Deletes the machines' entries, the handlers and the pending events
     // that are not global, without running them.
     virtual ~CBlendTreeController();
