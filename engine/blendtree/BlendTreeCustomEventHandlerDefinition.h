@@ -2,21 +2,71 @@
 // CBlendTreeCustomEventHandlerDefinition: the shared definition of a custom
 // event handler, an object that lives beside a blend tree's state machines
 // in every controller and takes the same events while active. The blend-tree
-// definition keeps its handlers by name and numbers them with bit 31 set.
-// A dependency whose owner is a custom handler means what that handler's
-// kind says, so the base records nothing.
+// definition keeps its handlers by name and numbers them with bit 31 set;
+// every controller makes its own instance through SpawnInstance. A
+// dependency whose owner is a custom handler means what that handler's kind
+// says, so the base records nothing.
+//
+// Signals are actions a handler runs with itself, as a state machine's
+// transitions run theirs. A GlobalSignal is a shared instance that no user
+// deletes; a MultiSignal owns its two parts unless they are shared.
 //
 // Threads: built while its blend-tree definition is read, then only read.
 
-#include "engine/blendtree/BlendTreeFSM.h"
+#include "engine/blendtree/BlendTreeControllerDefinition.h"
+
+class CBlendTreeController;
+class CBlendTreeCustomEventHandler;
 
 class CBlendTreeCustomEventHandlerDefinition : public CBlendTreeEventHandlerDefinition
 {
 public:
+    class Signal
+    {
+    public:
+        virtual void DoSignal(CBlendTreeCustomEventHandler* handler) = 0;
+        virtual bool IsGlobalInstance() const { return false; }
+        virtual ~Signal() = default;
+    };
+    class GlobalSignal : public Signal
+    {
+    public:
+        bool IsGlobalInstance() const override { return true; }
+    };
+    // Runs the first, then the second.
+    class MultiSignal : public Signal
+    {
+    public:
+        // Takes both.
+        MultiSignal(Signal* first, Signal* second)
+            : m_first(first)
+            , m_second(second)
+        {
+        }
+        ~MultiSignal() override;
+        MultiSignal(const MultiSignal&) = delete;
+        MultiSignal& operator=(const MultiSignal&) = delete;
+
+        // b when a is null, a when b is null, else a new MultiSignal(a, b).
+        static Signal* CombineSignals(Signal* a, Signal* b);
+
+        void DoSignal(CBlendTreeCustomEventHandler* handler) override;
+
+        Signal* GetFirst() const { return m_first; }
+        Signal* GetSecond() const { return m_second; }
+
+    private:
+        Signal* m_first;
+        Signal* m_second;
+    };
+
     CBlendTreeCustomEventHandlerDefinition(const String& name, bool activeAtStart)
         : CBlendTreeEventHandlerDefinition(name, activeAtStart)
     {
     }
 
     void AddDependency(int, int) override {}
+    // The instance of one controller; its nodes are found in the context.
+    virtual CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext& context,
+                                                        CBlendTreeController* controller) const = 0;
 };

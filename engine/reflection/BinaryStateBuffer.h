@@ -4,6 +4,7 @@
 // are laid out by the code that writes it, little-endian, from these pieces:
 // - chunk: u32 marker 0xFEFEFEFE, u32 length (from the marker's first byte to
 //   the chunk's end, the 8 header bytes included), the content; chunks nest;
+// - byte: a u8 (a flag, 0 or 1);
 // - 4-byte value: a u32, an s32 or a float;
 // - array of 4-byte values: u32 byte count (4 × elements), the elements;
 // - string: u32 byte count (length + 1), the text and its terminating zero.
@@ -41,6 +42,7 @@ public:
     void PutChunk();
     void ClosePutChunk();
 
+    void Put(uint8_t value) { Append(&value, 1); }
     void Put(uint32_t value) { Append(&value, 4); }
     void Put(int32_t value) { Append(&value, 4); }
     void Put(float value) { Append(&value, 4); }
@@ -76,6 +78,7 @@ public:
     // skipping whatever was not read.
     void CloseGetChunk() const;
 
+    bool Get(uint8_t& value) const { return Take(&value, 1); }
     bool Get(uint32_t& value) const { return Take(&value, 4); }
     bool Get(int32_t& value) const { return Take(&value, 4); }
     bool Get(float& value) const { return Take(&value, 4); }

@@ -348,6 +348,42 @@ TEST_F(BinaryState, ChunksBoundEveryRead)
     EXPECT_TRUE(m_recorder.Texts().empty());
 }
 
+TEST_F(BinaryState, BytesTakeOneByteEach)
+{
+    CBinarySerializer serializer;
+    struct SFlags
+    {
+        void SerializeState(CSerializationBuffer& buffer) const
+        {
+            buffer.PutChunk();
+            buffer.Put(uint8_t{1});
+            buffer.Put(uint8_t{0});
+            buffer.Put(uint32_t{7});
+            buffer.ClosePutChunk();
+        }
+    } flags;
+    serializer.AddToSerialization(1, &flags);
+    CStringWriter writer;
+    ASSERT_TRUE(serializer.Save(writer));
+    const std::string chunk = SBytes().U32(ChunkMarker).U32(14).Text(std::string("\1\0", 2)).U32(7).m_bytes;
+    EXPECT_NE(writer.m_bytes.find(chunk), std::string::npos);
+
+    SRecordStream stream(chunk);
+    stream.Read(
+        [](const CDeserializationBuffer& buffer)
+        {
+            uint8_t first = 0;
+            uint8_t second = 5;
+            uint32_t next = 0;
+            EXPECT_TRUE(buffer.GetChunk());
+            EXPECT_TRUE(buffer.Get(first) && buffer.Get(second) && buffer.Get(next));
+            EXPECT_EQ(first, 1u);
+            EXPECT_EQ(second, 0u);
+            EXPECT_EQ(next, 7u);
+        });
+    EXPECT_TRUE(m_recorder.Texts().empty());
+}
+
 TEST_F(BinaryState, ReadsOutsideTheChunkOrDataDeliverNothing)
 {
     struct SCase
@@ -369,6 +405,14 @@ TEST_F(BinaryState, ReadsOutsideTheChunkOrDataDeliverNothing)
          [](const CDeserializationBuffer& b)
          {
              uint32_t value = 9;
+             const bool read = b.GetChunk() && b.Get(value);
+             EXPECT_EQ(value, 9u);
+             return read;
+         }},
+        {"byte past the chunk", SBytes().U32(ChunkMarker).U32(8).U32(1).m_bytes,
+         [](const CDeserializationBuffer& b)
+         {
+             uint8_t value = 9;
              const bool read = b.GetChunk() && b.Get(value);
              EXPECT_EQ(value, 9u);
              return read;
