@@ -4,6 +4,7 @@
 #include "engine/blendtree/BlendTreeFactoryStandIn.h"
 
 #include "core/log/Log.h"
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
@@ -49,7 +50,15 @@ public:
     }
 };
 
-class CAnimatedSystemDefinition final : public CBlendTreeControllerDefinition
+// An empty blend for a tree: spawned under the skeleton's root, it makes the
+// tree active, so the skeleton's clock moves.
+class CEmptyTreeDefinition : public CBlendTreeControllerDefinition
+{
+public:
+    CEmptyTreeDefinition() { m_rootNode = new CAnimNodeBlendDefinition(); }
+};
+
+class CAnimatedSystemDefinition final : public CEmptyTreeDefinition
 {
 public:
     CAnimatedSystemDefinition() { AddCustomEventHandler(new CRunningAnimationsHandlerDefinition()); }
@@ -122,8 +131,7 @@ const CBlendTreeControllerDefinition& CBlendTreeFactory::GetDefinition(EKind kin
 {
     CBlendTreeControllerDefinition*& definition = m_definitions[kind];
     if (!definition)
-        definition =
-            kind == KIND_ANIMATED_SYSTEM ? new CAnimatedSystemDefinition() : new CBlendTreeControllerDefinition();
+        definition = kind == KIND_ANIMATED_SYSTEM ? new CAnimatedSystemDefinition() : new CEmptyTreeDefinition();
     return *definition;
 }
 

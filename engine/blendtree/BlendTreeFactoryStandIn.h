@@ -3,9 +3,10 @@
 // built, under their real names: the factory makes a real controller for a
 // table whose "Class" has bit 16 or 32, the animated-system tree for
 // ANIMATED_SYSTEM (48), initialised on the caller's skeleton; it reads
-// nothing of the table. Every controller of one kind shares one empty
-// definition the factory keeps (no nodes, no state machines), so queries by
-// animation name answer false and custom animation files do not play.
+// nothing of the table. Every controller of one kind shares one definition
+// the factory keeps: an empty blend as its tree (so the skeleton's tree is
+// active and its clock moves), no state machines, so queries by animation
+// name answer false and custom animation files do not play.
 //
 // The animated-system tree switches its physics system controller's
 // animation on when its list of running animations stops being empty and
