@@ -31,14 +31,14 @@ const CBlendTreeEvent OnEvent(CBlendTreeEvent::CUSTOM, String("HandOn"));
 const CBlendTreeEvent OffEvent(CBlendTreeEvent::CUSTOM, String("HandOff"));
 constexpr float BlendTime = 0.25f;
 
-// Logs its name and whether its handler is overriding when it runs.
+// Logs its name and whether its handler is overriding when it runs; counts
+// its deletion where asked.
 class CLogSignal : public Signal
 {
 public:
-    CLogSignal(Log& log, std::string name, int* deletions = nullptr)
+    CLogSignal(Log& log, std::string name)
         : m_log(log)
         , m_name(std::move(name))
-        , m_deletions(deletions)
     {
     }
     ~CLogSignal() override
@@ -52,10 +52,11 @@ public:
         m_log.push_back(m_name + (overriding ? " overriding" : " not overriding"));
     }
 
+    int* m_deletions = nullptr;
+
 private:
     Log& m_log;
     std::string m_name;
-    int* m_deletions;
 };
 
 class CGlobalLogSignal : public CBlendTreeCustomEventHandlerDefinition::GlobalSignal
@@ -292,7 +293,8 @@ TEST(BlendTreeCustomEventHandlerSignals, CombinedSignalsRunInOrderAndDeleteOnlyW
     Log log;
     int deletions = 0;
     CGlobalLogSignal global(log);
-    auto* owned = new CLogSignal(log, "owned", &deletions);
+    auto* owned = new CLogSignal(log, "owned");
+    owned->m_deletions = &deletions;
     EXPECT_EQ(CBlendTreeCustomEventHandlerDefinition::MultiSignal::CombineSignals(nullptr, owned), owned);
     EXPECT_EQ(CBlendTreeCustomEventHandlerDefinition::MultiSignal::CombineSignals(owned, nullptr), owned);
     {
