@@ -7,7 +7,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -337,7 +337,7 @@ void CAnimNodeAnimation::ReportFinished(hkaDefaultAnimationControl* control)
 {
     CBlendTreeController* controller = m_skeleton->GetBlendTreeController();
     if (m_finishId >= 0 && control->m_masterWeight > 0.0f && controller)
-        controller->OnAnimationFinished(m_finishId);
+        GBlendTreeControllerCalls->OnAnimationFinished(*controller, m_finishId);
 }
 
 void CAnimNodeAnimation::loopOverflowCallback(hkaDefaultAnimationControl* control, hkReal, hkUint32)

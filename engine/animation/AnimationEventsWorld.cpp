@@ -7,7 +7,7 @@
 #include "core/log/Log.h"
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/sound/SoundEngineStandIn.h"
 #include "engine/world/Entity.h"
@@ -65,7 +65,7 @@ bool Enabled(const AnimationEvent& event) { return event.m_data.GetSubElement(GS
 void SwitchLookAt(const CAnimNodeAnimation* node, [[maybe_unused]] bool enable)
 {
     CBlendTreeController* controller = node ? node->GetSkeleton()->GetBlendTreeController() : nullptr;
-    if (!controller || !controller->AsCreatureBlendTreeController())
+    if (!controller || !GBlendTreeControllerCalls->AsCreatureBlendTreeController(*controller))
         return;
     // The creature controller sets bit 2 of its first look-at solver here
     // (SetLookAtSolverEnabled(0, enable, 2)); until it exists none answers.

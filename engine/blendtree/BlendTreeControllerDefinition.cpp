@@ -8,7 +8,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeController.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"

@@ -9,7 +9,7 @@
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeController.h"
 
 namespace
 {

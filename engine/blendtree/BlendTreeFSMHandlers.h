@@ -29,7 +29,7 @@
 #include "core/base/String.h"
 #include "engine/blendtree/BlendTreeEvent.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeController.h"
 #include "squirrel/host/ScriptString.h"
 
 class CBlendTreeFSMState::MultiHandler : public Handler

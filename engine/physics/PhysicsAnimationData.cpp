@@ -5,7 +5,7 @@
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -160,7 +160,8 @@ bool CPhysicsAnimationData::SpawnBlendTree(CMoveAgent* agent, const CScriptObjec
     m_blendTree = GBlendTreeFactory.CreateBlendTree(agent, m_skeleton, definition);
     if (!m_blendTree)
         return false;
-    m_blendTree->SetPhysicsSystemController(controller);
+    if (auto* animated = dynamic_cast<CAnimatedSystemBlendTreeController*>(m_blendTree))
+        animated->SetPhysicsSystemController(controller);
     m_blendTreeUpdateable = m_blendTree->IsUpdateable();
     return true;
 }

@@ -2,7 +2,8 @@
 // operations scripts reach it by, each a no-op without animation data.
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeFSM.h"
+#include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"
@@ -63,6 +64,18 @@ bool Animating(const CPhysicsAnimationData* data)
 
 String Name(const char* name) { return String(name ? name : ""); }
 
+// The tree's custom slot machine sits in one of its two slot states.
+bool CustomSlotCurrent(const CBlendTreeController& tree)
+{
+    const CBlendTreeControllerDefinition& definition = *tree.GetDefinition();
+    const CBlendTreeFSMDefinition* slotMachine = definition.GetCustomSlotFSM();
+    if (!slotMachine)
+        return false;
+    const CBlendTreeFSM* fsm = tree.GetFSM(definition.GetFSMId(slotMachine->GetName()));
+    const int state = fsm ? fsm->GetCurrentState() : -1;
+    return state >= 0 && (state == definition.GetCustomSlotState(0) || state == definition.GetCustomSlotState(1));
+}
+
 // A value the blend tree reads of an animation; 0 unless animating, and
 // when the tree reports failure.
 float AnimationValue(const CPhysicsAnimationData* data, const char* name,
@@ -97,7 +110,7 @@ bool CPhysicsSystemController::IsAnimationPlaying(const char* name) const
 bool CPhysicsSystemController::IsCustomAnimationRunning() const
 {
     const CBlendTreeController* tree = TreeOf(m_animationData);
-    return tree && Animating(m_animationData) && tree->m_customAnimationRunning;
+    return tree && Animating(m_animationData) && CustomSlotCurrent(*tree);
 }
 
 bool CPhysicsSystemController::SetAnimationSpeed(const char* name, float speed)

@@ -153,6 +153,7 @@ class CShellAnimationHost final : public IAnimationHost
 {
 public:
     float GetGameTime() const override { return GSystem.GetGameTime(); }
+    float GetGameTimeStep() const override { return GSystem.GetGameDelta(); }
     void PrecacheAnimEvent(const CScriptObject& properties) override
     {
         if (!GSquirrel.m_world.IsNull())

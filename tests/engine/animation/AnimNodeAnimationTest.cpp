@@ -12,7 +12,7 @@
 #include "engine/animation/AnimationControl.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/CustomAnimationCache.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "tests/engine/animation/BlendTreeControllerRecorder.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -253,8 +253,8 @@ TEST_F(AnimationLeaves, LeafReportsFinishedLoopsWhileWeighted)
     {
         SCOPED_TRACE(c.name);
         CAnimAnimatedSkeleton skeleton{String("data\\rig")};
-        CBlendTreeController controller;
-        skeleton.SetBlendTreeController(&controller);
+        CBlendTreeControllerRecorder controller;
+        skeleton.SetBlendTreeController(controller.Controller());
         CAnimNodeAnimationDefinition definition(String("data\\clip"), &skeleton, c.loop);
         definition.m_nodeId = 7;
         auto* leaf = new CAnimNodeAnimation(definition, &skeleton);
@@ -262,8 +262,8 @@ TEST_F(AnimationLeaves, LeafReportsFinishedLoopsWhileWeighted)
         skeleton.SetBlendTreeRoot(leaf);
         for (int tick = 0; tick < c.ticks; ++tick)
             skeleton.Tick(0.1f);
-        EXPECT_EQ(controller.GetFinishedIds().Count(), c.reports);
-        for (int id : controller.GetFinishedIds())
+        EXPECT_EQ(controller.m_finishedIds.size(), c.reports);
+        for (int id : controller.m_finishedIds)
             EXPECT_EQ(id, 7);
         if (!c.loop)
         {
@@ -276,7 +276,7 @@ TEST_F(AnimationLeaves, LeafReportsFinishedLoopsWhileWeighted)
         leaf->SetProgress(0.95f);
         leaf->SetSpeed(1.0f);
         leaf->GetAnimation()->update(0.1f);
-        EXPECT_EQ(controller.GetFinishedIds().Count(), c.reports);
+        EXPECT_EQ(controller.m_finishedIds.size(), c.reports);
     }
 }
 

@@ -4,7 +4,7 @@
 // what inner nodes forward to their children.
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "tests/engine/animation/BlendTreeControllerRecorder.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
@@ -64,7 +64,7 @@ protected:
                     "Spine", {{"Spine1", -1, {0, 0, 0}}, {"Spine", 0, {0, 0, 1}}, {"Head", 1, {0, 0, 1}}}));
         m_skeleton = new CAnimAnimatedSkeleton(String("data\\spine"));
         ASSERT_EQ(m_skeleton->GetBoneCount(), 3);
-        m_skeleton->SetBlendTreeController(&m_controller);
+        m_skeleton->SetBlendTreeController(m_controller.Controller());
     }
     void TearDown() override
     {
@@ -73,7 +73,7 @@ protected:
         CResourceTest::TearDown();
     }
 
-    CBlendTreeController m_controller;
+    CBlendTreeControllerRecorder m_controller;
     CAnimAnimatedSkeleton* m_skeleton = nullptr;
 };
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimNodeDefinition.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "tests/engine/animation/BlendTreeControllerRecorder.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/ResourceManagers.h"
@@ -116,8 +116,8 @@ TEST_F(AnimatedSkeleton, MissingResourceAnswersAsNoBones)
     EXPECT_EQ(missing.GetBoneIndex(String("spine")), -1);
     EXPECT_EQ(missing.GetFloatTrackIndex("Blink"), -1);
     EXPECT_EQ(missing.GetAttachmentTransformId(String("hand_prop")), -1);
-    CBlendTreeController controller;
-    missing.SetBlendTreeController(&controller);
+    CBlendTreeControllerRecorder controller;
+    missing.SetBlendTreeController(controller.Controller());
     missing.SetBlendTreeRoot(new CAnimNodeBlend(&missing));
     missing.Tick(0.5f);
     missing.Sample(nullptr, true);
@@ -364,8 +364,8 @@ TEST_F(AnimatedSkeletonSampling, TickStepsControlsOnlyWhileTheTreeIsActive)
     EXPECT_EQ(control->getLocalTime(), 0.0f);
     EXPECT_EQ(skeleton.GetLastTimeStep(), 0.0f);
 
-    CBlendTreeController controller;
-    skeleton.SetBlendTreeController(&controller);
+    CBlendTreeControllerRecorder controller;
+    skeleton.SetBlendTreeController(controller.Controller());
     skeleton.SetBlendTreeRoot(new CAnimNodeBlend(&skeleton));
     skeleton.Tick(0.25f);
     EXPECT_NEAR(control->getLocalTime(), 0.25f, 1e-6f);
@@ -427,7 +427,7 @@ struct SSavedSkeleton
 {
     explicit SSavedSkeleton(const std::vector<float>& weights)
     {
-        skeleton.SetBlendTreeController(&controller);
+        skeleton.SetBlendTreeController(controller.Controller());
         skeleton.SetBlendTreeMasterWeightsCount(unsigned(weights.size()));
         for (unsigned i = 0; i < weights.size(); ++i)
             skeleton.SetBlendTreeMasterWeight(i, weights[i]);
@@ -440,7 +440,7 @@ struct SSavedSkeleton
         return weights;
     }
 
-    CBlendTreeController controller;
+    CBlendTreeControllerRecorder controller;
     CAnimAnimatedSkeleton skeleton{String("data\\rig")};
 };
 

@@ -4,7 +4,7 @@
 // weighted blend and a random pick, the events transition tables give, and
 // the transitions a state gets in and out, its own ones taking precedence
 // over the machine's default ones. Duration and synchronisation handlers run
-// on the controller stand-in with its test clock.
+// on a controller of probe machines with its test clock.
 #include "engine/blendtree/BlendTreeControllerDefinition.h"
 
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
@@ -226,22 +226,23 @@ TEST_F(BlendTreeDefinitionRead, LoopEndsAfterItsDurationFromEveryEntry)
     auto* given = dynamic_cast<BaseDurationHandler*>(State(2).GetHandler());
     ASSERT_NE(byDefault, nullptr);
     ASSERT_NE(given, nullptr);
-    // The stand-in controller's private values are the definition's, in order.
+    // The controller's private values are its definition's, in order.
     SMachine& machine = AddMachine("M", {"A"});
-    ASSERT_EQ(m_controller.AddPrivateValue(0.0f), 0);
-    ASSERT_EQ(m_controller.AddPrivateValue(0.0f), 1);
+    ASSERT_EQ(m_tree->DefinePrivateValue(0.0f), 0);
+    ASSERT_EQ(m_tree->DefinePrivateValue(0.0f), 1);
+    Start();
     for (float now : {2.0f, 5.0f})
     {
         m_clock.m_time = now;
         byDefault->StateInit(machine.m_fsm, State(1));
         given->StateInit(machine.m_fsm, State(2));
-        EXPECT_FLOAT_EQ(m_controller.GetPrivateValue(0), now + 0.3f);
-        EXPECT_FLOAT_EQ(m_controller.GetPrivateValue(1), now + 2.0f);
+        EXPECT_FLOAT_EQ(m_controller->GetPrivateValue(0), now + 0.3f);
+        EXPECT_FLOAT_EQ(m_controller->GetPrivateValue(1), now + 2.0f);
     }
     // The controller lets go of the handlers before the definition goes.
     m_clock.m_time = 100.0f;
-    m_controller.Update();
-    EXPECT_TRUE(m_controller.GetTimedEvents().Empty());
+    m_controller->Update();
+    EXPECT_TRUE(m_controller->GetTimedEvents().Empty());
 }
 
 TEST_F(BlendTreeDefinitionRead, TableAsksForHandlersInOrderAfterTheShared)
@@ -463,6 +464,8 @@ TEST_F(BlendTreeDefinitionRead, SynchronizeWithNamesAStateOfTheMachine)
     auto* synchronization = dynamic_cast<SynchronizationHandler*>(multi->GetSecond());
     ASSERT_NE(synchronization, nullptr);
     EXPECT_EQ(synchronization->GetTarget(), 0);
+    SMachine& machine = AddMachine("M", {"T", "S"});
+    Start();
     EXPECT_EQ(State(2).GetHandler(), &CBlendTreeFSMState::s_cOneShotAnimationsDefaultStateHandler);
 
     // Spawned: S's animation takes Idle's progress, at most its own length.
@@ -470,7 +473,7 @@ TEST_F(BlendTreeDefinitionRead, SynchronizeWithNamesAStateOfTheMachine)
     CBlendTreeControllerDefinition::CSpawnContext spawn(&skeleton, 0u, *m_definition);
     auto* select = static_cast<CAnimNodeSelect*>(m_fsm->GetSelectNodeDefinition()->SpawnNode(spawn));
     skeleton.SetBlendTreeRoot(select);
-    CBlendTreeFSM fsm(m_fsm, &m_controller, select);
+    CBlendTreeFSM fsm(m_fsm, m_controller.get(), select);
     for (const float idle : {0.6f, 1.5f})
     {
         SCOPED_TRACE(idle);
@@ -480,7 +483,6 @@ TEST_F(BlendTreeDefinitionRead, SynchronizeWithNamesAStateOfTheMachine)
     }
 
     // On probe nodes, which have no animation control, the state starts from 0.
-    SMachine& machine = AddMachine("M", {"T", "S"});
     machine.Leaf(0).m_progress = 0.6f;
     machine.Leaf(1).m_progress = 0.9f;
     SynchronizationHandler(0).StateInit(machine.m_fsm, machine.m_definition->GetState(1));

@@ -15,7 +15,8 @@
 #include "engine/animation/CustomAnimationCache.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
@@ -45,6 +46,21 @@ class COwnSignal final : public CBlendTreeFSMState::Signal
 {
 public:
     void DoSignal(CBlendTreeFSM*) override {}
+};
+
+// A custom handler definition whose instances take no event.
+class CPlainHandlerDefinition final : public CBlendTreeCustomEventHandlerDefinition
+{
+public:
+    explicit CPlainHandlerDefinition(const String& name)
+        : CBlendTreeCustomEventHandlerDefinition(name, false)
+    {
+    }
+    CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
+                                                CBlendTreeController* controller) const override
+    {
+        return new CBlendTreeCustomEventHandler(this, controller);
+    }
 };
 
 // A definition whose reading steps are the test's.
@@ -161,7 +177,7 @@ TEST_F(BlendTreeDefinition, IdsFollowTheStringOrderOfTheNames)
         {
             for (const String& name : made)
                 machines.push_back(self.AddMachine(name, 2));
-            handler = new CBlendTreeCustomEventHandlerDefinition(handlerName, false);
+            handler = new CPlainHandlerDefinition(handlerName);
             self.AddCustomEventHandler(handler);
             // Recorded by pointer now, resolved by id once numbered.
             context.AddDependency(machines[0], handler, 0);
@@ -318,10 +334,30 @@ public:
     CBlendTreeController* m_controller = nullptr;
 };
 
+// A controller that records the custom animation files it is asked to play.
+class CRecordingController final : public CBlendTreeController
+{
+public:
+    struct SCall
+    {
+        std::string m_name;
+        float m_blendTime;
+        bool m_loop;
+        bool m_cachedOnly;
+    };
+    using CBlendTreeController::CBlendTreeController;
+    bool PlayCustomAnimationFile(const String& name, float blendTime, bool loop, bool cachedOnly) override
+    {
+        m_calls.push_back(SCall{name.c_str(), blendTime, loop, cachedOnly});
+        return true;
+    }
+    std::vector<SCall> m_calls;
+};
+
 // One state machine with a one-shot default state and the custom slot,
-// spawned into a skeleton for an agent whose behaviour has attachments
-// registered: "claw" (an agent with a controller), "ghost" (no such agent)
-// and "tail" (an agent whose behaviour has no controller).
+// spawned by a controller into a skeleton for an agent whose behaviour has
+// attachments registered: "claw" (an agent with a controller), "ghost" (no
+// such agent) and "tail" (an agent whose behaviour has no controller).
 class BlendTreeDefinitionSlot : public BlendTreeDefinition
 {
 protected:
@@ -331,9 +367,6 @@ protected:
         m_fsm = m_definition.AddMachine(String("Legs"), 1);
         m_definition.SpawnCustomAnimationSlot(m_fsm, m_definition.AccessCustomSlotStates());
         m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String("data\\rig"));
-        CBlendTreeControllerDefinition::CSpawnContext spawn(m_skeleton.get(), 0u, m_definition);
-        m_select = static_cast<CAnimNodeSelect*>(m_fsm->GetSelectNodeDefinition()->SpawnNode(spawn));
-        m_skeleton->SetBlendTreeRoot(m_select);
 
         // Agents without a behaviour type: ids and behaviours set here.
         m_agent.m_id = 1;
@@ -343,13 +376,17 @@ protected:
         m_behavior.RegisterAttachment(String("claw"), 2);
         m_behavior.RegisterAttachment(String("ghost"), 9);
         m_behavior.RegisterAttachment(String("tail"), 3);
+        m_clawController = std::make_unique<CRecordingController>(m_claw, m_clawDefinition);
         m_claw.m_behavior = &m_clawBehavior;
-        m_clawBehavior.m_controller = &m_clawController;
+        m_clawBehavior.m_controller = m_clawController.get();
         m_tail.m_behavior = &m_tailBehavior;
         m_world->AttachAgent(&m_agent);
         m_world->AttachAgent(&m_claw);
         m_world->AttachAgent(&m_tail);
-        m_machine = std::make_unique<CBlendTreeFSM>(m_fsm, &m_controller, m_select);
+        m_controller = std::make_unique<CBlendTreeController>(m_agent, m_definition);
+        ASSERT_TRUE(m_controller->Initialize(m_skeleton.get(), 0));
+        m_machine = m_controller->GetFSM(0);
+        m_select = m_machine->GetSelectNode();
         // The agents' script events, as "<id> <event> <name>".
         ASSERT_TRUE(GSquirrel.RunCode("Events <- []; function AgentEvent(id, event, name) { Events.append(id + \" \" + "
                                       "event + \" \" + name); }"));
@@ -357,40 +394,30 @@ protected:
     void TearDown() override
     {
         // The nodes hold animations and cache slots: they go first.
-        m_machine.reset();
-        m_controller.SetAnimationSlot(nullptr);
+        m_controller.reset();
         m_skeleton.reset();
+        m_clawController.reset();
         m_world->DetachAgent(&m_agent);
         m_world->DetachAgent(&m_claw);
         m_world->DetachAgent(&m_tail);
         BlendTreeDefinition::TearDown();
     }
 
-    // The slot node of a custom slot state, loaded with that animation, as
-    // the controller's current slot.
-    CAnimNodeAnimationSlot* LoadSlot(int slotIndex, const char* animation, bool loop)
-    {
-        auto* slot =
-            static_cast<CAnimNodeAnimationSlot*>(m_select->GetChildren(m_definition.GetCustomSlotState(slotIndex)));
-        EXPECT_TRUE(slot->LoadAnimation(String(animation), loop, false)) << animation;
-        m_controller.SetAnimationSlot(slot);
-        return slot;
-    }
-
     CTestWorld m_world;
     CTestDefinition m_definition;
+    CTestDefinition m_clawDefinition; // empty
     CBlendTreeFSMDefinition* m_fsm = nullptr;
     std::unique_ptr<CAnimAnimatedSkeleton> m_skeleton;
-    CAnimNodeSelect* m_select = nullptr;
     CMoveAgent m_agent;
     CMovementBehavior m_behavior;
-    CBlendTreeController m_controller{m_agent};
     CMoveAgent m_claw;
     CAttachedBehavior m_clawBehavior;
-    CBlendTreeController m_clawController{m_claw};
     CMoveAgent m_tail;
     CAttachedBehavior m_tailBehavior;
-    std::unique_ptr<CBlendTreeFSM> m_machine;
+    std::unique_ptr<CRecordingController> m_clawController;
+    std::unique_ptr<CBlendTreeController> m_controller;
+    CBlendTreeFSM* m_machine = nullptr;
+    CAnimNodeSelect* m_select = nullptr;
 };
 
 TEST_F(BlendTreeDefinitionSlot, EnteringASlotStatePlaysTheAttachmentsVersion)
@@ -407,22 +434,19 @@ TEST_F(BlendTreeDefinitionSlot, EnteringASlotStatePlaysTheAttachmentsVersion)
     };
     AddAnimationFile("a\\b\\attack", Clips({1.0f}));
     AddAnimationFile("attack", Clips({1.0f}));
-    // The slot states take turns, as the controller's custom animations do;
-    // loop flags alternate too.
+    // Each play enters the other slot state; loop flags alternate too.
     for (int i = 0; i < 3; ++i)
     {
         const SCase& c = cases[i];
         SCOPED_TRACE(c.animation);
         const bool loop = i % 2 == 0;
-        LoadSlot(i % 2, c.animation, loop);
-        ASSERT_TRUE(m_controller.PlayCustomAnimationFile(String(c.animation), 0.3f + float(i), loop, false));
-        const uint32_t before = m_clawController.GetCustomAnimationCalls().Count();
-        m_machine->SelectState(m_definition.GetCustomSlotState(i % 2), 0.1f);
+        const size_t before = m_clawController->m_calls.size();
+        ASSERT_TRUE(m_controller->PlayCustomAnimationFile(String(c.animation), 0.3f + float(i), loop, false));
 
-        const auto& calls = m_clawController.GetCustomAnimationCalls();
-        ASSERT_EQ(calls.Count(), before + 1) << "ghost and tail are skipped";
-        EXPECT_STREQ(calls[before].m_name.c_str(), c.attachmentFile);
-        EXPECT_FLOAT_EQ(calls[before].m_blendTime, 0.3f + float(i)) << "the controller's custom blend time";
+        const auto& calls = m_clawController->m_calls;
+        ASSERT_EQ(calls.size(), before + 1) << "ghost and tail are skipped";
+        EXPECT_EQ(calls[before].m_name, c.attachmentFile);
+        EXPECT_FLOAT_EQ(calls[before].m_blendTime, 0.3f + float(i)) << "this play's blend time";
         EXPECT_EQ(calls[before].m_loop, loop);
         EXPECT_TRUE(calls[before].m_cachedOnly);
     }
@@ -432,21 +456,20 @@ TEST_F(BlendTreeDefinitionSlot, SlotEndHandsOneShotsToTheDefaultStateAndTellsThe
 {
     AddAnimationFile("data\\loop", Clips({1.0f}));
     AddAnimationFile("data\\once", Clips({1.0f}));
-    const int state = m_definition.GetCustomSlotState(0);
-    const auto finished =
-        CBlendTreeEvent(CBlendTreeEvent::ANIM_FINISHED, uint32_t(m_fsm->GetState(state).GetNode()->m_nodeId));
-    m_machine->OnActivate();
 
     // A looping slot goes on at the end of each cycle.
-    LoadSlot(0, "data/loop", true);
-    m_machine->SelectState(state, 0.0f);
+    ASSERT_TRUE(m_controller->PlayCustomAnimationFile(String("data/loop"), 0.0f, true, false));
+    const int state = m_machine->GetCurrentState();
+    ASSERT_EQ(state, m_definition.GetCustomSlotState(1));
+    const auto finished =
+        CBlendTreeEvent(CBlendTreeEvent::ANIM_FINISHED, uint32_t(m_fsm->GetState(state).GetNode()->m_nodeId));
     EXPECT_TRUE(m_machine->OnEvent(finished, false));
     EXPECT_EQ(m_machine->GetCurrentState(), state);
     EXPECT_EQ(GSquirrel.m_rootTable.GetSubElement("Events").GetSize(), 0);
 
     // A one-shot hands over to the default state over 0.25 s, and leaving
     // the slot state tells the agent's script.
-    LoadSlot(0, "data/once", false);
+    ASSERT_TRUE(m_controller->GetAnimationSlot()->LoadAnimation(String("data/once"), false, false));
     EXPECT_TRUE(m_machine->OnEvent(finished, false));
     EXPECT_EQ(m_machine->GetCurrentState(), m_fsm->GetDefaultState());
     EXPECT_FLOAT_EQ(m_select->GetEntry(0).m_blendRate, 4.0f);

@@ -36,12 +36,14 @@ TEST_F(BlendTreeFSMHandlers, SharedHandlersStartTheirNodeAtTheControllersSpeedAn
         {"blend node", &CBlendTreeFSMState::s_cBlendNodeHandler, 0.7f},
         {"blend node with reset", &CBlendTreeFSMState::s_cBlendNodeResetHandler, 0.0f},
     };
-    m_controller.OverwriteSpeed(Speed);
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.handler->IsGlobalInstance());
+        NewTree();
         SMachine& machine = AddMachine("M", {"Idle", "S"});
+        Start();
+        m_controller->OverwriteSpeed(Speed);
         machine.m_definition->AccessState(1).CombineHandler(c.handler);
         CProbeNode& node = machine.Leaf(1);
         node.m_progress = 0.7f;
@@ -73,11 +75,13 @@ TEST_F(BlendTreeFSMHandlers, SignalsActOnTheTargetsNodeAfterTheSwitch)
                                                          &CBlendTreeFSMState::s_cRunAnimationSignal),
          1.25f, 0.5f, Speed},
     };
-    m_controller.OverwriteSpeed(Speed);
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
+        NewTree();
         SMachine& machine = AddMachine("M", {"From", "To"});
+        Start();
+        m_controller->OverwriteSpeed(Speed);
         machine.m_definition->AddTransition(0, 1, Play("go"), 0.0f, c.signal);
         machine.Leaf(0).m_progress = 1.25f;
         machine.Leaf(0).m_normalized = 0.25f;
@@ -95,6 +99,7 @@ TEST_F(BlendTreeFSMHandlers, SignalsActOnTheTargetsNodeAfterTheSwitch)
 TEST_F(BlendTreeFSMHandlers, ReInitRunsTheCurrentStatesExitThenEntryWithoutASwitch)
 {
     SMachine& machine = AddMachine("M", {"Idle", "S"});
+    Start();
     machine.m_definition->AccessState(1).CombineHandler(new CLogHandler(m_log, "S"));
     machine.m_definition->AddTransition(1, 1, Play("again"), 0.0f, &CBlendTreeFSMState::s_cStateReInitSignal);
     machine.m_definition->AddTransition(0, 0, Play("again"), 0.0f, &CBlendTreeFSMState::s_cStateReInitSignal);
@@ -109,13 +114,15 @@ TEST_F(BlendTreeFSMHandlers, ReInitRunsTheCurrentStatesExitThenEntryWithoutASwit
 TEST_F(BlendTreeFSMHandlers, ARandomNodeNeverShowsTheSameChildTwiceInARow)
 {
     SMachine& machine = AddMachine("M", {"Idle", "Random"});
+    Start();
     machine.m_definition->AccessState(1).CombineHandler(&CBlendTreeFSMState::s_cRandomAnimationsDefaultStateHandler);
-    auto* random = new CAnimNodeSelect(&m_skeleton);
-    CProbeNode* children[] = {new CProbeNode(&m_skeleton), new CProbeNode(&m_skeleton), new CProbeNode(&m_skeleton)};
+    auto* random = new CAnimNodeSelect(m_skeleton.get());
+    CProbeNode* children[] = {new CProbeNode(m_skeleton.get()), new CProbeNode(m_skeleton.get()),
+                              new CProbeNode(m_skeleton.get())};
     for (CProbeNode* child : children)
         random->AddChild(child);
     machine.m_select->AccessEntries()[1].m_child = random;
-    m_controller.OverwriteSpeed(Speed);
+    m_controller->OverwriteSpeed(Speed);
 
     for (int round = 0; round < 8; ++round)
     {
@@ -133,8 +140,8 @@ TEST_F(BlendTreeFSMHandlers, ARandomNodeNeverShowsTheSameChildTwiceInARow)
     }
 
     // A single child is shown again.
-    auto* single = new CAnimNodeSelect(&m_skeleton);
-    single->AddChild(new CProbeNode(&m_skeleton));
+    auto* single = new CAnimNodeSelect(m_skeleton.get());
+    single->AddChild(new CProbeNode(m_skeleton.get()));
     machine.m_select->AccessEntries()[1].m_child = single;
     machine.m_fsm->SelectState(1, 0.0f);
     EXPECT_EQ(single->GetCurrentChildIndex(), 0u);
@@ -158,7 +165,7 @@ protected:
     // The definitions hold script strings: gone before the VM closes.
     void TearDown() override
     {
-        m_machines.clear();
+        DropTree();
         TFixture<ScriptHostTest>::TearDown();
     }
     Log TakeEvents()
@@ -176,6 +183,7 @@ protected:
 TEST_F(BlendTreeScriptEvents, StatesAndSignalsSendTheirNamesForTheAgent)
 {
     SMachine& machine = AddMachine("M", {"Idle", "Both", "Enter", "Leave"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     definition.AccessState(1).CombineHandler(new SignalState(CScriptString("in"), CScriptString("out")));
     definition.AccessState(2).CombineHandler(new SignalStateInit(CScriptString("in2")));
@@ -192,13 +200,6 @@ TEST_F(BlendTreeScriptEvents, StatesAndSignalsSendTheirNamesForTheAgent)
     EXPECT_TRUE(TakeEvents().empty());
     fsm.SelectState(0, 0.0f);
     EXPECT_EQ(TakeEvents(), (Log{"42 19 out3"}));
-
-    // A controller without agent sends nothing.
-    CBlendTreeController alone;
-    CBlendTreeFSM agentless(machine.m_definition.get(), &alone, machine.m_select);
-    agentless.SelectState(1, 0.0f);
-    agentless.SelectState(0, 0.0f);
-    EXPECT_TRUE(TakeEvents().empty());
     EXPECT_EQ(CallFailures(), 0);
 }
 
@@ -214,12 +215,20 @@ public:
 
 TEST_F(BlendTreeFSMHandlers, AnAttachmentsControllerPlaysAlongWhenTheStateStarts)
 {
+    // The claw's tree: PLAY "attack" enters "attack", STOP leaves it.
+    CProbeTreeDefinition clawTree;
+    CBlendTreeFSMDefinition* clawMachine = clawTree.AddMachine("Claw", {"Idle", "attack"}, 0, true);
+    clawMachine->AddTransition(0, 1, Play("attack"), 0.0f, nullptr);
+    clawMachine->AddTransition(1, 0, CBlendTreeEvent(CBlendTreeEvent::STOP, String("attack")), 0.0f, nullptr);
+    CAnimAnimatedSkeleton clawSkeleton;
     CTestWorld world;
     CControlledBehavior behavior, clawBehavior;
-    CBlendTreeController clawController;
     CMoveAgent claw;
     claw.m_id = 7;
     claw.m_behavior = &clawBehavior;
+    CBlendTreeController clawController(claw, clawTree);
+    ASSERT_TRUE(clawController.Initialize(&clawSkeleton, 0));
+    const CBlendTreeFSM& clawFsm = *clawController.GetFSM(0);
     behavior.RegisterAttachment(String("claw"), 7);
     behavior.RegisterAttachment(String("gone"), 8);
     world->AttachAgent(&claw);
@@ -240,13 +249,15 @@ TEST_F(BlendTreeFSMHandlers, AnAttachmentsControllerPlaysAlongWhenTheStateStarts
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.attachment);
+        NewTree();
         SMachine& machine = AddMachine("M", {"Idle", "Swing"});
+        Start();
         machine.m_definition->AccessState(1).CombineHandler(
             new SynchronizeWithAttachmentHandler(String(c.attachment), String("attack")));
         clawBehavior.m_controller = c.controller ? &clawController : nullptr;
         clawController.StopAnimation(String("attack"));
         machine.m_fsm->SelectState(1, 0.0f);
-        EXPECT_EQ(clawController.IsAnimationPlaying(String("attack")), c.played);
+        EXPECT_EQ(clawFsm.GetCurrentState() == 1, c.played);
     }
     EXPECT_EQ(behavior.GetRegisteredAttachments().Count(), 2u);
     world->DetachAgent(&claw);

@@ -21,25 +21,6 @@ using BlendTreeController = BlendTreeFSM;
 
 namespace
 {
-// A custom handler that logs the events it is offered and takes none.
-class CLogEventsHandler : public CBlendTreeCustomEventHandler
-{
-public:
-    CLogEventsHandler(CBlendTreeController* controller, Log& log)
-        : CBlendTreeCustomEventHandler(controller)
-        , m_log(log)
-    {
-    }
-    bool OnEvent(const CBlendTreeEvent& event, bool) override
-    {
-        m_log.push_back("handler " + std::to_string(int(event.m_type)) + " " + std::to_string(event.m_id));
-        return false;
-    }
-
-private:
-    Log& m_log;
-};
-
 class CLogTimedEvent : public CBlendTreeController::CTimedEvent
 {
 public:
@@ -134,6 +115,7 @@ TEST_F(BlendTreeFSM, EachTransitionOfAStateIsFoundAndTheFirstOnAnEventWins)
     // The definition takes every signal: one it cannot place is deleted
     // (a shared one is left alone), the placed ones when it goes.
     SMachine& machine = AddMachine("M", {"A", "B"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     EXPECT_TRUE(definition.AddTransition(0, 1, Play("go"), 0.2f, new CLogSignal(m_log, "first", &m_deleted)));
     EXPECT_FALSE(definition.AddTransition(0, 0, Play("go"), 0.2f, new CLogSignal(m_log, "again", &m_deleted)));
@@ -158,7 +140,7 @@ TEST_F(BlendTreeFSM, EachTransitionOfAStateIsFoundAndTheFirstOnAnEventWins)
                                                         &CBlendTreeFSMState::s_cFreezeAnimationSignal)));
     machine.m_fsm->SelectState(1, 0.0f);
     EXPECT_EQ(m_log, (Log{"init one", "init two"}));
-    m_machines.clear();
+    DropTree();
     EXPECT_EQ(m_deleted, 2 + 4) << "then first, one, two and s1";
 }
 
@@ -166,6 +148,7 @@ TEST_F(BlendTreeFSM, AForcedEventWaitsForTheNextTransitionAndOnlyTheNewestWaits)
 {
     // A -go-> B -set x-> C; A -other-> D, where nothing takes x.
     SMachine& machine = AddMachine("M", {"A", "B", "C", "D"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     definition.AddTransition(0, 1, Play("go"), 0.0f, new CLogSignal(m_log, "go"));
     definition.AddTransition(0, 3, Play("other"), 0.0f, nullptr);
@@ -214,6 +197,7 @@ TEST_F(BlendTreeFSM, AForcedEventWaitsForTheNextTransitionAndOnlyTheNewestWaits)
 TEST_F(BlendTreeFSM, SelectingTheCurrentStateDoesNothingWhileASelfTransitionRunsItsSignal)
 {
     SMachine& machine = AddMachine("M", {"A", "B"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     definition.AccessState(0).CombineHandler(new CLogHandler(m_log, "A"));
     definition.AccessState(1).CombineHandler(new CLogHandler(m_log, "B"));
@@ -248,6 +232,7 @@ TEST_F(BlendTreeFSM, ActivationEntersTheStartingStateOrReentersTheLastOneWithIts
     SMachine& dependent = AddMachine("Dependent", {"D"});
     dependent.m_definition->AccessState(0).CombineHandler(new CLogHandler(m_log, "D"));
     SMachine& machine = AddMachine("M", {"A", "B"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     definition.AccessState(0).CombineHandler(new CLogHandler(m_log, "A"));
     definition.AccessState(1).CombineHandler(new CLogHandler(m_log, "B"));
@@ -267,48 +252,50 @@ TEST_F(BlendTreeFSM, ActivationEntersTheStartingStateOrReentersTheLastOneWithIts
     {
         SCOPED_TRACE(c.starting);
         definition.SetStartingState(c.starting);
-        m_controller.ActivateFSM(machine.m_id);
+        m_controller->ActivateFSM(machine.m_id);
         EXPECT_TRUE(fsm.IsActive());
         fsm.SelectState(1, 0.0f);
         EXPECT_TRUE(dependent.m_fsm->IsActive());
         m_log.clear();
-        m_controller.DeactivateFSM(machine.m_id);
+        m_controller->DeactivateFSM(machine.m_id);
         EXPECT_EQ(m_log, (Log{"exit B", "exit D"}));
         EXPECT_EQ(fsm.GetCurrentState(), 1) << "kept while inactive";
         EXPECT_FALSE(dependent.m_fsm->IsActive());
 
         m_log.clear();
-        m_controller.ActivateFSM(machine.m_id);
+        m_controller->ActivateFSM(machine.m_id);
         EXPECT_EQ(m_log, c.reactivation);
         const int entered = c.starting < 0 ? 1 : c.starting;
         EXPECT_EQ(fsm.GetCurrentState(), entered);
         EXPECT_FLOAT_EQ(machine.m_select->GetEntry(unsigned(entered)).m_blendRate, 10.0f) << "over 0.1 s";
-        m_controller.DeactivateFSM(machine.m_id);
+        m_controller->DeactivateFSM(machine.m_id);
     }
 }
 
 TEST_F(BlendTreeFSM, ADurationEndsItsStateFromTheLatestEntryAndALeftStatesTimerStillFires)
 {
     SMachine& machine = AddMachine("M", {"Loop", "Done"});
+    const int deadline = m_tree->DefinePrivateValue(0.0f);
+    const int handler = AddLogEventsHandler("handler");
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
-    const int deadline = m_controller.AddPrivateValue(0.0f);
     definition.AccessState(0).CombineHandler(new BaseDurationHandler(deadline, 7, 1.0f));
     definition.AddTransition(0, 1, CBlendTreeEvent(CBlendTreeEvent::LOOP_END, 7u), 0.0f, nullptr);
-    m_controller.ActivateEventHandler(m_controller.AddEventHandler(new CLogEventsHandler(&m_controller, m_log)));
+    m_controller->ActivateEventHandler(handler);
     CBlendTreeFSM& fsm = *machine.m_fsm;
     const std::string loopEnd = "handler 6 7";
 
-    m_controller.ActivateFSM(machine.m_id); // enters Loop at 0: due at 1
+    m_controller->ActivateFSM(machine.m_id); // enters Loop at 0: due at 1
     m_clock.m_time = 0.5f;
     fsm.SelectState(1, 0.0f);
     fsm.SelectState(0, 0.0f); // due at 1.5
-    EXPECT_FLOAT_EQ(m_controller.GetPrivateValue(deadline), 1.5f);
+    EXPECT_FLOAT_EQ(m_controller->GetPrivateValue(deadline), 1.5f);
     m_clock.m_time = 1.0f;
-    m_controller.Update();
+    m_controller->Update();
     EXPECT_EQ(fsm.GetCurrentState(), 0);
     EXPECT_TRUE(m_log.empty());
     m_clock.m_time = 1.5f;
-    m_controller.Update();
+    m_controller->Update();
     EXPECT_EQ(fsm.GetCurrentState(), 1);
     EXPECT_EQ(m_log, (Log{loopEnd}));
 
@@ -317,42 +304,44 @@ TEST_F(BlendTreeFSM, ADurationEndsItsStateFromTheLatestEntryAndALeftStatesTimerS
     fsm.SelectState(0, 0.0f);
     fsm.SelectState(1, 0.0f);
     m_clock.m_time = 3.0f;
-    m_controller.Update();
+    m_controller->Update();
     EXPECT_EQ(fsm.GetCurrentState(), 1);
     EXPECT_EQ(m_log, (Log{loopEnd, loopEnd}));
-    EXPECT_TRUE(m_controller.GetTimedEvents().Empty());
+    EXPECT_TRUE(m_controller->GetTimedEvents().Empty());
 }
 
 TEST_F(BlendTreeFSM, TwoIKDisablingStatesKeepIKOffUntilBothAreLeft)
 {
-    m_skeleton.IKSetFilterParams(1.0f, 1.0f);
+    m_skeleton->IKSetFilterParams(1.0f, 1.0f);
     SMachine& first = AddMachine("First", {"Free", "NoIK"});
     SMachine& second = AddMachine("Second", {"Free", "NoIK"});
+    Start();
     for (SMachine* machine : {&first, &second})
         machine->m_definition->AccessState(1).CombineHandler(&CBlendTreeFSMState::s_cDisableIKDefaultStateHandler);
 
     first.m_fsm->SelectState(1, 0.0f);
     second.m_fsm->SelectState(1, 0.0f);
-    EXPECT_EQ(m_skeleton.GetIKState()->m_enableCount, -1);
+    EXPECT_EQ(m_skeleton->GetIKState()->m_enableCount, -1);
     first.m_fsm->SelectState(0, 0.0f);
-    EXPECT_FALSE(m_skeleton.IsIKEnable());
+    EXPECT_FALSE(m_skeleton->IsIKEnable());
     second.m_fsm->SelectState(0, 0.0f);
-    EXPECT_TRUE(m_skeleton.IsIKEnable());
-    EXPECT_EQ(m_skeleton.GetIKState()->m_blendFactor, 1.0f);
+    EXPECT_TRUE(m_skeleton->IsIKEnable());
+    EXPECT_EQ(m_skeleton->GetIKState()->m_blendFactor, 1.0f);
 }
 
 TEST_F(BlendTreeFSM, SignalsRaisingEachOthersEventsStopAtTheNestingLimit)
 {
     using Signal = CBlendTreeFSMState::AnimationEventSignal;
     SMachine& machine = AddMachine("M", {"A", "B"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
     definition.AddTransition(0, 1, Custom("x"), 0.0f, new Signal(Custom("y")));
     definition.AddTransition(1, 0, Custom("y"), 0.0f, new Signal(Custom("x")));
     definition.AccessState(1).CombineHandler(new CLogHandler(m_log, "B"));
-    m_controller.ActivateFSM(machine.m_id);
+    m_controller->ActivateFSM(machine.m_id);
 
     CWarningLog warnings;
-    EXPECT_TRUE(m_controller.OnEvent(Custom("x")));
+    EXPECT_TRUE(m_controller->OnEvent(Custom("x")));
     // The first switch, then one for each nested dispatch.
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "init B"), (1 + Signal::MaxDepth + 1) / 2);
     EXPECT_EQ(machine.m_fsm->GetCurrentState(), (1 + Signal::MaxDepth) % 2);
@@ -361,7 +350,7 @@ TEST_F(BlendTreeFSM, SignalsRaisingEachOthersEventsStopAtTheNestingLimit)
     // The limit counts nesting only: a second dispatch goes as deep.
     m_log.clear();
     machine.m_fsm->SelectState(0, 0.0f);
-    EXPECT_TRUE(m_controller.OnEvent(Custom("x")));
+    EXPECT_TRUE(m_controller->OnEvent(Custom("x")));
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "init B"), (1 + Signal::MaxDepth + 1) / 2);
 }
 
@@ -370,30 +359,31 @@ TEST_F(BlendTreeController, OffersEventsToActiveMachinesFromTheNewestThenToHandl
     SMachine& first = AddMachine("First", {"S"});
     SMachine& second = AddMachine("Second", {"S"});
     SMachine& late = AddMachine("Late", {"S"});
+    const int handler = AddLogEventsHandler("handler");
+    Start();
     first.m_definition->AddTransition(0, 0, Play("e"), 0.0f,
                                       CBlendTreeFSMState::MultiSignal::CombineSignals(
                                           new CLogSignal(m_log, "first"), new CActivatingSignal(late.m_id)));
     second.m_definition->AddTransition(0, 0, Play("e"), 0.0f, new CLogSignal(m_log, "second"));
     late.m_definition->AddTransition(0, 0, Play("e"), 0.0f, new CLogSignal(m_log, "late"));
-    const int handler = m_controller.AddEventHandler(new CLogEventsHandler(&m_controller, m_log));
     EXPECT_EQ(handler, int(0x80000000u));
-    m_controller.ActivateFSM(first.m_id);
-    m_controller.ActivateFSM(second.m_id);
-    m_controller.ActivateEventHandler(handler);
+    m_controller->ActivateFSM(first.m_id);
+    m_controller->ActivateFSM(second.m_id);
+    m_controller->ActivateEventHandler(handler);
     const std::string handlerPlay = "handler 1 " + std::to_string(CBlendTreeEvent::NoId);
 
     // The machine activated during the walk misses the event.
-    EXPECT_TRUE(m_controller.OnEvent(Play("e")));
+    EXPECT_TRUE(m_controller->OnEvent(Play("e")));
     EXPECT_EQ(m_log, (Log{"signal second in 0", "signal first in 0", handlerPlay}));
     EXPECT_TRUE(late.m_fsm->IsActive());
 
     m_log.clear();
-    m_controller.DeactivateEventHandler(first.m_id);
-    m_controller.DeactivateEventHandler(handler);
-    EXPECT_TRUE(m_controller.PlayAnimation(String("e")));
+    m_controller->DeactivateEventHandler(first.m_id);
+    m_controller->DeactivateEventHandler(handler);
+    EXPECT_TRUE(m_controller->PlayAnimation(String("e")));
     EXPECT_EQ(m_log, (Log{"signal late in 0", "signal second in 0"}));
     m_log.clear();
-    EXPECT_FALSE(m_controller.OnEvent(Play("nothing")));
+    EXPECT_FALSE(m_controller->OnEvent(Play("nothing")));
     EXPECT_TRUE(m_log.empty());
 }
 
@@ -408,21 +398,22 @@ TEST_F(BlendTreeController, TimedEventsRunOnceTheGameClockReachesThemEarliestFir
         void DoEvent(CBlendTreeController&) override { m_log.push_back("global"); }
         Log& m_log;
     } global(m_log);
+    Start();
     m_clock.m_time = 1.0f;
     for (float delay : {0.3f, 0.1f, 0.5f, 0.2f})
-        m_controller.AddTimedEvent(delay, new CLogTimedEvent(m_log, std::to_string(int(delay * 10.0f)), m_deleted));
-    m_controller.AddTimedEvent(0.25f, &global);
+        m_controller->AddTimedEvent(delay, new CLogTimedEvent(m_log, std::to_string(int(delay * 10.0f)), m_deleted));
+    m_controller->AddTimedEvent(0.25f, &global);
 
     m_clock.m_time = 1.15f;
-    m_controller.Update();
+    m_controller->Update();
     EXPECT_EQ(m_log, (Log{"1"}));
     m_clock.m_time = 1.4f;
-    m_controller.Update();
+    m_controller->Update();
     EXPECT_EQ(m_log, (Log{"1", "2", "global", "3"}));
     EXPECT_EQ(m_deleted, 3);
-    EXPECT_EQ(m_controller.GetTimedEvents().Count(), 1u);
-    m_controller.AddTimedEvent(0.0f, &global);
-    m_controller.Update();
+    EXPECT_EQ(m_controller->GetTimedEvents().Count(), 1u);
+    m_controller->AddTimedEvent(0.0f, &global);
+    m_controller->Update();
     EXPECT_EQ(m_log.back(), "global");
 }
 
@@ -438,15 +429,16 @@ TEST_F(BlendTreeController, TimedEventsDueTogetherRunInTheHeapsOrder)
         {{0.5f, 0.5f, 0.5f, 0.5f}, {"d", "a", "b", "c"}},
         {{0.6f, 0.5f, 0.5f}, {"c", "b", "a"}},
     };
+    Start();
     for (const SCase& c : cases)
     {
         m_log.clear();
         m_clock.m_time = 2.0f;
         for (size_t i = 0; i < c.delays.size(); ++i)
-            m_controller.AddTimedEvent(c.delays[i],
-                                       new CLogTimedEvent(m_log, std::string(1, char('a' + i)), m_deleted));
+            m_controller->AddTimedEvent(c.delays[i],
+                                        new CLogTimedEvent(m_log, std::string(1, char('a' + i)), m_deleted));
         m_clock.m_time = 3.0f;
-        m_controller.Update();
+        m_controller->Update();
         EXPECT_EQ(m_log, c.order);
     }
 }
@@ -472,10 +464,11 @@ TEST_F(BlendTreeFSM, AStateNameMixesTheStandardHashIntoItsNodesIdentity)
 TEST_F(BlendTreeFSM, ATransitionalStatePlaysItsAnimationOnceOnTheWayToItsTarget)
 {
     SMachine& machine = AddMachine("M", {"Idle", "Walk"});
+    Start();
     CBlendTreeFSMDefinition& definition = *machine.m_definition;
-    auto* jump = new CAnimNodeAnimationDefinition(String("missing\\jump"), &m_skeleton, false);
+    auto* jump = new CAnimNodeAnimationDefinition(String("missing\\jump"), m_skeleton.get(), false);
     jump->m_nodeId = 5;
-    auto* hop = new CAnimNodeAnimationDefinition(String("missing\\hop"), &m_skeleton, false);
+    auto* hop = new CAnimNodeAnimationDefinition(String("missing\\hop"), m_skeleton.get(), false);
     EXPECT_EQ(definition.AddTransitionalState(String("Jump"), jump, 0, 1, Play("jump"), 0.2f,
                                               new CLogHandler(m_log, "J", &m_deleted),
                                               new CLogSignal(m_log, "jump", &m_deleted)),
@@ -487,10 +480,10 @@ TEST_F(BlendTreeFSM, ATransitionalStatePlaysItsAnimationOnceOnTheWayToItsTarget)
     EXPECT_EQ(definition.GetState(3).GetHandler(), &CBlendTreeFSMState::s_cOneShotAnimationsDefaultStateHandler);
     for (int added = 0; added < 2; ++added)
     {
-        machine.m_leaves.push_back(new CProbeNode(&m_skeleton));
+        machine.m_leaves.push_back(new CProbeNode(m_skeleton.get()));
         machine.m_select->AddChild(machine.m_leaves.back());
     }
-    m_controller.OverwriteSpeed(1.5f);
+    m_controller->OverwriteSpeed(1.5f);
     CBlendTreeFSM& fsm = *machine.m_fsm;
     machine.Leaf(2).m_progress = 0.8f;
 

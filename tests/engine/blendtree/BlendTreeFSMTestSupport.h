@@ -1,19 +1,20 @@
 #pragma once
-// The state machines' fixture: a bone-less skeleton with its controller (the
-// stand-in), a game clock the test sets, and machines made of a select node
-// whose children are probe leaves (progress, speed, normalised progress),
-// with a definition whose states have node definitions that spawn nothing.
-// The controller's agent has id 42.
+// The state machines' fixture: a bone-less skeleton, a game clock the test
+// sets, and a blend tree built in code whose machines are select nodes over
+// probe leaves (progress, speed, normalised progress); a real controller for
+// an agent of id 42 spawns it into the skeleton when the test starts it.
 // Handlers and signals that log what they do, into one log, and count their
-// deletions.
+// deletions; a custom handler that logs the events it is offered.
 
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationHost.h"
+#include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreeControllerDefinition.h"
+#include "engine/blendtree/BlendTreeCustomEventHandler.h"
+#include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/blendtree/BlendTreeFSMEntryStandIn.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ public:
     }
 
 protected:
-    CAnimNode* SpawnNodeInternal(CSpawnContext&) const override { return nullptr; }
+    CAnimNode* SpawnNodeInternal(CSpawnContext& context) const override { return new CProbeNode(context.m_skeleton); }
 };
 
 using Log = std::vector<std::string>;
@@ -108,19 +109,75 @@ private:
     int* m_deletions;
 };
 
+// A custom handler that logs "<name> <type> <id>" for every event it is
+// offered and takes none.
+class CLogEventsHandlerDefinition final : public CBlendTreeCustomEventHandlerDefinition
+{
+public:
+    CLogEventsHandlerDefinition(Log& log, const char* name, bool activeAtStart = false)
+        : CBlendTreeCustomEventHandlerDefinition(String(name), activeAtStart)
+        , m_log(log)
+    {
+    }
+    CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
+                                                CBlendTreeController* controller) const override
+    {
+        return new CHandler(this, controller);
+    }
+
+private:
+    class CHandler final : public CBlendTreeCustomEventHandler
+    {
+    public:
+        using CBlendTreeCustomEventHandler::CBlendTreeCustomEventHandler;
+        bool OnEvent(const CBlendTreeEvent& event, bool) override
+        {
+            const auto* definition = static_cast<const CLogEventsHandlerDefinition*>(m_definition);
+            definition->m_log.push_back(std::string(definition->GetName().c_str()) + " " +
+                                        std::to_string(int(event.m_type)) + " " + std::to_string(event.m_id));
+            return false;
+        }
+    };
+
+    Log& m_log;
+};
+
+// A tree made in code: every machine a select node of probe states, all
+// under one root blend.
+class CProbeTreeDefinition final : public CBlendTreeControllerDefinition
+{
+public:
+    CProbeTreeDefinition() { m_rootNode = new CAnimNodeBlendDefinition(); }
+
+    CBlendTreeFSMDefinition* AddMachine(const char* name, std::initializer_list<const char*> states, int defaultState,
+                                        bool activeAtStart)
+    {
+        auto* select = new CAnimNodeSelectDefinition();
+        static_cast<CAnimNodeBlendDefinition*>(m_rootNode)->AddChild(select);
+        CBlendTreeFSMDefinition* fsm = SpawnFSM(String(name), select, defaultState, activeAtStart);
+        for (const char* state : states)
+            fsm->AddState(String(state), new CProbeDefinition(), nullptr);
+        return fsm;
+    }
+    void AddInputProperty(const CInputPropertyDef& property) { m_inputPropertyDefs.PushBack(property); }
+};
+
+// The game clock and its step, as the test sets them.
 class CTestClock : public IAnimationHost
 {
 public:
     float GetGameTime() const override { return m_time; }
+    float GetGameTimeStep() const override { return m_step; }
     float m_time = 0.0f;
+    float m_step = 0.0f;
 };
 
-// One machine: its definitions (the machine's first, so it goes first) and
-// its run-time nodes and machine.
+// One machine: its definitions (the tree's) and, once the tree is started,
+// its id, run-time nodes and machine.
 struct SMachine
 {
-    std::unique_ptr<CAnimNodeSelectDefinition> m_selectDefinition;
-    std::unique_ptr<CBlendTreeFSMDefinition> m_definition;
+    CBlendTreeFSMDefinition* m_definition = nullptr;
+    CAnimNodeSelectDefinition* m_selectDefinition = nullptr;
     CAnimNodeSelect* m_select = nullptr;
     std::vector<CProbeNode*> m_leaves;
     CBlendTreeFSM* m_fsm = nullptr;
@@ -132,6 +189,8 @@ struct SMachine
 };
 
 // Over any test fixture; the controller's agent has id 42 and no behaviour.
+// A test adds machines (and handlers, private values) to the tree, then
+// starts it; NewTree drops the tree and its controller for the next case.
 template <class TBase>
 class TFixture : public TBase
 {
@@ -140,45 +199,74 @@ protected:
     {
         TBase::SetUp();
         m_agent.m_id = 42;
-        ASSERT_TRUE(m_controller.Initialize(&m_skeleton, 0));
         SetAnimationHost(&m_clock);
+        NewTree();
     }
     void TearDown() override
     {
+        DropTree();
         SetAnimationHost(nullptr);
         TBase::TearDown();
     }
 
     // A machine of those states (no handlers, no transitions) in its
-    // default state, settled there, and its controller entry (inactive).
-    SMachine& AddMachine(const char* name, std::initializer_list<const char*> states, int defaultState = 0)
+    // default state; inactive unless active at start.
+    SMachine& AddMachine(const char* name, std::initializer_list<const char*> states, int defaultState = 0,
+                         bool activeAtStart = false)
     {
         auto machine = std::make_unique<SMachine>();
-        machine->m_selectDefinition = std::make_unique<CAnimNodeSelectDefinition>();
-        machine->m_definition = std::make_unique<CBlendTreeFSMDefinition>(
-            String(name), machine->m_selectDefinition.get(), defaultState, false);
-        machine->m_select = new CAnimNodeSelect(&m_skeleton);
-        for (const char* state : states)
-        {
-            machine->m_definition->AddState(String(state), new CProbeDefinition(), nullptr);
-            machine->m_leaves.push_back(new CProbeNode(&m_skeleton));
-            machine->m_select->AddChild(machine->m_leaves.back());
-        }
-        machine->m_select->Switch(unsigned(defaultState), 0.0f);
-        auto* entry = new CBlendTreeFSMEntry(machine->m_definition.get(), &m_controller, machine->m_select);
-        machine->m_fsm = &entry->GetFSM();
-        machine->m_id = m_controller.AddFSM(entry);
+        machine->m_definition = m_tree->AddMachine(name, states, defaultState, activeAtStart);
+        machine->m_selectDefinition = machine->m_definition->GetSelectNodeDefinition();
         m_machines.push_back(std::move(machine));
         return *m_machines.back();
+    }
+    // The handler id.
+    int AddLogEventsHandler(const char* name, bool activeAtStart = false)
+    {
+        m_tree->AddCustomEventHandler(new CLogEventsHandlerDefinition(m_log, name, activeAtStart));
+        return m_tree->GetEventHandlerId(String(name));
+    }
+
+    // The controller made and initialised on the skeleton; the machines'
+    // ids, nodes and run-time machines filled in.
+    void Start()
+    {
+        m_controller = std::make_unique<CBlendTreeController>(m_agent, *m_tree);
+        ASSERT_TRUE(m_controller->Initialize(m_skeleton.get(), 0));
+        for (auto& machine : m_machines)
+        {
+            machine->m_id = m_tree->GetFSMId(machine->m_definition->GetName());
+            machine->m_fsm = m_controller->GetFSM(machine->m_id);
+            ASSERT_NE(machine->m_fsm, nullptr);
+            machine->m_select = machine->m_fsm->GetSelectNode();
+            ASSERT_NE(machine->m_select, nullptr);
+            for (int i = 0; i < machine->m_select->GetChildrenCount(); ++i)
+                machine->m_leaves.push_back(static_cast<CProbeNode*>(machine->m_select->GetChildren(i)));
+        }
+    }
+    // The controller, the skeleton with its nodes, then the definitions.
+    void DropTree()
+    {
+        m_controller.reset();
+        m_skeleton.reset();
+        m_machines.clear();
+        m_tree.reset();
+    }
+    void NewTree()
+    {
+        DropTree();
+        m_tree = std::make_unique<CProbeTreeDefinition>();
+        m_skeleton = std::make_unique<CAnimAnimatedSkeleton>();
     }
 
     Log m_log;
     int m_deleted = 0; // handlers and signals deleted
-    CAnimAnimatedSkeleton m_skeleton;
     CTestClock m_clock;
-    std::vector<std::unique_ptr<SMachine>> m_machines;
     CMoveAgent m_agent;
-    CBlendTreeController m_controller{m_agent}; // goes first: its entries use the definitions
+    std::unique_ptr<CProbeTreeDefinition> m_tree;
+    std::unique_ptr<CAnimAnimatedSkeleton> m_skeleton;
+    std::vector<std::unique_ptr<SMachine>> m_machines;
+    std::unique_ptr<CBlendTreeController> m_controller;
 };
 using BlendTreeFSM = TFixture<::testing::Test>;
 

@@ -185,7 +185,8 @@ TEST_F(CPhysicsAnimationDataTest, KeyframedBodiesFollowTheSkeletonWhileAnimating
     // animation.
     EXPECT_TRUE(controller.PlayAnimation("open"));
     EXPECT_EQ(CPhysicsAnimationData::STATE_ANIMATING, controller.GetAnimationData()->GetState());
-    EXPECT_TRUE(controller.IsAnimationPlaying("open"));
+    // The tree has no states, so no state plays "open".
+    EXPECT_FALSE(controller.IsAnimationPlaying("open"));
     for (int frame = 0; frame < 60; ++frame)
         Frame();
     EXPECT_NEAR(1.0f, Time(), 1e-3f);
@@ -487,8 +488,10 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
     EXPECT_TRUE(root.GetBool("q_Made"));
     EXPECT_FALSE(root.GetBool("q_Before"));
     EXPECT_TRUE(root.GetBool("q_Played"));
-    EXPECT_TRUE(root.GetBool("q_Playing"));
-    EXPECT_TRUE(root.GetBool("q_Speed"));
+    // A {Class = 48} tree has no states: no state plays "open" to answer
+    // for it or take its speed.
+    EXPECT_FALSE(root.GetBool("q_Playing"));
+    EXPECT_FALSE(root.GetBool("q_Speed"));
     EXPECT_NEAR(5.0f, root.GetSubElement("q_Top").GetVector().x, 1e-4f);
     EXPECT_EQ(3, root.GetSubElement("q_State").GetSubElement("Mapping").GetSize());
     EXPECT_FALSE(root.GetBool("q_Restored"));

@@ -7,7 +7,7 @@
 // record saved and restored into a fresh entity, damaged records refused.
 #include "core/messaging/Pipe.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeStandIn.h"
+#include "tests/engine/animation/BlendTreeControllerRecorder.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsObjectStatic.h"
@@ -318,8 +318,8 @@ TEST_F(EntitySkinnedMesh, ThePreTickAnswerFollowsTheRagdollStateAndWhatAsksForTi
     };
     CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
     // The tree is active only under a controller.
-    CBlendTreeController controller;
-    ASSERT_TRUE(controller.Initialize(mesh->GetSkeleton(), 0));
+    CBlendTreeControllerRecorder controller;
+    controller.Drive(*mesh->GetSkeleton());
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -342,8 +342,8 @@ TEST_F(EntitySkinnedMesh, ThePreTickAdvancesTheSkeletonUnlessAFreeRagdollHoldsIt
     AddSkeleton("data\\tests\\rig", "Rig", Chain(2));
     CSkinnedProbe* mesh = MakeMesh("data\\tests\\rig");
     CAnimAnimatedSkeleton* skeleton = mesh->GetSkeleton();
-    CBlendTreeController controller;
-    ASSERT_TRUE(controller.Initialize(skeleton, 0));
+    CBlendTreeControllerRecorder controller;
+    controller.Drive(*skeleton);
     // A still clip turning bone 1 about x, playing at full weight.
     AnimationTest::SClip clip;
     clip.frames = 1;
@@ -408,8 +408,8 @@ TEST_F(EntitySkinnedMesh, AParentedMeshAsksForOneMorePreTickAndAnAnimatedOneForI
     GTransformManager->UpdateResursive(mesh->m_transformId);
     mesh->PostTransformTickMT();
     EXPECT_FALSE(GTransformManager->IsDirty(mesh->m_transformId)) << "not animating";
-    CBlendTreeController controller;
-    ASSERT_TRUE(controller.Initialize(mesh->GetSkeleton(), 0));
+    CBlendTreeControllerRecorder controller;
+    controller.Drive(*mesh->GetSkeleton());
     mesh->PostTransformTickMT();
     EXPECT_TRUE(GTransformManager->IsDirty(mesh->m_transformId));
 
