@@ -515,7 +515,8 @@ TEST_F(BlendTreeControllerSlot, AnAgentWithoutASkinnedEntityGetsNoTree)
     {
         SCOPED_TRACE(entity ? "a dummy entity" : "no entity");
         m_recorder.m_messages.clear();
-        CMoveAgent agent(42, 0);
+        CMoveAgent agent;
+        agent.m_id = 42;
         agent.ControlEntity(entity);
         CBlendTreeController controller(agent, *m_definition);
         EXPECT_FALSE(controller.Initialize());
