@@ -2,7 +2,7 @@
 // the signals, forced events, state switches and activation with their
 // handlers and dependents, duration timers through the controller's heap,
 // nested IK disabling, the nesting limit of animation-event signals, and
-// the controller stand-in's dispatch and timed events.
+// the controller's dispatch and timed events.
 #include "core/base/MurmurHash.h"
 #include "engine/animation/AnimIK.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
