@@ -71,16 +71,23 @@ if(IRONVALE_BUILD_BENCH AND NOT IRONVALE_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
 
+# The ThreadSanitizer and fuzz trees, and a tree that builds the tests of some
+# folders only, build a library or a program only when one of their tests
+# needs it.
+if(IRONVALE_TSAN OR IRONVALE_FUZZ OR IRONVALE_TEST_FOLDERS)
+  set(IRONVALE_BUILD_ONLY_TESTED ON)
+else()
+  set(IRONVALE_BUILD_ONLY_TESTED OFF)
+endif()
+
 # ironvale_library(name SOURCES ... [DEPS ...]): one static library per area.
 # Headers are included from the repository root ("core/memory/Memory.h").
-# The ThreadSanitizer and fuzz trees build a library only when one of their
-# executables links it.
 function(ironvale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(IRONVALE_TSAN OR IRONVALE_FUZZ)
+  if(IRONVALE_BUILD_ONLY_TESTED)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
 endfunction()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up, then builds and runs every test: the concurrency tests
-# under ThreadSanitizer, the tests of the optimised build on the engine's own
-# allocator, and all tests under AddressSanitizer and
+# under ThreadSanitizer, the core's, the VM's and the jobs' tests on the
+# engine's own allocator, and all tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets beside them on the same
 # libraries for one fixed budget shared among them. Prints how long each stage took and the total, so
 # every change sees what it costs.
@@ -131,9 +131,8 @@ fuzz_rates() {
        }' "$log"
 }
 
-# The sanitizer tree comes last: its tests are the most work, and ctest keeps
-# both cores busy with them to the end, where the optimised tree's tests are
-# mostly the game's run, one process that would end the run alone.
+# The sanitizer tree comes last: its tests are the most work (the game's run
+# among them), and ctest keeps both cores busy with them to the end.
 tree tsan
 tree default-ci
 tree sanitize last
