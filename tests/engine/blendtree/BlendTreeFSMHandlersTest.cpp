@@ -18,8 +18,8 @@ using BlendTreeFSMHandlers = BlendTreeFSM;
 
 namespace
 {
-using Handler = CBlendTreeFSMState::Handler;
-using Signal = CBlendTreeFSMState::Signal;
+using StateHandler = CBlendTreeFSMState::Handler;
+using StateSignal = CBlendTreeFSMState::Signal;
 constexpr float Speed = 2.0f;
 } // namespace
 
@@ -28,7 +28,7 @@ TEST_F(BlendTreeFSMHandlers, SharedHandlersStartTheirNodeAtTheControllersSpeedAn
     struct SCase
     {
         const char* what;
-        Handler* handler;
+        StateHandler* handler;
         float progress; // after entry, from 0.7
     };
     const SCase cases[] = {
@@ -61,7 +61,7 @@ TEST_F(BlendTreeFSMHandlers, SignalsActOnTheTargetsNodeAfterTheSwitch)
     struct SCase
     {
         const char* what;
-        Signal* signal;                    // taken by the definition
+        StateSignal* signal;               // taken by the definition
         float progress, normalized, speed; // of the target's node, from 0.5, 0.5, 0.3
     };
     const SCase cases[] = {
