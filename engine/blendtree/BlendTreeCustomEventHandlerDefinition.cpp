@@ -2,19 +2,19 @@
 
 #include "engine/blendtree/BlendTreeFSMActions.h"
 
-using namespace BlendTreeFSMActions;
-using Signal = CBlendTreeCustomEventHandlerDefinition::Signal;
-using MultiSignal = CBlendTreeCustomEventHandlerDefinition::MultiSignal;
-
-MultiSignal::~MultiSignal()
+CBlendTreeCustomEventHandlerDefinition::MultiSignal::~MultiSignal()
 {
-    DeleteUnlessShared(m_first);
-    DeleteUnlessShared(m_second);
+    BlendTreeFSMActions::DeleteUnlessShared(m_first);
+    BlendTreeFSMActions::DeleteUnlessShared(m_second);
 }
 
-Signal* MultiSignal::CombineSignals(Signal* a, Signal* b) { return Combine<MultiSignal>(a, b); }
+CBlendTreeCustomEventHandlerDefinition::Signal*
+CBlendTreeCustomEventHandlerDefinition::MultiSignal::CombineSignals(Signal* a, Signal* b)
+{
+    return BlendTreeFSMActions::Combine<MultiSignal>(a, b);
+}
 
-void MultiSignal::DoSignal(CBlendTreeCustomEventHandler* handler)
+void CBlendTreeCustomEventHandlerDefinition::MultiSignal::DoSignal(CBlendTreeCustomEventHandler* handler)
 {
     m_first->DoSignal(handler);
     m_second->DoSignal(handler);

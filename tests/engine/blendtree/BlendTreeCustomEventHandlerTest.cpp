@@ -334,7 +334,8 @@ protected:
         const uint32_t header[2] = {BinarySerialization::ChunkMarker, size};
         buffer.Data().Resize(size + 4); // a word after the chunk
         std::memcpy(buffer.Data().Data(), header, 8);
-        std::memcpy(buffer.Data().Data() + 8, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(buffer.Data().Data() + 8, bytes.data(), bytes.size());
         std::memset(buffer.Data().Data() + size, 1, 4);
         buffer.StartAt(0);
         ASSERT_TRUE(buffer.GetChunk());
