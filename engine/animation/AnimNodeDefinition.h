@@ -99,6 +99,11 @@ protected:
     virtual CAnimNode* SpawnNodeInternal(CSpawnContext& context) const = 0;
 };
 
+// A resource's share of its animation definitions' serialize ids and of its
+// leaves' checksums: the MurmurHash2 of its path text (seed 0xa2c4fe78),
+// rotated left by 10.
+uint32_t AnimationResourceIdentity(const CHavokRes& resource);
+
 // A leaf playing one animation resource.
 class CAnimNodeAnimationDefinition : public CAnimNodeDefinition
 {
