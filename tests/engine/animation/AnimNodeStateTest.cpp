@@ -26,31 +26,16 @@
 
 using AnimationTest::RestoreState;
 using AnimationTest::SavedState;
+using AnimationTest::SLeafState;
 using AnimationTest::Word;
 
 namespace
 {
 const char* const OrderChange = "Deserialization: Animation Nodes order change detected.\n";
 
-struct SLeafState
-{
-    float speed = 0.0f;
-    float time = 0.0f;
-    bool operator==(const SLeafState&) const = default;
-};
+SLeafState StateOf(CAnimNode* node) { return AnimationTest::StateOf(*node->AsAnimationNode()); }
 
-SLeafState StateOf(CAnimNode* node)
-{
-    CAnimAnimationControl* control = node->AsAnimationNode()->GetAnimation();
-    return {control->m_playbackSpeed, control->getLocalTime()};
-}
-
-void SetState(CAnimNode* node, SLeafState state)
-{
-    CAnimAnimationControl* control = node->AsAnimationNode()->GetAnimation();
-    control->m_playbackSpeed = state.speed;
-    control->setLocalTime(state.time);
-}
+void SetState(CAnimNode* node, SLeafState state) { AnimationTest::SetState(*node->AsAnimationNode(), state); }
 
 // The child of the node whose leaf plays that resource.
 CAnimNode* ChildPlaying(CAnimNode* node, const char* name)

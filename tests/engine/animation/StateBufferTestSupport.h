@@ -1,7 +1,9 @@
 #pragma once
-// Saved state as bytes for the animation tests: what an object (a skeleton
-// or a node) writes into a fresh serialization buffer, restoring bytes into
-// an object, and reading words and floats at byte offsets.
+// Saved state for the animation tests: what an object (a skeleton or a
+// node) writes into a fresh serialization buffer, restoring bytes into an
+// object, reading words and floats at byte offsets; a leaf's saved values.
+#include "engine/animation/AnimNodeAnimation.h"
+#include "engine/animation/AnimationControl.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 
 #include <cstdint>
@@ -51,5 +53,24 @@ inline float Float(const std::vector<uint8_t>& bytes, size_t at)
 inline void PatchWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// A leaf's control's playback speed and local time.
+struct SLeafState
+{
+    float speed = 0.0f;
+    float time = 0.0f;
+    bool operator==(const SLeafState&) const = default;
+};
+
+inline SLeafState StateOf(const CAnimNodeAnimation& leaf)
+{
+    return {leaf.GetAnimation()->m_playbackSpeed, leaf.GetAnimation()->getLocalTime()};
+}
+
+inline void SetState(CAnimNodeAnimation& leaf, SLeafState state)
+{
+    leaf.GetAnimation()->m_playbackSpeed = state.speed;
+    leaf.GetAnimation()->setLocalTime(state.time);
 }
 } // namespace AnimationTest
