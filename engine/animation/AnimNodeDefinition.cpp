@@ -21,7 +21,6 @@
 namespace
 {
 constexpr uint32_t ResourceSeed = 0xa2c4fe78u;
-constexpr uint32_t MaskSeed = 0xb5a2fab3u;
 constexpr uint32_t OverrideTag = 0xa8b1d1bdu;
 
 // The events cache's key of an animation: lower case, '\' for '/'.

@@ -201,6 +201,9 @@ class CAnimNodeOverrideDefinition : public CAnimNodeDefinition
 {
 public:
     static constexpr uint32_t Tag = 0x1529e8a3u;
+    // The seed a mask is hashed with, in the serialize id and in the
+    // override node's checksum.
+    static constexpr uint32_t MaskSeed = 0xb5a2fab3u;
 
     // No inputs yet; mask all 0, balance 1.0.
     explicit CAnimNodeOverrideDefinition(CAnimAnimatedSkeleton* skeleton);

@@ -28,7 +28,6 @@ constexpr uint32_t LeafSeed = 0x9abcdef1u;
 constexpr uint32_t BlendTag = 0xb1d341a6u;
 constexpr uint32_t SelectTag = 0xf17954a2u;
 constexpr uint32_t SelectEntrySeed = 0x8b12d6adu;
-constexpr uint32_t MaskSeed = 0xb5a2fab3u;
 constexpr uint32_t InputWeightsSeed = 0x1529e8a3u;
 constexpr uint32_t OverrideWeightsSeed = 0x62b9d3adu;
 constexpr uint32_t BalanceSeed = 0xa8b1d1bdu;
@@ -287,7 +286,7 @@ uint32_t CAnimNodeOverride::CalculateChecksum() const
 {
     uint32_t checksum = m_input ? m_input->CalculateChecksum() : 0u;
     checksum ^= std::rotl(m_override ? m_override->CalculateChecksum() : 0u, 13);
-    checksum ^= std::rotl(HashFloats(m_mask, MaskSeed), 13);
+    checksum ^= std::rotl(HashFloats(m_mask, CAnimNodeOverrideDefinition::MaskSeed), 13);
     checksum ^= std::rotl(HashFloats(m_inputBoneWeights, InputWeightsSeed), 13);
     checksum ^= std::rotl(HashFloats(m_overrideBoneWeights, OverrideWeightsSeed), 13);
     checksum ^= std::rotl(HashFloats({m_targetBalance, m_balance, m_balanceRate}, BalanceSeed), 13);
