@@ -7,10 +7,12 @@
 
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
+#include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/WorldVars.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,4 +360,44 @@ TEST_F(CutsceneBlendTree, PlayOfTheCurrentStatesNameRestartsItsAnimation)
     EXPECT_FLOAT_EQ(progress, 0.0f);
     EXPECT_TRUE(m_controller->PlayAnimation(String("Half")));
     EXPECT_TRUE(m_controller->IsAnimationPlaying(String("Half")));
+}
+
+TEST_F(CutsceneBlendTree, TheSampleCutsceneFadesInAndNarrowsTheView)
+{
+    std::ifstream file(std::string(IRONVALE_SOURCE_DATA) + "/scripts/gameplay/cutscenes/intro.nut", std::ios::binary);
+    const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(script.empty());
+    ASSERT_TRUE(GSquirrel.RunCode(script.c_str()));
+    const CScriptObject table = GSquirrel.m_rootTable.GetSubElement("IntroCutsceneBlendTree");
+    ASSERT_TRUE(table.IsTable());
+    EXPECT_EQ(table.GetInt("Class"), int(EBlendTreeClasses::CUTSCENE));
+    AddFile("data\\meshes\\cutscene\\rig.hkt", AnimationTest::FixtureFile("cutscene_rig"));
+    AddFile("data\\cutscenes\\intro\\animations\\fadein.hkt", AnimationTest::FixtureFile("cutscene_fadein"));
+
+    m_definition = std::make_unique<CCutsceneBlendTreeControllerDefinition>();
+    ASSERT_TRUE(m_definition->ReadDefinition(table, String("data\\meshes\\cutscene\\rig")));
+    EXPECT_GE(m_definition->GetFadeTrack(), 0);
+    EXPECT_GE(m_definition->GetFOVTrack(), 0);
+    m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String("data\\meshes\\cutscene\\rig"));
+    m_controller = std::make_unique<CCutsceneBlendTreeController>(m_agent, *m_definition);
+    ASSERT_TRUE(m_controller->Initialize(m_skeleton.get(), 5));
+    m_camera->SetAnimatedFOV(true);
+
+    struct SStep
+    {
+        float dt;
+        float fade;
+        float degrees;
+    };
+    // Black at the start, clear from 1 s on; 65 degrees narrowing to 45 over 3 s.
+    const SStep steps[] = {{0.0f, 1.0f, 65.0f}, {1.5f, 0.0f, 55.0f}};
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.dt);
+        m_skeleton->Tick(step.dt);
+        m_skeleton->Sample(nullptr, false);
+        m_controller->Update();
+        EXPECT_FLOAT_EQ(m_camera->m_fades[0], step.fade);
+        EXPECT_NEAR(m_camera->m_baseFov[CAMERA_MODE_WORLD], step.degrees * DegreesToRadians, 1e-4f);
+    }
 }
