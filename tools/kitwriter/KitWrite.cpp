@@ -3,7 +3,7 @@
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
 //              humanoid|bigmesh|twobindings|index32|indexstrip|humanoid_idle|
 //              humanoid_walk|humanoid_run|humanoid_turn|humanoid_chain|crate|
-//              wall|door|platform|animated <path>
+//              wall|door|platform|animated|cutscene_rig|cutscene_fadein <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

@@ -376,7 +376,7 @@ const std::vector<std::string>& FixtureNames()
         "box",           "chain",         "breakable",    "ragdoll",       "prop",           "twobodies", "floating",
         "anims",         "skeleton",      "humanoid",     "bigmesh",       "twobindings",    "index32",   "indexstrip",
         "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn", "humanoid_chain", "crate",     "wall",
-        "door",          "platform",      "animated"};
+        "door",          "platform",      "animated",     "cutscene_rig",  "cutscene_fadein"};
     return names;
 }
 
@@ -392,6 +392,8 @@ hkResource* MakeFixture(const std::string& name)
         return MakeHumanoidClip(name.substr(9));
     if (hkResource* system = MakeSystemFixture(name))
         return system;
+    if (hkResource* cutscene = MakeCutsceneFixture(name))
+        return cutscene;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();

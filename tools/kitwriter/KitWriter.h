@@ -111,6 +111,9 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               below) with its skeleton "AnimatedRig" (root; hinge, door;
 //               pivot, platform) in an animation container, with the
 //               attachment "platform_top" on the platform bone.
+//   "cutscene_rig", "cutscene_fadein"
+//               the sample cutscene's rig and clip (MakeCutsceneFixture
+//               below).
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -261,4 +264,12 @@ hkResource* MakeSceneFile(const SSceneFile& file);
 SSceneFile MakeHumanoid();
 // The scene fixtures of MakeFixture; null for another name.
 hkResource* MakeSceneFixture(const std::string& name);
+
+// The sample cutscene: "cutscene_rig" the skeleton "CutsceneRig" (root;
+// camera, 4 m back and 1.7 m up) with the float slots "Fade" (percent
+// black) and "FOV" (degrees), in an animation container; "cutscene_fadein"
+// a container of one 3 s clip bound to it, keyed once a second: "Fade" 100
+// at 0 s and 0 from 1 s on, "FOV" from 65 down to 45, the camera moving
+// 1.5 m back. Null for another name; the caller holds the reference.
+hkResource* MakeCutsceneFixture(const std::string& name);
 } // namespace KitWriter
