@@ -370,13 +370,25 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
     return skeleton;
 }
 
+namespace
+{
+// The camera rig's fixtures after the others.
+std::vector<std::string> WithCameraFixtureNames(std::vector<std::string> names)
+{
+    for (const char* name : {"camera", "camera_idle", "camera_shake_blast", "camera_shake_rumble", "camera_roll_left",
+                             "camera_roll_right", "camera_bob"})
+        names.push_back(name);
+    return names;
+}
+} // namespace
+
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {
-        "box",           "chain",         "breakable",    "ragdoll",       "prop",           "twobodies", "floating",
-        "anims",         "skeleton",      "humanoid",     "bigmesh",       "twobindings",    "index32",   "indexstrip",
-        "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn", "humanoid_chain", "crate",     "wall",
-        "door",          "platform",      "animated"};
+    static const std::vector<std::string> names = WithCameraFixtureNames(
+        {"box",           "chain",         "breakable",    "ragdoll",       "prop",           "twobodies", "floating",
+         "anims",         "skeleton",      "humanoid",     "bigmesh",       "twobindings",    "index32",   "indexstrip",
+         "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn", "humanoid_chain", "crate",     "wall",
+         "door",          "platform",      "animated"});
     return names;
 }
 
@@ -392,6 +404,8 @@ hkResource* MakeFixture(const std::string& name)
         return MakeHumanoidClip(name.substr(9));
     if (hkResource* system = MakeSystemFixture(name))
         return system;
+    if (hkResource* camera = MakeCameraFixture(name))
+        return camera;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();
