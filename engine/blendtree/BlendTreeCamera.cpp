@@ -23,24 +23,24 @@ namespace
 {
 const char* const CameraKeys[] = {"IdleAnimation",   "ShakeBone",      "RollBone",          "MovementBone",
                                   "ShakeAnimations", "RollAnimations", "MovementAnimations"};
-const String MovementName("Movement");
-const String RollName("Roll");
-const String DefaultStateName("Default");
+const String CameraMovementName("Movement");
+const String CameraRollName("Roll");
+const String CameraDefaultStateName("Default");
 
-constexpr float ShakeFadeIn = 1.0f;       // seconds to balance 1
-constexpr float ShakeFadeOut = 0.2f;      // seconds back to 0: rate 5
-constexpr float ShakeTypeBlend = 0.15f;   // a new type's cross-fade while shaking
-constexpr float MovementBlend = 0.25f;    // the movement states' transitions
-constexpr float RollBlend = 0.0f;         // the roll states' transitions
-constexpr float GlowStrengthScale = 4.0f; // tint offset per unit of shake
+constexpr float CameraShakeFadeIn = 1.0f;       // seconds to balance 1
+constexpr float CameraShakeFadeOut = 0.2f;      // seconds back to 0: rate 5
+constexpr float CameraShakeTypeBlend = 0.15f;   // a new type's cross-fade while shaking
+constexpr float CameraMovementBlend = 0.25f;    // the movement states' transitions
+constexpr float CameraRollBlend = 0.0f;         // the roll states' transitions
+constexpr float CameraGlowStrengthScale = 4.0f; // tint offset per unit of shake
 
-String Text(const CScriptObject& table, const char* key)
+String CameraText(const CScriptObject& table, const char* key)
 {
     const char* text = table.GetString(key);
     return String(text ? text : "");
 }
 
-String TextOf(const CScriptObject& value)
+String CameraTextOf(const CScriptObject& value)
 {
     const char* text = value.GetString();
     return String(text ? text : "");
@@ -48,21 +48,21 @@ String TextOf(const CScriptObject& value)
 
 // Every entry a state, then, once every state exists, every entry's
 // transitions.
-void ReadStates(CBlendTreeControllerDefinition& definition, const CScriptObject& states, CBlendTreeFSMDefinition* fsm,
-                float blendTime)
+void ReadCameraStates(CBlendTreeControllerDefinition& definition, const CScriptObject& states,
+                      CBlendTreeFSMDefinition* fsm, float blendTime)
 {
     {
         CScriptObjectIteration it(states);
         while (it.Next())
-            definition.ReadAnimation(TextOf(it.m_key), it.m_value, fsm);
+            definition.ReadAnimation(CameraTextOf(it.m_key), it.m_value, fsm);
     }
     CScriptObjectIteration it(states);
     while (it.Next())
-        definition.ReadAnimationTransitions(TextOf(it.m_key), it.m_value, fsm, blendTime, false, CScriptObject());
+        definition.ReadAnimationTransitions(CameraTextOf(it.m_key), it.m_value, fsm, blendTime, false, CScriptObject());
 }
 
 template <class TNode>
-TNode* SpawnedNode(const CAnimNodeDefinition::CSpawnContext& context, const CAnimNodeDefinition* definition)
+TNode* SpawnedCameraNode(const CAnimNodeDefinition::CSpawnContext& context, const CAnimNodeDefinition* definition)
 {
     if (!definition || definition->m_nodeId < 0 || uint32_t(definition->m_nodeId) >= context.m_nodes.Count())
         return nullptr;
@@ -79,7 +79,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
             return false;
 
     CAnimAnimatedSkeleton* skeleton = GetSkeleton();
-    const String idle = m_animationsPath + Text(table, "IdleAnimation");
+    const String idle = m_animationsPath + CameraText(table, "IdleAnimation");
     auto* shakeOverride = new CAnimNodeOverrideDefinition(skeleton);                  // O1
     auto* rollOverride = new CAnimNodeOverrideDefinition(skeleton);                   // O2
     auto* movementOverride = new CAnimNodeOverrideDefinition(skeleton);               // O3
@@ -93,7 +93,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     auto* movementSelect = new CAnimNodeSelectDefinition();                           // S3
 
     // Shake layer: the still pose fades as the shake grows.
-    shakeOverride->OverrideBone(skeleton, Text(table, "ShakeBone"), 1.0f);
+    shakeOverride->OverrideBone(skeleton, CameraText(table, "ShakeBone"), 1.0f);
     shakeOverride->SetOverride(shakeBlend);
     shakeOverride->SetInput(movementOverride);
     shakeOverride->SetBalance(0.0f);
@@ -104,7 +104,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     shakeSelect->SetMasterWeight(MASTER_WEIGHT_SHAKE);
 
     // Roll layer: likewise by the roll.
-    rollOverride->OverrideBone(skeleton, Text(table, "RollBone"), 1.0f);
+    rollOverride->OverrideBone(skeleton, CameraText(table, "RollBone"), 1.0f);
     rollOverride->SetOverride(rollSelect);
     rollOverride->SetInput(idleUnderRoll);
     rollOverride->SetBalance(0.0f);
@@ -114,7 +114,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     idleUnderRoll->m_initialSpeed = 0.0f;
 
     // Movement layer, always fully on its bone.
-    movementOverride->OverrideBone(skeleton, Text(table, "MovementBone"), 1.0f);
+    movementOverride->OverrideBone(skeleton, CameraText(table, "MovementBone"), 1.0f);
     movementOverride->SetInput(rollOverride);
     movementOverride->SetOverride(movementSelect);
 
@@ -124,18 +124,18 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
         while (it.Next())
         {
             shakeSelect->AddChild(
-                new CAnimNodeAnimationDefinition(m_animationsPath + TextOf(it.m_value), skeleton, true));
+                new CAnimNodeAnimationDefinition(m_animationsPath + CameraTextOf(it.m_value), skeleton, true));
             ++m_shakeAnimationCount;
         }
     }
 
-    CBlendTreeFSMDefinition* movement = SpawnFSM(MovementName, movementSelect, 0, true);
-    movement->AddState(DefaultStateName, idleMovementState, nullptr);
-    ReadStates(*this, table.GetSubElement("MovementAnimations"), movement, MovementBlend);
+    CBlendTreeFSMDefinition* movement = SpawnFSM(CameraMovementName, movementSelect, 0, true);
+    movement->AddState(CameraDefaultStateName, idleMovementState, nullptr);
+    ReadCameraStates(*this, table.GetSubElement("MovementAnimations"), movement, CameraMovementBlend);
 
-    CBlendTreeFSMDefinition* roll = SpawnFSM(RollName, rollSelect, 0, true);
-    roll->AddState(DefaultStateName, idleRollState, nullptr);
-    ReadStates(*this, table.GetSubElement("RollAnimations"), roll, RollBlend);
+    CBlendTreeFSMDefinition* roll = SpawnFSM(CameraRollName, rollSelect, 0, true);
+    roll->AddState(CameraDefaultStateName, idleRollState, nullptr);
+    ReadCameraStates(*this, table.GetSubElement("RollAnimations"), roll, CameraRollBlend);
 
     m_shakeSelect = shakeSelect;
     m_shakeOverride = shakeOverride;
@@ -149,7 +149,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
 
 bool CCameraBlendTreeControllerDefinition::PostReadInternal(const CScriptObject&)
 {
-    m_movementFSMId = GetFSMId(MovementName);
+    m_movementFSMId = GetFSMId(CameraMovementName);
     return true;
 }
 
@@ -178,9 +178,9 @@ const CCameraBlendTreeControllerDefinition& CCameraBlendTreeController::CameraDe
 void CCameraBlendTreeController::ReadIdentyficableNodes(CBlendTreeControllerDefinition::CSpawnContext context)
 {
     const CCameraBlendTreeControllerDefinition& definition = CameraDefinition();
-    m_shakeSelectNode = SpawnedNode<CAnimNodeSelect>(context, definition.GetShakeSelect());
-    m_shakeOverrideNode = SpawnedNode<CAnimNodeOverride>(context, definition.GetShakeOverride());
-    m_rollOverrideNode = SpawnedNode<CAnimNodeOverride>(context, definition.GetRollOverride());
+    m_shakeSelectNode = SpawnedCameraNode<CAnimNodeSelect>(context, definition.GetShakeSelect());
+    m_shakeOverrideNode = SpawnedCameraNode<CAnimNodeOverride>(context, definition.GetShakeOverride());
+    m_rollOverrideNode = SpawnedCameraNode<CAnimNodeOverride>(context, definition.GetRollOverride());
 }
 
 bool CCameraBlendTreeController::NoticeShake(float strength, float radius, const Vec3& source, unsigned type)
@@ -209,7 +209,7 @@ bool CCameraBlendTreeController::SetCameraShake(float strength, unsigned type)
     if (!m_shaking)
     {
         if (m_shakeOverrideNode)
-            m_shakeOverrideNode->SetBalance(1.0f, ShakeFadeIn);
+            m_shakeOverrideNode->SetBalance(1.0f, CameraShakeFadeIn);
         m_shaking = true;
     }
     m_shakeStrength = strength;
@@ -221,7 +221,7 @@ void CCameraBlendTreeController::SetShakeType(unsigned type)
     if (type >= CameraDefinition().GetShakeAnimationCount())
         return;
     if (m_shakeSelectNode)
-        m_shakeSelectNode->Switch(type, m_shaking ? ShakeTypeBlend : 0.0f);
+        m_shakeSelectNode->Switch(type, m_shaking ? CameraShakeTypeBlend : 0.0f);
     m_shakeType = type;
 }
 
@@ -249,7 +249,7 @@ void CCameraBlendTreeController::Update()
     {
         UpdateShake(m_shakeStrength);
         if (m_shakeOverrideNode)
-            m_shakeOverrideNode->SetBalance(0.0f, ShakeFadeOut);
+            m_shakeOverrideNode->SetBalance(0.0f, CameraShakeFadeOut);
         m_shaking = false;
     }
 
@@ -282,7 +282,7 @@ void CCameraBlendTreeController::UpdateShake(float strength)
     GSceneParams.m_glowThresholdOffset =
         GSceneParams.m_glowThresholdModMultiplier * VExplosionsGlowThresholdMod.GetFloat() * m;
     const float tint =
-        GSceneParams.m_glowStrengthModMultiplier * GlowStrengthScale * m * VExplosionsGlowStrengthMod.GetFloat();
+        GSceneParams.m_glowStrengthModMultiplier * CameraGlowStrengthScale * m * VExplosionsGlowStrengthMod.GetFloat();
     GSceneParams.m_glowTintOffset = Vec4(tint, tint, tint, tint);
 }
 
