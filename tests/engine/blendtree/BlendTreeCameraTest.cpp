@@ -413,3 +413,19 @@ TEST_F(BlendTreeCamera, TheSampleTableReadsOverTheKitWritersRig)
     EXPECT_EQ(MasterWeight(0), 1.0f);
     EXPECT_EQ(MasterWeight(1), 0.5f);
 }
+
+TEST_F(BlendTreeCamera, AControllerWithoutItsTreeKeepsRequestsButMovesNoNode)
+{
+    m_definition = Read(CameraTable());
+    ASSERT_NE(m_definition, nullptr);
+    CCameraBlendTreeController controller(m_agent, *m_definition); // never initialised
+    EXPECT_TRUE(controller.SetCameraShake(0.5f, 1));
+    EXPECT_EQ(controller.GetShakeType(), 1u);
+    controller.SetRoll(2.0f);
+    controller.Update();
+    EXPECT_EQ(Vibration().m_strengths, Vec2(0.5f, 0.5f));
+    controller.Update();
+    EXPECT_FALSE(controller.IsShaking());
+    EXPECT_FALSE(controller.IsRolling());
+    EXPECT_EQ(Vibration().m_strengths, Vec2(0.0f, 0.0f));
+}
