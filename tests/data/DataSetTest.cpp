@@ -102,6 +102,12 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
     EXPECT_TRUE(packed == StagedFiles());
 
     const std::vector<std::string> expected = {
+        "data\\animations\\camera\\bob.hkt",
+        "data\\animations\\camera\\idle.hkt",
+        "data\\animations\\camera\\roll_left.hkt",
+        "data\\animations\\camera\\roll_right.hkt",
+        "data\\animations\\camera\\shake_blast.hkt",
+        "data\\animations\\camera\\shake_rumble.hkt",
         "data\\animations\\humanoid\\chain.hkt",
         "data\\animations\\humanoid\\idle.hkt",
         "data\\animations\\humanoid\\run.hkt",
@@ -129,6 +135,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\matcache.matbin",
         "data\\meshes\\box.metabin",
         "data\\meshes\\box.qzm",
+        "data\\meshes\\camera.hkt",
         "data\\meshes\\crate.metabin",
         "data\\meshes\\crate.qzm",
         "data\\meshes\\humanoid.hkt",
@@ -151,6 +158,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\meshes\\systems\\wall.metabin",
         "data\\meshes\\systems\\wall.qzm",
         "data\\resource.cfg",
+        "data\\scriptsbin\\blendtrees\\camera.nut",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\init.nut",

@@ -3,7 +3,9 @@
 //     kitwrite box|chain|breakable|ragdoll|prop|twobodies|floating|anims|skeleton|
 //              humanoid|bigmesh|twobindings|index32|indexstrip|humanoid_idle|
 //              humanoid_walk|humanoid_run|humanoid_turn|humanoid_chain|crate|
-//              wall|door|platform|animated|cutscene_rig|cutscene_fadein <path>
+//              wall|door|platform|animated|cutscene_rig|cutscene_fadein|
+//              camera|camera_idle|camera_shake_blast|camera_shake_rumble|
+//              camera_roll_left|camera_roll_right|camera_bob <path>
 //
 // Writes the file at path as it is given (data names kit files ".hkt"); the
 // fixtures are those of tools/kitwriter/KitWriter.h.

@@ -372,11 +372,39 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones)
 
 const std::vector<std::string>& FixtureNames()
 {
-    static const std::vector<std::string> names = {
-        "box",           "chain",         "breakable",    "ragdoll",       "prop",           "twobodies", "floating",
-        "anims",         "skeleton",      "humanoid",     "bigmesh",       "twobindings",    "index32",   "indexstrip",
-        "humanoid_idle", "humanoid_walk", "humanoid_run", "humanoid_turn", "humanoid_chain", "crate",     "wall",
-        "door",          "platform",      "animated",     "cutscene_rig",  "cutscene_fadein"};
+    static const std::vector<std::string> names = {"box",
+                                                   "chain",
+                                                   "breakable",
+                                                   "ragdoll",
+                                                   "prop",
+                                                   "twobodies",
+                                                   "floating",
+                                                   "anims",
+                                                   "skeleton",
+                                                   "humanoid",
+                                                   "bigmesh",
+                                                   "twobindings",
+                                                   "index32",
+                                                   "indexstrip",
+                                                   "humanoid_idle",
+                                                   "humanoid_walk",
+                                                   "humanoid_run",
+                                                   "humanoid_turn",
+                                                   "humanoid_chain",
+                                                   "crate",
+                                                   "wall",
+                                                   "door",
+                                                   "platform",
+                                                   "animated",
+                                                   "cutscene_rig",
+                                                   "cutscene_fadein",
+                                                   "camera",
+                                                   "camera_idle",
+                                                   "camera_shake_blast",
+                                                   "camera_shake_rumble",
+                                                   "camera_roll_left",
+                                                   "camera_roll_right",
+                                                   "camera_bob"};
     return names;
 }
 
@@ -394,6 +422,8 @@ hkResource* MakeFixture(const std::string& name)
         return system;
     if (hkResource* cutscene = MakeCutsceneFixture(name))
         return cutscene;
+    if (hkResource* camera = MakeCameraFixture(name))
+        return camera;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();

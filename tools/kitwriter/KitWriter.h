@@ -114,6 +114,9 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "cutscene_rig", "cutscene_fadein"
 //               the sample cutscene's rig and clip (MakeCutsceneFixture
 //               below).
+//   "camera", "camera_idle", "camera_shake_blast", "camera_shake_rumble",
+//   "camera_roll_left", "camera_roll_right", "camera_bob"
+//               the camera rig and its clips (MakeCameraFixture below).
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -165,6 +168,20 @@ hkaSkeletonMapper* MakeMapper(const hkaSkeleton* a, const hkaSkeleton* b, hkaSke
 // The container holds the animations, then the bindings, in that order.
 // Null for another name; the caller holds the reference.
 hkResource* MakeHumanoidClip(const std::string& name);
+
+// The camera rig and its clips:
+//   "camera"   a skeleton "Camera" (cam_root; cam_shake below it, cam_roll
+//              below that, cam_move below that) in an animation container.
+//   "camera_idle", "camera_shake_blast", "camera_shake_rumble",
+//   "camera_roll_left", "camera_roll_right", "camera_bob"
+//              a file of one animation container with one clip bound to
+//              "Camera", keyed 30 times a second on one bone: the still rig
+//              (1 s, the root's track); a sharp jolt of the shake bone
+//              (0.5 s) and a faint tremble of it (1 s); the roll bone turned
+//              0.3 radians about y, to the left or the right (1 s); the
+//              movement bone bobbing and swaying (1 s). All loop cleanly.
+// Null for another name; the caller holds the reference.
+hkResource* MakeCameraFixture(const std::string& name);
 
 // The humanoid's ragdoll, added to a resource that holds the humanoid's
 // animation skeleton "Humanoid": the ragdoll skeleton "HumanoidRagdoll",

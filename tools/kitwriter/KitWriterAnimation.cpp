@@ -173,15 +173,11 @@ bool HumanoidClipKeys(const std::string& name, std::vector<SClipKeys>& clips)
         clips = {ArmKeys(false), ArmKeys(true)};
     return !clips.empty();
 }
-} // namespace
-
-hkResource* MakeHumanoidClip(const std::string& name)
+// A file of one animation container: the clips sampled over the skeleton
+// of those bones, then a binding of each to the skeleton's name.
+hkResource* MakeClipFile(const char* skeletonName, const std::vector<SBone>& bones, const std::vector<SClipKeys>& clips)
 {
-    std::vector<SClipKeys> clips;
-    if (!HumanoidClipKeys(name, clips))
-        return nullptr;
-    const SSceneFile humanoid = MakeHumanoid();
-    hkaSkeleton* skeleton = MakeSkeleton(humanoid.skeleton.c_str(), humanoid.bones);
+    hkaSkeleton* skeleton = MakeSkeleton(skeletonName, bones);
     auto* container = new hkaAnimationContainer();
     for (const SClipKeys& clip : clips)
     {
@@ -192,7 +188,7 @@ hkResource* MakeHumanoidClip(const std::string& name)
     for (std::size_t i = 0; i < clips.size(); ++i)
     {
         auto* binding = new hkaAnimationBinding();
-        binding->m_originalSkeletonName = humanoid.skeleton.c_str();
+        binding->m_originalSkeletonName = skeletonName;
         binding->setAnimation(container->m_animations[int(i)]);
         for (int bone : clips[i].bones)
             binding->m_transformTrackToBoneIndices.pushBack(static_cast<hkInt16>(bone));
@@ -203,5 +199,94 @@ hkResource* MakeHumanoidClip(const std::string& name)
     auto* resource = new hkResource();
     resource->adoptObject("Animation Container", container);
     return resource;
+}
+
+// Bones of the camera rig.
+enum ECameraBone
+{
+    CAM_ROOT = 0,
+    CAM_SHAKE = 1,
+    CAM_ROLL = 2,
+    CAM_MOVE = 3
+};
+
+const std::vector<SBone>& CameraBones()
+{
+    static const std::vector<SBone> bones = {{"cam_root", -1, {0, 0, 0}},
+                                             {"cam_shake", CAM_ROOT, {0, 0, 0}},
+                                             {"cam_roll", CAM_SHAKE, {0, 0, 0}},
+                                             {"cam_move", CAM_ROLL, {0, 0, 0}}};
+    return bones;
+}
+
+// One bone's track: a turn about an axis and a shift, both from the time.
+SClipKeys CameraKeys(float duration, int bone, std::function<void(float t, hkQsTransformf& local)> move)
+{
+    SClipKeys keys;
+    keys.duration = duration;
+    keys.bones = {bone};
+    keys.poseAt = [bone, move](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    { move(t, pose[bone]); };
+    return keys;
+}
+
+bool CameraClipKeys(const std::string& name, SClipKeys& keys)
+{
+    if (name == "idle")
+        keys = CameraKeys(1.0f, CAM_ROOT, [](float, hkQsTransformf&) {});
+    else if (name == "shake_blast")
+        keys = CameraKeys(0.5f, CAM_SHAKE,
+                          [](float t, hkQsTransformf& local)
+                          {
+                              const float s = std::sin(8.0f * Pi * t);
+                              local.m_rotation.setAxisAngle(hkVector4f(0.6f, 0.0f, 0.8f), 0.05f * s);
+                              local.m_translation.set(0.02f * s, 0.0f, 0.03f * std::sin(12.0f * Pi * t));
+                          });
+    else if (name == "shake_rumble")
+        keys =
+            CameraKeys(1.0f, CAM_SHAKE,
+                       [](float t, hkQsTransformf& local) { Swing(local, 1, 0, 0, 0.01f * std::sin(4.0f * Pi * t)); });
+    else if (name == "roll_left" || name == "roll_right")
+    {
+        const float angle = name == "roll_left" ? -0.3f : 0.3f;
+        keys = CameraKeys(1.0f, CAM_ROLL, [angle](float, hkQsTransformf& local) { Swing(local, 0, 1, 0, angle); });
+    }
+    else if (name == "bob")
+        keys = CameraKeys(
+            1.0f, CAM_MOVE,
+            [](float t, hkQsTransformf& local)
+            { local.m_translation.set(0.02f * std::sin(2.0f * Pi * t), 0.0f, 0.03f * std::sin(4.0f * Pi * t)); });
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+hkResource* MakeHumanoidClip(const std::string& name)
+{
+    std::vector<SClipKeys> clips;
+    if (!HumanoidClipKeys(name, clips))
+        return nullptr;
+    const SSceneFile humanoid = MakeHumanoid();
+    return MakeClipFile(humanoid.skeleton.c_str(), humanoid.bones, clips);
+}
+
+hkResource* MakeCameraFixture(const std::string& name)
+{
+    if (name == "camera")
+    {
+        // The skeleton, and an animation container holding it.
+        hkaSkeleton* skeleton = MakeSkeleton("Camera", CameraBones());
+        auto* container = new hkaAnimationContainer();
+        container->addSkeleton(skeleton);
+        auto* resource = new hkResource();
+        resource->adoptObject("Camera", skeleton);
+        resource->adoptObject("Animation Container", container);
+        return resource;
+    }
+    SClipKeys keys;
+    if (name.rfind("camera_", 0) != 0 || !CameraClipKeys(name.substr(7), keys))
+        return nullptr;
+    return MakeClipFile("Camera", CameraBones(), {keys});
 }
 } // namespace KitWriter
