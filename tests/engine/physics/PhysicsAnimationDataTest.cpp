@@ -95,6 +95,8 @@ protected:
     }
     static CScriptObject Definition(int treeClass)
     {
+        if (treeClass == 48)
+            return AnimatedSystemTree();
         CScriptObject definition = CScriptObject::CreateTable();
         definition.Set("Class", treeClass);
         return definition;
@@ -474,7 +476,8 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
         "\"data\\\\meshes\\\\systems\\\\animated\", {X = 2.0, Y = -3.0, Z = 0.0}, "
         "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
         "::q_Door.OnAttach();"
-        "::q_Made <- ::q_Door.CreateSkeleton({Class = 48}, \"data\\\\meshes\\\\systems\\\\animated\", "
+        "::q_Made <- ::q_Door.CreateSkeleton({Class = 48, DefaultState = \"closed\", "
+        "Animations = {closed = \"closed\", open = {Animation = \"open\", Loop = true}}}, \"data\\\\meshes\\\\systems\\\\animated\", "
         "{X = 2.0, Y = -3.0, Z = 0.0}, {W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, false, false);"
         "::q_Before <- ::q_Door.IsAnimationPlaying(\"open\");"
         "::q_Played <- ::q_Door.PlayAnimation(\"open\");"
