@@ -1,6 +1,6 @@
 // The blend-tree factory's stand-in: the animated-system and stationary-gun
-// trees read from their tables, one definition per tree made; a shared
-// empty definition for the other classes it accepts.
+// trees read from their tables, each tree owning the definition read for
+// it; a shared empty definition for the other classes it accepts.
 #include "engine/blendtree/BlendTreeFactoryStandIn.h"
 
 #include "core/log/Log.h"
@@ -10,6 +10,9 @@
 #include "engine/resource/HavokRes.h"
 #include "engine/world/Entity.h"
 #include "squirrel/host/ScriptObject.h"
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -21,26 +24,28 @@ public:
     CEmptyTreeDefinition() { m_rootNode = new CAnimNodeBlendDefinition(); }
 };
 
-// Frees the read definitions that no controller uses any more.
-void FreeUnused(TDynArray<CBlendTreeControllerDefinition*>& definitions)
+// The definition a read tree was made from, kept until the tree has gone:
+// the holder is the first base, so it is destroyed after the controller.
+template <class TDefinition>
+struct SDefinitionHolder
 {
-    for (uint32_t i = definitions.Count(); i-- > 0;)
+    std::unique_ptr<TDefinition> m_owned;
+};
+
+// A tree that owns the definition read for it.
+template <class TDefinition, class TController>
+class TDefinitionOwningTree final : private SDefinitionHolder<TDefinition>, public TController
+{
+public:
+    TDefinitionOwningTree(CMoveAgent& agent, std::unique_ptr<TDefinition> definition)
+        : SDefinitionHolder<TDefinition>{std::move(definition)}
+        , TController(agent, *this->m_owned)
     {
-        if (definitions[i]->m_instanceCount < 1)
-        {
-            delete definitions[i];
-            definitions.RemoveAt(i);
-        }
     }
-}
+};
 } // namespace
 
-CBlendTreeFactory::~CBlendTreeFactory()
-{
-    delete m_plainDefinition;
-    for (CBlendTreeControllerDefinition* definition : m_readDefinitions)
-        delete definition;
-}
+CBlendTreeFactory::~CBlendTreeFactory() { delete m_plainDefinition; }
 
 void CBlendTreeFactory::Shutdown()
 {
@@ -50,7 +55,6 @@ void CBlendTreeFactory::Shutdown()
         delete plain;
         plain = nullptr;
     }
-    FreeUnused(GBlendTreeFactory.m_readDefinitions);
 }
 
 const CBlendTreeControllerDefinition& CBlendTreeFactory::GetPlainDefinition()
@@ -64,16 +68,11 @@ template <class TDefinition, class TController>
 CBlendTreeController* CBlendTreeFactory::CreateReadTree(CMoveAgent& agent, const CAnimAnimatedSkeleton& skeleton,
                                                         const CScriptObject& table)
 {
-    FreeUnused(m_readDefinitions);
     const CHavokRes* resource = skeleton.GetResource();
-    auto* definition = new TDefinition();
+    auto definition = std::make_unique<TDefinition>();
     if (!resource || !definition->ReadDefinition(table, resource->GetPath().AsString()))
-    {
-        delete definition;
         return nullptr;
-    }
-    m_readDefinitions.PushBack(definition);
-    return new TController(agent, *definition);
+    return new TDefinitionOwningTree<TDefinition, TController>(agent, std::move(definition));
 }
 
 CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent* agent, CAnimAnimatedSkeleton* skeleton,
@@ -86,11 +85,12 @@ CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent* agent, CAni
     if (agent && skeleton)
     {
         if (treeClass == int(EBlendTreeClasses::ANIMATED_SYSTEM))
-            controller = CreateReadTree<CAnimatedSystemBlendTreeControllerDefinition,
-                                        CAnimatedSystemBlendTreeController>(*agent, *skeleton, table);
+            controller =
+                CreateReadTree<CAnimatedSystemBlendTreeControllerDefinition, CAnimatedSystemBlendTreeController>(
+                    *agent, *skeleton, table);
         else if (treeClass == int(EBlendTreeClasses::STATIONARY_GUN))
-            controller = CreateReadTree<CStationaryGunBlendTreeControllerDefinition,
-                                        CStationaryGunBlendTreeController>(*agent, *skeleton, table);
+            controller = CreateReadTree<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>(
+                *agent, *skeleton, table);
         else if ((treeClass & (16 | 32)) != 0)
             controller = new CBlendTreeController(*agent, GetPlainDefinition());
     }

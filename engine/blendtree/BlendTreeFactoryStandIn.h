@@ -1,8 +1,9 @@
 #pragma once
 // Stand-in for the blend-tree factory until it is built, under its real
 // name: for ANIMATED_SYSTEM (48) and STATIONARY_GUN (272) it reads a
-// definition of that tree from the table for the caller's skeleton (one per
-// call) and makes that tree; for another "Class" with bit 16 or 32 it makes
+// definition of that tree from the table for the caller's skeleton and makes
+// that tree, which owns the definition and deletes it when it goes (the
+// tables' script values go with it); for another "Class" with bit 16 or 32 it makes
 // a plain controller on a shared empty definition (an empty blend as its
 // tree, so the skeleton's tree is active and its clock moves; no state
 // machines, so queries by animation name answer false and custom animation
@@ -10,12 +11,11 @@
 //
 // Failure: another class, no agent, no skeleton or a table its tree cannot
 // read logs "Invalid blend tree type defined!" and gives null. Shutdown
-// frees the definitions no controller uses; the rest go with the factory.
+// frees the shared definition when no controller uses it; else it goes
+// with the factory.
 //
 // Threads: main thread only.
 
-#include "core/base/DynArray.h"
-#include "core/base/String.h"
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeStationaryGun.h"
@@ -37,13 +37,13 @@ class CBlendTreeFactory
 {
 public:
     CBlendTreeFactory() = default;
-    // Deletes the definitions still kept.
+    // Deletes the shared definition.
     ~CBlendTreeFactory();
     CBlendTreeFactory(const CBlendTreeFactory&) = delete;
     CBlendTreeFactory& operator=(const CBlendTreeFactory&) = delete;
 
     static void Init() {}
-    // Frees the definitions that no controller uses.
+    // Frees the shared definition when no controller uses it.
     static void Shutdown();
 
     // The tree of the table's "Class", initialised on the skeleton with the
@@ -52,14 +52,13 @@ public:
                                           const CScriptObject& table);
 
 private:
-    // The read definition and its tree; null (the definition freed) when
-    // the table does not read.
+    // The tree over a definition read from the table; null when the table
+    // does not read.
     template <class TDefinition, class TController>
     CBlendTreeController* CreateReadTree(CMoveAgent& agent, const CAnimAnimatedSkeleton& skeleton,
                                          const CScriptObject& table);
     const CBlendTreeControllerDefinition& GetPlainDefinition();
 
     CBlendTreeControllerDefinition* m_plainDefinition = nullptr; // owned
-    TDynArray<CBlendTreeControllerDefinition*> m_readDefinitions; // owned
 };
 inline CBlendTreeFactory GBlendTreeFactory;

@@ -59,7 +59,7 @@ void CBeingUsedHandler::StateExit(CBlendTreeFSM* fsm, const CBlendTreeFSMState&)
 // --- Definition ---
 
 bool CStationaryGunBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptObject& table,
-                                                                          CDefinitionContext& context)
+                                                                         CDefinitionContext& context)
 {
     const char* bone = table.IsNull("ProceduralTransformBone") ? nullptr : table.GetString("ProceduralTransformBone");
     if (!bone || !m_skeleton)
@@ -72,7 +72,7 @@ bool CStationaryGunBlendTreeControllerDefinition::ReadDefinitionInternal(const C
 }
 
 void CStationaryGunBlendTreeControllerDefinition::InternalReadAnimation(const CScriptObject& table,
-                                                                         CBlendTreeFSMState::Handler*& handler)
+                                                                        CBlendTreeFSMState::Handler*& handler)
 {
     if (table.GetBool("IsInUse"))
         handler = CBlendTreeFSMState::MultiHandler::CombineHandlers(handler, &s_cBeingUsed);

@@ -106,8 +106,8 @@ private:
     bool m_inUse = false;
     bool m_active = false;
     float m_smoothing = -1.0f;
-    float m_yawLimit = -1.0f;          // radians
-    float m_pitchLimit = 0.7853982f;   // radians
+    float m_yawLimit = -1.0f;        // radians
+    float m_pitchLimit = 0.7853982f; // radians
     float m_yawSensitivity = 1.0f;
     float m_pitchSensitivity = 1.0f;
     float m_smoothedYawInput = 0.0f;

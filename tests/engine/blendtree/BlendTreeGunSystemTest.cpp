@@ -56,9 +56,9 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        AddFile("data\\gun.hkt", AnimationTest::SkeletonFile(SkeletonName,
-                                                             {{"root", -1, {0, 0, 0}}, {"barrel", 0, {0, 0, 1}}},
-                                                             {"Recoil", "PlayerControl"}));
+        AddFile("data\\gun.hkt",
+                AnimationTest::SkeletonFile(SkeletonName, {{"root", -1, {0, 0, 0}}, {"barrel", 0, {0, 0, 1}}},
+                                            {"Recoil", "PlayerControl"}));
         AddAnimationFile("data\\animations\\idle", Clips({2.0f}));
         AddAnimationFile("data\\animations\\use", Clips({1.0f}));
         AddAnimationFile("data\\animations\\fire", Clips({0.5f}));
@@ -317,11 +317,13 @@ TEST_F(BlendTreeGunSystem, AGunTableWithoutItsBoneGivesNoTree)
 
 namespace
 {
-// "Base": Closed (default), Open (looping), Slam (a one-shot); "Level1":
-// Still (default), Spin (looping), with the custom slot on "Base".
+// "Base": Closed (default), Open (looping), the one-shots Slam (back to
+// Closed when it ends) and Knock (no transition on its end); "Level1": Still
+// (default), Spin (looping); the custom slot on "Base".
 const char* const DoorTable = "{ Class = 48, Path = \"data/\", DefaultState = \"Closed\", Animations = { Closed = "
-                              "\"idle\", Open = { Animation = \"use\", Loop = true }, Slam = { Animation = \"fire\" } "
-                              "}, Override = { DefaultState = \"Still\", Animations = { Still = \"idle\", Spin = { "
+                              "\"idle\", Open = { Animation = \"use\", Loop = true }, Slam = { Animation = \"fire\" }, "
+                              "Knock = { Animation = \"fire\", Transitions = [] } }, Override = { DefaultState = "
+                              "\"Still\", Animations = { Still = \"idle\", Spin = { "
                               "Animation = \"use\", Loop = true } } } }";
 } // namespace
 
@@ -377,13 +379,24 @@ TEST_F(BlendTreeAnimatedSystem, AOneShotEndsItsKeyWhenItsAnimationFinishes)
     CAnimatedSystemBlendTreeController* doorMade = MakeDoor();
     ASSERT_NE(doorMade, nullptr);
     CAnimatedSystemBlendTreeController& door = *doorMade;
-    ASSERT_TRUE(door.PlayAnimation(String("Slam")));
-    EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
-    door.OnAnimationFinished(NodeIdOf("Base", "Slam"));
-    EXPECT_STREQ(StateName("Base").c_str(), "Slam") << "the state stays current";
-    EXPECT_TRUE(door.GetRunningAnimations().Empty());
-    EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
-    // Leaving it afterwards stops nothing more.
+    struct SCase
+    {
+        const char* state;
+        const char* after; // the state current once its animation has ended
+    };
+    const SCase cases[] = {{"Slam", "Closed"}, {"Knock", "Knock"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        m_switches.m_switches.clear();
+        ASSERT_TRUE(door.PlayAnimation(String(c.state)));
+        EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
+        door.OnAnimationFinished(NodeIdOf("Base", c.state));
+        EXPECT_STREQ(StateName("Base").c_str(), c.after);
+        EXPECT_TRUE(door.GetRunningAnimations().Empty());
+        EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
+    }
+    // Leaving the ended state stops nothing more.
     ASSERT_TRUE(door.PlayAnimation(String("Closed")));
     EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
 
@@ -402,7 +415,7 @@ TEST_F(BlendTreeAnimatedSystem, ACustomAnimationRunsUntilItsSlotEnds)
     ASSERT_TRUE(door.PlayCustomAnimationFile(String("a/b/attack"), 0.1f, false, false));
     EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
     EXPECT_EQ(m_switches.m_switches, Switches{"on"});
-    ASSERT_TRUE(door.PlayAnimation(String("Closed")));
+    ASSERT_TRUE(door.StopAnimation(String("CustomNode")));
     EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
 }
 
@@ -411,8 +424,8 @@ TEST_F(BlendTreeAnimatedSystem, ASavedRunningListSwitchesTheAnimationOnWhenLoadi
     BinarySerialization::CSerializationBuffer saved(nullptr);
     {
         CAnimatedSystemBlendTreeController* doorMade = MakeDoor();
-    ASSERT_NE(doorMade, nullptr);
-    CAnimatedSystemBlendTreeController& door = *doorMade;
+        ASSERT_NE(doorMade, nullptr);
+        CAnimatedSystemBlendTreeController& door = *doorMade;
         ASSERT_TRUE(door.PlayAnimation(String("Open")));
         ASSERT_TRUE(door.PlayAnimation(String("Spin")));
         door.SerializeState(saved);

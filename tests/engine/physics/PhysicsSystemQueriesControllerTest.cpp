@@ -425,8 +425,8 @@ TEST_F(PhysicsSystemQueriesControllerTest, AnimatedMeshesLayersReachOnlyTheBodie
     World().AttachAgent(&agent);
     const Vec3 at(2.0f, -3.0f, 0.0f);
     CPhysicsSystemController& animated = Standing("animated", at, 7);
-    ASSERT_TRUE(
-        animated.CreateSkeleton(AnimatedSystemTree(), Path("animated").c_str(), at, Quaternion::Identity(), false, false));
+    ASSERT_TRUE(animated.CreateSkeleton(AnimatedSystemTree(), Path("animated").c_str(), at, Quaternion::Identity(),
+                                        false, false));
     const CPhysicsSystem& system = *animated.GetPhysicsSystem();
     const TDynArray<uint16_t>& mapping = animated.GetAnimationData()->GetMapping();
     ASSERT_EQ(mapping.Count(), system.GetObjectNum());
