@@ -3,6 +3,7 @@
 // custom animation slot, and the list's saved chunk.
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 
+#include "engine/animation/AnimNodeAnimation.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/reflection/BinaryStateBuffer.h"
@@ -43,6 +44,10 @@ void CAnimatedSystemBlendTreeControllerDefinition::CustomAnimationHandler::State
 
 void CAnimatedSystemBlendTreeControllerDefinition::CustomAnimationEndSignal::DoSignal(CBlendTreeFSM* fsm)
 {
+    // A looping custom animation runs on after each of its cycles.
+    const auto* slot = dynamic_cast<const CAnimNodeAnimationSlot*>(fsm->GetCurrentNode());
+    if (slot && slot->IsLooping())
+        return;
     TreeOf(fsm).AnimationStop(fsm->GetDefinition()->GetId(), fsm->GetCurrentState());
 }
 

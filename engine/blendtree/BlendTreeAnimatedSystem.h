@@ -49,7 +49,8 @@ public:
         void StateExit(CBlendTreeFSM* fsm, const CBlendTreeFSMState& state) override;
     };
     // The key of the machine's current state leaves the list (its one-shot
-    // animation has ended while the state stays current).
+    // animation has ended while the state stays current); a looping custom
+    // animation keeps its key.
     class CustomAnimationEndSignal : public CBlendTreeFSMState::GlobalSignal
     {
     public:

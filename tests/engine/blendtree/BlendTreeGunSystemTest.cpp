@@ -406,17 +406,32 @@ TEST_F(BlendTreeAnimatedSystem, AOneShotEndsItsKeyWhenItsAnimationFinishes)
     EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
 }
 
-TEST_F(BlendTreeAnimatedSystem, ACustomAnimationRunsUntilItsSlotEnds)
+TEST_F(BlendTreeAnimatedSystem, ACustomAnimationRunsUntilItsSlotEndsOrStops)
 {
     AddAnimationFile("a\\b\\attack", Clips({1.0f}));
-    CAnimatedSystemBlendTreeController* doorMade = MakeDoor();
-    ASSERT_NE(doorMade, nullptr);
-    CAnimatedSystemBlendTreeController& door = *doorMade;
-    ASSERT_TRUE(door.PlayCustomAnimationFile(String("a/b/attack"), 0.1f, false, false));
-    EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
-    EXPECT_EQ(m_switches.m_switches, Switches{"on"});
-    ASSERT_TRUE(door.StopAnimation(String("CustomNode")));
-    EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
+    struct SCase
+    {
+        bool loop;
+        Switches afterCycle; // once the file's first cycle has ended
+    };
+    const SCase cases[] = {{false, {"on", "off"}}, {true, {"on"}}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.loop);
+        CAnimatedSystemBlendTreeController* doorMade = MakeDoor();
+        ASSERT_NE(doorMade, nullptr);
+        CAnimatedSystemBlendTreeController& door = *doorMade;
+        m_switches.m_switches.clear();
+        ASSERT_TRUE(door.PlayCustomAnimationFile(String("a/b/attack"), 0.1f, c.loop, false));
+        EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
+        const CBlendTreeControllerDefinition& definition = *door.GetDefinition();
+        const int slotState = definition.GetCustomSlotState(int(door.GetActiveSlot()));
+        door.OnAnimationFinished(definition.GetCustomSlotFSM()->GetState(slotState).GetNode()->m_nodeId);
+        EXPECT_EQ(m_switches.m_switches, c.afterCycle);
+        // Stopping the custom animation ends its key.
+        door.StopAnimation(String("CustomNode"));
+        EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
+    }
 }
 
 TEST_F(BlendTreeAnimatedSystem, ASavedRunningListSwitchesTheAnimationOnWhenLoading)
