@@ -8,17 +8,15 @@
 // same number of bytes copied out of the actor into a buffer and back in
 // with memcpy. Both in one process; the restored actor is checked to save
 // the same bytes first.
-#include "core/files/FileSystem.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
-#include "tests/engine/animation/AnimationTestSupport.h"
+#include "engine/resource/ResourceManagers.h"
 #include "tests/engine/blendtree/BlendTreeSampleActor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,37 +33,6 @@ constexpr const char* kRigPath = "data\\bench\\staterig";
 constexpr const char* kRigName = "StateRig";
 
 std::string ClipPath(int clip) { return "data\\bench\\stateclip" + std::to_string(clip); }
-
-void BenchAddFiles()
-{
-    static const bool added = []
-    {
-        std::vector<KitWriter::SBone> bones;
-        for (int bone = 0; bone < kBones; ++bone)
-            bones.push_back({"bone" + std::to_string(bone), bone - 1, {0.0f, 0.0f, 0.1f}});
-        const std::string rig = AnimationTest::SkeletonFile(kRigName, bones);
-        GFileSystem.SetVirtualFile(String((std::string(kRigPath) + ".hkt").c_str()), rig.data(), uint32_t(rig.size()));
-        for (int c = 0; c < kClips; ++c)
-        {
-            AnimationTest::SClip clip;
-            clip.duration = 1.0f + 0.2f * float(c);
-            clip.frames = kFrames;
-            clip.transformTracks = kBones;
-            for (int frame = 0; frame < kFrames; ++frame)
-                for (int bone = 0; bone < kBones; ++bone)
-                {
-                    hkQsTransformf key;
-                    key.setIdentity();
-                    key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 0.3f * std::sin(0.2f * float(frame + bone + c)));
-                    clip.transforms.push_back(key);
-                }
-            const std::string file = AnimationTest::AnimationFile({clip}, kRigName);
-            GFileSystem.SetVirtualFile(String((ClipPath(c) + ".hkt").c_str()), file.data(), uint32_t(file.size()));
-        }
-        return true;
-    }();
-    (void)added;
-}
 
 struct SActor
 {
@@ -95,10 +62,10 @@ struct SBenchScene
 
     SBenchScene()
     {
-        BenchAddFiles();
         std::vector<std::string> clips;
         for (int c = 0; c < kClips; ++c)
             clips.push_back(ClipPath(c));
+        AddSampleActorFiles(kRigPath, kRigName, kBones, clips, kFrames);
         m_definition = std::make_unique<CSampleActorDefinition>(new CAnimAnimatedSkeleton(String(kRigPath)), clips);
         m_saved = std::make_unique<SActor>(m_agent, *m_definition);
         m_loaded = std::make_unique<SActor>(m_agent, *m_definition);

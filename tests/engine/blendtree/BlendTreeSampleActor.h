@@ -6,10 +6,12 @@
 // handler "Hand", a scalar and a vector input property, two private values
 // and four master weights. Each state's leaf is an animation of the given
 // clips in turn on the definition's skeleton, or an empty blend without
-// clips (a skeleton without bones then does).
+// clips (a skeleton without bones then does). AddSampleActorFiles puts a
+// rig and clips for it into the file system as in-memory kit files.
 //
 // Threads: one, as the controller.
 
+#include "core/files/FileSystem.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeController.h"
@@ -17,6 +19,9 @@
 #include "engine/blendtree/BlendTreeCustomEventHandler.h"
 #include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/blendtree/BlendTreeFSM.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
+
+#include <cmath>
 
 #include <initializer_list>
 #include <string>
@@ -34,6 +39,38 @@ public:
         return new CBlendTreeCustomEventHandler(this, controller);
     }
 };
+
+// "<rig>.hkt": a chain of that many bones, 0.1 apart, as the skeleton
+// rigName; "<clip>.hkt" for each clip: one track per bone over frames keys,
+// the bones swinging about x, clip i lasting 1 + 0.2 i seconds.
+inline void AddSampleActorFiles(const std::string& rig, const char* rigName, int bones,
+                                const std::vector<std::string>& clips, int frames)
+{
+    std::vector<KitWriter::SBone> chain;
+    for (int bone = 0; bone < bones; ++bone)
+        chain.push_back({"bone" + std::to_string(bone), bone - 1, {0.0f, 0.0f, 0.1f}});
+    const std::string rigFile = AnimationTest::SkeletonFile(rigName, chain);
+    GFileSystem.SetVirtualFile(String((rig + ".hkt").c_str()), rigFile.data(), uint32_t(rigFile.size()));
+    for (size_t c = 0; c < clips.size(); ++c)
+    {
+        AnimationTest::SClip clip;
+        clip.duration = 1.0f + 0.2f * float(c);
+        clip.frames = frames;
+        clip.transformTracks = bones;
+        for (int frame = 0; frame < frames; ++frame)
+            for (int bone = 0; bone < bones; ++bone)
+            {
+                hkQsTransformf key;
+                key.setIdentity();
+                key.m_translation.set(0.0f, 0.0f, 0.1f);
+                key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0),
+                                            0.3f * std::sin(0.2f * float(frame + bone) + float(c)));
+                clip.transforms.push_back(key);
+            }
+        const std::string file = AnimationTest::AnimationFile({clip}, rigName);
+        GFileSystem.SetVirtualFile(String((clips[c] + ".hkt").c_str()), file.data(), uint32_t(file.size()));
+    }
+}
 
 inline void IgnoreFloat(CBlendTreeController&, float) {}
 inline void IgnoreVector(CBlendTreeController&, const Vec2&) {}

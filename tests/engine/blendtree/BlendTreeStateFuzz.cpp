@@ -23,9 +23,22 @@ void Check(bool condition)
         std::abort();
 }
 
+const char* const RigPath = "fuzz\\rig";
+
+// Made once, on a rig of three bones with two clips, and kept to the end
+// (the resources it holds outlive every input).
+CSampleActorDefinition& SampleDefinition()
+{
+    const std::vector<std::string> clips{"fuzz\\clip0", "fuzz\\clip1"};
+    AddSampleActorFiles(RigPath, "FuzzRig", 3, clips, 4);
+    static CSampleActorDefinition* definition =
+        new CSampleActorDefinition(new CAnimAnimatedSkeleton(String(RigPath)), clips);
+    return *definition;
+}
+
 struct SActor
 {
-    CAnimAnimatedSkeleton m_skeleton;
+    CAnimAnimatedSkeleton m_skeleton{String(RigPath)};
     CSampleActorController m_controller;
 
     SActor(CMoveAgent& agent, const CSampleActorDefinition& definition)
@@ -48,7 +61,7 @@ struct SActor
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CMoveAgent agent;
-    static CSampleActorDefinition definition(nullptr, {});
+    static CSampleActorDefinition& definition = SampleDefinition();
     SActor actor(agent, definition);
     actor.Restore(data, size);
 
@@ -57,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     actor.m_controller.StopAnimation(String("Wave"));
     actor.m_controller.StopAnimation(String("CustomNode"));
     actor.m_skeleton.Tick(1.0f / 30.0f);
+    actor.m_skeleton.Sample(nullptr, false);
     actor.m_controller.CalculateChecksum();
 
     BinarySerialization::CSerializationBuffer saved(nullptr);
