@@ -31,20 +31,20 @@ namespace
 using BinarySerialization::CDeserializationBuffer;
 using BinarySerialization::CSerializationBuffer;
 using CInputPropertyDef = CBlendTreeControllerDefinition::CInputPropertyDef;
-using Bytes = std::vector<uint8_t>;
+using SaveBytes = std::vector<uint8_t>;
 
 const char* const InvalidRead = "Invalid chunk read operation while deserializing animation state!\n";
 
 template <class TSaved>
-Bytes Save(const TSaved& saved)
+SaveBytes Save(const TSaved& saved)
 {
     CSerializationBuffer buffer(nullptr);
     saved.SerializeState(buffer);
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    return SaveBytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
 template <class TLoaded>
-void Load(TLoaded& loaded, const Bytes& bytes)
+void Load(TLoaded& loaded, const SaveBytes& bytes)
 {
     CDeserializationBuffer buffer(nullptr);
     buffer.Data().Resize(uint32_t(bytes.size()));
@@ -53,14 +53,14 @@ void Load(TLoaded& loaded, const Bytes& bytes)
     loaded.DeserializeState(buffer);
 }
 
-uint32_t Word(const Bytes& bytes, size_t at)
+uint32_t Word(const SaveBytes& bytes, size_t at)
 {
     uint32_t word = 0;
     std::memcpy(&word, bytes.data() + at, 4);
     return word;
 }
-void SetWord(Bytes& bytes, size_t at, uint32_t word) { std::memcpy(bytes.data() + at, &word, 4); }
-float Float(const Bytes& bytes, size_t at) { return std::bit_cast<float>(Word(bytes, at)); }
+void SetWord(SaveBytes& bytes, size_t at, uint32_t word) { std::memcpy(bytes.data() + at, &word, 4); }
+float Float(const SaveBytes& bytes, size_t at) { return std::bit_cast<float>(Word(bytes, at)); }
 
 // One chunk inside the controller chunk: where it starts, its length and
 // its first string when it starts with one that fits.
@@ -72,7 +72,7 @@ struct SChunk
 };
 constexpr size_t ScalarsEnd = 8 + 12; // the controller header, speed, slot, blend time
 
-std::vector<SChunk> InnerChunks(const Bytes& bytes)
+std::vector<SChunk> InnerChunks(const SaveBytes& bytes)
 {
     std::vector<SChunk> chunks;
     for (size_t at = ScalarsEnd; at + 8 <= bytes.size() && Word(bytes, at) == BinarySerialization::ChunkMarker;
@@ -89,7 +89,7 @@ std::vector<SChunk> InnerChunks(const Bytes& bytes)
 
 // The bytes without the inner chunk's content; the lengths that hold it
 // shortened.
-Bytes EmptyInnerChunk(Bytes bytes, const SChunk& chunk)
+SaveBytes EmptyInnerChunk(SaveBytes bytes, const SChunk& chunk)
 {
     const uint32_t removed = chunk.m_length - 8;
     bytes.erase(bytes.begin() + long(chunk.m_start + 8), bytes.begin() + long(chunk.m_start + chunk.m_length));
@@ -120,7 +120,7 @@ protected:
             auto* definition = const_cast<CBlendTreeFSMDefinition*>(controller.GetFSM(id)->GetDefinition());
             for (int state = 0; state < definition->GetStatesCount(); ++state)
                 definition->AddTransition(state, state, Custom("order"), 0.0f,
-                                          new CLogSignal(log, definition->GetName().c_str()));
+                                          new BlendTreeFSMTest::CLogSignal(log, definition->GetName().c_str()));
         }
         controller.OnEvent(Custom("order"));
         std::vector<std::string> names;
@@ -155,7 +155,7 @@ TEST_F(BlendTreeState, WithoutHandlersThePropertyChunkFollowsTheMachines)
         m_tree->DefinePrivateValue(0.25f, String("Timer"));
         Start();
         m_controller->SetInputProperty(0, 4.0f);
-        const Bytes bytes = Save(*m_controller);
+        const SaveBytes bytes = Save(*m_controller);
         ASSERT_EQ(Word(bytes, 0), BinarySerialization::ChunkMarker);
         ASSERT_EQ(Word(bytes, 4), bytes.size());
         const std::vector<SChunk> chunks = InnerChunks(bytes);
@@ -192,14 +192,14 @@ TEST_F(BlendTreeState, AMachineActiveWhenSavedHeadsTheListWithoutOnActivate)
     SMachine& third = AddMachine("Third", {"S", "T"}, 0, true);
     for (SMachine* machine : {&first, &second, &third})
         machine->m_definition->AccessState(0).CombineHandler(
-            new CLogHandler(m_log, machine->m_definition->GetName().c_str()));
+            new BlendTreeFSMTest::CLogHandler(m_log, machine->m_definition->GetName().c_str()));
     Start();
     // Saved: Second active in T, Third inactive, First as at start.
     m_controller->ActivateFSM(second.m_id);
     second.m_fsm->SelectState(1, 0.0f);
     m_controller->DeactivateFSM(third.m_id);
     second.m_fsm->StoreForcedEvent(Custom("later"));
-    const Bytes bytes = Save(*m_controller);
+    const SaveBytes bytes = Save(*m_controller);
 
     std::unique_ptr<CAnimAnimatedSkeleton> skeleton;
     std::unique_ptr<CBlendTreeController> loaded = Fresh(skeleton);
@@ -271,8 +271,8 @@ TEST_F(BlendTreeState, AnEmptyPrivateValueChunkLogsOneLinePerValue)
     Start();
     for (int i = 0; i < 3; ++i)
         m_controller->SetPrivateValue(i, 10.0f + float(i));
-    const Bytes bytes = Save(*m_controller);
-    const Bytes empty = EmptyInnerChunk(bytes, InnerChunks(bytes).back());
+    const SaveBytes bytes = Save(*m_controller);
+    const SaveBytes empty = EmptyInnerChunk(bytes, InnerChunks(bytes).back());
 
     std::unique_ptr<CAnimAnimatedSkeleton> skeleton;
     std::unique_ptr<CBlendTreeController> loaded = Fresh(skeleton);
@@ -301,7 +301,7 @@ TEST_F(BlendTreeState, SavesOfOtherLayoutsRestoreWhatMatchesByName)
     m_controller->ActivateEventHandler(m_tree->GetEventHandlerId(String("H")));
     m_controller->SetInputProperty(0, 7.0f);
     m_controller->SetPrivateValue(0, 5.0f);
-    const Bytes bytes = Save(*m_controller);
+    const SaveBytes bytes = Save(*m_controller);
 
     struct SCase
     {
@@ -350,7 +350,7 @@ TEST_F(BlendTreeState, SavesOfOtherLayoutsRestoreWhatMatchesByName)
             EXPECT_EQ(loaded.GetPrivateValue(0), 5.0f);
             // The property's target as saved (count, chunk header, kind,
             // current x and y before it).
-            const Bytes again = Save(loaded);
+            const SaveBytes again = Save(loaded);
             const std::vector<SChunk> chunks = InnerChunks(again);
             ASSERT_GE(chunks.size(), 3u);
             EXPECT_EQ(Float(again, chunks[chunks.size() - 3].m_start + 8 + 4 + 8 + 12), 7.0f);
@@ -366,7 +366,7 @@ TEST_F(BlendTreeState, HostileBytesAreReadInsideTheirChunks)
     m_tree->DefinePrivateValue(0.5f, String("P"));
     Start();
     m_controller->Update(); // nothing moving
-    const Bytes bytes = Save(*m_controller);
+    const SaveBytes bytes = Save(*m_controller);
     const std::vector<SChunk> chunks = InnerChunks(bytes);
     ASSERT_EQ(chunks.size(), 4u);
     const SChunk& moving = chunks[2];
@@ -375,11 +375,11 @@ TEST_F(BlendTreeState, HostileBytesAreReadInsideTheirChunks)
     // The moving list's chunk holding that byte count and those indexes.
     const auto withMoving = [&](std::vector<uint32_t> indexes, uint32_t byteCount)
     {
-        Bytes content(4 * (1 + indexes.size()));
+        SaveBytes content(4 * (1 + indexes.size()));
         SetWord(content, 0, byteCount);
         for (size_t i = 0; i < indexes.size(); ++i)
             SetWord(content, 4 * (i + 1), indexes[i]);
-        Bytes changed = bytes;
+        SaveBytes changed = bytes;
         changed.erase(changed.begin() + long(moving.m_start + 8), changed.begin() + long(moving.m_start + 12));
         changed.insert(changed.begin() + long(moving.m_start + 8), content.begin(), content.end());
         SetWord(changed, moving.m_start + 4, uint32_t(8 + content.size()));
@@ -389,15 +389,15 @@ TEST_F(BlendTreeState, HostileBytesAreReadInsideTheirChunks)
     struct SCase
     {
         const char* what;
-        Bytes bytes;
+        SaveBytes bytes;
         std::vector<uint32_t> moving; // after loading, as saved again
         size_t warnings;
     };
-    Bytes badSlot = bytes;
+    SaveBytes badSlot = bytes;
     SetWord(badSlot, 12, 7);
-    Bytes longMachine = bytes;
+    SaveBytes longMachine = bytes;
     SetWord(longMachine, chunks[0].m_start + 4, 0x7fffffffu);
-    Bytes longController = bytes;
+    SaveBytes longController = bytes;
     SetWord(longController, 4, uint32_t(bytes.size() + 1));
     const SCase cases[] = {
         {"indexes out of range and repeated", withMoving({2, 9, 0, 2, 0x80000000u, 1}, 24), {2, 0, 1}, 0},
@@ -406,7 +406,7 @@ TEST_F(BlendTreeState, HostileBytesAreReadInsideTheirChunks)
         // Nothing after it opens: properties, moving list, private values.
         {"a machine chunk past its controller's end", longMachine, {0, 1, 2}, 3},
         {"a controller chunk past the data", longController, {0, 1, 2}, 1},
-        {"no bytes", Bytes(), {0, 1, 2}, 1},
+        {"no bytes", SaveBytes(), {0, 1, 2}, 1},
     };
     for (const SCase& c : cases)
     {
@@ -417,8 +417,8 @@ TEST_F(BlendTreeState, HostileBytesAreReadInsideTheirChunks)
         Load(*loaded, c.bytes);
         EXPECT_EQ(m_recorder.Texts(LOG_WARNING).size(), c.warnings);
         EXPECT_EQ(loaded->GetActiveSlot(), 0u);
-        const Bytes again = Save(*loaded);
-        const SChunk& list = InnerChunks(again)[2];
+        const SaveBytes again = Save(*loaded);
+        const SChunk list = InnerChunks(again)[2];
         std::vector<uint32_t> indexes;
         for (uint32_t i = 0; i < Word(again, list.m_start + 8) / 4; ++i)
             indexes.push_back(Word(again, list.m_start + 12 + 4 * i));
@@ -509,7 +509,7 @@ TEST_F(BlendTreeStateActor, APlayingCustomAnimationRestoresItsSlotAndSlotState)
     {
         SCOPED_TRACE(plays);
         ASSERT_TRUE(saved.m_controller->PlayCustomAnimationFile(String("a/b/attack"), 0.2f, false, false));
-        const Bytes bytes = Save(*saved.m_controller);
+        const SaveBytes bytes = Save(*saved.m_controller);
         SActor& loaded = NewActor();
         Load(*loaded.m_controller, bytes);
         EXPECT_EQ(loaded.m_controller->GetActiveSlot(), plays % 2);
@@ -538,7 +538,7 @@ TEST_F(BlendTreeStateActor, AnActorLoadedIntoAFreshOneHasTheSameWeightsStatesPro
 
     CSerializationBuffer buffer(nullptr);
     saved.m_skeleton->SerializeState(buffer);
-    const Bytes bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    const SaveBytes bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     SActor& loaded = NewActor();
     m_recorder.m_messages.clear();
     {
