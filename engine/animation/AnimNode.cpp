@@ -53,12 +53,6 @@ float* CAnimNode::Debug_GetSpeedPointer() { return &s_debugSpeedDummy; }
 
 CAnimNodeAnimation* CAnimNode::AsAnimationNode() { return nullptr; }
 
-uint32_t CAnimNode::CalculateChecksum() const { return 0; }
-
-void CAnimNode::SerializeState(BinarySerialization::CSerializationBuffer&) const {}
-
-void CAnimNode::DeserializeState(const BinarySerialization::CDeserializationBuffer&) {}
-
 float CAnimNode::GetWeight() const
 {
     if (!m_skeleton)

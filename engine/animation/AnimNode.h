@@ -17,6 +17,17 @@
 // leaves. Propagation allocates nothing: per-bone arrays are sized when a
 // node is made.
 //
+// Saved state (AnimNodeState.cpp): each node writes one chunk of its
+// runtime values with its children's chunks and its base part nested
+// inside, and computes a checksum of that state. Children of blends and
+// selects are found again by their definitions' serialize ids, so a tree
+// whose children were reordered still loads (logged as "Deserialization:
+// Animation Nodes order change detected.\n", priority 4); a child without
+// a definition is saved under id 0, which matches no child. Saved state is
+// outside input: every read stays inside its chunk (a short read logs the
+// buffer's warning and leaves that value), a chunk that is not there leaves
+// its node as it is, and the bytes a node does not read are skipped.
+//
 // Failure: nothing throws; a bone name no bone has is logged and skipped;
 // a select index past the entries is logged and ignored.
 //
@@ -73,8 +84,12 @@ public:
     // A float the system never reads (debug UIs write through it).
     virtual float* Debug_GetSpeedPointer();
     virtual CAnimNodeAnimation* AsAnimationNode();
+    // --- Saved state ---
+    // The base: checksum 0; its chunk holds the fixed weight (-1 for a
+    // master weight) and the node's checksum. Reading applies a saved weight
+    // of 0 or more to a fixed weight only, so master-weighted nodes keep
+    // their index; the checksum is not compared.
     virtual uint32_t CalculateChecksum() const;
-    // The node state chunks: nothing is written or read yet.
     virtual void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const;
     virtual void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer);
 
@@ -119,6 +134,9 @@ public:
     String GetDescription() override { return String("Blend tree root"); }
     String GetName() const override { return String("Root"); }
     void RecursiveOverrideSpeed(float speed) override;
+    uint32_t CalculateChecksum() const override;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     CAnimNode* GetChild() const { return m_child; }
     void SetChild(CAnimNode* child) { m_child = child; }
@@ -152,6 +170,9 @@ public:
     void SetSpeed(float speed) override;
     float GetSpeed() const override;
     CAnimNodeAnimation* AsAnimationNode() override;
+    uint32_t CalculateChecksum() const override;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     void AddChild(CAnimNode* child);
 
@@ -191,6 +212,9 @@ public:
     void SetSpeed(float speed) override;
     float GetSpeed() const override;
     CAnimNodeAnimation* AsAnimationNode() override;
+    uint32_t CalculateChecksum() const override;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     // The new entry's index; it starts at weight 0, settled.
     unsigned AddChild(CAnimNode* child);
@@ -236,6 +260,9 @@ public:
     String GetDescription() override;
     String GetName() const override { return String("Override"); }
     void RecursiveOverrideSpeed(float speed) override;
+    uint32_t CalculateChecksum() const override;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     void SetInput(CAnimNode* input) { m_input = input; }
     // Moves toward target over time seconds; 0 jumps at once.

@@ -69,6 +69,13 @@ public:
     float GetSpeed() const override;
     float* Debug_GetSpeedPointer() override;
     CAnimNodeAnimation* AsAnimationNode() override { return this; }
+    // Saved state: the control's playback speed and local time (0 and 0
+    // without control; ignored when read without control; a chain's offset
+    // and binding are not saved). The checksum hashes both, and the
+    // resource's path when the leaf holds one.
+    uint32_t CalculateChecksum() const override;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     // The resource's path, "<invalid>" without control.
     String GetAnimationName() const;
@@ -106,6 +113,9 @@ protected:
     void DropControl();
     void ReleaseResource();
     void ReportFinished(hkaDefaultAnimationControl* control);
+    // Reads the leaf's chunk; the speed and local time reach the control
+    // only with toControl.
+    void DeserializeLeafState(const BinarySerialization::CDeserializationBuffer& buffer, bool toControl);
 
     CAnimAnimationControl* m_control = nullptr; // one reference owned
     CHavokRes* m_resource = nullptr;            // one reference held
@@ -133,6 +143,13 @@ public:
     void UpdateRecursive(float weight, const float* boneWeights, float* rootMotionScale) override;
     void SetSpeed(float speed) override;
     void RecursiveOverrideSpeed(float speed) override;
+    // Saved state: the loop flag and the resource's path ("" when empty),
+    // then the leaf's chunk. A saved path is loaded (LoadAnimation, not
+    // cached only) with the saved flag before the leaf's values are read;
+    // a slot that keeps its own animation (an empty path, or one that fails
+    // to load) keeps its control's speed and time as well.
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     bool IsLooping() const { return m_loop; }
     CAnimationCacheSlot* GetCacheSlot() const { return m_cacheSlot; }

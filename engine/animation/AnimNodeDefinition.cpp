@@ -14,16 +14,14 @@
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitSkeletonParents.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
 namespace
 {
 constexpr uint32_t ResourceSeed = 0xa2c4fe78u;
-constexpr uint32_t MaskSeed = 0xb5a2fab3u;
 constexpr uint32_t OverrideTag = 0xa8b1d1bdu;
-
-uint32_t Rotl(uint32_t value, int bits) { return value << bits | value >> (32 - bits); }
 
 // The events cache's key of an animation: lower case, '\' for '/'.
 String EventsKey(const String& name)
@@ -111,6 +109,12 @@ CAnimNodeAnimationDefinition::CAnimNodeAnimationDefinition(const String& name, C
     AnimationHost().PrecacheAnimEvent(m_properties);
 }
 
+uint32_t AnimationResourceIdentity(const CHavokRes& resource)
+{
+    const String path = resource.GetPath().AsString();
+    return std::rotl(MurmurHash2(path.c_str(), uint32_t(path.Length()), ResourceSeed), 10);
+}
+
 CAnimNodeAnimationDefinition::~CAnimNodeAnimationDefinition()
 {
     if (m_resource)
@@ -120,10 +124,7 @@ CAnimNodeAnimationDefinition::~CAnimNodeAnimationDefinition()
 void CAnimNodeAnimationDefinition::RecursiveSerializeId()
 {
     if (m_resource)
-    {
-        const String path = m_resource->GetPath().AsString();
-        m_serializeId ^= Rotl(MurmurHash2(path.c_str(), uint32_t(path.Length()), ResourceSeed), 10);
-    }
+        m_serializeId ^= AnimationResourceIdentity(*m_resource);
     const uint32_t remap = uint32_t(uint8_t(m_weight.m_remap[0])) | uint32_t(uint8_t(m_weight.m_remap[1])) << 8 |
                            uint32_t(uint8_t(m_weight.m_remap[2])) << 16 | uint32_t(uint8_t(m_weight.m_remap[3])) << 24;
     m_serializeId ^= m_weight.m_weightOrIndex ^ remap;
@@ -177,7 +178,7 @@ void CAnimNodeBlendDefinition::RecursiveSerializeId()
         child->RecursiveSerializeId();
     // XOR does not care for the order of the children.
     for (const CAnimNodeDefinition* child : m_children)
-        m_serializeId ^= Rotl(child->m_serializeId, 11);
+        m_serializeId ^= std::rotl(child->m_serializeId, 11);
 }
 
 CAnimNode* CAnimNodeBlendDefinition::SpawnNodeInternal(CSpawnContext& context) const
@@ -259,15 +260,15 @@ void CAnimNodeOverrideDefinition::RecursiveSerializeId()
     if (m_input)
     {
         m_input->RecursiveSerializeId();
-        id ^= Rotl(m_input->m_serializeId, 13);
+        id ^= std::rotl(m_input->m_serializeId, 13);
     }
     if (m_override)
     {
         m_override->RecursiveSerializeId();
-        id ^= Rotl(m_override->m_serializeId, 13);
+        id ^= std::rotl(m_override->m_serializeId, 13);
     }
     const uint32_t maskBytes = m_mask.Count() * uint32_t(sizeof(float));
-    m_serializeId = id ^ Rotl(MurmurHash2(m_mask.Data(), maskBytes, MaskSeed), 13);
+    m_serializeId = id ^ std::rotl(MurmurHash2(m_mask.Data(), maskBytes, MaskSeed), 13);
 }
 
 CAnimNode* CAnimNodeOverrideDefinition::SpawnNodeInternal(CSpawnContext& context) const

@@ -99,6 +99,11 @@ protected:
     virtual CAnimNode* SpawnNodeInternal(CSpawnContext& context) const = 0;
 };
 
+// A resource's share of its animation definitions' serialize ids and of its
+// leaves' checksums: the MurmurHash2 of its path text (seed 0xa2c4fe78),
+// rotated left by 10.
+uint32_t AnimationResourceIdentity(const CHavokRes& resource);
+
 // A leaf playing one animation resource.
 class CAnimNodeAnimationDefinition : public CAnimNodeDefinition
 {
@@ -196,6 +201,9 @@ class CAnimNodeOverrideDefinition : public CAnimNodeDefinition
 {
 public:
     static constexpr uint32_t Tag = 0x1529e8a3u;
+    // The seed a mask is hashed with, in the serialize id and in the
+    // override node's checksum.
+    static constexpr uint32_t MaskSeed = 0xb5a2fab3u;
 
     // No inputs yet; mask all 0, balance 1.0.
     explicit CAnimNodeOverrideDefinition(CAnimAnimatedSkeleton* skeleton);

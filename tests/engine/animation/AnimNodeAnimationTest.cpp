@@ -4,9 +4,11 @@
 // into a chain, leaves entering and leaving the kit skeleton with their
 // weights, slot leaves loading, keeping and refusing animations through the
 // cache, the answers of leaves without control; over the sample humanoid, a
-// leaf's pose is its clip sampled directly and two leaves blend by weight.
+// leaf's pose is its clip sampled directly and two leaves blend by weight;
+// the leaves' and slots' saved state and checksums.
 #include "engine/animation/AnimNodeAnimation.h"
 
+#include "core/base/MurmurHash.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationControl.h"
@@ -18,11 +20,14 @@
 #include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "tests/engine/animation/AnimationFileTestSupport.h"
+#include "tests/engine/animation/StateBufferTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,17 @@ TEST_F(AnimationLeaves, SingleClipWrapsWithItsCountsAndCallbacks)
         {"looping past the end", true, 0.9f, 1.0f, 0.3f, 0.2f, 1, 0, 1.0f, {1}},
         {"looping past the end three times", true, 0.5f, 1.0f, 2.7f, 0.2f, 3, 0, 1.0f, {3}},
         {"looping back past the start", true, 0.1f, -1.0f, 0.3f, 0.8f, 0, 1, -1.0f, {-1}},
+        // A speed a hostile save can set: the counts saturate.
+        {"looping back from before every count",
+         true,
+         0.1f,
+         -1e30f,
+         1.0f,
+         -1e30f,
+         0,
+         0x7fffffffu,
+         -1e30f,
+         {-0x7fffffff}},
         {"inside the clip", true, 0.2f, 2.0f, 0.3f, 0.8f, 0, 0, 2.0f, {}},
         {"once: stops at the end", false, 0.9f, 1.0f, 0.3f, 1.0f, 1, 0, 0.0f, {1}},
     };
@@ -636,4 +652,142 @@ TEST_F(HumanoidLeaves, RootMotionQueriesReadTheOnlyAnimationsFrame)
     EXPECT_EQ(none.x + none.y + none.z, 0.0f);
     const Quaternion identity = chain->GetAnimationRotation(0.5f);
     EXPECT_EQ(identity.w, 1.0f);
+}
+
+using AnimationTest::SetState;
+using AnimationTest::SLeafState;
+using AnimationTest::StateOf;
+
+TEST_F(AnimationLeaves, LeafChecksumHashesSpeedTimeAndResourcePath)
+{
+    auto floats = [](float speed, float time)
+    {
+        const float values[2] = {speed, time};
+        return MurmurHash2(values, 8, 0x9abcdef1u);
+    };
+    auto path = [](const char* text)
+    { return std::rotl(MurmurHash2(text, uint32_t(std::strlen(text)), 0xa2c4fe78u), 10); };
+    struct SCase
+    {
+        const char* what;
+        const char* name;
+        bool playing;
+        uint32_t checksum;
+    };
+    const SCase cases[] = {
+        {"no resource, no control", "data\\missing", false, floats(0.0f, 0.0f)},
+        {"a resource without control", "data\\foreign", false, floats(0.0f, 0.0f) ^ path("data\\foreign")},
+        {"playing", "data\\clip", true, floats(0.5f, 0.25f) ^ path("data\\clip")},
+    };
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* leaf = new CAnimNodeAnimation(&skeleton, String(c.name), true);
+        if (c.playing)
+            SetState(*leaf, {0.5f, 0.25f});
+        EXPECT_EQ(leaf->CalculateChecksum(), c.checksum);
+        // Speed and time, then the base chunk: fixed weight 1 and the checksum.
+        const std::vector<uint8_t> bytes = AnimationTest::SavedState(*leaf);
+        ASSERT_EQ(bytes.size(), 32u);
+        EXPECT_EQ(AnimationTest::Word(bytes, 4), 32u);
+        EXPECT_EQ(AnimationTest::Float(bytes, 8), c.playing ? 0.5f : 0.0f);
+        EXPECT_EQ(AnimationTest::Float(bytes, 12), c.playing ? 0.25f : 0.0f);
+        EXPECT_EQ(AnimationTest::Word(bytes, 20), 16u);
+        EXPECT_EQ(AnimationTest::Float(bytes, 24), 1.0f);
+        EXPECT_EQ(AnimationTest::Word(bytes, 28), c.checksum);
+    }
+}
+
+TEST_F(AnimationLeaves, LeafRestoresSpeedAndLocalTime)
+{
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    auto* saved = new CAnimNodeAnimation(&skeleton, String("data\\clip"), true);
+    SetState(*saved, {0.5f, 0.25f});
+    saved->SetWeight(0.5f);
+    const std::vector<uint8_t> bytes = AnimationTest::SavedState(*saved);
+
+    auto* loaded = new CAnimNodeAnimation(&skeleton, String("data\\clip"), true);
+    EXPECT_EQ(AnimationTest::RestoreState(*loaded, bytes), bytes.size());
+    EXPECT_EQ(StateOf(*loaded), (SLeafState{0.5f, 0.25f}));
+    EXPECT_EQ(loaded->GetWeight(), 0.5f);
+    EXPECT_EQ(loaded->CalculateChecksum(), saved->CalculateChecksum());
+
+    // Without control only the base part is taken.
+    auto* empty = new CAnimNodeAnimation(&skeleton, String("data\\missing"), true);
+    m_recorder.m_messages.clear();
+    EXPECT_EQ(AnimationTest::RestoreState(*empty, bytes), bytes.size());
+    EXPECT_TRUE(Logged(LOG_WARNING).empty());
+    EXPECT_EQ(empty->GetWeight(), 0.5f);
+    EXPECT_EQ(empty->GetAnimation(), nullptr);
+}
+
+TEST_F(AnimationLeaves, SlotRestoresItsAnimationWithItsFlag)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* saved; // null: empty
+        bool savedLoop;
+        const char* loaded; // null: empty
+        bool loadedLoop;
+        bool unloadable; // the saved path names no animation
+        const char* plays;
+        bool loops;
+        SLeafState state;
+        bool sameControl;
+    };
+    const SLeafState savedState{1.5f, 0.4f};
+    const SLeafState loadedState{2.0f, 0.3f};
+    const SCase cases[] = {
+        {"an empty slot loads the saved animation", "data\\clip", false, nullptr, false, false, "data\\clip", false,
+         savedState, false},
+        {"the same animation of the other kind is made anew", "data\\clip", false, "data\\clip", true, false,
+         "data\\clip", false, savedState, false},
+        {"the same animation and kind keeps its control", "data\\clip", true, "data\\clip", true, false, "data\\clip",
+         true, savedState, true},
+        {"an empty saved slot keeps what the slot plays", nullptr, false, "data\\chain", true, false, "data\\chain",
+         true, loadedState, true},
+        {"an animation that cannot be loaded keeps what the slot plays", "data\\clip", false, "data\\chain", true, true,
+         "data\\chain", true, loadedState, true},
+    };
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    CAnimNodeAnimationSlotDefinition definition;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* saved = new CAnimNodeAnimationSlot(definition, &skeleton);
+        if (c.saved)
+        {
+            ASSERT_TRUE(saved->LoadAnimation(String(c.saved), c.savedLoop, false));
+            SetState(*saved, savedState);
+        }
+        std::vector<uint8_t> bytes = AnimationTest::SavedState(*saved);
+        // The loop flag, then the path as a string: "" for an empty slot.
+        EXPECT_EQ(bytes[8], c.savedLoop ? 1 : 0);
+        EXPECT_EQ(AnimationTest::Word(bytes, 9), c.saved ? std::strlen(c.saved) + 1 : 1u);
+        if (!c.saved)
+        {
+            EXPECT_EQ(bytes[13], 0);
+        }
+        if (c.unloadable)
+            std::memcpy(bytes.data() + 13, "data\\none", 9);
+
+        auto* loaded = new CAnimNodeAnimationSlot(definition, &skeleton);
+        if (c.loaded)
+        {
+            ASSERT_TRUE(loaded->LoadAnimation(String(c.loaded), c.loadedLoop, false));
+            SetState(*loaded, loadedState);
+        }
+        // A mark that a new control would not carry.
+        if (c.loaded)
+            loaded->GetAnimation()->m_overflowCount = 7;
+        EXPECT_EQ(AnimationTest::RestoreState(*loaded, bytes), bytes.size());
+        ASSERT_NE(loaded->GetAnimation(), nullptr);
+        EXPECT_EQ(loaded->GetAnimationName(), String(c.plays));
+        EXPECT_EQ(loaded->IsLooping(), c.loops);
+        EXPECT_EQ(loaded->GetAnimation()->m_maxCycles, c.loops ? -1 : 1);
+        EXPECT_EQ(StateOf(*loaded), c.state);
+        EXPECT_EQ(loaded->GetAnimation()->m_overflowCount, c.sameControl ? 7u : 0u);
+    }
 }

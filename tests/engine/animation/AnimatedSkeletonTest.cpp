@@ -18,6 +18,7 @@
 #include "tests/engine/animation/AnimationExpect.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/animation/AnimsFileTest.h"
+#include "tests/engine/animation/StateBufferTestSupport.h"
 #include "tests/engine/resource/ResourceTestSupport.h"
 #include "tests/platform/havok/KitPoseTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -444,49 +445,40 @@ struct SSavedSkeleton
     CAnimAnimatedSkeleton skeleton{String("data\\rig")};
 };
 
-std::vector<uint8_t> Saved(const CAnimAnimatedSkeleton& skeleton)
-{
-    BinarySerialization::CSerializationBuffer buffer(nullptr);
-    skeleton.SerializeState(buffer);
-    return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
+std::vector<uint8_t> Saved(const CAnimAnimatedSkeleton& skeleton) { return AnimationTest::SavedState(skeleton); }
 
-// Restores the bytes into the skeleton; the read position afterwards.
 uint32_t Restore(CAnimAnimatedSkeleton& skeleton, const std::vector<uint8_t>& bytes)
 {
-    BinarySerialization::CDeserializationBuffer buffer(nullptr);
-    for (uint8_t byte : bytes)
-        buffer.Data().PushBack(byte);
-    skeleton.DeserializeState(buffer);
-    return buffer.GetPosition();
+    return AnimationTest::RestoreState(skeleton, bytes);
 }
 
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
+// The chunk of a root without child, which comes before the skeleton's.
+constexpr uint32_t RootChunk = 8;
+
+using AnimationTest::Word;
 } // namespace
 
 TEST_F(AnimatedSkeletonSampling, SaveChunkHoldsTheMasterWeights)
 {
     SSavedSkeleton four({0.1f, 0.2f, 0.3f, 0.4f});
     const std::vector<uint8_t> bytes = Saved(four.skeleton);
-    // The recording controller and the nodes write nothing: the chunk alone.
-    ASSERT_EQ(bytes.size(), 36u);
+    // The recording controller writes nothing, the root without child an
+    // empty chunk; then the skeleton's chunk.
+    ASSERT_EQ(bytes.size(), RootChunk + 36u);
     EXPECT_EQ(Word(bytes, 0), 0xFEFEFEFEu);
-    EXPECT_EQ(Word(bytes, 4), 36u);
-    EXPECT_EQ(Word(bytes, 8), 16u);
+    EXPECT_EQ(Word(bytes, 4), 8u);
+    EXPECT_EQ(Word(bytes, RootChunk), 0xFEFEFEFEu);
+    EXPECT_EQ(Word(bytes, RootChunk + 4), 36u);
+    EXPECT_EQ(Word(bytes, RootChunk + 8), 16u);
     float third = 0.0f;
-    std::memcpy(&third, bytes.data() + 20, 4);
+    std::memcpy(&third, bytes.data() + RootChunk + 20, 4);
     EXPECT_EQ(third, 0.3f);
-    EXPECT_EQ(Word(bytes, 28), 0u);
-    EXPECT_EQ(Word(bytes, 32), 0u);
+    EXPECT_EQ(Word(bytes, RootChunk + 28), 0u);
+    EXPECT_EQ(Word(bytes, RootChunk + 32), 0u);
 
     // Restored into fewer weights: as many as were saved.
     SSavedSkeleton two({0.9f, 0.9f});
-    EXPECT_EQ(Restore(two.skeleton, bytes), 36u);
+    EXPECT_EQ(Restore(two.skeleton, bytes), RootChunk + 36u);
     EXPECT_EQ(two.Weights(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
 
     // Restored into more weights: never fewer than the controller uses, the
@@ -499,7 +491,7 @@ TEST_F(AnimatedSkeletonSampling, SaveChunkHoldsTheMasterWeights)
 TEST_F(AnimatedSkeletonSampling, BrokenSaveChunksLeaveTheWeights)
 {
     const std::vector<uint8_t> bytes = Saved(SSavedSkeleton({0.1f, 0.2f, 0.3f, 0.4f}).skeleton);
-    ASSERT_EQ(bytes.size(), 36u);
+    ASSERT_EQ(bytes.size(), RootChunk + 36u);
     struct SCase
     {
         const char* what;
@@ -508,18 +500,17 @@ TEST_F(AnimatedSkeletonSampling, BrokenSaveChunksLeaveTheWeights)
         uint32_t patch;
         uint32_t endPosition; // where reading stops
     };
+    const uint32_t end = RootChunk + 36;
     const SCase cases[] = {
-        {"cut short", 30, 0, 0, 0},
-        {"wrong marker", 36, 0, 0, 0},
-        {"array past the chunk", 36, 8, 400, 36},
+        {"cut short", RootChunk + 30, 0, 0, RootChunk},
+        {"wrong marker", end, RootChunk, 0, RootChunk},
+        {"array past the chunk", end, RootChunk + 8, 400, end},
     };
     for (const SCase& c : cases)
     {
         std::vector<uint8_t> broken(bytes.begin(), bytes.begin() + long(c.keep));
         if (c.patchAt)
             std::memcpy(broken.data() + c.patchAt, &c.patch, 4);
-        if (std::string(c.what) == "wrong marker")
-            broken[0] = 0;
         SSavedSkeleton two({0.7f, 0.8f});
         m_recorder.m_messages.clear();
         EXPECT_EQ(Restore(two.skeleton, broken), c.endPosition) << c.what;
