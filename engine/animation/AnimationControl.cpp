@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -155,9 +156,11 @@ void CAnimAnimationControl::update(hkReal dt)
             int wraps = 0;
             if (n < 2)
             {
+                // The count saturates: a time from before every count (a
+                // restored one) must not overflow it.
                 const int k = WholeCycles(-m_localTime, b);
-                m_localTime = std::min(b, float(k + 1) * b + m_localTime);
-                wraps = k + 1;
+                wraps = k < std::numeric_limits<int>::max() ? k + 1 : k;
+                m_localTime = std::min(b, float(wraps) * b + m_localTime);
             }
             else
             {

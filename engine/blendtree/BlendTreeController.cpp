@@ -80,35 +80,61 @@ int FindRecord(const TDynArray<TEntry>& records, const String& name)
     return found != records.end() && found->m_name == name ? int(found - records.begin()) : -1;
 }
 
-// Puts an inactive record at the head of its list and activates it;
-// deactivation unlinks an active one and joins its neighbours.
+// Puts a record at the head of its list, or takes it out and joins its
+// neighbours; nothing else.
 template <class TEntry>
-void Link(TDynArray<TEntry>& records, int& head, int index)
+void PushFront(TDynArray<TEntry>& records, int& head, int index)
 {
     TEntry& record = records[uint32_t(index)];
-    if (record.m_instance->IsActive())
-        return;
     record.m_previous = -1;
     record.m_next = head;
     if (head >= 0)
         records[uint32_t(head)].m_previous = index;
     head = index;
-    record.m_instance->OnActivate();
 }
 
 template <class TEntry>
-void Unlink(TDynArray<TEntry>& records, int& head, int index)
+void TakeOut(TDynArray<TEntry>& records, int& head, int index)
 {
     TEntry& record = records[uint32_t(index)];
-    if (!record.m_instance->IsActive())
-        return;
     if (record.m_previous >= 0)
         records[uint32_t(record.m_previous)].m_next = record.m_next;
     else
         head = record.m_next;
     if (record.m_next >= 0)
         records[uint32_t(record.m_next)].m_previous = record.m_previous;
-    record.m_instance->OnDeactivate();
+}
+
+// Activation of an inactive record: at the head, then OnActivate;
+// deactivation of an active one: out, then OnDeactivate.
+template <class TEntry>
+void Link(TDynArray<TEntry>& records, int& head, int index)
+{
+    if (records[uint32_t(index)].m_instance->IsActive())
+        return;
+    PushFront(records, head, index);
+    records[uint32_t(index)].m_instance->OnActivate();
+}
+
+template <class TEntry>
+void Unlink(TDynArray<TEntry>& records, int& head, int index)
+{
+    if (!records[uint32_t(index)].m_instance->IsActive())
+        return;
+    TakeOut(records, head, index);
+    records[uint32_t(index)].m_instance->OnDeactivate();
+}
+
+// After a record's saved state set its active flag: in or out of the list
+// as the flag now says, without the activation calls.
+template <class TEntry>
+void Relink(TDynArray<TEntry>& records, int& head, int index, bool wasActive)
+{
+    const bool active = records[uint32_t(index)].m_instance->IsActive();
+    if (active && !wasActive)
+        PushFront(records, head, index);
+    else if (!active && wasActive)
+        TakeOut(records, head, index);
 }
 
 // Those active at start, in id order, each appended and then activated; one
@@ -619,13 +645,14 @@ bool CBlendTreeController::PlayCustomAnimationFile(const String& file, float ble
     return true;
 }
 
-// --- Saved state: written and read with the state save; nothing yet ---
+// --- Saved state: the rest is in BlendTreeControllerState.cpp ---
 
-void CBlendTreeController::SerializeState(BinarySerialization::CSerializationBuffer&) const {}
+void CBlendTreeController::RelinkRestoredFSM(int id, bool wasActive) { Relink(m_fsms, m_activeFSMs, id, wasActive); }
 
-void CBlendTreeController::DeserializeState(const BinarySerialization::CDeserializationBuffer&) {}
-
-uint32_t CBlendTreeController::CalculateChecksum() const { return 0; }
+void CBlendTreeController::RelinkRestoredHandler(int index, bool wasActive)
+{
+    Relink(m_handlers, m_activeHandlers, index, wasActive);
+}
 
 void CBlendTreeController::ReadIdentyficableNodes(CBlendTreeControllerDefinition::CSpawnContext) {}
 

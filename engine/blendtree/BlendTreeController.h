@@ -130,7 +130,15 @@ public:
     // file that cannot be loaded changes nothing (false).
     virtual bool PlayCustomAnimationFile(const String& file, float blendTime, bool loop, bool cachedOnly);
     virtual CCreatureBlendTreeController* AsCreatureBlendTreeController() { return nullptr; }
-    // The saved state; written with the saved games.
+    // The saved state, one chunk: speed, slot, the machines' and handlers'
+    // chunks by name, input properties, moving list, private values. Saved
+    // files are outside input: every read stays inside its chunk; machines
+    // and handlers are matched by name whatever their number, properties
+    // and private values by position (a differing count or kind keeps the
+    // values); the moving list keeps property indexes once each. Restored
+    // machines and handlers join or leave their lists without their
+    // activation calls. The checksum describes which states the active
+    // machines are in.
     virtual void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const;
     virtual void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer);
     virtual uint32_t CalculateChecksum() const;
@@ -226,6 +234,14 @@ protected:
     // a current state of that name, or the current custom slot node; null
     // when none.
     CAnimNodeAnimation* FindPlayingAnimation(const String& name) const;
+    // After a restored machine or handler set its active flag: at the head
+    // of its list or out of it, as the flag now says (no activation calls).
+    void RelinkRestoredFSM(int id, bool wasActive);
+    void RelinkRestoredHandler(int index, bool wasActive);
+    // The parts of DeserializeState after the machines and handlers.
+    void DeserializeInputProperties(const BinarySerialization::CDeserializationBuffer& buffer);
+    void DeserializeMovingProperties(const BinarySerialization::CDeserializationBuffer& buffer);
+    void DeserializePrivateValues(const BinarySerialization::CDeserializationBuffer& buffer);
 
     CMoveAgent* m_agent;
     CAnimAnimatedSkeleton* m_skeleton = nullptr;

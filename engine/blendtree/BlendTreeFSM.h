@@ -45,6 +45,11 @@ class CAnimNodeSelect;
 class CAnimNodeSelectDefinition;
 class CBlendTreeController;
 class CBlendTreeFSM;
+namespace BinarySerialization
+{
+class CDeserializationBuffer;
+class CSerializationBuffer;
+} // namespace BinarySerialization
 
 class CBlendTreeFSMState
 {
@@ -132,6 +137,8 @@ public:
     // Deletes the handler and the transitions' signals unless shared and
     // empties the transition table.
     void Destroy();
+    // MurmurHash2 of the name: what a saved machine's layout is made of.
+    uint32_t CalculateChecksum() const;
 
     int GetIndex() const { return m_index; }
     const String& GetName() const { return m_name; }
@@ -217,6 +224,9 @@ public:
     int GetStateId(const String& name) const;
     // The select node definition's child index: the node of that state.
     CAnimNodeDefinition* GetChildNode(int index) const;
+    // The machine's layout: its name and the names of its states, whatever
+    // their order.
+    uint32_t CalculateChecksum() const;
 
     int GetDefaultState() const { return m_defaultState; }
     int GetStartingState() const { return m_startingState; }
@@ -260,6 +270,13 @@ public:
     // deactivates its dependents. The select node is not touched.
     void OnDeactivate();
     void StoreForcedEvent(const CBlendTreeEvent& event) { m_forcedEvent = event; }
+    // The saved state, one chunk: the definition's checksum, the current
+    // state by name, the active flag and the forced event. Reading sets
+    // them without running handlers or touching the select node (the nodes
+    // restore their own weights); the controller links the machine. A
+    // state name the machine lacks is logged and gives the starting state.
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer);
 
     const CBlendTreeFSMDefinition* GetDefinition() const { return m_definition; }
     CBlendTreeController* GetController() const { return m_controller; }

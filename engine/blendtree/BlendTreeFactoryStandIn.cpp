@@ -1,138 +1,78 @@
-// The blend-tree factory's stand-in: one shared empty definition per kind of
-// tree, and the animated-system tree's running list kept by a handler that
-// takes PLAY and STOP.
+// The blend-tree factory's stand-in: the animated-system and stationary-gun
+// trees read from their tables, each tree owning the definition read for
+// it; a shared empty definition for the other classes it accepts.
 #include "engine/blendtree/BlendTreeFactoryStandIn.h"
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeCustomEventHandler.h"
-#include "engine/blendtree/BlendTreeCustomEventHandlerDefinition.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/resource/HavokRes.h"
 #include "engine/world/Entity.h"
 #include "squirrel/host/ScriptObject.h"
 
+#include <memory>
+#include <utility>
+
 namespace
 {
-const String CustomAnimationName("CustomNode");
-
-// Keeps the animated-system tree's running list from the PLAY and STOP
-// events it is offered; takes both.
-class CRunningAnimationsHandler final : public CBlendTreeCustomEventHandler
-{
-public:
-    using CBlendTreeCustomEventHandler::CBlendTreeCustomEventHandler;
-
-    bool OnEvent(const CBlendTreeEvent& event, bool) override
-    {
-        auto* tree = static_cast<CAnimatedSystemBlendTreeController*>(m_controller);
-        if (event.m_type == CBlendTreeEvent::PLAY)
-            tree->AnimationRun(event.m_name);
-        else if (event.m_type == CBlendTreeEvent::STOP)
-            tree->AnimationStop(event.m_name);
-        else
-            return false;
-        return true;
-    }
-};
-
-class CRunningAnimationsHandlerDefinition final : public CBlendTreeCustomEventHandlerDefinition
-{
-public:
-    CRunningAnimationsHandlerDefinition()
-        : CBlendTreeCustomEventHandlerDefinition(String("RunningAnimations"), true)
-    {
-    }
-    CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
-                                                CBlendTreeController* controller) const override
-    {
-        return new CRunningAnimationsHandler(this, controller);
-    }
-};
-
 // An empty blend for a tree: spawned under the skeleton's root, it makes the
 // tree active, so the skeleton's clock moves.
-class CEmptyTreeDefinition : public CBlendTreeControllerDefinition
+class CEmptyTreeDefinition final : public CBlendTreeControllerDefinition
 {
 public:
     CEmptyTreeDefinition() { m_rootNode = new CAnimNodeBlendDefinition(); }
 };
 
-class CAnimatedSystemDefinition final : public CEmptyTreeDefinition
+// The definition a read tree was made from, kept until the tree has gone:
+// the holder is the first base, so it is destroyed after the controller.
+template <class TDefinition>
+struct SDefinitionHolder
+{
+    std::unique_ptr<TDefinition> m_owned;
+};
+
+// A tree that owns the definition read for it.
+template <class TDefinition, class TController>
+class TDefinitionOwningTree final : private SDefinitionHolder<TDefinition>, public TController
 {
 public:
-    CAnimatedSystemDefinition() { AddCustomEventHandler(new CRunningAnimationsHandlerDefinition()); }
+    TDefinitionOwningTree(CMoveAgent& agent, std::unique_ptr<TDefinition> definition)
+        : SDefinitionHolder<TDefinition>{std::move(definition)}
+        , TController(agent, *this->m_owned)
+    {
+    }
 };
 } // namespace
 
-// --- Animated-system tree ---
-
-CAnimatedSystemBlendTreeController::CAnimatedSystemBlendTreeController(CMoveAgent& agent,
-                                                                       const CBlendTreeControllerDefinition& definition)
-    : CBlendTreeController(agent, definition)
-{
-}
-
-bool CAnimatedSystemBlendTreeController::PlayCustomAnimationFile(const String& file, float blendTime, bool loop,
-                                                                 bool cachedOnly)
-{
-    if (!CBlendTreeController::PlayCustomAnimationFile(file, blendTime, loop, cachedOnly))
-        return false;
-    AnimationRun(CustomAnimationName);
-    return true;
-}
-
-void CAnimatedSystemBlendTreeController::AnimationRun(const String& name)
-{
-    if (m_running.Contains(name))
-        return;
-    if (m_running.Empty())
-        EnableAnimation(true);
-    m_running.PushBack(name);
-}
-
-void CAnimatedSystemBlendTreeController::AnimationStop(const String& name)
-{
-    const int32_t found = m_running.FindIndex(name);
-    if (found < 0)
-        return;
-    m_running.RemoveAt(uint32_t(found));
-    if (m_running.Empty())
-        EnableAnimation(false);
-}
-
-void CAnimatedSystemBlendTreeController::EnableAnimation(bool on) const
-{
-    if (m_physicsSystemController && GAnimatedSystemAnimation)
-        GAnimatedSystemAnimation->EnableAnimation(*m_physicsSystemController, on);
-}
-
-// --- Factory ---
-
-CBlendTreeFactory::~CBlendTreeFactory()
-{
-    for (CBlendTreeControllerDefinition* definition : m_definitions)
-        delete definition;
-}
+CBlendTreeFactory::~CBlendTreeFactory() { delete m_plainDefinition; }
 
 void CBlendTreeFactory::Shutdown()
 {
-    for (CBlendTreeControllerDefinition*& definition : GBlendTreeFactory.m_definitions)
+    CBlendTreeControllerDefinition*& plain = GBlendTreeFactory.m_plainDefinition;
+    if (plain && plain->m_instanceCount < 1)
     {
-        if (definition && definition->m_instanceCount < 1)
-        {
-            delete definition;
-            definition = nullptr;
-        }
+        delete plain;
+        plain = nullptr;
     }
 }
 
-const CBlendTreeControllerDefinition& CBlendTreeFactory::GetDefinition(EKind kind)
+const CBlendTreeControllerDefinition& CBlendTreeFactory::GetPlainDefinition()
 {
-    CBlendTreeControllerDefinition*& definition = m_definitions[kind];
-    if (!definition)
-        definition = kind == KIND_ANIMATED_SYSTEM ? new CAnimatedSystemDefinition() : new CEmptyTreeDefinition();
-    return *definition;
+    if (!m_plainDefinition)
+        m_plainDefinition = new CEmptyTreeDefinition();
+    return *m_plainDefinition;
+}
+
+template <class TDefinition, class TController>
+CBlendTreeController* CBlendTreeFactory::CreateReadTree(CMoveAgent& agent, const CAnimAnimatedSkeleton& skeleton,
+                                                        const CScriptObject& table)
+{
+    const CHavokRes* resource = skeleton.GetResource();
+    auto definition = std::make_unique<TDefinition>();
+    if (!resource || !definition->ReadDefinition(table, resource->GetPath().AsString()))
+        return nullptr;
+    return new TDefinitionOwningTree<TDefinition, TController>(agent, std::move(definition));
 }
 
 CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent* agent, CAnimAnimatedSkeleton* skeleton,
@@ -142,10 +82,18 @@ CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent* agent, CAni
         return nullptr;
     const int treeClass = table.Exist("Class") ? table.GetInt("Class") : 0;
     CBlendTreeController* controller = nullptr;
-    if (agent && skeleton && treeClass == int(EBlendTreeClasses::ANIMATED_SYSTEM))
-        controller = new CAnimatedSystemBlendTreeController(*agent, GetDefinition(KIND_ANIMATED_SYSTEM));
-    else if (agent && skeleton && (treeClass & (16 | 32)) != 0)
-        controller = new CBlendTreeController(*agent, GetDefinition(KIND_PLAIN));
+    if (agent && skeleton)
+    {
+        if (treeClass == int(EBlendTreeClasses::ANIMATED_SYSTEM))
+            controller =
+                CreateReadTree<CAnimatedSystemBlendTreeControllerDefinition, CAnimatedSystemBlendTreeController>(
+                    *agent, *skeleton, table);
+        else if (treeClass == int(EBlendTreeClasses::STATIONARY_GUN))
+            controller = CreateReadTree<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>(
+                *agent, *skeleton, table);
+        else if ((treeClass & (16 | 32)) != 0)
+            controller = new CBlendTreeController(*agent, GetPlainDefinition());
+    }
     const CEntity* entity = agent ? agent->GetEntity() : nullptr;
     if (controller && !controller->Initialize(skeleton, entity ? unsigned(entity->m_id) : 0u))
     {

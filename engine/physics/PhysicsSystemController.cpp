@@ -9,7 +9,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsObjectDynamic.h"

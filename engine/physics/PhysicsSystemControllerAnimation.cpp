@@ -2,8 +2,8 @@
 // operations scripts reach it by, each a no-op without animation data.
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeFSM.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"

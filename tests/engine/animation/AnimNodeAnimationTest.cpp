@@ -107,6 +107,17 @@ TEST_F(AnimationLeaves, SingleClipWrapsWithItsCountsAndCallbacks)
         {"looping past the end", true, 0.9f, 1.0f, 0.3f, 0.2f, 1, 0, 1.0f, {1}},
         {"looping past the end three times", true, 0.5f, 1.0f, 2.7f, 0.2f, 3, 0, 1.0f, {3}},
         {"looping back past the start", true, 0.1f, -1.0f, 0.3f, 0.8f, 0, 1, -1.0f, {-1}},
+        // A speed a hostile save can set: the counts saturate.
+        {"looping back from before every count",
+         true,
+         0.1f,
+         -1e30f,
+         1.0f,
+         -1e30f,
+         0,
+         0x7fffffffu,
+         -1e30f,
+         {-0x7fffffff}},
         {"inside the clip", true, 0.2f, 2.0f, 0.3f, 0.8f, 0, 0, 2.0f, {}},
         {"once: stops at the end", false, 0.9f, 1.0f, 0.3f, 1.0f, 1, 0, 0.0f, {1}},
     };

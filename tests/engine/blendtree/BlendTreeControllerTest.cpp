@@ -4,14 +4,12 @@
 // active lists change, ids and indexes out of range, the instance count;
 // over in-memory kit files, the custom animation slot's two states taken in
 // turn, queries by animation name, the current animation, an agent without
-// a skinned entity, and the factory's animated-system tree switching its
-// system's animation.
+// a skinned entity, and the factory's empty tree and the tables it rejects.
 #include "engine/blendtree/BlendTreeController.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/blendtree/BlendTreeFactoryStandIn.h"
-#include "engine/physics/PhysicsSystemController.h"
 #include "engine/world/Entity.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
@@ -529,56 +527,27 @@ TEST_F(BlendTreeControllerSlot, AnAgentWithoutASkinnedEntityGetsNoTree)
     }
 }
 
-namespace
+TEST_F(BlendTreeControllerSlot, TheFactoryMakesAnEmptyTreeForOtherClassesOfItsBits)
 {
-// Records the animated-system trees' switches, "on" or "off".
-class CAnimationSwitches final : public IAnimatedSystemAnimation
-{
-public:
-    CAnimationSwitches()
-        : m_previous(GAnimatedSystemAnimation)
-    {
-        GAnimatedSystemAnimation = this;
-    }
-    ~CAnimationSwitches() { GAnimatedSystemAnimation = m_previous; }
-    void EnableAnimation(CPhysicsSystemController&, bool on) override { m_switches.push_back(on ? "on" : "off"); }
-
-    IAnimatedSystemAnimation* m_previous;
-    std::vector<std::string> m_switches;
-};
-} // namespace
-
-TEST_F(BlendTreeControllerSlot, TheFactorysAnimatedSystemTreeAnimatesWhileItsListHoldsNames)
-{
-    CPhysicsSystemController system(9); // installs its own switches: made first
-    CAnimationSwitches switches;
     {
         CAnimAnimatedSkeleton skeleton(String("data\\rig"));
         std::unique_ptr<CBlendTreeController> tree(
-            GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue("{ Class = 48 }")));
-        auto* animated = dynamic_cast<CAnimatedSystemBlendTreeController*>(tree.get());
-        ASSERT_NE(animated, nullptr);
-        animated->SetPhysicsSystemController(&system);
-        EXPECT_TRUE(animated->PlayAnimation(String("open")));
-        EXPECT_TRUE(animated->PlayAnimation(String("close")));
-        EXPECT_TRUE(animated->PlayAnimation(String("open")));
-        EXPECT_TRUE(animated->StopAnimation(String("open")));
-        EXPECT_EQ(switches.m_switches, (std::vector<std::string>{"on"}));
-        EXPECT_TRUE(animated->StopAnimation(String("close")));
-        EXPECT_TRUE(animated->StopAnimation(String("never")));
-        EXPECT_EQ(switches.m_switches, (std::vector<std::string>{"on", "off"}));
+            GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue("{ Class = 16 }")));
+        ASSERT_NE(tree, nullptr);
         // Without states nothing answers for a name, and no file plays.
-        EXPECT_FALSE(animated->IsAnimationPlaying(String("open")));
-        EXPECT_FALSE(animated->PlayCustomAnimationFile(String("a/b/attack"), 0.1f, false, false));
-        EXPECT_TRUE(animated->GetRunningAnimations().Empty());
+        EXPECT_FALSE(tree->PlayAnimation(String("open")));
+        EXPECT_FALSE(tree->IsAnimationPlaying(String("open")));
+        EXPECT_FALSE(tree->PlayCustomAnimationFile(String("a/b/attack"), 0.1f, false, false));
         EXPECT_TRUE(skeleton.IsBlendTreeActive()) << "an empty blend under the root";
 
         m_recorder.m_messages.clear();
-        for (const char* table : {"{ Class = 0 }", "{ Class = 1 }", "{}"})
+        for (const char* table : {"{ Class = 0 }", "{ Class = 1 }", "{}", "{ Class = 48 }"})
             EXPECT_EQ(GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue(table)), nullptr);
-        EXPECT_EQ(Logged(LOG_ERROR).size(), 3u);
+        // An animated system without animations fails to read: the reader's
+        // line and the factory's.
+        EXPECT_EQ(Logged(LOG_ERROR).size(), 5u);
         EXPECT_EQ(GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue("7")), nullptr);
-        EXPECT_EQ(Logged(LOG_ERROR).size(), 3u) << "not a table: no message";
+        EXPECT_EQ(Logged(LOG_ERROR).size(), 5u) << "not a table: no message";
     }
     CBlendTreeFactory::Shutdown(); // the trees and skeletons made from its definitions are gone
 }

@@ -95,6 +95,8 @@ protected:
     }
     static CScriptObject Definition(int treeClass)
     {
+        if (treeClass == 48)
+            return AnimatedSystemTree();
         CScriptObject definition = CScriptObject::CreateTable();
         definition.Set("Class", treeClass);
         return definition;
@@ -182,11 +184,11 @@ TEST_F(CPhysicsAnimationDataTest, KeyframedBodiesFollowTheSkeletonWhileAnimating
 {
     CPhysicsSystemController& controller = PlaceAnimated(false);
     // The animated-system tree switches the animation on with its first
-    // animation.
+    // running state.
+    EXPECT_FALSE(controller.IsAnimationPlaying("open"));
     EXPECT_TRUE(controller.PlayAnimation("open"));
     EXPECT_EQ(CPhysicsAnimationData::STATE_ANIMATING, controller.GetAnimationData()->GetState());
-    // The tree has no states, so no state plays "open".
-    EXPECT_FALSE(controller.IsAnimationPlaying("open"));
+    EXPECT_TRUE(controller.IsAnimationPlaying("open"));
     for (int frame = 0; frame < 60; ++frame)
         Frame();
     EXPECT_NEAR(1.0f, Time(), 1e-3f);
@@ -474,7 +476,9 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
         "\"data\\\\meshes\\\\systems\\\\animated\", {X = 2.0, Y = -3.0, Z = 0.0}, "
         "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
         "::q_Door.OnAttach();"
-        "::q_Made <- ::q_Door.CreateSkeleton({Class = 48}, \"data\\\\meshes\\\\systems\\\\animated\", "
+        "::q_Made <- ::q_Door.CreateSkeleton({Class = 48, DefaultState = \"closed\", "
+        "Animations = {closed = \"closed\", open = {Animation = \"open\", Loop = true}}}, "
+        "\"data\\\\meshes\\\\systems\\\\animated\", "
         "{X = 2.0, Y = -3.0, Z = 0.0}, {W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, false, false);"
         "::q_Before <- ::q_Door.IsAnimationPlaying(\"open\");"
         "::q_Played <- ::q_Door.PlayAnimation(\"open\");"
@@ -488,10 +492,9 @@ TEST_F(CPhysicsAnimationDataTest, ScriptsCreateAndPlayTheSkeleton)
     EXPECT_TRUE(root.GetBool("q_Made"));
     EXPECT_FALSE(root.GetBool("q_Before"));
     EXPECT_TRUE(root.GetBool("q_Played"));
-    // A {Class = 48} tree has no states: no state plays "open" to answer
-    // for it or take its speed.
-    EXPECT_FALSE(root.GetBool("q_Playing"));
-    EXPECT_FALSE(root.GetBool("q_Speed"));
+    // Its state "open" is current: it answers and takes the speed.
+    EXPECT_TRUE(root.GetBool("q_Playing"));
+    EXPECT_TRUE(root.GetBool("q_Speed"));
     EXPECT_NEAR(5.0f, root.GetSubElement("q_Top").GetVector().x, 1e-4f);
     EXPECT_EQ(3, root.GetSubElement("q_State").GetSubElement("Mapping").GetSize());
     EXPECT_FALSE(root.GetBool("q_Restored"));

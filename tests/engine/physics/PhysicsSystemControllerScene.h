@@ -98,6 +98,23 @@ protected:
         SetPhysicsObjectOwner(nullptr);
     }
 
+    // An animated system's blend-tree table: "closed" (the default state)
+    // and "open" (looping); the clips need not load for the states to run.
+    static CScriptObject AnimatedSystemTree()
+    {
+        CScriptObject open = CScriptObject::CreateTable();
+        open.Set("Animation", "open");
+        open.Set("Loop", true);
+        CScriptObject animations = CScriptObject::CreateTable();
+        animations.Set("closed", "closed");
+        animations.SetValue("open", open);
+        CScriptObject tree = CScriptObject::CreateTable();
+        tree.Set("Class", 48);
+        tree.Set("DefaultState", "closed");
+        tree.SetValue("Animations", animations);
+        return tree;
+    }
+
     // The data path of a sample system: its kit file and its mesh.
     static std::string Path(const std::string& name) { return "data\\meshes\\systems\\" + name; }
 

@@ -169,9 +169,7 @@ TEST_F(PhysicsSystemMotionTest, TheLinearVelocityReadsZeroOnlyWhileTheAnimationD
     CMoveAgent agent(5, 0);
     World().AttachAgent(&agent);
     CPhysicsSystemController& crate = Place("crate", Vec3(-3.0f, -3.0f, 0.0f));
-    CScriptObject definition = CScriptObject::CreateTable();
-    definition.Set("Class", 48);
-    ASSERT_TRUE(crate.CreateSkeleton(definition, Path("animated").c_str(), Vec3(-3.0f, -3.0f, 0.0f),
+    ASSERT_TRUE(crate.CreateSkeleton(AnimatedSystemTree(), Path("animated").c_str(), Vec3(-3.0f, -3.0f, 0.0f),
                                      Quaternion::Identity(), false, false));
     const Vec3 linear(0.0f, 1.0f, 0.0f), angular(0.0f, 0.0f, 1.0f);
     crate.SetVelocity(linear.x, linear.y, linear.z);

@@ -425,10 +425,8 @@ TEST_F(PhysicsSystemQueriesControllerTest, AnimatedMeshesLayersReachOnlyTheBodie
     World().AttachAgent(&agent);
     const Vec3 at(2.0f, -3.0f, 0.0f);
     CPhysicsSystemController& animated = Standing("animated", at, 7);
-    CScriptObject definition = CScriptObject::CreateTable();
-    definition.Set("Class", 48); // an animated system's blend tree
-    ASSERT_TRUE(
-        animated.CreateSkeleton(definition, Path("animated").c_str(), at, Quaternion::Identity(), false, false));
+    ASSERT_TRUE(animated.CreateSkeleton(AnimatedSystemTree(), Path("animated").c_str(), at, Quaternion::Identity(),
+                                        false, false));
     const CPhysicsSystem& system = *animated.GetPhysicsSystem();
     const TDynArray<uint16_t>& mapping = animated.GetAnimationData()->GetMapping();
     ASSERT_EQ(mapping.Count(), system.GetObjectNum());

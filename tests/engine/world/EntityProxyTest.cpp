@@ -25,9 +25,7 @@ protected:
 TEST_F(CEntityProxyTest, AttachmentsComeFromTheControllersSkeleton)
 {
     CPhysicsSystemController& controller = Place("animated", Vec3(1.0f, 2.0f, 0.0f));
-    CScriptObject definition = CScriptObject::CreateTable();
-    definition.Set("Class", 48);
-    ASSERT_TRUE(controller.CreateSkeleton(definition, Path("animated").c_str(), Vec3(1.0f, 2.0f, 0.0f),
+    ASSERT_TRUE(controller.CreateSkeleton(AnimatedSystemTree(), Path("animated").c_str(), Vec3(1.0f, 2.0f, 0.0f),
                                           Quaternion::Identity(), false, false));
     CEntityProxy* root = controller.GetRootEntity();
     const int id = root->GetAttachmentTransformId(String("platform_top"));
