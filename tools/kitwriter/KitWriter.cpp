@@ -404,7 +404,18 @@ const std::vector<std::string>& FixtureNames()
                                                    "camera_shake_rumble",
                                                    "camera_roll_left",
                                                    "camera_roll_right",
-                                                   "camera_bob"};
+                                                   "camera_bob",
+                                                   "gun",
+                                                   "gun_idle",
+                                                   "gun_mount",
+                                                   "gun_aim",
+                                                   "gun_fire",
+                                                   "gun_dismount",
+                                                   "door_closed",
+                                                   "door_open",
+                                                   "door_slam",
+                                                   "door_still",
+                                                   "door_swing"};
     return names;
 }
 
@@ -424,6 +435,10 @@ hkResource* MakeFixture(const std::string& name)
         return cutscene;
     if (hkResource* camera = MakeCameraFixture(name))
         return camera;
+    if (hkResource* gun = MakeGunFixture(name))
+        return gun;
+    if (hkResource* clip = MakeDoorClip(name))
+        return clip;
     hkpPhysicsData* data = nullptr;
     if (name == "box")
         data = MakeBoxSystem();

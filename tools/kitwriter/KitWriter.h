@@ -117,6 +117,10 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //   "camera", "camera_idle", "camera_shake_blast", "camera_shake_rumble",
 //   "camera_roll_left", "camera_roll_right", "camera_bob"
 //               the camera rig and its clips (MakeCameraFixture below).
+//   "gun", "gun_idle", "gun_mount", "gun_aim", "gun_fire", "gun_dismount"
+//               the mounted gun's rig and its clips (MakeGunFixture below).
+//   "door_closed", "door_open", "door_slam", "door_still", "door_swing"
+//               the animated system's clips (MakeDoorClip below).
 // Null for another name; the caller holds the one reference.
 hkResource* MakeFixture(const std::string& name);
 // The names MakeFixture knows, in the order above.
@@ -182,6 +186,35 @@ hkResource* MakeHumanoidClip(const std::string& name);
 //              movement bone bobbing and swaying (1 s). All loop cleanly.
 // Null for another name; the caller holds the reference.
 hkResource* MakeCameraFixture(const std::string& name);
+
+// The mounted gun's rig and its clips:
+//   "gun"      a skeleton "Gun" (root; barrel 1.1 m above it) with the float
+//              slot "PlayerControl" (1 while the gunner holds the grips), in
+//              an animation container.
+//   "gun_idle", "gun_mount", "gun_aim", "gun_fire", "gun_dismount"
+//              a file of one animation container with one clip bound to
+//              "Gun", keyed 30 times a second on the barrel with the control
+//              track: at rest, unheld (2 s, loops); taken, the track rising
+//              from 0 to 1 (1 s); held still (1 s, loops); held, the barrel
+//              kicked 0.1 m back and returning (0.5 s); let go, the track
+//              falling from 1 to 0 (1 s).
+// Null for another name; the caller holds the reference.
+hkResource* MakeGunFixture(const std::string& name);
+
+// The animated system's bones (root; hinge, door; pivot, platform), as
+// "animated"'s skeleton "AnimatedRig" holds them.
+const std::vector<SBone>& AnimatedSystemBones();
+
+// The animated system's clips, each a file of one animation container with
+// one clip bound to "AnimatedRig", keyed 30 times a second:
+//   "door_closed"  the hinge at rest (1 s).
+//   "door_open"    the hinge held 1.5 radians open about z (1 s, loops).
+//   "door_slam"    the hinge from 1.5 radians open to shut (0.5 s).
+//   "door_still"   the pivot and platform at rest (1 s).
+//   "door_swing"   the pivot swinging 0.4 radians either way about x, the
+//                  platform below it at rest (2 s, loops).
+// Null for another name; the caller holds the reference.
+hkResource* MakeDoorClip(const std::string& name);
 
 // The humanoid's ragdoll, added to a resource that holds the humanoid's
 // animation skeleton "Humanoid": the ragdoll skeleton "HumanoidRagdoll",

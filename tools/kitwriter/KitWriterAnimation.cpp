@@ -1,7 +1,8 @@
-// The humanoid's clips: every key is a pose computed from the clip's time
-// (swings of the bones about one axis each, the rest at the reference pose),
-// sampled 30 times a second with both ends keyed, so a looping clip's last
-// key equals its first.
+// The clips of the humanoid, the camera rig, the mounted gun and the
+// animated system, and the camera's and the gun's rigs: every key is a pose
+// computed from the clip's time (swings of the bones about one axis each,
+// the rest at the reference pose), sampled 30 times a second with both ends
+// keyed, so a looping clip's last key equals its first.
 #include "tools/kitwriter/KitWriter.h"
 
 #include "platform/havok/KitAnimationContainer.h"
@@ -260,6 +261,109 @@ bool CameraClipKeys(const std::string& name, SClipKeys& keys)
         return false;
     return true;
 }
+
+// The gun's bones and its clips' keys: the barrel's track and the control
+// track, both from the time.
+enum EGunBone
+{
+    GUN_ROOT = 0,
+    GUN_BARREL = 1
+};
+
+const std::vector<SBone>& GunBones()
+{
+    static const std::vector<SBone> bones = {{"root", -1, {0, 0, 0}}, {"barrel", GUN_ROOT, {0, 0, 1.1f}}};
+    return bones;
+}
+
+SClipKeys GunKeys(float duration, std::function<float(float t)> control, float kick = 0.0f)
+{
+    SClipKeys keys;
+    keys.duration = duration;
+    keys.bones = {GUN_BARREL};
+    keys.floatTracks = 1;
+    keys.poseAt = [=](float t, std::vector<hkQsTransformf>& pose, std::vector<float>& floats)
+    {
+        pose[GUN_BARREL].m_translation(1) -= kick * std::sin(Pi * t / duration);
+        floats[0] = control(t);
+    };
+    return keys;
+}
+
+bool GunClipKeys(const std::string& name, SClipKeys& keys)
+{
+    if (name == "idle")
+        keys = GunKeys(2.0f, [](float) { return 0.0f; });
+    else if (name == "mount")
+        keys = GunKeys(1.0f, [](float t) { return t; });
+    else if (name == "aim")
+        keys = GunKeys(1.0f, [](float) { return 1.0f; });
+    else if (name == "fire")
+        keys = GunKeys(
+            0.5f, [](float) { return 1.0f; }, 0.1f);
+    else if (name == "dismount")
+        keys = GunKeys(1.0f, [](float t) { return 1.0f - t; });
+    else
+        return false;
+    return true;
+}
+
+// The animated system's clips: the door on its hinge, the platform on its
+// pivot.
+enum EAnimatedBone
+{
+    SYS_HINGE = 1,
+    SYS_PIVOT = 3,
+    SYS_PLATFORM = 4
+};
+
+SClipKeys HingeKeys(float duration, std::function<float(float t)> angle)
+{
+    SClipKeys keys;
+    keys.duration = duration;
+    keys.bones = {SYS_HINGE};
+    keys.poseAt = [angle](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    { Swing(pose[SYS_HINGE], 0, 0, 1, angle(t)); };
+    return keys;
+}
+
+SClipKeys PlatformKeys(float duration, float swing)
+{
+    SClipKeys keys;
+    keys.duration = duration;
+    keys.bones = {SYS_PIVOT, SYS_PLATFORM};
+    keys.poseAt = [=](float t, std::vector<hkQsTransformf>& pose, std::vector<float>&)
+    { Swing(pose[SYS_PIVOT], 1, 0, 0, swing * std::sin(2.0f * Pi * t / duration)); };
+    return keys;
+}
+
+bool DoorClipKeys(const std::string& name, SClipKeys& keys)
+{
+    if (name == "closed")
+        keys = HingeKeys(1.0f, [](float) { return 0.0f; });
+    else if (name == "open")
+        keys = HingeKeys(1.0f, [](float) { return 1.5f; });
+    else if (name == "slam")
+        keys = HingeKeys(0.5f, [](float t) { return 1.5f * (1.0f - 2.0f * t); });
+    else if (name == "still")
+        keys = PlatformKeys(1.0f, 0.0f);
+    else if (name == "swing")
+        keys = PlatformKeys(2.0f, 0.4f);
+    else
+        return false;
+    return true;
+}
+
+// A rig file: the skeleton, and an animation container holding it.
+hkResource* MakeRigFile(hkaSkeleton* skeleton, const char* name)
+{
+    auto* container = new hkaAnimationContainer();
+    container->addSkeleton(skeleton);
+    auto* resource = new hkResource();
+    resource->adoptObject(name, skeleton);
+    resource->adoptObject("Animation Container", container);
+    return resource;
+}
 } // namespace
 
 hkResource* MakeHumanoidClip(const std::string& name)
@@ -274,19 +378,33 @@ hkResource* MakeHumanoidClip(const std::string& name)
 hkResource* MakeCameraFixture(const std::string& name)
 {
     if (name == "camera")
-    {
-        // The skeleton, and an animation container holding it.
-        hkaSkeleton* skeleton = MakeSkeleton("Camera", CameraBones());
-        auto* container = new hkaAnimationContainer();
-        container->addSkeleton(skeleton);
-        auto* resource = new hkResource();
-        resource->adoptObject("Camera", skeleton);
-        resource->adoptObject("Animation Container", container);
-        return resource;
-    }
+        return MakeRigFile(MakeSkeleton("Camera", CameraBones()), "Camera");
     SClipKeys keys;
     if (name.rfind("camera_", 0) != 0 || !CameraClipKeys(name.substr(7), keys))
         return nullptr;
     return MakeClipFile("Camera", CameraBones(), {keys});
+}
+
+hkResource* MakeGunFixture(const std::string& name)
+{
+    if (name == "gun")
+    {
+        hkaSkeleton* skeleton = MakeSkeleton("Gun", GunBones());
+        skeleton->m_floatSlots.pushBack("PlayerControl");
+        skeleton->m_referenceFloats.pushBack(0.0f);
+        return MakeRigFile(skeleton, "Gun");
+    }
+    SClipKeys keys;
+    if (name.rfind("gun_", 0) != 0 || !GunClipKeys(name.substr(4), keys))
+        return nullptr;
+    return MakeClipFile("Gun", GunBones(), {keys});
+}
+
+hkResource* MakeDoorClip(const std::string& name)
+{
+    SClipKeys keys;
+    if (name.rfind("door_", 0) != 0 || !DoorClipKeys(name.substr(5), keys))
+        return nullptr;
+    return MakeClipFile("AnimatedRig", AnimatedSystemBones(), {keys});
 }
 } // namespace KitWriter

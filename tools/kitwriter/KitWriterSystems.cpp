@@ -48,23 +48,11 @@ hkpConstraintInstance* MakeDoorHinge(hkpRigidBody* leaf, hkpRigidBody* post, con
     return MakeConstraint(leaf, post, hinge);
 }
 
-// The animated system's skeleton: the door turns about its hinge at the
-// post's edge, the platform hangs from its pivot; each driven bone's
-// reference pose is its body's place in the kit file.
-hkaSkeleton* MakeAnimatedSkeleton()
-{
-    return MakeSkeleton("AnimatedRig", {{"root", -1, {0, 0, 0}},
-                                        {"hinge", 0, {0.15f, 0, 1.05f}},
-                                        {"door", 1, {0.45f, 0, 0}},
-                                        {"pivot", 0, {3.0f, 0, 3.0f}},
-                                        {"platform", 3, {0, 0, -2.0f}}});
-}
-
 // The skeleton in an animation container, with an attachment "platform_top"
 // on the platform's upper face.
 void AddAnimatedSkeleton(hkResource& resource)
 {
-    hkaSkeleton* rig = MakeAnimatedSkeleton();
+    hkaSkeleton* rig = MakeSkeleton("AnimatedRig", AnimatedSystemBones());
     auto* container = new hkaAnimationContainer();
     container->addSkeleton(rig);
     auto* attachment = new hkaBoneAttachment();
@@ -78,6 +66,19 @@ void AddAnimatedSkeleton(hkResource& resource)
     resource.adoptObject("Animation Container", container);
 }
 } // namespace
+
+// The door turns about its hinge at the post's edge, the platform hangs from
+// its pivot; each driven bone's reference pose is its body's place in the
+// kit file.
+const std::vector<SBone>& AnimatedSystemBones()
+{
+    static const std::vector<SBone> bones = {{"root", -1, {0, 0, 0}},
+                                             {"hinge", 0, {0.15f, 0, 1.05f}},
+                                             {"door", 1, {0.45f, 0, 0}},
+                                             {"pivot", 0, {3.0f, 0, 3.0f}},
+                                             {"platform", 3, {0, 0, -2.0f}}};
+    return bones;
+}
 
 hkResource* MakeSystemFixture(const std::string& name)
 {

@@ -4,10 +4,12 @@
 // physics step, the "PlayerControl" track scaling the pitch, the gun's life
 // from use to rest; the system's running list switching its physics
 // animation across two machines, one-shot ends and the custom slot, and the
-// saved list switching it on while loading.
+// saved list switching it on while loading; the sample gun and door tables
+// over the kit writer's rigs and clips.
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/blendtree/BlendTreeStationaryGun.h"
 
+#include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/input/Client.h"
@@ -23,7 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,61 @@ protected:
         m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String(skeleton));
         m_tree.reset(GBlendTreeFactory.CreateBlendTree(&m_agent, m_skeleton.get(), ScriptValue(table)));
         return m_tree.get();
+    }
+
+    // The tree of the sample table of that file under scripts/blendtrees
+    // (its entry of the root table) on a new skeleton of that name, over the
+    // kit writer's rig fixture as "<skeleton>.hkt" and its clip fixtures
+    // "<folder>_<clip>" as "data\\animations\\<folder>\\<clip>.hkt";
+    // reading it warns of nothing and binds every clip.
+    CBlendTreeController* MakeSample(const char* file, const char* table, const char* skeleton, const char* rig,
+                                     const char* folder, std::initializer_list<const char*> clips)
+    {
+        AddFile(std::string(skeleton) + ".hkt", AnimationTest::FixtureFile(rig));
+        for (const char* clip : clips)
+            AddFile(std::string("data\\animations\\") + folder + "\\" + clip + ".hkt",
+                    AnimationTest::FixtureFile((std::string(folder) + "_" + clip).c_str()));
+        std::ifstream in(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/" + file);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!GSquirrel.RunCode(text.str().c_str()))
+            return nullptr;
+        m_recorder.m_messages.clear();
+        m_tree.reset();
+        m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String(skeleton));
+        m_tree.reset(
+            GBlendTreeFactory.CreateBlendTree(&m_agent, m_skeleton.get(), GSquirrel.m_rootTable.GetSubElement(table)));
+        EXPECT_TRUE(Logged(LOG_WARNING).empty());
+        EXPECT_TRUE(Logged(LOG_ERROR).empty());
+        if (m_tree)
+        {
+            EXPECT_EQ(ExpectEveryClipBinds(), int(clips.size()));
+        }
+        return m_tree.get();
+    }
+    // The states' clips: each loaded and bound to the skeleton; their count.
+    int ExpectEveryClipBinds() const
+    {
+        int clips = 0;
+        for (const auto& pair : m_tree->GetDefinition()->GetFSMs())
+            for (int state = 0; state < pair.second->GetStatesCount(); ++state)
+            {
+                const auto* clip =
+                    dynamic_cast<const CAnimNodeAnimationDefinition*>(pair.second->GetState(state).GetNode());
+                if (!clip)
+                    continue; // the custom slot's states
+                SCOPED_TRACE(pair.second->GetState(state).GetName().c_str());
+                EXPECT_NE(clip->m_resource, nullptr);
+                EXPECT_TRUE(clip->m_valid);
+                ++clips;
+            }
+        return clips;
+    }
+    int NodeIdOf(const char* machine, const char* state) const
+    {
+        const CBlendTreeFSMDefinition* fsm =
+            m_tree->GetDefinition()->GetFSM(m_tree->GetDefinition()->GetFSMId(String(machine)));
+        return fsm->GetState(fsm->GetStateId(String(state))).GetNode()->m_nodeId;
     }
 
     // A gun whose state "Use" is marked "IsInUse".
@@ -313,6 +373,35 @@ TEST_F(BlendTreeGunSystem, AGunTableWithoutItsBoneGivesNoTree)
     }
 }
 
+TEST_F(BlendTreeGunSystem, TheSampleTableAimsOverTheKitWritersRigWhileAimIsCurrent)
+{
+    auto* made = dynamic_cast<CStationaryGunBlendTreeController*>(
+        MakeSample("stationary_gun.nut", "q_StationaryGunBlendTree", "data\\meshes\\gun", "gun", "gun",
+                   {"idle", "mount", "aim", "fire", "dismount"}));
+    ASSERT_NE(made, nullptr);
+    CStationaryGunBlendTreeController& gun = *made;
+    ASSERT_GE(m_skeleton->GetFloatTrackIndex("PlayerControl"), 0);
+
+    // Mounting is no use yet; once its clip ends "Aim" is, and the barrel
+    // follows the look.
+    ASSERT_TRUE(gun.PlayAnimation(String("Mount")));
+    EXPECT_FALSE(gun.IsInUse());
+    gun.OnAnimationFinished(NodeIdOf("Base", "Mount"));
+    EXPECT_STREQ(StateName("Base").c_str(), "Aim");
+    ASSERT_TRUE(gun.IsInUse());
+    gun.SetAngleLimits(-1.0f, 0.7853982f, 1.0f, 1.0f, -1.0f);
+    SetControl(1.0f);
+    Frame(-0.5f, -0.2f);
+    EXPECT_FLOAT_EQ(gun.GetYaw(), 0.5f);
+    EXPECT_FLOAT_EQ(gun.GetPitch(), 0.2f);
+    ExpectRotation(gun.GetLookAt().m_rotation, Aim(0.5f, 0.2f));
+
+    // Dismounting lets go of the aim; the gun stays active on the track.
+    ASSERT_TRUE(gun.PlayAnimation(String("Dismount")));
+    EXPECT_FALSE(gun.IsInUse());
+    EXPECT_TRUE(gun.IsActive());
+}
+
 // --- Animated system ---
 
 namespace
@@ -337,13 +426,6 @@ protected:
             door->SetPhysicsSystemController(&m_system);
         return door;
     }
-    int NodeIdOf(const char* machine, const char* state) const
-    {
-        const CBlendTreeFSMDefinition* fsm =
-            m_tree->GetDefinition()->GetFSM(m_tree->GetDefinition()->GetFSMId(String(machine)));
-        return fsm->GetState(fsm->GetStateId(String(state))).GetNode()->m_nodeId;
-    }
-
     CPhysicsSystemController m_system{9}; // installs its own switches: made first
     CSwitches m_switches;
 };
@@ -432,6 +514,26 @@ TEST_F(BlendTreeAnimatedSystem, ACustomAnimationRunsUntilItsSlotEndsOrStops)
         door.StopAnimation(String("CustomNode"));
         EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
     }
+}
+
+TEST_F(BlendTreeAnimatedSystem, TheSampleDoorTableRunsOverTheKitWritersSystemWhileOpen)
+{
+    auto* made = dynamic_cast<CAnimatedSystemBlendTreeController*>(
+        MakeSample("animated_door.nut", "q_AnimatedDoorBlendTree", "data\\meshes\\systems\\animated", "animated",
+                   "door", {"closed", "open", "slam", "still", "swing"}));
+    ASSERT_NE(made, nullptr);
+    CAnimatedSystemBlendTreeController& door = *made;
+    door.SetPhysicsSystemController(&m_system);
+
+    EXPECT_TRUE(door.GetRunningAnimations().Empty());
+    ASSERT_TRUE(door.PlayAnimation(String("Open")));
+    door.Update();
+    door.OnAnimationFinished(NodeIdOf("Base", "Open")); // a loop: it keeps running
+    EXPECT_EQ(door.GetRunningAnimations().Count(), 1u);
+    EXPECT_EQ(m_switches.m_switches, Switches{"on"});
+    ASSERT_TRUE(door.PlayAnimation(String("Closed")));
+    EXPECT_TRUE(door.GetRunningAnimations().Empty());
+    EXPECT_EQ(m_switches.m_switches, (Switches{"on", "off"}));
 }
 
 TEST_F(BlendTreeAnimatedSystem, ASavedRunningListSwitchesTheAnimationOnWhenLoading)
