@@ -106,5 +106,4 @@ private:
     hkReal m_currentWeight = 0.0f; // switching on and off
     hkReal m_previousGroundHeightMS = 0.0f;
     hkReal m_currentPlantWeight = 0.0f; // 1 planted, 0 raised
-    bool m_hadGround = false;
 };
