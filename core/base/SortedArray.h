@@ -116,22 +116,20 @@ public:
     template <class K, class C>
     uint32_t LowerBound(const K& key, C compare) const
     {
-        const uint32_t count = Count();
+        // Halves the range keeping the part that holds the bound; the choice
+        // is a select rather than a branch, which the search cannot predict.
+        uint32_t count = Count();
         if (count == 0)
             return 0;
-        uint32_t lo = 0;
-        uint32_t hi = count - 1;
-        while (lo != hi)
+        const T* first = m_items.Data();
+        const T* base = first;
+        while (count > 1)
         {
-            const uint32_t mid = (lo + hi) / 2;
-            if (compare(m_items[mid], key))
-                lo = mid + 1;
-            else
-                hi = mid;
+            const uint32_t half = count / 2;
+            base = compare(base[half], key) ? base + half : base;
+            count -= half;
         }
-        if (hi == count - 1 && compare(m_items[count - 1], key))
-            return count;
-        return hi;
+        return uint32_t(base - first) + (compare(*base, key) ? 1u : 0u);
     }
 
     // Direct access for containers built on this one; the caller keeps the
