@@ -16,8 +16,6 @@ CBeingUsedHandler CStationaryGunBlendTreeControllerDefinition::s_cBeingUsed;
 
 namespace
 {
-constexpr float Pi = 3.1415927f;
-constexpr float TwoPi = 6.2831855f;
 constexpr float ControlEpsilon = 0.0000001f;
 
 // Only stationary-gun definitions hand out the being-used handler.
@@ -38,15 +36,6 @@ float Limited(float angle, float limit)
     if (limit >= 0.0f && std::fabs(angle) > limit)
         return angle > 0.0f ? limit : -limit;
     return angle;
-}
-
-float Wrapped(float yaw)
-{
-    if (yaw > Pi)
-        return yaw - std::trunc((Pi + yaw) / TwoPi) * TwoPi;
-    if (yaw < -Pi)
-        return yaw + std::trunc((Pi - yaw) / TwoPi) * TwoPi;
-    return yaw;
 }
 } // namespace
 
@@ -143,7 +132,7 @@ void CStationaryGunBlendTreeController::Aim()
         m_yaw -= look.x * m_yawSensitivity;
         m_pitch -= look.y * m_pitchSensitivity;
     }
-    m_yaw = m_yawLimit >= 0.0f ? Limited(m_yaw, m_yawLimit) : Wrapped(m_yaw);
+    m_yaw = m_yawLimit >= 0.0f ? Limited(m_yaw, m_yawLimit) : WrapProcedureAngle(m_yaw);
     m_pitch = Limited(m_pitch, m_pitchLimit);
 }
 
