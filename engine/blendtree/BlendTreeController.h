@@ -145,6 +145,14 @@ public:
     // Derived controllers look up the nodes they need by node id here.
     virtual void ReadIdentyficableNodes(CBlendTreeControllerDefinition::CSpawnContext context);
 
+    // The updater of a scalar input property that writes its value into
+    // master weight N.
+    template <unsigned N>
+    static void BasicPropertyUpdater(CBlendTreeController& controller, float value)
+    {
+        controller.SetMasterWeight(N, value);
+    }
+
     // --- Per frame ---
     void UpdateInputProperties();
     // Only the timed events of Update.

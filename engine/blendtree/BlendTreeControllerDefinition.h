@@ -126,6 +126,32 @@ public:
         float m_speedMultiplier = 1.0f;
     };
 
+    // Which master weights sided movement writes: the speed, then the eight
+    // directions forward, back, right, left, forward-right, forward-left,
+    // back-right, back-left.
+    class CSideMovementConfig
+    {
+    public:
+        CSideMovementConfig(uint32_t speed, uint32_t forward, uint32_t back, uint32_t right, uint32_t left,
+                            uint32_t forwardRight, uint32_t forwardLeft, uint32_t backRight, uint32_t backLeft)
+            : m_speedMasterWeight(speed)
+            , m_directionMasterWeights{forward, back, right, left, forwardRight, forwardLeft, backRight, backLeft}
+        {
+        }
+
+        uint32_t m_speedMasterWeight;
+        uint32_t m_directionMasterWeights[8];
+    };
+
+    // What ReadSidedMovement found in a movement table; it only ever adds
+    // bits. Derived readers may use higher bits of their own.
+    enum EMovementFlag : unsigned
+    {
+        MOVEMENT_SPEED_BLEND = 1, // at least two gaits blended by speed
+        MOVEMENT_DIRECTIONAL = 2, // at least one gait in eight directions
+        MOVEMENT_SPRINT = 8,      // a sprint gait
+    };
+
     // The names of the two custom slot states.
     static const String CUSTOM_ANIMATION_NODE_NAME[2];
 
@@ -187,6 +213,13 @@ public:
                                   float defaultBlendTime, bool noDefaultTransitionIn,
                                   const CScriptObject& defaultTransitions);
 
+    // Locomotion from a movement table: idle, walk, run and sprint blended
+    // by the speed master weight (0 idle, 5 walk, 10 run, 15 sprint), each
+    // gait in eight directions when the table has all of them; a string is
+    // one looping animation. Null when the value names no gait.
+    CAnimNodeDefinition* ReadSidedMovement(const CScriptObject& movement, const CSideMovementConfig& config,
+                                           unsigned& movementFlags);
+
     // --- Lookups; the ids exist from the post-read on ---
     int GetFSMId(const String& name) const;
     CBlendTreeFSMDefinition* GetFSM(int id) const { return m_fsms.begin()[id].second; }
@@ -229,7 +262,8 @@ protected:
     // script readers build; the base adds none.
     virtual CBlendTreeFSMState::Signal* InternalReadSignals(const CScriptObject& table, CAnimNodeDefinition* node);
     virtual void InternalReadAnimation(const CScriptObject& table, CBlendTreeFSMState::Handler*& handler);
-    // The idle animation of sided movement; none in the base.
+    // The idle animation of sided movement; the base gives the looping
+    // "idle" animation and leaves the flags.
     virtual CAnimNodeDefinition* ReadIdleAnimation(const CScriptObject& table, unsigned& movementFlags);
     // Added after the shared ones to each custom slot state; none in the base.
     virtual CBlendTreeFSMState::Handler* GetCustomAnimationSlotHandler();

@@ -94,6 +94,9 @@ public:
     }
     // A later registration under the same name replaces the agent.
     void RegisterAttachment(const String& name, int agentId) { m_attachments[name] = agentId; }
+    // Hands the agent's movement to its animation (flag 16 also pins it) or
+    // takes it back; recorded only in the base.
+    virtual void AnimationControl(bool, unsigned) { GStandInCalls.Record("CMovementBehavior::AnimationControl"); }
 
 private:
     TArrayMap<String, int> m_attachments;
@@ -104,6 +107,12 @@ class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable
 {
 public:
     CTriggerable* AsTriggerable() override { return this; }
+    // The speed the creature moves at now, as its movement sets it.
+    void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
+    float GetMovementSpeed() const { return m_movementSpeed; }
+
+private:
+    float m_movementSpeed = 0.0f;
 };
 
 // The player's behaviour: the client's move (x right, z backward, length at
@@ -167,6 +176,64 @@ public:
 
     CPlayerPhysicsCharacter& GetCharacter() { return m_character; }
 
+    // --- What the player's blend tree reads and writes ---
+    // The smoothed movement input: x across, y forward, length 1 at full
+    // input; tests and the behaviour set it each frame.
+    const Vec2& GetMovementInput() const { return m_movementInput; }
+    void SetMovementInput(const Vec2& input) { m_movementInput = input; }
+    // Whether the player crouches, as the blend tree last reported it.
+    bool IsCrouching() const { return m_crouching; }
+    void SetCrouching(bool crouching) { m_crouching = crouching; }
+    float GetMaxMovementSpeed() const { return m_maxMovementSpeed; }
+    void SetMaxMovementSpeed(float speed) { m_maxMovementSpeed = speed; }
+    // How much of the movement and turning input the animation lets through.
+    // A full multiplier lets go of the view's held yaw offset; a rising one
+    // lets go of it in proportion.
+    void SetExternalInputMultiplier(float multiplier)
+    {
+        if (multiplier >= 0.99f)
+        {
+            m_externalInputMultiplier = 1.0f;
+            m_heldYawOffset = 0.0f;
+            return;
+        }
+        if (multiplier > m_externalInputMultiplier)
+            m_heldYawOffset *= (1.0f - multiplier) / (1.0f - m_externalInputMultiplier);
+        m_externalInputMultiplier = multiplier;
+    }
+    float GetExternalInputMultiplier() const { return m_externalInputMultiplier; }
+    // Scales mouse look and the limit of the view's yaw offset.
+    void SetMouseInputMultiplier(float multiplier) { m_mouseInputMultiplier = multiplier; }
+    float GetMouseInputMultiplier() const { return m_mouseInputMultiplier; }
+    // How the look is shared between head and spine.
+    void SetHeadToSpineFactor(float factor) { m_headToSpineFactor = factor; }
+    float GetHeadToSpineFactor() const { return m_headToSpineFactor; }
+    // The view's yaw offset from the body (the turning the external input
+    // multiplier held back) and the look pitch, radians; tests set them.
+    void SetLookDirections(float heldYawOffset, float pitch)
+    {
+        m_heldYawOffset = heldYawOffset;
+        m_lookPitch = pitch;
+    }
+    // The yaw offset limited to +-(mouse input multiplier * pi / 3).
+    void GetLookDirections(float& yawOffset, float& pitch) const
+    {
+        const float limit = m_mouseInputMultiplier * 1.0471976f;
+        yawOffset = std::min(limit, std::max(-limit, m_heldYawOffset));
+        pitch = m_lookPitch;
+    }
+    // The agent ids of the held weapons: the player's script object's
+    // "qm_oidWeapon" and "qm_oidSecondaryWeapon", -1 without them.
+    int GetWeaponId() const { return ReadScriptId("qm_oidWeapon"); }
+    int GetSecondaryWeaponId() const { return ReadScriptId("qm_oidSecondaryWeapon"); }
+    // On: the movement goes to the animation, position and yaw kept; flag 16
+    // pins the character and stops it. Off: stopped, put back where it was
+    // and, when flag 16 came with the on, let go.
+    // Defined with the input client, which reaches the agents manager.
+    void AnimationControl(bool on, unsigned flags) override;
+    bool IsUnderAnimationControl() const { return m_underAnimationControl; }
+    unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
+
     float m_yaw = 0.0f; // radians about Z
     Vec3 m_move{0.0f, 0.0f, 0.0f};
     bool m_jump = false;
@@ -179,9 +246,23 @@ private:
         m_inWorld = false;
     }
 
+    inline int ReadScriptId(const char* member) const;
+
     CMoveAgent* m_agent;
     CPlayerPhysicsCharacter m_character;
     bool m_inWorld = false; // attached to GPhysicsWorld
+    Vec2 m_movementInput{0.0f, 0.0f};
+    bool m_crouching = false;
+    float m_maxMovementSpeed = 1.0f;
+    float m_externalInputMultiplier = 1.0f;
+    float m_mouseInputMultiplier = 1.0f;
+    float m_headToSpineFactor = 0.0f;
+    float m_heldYawOffset = 0.0f; // radians
+    float m_lookPitch = 0.0f;     // radians
+    bool m_underAnimationControl = false;
+    unsigned m_animationControlFlags = 0; // of the last AnimationControl(true, ...)
+    Vec3 m_controlPosition{0.0f, 0.0f, 0.0f};
+    float m_controlYaw = 0.0f;
 };
 
 // The bits of CMoveAgent::GetCollisionFlags that trigger zones read.
@@ -216,6 +297,12 @@ public:
     CMoveAgent& operator=(const CMoveAgent&) = delete;
 
     int GetId() const { return m_id; }
+    // Radians about Z from the orientation; 0 faces +Y.
+    float GetYaw() const
+    {
+        const Quaternion& q = m_orientation;
+        return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    }
     unsigned GetBehaviorType() const { return m_behaviorType; }
     CMovementBehavior* GetBehavior() const { return m_behavior; }
     CEntity* GetEntity() const { return m_entity; }
@@ -308,3 +395,13 @@ public:
     // Animation events' sound layers, made on first use.
     std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
 };
+
+inline int CPlayerMoveBehavior::ReadScriptId(const char* member) const
+{
+    if (!m_agent)
+        return -1;
+    const CScriptObject player = CMoveAgent::GetScriptObject(m_agent->GetId());
+    if (player.IsNull() || !player.Exist(member))
+        return -1;
+    return player.GetSubElement(member).GetInt();
+}
