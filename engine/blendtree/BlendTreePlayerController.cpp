@@ -382,15 +382,15 @@ void CPlayerBlendTreeController::DeserializeState(const CDeserializationBuffer& 
 {
     if (buffer.GetChunk())
     {
-        buffer.Get(m_previousPitch);
-        buffer.Get(m_pitchInertia);
-        buffer.Get(m_previousYaw);
-        buffer.Get(m_yawInertia);
-        buffer.Get(m_inertiaDampingScale);
+        // After a read past the chunk's end the rest keep their values too,
+        // rather than being read from the wrong bytes.
         uint8_t started = m_inertiaStarted ? 1 : 0;
-        if (buffer.Get(started))
+        if (buffer.Get(m_previousPitch) && buffer.Get(m_pitchInertia) && buffer.Get(m_previousYaw) &&
+            buffer.Get(m_yawInertia) && buffer.Get(m_inertiaDampingScale) && buffer.Get(started))
+        {
             m_inertiaStarted = started != 0;
-        buffer.Get(m_lastWeaponFovFactor);
+            buffer.Get(m_lastWeaponFovFactor);
+        }
 
         if (buffer.GetChunk())
         {
