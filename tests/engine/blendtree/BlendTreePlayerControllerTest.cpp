@@ -1,16 +1,20 @@
 // The player's controller. On a bone-less skeleton under an empty player
 // definition: the velocity updater's speed and direction weights, the
 // inertia step (range, damping, clamping, the yaw's wrap, the damping
-// scale) and the saved chunk (round trip, other look-at counts, cut and
-// missing chunks).
+// scale), the saved chunk (round trip, other look-at counts, cut and
+// missing chunks), the look-ats' order of multiplication, and an update on
+// a skeleton without the bones and float tracks.
 #include "engine/blendtree/BlendTreePlayerController.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/AnimationHost.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
+#include "engine/world/EntityCamera.h"
 #include "tests/core/log/LogTestSupport.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -414,4 +418,80 @@ TEST_F(BlendTreePlayerControllerBasic, CutOrMissingChunksKeepTheirFieldsAndTheBa
         EXPECT_EQ(loaded.GetInertiaDampingScale(), 1.0f);
         EXPECT_EQ(loaded.GetSpeed(), 1.0f);
     }
+}
+
+// --- Look-at procedures ---
+
+TEST(BlendTreePlayerLookAt, HeldRotationGoesLeftOfTheBoneRotationOrRightForTheSpecialOne)
+{
+    // Two turns that do not commute: the order shows.
+    hkQuaternionf bone;
+    bone.setAxisAngle(hkVector4f(1.0f, 0.0f, 0.0f), 1.2f);
+    const Quaternion held(std::cos(0.35f), 0.0f, 0.0f, std::sin(0.35f));
+    hkQuaternionf kitHeld;
+    QuaternionToHavokQuaternion(held, kitHeld);
+    hkQuaternionf left;
+    left.setMul(kitHeld, bone);
+    hkQuaternionf right;
+    right.setMul(bone, kitHeld);
+    ASSERT_GT(std::fabs(left.m_vec(0) - right.m_vec(0)) + std::fabs(left.m_vec(1) - right.m_vec(1)) +
+                  std::fabs(left.m_vec(2) - right.m_vec(2)),
+              0.1f);
+
+    struct SCase
+    {
+        const char* m_name;
+        CPlayerAnimTransformLookAt* m_lookAt;
+        const hkQuaternionf& m_expected;
+    };
+    CPlayerAnimTransformLookAt plain;
+    CPlayerSpecialAnimTransformLookAt special;
+    for (const SCase& c : {SCase{"plain", &plain, left}, SCase{"special", &special, right}})
+    {
+        SCOPED_TRACE(c.m_name);
+        EXPECT_TRUE(c.m_lookAt->IsDestroyedExternally());
+        EXPECT_FALSE(c.m_lookAt->IsModelSpaceTransform());
+        c.m_lookAt->m_rotation = held;
+        hkQsTransformf local(hkVector4f(1.0f, 2.0f, 3.0f), bone, hkVector4f(2.0f, 2.0f, 2.0f, 1.0f));
+        c.m_lookAt->ApplyTransform(nullptr, local);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(local.m_rotation.m_vec(i), c.m_expected.m_vec(i), 1e-6f) << i;
+        EXPECT_EQ(local.m_translation(1), 2.0f);
+        EXPECT_EQ(local.m_scale(0), 2.0f);
+    }
+}
+
+// --- A skeleton without the bones and tracks ---
+
+TEST_F(BlendTreePlayerControllerBasic, SkeletonWithoutBonesOrTracksGetsNoLookAtsAndReadsTheTracksAsZero)
+{
+    EXPECT_EQ(m_skeleton.GetProceduralTransformCount(), 0u);
+
+    CTestWorld world;
+    world->SpawnCamera();
+    CEntityCamera* camera = world->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->m_weaponInFront = false;
+    camera->SetWeaponFOVBlend(0.7f);
+    auto* behavior = static_cast<CPlayerMoveBehavior*>(m_agent.GetBehavior());
+    behavior->SetMouseInputMultiplier(0.3f);
+    behavior->SetExternalInputMultiplier(0.3f);
+
+    m_controller->Update();
+    // Tracks of 0: the weapon's own field of view in front, all input let
+    // through, the look all in the spine.
+    EXPECT_EQ(m_controller->GetLastWeaponFovFactor(), 0.0f);
+    EXPECT_TRUE(camera->m_weaponInFront);
+    EXPECT_EQ(camera->m_weaponFovBlend, 0.0f);
+    EXPECT_EQ(behavior->GetExternalInputMultiplier(), 1.0f);
+    EXPECT_EQ(behavior->GetMouseInputMultiplier(), 1.0f);
+    EXPECT_EQ(behavior->GetHeadToSpineFactor(), 1.0f);
+    for (const std::string& text : m_recorder.Texts())
+        EXPECT_EQ(text.find("GetFloatTrack"), std::string::npos) << text;
+
+    // The same factor again leaves the camera alone.
+    camera->m_weaponInFront = false;
+    m_controller->Update();
+    EXPECT_FALSE(camera->m_weaponInFront);
+    world->DespawnCamera();
 }
