@@ -244,8 +244,8 @@ TEST_F(BlendTreePlayerControllerBasic, InertiaIsClampedAndTheYawTakesTheShortWay
     // An unwrapped yaw is wrapped before it is stored.
     m_controller->UpdatePlayerInertia(-3.1f + 2.0f * PlayerControllerTestPi, 5.0f);
     EXPECT_NEAR(m_controller->GetYawInertia(), 6.2f - 2.0f * PlayerControllerTestPi, 1e-4f);
-    m_controller->UpdatePlayerInertia(3.0f, 5.0f);
-    EXPECT_NEAR(m_controller->GetYawInertia(), 1.0f, 1e-6f) << "clamped";
+    m_controller->UpdatePlayerInertia(-1.0f, 5.0f);
+    EXPECT_EQ(m_controller->GetYawInertia(), -1.0f) << "clamped";
 }
 
 TEST_F(BlendTreePlayerControllerBasic, InertiaRangeZeroClearsThePitchAndKeepsTheYaw)
@@ -405,10 +405,14 @@ TEST_F(BlendTreePlayerControllerBasic, CutOrMissingChunksKeepTheirFieldsAndTheBa
         EXPECT_EQ(loaded.GetInertiaDampingScale(), 4.0f);
     }
     {
-        SCOPED_TRACE("no chunk of the player at all");
+        SCOPED_TRACE("an empty chunk: nothing of the player, the base state all the same");
+        PlayerControllerTestBytes bytes(saved.begin(), saved.begin() + 8);
+        PlayerControllerTestSetWord(bytes, 4, 8);
+        bytes.insert(bytes.end(), base.begin(), base.end());
         CPlayerBlendTreeController& loaded = Other();
-        PlayerControllerTestLoad(loaded, base);
+        PlayerControllerTestLoad(loaded, bytes);
         EXPECT_EQ(loaded.GetInertiaDampingScale(), 1.0f);
+        PlayerControllerTestExpectRotation(loaded.GetLowerSpineLookAt().m_rotation, Quaternion::Identity());
         EXPECT_EQ(loaded.GetSpeed(), 0.5f);
     }
     {
