@@ -149,11 +149,6 @@ CBlendTreeFSMState::Signal* CBlendTreeControllerDefinition::InternalReadSignals(
 
 void CBlendTreeControllerDefinition::InternalReadAnimation(const CScriptObject&, CBlendTreeFSMState::Handler*&) {}
 
-CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadIdleAnimation(const CScriptObject&, unsigned&)
-{
-    return nullptr;
-}
-
 CBlendTreeFSMState::Handler* CBlendTreeControllerDefinition::GetCustomAnimationSlotHandler() { return nullptr; }
 
 CBlendTreeFSMState::Signal* CBlendTreeControllerDefinition::GetCustomAnimationSlotSignal() { return nullptr; }

@@ -1,0 +1,300 @@
+#pragma once
+// The player tree's fixture over in-memory kit files. The rig "data\\player"
+// (skeleton "Player") has the bones of PlayerBones, "Spine" before "Spine1",
+// and the four float tracks "Weapon2WorldFov", "EngineMovement",
+// "MouseInput" and "Head2Spine" in that order; every clip the player table
+// names lies under "data\\animations\\" with those tracks at the values the
+// test gives (PlayerClipTracks, default 0, 0, 1, 0). The player table is a
+// list of top-level entries, so a case can replace or leave one out:
+// standing legs of idle, idle_rotate_l, idle_rotate_r, walk, run and sprint,
+// crouching legs, the legs' specials (the four turns on the spot among
+// them), the left hand, the weapons "Rifle" and "Pistol" with a "Default"
+// and specials, and body animations with their default transitions.
+//
+// The agent (id 42) is the player type, so it owns a CPlayerMoveBehavior,
+// and controls a skinned entity created on the rig; it is in the test
+// world. StartController makes and initialises any controller type over it
+// (a template: it needs only the controller's constructor where it is
+// instantiated). The game clock is the test's.
+//
+// Threads: one, as the controller.
+
+#include "engine/animation/AnimNode.h"
+#include "engine/animation/AnimNodeDefinition.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreeFSM.h"
+#include "engine/blendtree/BlendTreePlayerDefinition.h"
+#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/World.h"
+#include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
+#include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace BlendTreePlayerTest
+{
+constexpr const char* PlayerRig = "data\\player";
+constexpr const char* PlayerSkeletonName = "Player";
+constexpr int PlayerAgentId = 42;
+
+// Values of the four float tracks, in the rig's slot order.
+struct PlayerClipTracks
+{
+    float weaponFov = 0.0f;
+    float engineMovement = 0.0f;
+    float mouseInput = 1.0f;
+    float headToSpine = 0.0f;
+};
+
+inline const std::vector<KitWriter::SBone>& PlayerBones()
+{
+    static const std::vector<KitWriter::SBone> bones = {
+        {"Root", -1, {0, 0, 0}},        {"Pelvis", 0, {0, 0, 1}},        {"LeftLeg", 1, {0.2f, 0, 0}},
+        {"RightLeg", 1, {-0.2f, 0, 0}}, {"Spine", 1, {0, 0, 0.2f}},      {"Spine1", 4, {0, 0, 0.2f}},
+        {"Neck", 5, {0, 0, 0.2f}},      {"Head", 6, {0, 0, 0.1f}},       {"LeftShoulder", 5, {0.2f, 0, 0.1f}},
+        {"LeftArm", 8, {0.3f, 0, 0}},   {"RightShoulder", 5, {-0.2f, 0, 0.1f}}, {"RightArm", 10, {-0.3f, 0, 0}},
+    };
+    return bones;
+}
+
+inline int PlayerBoneIndex(const char* name)
+{
+    const auto& bones = PlayerBones();
+    for (size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].name == name)
+            return int(i);
+    return -1;
+}
+
+// A clip of every bone over 3 keys with the four tracks held at the values;
+// the bones keep their reference translations and turn a little about x.
+inline std::string PlayerClipFile(float duration, const PlayerClipTracks& tracks)
+{
+    const auto& bones = PlayerBones();
+    AnimationTest::SClip clip;
+    clip.duration = duration;
+    clip.frames = 3;
+    clip.transformTracks = int(bones.size());
+    clip.floatTracks = 4;
+    for (int frame = 0; frame < clip.frames; ++frame)
+    {
+        for (const KitWriter::SBone& bone : bones)
+        {
+            hkQsTransformf key;
+            key.setIdentity();
+            key.m_translation.set(bone.translation[0], bone.translation[1], bone.translation[2]);
+            key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 0.05f * float(frame));
+            clip.transforms.push_back(key);
+        }
+        for (float value : {tracks.weaponFov, tracks.engineMovement, tracks.mouseInput, tracks.headToSpine})
+            clip.floats.push_back(value);
+    }
+    return AnimationTest::AnimationFile({clip}, PlayerSkeletonName);
+}
+
+// The clips the player table names, with their lengths in seconds.
+inline const std::vector<std::pair<std::string, float>>& PlayerClips()
+{
+    static const std::vector<std::pair<std::string, float>> clips = {
+        {"idle", 2.0f},          {"idle_rotate_l", 1.0f},  {"idle_rotate_r", 1.0f},   {"walk", 1.0f},
+        {"run", 0.8f},           {"sprint", 0.6f},         {"crouch_idle", 2.0f},     {"crouch_walk", 1.2f},
+        {"turn_right", 0.5f},    {"turn_left", 0.5f},      {"crouch_turn_right", 0.5f}, {"crouch_turn_left", 0.5f},
+        {"jump", 0.7f},          {"hand_idle", 1.0f},      {"hand_grenade", 0.9f},    {"rifle_idle", 1.0f},
+        {"rifle_fire", 0.3f},    {"rifle_reload", 2.048f}, {"rifle_draw", 0.5f},      {"pistol_idle", 1.0f},
+        {"pistol_fire", 0.25f},  {"pistol_reload", 1.5f},  {"body_climb", 1.5f},      {"body_death", 2.5f},
+    };
+    return clips;
+}
+
+// The player table's top-level entries, in order; "Path" is "data/".
+inline std::vector<std::pair<std::string, std::string>> PlayerEntries()
+{
+    return {
+        {"Class", "8"},
+        {"Path", R"("data/")"},
+        {"LegsAnimations", R"({
+            Default = { idle = "idle", idle_rotate_l = "idle_rotate_l", idle_rotate_r = "idle_rotate_r",
+                        walk = "walk", run = "run", sprint = "sprint" },
+            Crouch = { idle = "crouch_idle", walk = "crouch_walk" },
+            Special = {
+                RotateRight = "turn_right",
+                RotateLeft = "turn_left",
+                CrouchRotateRight = { Animation = "crouch_turn_right" },
+                CrouchRotateLeft = { Animation = "crouch_turn_left" },
+                Jump = { Animation = "jump", Dynamic = true },
+            } })"},
+        {"LeftHand", R"({ Default = "hand_idle", Special = { Grenade = { Animation = "hand_grenade" } },
+                         SignalOnEnable = "LeftHandOn", SignalOnDisable = "LeftHandOff" })"},
+        {"Weapons", R"({
+            Rifle = {
+                Default = { Animation = "rifle_idle", Loop = true, LoopForever = true },
+                DefaultTransitions = [ { Event = 1, EventData = "Holster", Target = "Default" } ],
+                Special = {
+                    Fire = { Animation = "rifle_fire", DisableFire = true, SynchronizeWithWeapon = "fire" },
+                    Reload = { Animation = "rifle_reload", OverrideableAnimationSpeedBy = "FireReload",
+                               SynchronizeWithWeapon = "reload", SynchronizeWithSecondaryWeapon = true },
+                    Draw = { Animation = "rifle_draw", IsStartingState = true },
+                    Aim = "rifle_idle",
+                    Skipped = 5,
+                } },
+            Pistol = {
+                Default = { Animation = "pistol_idle", Loop = true, LoopForever = true },
+                Special = {
+                    Fire = { Animation = "pistol_fire", SynchronizeWithSecondaryWeapon = "shoot" },
+                    Reload = { Animation = "pistol_reload", OverrideableAnimationSpeedBy = "ClipReload" },
+                } },
+            })"},
+        {"BodyAnimations", R"({
+            DefaultTransitions = [ { Event = 2, EventData = "Body", Target = "Default" } ],
+            Climb = { Animation = "body_climb", Dynamic = true },
+            Death = "body_death",
+            })"},
+    };
+}
+
+// The table of the entries, with replaced values and without some keys.
+inline std::string PlayerTable(const std::map<std::string, std::string>& replaced = {},
+                               const std::set<std::string>& without = {})
+{
+    std::string table = "{";
+    for (const auto& [key, value] : PlayerEntries())
+    {
+        if (without.count(key))
+            continue;
+        const auto found = replaced.find(key);
+        table += " " + key + " = " + (found == replaced.end() ? value : found->second) + ",";
+    }
+    return table + " }";
+}
+
+class CBlendTreePlayerTest : public CBlendTreeDefinitionTest
+{
+protected:
+    void SetUp() override
+    {
+        CBlendTreeDefinitionTest::SetUp();
+        SetAnimationHost(&m_clock);
+        m_clock.m_step = 0.0f;
+        AddFile(std::string(PlayerRig) + ".hkt",
+                AnimationTest::SkeletonFile(PlayerSkeletonName, PlayerBones(),
+                                            {"Weapon2WorldFov", "EngineMovement", "MouseInput", "Head2Spine"}));
+        for (const auto& [name, duration] : PlayerClips())
+            AddPlayerClip(name, duration, PlayerClipTracks());
+    }
+    void TearDown() override
+    {
+        DropPlayer();
+        m_definition.reset();
+        SetAnimationHost(nullptr);
+        CBlendTreeDefinitionTest::TearDown();
+    }
+
+    // "data\\animations\\<name>.hkt" anew; only definitions read later see it.
+    void AddPlayerClip(const std::string& name, float duration, const PlayerClipTracks& tracks)
+    {
+        AddFile("data\\animations\\" + name + ".hkt", PlayerClipFile(duration, tracks));
+    }
+
+    // The definition of the table, read for the rig (null when it fails);
+    // kept as the fixture's definition.
+    CPlayerBlendTreeControllerDefinition* ReadPlayer(const std::string& table = PlayerTable())
+    {
+        DropPlayer();
+        m_definition = std::make_unique<CPlayerBlendTreeControllerDefinition>();
+        if (!m_definition->ReadDefinition(ScriptValue(table), String(PlayerRig)))
+            m_definition.reset();
+        return m_definition.get();
+    }
+
+    // The player agent with its skinned entity on the rig, in the world.
+    CMoveAgent& MakeAgent()
+    {
+        if (m_agent)
+            return *m_agent;
+        m_entity = std::make_unique<CEntitySkinnedMesh>();
+        m_entity->Create(String(PlayerRig), StringEmpty, StringEmpty, StringEmpty);
+        m_agent = std::make_unique<CMoveAgent>(PlayerAgentId, CMoveAgent::BEHAVIOR_PLAYER_CREATURE);
+        m_agent->ControlEntity(m_entity.get());
+        m_world->AttachAgent(m_agent.get());
+        return *m_agent;
+    }
+    CPlayerMoveBehavior& Behavior() { return *static_cast<CPlayerMoveBehavior*>(MakeAgent().GetBehavior()); }
+    CAnimAnimatedSkeleton* Skeleton() const { return m_entity ? m_entity->GetSkeleton() : nullptr; }
+
+    // A controller of that type over the agent and the fixture's definition
+    // (read from the default table when none), initialised from the agent's
+    // entity; null when that fails.
+    template <class TController>
+    TController* StartController()
+    {
+        if (!m_definition && !ReadPlayer())
+            return nullptr;
+        MakeAgent();
+        m_controller.reset();
+        auto controller = std::make_unique<TController>(*m_agent, *m_definition);
+        if (!controller->Initialize())
+            return nullptr;
+        TController* made = controller.get();
+        m_controller = std::move(controller);
+        return made;
+    }
+
+    // The controller, the agent and its entity (with the skeleton).
+    void DropPlayer()
+    {
+        m_controller.reset();
+        if (m_agent)
+            m_world->DetachAgent(m_agent.get());
+        m_agent.reset();
+        m_entity.reset();
+    }
+
+    // The run-time machine of that name, null when none.
+    CBlendTreeFSM* Machine(const char* name) const
+    {
+        const int id = m_definition->GetFSMId(String(name));
+        return id < 0 || !m_controller ? nullptr : m_controller->GetFSM(id);
+    }
+    // The name of the machine's current state, "-" without one.
+    std::string CurrentState(const char* name) const
+    {
+        const CBlendTreeFSM* fsm = Machine(name);
+        if (!fsm || !fsm->GetDefinition()->IsState(fsm->GetCurrentState()))
+            return "-";
+        return fsm->GetDefinition()->GetState(fsm->GetCurrentState()).GetName().c_str();
+    }
+    const CBlendTreeFSMDefinition* MachineDefinition(const char* name) const
+    {
+        const int id = m_definition->GetFSMId(String(name));
+        return id < 0 ? nullptr : m_definition->GetFSM(id);
+    }
+
+    // One frame of the animation only: the clock's step and the skeleton's
+    // tick (the controller's own update is the caller's).
+    void TickAnimation(float seconds)
+    {
+        m_clock.m_step = seconds;
+        m_clock.m_time += seconds;
+        if (Skeleton())
+            Skeleton()->Tick(seconds);
+    }
+
+    BlendTreeFSMTest::CTestClock m_clock;
+    CTestWorld m_world;
+    std::unique_ptr<CPlayerBlendTreeControllerDefinition> m_definition;
+    std::unique_ptr<CEntitySkinnedMesh> m_entity;
+    std::unique_ptr<CMoveAgent> m_agent;
+    std::unique_ptr<CBlendTreeController> m_controller;
+};
+} // namespace BlendTreePlayerTest
