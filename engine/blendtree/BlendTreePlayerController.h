@@ -59,6 +59,8 @@ public:
     // Takes the look-ats off the skeleton.
     ~CPlayerBlendTreeController() override;
 
+    // Initialize() on the agent's entity stays reachable.
+    using CBlendTreeController::Initialize;
     // The base initialisation, then the runtime "Torso", "LegsPose" and
     // "Body" and the look-ats on "Head", "Neck", "Spine1" and "Spine".
     bool Initialize(CAnimAnimatedSkeleton* skeleton, unsigned entityId) override;

@@ -3,7 +3,10 @@
 // inertia step (range, damping, clamping, the yaw's wrap, the damping
 // scale), the saved chunk (round trip, other look-at counts, cut and
 // missing chunks), the look-ats' order of multiplication, and an update on
-// a skeleton without the bones and float tracks.
+// a skeleton without the bones and float tracks. Over the player's tree
+// and rig: turning on the spot, the movement vector, the weapon's field of
+// view on the camera, the look-ats and the inertia's share, weapons and
+// crouching.
 #include "engine/blendtree/BlendTreePlayerController.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
@@ -14,6 +17,7 @@
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/world/EntityCamera.h"
 #include "tests/core/log/LogTestSupport.h"
+#include "tests/engine/blendtree/BlendTreePlayerTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -498,4 +502,382 @@ TEST_F(BlendTreePlayerControllerBasic, SkeletonWithoutBonesOrTracksGetsNoLookAts
     m_controller->Update();
     EXPECT_FALSE(camera->m_weaponInFront);
     world->DespawnCamera();
+}
+
+// --- Over the player's tree ---
+
+namespace
+{
+using namespace BlendTreePlayerTest;
+
+// How far the agent faces from yaw 0, about Z.
+Quaternion PlayerControllerTestFacing(float degrees)
+{
+    const float half = degrees * PlayerControllerTestPi / 360.0f;
+    return Quaternion(std::cos(half), 0.0f, 0.0f, std::sin(half));
+}
+
+// The expected look-at rotations: first about x, then about z, each angle
+// the whole turn (the quaternion takes half of it).
+Quaternion PlayerControllerTestXThenZ(float xAngle, float zAngle)
+{
+    return Quaternion(std::cos(xAngle / 2), std::sin(xAngle / 2), 0.0f, 0.0f) *
+           Quaternion(std::cos(zAngle / 2), 0.0f, 0.0f, std::sin(zAngle / 2));
+}
+
+void PlayerControllerTestExpectNear(const Quaternion& actual, const Quaternion& expected)
+{
+    EXPECT_NEAR(actual.w, expected.w, 1e-5f);
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+// A custom handler, active from the start, that logs the names of the play
+// events it is offered and takes none. Its name sorts after the player's
+// own handler, whose id stays.
+class CPlayerControllerTestPlayLog final : public CBlendTreeCustomEventHandlerDefinition
+{
+public:
+    explicit CPlayerControllerTestPlayLog(std::vector<std::string>& log)
+        : CBlendTreeCustomEventHandlerDefinition(String("ZPlayLog"), true)
+        , m_log(log)
+    {
+    }
+    CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
+                                                CBlendTreeController* controller) const override
+    {
+        return new CHandler(this, controller);
+    }
+
+private:
+    class CHandler final : public CBlendTreeCustomEventHandler
+    {
+    public:
+        using CBlendTreeCustomEventHandler::CBlendTreeCustomEventHandler;
+        bool OnEvent(const CBlendTreeEvent& event, bool) override
+        {
+            if (event.m_type == CBlendTreeEvent::PLAY)
+                static_cast<const CPlayerControllerTestPlayLog*>(m_definition)->m_log.push_back(event.m_name.c_str());
+            return false;
+        }
+    };
+
+    std::vector<std::string>& m_log;
+};
+
+// Weapons whose "Rifle" passes its float tracks on (other animations
+// leave them out).
+const char* const PlayerControllerTestTrackWeapons = R"({
+    Rifle = { Default = { Animation = "rifle_idle", Loop = true, LoopForever = true, UseFloatTracks = true } },
+    })";
+
+class BlendTreePlayerController : public CBlendTreePlayerTest
+{
+protected:
+    // The player tree with every clip carrying those track values and the
+    // play-event log. With tracks the weapons are replaced by one that
+    // passes them on, and it is held.
+    CPlayerBlendTreeController* Start(const PlayerClipTracks* tracks = nullptr)
+    {
+        for (const auto& [name, duration] : PlayerClips())
+            AddPlayerClip(name, duration, tracks ? *tracks : PlayerClipTracks());
+        if (!ReadPlayer(tracks ? PlayerTable({{"Weapons", PlayerControllerTestTrackWeapons}}) : PlayerTable()))
+            return nullptr;
+        m_definition->AddCustomEventHandler(new CPlayerControllerTestPlayLog(m_events));
+        m_player = StartController<CPlayerBlendTreeController>();
+        if (m_player && tracks)
+        {
+            EXPECT_TRUE(m_player->SetAnimationSet(String("Rifle")));
+        }
+        return m_player;
+    }
+    // A frame: the animation ticks (game step seconds) and is sampled, so
+    // the float tracks are this frame's, then the controller updates.
+    void Frame(float seconds = 1.0f)
+    {
+        TickAnimation(seconds);
+        Skeleton()->Sample(m_entity.get(), false);
+        m_player->Update();
+    }
+    // The play events the log heard since the last call, in order.
+    std::vector<std::string> TakePlayed()
+    {
+        std::vector<std::string> played;
+        played.swap(m_events);
+        return played;
+    }
+    float Weight(unsigned index) const { return Skeleton()->GetBlendTreeMasterWeight(index); }
+
+    std::vector<std::string> m_events;
+    CPlayerBlendTreeController* m_player = nullptr;
+};
+
+using PlayerControllerTestTurns = std::vector<std::string>;
+} // namespace
+
+TEST_F(BlendTreePlayerController, StandingPlaysOneTurnOnTheSpotPastNinetyDegreesAndNoneWhileMoving)
+{
+    ASSERT_NE(Start(), nullptr);
+    CMoveAgent& agent = MakeAgent();
+    CPlayerMoveBehavior& behavior = Behavior();
+    struct SStep
+    {
+        float m_facing; // degrees
+        PlayerControllerTestTurns m_played;
+        float m_turning; // master weight 9
+    };
+    auto run = [&](const std::vector<SStep>& steps) {
+        for (const SStep& step : steps)
+        {
+            SCOPED_TRACE(step.m_facing);
+            agent.SetOrientation(PlayerControllerTestFacing(step.m_facing));
+            Frame();
+            EXPECT_EQ(TakePlayed(), step.m_played);
+            EXPECT_NEAR(Weight(9), step.m_turning, 1e-4f);
+        }
+    };
+    Frame();
+    TakePlayed();
+    {
+        SCOPED_TRACE("standing");
+        run({{40, {}, 40.0f / 90},
+             {80, {}, 80.0f / 90},
+             {100, {"RotateRight"}, 0},
+             {150, {}, 50.0f / 90},
+             {185, {}, 85.0f / 90},
+             {100, {}, 0},
+             {-5, {"RotateLeft"}, 0}});
+        EXPECT_EQ(CurrentState("LegsAnim"), "RotateLeft");
+    }
+    {
+        SCOPED_TRACE("crouched");
+        ASSERT_TRUE(m_player->SetCrouch(true));
+        behavior.SetCrouching(true);
+        run({{60, {}, 65.0f / 90}, {90, {"CrouchRotateRight"}, 0}, {-10, {"CrouchRotateLeft"}, 0}});
+    }
+    {
+        SCOPED_TRACE("moving");
+        behavior.SetMovementInput(Vec2(0.0f, 0.3f));
+        run({{80, {}, 0}, {170, {}, 0}, {-100, {}, 0}, {30, {}, 0}});
+        // Stopping measures from where the agent last moved.
+        behavior.SetMovementInput(Vec2(0.0f, 0.0f));
+        run({{60, {}, 30.0f / 90}, {-70, {"CrouchRotateLeft"}, 0}});
+    }
+}
+
+TEST_F(BlendTreePlayerController, MovementVectorIsScaledTowardTheSprintAnchorOnlyWithASprintGait)
+{
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_NE(m_definition->GetStandingMovementFlags() & CBlendTreeControllerDefinition::MOVEMENT_SPRINT, 0u);
+    ASSERT_EQ(m_definition->GetCrouchingMovementFlags() & CBlendTreeControllerDefinition::MOVEMENT_SPRINT, 0u);
+    CPlayerMoveBehavior& behavior = Behavior();
+    struct SCase
+    {
+        const char* m_name;
+        bool m_crouching;
+        float m_speed;
+        float m_maxSpeed;
+        float m_speedWeight; // 10 x the property's length
+    };
+    const SCase cases[] = {
+        {"running at the maximum reaches the sprint", false, 4.0f, 4.0f, 15.0f},
+        {"half the maximum", false, 2.0f, 4.0f, 7.5f},
+        {"slow: by the speed alone", false, 0.8f, 4.0f, 8.0f},
+        {"crouching has no sprint", true, 4.0f, 4.0f, 10.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        behavior.SetCrouching(c.m_crouching);
+        behavior.SetMovementSpeed(c.m_speed);
+        behavior.SetMaxMovementSpeed(c.m_maxSpeed);
+        behavior.SetMovementInput(Vec2(0.0f, 1.0f));
+        Frame(5.0f); // long enough for the property to arrive
+        EXPECT_NEAR(Weight(8), c.m_speedWeight, 1e-4f);
+        EXPECT_NEAR(Weight(0), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(BlendTreePlayerController, WeaponFovTrackTellsTheCameraOnlyWhenItChanges)
+{
+    struct SCase
+    {
+        float m_track;
+        bool m_forcedOff;
+        float m_told;
+        bool m_inFront;
+    };
+    const SCase cases[] = {
+        {0.995f, false, 1.0f, false}, // near 1 counts as 1
+        {0.95f, false, 0.95f, false},
+        {0.5f, false, 0.5f, true},
+        {0.5f, true, 0.5f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_track);
+        m_world->SpawnCamera();
+        CEntityCamera* camera = m_world->GetCamera();
+        camera->m_weaponInFront = !c.m_inFront;
+        camera->m_weaponInFrontForcedOff = c.m_forcedOff;
+        PlayerClipTracks tracks;
+        tracks.weaponFov = c.m_track;
+        ASSERT_NE(Start(&tracks), nullptr);
+        Frame(0.1f);
+        EXPECT_NEAR(Skeleton()->GetFloatTrack(m_definition->GetWeaponFovTrack()), c.m_track, 1e-5f);
+        EXPECT_NEAR(m_player->GetLastWeaponFovFactor(), c.m_told, 1e-5f);
+        EXPECT_EQ(camera->m_weaponFovBlend, m_player->GetLastWeaponFovFactor());
+        EXPECT_EQ(camera->m_weaponInFront, c.m_inFront);
+        const float weapon = camera->m_fov[CAMERA_MODE_WEAPON];
+        camera->m_weaponInFront = !c.m_inFront;
+        Frame(0.1f);
+        EXPECT_EQ(camera->m_weaponInFront, !c.m_inFront) << "the same factor is not told again";
+        EXPECT_EQ(camera->m_fov[CAMERA_MODE_WEAPON], weapon);
+        DropPlayer();
+        m_world->DespawnCamera();
+    }
+}
+
+TEST_F(BlendTreePlayerController, LookAtsShareTheLookBetweenHeadAndSpineAndEngineMovementTakesTheInertiaOut)
+{
+    const float q = 0.4f; // the look's yaw offset
+    const float p = 0.3f; // its pitch
+    struct SCase
+    {
+        const char* m_name;
+        float m_engineMovement;
+        const char* m_range;
+        bool m_inertiaShows;
+    };
+    const SCase cases[] = {
+        // Half the input: a full multiplier would let go of the look's yaw
+        // offset (the body turns with the view).
+        {"no inertia", 0.5f, "0", false},
+        {"the animation in full control", 1.0f, "25", false},
+        {"inertia leans against the look", 0.5f, "25", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        CPlayerControllerTestVar range(VPlayerModelInertiaRange, c.m_range);
+        PlayerClipTracks tracks;
+        tracks.engineMovement = c.m_engineMovement;
+        tracks.mouseInput = 0.0f;  // all the mouse look
+        tracks.headToSpine = 0.25f; // three quarters of it in the spine
+        ASSERT_NE(Start(&tracks), nullptr);
+        CMoveAgent& agent = MakeAgent();
+        CPlayerMoveBehavior& behavior = Behavior();
+        behavior.SetLookDirections(0.0f, 0.0f);
+        Frame(0.01f);
+        // Turning and looking down give both inertias.
+        agent.SetOrientation(PlayerControllerTestFacing(20.0f));
+        behavior.SetLookDirections(q, p);
+        Frame(0.01f);
+        EXPECT_EQ(behavior.GetHeadToSpineFactor(), 0.75f);
+        EXPECT_EQ(behavior.GetExternalInputMultiplier(), 1.0f - c.m_engineMovement);
+        EXPECT_EQ(c.m_range[0] != '0', m_player->GetYawInertia() != 0.0f);
+
+        const float s = 0.75f;
+        const Quaternion head = PlayerControllerTestXThenZ(0.5f * (1 - s) * q, -0.5f * (1 - s) * p);
+        const Quaternion upper = PlayerControllerTestXThenZ(s * q, -0.6f * s * p);
+        const Quaternion lower = PlayerControllerTestXThenZ(0.0f, -0.4f * s * p);
+        if (c.m_inertiaShows)
+        {
+            EXPECT_GT(std::fabs(m_player->GetHeadLookAt().m_rotation.x - head.x), 1e-3f);
+            EXPECT_GT(std::fabs(m_player->GetUpperSpineLookAt().m_rotation.z - upper.z), 1e-3f);
+            // Property 2 on its way to the yaw inertia.
+            EXPECT_GT(Weight(10) * m_player->GetYawInertia(), 0.0f);
+        }
+        else
+        {
+            PlayerControllerTestExpectNear(m_player->GetHeadLookAt().m_rotation, head);
+            PlayerControllerTestExpectNear(m_player->GetNeckLookAt().m_rotation, head);
+            PlayerControllerTestExpectNear(m_player->GetUpperSpineLookAt().m_rotation, upper);
+            PlayerControllerTestExpectNear(m_player->GetLowerSpineLookAt().m_rotation, lower);
+            EXPECT_EQ(Weight(10), 0.0f);
+        }
+        DropPlayer();
+    }
+}
+
+TEST_F(BlendTreePlayerController, LookAtsSitOnTheirBonesUntilTheControllerGoes)
+{
+    ASSERT_NE(Start(), nullptr);
+    CAnimAnimatedSkeleton* skeleton = Skeleton();
+    const std::pair<const char*, const IAnimTransformProcedure*> expected[] = {
+        {"Head", &m_player->GetHeadLookAt()},
+        {"Neck", &m_player->GetNeckLookAt()},
+        {"Spine1", &m_player->GetUpperSpineLookAt()},
+        {"Spine", &m_player->GetLowerSpineLookAt()},
+    };
+    EXPECT_EQ(skeleton->GetProceduralTransformCount(), 4u);
+    for (const auto& [bone, procedure] : expected)
+    {
+        const auto* pair = skeleton->ProceduralTransformGet(unsigned(PlayerBoneIndex(bone)));
+        ASSERT_NE(pair, nullptr) << bone;
+        EXPECT_EQ(pair->m_procedure, procedure) << bone;
+    }
+    m_controller.reset();
+    EXPECT_EQ(skeleton->GetProceduralTransformCount(), 0u);
+}
+
+TEST_F(BlendTreePlayerController, KnownWeaponSwitchesAtOnceAndRestartsAlsoWhenHeldUnknownChangesNothing)
+{
+    ASSERT_NE(Start(), nullptr);
+    Frame(0.1f);
+    EXPECT_EQ(CurrentState("Torso"), "-");
+
+    auto weaponNode = [this](const char* weapon) { return Machine(weapon)->GetCurrentNode(); };
+    ASSERT_TRUE(m_player->SetAnimationSet(String("Rifle")));
+    EXPECT_EQ(CurrentState("Torso"), "Rifle");
+    const CBlendTreeFSM* torso = Machine("Torso");
+    const int rifle = torso->GetCurrentState();
+    EXPECT_EQ(torso->GetSelectNode()->GetEntry(unsigned(rifle)).m_currentWeight, 1.0f) << "no blend";
+    ASSERT_NE(weaponNode("Rifle"), nullptr);
+    EXPECT_EQ(weaponNode("Rifle")->GetProgress(), 0.0f);
+
+    // Held already: the machine would not select its current state again.
+    Frame(0.2f);
+    ASSERT_GT(weaponNode("Rifle")->GetProgress(), 0.1f);
+    weaponNode("Rifle")->SetSpeed(0.25f);
+    ASSERT_TRUE(m_player->SetAnimationSet(String("Rifle")));
+    EXPECT_EQ(torso->GetCurrentState(), rifle);
+    EXPECT_EQ(weaponNode("Rifle")->GetProgress(), 0.0f);
+    EXPECT_EQ(weaponNode("Rifle")->GetSpeed(), 1.0f);
+
+    ASSERT_TRUE(m_player->SetAnimationSet(String("Pistol")));
+    EXPECT_EQ(CurrentState("Torso"), "Pistol");
+    EXPECT_EQ(torso->GetSelectNode()->GetEntry(unsigned(torso->GetCurrentState())).m_currentWeight, 1.0f);
+    EXPECT_FALSE(Machine("Rifle")->IsActive());
+    EXPECT_TRUE(Machine("Pistol")->IsActive());
+
+    m_recorder.m_messages.clear();
+    EXPECT_FALSE(m_player->SetAnimationSet(String("Knife")));
+    EXPECT_EQ(m_recorder.Texts(LOG_ERROR), std::vector<std::string>{"Weapon Knife undefined!!!\n"});
+    EXPECT_EQ(CurrentState("Torso"), "Pistol");
+}
+
+TEST_F(BlendTreePlayerController, CrouchWithoutAMatchingTransitionWaitsAsThePendingEvent)
+{
+    ASSERT_NE(Start(), nullptr);
+    const CBlendTreeFSM* legs = Machine("LegsPose");
+    const CBlendTreeEvent crouch(CBlendTreeEvent::PLAY, String("Crouch"));
+    const CBlendTreeEvent stand(CBlendTreeEvent::PLAY, String("Default"));
+    EXPECT_FALSE(m_player->IsCrouching());
+
+    EXPECT_FALSE(m_player->SetCrouch(false));
+    EXPECT_TRUE(legs->GetForcedEvent() == stand);
+    EXPECT_FALSE(m_player->IsCrouching());
+
+    EXPECT_TRUE(m_player->SetCrouch(true));
+    EXPECT_TRUE(m_player->IsCrouching());
+    EXPECT_EQ(CurrentState("LegsPose"), "Crouch");
+
+    EXPECT_FALSE(m_player->SetCrouch(true));
+    EXPECT_TRUE(legs->GetForcedEvent() == crouch);
+    EXPECT_TRUE(m_player->IsCrouching());
+
+    EXPECT_TRUE(m_player->SetCrouch(false));
+    EXPECT_FALSE(m_player->IsCrouching());
 }
