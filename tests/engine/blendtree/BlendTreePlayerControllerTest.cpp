@@ -881,3 +881,44 @@ TEST_F(BlendTreePlayerController, CrouchWithoutAMatchingTransitionWaitsAsThePend
     EXPECT_TRUE(m_player->SetCrouch(false));
     EXPECT_FALSE(m_player->IsCrouching());
 }
+
+TEST_F(BlendTreePlayerController, RigWithoutNeckOrMouseInputTrackGetsNoNeckLookAtAndReadsTheTrackAsZero)
+{
+    // The rig without "Neck" (the head hangs from "Spine1") and without
+    // "MouseInput": the clips' third track lands on "Head2Spine", so both
+    // carry the same value.
+    std::vector<KitWriter::SBone> bones;
+    for (const KitWriter::SBone& bone : PlayerBones())
+    {
+        if (bone.name == "Neck")
+            continue;
+        KitWriter::SBone kept = bone;
+        const int neck = PlayerBoneIndex("Neck");
+        if (kept.parent == neck)
+            kept.parent = PlayerBones()[size_t(neck)].parent;
+        else if (kept.parent > neck)
+            --kept.parent;
+        bones.push_back(kept);
+    }
+    AddFile(std::string(PlayerRig) + ".hkt",
+            AnimationTest::SkeletonFile(PlayerSkeletonName, bones, {"Weapon2WorldFov", "EngineMovement", "Head2Spine"}));
+    PlayerClipTracks tracks;
+    tracks.mouseInput = 0.6f;
+    tracks.headToSpine = 0.6f;
+    ASSERT_NE(Start(&tracks), nullptr);
+    ASSERT_EQ(Skeleton()->GetBoneCount(), 11);
+    EXPECT_EQ(m_definition->GetMouseInputTrack(), -1);
+    EXPECT_EQ(Skeleton()->GetBoneIndex("Neck"), -1);
+    EXPECT_EQ(Skeleton()->GetProceduralTransformCount(), 3u);
+    for (const char* bone : {"Head", "Spine1", "Spine"})
+        EXPECT_NE(Skeleton()->ProceduralTransformGet(unsigned(Skeleton()->GetBoneIndex(bone))), nullptr) << bone;
+
+    Behavior().SetMouseInputMultiplier(0.2f);
+    Frame(0.1f);
+    EXPECT_EQ(Behavior().GetMouseInputMultiplier(), 1.0f);
+    EXPECT_NEAR(Behavior().GetHeadToSpineFactor(), 0.4f, 1e-5f);
+    for (const std::string& text : m_recorder.Texts())
+        EXPECT_EQ(text.find("GetFloatTrack"), std::string::npos) << text;
+    m_controller.reset();
+    EXPECT_EQ(Skeleton()->GetProceduralTransformCount(), 0u);
+}
