@@ -194,8 +194,7 @@ void CPlayerBlendTreeController::Update()
     const Vec2 input = behavior ? behavior->GetMovementInput() : Vec2(0.0f, 0.0f);
     Vec2 velocity = input;
     const bool crouching = behavior && behavior->IsCrouching();
-    const unsigned flags =
-        crouching ? definition.GetCrouchingMovementFlags() : definition.GetStandingMovementFlags();
+    const unsigned flags = crouching ? definition.GetCrouchingMovementFlags() : definition.GetStandingMovementFlags();
     if (behavior && (flags & CBlendTreeControllerDefinition::MOVEMENT_SPRINT) != 0)
     {
         const float speed = behavior->GetMovementSpeed();
@@ -307,8 +306,8 @@ void CPlayerBlendTreeController::UpdatePlayerInertia(float yaw, float pitch)
         return;
     }
     const float gain = 0.02f * float(range);
-    const float damping = VPlayerModelInertiaDamping.GetFloat() * m_inertiaDampingScale *
-                          AnimationHost().GetGameTimeStep();
+    const float damping =
+        VPlayerModelInertiaDamping.GetFloat() * m_inertiaDampingScale * AnimationHost().GetGameTimeStep();
 
     m_pitchInertia += (m_previousPitch - pitch) * gain;
     m_previousPitch = pitch;

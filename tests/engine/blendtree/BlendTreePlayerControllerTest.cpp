@@ -89,8 +89,8 @@ void PlayerControllerTestSetWord(PlayerControllerTestBytes& bytes, size_t at, ui
 }
 
 // Where the parts of the controller's own chunk lie.
-constexpr size_t PlayerChunkLookAts = 8 + 5 * 4 + 1 + 4;       // the nested look-at chunk
-constexpr size_t PlayerChunkCount = PlayerChunkLookAts + 8;    // its count
+constexpr size_t PlayerChunkLookAts = 8 + 5 * 4 + 1 + 4;    // the nested look-at chunk
+constexpr size_t PlayerChunkCount = PlayerChunkLookAts + 8; // its count
 constexpr size_t PlayerChunkLowerSpine = PlayerChunkCount + 4 + 3 * 24;
 constexpr size_t PlayerChunkEnd = PlayerChunkLowerSpine + 24; // the base state's chunk
 
@@ -627,7 +627,8 @@ TEST_F(BlendTreePlayerController, StandingPlaysOneTurnOnTheSpotPastNinetyDegrees
         PlayerControllerTestTurns m_played;
         float m_turning; // master weight 9
     };
-    auto run = [&](const std::vector<SStep>& steps) {
+    auto run = [&](const std::vector<SStep>& steps)
+    {
         for (const SStep& step : steps)
         {
             SCOPED_TRACE(step.m_facing);
@@ -763,7 +764,7 @@ TEST_F(BlendTreePlayerController, LookAtsShareTheLookBetweenHeadAndSpineAndEngin
         CPlayerControllerTestVar range(VPlayerModelInertiaRange, c.m_range);
         PlayerClipTracks tracks;
         tracks.engineMovement = c.m_engineMovement;
-        tracks.mouseInput = 0.0f;  // all the mouse look
+        tracks.mouseInput = 0.0f;   // all the mouse look
         tracks.headToSpine = 0.25f; // three quarters of it in the spine
         ASSERT_NE(Start(&tracks), nullptr);
         CMoveAgent& agent = MakeAgent();
@@ -900,8 +901,9 @@ TEST_F(BlendTreePlayerController, RigWithoutNeckOrMouseInputTrackGetsNoNeckLookA
             --kept.parent;
         bones.push_back(kept);
     }
-    AddFile(std::string(PlayerRig) + ".hkt",
-            AnimationTest::SkeletonFile(PlayerSkeletonName, bones, {"Weapon2WorldFov", "EngineMovement", "Head2Spine"}));
+    AddFile(
+        std::string(PlayerRig) + ".hkt",
+        AnimationTest::SkeletonFile(PlayerSkeletonName, bones, {"Weapon2WorldFov", "EngineMovement", "Head2Spine"}));
     PlayerClipTracks tracks;
     tracks.mouseInput = 0.6f;
     tracks.headToSpine = 0.6f;
