@@ -88,6 +88,9 @@ CBlendTreeController* CBlendTreeFactory::CreateBlendTree(CMoveAgent* agent, CAni
             controller =
                 CreateReadTree<CAnimatedSystemBlendTreeControllerDefinition, CAnimatedSystemBlendTreeController>(
                     *agent, *skeleton, table);
+        else if (treeClass == int(EBlendTreeClasses::PLAYER))
+            controller = CreateReadTree<CPlayerBlendTreeControllerDefinition, CPlayerBlendTreeController>(
+                *agent, *skeleton, table);
         else if (treeClass == int(EBlendTreeClasses::STATIONARY_GUN))
             controller = CreateReadTree<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>(
                 *agent, *skeleton, table);

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the blend-tree factory until it is built, under its real
-// name: for ANIMATED_SYSTEM (48) and STATIONARY_GUN (272) it reads a
+// name: for PLAYER (8), ANIMATED_SYSTEM (48) and STATIONARY_GUN (272) it reads a
 // definition of that tree from the table for the caller's skeleton and makes
 // that tree, which owns the definition and deletes it when it goes (the
 // tables' script values go with it); for another "Class" with bit 16 or 32 it makes
@@ -18,6 +18,7 @@
 
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreeStationaryGun.h"
 
 class CAnimAnimatedSkeleton;
@@ -27,6 +28,7 @@ class CScriptObject;
 // The blend-tree class bits of a definition's integer "Class".
 enum class EBlendTreeClasses : int
 {
+    PLAYER = 8,
     SIMPLIFIED = 16,
     ANIMATED_SYSTEM = 48,
     STATIONARY_GUN = 272,

@@ -46,14 +46,11 @@ enum class EPlayerEntries
 };
 
 // An empty blend: the reference pose, where the table gives no node.
-CAnimNodeDefinition* PlayerOrEmpty(CAnimNodeDefinition* node)
-{
-    return node ? node : new CAnimNodeBlendDefinition();
-}
+CAnimNodeDefinition* PlayerOrEmpty(CAnimNodeDefinition* node) { return node ? node : new CAnimNodeBlendDefinition(); }
 } // namespace
 
-const CBlendTreeControllerDefinition::CSideMovementConfig CPlayerBlendTreeControllerDefinition::s_cSideMovementConfig(
-    MASTER_WEIGHT_SPEED, 0, 4, 2, 6, 1, 7, 3, 5);
+const CBlendTreeControllerDefinition::CSideMovementConfig
+    CPlayerBlendTreeControllerDefinition::s_cSideMovementConfig(MASTER_WEIGHT_SPEED, 0, 4, 2, 6, 1, 7, 3, 5);
 
 namespace
 {
@@ -137,8 +134,8 @@ bool CPlayerBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     leftHandOverride->m_nodeId = m_nextNodeId++;
     auto* leftHandHandler = new COverrideNodeEventHandlerDefinition(
         leftHandOverride, CBlendTreeEvent(CBlendTreeEvent::PLAY, PlayerLeftHandName),
-        CBlendTreeEvent(CBlendTreeEvent::STOP, PlayerLeftHandName), PlayerLeftHandBlendTime,
-        PlayerLeftHandOverrideName, false, false);
+        CBlendTreeEvent(CBlendTreeEvent::STOP, PlayerLeftHandName), PlayerLeftHandBlendTime, PlayerLeftHandOverrideName,
+        false, false);
     AddCustomEventHandler(leftHandHandler);
 
     const CScriptObject leftHand = table.GetSubElement("LeftHand");
@@ -147,8 +144,8 @@ bool CPlayerBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     context.AddDependency(leftHandHandler, hand, -1);
     const char* leftHandDefault = leftHand.GetString("Default");
     hand->AddState(PlayerDefaultName,
-                   PlayerOrEmpty(leftHandDefault ? new CAnimNodeAnimationDefinition(
-                                                       m_animationsPath + leftHandDefault, m_skeleton, true)
+                   PlayerOrEmpty(leftHandDefault ? new CAnimNodeAnimationDefinition(m_animationsPath + leftHandDefault,
+                                                                                    m_skeleton, true)
                                                  : nullptr),
                    nullptr);
     PlayerReadStates(*this, leftHand.GetSubElement("Special"), hand, EPlayerEntries::ALL, none, false, false);
@@ -233,8 +230,8 @@ CBlendTreeFSMState::Signal* CPlayerBlendTreeControllerDefinition::InternalReadSi
     if (const char* primary = table.GetString("SynchronizeWithWeapon"))
         signal = new WeaponAnimationSignal(String(primary), false);
     if (const char* secondary = table.GetString("SynchronizeWithSecondaryWeapon"))
-        signal = CBlendTreeFSMState::MultiSignal::CombineSignals(signal,
-                                                                 new WeaponAnimationSignal(String(secondary), true));
+        signal =
+            CBlendTreeFSMState::MultiSignal::CombineSignals(signal, new WeaponAnimationSignal(String(secondary), true));
     return signal;
 }
 
@@ -250,7 +247,8 @@ void CPlayerBlendTreeControllerDefinition::InternalReadAnimation(const CScriptOb
         const String weaponAnimation(primary ? primary : "");
         const char* speedBy = table.GetString("OverrideableAnimationSpeedBy");
         const int privateValue = speedBy ? GetPrivateValueId(String(speedBy)) : -1;
-        handler = CBlendTreeFSMState::MultiHandler::CombineHandlers(handler, new Handler(privateValue, weaponAnimation, false));
+        handler = CBlendTreeFSMState::MultiHandler::CombineHandlers(handler,
+                                                                    new Handler(privateValue, weaponAnimation, false));
         if (table.Exist("SynchronizeWithSecondaryWeapon"))
         {
             const char* secondary = table.GetString("SynchronizeWithSecondaryWeapon");

@@ -173,6 +173,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\resource.cfg",
         "data\\scriptsbin\\blendtrees\\animated_door.nut",
         "data\\scriptsbin\\blendtrees\\camera.nut",
+        "data\\scriptsbin\\blendtrees\\player.nut",
         "data\\scriptsbin\\blendtrees\\stationary_gun.nut",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",

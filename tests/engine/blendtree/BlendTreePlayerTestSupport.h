@@ -8,8 +8,12 @@
 // list of top-level entries, so a case can replace or leave one out:
 // standing legs of idle, idle_rotate_l, idle_rotate_r, walk, run and sprint,
 // crouching legs, the legs' specials (the four turns on the spot among
-// them), the left hand, the weapons "Rifle" and "Pistol" with a "Default"
-// and specials, and body animations with their default transitions.
+// them, and one without an animation, which gives no state), the left hand
+// with its script signals, the weapons "Rifle" (its starting state "Draw")
+// and "Pistol", each with a "Default" and specials, and body animations
+// with their default transitions. The clips carry transform tracks for
+// every bone and the float tracks, and they are read with "UseFloatTracks"
+// only where a table asks for it.
 //
 // The agent (id 42) is the player type, so it owns a CPlayerMoveBehavior,
 // and controls a skinned entity created on the rig; it is in the test
@@ -60,10 +64,18 @@ struct PlayerClipTracks
 inline const std::vector<KitWriter::SBone>& PlayerBones()
 {
     static const std::vector<KitWriter::SBone> bones = {
-        {"Root", -1, {0, 0, 0}},        {"Pelvis", 0, {0, 0, 1}},        {"LeftLeg", 1, {0.2f, 0, 0}},
-        {"RightLeg", 1, {-0.2f, 0, 0}}, {"Spine", 1, {0, 0, 0.2f}},      {"Spine1", 4, {0, 0, 0.2f}},
-        {"Neck", 5, {0, 0, 0.2f}},      {"Head", 6, {0, 0, 0.1f}},       {"LeftShoulder", 5, {0.2f, 0, 0.1f}},
-        {"LeftArm", 8, {0.3f, 0, 0}},   {"RightShoulder", 5, {-0.2f, 0, 0.1f}}, {"RightArm", 10, {-0.3f, 0, 0}},
+        {"Root", -1, {0, 0, 0}},
+        {"Pelvis", 0, {0, 0, 1}},
+        {"LeftLeg", 1, {0.2f, 0, 0}},
+        {"RightLeg", 1, {-0.2f, 0, 0}},
+        {"Spine", 1, {0, 0, 0.2f}},
+        {"Spine1", 4, {0, 0, 0.2f}},
+        {"Neck", 5, {0, 0, 0.2f}},
+        {"Head", 6, {0, 0, 0.1f}},
+        {"LeftShoulder", 5, {0.2f, 0, 0.1f}},
+        {"LeftArm", 8, {0.3f, 0, 0}},
+        {"RightShoulder", 5, {-0.2f, 0, 0.1f}},
+        {"RightArm", 10, {-0.3f, 0, 0}},
     };
     return bones;
 }
@@ -107,12 +119,12 @@ inline std::string PlayerClipFile(float duration, const PlayerClipTracks& tracks
 inline const std::vector<std::pair<std::string, float>>& PlayerClips()
 {
     static const std::vector<std::pair<std::string, float>> clips = {
-        {"idle", 2.0f},          {"idle_rotate_l", 1.0f},  {"idle_rotate_r", 1.0f},   {"walk", 1.0f},
-        {"run", 0.8f},           {"sprint", 0.6f},         {"crouch_idle", 2.0f},     {"crouch_walk", 1.2f},
-        {"turn_right", 0.5f},    {"turn_left", 0.5f},      {"crouch_turn_right", 0.5f}, {"crouch_turn_left", 0.5f},
-        {"jump", 0.7f},          {"hand_idle", 1.0f},      {"hand_grenade", 0.9f},    {"rifle_idle", 1.0f},
-        {"rifle_fire", 0.3f},    {"rifle_reload", 2.048f}, {"rifle_draw", 0.5f},      {"pistol_idle", 1.0f},
-        {"pistol_fire", 0.25f},  {"pistol_reload", 1.5f},  {"body_climb", 1.5f},      {"body_death", 2.5f},
+        {"idle", 2.0f},         {"idle_rotate_l", 1.0f},  {"idle_rotate_r", 1.0f},     {"walk", 1.0f},
+        {"run", 0.8f},          {"sprint", 0.6f},         {"crouch_idle", 2.0f},       {"crouch_walk", 1.2f},
+        {"turn_right", 0.5f},   {"turn_left", 0.5f},      {"crouch_turn_right", 0.5f}, {"crouch_turn_left", 0.5f},
+        {"jump", 0.7f},         {"hand_idle", 1.0f},      {"hand_grenade", 0.9f},      {"rifle_idle", 1.0f},
+        {"rifle_fire", 0.3f},   {"rifle_reload", 2.048f}, {"rifle_draw", 0.5f},        {"pistol_idle", 1.0f},
+        {"pistol_fire", 0.25f}, {"pistol_reload", 1.5f},  {"body_climb", 1.5f},        {"body_death", 2.5f},
     };
     return clips;
 }
@@ -133,13 +145,16 @@ inline std::vector<std::pair<std::string, std::string>> PlayerEntries()
                 CrouchRotateRight = { Animation = "crouch_turn_right" },
                 CrouchRotateLeft = { Animation = "crouch_turn_left" },
                 Jump = { Animation = "jump", Dynamic = true },
+                Broken = { Blend = 0.1 },
             } })"},
         {"LeftHand", R"({ Default = "hand_idle", Special = { Grenade = { Animation = "hand_grenade" } },
                          SignalOnEnable = "LeftHandOn", SignalOnDisable = "LeftHandOff" })"},
         {"Weapons", R"({
             Rifle = {
                 Default = { Animation = "rifle_idle", Loop = true, LoopForever = true },
-                DefaultTransitions = [ { Event = 1, EventData = "Holster", Target = "Default" } ],
+                DefaultTransitions = [ { Event = 1, EventData = "Holster", Target = "Default",
+                                         SynchronizeWithWeapon = "holster",
+                                         SynchronizeWithSecondaryWeapon = "holster2" } ],
                 Special = {
                     Fire = { Animation = "rifle_fire", DisableFire = true, SynchronizeWithWeapon = "fire" },
                     Reload = { Animation = "rifle_reload", OverrideableAnimationSpeedBy = "FireReload",
@@ -151,14 +166,14 @@ inline std::vector<std::pair<std::string, std::string>> PlayerEntries()
             Pistol = {
                 Default = { Animation = "pistol_idle", Loop = true, LoopForever = true },
                 Special = {
-                    Fire = { Animation = "pistol_fire", SynchronizeWithSecondaryWeapon = "shoot" },
+                    Fire = { Animation = "pistol_fire", SynchronizeWithWeapon = "shoot" },
                     Reload = { Animation = "pistol_reload", OverrideableAnimationSpeedBy = "ClipReload" },
                 } },
             })"},
         {"BodyAnimations", R"({
             DefaultTransitions = [ { Event = 2, EventData = "Body", Target = "Default" } ],
             Climb = { Animation = "body_climb", Dynamic = true },
-            Death = "body_death",
+            Death = { Animation = "body_death" },
             })"},
     };
 }
