@@ -8,6 +8,14 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "platform/havok/KitAnimation.h"
 
+// A procedure its owner destroys (a controller's member) is only let go:
+// deleting it here would free what the owner still holds.
+void CAnimAnimatedSkeleton::DeleteProcedure(IAnimTransformProcedure* procedure)
+{
+    if (!procedure->IsDestroyedExternally())
+        delete procedure;
+}
+
 void CAnimAnimatedSkeleton::ProceduralTransformAdd(unsigned bone, IAnimTransformProcedure* procedure)
 {
     if (!procedure)
@@ -16,13 +24,13 @@ void CAnimAnimatedSkeleton::ProceduralTransformAdd(unsigned bone, IAnimTransform
     if (bone >= unsigned(GetBoneCount()))
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "ProceduralTransformCreateRotation invalid bone index\n");
-        delete procedure;
+        DeleteProcedure(procedure);
         return;
     }
     if (SProceduralTransform* pair = ProceduralTransformGet(bone))
     {
         if (pair->m_procedure != procedure)
-            delete pair->m_procedure;
+            DeleteProcedure(pair->m_procedure);
         pair->m_procedure = procedure;
         return;
     }
@@ -84,7 +92,7 @@ bool CAnimAnimatedSkeleton::ProceduralTransformClear(unsigned bone)
     {
         if (m_procedures[i].m_bone != bone)
             continue;
-        delete m_procedures[i].m_procedure;
+        DeleteProcedure(m_procedures[i].m_procedure);
         m_procedures.RemoveAt(i);
         return true;
     }

@@ -224,7 +224,8 @@ public:
     // after sampling. The skeleton takes the procedure; a bone of -1 or past
     // the count logs "ProceduralTransformCreateRotation invalid bone index"
     // and deletes it. A bone's second procedure replaces (deletes) the first
-    // in its place.
+    // in its place. Procedures destroyed externally are never deleted here,
+    // only let go.
     struct SProceduralTransform
     {
         uint32_t m_bone;
@@ -249,6 +250,8 @@ public:
     bool ProceduralTransformClear(unsigned bone);
     // Takes the procedure out without deleting it; its bone, -1 when absent.
     int ProceduralTransformClear(IAnimTransformProcedure* procedure);
+    // Deletes the procedure unless its owner destroys it.
+    static void DeleteProcedure(IAnimTransformProcedure* procedure);
 
     // --- Bone constraints (AnimBoneConstraintSkeleton.cpp) ---
     // ApplyConstraints writes the cache's list of the resource into the pose

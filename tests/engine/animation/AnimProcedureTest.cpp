@@ -172,6 +172,15 @@ TEST_F(AnimProcedures, ListReplacesInPlaceClearsAndOwns)
             EXPECT_EQ(deleted, 4);
             EXPECT_EQ(skeleton.ProceduralTransformClear(&external), -1);
             skeleton.ProceduralTransformAdd(1, &external);
+            // Replacing or clearing a procedure its owner destroys lets it go.
+            skeleton.ProceduralTransformCreateLocalSpace(1);
+            EXPECT_EQ(externalDeleted, 0) << "replaced";
+            skeleton.ProceduralTransformAdd(1, &external);
+            EXPECT_TRUE(skeleton.ProceduralTransformClear(1u));
+            EXPECT_EQ(externalDeleted, 0) << "cleared";
+            skeleton.ProceduralTransformAdd(3, &external);
+            EXPECT_EQ(externalDeleted, 0) << "refused bone";
+            skeleton.ProceduralTransformAdd(1, &external);
             auto* taken = new CProbe(deleted, false);
             skeleton.ProceduralTransformAdd(2, taken);
             EXPECT_EQ(skeleton.ProceduralTransformClear(taken), 2);
