@@ -35,41 +35,9 @@ public:
     }
 };
 
-// A weapon's behaviour with a tree of its own: one machine "Gun" whose
-// states play from anywhere by their names.
-class CPlayerDefinitionWeaponBehavior final : public CMovementBehavior
-{
-public:
-    CBlendTreeController* GetBlendTreeController() override { return m_controller.get(); }
-    std::unique_ptr<CBlendTreeController> m_controller;
-};
-
-struct SPlayerDefinitionWeapon
-{
-    explicit SPlayerDefinitionWeapon(int id)
-    {
-        m_agent.m_id = id;
-        m_agent.m_behavior = &m_behavior;
-        CBlendTreeFSMDefinition* gun =
-            m_tree.AddMachine("Gun", {"Default", "fire", "reload", "holster", "holster2", "shoot"}, 0, true);
-        for (int from = 0; from < gun->GetStatesCount(); ++from)
-            for (int to = 0; to < gun->GetStatesCount(); ++to)
-                if (from != to)
-                    gun->AddTransition(from, to, BlendTreeFSMTest::Play(gun->GetState(to).GetName().c_str()), 0.0f,
-                                       nullptr);
-        m_behavior.m_controller = std::make_unique<CBlendTreeController>(m_agent, m_tree);
-    }
-    std::string State() const
-    {
-        const CBlendTreeFSM* gun = m_behavior.m_controller->GetFSM(0);
-        return gun->GetDefinition()->GetState(gun->GetCurrentState()).GetName().c_str();
-    }
-
-    CMoveAgent m_agent;
-    CPlayerDefinitionWeaponBehavior m_behavior;
-    BlendTreeFSMTest::CProbeTreeDefinition m_tree;
-    CAnimAnimatedSkeleton m_skeleton;
-};
+// The weapons' trees.
+constexpr std::initializer_list<const char*> PlayerDefinitionGunStates = {"Default", "fire",     "reload",
+                                                                          "holster", "holster2", "shoot"};
 
 // The player's script object names weapons 7 and 8; agent events are kept.
 constexpr const char* PlayerDefinitionScript = R"(
@@ -88,7 +56,7 @@ protected:
     {
         GSquirrel.m_world.SetNull();
         DropPlayer();
-        for (SPlayerDefinitionWeapon* weapon : {m_primary.get(), m_secondary.get()})
+        for (SPlayerTestWeapon* weapon : {m_primary.get(), m_secondary.get()})
             if (weapon)
             {
                 m_world->DetachAgent(&weapon->m_agent);
@@ -108,9 +76,9 @@ protected:
     {
         ASSERT_TRUE(GSquirrel.RunCode(PlayerDefinitionScript));
         GSquirrel.m_world = ScriptValue("PlayerWorld");
-        m_primary = std::make_unique<SPlayerDefinitionWeapon>(7);
-        m_secondary = std::make_unique<SPlayerDefinitionWeapon>(8);
-        for (SPlayerDefinitionWeapon* weapon : {m_primary.get(), m_secondary.get()})
+        m_primary = std::make_unique<SPlayerTestWeapon>(7, PlayerDefinitionGunStates);
+        m_secondary = std::make_unique<SPlayerTestWeapon>(8, PlayerDefinitionGunStates);
+        for (SPlayerTestWeapon* weapon : {m_primary.get(), m_secondary.get()})
         {
             ASSERT_TRUE(weapon->m_behavior.m_controller->Initialize(&weapon->m_skeleton, 0));
             m_world->AttachAgent(&weapon->m_agent);
@@ -158,8 +126,8 @@ protected:
             m_controller->GetEventHandler(m_definition->GetEventHandlerId(String("LHandOverride"))));
     }
 
-    std::unique_ptr<SPlayerDefinitionWeapon> m_primary;
-    std::unique_ptr<SPlayerDefinitionWeapon> m_secondary;
+    std::unique_ptr<SPlayerTestWeapon> m_primary;
+    std::unique_ptr<SPlayerTestWeapon> m_secondary;
 };
 
 // The handlers combined into a state's handler, in order.

@@ -15,6 +15,7 @@
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"
+#include "tests/engine/blendtree/BlendTreePlayerTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -42,40 +43,6 @@ public:
     std::vector<std::string> m_calls;
 };
 
-// A weapon's behaviour with a tree of its own.
-class CPlayerHandlersWeaponBehavior final : public CMovementBehavior
-{
-public:
-    CBlendTreeController* GetBlendTreeController() override { return m_controller.get(); }
-    std::unique_ptr<CBlendTreeController> m_controller;
-};
-
-// A weapon agent whose tree is one machine "Gun" of the states "Default",
-// "Fire" and "Reload", each played from anywhere by its name.
-struct SPlayerHandlersWeapon
-{
-    explicit SPlayerHandlersWeapon(int id)
-    {
-        m_agent.m_id = id;
-        m_agent.m_behavior = &m_behavior;
-        CBlendTreeFSMDefinition* gun = m_tree.AddMachine("Gun", {"Default", "Fire", "Reload"}, 0, true);
-        for (int from = 0; from < 3; ++from)
-            for (int to = 0; to < 3; ++to)
-                if (from != to)
-                    gun->AddTransition(from, to, Play(gun->GetState(to).GetName().c_str()), 0.0f, nullptr);
-        m_behavior.m_controller = std::make_unique<CBlendTreeController>(m_agent, m_tree);
-    }
-    ~SPlayerHandlersWeapon() { m_behavior.m_controller.reset(); }
-
-    CBlendTreeController& Controller() const { return *m_behavior.m_controller; }
-    int State() const { return Controller().GetFSM(0)->GetCurrentState(); }
-
-    CMoveAgent m_agent;
-    CPlayerHandlersWeaponBehavior m_behavior;
-    CProbeTreeDefinition m_tree;
-    CAnimAnimatedSkeleton m_skeleton;
-};
-
 // The script side: the world object finds the player (id 42) by id, whose
 // object holds the weapon ids; "qm_User" and AgentEvent log into Calls.
 constexpr const char* PlayerHandlersScript = R"(
@@ -97,7 +64,7 @@ protected:
         AddAnimationFile("data\\animations\\reload", Clips({2.0f}));
         m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String("data\\rig"));
         m_agent.m_behavior = &m_player;
-        for (SPlayerHandlersWeapon* weapon : {&m_primary, &m_secondary})
+        for (BlendTreePlayerTest::SPlayerTestWeapon* weapon : {&m_primary, &m_secondary})
         {
             ASSERT_TRUE(weapon->Controller().Initialize(&weapon->m_skeleton, 0));
             m_world->AttachAgent(&weapon->m_agent);
@@ -109,7 +76,7 @@ protected:
     {
         GSquirrel.m_world.SetNull();
         DropTree();
-        for (SPlayerHandlersWeapon* weapon : {&m_primary, &m_secondary})
+        for (BlendTreePlayerTest::SPlayerTestWeapon* weapon : {&m_primary, &m_secondary})
         {
             m_world->DetachAgent(&weapon->m_agent);
             weapon->m_behavior.m_controller.reset();
@@ -141,8 +108,8 @@ protected:
 
     CTestWorld m_world;
     CPlayerHandlersTestPlayer m_player{&m_agent};
-    SPlayerHandlersWeapon m_primary{7};
-    SPlayerHandlersWeapon m_secondary{8};
+    BlendTreePlayerTest::SPlayerTestWeapon m_primary{7, {"Default", "Fire", "Reload"}};
+    BlendTreePlayerTest::SPlayerTestWeapon m_secondary{8, {"Default", "Fire", "Reload"}};
 };
 } // namespace
 
@@ -261,25 +228,25 @@ TEST_F(BlendTreePlayerHandlers, HandlerPlaysTheWeaponsAnimationAtTheSpeedFactor)
 
     // The primary weapon plays "Reload" at the animation's speed factor.
     ASSERT_TRUE(m_controller->OnEvent(Play("Reload")));
-    EXPECT_EQ(m_primary.State(), 2);
+    EXPECT_EQ(m_primary.State(), "Reload");
     EXPECT_FLOAT_EQ(m_primary.Controller().GetSpeed(), 0.5f);
-    EXPECT_EQ(m_secondary.State(), 0);
+    EXPECT_EQ(m_secondary.State(), "Default");
     ASSERT_TRUE(m_controller->OnEvent(Play("Idle")));
 
     // The secondary flag chooses the other weapon; without a private value
     // its speed is overwritten with 1.
     m_secondary.Controller().OverwriteSpeed(0.25f);
     ASSERT_TRUE(m_controller->OnEvent(Play("Fire")));
-    EXPECT_EQ(m_secondary.State(), 1);
+    EXPECT_EQ(m_secondary.State(), "Fire");
     EXPECT_EQ(m_secondary.Controller().GetSpeed(), 1.0f);
-    EXPECT_EQ(m_primary.State(), 2);
+    EXPECT_EQ(m_primary.State(), "Reload");
     ASSERT_TRUE(m_controller->OnEvent(Play("Idle")));
 
     // No animation name: neither weapon is touched.
     m_primary.Controller().OverwriteSpeed(0.25f);
     ASSERT_TRUE(m_controller->OnEvent(Play("Still")));
     EXPECT_EQ(m_primary.Controller().GetSpeed(), 0.25f);
-    EXPECT_EQ(m_secondary.State(), 1);
+    EXPECT_EQ(m_secondary.State(), "Fire");
 }
 
 TEST_F(BlendTreePlayerHandlers, WeaponSignalPlaysOnTheChosenWeaponWithoutChangingItsSpeed)
@@ -294,10 +261,10 @@ TEST_F(BlendTreePlayerHandlers, WeaponSignalPlaysOnTheChosenWeaponWithoutChangin
     m_secondary.Controller().OverwriteSpeed(0.25f);
 
     ASSERT_TRUE(m_controller->OnEvent(Play("Aim")));
-    EXPECT_EQ(m_secondary.State(), 1);
-    EXPECT_EQ(m_primary.State(), 0);
+    EXPECT_EQ(m_secondary.State(), "Fire");
+    EXPECT_EQ(m_primary.State(), "Default");
     ASSERT_TRUE(m_controller->OnEvent(Play("Idle")));
-    EXPECT_EQ(m_primary.State(), 2);
+    EXPECT_EQ(m_primary.State(), "Reload");
     EXPECT_EQ(m_primary.Controller().GetSpeed(), 0.25f);
     EXPECT_EQ(m_secondary.Controller().GetSpeed(), 0.25f);
 
@@ -305,7 +272,7 @@ TEST_F(BlendTreePlayerHandlers, WeaponSignalPlaysOnTheChosenWeaponWithoutChangin
     ASSERT_TRUE(GSquirrel.RunCode("PlayerWorld.Player.rawdelete(\"qm_oidSecondaryWeapon\");"));
     m_secondary.Controller().PlayAnimation(String("Default"));
     ASSERT_TRUE(m_controller->OnEvent(Play("Aim")));
-    EXPECT_EQ(m_secondary.State(), 0);
+    EXPECT_EQ(m_secondary.State(), "Default");
 }
 
 TEST_F(BlendTreePlayerHandlers, DynamicStateHandsTheMovementToItsAnimation)

@@ -312,4 +312,41 @@ protected:
     std::unique_ptr<CMoveAgent> m_agent;
     std::unique_ptr<CBlendTreeController> m_controller;
 };
+// A weapon agent with a tree of its own: one machine "Gun" over probe
+// leaves whose states play from anywhere by their names.
+class CPlayerTestWeaponBehavior final : public CMovementBehavior
+{
+public:
+    CBlendTreeController* GetBlendTreeController() override { return m_controller.get(); }
+    std::unique_ptr<CBlendTreeController> m_controller;
+};
+
+struct SPlayerTestWeapon
+{
+    SPlayerTestWeapon(int id, std::initializer_list<const char*> states)
+    {
+        m_agent.m_id = id;
+        m_agent.m_behavior = &m_behavior;
+        CBlendTreeFSMDefinition* gun = m_tree.AddMachine("Gun", states, 0, true);
+        for (int from = 0; from < gun->GetStatesCount(); ++from)
+            for (int to = 0; to < gun->GetStatesCount(); ++to)
+                if (from != to)
+                    gun->AddTransition(from, to, BlendTreeFSMTest::Play(gun->GetState(to).GetName().c_str()), 0.0f,
+                                       nullptr);
+        m_behavior.m_controller = std::make_unique<CBlendTreeController>(m_agent, m_tree);
+    }
+    ~SPlayerTestWeapon() { m_behavior.m_controller.reset(); }
+
+    CBlendTreeController& Controller() const { return *m_behavior.m_controller; }
+    std::string State() const
+    {
+        const CBlendTreeFSM* gun = Controller().GetFSM(0);
+        return gun->GetDefinition()->GetState(gun->GetCurrentState()).GetName().c_str();
+    }
+
+    CMoveAgent m_agent;
+    CPlayerTestWeaponBehavior m_behavior;
+    BlendTreeFSMTest::CProbeTreeDefinition m_tree;
+    CAnimAnimatedSkeleton m_skeleton;
+};
 } // namespace BlendTreePlayerTest
