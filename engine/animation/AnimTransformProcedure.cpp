@@ -41,6 +41,18 @@ float WrapProcedureAngle(float angle)
     return angle;
 }
 
+void MultiplyProcedureRotation(hkQuaternionf& turn, const Quaternion& held, bool heldOnLeft)
+{
+    hkQuaternionf kitHeld;
+    QuaternionToHavokQuaternion(held, kitHeld);
+    hkQuaternionf product;
+    if (heldOnLeft)
+        product.setMul(kitHeld, turn);
+    else
+        product.setMul(turn, kitHeld);
+    turn = product;
+}
+
 // --- Local-space offset ---
 
 CAnimLocalSpaceTransform::CAnimLocalSpaceTransform()

@@ -44,6 +44,11 @@ inline constexpr float AnimDegreesToRadians = 0.017453292f;
 // The angle wrapped into [-pi, pi].
 float WrapProcedureAngle(float angle);
 
+struct Quaternion;
+// Multiplies an engine rotation into a kit rotation: on the left (turn :=
+// held * turn) or on the right (turn := turn * held).
+void MultiplyProcedureRotation(hkQuaternionf& turn, const Quaternion& held, bool heldOnLeft);
+
 // Adds its translation (turned by the bone's rotation), then its rotation
 // and scale, to the bone's local transform.
 class CAnimLocalSpaceTransform : public IAnimTransformProcedure

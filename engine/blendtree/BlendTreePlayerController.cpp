@@ -12,7 +12,6 @@
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/MoveAgentStandIn.h"
-#include "engine/physics/PhysicsConversions.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/World.h"
@@ -90,20 +89,12 @@ bool PlayerControlGetRotation(const CDeserializationBuffer& buffer, Quaternion& 
 
 void CPlayerAnimTransformLookAt::ApplyTransform(CEntity*, hkQsTransformf& local)
 {
-    hkQuaternionf held;
-    QuaternionToHavokQuaternion(m_rotation, held);
-    hkQuaternionf rotation;
-    rotation.setMul(held, local.m_rotation);
-    local.m_rotation = rotation;
+    MultiplyProcedureRotation(local.m_rotation, m_rotation, true);
 }
 
 void CPlayerSpecialAnimTransformLookAt::ApplyTransform(CEntity*, hkQsTransformf& local)
 {
-    hkQuaternionf held;
-    QuaternionToHavokQuaternion(m_rotation, held);
-    hkQuaternionf rotation;
-    rotation.setMul(local.m_rotation, held);
-    local.m_rotation = rotation;
+    MultiplyProcedureRotation(local.m_rotation, m_rotation, false);
 }
 
 // --- Construction ---

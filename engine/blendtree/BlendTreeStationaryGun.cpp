@@ -6,7 +6,6 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/input/Client.h"
-#include "engine/physics/PhysicsConversions.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -71,11 +70,7 @@ void CStationaryGunBlendTreeControllerDefinition::InternalReadAnimation(const CS
 
 void CStationaryGunBlendTreeController::CAnimTransformLookAt::ApplyTransform(CEntity*, hkQsTransformf& transform)
 {
-    hkQuaternionf aim;
-    QuaternionToHavokQuaternion(m_rotation, aim);
-    hkQuaternionf rotation;
-    rotation.setMul(transform.m_rotation, aim);
-    transform.m_rotation = rotation;
+    MultiplyProcedureRotation(transform.m_rotation, m_rotation, false);
 }
 
 CStationaryGunBlendTreeController::CStationaryGunBlendTreeController(CMoveAgent& agent,
