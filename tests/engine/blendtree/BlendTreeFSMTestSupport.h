@@ -110,13 +110,14 @@ private:
 };
 
 // A custom handler that logs "<name> <type> <id>" for every event it is
-// offered and takes none.
+// offered and takes none; with playNames, only the names of play events.
 class CLogEventsHandlerDefinition final : public CBlendTreeCustomEventHandlerDefinition
 {
 public:
-    CLogEventsHandlerDefinition(Log& log, const char* name, bool activeAtStart = false)
+    CLogEventsHandlerDefinition(Log& log, const char* name, bool activeAtStart = false, bool playNames = false)
         : CBlendTreeCustomEventHandlerDefinition(String(name), activeAtStart)
         , m_log(log)
+        , m_playNames(playNames)
     {
     }
     CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
@@ -133,13 +134,17 @@ private:
         bool OnEvent(const CBlendTreeEvent& event, bool) override
         {
             const auto* definition = static_cast<const CLogEventsHandlerDefinition*>(m_definition);
-            definition->m_log.push_back(std::string(definition->GetName().c_str()) + " " +
-                                        std::to_string(int(event.m_type)) + " " + std::to_string(event.m_id));
+            if (!definition->m_playNames)
+                definition->m_log.push_back(std::string(definition->GetName().c_str()) + " " +
+                                            std::to_string(int(event.m_type)) + " " + std::to_string(event.m_id));
+            else if (event.m_type == CBlendTreeEvent::PLAY)
+                definition->m_log.push_back(event.m_name.c_str());
             return false;
         }
     };
 
     Log& m_log;
+    bool m_playNames;
 };
 
 // A tree made in code: every machine a select node of probe states, all

@@ -533,39 +533,6 @@ void PlayerControllerTestExpectNear(const Quaternion& actual, const Quaternion& 
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
-// A custom handler, active from the start, that logs the names of the play
-// events it is offered and takes none. Its name sorts after the player's
-// own handler, whose id stays.
-class CPlayerControllerTestPlayLog final : public CBlendTreeCustomEventHandlerDefinition
-{
-public:
-    explicit CPlayerControllerTestPlayLog(std::vector<std::string>& log)
-        : CBlendTreeCustomEventHandlerDefinition(String("ZPlayLog"), true)
-        , m_log(log)
-    {
-    }
-    CBlendTreeCustomEventHandler* SpawnInstance(const CBlendTreeControllerDefinition::CSpawnContext&,
-                                                CBlendTreeController* controller) const override
-    {
-        return new CHandler(this, controller);
-    }
-
-private:
-    class CHandler final : public CBlendTreeCustomEventHandler
-    {
-    public:
-        using CBlendTreeCustomEventHandler::CBlendTreeCustomEventHandler;
-        bool OnEvent(const CBlendTreeEvent& event, bool) override
-        {
-            if (event.m_type == CBlendTreeEvent::PLAY)
-                static_cast<const CPlayerControllerTestPlayLog*>(m_definition)->m_log.push_back(event.m_name.c_str());
-            return false;
-        }
-    };
-
-    std::vector<std::string>& m_log;
-};
-
 // Weapons whose "Rifle" passes its float tracks on (other animations
 // leave them out).
 const char* const PlayerControllerTestTrackWeapons = R"({
@@ -584,7 +551,10 @@ protected:
             AddPlayerClip(name, duration, tracks ? *tracks : PlayerClipTracks());
         if (!ReadPlayer(tracks ? PlayerTable({{"Weapons", PlayerControllerTestTrackWeapons}}) : PlayerTable()))
             return nullptr;
-        m_definition->AddCustomEventHandler(new CPlayerControllerTestPlayLog(m_events));
+        // Active from the start; its name sorts after the player's own handler,
+        // whose id stays.
+        m_definition->AddCustomEventHandler(
+            new BlendTreeFSMTest::CLogEventsHandlerDefinition(m_events, "ZPlayLog", true, true));
         m_player = StartController<CPlayerBlendTreeController>();
         if (m_player && tracks)
         {
