@@ -184,7 +184,7 @@ struct SMachine
     CBlendTreeFSMDefinition* m_definition = nullptr;
     CAnimNodeSelectDefinition* m_selectDefinition = nullptr;
     CAnimNodeSelect* m_select = nullptr;
-    std::vector<CProbeNode*> m_leaves;
+    std::vector<CProbeNode*> m_leaves; // null for a state whose node is no probe
     CBlendTreeFSM* m_fsm = nullptr;
     int m_id = -1;
 
@@ -246,7 +246,7 @@ protected:
             machine->m_select = machine->m_fsm->GetSelectNode();
             ASSERT_NE(machine->m_select, nullptr);
             for (int i = 0; i < machine->m_select->GetChildrenCount(); ++i)
-                machine->m_leaves.push_back(static_cast<CProbeNode*>(machine->m_select->GetChildren(i)));
+                machine->m_leaves.push_back(dynamic_cast<CProbeNode*>(machine->m_select->GetChildren(i)));
         }
     }
     // The controller, the skeleton with its nodes, then the definitions.
