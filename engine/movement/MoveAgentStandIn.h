@@ -19,7 +19,10 @@
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
 // types; this file stays below the world and reaches only the physics).
 // A behaviour keeps the attachments registered with it (agent ids by name)
-// and may have a blend-tree controller (none in the base).
+// and may have a blend-tree controller (none in the base); creature and
+// static animable behaviours own the one they spawn. The blend-tree header
+// is included for its virtual calls only (update, events, deletion): this
+// file links against nothing above the physics.
 //
 // Failure: senders drop agent events while there is no script VM or root
 // table (CanSendScriptEvents); a failing script call is logged by the call.
@@ -31,6 +34,7 @@
 #include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
+#include "engine/blendtree/BlendTreeController.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -45,7 +49,6 @@
 #include <cmath>
 #include <memory>
 
-class CBlendTreeController;
 class CClient;
 class CEntity;
 class CMoveAgent;
@@ -97,22 +100,165 @@ public:
     // Hands the agent's movement to its animation (flag 16 also pins it) or
     // takes it back; recorded only in the base.
     virtual void AnimationControl(bool, unsigned) { GStandInCalls.Record("CMovementBehavior::AnimationControl"); }
+    // The behaviour's velocity; tests and the movement set it.
+    virtual Vec3 GetVelocity() const { return m_velocity; }
+    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
 
 private:
     TArrayMap<String, int> m_attachments;
+    Vec3 m_velocity{0.0f, 0.0f, 0.0f};
 };
 
-// Trigger zones: a creature behaviour, only as far as its zone list.
-class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable
+// A behaviour that owns the blend-tree controller it spawned for its agent's
+// skinned mesh (SpawnBlendTreeController, defined with the factory) and
+// deletes it when it goes.
+class CBlendTreeOwner
+{
+public:
+    ~CBlendTreeOwner() { delete m_blendTree; }
+    // Asks the factory for the table's tree on the agent's skinned mesh,
+    // replacing any earlier one; false without a skinned mesh or a tree.
+    bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
+    // Takes the controller (replacing and deleting any earlier one).
+    void SetBlendTree(CBlendTreeController* controller)
+    {
+        delete m_blendTree;
+        m_blendTree = controller;
+    }
+
+protected:
+    CBlendTreeController* m_blendTree = nullptr; // owned
+};
+
+// A creature behaviour: its zone list, its blend tree (updated once per
+// pre-physics tick) and what the blend trees set on it.
+class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
 {
 public:
     CTriggerable* AsTriggerable() override { return this; }
+    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
+    void PrePhysicsTick(CMoveAgent&) override
+    {
+        if (m_blendTree)
+            m_blendTree->Update();
+    }
+    // Offers (CUSTOM, name) to the controller.
+    void DoCustomAnimationEvent(const String& name)
+    {
+        if (m_blendTree)
+            m_blendTree->OnEvent(CBlendTreeEvent(CBlendTreeEvent::CUSTOM, name));
+    }
+    // Sets the master weight, then plays the animation.
+    void PlayBlendedAnimation(const String& name, unsigned index, float value)
+    {
+        if (!m_blendTree)
+            return;
+        m_blendTree->SetMasterWeight(index, value);
+        m_blendTree->PlayAnimation(name);
+    }
+    void PlayComplexAnimation(const String& name, float value) { PlayBlendedAnimation(name, 10, value); }
     // The speed the creature moves at now, as its movement sets it.
     void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
     float GetMovementSpeed() const { return m_movementSpeed; }
+    // Scales the turning rate; 1 is normal.
+    virtual void SetTurningRateMultiplier(float multiplier) { m_turningRateMultiplier = multiplier; }
+    float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
 
 private:
     float m_movementSpeed = 0.0f;
+    float m_turningRateMultiplier = 1.0f;
+};
+
+// The steering of an NPC, as far as its blend tree reads it: the turn still
+// to make (desired minus current yaw, wrapped into [-pi, pi]); tests and the
+// movement set it.
+class CSteeringAgent
+{
+public:
+    float GetTurningState() const { return m_turningState; }
+    void SetTurningState(float radians) { m_turningState = radians; }
+
+private:
+    float m_turningState = 0.0f;
+};
+
+// An NPC's behaviour: its steering and the movement vector of this tick,
+// the pose flags its blend tree sets (1 turning idle, 2 strict 90-degree
+// turns, 4 strict 180-degree turns, 8 blended turn, 16 eight directions)
+// and the animation-control state.
+class CNPCMoveBehavior : public CCreatureMoveBehavior
+{
+public:
+    // On: flags | 64 are kept and the movement stops for the animation;
+    // off: the flags clear and the movement resumes.
+    void AnimationControl(bool on, unsigned flags) override
+    {
+        CMovementBehavior::AnimationControl(on, flags);
+        m_animationControlFlags = on ? flags | 64 : 0;
+    }
+    unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
+    bool IsUnderAnimationControl() const { return m_animationControlFlags != 0; }
+    unsigned GetPoseFlags() const { return m_poseFlags; }
+    void SetPoseFlags(unsigned flags) { m_poseFlags = flags; }
+    // The steering's movement of this tick (x across, y forward).
+    const Vec3& GetSteeringMovement() const { return m_steeringMovement; }
+    void SetSteeringMovement(const Vec3& movement) { m_steeringMovement = movement; }
+    CSteeringAgent& GetSteeringAgent() { return m_steering; }
+    const CSteeringAgent& GetSteeringAgent() const { return m_steering; }
+
+private:
+    unsigned m_animationControlFlags = 0;
+    unsigned m_poseFlags = 0;
+    Vec3 m_steeringMovement{0.0f, 0.0f, 0.0f};
+    CSteeringAgent m_steering;
+};
+
+// A flying creature's behaviour: its turning rate (-1..1, moved by Turn,
+// turning while above 0.05 in size) and its maximum speed; its velocity
+// adds its physics character's (none in this stand-in).
+class CFlyerMovementBehavior : public CCreatureMoveBehavior
+{
+public:
+    void Turn(float rate) { m_turningRate = std::min(1.0f, std::max(-1.0f, rate)); }
+    float GetTurningRate() const { return m_turningRate; }
+    bool IsTurning() const { return std::fabs(m_turningRate) > 0.05f; }
+    float GetMaxSpeed() const { return m_maxSpeed; }
+    void SetMaxSpeed(float speed) { m_maxSpeed = speed; }
+
+private:
+    float m_turningRate = 0.0f;
+    float m_maxSpeed = 1.0f;
+};
+
+// A static agent animated by its blend tree: the owner ticks it while the
+// controller asks to be updated, and each pre-physics tick updates it.
+class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
+{
+public:
+    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
+    bool GetIsUpdateable() const { return m_blendTree && m_blendTree->IsUpdateable(); }
+    void PrePhysicsTick(CMoveAgent&) override
+    {
+        if (m_blendTree)
+            m_blendTree->Update();
+    }
+    virtual unsigned GetCollisionFlags() const { return 0; }
+};
+
+// The same with collision.
+class CAnimableBehaviorWithCol : public CStaticAnimableBehavior
+{
+public:
+    unsigned GetCollisionFlags() const override { return 16640; } // 0x4100
+};
+
+// Behaviour types; a behaviour is animable when its type has both bits 16
+// and 32.
+enum EAgentBehaviorType : unsigned
+{
+    STATIC = 16,
+    STATIC_ANIMABLE = 48,
+    DYNAMIC_ANIMABLE = 560,
 };
 
 // The player's behaviour: the client's move (x right, z backward, length at
