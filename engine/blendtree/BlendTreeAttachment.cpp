@@ -154,13 +154,16 @@ void AttachmentFollowParent(CBlendTreeController& controller, int parentId)
 } // namespace
 
 const CBlendTreeControllerDefinition::CSideMovementConfig
-    CAttachmentBlendTreeControllerDefinition::s_cAttachmentSideMovementConfig(
-        0, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight,
-        AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight);
+    CAttachmentBlendTreeControllerDefinition::s_cAttachmentSideMovementConfig(0, AttachmentNoWeight, AttachmentNoWeight,
+                                                                              AttachmentNoWeight, AttachmentNoWeight,
+                                                                              AttachmentNoWeight, AttachmentNoWeight,
+                                                                              AttachmentNoWeight, AttachmentNoWeight);
 
-const CBlendTreeControllerDefinition::CSideMovementConfig CWingsBlendTreeControllerDefinition::s_cWingsSideMovementConfig(
-    0, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight,
-    AttachmentNoWeight, AttachmentNoWeight, AttachmentNoWeight);
+const CBlendTreeControllerDefinition::CSideMovementConfig
+    CWingsBlendTreeControllerDefinition::s_cWingsSideMovementConfig(0, AttachmentNoWeight, AttachmentNoWeight,
+                                                                    AttachmentNoWeight, AttachmentNoWeight,
+                                                                    AttachmentNoWeight, AttachmentNoWeight,
+                                                                    AttachmentNoWeight, AttachmentNoWeight);
 
 // --- Definitions ---
 

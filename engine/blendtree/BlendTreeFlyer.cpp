@@ -43,9 +43,8 @@ bool CFlyerBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptOb
         return false;
     if (m_usesFlight || m_usesTurns)
     {
-        m_inputPropertyDefs.PushBack(
-            CInputPropertyDef(CInputPropertyDef::SCALAR, FlyerPropertyRate,
-                              &CBlendTreeController::BasicPropertyUpdater<FlyerSpeedWeight>));
+        m_inputPropertyDefs.PushBack(CInputPropertyDef(CInputPropertyDef::SCALAR, FlyerPropertyRate,
+                                                       &CBlendTreeController::BasicPropertyUpdater<FlyerSpeedWeight>));
         m_inputPropertyDefs.PushBack(CInputPropertyDef(CInputPropertyDef::SCALAR, FlyerPropertyRate,
                                                        &CBlendTreeController::BasicPropertyUpdater<FlyerTurnWeight>));
     }

@@ -38,7 +38,8 @@ namespace
 {
 constexpr int AttachmentFlyerParentId = 7;
 constexpr int AttachmentFlyerChildId = 12;
-constexpr const char* AttachmentFlyerInvalidChunk = "Invalid chunk read operation while deserializing animation state!\n";
+constexpr const char* AttachmentFlyerInvalidChunk =
+    "Invalid chunk read operation while deserializing animation state!\n";
 
 // The child agent's script object names agent 7 as its parent.
 constexpr const char* AttachmentFlyerScript = R"(
@@ -107,7 +108,8 @@ float AttachmentFlyerClipWeight(CAnimNode* node, const std::string& clip)
         std::string name = node->GetName().c_str();
         std::string wanted = "animation " + clip;
         for (std::string* text : {&name, &wanted})
-            std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(text->begin(), text->end(), text->begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
         const bool match = name == wanted || name == wanted + ".hkt";
         return match ? node->GetComputedWeight() : 0.0f;
     }
@@ -182,8 +184,7 @@ protected:
     TController* Start(CMovementBehavior* behavior = nullptr)
     {
         MakeChild(behavior);
-        auto controller =
-            std::make_unique<TController>(m_child, static_cast<const TDefinition&>(*m_definition));
+        auto controller = std::make_unique<TController>(m_child, static_cast<const TDefinition&>(*m_definition));
         if (!controller->Initialize())
             return nullptr;
         TController* made = controller.get();
@@ -342,8 +343,7 @@ TEST_F(BlendTreeAttachmentFlyer, StartingSetIsTheNamedOneElseDefaultElseTheFirst
         ASSERT_NE(Read<CAttachmentBlendTreeControllerDefinition>(table), nullptr);
         const CBlendTreeFSMDefinition* root = MachineDefinition("Root");
         ASSERT_NE(root, nullptr);
-        const std::string expected =
-            *c.expected ? c.expected : std::string(root->GetState(0).GetName().c_str());
+        const std::string expected = *c.expected ? c.expected : std::string(root->GetState(0).GetName().c_str());
         EXPECT_EQ(root->GetState(root->GetDefaultState()).GetName().c_str(), expected);
         ASSERT_NE(Start<CAttachmentBlendTreeController>(), nullptr);
         EXPECT_EQ(CurrentState("Root"), expected);
@@ -480,10 +480,8 @@ TEST_F(BlendTreeAttachmentFlyer, SpeedWeightStaysWithoutACreatureParent)
         int parent; // 0 none in the world, 1 a behaviour without a tree, 2 a plain tree, 3 a creature, gone
     };
     const SCase cases[] = {
-        {"no parent named", false, 3},
-        {"no parent agent", true, 0},
-        {"a behaviour without a tree", true, 1},
-        {"a tree that is no creature's", true, 2},
+        {"no parent named", false, 3},           {"no parent agent", true, 0},
+        {"a behaviour without a tree", true, 1}, {"a tree that is no creature's", true, 2},
         {"the parent went away", true, 3},
     };
     CBlendTreeControllerDefinition plainDefinition;
@@ -580,7 +578,8 @@ TEST_F(BlendTreeAttachmentFlyer, SavedChunkKeepsTheParentIdBeforeTheBaseState)
         wings->OverwriteSpeed(0.5f);
         BinarySerialization::CSerializationBuffer buffer(nullptr);
         wings->CBlendTreeController::SerializeState(buffer);
-        EXPECT_EQ(AttachmentFlyerSave(*wings), AttachmentFlyerBytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+        EXPECT_EQ(AttachmentFlyerSave(*wings),
+                  AttachmentFlyerBytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
     }
 }
 
@@ -729,7 +728,8 @@ TEST_F(BlendTreeFlyer, TurningRatePlaysTheTurnAnimations)
         float rate;
         float idle, left, right;
     };
-    const char* const turns = R"({ idle = "idle", turnL = "turn_left", turnR = "turn_right", TurnSpeedMultiplier = 0.5 })";
+    const char* const turns =
+        R"({ idle = "idle", turnL = "turn_left", turnR = "turn_right", TurnSpeedMultiplier = 0.5 })";
     const char* const all = R"({ idle = "idle", flight = "flight", turnL = "turn_left", turnR = "turn_right" })";
     const SCase cases[] = {
         {turns, -1.0f, 0.0f, 1.0f, 0.0f}, {turns, 1.0f, 0.0f, 0.0f, 1.0f}, {turns, 0.0f, 1.0f, 0.0f, 0.0f},
@@ -793,7 +793,8 @@ TEST_F(BlendTreeFlyer, AnAttachmentFollowsItsFlyingParentsSpeed)
     m_parent.m_behavior = &parentBehavior;
     m_world->AttachAgent(&m_parent);
     m_parentInWorld = true;
-    auto* flyer = new CFlyerBlendTreeController(m_parent, static_cast<const CFlyerBlendTreeControllerDefinition&>(*m_definition));
+    auto* flyer =
+        new CFlyerBlendTreeController(m_parent, static_cast<const CFlyerBlendTreeControllerDefinition&>(*m_definition));
     parentBehavior.SetBlendTree(flyer);
     ASSERT_TRUE(flyer->Initialize());
     std::unique_ptr<CBlendTreeControllerDefinition> flyerDefinition = std::move(m_definition);
