@@ -69,8 +69,7 @@ bool LookAtIkRange(hkVector4f& aim, const hkVector4f& limitAxis, const hkaLookAt
 
     const hkReal side = std::atan2(aim.dot3(left), aim.dot3(forward));
     const hkReal height = std::asin(std::clamp(aim.dot3(up), -1.0f, 1.0f));
-    const hkReal limitedSide =
-        std::clamp(side, -std::fabs(range.m_limitAngleRight), std::fabs(range.m_limitAngleLeft));
+    const hkReal limitedSide = std::clamp(side, -std::fabs(range.m_limitAngleRight), std::fabs(range.m_limitAngleLeft));
     const hkReal limitedHeight =
         std::clamp(height, -std::fabs(range.m_limitAngleDown), std::fabs(range.m_limitAngleUp));
     if (limitedSide == side && limitedHeight == height)

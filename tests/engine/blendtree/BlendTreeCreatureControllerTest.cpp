@@ -137,10 +137,7 @@ protected:
         point.add(HeadAtRest().m_translation);
         return point;
     }
-    void Target(const hkVector4f& modelPoint)
-    {
-        m_creature->SetLookAtSolverTarget(0, HavokVectorToVec3(modelPoint));
-    }
+    void Target(const hkVector4f& modelPoint) { m_creature->SetLookAtSolverTarget(0, HavokVectorToVec3(modelPoint)); }
     // One application over a frame of that many seconds to a head at rest;
     // the head's forward afterwards.
     hkVector4f Apply(float seconds)
@@ -177,9 +174,8 @@ TEST_F(BlendTreeCreatureController, LookAtFadesInOverOneSecondWithSmoothstepGain
         const float weight = std::min(0.25f * float(frame), 1.0f);
         const hkVector4f forward = Apply(0.25f);
         EXPECT_FLOAT_EQ(Solver().m_weight, weight);
-        EXPECT_NEAR(CreatureControlTestAngle(forward, rest), CreatureControlTestSmoothstep(weight) * 45.0f *
-                                                                 CreatureControlTestDeg,
-                    1e-4f);
+        EXPECT_NEAR(CreatureControlTestAngle(forward, rest),
+                    CreatureControlTestSmoothstep(weight) * 45.0f * CreatureControlTestDeg, 1e-4f);
         EXPECT_GT(forward(0), -1e-6f);
     }
 }
@@ -205,8 +201,7 @@ TEST_F(BlendTreeCreatureController, ClearingTargetOrStateFlagFadesOutOverOneSeco
         EXPECT_FALSE(Solver().IsActive());
         const hkVector4f half = Apply(0.5f);
         EXPECT_FLOAT_EQ(Solver().m_weight, 0.5f);
-        EXPECT_NEAR(CreatureControlTestAngle(half, hkVector4f(0, 1, 0)), 0.5f * 45.0f * CreatureControlTestDeg,
-                    1e-4f);
+        EXPECT_NEAR(CreatureControlTestAngle(half, hkVector4f(0, 1, 0)), 0.5f * 45.0f * CreatureControlTestDeg, 1e-4f);
         EXPECT_TRUE(Apply(0.5f).equals3(hkVector4f(0, 1, 0), 1e-5f));
         EXPECT_EQ(Solver().m_weight, 0.0f);
         // Faded out it stays idle.
@@ -255,7 +250,8 @@ TEST_F(BlendTreeCreatureController, NearTargetsAimFromTheEyeFartherFromTheBoneFa
         Target(FromHead(0.5f, c.ahead, 0));
         FadeIn();
         const hkVector4f forward = Apply(0.1f);
-        const hkVector4f expected = c.fromEye ? hkVector4f(0, 1, 0) : CreatureControlTestUnit(hkVector4f(0.5f, c.ahead, 0));
+        const hkVector4f expected =
+            c.fromEye ? hkVector4f(0, 1, 0) : CreatureControlTestUnit(hkVector4f(0.5f, c.ahead, 0));
         EXPECT_TRUE(forward.equals3(expected, 1e-4f));
         // The stored eye is put back.
         EXPECT_TRUE(Solver().m_setup.m_eyePositionLS.equals3(hkVector4f(0.5f, 0, 0), 1e-6f));
@@ -285,7 +281,8 @@ TEST_F(BlendTreeCreatureController, WorldTargetIsTakenIntoTheEntitysModelSpace)
     m_attached = true;
     m_entity->SetLocalTransform(Vec3(10.0f, -4.0f, 2.0f), Quaternion(0.7071068f, 0.0f, 0.0f, 0.7071068f));
     const hkVector4f model = FromHead(1, 2, 0.5f);
-    const Vec3 world = GTransformManager->GetWorldMatrix(m_entity->m_transformId).TransformPoint(HavokVectorToVec3(model));
+    const Vec3 world =
+        GTransformManager->GetWorldMatrix(m_entity->m_transformId).TransformPoint(HavokVectorToVec3(model));
     m_creature->SetLookAtSolverTarget(0, world);
     FadeIn();
     EXPECT_TRUE(Apply(0.1f).equals3(CreatureControlTestUnit(hkVector4f(1, 2, 0.5f)), 1e-4f));
@@ -302,8 +299,8 @@ TEST_F(BlendTreeCreatureController, HeadNeverTurnsPastTheConeAboutTheNeck)
         float neckTurn; // degrees about z
     };
     const SCase cases[] = {
-        {{3, 1, 0}, 0.0f},   {{-2, 0.5f, 1}, 0.0f}, {{0, -3, 0}, 0.0f},
-        {{0, 1, 4}, 0.0f},   {{0, 3, 0}, 90.0f},    {{-3, 0.2f, 0}, 90.0f}, // the neck turned left: the cone follows
+        {{3, 1, 0}, 0.0f}, {{-2, 0.5f, 1}, 0.0f}, {{0, -3, 0}, 0.0f},
+        {{0, 1, 4}, 0.0f}, {{0, 3, 0}, 90.0f},    {{-3, 0.2f, 0}, 90.0f}, // the neck turned left: the cone follows
     };
     for (const SCase& c : cases)
     {
@@ -320,8 +317,7 @@ TEST_F(BlendTreeCreatureController, HeadNeverTurnsPastTheConeAboutTheNeck)
         const hkVector4f forward = Apply(0.1f);
         EXPECT_TRUE(Solver().m_setup.m_limitAxisMS.equals3(axis, 1e-5f));
         const float toTarget = CreatureControlTestAngle(c.offset, axis);
-        EXPECT_NEAR(CreatureControlTestAngle(forward, axis), std::min(toTarget, 30.0f * CreatureControlTestDeg),
-                    1e-4f);
+        EXPECT_NEAR(CreatureControlTestAngle(forward, axis), std::min(toTarget, 30.0f * CreatureControlTestDeg), 1e-4f);
     }
 }
 
@@ -545,10 +541,9 @@ TEST_F(BlendTreeCreatureController, TranspositionOfRootAndCurrentSetAnimationsOn
         float forward;
     };
     const SCase cases[] = {
-        {"Hit", true, true, -0.2f},    // common, in "Root"
-        {"Attack", true, false, 0.5f}, // the "Default" set's
-        {"Roar", true, false, 0.0f},
-        {"Shoot", false, true, 0.0f},  // the "Combat" set's
+        {"Hit", true, true, -0.2f},                                  // common, in "Root"
+        {"Attack", true, false, 0.5f},                               // the "Default" set's
+        {"Roar", true, false, 0.0f},   {"Shoot", false, true, 0.0f}, // the "Combat" set's
         {"Nothing", false, false, 0},
     };
     for (const char* set : {"Default", "Combat"})

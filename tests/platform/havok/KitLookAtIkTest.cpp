@@ -122,7 +122,7 @@ TEST_F(KitLookAtIk, TheAimNeverLeavesTheCone)
         bool inside;
     };
     const SCase cases[] = {
-        {{1, 4, 0}, true},  {{4, 1, 0}, false}, {{0, 1, 3}, false},
+        {{1, 4, 0}, true},    {{4, 1, 0}, false},  {{0, 1, 3}, false},
         {{-3, -3, 1}, false}, {{0, -5, 0}, false}, // straight behind: any side, at the cone's edge
     };
     for (const SCase& c : cases)
@@ -174,16 +174,16 @@ TEST_F(KitLookAtIk, RangeLimitsHoldTheSideAndHeightAngles)
     for (float sign : {1.0f, -1.0f})
         for (const SCase& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << sign << ": " << c.offset(0) << ", " << c.offset(1) << ", "
-                                            << c.offset(2));
+            SCOPED_TRACE(testing::Message()
+                         << sign << ": " << c.offset(0) << ", " << c.offset(1) << ", " << c.offset(2));
             SetUp();
             range.m_limitAngleLeft = sign * 20.0f * LookAtTestDeg;
             range.m_limitAngleRight = -sign * 40.0f * LookAtTestDeg;
             range.m_limitAngleUp = sign * 10.0f * LookAtTestDeg;
             range.m_limitAngleDown = -sign * 30.0f * LookAtTestDeg;
-            EXPECT_EQ(hkaLookAtIkSolver::solve(m_setup, Around(c.offset(0), c.offset(1), c.offset(2)), 1.0f, m_bone,
-                                               &range),
-                      c.inside);
+            EXPECT_EQ(
+                hkaLookAtIkSolver::solve(m_setup, Around(c.offset(0), c.offset(1), c.offset(2)), 1.0f, m_bone, &range),
+                c.inside);
             const hkVector4f forward = LookAtTestForward(m_setup, m_bone);
             EXPECT_NEAR(std::atan2(-forward(0), forward(1)) / LookAtTestDeg, c.side, 1e-2f);
             EXPECT_NEAR(std::asin(forward(2)) / LookAtTestDeg, c.height, 1e-2f);
