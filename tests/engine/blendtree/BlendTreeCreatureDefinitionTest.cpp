@@ -6,6 +6,7 @@
 #include "tests/engine/blendtree/BlendTreeCreatureTestSupport.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
+#include "engine/blendtree/BlendTreeCreatureController.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 
 #include <algorithm>
@@ -623,4 +624,45 @@ TEST_F(BlendTreeCreatureDefinition, ASetSynchronisesTheNamedAttachmentsAnimation
     ASSERT_TRUE(m_controller->SetAnimationSet(String("Default")));
     EXPECT_EQ(wings.State(), "Fly") << "leaving the set changes nothing";
     m_world->DetachAgent(&wings.m_agent);
+}
+
+TEST_F(BlendTreeCreatureDefinition, AStateWithoutLookAtFadesTheLookAtOutWhileItIsCurrent)
+{
+    AddCreatureClip("attack", 3.0f); // longer than the fade
+    ASSERT_TRUE(ReadCreature());
+    auto* controller = StartController<CCreatureBlendTreeController>();
+    ASSERT_NE(controller, nullptr);
+    controller->InitializeLookAtSolver(0, "Head", Vec3(0.0f, 0.0f, 0.0f), 1.5f);
+    controller->SetLookAtSolverTarget(0, Vec3(0.0f, 3.0f, 1.5f));
+    const CAnimTransformLookAtIk& solver = controller->GetLookAtSolver();
+    // Frames of a tenth of a second, the pose sampled with its procedures.
+    auto frames = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Tick(0.1f);
+            Skeleton()->Sample(m_entity.get(), false);
+        }
+    };
+    frames(10);
+    ASSERT_NEAR(solver.m_weight, 1.0f, 1e-4f);
+
+    ASSERT_TRUE(m_controller->PlayAnimation(String("Roar")));
+    frames(2);
+    EXPECT_TRUE(solver.IsActive()) << "a state without the key keeps looking";
+    EXPECT_NEAR(solver.m_weight, 1.0f, 1e-4f);
+    ASSERT_TRUE(m_controller->StopAnimation(String("Roar")));
+
+    ASSERT_TRUE(m_controller->PlayAnimation(String("Attack")));
+    EXPECT_FALSE(solver.IsActive());
+    EXPECT_EQ(solver.m_flags & CAnimTransformLookAtIk::STATE, 0);
+    frames(5);
+    EXPECT_NEAR(solver.m_weight, 0.5f, 1e-3f) << "a fade, not a cut";
+    frames(5);
+    EXPECT_NEAR(solver.m_weight, 0.0f, 1e-4f);
+
+    ASSERT_TRUE(m_controller->StopAnimation(String("Attack")));
+    EXPECT_TRUE(solver.IsActive());
+    frames(5);
+    EXPECT_NEAR(solver.m_weight, 0.5f, 1e-3f) << "back after the state";
 }
