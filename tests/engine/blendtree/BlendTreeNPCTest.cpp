@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -73,8 +75,13 @@ protected:
     {
         CBlendTreeDefinitionTest::SetUp();
         SetAnimationHost(&m_clock);
+        // Resource paths are looked up in lower case.
         for (const auto& [name, duration] : NPCTestClips())
-            AddAnimationFile("data\\animations\\" + name, Clips({duration}));
+        {
+            std::string file = name;
+            std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            AddAnimationFile("data\\animations\\" + file, Clips({duration}));
+        }
     }
     void TearDown() override
     {
@@ -362,7 +369,9 @@ TEST_F(BlendTreeNPC, TurningStateMovesPropertyOneAtFourPerSecondWithinOneWithThe
             EXPECT_NEAR(NodeWeight(*turning->GetChildren()[2]), 0.0f, 1e-5f); // turnR
         }
         if (step.weight9 == 0.0f)
+        {
             EXPECT_NEAR(NodeWeight(*turning->GetChildren()[0]), 1.0f, 1e-5f);
+        }
     }
 }
 
@@ -481,6 +490,8 @@ TEST_F(BlendTreeNPC, BlendedTurnPlaysEveryChildAndEndsWhenOneFinishesOrOnItsStop
 {
     ASSERT_NE(Start(NPCTestTable(NPCTestFullMovement())), nullptr);
     m_controller->OverwriteSpeed(0.5f);
+    // The input properties settle on the first update.
+    Frame(0.1f);
     ASSERT_TRUE(m_controller->BlendedTurn(9, 135.0f));
     EXPECT_FLOAT_EQ(Weight(9), 2.5f);
     EXPECT_EQ(CurrentState("Default"), "BlendedTurn");
