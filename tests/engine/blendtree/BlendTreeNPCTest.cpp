@@ -131,6 +131,8 @@ TEST_F(BlendTreeNPC, MovementKeysGiveTheirTurnsAndPoseFlagsAndMissingPartnersBui
          {"Default", "Default_TurnL90", "Default_TurnR90", "Default_TurnL180", "Default_TurnR180", "BlendedTurn",
           "Attack"}},
         {"idle and walk only", R"({ idle = "idle", walk = "walk" })", 0, {"Default", "Attack"}},
+        {"no gait: a state that plays nothing", "{ turn90L = \"turn90_l\", turn90R = \"turn90_r\" }", 2,
+         {"Default", "Default_TurnL90", "Default_TurnR90", "Attack"}},
         {"turnL without turnR", R"({ idle = "idle", turnL = "turn_l" })", 0, {"Default", "Attack"}},
         {"turn90L without turn90R, both 180s",
          R"({ idle = "idle", turn90L = "turn90_l", turn180L = "turn180_l", turn180R = "turn180_r" })",
