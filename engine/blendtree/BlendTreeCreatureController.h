@@ -62,9 +62,9 @@ public:
     // The four range angles and their up axis (recomputed).
     hkaLookAtIkSolver::RangeLimits m_rangeLimits;
     hkVector4f m_target{0.0f, 0.0f, 0.0f}; // world space
-    float m_weight = 0.0f;                  // 0..1
-    float m_weightRate = 1.0f;              // per second
-    uint16_t m_parentBone = 0;              // the bone's own when it has none
+    float m_weight = 0.0f;                 // 0..1
+    float m_weightRate = 1.0f;             // per second
+    uint16_t m_parentBone = 0;             // the bone's own when it has none
     uint8_t m_flags = ALL;
     bool m_limitsGiven = false;
 };

@@ -181,8 +181,8 @@ void CCreatureBlendTreeControllerDefinition::ReadAnimationSetTransition(const St
         // target, as a plain string does.
         if (!value.IsNull("Event") || !value.IsNull("EventData"))
         {
-            const auto type = value.IsNull("Event") ? CBlendTreeEvent::SET_ANIMSET
-                                                    : CBlendTreeEvent::eType(value.GetInt("Event"));
+            const auto type =
+                value.IsNull("Event") ? CBlendTreeEvent::SET_ANIMSET : CBlendTreeEvent::eType(value.GetInt("Event"));
             event = value.GetString("EventData") ? CBlendTreeEvent(type, CreatureString(value, "EventData"))
                                                  : CBlendTreeEvent(type, CBlendTreeEvent::NoId);
         }
@@ -205,9 +205,10 @@ void CCreatureBlendTreeControllerDefinition::ReadAnimationSetTransition(const St
     animSets->AddTransitionalState(name, node, from, to, event, blendTime, handler, nullptr);
 }
 
-CBlendTreeFSMDefinition* CCreatureBlendTreeControllerDefinition::ReadAnimationSelection(
-    const String& name, const CScriptObject& table, CDefinitionContext& context, CreatureHandler*& handler,
-    bool allowTurns, CBlendTreeFSMDefinition* outer)
+CBlendTreeFSMDefinition*
+CCreatureBlendTreeControllerDefinition::ReadAnimationSelection(const String& name, const CScriptObject& table,
+                                                               CDefinitionContext& context, CreatureHandler*& handler,
+                                                               bool allowTurns, CBlendTreeFSMDefinition* outer)
 {
     auto* select = new CAnimNodeSelectDefinition();
     CBlendTreeFSMDefinition* fsm = SpawnFSM(name, select, 0, false);
@@ -220,9 +221,8 @@ CBlendTreeFSMDefinition* CCreatureBlendTreeControllerDefinition::ReadAnimationSe
 
     const CScriptObject synchronize = table.GetSubElement("SynchronizeWithAttachment");
     if (!synchronize.IsNull())
-        CreatureAppend(handler, new SynchronizeAnimsetWithAttachmentHandler(CreatureString(synchronize, "Name"),
-                                                                             CreatureString(synchronize,
-                                                                                            "AnimationSet")));
+        CreatureAppend(handler, new SynchronizeAnimsetWithAttachmentHandler(
+                                    CreatureString(synchronize, "Name"), CreatureString(synchronize, "AnimationSet")));
     return fsm;
 }
 
@@ -248,9 +248,9 @@ CAnimNodeDefinition* CCreatureBlendTreeControllerDefinition::ReadAnimationSetDef
         const CScriptObject override = table.GetSubElement("Override");
         auto* node = new CAnimNodeOverrideDefinition(m_skeleton);
         node->ReadBonesOverride(override, m_skeleton);
-        CBlendTreeFSMDefinition* input = ReadAnimationSelection(
-            setName + CreatureInputSuffix, override.GetSubElement("InputAnimations"), context, handler, allowTurns,
-            outer);
+        CBlendTreeFSMDefinition* input =
+            ReadAnimationSelection(setName + CreatureInputSuffix, override.GetSubElement("InputAnimations"), context,
+                                   handler, allowTurns, outer);
         CBlendTreeFSMDefinition* overriding =
             ReadAnimationSelection(setName + CreatureOverrideSuffix, override.GetSubElement("OverrideAnimations"),
                                    context, handler, false, outer);

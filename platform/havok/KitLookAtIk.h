@@ -42,6 +42,6 @@ public:
     // Turns boneModelSpaceInOut toward targetMS by gain (clamped to 0..1).
     // True when the aim needed no limiting; false when it was limited or
     // nothing could be done.
-    static bool solve(const Setup& setup, const hkVector4f& targetMS, hkReal gain,
-                      hkQsTransformf& boneModelSpaceInOut, const RangeLimits* range = nullptr);
+    static bool solve(const Setup& setup, const hkVector4f& targetMS, hkReal gain, hkQsTransformf& boneModelSpaceInOut,
+                      const RangeLimits* range = nullptr);
 };

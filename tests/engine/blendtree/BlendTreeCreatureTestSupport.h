@@ -61,9 +61,9 @@ constexpr int CreatureAgentId = 42;
 inline const std::vector<KitWriter::SBone>& CreatureBones()
 {
     static const std::vector<KitWriter::SBone> bones = {
-        {"Root", -1, {0, 0, 0}},       {"Pelvis", 0, {0, 0, 1}},       {"LeftLeg", 1, {0.2f, 0, 0}},
-        {"RightLeg", 1, {-0.2f, 0, 0}}, {"Spine", 1, {0, 0, 0.2f}},     {"Spine1", 4, {0, 0, 0.2f}},
-        {"Neck", 5, {0, 0, 0.2f}},     {"Head", 6, {0, 0, 0.1f}},      {"LeftArm", 5, {0.3f, 0, 0.1f}},
+        {"Root", -1, {0, 0, 0}},           {"Pelvis", 0, {0, 0, 1}},   {"LeftLeg", 1, {0.2f, 0, 0}},
+        {"RightLeg", 1, {-0.2f, 0, 0}},    {"Spine", 1, {0, 0, 0.2f}}, {"Spine1", 4, {0, 0, 0.2f}},
+        {"Neck", 5, {0, 0, 0.2f}},         {"Head", 6, {0, 0, 0.1f}},  {"LeftArm", 5, {0.3f, 0, 0.1f}},
         {"RightArm", 5, {-0.3f, 0, 0.1f}},
     };
     return bones;
@@ -120,11 +120,11 @@ struct SCreatureClip
 inline const std::vector<SCreatureClip>& CreatureClips()
 {
     static const std::vector<SCreatureClip> clips = {
-        {"idle", 2.0f, 0.0f},       {"walk", 1.0f, 1.5f},      {"run", 0.8f, 3.0f},       {"sprint", 0.6f, 4.0f},
-        {"aim", 1.0f, 0.0f},        {"attack", 1.0f, 0.5f},    {"roar", 1.5f, 0.0f},      {"shoot", 0.4f, 0.0f},
-        {"hit", 0.5f, -0.2f},       {"death", 2.0f, 0.0f},     {"a_to_b", 0.5f, 0.0f},    {"b_to_a", 0.6f, 0.0f},
+        {"idle", 2.0f, 0.0f},        {"walk", 1.0f, 1.5f},        {"run", 0.8f, 3.0f},       {"sprint", 0.6f, 4.0f},
+        {"aim", 1.0f, 0.0f},         {"attack", 1.0f, 0.5f},      {"roar", 1.5f, 0.0f},      {"shoot", 0.4f, 0.0f},
+        {"hit", 0.5f, -0.2f},        {"death", 2.0f, 0.0f},       {"a_to_b", 0.5f, 0.0f},    {"b_to_a", 0.6f, 0.0f},
         {"crouch_idle", 2.0f, 0.0f}, {"crouch_walk", 1.2f, 1.0f}, {"arms_idle", 1.0f, 0.0f}, {"arms_wave", 0.6f, 0.0f},
-        {"jump", 0.7f, 2.0f},       {"stand_up", 0.8f, 0.0f},
+        {"jump", 0.7f, 2.0f},        {"stand_up", 0.8f, 0.0f},
     };
     return clips;
 }
@@ -211,8 +211,7 @@ public:
 protected:
     CAnimNodeDefinition* ReadMovementNode(const CScriptObject& movement, const String& stateName,
                                           CBlendTreeFSMDefinition* fsm, bool allowTurns,
-                                          CBlendTreeFSMState::Handler* handler,
-                                          CBlendTreeFSMDefinition* outer) override
+                                          CBlendTreeFSMState::Handler* handler, CBlendTreeFSMDefinition* outer) override
     {
         unsigned flags = 0;
         CAnimNodeDefinition* node = ReadSidedMovement(movement, Config(), flags);
@@ -330,10 +329,7 @@ protected:
         return *m_agent;
     }
     // The recording behaviour (null when the test gave another).
-    CCreatureTestBehavior* Behavior()
-    {
-        return dynamic_cast<CCreatureTestBehavior*>(MakeAgent().GetBehavior());
-    }
+    CCreatureTestBehavior* Behavior() { return dynamic_cast<CCreatureTestBehavior*>(MakeAgent().GetBehavior()); }
     CAnimAnimatedSkeleton* Skeleton() const { return m_entity ? m_entity->GetSkeleton() : nullptr; }
 
     // A controller of that type over the agent and the fixture's definition

@@ -1,8 +1,8 @@
-// The NPC's tree over in-memory kit files: which turns and pose flags a
-// movement table gives, the steering driving movement and turning on the
-// spot, strict and blended turns playing once and handing the behaviour to
-// the animation, pose flags following the movement state, and the override
-// side's plain movement.
+// The NPC's tree over the creature fixture's rig: which turns and pose
+// flags a movement table gives, the steering driving movement and turning on
+// the spot, strict and blended turns playing once and handing the behaviour
+// to the animation, pose flags following the movement state, and the
+// override side's plain movement.
 #include "engine/blendtree/BlendTreeNPC.h"
 
 #include "engine/animation/AnimNode.h"
@@ -10,16 +10,11 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFSM.h"
 #include "engine/movement/MoveAgentStandIn.h"
-#include "engine/world/EntitySkinnedMesh.h"
-#include "engine/world/World.h"
-#include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
-#include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"
-#include "tests/support/TestWorld.h"
+#include "tests/engine/blendtree/BlendTreeCreatureTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -27,164 +22,94 @@
 
 namespace
 {
-constexpr const char* NPCTestRig = "data\\rig";
-constexpr int NPCTestAgentId = 31;
 constexpr float NPCTestPi = std::numbers::pi_v<float>;
 
-// Every clip an NPC table below names, with its length in seconds.
+// The turn clips the NPC tables name beside the creature fixture's, with
+// their lengths in seconds.
 const std::vector<std::pair<std::string, float>>& NPCTestClips()
 {
     static const std::vector<std::pair<std::string, float>> clips = {
-        {"idle", 2.0f},         {"walk", 1.0f},         {"walk_b", 1.0f},       {"walk_r", 1.0f},
-        {"walk_l", 1.0f},       {"walk_fr", 1.0f},      {"walk_fl", 1.0f},      {"walk_br", 1.0f},
-        {"walk_bl", 1.0f},      {"run", 0.8f},          {"turnL", 1.0f},        {"turnR", 1.0f},
-        {"turn90L", 0.75f},     {"turn90R", 0.75f},      {"turn180L", 0.9f},     {"turn180R", 0.9f},
-        {"tbL0", 0.5f},         {"tbL90_1", 0.5f},      {"tbL90_2", 0.5f},      {"tbL180", 0.5f},
-        {"tbR0", 0.5f},         {"tbR90_1", 0.5f},      {"tbR90_2", 0.5f},      {"tbR180", 0.5f},
-        {"attack", 0.4f},       {"aim", 1.0f},
+        {"walk_b", 1.0f},    {"walk_r", 1.0f},    {"walk_l", 1.0f},     {"walk_fr", 1.0f},  {"walk_fl", 1.0f},
+        {"walk_br", 1.0f},   {"walk_bl", 1.0f},   {"turn_l", 1.0f},     {"turn_r", 1.0f},   {"turn90_l", 0.75f},
+        {"turn90_r", 0.75f}, {"turn180_l", 0.9f}, {"turn180_r", 0.9f},  {"tb_l0", 0.5f},    {"tb_l90_1", 0.5f},
+        {"tb_l90_2", 0.5f},  {"tb_l180", 0.5f},   {"tb_r0", 0.5f},      {"tb_r90_1", 0.5f}, {"tb_r90_2", 0.5f},
+        {"tb_r180", 0.5f},
     };
     return clips;
 }
 
 // The eight blended-turn keys and their files.
 const char* const NPCTestBlendedKeys =
-    R"(turnBlendedL0 = "tbL0", turnBlendedL90_1 = "tbL90_1", turnBlendedL90_2 = "tbL90_2", turnBlendedL180 = "tbL180",
-       turnBlendedR0 = "tbR0", turnBlendedR90_1 = "tbR90_1", turnBlendedR90_2 = "tbR90_2", turnBlendedR180 = "tbR180")";
+    R"(turnBlendedL0 = "tb_l0", turnBlendedL90_1 = "tb_l90_1", turnBlendedL90_2 = "tb_l90_2",
+       turnBlendedL180 = "tb_l180", turnBlendedR0 = "tb_r0", turnBlendedR90_1 = "tb_r90_1",
+       turnBlendedR90_2 = "tb_r90_2", turnBlendedR180 = "tb_r180")";
 
 // A movement table with every kind of turn.
 std::string NPCTestFullMovement(const std::string& extra = "")
 {
-    return std::string(R"({ idle = "idle", walk = "walk", run = "run", turnL = "turnL", turnR = "turnR",
-        turn90L = "turn90L", turn90R = "turn90R", turn180L = "turn180L", turn180R = "turn180R", )") +
+    return std::string(R"({ idle = "idle", walk = "walk", run = "run", turnL = "turn_l", turnR = "turn_r",
+        turn90L = "turn90_l", turn90R = "turn90_r", turn180L = "turn180_l", turn180R = "turn180_r", )") +
            NPCTestBlendedKeys + (extra.empty() ? "" : ", " + extra) + " }";
 }
 
-// An NPC table whose set "Default" is that movement, with more sets after.
+// An NPC table whose set "Default" is that movement with the special
+// "Attack", with more sets after.
 std::string NPCTestTable(const std::string& movement, const std::string& moreSets = "")
 {
     return R"({ Class = 3, Path = "data/", AnimationSets = { Default = { Movement = )" + movement +
            R"(, Special = { Attack = { Animation = "attack" } } }, )" + moreSets + " } }";
 }
 
-class BlendTreeNPC : public CBlendTreeDefinitionTest
+class BlendTreeNPC : public BlendTreeCreatureTest::CBlendTreeCreatureTest
 {
 protected:
     void SetUp() override
     {
-        CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
+        CBlendTreeCreatureTest::SetUp();
         for (const auto& [name, duration] : NPCTestClips())
-            AddAnimationFile("data\\animations\\" + name, Clips({duration}));
-    }
-    void TearDown() override
-    {
-        m_controller.reset();
-        if (m_entity)
-            m_world->DetachAgent(&m_agent);
-        m_entity.reset();
-        m_definition.reset();
-        SetAnimationHost(nullptr);
-        CBlendTreeDefinitionTest::TearDown();
+            AddCreatureClip(name, duration);
     }
 
     CNPCBlendTreeControllerDefinition* Read(const std::string& table)
     {
-        m_controller.reset();
-        m_definition = std::make_unique<CNPCBlendTreeControllerDefinition>();
-        if (!m_definition->ReadDefinition(ScriptValue(table), String(NPCTestRig)))
-            m_definition.reset();
-        return m_definition.get();
+        return ReadCreature<CNPCBlendTreeControllerDefinition>(table);
     }
-
-    // The controller of the table over the NPC agent's skinned entity.
-    CNPCBlendTreeController* Start(const std::string& table)
+    // The controller of the table over the fixture's agent, whose behaviour
+    // starts with those pose flags.
+    CNPCBlendTreeController* Start(const std::string& table, unsigned poseFlags = 0)
     {
         if (!Read(table))
             return nullptr;
-        if (!m_entity)
-        {
-            m_entity = std::make_unique<CEntitySkinnedMesh>();
-            m_entity->Create(String(NPCTestRig), StringEmpty, StringEmpty, StringEmpty);
-            m_agent.m_id = NPCTestAgentId;
-            m_agent.m_behavior = &m_behavior;
-            m_agent.ControlEntity(m_entity.get());
-            m_world->AttachAgent(&m_agent);
-        }
-        auto controller = std::make_unique<CNPCBlendTreeController>(m_agent, *m_definition);
-        if (!controller->Initialize())
-            return nullptr;
-        m_controller = std::move(controller);
-        return m_controller.get();
+        Behavior()->SetPoseFlags(poseFlags);
+        m_npc = StartController<CNPCBlendTreeController, CNPCBlendTreeControllerDefinition>();
+        return m_npc;
     }
 
-    CAnimAnimatedSkeleton* Skeleton() const { return m_entity->GetSkeleton(); }
+    BlendTreeCreatureTest::CCreatureTestBehavior& NPCBehavior() { return *Behavior(); }
     float Weight(unsigned index) const { return Skeleton()->GetBlendTreeMasterWeight(index); }
     // The weight a node definition has under the skeleton's master weights.
     float NodeWeight(const CAnimNodeDefinition& node) const
     {
         return node.m_weight.GetWeight(Skeleton()->GetMasterWeights(), Skeleton()->GetBlendTreeMasterWeightsCount());
     }
-
-    const CBlendTreeFSMDefinition* MachineDefinition(const char* name) const
-    {
-        const int id = m_definition->GetFSMId(String(name));
-        return id < 0 ? nullptr : m_definition->GetFSM(id);
-    }
-    CBlendTreeFSM* Machine(const char* name) const
-    {
-        const int id = m_definition->GetFSMId(String(name));
-        return id < 0 ? nullptr : m_controller->GetFSM(id);
-    }
-    std::vector<std::string> StateNames(const char* machine) const
-    {
-        std::vector<std::string> names;
-        if (const CBlendTreeFSMDefinition* fsm = MachineDefinition(machine))
-            for (int i = 0; i < fsm->GetStatesCount(); ++i)
-                names.push_back(fsm->GetState(i).GetName().c_str());
-        return names;
-    }
-    std::string CurrentState(const char* machine) const
-    {
-        const CBlendTreeFSM* fsm = Machine(machine);
-        if (!fsm || !fsm->GetDefinition()->IsState(fsm->GetCurrentState()))
-            return "-";
-        return fsm->GetDefinition()->GetState(fsm->GetCurrentState()).GetName().c_str();
-    }
     // The run-time node of the machine's state of that name.
     CAnimNode* StateNode(const char* machine, const char* state) const
     {
         const CBlendTreeFSM* fsm = Machine(machine);
-        return fsm ? fsm->GetStateNode(fsm->GetDefinition()->GetStateId(String(state))) : nullptr;
+        return fsm ? fsm->GetStateNode(StateId(machine, state)) : nullptr;
     }
     const CAnimNodeDefinition* StateNodeDefinition(const char* machine, const char* state) const
     {
-        const CBlendTreeFSMDefinition* fsm = MachineDefinition(machine);
-        const int id = fsm ? fsm->GetStateId(String(state)) : -1;
-        return id < 0 ? nullptr : fsm->GetState(id).GetNode();
+        const int id = StateId(machine, state);
+        return id < 0 ? nullptr : MachineDefinition(machine)->GetState(id).GetNode();
     }
     // The select entry of the machine's state of that name.
     const CAnimNodeSelect::SEntry& SelectEntry(const char* machine, const char* state) const
     {
-        const CBlendTreeFSM* fsm = Machine(machine);
-        return fsm->GetSelectNode()->GetEntry(unsigned(fsm->GetDefinition()->GetStateId(String(state))));
+        return Machine(machine)->GetSelectNode()->GetEntry(unsigned(StateId(machine, state)));
     }
 
-    // A frame: the game clock, the controller's update, the animation.
-    void Frame(float seconds)
-    {
-        m_clock.m_step = seconds;
-        m_clock.m_time += seconds;
-        m_controller->Update();
-        Skeleton()->Tick(seconds);
-    }
-
-    BlendTreeFSMTest::CTestClock m_clock;
-    CTestWorld m_world;
-    CNPCMoveBehavior m_behavior;
-    CMoveAgent m_agent;
-    std::unique_ptr<CEntitySkinnedMesh> m_entity;
-    std::unique_ptr<CNPCBlendTreeControllerDefinition> m_definition;
-    std::unique_ptr<CNPCBlendTreeController> m_controller;
+    CNPCBlendTreeController* m_npc = nullptr;
 };
 } // namespace
 
@@ -206,16 +131,18 @@ TEST_F(BlendTreeNPC, MovementKeysGiveTheirTurnsAndPoseFlagsAndMissingPartnersBui
          {"Default", "Default_TurnL90", "Default_TurnR90", "Default_TurnL180", "Default_TurnR180", "BlendedTurn",
           "Attack"}},
         {"idle and walk only", R"({ idle = "idle", walk = "walk" })", 0, {"Default", "Attack"}},
-        {"turnL without turnR", R"({ idle = "idle", turnL = "turnL" })", 0, {"Default", "Attack"}},
+        {"no gait: a state that plays nothing", "{ turn90L = \"turn90_l\", turn90R = \"turn90_r\" }", 2,
+         {"Default", "Default_TurnL90", "Default_TurnR90", "Attack"}},
+        {"turnL without turnR", R"({ idle = "idle", turnL = "turn_l" })", 0, {"Default", "Attack"}},
         {"turn90L without turn90R, both 180s",
-         R"({ idle = "idle", turn90L = "turn90L", turn180L = "turn180L", turn180R = "turn180R" })",
+         R"({ idle = "idle", turn90L = "turn90_l", turn180L = "turn180_l", turn180R = "turn180_r" })",
          4,
          {"Default", "Default_TurnL180", "Default_TurnR180", "Attack"}},
-        {"turn90R without turn90L", R"({ idle = "idle", turn90R = "turn90R" })", 0, {"Default", "Attack"}},
+        {"turn90R without turn90L", R"({ idle = "idle", turn90R = "turn90_r" })", 0, {"Default", "Attack"}},
         {"seven of the eight blended turns",
-         R"({ idle = "idle", turnBlendedL0 = "tbL0", turnBlendedL90_1 = "tbL90_1", turnBlendedL90_2 = "tbL90_2",
-              turnBlendedL180 = "tbL180", turnBlendedR0 = "tbR0", turnBlendedR90_1 = "tbR90_1",
-              turnBlendedR90_2 = "tbR90_2" })",
+         R"({ idle = "idle", turnBlendedL0 = "tb_l0", turnBlendedL90_1 = "tb_l90_1", turnBlendedL90_2 = "tb_l90_2",
+              turnBlendedL180 = "tb_l180", turnBlendedR0 = "tb_r0", turnBlendedR90_1 = "tb_r90_1",
+              turnBlendedR90_2 = "tb_r90_2" })",
          0,
          {"Default", "Attack"}},
         {"eight blended turns alone", std::string(R"({ idle = "idle", )") + NPCTestBlendedKeys + " }", 8,
@@ -223,22 +150,20 @@ TEST_F(BlendTreeNPC, MovementKeysGiveTheirTurnsAndPoseFlagsAndMissingPartnersBui
         {"eight-direction walk",
          R"({ idle = "idle", walk = "walk", walk_b = "walk_b", walk_r = "walk_r", walk_l = "walk_l",
               walk_fr = "walk_fr", walk_fl = "walk_fl", walk_br = "walk_br", walk_bl = "walk_bl",
-              turnL = "turnL", turnR = "turnR" })",
+              turnL = "turn_l", turnR = "turn_r" })",
          1 | 16,
          {"Default", "Attack"}},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_controller.reset();
-        m_behavior.SetPoseFlags(0xff);
-        ASSERT_NE(Start(NPCTestTable(c.movement)), nullptr);
+        ASSERT_NE(Start(NPCTestTable(c.movement), 0xff), nullptr);
         EXPECT_EQ(StateNames("Default"), c.states);
         EXPECT_EQ(CurrentState("Default"), "Default");
         // The movement state's handler hands its flags over on entry; a
         // state without flags has no pose handler and leaves the behaviour.
-        EXPECT_EQ(m_controller->GetPoseFlags(), c.poseFlags);
-        EXPECT_EQ(m_behavior.GetPoseFlags(), c.poseFlags ? c.poseFlags : 0xffu);
+        EXPECT_EQ(m_npc->GetPoseFlags(), c.poseFlags);
+        EXPECT_EQ(NPCBehavior().GetPoseFlags(), c.poseFlags ? c.poseFlags : 0xffu);
         EXPECT_EQ(MachineDefinition("Default")->GetState(0).GetHandler() != nullptr, c.poseFlags != 0);
     }
 }
@@ -258,7 +183,7 @@ TEST_F(BlendTreeNPC, DefinitionAddsTwoInputPropertiesAndTheControllerElevenMaste
 
     // A table the creature reader rejects gets no properties either.
     CNPCBlendTreeControllerDefinition rejected;
-    EXPECT_FALSE(rejected.ReadDefinition(ScriptValue(R"({ Class = 3, AnimationSets = 5 })"), String(NPCTestRig)));
+    EXPECT_FALSE(rejected.ReadDefinition(ScriptValue(R"({ Class = 3, AnimationSets = 5 })"), String(BlendTreeCreatureTest::CreatureRig)));
     EXPECT_EQ(rejected.GetInputPropertyDefs().Count(), 0u);
 }
 
@@ -269,17 +194,19 @@ TEST_F(BlendTreeNPC, TurnsPlayTheirFilesOnceAtTheTurnSpeedMultiplier)
     {
         const char* state;
         const char* file;
-    } turns[] = {{"Default_TurnL90", "turn90L"},
-                 {"Default_TurnR90", "turn90R"},
-                 {"Default_TurnL180", "turn180L"},
-                 {"Default_TurnR180", "turn180R"}};
+    } turns[] = {{"Default_TurnL90", "animations\\turn90_l"},
+                 {"Default_TurnR90", "animations\\turn90_r"},
+                 {"Default_TurnL180", "animations\\turn180_l"},
+                 {"Default_TurnR180", "animations\\turn180_r"}};
     for (const auto& turn : turns)
     {
         SCOPED_TRACE(turn.state);
         const auto* animation =
             dynamic_cast<const CAnimNodeAnimationDefinition*>(StateNodeDefinition("Default", turn.state));
         ASSERT_NE(animation, nullptr);
-        EXPECT_NE(animation->m_resource, nullptr);
+        ASSERT_NE(animation->m_resource, nullptr);
+        const std::string path = animation->m_resource->GetPath().AsString().c_str();
+        EXPECT_NE(path.find(turn.file), std::string::npos) << path;
         EXPECT_FALSE(animation->m_loop);
         EXPECT_FLOAT_EQ(animation->m_speedScale, 1.5f);
         EXPECT_GE(animation->m_nodeId, 0);
@@ -352,8 +279,8 @@ TEST_F(BlendTreeNPC, TurningStateMovesPropertyOneAtFourPerSecondWithinOneWithThe
     for (const SStep& step : steps)
     {
         SCOPED_TRACE(testing::Message() << step.turningState << " -> " << step.weight9);
-        m_behavior.GetSteeringAgent().SetTurningState(step.turningState);
-        Frame(0.1f);
+        NPCBehavior().GetSteeringAgent().SetTurningState(step.turningState);
+        Tick(0.1f);
         EXPECT_NEAR(Weight(9), step.weight9, 1e-4f);
         if (step.weight9 == -1.0f)
         {
@@ -362,32 +289,34 @@ TEST_F(BlendTreeNPC, TurningStateMovesPropertyOneAtFourPerSecondWithinOneWithThe
             EXPECT_NEAR(NodeWeight(*turning->GetChildren()[2]), 0.0f, 1e-5f); // turnR
         }
         if (step.weight9 == 0.0f)
+        {
             EXPECT_NEAR(NodeWeight(*turning->GetChildren()[0]), 1.0f, 1e-5f);
+        }
     }
 }
 
 TEST_F(BlendTreeNPC, WithoutTheTurningIdleTheTurningStateIsNotFed)
 {
-    ASSERT_NE(Start(NPCTestTable(R"({ idle = "idle", walk = "walk", turn90L = "turn90L", turn90R = "turn90R" })")),
+    ASSERT_NE(Start(NPCTestTable(R"({ idle = "idle", walk = "walk", turn90L = "turn90_l", turn90R = "turn90_r" })")),
               nullptr);
-    EXPECT_EQ(m_controller->GetPoseFlags(), 2u);
-    m_behavior.GetSteeringAgent().SetTurningState(-NPCTestPi / 2);
+    EXPECT_EQ(m_npc->GetPoseFlags(), 2u);
+    NPCBehavior().GetSteeringAgent().SetTurningState(-NPCTestPi / 2);
     for (int i = 0; i < 5; ++i)
-        Frame(0.1f);
+        Tick(0.1f);
     EXPECT_EQ(Weight(9), 0.0f);
 }
 
 TEST_F(BlendTreeNPC, SteeringMovementDrivesSpeedAndDirectionsAndGetCurrentSpeed)
 {
     ASSERT_NE(Start(NPCTestTable(NPCTestFullMovement())), nullptr);
-    m_behavior.SetSteeringMovement(Vec3(0.3f, 0.4f, 0.0f));
+    NPCBehavior().SetSteeringMovement(Vec3(0.3f, 0.4f, 0.0f));
     // Property 0 moves 2.0 per second: 0.2 a frame, so three frames.
-    Frame(0.1f);
-    EXPECT_NEAR(m_controller->GetCurrentSpeed(), 0.2f, 1e-4f);
-    Frame(0.1f);
-    Frame(0.1f);
+    Tick(0.1f);
+    EXPECT_NEAR(m_npc->GetCurrentSpeed(), 0.2f, 1e-4f);
+    Tick(0.1f);
+    Tick(0.1f);
     EXPECT_NEAR(Weight(8), 5.0f, 1e-4f);
-    EXPECT_NEAR(m_controller->GetCurrentSpeed(), 0.5f, 1e-5f);
+    EXPECT_NEAR(m_npc->GetCurrentSpeed(), 0.5f, 1e-5f);
     EXPECT_NEAR(Weight(0), 0.18f, 0.005f);
     EXPECT_NEAR(Weight(1), 0.82f, 0.005f);
     for (unsigned i = 2; i < 8; ++i)
@@ -416,9 +345,9 @@ TEST_F(BlendTreeNPC, VelocityUpdaterSharesThePlayersDirectionsButLeavesTheSpeedU
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CNPCBlendTreeController::VelocityPropertyUpdater(*m_controller, c.movement);
+        CNPCBlendTreeController::VelocityPropertyUpdater(*m_npc, c.movement);
         EXPECT_NEAR(Weight(8), c.speed, 1e-4f);
-        EXPECT_NEAR(m_controller->GetCurrentSpeed(), c.speed / 10.0f, 1e-5f);
+        EXPECT_NEAR(m_npc->GetCurrentSpeed(), c.speed / 10.0f, 1e-5f);
         for (unsigned i = 0; i < 8; ++i)
             EXPECT_NEAR(Weight(i), c.directions[i], 1e-4f) << "direction " << i;
     }
@@ -427,36 +356,36 @@ TEST_F(BlendTreeNPC, VelocityUpdaterSharesThePlayersDirectionsButLeavesTheSpeedU
 TEST_F(BlendTreeNPC, StrictTurnPlaysItsStateOnceAtTheControllersSpeedAndReturnsOverFifteenHundredths)
 {
     ASSERT_NE(Start(NPCTestTable(NPCTestFullMovement("TurnSpeedMultiplier = 2.0"))), nullptr);
-    m_controller->OverwriteSpeed(1.5f);
-    EXPECT_FALSE(m_controller->StrictTurn(45));
+    m_npc->OverwriteSpeed(1.5f);
+    EXPECT_FALSE(m_npc->StrictTurn(45));
     EXPECT_EQ(CurrentState("Default"), "Default");
 
-    ASSERT_TRUE(m_controller->StrictTurn(90));
+    ASSERT_TRUE(m_npc->StrictTurn(90));
     EXPECT_EQ(CurrentState("Default"), "Default_TurnR90");
     CAnimNode* turn = StateNode("Default", "Default_TurnR90");
     ASSERT_NE(turn, nullptr);
     EXPECT_FLOAT_EQ(turn->GetSpeed(), 3.0f); // the controller's 1.5 times 2
     EXPECT_EQ(turn->GetProgress(), 0.0f);
     EXPECT_FLOAT_EQ(SelectEntry("Default", "Default_TurnR90").m_blendRate, 1.0f / 0.15f);
-    EXPECT_EQ(m_behavior.GetAnimationControlFlags(), 4u | 64u);
+    EXPECT_EQ(NPCBehavior().GetAnimationControlFlags(), 4u | 64u);
     // The movement state is left: no pose flags while turning.
-    EXPECT_EQ(m_controller->GetPoseFlags(), 0u);
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 0u);
+    EXPECT_EQ(m_npc->GetPoseFlags(), 0u);
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 0u);
 
     // 0.75 s at speed 3 ends within the third frame of 0.1 s.
-    Frame(0.1f);
-    Frame(0.1f);
+    Tick(0.1f);
+    Tick(0.1f);
     EXPECT_EQ(CurrentState("Default"), "Default_TurnR90");
-    Frame(0.1f);
+    Tick(0.1f);
     EXPECT_EQ(CurrentState("Default"), "Default");
     EXPECT_FLOAT_EQ(SelectEntry("Default", "Default").m_blendRate, 1.0f / 0.15f);
     EXPECT_EQ(turn->GetSpeed(), 0.0f);
-    EXPECT_FALSE(m_behavior.IsUnderAnimationControl());
-    EXPECT_EQ(m_controller->GetPoseFlags(), 15u);
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 15u);
+    EXPECT_FALSE(NPCBehavior().IsUnderAnimationControl());
+    EXPECT_EQ(m_npc->GetPoseFlags(), 15u);
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 15u);
     // Once: the turn does not come back by itself.
     for (int i = 0; i < 5; ++i)
-        Frame(0.1f);
+        Tick(0.1f);
     EXPECT_EQ(CurrentState("Default"), "Default");
 
     const struct
@@ -467,12 +396,12 @@ TEST_F(BlendTreeNPC, StrictTurnPlaysItsStateOnceAtTheControllersSpeedAndReturnsO
     for (const auto& other : others)
     {
         SCOPED_TRACE(other.angle);
-        ASSERT_TRUE(m_controller->StrictTurn(other.angle));
+        ASSERT_TRUE(m_npc->StrictTurn(other.angle));
         EXPECT_EQ(CurrentState("Default"), other.state);
         // A second turn waits for the first to end.
-        EXPECT_FALSE(m_controller->StrictTurn(90));
+        EXPECT_FALSE(m_npc->StrictTurn(90));
         for (int i = 0; i < 4; ++i)
-            Frame(0.1f);
+            Tick(0.1f);
         EXPECT_EQ(CurrentState("Default"), "Default");
     }
 }
@@ -480,8 +409,10 @@ TEST_F(BlendTreeNPC, StrictTurnPlaysItsStateOnceAtTheControllersSpeedAndReturnsO
 TEST_F(BlendTreeNPC, BlendedTurnPlaysEveryChildAndEndsWhenOneFinishesOrOnItsStopEvent)
 {
     ASSERT_NE(Start(NPCTestTable(NPCTestFullMovement())), nullptr);
-    m_controller->OverwriteSpeed(0.5f);
-    ASSERT_TRUE(m_controller->BlendedTurn(9, 135.0f));
+    m_npc->OverwriteSpeed(0.5f);
+    // The input properties settle on the first update.
+    Tick(0.1f);
+    ASSERT_TRUE(m_npc->BlendedTurn(9, 135.0f));
     EXPECT_FLOAT_EQ(Weight(9), 2.5f);
     EXPECT_EQ(CurrentState("Default"), "BlendedTurn");
     EXPECT_FLOAT_EQ(SelectEntry("Default", "BlendedTurn").m_blendRate, 1.0f / 0.15f);
@@ -490,39 +421,39 @@ TEST_F(BlendTreeNPC, BlendedTurnPlaysEveryChildAndEndsWhenOneFinishesOrOnItsStop
     ASSERT_EQ(blend->GetChildrenCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(blend->GetChildren(i)->GetSpeed(), 0.5f) << i;
-    EXPECT_EQ(m_behavior.GetAnimationControlFlags(), 4u | 64u);
+    EXPECT_EQ(NPCBehavior().GetAnimationControlFlags(), 4u | 64u);
     // The turning idle's feed stops with the pose flags, so weight 9 stays.
-    m_behavior.GetSteeringAgent().SetTurningState(0.0f);
-    Frame(0.1f);
+    NPCBehavior().GetSteeringAgent().SetTurningState(0.0f);
+    Tick(0.1f);
     EXPECT_FLOAT_EQ(Weight(9), 2.5f);
 
-    ASSERT_TRUE(m_controller->StopAnimation(String("BlendedTurn")));
+    ASSERT_TRUE(m_npc->StopAnimation(String("BlendedTurn")));
     EXPECT_EQ(CurrentState("Default"), "Default");
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(blend->GetChildren(i)->GetSpeed(), 0.0f) << i;
-    EXPECT_FALSE(m_behavior.IsUnderAnimationControl());
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 15u);
+    EXPECT_FALSE(NPCBehavior().IsUnderAnimationControl());
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 15u);
 
     // Again from the start; 0.5 s at speed 0.5 ends after one second.
-    ASSERT_TRUE(m_controller->BlendedTurn(9, -30.0f));
+    ASSERT_TRUE(m_npc->BlendedTurn(9, -30.0f));
     EXPECT_NEAR(Weight(9), -1.0f / 3.0f, 1e-5f);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(blend->GetChildren(i)->GetProgress(), 0.0f) << i;
     for (int i = 0; i < 9; ++i)
-        Frame(0.1f);
+        Tick(0.1f);
     EXPECT_EQ(CurrentState("Default"), "BlendedTurn");
-    Frame(0.15f);
+    Tick(0.15f);
     EXPECT_EQ(CurrentState("Default"), "Default");
-    EXPECT_FALSE(m_behavior.IsUnderAnimationControl());
+    EXPECT_FALSE(NPCBehavior().IsUnderAnimationControl());
 }
 
 TEST_F(BlendTreeNPC, PoseFlagsFollowTheMovementStateAcrossSetsAndSpecials)
 {
     const std::string table = NPCTestTable(
-        NPCTestFullMovement(), R"(Combat = { Movement = { idle = "idle", turn90L = "turn90L", turn90R = "turn90R" } },
+        NPCTestFullMovement(), R"(Combat = { Movement = { idle = "idle", turn90L = "turn90_l", turn90R = "turn90_r" } },
                                   Plain = { Movement = "walk" })");
     ASSERT_NE(Start(table), nullptr);
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 15u);
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 15u);
 
     struct SStep
     {
@@ -540,21 +471,21 @@ TEST_F(BlendTreeNPC, PoseFlagsFollowTheMovementStateAcrossSetsAndSpecials)
     for (const SStep& step : steps)
     {
         SCOPED_TRACE(step.what);
-        EXPECT_TRUE(step.action(*m_controller));
-        EXPECT_EQ(m_controller->GetPoseFlags(), step.poseFlags);
-        EXPECT_EQ(m_behavior.GetPoseFlags(), step.poseFlags);
+        EXPECT_TRUE(step.action(*m_npc));
+        EXPECT_EQ(m_npc->GetPoseFlags(), step.poseFlags);
+        EXPECT_EQ(NPCBehavior().GetPoseFlags(), step.poseFlags);
     }
-    // The special's end returns to the movement state and its flags.
-    for (int i = 0; i < 6; ++i)
-        Frame(0.1f);
+    // The special's end (1 s) returns to the movement state and its flags.
+    for (int i = 0; i < 11; ++i)
+        Tick(0.1f);
     EXPECT_EQ(CurrentState("Default"), "Default");
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 15u);
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 15u);
 }
 
 TEST_F(BlendTreeNPC, OverrideSideReadsPlainMovementWithoutTurnsOrPoseHandler)
 {
     const std::string table = std::string(R"({ Class = 3, Path = "data/", AnimationSets = { Default = { Override = {
-        OverrideBone = "spine",
+        OverrideBone = "Spine",
         InputAnimations = { Movement = )") +
                               NPCTestFullMovement() + R"( },
         OverrideAnimations = { Movement = )" +
@@ -566,6 +497,6 @@ TEST_F(BlendTreeNPC, OverrideSideReadsPlainMovementWithoutTurnsOrPoseHandler)
     EXPECT_EQ(StateNames("Default_D_Override"), (std::vector<std::string>{"Default"}));
     EXPECT_EQ(MachineDefinition("Default_D_Override")->GetState(0).GetHandler(), nullptr);
     // The input side's flags are the controller's.
-    EXPECT_EQ(m_behavior.GetPoseFlags(), 15u);
-    EXPECT_EQ(m_controller->GetPoseFlags(), 15u);
+    EXPECT_EQ(NPCBehavior().GetPoseFlags(), 15u);
+    EXPECT_EQ(m_npc->GetPoseFlags(), 15u);
 }
