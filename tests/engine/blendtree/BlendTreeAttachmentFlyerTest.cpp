@@ -783,21 +783,31 @@ TEST_F(BlendTreeFlyer, AnAttachmentFollowsItsFlyingParentsSpeed)
     // its speed weight.
     UseScriptWorld();
     ASSERT_NE(ReadFlyer(R"({ idle = "idle", flight = "flight" })"), nullptr);
+    // Declared so that the parent's tree goes first, then its behaviour,
+    // entity and definition.
+    const std::unique_ptr<CBlendTreeControllerDefinition> flyerDefinition = std::move(m_definition);
     auto parentEntity = std::make_unique<CEntitySkinnedMesh>();
     parentEntity->Create(String("data\\rig"), StringEmpty, StringEmpty, StringEmpty);
-    m_parent.ControlEntity(parentEntity.get());
     CFlyerMovementBehavior parentBehavior;
+    const std::shared_ptr<void> leaveParent(nullptr,
+                                            [&](void*)
+                                            {
+                                                RemoveParent();
+                                                parentBehavior.SetBlendTree(nullptr);
+                                                m_parent.ControlEntity(nullptr);
+                                                m_parent.m_behavior = nullptr;
+                                            });
     parentBehavior.SetMaxSpeed(2.0f);
     parentBehavior.SetVelocity(Vec3(0.0f, 1.0f, 0.0f));
+    m_parent.ControlEntity(parentEntity.get());
     m_parent.m_id = AttachmentFlyerParentId;
     m_parent.m_behavior = &parentBehavior;
     m_world->AttachAgent(&m_parent);
     m_parentInWorld = true;
-    auto* flyer =
-        new CFlyerBlendTreeController(m_parent, static_cast<const CFlyerBlendTreeControllerDefinition&>(*m_definition));
+    auto* flyer = new CFlyerBlendTreeController(
+        m_parent, static_cast<const CFlyerBlendTreeControllerDefinition&>(*flyerDefinition));
     parentBehavior.SetBlendTree(flyer);
     ASSERT_TRUE(flyer->Initialize());
-    std::unique_ptr<CBlendTreeControllerDefinition> flyerDefinition = std::move(m_definition);
 
     ASSERT_NE(Read<CAttachmentBlendTreeControllerDefinition>(AttachmentFlyerSets), nullptr);
     auto* attachment = Start<CAttachmentBlendTreeController>();
@@ -811,11 +821,6 @@ TEST_F(BlendTreeFlyer, AnAttachmentFollowsItsFlyingParentsSpeed)
     }
     EXPECT_NEAR(flyer->GetCurrentSpeed(), 0.5f, 1e-4f);
     EXPECT_NEAR(MasterWeight(0), 0.5f, 1e-4f);
-
-    RemoveParent();
-    parentBehavior.SetBlendTree(nullptr);
-    m_parent.ControlEntity(nullptr);
-    m_parent.m_behavior = nullptr;
 }
 
 // --- Boss ---
