@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -487,6 +488,31 @@ void CBlendTreeController::OverwriteSpeed(float speed)
     m_speed = speed;
     if (m_skeleton && m_skeleton->GetBlendTreeRoot())
         m_skeleton->GetBlendTreeRoot()->RecursiveOverrideSpeed(speed);
+}
+
+void CBlendTreeController::SetDirectionMasterWeights(const Vec2& movement)
+{
+    const float length = std::sqrt(movement.x * movement.x + movement.y * movement.y);
+    float weights[8] = {};
+    if (length <= 0.01f)
+        weights[0] = 1.0f;
+    else
+    {
+        float angle = std::acos(std::clamp(movement.y / length, -1.0f, 1.0f));
+        if (movement.x < 0.0f)
+            angle = -angle;
+        // Sector 0..7 from angle 0 clockwise; -pi counts as pi.
+        float position = angle / (std::numbers::pi_v<float> / 4.0f);
+        if (position < 0.0f)
+            position += 8.0f;
+        const float sector = std::floor(position);
+        const float t = position - sector;
+        const int lower = int(sector) & 7;
+        weights[lower] = 1.0f - t;
+        weights[(lower + 1) & 7] += t;
+    }
+    for (unsigned i = 0; i < 8; ++i)
+        SetMasterWeight(i, weights[i]);
 }
 
 void CBlendTreeController::SetMasterWeight(unsigned index, float value)

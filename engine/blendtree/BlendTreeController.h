@@ -153,6 +153,11 @@ public:
     {
         controller.SetMasterWeight(N, value);
     }
+    // Master weights 0-7, the eight movement directions clockwise from
+    // forward, from a movement vector (x across, y forward): forward alone
+    // up to a length of 0.01, else the two directions enclosing the vector
+    // share 1 linearly across their 45 degrees.
+    void SetDirectionMasterWeights(const Vec2& movement);
 
     // --- Per frame ---
     void UpdateInputProperties();

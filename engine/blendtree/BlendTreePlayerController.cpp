@@ -26,7 +26,6 @@ using BinarySerialization::CDeserializationBuffer;
 using BinarySerialization::CSerializationBuffer;
 
 constexpr float PlayerControlHalfPi = std::numbers::pi_v<float> / 2.0f;
-constexpr float PlayerControlQuarterPi = std::numbers::pi_v<float> / 4.0f;
 // The saved look-at chunk holds this many rotations before the lower spine's.
 constexpr uint32_t PlayerControlSavedLookAts = 3;
 
@@ -254,29 +253,7 @@ void CPlayerBlendTreeController::VelocityPropertyUpdater(CBlendTreeController& c
     const float length = std::sqrt(value.x * value.x + value.y * value.y);
     controller.SetMasterWeight(CPlayerBlendTreeControllerDefinition::MASTER_WEIGHT_SPEED,
                                length < 1.5f ? 10.0f * length : 15.0f);
-
-    // Eight directions clockwise from forward, pi/4 apart; the two around
-    // the angle share it.
-    float weights[8] = {};
-    if (length <= 0.01f)
-        weights[0] = 1.0f;
-    else
-    {
-        float angle = std::acos(std::clamp(value.y / length, -1.0f, 1.0f));
-        if (value.x < 0.0f)
-            angle = -angle;
-        // Sector 0..7 from angle 0 clockwise; -pi counts as pi.
-        float position = angle / PlayerControlQuarterPi;
-        if (position < 0.0f)
-            position += 8.0f;
-        const float sector = std::floor(position);
-        const float t = position - sector;
-        const int lower = int(sector) & 7;
-        weights[lower] = 1.0f - t;
-        weights[(lower + 1) & 7] += t;
-    }
-    for (unsigned i = 0; i < 8; ++i)
-        controller.SetMasterWeight(i, weights[i]);
+    controller.SetDirectionMasterWeights(value);
 }
 
 void CPlayerBlendTreeController::UpdatePlayerInertia(float yaw, float pitch)

@@ -9,6 +9,7 @@ enum EAgentEvents
 {
     SUBENTITY_BEING_DESTROYED = 11,
     PHYSICS_COLLISION = 12,
+    FIREPOSE = 18, // a creature's fire pose begins (true) or ends (false)
     GAMEPLAY = 19,
     PARTICLES_DEAD = 20,
     EVENT_PHYSICS_CONSTRAINT = 23,
