@@ -10,6 +10,7 @@
 #include "engine/blendtree/BlendTreeCamera.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
+#include "engine/blendtree/BlendTreeNPC.h"
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreePlayerDefinition.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
@@ -37,6 +38,9 @@ bool FactoryVisitTreeClasses(int treeClass, TVisit&& visit)
 {
     switch (EBlendTreeClasses(treeClass))
     {
+    case EBlendTreeClasses::NPC:
+        visit(SFactoryTreeClasses<CNPCBlendTreeControllerDefinition, CNPCBlendTreeController>());
+        return true;
     case EBlendTreeClasses::PLAYER:
         visit(SFactoryTreeClasses<CPlayerBlendTreeControllerDefinition, CPlayerBlendTreeController>());
         return true;

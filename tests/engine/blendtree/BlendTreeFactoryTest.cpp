@@ -10,6 +10,7 @@
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/blendtree/BlendTreeCamera.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
+#include "engine/blendtree/BlendTreeNPC.h"
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
 #include "engine/blendtree/BlendTreeStationaryGun.h"
@@ -38,6 +39,14 @@ std::string FactoryTestTable(int treeClass, const char* extra = "")
 {
     return "{ Class = " + std::to_string(treeClass) + ", Path = \"data/\", DefaultState = \"Rest\", " + extra +
            " Animations = { Rest = \"idle\", Walk = \"walk\" } }";
+}
+
+// A table of animation sets (creatures, attachments, wings) of that class.
+std::string FactoryTestSetsTable(int treeClass)
+{
+    return "{ Class = " + std::to_string(treeClass) +
+           ", Path = \"data/\", AnimationSets = { Default = { Movement = { idle = \"idle\", walk = \"walk\" } }, "
+           "Alert = { Movement = { idle = \"walk\" } } } }";
 }
 
 class BlendTreeFactory : public CBlendTreeDefinitionTest
@@ -104,6 +113,8 @@ TEST_F(BlendTreeFactory, EachOfTheElevenClassesMakesItsOwnController)
                                "RollBone = \"spine\", MovementBone = \"spine\", ShakeAnimations = {}, "
                                "RollAnimations = {}, MovementAnimations = {} }";
     const SCase cases[] = {
+        {3, FactoryTestSetsTable(3),
+         [](CBlendTreeController* c) { return typeid(*c) == typeid(CNPCBlendTreeController); }},
         {8, "{ Class = 8 }", [](CBlendTreeController* c) { return dynamic_cast<CPlayerBlendTreeController*>(c); }},
         {16, FactoryTestTable(16),
          [](CBlendTreeController* c)
