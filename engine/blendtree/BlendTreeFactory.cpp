@@ -7,9 +7,12 @@
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
+#include "engine/blendtree/BlendTreeAttachment.h"
+#include "engine/blendtree/BlendTreeBoss.h"
 #include "engine/blendtree/BlendTreeCamera.h"
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
+#include "engine/blendtree/BlendTreeFlyer.h"
 #include "engine/blendtree/BlendTreeNPC.h"
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreePlayerDefinition.h"
@@ -41,6 +44,9 @@ bool FactoryVisitTreeClasses(int treeClass, TVisit&& visit)
     case EBlendTreeClasses::NPC:
         visit(SFactoryTreeClasses<CNPCBlendTreeControllerDefinition, CNPCBlendTreeController>());
         return true;
+    case EBlendTreeClasses::FLYER:
+        visit(SFactoryTreeClasses<CFlyerBlendTreeControllerDefinition, CFlyerBlendTreeController>());
+        return true;
     case EBlendTreeClasses::PLAYER:
         visit(SFactoryTreeClasses<CPlayerBlendTreeControllerDefinition, CPlayerBlendTreeController>());
         return true;
@@ -53,8 +59,17 @@ bool FactoryVisitTreeClasses(int treeClass, TVisit&& visit)
     case EBlendTreeClasses::CAMERA:
         visit(SFactoryTreeClasses<CCameraBlendTreeControllerDefinition, CCameraBlendTreeController>());
         return true;
+    case EBlendTreeClasses::WINGS:
+        visit(SFactoryTreeClasses<CWingsBlendTreeControllerDefinition, CWingsBlendTreeController>());
+        return true;
     case EBlendTreeClasses::STATIONARY_GUN:
         visit(SFactoryTreeClasses<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>());
+        return true;
+    case EBlendTreeClasses::BOSS:
+        visit(SFactoryTreeClasses<CBossBlendTreeControllerDefinition, CBossBlendTreeController>());
+        return true;
+    case EBlendTreeClasses::ATTACHMENT:
+        visit(SFactoryTreeClasses<CAttachmentBlendTreeControllerDefinition, CAttachmentBlendTreeController>());
         return true;
     case EBlendTreeClasses::CUTSCENE:
         visit(SFactoryTreeClasses<CCutsceneBlendTreeControllerDefinition, CCutsceneBlendTreeController>());

@@ -8,8 +8,11 @@
 
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
+#include "engine/blendtree/BlendTreeAttachment.h"
+#include "engine/blendtree/BlendTreeBoss.h"
 #include "engine/blendtree/BlendTreeCamera.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
+#include "engine/blendtree/BlendTreeFlyer.h"
 #include "engine/blendtree/BlendTreeNPC.h"
 #include "engine/blendtree/BlendTreePlayerController.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
@@ -115,6 +118,8 @@ TEST_F(BlendTreeFactory, EachOfTheElevenClassesMakesItsOwnController)
     const SCase cases[] = {
         {3, FactoryTestSetsTable(3),
          [](CBlendTreeController* c) { return typeid(*c) == typeid(CNPCBlendTreeController); }},
+        {5, FactoryTestSetsTable(5),
+         [](CBlendTreeController* c) { return dynamic_cast<CFlyerBlendTreeController*>(c); }},
         {8, "{ Class = 8 }", [](CBlendTreeController* c) { return dynamic_cast<CPlayerBlendTreeController*>(c); }},
         {16, FactoryTestTable(16),
          [](CBlendTreeController* c)
@@ -122,8 +127,14 @@ TEST_F(BlendTreeFactory, EachOfTheElevenClassesMakesItsOwnController)
         {48, FactoryTestTable(48),
          [](CBlendTreeController* c) { return dynamic_cast<CAnimatedSystemBlendTreeController*>(c); }},
         {64, camera, [](CBlendTreeController* c) { return dynamic_cast<CCameraBlendTreeController*>(c); }},
+        {128, FactoryTestSetsTable(128),
+         [](CBlendTreeController* c) { return dynamic_cast<CWingsBlendTreeController*>(c); }},
         {272, FactoryTestTable(272, "ProceduralTransformBone = \"spine\","),
          [](CBlendTreeController* c) { return dynamic_cast<CStationaryGunBlendTreeController*>(c); }},
+        {513, FactoryTestSetsTable(513),
+         [](CBlendTreeController* c) { return dynamic_cast<CBossBlendTreeController*>(c); }},
+        {1024, FactoryTestSetsTable(1024),
+         [](CBlendTreeController* c) { return dynamic_cast<CAttachmentBlendTreeController*>(c); }},
         {2064, FactoryTestTable(2064),
          [](CBlendTreeController* c) { return dynamic_cast<CCutsceneBlendTreeController*>(c); }},
     };
