@@ -7,6 +7,7 @@
 #include "engine/blendtree/BlendTreeFactory.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
+#include "engine/animation/AnimationHost.h"
 #include "engine/blendtree/BlendTreeAnimatedSystem.h"
 #include "engine/blendtree/BlendTreeAttachment.h"
 #include "engine/blendtree/BlendTreeBoss.h"
@@ -28,9 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,10 +67,12 @@ protected:
         AddAnimationFile("data\\animations\\walk", Clips({0.5f}));
         m_agent.m_id = 42;
         m_other.m_id = 43;
+        SetAnimationHost(&m_clock);
     }
     void TearDown() override
     {
         m_trees.clear();
+        SetAnimationHost(nullptr);
         GBlendTreeFactory.EndCacheingInternal();
         CBlendTreeFactory::Shutdown();
         m_skeletons.clear();
@@ -477,4 +483,137 @@ CBlendTreeFactory.EndCacheing();
     m_trees.clear();
     ASSERT_TRUE(GSquirrel.RunCode("CBlendTreeFactory.ClearCache();"));
     EXPECT_EQ(GBlendTreeFactory.GetDefinitionCount(), 0u);
+}
+
+// --- The sample creature tables over the kit writer's humanoid ---
+
+namespace
+{
+// The animation leaves the states of the definition's machines hold, and of
+// them how many have a loaded, valid clip.
+std::pair<int, int> FactoryTestClipsBound(const CBlendTreeControllerDefinition& definition)
+{
+    int leaves = 0;
+    int bound = 0;
+    for (const auto& pair : definition.GetFSMs())
+        for (int state = 0; state < pair.second->GetStatesCount(); ++state)
+        {
+            std::vector<const CAnimNodeDefinition*> nodes = {pair.second->GetState(state).GetNode()};
+            while (!nodes.empty())
+            {
+                const CAnimNodeDefinition* node = nodes.back();
+                nodes.pop_back();
+                if (const auto* blend = dynamic_cast<const CAnimNodeBlendDefinition*>(node))
+                {
+                    if (!dynamic_cast<const CAnimNodeSelectDefinition*>(blend))
+                        for (const CAnimNodeDefinition* child : blend->GetChildren())
+                            nodes.push_back(child);
+                }
+                else if (const auto* clip = dynamic_cast<const CAnimNodeAnimationDefinition*>(node))
+                {
+                    ++leaves;
+                    bound += clip->m_resource && clip->m_valid ? 1 : 0;
+                }
+            }
+        }
+    return {leaves, bound};
+}
+
+std::string FactoryTestCurrentState(const CBlendTreeController& tree, const char* machine)
+{
+    const CBlendTreeFSM* fsm = tree.GetFSM(tree.GetFSMId(String(machine)));
+    if (!fsm || !fsm->GetDefinition()->IsState(fsm->GetCurrentState()))
+        return "-";
+    return fsm->GetDefinition()->GetState(fsm->GetCurrentState()).GetName().c_str();
+}
+} // namespace
+
+TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
+{
+    AddFile("data\\meshes\\humanoid.hkt", AnimationTest::FixtureFile("humanoid"));
+    for (const char* clip : {"idle", "walk", "run", "turn"})
+        AddFile(std::string("data\\animations\\humanoid\\") + clip + ".hkt",
+                AnimationTest::FixtureFile((std::string("humanoid_") + clip).c_str()));
+    struct SCase
+    {
+        const char* file;
+        const char* table;
+        int treeClass;
+        const char* setsMachine; // the machine whose states are the sets
+        const char* otherSet;
+        std::function<std::unique_ptr<CMovementBehavior>()> behavior;
+        std::vector<std::pair<unsigned, float>> weights; // master weights after the frames
+    };
+    const SCase cases[] = {
+        {"npc.nut", "q_NPCBlendTree", 3, "AnimSets", "Alert",
+         []
+         {
+             auto npc = std::make_unique<CNPCMoveBehavior>();
+             npc->SetSteeringMovement(Vec3(0.0f, 0.5f, 0.0f));
+             npc->GetSteeringAgent().SetTurningState(0.5f);
+             return std::unique_ptr<CMovementBehavior>(std::move(npc));
+         },
+         {{8, 5.0f}}}, // 10 per unit of the steering's movement
+        {"flyer.nut", "q_FlyerBlendTree", 5, "AnimSets", "Glide",
+         []
+         {
+             auto flyer = std::make_unique<CFlyerMovementBehavior>();
+             flyer->SetVelocity(Vec3(0.0f, 0.5f, 0.0f));
+             flyer->Turn(-1.0f);
+             return std::unique_ptr<CMovementBehavior>(std::move(flyer));
+         },
+         {{0, 0.5f}, {1, -1.0f}}}, // half the maximum speed, turning left
+        {"attachment.nut", "q_AttachmentBlendTree", 1024, "Root", "Carried",
+         [] { return std::unique_ptr<CMovementBehavior>(std::make_unique<CStaticAnimableBehavior>()); },
+         {{0, 0.0f}}}, // no parent to follow
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(IRONVALE_SOURCE_DATA) + "/scripts/blendtrees/" + c.file);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        ASSERT_TRUE(GSquirrel.RunCode(text.str().c_str())) << GSquirrel.GetLastError();
+        const CScriptObject table = GSquirrel.m_rootTable.GetSubElement(c.table);
+        ASSERT_TRUE(table.IsTable());
+        EXPECT_EQ(table.GetInt("Class"), c.treeClass);
+
+        std::unique_ptr<CMovementBehavior> behavior = c.behavior();
+        CMoveAgent agent;
+        agent.m_id = 50;
+        agent.m_behavior = behavior.get();
+        GiveSkinnedMesh(agent, "data\\meshes\\humanoid");
+        CAnimAnimatedSkeleton* skeleton = m_entities.back()->GetSkeleton();
+        m_recorder.m_messages.clear();
+        ASSERT_TRUE(dynamic_cast<CBlendTreeOwner&>(*behavior).SpawnBlendTreeController(agent, table));
+        CBlendTreeController* tree = behavior->GetBlendTreeController();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(m_recorder.Texts(LOG_WARNING).empty());
+        EXPECT_TRUE(m_recorder.Texts(LOG_ERROR).empty());
+        EXPECT_EQ(tree->GetDefinition(), GBlendTreeFactory.FindDefinition(table));
+        const std::pair<int, int> clips = FactoryTestClipsBound(*tree->GetDefinition());
+        EXPECT_GE(clips.first, 4);
+        EXPECT_EQ(clips.second, clips.first) << "every clip binds";
+        EXPECT_EQ(FactoryTestCurrentState(*tree, c.setsMachine), "Default");
+
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            if (frame == 8)
+            {
+                EXPECT_TRUE(tree->SetAnimationSet(String(c.otherSet)));
+            }
+            m_clock.m_step = 1.0f / 30.0f;
+            m_clock.m_time += m_clock.m_step;
+            behavior->PrePhysicsTick(agent);
+            skeleton->Tick(m_clock.m_step);
+            skeleton->Sample(nullptr, false);
+        }
+        EXPECT_EQ(FactoryTestCurrentState(*tree, c.setsMachine), c.otherSet);
+        for (const auto& [index, value] : c.weights)
+            EXPECT_NEAR(skeleton->GetBlendTreeMasterWeight(index), value, 1e-4f) << index;
+        EXPECT_TRUE(m_recorder.Texts(LOG_ERROR).empty());
+        behavior.reset(); // with its tree, before the skeleton
+        m_entities.pop_back();
+    }
 }
