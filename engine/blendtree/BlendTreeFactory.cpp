@@ -41,40 +41,42 @@ bool FactoryVisitTreeClasses(int treeClass, TVisit&& visit)
 {
     switch (EBlendTreeClasses(treeClass))
     {
-    case EBlendTreeClasses::NPC:
-        visit(SFactoryTreeClasses<CNPCBlendTreeControllerDefinition, CNPCBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::FLYER:
-        visit(SFactoryTreeClasses<CFlyerBlendTreeControllerDefinition, CFlyerBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::PLAYER:
-        visit(SFactoryTreeClasses<CPlayerBlendTreeControllerDefinition, CPlayerBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::SIMPLIFIED:
-        visit(SFactoryTreeClasses<CSimplifiedBlendTreeControllerDefinition, CSimplifiedBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::ANIMATED_SYSTEM:
-        visit(SFactoryTreeClasses<CAnimatedSystemBlendTreeControllerDefinition, CAnimatedSystemBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::CAMERA:
-        visit(SFactoryTreeClasses<CCameraBlendTreeControllerDefinition, CCameraBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::WINGS:
-        visit(SFactoryTreeClasses<CWingsBlendTreeControllerDefinition, CWingsBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::STATIONARY_GUN:
-        visit(SFactoryTreeClasses<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::BOSS:
-        visit(SFactoryTreeClasses<CBossBlendTreeControllerDefinition, CBossBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::ATTACHMENT:
-        visit(SFactoryTreeClasses<CAttachmentBlendTreeControllerDefinition, CAttachmentBlendTreeController>());
-        return true;
-    case EBlendTreeClasses::CUTSCENE:
-        visit(SFactoryTreeClasses<CCutsceneBlendTreeControllerDefinition, CCutsceneBlendTreeController>());
-        return true;
-    default: return false;
+        case EBlendTreeClasses::NPC:
+            visit(SFactoryTreeClasses<CNPCBlendTreeControllerDefinition, CNPCBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::FLYER:
+            visit(SFactoryTreeClasses<CFlyerBlendTreeControllerDefinition, CFlyerBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::PLAYER:
+            visit(SFactoryTreeClasses<CPlayerBlendTreeControllerDefinition, CPlayerBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::SIMPLIFIED:
+            visit(SFactoryTreeClasses<CSimplifiedBlendTreeControllerDefinition, CSimplifiedBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::ANIMATED_SYSTEM:
+            visit(SFactoryTreeClasses<CAnimatedSystemBlendTreeControllerDefinition,
+                                      CAnimatedSystemBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::CAMERA:
+            visit(SFactoryTreeClasses<CCameraBlendTreeControllerDefinition, CCameraBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::WINGS:
+            visit(SFactoryTreeClasses<CWingsBlendTreeControllerDefinition, CWingsBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::STATIONARY_GUN:
+            visit(
+                SFactoryTreeClasses<CStationaryGunBlendTreeControllerDefinition, CStationaryGunBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::BOSS:
+            visit(SFactoryTreeClasses<CBossBlendTreeControllerDefinition, CBossBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::ATTACHMENT:
+            visit(SFactoryTreeClasses<CAttachmentBlendTreeControllerDefinition, CAttachmentBlendTreeController>());
+            return true;
+        case EBlendTreeClasses::CUTSCENE:
+            visit(SFactoryTreeClasses<CCutsceneBlendTreeControllerDefinition, CCutsceneBlendTreeController>());
+            return true;
+        default: return false;
     }
 }
 
@@ -132,8 +134,7 @@ void CBlendTreeFactory::ClearDefinitions()
 
 void CBlendTreeFactory::ClearCacheInternal()
 {
-    RemoveDefinitions([](const CBlendTreeControllerDefinition& definition)
-                      { return definition.m_instanceCount < 1; });
+    RemoveDefinitions([](const CBlendTreeControllerDefinition& definition) { return definition.m_instanceCount < 1; });
 }
 
 void CBlendTreeFactory::ForceClearDefinitions()
@@ -214,10 +215,9 @@ CBlendTreeController* CBlendTreeFactory::CreateBlendTreeOfClass(CMoveAgent* agen
                             [&](auto classes)
                             {
                                 using TClasses = decltype(classes);
-                                controller =
-                                    CreateBlendTreeInternal<typename TClasses::TDefinition,
-                                                            typename TClasses::TController, TSkeletonOrName>(
-                                        agent, skeletonOrName, table);
+                                controller = CreateBlendTreeInternal<typename TClasses::TDefinition,
+                                                                     typename TClasses::TController, TSkeletonOrName>(
+                                    agent, skeletonOrName, table);
                             });
     // One line for an unknown class, a table that does not read and a
     // controller that does not initialise.

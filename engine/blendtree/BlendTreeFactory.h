@@ -90,7 +90,7 @@ public:
     // definition is read for the skeleton's resource path. The caller owns
     // the result; null on failure.
     CBlendTreeController* CreateBlendTree(CMoveAgent* agent, CAnimAnimatedSkeleton* skeleton,
-                                           const CScriptObject& table);
+                                          const CScriptObject& table);
     // The same on the skeleton of the agent's skinned-mesh entity; a new
     // definition is read for the skeleton of that name.
     CBlendTreeController* CreateBlendTree(CMoveAgent* agent, const String& name, const CScriptObject& table);

@@ -37,16 +37,14 @@ CScriptObject FactoryBenchTable()
         std::vector<std::string> clips;
         for (int c = 0; c < kFactoryClips; ++c)
             clips.push_back("data\\bench\\factoryclip" + std::to_string(c));
-        BlendTreeSample::AddSampleActorFiles(kFactoryRigPath, kFactoryRigName, kFactoryBones, clips,
-                                             kFactoryFrames);
+        BlendTreeSample::AddSampleActorFiles(kFactoryRigPath, kFactoryRigName, kFactoryBones, clips, kFactoryFrames);
         return true;
     }();
     (void)written;
     BenchOpenScriptHost();
     CScriptObject animations = CScriptObject::CreateTable();
     for (int c = 0; c < kFactoryClips; ++c)
-        animations.Set(("State" + std::to_string(c)).c_str(),
-                       ("data/bench/factoryclip" + std::to_string(c)).c_str());
+        animations.Set(("State" + std::to_string(c)).c_str(), ("data/bench/factoryclip" + std::to_string(c)).c_str());
     CScriptObject table = CScriptObject::CreateTable();
     table.Set("Class", 16);
     table.SetValue("Animations", animations);
@@ -94,8 +92,10 @@ void BM_BlendTreeFactoryCachedDefinition(benchmark::State& state)
 {
     const CScriptObject table = FactoryBenchTable();
     const bool ok = FactoryBenchRun(
-        state, [&](CMoveAgent& agent, CAnimAnimatedSkeleton* skeleton)
-        { return GBlendTreeFactory.CreateBlendTree(&agent, skeleton, table); }, [] {});
+        state,
+        [&](CMoveAgent& agent, CAnimAnimatedSkeleton* skeleton)
+        { return GBlendTreeFactory.CreateBlendTree(&agent, skeleton, table); },
+        [] {});
     CBlendTreeFactory::Shutdown();
     GHavokRes.Shutdown();
     if (!ok)

@@ -525,4 +525,3 @@ TEST_F(BlendTreeControllerSlot, AnAgentWithoutASkinnedEntityGetsNoTree)
         EXPECT_EQ(controller.GetFSM(0), nullptr) << "nothing spawned";
     }
 }
-

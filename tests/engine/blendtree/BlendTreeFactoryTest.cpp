@@ -128,8 +128,9 @@ TEST_F(BlendTreeFactory, EachOfTheElevenClassesMakesItsOwnController)
          [](CBlendTreeController* c) { return dynamic_cast<CFlyerBlendTreeController*>(c); }},
         {8, "{ Class = 8 }", [](CBlendTreeController* c) { return dynamic_cast<CPlayerBlendTreeController*>(c); }},
         {16, FactoryTestTable(16),
-         [](CBlendTreeController* c)
-         { return typeid(*c) == typeid(CSimplifiedBlendTreeController) && c->GetDefinition()->GetFSMs().Count() == 1; }},
+         [](CBlendTreeController* c) {
+             return typeid(*c) == typeid(CSimplifiedBlendTreeController) && c->GetDefinition()->GetFSMs().Count() == 1;
+         }},
         {48, FactoryTestTable(48),
          [](CBlendTreeController* c) { return dynamic_cast<CAnimatedSystemBlendTreeController*>(c); }},
         {64, camera, [](CBlendTreeController* c) { return dynamic_cast<CCameraBlendTreeController*>(c); }},
@@ -545,7 +546,11 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
         std::vector<std::pair<unsigned, float>> weights; // master weights after the frames
     };
     const SCase cases[] = {
-        {"npc.nut", "q_NPCBlendTree", 3, "AnimSets", "Alert",
+        {"npc.nut",
+         "q_NPCBlendTree",
+         3,
+         "AnimSets",
+         "Alert",
          []
          {
              auto npc = std::make_unique<CNPCMoveBehavior>();
@@ -554,7 +559,11 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
              return std::unique_ptr<CMovementBehavior>(std::move(npc));
          },
          {{8, 5.0f}}}, // 10 per unit of the steering's movement
-        {"flyer.nut", "q_FlyerBlendTree", 5, "AnimSets", "Glide",
+        {"flyer.nut",
+         "q_FlyerBlendTree",
+         5,
+         "AnimSets",
+         "Glide",
          []
          {
              auto flyer = std::make_unique<CFlyerMovementBehavior>();
@@ -563,7 +572,11 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
              return std::unique_ptr<CMovementBehavior>(std::move(flyer));
          },
          {{0, 0.5f}, {1, -1.0f}}}, // half the maximum speed, turning left
-        {"attachment.nut", "q_AttachmentBlendTree", 1024, "Root", "Carried",
+        {"attachment.nut",
+         "q_AttachmentBlendTree",
+         1024,
+         "Root",
+         "Carried",
          [] { return std::unique_ptr<CMovementBehavior>(std::make_unique<CStaticAnimableBehavior>()); },
          {{0, 0.0f}}}, // no parent to follow
     };
