@@ -256,7 +256,7 @@ public:
     bool m_keepMark = false;
     // Set when the factory let go of the definition while controllers still
     // used it: the last of them deletes it.
-    mutable bool m_deleteWithLastInstance = false;
+    bool m_deleteWithLastInstance = false;
 
 protected:
     // The derived readers; the base reads nothing and accepts.
