@@ -60,7 +60,8 @@
 // gamepad's event list (g_sdlControllerEvents, engine/input), the scene
 // parameters (GSceneParams, engine/render), the sector manager
 // (GSectorManager, engine/visibility), the animation events cache
-// (GAnimationEventsCache, engine/animation).
+// (GAnimationEventsCache, engine/animation), the blend-tree factory
+// (GBlendTreeFactory, engine/blendtree; empty once its Shutdown has run).
 // Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
 // GLensFlareManager, GParticleLightManager, GAnimationCache,
@@ -152,7 +153,7 @@ IRONVALE_NAME_AT(145, String, GEventIdConsoleCursorBlink, "consoleCursorBlink")
 #undef IRONVALE_NAME
 
 // --- After the curves manager: menu names, then the shell's texts ---
-// Not yet: GScriptsProfilerPtr and GBlendTreeFactory, before the menu names.
+// Not yet: GScriptsProfilerPtr, before the menu names.
 #define IRONVALE_NAME(type, global, text) IRONVALE_NAME_AT(148, type, global, text)
 #include "game/GlobalNamesMenus.inc"
 #undef IRONVALE_NAME

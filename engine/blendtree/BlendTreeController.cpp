@@ -246,6 +246,9 @@ CBlendTreeController::~CBlendTreeController()
     for (const CEventHeapElem& element : m_timedEvents)
         if (!element.m_event->IsGlobal())
             delete element.m_event;
+    // A definition the factory let go of goes with its last controller.
+    if (m_definition->m_deleteWithLastInstance && m_definition->m_instanceCount < 1)
+        delete m_definition;
 }
 
 bool CBlendTreeController::Initialize()

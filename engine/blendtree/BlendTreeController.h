@@ -96,7 +96,8 @@ public:
     // and counts itself in the definition's instances.
     CBlendTreeController(CMoveAgent& agent, const CBlendTreeControllerDefinition& definition);
     // Deletes the machines and handlers and the pending events that are not
-    // global, without running them.
+    // global, without running them; the last controller of a definition the
+    // factory let go of deletes the definition too.
     virtual ~CBlendTreeController();
     CBlendTreeController(const CBlendTreeController&) = delete;
     CBlendTreeController& operator=(const CBlendTreeController&) = delete;

@@ -252,6 +252,11 @@ public:
     // Live controllers made from the definition: each one's constructor adds
     // 1 and its destructor takes it away again.
     mutable int m_instanceCount = 0;
+    // The factory's keep mark: asked for during the current caching phase.
+    bool m_keepMark = false;
+    // Set when the factory let go of the definition while controllers still
+    // used it: the last of them deletes it.
+    bool m_deleteWithLastInstance = false;
 
 protected:
     // The derived readers; the base reads nothing and accepts.

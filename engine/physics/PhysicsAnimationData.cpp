@@ -5,7 +5,8 @@
 
 #include "core/log/Log.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeAnimatedSystem.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationHost.h"
 #include "engine/animation/CustomAnimationCache.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManagerStandIn.h"
@@ -55,8 +56,13 @@ public:
         PhysicsSystemControllerScript::RegisterClass();
         PhysicsWaterScript::RegisterClass();
         CustomAnimationCacheScript::RegisterClass();
+        BlendTreeFactoryScript::RegisterClass();
     }
-    void ExportScriptConstants(IExporterImpl& exporter) override { TriggerZoneScript::ExportConstants(exporter); }
+    void ExportScriptConstants(IExporterImpl& exporter) override
+    {
+        TriggerZoneScript::ExportConstants(exporter);
+        BlendTreeFactoryScript::ExportConstants(exporter);
+    }
 
     int LoadMap(const char* name) override
     {

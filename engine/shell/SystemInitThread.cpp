@@ -11,7 +11,7 @@
 #include "core/system/SystemPaths.h"
 #include "core/system/SystemThread.h"
 #include "core/system/Timer.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/CVar.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"

@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/animation/CustomAnimationCache.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/Console.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"

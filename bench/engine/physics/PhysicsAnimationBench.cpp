@@ -12,6 +12,7 @@
 #include "bench/engine/physics/SampleLevelBench.h"
 #include "bench/squirrel/host/BenchScriptHost.h"
 #include "engine/animation/AnimatedSkeleton.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -121,6 +122,7 @@ void BenchAnimationData(benchmark::State& state)
     }
     world->DetachAgent(&agent);
     world->DeletePendingEntities();
+    CBlendTreeFactory::Shutdown();
     GHavokRes.Shutdown();
     world->m_physicsWorld.Shutdown();
     SetPhysicsWorldHost(nullptr);

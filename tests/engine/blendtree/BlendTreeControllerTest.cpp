@@ -3,13 +3,12 @@
 // machines and handlers activated at start and by id, dispatch while the
 // active lists change, ids and indexes out of range, the instance count;
 // over in-memory kit files, the custom animation slot's two states taken in
-// turn, queries by animation name, the current animation, an agent without
-// a skinned entity, and the factory's empty tree and the tables it rejects.
+// turn, queries by animation name, the current animation and an agent
+// without a skinned entity.
 #include "engine/blendtree/BlendTreeController.h"
 
 #include "engine/animation/AnimNodeAnimation.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
 #include "engine/world/Entity.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
@@ -525,29 +524,4 @@ TEST_F(BlendTreeControllerSlot, AnAgentWithoutASkinnedEntityGetsNoTree)
         EXPECT_EQ(controller.GetSkeleton(), nullptr);
         EXPECT_EQ(controller.GetFSM(0), nullptr) << "nothing spawned";
     }
-}
-
-TEST_F(BlendTreeControllerSlot, TheFactoryMakesAnEmptyTreeForOtherClassesOfItsBits)
-{
-    {
-        CAnimAnimatedSkeleton skeleton(String("data\\rig"));
-        std::unique_ptr<CBlendTreeController> tree(
-            GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue("{ Class = 16 }")));
-        ASSERT_NE(tree, nullptr);
-        // Without states nothing answers for a name, and no file plays.
-        EXPECT_FALSE(tree->PlayAnimation(String("open")));
-        EXPECT_FALSE(tree->IsAnimationPlaying(String("open")));
-        EXPECT_FALSE(tree->PlayCustomAnimationFile(String("a/b/attack"), 0.1f, false, false));
-        EXPECT_TRUE(skeleton.IsBlendTreeActive()) << "an empty blend under the root";
-
-        m_recorder.m_messages.clear();
-        for (const char* table : {"{ Class = 0 }", "{ Class = 1 }", "{}", "{ Class = 48 }"})
-            EXPECT_EQ(GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue(table)), nullptr);
-        // An animated system without animations fails to read: the reader's
-        // line and the factory's.
-        EXPECT_EQ(Logged(LOG_ERROR).size(), 5u);
-        EXPECT_EQ(GBlendTreeFactory.CreateBlendTree(&m_agent, &skeleton, ScriptValue("7")), nullptr);
-        EXPECT_EQ(Logged(LOG_ERROR).size(), 5u) << "not a table: no message";
-    }
-    CBlendTreeFactory::Shutdown(); // the trees and skeletons made from its definitions are gone
 }

@@ -11,7 +11,7 @@
 
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsConversions.h"

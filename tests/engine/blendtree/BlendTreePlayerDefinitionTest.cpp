@@ -8,8 +8,9 @@
 #include "tests/engine/blendtree/BlendTreePlayerTestSupport.h"
 
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreeOverrideNodeEventHandler.h"
+#include "engine/blendtree/BlendTreePlayerController.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <algorithm>

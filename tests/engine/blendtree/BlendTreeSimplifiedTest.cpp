@@ -7,7 +7,7 @@
 
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeCutscene.h"
-#include "engine/blendtree/BlendTreeFactoryStandIn.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreeFSMHandlers.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/EntityCamera.h"

@@ -10,6 +10,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/math/Random.h"
+#include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/navigation/PathfindStandIn.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
@@ -88,6 +89,7 @@ protected:
     {
         m_controllers.clear();
         World().DeletePendingEntities();
+        CBlendTreeFactory::Shutdown(); // its cached definitions hold script values and skeletons
         GAgentsManager.m_entitiesMap.Shutdown();
         GAgentsManager.m_physicsSystems.Clear();
         GHavokRes.Shutdown();

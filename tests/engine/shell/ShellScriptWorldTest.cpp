@@ -23,6 +23,8 @@ TEST(ShellScriptWorld, TheMachineOpensWithTheTriggerZoneClassesAndEnumerations)
         EXPECT_FALSE(root.GetSubElement("CTriggerZone").IsNull());
         EXPECT_FALSE(root.GetSubElement("CMoveableTriggerZone").IsNull());
         EXPECT_FALSE(root.GetSubElement("CCustomAnimationCache").IsNull());
+        EXPECT_FALSE(root.GetSubElement("CBlendTreeFactory").IsNull());
+        EXPECT_EQ(constants.GetSubElement("EBlendTreeClasses").GetSubElement("CUTSCENE").GetInt(), 2064);
         EXPECT_EQ(constants.GetSubElement("ETriggerType").GetSubElement("MOVEABLE").GetInt(), 1);
         EXPECT_EQ(constants.GetSubElement("ETriggerFlags").GetSubElement("PLAYER_ONLY").GetInt(), 2);
         EXPECT_EQ(constants.GetSubElement("ETriggerEvents").GetSubElement("LEFT").GetInt(), 1);
