@@ -28,12 +28,6 @@ IAnimIKHost* GAnimIKHostInstalled = nullptr;
 
 constexpr float DegToRad = 0.017453292f;
 
-String ReadName(const CScriptObject& table, const char* key)
-{
-    const char* text = table.GetString(key);
-    return String(text ? text : "");
-}
-
 hkVector4f ReadVector(const CScriptObject& table, const char* key)
 {
     hkVector4f v;
@@ -103,9 +97,9 @@ SIKFootPlacementSettings SIKFootPlacementSettings::Read(const CScriptObject& tab
     {
         const CScriptObject leg = table.GetSubElement(side == 0 ? "LegLeft" : "LegRight");
         SLeg& out = side == 0 ? s.m_left : s.m_right;
-        out.m_hip = ReadName(leg, "BoneHip");
-        out.m_knee = ReadName(leg, "BoneKnee");
-        out.m_foot = ReadName(leg, "BoneFoot");
+        out.m_hip = leg.GetText("BoneHip");
+        out.m_knee = leg.GetText("BoneKnee");
+        out.m_foot = leg.GetText("BoneFoot");
     }
     return s;
 }
@@ -113,8 +107,8 @@ SIKFootPlacementSettings SIKFootPlacementSettings::Read(const CScriptObject& tab
 SIKThreeJointSettings SIKThreeJointSettings::Read(const CScriptObject& table)
 {
     SIKThreeJointSettings s;
-    s.m_joint = ReadName(table, "Joint1");
-    s.m_effector = ReadName(table, "Effector");
+    s.m_joint = table.GetText("Joint1");
+    s.m_effector = table.GetText("Effector");
     s.m_traceOffsetMS = ReadVector(table, "TraceOffsetMS");
     s.m_heightMinToJoint = table.GetFloat("HeightMinToJoint1");
     s.m_heightMaxToJoint = table.GetFloat("HeightMaxToJoint1");

@@ -22,12 +22,6 @@ const String AttachmentRootName("Root");
 const String AttachmentDefaultName("Default");
 const String AttachmentDefaultMachineSuffix("_Default");
 
-String AttachmentKeyName(const CScriptObject& key)
-{
-    const char* text = key.GetString();
-    return String(text ? text : "");
-}
-
 // Every entry a state of the machine, then the transitions of those that
 // became states (so none leads to a state that does not exist).
 void AttachmentReadStates(CBlendTreeControllerDefinition& definition, const CScriptObject& states,
@@ -39,7 +33,7 @@ void AttachmentReadStates(CBlendTreeControllerDefinition& definition, const CScr
         CScriptObjectIteration it(states);
         while (it.Next())
         {
-            const String name = AttachmentKeyName(it.m_key);
+            const String name = it.m_key.GetText();
             if (definition.ReadAnimation(name, it.m_value, fsm) >= 0)
                 read.emplace_back(name, it.m_value);
         }
@@ -85,7 +79,8 @@ CBlendTreeFSMDefinition* AttachmentReadSet(CBlendTreeControllerDefinition& defin
 }
 
 // "Root" with one state per set, started in "DefaultAnimationSet" when it
-// names a set, else in "Default" when there is one, else in the first set;
+// names a set, without it in "Default" when there is one, else in the first
+// set;
 // with switches the sets go to each other on their set events. Null when
 // the table has no "AnimationSets".
 CBlendTreeFSMDefinition* AttachmentReadRoot(CBlendTreeControllerDefinition& definition,
@@ -105,7 +100,7 @@ CBlendTreeFSMDefinition* AttachmentReadRoot(CBlendTreeControllerDefinition& defi
         CScriptObjectIteration it(sets);
         while (it.Next())
         {
-            const String name = AttachmentKeyName(it.m_key);
+            const String name = it.m_key.GetText();
             CBlendTreeFSMDefinition* set = AttachmentReadSet(definition, context, name, it.m_value, config);
             const int state = root->AddState(name, set->GetSelectNodeDefinition(), nullptr);
             context.AddDependency(root, set, state);
@@ -113,10 +108,10 @@ CBlendTreeFSMDefinition* AttachmentReadRoot(CBlendTreeControllerDefinition& defi
         }
     }
 
-    const char* wanted = table.GetString("DefaultAnimationSet");
-    int defaultState = wanted ? root->GetStateId(String(wanted)) : -1;
-    if (defaultState < 0)
-        defaultState = root->GetStateId(AttachmentDefaultName);
+    // A "DefaultAnimationSet" naming no set leaves the first set.
+    const int defaultState = table.Exist("DefaultAnimationSet")
+                                 ? root->GetStateId(table.GetText("DefaultAnimationSet"))
+                                 : root->GetStateId(AttachmentDefaultName);
     if (defaultState >= 0)
         root->SetDefaultState(defaultState);
 

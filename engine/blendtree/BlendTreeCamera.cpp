@@ -34,18 +34,6 @@ constexpr float CameraMovementBlend = 0.25f;    // the movement states' transiti
 constexpr float CameraRollBlend = 0.0f;         // the roll states' transitions
 constexpr float CameraGlowStrengthScale = 4.0f; // tint offset per unit of shake
 
-String CameraText(const CScriptObject& table, const char* key)
-{
-    const char* text = table.GetString(key);
-    return String(text ? text : "");
-}
-
-String CameraTextOf(const CScriptObject& value)
-{
-    const char* text = value.GetString();
-    return String(text ? text : "");
-}
-
 // Every entry a state, then, once every state exists, every entry's
 // transitions.
 void ReadCameraStates(CBlendTreeControllerDefinition& definition, const CScriptObject& states,
@@ -54,11 +42,11 @@ void ReadCameraStates(CBlendTreeControllerDefinition& definition, const CScriptO
     {
         CScriptObjectIteration it(states);
         while (it.Next())
-            definition.ReadAnimation(CameraTextOf(it.m_key), it.m_value, fsm);
+            definition.ReadAnimation(it.m_key.GetText(), it.m_value, fsm);
     }
     CScriptObjectIteration it(states);
     while (it.Next())
-        definition.ReadAnimationTransitions(CameraTextOf(it.m_key), it.m_value, fsm, blendTime, false, CScriptObject());
+        definition.ReadAnimationTransitions(it.m_key.GetText(), it.m_value, fsm, blendTime, false, CScriptObject());
 }
 
 template <class TNode>
@@ -79,7 +67,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
             return false;
 
     CAnimAnimatedSkeleton* skeleton = GetSkeleton();
-    const String idle = m_animationsPath + CameraText(table, "IdleAnimation");
+    const String idle = m_animationsPath + table.GetText("IdleAnimation");
     auto* shakeOverride = new CAnimNodeOverrideDefinition(skeleton);                  // O1
     auto* rollOverride = new CAnimNodeOverrideDefinition(skeleton);                   // O2
     auto* movementOverride = new CAnimNodeOverrideDefinition(skeleton);               // O3
@@ -93,7 +81,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     auto* movementSelect = new CAnimNodeSelectDefinition();                           // S3
 
     // Shake layer: the still pose fades as the shake grows.
-    shakeOverride->OverrideBone(skeleton, CameraText(table, "ShakeBone"), 1.0f);
+    shakeOverride->OverrideBone(skeleton, table.GetText("ShakeBone"), 1.0f);
     shakeOverride->SetOverride(shakeBlend);
     shakeOverride->SetInput(movementOverride);
     shakeOverride->SetBalance(0.0f);
@@ -104,7 +92,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     shakeSelect->SetMasterWeight(MASTER_WEIGHT_SHAKE);
 
     // Roll layer: likewise by the roll.
-    rollOverride->OverrideBone(skeleton, CameraText(table, "RollBone"), 1.0f);
+    rollOverride->OverrideBone(skeleton, table.GetText("RollBone"), 1.0f);
     rollOverride->SetOverride(rollSelect);
     rollOverride->SetInput(idleUnderRoll);
     rollOverride->SetBalance(0.0f);
@@ -114,7 +102,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
     idleUnderRoll->m_initialSpeed = 0.0f;
 
     // Movement layer, always fully on its bone.
-    movementOverride->OverrideBone(skeleton, CameraText(table, "MovementBone"), 1.0f);
+    movementOverride->OverrideBone(skeleton, table.GetText("MovementBone"), 1.0f);
     movementOverride->SetInput(rollOverride);
     movementOverride->SetOverride(movementSelect);
 
@@ -124,7 +112,7 @@ bool CCameraBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
         while (it.Next())
         {
             shakeSelect->AddChild(
-                new CAnimNodeAnimationDefinition(m_animationsPath + CameraTextOf(it.m_value), skeleton, true));
+                new CAnimNodeAnimationDefinition(m_animationsPath + it.m_value.GetText(), skeleton, true));
             ++m_shakeAnimationCount;
         }
     }

@@ -33,18 +33,6 @@ void CreatureAppend(CreatureHandler*& handler, CreatureHandler* added)
     handler = CBlendTreeFSMState::MultiHandler::CombineHandlers(handler, added);
 }
 
-String CreatureKeyName(const CScriptObject& key)
-{
-    const char* text = key.GetString();
-    return String(text ? text : "");
-}
-
-String CreatureString(const CScriptObject& table, const char* key)
-{
-    const char* text = table.GetString(key);
-    return String(text ? text : "");
-}
-
 // Which entries of a table of states the reader takes.
 enum class ECreatureEntries
 {
@@ -63,7 +51,7 @@ void CreatureReadStates(CBlendTreeControllerDefinition& definition, const CScrip
         CScriptObjectIteration it(states);
         while (it.Next())
         {
-            const String name = CreatureKeyName(it.m_key);
+            const String name = it.m_key.GetText();
             if (entries == ECreatureEntries::TABLES_AND_STRINGS)
             {
                 if (name == CreatureDefaultTransitionsName || (!it.m_value.IsTable() && !it.m_value.IsString()))
@@ -100,7 +88,7 @@ bool CCreatureBlendTreeControllerDefinition::ReadDefinitionInternal(const CScrip
         CScriptObjectIteration it(sets);
         while (it.Next())
         {
-            const String name = CreatureKeyName(it.m_key);
+            const String name = it.m_key.GetText();
             CreatureHandler* handler = nullptr;
             CBlendTreeFSMDefinition* set = ReadAnimationSelection(name, it.m_value, context, handler, true, nullptr);
             const int state = animSets->AddState(name, set->GetSelectNodeDefinition(), handler);
@@ -109,9 +97,8 @@ bool CCreatureBlendTreeControllerDefinition::ReadDefinitionInternal(const CScrip
     }
 
     // A name that is no set counts as absent.
-    const int named = table.GetString("DefaultAnimationSet")
-                          ? animSets->GetStateId(CreatureString(table, "DefaultAnimationSet"))
-                          : -1;
+    const int named =
+        table.GetString("DefaultAnimationSet") ? animSets->GetStateId(table.GetText("DefaultAnimationSet")) : -1;
     const int defaultSet = named >= 0 ? named : animSets->GetStateId(CreatureDefaultName);
     if (defaultSet >= 0)
         animSets->SetDefaultState(defaultSet);
@@ -134,7 +121,7 @@ void CCreatureBlendTreeControllerDefinition::ReadAnimationSetTransitions(const C
     {
         CScriptObjectIteration it(sets);
         while (it.Next())
-            list.emplace_back(CreatureKeyName(it.m_key), it.m_value);
+            list.emplace_back(it.m_key.GetText(), it.m_value);
     }
     for (const auto& [source, sourceTable] : list)
     {
@@ -171,10 +158,10 @@ void CCreatureBlendTreeControllerDefinition::ReadAnimationSetTransition(const St
     float blendTime = CreatureBlendTime;
     CBlendTreeEvent event(CBlendTreeEvent::SET_ANIMSET, target);
     if (value.IsString())
-        animation = CreatureKeyName(value);
+        animation = value.GetText();
     else if (value.IsTable())
     {
-        animation = CreatureString(value, "Animation");
+        animation = value.GetText("Animation");
         if (!value.IsNull("Blend"))
             blendTime = value.GetFloat("Blend");
         // A table that names neither keeps the animation-set event of the
@@ -183,7 +170,7 @@ void CCreatureBlendTreeControllerDefinition::ReadAnimationSetTransition(const St
         {
             const auto type =
                 value.IsNull("Event") ? CBlendTreeEvent::SET_ANIMSET : CBlendTreeEvent::eType(value.GetInt("Event"));
-            event = value.GetString("EventData") ? CBlendTreeEvent(type, CreatureString(value, "EventData"))
+            event = value.GetString("EventData") ? CBlendTreeEvent(type, value.GetText("EventData"))
                                                  : CBlendTreeEvent(type, CBlendTreeEvent::NoId);
         }
     }
@@ -221,8 +208,8 @@ CCreatureBlendTreeControllerDefinition::ReadAnimationSelection(const String& nam
 
     const CScriptObject synchronize = table.GetSubElement("SynchronizeWithAttachment");
     if (!synchronize.IsNull())
-        CreatureAppend(handler, new SynchronizeAnimsetWithAttachmentHandler(
-                                    CreatureString(synchronize, "Name"), CreatureString(synchronize, "AnimationSet")));
+        CreatureAppend(handler, new SynchronizeAnimsetWithAttachmentHandler(synchronize.GetText("Name"),
+                                                                            synchronize.GetText("AnimationSet")));
     return fsm;
 }
 
@@ -234,11 +221,10 @@ CAnimNodeDefinition* CCreatureBlendTreeControllerDefinition::ReadAnimationSetDef
     if (table.GetBool("DefaultNodeAllowFire"))
         CreatureAppend(handler, &s_cCustomHandlerFirePose);
     if (table.GetString("DefaultNodeCustomFlags"))
-        CreatureAppend(handler, new CustomHandlerPosePrivateFlag(CreatureString(table, "DefaultNodeCustomFlags")));
+        CreatureAppend(handler, new CustomHandlerPosePrivateFlag(table.GetText("DefaultNodeCustomFlags")));
     const CScriptObject nodeHandler = table.GetSubElement("DefaultNodeHandler");
     if (!nodeHandler.IsNull())
-        CreatureAppend(handler,
-                       new CustomHandler(CreatureString(nodeHandler, "OnInit"), CreatureString(nodeHandler, "OnExit")));
+        CreatureAppend(handler, new CustomHandler(nodeHandler.GetText("OnInit"), nodeHandler.GetText("OnExit")));
 
     if (table.Exist("Movement"))
         return ReadMovementNode(table.GetSubElement("Movement"), stateName, fsm, allowTurns, handler, outer);
@@ -276,7 +262,7 @@ CAnimNodeDefinition* CCreatureBlendTreeControllerDefinition::ReadAnimationSetDef
             CScriptObjectIteration it(poses);
             while (it.Next())
             {
-                const String pose = CreatureKeyName(it.m_key);
+                const String pose = it.m_key.GetText();
                 ReadAnimationSetDefaultNode(pose, it.m_value, pose, poseMachine, context, allowTurns, outer);
                 list.emplace_back(pose, it.m_value);
             }
@@ -319,7 +305,7 @@ void CCreatureBlendTreeControllerDefinition::InternalReadAnimation(const CScript
     if (table.GetBool("IsFirePose"))
         CreatureAppend(handler, &s_cCustomHandlerFirePose);
     if (table.GetString("CustomFlags"))
-        CreatureAppend(handler, new CustomHandlerPosePrivateFlag(CreatureString(table, "CustomFlags")));
+        CreatureAppend(handler, new CustomHandlerPosePrivateFlag(table.GetText("CustomFlags")));
 
     const float turnRate = table.IsNull("TurnRate") ? 0.0f : table.GetFloat("TurnRate");
     if (turnRate > 0.0f)

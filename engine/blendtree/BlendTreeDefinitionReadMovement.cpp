@@ -17,14 +17,6 @@ const char* const MovementReadDirectionSuffixes[7] = {"_b", "_r", "_l", "_fr", "
 // The configurations of attachments and wings carry no direction weights.
 constexpr uint32_t MovementReadNoMasterWeight = 0xFFFFFFFFu;
 
-// The text of a gait key; an empty name for a value that is no string, so
-// the node reports that it cannot load.
-String MovementReadName(const CScriptObject& table, const char* key)
-{
-    const char* text = table.GetString(key);
-    return String(text ? text : "");
-}
-
 bool MovementReadHasDirectionWeights(const CBlendTreeControllerDefinition::CSideMovementConfig& config)
 {
     for (uint32_t index : config.m_directionMasterWeights)
@@ -36,7 +28,7 @@ bool MovementReadHasDirectionWeights(const CBlendTreeControllerDefinition::CSide
 
 CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadIdleAnimation(const CScriptObject& table, unsigned&)
 {
-    return new CAnimNodeAnimationDefinition(m_animationsPath + MovementReadName(table, "idle"), m_skeleton, true);
+    return new CAnimNodeAnimationDefinition(m_animationsPath + table.GetText("idle"), m_skeleton, true);
 }
 
 CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadSidedMovement(const CScriptObject& movement,
@@ -51,8 +43,8 @@ CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadSidedMovement(const CSc
                                                        const CScriptObject& table, const std::string& key,
                                                        float multiplier)
         {
-            auto* node = new CAnimNodeAnimationDefinition(
-                definition.m_animationsPath + MovementReadName(table, key.c_str()), definition.m_skeleton, true);
+            auto* node = new CAnimNodeAnimationDefinition(definition.m_animationsPath + table.GetText(key.c_str()),
+                                                          definition.m_skeleton, true);
             node->m_speedScale = multiplier;
             node->m_initialSpeed = multiplier;
             return node;

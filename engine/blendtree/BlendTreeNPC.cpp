@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <numbers>
 
-const CBlendTreeControllerDefinition::CSideMovementConfig CNPCBlendTreeControllerDefinition::s_cSideMovementConfig(
-    MASTER_WEIGHT_SPEED, 0, 4, 2, 6, 1, 7, 3, 5);
+const CBlendTreeControllerDefinition::CSideMovementConfig
+    CNPCBlendTreeControllerDefinition::s_cSideMovementConfig(MASTER_WEIGHT_SPEED, 0, 4, 2, 6, 1, 7, 3, 5);
 CNPCBlendTreeControllerDefinition::TurnAnimationHandler CNPCBlendTreeControllerDefinition::s_cTurnAnimationHandler;
 CNPCBlendTreeControllerDefinition::TurnBlendedHandler CNPCBlendTreeControllerDefinition::s_cTurnBlendedHandler;
 
@@ -53,14 +53,6 @@ bool NPCTreeHasBlendedTurn(const CScriptObject& table)
     return true;
 }
 
-// The text under the key; empty for a value that is no string, so the
-// animation reports that it cannot load.
-String NPCTreeName(const CScriptObject& table, const char* key)
-{
-    const char* text = table.GetString(key);
-    return String(text ? text : "");
-}
-
 CMovementBehavior* NPCTreeBehavior(const CBlendTreeFSM& fsm)
 {
     const CMoveAgent* agent = fsm.GetController()->GetAgent();
@@ -87,8 +79,7 @@ void NPCTreeStartTurn(CAnimNode* node, float speed)
 
 // --- Definition ---
 
-bool CNPCBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptObject& table,
-                                                               CDefinitionContext& context)
+bool CNPCBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptObject& table, CDefinitionContext& context)
 {
     if (!CCreatureBlendTreeControllerDefinition::ReadDefinitionInternal(table, context))
         return false;
@@ -108,9 +99,8 @@ CAnimNodeDefinition* CNPCBlendTreeControllerDefinition::ReadIdleAnimation(const 
     // Master weight 9 runs from -1 (turning left) to 1 (turning right).
     movementFlags |= MOVEMENT_TURNING_IDLE;
     auto* blend = new CAnimNodeBlendDefinition();
-    auto* turnLeft = new CAnimNodeAnimationDefinition(m_animationsPath + NPCTreeName(table, "turnL"), m_skeleton, true);
-    auto* turnRight =
-        new CAnimNodeAnimationDefinition(m_animationsPath + NPCTreeName(table, "turnR"), m_skeleton, true);
+    auto* turnLeft = new CAnimNodeAnimationDefinition(m_animationsPath + table.GetText("turnL"), m_skeleton, true);
+    auto* turnRight = new CAnimNodeAnimationDefinition(m_animationsPath + table.GetText("turnR"), m_skeleton, true);
     idle->SetMasterWeightRemapped(NPC_TURN, -1.0f, 0.0f, 1.0f);
     turnLeft->SetMasterWeightRemapped(NPC_TURN, -2.0f, -1.0f, 0.0f);
     turnRight->SetMasterWeightRemapped(NPC_TURN, 0.0f, 1.0f, 2.0f);
@@ -151,7 +141,7 @@ CAnimNodeDefinition* CNPCBlendTreeControllerDefinition::ReadMovementNode(const C
     fsm->SetDefaultState(fsm->AddState(stateName, node, handler));
 
     const float multiplier = table.IsNull("TurnSpeedMultiplier") ? 1.0f : table.GetFloat("TurnSpeedMultiplier");
-    const auto turnFile = [&](const char* key) { return m_animationsPath + NPCTreeName(table, key); };
+    const auto turnFile = [&](const char* key) { return m_animationsPath + table.GetText(key); };
     if (poseFlags & POSE_TURN_90)
     {
         MakeStrictTurn(*this, fsm, turnFile("turn90L"), stateName + "_TurnL90", -90, multiplier);
@@ -176,8 +166,7 @@ void CNPCBlendTreeControllerDefinition::MakeStrictTurn(CNPCBlendTreeControllerDe
     animation->m_nodeId = definition.m_nextNodeId++;
     const int movement = fsm->GetDefaultState();
     const int turn = fsm->AddState(stateName, animation, &s_cTurnAnimationHandler);
-    fsm->AddTransition(movement, turn, CBlendTreeEvent(CBlendTreeEvent::TURN, uint32_t(angle)), TurnBlendTime,
-                       nullptr);
+    fsm->AddTransition(movement, turn, CBlendTreeEvent(CBlendTreeEvent::TURN, uint32_t(angle)), TurnBlendTime, nullptr);
     fsm->AddTransition(turn, movement, CBlendTreeEvent(CBlendTreeEvent::ANIM_FINISHED, uint32_t(animation->m_nodeId)),
                        TurnBlendTime, nullptr);
 }
@@ -191,7 +180,7 @@ void CNPCBlendTreeControllerDefinition::MakeBlendedTurn(CNPCBlendTreeControllerD
     // Every child reports its end under the blend's id.
     for (const SNPCTreeBlendedTurnChild& entry : NPCTreeBlendedTurnChildren)
     {
-        auto* child = new CAnimNodeAnimationDefinition(definition.m_animationsPath + NPCTreeName(table, entry.key),
+        auto* child = new CAnimNodeAnimationDefinition(definition.m_animationsPath + table.GetText(entry.key),
                                                        definition.m_skeleton, false);
         child->m_speedScale = speedMultiplier;
         child->m_nodeId = blend->m_nodeId;
@@ -262,8 +251,7 @@ void CNPCBlendTreeControllerDefinition::TurnBlendedHandler::StateExit(CBlendTree
 
 // --- Controller ---
 
-CNPCBlendTreeController::CNPCBlendTreeController(CMoveAgent& agent,
-                                                 const CNPCBlendTreeControllerDefinition& definition)
+CNPCBlendTreeController::CNPCBlendTreeController(CMoveAgent& agent, const CNPCBlendTreeControllerDefinition& definition)
     : CCreatureBlendTreeController(agent, definition)
 {
 }

@@ -32,12 +32,6 @@ const String PlayerTorsoName("Torso");
 const String PlayerBodyName("Body");
 const String PlayerDefaultTransitionsName("DefaultTransitions");
 
-String PlayerKeyName(const CScriptObject& key)
-{
-    const char* text = key.GetString();
-    return String(text ? text : "");
-}
-
 // Which entries of a table of states the reader takes.
 enum class EPlayerEntries
 {
@@ -67,7 +61,7 @@ void PlayerReadStates(CBlendTreeControllerDefinition& definition, const CScriptO
         CScriptObjectIteration it(states);
         while (it.Next())
         {
-            const String name = PlayerKeyName(it.m_key);
+            const String name = it.m_key.GetText();
             if (skipDefaultTransitions && name == PlayerDefaultTransitionsName)
                 continue;
             if (entries == EPlayerEntries::TABLES_AND_STRINGS && !it.m_value.IsTable() && !it.m_value.IsString())
@@ -164,7 +158,7 @@ bool CPlayerBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptO
         CScriptObjectIteration it(table.GetSubElement("Weapons"));
         while (it.Next())
         {
-            const String weaponName = PlayerKeyName(it.m_key);
+            const String weaponName = it.m_key.GetText();
             const CScriptObject& weapon = it.m_value;
             auto* weaponSelect = new CAnimNodeSelectDefinition();
             CBlendTreeFSMDefinition* machine = SpawnFSM(weaponName, weaponSelect, 0, false);

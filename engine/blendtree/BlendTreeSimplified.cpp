@@ -17,12 +17,6 @@ namespace
 {
 constexpr float DefaultBlendTime = 0.25f;
 
-String KeyName(const CScriptObject& key)
-{
-    const char* text = key.GetString();
-    return String(text ? text : "");
-}
-
 String LevelName(int level)
 {
     if (level == 0)
@@ -82,7 +76,7 @@ CAnimNodeDefinition* CSimplifiedBlendTreeControllerDefinition::ReadAnimationLeve
     {
         CScriptObjectIteration it(animations);
         while (it.Next())
-            ReadAnimation(KeyName(it.m_key), it.m_value, fsm);
+            ReadAnimation(it.m_key.GetText(), it.m_value, fsm);
     }
 
     if (const char* name = table.GetString("DefaultState"))
@@ -100,7 +94,7 @@ CAnimNodeDefinition* CSimplifiedBlendTreeControllerDefinition::ReadAnimationLeve
         CScriptObjectIteration it(animations);
         while (it.Next())
         {
-            const String name = KeyName(it.m_key);
+            const String name = it.m_key.GetText();
             ReadAnimationTransitions(name, it.m_value, fsm, blendTime, true, noDefaults);
             ReadCustomAnimationTransitions(name, it.m_value, fsm, blendTime);
         }

@@ -109,6 +109,12 @@ public:
     bool GetBool() const { return static_cast<uint32_t>(m_obj._unVal.raw) != 0; }
     // The text of a string (valid while the value lives); null otherwise.
     const char* GetString() const { return sq_objtostring(&m_obj); }
+    // The text of a string as a String; empty otherwise.
+    String GetText() const
+    {
+        const char* text = GetString();
+        return String(text ? text : "");
+    }
     // The script's tostring form (a _tostring metamethod where one exists).
     String GetStringEx() const;
     // Bytes of a string, elements of an array, slots of a table; else 0.
@@ -186,6 +192,12 @@ public:
     const char* GetString(const CScriptString& key) const;
     const char* GetString(int key) const;
     const char* GetString(const CScriptObject& key) const;
+    // The member's text as a String; empty when it is missing or no string.
+    String GetText(const char* key) const
+    {
+        const char* text = GetString(key);
+        return String(text ? text : "");
+    }
     void* GetUserPointer(const char* key) const;
     void* GetUserPointer(int key) const;
     // Get; false when missing. A user data value writes its payload address

@@ -8,11 +8,7 @@ CScriptCall CallTemplateScript(const char* object, const char* function)
     return target.CallMethod(function);
 }
 
-String ScriptText(const CScriptObject& value)
-{
-    const char* text = value.GetString();
-    return String(text ? text : "");
-}
+String ScriptText(const CScriptObject& value) { return value.GetText(); }
 
 CScriptObject OwnSlot(CScriptObject& table, const char* name)
 {

@@ -329,7 +329,8 @@ TEST_F(BlendTreeAttachmentFlyer, StartingSetIsTheNamedOneElseDefaultElseTheFirst
     const SCase cases[] = {
         {R"(Default = { Movement = "idle" }, Combat = { Movement = "combat_idle" })", "Combat", "Combat"},
         {R"(Default = { Movement = "idle" }, Combat = { Movement = "combat_idle" })", "", "Default"},
-        {R"(Default = { Movement = "idle" }, Combat = { Movement = "combat_idle" })", "Nowhere", "Default"},
+        // A name that is no set leaves the first set read, even beside "Default".
+        {R"(Default = { Movement = "idle" }, Combat = { Movement = "combat_idle" })", "Nowhere", ""},
         {R"(A = { Movement = "idle" }, B = { Movement = "combat_idle" })", "Nowhere", ""},
         {R"(A = { Movement = "idle" }, B = { Movement = "combat_idle" })", "", ""},
     };
@@ -912,6 +913,11 @@ TEST_F(BlendTreeBossAsNPC, ABossTableReadsAndRunsAsTheSameTableWithClassThree)
         npcUpdaters.push_back(property.m_floatUpdater);
     const SAttachmentFlyerRun npc = Run<CNPCBlendTreeController, CNPCBlendTreeControllerDefinition>();
 
+    // The NPC's definition is kept, and with it the interned names: their
+    // identities order the machines and transitions, so both reads see one
+    // order.
+    DropCreature();
+    const auto npcDefinition = std::move(m_definition);
     ASSERT_NE(ReadCreature<CBossBlendTreeControllerDefinition>(table), nullptr);
     EXPECT_EQ(AttachmentFlyerLayout(*m_definition), npcLayout);
     std::vector<CBlendTreeControllerDefinition::CInputPropertyDef::TFloatUpdater> bossUpdaters;
