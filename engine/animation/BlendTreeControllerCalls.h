@@ -1,10 +1,12 @@
 #pragma once
-// What the animation library asks of the blend-tree controller that drives
-// a skeleton. The controller lives in the blend trees' library above this
-// one, so the skeleton, its leaves and the animation events hold it as an
-// opaque pointer and reach it through these calls, which that library
-// installs when it makes its first controller. Without one installed there
-// is no controller to call.
+// What the libraries below the blend trees ask of a blend-tree controller:
+// the animation library of the controller that drives a skeleton, and the
+// movement behaviours of the controller they own. The controller lives in
+// the blend trees' library above them, so the skeleton, its leaves, the
+// animation events and the behaviours hold it as an opaque pointer and
+// reach it through these calls, which that library installs when it makes
+// its first controller. Without one installed there is no controller to
+// call.
 //
 // Threads: as the skeleton that holds the controller.
 
@@ -12,6 +14,7 @@
 
 class CBlendTreeController;
 class CCreatureBlendTreeController;
+class String;
 namespace BinarySerialization
 {
 class CDeserializationBuffer;
@@ -29,8 +32,15 @@ public:
                                   const BinarySerialization::CDeserializationBuffer& buffer) = 0;
     virtual uint32_t CalculateChecksum(const CBlendTreeController& controller) = 0;
     virtual CCreatureBlendTreeController* AsCreatureBlendTreeController(CBlendTreeController& controller) = 0;
-    // A skeleton that owns its controller deletes it with this.
+    // A skeleton or behaviour that owns its controller deletes it with this.
     virtual void Delete(CBlendTreeController* controller) = 0;
+    // What a behaviour owning a controller asks of it.
+    virtual void Update(CBlendTreeController& controller) = 0;
+    virtual bool IsUpdateable(const CBlendTreeController& controller) = 0;
+    // Offers (CUSTOM, name) to the controller.
+    virtual void CustomEvent(CBlendTreeController& controller, const String& name) = 0;
+    virtual void SetMasterWeight(CBlendTreeController& controller, unsigned index, float value) = 0;
+    virtual void PlayAnimation(CBlendTreeController& controller, const String& name) = 0;
 
 protected:
     ~IBlendTreeControllerCalls() = default;

@@ -208,6 +208,20 @@ public:
         return controller.AsCreatureBlendTreeController();
     }
     void Delete(CBlendTreeController* controller) override { delete controller; }
+    void Update(CBlendTreeController& controller) override { controller.Update(); }
+    bool IsUpdateable(const CBlendTreeController& controller) override { return controller.IsUpdateable(); }
+    void CustomEvent(CBlendTreeController& controller, const String& name) override
+    {
+        controller.OnEvent(CBlendTreeEvent(CBlendTreeEvent::CUSTOM, name));
+    }
+    void SetMasterWeight(CBlendTreeController& controller, unsigned index, float value) override
+    {
+        controller.SetMasterWeight(index, value);
+    }
+    void PlayAnimation(CBlendTreeController& controller, const String& name) override
+    {
+        controller.PlayAnimation(name);
+    }
 };
 
 CBlendTreeControllerCallsOfControllers GBlendTreeControllerCallsOfControllers;

@@ -20,8 +20,8 @@
 // types; this file stays below the world and reaches only the physics).
 // A behaviour keeps the attachments registered with it (agent ids by name)
 // and may have a blend-tree controller (none in the base); creature and
-// static animable behaviours own the one they spawn. The blend-tree header
-// is included for its virtual calls only (update, events, deletion): this
+// static animable behaviours own the one they spawn and reach it through
+// the calls the blend trees install (BlendTreeControllerCalls.h), so this
 // file links against nothing above the physics.
 //
 // Failure: senders drop agent events while there is no script VM or root
@@ -34,7 +34,7 @@
 #include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
-#include "engine/blendtree/BlendTreeController.h"
+#include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentEvents.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -49,6 +49,7 @@
 #include <cmath>
 #include <memory>
 
+class CBlendTreeController;
 class CClient;
 class CEntity;
 class CMoveAgent;
@@ -115,14 +116,15 @@ private:
 class CBlendTreeOwner
 {
 public:
-    ~CBlendTreeOwner() { delete m_blendTree; }
+    ~CBlendTreeOwner() { SetBlendTree(nullptr); }
     // Asks the factory for the table's tree on the agent's skinned mesh,
     // replacing any earlier one; false without a skinned mesh or a tree.
     bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
     // Takes the controller (replacing and deleting any earlier one).
     void SetBlendTree(CBlendTreeController* controller)
     {
-        delete m_blendTree;
+        if (m_blendTree && m_blendTree != controller)
+            GBlendTreeControllerCalls->Delete(m_blendTree);
         m_blendTree = controller;
     }
 
@@ -140,21 +142,21 @@ public:
     void PrePhysicsTick(CMoveAgent&) override
     {
         if (m_blendTree)
-            m_blendTree->Update();
+            GBlendTreeControllerCalls->Update(*m_blendTree);
     }
     // Offers (CUSTOM, name) to the controller.
     void DoCustomAnimationEvent(const String& name)
     {
         if (m_blendTree)
-            m_blendTree->OnEvent(CBlendTreeEvent(CBlendTreeEvent::CUSTOM, name));
+            GBlendTreeControllerCalls->CustomEvent(*m_blendTree, name);
     }
     // Sets the master weight, then plays the animation.
     void PlayBlendedAnimation(const String& name, unsigned index, float value)
     {
         if (!m_blendTree)
             return;
-        m_blendTree->SetMasterWeight(index, value);
-        m_blendTree->PlayAnimation(name);
+        GBlendTreeControllerCalls->SetMasterWeight(*m_blendTree, index, value);
+        GBlendTreeControllerCalls->PlayAnimation(*m_blendTree, name);
     }
     void PlayComplexAnimation(const String& name, float value) { PlayBlendedAnimation(name, 10, value); }
     // The speed the creature moves at now, as its movement sets it.
@@ -236,11 +238,11 @@ class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
 {
 public:
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    bool GetIsUpdateable() const { return m_blendTree && m_blendTree->IsUpdateable(); }
+    bool GetIsUpdateable() const { return m_blendTree && GBlendTreeControllerCalls->IsUpdateable(*m_blendTree); }
     void PrePhysicsTick(CMoveAgent&) override
     {
         if (m_blendTree)
-            m_blendTree->Update();
+            GBlendTreeControllerCalls->Update(*m_blendTree);
     }
     virtual unsigned GetCollisionFlags() const { return 0; }
 };

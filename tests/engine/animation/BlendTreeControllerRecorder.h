@@ -43,6 +43,11 @@ public:
     uint32_t CalculateChecksum(const CBlendTreeController&) override { return 0; }
     CCreatureBlendTreeController* AsCreatureBlendTreeController(CBlendTreeController&) override { return nullptr; }
     void Delete(CBlendTreeController*) override {}
+    void Update(CBlendTreeController&) override {}
+    bool IsUpdateable(const CBlendTreeController&) override { return false; }
+    void CustomEvent(CBlendTreeController&, const String&) override {}
+    void SetMasterWeight(CBlendTreeController&, unsigned, float) override {}
+    void PlayAnimation(CBlendTreeController&, const String&) override {}
 
     std::vector<int> m_finishedIds; // in the order reported
 
