@@ -18,8 +18,8 @@
 //
 // The agent (id 42) has a CNPCMoveBehavior that records AnimationControl and
 // SetTurningRateMultiplier calls (or a behaviour the test gives), controls a
-// skinned entity created on the rig and is in the test world.
-// StartController<T>() makes and initialises any controller type over it
+// skinned entity created on the rig and is in the test world. The fixture
+// is the actor fixture (BlendTreeActorTestSupport.h): StartController<T>() makes and initialises any controller type over it
 // and the fixture's definition (a template: it needs only the controller's
 // constructor where it is instantiated). The script side logs AgentEvent
 // calls and the agent's script object's SetPrivateVal into "Calls" (see
@@ -38,7 +38,7 @@
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
 #include "squirrel/host/ScriptInterface.h"
-#include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
+#include "tests/engine/blendtree/BlendTreeActorTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"
 #include "tests/support/TestWorld.h"
 
@@ -69,14 +69,7 @@ inline const std::vector<KitWriter::SBone>& CreatureBones()
     return bones;
 }
 
-inline int CreatureBoneIndex(const char* name)
-{
-    const auto& bones = CreatureBones();
-    for (size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].name == name)
-            return int(i);
-    return -1;
-}
+inline int CreatureBoneIndex(const char* name) { return BlendTreeActorTest::ActorBoneIndex(CreatureBones(), name); }
 
 // A clip of every bone over 3 keys, the bones at their reference
 // translations turning a little about x, and extracted motion that moves
@@ -90,14 +83,7 @@ inline std::string CreatureClipFile(float duration, float forward)
     clip.transformTracks = int(bones.size());
     for (int frame = 0; frame < clip.frames; ++frame)
     {
-        for (const KitWriter::SBone& bone : bones)
-        {
-            hkQsTransformf key;
-            key.setIdentity();
-            key.m_translation.set(bone.translation[0], bone.translation[1], bone.translation[2]);
-            key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 0.05f * float(frame));
-            clip.transforms.push_back(key);
-        }
+        BlendTreeActorTest::AddActorBoneKeys(clip, bones, frame);
         if (forward != 0.0f)
         {
             hkQsTransformf motion;
@@ -268,14 +254,17 @@ CreatureWorld <- {
 };
 )";
 
-class CBlendTreeCreatureTest : public CBlendTreeDefinitionTest
+class CBlendTreeCreatureTest : public BlendTreeActorTest::CBlendTreeActorTest<CCreatureBlendTreeControllerDefinition>
 {
 protected:
+    CBlendTreeCreatureTest()
+        : CBlendTreeActorTest(CreatureRig)
+    {
+    }
+
     void SetUp() override
     {
-        CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
-        m_clock.m_step = 0.0f;
+        CBlendTreeActorTest::SetUp();
         AddFile(std::string(CreatureRig) + ".hkt", AnimationTest::SkeletonFile(CreatureSkeletonName, CreatureBones()));
         for (const SCreatureClip& clip : CreatureClips())
             AddCreatureClip(clip.name, clip.duration, clip.forward);
@@ -285,10 +274,7 @@ protected:
     void TearDown() override
     {
         GSquirrel.m_world.SetNull();
-        DropCreature();
-        m_definition.reset();
-        SetAnimationHost(nullptr);
-        CBlendTreeDefinitionTest::TearDown();
+        CBlendTreeActorTest::TearDown();
     }
 
     // "data\\animations\\<name>.hkt" anew; only definitions read later see it.
@@ -302,112 +288,35 @@ protected:
     template <class TDefinition = CCreatureTestDefinition>
     TDefinition* ReadCreature(const std::string& table = CreatureTable())
     {
-        DropCreature();
-        m_definition.reset();
-        auto definition = std::make_unique<TDefinition>();
-        if (!definition->ReadDefinition(ScriptValue(table), String(CreatureRig)))
-            return nullptr;
-        TDefinition* read = definition.get();
-        m_definition = std::move(definition);
-        return read;
+        return ReadActorDefinition<TDefinition>(table);
     }
+    bool ReadDefaultDefinition() override { return ReadCreature() != nullptr; }
 
     // The agent with its skinned entity on the rig, in the world; its
     // behaviour is the given one, else a recording NPC behaviour.
     CMoveAgent& MakeAgent(std::unique_ptr<CMovementBehavior> behavior = nullptr)
     {
-        if (m_agent)
-            return *m_agent;
-        m_behavior = behavior ? std::move(behavior) : std::make_unique<CCreatureTestBehavior>();
-        m_entity = std::make_unique<CEntitySkinnedMesh>();
-        m_entity->Create(String(CreatureRig), StringEmpty, StringEmpty, StringEmpty);
-        m_agent = std::make_unique<CMoveAgent>();
-        m_agent->m_id = CreatureAgentId;
-        m_agent->m_behavior = m_behavior.get();
-        m_agent->ControlEntity(m_entity.get());
-        m_world->AttachAgent(m_agent.get());
-        return *m_agent;
+        if (!m_agent)
+            m_behavior = std::move(behavior);
+        return CBlendTreeActorTest::MakeAgent();
+    }
+    void PrepareAgent() override
+    {
+        if (!m_behavior)
+            m_behavior = std::make_unique<CCreatureTestBehavior>();
+    }
+    std::unique_ptr<CMoveAgent> NewAgent() override
+    {
+        auto agent = std::make_unique<CMoveAgent>();
+        agent->m_id = CreatureAgentId;
+        agent->m_behavior = m_behavior.get();
+        return agent;
     }
     // The recording behaviour (null when the test gave another).
     CCreatureTestBehavior* Behavior() { return dynamic_cast<CCreatureTestBehavior*>(MakeAgent().GetBehavior()); }
-    CAnimAnimatedSkeleton* Skeleton() const { return m_entity ? m_entity->GetSkeleton() : nullptr; }
-
-    // A controller of that type over the agent and the fixture's definition
-    // (read from the default table when none) as the definition type the
-    // controller takes, initialised from the agent's entity; null when that
-    // fails.
-    template <class TController, class TDefinition = CCreatureBlendTreeControllerDefinition>
-    TController* StartController()
-    {
-        if (!m_definition && !ReadCreature())
-            return nullptr;
-        MakeAgent();
-        m_controller.reset();
-        auto controller = std::make_unique<TController>(*m_agent, Definition<TDefinition>());
-        if (!controller->Initialize())
-            return nullptr;
-        TController* made = controller.get();
-        m_controller = std::move(controller);
-        return made;
-    }
 
     // The controller, the agent, its behaviour and its entity.
-    void DropCreature()
-    {
-        m_controller.reset();
-        if (m_agent)
-            m_world->DetachAgent(m_agent.get());
-        m_agent.reset();
-        m_behavior.reset();
-        m_entity.reset();
-    }
-
-    // The fixture's definition as the type a controller takes.
-    template <class TDefinition>
-    const TDefinition& Definition() const
-    {
-        return static_cast<const TDefinition&>(*m_definition);
-    }
-
-    // The run-time machine of that name, null when none.
-    CBlendTreeFSM* Machine(const char* name) const
-    {
-        const int id = m_definition ? m_definition->GetFSMId(String(name)) : -1;
-        return id < 0 || !m_controller ? nullptr : m_controller->GetFSM(id);
-    }
-    // The name of the machine's current state, "-" without one.
-    std::string CurrentState(const char* name) const
-    {
-        const CBlendTreeFSM* fsm = Machine(name);
-        if (!fsm || !fsm->GetDefinition()->IsState(fsm->GetCurrentState()))
-            return "-";
-        return fsm->GetDefinition()->GetState(fsm->GetCurrentState()).GetName().c_str();
-    }
-    const CBlendTreeFSMDefinition* MachineDefinition(const char* name) const
-    {
-        const int id = m_definition ? m_definition->GetFSMId(String(name)) : -1;
-        return id < 0 ? nullptr : m_definition->GetFSM(id);
-    }
-    // The state names of the machine, in state order.
-    std::vector<std::string> StateNames(const char* name) const
-    {
-        std::vector<std::string> names;
-        const CBlendTreeFSMDefinition* fsm = MachineDefinition(name);
-        for (int i = 0; fsm && i < fsm->GetStatesCount(); ++i)
-            names.push_back(fsm->GetState(i).GetName().c_str());
-        return names;
-    }
-    // The machine's state of that name, -1 when none (or no machine).
-    int StateId(const char* machine, const char* state) const
-    {
-        const CBlendTreeFSMDefinition* fsm = MachineDefinition(machine);
-        return fsm ? fsm->GetStateId(String(state)) : -1;
-    }
-    // The current weight of the state's child in the machine's select node.
-    float StateWeight(const char* machine, const char* state) const
-    {
-        return Machine(machine)->GetSelectNode()->GetEntry(unsigned(StateId(machine, state))).m_currentWeight;
-    }
+    void DropCreature() { DropActor(); }
 
     // What the script heard so far.
     static std::vector<std::string> CreatureCalls()
@@ -419,31 +328,5 @@ protected:
         return texts;
     }
     static void ClearCreatureCalls() { ASSERT_TRUE(GSquirrel.RunCode("Calls.clear();")); }
-
-    // One frame of the animation only: the clock's step and the skeleton's
-    // tick (the controller's own update is the caller's).
-    void TickAnimation(float seconds)
-    {
-        m_clock.m_step = seconds;
-        m_clock.m_time += seconds;
-        if (Skeleton())
-            Skeleton()->Tick(seconds);
-    }
-    // The controller's update, then the animation's frame.
-    void Tick(float seconds)
-    {
-        m_clock.m_step = seconds;
-        if (m_controller)
-            m_controller->Update();
-        TickAnimation(seconds);
-    }
-
-    BlendTreeFSMTest::CTestClock m_clock;
-    CTestWorld m_world;
-    std::unique_ptr<CCreatureBlendTreeControllerDefinition> m_definition;
-    std::unique_ptr<CEntitySkinnedMesh> m_entity;
-    std::unique_ptr<CMovementBehavior> m_behavior;
-    std::unique_ptr<CMoveAgent> m_agent;
-    std::unique_ptr<CBlendTreeController> m_controller;
 };
 } // namespace BlendTreeCreatureTest

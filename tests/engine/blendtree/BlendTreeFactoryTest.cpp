@@ -490,36 +490,6 @@ CBlendTreeFactory.EndCacheing();
 
 namespace
 {
-// The animation leaves the states of the definition's machines hold, and of
-// them how many have a loaded, valid clip.
-std::pair<int, int> FactoryTestClipsBound(const CBlendTreeControllerDefinition& definition)
-{
-    int leaves = 0;
-    int bound = 0;
-    for (const auto& pair : definition.GetFSMs())
-        for (int state = 0; state < pair.second->GetStatesCount(); ++state)
-        {
-            std::vector<const CAnimNodeDefinition*> nodes = {pair.second->GetState(state).GetNode()};
-            while (!nodes.empty())
-            {
-                const CAnimNodeDefinition* node = nodes.back();
-                nodes.pop_back();
-                if (const auto* blend = dynamic_cast<const CAnimNodeBlendDefinition*>(node))
-                {
-                    if (!dynamic_cast<const CAnimNodeSelectDefinition*>(blend))
-                        for (const CAnimNodeDefinition* child : blend->GetChildren())
-                            nodes.push_back(child);
-                }
-                else if (const auto* clip = dynamic_cast<const CAnimNodeAnimationDefinition*>(node))
-                {
-                    ++leaves;
-                    bound += clip->m_resource && clip->m_valid ? 1 : 0;
-                }
-            }
-        }
-    return {leaves, bound};
-}
-
 std::string FactoryTestCurrentState(const CBlendTreeController& tree, const char* machine)
 {
     const CBlendTreeFSM* fsm = tree.GetFSM(tree.GetFSMId(String(machine)));
@@ -605,9 +575,9 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
         EXPECT_TRUE(m_recorder.Texts(LOG_WARNING).empty());
         EXPECT_TRUE(m_recorder.Texts(LOG_ERROR).empty());
         EXPECT_EQ(tree->GetDefinition(), GBlendTreeFactory.FindDefinition(table));
-        const std::pair<int, int> clips = FactoryTestClipsBound(*tree->GetDefinition());
-        EXPECT_GE(clips.first, 4);
-        EXPECT_EQ(clips.second, clips.first) << "every clip binds";
+        const SDefinitionClips clips = DefinitionClipsBound(*tree->GetDefinition());
+        EXPECT_GE(clips.leaves, 4);
+        EXPECT_EQ(clips.bound, clips.leaves) << "every clip binds";
         EXPECT_EQ(FactoryTestCurrentState(*tree, c.setsMachine), "Default");
 
         for (int frame = 0; frame < 20; ++frame)

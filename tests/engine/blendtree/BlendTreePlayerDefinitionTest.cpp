@@ -94,18 +94,6 @@ protected:
         return texts;
     }
 
-    PlayerNames StateNames(const char* machine) const
-    {
-        PlayerNames names;
-        const CBlendTreeFSMDefinition* fsm = MachineDefinition(machine);
-        for (int i = 0; fsm && i < fsm->GetStatesCount(); ++i)
-            names.push_back(fsm->GetState(i).GetName().c_str());
-        return names;
-    }
-    int StateId(const char* machine, const char* state) const
-    {
-        return MachineDefinition(machine)->GetStateId(String(state));
-    }
     const CAnimNodeDefinition* StateNode(const char* machine, const char* state) const
     {
         const CBlendTreeFSMDefinition* fsm = MachineDefinition(machine);
@@ -620,30 +608,9 @@ TEST_F(BlendTreePlayerDefinition, TheSamplePlayerTableRunsOverTheSampleHumanoid)
     auto* player = dynamic_cast<CPlayerBlendTreeController*>(tree.get());
     ASSERT_NE(player, nullptr);
     const CBlendTreeControllerDefinition& definition = *tree->GetDefinition();
-    int clipsBound = 0;
-    for (const auto& pair : definition.GetFSMs())
-        for (int state = 0; state < pair.second->GetStatesCount(); ++state)
-        {
-            std::vector<const CAnimNodeDefinition*> nodes = {pair.second->GetState(state).GetNode()};
-            while (!nodes.empty())
-            {
-                const CAnimNodeDefinition* node = nodes.back();
-                nodes.pop_back();
-                if (const auto* blend = dynamic_cast<const CAnimNodeBlendDefinition*>(node))
-                {
-                    if (!dynamic_cast<const CAnimNodeSelectDefinition*>(blend))
-                        for (const CAnimNodeDefinition* child : blend->GetChildren())
-                            nodes.push_back(child);
-                }
-                else if (const auto* clip = dynamic_cast<const CAnimNodeAnimationDefinition*>(node))
-                {
-                    EXPECT_NE(clip->m_resource, nullptr) << pair.first.c_str();
-                    EXPECT_TRUE(clip->m_valid) << pair.first.c_str();
-                    ++clipsBound;
-                }
-            }
-        }
-    EXPECT_GT(clipsBound, 10);
+    const SDefinitionClips boundClips = DefinitionClipsBound(definition);
+    EXPECT_EQ(boundClips.unboundMachines, PlayerNames{}) << "every clip binds";
+    EXPECT_GT(boundClips.leaves, 10);
 
     Behavior().SetMovementInput(Vec2(0.0f, 1.0f));
     EXPECT_TRUE(player->SetAnimationSet(String("Rifle")));

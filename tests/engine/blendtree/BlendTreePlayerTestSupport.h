@@ -17,7 +17,8 @@
 //
 // The agent (id 42) is the player type, so it owns a CPlayerMoveBehavior,
 // and controls a skinned entity created on the rig; it is in the test
-// world. StartController makes and initialises any controller type over it
+// world. The fixture is the actor fixture (BlendTreeActorTestSupport.h):
+// StartController makes and initialises any controller type over the agent
 // (a template: it needs only the controller's constructor where it is
 // instantiated). The game clock is the test's.
 //
@@ -32,7 +33,7 @@
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/EntitySkinnedMesh.h"
 #include "engine/world/World.h"
-#include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
+#include "tests/engine/blendtree/BlendTreeActorTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeFSMTestSupport.h"
 #include "tests/support/TestWorld.h"
 
@@ -80,14 +81,7 @@ inline const std::vector<KitWriter::SBone>& PlayerBones()
     return bones;
 }
 
-inline int PlayerBoneIndex(const char* name)
-{
-    const auto& bones = PlayerBones();
-    for (size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].name == name)
-            return int(i);
-    return -1;
-}
+inline int PlayerBoneIndex(const char* name) { return BlendTreeActorTest::ActorBoneIndex(PlayerBones(), name); }
 
 // A clip of every bone over 3 keys with the four tracks held at the values;
 // the bones keep their reference translations and turn a little about x.
@@ -101,14 +95,7 @@ inline std::string PlayerClipFile(float duration, const PlayerClipTracks& tracks
     clip.floatTracks = 4;
     for (int frame = 0; frame < clip.frames; ++frame)
     {
-        for (const KitWriter::SBone& bone : bones)
-        {
-            hkQsTransformf key;
-            key.setIdentity();
-            key.m_translation.set(bone.translation[0], bone.translation[1], bone.translation[2]);
-            key.m_rotation.setAxisAngle(hkVector4f(1, 0, 0), 0.05f * float(frame));
-            clip.transforms.push_back(key);
-        }
+        BlendTreeActorTest::AddActorBoneKeys(clip, bones, frame);
         for (float value : {tracks.weaponFov, tracks.engineMovement, tracks.mouseInput, tracks.headToSpine})
             clip.floats.push_back(value);
     }
@@ -193,26 +180,22 @@ inline std::string PlayerTable(const std::map<std::string, std::string>& replace
     return table + " }";
 }
 
-class CBlendTreePlayerTest : public CBlendTreeDefinitionTest
+class CBlendTreePlayerTest : public BlendTreeActorTest::CBlendTreeActorTest<CPlayerBlendTreeControllerDefinition>
 {
 protected:
+    CBlendTreePlayerTest()
+        : CBlendTreeActorTest(PlayerRig)
+    {
+    }
+
     void SetUp() override
     {
-        CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
-        m_clock.m_step = 0.0f;
+        CBlendTreeActorTest::SetUp();
         AddFile(std::string(PlayerRig) + ".hkt",
                 AnimationTest::SkeletonFile(PlayerSkeletonName, PlayerBones(),
                                             {"Weapon2WorldFov", "EngineMovement", "MouseInput", "Head2Spine"}));
         for (const auto& [name, duration] : PlayerClips())
             AddPlayerClip(name, duration, PlayerClipTracks());
-    }
-    void TearDown() override
-    {
-        DropPlayer();
-        m_definition.reset();
-        SetAnimationHost(nullptr);
-        CBlendTreeDefinitionTest::TearDown();
     }
 
     // "data\\animations\\<name>.hkt" anew; only definitions read later see it.
@@ -225,92 +208,19 @@ protected:
     // kept as the fixture's definition.
     CPlayerBlendTreeControllerDefinition* ReadPlayer(const std::string& table = PlayerTable())
     {
-        DropPlayer();
-        m_definition = std::make_unique<CPlayerBlendTreeControllerDefinition>();
-        if (!m_definition->ReadDefinition(ScriptValue(table), String(PlayerRig)))
-            m_definition.reset();
-        return m_definition.get();
+        return ReadActorDefinition<CPlayerBlendTreeControllerDefinition>(table);
     }
+    bool ReadDefaultDefinition() override { return ReadPlayer() != nullptr; }
 
-    // The player agent with its skinned entity on the rig, in the world.
-    CMoveAgent& MakeAgent()
+    // The player agent (it owns its behaviour).
+    std::unique_ptr<CMoveAgent> NewAgent() override
     {
-        if (m_agent)
-            return *m_agent;
-        m_entity = std::make_unique<CEntitySkinnedMesh>();
-        m_entity->Create(String(PlayerRig), StringEmpty, StringEmpty, StringEmpty);
-        m_agent = std::make_unique<CMoveAgent>(PlayerAgentId, CMoveAgent::BEHAVIOR_PLAYER_CREATURE);
-        m_agent->ControlEntity(m_entity.get());
-        m_world->AttachAgent(m_agent.get());
-        return *m_agent;
+        return std::make_unique<CMoveAgent>(PlayerAgentId, CMoveAgent::BEHAVIOR_PLAYER_CREATURE);
     }
     CPlayerMoveBehavior& Behavior() { return *static_cast<CPlayerMoveBehavior*>(MakeAgent().GetBehavior()); }
-    CAnimAnimatedSkeleton* Skeleton() const { return m_entity ? m_entity->GetSkeleton() : nullptr; }
-
-    // A controller of that type over the agent and the fixture's definition
-    // (read from the default table when none), initialised from the agent's
-    // entity; null when that fails.
-    template <class TController>
-    TController* StartController()
-    {
-        if (!m_definition && !ReadPlayer())
-            return nullptr;
-        MakeAgent();
-        m_controller.reset();
-        auto controller = std::make_unique<TController>(*m_agent, *m_definition);
-        if (!controller->Initialize())
-            return nullptr;
-        TController* made = controller.get();
-        m_controller = std::move(controller);
-        return made;
-    }
 
     // The controller, the agent and its entity (with the skeleton).
-    void DropPlayer()
-    {
-        m_controller.reset();
-        if (m_agent)
-            m_world->DetachAgent(m_agent.get());
-        m_agent.reset();
-        m_entity.reset();
-    }
-
-    // The run-time machine of that name, null when none.
-    CBlendTreeFSM* Machine(const char* name) const
-    {
-        const int id = m_definition->GetFSMId(String(name));
-        return id < 0 || !m_controller ? nullptr : m_controller->GetFSM(id);
-    }
-    // The name of the machine's current state, "-" without one.
-    std::string CurrentState(const char* name) const
-    {
-        const CBlendTreeFSM* fsm = Machine(name);
-        if (!fsm || !fsm->GetDefinition()->IsState(fsm->GetCurrentState()))
-            return "-";
-        return fsm->GetDefinition()->GetState(fsm->GetCurrentState()).GetName().c_str();
-    }
-    const CBlendTreeFSMDefinition* MachineDefinition(const char* name) const
-    {
-        const int id = m_definition->GetFSMId(String(name));
-        return id < 0 ? nullptr : m_definition->GetFSM(id);
-    }
-
-    // One frame of the animation only: the clock's step and the skeleton's
-    // tick (the controller's own update is the caller's).
-    void TickAnimation(float seconds)
-    {
-        m_clock.m_step = seconds;
-        m_clock.m_time += seconds;
-        if (Skeleton())
-            Skeleton()->Tick(seconds);
-    }
-
-    BlendTreeFSMTest::CTestClock m_clock;
-    CTestWorld m_world;
-    std::unique_ptr<CPlayerBlendTreeControllerDefinition> m_definition;
-    std::unique_ptr<CEntitySkinnedMesh> m_entity;
-    std::unique_ptr<CMoveAgent> m_agent;
-    std::unique_ptr<CBlendTreeController> m_controller;
+    void DropPlayer() { DropActor(); }
 };
 // A weapon agent with a tree of its own: one machine "Gun" over probe
 // leaves whose states play from anywhere by their names.
