@@ -109,9 +109,8 @@ CBlendTreeFSMDefinition* AttachmentReadRoot(CBlendTreeControllerDefinition& defi
     }
 
     // A "DefaultAnimationSet" naming no set leaves the first set.
-    const int defaultState = table.Exist("DefaultAnimationSet")
-                                 ? root->GetStateId(table.GetText("DefaultAnimationSet"))
-                                 : root->GetStateId(AttachmentDefaultName);
+    const int defaultState = table.Exist("DefaultAnimationSet") ? root->GetStateId(table.GetText("DefaultAnimationSet"))
+                                                                : root->GetStateId(AttachmentDefaultName);
     if (defaultState >= 0)
         root->SetDefaultState(defaultState);
 
@@ -184,16 +183,6 @@ bool CWingsBlendTreeControllerDefinition::ReadDefinitionInternal(const CScriptOb
 }
 
 // --- Attachment controller ---
-
-bool CAttachmentBlendTreeController::Initialize(CAnimAnimatedSkeleton* skeleton, unsigned entityId)
-{
-    if (!CBlendTreeController::Initialize(skeleton, entityId))
-        return false;
-    m_parentId = AttachmentReadParentId(*m_agent, m_parentId);
-    return true;
-}
-
-void CAttachmentBlendTreeController::Update() { AttachmentFollowParent(*this, m_parentId); }
 
 void CAttachmentBlendTreeController::SerializeState(BinarySerialization::CSerializationBuffer& buffer) const
 {

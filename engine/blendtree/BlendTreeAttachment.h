@@ -40,10 +40,22 @@ protected:
     bool ReadDefinitionInternal(const CScriptObject& table, CDefinitionContext& context) override;
 };
 
-class CAttachmentBlendTreeController : public CBlendTreeController
+class CWingsBlendTreeControllerDefinition : public CBlendTreeControllerDefinition
 {
 public:
-    CAttachmentBlendTreeController(CMoveAgent& agent, const CBlendTreeControllerDefinition& definition)
+    // The same as the attachment's.
+    static const CSideMovementConfig s_cWingsSideMovementConfig;
+
+protected:
+    bool ReadDefinitionInternal(const CScriptObject& table, CDefinitionContext& context) override;
+};
+
+// The wings' controller, and the base of the attachment's: the parent id
+// read at initialisation and the parent's speed copied every update.
+class CWingsBlendTreeController : public CBlendTreeController
+{
+public:
+    CWingsBlendTreeController(CMoveAgent& agent, const CBlendTreeControllerDefinition& definition)
         : CBlendTreeController(agent, definition)
     {
     }
@@ -57,44 +69,20 @@ public:
     void Update() override;
     bool IsUpdateable() const override { return true; }
     unsigned GetMasterWeightsCount() const override { return 1; }
-    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
-    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 
     // The parent agent's id, -1 until known.
     int GetParentId() const { return m_parentId; }
-
-private:
-    int m_parentId = -1;
-};
-
-class CWingsBlendTreeControllerDefinition : public CBlendTreeControllerDefinition
-{
-public:
-    // The same as the attachment's.
-    static const CSideMovementConfig s_cWingsSideMovementConfig;
 
 protected:
-    bool ReadDefinitionInternal(const CScriptObject& table, CDefinitionContext& context) override;
+    int m_parentId = -1;
 };
 
-class CWingsBlendTreeController : public CBlendTreeController
+// The wings' controller that also saves the parent id.
+class CAttachmentBlendTreeController : public CWingsBlendTreeController
 {
 public:
-    CWingsBlendTreeController(CMoveAgent& agent, const CBlendTreeControllerDefinition& definition)
-        : CBlendTreeController(agent, definition)
-    {
-    }
+    using CWingsBlendTreeController::CWingsBlendTreeController;
 
-    using CBlendTreeController::Initialize;
-    // As the attachment's.
-    bool Initialize(CAnimAnimatedSkeleton* skeleton, unsigned entityId) override;
-    void Update() override;
-    bool IsUpdateable() const override { return true; }
-    unsigned GetMasterWeightsCount() const override { return 1; }
-
-    // The parent agent's id, -1 until known.
-    int GetParentId() const { return m_parentId; }
-
-private:
-    int m_parentId = -1;
+    void SerializeState(BinarySerialization::CSerializationBuffer& buffer) const override;
+    void DeserializeState(const BinarySerialization::CDeserializationBuffer& buffer) override;
 };

@@ -135,7 +135,7 @@ TEST_F(BlendTreeFactory, EachOfTheElevenClassesMakesItsOwnController)
          [](CBlendTreeController* c) { return dynamic_cast<CAnimatedSystemBlendTreeController*>(c); }},
         {64, camera, [](CBlendTreeController* c) { return dynamic_cast<CCameraBlendTreeController*>(c); }},
         {128, FactoryTestSetsTable(128),
-         [](CBlendTreeController* c) { return dynamic_cast<CWingsBlendTreeController*>(c); }},
+         [](CBlendTreeController* c) { return typeid(*c) == typeid(CWingsBlendTreeController); }},
         {272, FactoryTestTable(272, "ProceduralTransformBone = \"spine\","),
          [](CBlendTreeController* c) { return dynamic_cast<CStationaryGunBlendTreeController*>(c); }},
         {513, FactoryTestSetsTable(513),
