@@ -1,0 +1,107 @@
+// The shapes of the navigation mesh writer, built as grids of cells.
+#include "tools/navmeshwriter/NavmeshWriter.h"
+
+namespace NavmeshWriter
+{
+namespace
+{
+using PathLib::u16;
+
+// The grid's vertices (row by row from y = 0) with heights from height(x),
+// and the triangles of every cell but the skipped one.
+template <class THeight>
+void AddGrid(SShape& shape, uint32_t cellsX, uint32_t cellsY, float cellSize, THeight height, int64_t skipCell)
+{
+    const uint32_t first = uint32_t(shape.m_vertices.size());
+    for (uint32_t j = 0; j <= cellsY; ++j)
+        for (uint32_t i = 0; i <= cellsX; ++i)
+        {
+            const float x = float(i) * cellSize;
+            shape.m_vertices.push_back({x, float(j) * cellSize, height(x)});
+        }
+    const auto vertex = [&](uint32_t i, uint32_t j) { return u16(first + j * (cellsX + 1) + i); };
+    for (uint32_t j = 0; j < cellsY; ++j)
+        for (uint32_t i = 0; i < cellsX; ++i)
+        {
+            if (int64_t(j) * cellsX + i == skipCell)
+                continue;
+            shape.m_triangles.push_back({{vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1)}});
+            shape.m_triangles.push_back({{vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1)}});
+        }
+}
+} // namespace
+
+SShape MakePlane(uint32_t cellsX, uint32_t cellsY, float cellSize, float z)
+{
+    SShape shape;
+    AddGrid(shape, cellsX, cellsY, cellSize, [z](float) { return z; }, -1);
+    return shape;
+}
+
+SShape MakePlaneWithHole(uint32_t cellsX, uint32_t cellsY, float cellSize, float z, uint32_t holeX, uint32_t holeY)
+{
+    SShape shape;
+    AddGrid(shape, cellsX, cellsY, cellSize, [z](float) { return z; }, int64_t(holeY) * cellsX + holeX);
+    return shape;
+}
+
+SShape MakeStackedFloors(uint32_t cellsX, uint32_t cellsY, float cellSize, float lowerZ, float upperZ)
+{
+    SShape shape;
+    AddGrid(shape, cellsX, cellsY, cellSize, [lowerZ](float) { return lowerZ; }, -1);
+    AddGrid(shape, cellsX, cellsY, cellSize, [upperZ](float) { return upperZ; }, -1);
+    return shape;
+}
+
+SShape MakeRamp(uint32_t cellsX, uint32_t cellsY, float cellSize, float rise)
+{
+    SShape shape;
+    const float length = float(cellsX) * cellSize;
+    AddGrid(shape, cellsX, cellsY, cellSize, [=](float x) { return length > 0.0f ? rise * x / length : 0.0f; }, -1);
+    return shape;
+}
+
+SShape MakeClockwiseTriangle()
+{
+    SShape shape;
+    shape.m_vertices = {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+    shape.m_triangles = {{{0, 1, 2}}};
+    return shape;
+}
+
+std::vector<std::string> ShapeNames()
+{
+    return {"plane", "hole", "floors", "ramp", "clockwise"};
+}
+
+bool MakeNamedShape(const std::string& name, SShape& shape)
+{
+    if (name == "plane")
+        shape = MakePlane(8, 8, 2.0f, 0.0f);
+    else if (name == "hole")
+        shape = MakePlaneWithHole(5, 5, 2.0f, 0.0f, 2, 2);
+    else if (name == "floors")
+        shape = MakeStackedFloors(4, 4, 2.0f, 0.0f, 3.0f);
+    else if (name == "ramp")
+        shape = MakeRamp(8, 2, 1.0f, 4.0f);
+    else if (name == "clockwise")
+        shape = MakeClockwiseTriangle();
+    else
+        return false;
+    return true;
+}
+
+void ApplyShape(const SShape& shape, PathLib::CNavmesh& mesh)
+{
+    SShape copy = shape; // SetGeometry takes non-const arrays
+    mesh.SetGeometry(copy.m_vertices.data(), u16(copy.m_vertices.size()), copy.m_triangles.data(),
+                     u16(copy.m_triangles.size()));
+}
+
+bool WriteShape(const SShape& shape, const char* path)
+{
+    PathLib::CNavmesh mesh;
+    ApplyShape(shape, mesh);
+    return mesh.SaveGeometry(path);
+}
+} // namespace NavmeshWriter
