@@ -153,10 +153,22 @@ public:
     u16 GetSearchStamp() const { return m_searchStamp; }
 
 private:
-    // Starts a flood: the next stamp (clearing the stamps when it wraps).
-    u16 NextSearchStamp();
+    // Starts a flood: the next stamp, leaving room for `extra` further
+    // increments before the stamp wraps (the stamps are cleared first then).
+    u16 NextSearchStamp(u16 extra = 0);
     void StampAndPush(u16 triangle);
     void FreeDerivedData();
+    // The tree's lookup; INVALID_TRIANGLE without a tree.
+    u16 LookupTriangle(const Vec2& p, float zMin, float zMax);
+    // Whether triangle's surface at p lies in [zMin, zMax] (the tree's rule).
+    bool TriangleSurfaceInWindow(u16 triangle, const Vec2& p, float zMin, float zMax) const;
+    // The flood from start shared by the walk and wall queries (defined with
+    // them); true when the visitor ended it early. Empties the work stack.
+    template <class TVisitor>
+    bool FloodTriangles(u16 start, TVisitor& visitor);
+    // Depth-first search over the triangles of the last flood for one whose
+    // outline contains target.
+    u16 FindPointInFlood(u16 start, const Vec2& target);
 
     u16 m_vertexCount = 0;
     u16 m_triangleCount = 0;
