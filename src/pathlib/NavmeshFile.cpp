@@ -48,7 +48,12 @@ bool CNavmesh::LoadGeometry(const char* path)
     if (!reader->IsValid())
         return false;
     std::uint32_t version = 0;
-    if (reader->Get(version) != sizeof(version) || version != BINARY_VERSION)
+    if (reader->Get(version) != sizeof(version))
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Navigation mesh %s is truncated in its version\n", path);
+        return false;
+    }
+    if (version != BINARY_VERSION)
         return false;
 
     u16 vertexCount = 0;
