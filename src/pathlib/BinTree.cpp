@@ -224,9 +224,7 @@ void CBinTreeNode::GetTrianglesInside(const Box& box, TDynArray<uint16_t>& out, 
             child->GetTrianglesInside(box, out, mesh);
 }
 
-void CBinTreeNode::SetTransformation(const Matrix&)
-{
-}
+void CBinTreeNode::SetTransformation(const Matrix&) {}
 
 // --- Leaves ---
 
@@ -241,10 +239,7 @@ CBinTreeLeafNode::CBinTreeLeafNode(TrianglesInput& input)
         m_triangles[i] = list[i];
 }
 
-CBinTreeLeafNode::~CBinTreeLeafNode()
-{
-    delete[] m_triangles;
-}
+CBinTreeLeafNode::~CBinTreeLeafNode() { delete[] m_triangles; }
 
 uint16_t CBinTreeLeafNode::FindTriangle(const Vec2& p, float minZ, float maxZ, CNavmesh* mesh)
 {
@@ -312,7 +307,5 @@ void CBinTreeLeafNode::GetTrianglesInside(const Box& box, TDynArray<uint16_t>& o
     }
 }
 
-void CBinTreeLeafNode::SetTransformation(const Matrix&)
-{
-}
+void CBinTreeLeafNode::SetTransformation(const Matrix&) {}
 } // namespace PathLib

@@ -81,9 +81,8 @@ bool CNavmesh::LoadGeometry(const char* path)
         for (int corner = 0; corner < 3; ++corner)
             if (triangles[triangle][corner] >= vertexCount)
             {
-                GLogSystem.PrintF(nullptr, LOG_WARNING,
-                                  "Navigation mesh %s: triangle %u names vertex %u of %u\n", path, unsigned(triangle),
-                                  unsigned(triangles[triangle][corner]), unsigned(vertexCount));
+                GLogSystem.PrintF(nullptr, LOG_WARNING, "Navigation mesh %s: triangle %u names vertex %u of %u\n", path,
+                                  unsigned(triangle), unsigned(triangles[triangle][corner]), unsigned(vertexCount));
                 return false;
             }
 

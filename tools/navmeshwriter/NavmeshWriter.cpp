@@ -34,22 +34,26 @@ void AddGrid(SShape& shape, uint32_t cellsX, uint32_t cellsY, float cellSize, TH
 SShape MakePlane(uint32_t cellsX, uint32_t cellsY, float cellSize, float z)
 {
     SShape shape;
-    AddGrid(shape, cellsX, cellsY, cellSize, [z](float) { return z; }, -1);
+    AddGrid(
+        shape, cellsX, cellsY, cellSize, [z](float) { return z; }, -1);
     return shape;
 }
 
 SShape MakePlaneWithHole(uint32_t cellsX, uint32_t cellsY, float cellSize, float z, uint32_t holeX, uint32_t holeY)
 {
     SShape shape;
-    AddGrid(shape, cellsX, cellsY, cellSize, [z](float) { return z; }, int64_t(holeY) * cellsX + holeX);
+    AddGrid(
+        shape, cellsX, cellsY, cellSize, [z](float) { return z; }, int64_t(holeY) * cellsX + holeX);
     return shape;
 }
 
 SShape MakeStackedFloors(uint32_t cellsX, uint32_t cellsY, float cellSize, float lowerZ, float upperZ)
 {
     SShape shape;
-    AddGrid(shape, cellsX, cellsY, cellSize, [lowerZ](float) { return lowerZ; }, -1);
-    AddGrid(shape, cellsX, cellsY, cellSize, [upperZ](float) { return upperZ; }, -1);
+    AddGrid(
+        shape, cellsX, cellsY, cellSize, [lowerZ](float) { return lowerZ; }, -1);
+    AddGrid(
+        shape, cellsX, cellsY, cellSize, [upperZ](float) { return upperZ; }, -1);
     return shape;
 }
 
@@ -57,7 +61,8 @@ SShape MakeRamp(uint32_t cellsX, uint32_t cellsY, float cellSize, float rise)
 {
     SShape shape;
     const float length = float(cellsX) * cellSize;
-    AddGrid(shape, cellsX, cellsY, cellSize, [=](float x) { return length > 0.0f ? rise * x / length : 0.0f; }, -1);
+    AddGrid(
+        shape, cellsX, cellsY, cellSize, [=](float x) { return length > 0.0f ? rise * x / length : 0.0f; }, -1);
     return shape;
 }
 
@@ -69,10 +74,7 @@ SShape MakeClockwiseTriangle()
     return shape;
 }
 
-std::vector<std::string> ShapeNames()
-{
-    return {"plane", "hole", "floors", "ramp", "clockwise"};
-}
+std::vector<std::string> ShapeNames() { return {"plane", "hole", "floors", "ramp", "clockwise"}; }
 
 bool MakeNamedShape(const std::string& name, SShape& shape)
 {

@@ -69,9 +69,8 @@ SBinTreeBenchMesh& BinTreeBenchMesh(uint32_t cells)
         // Both ways must agree on whether a point is on the mesh.
         for (const Vec2& p : meshes[cells]->m_points)
         {
-            const bool tree = meshes[cells]->m_mesh->GetBinTree()->FindTriangle(p, -1.0f, 1.0f,
-                                                                                meshes[cells]->m_mesh.get()) !=
-                              PathLib::INVALID_TRIANGLE;
+            const bool tree = meshes[cells]->m_mesh->GetBinTree()->FindTriangle(
+                                  p, -1.0f, 1.0f, meshes[cells]->m_mesh.get()) != PathLib::INVALID_TRIANGLE;
             if (tree != (meshes[cells]->Scan(p, -1.0f, 1.0f) != PathLib::INVALID_TRIANGLE))
                 std::abort();
         }

@@ -160,9 +160,15 @@ TEST_F(NavmeshFile, OtherVersionsAreRefusedAfterTheVersionWord)
     CNavmeshFileWarnings warnings;
     // Version 2 alone, and version 2 before a whole valid mesh.
     const std::string alone = SNavmeshFileBytes().Put(uint32_t(2)).m_bytes;
-    const std::string whole =
-        SNavmeshFileBytes().Put(uint32_t(2)).Put(uint16_t(3)).Vertex(0, 0, 0).Vertex(1, 0, 0).Vertex(0, 1, 0)
-            .Put(uint16_t(1)).Triangle(0, 1, 2).m_bytes;
+    const std::string whole = SNavmeshFileBytes()
+                                  .Put(uint32_t(2))
+                                  .Put(uint16_t(3))
+                                  .Vertex(0, 0, 0)
+                                  .Vertex(1, 0, 0)
+                                  .Vertex(0, 1, 0)
+                                  .Put(uint16_t(1))
+                                  .Triangle(0, 1, 2)
+                                  .m_bytes;
     for (const std::string& bytes : {alone, whole})
     {
         SetFile(Path("version2"), bytes);
