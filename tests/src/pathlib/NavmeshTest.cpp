@@ -471,19 +471,27 @@ TEST(Navmesh, ClockwiseTriangleIsReportedDownAndStillAnswers)
 
 TEST(Navmesh, AnswersStayRightAfterTheStampWraps)
 {
-    // A query near the west wall floods the cells beside it; the other
-    // queries stay in the middle. The west query's neighbours keep their old
-    // stamps, which a wrapped stamp would take for visited ones, hiding the
-    // wall.
+    // A query near a wall floods the cells beside it; the other queries stay
+    // in the middle. The wall query's neighbours keep their old stamps, which
+    // a stamp that came round to the same value would take for visited ones,
+    // hiding the wall. The west pair is one full 16-bit round apart, the east
+    // pair one round less (a stamp that skips zero).
     CNavmesh mesh;
     NavmeshTestPlane(mesh);
     const Vec3 west(1.5f, 5.5f, 0.0f);
+    const Vec3 east(8.5f, 5.5f, 0.0f);
     const Vec3 middle(5.5f, 5.5f, 0.0f);
     int wrong = 0;
     for (int i = 0; i < 70000; ++i)
     {
-        const bool nearWall = i == 0 || i == 65535 || i == 65536 || i == 69999;
-        if (nearWall ? mesh.PositionWalkable(west, 1.6f) : !mesh.PositionWalkable(middle, 1.0f))
+        bool walkable;
+        if (i == 0 || i == 65536)
+            walkable = mesh.PositionWalkable(west, 1.6f);
+        else if (i == 10 || i == 10 + 65535)
+            walkable = mesh.PositionWalkable(east, 1.6f);
+        else
+            walkable = !mesh.PositionWalkable(middle, 1.0f);
+        if (walkable)
             ++wrong;
     }
     EXPECT_EQ(wrong, 0);
