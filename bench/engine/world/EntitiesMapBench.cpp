@@ -46,11 +46,8 @@ struct SLevel
     explicit SLevel(int objectCount)
         : m_objects(size_t(objectCount))
     {
-        PathLib::CNavmesh& mesh = *GPathfindManager.GetNavmesh();
-        mesh.m_vertices = TDynArray<Vec3>();
-        mesh.m_vertices.PushBack(Vec3(0.0f, 0.0f, 0.0f));
-        mesh.m_vertices.PushBack(Vec3(LevelSize, LevelSize, 10.0f));
-        mesh.InitializeMesh();
+        Vec3 corners[] = {Vec3(0.0f, 0.0f, 0.0f), Vec3(LevelSize, LevelSize, 10.0f)};
+        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
         m_map.Initialize();
 
         std::uniform_real_distribution<float> place(0.0f, LevelSize), size(0.5f, 2.0f);

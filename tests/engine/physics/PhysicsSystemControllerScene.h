@@ -68,11 +68,8 @@ protected:
             AddMaterial(name.c_str(), 1);
         }
         // The entities map over the level.
-        PathLib::CNavmesh& navmesh = *GPathfindManager.GetNavmesh();
-        navmesh.m_vertices = TDynArray<Vec3>();
-        navmesh.m_vertices.PushBack(Vec3(-40.0f, -40.0f, -5.0f));
-        navmesh.m_vertices.PushBack(Vec3(40.0f, 40.0f, 10.0f));
-        navmesh.InitializeMesh();
+        Vec3 corners[] = {Vec3(-40.0f, -40.0f, -5.0f), Vec3(40.0f, 40.0f, 10.0f)};
+        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
         GAgentsManager.m_entitiesMap.Initialize();
         // What the controllers call on the root table, recorded.
         ASSERT_TRUE(GSquirrel.RunCode("::q_Calls <- [];"

@@ -80,8 +80,9 @@ protected:
     {
         m_map.Shutdown();
         GAgentsManager.m_entitiesMap.Shutdown();
-        GPathfindManager.GetNavmesh()->m_vertices = TDynArray<Vec3>();
-        GPathfindManager.GetNavmesh()->InitializeMesh();
+        // An empty mesh with the empty box again.
+        GPathfindManager.GetNavmesh()->SetGeometry(nullptr, 0, nullptr, 0);
+        GPathfindManager.GetNavmesh()->ClearNavmesh();
         SetWorldHost(nullptr);
     }
 
@@ -89,11 +90,8 @@ protected:
     // map over it (the test's own map and the agents manager's).
     static void LayOut(CEntitiesMap& map, const Vec3& min, const Vec3& max)
     {
-        PathLib::CNavmesh& mesh = *GPathfindManager.GetNavmesh();
-        mesh.m_vertices = TDynArray<Vec3>();
-        mesh.m_vertices.PushBack(min);
-        mesh.m_vertices.PushBack(max);
-        mesh.InitializeMesh();
+        Vec3 corners[] = {min, max};
+        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
         map.Initialize();
     }
 
