@@ -76,10 +76,7 @@ uint32_t NavmeshEdgeKey(u16 a, u16 b)
 
 CNavmesh::CNavmesh() = default;
 
-CNavmesh::~CNavmesh()
-{
-    ClearNavmesh();
-}
+CNavmesh::~CNavmesh() { ClearNavmesh(); }
 
 void CNavmesh::FreeDerivedData()
 {
@@ -108,7 +105,8 @@ void CNavmesh::CreateEmpty()
 {
     ClearNavmesh();
     m_vertexCount = 4;
-    m_vertices = new Vec3[4]{{-10.0f, -10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}};
+    m_vertices =
+        new Vec3[4]{{-10.0f, -10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}};
     m_triangleCount = 2;
     m_triangles = new CTriangleVertexes[2]{{{0, 2, 1}}, {{0, 3, 2}}};
     InitializeMesh();
@@ -209,11 +207,11 @@ void CNavmesh::InitializeMesh()
             n = n / length;
         m_normals[t] = n;
         if (std::fabs(n.z) < 1e-7f)
-            log.Log("HORIZ %d; %f, %f, %f; %f, %f, %f; %f, %f, %f\n", static_cast<int>(t), p0.x, p0.y, p0.z, p1.x,
-                    p1.y, p1.z, p2.x, p2.y, p2.z);
+            log.Log("HORIZ %d; %f, %f, %f; %f, %f, %f; %f, %f, %f\n", static_cast<int>(t), p0.x, p0.y, p0.z, p1.x, p1.y,
+                    p1.z, p2.x, p2.y, p2.z);
         if (n.z < 0.0f)
-            log.Log("DOWN %d; %f, %f, %f; %f, %f, %f; %f, %f, %f\n", static_cast<int>(t), p0.x, p0.y, p0.z, p1.x,
-                    p1.y, p1.z, p2.x, p2.y, p2.z);
+            log.Log("DOWN %d; %f, %f, %f; %f, %f, %f; %f, %f, %f\n", static_cast<int>(t), p0.x, p0.y, p0.z, p1.x, p1.y,
+                    p1.z, p2.x, p2.y, p2.z);
     }
 
     m_bounds = Box::Empty();
@@ -251,10 +249,7 @@ void CNavmesh::StampAndPush(u16 triangle)
     m_searchStack.PushBack(triangle);
 }
 
-void CNavmesh::SetBinTreeTransformation(const Matrix& m)
-{
-    m_binTree->SetTransformation(m);
-}
+void CNavmesh::SetBinTreeTransformation(const Matrix& m) { m_binTree->SetTransformation(m); }
 
 namespace
 {

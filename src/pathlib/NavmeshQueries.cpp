@@ -17,10 +17,7 @@ namespace PathLib
 {
 namespace
 {
-Vec2 NavmeshFlat(const Vec3& v)
-{
-    return {v.x, v.y};
-}
+Vec2 NavmeshFlat(const Vec3& v) { return {v.x, v.y}; }
 
 // Where the lines through a-b and c-d meet; false when they are parallel.
 bool NavmeshLinesMeet(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, Vec2& at)
@@ -58,15 +55,9 @@ bool CNavmesh::TriangleSurfaceInWindow(u16 triangle, const Vec2& p, float zMin, 
 
 // --- Point lookup and heights ---
 
-u16 CNavmesh::GetTriangle(const Vec3& p)
-{
-    return LookupTriangle(NavmeshFlat(p), p.z - 1.0f, p.z + 1.0f);
-}
+u16 CNavmesh::GetTriangle(const Vec3& p) { return LookupTriangle(NavmeshFlat(p), p.z - 1.0f, p.z + 1.0f); }
 
-u16 CNavmesh::GetTriangleBelow(const Vec3& p)
-{
-    return LookupTriangle(NavmeshFlat(p), -FLT_MAX, p.z + 1.0f);
-}
+u16 CNavmesh::GetTriangleBelow(const Vec3& p) { return LookupTriangle(NavmeshFlat(p), -FLT_MAX, p.z + 1.0f); }
 
 bool CNavmesh::ComputeHeight(const Vec3& p, float& height)
 {

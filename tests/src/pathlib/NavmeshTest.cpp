@@ -1,16 +1,16 @@
-// The navigation mesh over small shapes built in code: unit-square grids
-// (two counter-clockwise triangles per cell) at a height, with cells left out
-// for holes, stacked for two floors or tilted for a ramp.
+// The navigation mesh over the navigation mesh writer's shapes (unit-cell
+// planes, a plane with a hole, two stacked floors, a ramp, a clockwise
+// triangle) and a few meshes listed here for welding and shared edges.
 
 #include "src/pathlib/Navmesh.h"
 
 #include "core/base/String.h"
 #include "core/files/FileSystem.h"
+#include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <functional>
 #include <vector>
 
 namespace
@@ -21,60 +21,25 @@ using PathLib::NO_ENDPOINT;
 using PathLib::u16;
 using NavmeshTestTriangle = CNavmesh::CTriangleVertexes;
 
-struct SNavmeshTestShape
-{
-    std::vector<Vec3> vertices;
-    std::vector<NavmeshTestTriangle> triangles;
-
-    // Cells [x, x + 1] × [y, y + 1] for x < w, y < h from the origin; height
-    // z + slope · x; skip(x, y) leaves a cell out.
-    void AddGrid(int w, int h, float z, float slope = 0.0f, std::function<bool(int, int)> skip = nullptr)
-    {
-        const u16 base = static_cast<u16>(vertices.size());
-        for (int y = 0; y <= h; ++y)
-            for (int x = 0; x <= w; ++x)
-                vertices.push_back({float(x), float(y), z + slope * float(x)});
-        auto at = [&](int x, int y) { return static_cast<u16>(base + y * (w + 1) + x); };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                if (skip && skip(x, y))
-                    continue;
-                triangles.push_back({{at(x, y), at(x + 1, y), at(x + 1, y + 1)}});
-                triangles.push_back({{at(x, y), at(x + 1, y + 1), at(x, y + 1)}});
-            }
-    }
-
-    void Apply(CNavmesh& mesh)
-    {
-        mesh.SetGeometry(vertices.data(), static_cast<u16>(vertices.size()), triangles.data(),
-                         static_cast<u16>(triangles.size()));
-    }
-};
-
-// A 10 × 10 plane at height 0.
-void NavmeshTestPlane(CNavmesh& mesh)
-{
-    SNavmeshTestShape shape;
-    shape.AddGrid(10, 10, 0.0f);
-    shape.Apply(mesh);
-}
+// A 10 × 10 plane of unit cells at height 0.
+void NavmeshTestPlane(CNavmesh& mesh) { NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f), mesh); }
 
 // The 10 × 10 plane without the cell [4, 5] × [4, 5].
 void NavmeshTestPlaneWithHole(CNavmesh& mesh)
 {
-    SNavmeshTestShape shape;
-    shape.AddGrid(10, 10, 0.0f, 0.0f, [](int x, int y) { return x == 4 && y == 4; });
-    shape.Apply(mesh);
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4), mesh);
 }
 
-// 4 × 4 floors at heights 0 and 3.
+// 4 × 4 floors of unit cells at heights 0 and 3.
 void NavmeshTestStackedFloors(CNavmesh& mesh)
 {
-    SNavmeshTestShape shape;
-    shape.AddGrid(4, 4, 0.0f);
-    shape.AddGrid(4, 4, 3.0f);
-    shape.Apply(mesh);
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeStackedFloors(4, 4, 1.0f, 0.0f, 3.0f), mesh);
+}
+
+// cellsX × cellsY unit cells at height 0.5 · x.
+void NavmeshTestRamp(CNavmesh& mesh, uint32_t cellsX, uint32_t cellsY)
+{
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeRamp(cellsX, cellsY, 1.0f, 0.5f * float(cellsX)), mesh);
 }
 
 // Which floor of NavmeshTestStackedFloors a triangle belongs to (-1: none).
@@ -140,9 +105,9 @@ TEST(Navmesh, TriangleLookupsHonourTheirHeightWindows)
         int belowFloor;
     };
     const SCase cases[] = {
-        {{1.5f, 1.2f, 0.5f}, 0, 0},  {{1.5f, 1.2f, -0.9f}, 0, 0},   {{1.5f, 1.2f, -1.5f}, -1, -1}, {{1.5f, 1.2f, 1.5f}, -1, 0},
-        {{1.5f, 1.2f, 2.5f}, 1, 1},  {{1.5f, 1.2f, 3.9f}, 1, 1},   {{1.5f, 1.2f, 10.0f}, -1, 1},
-        {{5.5f, 1.2f, 0.0f}, -1, -1}, {{-0.5f, 1.2f, 3.0f}, -1, -1},
+        {{1.5f, 1.2f, 0.5f}, 0, 0},   {{1.5f, 1.2f, -0.9f}, 0, 0},  {{1.5f, 1.2f, -1.5f}, -1, -1},
+        {{1.5f, 1.2f, 1.5f}, -1, 0},  {{1.5f, 1.2f, 2.5f}, 1, 1},   {{1.5f, 1.2f, 3.9f}, 1, 1},
+        {{1.5f, 1.2f, 10.0f}, -1, 1}, {{5.5f, 1.2f, 0.0f}, -1, -1}, {{-0.5f, 1.2f, 3.0f}, -1, -1},
     };
     for (const SCase& c : cases)
     {
@@ -165,9 +130,7 @@ TEST(Navmesh, PointsOnSharedEdgesAreFound)
 TEST(Navmesh, HeightsOnARamp)
 {
     CNavmesh mesh;
-    SNavmeshTestShape shape;
-    shape.AddGrid(4, 2, 0.0f, 0.5f);
-    shape.Apply(mesh);
+    NavmeshTestRamp(mesh, 4, 2);
 
     float height = -1.0f;
     ASSERT_TRUE(mesh.ComputeHeight(Vec3(2.2f, 1.3f, 1.0f), height));
@@ -202,15 +165,14 @@ TEST(Navmesh, PositionWalkableFailsWhenTheDiscReachesAWall)
         bool walkable;
     };
     const SCase cases[] = {
-        {{2.0f, 2.0f, 0.0f}, 1.5f, true},    // crosses only interior edges
-        {{0.5f, 7.0f, 0.0f}, 0.6f, false},   // past the outer wall
-        {{0.5f, 7.0f, 0.0f}, 0.4f, true},
-        {{2.0f, 7.0f, 0.0f}, 2.0f, false},   // touching counts
-        {{3.5f, 4.5f, 0.0f}, 0.4f, true},    // beside the hole
-        {{3.5f, 4.5f, 0.0f}, 0.6f, false},   // reaching into it
-        {{4.5f, 4.5f, 0.0f}, 0.1f, false},   // inside it
-        {{20.0f, 5.0f, 0.0f}, 0.1f, false},  // off the mesh
-        {{2.0f, 2.0f, 5.0f}, 0.1f, false},   // far above it
+        {{2.0f, 2.0f, 0.0f}, 1.5f, true},                                      // crosses only interior edges
+        {{0.5f, 7.0f, 0.0f}, 0.6f, false},                                     // past the outer wall
+        {{0.5f, 7.0f, 0.0f}, 0.4f, true},   {{2.0f, 7.0f, 0.0f}, 2.0f, false}, // touching counts
+        {{3.5f, 4.5f, 0.0f}, 0.4f, true},                                      // beside the hole
+        {{3.5f, 4.5f, 0.0f}, 0.6f, false},                                     // reaching into it
+        {{4.5f, 4.5f, 0.0f}, 0.1f, false},                                     // inside it
+        {{20.0f, 5.0f, 0.0f}, 0.1f, false},                                    // off the mesh
+        {{2.0f, 2.0f, 5.0f}, 0.1f, false},                                     // far above it
     };
     for (const SCase& c : cases)
         EXPECT_EQ(mesh.PositionWalkable(c.p, c.radius), c.walkable)
@@ -227,15 +189,15 @@ TEST(Navmesh, ThinLineWalkable)
         bool plain, noEndpoint;
     };
     const SCase cases[] = {
-        {{1.6f, 1.2f, 0}, {1.7f, 1.3f, 0}, true, true},     // within one triangle
-        {{1.6f, 1.2f, 0}, {1.6f, 1.2f, 2}, false, true},    // 2 above the same spot
-        {{0.5f, 0.5f, 0}, {9.5f, 1.5f, 0}, true, true},     // across many triangles
+        {{1.6f, 1.2f, 0}, {1.7f, 1.3f, 0}, true, true},      // within one triangle
+        {{1.6f, 1.2f, 0}, {1.6f, 1.2f, 2}, false, true},     // 2 above the same spot
+        {{0.5f, 0.5f, 0}, {9.5f, 1.5f, 0}, true, true},      // across many triangles
         {{0.5f, 0.5f, 0}, {9.7f, 9.2f, 0.5f}, false, false}, // through the hole
-        {{3.5f, 2.5f, 0}, {3.5f, 8.5f, 0}, true, true},     // past the hole
-        {{5.0f, 5.5f, 0}, {12.0f, 5.5f, 0}, false, false},  // out of the mesh
-        {{5.0f, 5.5f, 0}, {10.0f, 5.5f, 0}, false, false},  // ending on the wall
-        {{3.5f, 4.5f, 0}, {4.0f, 4.5f, 0}, false, false},   // ending on the hole's edge
-        {{12.0f, 5.5f, 0}, {5.0f, 5.5f, 0}, false, false},  // starting off the mesh
+        {{3.5f, 2.5f, 0}, {3.5f, 8.5f, 0}, true, true},      // past the hole
+        {{5.0f, 5.5f, 0}, {12.0f, 5.5f, 0}, false, false},   // out of the mesh
+        {{5.0f, 5.5f, 0}, {10.0f, 5.5f, 0}, false, false},   // ending on the wall
+        {{3.5f, 4.5f, 0}, {4.0f, 4.5f, 0}, false, false},    // ending on the hole's edge
+        {{12.0f, 5.5f, 0}, {5.0f, 5.5f, 0}, false, false},   // starting off the mesh
     };
     for (const SCase& c : cases)
     {
@@ -272,8 +234,8 @@ TEST(Navmesh, ThickLineWalkableKeepsItsWidthFromWalls)
     };
     const SCase cases[] = {
         {{2.0f, 2.0f, 0}, {8.0f, 2.0f, 0}, 1.5f, true, true},
-        {{2.0f, 2.0f, 0}, {8.0f, 2.0f, 0}, 2.0f, false, false},  // touches y = 0
-        {{2.0f, 3.7f, 0}, {8.0f, 3.7f, 0}, 0.2f, true, true},    // 0.3 below the hole
+        {{2.0f, 2.0f, 0}, {8.0f, 2.0f, 0}, 2.0f, false, false}, // touches y = 0
+        {{2.0f, 3.7f, 0}, {8.0f, 3.7f, 0}, 0.2f, true, true},   // 0.3 below the hole
         {{2.0f, 3.7f, 0}, {8.0f, 3.7f, 0}, 0.4f, false, false},
         {{2.0f, 2.0f, 0}, {2.0f, 2.0f, 3}, 0.2f, false, true},   // end above the mesh
         {{5.0f, 5.5f, 0}, {12.0f, 5.5f, 0}, 0.1f, false, false}, // out of the mesh
@@ -359,9 +321,7 @@ TEST(Navmesh, SegmentWallInRangeGivesBothClosestPoints)
 TEST(Navmesh, GetClosestFloorInRange)
 {
     CNavmesh mesh;
-    SNavmeshTestShape shape;
-    shape.AddGrid(4, 4, 0.0f, 0.5f);
-    shape.Apply(mesh);
+    NavmeshTestRamp(mesh, 4, 4);
 
     Vec3 floor = kNavmeshTestUntouched;
     EXPECT_NEAR(mesh.GetClosestFloorInRange({5.0f, 1.5f, 2.0f}, 1.5f, floor), 1.0f, 1e-5f);
@@ -398,9 +358,7 @@ TEST(Navmesh, GetTriangleVisibleFromWalksOnTheStartFloor)
 TEST(Navmesh, ComputeHeightFromOnARamp)
 {
     CNavmesh mesh;
-    SNavmeshTestShape shape;
-    shape.AddGrid(4, 2, 0.0f, 0.5f);
-    shape.Apply(mesh);
+    NavmeshTestRamp(mesh, 4, 2);
     float height = -1.0f;
     ASSERT_TRUE(mesh.ComputeHeightFrom({3.6f, 1.5f}, {0.5f, 0.5f, 0.25f}, height));
     EXPECT_NEAR(height, 1.8f, 1e-5f);
@@ -455,17 +413,16 @@ TEST(Navmesh, ClockwiseTriangleIsReportedDownAndStillAnswers)
 {
     const String log("navmesh_errors.log");
     GFileSystem.SetVirtualFile(log, nullptr, 1024);
-    std::vector<Vec3> vertices = {{0, 0, 1}, {0, 2, 1}, {2, 0, 1}};
-    std::vector<NavmeshTestTriangle> triangles = {{{0, 1, 2}}};
     CNavmesh mesh;
-    mesh.SetGeometry(vertices.data(), 3, triangles.data(), 1);
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeClockwiseTriangle(), mesh);
     EXPECT_STREQ(GFileSystem.ReadFileToString(log).c_str(),
-                 "DOWN 0; 0.000000, 0.000000, 1.000000; 0.000000, 2.000000, 1.000000; 2.000000, 0.000000, 1.000000\n");
+                 "DOWN 0; 0.000000, 0.000000, 0.000000; 0.000000, 1.000000, 0.000000; 1.000000, 0.000000, 0.000000\n");
     EXPECT_LT(mesh.GetNormals()[0].z, 0.0f);
-    const u16 t = mesh.GetTriangle({0.5f, 0.5f, 1.2f});
+    const u16 t = mesh.GetTriangle({0.2f, 0.2f, 0.3f});
     ASSERT_EQ(t, 0);
-    EXPECT_FLOAT_EQ(mesh.ComputeHeight(t, Vec2(0.5f, 0.5f)), 1.0f);
-    EXPECT_TRUE(mesh.PositionWalkable({0.5f, 0.5f, 1.0f}, 0.2f));
+    EXPECT_FLOAT_EQ(mesh.ComputeHeight(t, Vec2(0.2f, 0.2f)), 0.0f);
+    EXPECT_TRUE(mesh.PositionWalkable({0.2f, 0.2f, 0.0f}, 0.1f));
+    EXPECT_FALSE(mesh.PositionWalkable({0.2f, 0.2f, 0.0f}, 0.3f));
     GFileSystem.RemoveVirtualFile(log);
 }
 
