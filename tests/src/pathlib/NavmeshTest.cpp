@@ -460,3 +460,31 @@ TEST(Navmesh, AnswersStayRightAfterTheStampWraps)
             ++wrong;
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(Navmesh, TransformableCopySharesTheTreeAndMovesTheVertices)
+{
+    CNavmesh source;
+    source.CreateEmpty();
+    CNavmesh copy;
+    copy.CopyTransformableGeometry(&source, Matrix::Translation({5.0f, 0.0f, 1.0f}));
+    ASSERT_EQ(copy.GetVertexCount(), 4);
+    ASSERT_EQ(copy.GetTriangleCount(), 2);
+    EXPECT_EQ(copy.GetVertices()[0], Vec3(-5.0f, -10.0f, 1.0f));
+    EXPECT_EQ(copy.GetBinTree(), source.GetBinTree()) << "shared, not copied";
+    EXPECT_EQ(copy.GetBoundingBox(), source.GetBoundingBox()) << "bounds are copied unchanged";
+    EXPECT_EQ(copy.GetNeighbours()[0][0], 1);
+    EXPECT_EQ(copy.GetNormals()[1], Vec3(0, 0, 1));
+    EXPECT_EQ(copy.GetSearchStamp(), 1);
+
+    // A quarter turn about z, (x, y) -> (−y, x), then a move by (1, 2, 3).
+    Matrix turn = Matrix::Translation({1.0f, 2.0f, 3.0f});
+    turn(0, 0) = 0.0f;
+    turn(0, 1) = 1.0f;
+    turn(1, 0) = -1.0f;
+    turn(1, 1) = 0.0f;
+    copy.TransformGeometry(&source, turn);
+    EXPECT_EQ(copy.GetVertices()[0], Vec3(11.0f, -8.0f, 3.0f));
+    EXPECT_EQ(copy.GetVertices()[2], Vec3(-9.0f, 12.0f, 3.0f));
+    EXPECT_EQ(copy.GetBoundingBox(), Box({-9.0f, -8.0f, 3.0f}, {11.0f, 12.0f, 3.0f}));
+    copy.ForgetBinTree();
+}
