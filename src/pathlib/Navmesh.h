@@ -81,7 +81,8 @@ public:
     void ClearNavmesh();
     // The fixed 20 × 20 square of two triangles around the origin at height 0.
     void CreateEmpty();
-    // Clears the mesh, copies the given vertices and triangles and initialises.
+    // Clears the mesh, copies the given vertices and triangles (indices below
+    // vertexCount; the loader checks its file's) and initialises.
     void SetGeometry(Vec3* vertices, u16 vertexCount, CTriangleVertexes* triangles, u16 triangleCount);
     // Rebuilds everything derived from the vertices and triangles in place:
     // welding of equal vertices, neighbours, normals, bounds, the tree and the
