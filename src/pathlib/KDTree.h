@@ -189,9 +189,10 @@ public:
     // Appends every element whose key lies in the query box.
     void FindIntersectingElements(KDQuery<T>& query) const
     {
-        VisitArea(query.m_box, [&query](const T& e) { query.m_elements.PushBack(e); },
-                  [&query](const Child& c) { c.AddToQuery(query); },
-                  [&query](const Child& c) { c.FindIntersectingElements(query); });
+        VisitArea(
+            query.m_box, [&query](const T& e) { query.m_elements.PushBack(e); },
+            [&query](const Child& c) { c.AddToQuery(query); },
+            [&query](const Child& c) { c.FindIntersectingElements(query); });
     }
 
     // Appends the whole subtree: this node's element, then child 0's, then
@@ -205,8 +206,9 @@ public:
     template <class TFunctor>
     void ForEachElementInArea(const Box& box, TFunctor& functor) const
     {
-        VisitArea(box, functor, [&functor](const Child& c) { c.ForEachElement(functor); },
-                  [&box, &functor](const Child& c) { c.ForEachElementInArea(box, functor); });
+        VisitArea(
+            box, functor, [&functor](const Child& c) { c.ForEachElement(functor); },
+            [&box, &functor](const Child& c) { c.ForEachElementInArea(box, functor); });
     }
 
     // Calls functor on the whole subtree, in the order of AddToQuery.

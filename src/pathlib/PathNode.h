@@ -14,17 +14,15 @@ namespace PathLib
 class CPathNode
 {
 public:
-    CPathNode() = default;
     explicit CPathNode(const Vec3& position)
         : m_position(position)
     {
     }
 
     const Vec3& GetPosition() const { return m_position; }
-    void SetPosition(const Vec3& position) { m_position = position; }
 
 private:
-    Vec3 m_position{0.0f, 0.0f, 0.0f};
+    Vec3 m_position;
 };
 
 } // namespace PathLib

@@ -96,16 +96,18 @@ void KDCheckInvariants(const TNode* node, int& count)
         if (!child)
             continue;
         EXPECT_EQ(child->GetBounds(), node->ChildBounds(side));
-        child->ForEachElement([&](const SKDTestPoint& e) {
-            if (side == 0)
+        child->ForEachElement(
+            [&](const SKDTestPoint& e)
             {
-                EXPECT_LE(e.key[a], node->GetSplit());
-            }
-            else
-            {
-                EXPECT_GE(e.key[a], node->GetSplit());
-            }
-        });
+                if (side == 0)
+                {
+                    EXPECT_LE(e.key[a], node->GetSplit());
+                }
+                else
+                {
+                    EXPECT_GE(e.key[a], node->GetSplit());
+                }
+            });
         KDCheckInvariants(child, count);
     }
 }
@@ -267,10 +269,12 @@ TEST(KDTree, AcceptorSeesOnlyCandidatesNearerThanTheBest)
     const Vec3 p(0.5f, 0.25f, 0.0f);
     const float maxSquared = 9.0f;
     std::vector<int> asked;
-    const SKDTestPoint none = tree.NearestNeighbor(p, maxSquared, [&asked](const SKDTestPoint& e) {
-        asked.push_back(e.id);
-        return false;
-    });
+    const SKDTestPoint none = tree.NearestNeighbor(p, maxSquared,
+                                                   [&asked](const SKDTestPoint& e)
+                                                   {
+                                                       asked.push_back(e.id);
+                                                       return false;
+                                                   });
     EXPECT_EQ(none.id, 0);
     std::vector<int> inside;
     for (const SKDTestPoint& e : points)
@@ -318,7 +322,9 @@ TEST(KDTree, BoxSearchIncludesBordersAndTakesWholeChildren)
         std::vector<int> ids;
     };
     const SCase cases[] = {
-        {"a box covering child 0's bounds, the root's key on its border", {{-1e4f, -1e4f, -1e4f}, {3, 1e4f, 1e4f}}, {1, 2, 3}},
+        {"a box covering child 0's bounds, the root's key on its border",
+         {{-1e4f, -1e4f, -1e4f}, {3, 1e4f, 1e4f}},
+         {1, 2, 3}},
         {"a box covering child 1's bounds", {{3, -1e4f, -1e4f}, {1e4f, 1e4f, 1e4f}}, {3, 4, 5}},
         {"borders on every axis", {{2, 0, 0}, {4, 0, 0}}, {2, 3, 4}},
         {"just off on y", {{0, 0.01f, -1}, {10, 1, 1}}, {}},
