@@ -21,7 +21,7 @@ struct SNodeFinderFixture
     explicit SNodeFinderFixture(std::initializer_list<Vec3> positions)
     {
         for (const Vec3& p : positions)
-            nodes.emplace_back(p);
+            nodes.emplace_back(0, p, 0);
         TDynArray<CPathNode*> list;
         for (CPathNode& n : nodes)
             list.PushBack(&n);
