@@ -134,6 +134,10 @@ public:
 private:
     CPathLink* AppendLink(CPathNode* a, CPathNode* b, uint32_t flags);
     CPathNode* AppendNode(const Vec3& position, uint32_t flags);
+    // Move the records into arrays of the given capacity, repointing every
+    // link end, list entry, dirty entry and the node finder.
+    void GrowNodesTo(uint32_t capacity);
+    void GrowLinksTo(uint32_t capacity);
 };
 
 } // namespace PathLib
