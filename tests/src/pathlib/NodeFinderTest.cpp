@@ -114,7 +114,7 @@ TEST(NodeFinder, EmptyFinderFindsNothing)
 TEST(NodeFinder, NodesAddedAndRemovedOneByOne)
 {
     SNodeFinderFixture f({{0, 0, 0}, {4, 0, 0}, {8, 0, 0}});
-    CPathNode extra(Vec3(4, 1, 0));
+    CPathNode extra(0, Vec3(4, 1, 0), 0);
     CNodeFinder::Tree& tree = f.finder.GetTree();
     tree.AddDynamicElement(&extra);
     TDynArray<CPathNode*> out;
@@ -124,7 +124,7 @@ TEST(NodeFinder, NodesAddedAndRemovedOneByOne)
     EXPECT_EQ(NodeFinderSorted(out), expected);
 
     // Removal goes by pointer: another node at the same place stays.
-    CPathNode twin(Vec3(4, 0, 0));
+    CPathNode twin(0, Vec3(4, 0, 0), 0);
     tree.RemoveDynamicElement(&twin);
     f.finder.FindNodesInRange(Vec3(4, 0, 0), 0.5f, out);
     EXPECT_EQ(NodeFinderSorted(out), std::vector<CPathNode*>{f.Node(1)});
@@ -137,7 +137,7 @@ TEST(NodeFinder, NodesAddedAndRemovedOneByOne)
 TEST(NodeFinder, RebuildReplacesTheTree)
 {
     SNodeFinderFixture f({{0, 0, 0}, {1, 0, 0}});
-    CPathNode other(Vec3(50, 0, 0));
+    CPathNode other(0, Vec3(50, 0, 0), 0);
     TDynArray<CPathNode*> list;
     list.PushBack(&other);
     f.finder.Build(list);
