@@ -30,7 +30,7 @@ struct SKDBenchScene
         TRandomMersenne rng(21);
         nodes.reserve(KD_BENCH_NODES);
         for (int i = 0; i < KD_BENCH_NODES; ++i)
-            nodes.emplace_back(Vec3(rng.Random() * 1000 - 500, rng.Random() * 1000 - 500, rng.Random() * 20));
+            nodes.emplace_back(uint32_t(i), Vec3(rng.Random() * 1000 - 500, rng.Random() * 1000 - 500, rng.Random() * 20), 0u);
         for (int i = 0; i < KD_BENCH_QUERIES; ++i)
             queries.emplace_back(rng.Random() * 1000 - 500, rng.Random() * 1000 - 500, rng.Random() * 20);
         TDynArray<CPathNode*> list;
