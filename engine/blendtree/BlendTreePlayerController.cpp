@@ -17,6 +17,7 @@
 #include "engine/world/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -107,12 +108,15 @@ CPlayerBlendTreeController::CPlayerBlendTreeController(CMoveAgent& agent,
 
 CPlayerBlendTreeController::~CPlayerBlendTreeController()
 {
-    if (!m_skeleton)
-        return;
-    CPlayerAnimTransformLookAt* lookAts[4] = {&m_headLookAt, &m_neckLookAt, &m_upperSpineLookAt, &m_lowerSpineLookAt};
-    for (int i = 0; i < 4; ++i)
-        if (m_lookAtBones[i] >= 0)
-            m_skeleton->ProceduralTransformClear(lookAts[i]);
+    // A look-at that was never registered is not in the list: nothing to do.
+    if (m_skeleton)
+        for (CPlayerAnimTransformLookAt* lookAt : LookAts())
+            m_skeleton->ProceduralTransformClear(lookAt);
+}
+
+std::array<CPlayerAnimTransformLookAt*, 4> CPlayerBlendTreeController::LookAts()
+{
+    return {&m_headLookAt, &m_neckLookAt, &m_upperSpineLookAt, &m_lowerSpineLookAt};
 }
 
 bool CPlayerBlendTreeController::Initialize(CAnimAnimatedSkeleton* skeleton, unsigned entityId)
@@ -126,13 +130,10 @@ bool CPlayerBlendTreeController::Initialize(CAnimAnimatedSkeleton* skeleton, uns
 
     // A bone the skeleton lacks gets no look-at.
     static const char* const bones[4] = {"Head", "Neck", "Spine1", "Spine"};
-    CPlayerAnimTransformLookAt* lookAts[4] = {&m_headLookAt, &m_neckLookAt, &m_upperSpineLookAt, &m_lowerSpineLookAt};
+    const std::array<CPlayerAnimTransformLookAt*, 4> lookAts = LookAts();
     for (int i = 0; i < 4; ++i)
-    {
-        m_lookAtBones[i] = skeleton->GetBoneIndex(bones[i]);
-        if (m_lookAtBones[i] >= 0)
-            skeleton->ProceduralTransformAdd(unsigned(m_lookAtBones[i]), lookAts[i]);
-    }
+        if (const int bone = skeleton->GetBoneIndex(bones[i]); bone >= 0)
+            skeleton->ProceduralTransformAdd(unsigned(bone), lookAts[i]);
     return true;
 }
 

@@ -26,6 +26,8 @@
 #include "engine/blendtree/BlendTreeController.h"
 #include "engine/blendtree/BlendTreePlayerDefinition.h"
 
+#include <array>
+
 class CBlendTreeFSM;
 class CMoveAgent;
 class CPlayerMoveBehavior;
@@ -100,6 +102,8 @@ public:
 
 private:
     const CPlayerBlendTreeControllerDefinition& GetPlayerDefinition() const;
+    // Head, neck, upper spine, lower spine.
+    std::array<CPlayerAnimTransformLookAt*, 4> LookAts();
     // The behaviour of the agent when it is the player's, else null.
     CPlayerMoveBehavior* GetPlayerBehavior() const;
 
@@ -118,6 +122,4 @@ private:
     CPlayerAnimTransformLookAt m_neckLookAt;
     CPlayerAnimTransformLookAt m_upperSpineLookAt;
     CPlayerSpecialAnimTransformLookAt m_lowerSpineLookAt;
-    // Bones the look-ats were registered on, -1 for none.
-    int m_lookAtBones[4] = {-1, -1, -1, -1};
 };
