@@ -1,27 +1,20 @@
 #pragma once
-// Stand-in for the path-finding manager until the navigation library is
-// built: its per-frame tick, under the real name. The navigation library
-// replaces this file.
+// Stand-in for the path-finding manager until it is built: its per-frame
+// tick, under the real name. The path-finding manager replaces this file.
 //
-// Navigation bounds: the current area (GetNavmesh) is a real navigation mesh
-// (src/pathlib/Navmesh.h); its bounding box lays out the entities map. Main
-// thread only.
+// Navigation bounds: the manager owns a real area description
+// (src/pathlib/AreaDescription.h); GetNavmesh gives its navigation mesh,
+// whose bounding box lays out the entities map. Main thread only.
 //
 // Occluders from trigger polygons: SpawnOccluderFromPoints records its call
 // and makes nothing (answers false).
 
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
-#include "src/pathlib/Navmesh.h"
+#include "src/pathlib/AreaDescription.h"
 
 namespace PathLib
 {
-// Navigation bounds: the navigation data of one area; an area is also its
-// navigation mesh.
-class CAreaDescription : public CNavmesh
-{
-};
-
 class CPathfindManager
 {
 public:
@@ -35,8 +28,8 @@ public:
         return false;
     }
 
-    // Navigation bounds: the current area, which is the navigation mesh.
-    CAreaDescription* GetNavmesh() { return &m_area; }
+    // Navigation bounds: the current area's navigation mesh.
+    CNavmesh* GetNavmesh() { return &m_area.GetNavmesh(); }
 
 private:
     CAreaDescription m_area;

@@ -7,6 +7,7 @@
 #include "core/files/File.h"
 #include "core/log/Assert.h"
 #include "core/log/Log.h"
+#include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NodeFinder.h"
 #include "src/pathlib/NodeSet.h"
 #include "src/pathlib/SearchEngine.h"
@@ -538,6 +539,19 @@ bool CNavigationGraph::Debug_CheckConsistency() const
             if (link->m_nodeA != &node && link->m_nodeB != &node)
                 return false;
         }
+    }
+    if (!m_area)
+        return true;
+    const unsigned flags = GetCollisionFlags() | CAreaDescription::SKIP_OCCLUDERS;
+    for (const CPathLink& link : m_links)
+    {
+        if (!m_area->TestLine(link.m_nodeA->m_position, link.m_nodeB->m_position, 0.0f, flags))
+            return false;
+    }
+    for (const CPathNode& node : m_nodes)
+    {
+        if (!m_area->TestLocation(node.m_position, 0.0f, flags))
+            return false;
     }
     return true;
 }

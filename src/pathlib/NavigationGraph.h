@@ -20,10 +20,14 @@
 
 #include <cstdint>
 
+class IFile;
+struct Box;
+
 namespace PathLib
 {
 
 class CAreaDescription;
+class CGenerationInput;
 class CNodeFinder;
 class CNodeSet;
 class CSearchEngine;
@@ -90,14 +94,54 @@ public:
     void Clear();
     void ComputeNodeFinder();
     void ClearNodeFinder();
-    // Structural check: every static link is listed by both its ends and
-    // joins two different nodes, and every static node is an end of each
-    // link in its list.
+    // Every static link is listed by both its ends and joins two different
+    // nodes, and every static node is an end of each link in its list; with
+    // an area, every static link also passes the line test and every static
+    // node the location test (radius 0, occluders skipped).
     bool Debug_CheckConsistency() const;
     void EnsureGraphPlanar() {}
 
+    // --- Generation and improvement (NavigationGraphGeneration.cpp) ---
+    // Builds the graph from the area's mesh: one node per triangle, linked
+    // across shared edges, relocated, flagged and split; always true.
+    bool Generate(const CGenerationInput& input);
+    void Generate_OptimizeNodesLocation();
+    // Sets the clearance flags of nodes and links and splits links longer
+    // than 10.
+    void GlobalFlagsRevision();
+    void PostGenerationProcess();
+    // Bends every link that is not clear around the obstacles along it.
+    void Improve();
+    // Appends to points (at most 128) the intermediate points that keep the
+    // segment from-to clear for the agent size; false when there are none.
+    bool ImproveLink(const Vec3& from, const Vec3& to, TDynArray<Vec3>& points);
+    // Merges nodes that lie close enough to stand for each other.
+    void Optimize();
+    // Whether node may be placed at target: within 10 of origin (the node's
+    // position when null) in the plane, and every line to it stays clear.
+    bool CanMoveNode(CPathNode* node, const Vec3& target, const Vec3* origin = nullptr);
+
+    // --- The ".waypoints" graph block (NavigationGraphFile.cpp) ---
+    // Replaces the static elements by the block's records; false (logged)
+    // for a short or malformed block. Builds the node finder.
+    bool Load(IFile& file);
+    // Writes the static elements; false (logged) when the graph does not fit
+    // the block's counts or the file fails.
+    bool Save(IFile& file) const;
+
+    // --- Run-time changes and colours (NavigationGraphDynamic.cpp) ---
     // Registers a set under the next set id; increases the change counter.
     void AddNodeSet(CNodeSet* set);
+    // Unregisters the set when registered; increases the change counter.
+    void RemoveNodeSet(CNodeSet* set);
+    // Re-tests the clearance of the links near box.
+    void ReviseLinks(const Box& box);
+    void ReviseLink(CPathLink* link);
+    void ReviseNode(CPathNode* node);
+    // Colours every connected component once.
+    void PaintGraph();
+    // Re-colours the components the dirty nodes belong to now.
+    void RecheckConsistency();
     // Enters a node into the dirty set when the graph is painted.
     void AddDirtyNode(CPathNode* node);
 

@@ -15,6 +15,7 @@
 namespace PathLib
 {
 
+class CAreaDescription;
 class CNavigationGraph;
 
 class CNodeSet
@@ -35,6 +36,18 @@ public:
     // | 0x10, no links; enters it into the graph's node finder when one
     // exists and into the dirty set when the graph is painted.
     CPathNode* DynamicAddNode(CNavigationGraph& graph, const Vec3& position, uint32_t flags);
+    // Takes a link the caller built (id, flags, ends, cost): listed by a and
+    // then b (by a only for the one-sided form, so searches follow it from a
+    // to b only) and owned by the set; a and b enter the dirty set when the
+    // graph is painted.
+    void DynamicAddLink(CNavigationGraph& graph, CPathNode* a, CPathNode* b, CPathLink* link);
+    void DynamicAddLink1Sided(CNavigationGraph& graph, CPathNode* a, CPathNode* b, CPathLink* link);
+    // Links a set node to the graph's nodes within 10 whose line to it is
+    // clear, never to nodes of this set; at most maxLinks links (0: no limit).
+    void ConnectNodeToGraph(CAreaDescription& area, CNavigationGraph& graph, CPathNode* node, uint32_t maxLinks);
+    // Detaches the set's nodes and links from the graph (the set keeps them)
+    // and unregisters the set.
+    void DynamicRemoval(CNavigationGraph& graph);
 
     TDynArray<CPathNode*> m_nodes;
     TDynArray<CPathLink*> m_links;
