@@ -22,25 +22,27 @@ public:
     // Sorts the sizes ascending; a list without sizes gets the default one.
     void Initialize4Use()
     {
-        std::sort(m_agentSizes.begin(), m_agentSizes.end());
-        if (m_agentSizes.Empty())
-            m_agentSizes.PushBack(DEFAULT_AGENT_SIZE);
+        std::sort(m_graphSizes.begin(), m_graphSizes.end());
+        if (m_graphSizes.Empty())
+            m_graphSizes.PushBack(DEFAULT_AGENT_SIZE);
     }
-    // Grows the list to count graphs, each new one taking the last size (the
-    // default one when there is none); never shrinks it.
+    // Count graphs: shrinking drops sizes from the end, growing appends
+    // copies of the last size (of the default one when there is none).
     void SetGraphsCount(uint32_t count)
     {
-        const float size = m_agentSizes.Empty() ? DEFAULT_AGENT_SIZE : m_agentSizes.Back();
-        while (m_agentSizes.Count() < count)
-            m_agentSizes.PushBack(size);
+        const float size = m_graphSizes.Empty() ? DEFAULT_AGENT_SIZE : m_graphSizes.Back();
+        while (m_graphSizes.Count() > count)
+            m_graphSizes.PopBack();
+        while (m_graphSizes.Count() < count)
+            m_graphSizes.PushBack(size);
     }
-    void SetGraphPS(uint32_t index, float size) { m_agentSizes[index] = size; }
+    void SetGraphPS(uint32_t index, float size) { m_graphSizes[index] = size; }
 
-    uint32_t GetGraphsCount() const { return m_agentSizes.Count(); }
-    float GetGraphPS(uint32_t index) const { return m_agentSizes[index]; }
+    uint32_t GetGraphsCount() const { return m_graphSizes.Count(); }
+    float GetGraphPS(uint32_t index) const { return m_graphSizes[index]; }
 
     bool m_optimize = true;
-    TDynArray<float, TaggedAllocator<MEMTAG_DYNARRAY>> m_agentSizes;
+    TDynArray<float, TaggedAllocator<MEMTAG_DYNARRAY>> m_graphSizes;
     uint32_t m_extraNodes = 0;
     uint32_t m_extraLinks = 0;
 };
