@@ -12,7 +12,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/navigation/PathfindStandIn.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"

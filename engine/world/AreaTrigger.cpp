@@ -1,7 +1,7 @@
 // Area triggers: the answers every area trigger gives scripts.
 #include "engine/world/AreaTrigger.h"
 
-#include "engine/navigation/PathfindStandIn.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 
 #include <cmath>
 

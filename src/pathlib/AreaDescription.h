@@ -27,7 +27,7 @@
 #include "src/pathlib/GenerationInput.h"
 #include "src/pathlib/MetalinksManagerStandIn.h"
 #include "src/pathlib/Navmesh.h"
-#include "src/pathlib/OccludersMapStandIn.h"
+#include "src/pathlib/OccludersMap.h"
 
 #include <cstdint>
 

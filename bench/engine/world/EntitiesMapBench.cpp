@@ -8,7 +8,7 @@
 //   then 64 zones of 32 × 32 units each collect the objects inside them.
 // Each reports the time per query or frame and the objects found per second.
 
-#include "engine/navigation/PathfindStandIn.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 #include "engine/world/EntitiesMap.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "core/math/Random.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "engine/navigation/PathfindStandIn.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/physics/PhysicsSystem.h"

@@ -4,7 +4,7 @@
 // and the skinned mesh's bone objects.
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "engine/navigation/PathfindStandIn.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 #include "engine/world/EntitiesMap.h"
 #include "core/files/FileSystem.h"
 #include "engine/physics/PhysicsRagdoll.h"

@@ -1,0 +1,1 @@
+#include "engine/visibility/NavigationDebugRenderers.h"
