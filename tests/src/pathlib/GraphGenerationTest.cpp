@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -204,21 +205,24 @@ TEST(GraphGeneration, GenerationThroughTheAreaGivesConsistentGraphsAroundAHole)
     }
 }
 
+namespace
+{
 // A link between two hand-made nodes, revised: how many nodes splitting
 // added, and the link then joins the last of them and node B.
-struct SSplitCase
+struct SGenerationSplitCase
 {
     Vec3 m_b;
     uint32_t m_newNodes;
 };
+} // namespace
 
-class GraphGenerationSplit : public testing::TestWithParam<SSplitCase>
+class GraphGenerationSplit : public testing::TestWithParam<SGenerationSplitCase>
 {
 };
 
 TEST_P(GraphGenerationSplit, LongLinksSplitIntoEqualPieces)
 {
-    const SSplitCase& split = GetParam();
+    const SGenerationSplitCase& split = GetParam();
     SGenerationArea fixture(NavmeshWriter::MakePlane(40, 40, 1.0f, 0.0f), 0.5f);
     // One link of room: splitting grows the link array while it works.
     fixture.Reserve(10, 1);
@@ -255,11 +259,11 @@ TEST_P(GraphGenerationSplit, LongLinksSplitIntoEqualPieces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, GraphGenerationSplit,
-                         testing::Values(SSplitCase{Vec3(27.25f, 2.5f, 0.0f), 2}, // 25: three pieces
-                                         SSplitCase{Vec3(12.25f, 2.5f, 0.0f), 0}, // exactly 10
-                                         SSplitCase{Vec3(8.25f, 10.5f, 0.0f), 0}, // 6, 8: exactly 10
-                                         SSplitCase{Vec3(12.75f, 2.5f, 0.0f), 1}, // 10.5
-                                         SSplitCase{Vec3(32.25f, 32.5f, 0.0f), 4})); // 42.4: five
+                         testing::Values(SGenerationSplitCase{Vec3(27.25f, 2.5f, 0.0f), 2}, // 25: three pieces
+                                         SGenerationSplitCase{Vec3(12.25f, 2.5f, 0.0f), 0}, // exactly 10
+                                         SGenerationSplitCase{Vec3(8.25f, 10.5f, 0.0f), 0}, // 6, 8: exactly 10
+                                         SGenerationSplitCase{Vec3(12.75f, 2.5f, 0.0f), 1}, // 10.5
+                                         SGenerationSplitCase{Vec3(32.25f, 32.5f, 0.0f), 4})); // 42.4: five
 
 TEST(GraphGeneration, SplittingWithoutNodeRoomWarnsAndKeepsTheRestInOnePiece)
 {
@@ -282,23 +286,26 @@ TEST(GraphGeneration, SplittingWithoutNodeRoomWarnsAndKeepsTheRestInOnePiece)
     EXPECT_TRUE(fixture.graph.Debug_CheckConsistency());
 }
 
+namespace
+{
 // CanMoveNode for a node at (5, 5), with or without a link to (5, 15) that
 // passes west of the hole in [10, 11] x [10, 11].
-struct SMoveCase
+struct SGenerationMoveCase
 {
     const char* m_name;
     Vec3 m_target;
     bool m_linked;
     bool m_expected;
 };
+} // namespace
 
-class GraphGenerationCanMove : public testing::TestWithParam<SMoveCase>
+class GraphGenerationCanMove : public testing::TestWithParam<SGenerationMoveCase>
 {
 };
 
 TEST_P(GraphGenerationCanMove, RefusesFarTargetsAndBlockedLines)
 {
-    const SMoveCase& move = GetParam();
+    const SGenerationMoveCase& move = GetParam();
     SGenerationArea fixture(NavmeshWriter::MakePlaneWithHole(20, 20, 1.0f, 0.0f, 10, 10), 0.5f);
     fixture.Reserve(2, 1);
     CPathNode* node = fixture.Node(Vec3(5.0f, 5.0f, 0.0f));
@@ -313,12 +320,12 @@ TEST_P(GraphGenerationCanMove, RefusesFarTargetsAndBlockedLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, GraphGenerationCanMove,
-                         testing::Values(SMoveCase{"10.01 away", Vec3(15.01f, 5.0f, 0.0f), false, false},
-                                         SMoveCase{"10 away", Vec3(15.0f, 5.0f, 0.0f), false, true},
-                                         SMoveCase{"straight above", Vec3(5.0f, 5.0f, 0.75f), false, true},
-                                         SMoveCase{"across the hole", Vec3(14.0f, 14.0f, 0.0f), false, false},
-                                         SMoveCase{"link crosses the hole", Vec3(14.0f, 8.0f, 0.0f), true, false},
-                                         SMoveCase{"unlinked, same target", Vec3(14.0f, 8.0f, 0.0f), false,
+                         testing::Values(SGenerationMoveCase{"10.01 away", Vec3(15.01f, 5.0f, 0.0f), false, false},
+                                         SGenerationMoveCase{"10 away", Vec3(15.0f, 5.0f, 0.0f), false, true},
+                                         SGenerationMoveCase{"straight above", Vec3(5.0f, 5.0f, 0.75f), false, true},
+                                         SGenerationMoveCase{"across the hole", Vec3(14.0f, 14.0f, 0.0f), false, false},
+                                         SGenerationMoveCase{"link crosses the hole", Vec3(14.0f, 8.0f, 0.0f), true, false},
+                                         SGenerationMoveCase{"unlinked, same target", Vec3(14.0f, 8.0f, 0.0f), false,
                                                    true}));
 
 TEST(GraphGeneration, CanMoveNodeUsesTheAgentSizeForClearElements)
@@ -413,6 +420,76 @@ TEST(GraphGeneration, ImproveBendsALinkPastAHoleIntoClearPieces)
         "count: %d nodes and %d links.\n",
         0.5, 1, 0, int(fixture.graph.GetNodeCount()), int(fixture.graph.GetLinkCount()))));
 }
+
+namespace
+{
+// A strip 5 cells high with square holes in its second and fourth rows, the
+// upper ones halfway between the lower ones: a line at y = 2.5 passes 0.5
+// from every hole, so an agent of 0.75 has to weave past each of them.
+NavmeshWriter::SShape GenerationTestHoleRows(uint32_t pairs)
+{
+    const uint32_t cellsX = 6 * pairs + 3;
+    NavmeshWriter::SShape shape = NavmeshWriter::MakePlane(cellsX, 5, 1.0f, 0.0f);
+    std::vector<uint32_t> cells;
+    for (uint32_t k = 0; k < pairs; ++k)
+    {
+        cells.push_back(1 * cellsX + 6 * k + 2);
+        cells.push_back(3 * cellsX + 6 * k + 5);
+    }
+    std::sort(cells.begin(), cells.end());
+    for (uint32_t i = uint32_t(cells.size()); i-- > 0;)
+    {
+        auto first = shape.m_triangles.begin() + 2 * cells[i];
+        shape.m_triangles.erase(first, first + 2);
+    }
+    return shape;
+}
+
+struct SGenerationBandCase
+{
+    uint32_t m_pairs;
+    int m_improved;
+};
+} // namespace
+
+class GraphGenerationBand : public testing::TestWithParam<SGenerationBandCase>
+{
+};
+
+TEST_P(GraphGenerationBand, BandsOfMoreThan128PointsFail)
+{
+    const SGenerationBandCase& band = GetParam();
+    CGenerationTestLog log;
+    SGenerationArea fixture(GenerationTestHoleRows(band.m_pairs), 0.75f);
+    fixture.Reserve(300, 1);
+    const float length = float(6 * band.m_pairs + 3);
+    CPathNode* nodeA = fixture.Node(Vec3(0.8f, 2.5f, 0.0f));
+    CPathNode* nodeB = fixture.Node(Vec3(length - 0.8f, 2.5f, 0.0f));
+    fixture.graph.ConnectNodes(nodeA, nodeB, 0);
+
+    fixture.graph.Improve();
+
+    const int failed = 1 - band.m_improved;
+    EXPECT_EQ(log.Count("improved " + std::to_string(band.m_improved) + " links, and failed with " +
+                        std::to_string(failed) + "."),
+              1);
+    if (band.m_improved)
+    {
+        // Just under the limit: 127 points.
+        EXPECT_EQ(fixture.graph.GetNodeCount(), 2u + 127u);
+        EXPECT_EQ(GenerationTestChain(fixture.N(0), fixture.N(1)).size(), 2u + 127u);
+        EXPECT_TRUE(fixture.graph.Debug_CheckConsistency());
+    }
+    else
+    {
+        EXPECT_EQ(fixture.graph.GetNodeCount(), 2u);
+        EXPECT_EQ(fixture.graph.GetLinkCount(), 1u);
+        EXPECT_EQ(fixture.graph.GetStaticLink(0).m_flags, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HoleRows, GraphGenerationBand,
+                         testing::Values(SGenerationBandCase{21, 1}, SGenerationBandCase{22, 0}));
 
 TEST(GraphGeneration, ImproveCountsFailuresAndSkipsUnplaceableEnds)
 {
