@@ -295,10 +295,7 @@ void CNavigationGraph::GlobalFlagsRevision()
     }
 }
 
-void CNavigationGraph::PostGenerationProcess()
-{
-    GlobalFlagsRevision();
-}
+void CNavigationGraph::PostGenerationProcess() { GlobalFlagsRevision(); }
 
 void CNavigationGraph::Improve()
 {
@@ -432,7 +429,8 @@ void CNavigationGraph::Optimize()
 
     if (!anyMerged)
     {
-        GLogSystem.PrintF(nullptr, LOG_INFO, "Optimalization process couldn't influence graph of %f having %d waypoints.\n",
+        GLogSystem.PrintF(nullptr, LOG_INFO,
+                          "Optimalization process couldn't influence graph of %f having %d waypoints.\n",
                           double(m_agentSize), int(countBefore));
         return;
     }

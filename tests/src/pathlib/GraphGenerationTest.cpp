@@ -89,10 +89,7 @@ struct SGenerationArea
     {
         return area.TestLine(a, b, graph.GetAgentSize(), graph.GetCollisionFlags());
     }
-    bool LocationClear(const Vec3& p)
-    {
-        return area.TestLocation(p, graph.GetAgentSize(), graph.GetCollisionFlags());
-    }
+    bool LocationClear(const Vec3& p) { return area.TestLocation(p, graph.GetAgentSize(), graph.GetCollisionFlags()); }
 };
 
 CGenerationInput GenerationTestInput()
@@ -259,10 +256,10 @@ TEST_P(GraphGenerationSplit, LongLinksSplitIntoEqualPieces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, GraphGenerationSplit,
-                         testing::Values(SGenerationSplitCase{Vec3(27.25f, 2.5f, 0.0f), 2}, // 25: three pieces
-                                         SGenerationSplitCase{Vec3(12.25f, 2.5f, 0.0f), 0}, // exactly 10
-                                         SGenerationSplitCase{Vec3(8.25f, 10.5f, 0.0f), 0}, // 6, 8: exactly 10
-                                         SGenerationSplitCase{Vec3(12.75f, 2.5f, 0.0f), 1}, // 10.5
+                         testing::Values(SGenerationSplitCase{Vec3(27.25f, 2.5f, 0.0f), 2},    // 25: three pieces
+                                         SGenerationSplitCase{Vec3(12.25f, 2.5f, 0.0f), 0},    // exactly 10
+                                         SGenerationSplitCase{Vec3(8.25f, 10.5f, 0.0f), 0},    // 6, 8: exactly 10
+                                         SGenerationSplitCase{Vec3(12.75f, 2.5f, 0.0f), 1},    // 10.5
                                          SGenerationSplitCase{Vec3(32.25f, 32.5f, 0.0f), 4})); // 42.4: five
 
 TEST(GraphGeneration, SplittingWithoutNodeRoomWarnsAndKeepsTheRestInOnePiece)
@@ -319,14 +316,14 @@ TEST_P(GraphGenerationCanMove, RefusesFarTargetsAndBlockedLines)
     EXPECT_EQ(fixture.graph.CanMoveNode(node, move.m_target, &origin), move.m_expected) << move.m_name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, GraphGenerationCanMove,
-                         testing::Values(SGenerationMoveCase{"10.01 away", Vec3(15.01f, 5.0f, 0.0f), false, false},
-                                         SGenerationMoveCase{"10 away", Vec3(15.0f, 5.0f, 0.0f), false, true},
-                                         SGenerationMoveCase{"straight above", Vec3(5.0f, 5.0f, 0.75f), false, true},
-                                         SGenerationMoveCase{"across the hole", Vec3(14.0f, 14.0f, 0.0f), false, false},
-                                         SGenerationMoveCase{"link crosses the hole", Vec3(14.0f, 8.0f, 0.0f), true, false},
-                                         SGenerationMoveCase{"unlinked, same target", Vec3(14.0f, 8.0f, 0.0f), false,
-                                                   true}));
+INSTANTIATE_TEST_SUITE_P(
+    Targets, GraphGenerationCanMove,
+    testing::Values(SGenerationMoveCase{"10.01 away", Vec3(15.01f, 5.0f, 0.0f), false, false},
+                    SGenerationMoveCase{"10 away", Vec3(15.0f, 5.0f, 0.0f), false, true},
+                    SGenerationMoveCase{"straight above", Vec3(5.0f, 5.0f, 0.75f), false, true},
+                    SGenerationMoveCase{"across the hole", Vec3(14.0f, 14.0f, 0.0f), false, false},
+                    SGenerationMoveCase{"link crosses the hole", Vec3(14.0f, 8.0f, 0.0f), true, false},
+                    SGenerationMoveCase{"unlinked, same target", Vec3(14.0f, 8.0f, 0.0f), false, true}));
 
 TEST(GraphGeneration, CanMoveNodeUsesTheAgentSizeForClearElements)
 {
