@@ -171,12 +171,21 @@ TEST(GraphGeneration, GeneratedGraphOnPlaneFitsTheAgentAndIsConsistent)
     fixture.graph.Improve();
 
     ASSERT_EQ(fixture.graph.GetNodeCount(), 32u);
+    const PathLib::CNavmesh& mesh = fixture.area.GetNavmesh();
+    uint32_t moved = 0;
     for (uint32_t i = 0; i < fixture.graph.GetNodeCount(); ++i)
     {
         const CPathNode& node = fixture.graph.GetStaticNode(i);
+        const PathLib::CNavmesh::CTriangleVertexes& t = mesh.GetTriangles()[i];
+        const Vec3* v = mesh.GetVertices();
+        const Vec3 centroid = (v[t[0]] + v[t[1]] + v[t[2]]) * 0.33333334f;
+        const float shift = (node.GetPosition() - centroid).Length();
+        moved += shift > 0.0f;
+        EXPECT_LE(shift, 10.0f) << i;
         EXPECT_TRUE(fixture.LocationClear(node.GetPosition())) << i;
         EXPECT_TRUE(node.m_flags & PathLib::NF_CLEAR) << i;
     }
+    EXPECT_GT(moved, 0u);
     for (uint32_t i = 0; i < fixture.graph.GetLinkCount(); ++i)
     {
         const CPathLink& link = fixture.graph.GetStaticLink(i);
