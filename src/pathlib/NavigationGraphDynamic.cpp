@@ -35,10 +35,7 @@ constexpr float DYNAMIC_QUERY_GROW_Z = 2.0f;
 // deletion, blocking and reservation bits.
 constexpr uint32_t DYNAMIC_USABLE_MASK = 0x8D;
 
-bool DynamicNodeUsable(const CPathNode* node)
-{
-    return (node->m_flags & DYNAMIC_USABLE_MASK) == NF_CLEAR;
-}
+bool DynamicNodeUsable(const CPathNode* node) { return (node->m_flags & DYNAMIC_USABLE_MASK) == NF_CLEAR; }
 
 void DynamicFlood(CSearchEngine& engine, CPathNode* start, int16_t colour)
 {
@@ -135,10 +132,10 @@ void CNavigationGraph::ReviseLinks(const Box& box)
         for (CPathLink* link : links)
         {
             CPathNode* other = link->GetOther(node);
-            const bool retest = (link->m_flags & DYNAMIC_KEEP_LINK) == 0 && DynamicSpanMeetsBox(link, test) &&
-                                Math::LineIntersectsAABBBox2D(Vec2(node->m_position.x, node->m_position.y),
-                                                              Vec2(other->m_position.x, other->m_position.y),
-                                                              testMin, testMax);
+            const bool retest =
+                (link->m_flags & DYNAMIC_KEEP_LINK) == 0 && DynamicSpanMeetsBox(link, test) &&
+                Math::LineIntersectsAABBBox2D(Vec2(node->m_position.x, node->m_position.y),
+                                              Vec2(other->m_position.x, other->m_position.y), testMin, testMax);
             if (retest)
             {
                 const bool had = (link->m_flags & LF_CLEAR) != 0;

@@ -253,15 +253,15 @@ TEST(GraphDynamic, ReviseLinksSetsNodeFlagsOnlyWhenALinkChanged)
 {
     SDynamicArea fixture;
     const uint32_t moved = PathLib::NF_MOVED;
-    fixture.Node(8.0f, 10.5f);           // 0: only a link across the hole
-    fixture.Node(13.0f, 10.5f);          // 1
-    fixture.Node(8.0f, 10.2f);           // 2: across, and clear away from the box
-    fixture.Node(13.0f, 10.2f);          // 3
-    fixture.Node(5.0f, 10.2f);           // 4
-    fixture.Node(3.0f, 3.0f, 0);         // 5: its clear link stays clear
-    fixture.Node(5.0f, 3.0f, moved);     // 6
-    fixture.Node(3.0f, 6.0f, moved);     // 7: its link becomes clear
-    fixture.Node(5.0f, 6.0f, moved);     // 8
+    fixture.Node(8.0f, 10.5f);       // 0: only a link across the hole
+    fixture.Node(13.0f, 10.5f);      // 1
+    fixture.Node(8.0f, 10.2f);       // 2: across, and clear away from the box
+    fixture.Node(13.0f, 10.2f);      // 3
+    fixture.Node(5.0f, 10.2f);       // 4
+    fixture.Node(3.0f, 3.0f, 0);     // 5: its clear link stays clear
+    fixture.Node(5.0f, 3.0f, moved); // 6
+    fixture.Node(3.0f, 6.0f, moved); // 7: its link becomes clear
+    fixture.Node(5.0f, 6.0f, moved); // 8
     CPathLink* across = fixture.Link(0, 1);
     CPathLink* acrossToo = fixture.Link(2, 3);
     CPathLink* away = fixture.Link(2, 4);
@@ -329,13 +329,13 @@ TEST(GraphDynamic, PaintGraphColoursComponentsOnce)
     SDynamicArea fixture;
     for (uint32_t i = 0; i < 6; ++i)
         fixture.Node(2.0f + 2.0f * float(i), 3.0f);
-    fixture.Node(2.0f, 6.0f, 0);                                  // 6: not usable
-    fixture.Node(4.0f, 6.0f, PathLib::NF_CLEAR | 0x08);           // 7: not usable
+    fixture.Node(2.0f, 6.0f, 0);                        // 6: not usable
+    fixture.Node(4.0f, 6.0f, PathLib::NF_CLEAR | 0x08); // 7: not usable
     fixture.Link(0, 1);
     fixture.Link(1, 2);
-    fixture.Link(2, 3, DynamicTestClear | PathLib::LF_BLOCKED);   // cuts 0-2 from 3-4
+    fixture.Link(2, 3, DynamicTestClear | PathLib::LF_BLOCKED); // cuts 0-2 from 3-4
     fixture.Link(3, 4);
-    fixture.Link(4, 5, 0);                                        // not clear: cuts 5 off
+    fixture.Link(4, 5, 0); // not clear: cuts 5 off
     fixture.Link(0, 6);
     fixture.N(5)->m_colour = 9;
     fixture.graph.m_lastColour = 20;
