@@ -2,7 +2,8 @@
 // own search data, a linear scan to find a reopened node) against a textbook
 // A* over the same nodes and links (std::priority_queue with lazy deletion,
 // g costs, parents and closed flags in vectors by node index), on one large
-// graph with walls that force detours, over a fixed list of start and goal
+// generated graph (a plane mesh with walls that force detours, its graph
+// generated and improved), over a fixed list of start and goal
 // pairs. Both follow the same links (required and forbidden bits), cost a
 // link as its cost plus its path marking and estimate by the 3D distance to
 // the goal; set-up checks that they agree on every path's cost. The counters
@@ -10,8 +11,11 @@
 // textbook one, the nodes it expanded.
 
 #include "core/math/Random.h"
+#include "src/pathlib/AreaDescription.h"
+#include "src/pathlib/GenerationInput.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/SearchEngine.h"
+#include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+using PathLib::CAreaDescription;
 using PathLib::CNavigationGraph;
 using PathLib::CPathLink;
 using PathLib::CPathNode;
@@ -36,7 +41,10 @@ constexpr uint32_t SEARCH_BENCH_REQUIRED = PathLib::LF_CLEAR;
 constexpr uint32_t SEARCH_BENCH_FORBIDDEN =
     PathLib::LF_MARKED_FOR_DELETION | PathLib::LF_BLOCKED | PathLib::LF_RESERVED_METALINK;
 constexpr int SEARCH_BENCH_PAIRS = 256;
-constexpr int SEARCH_BENCH_GRID = 90;
+constexpr uint32_t SEARCH_BENCH_CELLS = 60;
+constexpr uint32_t SEARCH_BENCH_BAR_SPACING = 10;
+constexpr uint32_t SEARCH_BENCH_GAP = 4;
+constexpr float SEARCH_BENCH_AGENT_SIZE = 0.5f;
 
 // The textbook search and its working arrays, sized once for the graph.
 class CSearchBenchTextbook
@@ -151,44 +159,29 @@ private:
     uint32_t m_expanded = 0;
 };
 
-// A square grid of nodes one unit apart, each linked to its eight
-// neighbours, with wall bars (columns without nodes) that leave a gap at
-// alternate ends, so long paths wind around them.
-bool SearchBenchIsWall(int x, int y)
+// A plane of square cells with wall bars (columns of missing cells), each
+// leaving a gap at alternate ends, so that long paths wind around them.
+bool SearchBenchIsWall(uint32_t x, uint32_t y)
 {
-    const int bar = SEARCH_BENCH_GRID / 6;
-    if (x % bar != bar / 2 || x < bar / 2 || x > SEARCH_BENCH_GRID - bar)
+    if (x % SEARCH_BENCH_BAR_SPACING != 0 || x == 0)
         return false;
-    const bool gapAtTop = (x / bar) % 2 == 0;
-    return gapAtTop ? y < SEARCH_BENCH_GRID - 4 : y >= 4;
+    const bool gapAtTop = (x / SEARCH_BENCH_BAR_SPACING) % 2 == 0;
+    return gapAtTop ? y < SEARCH_BENCH_CELLS - SEARCH_BENCH_GAP : y >= SEARCH_BENCH_GAP;
 }
 
-void SearchBenchBuildGrid(CNavigationGraph& graph)
+NavmeshWriter::SShape SearchBenchShape()
 {
-    const int n = SEARCH_BENCH_GRID;
-    graph.ReserveNodes(uint32_t(n * n));
-    graph.ReserveLinks(uint32_t(n * n * 4));
-    std::vector<CPathNode*> cells(size_t(n * n), nullptr);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (!SearchBenchIsWall(x, y))
-                cells[size_t(y * n + x)] = graph.CreateNode(Vec3(float(x), float(y), 0.0f), PathLib::NF_CLEAR);
-    const int offsets[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-        {
-            CPathNode* a = cells[size_t(y * n + x)];
-            if (!a)
-                continue;
-            for (const auto& offset : offsets)
-            {
-                const int ox = x + offset[0], oy = y + offset[1];
-                if (ox < 0 || ox >= n || oy >= n)
-                    continue;
-                if (CPathNode* b = cells[size_t(oy * n + ox)])
-                    graph.ConnectNodes(a, b, PathLib::LF_CLEAR);
-            }
-        }
+    NavmeshWriter::SShape plane = NavmeshWriter::MakePlane(SEARCH_BENCH_CELLS, SEARCH_BENCH_CELLS, 1.0f, 0.0f);
+    NavmeshWriter::SShape shape;
+    shape.m_vertices = plane.m_vertices;
+    // Cell k holds triangles 2k and 2k + 1.
+    for (uint32_t t = 0; t < plane.m_triangles.size(); ++t)
+    {
+        const uint32_t cell = t / 2;
+        if (!SearchBenchIsWall(cell % SEARCH_BENCH_CELLS, cell / SEARCH_BENCH_CELLS))
+            shape.m_triangles.push_back(plane.m_triangles[t]);
+    }
+    return shape;
 }
 
 struct SSearchBenchPair
@@ -199,7 +192,8 @@ struct SSearchBenchPair
 
 struct SSearchBenchScene
 {
-    CNavigationGraph graph{nullptr, 0, 1, 0.5f};
+    CAreaDescription area;
+    CNavigationGraph graph{&area, 0, 1, SEARCH_BENCH_AGENT_SIZE};
     std::vector<SSearchBenchPair> pairs;
     // Per search, over all pairs.
     double engineReached = 0.0;
@@ -210,23 +204,41 @@ struct SSearchBenchScene
 
     SSearchBenchScene()
     {
-        SearchBenchBuildGrid(graph);
+        NavmeshWriter::ApplyShape(SearchBenchShape(), area.GetNavmesh());
+        PathLib::CGenerationInput input;
+        input.m_agentSizes.PushBack(SEARCH_BENCH_AGENT_SIZE);
+        graph.Generate(input);
+        graph.Improve();
+        PickPairs();
+        Check();
+    }
+
+    // Pairs of different nodes with a path between them.
+    void PickPairs()
+    {
         TRandomMersenne rng(80);
         const int count = int(graph.GetNodeCount());
-        while (int(pairs.size()) < SEARCH_BENCH_PAIRS)
+        int draws = 0;
+        while (int(pairs.size()) < SEARCH_BENCH_PAIRS && ++draws < 100 * SEARCH_BENCH_PAIRS)
         {
-            CPathNode* start = &graph.GetStaticNode(uint32_t(rng.IRandom(0, count - 1)));
-            CPathNode* goal = &graph.GetStaticNode(uint32_t(rng.IRandom(0, count - 1)));
-            if (start != goal)
-                pairs.push_back({start, goal});
+            CSearchData data;
+            data.m_start = &graph.GetStaticNode(uint32_t(rng.IRandom(0, count - 1)));
+            data.m_goal = &graph.GetStaticNode(uint32_t(rng.IRandom(0, count - 1)));
+            data.m_requiredFlags = SEARCH_BENCH_REQUIRED;
+            data.m_forbiddenFlags = SEARCH_BENCH_FORBIDDEN;
+            if (data.m_start != data.m_goal && graph.GetSearchEngine()->FindPath(data))
+                pairs.push_back({data.m_start, data.m_goal});
         }
-        Check();
+        if (int(pairs.size()) < SEARCH_BENCH_PAIRS)
+            error = "too few connected pairs in the generated graph";
     }
 
     // Runs both searches once per pair: same reachability, same cost, and
     // the counts of reached and expanded nodes.
     void Check()
     {
+        if (!error.empty())
+            return;
         CSearchBenchTextbook textbook(graph);
         std::vector<CPathNode*> path;
         PathLib::CSearchEngine& engine = *graph.GetSearchEngine();
@@ -324,3 +336,130 @@ static void BM_TextbookAStar(benchmark::State& state)
     state.counters["nodes"] = double(scene.graph.GetNodeCount());
 }
 BENCHMARK(BM_TextbookAStar)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+
+constexpr uint32_t RECHECK_BENCH_USABLE_MASK = 0x8D;
+// Colours are 16-bit and every recheck takes new ones; the graph is painted
+// afresh (untimed) before they run out.
+constexpr uint16_t RECHECK_BENCH_COLOUR_LIMIT = 30000;
+
+bool RecheckBenchUsable(const CPathNode* node)
+{
+    return (node->m_flags & RECHECK_BENCH_USABLE_MASK) == PathLib::NF_CLEAR;
+}
+
+// Forgets every colour, as on a graph that was never painted.
+void RecheckBenchUnpaint(CNavigationGraph& graph)
+{
+    graph.m_painted = false;
+    graph.m_lastColour = 1;
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+        graph.GetStaticNode(i).m_colour = 0;
+}
+
+// The colouring's link nearest the middle of the plane with usable ends.
+CPathLink* RecheckBenchLink(CNavigationGraph& graph)
+{
+    const Vec3 middle(SEARCH_BENCH_CELLS * 0.5f + 5.0f, SEARCH_BENCH_CELLS * 0.5f, 0.0f);
+    CPathLink* best = nullptr;
+    float bestSquared = kFloatMax;
+    for (uint32_t i = 0; i < graph.GetLinkCount(); ++i)
+    {
+        CPathLink& link = graph.GetStaticLink(i);
+        if ((link.m_flags & SEARCH_BENCH_FORBIDDEN) || !(link.m_flags & PathLib::LF_CLEAR) ||
+            !RecheckBenchUsable(link.m_nodeA) || !RecheckBenchUsable(link.m_nodeB))
+            continue;
+        const float d2 = (link.m_nodeA->GetPosition() - middle).LengthSq();
+        if (d2 < bestSquared)
+        {
+            best = &link;
+            bestSquared = d2;
+        }
+    }
+    return best;
+}
+
+// What one run-time revision of the link does: its clear bit flips and both
+// ends enter the dirty set.
+void RecheckBenchToggle(CNavigationGraph& graph, CPathLink* link)
+{
+    link->m_flags ^= PathLib::LF_CLEAR;
+    graph.AddDirtyNode(link->m_nodeA);
+    graph.AddDirtyNode(link->m_nodeB);
+}
+
+// The nodes whose colour one cut of the link and its recheck change.
+uint32_t RecheckBenchRecoloured(CNavigationGraph& graph, CPathLink* link)
+{
+    std::vector<int16_t> before(graph.GetNodeCount());
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+        before[i] = graph.GetStaticNode(i).m_colour;
+    RecheckBenchToggle(graph, link);
+    graph.RecheckConsistency();
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+        changed += graph.GetStaticNode(i).m_colour != before[i];
+    RecheckBenchToggle(graph, link);
+    graph.RecheckConsistency();
+    return changed;
+}
+
+} // namespace
+
+// One link's clear bit flips (cut and restored in turn) and the colours are
+// rechecked from its two ends.
+static void BM_RecheckAfterLinkChange(benchmark::State& state)
+{
+    SSearchBenchScene& scene = SearchBenchScene();
+    CNavigationGraph& graph = scene.graph;
+    CPathLink* link = scene.error.empty() ? RecheckBenchLink(graph) : nullptr;
+    if (!link)
+    {
+        state.SkipWithError(scene.error.empty() ? "no link to change" : scene.error.c_str());
+        return;
+    }
+    RecheckBenchUnpaint(graph);
+    graph.PaintGraph();
+    const uint32_t recoloured = RecheckBenchRecoloured(graph, link);
+    for (auto _ : state)
+    {
+        RecheckBenchToggle(graph, link);
+        graph.RecheckConsistency();
+        if (graph.m_lastColour > RECHECK_BENCH_COLOUR_LIMIT && (link->m_flags & PathLib::LF_CLEAR))
+        {
+            state.PauseTiming();
+            RecheckBenchUnpaint(graph);
+            graph.PaintGraph();
+            state.ResumeTiming();
+        }
+    }
+    if (!(link->m_flags & PathLib::LF_CLEAR))
+    {
+        RecheckBenchToggle(graph, link);
+        graph.RecheckConsistency();
+    }
+    state.counters["recoloured"] = double(recoloured);
+    state.counters["nodes"] = double(graph.GetNodeCount());
+}
+BENCHMARK(BM_RecheckAfterLinkChange)->Unit(benchmark::kMicrosecond);
+
+// Every colour forgotten (included in the time) and the whole graph painted.
+static void BM_RepaintGraph(benchmark::State& state)
+{
+    SSearchBenchScene& scene = SearchBenchScene();
+    if (!scene.error.empty())
+    {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    CNavigationGraph& graph = scene.graph;
+    for (auto _ : state)
+    {
+        RecheckBenchUnpaint(graph);
+        graph.PaintGraph();
+    }
+    state.counters["nodes"] = double(graph.GetNodeCount());
+}
+BENCHMARK(BM_RepaintGraph)->Unit(benchmark::kMicrosecond);
