@@ -1,14 +1,20 @@
 // The waypoint graph's A* (CSearchEngine::FindPath: open list in the nodes'
 // own search data, a linear scan to find a reopened node) against a textbook
 // A* over the same nodes and links (std::priority_queue with lazy deletion,
-// g costs, parents and closed flags in vectors by node index), on one large
-// generated graph (a plane mesh with walls that force detours, its graph
-// generated and improved), over a fixed list of start and goal
-// pairs. Both follow the same links (required and forbidden bits), cost a
-// link as its cost plus its path marking and estimate by the 3D distance to
-// the goal; set-up checks that they agree on every path's cost. The counters
-// give per search the nodes each one reached (given a g) and, for the
-// textbook one, the nodes it expanded.
+// g costs, parents and closed flags in vectors by node index), over a fixed
+// list of start and goal pairs. Both follow the same links (required and
+// forbidden bits), cost a link as its cost plus its path marking and estimate
+// by the 3D distance to the goal; set-up checks that they agree on every
+// path's cost. The counters give per search the nodes each one reached (gave
+// a g) and, for the textbook one, the nodes it expanded.
+//
+// Then the colours: the recheck after one link's clearance changes (its two
+// ends dirty, as a run-time revision leaves them) against painting the whole
+// graph afresh. The counter gives the nodes one recheck recolours.
+//
+// The scene: a 60 × 60 plane mesh with wall bars that force detours, its
+// graph generated and improved for one agent size, some links carrying path
+// marking as other agents' paths leave them.
 
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
@@ -209,8 +215,18 @@ struct SSearchBenchScene
         input.m_agentSizes.PushBack(SEARCH_BENCH_AGENT_SIZE);
         graph.Generate(input);
         graph.Improve();
+        MarkSomeLinks();
         PickPairs();
         Check();
+    }
+
+    // One link in eight, at random, carries path marking.
+    void MarkSomeLinks()
+    {
+        TRandomMersenne rng(81);
+        for (uint32_t i = 0; i < graph.GetLinkCount(); ++i)
+            if (rng.IRandom(0, 7) == 0)
+                graph.GetStaticLink(i).m_pathMarking = 0.5f + 2.0f * rng.Random();
     }
 
     // Pairs of different nodes with a path between them.
