@@ -212,7 +212,7 @@ struct SSearchBenchScene
     {
         NavmeshWriter::ApplyShape(SearchBenchShape(), area.GetNavmesh());
         PathLib::CGenerationInput input;
-        input.m_agentSizes.PushBack(SEARCH_BENCH_AGENT_SIZE);
+        input.m_graphSizes.PushBack(SEARCH_BENCH_AGENT_SIZE);
         graph.Generate(input);
         graph.Improve();
         MarkSomeLinks();
