@@ -114,7 +114,7 @@ bool WriteWaypoints(const SShape& shape, const char* path)
     PathLib::CAreaDescription area;
     ApplyShape(shape, area.GetNavmesh());
     PathLib::CGenerationInput input;
-    input.m_agentSizes.PushBack(PathLib::CGenerationInput::DEFAULT_AGENT_SIZE);
+    input.m_graphSizes.PushBack(PathLib::CGenerationInput::DEFAULT_AGENT_SIZE);
     return area.GeneratePathfindData(input) && area.SavePathfindData(path);
 }
 } // namespace NavmeshWriter

@@ -119,7 +119,7 @@ CGenerationInput AreaTestInput(std::vector<float> sizes)
 {
     CGenerationInput input;
     for (float size : sizes)
-        input.m_agentSizes.PushBack(size);
+        input.m_graphSizes.PushBack(size);
     input.Initialize4Use();
     return input;
 }
