@@ -163,6 +163,10 @@ private:
     u16 LookupTriangle(const Vec2& p, float zMin, float zMax);
     // Whether triangle's surface at p lies in [zMin, zMax] (the tree's rule).
     bool TriangleSurfaceInWindow(u16 triangle, const Vec2& p, float zMin, float zMax) const;
+    // Whether the last flood stamped triangle or a triangle joined to it
+    // through neighbours whose outlines all hold p (a point on a shared edge
+    // or corner) and whose surfaces at p lie in [zMin, zMax].
+    bool FloodReachedPoint(u16 triangle, const Vec2& p, float zMin, float zMax) const;
     // The flood from start shared by the walk and wall queries (defined with
     // them); true when the visitor ended it early. Empties the work stack.
     template <class TVisitor>

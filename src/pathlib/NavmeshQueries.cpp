@@ -53,6 +53,33 @@ bool CNavmesh::TriangleSurfaceInWindow(u16 triangle, const Vec2& p, float zMin, 
     return h >= zMin && h <= zMax;
 }
 
+bool CNavmesh::FloodReachedPoint(u16 triangle, const Vec2& p, float zMin, float zMax) const
+{
+    // A point on an edge or corner belongs to every triangle around it, but
+    // the lookup names only one, maybe on a side the flood could not enter
+    // (a walk along an edge never crosses it). Any of them reached will do.
+    TDynArray<u16> around;
+    around.PushBack(triangle);
+    for (uint32_t k = 0; k < around.Count(); ++k)
+    {
+        const u16 t = around[k];
+        if (m_triangleStamps[t] == m_searchStamp)
+            return true;
+        for (int i = 0; i < 3; ++i)
+        {
+            const u16 n = m_neighbours[t][i];
+            if (n == INVALID_TRIANGLE || around.Contains(n))
+                continue;
+            const CTriangleVertexes& v = m_triangles[n];
+            if (Math::IsPointInsideTriangle2D(p, NavmeshFlat(m_vertices[v[0]]), NavmeshFlat(m_vertices[v[1]]),
+                                              NavmeshFlat(m_vertices[v[2]])) &&
+                TriangleSurfaceInWindow(n, p, zMin, zMax))
+                around.PushBack(n);
+        }
+    }
+    return false;
+}
+
 // --- Point lookup and heights ---
 
 u16 CNavmesh::GetTriangle(const Vec3& p) { return LookupTriangle(NavmeshFlat(p), p.z - 1.0f, p.z + 1.0f); }
@@ -315,7 +342,7 @@ bool CNavmesh::LineWalkable(const Vec3& a, const Vec3& b, unsigned flags)
     if (walk.endTriangles == 1)
         return TriangleSurfaceInWindow(walk.endTriangle, end, b.z - 1.0f, b.z + 1.0f);
     const u16 endTriangle = LookupTriangle(end, b.z - 1.0f, b.z + 1.0f);
-    return endTriangle != INVALID_TRIANGLE && m_triangleStamps[endTriangle] == m_searchStamp;
+    return endTriangle != INVALID_TRIANGLE && FloodReachedPoint(endTriangle, end, b.z - 1.0f, b.z + 1.0f);
 }
 
 bool CNavmesh::LineWalkable(const Vec3& a, const Vec3& b, float radius, unsigned flags)

@@ -1,13 +1,15 @@
 // navmeshwrite: writes one of the navigation mesh writer's shapes as a
-// ".navmesh" file.
+// ".navmesh" file and, when asked, its waypoint graph as a ".waypoints" file.
 //
-//     navmeshwrite plane|hole|floors|ramp|clockwise <path>
+//     navmeshwrite plane|hole|floors|ramp|clockwise <mesh path> [<waypoints path>]
 //
-// Writes the file at path as it is given; the shapes are those of
-// tools/navmeshwriter/NavmeshWriter.h (MakeNamedShape).
+// Writes the files at the paths as they are given; the shapes are those of
+// tools/navmeshwriter/NavmeshWriter.h (MakeNamedShape), the graph is the one
+// generated over the shape for one agent of size 0.75 (WriteWaypoints).
 //
-// Exit status: 0 when the file was written; 1 when it could not be written
-// (message on standard error); 2 for a bad command line.
+// Exit status: 0 when the files were written; 1 when one could not be
+// written or the graph could not be generated (message on standard error);
+// 2 for a bad command line.
 
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
@@ -19,9 +21,9 @@ int main(int argc, char** argv)
     std::string names;
     for (const std::string& name : NavmeshWriter::ShapeNames())
         names += (names.empty() ? "" : "|") + name;
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: navmeshwrite %s <path>\n", names.c_str());
+        std::fprintf(stderr, "usage: navmeshwrite %s <mesh path> [<waypoints path>]\n", names.c_str());
         return 2;
     }
     NavmeshWriter::SShape shape;
@@ -33,6 +35,11 @@ int main(int argc, char** argv)
     if (!NavmeshWriter::WriteShape(shape, argv[2]))
     {
         std::fprintf(stderr, "navmeshwrite: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (argc == 4 && !NavmeshWriter::WriteWaypoints(shape, argv[3]))
+    {
+        std::fprintf(stderr, "navmeshwrite: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;

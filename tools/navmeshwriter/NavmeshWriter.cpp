@@ -1,6 +1,8 @@
 // The shapes of the navigation mesh writer, built as grids of cells.
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
+#include "src/pathlib/AreaDescription.h"
+
 namespace NavmeshWriter
 {
 namespace
@@ -105,5 +107,14 @@ bool WriteShape(const SShape& shape, const char* path)
     PathLib::CNavmesh mesh;
     ApplyShape(shape, mesh);
     return mesh.SaveGeometry(path);
+}
+
+bool WriteWaypoints(const SShape& shape, const char* path)
+{
+    PathLib::CAreaDescription area;
+    ApplyShape(shape, area.GetNavmesh());
+    PathLib::CGenerationInput input;
+    input.m_graphSizes.PushBack(PathLib::CGenerationInput::DEFAULT_AGENT_SIZE);
+    return area.GeneratePathfindData(input) && area.SavePathfindData(path);
 }
 } // namespace NavmeshWriter

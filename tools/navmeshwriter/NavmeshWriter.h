@@ -2,8 +2,9 @@
 // The navigation mesh writer: simple walkable shapes (a plane, a plane with a
 // hole, two stacked floors, a ramp, a clockwise triangle) as vertex and
 // triangle lists, put into a navigation mesh or saved as a ".navmesh" file
-// through the mesh's own writer, for the tests, the fuzz seeds and the
-// sample level. navmeshwrite is its command.
+// through the mesh's own writer, and the waypoint graph generated over them
+// as a ".waypoints" file through the area description's writer, for the
+// tests, the fuzz seeds and the sample level. navmeshwrite is its command.
 //
 // Planes are grids of square cells from the origin along +x and +y, two
 // up-facing (counter-clockwise seen from above) triangles per cell, cell
@@ -49,4 +50,9 @@ bool MakeNamedShape(const std::string& name, SShape& shape);
 void ApplyShape(const SShape& shape, PathLib::CNavmesh& mesh);
 // The shape as a ".navmesh" file at path (a file-system path).
 bool WriteShape(const SShape& shape, const char* path);
+// The graph generated over the shape for one agent of the default size
+// (0.75, what a level without its ".waypoints" file is given) as a
+// ".waypoints" file at path; false when generation fails or the file cannot
+// be written.
+bool WriteWaypoints(const SShape& shape, const char* path);
 } // namespace NavmeshWriter

@@ -207,6 +207,59 @@ TEST(Navmesh, ThinLineWalkable)
     }
 }
 
+TEST(Navmesh, LinesThroughVerticesAndAlongEdgesAreWalkable)
+{
+    // A line along an edge floods the triangles on one side of it only, yet
+    // its end on that edge or on a corner of it lies on the walked ground.
+    CNavmesh wide;
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(40, 40, 1.0f, 0.0f), wide);
+    // Cells of 10 from -100 to 100: the origin is an inner corner.
+    NavmeshWriter::SShape centredShape = NavmeshWriter::MakePlane(20, 20, 10.0f, 0.0f);
+    for (Vec3& v : centredShape.m_vertices)
+        v -= Vec3(100.0f, 100.0f, 0.0f);
+    CNavmesh centred;
+    NavmeshWriter::ApplyShape(centredShape, centred);
+    CNavmesh hole;
+    NavmeshTestPlaneWithHole(hole);
+
+    struct SCase
+    {
+        CNavmesh* mesh;
+        Vec3 a, b;
+        bool plain, noEndpoint;
+    };
+    const SCase cases[] = {
+        {&wide, {2, 2, 0}, {7.25f, 2, 0}, true, true}, // along edges, ending on one
+        {&wide, {2, 2, 0}, {7.5f, 2, 0}, true, true},
+        {&wide, {2, 2, 0}, {12.5f, 2, 0}, true, true},
+        {&wide, {7.25f, 2, 0}, {2, 2, 0}, true, true},       // ending on a corner
+        {&wide, {2, 2, 0}, {2, 9.5f, 0}, true, true},        // along vertical edges
+        {&wide, {2, 2, 0}, {9, 9, 0}, true, true},           // along diagonals
+        {&wide, {1, 1, 0}, {9, 5, 0}, true, true},           // through corners across cells
+        {&wide, {7.25f, 2.3f, 0}, {2, 2.3f, 0}, true, true}, // beside the edges
+        {&wide, {2, 2, 0}, {7.25f, 2, 2}, false, true},      // ending on an edge, 2 above it
+        {&wide, {2, 2, 0}, {40, 2, 0}, false, false},        // ending on the outer wall
+        {&wide, {2, 2, 0}, {41, 2, 0}, false, false},        // leaving the mesh
+        {&centred, {-20, 0, 0}, {20, 0, 0}, true, true},
+        {&centred, {-20, -20, 0}, {20, 20, 0}, true, true},
+        {&centred, {-20, 0.001f, 0}, {20, 0.001f, 0}, true, true},
+        {&centred, {0, 0, 0}, {100, 0, 0}, false, false}, // ending on a wall's corner
+        {&hole, {2, 3, 0}, {4, 3, 0}, true, true},        // along the edges below the hole
+        {&hole, {6, 8, 0}, {6, 1.5f, 0}, true, true},     // past the hole, ending on an edge
+        {&hole, {2, 2, 0}, {4, 4, 0}, false, false},      // ending on the hole's corner
+        {&hole, {4, 2, 0}, {4, 9, 0}, false, false},      // along the hole's side
+        {&hole, {2, 6, 0}, {7, 3, 0}, false, false},      // across the hole
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a.x << ", " << c.a.y << " -> " << c.b.x << ", " << c.b.y << ", " << c.b.z);
+        EXPECT_EQ(c.mesh->LineWalkable(c.a, c.b, 0u), c.plain);
+        EXPECT_EQ(c.mesh->LineWalkable(c.a, c.b, unsigned(NO_ENDPOINT)), c.noEndpoint);
+        EXPECT_EQ(c.mesh->LineWalkable(c.a, c.b, 0.1f, 0u), c.plain) << "radius 0.1";
+        EXPECT_EQ(c.mesh->LineWalkable(c.a, c.b, 0.1f, unsigned(NO_ENDPOINT)), c.noEndpoint) << "radius 0.1";
+    }
+}
+
 TEST(Navmesh, LineWalksEndOnTheWalkedFloorOnly)
 {
     CNavmesh mesh;
