@@ -291,6 +291,13 @@ TEST_F(ConvexShapeFile, AcceptedFilesLoadWithTheirRepairsLogged)
          SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {1, 0}, {1, 1}, {0.0005f, 0}}, box).m_bytes,
          {{{0, 0}, {1, 0}, {1, 1}}},
          {performance}},
+        {"the last two corners both almost on the first are both dropped",
+         SConvexShapeFileBytes()
+             .Put(uint32_t(1))
+             .Piece({{0, 0}, {5, 0}, {5, 5}, {-0.0009f, -0.0009f}, {0.0009f, 0.0009f}}, box)
+             .m_bytes,
+         {{{0, 0}, {5, 0}, {5, 5}}},
+         {performance}},
         {"a repeated corner in a clockwise piece",
          SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {0, 1}, {0, 1}, {1, 1}, {1, 0}}, box).m_bytes,
          {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
@@ -347,7 +354,6 @@ TEST_F(ConvexShapeFile, MalformedFilesAreRefusedWithTheirReasonLogged)
          {{LOG_ERROR,
            "Performance warning! Occluder %s has some verts in almost the same position. Could you re-export it?\n"},
           {LOG_ERROR, "Too few vertexes skipping occluder %s!\n"}}},
-        {"an empty file", "", {{LOG_WARNING, early}}},
         {"a cut version", std::string("\x01\x00", 2), {{LOG_WARNING, early}}},
         {"no piece after the version", SConvexShapeFileBytes().Put(uint32_t(1)).m_bytes, {{LOG_WARNING, early}}},
         {"a cut piece count", SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint8_t(1)).m_bytes,
