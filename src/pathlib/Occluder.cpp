@@ -481,8 +481,11 @@ COccludersGroup::~COccludersGroup()
 void COccludersGroup::AddSubOccluder(COccluder* occluder)
 {
     m_subOccluders.PushBack(occluder);
-    OccluderGrowBox(m_bbox, occluder->m_bbox.min);
-    OccluderGrowBox(m_bbox, occluder->m_bbox.max);
+    const Box& piece = occluder->m_bbox;
+    m_bbox.min = Vec3(std::fmin(m_bbox.min.x, piece.min.x), std::fmin(m_bbox.min.y, piece.min.y),
+                      std::fmin(m_bbox.min.z, piece.min.z));
+    m_bbox.max = Vec3(std::fmax(m_bbox.max.x, piece.max.x), std::fmax(m_bbox.max.y, piece.max.y),
+                      std::fmax(m_bbox.max.z, piece.max.z));
 }
 
 void COccludersGroup::OnAddition(CNavigationGraph* graph)

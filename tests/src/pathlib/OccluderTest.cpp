@@ -357,6 +357,7 @@ TEST(Occluder, GroupForwardsToPiecesItsWindowsSelect)
     COccludersGroup group(true);
     group.AddSubOccluder(OccluderTestRect({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 2.0f).release());
     group.AddSubOccluder(OccluderTestRect({2.0f, 0.0f}, {3.0f, 1.0f}, 0.5f, 2.0f).release());
+    group.AddSubOccluder(new CDynamicOccluder); // no corners: an empty box adds nothing
     EXPECT_TRUE(group.GetIsPersistant());
     EXPECT_EQ(group.m_bbox, Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(3.0f, 1.0f, 2.0f)));
 
