@@ -385,6 +385,138 @@ TEST(Occluder, GroupForwardsToPiecesItsWindowsSelect)
     EXPECT_NEAR(out.x, 2.0f, 1e-5f);
 }
 
+// --- Creation from shapes ---
+
+namespace
+{
+// A shape piece over the rectangle min–max, counter-clockwise, z minZ to maxZ.
+void OccluderTestShapePiece(PathLib::CConvexShape& shape, Vec2 min, Vec2 max, float minZ, float maxZ)
+{
+    shape.m_vertices = OccluderTestList({min, {max.x, min.y}, max, {min.x, max.y}});
+    shape.m_bbox = Box(Vec3(min.x, min.y, minZ), Vec3(max.x, max.y, maxZ));
+}
+
+double OccluderTestSignedArea(const TDynArray<Vec2>& corners)
+{
+    double area = 0.0;
+    for (uint32_t i = 0; i < corners.Count(); ++i)
+        area += Cross(corners[i], corners[(i + 1) % corners.Count()]);
+    return area * 0.5;
+}
+} // namespace
+
+TEST(Occluder, HeadingTurnsAndMovesTheCorners)
+{
+    PathLib::CConvexShape shape;
+    OccluderTestShapePiece(shape, {1.0f, 0.0f}, {2.0f, 1.0f}, 0.0f, 2.0f);
+    CDynamicOccluder occluder;
+    EXPECT_TRUE(occluder.ComputeFromShape(&shape, Vec3(10.0f, 20.0f, 1.0f), float(M_PI / 2)));
+    // (x, y) → (−y, x) + position.
+    const Vec2 expected[4] = {{10.0f, 21.0f}, {10.0f, 22.0f}, {9.0f, 22.0f}, {9.0f, 21.0f}};
+    ASSERT_EQ(occluder.m_vertices.Count(), 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(occluder.m_vertices[i].x, expected[i].x, 1e-5f);
+        EXPECT_NEAR(occluder.m_vertices[i].y, expected[i].y, 1e-5f);
+    }
+    EXPECT_GT(OccluderTestSignedArea(occluder.m_vertices), 0.0);
+    EXPECT_EQ(occluder.m_bbox.min.z, 1.0f);
+    EXPECT_EQ(occluder.m_bbox.max.z, 3.0f);
+    EXPECT_NEAR(occluder.m_bbox.min.x, 9.0f, 1e-5f);
+    EXPECT_NEAR(occluder.m_bbox.max.y, 22.0f, 1e-5f);
+
+    // An upside-down extent is raised to a flat one.
+    shape.m_bbox.min.z = 5.0f;
+    CDynamicOccluder flat;
+    flat.ComputeFromShape(&shape, Vec3::ZERO, 0.0f);
+    EXPECT_EQ(flat.m_bbox.min.z, 5.0f);
+    EXPECT_EQ(flat.m_bbox.max.z, 5.0f);
+}
+
+TEST(Occluder, IdentityOrientationKeepsCornersAndExtent)
+{
+    PathLib::CConvexShape shape;
+    shape.m_vertices = OccluderTestList({{1, 1}, {0, 1}, {0, 0}, {1, 0}});
+    shape.m_bbox = Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(1.0f, 1.0f, 3.0f));
+    CDynamicOccluder occluder;
+    EXPECT_TRUE(occluder.ComputeFromShape(&shape, Vec3(10.0f, 20.0f, 1.0f), Quaternion::Identity()));
+    // The hull starts at the lowest corner of smallest x.
+    EXPECT_EQ(OccluderTestVector(occluder.m_vertices), (std::vector<Vec2>{{10, 20}, {11, 20}, {11, 21}, {10, 21}}));
+    EXPECT_EQ(occluder.m_bbox, Box(Vec3(10.0f, 20.0f, 1.0f), Vec3(11.0f, 21.0f, 4.0f)));
+}
+
+TEST(Occluder, TiltedPieceIsItsPrismSeenFromAbove)
+{
+    PathLib::CConvexShape shape;
+    OccluderTestShapePiece(shape, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 2.0f);
+    const Quaternion tilt = Quaternion::FromAxisAngle(Vec3::EX, float(M_PI / 2));
+    CDynamicOccluder occluder;
+    occluder.ComputeFromShape(&shape, Vec3(5.0f, 0.0f, 0.0f), tilt);
+
+    // The engine's own turn of the prism's corners gives the expected outline.
+    Box expected = Box::Empty();
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vec3 turned = tilt.Rotate(shape.m_bbox.Corner(i)) + Vec3(5.0f, 0.0f, 0.0f);
+        expected.min = Vec3(std::fmin(expected.min.x, turned.x), std::fmin(expected.min.y, turned.y),
+                            std::fmin(expected.min.z, turned.z));
+        expected.max = Vec3(std::fmax(expected.max.x, turned.x), std::fmax(expected.max.y, turned.y),
+                            std::fmax(expected.max.z, turned.z));
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(occluder.m_bbox.min[axis], expected.min[axis], 1e-5f) << axis;
+        EXPECT_NEAR(occluder.m_bbox.max[axis], expected.max[axis], 1e-5f) << axis;
+    }
+    EXPECT_NEAR(occluder.m_bbox.max.y - occluder.m_bbox.min.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(occluder.m_bbox.max.z - occluder.m_bbox.min.z, 1.0f, 1e-5f);
+    ASSERT_EQ(occluder.m_vertices.Count(), 4u);
+    EXPECT_NEAR(OccluderTestSignedArea(occluder.m_vertices), 2.0, 1e-4);
+    for (const Vec2& corner : occluder.m_vertices)
+    {
+        EXPECT_TRUE(std::fabs(corner.x - expected.min.x) < 1e-5f || std::fabs(corner.x - expected.max.x) < 1e-5f);
+        EXPECT_TRUE(std::fabs(corner.y - expected.min.y) < 1e-5f || std::fabs(corner.y - expected.max.y) < 1e-5f);
+    }
+}
+
+TEST(Occluder, CreationGivesOneOccluderPerPieceOfTheKind)
+{
+    PathLib::CConvexShape shape;
+    OccluderTestShapePiece(shape, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 1.0f);
+    {
+        std::unique_ptr<PathLib::COccluder> single(
+            PathLib::COccluder::CreateFromShape(true, &shape, Vec3(2.0f, 0.0f, 0.0f), 0.0f, 4));
+        ASSERT_NE(single->AsConvexOccluder(), nullptr);
+        EXPECT_TRUE(single->GetIsPersistant());
+        EXPECT_EQ(single->m_groupFlags, 4u);
+        EXPECT_EQ(single->m_bbox, Box(Vec3(2.0f, 0.0f, 0.0f), Vec3(3.0f, 1.0f, 1.0f)));
+    }
+
+    shape.m_next = new PathLib::CConvexShape;
+    OccluderTestShapePiece(*shape.m_next, {4.0f, 0.0f}, {5.0f, 2.0f}, 0.0f, 3.0f);
+    for (bool persistant : {false, true})
+    {
+        SCOPED_TRACE(persistant);
+        std::unique_ptr<PathLib::COccluder> made(
+            persistant ? PathLib::COccluder::CreateFromShape(persistant, &shape, Vec3(0.0f, 0.0f, 1.0f), 0.0f, 2)
+                       : PathLib::COccluder::CreateFromShapeFull(persistant, &shape, Vec3(0.0f, 0.0f, 1.0f),
+                                                                 Quaternion::Identity(), 2));
+        COccludersGroup* group = made->AsOccludersGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetIsPersistant(), persistant);
+        EXPECT_EQ(group->m_groupFlags, 2u);
+        ASSERT_EQ(group->m_subOccluders.Count(), 2u);
+        for (PathLib::COccluder* piece : group->m_subOccluders)
+        {
+            ASSERT_NE(piece->AsConvexOccluder(), nullptr);
+            EXPECT_EQ(piece->GetIsPersistant(), persistant);
+            EXPECT_EQ(piece->m_groupFlags, 2u);
+        }
+        EXPECT_EQ(group->m_subOccluders[1]->m_bbox, Box(Vec3(4.0f, 0.0f, 1.0f), Vec3(5.0f, 2.0f, 4.0f)));
+        EXPECT_EQ(group->m_bbox, Box(Vec3(0.0f, 0.0f, 1.0f), Vec3(5.0f, 2.0f, 4.0f)));
+    }
+}
+
 // --- Safe spots ---
 
 namespace
