@@ -12,6 +12,7 @@
 #include <vector>
 
 using PathLib::CAreaDescription;
+using PathLib::CDynamicOccluder;
 using PathLib::CNavigationGraph;
 using PathLib::COccluder;
 using PathLib::COccludersMap;
@@ -379,6 +380,34 @@ TEST_F(OccludersMapTest, ClearingWithoutTheOccludersKeepsThemForTheNextLayout)
     EXPECT_EQ(Add(false, OccludersMapTestBox(0, 0, 10, 10))->m_id, 2);
     delete Map().RemoveOccluder(1);
     EXPECT_EQ(Map().GetCell(3, 3).Count(), 1u);
+}
+
+// The area's collision flags reach the map shifted by 8: group g skips the
+// occluders whose flag bit g - 1 is set.
+TEST_F(OccludersMapTest, AreaTestsSkipTheOccludersOfIgnoredGroups)
+{
+    auto* square = new CDynamicOccluder();
+    Vec2 corners[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    square->ComputeFromVertexes(corners, 4, -1.0f, 3.0f);
+    square->m_groupFlags = 1;
+    Map().AddOccluder(square);
+
+    const Vec3 inside(0, 0, 0.5f);
+    const Vec3 a(-20, 1, 0.5f);
+    const Vec3 b(20, 1, 0.5f);
+    const struct
+    {
+        unsigned flags;
+        bool free;
+    } cases[] = {{0u, false}, {256u, true}, {512u, false}, {CAreaDescription::SKIP_OCCLUDERS, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(m_area.TestLocation(inside, c.flags), c.free) << c.flags;
+        EXPECT_EQ(m_area.TestLocation(Vec3(6, 0, 0.5f), 1.5f, c.flags), c.free) << c.flags;
+        EXPECT_EQ(m_area.TestLine(a, b, 0.0f, c.flags), c.free) << c.flags;
+        EXPECT_EQ(m_area.TestLine(a + Vec3(0, 4.5f, 0), b + Vec3(0, 4.5f, 0), 1.0f, c.flags), c.free) << c.flags;
+    }
+    EXPECT_TRUE(m_area.TestLocation(Vec3(8, 0, 0.5f), 1.5f, 0u));
 }
 
 TEST_F(OccludersMapTest, MissingShapeFileGivesNullOnEveryRequest)
