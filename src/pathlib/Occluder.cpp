@@ -68,9 +68,8 @@ bool OccluderForEachEdge(const TDynArray<Vec2>& corners, TVisit&& visit)
 template <class TVisit>
 bool OccluderForEachEdgeNear(const TDynArray<Vec2>& corners, const SOccluderRect& rect, TVisit&& visit)
 {
-    return OccluderForEachEdge(corners, [&](const Vec2& from, const Vec2& to) {
-        return !OccluderEdgeTouchesRect(from, to, rect) || visit(from, to);
-    });
+    return OccluderForEachEdge(corners, [&](const Vec2& from, const Vec2& to)
+                               { return !OccluderEdgeTouchesRect(from, to, rect) || visit(from, to); });
 }
 
 void OccluderGrowBox2D(Box& box, const Vec2& p)
@@ -90,8 +89,8 @@ void OccluderGrowBox(Box& box, const Vec3& p)
 
 bool OccluderBoxesOverlap(const Box& box, const Vec3& min, const Vec3& max)
 {
-    return box.min.x <= max.x && box.max.x >= min.x && box.min.y <= max.y && box.max.y >= min.y &&
-           box.min.z <= max.z && box.max.z >= min.z;
+    return box.min.x <= max.x && box.max.x >= min.x && box.min.y <= max.y && box.max.y >= min.y && box.min.z <= max.z &&
+           box.max.z >= min.z;
 }
 
 Vec2 OccluderFlat(const Vec3& p) { return {p.x, p.y}; }
@@ -113,7 +112,8 @@ Vec3 OccluderTurn(const Quaternion& q, const Vec3& v)
 template <class TKind>
 COccluder* OccluderCreate(bool persistant, CConvexShape* shape, uint32_t groupFlags, TKind&& compute)
 {
-    auto makePiece = [&](CConvexShape* piece) -> COccluder* {
+    auto makePiece = [&](CConvexShape* piece) -> COccluder*
+    {
         CConvexOccluder* occluder = persistant ? static_cast<CConvexOccluder*>(new CPersistantOccluder)
                                                : static_cast<CConvexOccluder*>(new CDynamicOccluder);
         compute(*occluder, piece);
@@ -153,17 +153,17 @@ bool OccluderSelectedByLine(const Box& box, const Vec3& a, const Vec3& b, float 
 COccluder* COccluder::CreateFromShape(bool persistant, CConvexShape* shape, Vec3 position, float angle,
                                       uint32_t groupFlags)
 {
-    return OccluderCreate(persistant, shape, groupFlags, [&](CConvexOccluder& occluder, CConvexShape* piece) {
-        occluder.ComputeFromShape(piece, position, angle);
-    });
+    return OccluderCreate(persistant, shape, groupFlags,
+                          [&](CConvexOccluder& occluder, CConvexShape* piece)
+                          { occluder.ComputeFromShape(piece, position, angle); });
 }
 
 COccluder* COccluder::CreateFromShapeFull(bool persistant, CConvexShape* shape, Vec3 position,
                                           const Quaternion& orientation, uint32_t groupFlags)
 {
-    return OccluderCreate(persistant, shape, groupFlags, [&](CConvexOccluder& occluder, CConvexShape* piece) {
-        occluder.ComputeFromShape(piece, position, orientation);
-    });
+    return OccluderCreate(persistant, shape, groupFlags,
+                          [&](CConvexOccluder& occluder, CConvexShape* piece)
+                          { occluder.ComputeFromShape(piece, position, orientation); });
 }
 
 bool COccluder::TestLine(const Vec3&, const Vec3&, float) { return true; }
@@ -289,15 +289,18 @@ bool CConvexOccluder::EnsurePointListProperDirection(TDynArray<Vec2>& corners)
     return false;
 }
 
-bool CConvexOccluder::IsPointInside(const Vec3& p) const { return Math::IsPointInPolygon2D(OccluderFlat(p), m_vertices); }
+bool CConvexOccluder::IsPointInside(const Vec3& p) const
+{
+    return Math::IsPointInPolygon2D(OccluderFlat(p), m_vertices);
+}
 
 bool CConvexOccluder::IsCrossingLineSegment(const Vec3& a, const Vec3& b) const
 {
     const Vec2 a2 = OccluderFlat(a);
     const Vec2 b2 = OccluderFlat(b);
-    return !OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a2, b2, 0.0f), [&](const Vec2& from, const Vec2& to) {
-        return !Math::IsLineSegmentsCrossing2D(a2, b2, from, to);
-    });
+    return !OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a2, b2, 0.0f),
+                                    [&](const Vec2& from, const Vec2& to)
+                                    { return !Math::IsLineSegmentsCrossing2D(a2, b2, from, to); });
 }
 
 // --- CConvexOccluder: tests ---
@@ -310,9 +313,9 @@ bool CConvexOccluder::TestLine(const Vec3& from, const Vec3& to, float radius)
         return false;
     const Vec2 a = OccluderFlat(from);
     const Vec2 b = OccluderFlat(to);
-    return OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a, b, radius), [&](const Vec2& e0, const Vec2& e1) {
-        return Math::DistanceLineSegments2D(a, b, e0, e1) > radius;
-    });
+    return OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a, b, radius),
+                                   [&](const Vec2& e0, const Vec2& e1)
+                                   { return Math::DistanceLineSegments2D(a, b, e0, e1) > radius; });
 }
 
 bool CConvexOccluder::TestLine(const Vec3& from, const Vec3& to)
@@ -327,9 +330,9 @@ bool CConvexOccluder::TestPos(const Vec3& p, float radius)
     if (IsPointInside(p))
         return false;
     const Vec2 p2 = OccluderFlat(p);
-    return OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius), [&](const Vec2& e0, const Vec2& e1) {
-        return Math::DistancePointSegment2D(p2, e0, e1) > radius;
-    });
+    return OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius),
+                                   [&](const Vec2& e0, const Vec2& e1)
+                                   { return Math::DistancePointSegment2D(p2, e0, e1) > radius; });
 }
 
 // --- CConvexOccluder: closest points ---
@@ -344,17 +347,19 @@ float CConvexOccluder::GetClosestPoint(const Vec3& p, float radius, Vec3& out)
     const Vec2 p2 = OccluderFlat(p);
     float best = radius * radius;
     bool found = false;
-    OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius), [&](const Vec2& e0, const Vec2& e1) {
-        const Vec2 c = Math::ClosestPointOnSegment2D(p2, e0, e1);
-        const float distanceSq = (c - p2).LengthSq();
-        if (distanceSq < best)
-        {
-            out = Vec3(c.x, c.y, 0.0f);
-            best = distanceSq;
-            found = true;
-        }
-        return true;
-    });
+    OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius),
+                            [&](const Vec2& e0, const Vec2& e1)
+                            {
+                                const Vec2 c = Math::ClosestPointOnSegment2D(p2, e0, e1);
+                                const float distanceSq = (c - p2).LengthSq();
+                                if (distanceSq < best)
+                                {
+                                    out = Vec3(c.x, c.y, 0.0f);
+                                    best = distanceSq;
+                                    found = true;
+                                }
+                                return true;
+                            });
     if (!found)
         return FLT_MAX;
     out.z = m_bbox.min.z;
@@ -376,30 +381,32 @@ float CConvexOccluder::GetClosestPointInDirection(const Vec2& direction, const V
     auto side = [&](const Vec2& x) { return Cross(bar, x - left); };
     float best = radius * radius;
     bool found = false;
-    OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius), [&](const Vec2& e0, const Vec2& e1) {
-        const Vec2 c = Math::ClosestPointOnSegment2D(p2, e0, e1);
-        if ((c - p2).LengthSq() >= best)
-            return true;
-        const float side0 = side(e0);
-        const float side1 = side(e1);
-        Vec2 candidate = c;
-        if (side(c) < 0.0f)
-        {
-            if (side0 < 0.0f && side1 < 0.0f)
-                return true;
-            // The edge runs from behind to ahead: where it crosses the bar.
-            if (side0 != side1)
-                candidate = e0 + (e1 - e0) * (side0 / (side0 - side1));
-        }
-        const float distanceSq = (candidate - p2).LengthSq();
-        if (distanceSq < best)
-        {
-            out = Vec3(candidate.x, candidate.y, 0.0f);
-            best = distanceSq;
-            found = true;
-        }
-        return true;
-    });
+    OccluderForEachEdgeNear(m_vertices, OccluderRectAround(p2, radius),
+                            [&](const Vec2& e0, const Vec2& e1)
+                            {
+                                const Vec2 c = Math::ClosestPointOnSegment2D(p2, e0, e1);
+                                if ((c - p2).LengthSq() >= best)
+                                    return true;
+                                const float side0 = side(e0);
+                                const float side1 = side(e1);
+                                Vec2 candidate = c;
+                                if (side(c) < 0.0f)
+                                {
+                                    if (side0 < 0.0f && side1 < 0.0f)
+                                        return true;
+                                    // The edge runs from behind to ahead: where it crosses the bar.
+                                    if (side0 != side1)
+                                        candidate = e0 + (e1 - e0) * (side0 / (side0 - side1));
+                                }
+                                const float distanceSq = (candidate - p2).LengthSq();
+                                if (distanceSq < best)
+                                {
+                                    out = Vec3(candidate.x, candidate.y, 0.0f);
+                                    best = distanceSq;
+                                    found = true;
+                                }
+                                return true;
+                            });
     if (!found)
         return FLT_MAX;
     out.z = m_bbox.min.z;
@@ -419,20 +426,22 @@ float CConvexOccluder::GetClosestPoint(const Vec3& a, const Vec3& b, float radiu
     const Vec2 b2 = OccluderFlat(b);
     float best = radius * radius;
     bool found = false;
-    OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a2, b2, radius), [&](const Vec2& e0, const Vec2& e1) {
-        Vec2 onSegment;
-        Vec2 onEdge;
-        Math::ClosestPointsOnTwoSegments2D(a2, b2, e0, e1, onSegment, onEdge);
-        const float distanceSq = (onSegment - onEdge).LengthSq();
-        if (distanceSq < best)
-        {
-            outOnSegment = Vec3(onSegment.x, onSegment.y, a.z);
-            outOnOccluder = Vec3(onEdge.x, onEdge.y, a.z);
-            best = distanceSq;
-            found = true;
-        }
-        return true;
-    });
+    OccluderForEachEdgeNear(m_vertices, OccluderRectOfSegment(a2, b2, radius),
+                            [&](const Vec2& e0, const Vec2& e1)
+                            {
+                                Vec2 onSegment;
+                                Vec2 onEdge;
+                                Math::ClosestPointsOnTwoSegments2D(a2, b2, e0, e1, onSegment, onEdge);
+                                const float distanceSq = (onSegment - onEdge).LengthSq();
+                                if (distanceSq < best)
+                                {
+                                    outOnSegment = Vec3(onSegment.x, onSegment.y, a.z);
+                                    outOnOccluder = Vec3(onEdge.x, onEdge.y, a.z);
+                                    best = distanceSq;
+                                    found = true;
+                                }
+                                return true;
+                            });
     return found ? std::sqrt(best) : FLT_MAX;
 }
 
@@ -440,22 +449,25 @@ bool CConvexOccluder::ComputeSafeSpot(CAreaDescription* area, const Vec3& p, flo
 {
     const Vec2 p2 = OccluderFlat(p);
     // The first edge past which a free spot lies wins, not the nearest.
-    return !OccluderForEachEdge(m_vertices, [&](const Vec2& e0, const Vec2& e1) {
-        const Vec2 towards = Math::ClosestPointOnSegment2D(p2, e0, e1) - p2;
-        const float distance = towards.Length();
-        if (distance == 0.0f)
-            return true;
-        const Vec2 spot = p2 + towards * ((distance + radius + OCCLUDER_SAFE_SPOT_MARGIN) / distance);
-        Vec3 candidate(spot.x, spot.y, p.z);
-        float height;
-        if (!area->GetNavmesh().ComputeHeight(candidate, height))
-            return true;
-        candidate.z = height;
-        if (!area->TestLocation(candidate, radius, 0))
-            return true;
-        out = candidate;
-        return false;
-    });
+    return !OccluderForEachEdge(m_vertices,
+                                [&](const Vec2& e0, const Vec2& e1)
+                                {
+                                    const Vec2 towards = Math::ClosestPointOnSegment2D(p2, e0, e1) - p2;
+                                    const float distance = towards.Length();
+                                    if (distance == 0.0f)
+                                        return true;
+                                    const Vec2 spot =
+                                        p2 + towards * ((distance + radius + OCCLUDER_SAFE_SPOT_MARGIN) / distance);
+                                    Vec3 candidate(spot.x, spot.y, p.z);
+                                    float height;
+                                    if (!area->GetNavmesh().ComputeHeight(candidate, height))
+                                        return true;
+                                    candidate.z = height;
+                                    if (!area->TestLocation(candidate, radius, 0))
+                                        return true;
+                                    out = candidate;
+                                    return false;
+                                });
 }
 
 // --- COccludersGroup ---
@@ -469,8 +481,11 @@ COccludersGroup::~COccludersGroup()
 void COccludersGroup::AddSubOccluder(COccluder* occluder)
 {
     m_subOccluders.PushBack(occluder);
-    OccluderGrowBox(m_bbox, occluder->m_bbox.min);
-    OccluderGrowBox(m_bbox, occluder->m_bbox.max);
+    const Box& piece = occluder->m_bbox;
+    m_bbox.min = Vec3(std::fmin(m_bbox.min.x, piece.min.x), std::fmin(m_bbox.min.y, piece.min.y),
+                      std::fmin(m_bbox.min.z, piece.min.z));
+    m_bbox.max = Vec3(std::fmax(m_bbox.max.x, piece.max.x), std::fmax(m_bbox.max.y, piece.max.y),
+                      std::fmax(m_bbox.max.z, piece.max.z));
 }
 
 void COccludersGroup::OnAddition(CNavigationGraph* graph)

@@ -29,7 +29,10 @@ TDynArray<Vec2> OccluderTestList(const std::vector<Vec2>& corners)
     return list;
 }
 
-std::vector<Vec2> OccluderTestVector(const TDynArray<Vec2>& list) { return std::vector<Vec2>(list.begin(), list.end()); }
+std::vector<Vec2> OccluderTestVector(const TDynArray<Vec2>& list)
+{
+    return std::vector<Vec2>(list.begin(), list.end());
+}
 
 // A convex occluder over the rectangle min–max (counter-clockwise from min),
 // vertical extent minZ to maxZ.
@@ -354,6 +357,7 @@ TEST(Occluder, GroupForwardsToPiecesItsWindowsSelect)
     COccludersGroup group(true);
     group.AddSubOccluder(OccluderTestRect({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f, 2.0f).release());
     group.AddSubOccluder(OccluderTestRect({2.0f, 0.0f}, {3.0f, 1.0f}, 0.5f, 2.0f).release());
+    group.AddSubOccluder(new CDynamicOccluder); // no corners: an empty box adds nothing
     EXPECT_TRUE(group.GetIsPersistant());
     EXPECT_EQ(group.m_bbox, Box(Vec3(0.0f, 0.0f, 0.0f), Vec3(3.0f, 1.0f, 2.0f)));
 
@@ -388,7 +392,10 @@ namespace
 // A 10 × 10 plane of unit cells at height 0, no occluders in the map.
 struct SOccluderTestPlaneArea
 {
-    SOccluderTestPlaneArea() { NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f), m_area->GetNavmesh()); }
+    SOccluderTestPlaneArea()
+    {
+        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f), m_area->GetNavmesh());
+    }
     std::unique_ptr<PathLib::CAreaDescription> m_area = std::make_unique<PathLib::CAreaDescription>();
 };
 } // namespace
