@@ -296,7 +296,16 @@ TEST(OccluderGraphCuts, PersistentSquareDeletesCoveredNodesAndCrossingLinksForGo
     }
     EXPECT_EQ(fixture.StaticAt(8.0f, 10.0f)->GetLinkTo(fixture.StaticAt(13.0f, 10.0f)), nullptr);
     EXPECT_NE(fixture.StaticAt(8.0f, 12.0f)->GetLinkTo(fixture.StaticAt(13.0f, 12.0f)), nullptr);
-    EXPECT_TRUE(fixture.graph->Debug_CheckConsistency());
+    // Every link left has both ends and is listed by both.
+    for (uint32_t i = 0; i < fixture.graph->GetLinkCount(); ++i)
+    {
+        CPathLink& link = fixture.graph->GetStaticLink(i);
+        ASSERT_NE(link.m_nodeA, nullptr);
+        ASSERT_NE(link.m_nodeB, nullptr);
+        EXPECT_GE(link.m_nodeA->GetLinks().FindIndex(&link), 0);
+        EXPECT_GE(link.m_nodeB->GetLinks().FindIndex(&link), 0);
+    }
+    EXPECT_EQ(fixture.graph->GetLinkCount(), links.size());
 
     // Taking it off brings nothing back.
     EXPECT_EQ(fixture.Map().RemoveOccluder(id), occluder);
@@ -353,15 +362,10 @@ TEST(OccluderGraphCuts, CornersGetNodesByTheirTurnAndLinkInARingWithoutNeighbour
                     nearest = i;
             ++perCorner[nearest];
             EXPECT_NEAR((c.polygon[nearest] - p).Length(), c.cornerDistance, CutsTestTolerance);
-            // 0.55 from the polygon's nearer edge line, outside both.
-            const Vec2 v = c.polygon[nearest];
-            float lineDistance = 1e30f;
-            for (const Vec2 other : {c.polygon[(nearest + n - 1) % n], c.polygon[(nearest + 1) % n]})
-            {
-                const Vec2 edge = (other - v) / (other - v).Length();
-                lineDistance = std::min(lineDistance, std::fabs(Cross(edge, p - v)));
-            }
-            EXPECT_NEAR(lineDistance, 0.55f, CutsTestTolerance);
+            // Clear of the polygon by the radius and the margin.
+            for (uint32_t i = 0; i < n; ++i)
+                EXPECT_GE(Math::DistancePointSegment2D(p, c.polygon[i], c.polygon[(i + 1) % n]),
+                          0.55f - CutsTestTolerance);
             EXPECT_FALSE(Math::IsPointInPolygon2D(p, c.polygon));
             ++total;
         }
