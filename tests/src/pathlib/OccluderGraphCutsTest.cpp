@@ -422,3 +422,27 @@ TEST(OccluderGraphCuts, OccluderWithoutMeshUnderItsBoxChangesNothing)
         EXPECT_TRUE(occluder->m_nodeSets[0]->m_links.Empty());
     }
 }
+
+TEST(OccluderGraphCuts, PersistentCutWithFullNodeBufferAddsNoCornerNodes)
+{
+    SCutsArea fixture;
+    fixture.Grid();
+    // Fill the node buffer with nodes far from the square.
+    while (fixture.graph->GetNodeCount() < fixture.graph->GetNodeCapacity())
+        fixture.Node(18.5f, 18.5f);
+    const uint32_t full = fixture.graph->GetNodeCount();
+    fixture.graph->ComputeNodeFinder();
+    fixture.Map().AddOccluder(CutsMakeOccluder<CPersistantOccluder>(CutsSquare()));
+
+    fixture.Map().OnGraphGeneration();
+
+    // The cut is made all the same; only the covered nodes went.
+    EXPECT_EQ(fixture.graph->GetNodeCount(), full - 4);
+    EXPECT_EQ(fixture.StaticAt(10.0f, 10.0f), nullptr);
+    for (const SCutsCorner& corner : CutsSquareCorners())
+        EXPECT_EQ(fixture.StaticAt(corner.node.x, corner.node.y), nullptr);
+    EXPECT_EQ(fixture.StaticAt(8.0f, 10.0f)->GetLinkTo(fixture.StaticAt(13.0f, 10.0f)), nullptr);
+    for (CPathLink* link : fixture.StaticLinks())
+        EXPECT_TRUE(
+            CutsSegmentClear(link->m_nodeA->GetPosition(), link->m_nodeB->GetPosition(), CutsSquare(), CutsTestRadius));
+}
