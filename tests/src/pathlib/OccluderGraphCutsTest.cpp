@@ -346,7 +346,7 @@ TEST(OccluderGraphCuts, CornersGetNodesByTheirTurnAndLinkInARingWithoutNeighbour
         SCutsArea fixture;
         fixture.graph->ComputeNodeFinder();
         CDynamicOccluder* occluder = CutsMakeOccluder<CDynamicOccluder>(c.polygon);
-        fixture.Map().AddOccluder(occluder);
+        const int32_t id = fixture.Map().AddOccluder(occluder);
         CNodeSet* set = occluder->m_nodeSets[0];
         ASSERT_NE(set, nullptr);
 
@@ -380,6 +380,7 @@ TEST(OccluderGraphCuts, CornersGetNodesByTheirTurnAndLinkInARingWithoutNeighbour
             EXPECT_NE(node->GetLinkTo(set->m_nodes[(k + 1) % total]), nullptr);
             EXPECT_TRUE(node->m_flags & PathLib::NF_CLEAR);
         }
+        delete fixture.Map().RemoveOccluder(id);
     }
 }
 
@@ -411,7 +412,7 @@ TEST(OccluderGraphCuts, OccluderWithoutMeshUnderItsBoxChangesNothing)
         CPathLink* link = fixture.graph->ConnectNodes(a, b, PathLib::LF_CLEAR);
         fixture.graph->ComputeNodeFinder();
         CDynamicOccluder* occluder = CutsMakeOccluder<CDynamicOccluder>(c.polygon);
-        fixture.Map().AddOccluder(occluder);
+        const int32_t id = fixture.Map().AddOccluder(occluder);
 
         EXPECT_EQ(link->m_flags, PathLib::LF_CLEAR);
         EXPECT_EQ(a->GetLinks().Count(), 1u);
@@ -420,6 +421,7 @@ TEST(OccluderGraphCuts, OccluderWithoutMeshUnderItsBoxChangesNothing)
         ASSERT_NE(occluder->m_nodeSets[0], nullptr);
         EXPECT_TRUE(occluder->m_nodeSets[0]->m_nodes.Empty());
         EXPECT_TRUE(occluder->m_nodeSets[0]->m_links.Empty());
+        delete fixture.Map().RemoveOccluder(id);
     }
 }
 
