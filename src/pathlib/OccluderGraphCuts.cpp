@@ -235,9 +235,18 @@ void CConvexOccluder::OnRemoval(CNavigationGraph* graph) { graph->ReviseLinks(m_
 
 // --- Dynamic occluder ---
 
-// The sets belong to graphs that may already be gone; the occluders map takes
-// the occluder off the graphs first where that is due.
-CDynamicOccluder::~CDynamicOccluder() {}
+// Nothing is detached: the graphs may already be gone, and the occluders map
+// takes the occluder off the graphs first where that is due. An occluder
+// destroyed while still applied (the area unloading) frees its sets' nodes
+// and links with the sets; the graphs that listed them go with the area.
+CDynamicOccluder::~CDynamicOccluder()
+{
+    for (CNodeSet*& set : m_nodeSets)
+    {
+        delete set;
+        set = nullptr;
+    }
+}
 
 void CDynamicOccluder::OnAddition(CNavigationGraph* graph)
 {

@@ -448,3 +448,29 @@ TEST(OccluderGraphCuts, PersistentCutWithFullNodeBufferAddsNoCornerNodes)
         EXPECT_TRUE(
             CutsSegmentClear(link->m_nodeA->GetPosition(), link->m_nodeB->GetPosition(), CutsSquare(), CutsTestRadius));
 }
+
+TEST(OccluderGraphCuts, AppliedDynamicOccluderGoesWithTheAreaInEitherOrder)
+{
+    // The area's graphs go before its occluders when the area is destroyed,
+    // after them when the occluders are unloaded first; either way the
+    // occluder's detour nodes and links are freed once (the address
+    // sanitizer build checks both the freeing and the absence of leaks).
+    for (const bool occludersFirst : {false, true})
+    {
+        SCOPED_TRACE(occludersFirst);
+        SCutsArea fixture;
+        fixture.Grid();
+        fixture.graph->ComputeNodeFinder();
+        fixture.graph->PaintGraph();
+        CDynamicOccluder* occluder = CutsMakeOccluder<CDynamicOccluder>(CutsSquare());
+        fixture.Map().AddOccluder(occluder);
+        ASSERT_NE(occluder->m_nodeSets[0], nullptr);
+        ASSERT_EQ(occluder->m_nodeSets[0]->m_nodes.Count(), 4u);
+        if (occludersFirst)
+        {
+            fixture.Map().OnAreaUnload();
+            EXPECT_TRUE(fixture.Map().GetOccluders().Empty());
+            fixture.area.ClearNavigationGraphs();
+        }
+    }
+}
