@@ -351,30 +351,38 @@ bool COccludersMap::TestPosition(const Vec3& p, float radius, uint32_t mask)
     if (!m_collisionMapReady)
         return true;
     const SOccludersMapRange range = OccludersMapRangeOf(*this, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
-    return range.Visit(*this, [&](COccluder* occluder) {
-        return OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius) ||
-               occluder->TestPos(p, radius);
-    });
+    return range.Visit(*this,
+                       [&](COccluder* occluder)
+                       {
+                           return OccludersMapSkips(*occluder, mask) ||
+                                  !OccluderSelectedByPoint(occluder->m_bbox, p, radius) || occluder->TestPos(p, radius);
+                       });
 }
 
 bool COccludersMap::TestLine(const Vec3& a, const Vec3& b, uint32_t mask)
 {
     if (!m_collisionMapReady)
         return true;
-    return OccludersMapLineRange(*this, a, b, 0.0f).Visit(*this, [&](COccluder* occluder) {
-        return OccludersMapSkips(*occluder, mask) || !OccluderSelectedByLine(occluder->m_bbox, a, b, 0.0f) ||
-               occluder->TestLine(a, b);
-    });
+    return OccludersMapLineRange(*this, a, b, 0.0f)
+        .Visit(*this,
+               [&](COccluder* occluder)
+               {
+                   return OccludersMapSkips(*occluder, mask) || !OccluderSelectedByLine(occluder->m_bbox, a, b, 0.0f) ||
+                          occluder->TestLine(a, b);
+               });
 }
 
 bool COccludersMap::TestLine(const Vec3& a, const Vec3& b, float radius, uint32_t mask)
 {
     if (!m_collisionMapReady)
         return true;
-    return OccludersMapLineRange(*this, a, b, radius).Visit(*this, [&](COccluder* occluder) {
-        return OccludersMapSkips(*occluder, mask) || !OccluderSelectedByLine(occluder->m_bbox, a, b, radius) ||
-               occluder->TestLine(a, b, radius);
-    });
+    return OccludersMapLineRange(*this, a, b, radius)
+        .Visit(*this,
+               [&](COccluder* occluder)
+               {
+                   return OccludersMapSkips(*occluder, mask) ||
+                          !OccluderSelectedByLine(occluder->m_bbox, a, b, radius) || occluder->TestLine(a, b, radius);
+               });
 }
 
 float COccludersMap::GetOccluderInRange(const Vec3& p, float radius, Vec3& out, uint32_t mask)
@@ -383,18 +391,20 @@ float COccludersMap::GetOccluderInRange(const Vec3& p, float radius, Vec3& out, 
     if (!m_collisionMapReady)
         return best;
     const SOccludersMapRange range = OccludersMapRangeOf(*this, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
-    range.Visit(*this, [&](COccluder* occluder) {
-        Vec3 point;
-        if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
-            return true;
-        const float distance = occluder->GetClosestPoint(p, radius, point);
-        if (distance < best)
-        {
-            best = distance;
-            out = point;
-        }
-        return true;
-    });
+    range.Visit(*this,
+                [&](COccluder* occluder)
+                {
+                    Vec3 point;
+                    if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
+                        return true;
+                    const float distance = occluder->GetClosestPoint(p, radius, point);
+                    if (distance < best)
+                    {
+                        best = distance;
+                        out = point;
+                    }
+                    return true;
+                });
     return best;
 }
 
@@ -405,18 +415,20 @@ float COccludersMap::GetOccluderInRangeInDirection(const Vec2& direction, const 
     if (!m_collisionMapReady)
         return best;
     const SOccludersMapRange range = OccludersMapRangeOf(*this, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
-    range.Visit(*this, [&](COccluder* occluder) {
-        Vec3 point;
-        if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
-            return true;
-        const float distance = occluder->GetClosestPointInDirection(direction, p, radius, point);
-        if (distance < best)
-        {
-            best = distance;
-            out = point;
-        }
-        return true;
-    });
+    range.Visit(*this,
+                [&](COccluder* occluder)
+                {
+                    Vec3 point;
+                    if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
+                        return true;
+                    const float distance = occluder->GetClosestPointInDirection(direction, p, radius, point);
+                    if (distance < best)
+                    {
+                        best = distance;
+                        out = point;
+                    }
+                    return true;
+                });
     return best;
 }
 
@@ -426,20 +438,23 @@ float COccludersMap::GetOccluderInRange(const Vec3& a, const Vec3& b, float radi
     float best = FLT_MAX;
     if (!m_collisionMapReady)
         return best;
-    OccludersMapLineRange(*this, a, b, radius).Visit(*this, [&](COccluder* occluder) {
-        Vec3 onSegment;
-        Vec3 onOccluder;
-        if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByLine(occluder->m_bbox, a, b, radius))
-            return true;
-        const float distance = occluder->GetClosestPoint(a, b, radius, onSegment, onOccluder);
-        if (distance < best)
-        {
-            best = distance;
-            outOnSegment = onSegment;
-            outOnOccluder = onOccluder;
-        }
-        return true;
-    });
+    OccludersMapLineRange(*this, a, b, radius)
+        .Visit(*this,
+               [&](COccluder* occluder)
+               {
+                   Vec3 onSegment;
+                   Vec3 onOccluder;
+                   if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByLine(occluder->m_bbox, a, b, radius))
+                       return true;
+                   const float distance = occluder->GetClosestPoint(a, b, radius, onSegment, onOccluder);
+                   if (distance < best)
+                   {
+                       best = distance;
+                       outOnSegment = onSegment;
+                       outOnOccluder = onOccluder;
+                   }
+                   return true;
+               });
     return best;
 }
 

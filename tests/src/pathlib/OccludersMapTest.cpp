@@ -1,6 +1,8 @@
 #include "src/pathlib/OccludersMap.h"
 
+#include "core/files/FileSystem.h"
 #include "src/pathlib/AreaDescription.h"
+#include "src/pathlib/ConvexShape.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Occluder.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
@@ -9,9 +11,11 @@
 
 #include <cfloat>
 #include <functional>
+#include <string>
 #include <vector>
 
 using PathLib::CAreaDescription;
+using PathLib::CConvexShape;
 using PathLib::CDynamicOccluder;
 using PathLib::CNavigationGraph;
 using PathLib::COccluder;
@@ -410,10 +414,58 @@ TEST_F(OccludersMapTest, AreaTestsSkipTheOccludersOfIgnoredGroups)
     EXPECT_TRUE(m_area.TestLocation(Vec3(8, 0, 0.5f), 1.5f, 0u));
 }
 
-TEST_F(OccludersMapTest, MissingShapeFileGivesNullOnEveryRequest)
+// A one-piece unit square as an in-memory ".occluder" file for name.
+void OccludersMapTestShapeFile(const char* name)
 {
-    EXPECT_EQ(Map().GetShape("occludersmaptest/no_such_shape"), nullptr);
-    EXPECT_EQ(Map().GetShape("occludersmaptest/no_such_shape"), nullptr);
+    std::string bytes;
+    const auto put = [&bytes](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
+    put(uint32_t(1));
+    put(uint16_t(4));
+    for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f})
+        put(f);
+    const String path((std::string(name) + ".occluder").c_str());
+    GFileSystem.RemoveVirtualFile(path);
+    GFileSystem.SetVirtualFile(path, bytes.data(), uint32_t(bytes.size()));
+}
+
+void OccludersMapTestRemoveShapeFile(const char* name)
+{
+    GFileSystem.RemoveVirtualFile(String((std::string(name) + ".occluder").c_str()));
+}
+
+// A failed read caches nothing: once the file exists the next request reads it.
+TEST_F(OccludersMapTest, MissingShapeFileIsReadAgainOnEveryRequest)
+{
+    const char* name = "occludersmaptest\\late";
+    OccludersMapTestRemoveShapeFile(name);
+    EXPECT_EQ(Map().GetShape(name), nullptr);
+    EXPECT_EQ(Map().GetShape(name), nullptr);
+    OccludersMapTestShapeFile(name);
+    CConvexShape* shape = Map().GetShape(name);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_vertices.Count(), 4u);
+    OccludersMapTestRemoveShapeFile(name);
+    EXPECT_EQ(Map().GetShape(name), shape);
+}
+
+TEST_F(OccludersMapTest, UnloadingShapesKeepsThoseKeptLoadedUnlessAll)
+{
+    const char* kept = "occludersmaptest\\kept";
+    const char* dropped = "occludersmaptest\\dropped";
+    OccludersMapTestShapeFile(kept);
+    OccludersMapTestShapeFile(dropped);
+    CConvexShape* keptShape = Map().GetShape(kept);
+    ASSERT_NE(keptShape, nullptr);
+    ASSERT_NE(Map().GetShape(dropped), nullptr);
+    keptShape->m_keepLoaded = true;
+    OccludersMapTestRemoveShapeFile(kept);
+    OccludersMapTestRemoveShapeFile(dropped);
+
+    Map().UnloadShapes(false);
+    EXPECT_EQ(Map().GetShape(kept), keptShape);
+    EXPECT_EQ(Map().GetShape(dropped), nullptr);
+    Map().OnAreaUnload();
+    EXPECT_EQ(Map().GetShape(kept), nullptr);
 }
 
 } // namespace
