@@ -43,10 +43,7 @@ Vec2 CutsUnit(const Vec2& v)
 }
 
 // Whether [aMin, aMax] and [bMin, bMax] overlap, touching included.
-bool CutsRangesOverlap(float aMin, float aMax, float bMin, float bMax)
-{
-    return aMin <= bMax && bMin <= aMax;
-}
+bool CutsRangesOverlap(float aMin, float aMax, float bMin, float bMax) { return aMin <= bMax && bMin <= aMax; }
 
 // The corner candidates of corner v with previous corner p and next corner q,
 // d outside both edges; writes 0, 1 or 2 points and returns their count.
@@ -204,14 +201,14 @@ void CConvexOccluder::ModifyGraph(CNavigationGraph* graph)
         aNodesFound.Clear();
         if (CNodeFinder* finder = graph->GetNodeFinder())
             finder->FindNodesInRange(position, CutsSearchReach, aNodesFound);
-        const auto planarDistanceSq = [&position](const CPathNode* other) {
+        const auto planarDistanceSq = [&position](const CPathNode* other)
+        {
             const float dx = other->GetPosition().x - position.x;
             const float dy = other->GetPosition().y - position.y;
             return dx * dx + dy * dy;
         };
-        std::sort(aNodesFound.begin(), aNodesFound.end(), [&](const CPathNode* x, const CPathNode* y) {
-            return planarDistanceSq(x) < planarDistanceSq(y);
-        });
+        std::sort(aNodesFound.begin(), aNodesFound.end(),
+                  [&](const CPathNode* x, const CPathNode* y) { return planarDistanceSq(x) < planarDistanceSq(y); });
         for (CPathNode* other : aNodesFound)
         {
             if (linked >= CutsMaxCornerLinks)

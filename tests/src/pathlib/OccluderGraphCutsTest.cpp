@@ -168,9 +168,9 @@ void CutsExpectCornerLinks(const std::vector<CPathNode*>& nodes, uint32_t extraF
         SCOPED_TRACE(k);
         const SCutsCorner& corner = CutsSquareCorners()[k];
         EXPECT_TRUE(CutsNear(nodes[k]->GetPosition(), corner.node));
-        EXPECT_NEAR((nodes[k]->GetPosition() - Vec3(k == 0 || k == 3 ? 9.7f : 10.7f, k < 2 ? 9.7f : 10.7f, 0.0f))
-                        .Length(),
-                    0.55f * std::sqrt(2.0f), CutsTestTolerance);
+        EXPECT_NEAR(
+            (nodes[k]->GetPosition() - Vec3(k == 0 || k == 3 ? 9.7f : 10.7f, k < 2 ? 9.7f : 10.7f, 0.0f)).Length(),
+            0.55f * std::sqrt(2.0f), CutsTestTolerance);
         EXPECT_TRUE(nodes[k]->m_flags & PathLib::NF_CLEAR);
         std::vector<CPathLink*> made;
         for (CPathLink* link : nodes[k]->GetLinks())
