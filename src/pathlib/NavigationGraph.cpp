@@ -274,12 +274,6 @@ void CNavigationGraph::ReserveLinks(uint32_t capacity)
         GrowLinksTo(capacity);
 }
 
-void CNavigationGraph::AddDirtyNode(CPathNode* node)
-{
-    if (m_painted)
-        m_dirtyNodes.Insert(node);
-}
-
 CPathNode* CNavigationGraph::AppendNode(const Vec3& position, uint32_t flags)
 {
     if (m_nodes.Count() + 1 > m_nodes.Capacity())
@@ -554,13 +548,6 @@ bool CNavigationGraph::Debug_CheckConsistency() const
             return false;
     }
     return true;
-}
-
-void CNavigationGraph::AddNodeSet(CNodeSet* set)
-{
-    set->m_setId = ++m_lastSetId;
-    m_nodeSets.Insert(SNodeSetEntry{set->m_setId, set});
-    ++m_changeCounter;
 }
 
 } // namespace PathLib
