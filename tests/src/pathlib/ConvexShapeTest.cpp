@@ -339,9 +339,11 @@ TEST_F(ConvexShapeFile, MalformedFilesAreRefusedWithTheirReasonLogged)
         std::vector<CConvexShapeLog::SLine> m_lines;
     };
     const std::vector<SCase> cases = {
-        {"version three", SConvexShapeFileBytes().Put(uint32_t(3)).m_bytes + square,
+        {"version three",
+         SConvexShapeFileBytes().Put(uint32_t(3)).m_bytes + square,
          {{LOG_WARNING, "Occluder of obsolate file format!\n"}}},
-        {"version zero", SConvexShapeFileBytes().Put(uint32_t(0)).m_bytes + square,
+        {"version zero",
+         SConvexShapeFileBytes().Put(uint32_t(0)).m_bytes + square,
          {{LOG_WARNING, "Occluder of obsolate file format!\n"}}},
         {"three corners whose last repeats the first",
          SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {1, 0}, {0, 0}}, box).m_bytes,
@@ -356,21 +358,29 @@ TEST_F(ConvexShapeFile, MalformedFilesAreRefusedWithTheirReasonLogged)
           {LOG_ERROR, "Too few vertexes skipping occluder %s!\n"}}},
         {"a cut version", std::string("\x01\x00", 2), {{LOG_WARNING, early}}},
         {"no piece after the version", SConvexShapeFileBytes().Put(uint32_t(1)).m_bytes, {{LOG_WARNING, early}}},
-        {"a cut piece count", SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint8_t(1)).m_bytes,
-         {{LOG_WARNING, early}}},
-        {"a piece count of zero", SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint16_t(0)).m_bytes,
+        {"a cut piece count", SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint8_t(1)).m_bytes, {{LOG_WARNING, early}}},
+        {"a piece count of zero",
+         SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint16_t(0)).m_bytes,
          {{LOG_WARNING, "Occluder %s has no pieces!\n"}}},
         {"a piece count past the bytes left",
-         SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint16_t(0xFFFF)).m_bytes + square, {{LOG_WARNING, early}}},
+         SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint16_t(0xFFFF)).m_bytes + square,
+         {{LOG_WARNING, early}}},
         {"two pieces announced, one there",
          SConvexShapeFileBytes().Put(uint32_t(2)).Put(uint16_t(2)).m_bytes + square + std::string(20, '\0'),
          {{LOG_WARNING, early}}},
-        {"a piece without corners", SConvexShapeFileBytes().Put(uint32_t(1)).Piece({}, box).m_bytes,
+        {"a piece without corners",
+         SConvexShapeFileBytes().Put(uint32_t(1)).Piece({}, box).m_bytes,
          {{LOG_WARNING, "Occluder %s has a piece without corners!\n"}}},
         {"a corner count past the bytes left",
-         SConvexShapeFileBytes().Put(uint32_t(1)).Put(uint16_t(0xFFFF)).Corners(ConvexShapeTestSquare).BoxOf(box).m_bytes,
+         SConvexShapeFileBytes()
+             .Put(uint32_t(1))
+             .Put(uint16_t(0xFFFF))
+             .Corners(ConvexShapeTestSquare)
+             .BoxOf(box)
+             .m_bytes,
          {{LOG_WARNING, early}}},
-        {"a cut box", (SConvexShapeFileBytes().Put(uint32_t(1)).m_bytes + square).substr(0, 61),
+        {"a cut box",
+         (SConvexShapeFileBytes().Put(uint32_t(1)).m_bytes + square).substr(0, 61),
          {{LOG_WARNING, early}}},
     };
     for (const SCase& c : cases)
@@ -420,7 +430,8 @@ TEST_F(ConvexShapeFile, NamesTooLongForThePathBufferAreRefused)
     }
 
     const std::string tooLong = longest + "a";
-    SetFile(tooLong, SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {1, 0}, {1, 1}}, ConvexShapeTestBox).m_bytes);
+    SetFile(tooLong,
+            SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {1, 0}, {1, 1}}, ConvexShapeTestBox).m_bytes);
     CConvexShapeLog log;
     EXPECT_EQ(Load(tooLong), nullptr);
     EXPECT_FALSE(shape.Save(tooLong.c_str()));
