@@ -8,11 +8,14 @@
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
+#include "src/pathlib/Occluder.h"
+#include "src/pathlib/OccludersMap.h"
 #include "src/pathlib/PathNode.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -245,6 +248,30 @@ TEST_F(NavigationDebugRenderers, SpawnedAreaRendererDrawsOnlyWhatIsSwitchedOn)
     ExpectBatch(2, PT_LINE_LIST, 2);
     EXPECT_EQ(GFontRender.m_printed.Count(), 4u);
     delete renderer;
+}
+
+TEST_F(NavigationDebugRenderers, GroupOccluderIsDrawnAsOnePolygonPerPiece)
+{
+    PathLib::CPathfindManager manager;
+    auto* group = new PathLib::COccludersGroup(true);
+    Vec2 left[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Vec2 right[3] = {{4, 0}, {5, 0}, {4, 1}};
+    for (auto [corners, count] : {std::pair<Vec2*, uint32_t>{left, 4}, {right, 3}})
+    {
+        auto* piece = new PathLib::CPersistantOccluder;
+        piece->ComputeFromVertexes(corners, count, 0.0f, 2.0f);
+        group->AddSubOccluder(piece);
+    }
+    manager.GetArea()->GetOccludersMap().AddOccluder(group);
+
+    CMothOccludersRenderer renderer(&manager);
+    renderer.Render();
+    ASSERT_EQ(FragmentCount(), 4u);
+    ExpectBatch(0, PT_TRIANGLE_LIST, 30);
+    ExpectBatch(1, PT_POINT_LIST, 4);
+    ExpectBatch(2, PT_TRIANGLE_LIST, 21);
+    ExpectBatch(3, PT_POINT_LIST, 3);
+    EXPECT_EQ(Positions(3, 0xFF0070FF), (std::vector<Vec3>{{4, 0, 0}, {5, 0, 0}, {4, 1, 0}}));
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NodeSet.h"
+#include "src/pathlib/Occluder.h"
+#include "src/pathlib/OccludersMap.h"
 #include "src/pathlib/PathNode.h"
+#include "src/pathlib/PathfindManagerStandIn.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,8 +74,7 @@ public:
     bool* m_destroyed;
 };
 
-// Without a manager the walk draws nothing; Render is overridden only
-// through the area renderer's log here.
+// Records every polygon it is asked to draw.
 class CRenderersTestOccluders : public COccludersRenderer
 {
 public:
@@ -329,6 +332,61 @@ TEST(NavigationRenderers, AreaRendererDrawsWhatIsSwitchedOnInOrder)
         EXPECT_FALSE(destroyed[0] || destroyed[1] || destroyed[2]);
     }
     EXPECT_TRUE(destroyed[0] && destroyed[1] && destroyed[2]);
+}
+
+// A convex occluder of the kind over the corners.
+template <class TOccluder>
+TOccluder* RenderersConvex(std::vector<Vec2> corners, float minZ, float maxZ)
+{
+    auto* occluder = new TOccluder;
+    occluder->ComputeFromVertexes(corners.data(), uint32_t(corners.size()), minZ, maxZ);
+    return occluder;
+}
+
+TEST(NavigationRenderers, OccludersAreDrawnInIdentifierOrderGroupsPieceByPiece)
+{
+    PathLib::CPathfindManager manager;
+    PathLib::COccludersMap& map = manager.GetArea()->GetOccludersMap();
+    const std::vector<Vec2> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<Vec2> triangle = {{5, 5}, {6, 5}, {5, 6}};
+    const std::vector<Vec2> bar = {{8, 0}, {9, 0}};
+
+    map.AddOccluder(RenderersConvex<PathLib::CPersistantOccluder>(square, 1.0f, 3.0f));
+    auto* group = new PathLib::COccludersGroup(false);
+    group->AddSubOccluder(RenderersConvex<PathLib::CDynamicOccluder>(triangle, 0.0f, 2.0f));
+    group->AddSubOccluder(RenderersConvex<PathLib::CDynamicOccluder>(bar, -1.0f, 4.0f));
+    map.AddOccluder(group);
+    // Too few corners to draw.
+    map.AddOccluder(RenderersConvex<PathLib::CDynamicOccluder>({{3, 3}}, 0.0f, 1.0f));
+    map.AddOccluder(RenderersConvex<PathLib::CDynamicOccluder>({}, 0.0f, 1.0f));
+    const int32_t removed = map.AddOccluder(RenderersConvex<PathLib::CDynamicOccluder>(square, 0.0f, 1.0f));
+    map.AddOccluder(RenderersConvex<PathLib::CDynamicOccluder>(triangle, 7.0f, 8.0f));
+    delete map.RemoveOccluder(removed);
+
+    CRenderersTestOccluders renderer(&manager);
+    renderer.Render();
+    struct SExpected
+    {
+        std::vector<Vec2> corners;
+        float minZ;
+        float maxZ;
+        bool persistant;
+    };
+    const SExpected expected[] = {
+        {square, 1.0f, 3.0f, true},
+        {triangle, 0.0f, 2.0f, false},
+        {bar, -1.0f, 4.0f, false},
+        {triangle, 7.0f, 8.0f, false},
+    };
+    ASSERT_EQ(renderer.m_drawn.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(renderer.m_drawn[i].corners, expected[i].corners);
+        EXPECT_EQ(renderer.m_drawn[i].minZ, expected[i].minZ);
+        EXPECT_EQ(renderer.m_drawn[i].maxZ, expected[i].maxZ);
+        EXPECT_EQ(renderer.m_drawn[i].persistant, expected[i].persistant);
+    }
 }
 
 } // namespace
