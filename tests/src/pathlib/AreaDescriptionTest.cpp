@@ -6,8 +6,8 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/NavigationGraph.h"
+#include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +25,6 @@ using PathLib::CPathNode;
 
 namespace
 {
-// Keeps the warnings logged while it is attached.
-class CAreaTestLog : public CLog
-{
-public:
-    CAreaTestLog()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CAreaTestLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    bool Has(const std::string& part) const
-    {
-        for (const std::string& line : m_lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> m_lines;
-};
-
 // The bytes of a file, built field by field.
 struct SAreaFileBytes
 {
@@ -297,7 +275,7 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     };
     for (const SCase& c : cases)
     {
-        CAreaTestLog log;
+        CWarningLog log;
         CAreaDescription area;
         const float size = 0.25f;
         area.InitializeNavigationGraphs(1, &size);
@@ -355,7 +333,7 @@ TEST(AreaDescription, WriterRefusesGraphsTheCountsCannotHold)
     };
     for (const SCase& c : cases)
     {
-        CAreaTestLog log;
+        CWarningLog log;
         CAreaDescription area;
         const float size = 0.5f;
         area.InitializeNavigationGraphs(1, &size);
@@ -385,7 +363,7 @@ TEST(AreaDescription, WriterRefusesGraphsTheCountsCannotHold)
 
 TEST(AreaDescription, FileThatDoesNotOpenForWritingIsLogged)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     CAreaDescription area;
     EXPECT_FALSE(area.SavePathfindData("/dev/null/areatest.waypoints"));
     EXPECT_TRUE(log.Has("Couldn't open /dev/null/areatest.waypoints"));
@@ -468,7 +446,7 @@ TEST(AreaDescription, SafeSpotStandsClearOfWallsAndOnTheFloor)
 
 TEST(AreaDescription, AreaLoadsItsMeshOrStaysEmpty)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     CAreaDescription area;
     EXPECT_FALSE(area.LoadArea("areatest\\nomesh"));
     EXPECT_FALSE(area.GetNavmesh().IsNavmeshLoaded());
@@ -524,7 +502,7 @@ TEST(AreaDescription, GenerationMakesOneGraphPerSizeWithIncreasingSerials)
 
 TEST(AreaDescription, GenerationForMoreSizesThanSlotsKeepsFourGraphs)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     SAreaTestPlane plane;
     ASSERT_TRUE(plane.area.GeneratePathfindData(AreaTestInput({0.25f, 0.5f, 0.75f, 1.0f, 1.25f})));
     EXPECT_EQ(plane.area.GetGraphCount(), CAreaDescription::MAX_GRAPHS);

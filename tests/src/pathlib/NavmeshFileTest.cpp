@@ -3,9 +3,9 @@
 // files the reader refuses.
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/BinTree.h"
 #include "src/pathlib/Navmesh.h"
+#include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +17,6 @@
 namespace
 {
 using PathLib::CNavmesh;
-
-// Keeps the warnings logged while it is attached.
-class CNavmeshFileWarnings : public CLog
-{
-public:
-    CNavmeshFileWarnings()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CNavmeshFileWarnings() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    int Count(const std::string& part) const
-    {
-        int count = 0;
-        for (const std::string& line : m_lines)
-            count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> m_lines;
-};
 
 // The bytes of a file, built field by field.
 struct SNavmeshFileBytes
@@ -157,7 +135,7 @@ TEST_F(NavmeshFile, NoVerticesAndNoTrianglesLoadAsAnEmptyMesh)
 
 TEST_F(NavmeshFile, OtherVersionsAreRefusedAfterTheVersionWord)
 {
-    CNavmeshFileWarnings warnings;
+    CWarningLog warnings;
     // Version 2 alone, and version 2 before a whole valid mesh.
     const std::string alone = SNavmeshFileBytes().Put(uint32_t(2)).m_bytes;
     const std::string whole = SNavmeshFileBytes()
@@ -212,7 +190,7 @@ TEST_F(NavmeshFile, WeldedDuplicatesStayInTheFileWhileTrianglesUseTheFirst)
 
 TEST_F(NavmeshFile, ClockwiseTrianglesLoadWithOneDownLineAndWarningEach)
 {
-    CNavmeshFileWarnings warnings;
+    CWarningLog warnings;
     const std::string bytes = SNavmeshFileBytes()
                                   .Put(uint32_t(1))
                                   .Put(uint16_t(4))
@@ -274,7 +252,7 @@ TEST_F(NavmeshFile, TruncatedFilesAndBadIndicesAreRefusedWithAMessage)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CNavmeshFileWarnings warnings;
+        CWarningLog warnings;
         SetFile(Path("bad"), c.bytes);
         CNavmesh mesh;
         EXPECT_FALSE(mesh.LoadGeometry(Path("bad").c_str()));
