@@ -7,6 +7,7 @@
 #include "core/log/Log.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/GenerationInput.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
@@ -18,7 +19,6 @@
 #include <vector>
 
 using PathLib::CAreaDescription;
-using PathLib::CGenerationInput;
 using PathLib::CNavigationGraph;
 using PathLib::CPathLink;
 using PathLib::CPathNode;
@@ -34,15 +34,13 @@ std::string GenerationTestFormat(const char* format, double size, int a, int b =
 }
 
 // An area over one of the writer's shapes with one graph for agentSize.
-struct SGenerationArea
+struct SGenerationArea : SPathlibTestArea
 {
-    CAreaDescription area;
     CNavigationGraph graph;
 
     SGenerationArea(const NavmeshWriter::SShape& shape, float agentSize)
-        : graph(&area, 0, 1, agentSize)
+        : SPathlibTestArea(shape), graph(&area, 0, 1, agentSize)
     {
-        NavmeshWriter::ApplyShape(shape, area.GetNavmesh());
     }
 
     // A graph built by hand: room for the given nodes and links.
@@ -60,13 +58,6 @@ struct SGenerationArea
     }
     bool LocationClear(const Vec3& p) { return area.TestLocation(p, graph.GetAgentSize(), graph.GetCollisionFlags()); }
 };
-
-CGenerationInput GenerationTestInput()
-{
-    CGenerationInput input;
-    input.Initialize4Use();
-    return input;
-}
 
 // Follows the chain of links from start that leads to goal without turning
 // back, each node of the chain having two links; the nodes met, or empty when
@@ -103,7 +94,7 @@ TEST(GraphGeneration, TwoTrianglesGiveCentroidNodesAndOneLinkFromHigherToLower)
     const PathLib::CNavmesh& mesh = fixture.area.GetNavmesh();
     ASSERT_EQ(mesh.GetTriangleCount(), 2);
 
-    EXPECT_TRUE(fixture.graph.Generate(GenerationTestInput()));
+    EXPECT_TRUE(fixture.graph.Generate(PathlibTestInput()));
 
     ASSERT_EQ(fixture.graph.GetNodeCount(), 2u);
     for (uint32_t i = 0; i < 2; ++i)
@@ -136,7 +127,7 @@ TEST(GraphGeneration, GeneratedGraphOnPlaneFitsTheAgentAndIsConsistent)
     // The corner triangles' centroids lie closer than the agent size to the
     // border, so relocation has to move them.
     SGenerationArea fixture(NavmeshWriter::MakePlane(4, 4, 1.0f, 0.0f), 0.5f);
-    fixture.graph.Generate(GenerationTestInput());
+    fixture.graph.Generate(PathlibTestInput());
     fixture.graph.Improve();
 
     ASSERT_EQ(fixture.graph.GetNodeCount(), 32u);
@@ -173,7 +164,7 @@ TEST(GraphGeneration, GenerationThroughTheAreaGivesConsistentGraphsAroundAHole)
     for (uint32_t g = 0; g < 2; ++g)
     {
         CNavigationGraph& graph = *area.GetGraph(g);
-        graph.Generate(GenerationTestInput());
+        graph.Generate(PathlibTestInput());
         graph.Improve();
         EXPECT_GT(graph.GetNodeCount(), 0u);
         EXPECT_TRUE(graph.Debug_CheckConsistency()) << g;
@@ -539,7 +530,7 @@ TEST(GraphGeneration, OptimizeWithNothingToMergeChangesNothing)
 TEST(GraphGeneration, OptimizeMergesNodesOnAPlane)
 {
     SGenerationArea fixture(NavmeshWriter::MakePlane(6, 6, 1.0f, 0.0f), 0.5f);
-    fixture.graph.Generate(GenerationTestInput());
+    fixture.graph.Generate(PathlibTestInput());
     fixture.graph.Improve();
     const uint32_t before = fixture.graph.GetNodeCount();
     const uint32_t counter = fixture.graph.m_changeCounter;

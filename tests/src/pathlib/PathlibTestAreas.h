@@ -13,7 +13,10 @@ struct SPathlibTestArea
 {
     PathLib::CAreaDescription area;
 
-    explicit SPathlibTestArea(const NavmeshWriter::SShape& shape) { NavmeshWriter::ApplyShape(shape, area.GetNavmesh()); }
+    explicit SPathlibTestArea(const NavmeshWriter::SShape& shape)
+    {
+        NavmeshWriter::ApplyShape(shape, area.GetNavmesh());
+    }
 };
 
 inline PathLib::CGenerationInput PathlibTestInput(const std::vector<float>& sizes = {})
