@@ -8,6 +8,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
+#include "src/pathlib/FileValues.h"
 #include "src/pathlib/NavigationGraph.h"
 
 #include <cfloat>
@@ -28,18 +29,6 @@ bool AreaDataFormatPath(char (&buffer)[CAreaDescription::PATH_BUFFER_SIZE], cons
         return false;
     }
     return true;
-}
-
-template <class T>
-bool AreaDataRead(IFile& file, T& value)
-{
-    return file.Read(&value, sizeof(T)) == sizeof(T);
-}
-
-template <class T>
-bool AreaDataWrite(IFile& file, const T& value)
-{
-    return file.Write(&value, sizeof(T)) == sizeof(T);
 }
 } // namespace
 
@@ -69,10 +58,10 @@ bool CAreaDescription::LoadPathfindData(const char* name)
         return false;
 
     uint16_t version = 0;
-    if (!AreaDataRead(file, version) || version != WAYPOINTS_VERSION)
+    if (!ReadFileValue(file, version) || version != WAYPOINTS_VERSION)
         return false;
     uint8_t count = 0;
-    if (!AreaDataRead(file, count))
+    if (!ReadFileValue(file, count))
         return false;
     if (count > MAX_GRAPHS)
     {
@@ -83,7 +72,7 @@ bool CAreaDescription::LoadPathfindData(const char* name)
     float sizes[MAX_GRAPHS] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!AreaDataRead(file, sizes[i]))
+        if (!ReadFileValue(file, sizes[i]))
             return false;
     }
 
@@ -106,9 +95,9 @@ bool CAreaDescription::SavePathfindData(const char* path)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Couldn't open %s\n", path);
         return false;
     }
-    bool ok = AreaDataWrite(file, WAYPOINTS_VERSION) && AreaDataWrite(file, uint8_t(m_graphCount));
+    bool ok = WriteFileValue(file, WAYPOINTS_VERSION) && WriteFileValue(file, uint8_t(m_graphCount));
     for (uint32_t i = 0; i < m_graphCount; ++i)
-        ok = ok && AreaDataWrite(file, m_graphs[i]->GetAgentSize());
+        ok = ok && WriteFileValue(file, m_graphs[i]->GetAgentSize());
     for (uint32_t i = 0; i < m_graphCount; ++i)
         ok = ok && m_graphs[i]->Save(file);
     return ok && file.IsValid();

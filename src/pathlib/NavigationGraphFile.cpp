@@ -15,6 +15,7 @@
 
 #include "core/files/File.h"
 #include "core/log/Log.h"
+#include "src/pathlib/FileValues.h"
 
 #include <cstdint>
 
@@ -30,18 +31,6 @@ constexpr uint32_t GraphFileMaxCount = 0xFFFF;
 constexpr uint32_t GraphFileMaxNodeLinks = 0xFF;
 
 static_assert(sizeof(Vec3) == 12, "a position is three f32, the file's record");
-
-template <class T>
-bool GraphFileRead(IFile& file, T& value)
-{
-    return file.Read(&value, sizeof(T)) == sizeof(T);
-}
-
-template <class T>
-bool GraphFileWrite(IFile& file, const T& value)
-{
-    return file.Write(&value, sizeof(T)) == sizeof(T);
-}
 
 // Every link joins two different nodes that both list it, and every listed
 // link has the listing node as an end.
@@ -78,7 +67,7 @@ bool CNavigationGraph::Load(IFile& file)
 
     uint16_t nodeCount = 0;
     uint16_t linkCount = 0;
-    if (!GraphFileRead(file, nodeCount) || !GraphFileRead(file, linkCount))
+    if (!ReadFileValue(file, nodeCount) || !ReadFileValue(file, linkCount))
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u is truncated in its counts\n", m_graphIndex);
         return false;
@@ -107,12 +96,12 @@ bool CNavigationGraph::Load(IFile& file)
     {
         CPathNode& node = m_nodes[j];
         uint8_t count = 0;
-        ok = node.CGraphElement::Load(file) && GraphFileRead(file, node.m_position) && GraphFileRead(file, count);
+        ok = node.CGraphElement::Load(file) && ReadFileValue(file, node.m_position) && ReadFileValue(file, count);
         node.m_links.Reserve(count);
         for (uint32_t i = 0; ok && i < count; ++i)
         {
             uint16_t index = 0;
-            ok = GraphFileRead(file, index);
+            ok = ReadFileValue(file, index);
             if (ok && index >= linkCount)
             {
                 GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u: node %u lists link %u of %u\n",
@@ -129,8 +118,8 @@ bool CNavigationGraph::Load(IFile& file)
         CPathLink& link = m_links[k];
         uint16_t a = 0;
         uint16_t b = 0;
-        ok = link.CGraphElement::Load(file) && GraphFileRead(file, link.m_cost) && GraphFileRead(file, a) &&
-             GraphFileRead(file, b);
+        ok = link.CGraphElement::Load(file) && ReadFileValue(file, link.m_cost) && ReadFileValue(file, a) &&
+             ReadFileValue(file, b);
         if (ok && (a >= nodeCount || b >= nodeCount))
         {
             GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u: link %u joins nodes %u and %u of %u\n",
@@ -144,7 +133,7 @@ bool CNavigationGraph::Load(IFile& file)
             link.m_nodeB = &m_nodes[b];
         }
     }
-    if (!ok || !GraphFileRead(file, m_changeCounter))
+    if (!ok || !ReadFileValue(file, m_changeCounter))
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u is truncated\n", m_graphIndex);
         GraphFileDropStatic(*this);
@@ -191,18 +180,18 @@ bool CNavigationGraph::Save(IFile& file) const
         }
     }
 
-    bool ok = GraphFileWrite(file, uint16_t(m_nodes.Count())) && GraphFileWrite(file, uint16_t(m_links.Count()));
+    bool ok = WriteFileValue(file, uint16_t(m_nodes.Count())) && WriteFileValue(file, uint16_t(m_links.Count()));
     for (const CPathNode& node : m_nodes)
     {
-        ok = ok && node.CGraphElement::Save(file) && GraphFileWrite(file, node.m_position) &&
-             GraphFileWrite(file, uint8_t(node.m_links.Count()));
+        ok = ok && node.CGraphElement::Save(file) && WriteFileValue(file, node.m_position) &&
+             WriteFileValue(file, uint8_t(node.m_links.Count()));
         for (const CPathLink* link : node.m_links)
-            ok = ok && GraphFileWrite(file, uint16_t(link->m_id));
+            ok = ok && WriteFileValue(file, uint16_t(link->m_id));
     }
     for (const CPathLink& link : m_links)
-        ok = ok && link.CGraphElement::Save(file) && GraphFileWrite(file, link.m_cost) &&
-             GraphFileWrite(file, uint16_t(link.m_nodeA->m_id)) && GraphFileWrite(file, uint16_t(link.m_nodeB->m_id));
-    ok = ok && GraphFileWrite(file, m_changeCounter);
+        ok = ok && link.CGraphElement::Save(file) && WriteFileValue(file, link.m_cost) &&
+             WriteFileValue(file, uint16_t(link.m_nodeA->m_id)) && WriteFileValue(file, uint16_t(link.m_nodeB->m_id));
+    ok = ok && WriteFileValue(file, m_changeCounter);
     if (!ok)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u could not be written whole\n", m_graphIndex);
     return ok;

@@ -6,8 +6,10 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/NavigationGraph.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
+#include "tests/src/pathlib/PathlibTestFiles.h"
+#include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,46 +20,15 @@
 #include <vector>
 
 using PathLib::CAreaDescription;
-using PathLib::CGenerationInput;
 using PathLib::CNavigationGraph;
 using PathLib::CPathLink;
 using PathLib::CPathNode;
 
 namespace
 {
-// Keeps the warnings logged while it is attached.
-class CAreaTestLog : public CLog
+// The bytes of a ".waypoints" file, built field by field.
+struct SAreaFileBytes : TPathlibFileBytes<SAreaFileBytes>
 {
-public:
-    CAreaTestLog()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CAreaTestLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    bool Has(const std::string& part) const
-    {
-        for (const std::string& line : m_lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> m_lines;
-};
-
-// The bytes of a file, built field by field.
-struct SAreaFileBytes
-{
-    std::string m_bytes;
-
-    template <class T>
-    SAreaFileBytes& Put(T value)
-    {
-        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
-        return *this;
-    }
     SAreaFileBytes& Header(uint8_t graphs)
     {
         Put(uint16_t(3)).Put(graphs);
@@ -76,53 +47,19 @@ struct SAreaFileBytes
     SAreaFileBytes& Link(uint32_t flags, float cost, uint16_t a, uint16_t b) { return Put(flags).Put(cost).Put(a).Put(b); }
 };
 
-// The in-memory file name + ".waypoints" holding bytes, fresh every time (an
-// in-memory file keeps bytes past what a writer writes).
-void AreaTestSetFile(const std::string& name, const std::string& bytes)
-{
-    const String path((name + ".waypoints").c_str());
-    GFileSystem.RemoveVirtualFile(path);
-    GFileSystem.SetVirtualFile(path, bytes.data(), uint32_t(bytes.size()));
-}
-
-std::string AreaTestReadFile(const std::string& path)
-{
-    auto reader = GFileSystem.OpenFileForRead(String(path.c_str()), true);
-    std::string bytes;
-    char c;
-    while (reader->IsValid() && reader->Read(&c, 1) == 1)
-        bytes.push_back(c);
-    return bytes;
-}
-
 // Saves the area's graphs to a fresh in-memory file name + ".waypoints".
 bool AreaTestSave(CAreaDescription& area, const std::string& name)
 {
-    const String path((name + ".waypoints").c_str());
-    GFileSystem.RemoveVirtualFile(path);
-    GFileSystem.SetVirtualFile(path, nullptr, 0);
+    const std::string path = name + ".waypoints";
+    PathlibTestFreshFile(path);
     return area.SavePathfindData(path.c_str());
 }
 
 // An area over a 10 × 10 plane of unit cells with a hole at cell (4, 4).
-struct SAreaTestPlane
+struct SAreaTestPlane : SPathlibTestArea
 {
-    SAreaTestPlane()
-    {
-        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4), area.GetNavmesh());
-    }
-
-    CAreaDescription area;
+    SAreaTestPlane() : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4)) {}
 };
-
-CGenerationInput AreaTestInput(std::vector<float> sizes)
-{
-    CGenerationInput input;
-    for (float size : sizes)
-        input.m_graphSizes.PushBack(size);
-    input.Initialize4Use();
-    return input;
-}
 
 // Two nodes and one link, each node listing it: the smallest graph block.
 SAreaFileBytes AreaTestTwoNodes(uint8_t graphs = 1)
@@ -157,7 +94,7 @@ TEST(AreaDescription, HeaderWithoutGraphsLoadsOnlyWhenNothingFollowsAndVersionIs
         CAreaDescription area;
         const float size = 0.5f;
         area.InitializeNavigationGraphs(1, &size);
-        AreaTestSetFile("areatest\\header", c.m_bytes);
+        PathlibTestSetFile("areatest\\header.waypoints", c.m_bytes);
         EXPECT_EQ(area.LoadPathfindData("areatest\\header"), c.m_loads) << c.m_name;
         EXPECT_EQ(area.GetGraphCount(), c.m_graphsAfter) << c.m_name;
     }
@@ -189,13 +126,13 @@ TEST(AreaDescription, WriterLaysOutHeaderBlocksAndRecordsInOrder)
     expected.Put(uint16_t(3)).Put(uint8_t(2)).Put(0.25f).Put(0.5f);
     expected.Counts(0, 0).Put(uint32_t(0));
     expected.Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Link(4, 2.5f, 0, 1).Put(uint32_t(7));
-    EXPECT_EQ(AreaTestReadFile("areatest\\layout.waypoints"), expected.m_bytes);
+    EXPECT_EQ(PathlibTestReadFile("areatest\\layout.waypoints"), expected.m_bytes);
 }
 
 TEST(AreaDescription, SavedGeneratedGraphsLoadWithTheirRecordsAndFreshIds)
 {
     SAreaTestPlane saved;
-    ASSERT_TRUE(saved.area.GeneratePathfindData(AreaTestInput({0.75f, 0.25f})));
+    ASSERT_TRUE(saved.area.GeneratePathfindData(PathlibTestInput({0.75f, 0.25f})));
     saved.area.PaintGraphs();
     CNavigationGraph& first = *saved.area.GetGraph(0);
     ASSERT_GT(first.GetLinkCount(), 2u);
@@ -297,11 +234,11 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     };
     for (const SCase& c : cases)
     {
-        CAreaTestLog log;
+        CWarningLog log;
         CAreaDescription area;
         const float size = 0.25f;
         area.InitializeNavigationGraphs(1, &size);
-        AreaTestSetFile("areatest\\malformed", c.m_bytes);
+        PathlibTestSetFile("areatest\\malformed.waypoints", c.m_bytes);
         EXPECT_FALSE(area.LoadPathfindData("areatest\\malformed")) << c.m_name;
         EXPECT_TRUE(log.Has(c.m_logged)) << c.m_name;
         ASSERT_EQ(area.GetGraphCount(), c.m_graphsAfter) << c.m_name;
@@ -314,7 +251,7 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     CAreaDescription area;
     const float size = 0.25f;
     area.InitializeNavigationGraphs(1, &size);
-    AreaTestSetFile("areatest\\malformed", shortSizes);
+    PathlibTestSetFile("areatest\\malformed.waypoints", shortSizes);
     EXPECT_FALSE(area.LoadPathfindData("areatest\\malformed"));
     EXPECT_EQ(area.GetGraphCount(), 1u);
     EXPECT_EQ(area.GetGraph(0)->GetAgentSize(), 0.25f);
@@ -327,7 +264,7 @@ TEST(AreaDescription, FailedGraphKeepsTheGraphsLoadedBeforeIt)
     bytes.Header(2).Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Link(4, 2.0f, 0, 1);
     bytes.Put(uint32_t(7)).Counts(0, 0);
     CAreaDescription area;
-    AreaTestSetFile("areatest\\second", bytes.m_bytes);
+    PathlibTestSetFile("areatest\\second.waypoints", bytes.m_bytes);
     EXPECT_FALSE(area.LoadPathfindData("areatest\\second"));
     ASSERT_EQ(area.GetGraphCount(), 2u);
     EXPECT_EQ(area.GetGraph(0)->GetNodeCount(), 2u);
@@ -355,7 +292,7 @@ TEST(AreaDescription, WriterRefusesGraphsTheCountsCannotHold)
     };
     for (const SCase& c : cases)
     {
-        CAreaTestLog log;
+        CWarningLog log;
         CAreaDescription area;
         const float size = 0.5f;
         area.InitializeNavigationGraphs(1, &size);
@@ -385,7 +322,7 @@ TEST(AreaDescription, WriterRefusesGraphsTheCountsCannotHold)
 
 TEST(AreaDescription, FileThatDoesNotOpenForWritingIsLogged)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     CAreaDescription area;
     EXPECT_FALSE(area.SavePathfindData("/dev/null/areatest.waypoints"));
     EXPECT_TRUE(log.Has("Couldn't open /dev/null/areatest.waypoints"));
@@ -468,7 +405,7 @@ TEST(AreaDescription, SafeSpotStandsClearOfWallsAndOnTheFloor)
 
 TEST(AreaDescription, AreaLoadsItsMeshOrStaysEmpty)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     CAreaDescription area;
     EXPECT_FALSE(area.LoadArea("areatest\\nomesh"));
     EXPECT_FALSE(area.GetNavmesh().IsNavmeshLoaded());
@@ -494,7 +431,7 @@ TEST(AreaDescription, AreaLoadsItsMeshOrStaysEmpty)
 TEST(AreaDescription, GenerationMakesOneGraphPerSizeWithIncreasingSerials)
 {
     SAreaTestPlane plane;
-    ASSERT_TRUE(plane.area.GeneratePathfindData(AreaTestInput({1.0f, 0.25f, 0.5f})));
+    ASSERT_TRUE(plane.area.GeneratePathfindData(PathlibTestInput({1.0f, 0.25f, 0.5f})));
     ASSERT_EQ(plane.area.GetGraphCount(), 3u);
     const float expected[] = {0.25f, 0.5f, 1.0f};
     for (uint32_t g = 0; g < 3; ++g)
@@ -507,7 +444,7 @@ TEST(AreaDescription, GenerationMakesOneGraphPerSizeWithIncreasingSerials)
         EXPECT_TRUE(graph.Debug_CheckConsistency()) << g;
     }
     // A second generation replaces the graphs under new serials.
-    ASSERT_TRUE(plane.area.GeneratePathfindData(AreaTestInput({0.5f})));
+    ASSERT_TRUE(plane.area.GeneratePathfindData(PathlibTestInput({0.5f})));
     ASSERT_EQ(plane.area.GetGraphCount(), 1u);
     EXPECT_EQ(plane.area.GetGraph(0)->GetSerial(), 4u);
     EXPECT_EQ(plane.area.GetGraph(1), nullptr);
@@ -524,9 +461,9 @@ TEST(AreaDescription, GenerationMakesOneGraphPerSizeWithIncreasingSerials)
 
 TEST(AreaDescription, GenerationForMoreSizesThanSlotsKeepsFourGraphs)
 {
-    CAreaTestLog log;
+    CWarningLog log;
     SAreaTestPlane plane;
-    ASSERT_TRUE(plane.area.GeneratePathfindData(AreaTestInput({0.25f, 0.5f, 0.75f, 1.0f, 1.25f})));
+    ASSERT_TRUE(plane.area.GeneratePathfindData(PathlibTestInput({0.25f, 0.5f, 0.75f, 1.0f, 1.25f})));
     EXPECT_EQ(plane.area.GetGraphCount(), CAreaDescription::MAX_GRAPHS);
     EXPECT_EQ(plane.area.GetGraph(3)->GetAgentSize(), 1.0f);
     EXPECT_TRUE(log.Has("5 agent sizes"));

@@ -5,9 +5,10 @@
 #include "src/pathlib/NavigationGraph.h"
 
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/GenerationInput.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
+#include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,44 +19,12 @@
 #include <vector>
 
 using PathLib::CAreaDescription;
-using PathLib::CGenerationInput;
 using PathLib::CNavigationGraph;
 using PathLib::CPathLink;
 using PathLib::CPathNode;
 
 namespace
 {
-
-// Keeps the information and warning lines logged while it is attached.
-class CGenerationTestLog : public CLog
-{
-public:
-    CGenerationTestLog()
-    {
-        SetMask(LOG_INFO | LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CGenerationTestLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    bool Has(const std::string& line) const
-    {
-        for (const std::string& logged : m_lines)
-        {
-            if (logged == line)
-                return true;
-        }
-        return false;
-    }
-    int Count(const std::string& part) const
-    {
-        int count = 0;
-        for (const std::string& line : m_lines)
-            count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> m_lines;
-};
 
 std::string GenerationTestFormat(const char* format, double size, int a, int b = 0, int c = 0, int d = 0)
 {
@@ -65,15 +34,13 @@ std::string GenerationTestFormat(const char* format, double size, int a, int b =
 }
 
 // An area over one of the writer's shapes with one graph for agentSize.
-struct SGenerationArea
+struct SGenerationArea : SPathlibTestArea
 {
-    CAreaDescription area;
     CNavigationGraph graph;
 
     SGenerationArea(const NavmeshWriter::SShape& shape, float agentSize)
-        : graph(&area, 0, 1, agentSize)
+        : SPathlibTestArea(shape), graph(&area, 0, 1, agentSize)
     {
-        NavmeshWriter::ApplyShape(shape, area.GetNavmesh());
     }
 
     // A graph built by hand: room for the given nodes and links.
@@ -91,13 +58,6 @@ struct SGenerationArea
     }
     bool LocationClear(const Vec3& p) { return area.TestLocation(p, graph.GetAgentSize(), graph.GetCollisionFlags()); }
 };
-
-CGenerationInput GenerationTestInput()
-{
-    CGenerationInput input;
-    input.Initialize4Use();
-    return input;
-}
 
 // Follows the chain of links from start that leads to goal without turning
 // back, each node of the chain having two links; the nodes met, or empty when
@@ -129,12 +89,12 @@ std::vector<CPathNode*> GenerationTestChain(CPathNode* start, CPathNode* goal)
 
 TEST(GraphGeneration, TwoTrianglesGiveCentroidNodesAndOneLinkFromHigherToLower)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlane(1, 1, 4.0f, 0.0f), 0.25f);
     const PathLib::CNavmesh& mesh = fixture.area.GetNavmesh();
     ASSERT_EQ(mesh.GetTriangleCount(), 2);
 
-    EXPECT_TRUE(fixture.graph.Generate(GenerationTestInput()));
+    EXPECT_TRUE(fixture.graph.Generate(PathlibTestInput()));
 
     ASSERT_EQ(fixture.graph.GetNodeCount(), 2u);
     for (uint32_t i = 0; i < 2; ++i)
@@ -159,7 +119,7 @@ TEST(GraphGeneration, TwoTrianglesGiveCentroidNodesAndOneLinkFromHigherToLower)
     EXPECT_NE(fixture.graph.GetNodeFinder(), nullptr);
     EXPECT_EQ(fixture.graph.GetNodeCapacity(), 8u);
     EXPECT_GE(fixture.graph.GetLinkCapacity(), 24u);
-    EXPECT_TRUE(log.Has(GenerationTestFormat("Successfully generated initial graph %f of %d waypoints.\n", 0.25, 2)));
+    EXPECT_TRUE(log.HasLine(GenerationTestFormat("Successfully generated initial graph %f of %d waypoints.\n", 0.25, 2)));
 }
 
 TEST(GraphGeneration, GeneratedGraphOnPlaneFitsTheAgentAndIsConsistent)
@@ -167,7 +127,7 @@ TEST(GraphGeneration, GeneratedGraphOnPlaneFitsTheAgentAndIsConsistent)
     // The corner triangles' centroids lie closer than the agent size to the
     // border, so relocation has to move them.
     SGenerationArea fixture(NavmeshWriter::MakePlane(4, 4, 1.0f, 0.0f), 0.5f);
-    fixture.graph.Generate(GenerationTestInput());
+    fixture.graph.Generate(PathlibTestInput());
     fixture.graph.Improve();
 
     ASSERT_EQ(fixture.graph.GetNodeCount(), 32u);
@@ -204,7 +164,7 @@ TEST(GraphGeneration, GenerationThroughTheAreaGivesConsistentGraphsAroundAHole)
     for (uint32_t g = 0; g < 2; ++g)
     {
         CNavigationGraph& graph = *area.GetGraph(g);
-        graph.Generate(GenerationTestInput());
+        graph.Generate(PathlibTestInput());
         graph.Improve();
         EXPECT_GT(graph.GetNodeCount(), 0u);
         EXPECT_TRUE(graph.Debug_CheckConsistency()) << g;
@@ -273,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, GraphGenerationSplit,
 
 TEST(GraphGeneration, SplittingWithoutNodeRoomWarnsAndKeepsTheRestInOnePiece)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlane(40, 40, 1.0f, 0.0f), 0.5f);
     fixture.Reserve(3, 4);
     CPathNode* nodeA = fixture.Node(Vec3(2.25f, 2.5f, 0.0f));
@@ -391,7 +351,7 @@ TEST(GraphGeneration, ImproveLinkBendsAroundObstaclesWithinTheLimit)
 
 TEST(GraphGeneration, ImproveBendsALinkPastAHoleIntoClearPieces)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4), 0.5f);
     // One link of room: bending grows the link array while it works.
     fixture.Reserve(20, 1);
@@ -421,7 +381,7 @@ TEST(GraphGeneration, ImproveBendsALinkPastAHoleIntoClearPieces)
     EXPECT_EQ(fixture.graph.GetStaticLink(0).m_nodeB, nodeB);
     EXPECT_EQ(fixture.graph.m_changeCounter, counter + 1);
     EXPECT_TRUE(fixture.graph.Debug_CheckConsistency());
-    EXPECT_TRUE(log.Has(GenerationTestFormat(
+    EXPECT_TRUE(log.HasLine(GenerationTestFormat(
         "Rubber band improvement algorithm for graph %f improved %d links, and failed with %d. Current graph "
         "count: %d nodes and %d links.\n",
         0.5, 1, 0, int(fixture.graph.GetNodeCount()), int(fixture.graph.GetLinkCount()))));
@@ -465,7 +425,7 @@ class GraphGenerationBand : public testing::TestWithParam<SGenerationBandCase>
 TEST_P(GraphGenerationBand, BandsOfMoreThan128PointsFail)
 {
     const SGenerationBandCase& band = GetParam();
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(GenerationTestHoleRows(band.m_pairs), 0.75f);
     fixture.Reserve(300, 1);
     const float length = float(6 * band.m_pairs + 3);
@@ -499,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(HoleRows, GraphGenerationBand,
 
 TEST(GraphGeneration, ImproveCountsFailuresAndSkipsUnplaceableEnds)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4), 0.5f);
     fixture.Reserve(10, 10);
     // Through the hole: fails.
@@ -518,7 +478,7 @@ TEST(GraphGeneration, ImproveCountsFailuresAndSkipsUnplaceableEnds)
     EXPECT_EQ(fixture.graph.GetStaticLink(0).m_flags, 0u);
     EXPECT_EQ(fixture.graph.GetStaticLink(1).m_flags, 0u);
     EXPECT_EQ(fixture.graph.m_changeCounter, counter);
-    EXPECT_TRUE(log.Has(GenerationTestFormat(
+    EXPECT_TRUE(log.HasLine(GenerationTestFormat(
         "Rubber band improvement algorithm for graph %f improved %d links, and failed with %d. Current graph "
         "count: %d nodes and %d links.\n",
         0.5, 0, 1, 6, 3)));
@@ -526,7 +486,7 @@ TEST(GraphGeneration, ImproveCountsFailuresAndSkipsUnplaceableEnds)
 
 TEST(GraphGeneration, ImproveWithoutNodeRoomFailsAndPlacesNothing)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4), 0.5f);
     fixture.Reserve(2, 1);
     CPathNode* nodeA = fixture.Node(Vec3(2.0f, 3.8f, 0.0f));
@@ -545,7 +505,7 @@ TEST(GraphGeneration, ImproveWithoutNodeRoomFailsAndPlacesNothing)
 
 TEST(GraphGeneration, OptimizeWithNothingToMergeChangesNothing)
 {
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
     SGenerationArea fixture(NavmeshWriter::MakePlane(40, 2, 1.0f, 0.0f), 0.5f);
     fixture.Reserve(3, 2);
     fixture.Node(Vec3(1.0f, 1.0f, 0.0f), PathLib::NF_CLEAR);
@@ -563,18 +523,18 @@ TEST(GraphGeneration, OptimizeWithNothingToMergeChangesNothing)
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(fixture.N(i)->m_flags, uint32_t(PathLib::NF_CLEAR));
     EXPECT_EQ(fixture.graph.m_changeCounter, counter);
-    EXPECT_TRUE(log.Has(
+    EXPECT_TRUE(log.HasLine(
         GenerationTestFormat("Optimalization process couldn't influence graph of %f having %d waypoints.\n", 0.5, 3)));
 }
 
 TEST(GraphGeneration, OptimizeMergesNodesOnAPlane)
 {
     SGenerationArea fixture(NavmeshWriter::MakePlane(6, 6, 1.0f, 0.0f), 0.5f);
-    fixture.graph.Generate(GenerationTestInput());
+    fixture.graph.Generate(PathlibTestInput());
     fixture.graph.Improve();
     const uint32_t before = fixture.graph.GetNodeCount();
     const uint32_t counter = fixture.graph.m_changeCounter;
-    CGenerationTestLog log;
+    CWarningLog log(LOG_INFO | LOG_WARNING);
 
     fixture.graph.Optimize();
 
@@ -594,6 +554,6 @@ TEST(GraphGeneration, OptimizeMergesNodesOnAPlane)
         EXPECT_FLOAT_EQ(link.m_cost, (link.m_nodeA->GetPosition() - link.m_nodeB->GetPosition()).Length());
     }
     EXPECT_TRUE(fixture.graph.Debug_CheckConsistency());
-    EXPECT_TRUE(log.Has(GenerationTestFormat("Optimalization process decreased waypoints count of %f from %d to %d.\n",
+    EXPECT_TRUE(log.HasLine(GenerationTestFormat("Optimalization process decreased waypoints count of %f from %d to %d.\n",
                                              0.5, int(before), int(after))));
 }

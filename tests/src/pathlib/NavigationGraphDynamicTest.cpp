@@ -4,6 +4,7 @@
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NodeFinder.h"
 #include "src/pathlib/NodeSet.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,12 @@ constexpr uint32_t DynamicTestClear = PathLib::LF_CLEAR;
 // A 20 × 20 plane of unit cells without the cell [10, 11] × [10, 11], and a
 // graph of agent size 0.5 on it. Lines at y = 10.5 crossing x = 10.5 run
 // through the hole and fail; lines kept a unit away from it pass.
-struct SDynamicArea
+struct SDynamicArea : SPathlibTestArea
 {
-    CAreaDescription area;
     CNavigationGraph graph{&area, 0, 1, 0.5f};
 
-    SDynamicArea()
+    SDynamicArea() : SPathlibTestArea(NavmeshWriter::MakePlaneWithHole(20, 20, 1.0f, 0.0f, 10, 10))
     {
-        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlaneWithHole(20, 20, 1.0f, 0.0f, 10, 10), area.GetNavmesh());
         graph.ReserveNodes(32);
         graph.ReserveLinks(32);
     }

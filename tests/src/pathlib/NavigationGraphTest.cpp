@@ -1,9 +1,9 @@
 #include "src/pathlib/NavigationGraph.h"
 
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/NodeFinder.h"
 #include "src/pathlib/NodeSet.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,6 @@ using PathLib::CPathNode;
 
 namespace
 {
-
-// Keeps the warnings logged while it is attached.
-class CGraphTestWarnings : public CLog
-{
-public:
-    CGraphTestWarnings()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CGraphTestWarnings() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    int Count(const std::string& part) const
-    {
-        int count = 0;
-        for (const std::string& line : m_lines)
-            count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> m_lines;
-};
 
 // A graph with room for the given nodes (placed one unit apart on x) and
 // links.
@@ -238,7 +216,7 @@ TEST(Graph, DeleteMarkedCompactsAndRepointsEverything)
 TEST(Graph, ConnectNodesOnAFullArrayWarnsDoublesAndAppends)
 {
     SGraphFixture f(3, 3, 2);
-    CGraphTestWarnings warnings;
+    CWarningLog warnings;
     f.Link(0, 1);
     f.Link(1, 2);
     EXPECT_TRUE(warnings.m_lines.empty());
@@ -263,7 +241,7 @@ TEST(Graph, FullArraysRefuseOrReport)
     SGraphFixture f(2, 2, 1);
     f.graph.ComputeNodeFinder();
     f.Link(0, 1);
-    CGraphTestWarnings warnings;
+    CWarningLog warnings;
 
     EXPECT_EQ(f.graph.CreateNode(Vec3(9, 0, 0), 0), nullptr);
     EXPECT_TRUE(warnings.m_lines.empty());
@@ -301,7 +279,7 @@ TEST(Graph, GrowingNodesRepointsLinksAndTheFinder)
     f.Link(0, 1);
     f.Link(1, 2);
     f.graph.ComputeNodeFinder();
-    CGraphTestWarnings warnings;
+    CWarningLog warnings;
 
     f.graph.GrowNodesArray();
 

@@ -3,9 +3,10 @@
 // files the reader refuses.
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
 #include "src/pathlib/BinTree.h"
 #include "src/pathlib/Navmesh.h"
+#include "tests/src/pathlib/PathlibTestFiles.h"
+#include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -18,39 +19,9 @@ namespace
 {
 using PathLib::CNavmesh;
 
-// Keeps the warnings logged while it is attached.
-class CNavmeshFileWarnings : public CLog
+// The bytes of a ".navmesh" file, built field by field.
+struct SNavmeshFileBytes : TPathlibFileBytes<SNavmeshFileBytes>
 {
-public:
-    CNavmeshFileWarnings()
-    {
-        SetMask(LOG_WARNING);
-        GLogSystem.TraceLog(this);
-    }
-    ~CNavmeshFileWarnings() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char*, eLogSystemPriority, const char* text, const char*) override { m_lines.push_back(text); }
-    int Count(const std::string& part) const
-    {
-        int count = 0;
-        for (const std::string& line : m_lines)
-            count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> m_lines;
-};
-
-// The bytes of a file, built field by field.
-struct SNavmeshFileBytes
-{
-    std::string m_bytes;
-
-    template <class T>
-    SNavmeshFileBytes& Put(T value)
-    {
-        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
-        return *this;
-    }
     SNavmeshFileBytes& Vertex(float x, float y, float z) { return Put(x).Put(y).Put(z); }
     SNavmeshFileBytes& Triangle(uint16_t a, uint16_t b, uint16_t c) { return Put(a).Put(b).Put(c); }
 };
@@ -61,33 +32,17 @@ protected:
     // A fresh in-memory file (an in-memory file keeps bytes past what a
     // writer writes, so every test writes to a new one).
     static std::string Path(const char* name) { return std::string("navmeshtest\\") + name + ".navmesh"; }
-    static void SetFile(const std::string& path, const std::string& bytes)
-    {
-        GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), uint32_t(bytes.size()));
-    }
-    static std::string ReadFile(const std::string& path)
-    {
-        auto reader = GFileSystem.OpenFileForRead(String(path.c_str()), true);
-        std::string bytes;
-        char c;
-        while (reader->IsValid() && reader->Read(&c, 1) == 1)
-            bytes.push_back(c);
-        return bytes;
-    }
     static std::string Save(CNavmesh& mesh, const char* name)
     {
         const std::string path = Path(name);
-        GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        GFileSystem.SetVirtualFile(String(path.c_str()), nullptr, 0);
+        PathlibTestFreshFile(path);
         EXPECT_TRUE(mesh.SaveGeometry(path.c_str()));
-        return ReadFile(path);
+        return PathlibTestReadFile(path);
     }
 
     void SetUp() override
     {
-        GFileSystem.RemoveVirtualFile("navmesh_errors.log");
-        GFileSystem.SetVirtualFile("navmesh_errors.log", nullptr, 0);
+        PathlibTestFreshFile("navmesh_errors.log");
     }
     void TearDown() override { GFileSystem.RemoveVirtualFile("navmesh_errors.log"); }
 };
@@ -130,10 +85,9 @@ TEST_F(NavmeshFile, ShapesSaveAndLoadBackEqual)
         NavmeshWriter::SShape shape;
         ASSERT_TRUE(NavmeshWriter::MakeNamedShape(name, shape));
         const std::string path = Path(name);
-        GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        GFileSystem.SetVirtualFile(String(path.c_str()), nullptr, 0);
+        PathlibTestFreshFile(path);
         ASSERT_TRUE(NavmeshWriter::WriteShape(shape, path.c_str()));
-        EXPECT_EQ(ReadFile(path).size(), 8u + 12u * shape.m_vertices.size() + 6u * shape.m_triangles.size());
+        EXPECT_EQ(PathlibTestReadFile(path).size(), 8u + 12u * shape.m_vertices.size() + 6u * shape.m_triangles.size());
 
         CNavmesh written, loaded;
         NavmeshWriter::ApplyShape(shape, written);
@@ -145,7 +99,7 @@ TEST_F(NavmeshFile, ShapesSaveAndLoadBackEqual)
 
 TEST_F(NavmeshFile, NoVerticesAndNoTrianglesLoadAsAnEmptyMesh)
 {
-    SetFile(Path("nothing"), SNavmeshFileBytes().Put(uint32_t(1)).Put(uint16_t(0)).Put(uint16_t(0)).m_bytes);
+    PathlibTestSetFile(Path("nothing"), SNavmeshFileBytes().Put(uint32_t(1)).Put(uint16_t(0)).Put(uint16_t(0)).m_bytes);
     CNavmesh mesh;
     ASSERT_TRUE(mesh.LoadGeometry(Path("nothing").c_str()));
     EXPECT_EQ(mesh.GetVertexCount(), 0);
@@ -157,7 +111,7 @@ TEST_F(NavmeshFile, NoVerticesAndNoTrianglesLoadAsAnEmptyMesh)
 
 TEST_F(NavmeshFile, OtherVersionsAreRefusedAfterTheVersionWord)
 {
-    CNavmeshFileWarnings warnings;
+    CWarningLog warnings;
     // Version 2 alone, and version 2 before a whole valid mesh.
     const std::string alone = SNavmeshFileBytes().Put(uint32_t(2)).m_bytes;
     const std::string whole = SNavmeshFileBytes()
@@ -171,7 +125,7 @@ TEST_F(NavmeshFile, OtherVersionsAreRefusedAfterTheVersionWord)
                                   .m_bytes;
     for (const std::string& bytes : {alone, whole})
     {
-        SetFile(Path("version2"), bytes);
+        PathlibTestSetFile(Path("version2"), bytes);
         CNavmesh mesh;
         EXPECT_FALSE(mesh.LoadGeometry(Path("version2").c_str()));
         EXPECT_FALSE(mesh.IsNavmeshLoaded());
@@ -199,7 +153,7 @@ TEST_F(NavmeshFile, WeldedDuplicatesStayInTheFileWhileTrianglesUseTheFirst)
                                   .Triangle(0, 1, 2)
                                   .Triangle(3, 4, 2)
                                   .m_bytes;
-    SetFile(Path("duplicates"), bytes);
+    PathlibTestSetFile(Path("duplicates"), bytes);
     CNavmesh mesh;
     ASSERT_TRUE(mesh.LoadGeometry(Path("duplicates").c_str()));
     EXPECT_EQ(mesh.GetVertexCount(), 5);
@@ -212,7 +166,7 @@ TEST_F(NavmeshFile, WeldedDuplicatesStayInTheFileWhileTrianglesUseTheFirst)
 
 TEST_F(NavmeshFile, ClockwiseTrianglesLoadWithOneDownLineAndWarningEach)
 {
-    CNavmeshFileWarnings warnings;
+    CWarningLog warnings;
     const std::string bytes = SNavmeshFileBytes()
                                   .Put(uint32_t(1))
                                   .Put(uint16_t(4))
@@ -224,11 +178,11 @@ TEST_F(NavmeshFile, ClockwiseTrianglesLoadWithOneDownLineAndWarningEach)
                                   .Triangle(0, 1, 2)
                                   .Triangle(1, 3, 2)
                                   .m_bytes;
-    SetFile(Path("clockwise"), bytes);
+    PathlibTestSetFile(Path("clockwise"), bytes);
     CNavmesh mesh;
     ASSERT_TRUE(mesh.LoadGeometry(Path("clockwise").c_str()));
     EXPECT_EQ(mesh.GetTriangleCount(), 2);
-    EXPECT_EQ(ReadFile("navmesh_errors.log").c_str(),
+    EXPECT_EQ(PathlibTestReadFile("navmesh_errors.log").c_str(),
               std::string("DOWN 0; 0.000000, 0.000000, 0.000000; 0.000000, 1.000000, 0.000000; "
                           "1.000000, 0.000000, 0.000000\n"
                           "DOWN 1; 0.000000, 1.000000, 0.000000; 1.000000, 1.000000, 0.500000; "
@@ -274,8 +228,8 @@ TEST_F(NavmeshFile, TruncatedFilesAndBadIndicesAreRefusedWithAMessage)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CNavmeshFileWarnings warnings;
-        SetFile(Path("bad"), c.bytes);
+        CWarningLog warnings;
+        PathlibTestSetFile(Path("bad"), c.bytes);
         CNavmesh mesh;
         EXPECT_FALSE(mesh.LoadGeometry(Path("bad").c_str()));
         EXPECT_FALSE(mesh.IsNavmeshLoaded());
@@ -287,7 +241,7 @@ TEST_F(NavmeshFile, TruncatedFilesAndBadIndicesAreRefusedWithAMessage)
     }
 
     // The whole file, for comparison, loads.
-    SetFile(Path("good"), head + vertices + oneTriangle);
+    PathlibTestSetFile(Path("good"), head + vertices + oneTriangle);
     CNavmesh mesh;
     EXPECT_TRUE(mesh.LoadGeometry(Path("good").c_str()));
 }

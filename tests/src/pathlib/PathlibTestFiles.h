@@ -1,0 +1,49 @@
+#pragma once
+// The navigation tests' files: TPathlibFileBytes builds a file's bytes field
+// by field (each field as its bytes in memory, the files' little-endian
+// layout without padding; a file's own records are added by the type made
+// from it), and the helpers below put bytes into fresh in-memory files and
+// read files back whole. An in-memory file keeps bytes past what a writer
+// writes, so every write goes to a file made afresh. Main thread only.
+
+#include "core/files/FileSystem.h"
+
+#include <string>
+
+template <class TSelf>
+struct TPathlibFileBytes
+{
+    std::string m_bytes;
+
+    template <class T>
+    TSelf& Put(T value)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+        return static_cast<TSelf&>(*this);
+    }
+};
+
+// The in-memory file at path made afresh holding bytes.
+inline void PathlibTestSetFile(const std::string& path, const std::string& bytes)
+{
+    GFileSystem.RemoveVirtualFile(String(path.c_str()));
+    GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), uint32_t(bytes.size()));
+}
+
+// The in-memory file at path made afresh and empty, ready to be written.
+inline void PathlibTestFreshFile(const std::string& path)
+{
+    GFileSystem.RemoveVirtualFile(String(path.c_str()));
+    GFileSystem.SetVirtualFile(String(path.c_str()), nullptr, 0);
+}
+
+// The bytes of the file at path; empty when it does not open.
+inline std::string PathlibTestReadFile(const std::string& path)
+{
+    auto reader = GFileSystem.OpenFileForRead(String(path.c_str()), true);
+    std::string bytes;
+    char c;
+    while (reader->IsValid() && reader->Read(&c, 1) == 1)
+        bytes.push_back(c);
+    return bytes;
+}
