@@ -100,6 +100,30 @@ SOccludersMapRange OccludersMapLineRange(const COccludersMap& map, const Vec3& a
                                std::max(a.x, b.x) + radius, std::max(a.y, b.y) + radius);
 }
 
+
+// Enters the occluder in its cells, then applies it to every graph it acts on.
+void OccludersMapEnter(COccludersMap& map, COccluder* occluder)
+{
+    map.Add2CollisionMap(occluder);
+    CAreaDescription& area = map.GetArea();
+    for (uint32_t i = 0; i < area.GetGraphCount(); ++i)
+    {
+        if (OccludersMapActsOnGraph(*occluder, i))
+            occluder->OnAddition(area.GetGraph(i));
+    }
+}
+
+// Takes the occluder out of its cells, then off every graph it acts on.
+void OccludersMapTakeOff(COccludersMap& map, COccluder* occluder)
+{
+    map.RemoveFromCollisionMap(occluder);
+    CAreaDescription& area = map.GetArea();
+    for (uint32_t i = 0; i < area.GetGraphCount(); ++i)
+    {
+        if (OccludersMapActsOnGraph(*occluder, i))
+            occluder->OnRemoval(area.GetGraph(i));
+    }
+}
 } // namespace
 
 COccludersMap::COccludersMap(CAreaDescription& area)
@@ -185,12 +209,7 @@ int32_t COccludersMap::AddOccluder(COccluder* occluder)
     m_occluders.Insert({occluder->m_id, occluder});
     if (m_area.IsLoading() && !occluder->GetIsPersistant())
         return occluder->m_id;
-    Add2CollisionMap(occluder);
-    for (uint32_t i = 0; i < m_area.GetGraphCount(); ++i)
-    {
-        if (OccludersMapActsOnGraph(*occluder, i))
-            occluder->OnAddition(m_area.GetGraph(i));
-    }
+    OccludersMapEnter(*this, occluder);
     return occluder->m_id;
 }
 
@@ -206,13 +225,8 @@ COccluder* COccludersMap::RemoveOccluder(int32_t id)
     if (entry == m_occluders.end())
         return nullptr;
     COccluder* occluder = entry->m_occluder;
-    RemoveFromCollisionMap(occluder);
     m_occluders.RemoveAt(uint32_t(entry - m_occluders.begin()));
-    for (uint32_t i = 0; i < m_area.GetGraphCount(); ++i)
-    {
-        if (OccludersMapActsOnGraph(*occluder, i))
-            occluder->OnRemoval(m_area.GetGraph(i));
-    }
+    OccludersMapTakeOff(*this, occluder);
     return occluder;
 }
 
@@ -261,28 +275,15 @@ void COccludersMap::RemoveFromCollisionMap(COccluder* occluder)
 void COccludersMap::DepopulateArea()
 {
     for (const SOccluderEntry& entry : m_occluders)
-    {
-        RemoveFromCollisionMap(entry.m_occluder);
-        for (uint32_t i = 0; i < m_area.GetGraphCount(); ++i)
-        {
-            if (OccludersMapActsOnGraph(*entry.m_occluder, i))
-                entry.m_occluder->OnRemoval(m_area.GetGraph(i));
-        }
-    }
+        OccludersMapTakeOff(*this, entry.m_occluder);
 }
 
 void COccludersMap::DepopulateArea(bool persistant)
 {
     for (const SOccluderEntry& entry : m_occluders)
     {
-        if (entry.m_occluder->GetIsPersistant() != persistant)
-            continue;
-        RemoveFromCollisionMap(entry.m_occluder);
-        for (uint32_t i = 0; i < m_area.GetGraphCount(); ++i)
-        {
-            if (OccludersMapActsOnGraph(*entry.m_occluder, i))
-                entry.m_occluder->OnRemoval(m_area.GetGraph(i));
-        }
+        if (entry.m_occluder->GetIsPersistant() == persistant)
+            OccludersMapTakeOff(*this, entry.m_occluder);
     }
 }
 
@@ -296,14 +297,8 @@ void COccludersMap::RepopulateArea(bool persistant)
 {
     for (const SOccluderEntry& entry : m_occluders)
     {
-        if (entry.m_occluder->GetIsPersistant() != persistant)
-            continue;
-        Add2CollisionMap(entry.m_occluder);
-        for (uint32_t i = 0; i < m_area.GetGraphCount(); ++i)
-        {
-            if (OccludersMapActsOnGraph(*entry.m_occluder, i))
-                entry.m_occluder->OnAddition(m_area.GetGraph(i));
-        }
+        if (entry.m_occluder->GetIsPersistant() == persistant)
+            OccludersMapEnter(*this, entry.m_occluder);
     }
 }
 

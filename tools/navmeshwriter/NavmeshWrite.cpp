@@ -1,7 +1,9 @@
 // navmeshwrite: writes one of the navigation mesh writer's shapes as a
-// ".navmesh" file and, when asked, its waypoint graph as a ".waypoints" file.
+// ".navmesh" file and, when asked, its waypoint graph as a ".waypoints" file;
+// or one of its occluder shapes as "<name>.occluder".
 //
 //     navmeshwrite plane|hole|floors|ramp|clockwise <mesh path> [<waypoints path>]
+//     navmeshwrite occluder square|pair <name>
 //
 // Writes the files at the paths as they are given; the shapes are those of
 // tools/navmeshwriter/NavmeshWriter.h (MakeNamedShape), the graph is the one
@@ -21,9 +23,24 @@ int main(int argc, char** argv)
     std::string names;
     for (const std::string& name : NavmeshWriter::ShapeNames())
         names += (names.empty() ? "" : "|") + name;
+    std::string occluders;
+    for (const std::string& name : NavmeshWriter::OccluderShapeNames())
+        occluders += (occluders.empty() ? "" : "|") + name;
+
+    if (argc == 4 && std::string(argv[1]) == "occluder")
+    {
+        if (!NavmeshWriter::WriteOccluder(argv[2], argv[3]))
+        {
+            std::fprintf(stderr, "navmeshwrite: expected %s, not \"%s\", or cannot write %s.occluder\n",
+                         occluders.c_str(), argv[2], argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3 && argc != 4)
     {
         std::fprintf(stderr, "usage: navmeshwrite %s <mesh path> [<waypoints path>]\n", names.c_str());
+        std::fprintf(stderr, "       navmeshwrite occluder %s <name>\n", occluders.c_str());
         return 2;
     }
     NavmeshWriter::SShape shape;

@@ -117,4 +117,31 @@ bool WriteWaypoints(const SShape& shape, const char* path)
     input.m_graphSizes.PushBack(PathLib::CGenerationInput::DEFAULT_AGENT_SIZE);
     return area.GeneratePathfindData(input) && area.SavePathfindData(path);
 }
+
+std::vector<std::string> OccluderShapeNames() { return {"square", "pair"}; }
+
+PathLib::CConvexShape* MakeNamedOccluder(const std::string& name)
+{
+    if (name != "square" && name != "pair")
+        return nullptr;
+    Vec2 square[4] = {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(0.5f, 0.5f), Vec2(-0.5f, 0.5f)};
+    auto* shape = new PathLib::CConvexShape;
+    PathLib::CConvexShape::ComputeFromVerts(square, 4, 0.0f, 2.0f, *shape);
+    if (name == "pair")
+    {
+        for (Vec2& corner : square)
+            corner.x += 2.0f;
+        shape->m_next = new PathLib::CConvexShape;
+        PathLib::CConvexShape::ComputeFromVerts(square, 4, 0.0f, 2.0f, *shape->m_next);
+    }
+    return shape;
+}
+
+bool WriteOccluder(const std::string& shapeName, const char* name)
+{
+    PathLib::CConvexShape* shape = MakeNamedOccluder(shapeName);
+    const bool written = shape && shape->Save(name);
+    delete shape;
+    return written;
+}
 } // namespace NavmeshWriter

@@ -14,6 +14,7 @@
 // Failure: writing answers false when the file does not open. Threads: what
 // the file system and the mesh allow (the mesh is main-thread only).
 
+#include "src/pathlib/ConvexShape.h"
 #include "src/pathlib/Navmesh.h"
 
 #include <cstdint>
@@ -55,4 +56,13 @@ bool WriteShape(const SShape& shape, const char* path);
 // ".waypoints" file at path; false when generation fails or the file cannot
 // be written.
 bool WriteWaypoints(const SShape& shape, const char* path);
+
+// Occluder shapes, counter-clockwise, from z 0 to 2 around their origin: a
+// "square" of side 1 centred on it, a "pair" of two such squares 2 apart
+// along x (two pieces); null for another name. The caller owns the shape.
+std::vector<std::string> OccluderShapeNames();
+PathLib::CConvexShape* MakeNamedOccluder(const std::string& name);
+// The named occluder shape as "<name>.occluder" (a file-system name without
+// the extension) through the shape's own writer.
+bool WriteOccluder(const std::string& shapeName, const char* name);
 } // namespace NavmeshWriter
