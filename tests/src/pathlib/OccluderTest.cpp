@@ -6,6 +6,7 @@
 
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/ConvexShape.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -522,13 +523,9 @@ TEST(Occluder, CreationGivesOneOccluderPerPieceOfTheKind)
 namespace
 {
 // A 10 × 10 plane of unit cells at height 0, no occluders in the map.
-struct SOccluderTestPlaneArea
+struct SOccluderTestPlaneArea : SPathlibTestArea
 {
-    SOccluderTestPlaneArea()
-    {
-        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f), m_area->GetNavmesh());
-    }
-    std::unique_ptr<PathLib::CAreaDescription> m_area = std::make_unique<PathLib::CAreaDescription>();
+    SOccluderTestPlaneArea() : SPathlibTestArea(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f)) {}
 };
 } // namespace
 
@@ -556,7 +553,7 @@ TEST(Occluder, SafeSpotLiesPastTheFirstEdgeThatLeadsOut)
         SCOPED_TRACE(c.m_name);
         auto occluder = OccluderTestRect(c.m_min, c.m_max);
         Vec3 out = kOccluderTestUntouched;
-        EXPECT_EQ(occluder->ComputeSafeSpot(plane.m_area.get(), c.m_p, 0.5f, out), c.m_found);
+        EXPECT_EQ(occluder->ComputeSafeSpot(&plane.area, c.m_p, 0.5f, out), c.m_found);
         OccluderTestExpectNear(out, c.m_out);
 
         // A group asks the piece that holds the point.
@@ -564,7 +561,7 @@ TEST(Occluder, SafeSpotLiesPastTheFirstEdgeThatLeadsOut)
         group.AddSubOccluder(OccluderTestRect({20.0f, 20.0f}, {21.0f, 21.0f}).release());
         group.AddSubOccluder(occluder.release());
         Vec3 groupOut = kOccluderTestUntouched;
-        EXPECT_EQ(group.ComputeSafeSpot(plane.m_area.get(), c.m_p, 0.5f, groupOut), c.m_found);
+        EXPECT_EQ(group.ComputeSafeSpot(&plane.area, c.m_p, 0.5f, groupOut), c.m_found);
         OccluderTestExpectNear(groupOut, c.m_out);
     }
 }
@@ -577,7 +574,7 @@ TEST(Occluder, GroupSafeSpotOfAFreePointIsThePoint)
     for (const Vec3& p : {Vec3(2.0f, 2.0f, 0.0f), Vec3(5.0f, 5.0f, 3.0f)}) // beside, above the box
     {
         Vec3 out = kOccluderTestUntouched;
-        EXPECT_TRUE(group.ComputeSafeSpot(plane.m_area.get(), p, 0.5f, out));
+        EXPECT_TRUE(group.ComputeSafeSpot(&plane.area, p, 0.5f, out));
         EXPECT_EQ(out, p);
     }
 }
