@@ -62,6 +62,19 @@ std::vector<CConvexShape*> Pieces(CConvexShape* shape)
     return pieces;
 }
 
+// The chain from shape holds one piece for each of corners, with those
+// corners and the box of the same place in boxes.
+void ConvexShapeTestExpectPieces(CConvexShape& shape, const std::vector<std::vector<Vec2>>& corners, const std::vector<Box>& boxes)
+{
+    const std::vector<CConvexShape*> pieces = Pieces(&shape);
+    ASSERT_EQ(pieces.size(), corners.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        EXPECT_EQ(Corners(*pieces[i]), corners[i]) << "piece " << i;
+        EXPECT_EQ(pieces[i]->m_bbox, boxes[i]) << "piece " << i;
+    }
+}
+
 class ConvexShapeFile : public testing::Test
 {
 protected:
@@ -264,13 +277,7 @@ TEST_F(ConvexShapeFile, AcceptedFilesLoadWithTheirRepairsLogged)
         CWarningLog log(ConvexShapeLogMask);
         std::unique_ptr<CConvexShape> loaded = Load(name);
         ASSERT_NE(loaded, nullptr);
-        const std::vector<CConvexShape*> pieces = Pieces(loaded.get());
-        ASSERT_EQ(pieces.size(), c.m_pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i)
-        {
-            EXPECT_EQ(Corners(*pieces[i]), c.m_pieces[i]) << "piece " << i;
-            EXPECT_EQ(pieces[i]->m_bbox, box) << "piece " << i;
-        }
+        ConvexShapeTestExpectPieces(*loaded, c.m_pieces, std::vector<Box>(c.m_pieces.size(), box));
         std::vector<CWarningLog::SLine> expected;
         for (std::string text : c.m_errors)
             expected.push_back({LOG_ERROR, text.replace(text.find("%s"), 2, name)});
@@ -434,15 +441,10 @@ TEST_F(ConvexShapeFile, NavigationToolOccluderShapesLoadBackAsWritten)
         EXPECT_EQ(PathlibTestReadFile(Path(name)).size(), c.m_size);
         std::unique_ptr<CConvexShape> loaded = Load(name);
         ASSERT_NE(loaded, nullptr);
-        const std::vector<CConvexShape*> pieces = Pieces(loaded.get());
-        ASSERT_EQ(pieces.size(), c.m_pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i)
-        {
-            EXPECT_EQ(Corners(*pieces[i]), c.m_pieces[i]) << "piece " << i;
-            const Vec2 low = c.m_pieces[i][0];
-            EXPECT_EQ(pieces[i]->m_bbox, Box(Vec3(low.x, low.y, 0.0f), Vec3(low.x + 1.0f, low.y + 1.0f, 2.0f)))
-                << "piece " << i;
-        }
+        std::vector<Box> boxes;
+        for (const std::vector<Vec2>& piece : c.m_pieces)
+            boxes.push_back(Box(Vec3(piece[0].x, piece[0].y, 0.0f), Vec3(piece[0].x + 1.0f, piece[0].y + 1.0f, 2.0f)));
+        ConvexShapeTestExpectPieces(*loaded, c.m_pieces, boxes);
         // Loaded without a repair: no orientation or near-corner line.
         EXPECT_TRUE(log.m_logged.empty());
     }

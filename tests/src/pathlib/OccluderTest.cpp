@@ -55,6 +55,17 @@ void OccluderTestExpectNear(const Vec3& actual, const Vec3& expected)
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
+
+// A closest-point answer: FLT_MAX exactly when nothing is in range, else the
+// distance and the point near what is expected.
+void OccluderTestExpectFound(float distance, const Vec3& out, float expectedDistance, const Vec3& expectedOut)
+{
+    if (expectedDistance == FLT_MAX)
+        EXPECT_EQ(distance, FLT_MAX);
+    else
+        EXPECT_NEAR(distance, expectedDistance, 1e-5f);
+    OccluderTestExpectNear(out, expectedOut);
+}
 } // namespace
 
 // --- Corner lists ---
@@ -223,11 +234,7 @@ TEST(Occluder, ClosestPointFindsOnlyStrictlyCloserThanRadius)
         SCOPED_TRACE(testing::Message() << c.m_p.x << ", " << c.m_p.y << " r " << c.m_radius);
         Vec3 out = kOccluderTestUntouched;
         const float distance = square->GetClosestPoint(c.m_p, c.m_radius, out);
-        if (c.m_distance == FLT_MAX)
-            EXPECT_EQ(distance, FLT_MAX);
-        else
-            EXPECT_NEAR(distance, c.m_distance, 1e-5f);
-        OccluderTestExpectNear(out, c.m_out);
+        OccluderTestExpectFound(distance, out, c.m_distance, c.m_out);
     }
 }
 
@@ -287,11 +294,7 @@ TEST(Occluder, ClosestPointInDirectionLooksAheadOnly)
         SCOPED_TRACE(c.m_name);
         Vec3 out = kOccluderTestUntouched;
         const float distance = square->GetClosestPointInDirection(c.m_direction, c.m_p, c.m_radius, out);
-        if (c.m_distance == FLT_MAX)
-            EXPECT_EQ(distance, FLT_MAX);
-        else
-            EXPECT_NEAR(distance, c.m_distance, 1e-5f);
-        OccluderTestExpectNear(out, c.m_out);
+        OccluderTestExpectFound(distance, out, c.m_distance, c.m_out);
     }
 }
 
