@@ -23,7 +23,8 @@ public:
         bool operator==(const SLine&) const = default;
         friend void PrintTo(const SLine& line, std::ostream* os)
         {
-            *os << int(line.m_priority) << ' ' << (line.m_channel ? *line.m_channel : "(no channel)") << ": " << line.m_text;
+            *os << int(line.m_priority) << ' ' << (line.m_channel ? *line.m_channel : "(no channel)") << ": "
+                << line.m_text;
         }
     };
 

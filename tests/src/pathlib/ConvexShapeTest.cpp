@@ -64,7 +64,8 @@ std::vector<CConvexShape*> Pieces(CConvexShape* shape)
 
 // The chain from shape holds one piece for each of corners, with those
 // corners and the box of the same place in boxes.
-void ConvexShapeTestExpectPieces(CConvexShape& shape, const std::vector<std::vector<Vec2>>& corners, const std::vector<Box>& boxes)
+void ConvexShapeTestExpectPieces(CConvexShape& shape, const std::vector<std::vector<Vec2>>& corners,
+                                 const std::vector<Box>& boxes)
 {
     const std::vector<CConvexShape*> pieces = Pieces(&shape);
     ASSERT_EQ(pieces.size(), corners.size());

@@ -528,7 +528,10 @@ namespace
 // A 10 × 10 plane of unit cells at height 0, no occluders in the map.
 struct SOccluderTestPlaneArea : SPathlibTestArea
 {
-    SOccluderTestPlaneArea() : SPathlibTestArea(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f)) {}
+    SOccluderTestPlaneArea()
+        : SPathlibTestArea(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f))
+    {
+    }
 };
 } // namespace
 
