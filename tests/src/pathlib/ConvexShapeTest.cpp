@@ -5,13 +5,15 @@
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
-#include "core/log/LogOutput.h"
+#include "tests/src/pathlib/PathlibTestFiles.h"
+#include "tests/support/WarningLog.h"
+#include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,48 +21,12 @@ namespace
 {
 using PathLib::CConvexShape;
 
-// Keeps the warnings and errors logged while it is attached.
-class CConvexShapeLog : public CLog
+// A shape's loader logs both warnings and errors.
+const unsigned ConvexShapeLogMask = LOG_WARNING | LOG_ERROR;
+
+// The bytes of a ".occluder" file: corners, boxes and whole pieces.
+struct SConvexShapeFileBytes : TPathlibFileBytes<SConvexShapeFileBytes>
 {
-public:
-    struct SLine
-    {
-        eLogSystemPriority m_priority;
-        std::string m_text;
-        bool operator==(const SLine& o) const { return m_priority == o.m_priority && m_text == o.m_text; }
-    };
-
-    CConvexShapeLog()
-    {
-        SetMask(LOG_WARNING | LOG_ERROR);
-        GLogSystem.TraceLog(this);
-    }
-    ~CConvexShapeLog() override { GLogSystem.UnTraceLog(this); }
-    void Write(const char* channel, eLogSystemPriority priority, const char* text, const char*) override
-    {
-        EXPECT_EQ(channel, nullptr);
-        m_lines.push_back({priority, text});
-    }
-
-    std::vector<SLine> m_lines;
-};
-
-void PrintTo(const CConvexShapeLog::SLine& line, std::ostream* os)
-{
-    *os << int(line.m_priority) << ": " << line.m_text;
-}
-
-// The bytes of a file, built field by field.
-struct SConvexShapeFileBytes
-{
-    std::string m_bytes;
-
-    template <class T>
-    SConvexShapeFileBytes& Put(T value)
-    {
-        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
-        return *this;
-    }
     SConvexShapeFileBytes& Corners(std::initializer_list<Vec2> corners)
     {
         for (const Vec2& c : corners)
@@ -96,31 +62,32 @@ std::vector<CConvexShape*> Pieces(CConvexShape* shape)
     return pieces;
 }
 
+// The chain from shape holds one piece for each of corners, with those
+// corners and the box of the same place in boxes.
+void ConvexShapeTestExpectPieces(CConvexShape& shape, const std::vector<std::vector<Vec2>>& corners,
+                                 const std::vector<Box>& boxes)
+{
+    const std::vector<CConvexShape*> pieces = Pieces(&shape);
+    ASSERT_EQ(pieces.size(), corners.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        EXPECT_EQ(Corners(*pieces[i]), corners[i]) << "piece " << i;
+        EXPECT_EQ(pieces[i]->m_bbox, boxes[i]) << "piece " << i;
+    }
+}
+
 class ConvexShapeFile : public testing::Test
 {
 protected:
     static std::string Name(const char* name) { return std::string("occludertest\\") + name; }
     static std::string Path(const std::string& name) { return name + ".occluder"; }
-    static void SetFile(const std::string& name, const std::string& bytes)
-    {
-        const String path(Path(name).c_str());
-        GFileSystem.RemoveVirtualFile(path);
-        GFileSystem.SetVirtualFile(path, bytes.data(), uint32_t(bytes.size()));
-    }
-    // Saves into a fresh in-memory file (one keeps bytes past what a writer
-    // writes) and answers the bytes written.
+    static void SetFile(const std::string& name, const std::string& bytes) { PathlibTestSetFile(Path(name), bytes); }
+    // Saves into a fresh in-memory file and answers the bytes written.
     static std::string Save(const CConvexShape& shape, const std::string& name)
     {
-        const String path(Path(name).c_str());
-        GFileSystem.RemoveVirtualFile(path);
-        GFileSystem.SetVirtualFile(path, nullptr, 0);
+        PathlibTestFreshFile(Path(name));
         EXPECT_TRUE(shape.Save(name.c_str()));
-        auto reader = GFileSystem.OpenFileForRead(path, true);
-        std::string bytes;
-        char c;
-        while (reader->IsValid() && reader->Read(&c, 1) == 1)
-            bytes.push_back(c);
-        return bytes;
+        return PathlibTestReadFile(Path(name));
     }
     static std::unique_ptr<CConvexShape> Load(const std::string& name)
     {
@@ -194,7 +161,7 @@ TEST_F(ConvexShapeFile, OneSquareIsSixtyTwoBytesAndLoadsBackSilently)
     CConvexShape::ComputeFromVerts(corners, 4, -1.0f, 2.0f, square);
     ASSERT_EQ(square.m_bbox, ConvexShapeTestBox);
 
-    CConvexShapeLog log;
+    CWarningLog log(ConvexShapeLogMask);
     const std::string name = Name("square");
     const std::string bytes = Save(square, name);
     SConvexShapeFileBytes expected;
@@ -208,7 +175,7 @@ TEST_F(ConvexShapeFile, OneSquareIsSixtyTwoBytesAndLoadsBackSilently)
     EXPECT_EQ(loaded->m_bbox, ConvexShapeTestBox);
     EXPECT_EQ(loaded->m_next, nullptr);
     EXPECT_FALSE(loaded->m_keepLoaded);
-    EXPECT_TRUE(log.m_lines.empty());
+    EXPECT_TRUE(log.m_logged.empty());
 }
 
 TEST_F(ConvexShapeFile, TwoPiecesAreWrittenAsVersionTwoAndLoadAsAChain)
@@ -222,7 +189,7 @@ TEST_F(ConvexShapeFile, TwoPiecesAreWrittenAsVersionTwoAndLoadAsAChain)
     shape->m_next = new CConvexShape();
     CConvexShape::ComputeFromVerts(triangle, 3, 0.0f, 5.0f, *shape->m_next);
 
-    CConvexShapeLog log;
+    CWarningLog log(ConvexShapeLogMask);
     const std::string name = Name("two");
     const std::string bytes = Save(*shape, name);
     SConvexShapeFileBytes expected;
@@ -239,7 +206,7 @@ TEST_F(ConvexShapeFile, TwoPiecesAreWrittenAsVersionTwoAndLoadAsAChain)
     EXPECT_EQ(pieces[0]->m_bbox, ConvexShapeTestBox);
     EXPECT_EQ(Corners(*pieces[1]), std::vector<Vec2>(ConvexShapeTestTriangle));
     EXPECT_EQ(pieces[1]->m_bbox, second);
-    EXPECT_TRUE(log.m_lines.empty());
+    EXPECT_TRUE(log.m_logged.empty());
 }
 
 // Files that load, some after repairs: the pieces' corners and the lines
@@ -308,20 +275,14 @@ TEST_F(ConvexShapeFile, AcceptedFilesLoadWithTheirRepairsLogged)
         SCOPED_TRACE(c.m_what);
         const std::string name = Name("accepted");
         SetFile(name, c.m_bytes);
-        CConvexShapeLog log;
+        CWarningLog log(ConvexShapeLogMask);
         std::unique_ptr<CConvexShape> loaded = Load(name);
         ASSERT_NE(loaded, nullptr);
-        const std::vector<CConvexShape*> pieces = Pieces(loaded.get());
-        ASSERT_EQ(pieces.size(), c.m_pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i)
-        {
-            EXPECT_EQ(Corners(*pieces[i]), c.m_pieces[i]) << "piece " << i;
-            EXPECT_EQ(pieces[i]->m_bbox, box) << "piece " << i;
-        }
-        std::vector<CConvexShapeLog::SLine> expected;
+        ConvexShapeTestExpectPieces(*loaded, c.m_pieces, std::vector<Box>(c.m_pieces.size(), box));
+        std::vector<CWarningLog::SLine> expected;
         for (std::string text : c.m_errors)
             expected.push_back({LOG_ERROR, text.replace(text.find("%s"), 2, name)});
-        EXPECT_EQ(log.m_lines, expected);
+        EXPECT_EQ(log.m_logged, expected);
     }
 }
 
@@ -336,7 +297,7 @@ TEST_F(ConvexShapeFile, MalformedFilesAreRefusedWithTheirReasonLogged)
     {
         const char* m_what;
         std::string m_bytes;
-        std::vector<CConvexShapeLog::SLine> m_lines;
+        std::vector<CWarningLog::SLine> m_lines;
     };
     const std::vector<SCase> cases = {
         {"version three",
@@ -388,13 +349,13 @@ TEST_F(ConvexShapeFile, MalformedFilesAreRefusedWithTheirReasonLogged)
         SCOPED_TRACE(c.m_what);
         const std::string name = Name("refused");
         SetFile(name, c.m_bytes);
-        CConvexShapeLog log;
+        CWarningLog log(ConvexShapeLogMask);
         EXPECT_EQ(Load(name), nullptr);
-        std::vector<CConvexShapeLog::SLine> expected = c.m_lines;
-        for (CConvexShapeLog::SLine& line : expected)
+        std::vector<CWarningLog::SLine> expected = c.m_lines;
+        for (CWarningLog::SLine& line : expected)
             if (line.m_text.find("%s") != std::string::npos)
                 line.m_text.replace(line.m_text.find("%s"), 2, name);
-        EXPECT_EQ(log.m_lines, expected);
+        EXPECT_EQ(log.m_logged, expected);
     }
 }
 
@@ -402,13 +363,14 @@ TEST_F(ConvexShapeFile, MissingFileLogsTheOpenWarningWithItsPath)
 {
     const std::string name = Name("not_there");
     GFileSystem.RemoveVirtualFile(String(Path(name).c_str()));
-    CConvexShapeLog log;
+    CWarningLog log(ConvexShapeLogMask);
     EXPECT_EQ(Load(name), nullptr);
-    ASSERT_EQ(log.m_lines.size(), 1u);
-    EXPECT_EQ(log.m_lines[0].m_priority, LOG_WARNING);
+    ASSERT_EQ(log.m_logged.size(), 1u);
+    EXPECT_EQ(log.m_logged[0].m_priority, LOG_WARNING);
+    EXPECT_EQ(log.m_logged[0].m_channel, std::nullopt);
     const std::string head = "Couldnt open " + Path(name) + " for read (";
-    EXPECT_EQ(log.m_lines[0].m_text.substr(0, head.size()), head);
-    EXPECT_EQ(log.m_lines[0].m_text.substr(log.m_lines[0].m_text.size() - 3), ")!\n");
+    EXPECT_EQ(log.m_logged[0].m_text.substr(0, head.size()), head);
+    EXPECT_EQ(log.m_logged[0].m_text.substr(log.m_logged[0].m_text.size() - 3), ")!\n");
 }
 
 TEST_F(ConvexShapeFile, NamesTooLongForThePathBufferAreRefused)
@@ -421,25 +383,71 @@ TEST_F(ConvexShapeFile, NamesTooLongForThePathBufferAreRefused)
     const std::string longest = Name("") + std::string(CConvexShape::PATH_BUFFER_SIZE - 10 - Name("").size(), 'a');
     ASSERT_EQ(Path(longest).size(), CConvexShape::PATH_BUFFER_SIZE - 1);
     {
-        CConvexShapeLog log;
+        CWarningLog log(ConvexShapeLogMask);
         EXPECT_EQ(Save(shape, longest).size(), 4u + 26u + 24u);
         std::unique_ptr<CConvexShape> loaded = Load(longest);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(Corners(*loaded), Corners(shape));
-        EXPECT_TRUE(log.m_lines.empty());
+        EXPECT_TRUE(log.m_logged.empty());
     }
 
     const std::string tooLong = longest + "a";
     SetFile(tooLong,
             SConvexShapeFileBytes().Put(uint32_t(1)).Piece({{0, 0}, {1, 0}, {1, 1}}, ConvexShapeTestBox).m_bytes);
-    CConvexShapeLog log;
+    CWarningLog log(ConvexShapeLogMask);
     EXPECT_EQ(Load(tooLong), nullptr);
     EXPECT_FALSE(shape.Save(tooLong.c_str()));
-    ASSERT_EQ(log.m_lines.size(), 2u);
-    for (const CConvexShapeLog::SLine& line : log.m_lines)
+    ASSERT_EQ(log.m_logged.size(), 2u);
+    for (const CWarningLog::SLine& line : log.m_logged)
     {
         EXPECT_EQ(line.m_priority, LOG_WARNING);
+        EXPECT_EQ(line.m_channel, std::nullopt);
         EXPECT_NE(line.m_text.find("too long"), std::string::npos) << line.m_text;
+    }
+}
+
+// The navigation tool's named shapes, written through the shape's own writer
+// and loaded back: counter-clockwise unit squares from z 0 to 2.
+TEST_F(ConvexShapeFile, NavigationToolOccluderShapesLoadBackAsWritten)
+{
+    const std::vector<Vec2> square = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const std::vector<Vec2> shifted = {{1.5f, -0.5f}, {2.5f, -0.5f}, {2.5f, 0.5f}, {1.5f, 0.5f}};
+    struct SCase
+    {
+        const char* m_shape;
+        bool m_written;
+        size_t m_size;
+        std::vector<std::vector<Vec2>> m_pieces;
+    };
+    const SCase cases[] = {
+        {"square", true, 62u, {square}},
+        {"pair", true, 6u + 58u + 58u, {square, shifted}},
+        {"triangle", false, 0u, {}},
+    };
+    EXPECT_EQ(NavmeshWriter::OccluderShapeNames(), (std::vector<std::string>{"square", "pair"}));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_shape);
+        const std::string name = Name("tool");
+        PathlibTestFreshFile(Path(name));
+        const std::string fresh = PathlibTestReadFile(Path(name));
+        CWarningLog log(ConvexShapeLogMask);
+        EXPECT_EQ(NavmeshWriter::WriteOccluder(c.m_shape, name.c_str()), c.m_written);
+        if (!c.m_written)
+        {
+            // The fresh file is left as it was made.
+            EXPECT_EQ(PathlibTestReadFile(Path(name)), fresh);
+            continue;
+        }
+        EXPECT_EQ(PathlibTestReadFile(Path(name)).size(), c.m_size);
+        std::unique_ptr<CConvexShape> loaded = Load(name);
+        ASSERT_NE(loaded, nullptr);
+        std::vector<Box> boxes;
+        for (const std::vector<Vec2>& piece : c.m_pieces)
+            boxes.push_back(Box(Vec3(piece[0].x, piece[0].y, 0.0f), Vec3(piece[0].x + 1.0f, piece[0].y + 1.0f, 2.0f)));
+        ConvexShapeTestExpectPieces(*loaded, c.m_pieces, boxes);
+        // Loaded without a repair: no orientation or near-corner line.
+        EXPECT_TRUE(log.m_logged.empty());
     }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NodeFinder.h"
 #include "src/pathlib/NodeSet.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <vector>
 
-using PathLib::CAreaDescription;
 using PathLib::CDynamicOccluder;
 using PathLib::CNavigationGraph;
 using PathLib::CNodeSet;
@@ -31,14 +31,13 @@ constexpr float CutsTestTolerance = 1e-4f;
 
 // A 20 × 20 plane of unit cells (or the given mesh) with one graph of agent
 // radius 0.5, and the occluders map laid out over it.
-struct SCutsArea
+struct SCutsArea : SPathlibTestArea
 {
-    CAreaDescription area;
     CNavigationGraph* graph = nullptr;
 
     explicit SCutsArea(const NavmeshWriter::SShape& shape = NavmeshWriter::MakePlane(20, 20, 1.0f, 0.0f))
+        : SPathlibTestArea(shape)
     {
-        NavmeshWriter::ApplyShape(shape, area.GetNavmesh());
         const float size = CutsTestRadius;
         area.InitializeNavigationGraphs(1, &size);
         graph = area.GetGraph(0);

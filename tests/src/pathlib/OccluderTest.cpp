@@ -6,6 +6,7 @@
 
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/ConvexShape.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,17 @@ void OccluderTestExpectNear(const Vec3& actual, const Vec3& expected)
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+// A closest-point answer: FLT_MAX exactly when nothing is in range, else the
+// distance and the point near what is expected.
+void OccluderTestExpectFound(float distance, const Vec3& out, float expectedDistance, const Vec3& expectedOut)
+{
+    if (expectedDistance == FLT_MAX)
+        EXPECT_EQ(distance, FLT_MAX);
+    else
+        EXPECT_NEAR(distance, expectedDistance, 1e-5f);
+    OccluderTestExpectNear(out, expectedOut);
 }
 } // namespace
 
@@ -222,11 +234,7 @@ TEST(Occluder, ClosestPointFindsOnlyStrictlyCloserThanRadius)
         SCOPED_TRACE(testing::Message() << c.m_p.x << ", " << c.m_p.y << " r " << c.m_radius);
         Vec3 out = kOccluderTestUntouched;
         const float distance = square->GetClosestPoint(c.m_p, c.m_radius, out);
-        if (c.m_distance == FLT_MAX)
-            EXPECT_EQ(distance, FLT_MAX);
-        else
-            EXPECT_NEAR(distance, c.m_distance, 1e-5f);
-        OccluderTestExpectNear(out, c.m_out);
+        OccluderTestExpectFound(distance, out, c.m_distance, c.m_out);
     }
 }
 
@@ -286,11 +294,7 @@ TEST(Occluder, ClosestPointInDirectionLooksAheadOnly)
         SCOPED_TRACE(c.m_name);
         Vec3 out = kOccluderTestUntouched;
         const float distance = square->GetClosestPointInDirection(c.m_direction, c.m_p, c.m_radius, out);
-        if (c.m_distance == FLT_MAX)
-            EXPECT_EQ(distance, FLT_MAX);
-        else
-            EXPECT_NEAR(distance, c.m_distance, 1e-5f);
-        OccluderTestExpectNear(out, c.m_out);
+        OccluderTestExpectFound(distance, out, c.m_distance, c.m_out);
     }
 }
 
@@ -522,13 +526,12 @@ TEST(Occluder, CreationGivesOneOccluderPerPieceOfTheKind)
 namespace
 {
 // A 10 × 10 plane of unit cells at height 0, no occluders in the map.
-struct SOccluderTestPlaneArea
+struct SOccluderTestPlaneArea : SPathlibTestArea
 {
     SOccluderTestPlaneArea()
+        : SPathlibTestArea(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f))
     {
-        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f), m_area->GetNavmesh());
     }
-    std::unique_ptr<PathLib::CAreaDescription> m_area = std::make_unique<PathLib::CAreaDescription>();
 };
 } // namespace
 
@@ -556,7 +559,7 @@ TEST(Occluder, SafeSpotLiesPastTheFirstEdgeThatLeadsOut)
         SCOPED_TRACE(c.m_name);
         auto occluder = OccluderTestRect(c.m_min, c.m_max);
         Vec3 out = kOccluderTestUntouched;
-        EXPECT_EQ(occluder->ComputeSafeSpot(plane.m_area.get(), c.m_p, 0.5f, out), c.m_found);
+        EXPECT_EQ(occluder->ComputeSafeSpot(&plane.area, c.m_p, 0.5f, out), c.m_found);
         OccluderTestExpectNear(out, c.m_out);
 
         // A group asks the piece that holds the point.
@@ -564,7 +567,7 @@ TEST(Occluder, SafeSpotLiesPastTheFirstEdgeThatLeadsOut)
         group.AddSubOccluder(OccluderTestRect({20.0f, 20.0f}, {21.0f, 21.0f}).release());
         group.AddSubOccluder(occluder.release());
         Vec3 groupOut = kOccluderTestUntouched;
-        EXPECT_EQ(group.ComputeSafeSpot(plane.m_area.get(), c.m_p, 0.5f, groupOut), c.m_found);
+        EXPECT_EQ(group.ComputeSafeSpot(&plane.area, c.m_p, 0.5f, groupOut), c.m_found);
         OccluderTestExpectNear(groupOut, c.m_out);
     }
 }
@@ -577,7 +580,7 @@ TEST(Occluder, GroupSafeSpotOfAFreePointIsThePoint)
     for (const Vec3& p : {Vec3(2.0f, 2.0f, 0.0f), Vec3(5.0f, 5.0f, 3.0f)}) // beside, above the box
     {
         Vec3 out = kOccluderTestUntouched;
-        EXPECT_TRUE(group.ComputeSafeSpot(plane.m_area.get(), p, 0.5f, out));
+        EXPECT_TRUE(group.ComputeSafeSpot(&plane.area, p, 0.5f, out));
         EXPECT_EQ(out, p);
     }
 }

@@ -5,6 +5,7 @@
 #include "src/pathlib/ConvexShape.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Occluder.h"
+#include "tests/src/pathlib/PathlibTestFiles.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -414,18 +415,18 @@ TEST_F(OccludersMapTest, AreaTestsSkipTheOccludersOfIgnoredGroups)
     EXPECT_TRUE(m_area.TestLocation(Vec3(8, 0, 0.5f), 1.5f, 0u));
 }
 
+struct SOccludersMapTestFileBytes : TPathlibFileBytes<SOccludersMapTestFileBytes>
+{
+};
+
 // A one-piece unit square as an in-memory ".occluder" file for name.
 void OccludersMapTestShapeFile(const char* name)
 {
-    std::string bytes;
-    const auto put = [&bytes](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
-    put(uint32_t(1));
-    put(uint16_t(4));
+    SOccludersMapTestFileBytes bytes;
+    bytes.Put(uint32_t(1)).Put(uint16_t(4));
     for (float f : {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f})
-        put(f);
-    const String path((std::string(name) + ".occluder").c_str());
-    GFileSystem.RemoveVirtualFile(path);
-    GFileSystem.SetVirtualFile(path, bytes.data(), uint32_t(bytes.size()));
+        bytes.Put(f);
+    PathlibTestSetFile(std::string(name) + ".occluder", bytes.m_bytes);
 }
 
 void OccludersMapTestRemoveShapeFile(const char* name)
