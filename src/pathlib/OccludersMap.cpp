@@ -124,6 +124,34 @@ void OccludersMapTakeOff(COccludersMap& map, COccluder* occluder)
             occluder->OnRemoval(area.GetGraph(i));
     }
 }
+
+// The smallest distance that query gives among the occluders the mask keeps
+// and the point window with radius selects around p (the first met wins a
+// tie); out takes its point. FLT_MAX, out untouched, when none answers.
+template <class TQuery>
+float OccludersMapClosestToPoint(const COccludersMap& map, const Vec3& p, float radius, uint32_t mask, Vec3& out,
+                                 const TQuery& query)
+{
+    float best = FLT_MAX;
+    if (!map.IsCollisionMapReady())
+        return best;
+    const SOccludersMapRange range = OccludersMapRangeOf(map, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
+    range.Visit(map,
+                [&](COccluder* occluder)
+                {
+                    Vec3 point;
+                    if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
+                        return true;
+                    const float distance = query(*occluder, point);
+                    if (distance < best)
+                    {
+                        best = distance;
+                        out = point;
+                    }
+                    return true;
+                });
+    return best;
+}
 } // namespace
 
 COccludersMap::COccludersMap(CAreaDescription& area)
@@ -382,49 +410,17 @@ bool COccludersMap::TestLine(const Vec3& a, const Vec3& b, float radius, uint32_
 
 float COccludersMap::GetOccluderInRange(const Vec3& p, float radius, Vec3& out, uint32_t mask)
 {
-    float best = FLT_MAX;
-    if (!m_collisionMapReady)
-        return best;
-    const SOccludersMapRange range = OccludersMapRangeOf(*this, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
-    range.Visit(*this,
-                [&](COccluder* occluder)
-                {
-                    Vec3 point;
-                    if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
-                        return true;
-                    const float distance = occluder->GetClosestPoint(p, radius, point);
-                    if (distance < best)
-                    {
-                        best = distance;
-                        out = point;
-                    }
-                    return true;
-                });
-    return best;
+    return OccludersMapClosestToPoint(*this, p, radius, mask, out,
+                                      [&](COccluder& occluder, Vec3& point)
+                                      { return occluder.GetClosestPoint(p, radius, point); });
 }
 
 float COccludersMap::GetOccluderInRangeInDirection(const Vec2& direction, const Vec3& p, float radius, Vec3& out,
                                                    uint32_t mask)
 {
-    float best = FLT_MAX;
-    if (!m_collisionMapReady)
-        return best;
-    const SOccludersMapRange range = OccludersMapRangeOf(*this, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
-    range.Visit(*this,
-                [&](COccluder* occluder)
-                {
-                    Vec3 point;
-                    if (OccludersMapSkips(*occluder, mask) || !OccluderSelectedByPoint(occluder->m_bbox, p, radius))
-                        return true;
-                    const float distance = occluder->GetClosestPointInDirection(direction, p, radius, point);
-                    if (distance < best)
-                    {
-                        best = distance;
-                        out = point;
-                    }
-                    return true;
-                });
-    return best;
+    return OccludersMapClosestToPoint(*this, p, radius, mask, out,
+                                      [&](COccluder& occluder, Vec3& point)
+                                      { return occluder.GetClosestPointInDirection(direction, p, radius, point); });
 }
 
 float COccludersMap::GetOccluderInRange(const Vec3& a, const Vec3& b, float radius, Vec3& outOnSegment,
