@@ -12,7 +12,7 @@
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"

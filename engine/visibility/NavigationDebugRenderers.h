@@ -11,7 +11,7 @@
 // Threads: main thread only, once per frame.
 
 #include "src/pathlib/NavigationRenderers.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 
 // One graph: its line lists in their colours, then its node labels.
 class CMothGraphRenderer : public PathLib::CGraphRenderer

@@ -1,7 +1,7 @@
 // Area triggers: the answers every area trigger gives scripts.
 #include "engine/world/AreaTrigger.h"
 
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 
 #include <cmath>
 
@@ -36,7 +36,7 @@ void CAreaTrigger::ComputePoint(const Vec3& position, const Quaternion& rotation
     AddPoint(position + RotatePoint(rotation, local));
 }
 
-bool CAreaTrigger::SpawnOccluder(bool flag, unsigned value)
+int CAreaTrigger::SpawnOccluder(bool flag, unsigned value)
 {
     return GPathfindManager.SpawnOccluderFromPoints(flag, m_points.Data(), m_points.Count(), m_bounds.min.z,
                                                     m_bounds.max.z, value);

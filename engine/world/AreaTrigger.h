@@ -57,7 +57,7 @@ public:
     void ComputePoint(const Vec3& position, const Quaternion& rotation, const Vec3& local);
     // An occluder from the polygon between the bottom and the top, through
     // the path-finding manager; its answer.
-    bool SpawnOccluder(bool flag, unsigned value);
+    int SpawnOccluder(bool flag, unsigned value);
 
     // Within the bounds' X and Y, minZ − 0.5 ≤ z ≤ maxZ, and in the polygon.
     bool ScriptsIsInside(float x, float y, float z) const;

@@ -4,7 +4,7 @@
 #include "engine/world/EntitiesMap.h"
 
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 #include "engine/world/Entity.h"
 #include "engine/world/WorldHost.h"
 

@@ -98,6 +98,8 @@ public:
     bool GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out, unsigned flags);
 
     CNavmesh& GetNavmesh() { return m_navmesh; }
+    // The area's box: its navigation mesh's.
+    const Box& GetBoundingBox() const { return m_navmesh.GetBoundingBox(); }
     uint32_t GetGraphCount() const { return m_graphCount; }
     CNavigationGraph* GetGraph(uint32_t index) const { return index < m_graphCount ? m_graphs[index] : nullptr; }
     COccludersMap& GetOccludersMap() { return m_occluders; }

@@ -10,7 +10,7 @@
 #include "src/pathlib/Occluder.h"
 #include "src/pathlib/OccludersMap.h"
 #include "src/pathlib/PathNode.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 
 namespace PathLib
 {
@@ -110,10 +110,10 @@ void CGraphRenderer::ProcessLink(const CPathLink* link)
 
 void COccludersRenderer::Render()
 {
-    if (!m_manager || !m_manager->GetArea())
+    if (!m_manager || !m_manager->GetNavmesh())
         return;
     // The list is ordered by identifier.
-    for (const COccludersMap::SOccluderEntry& entry : m_manager->GetArea()->GetOccludersMap().GetOccluders())
+    for (const COccludersMap::SOccluderEntry& entry : m_manager->GetNavmesh()->GetOccludersMap().GetOccluders())
     {
         COccluder* occluder = entry.m_occluder;
         if (CConvexOccluder* convex = occluder->AsConvexOccluder())

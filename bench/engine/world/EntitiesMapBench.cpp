@@ -8,7 +8,7 @@
 //   then 64 zones of 32 × 32 units each collect the objects inside them.
 // Each reports the time per query or frame and the objects found per second.
 
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 #include "engine/world/EntitiesMap.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +47,7 @@ struct SLevel
         : m_objects(size_t(objectCount))
     {
         Vec3 corners[] = {Vec3(0.0f, 0.0f, 0.0f), Vec3(LevelSize, LevelSize, 10.0f)};
-        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(corners, 2, nullptr, 0);
         m_map.Initialize();
 
         std::uniform_real_distribution<float> place(0.0f, LevelSize), size(0.5f, 2.0f);

@@ -12,7 +12,7 @@
 #include "core/math/Random.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -69,7 +69,7 @@ protected:
         }
         // The entities map over the level.
         Vec3 corners[] = {Vec3(-40.0f, -40.0f, -5.0f), Vec3(40.0f, 40.0f, 10.0f)};
-        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(corners, 2, nullptr, 0);
         GAgentsManager.m_entitiesMap.Initialize();
         // What the controllers call on the root table, recorded.
         ASSERT_TRUE(GSquirrel.RunCode("::q_Calls <- [];"

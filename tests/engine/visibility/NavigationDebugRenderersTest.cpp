@@ -262,7 +262,7 @@ TEST_F(NavigationDebugRenderers, GroupOccluderIsDrawnAsOnePolygonPerPiece)
         piece->ComputeFromVertexes(corners, count, 0.0f, 2.0f);
         group->AddSubOccluder(piece);
     }
-    manager.GetArea()->GetOccludersMap().AddOccluder(group);
+    manager.GetNavmesh()->GetOccludersMap().AddOccluder(group);
 
     CMothOccludersRenderer renderer(&manager);
     renderer.Render();

@@ -4,7 +4,7 @@
 // and the skinned mesh's bone objects.
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManagerStandIn.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 #include "engine/world/EntitiesMap.h"
 #include "core/files/FileSystem.h"
 #include "engine/physics/PhysicsRagdoll.h"
@@ -81,8 +81,8 @@ protected:
         m_map.Shutdown();
         GAgentsManager.m_entitiesMap.Shutdown();
         // An empty mesh with the empty box again.
-        GPathfindManager.GetNavmesh()->SetGeometry(nullptr, 0, nullptr, 0);
-        GPathfindManager.GetNavmesh()->ClearNavmesh();
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(nullptr, 0, nullptr, 0);
+        GPathfindManager.GetNavmesh()->GetNavmesh().ClearNavmesh();
         SetWorldHost(nullptr);
     }
 
@@ -91,7 +91,7 @@ protected:
     static void LayOut(CEntitiesMap& map, const Vec3& min, const Vec3& max)
     {
         Vec3 corners[] = {min, max};
-        GPathfindManager.GetNavmesh()->SetGeometry(corners, 2, nullptr, 0);
+        GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(corners, 2, nullptr, 0);
         map.Initialize();
     }
 
@@ -148,7 +148,7 @@ TEST_F(EntitiesMap, GridCountsCellsFromTheNavigationMeshBox)
 
 TEST_F(EntitiesMap, AnEmptyNavigationMeshGivesOneCellThatHoldsEverything)
 {
-    GPathfindManager.GetNavmesh()->InitializeMesh();
+    GPathfindManager.GetNavmesh()->GetNavmesh().InitializeMesh();
     m_map.Initialize();
     ASSERT_EQ(m_map.GetCellsX(), 1);
     ASSERT_EQ(m_map.GetCellsY(), 1);

@@ -10,7 +10,7 @@
 #include "src/pathlib/Occluder.h"
 #include "src/pathlib/OccludersMap.h"
 #include "src/pathlib/PathNode.h"
-#include "src/pathlib/PathfindManagerStandIn.h"
+#include "src/pathlib/PathfindManager.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +346,7 @@ TOccluder* RenderersConvex(std::vector<Vec2> corners, float minZ, float maxZ)
 TEST(NavigationRenderers, OccludersAreDrawnInIdentifierOrderGroupsPieceByPiece)
 {
     PathLib::CPathfindManager manager;
-    PathLib::COccludersMap& map = manager.GetArea()->GetOccludersMap();
+    PathLib::COccludersMap& map = manager.GetNavmesh()->GetOccludersMap();
     const std::vector<Vec2> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const std::vector<Vec2> triangle = {{5, 5}, {6, 5}, {5, 6}};
     const std::vector<Vec2> bar = {{8, 0}, {9, 0}};

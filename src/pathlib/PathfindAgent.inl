@@ -1,0 +1,2 @@
+// TPathfindAgent member templates (placeholder until written).
+#pragma once
