@@ -268,8 +268,7 @@ TEST(PathfindManager, BoxOccluderBlocksOnlyAgentsOfGroupsItDoesNotLetThrough)
     EXPECT_FALSE(manager.TestLine(below, above, 0.0f, ManagerTestGroup(1), 0));
     EXPECT_TRUE(manager.TestLine(below, above, 0.0f, ManagerTestGroup(2), 0));
     Vec3 obstacle(0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(manager.GetClosestObstacle(Vec3(5.0f, 3.5f, 0.0f), 2.0f, obstacle, ManagerTestGroup(1)), 1.0f,
-                1e-4f);
+    EXPECT_NEAR(manager.GetClosestObstacle(Vec3(5.0f, 3.5f, 0.0f), 2.0f, obstacle, ManagerTestGroup(1)), 1.0f, 1e-4f);
     Vec3 spot(0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(manager.GetClosestSafeSpot(centre, 0.25f, 3.0f, spot, ManagerTestGroup(1)));
     EXPECT_TRUE(loaded.Free(spot, 1));
@@ -288,8 +287,8 @@ TEST(PathfindManager, OccluderFromPointsRunsCounterClockwise)
     const std::vector<Vec2> clockwise(counter.rbegin(), counter.rend());
     for (const std::vector<Vec2>* points : {&counter, &clockwise})
     {
-        const int id = loaded.manager.SpawnOccluderFromPoints(true, points->data(), unsigned(points->size()), 0.0f,
-                                                              2.0f, 0);
+        const int id =
+            loaded.manager.SpawnOccluderFromPoints(true, points->data(), unsigned(points->size()), 0.0f, 2.0f, 0);
         const std::vector<Vec2> corners = ManagerTestCorners(loaded.Occluder(id));
         ASSERT_EQ(corners.size(), 4u);
         EXPECT_GT(ManagerTestSignedArea(corners), 0.0f);
@@ -388,11 +387,8 @@ TEST(PathfindManager, MetaConnectionKeepsTheGraphsWhoseAgentsFitAtBothEnds)
         unsigned m_mask;
         unsigned m_graphs; // 0: refused
     } cases[] = {
-        {inside, 0x3, 0x3},
-        {nearEdge, 0x3, 0x1},
-        {nearEdge, 0x2, 0},
-        {offMesh, 0x3, 0},
-        {inside, 0xC, 0}, // graphs the area does not have
+        {inside, 0x3, 0x3}, {nearEdge, 0x3, 0x1}, {nearEdge, 0x2, 0},
+        {offMesh, 0x3, 0},  {inside, 0xC, 0}, // graphs the area does not have
         {inside, 0xE, 0x2},
     };
     CMetalinksManager& metalinks = loaded.Area().GetMetalinksManager();
@@ -438,9 +434,9 @@ TEST(PathfindManager, MetalinkFinderSkipsReservedClearedAndFarStarts)
         CMetalinkDefinition(Vec3(1.0f, 0.0f, 0.0f), Vec3(5.0f, 0.0f, 0.0f), 0x1, 9, follow, -1.0f, 3));
     const uint32_t grouped = metalinks.AddMetalink(
         CMetalinkDefinition(Vec3(0.0f, 1.2f, 0.0f), Vec3(5.0f, 5.0f, 0.0f), 0x1, 0xFFFFFFFF, follow, -1.0f, 3));
-    const uint32_t findOnly = metalinks.AddMetalink(CMetalinkDefinition(
-        Vec3(0.5f, 0.0f, 0.0f), Vec3(5.0f, 0.0f, 0.0f), 0x1, 0xFFFFFFFF, CMetalinkDefinition::APPLY_ON_PATHFIND,
-        -1.0f, CMetalinkDefinition::NO_GROUP));
+    const uint32_t findOnly = metalinks.AddMetalink(
+        CMetalinkDefinition(Vec3(0.5f, 0.0f, 0.0f), Vec3(5.0f, 0.0f, 0.0f), 0x1, 0xFFFFFFFF,
+                            CMetalinkDefinition::APPLY_ON_PATHFIND, -1.0f, CMetalinkDefinition::NO_GROUP));
     EXPECT_EQ((std::vector<uint32_t>{near, grouped, findOnly}), (std::vector<uint32_t>{0, 1, 2}));
 
     const Vec3 origin(0.0f, 0.0f, 0.0f);
