@@ -75,7 +75,8 @@ CPathNode* CPathfindManager::FindAccessibleNode(const Vec3& position, CPathfindD
     if (!graph || !graph->GetNodeFinder())
         return nullptr;
     const bool byColour = PlanningColourGiven(colour);
-    auto accept = [&](CPathNode* node) {
+    auto accept = [&](CPathNode* node)
+    {
         if (byColour && !PlanningHasColour(node, colour))
             return false;
         if (node->m_flags & data.m_forbiddenFlags)
@@ -207,8 +208,8 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
     for (uint32_t i = 0; i + 1 < n; ++i)
     {
         CPathLink* link = links[i];
-        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) ||
-            !link || !(link->m_flags & LF_CUSTOM))
+        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) || !link ||
+            !(link->m_flags & LF_CUSTOM))
             continue;
         CCustomLink* custom = static_cast<CCustomLink*>(link);
         custom->OnMarkOnPath(data);
@@ -321,10 +322,8 @@ void CPathfindManager::OptimizePath(CPathfindData& data, const Vec3* points, uns
     while (index < count)
     {
         const Vec3 origin = out[outCount - 1];
-        auto sees = [&](unsigned step) {
-            return TestLine(origin, points[index - 1 + step], data.m_radius, data.m_testFlags,
-                                data.m_agentId);
-        };
+        auto sees = [&](unsigned step)
+        { return TestLine(origin, points[index - 1 + step], data.m_radius, data.m_testFlags, data.m_agentId); };
         // Steps count from the next point (step 1, taken as reachable).
         // Gallop to the first step that fails, then halve back to the last
         // one that passes.
@@ -378,7 +377,8 @@ bool CPathfindManager::PathExist(CPathfindData& data, const Vec3& from, const Ve
         // sees the point at maxDistance from it on the way to the node.
         const float maxSq = maxDistance * maxDistance;
         const float boundSq = (maxDistance + 10.0f) * (maxDistance + 10.0f);
-        auto accept = [&](CPathNode* node) {
+        auto accept = [&](CPathNode* node)
+        {
             if (!PlanningHasColour(node, colour))
                 return false;
             const Vec3 offset = node->m_position - to;
