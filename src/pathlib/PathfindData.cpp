@@ -37,3 +37,9 @@ void CPathfindData::OnExternalControl() { m_state = 5; }
 void CPathfindData::OnOutOfNavgraph() {}
 
 } // namespace PathLib
+
+namespace PathLib
+{
+// Placeholder until the path state is written.
+void CPathfindData::ClearPathMarking() {}
+} // namespace PathLib
