@@ -134,16 +134,19 @@ bool CPathfindManager::GetRandomAccessiblePointNotVisibleFrom(CPathfindData& dat
     unsigned count = 0;
     const Vec3 extent(maxDistance, maxDistance, maxDistance);
     const Box box{hideFrom - extent, hideFrom + extent};
-    graph->GetNodeFinder()->GetTree().ForEachElementInArea(box, [&](CPathNode* node) {
-        if (count == AccessibleMaxHidden || AccessibleColour(*node) != colour)
-            return;
-        const Vec3& p = node->GetPosition();
-        const float d2 = (p - hideFrom).LengthSq();
-        if (!(d2 > minSq && d2 < maxSq) || !(d2 < (p - mirror).LengthSq()))
-            return;
-        if (!TestLine(p, hideFrom, 0.0f, 0, data.m_agentId))
-            hidden[count++] = node;
-    });
+    graph->GetNodeFinder()->GetTree().ForEachElementInArea(
+        box,
+        [&](CPathNode* node)
+        {
+            if (count == AccessibleMaxHidden || AccessibleColour(*node) != colour)
+                return;
+            const Vec3& p = node->GetPosition();
+            const float d2 = (p - hideFrom).LengthSq();
+            if (!(d2 > minSq && d2 < maxSq) || !(d2 < (p - mirror).LengthSq()))
+                return;
+            if (!TestLine(p, hideFrom, 0.0f, 0, data.m_agentId))
+                hidden[count++] = node;
+        });
     if (count == 0)
         return false;
     out = hidden[GRand.IRandom(0, static_cast<int>(count) - 1)]->GetPosition();
@@ -168,11 +171,14 @@ bool CPathfindManager::GetRandomAccessiblePointInRange(CPathfindData& data, cons
     // At the centre's height, so that the search stays on the centre's floor.
     const Vec3 query(centre.x + rad * std::cos(angle), centre.y + rad * std::sin(angle), centre.z);
     const float rangeSq = range * range;
-    CPathNode* node = graph->GetNodeFinder()->GetTree().NearestNeighbor(query, rangeSq, [&](CPathNode* candidate) {
-        return AccessibleColour(*candidate) == colour &&
-               AccessibleHorizontalSq(candidate->GetPosition(), centre) <= rangeSq &&
-               (!acceptor || acceptor->Accept(candidate->GetPosition()));
-    });
+    CPathNode* node = graph->GetNodeFinder()->GetTree().NearestNeighbor(
+        query, rangeSq,
+        [&](CPathNode* candidate)
+        {
+            return AccessibleColour(*candidate) == colour &&
+                   AccessibleHorizontalSq(candidate->GetPosition(), centre) <= rangeSq &&
+                   (!acceptor || acceptor->Accept(candidate->GetPosition()));
+        });
     if (!node)
         return false;
     out = node->GetPosition();
@@ -191,8 +197,8 @@ bool CPathfindManager::GetClosestAccessiblePosition(CPathfindData& data, const V
     if (nodeOnly)
         out = end->GetPosition();
     else
-        out = GetFarthestReachablePoint(end->GetPosition(), end->GetPosition(), target, data.m_radius,
-                                        data.m_testFlags, AccessibleReachTolerance);
+        out = GetFarthestReachablePoint(end->GetPosition(), end->GetPosition(), target, data.m_radius, data.m_testFlags,
+                                        AccessibleReachTolerance);
     return true;
 }
 
@@ -234,8 +240,8 @@ bool CPathfindManager::GetClosestPathPoint(CPathfindData& data, const Vec3& posi
     const CNavigationGraph* graph = GetAgentGraph(data);
     if (!graph || !graph->GetNodeFinder())
         return false;
-    CPathNode* node =
-        graph->GetNodeFinder()->GetTree().NearestNeighbor(position, maxDistance * maxDistance, CNodeFinder::AcceptAll());
+    CPathNode* node = graph->GetNodeFinder()->GetTree().NearestNeighbor(position, maxDistance * maxDistance,
+                                                                        CNodeFinder::AcceptAll());
     if (!node)
         return false;
     out = node->GetPosition();

@@ -44,10 +44,7 @@ struct SAccessibleWorld : SPathlibTestArea
 
     CNavigationGraph& Graph(uint32_t g = 0) { return *area.GetGraph(g); }
 
-    CPathNode* Node(const Vec3& p, uint32_t g = 0, uint32_t flags = NF_CLEAR)
-    {
-        return Graph(g).CreateNode(p, flags);
-    }
+    CPathNode* Node(const Vec3& p, uint32_t g = 0, uint32_t flags = NF_CLEAR) { return Graph(g).CreateNode(p, flags); }
     void Link(CPathNode* a, CPathNode* b, uint32_t g = 0) { Graph(g).ConnectNodes(a, b, LF_CLEAR); }
 
     // nx × ny nodes from origin at step spacing, each linked to its left and
@@ -157,8 +154,7 @@ TEST(AccessiblePoints, DistantPointEqualToSpacingTurnsBySixtyDegrees)
     {
         GRand.RandomInit(AccessibleSeedWithBit(tc.bit));
         Vec3 out = AccessibleUnwritten;
-        ASSERT_TRUE(
-            GPathfindManager.GetDistantAccessiblePointInRangeCloseTo(data, from, 3.0f, target, 3.0f, out, 5.0f))
+        ASSERT_TRUE(GPathfindManager.GetDistantAccessiblePointInRangeCloseTo(data, from, 3.0f, target, 3.0f, out, 5.0f))
             << tc.bit;
         EXPECT_NEAR(out.x, tc.expected.x, 1e-4f) << tc.bit;
         EXPECT_NEAR(out.y, tc.expected.y, 1e-4f) << tc.bit;
@@ -180,8 +176,7 @@ TEST(AccessiblePoints, DistantPointNeedsAChordWithinTheDiameter)
     } cases[] = {
         {3.0f, 6.0f, {10.0f, 4.0f, 0.0f}, true},   // half a turn: straight across
         {3.0f, 6.01f, {10.0f, 4.0f, 0.0f}, false}, // over twice the spacing
-        {0.0f, 3.0f, {10.0f, 4.0f, 0.0f}, false},
-        {0.0f, 0.0f, {10.0f, 4.0f, 0.0f}, false},
+        {0.0f, 3.0f, {10.0f, 4.0f, 0.0f}, false},  {0.0f, 0.0f, {10.0f, 4.0f, 0.0f}, false},
         {3.0f, 3.0f, {10.0f, 10.0f, 0.0f}, false}, // from on the target: no direction
     };
     for (const auto& tc : cases)
@@ -266,15 +261,14 @@ TEST(AccessiblePoints, HiddenPointNeverSeesHideFromAndLiesStrictlyWithinTheBound
     SAccessibleHiddenWorld world;
     CPathfindData data;
     CPathNode* start = world.Node(world.hideFrom);
-    // A column south of the wall (hidden; its ends at exactly the bounds),
-    // a node in the bounds that sees hideFrom past the wall's corner, and
-    // nodes nearer than the bounds.
-    std::vector<Vec3> positions;
-    for (float y = 0.5f; y <= 9.0f; y += 0.5f)
-        positions.push_back({15.0f, y, 0.0f}); // y = 0.5 at maxDistance, y = 9 at minDistance
-    positions.push_back({0.5f, 15.0f, 0.0f});
-    positions.push_back({25.0f, 25.0f, 0.0f});
-    positions.push_back({15.0f, 29.0f, 0.0f});
+    // Hidden nodes south of the wall (two of them at exactly the bounds), a
+    // node in the bounds that sees hideFrom past the wall's corner, and nodes
+    // nearer than the bounds.
+    const std::vector<Vec3> positions = {
+        {15.0f, 9.0f, 0.0f}, // at minDistance
+        {15.0f, 0.5f, 0.0f}, // at maxDistance
+        {15.0f, 5.0f, 0.0f}, {15.0f, 3.0f, 0.0f}, {0.5f, 15.0f, 0.0f}, {25.0f, 25.0f, 0.0f}, {15.0f, 29.0f, 0.0f},
+    };
     CPathNode* previous = start;
     for (const Vec3& p : positions)
     {
@@ -288,7 +282,7 @@ TEST(AccessiblePoints, HiddenPointNeverSeesHideFromAndLiesStrictlyWithinTheBound
     const float maxDistance = 24.5f;
     const Vec3 mirror = world.hideFrom * 2.0f - world.from;
     std::vector<Vec3> seen;
-    for (int seed : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89})
+    for (int seed = 1; seed <= 20; ++seed)
     {
         GRand.RandomInit(seed);
         Vec3 out = AccessibleUnwritten;
@@ -307,6 +301,12 @@ TEST(AccessiblePoints, HiddenPointNeverSeesHideFromAndLiesStrictlyWithinTheBound
     for (const Vec3& p : seen)
         varied |= !(p == seen.front());
     EXPECT_TRUE(varied);
+
+    // From the north the same nodes lie beyond hideFrom: nothing qualifies.
+    Vec3 out = AccessibleUnwritten;
+    EXPECT_FALSE(GPathfindManager.GetRandomAccessiblePointNotVisibleFrom(data, Vec3(15.0f, 28.0f, 0.0f), world.hideFrom,
+                                                                         minDistance, maxDistance, out));
+    EXPECT_EQ(out, AccessibleUnwritten);
 }
 
 TEST(AccessiblePoints, HiddenPointFailsWithoutCandidatesOrStart)
@@ -354,18 +354,19 @@ TEST(AccessiblePoints, HiddenPointKeepsTheFirstCollectedNodes)
 
     std::vector<Vec3> kept;
     const Vec3 extent(30.0f, 30.0f, 30.0f);
-    world.Graph().GetNodeFinder()->GetTree().ForEachElementInArea(
-        Box(world.hideFrom - extent, world.hideFrom + extent), [&](CPathNode* n) {
-            if (n != start && kept.size() < 512)
-                kept.push_back(n->GetPosition());
-        });
+    world.Graph().GetNodeFinder()->GetTree().ForEachElementInArea(Box(world.hideFrom - extent, world.hideFrom + extent),
+                                                                  [&](CPathNode* n)
+                                                                  {
+                                                                      if (n != start && kept.size() < 512)
+                                                                          kept.push_back(n->GetPosition());
+                                                                  });
     ASSERT_EQ(kept.size(), 512u);
-    for (int seed : {1, 7, 42, 99})
+    for (int seed = 1; seed <= 12; ++seed)
     {
         GRand.RandomInit(seed);
         Vec3 out = AccessibleUnwritten;
-        ASSERT_TRUE(
-            GPathfindManager.GetRandomAccessiblePointNotVisibleFrom(data, world.from, world.hideFrom, 1.0f, 30.0f, out));
+        ASSERT_TRUE(GPathfindManager.GetRandomAccessiblePointNotVisibleFrom(data, world.from, world.hideFrom, 1.0f,
+                                                                            30.0f, out));
         bool found = false;
         for (const Vec3& p : kept)
             found |= p == out;
@@ -398,8 +399,7 @@ TEST(AccessiblePoints, RandomPointInRangeHonoursTheAcceptorAndTheRange)
             GRand.RandomInit(seed);
             SAccessibleAcceptor acceptor(tc.accept);
             Vec3 out = AccessibleUnwritten;
-            ASSERT_EQ(GPathfindManager.GetRandomAccessiblePointInRange(data, from, centre, 3.0f, out, &acceptor),
-                      tc.ok)
+            ASSERT_EQ(GPathfindManager.GetRandomAccessiblePointInRange(data, from, centre, 3.0f, out, &acceptor), tc.ok)
                 << tc.name << " " << seed;
             if (!tc.ok)
             {
@@ -434,8 +434,8 @@ TEST(AccessiblePoints, RandomPointInRangeStaysOnTheCentresFloor)
     {
         GRand.RandomInit(seed);
         Vec3 out = AccessibleUnwritten;
-        ASSERT_TRUE(GPathfindManager.GetRandomAccessiblePointInRange(data, Vec3(4.5f, 4.5f, 5.0f), centre, 4.0f, out,
-                                                                     nullptr))
+        ASSERT_TRUE(
+            GPathfindManager.GetRandomAccessiblePointInRange(data, Vec3(4.5f, 4.5f, 5.0f), centre, 4.0f, out, nullptr))
             << seed;
         EXPECT_EQ(out.z, 5.0f) << seed;
     }
@@ -459,7 +459,7 @@ TEST(AccessiblePoints, ClosestAccessiblePositionKeepsToTheStartRegion)
     } cases[] = {
         {from, {10.0f, 10.0f, 0.0f}, 10.0f, true, true, corner},
         {from, {10.0f, 10.0f, 0.0f}, -1.0f, true, true, corner},
-        {from, {10.0f, 10.0f, 0.0f}, 7.0f, true, false, corner},  // region out of reach
+        {from, {10.0f, 10.0f, 0.0f}, 7.0f, true, false, corner}, // region out of reach
         {from, {6.0f, 6.0f, 0.0f}, 5.0f, false, true, {6.0f, 6.0f, 0.0f}},
         {{15.0f, 15.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, -1.0f, true, true, {10.0f, 10.0f, 0.0f}},
         {{40.0f, 40.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, 5.0f, true, false, corner}, // no start node
@@ -467,9 +467,9 @@ TEST(AccessiblePoints, ClosestAccessiblePositionKeepsToTheStartRegion)
     for (const auto& tc : cases)
     {
         Vec3 out = AccessibleUnwritten;
-        ASSERT_EQ(GPathfindManager.GetClosestAccessiblePosition(data, tc.from, tc.target, tc.maxDistance, out,
-                                                                 tc.nodeOnly),
-                  tc.ok)
+        ASSERT_EQ(
+            GPathfindManager.GetClosestAccessiblePosition(data, tc.from, tc.target, tc.maxDistance, out, tc.nodeOnly),
+            tc.ok)
             << tc.target.x << " " << tc.maxDistance;
         if (!tc.ok)
             EXPECT_EQ(out, AccessibleUnwritten);
@@ -492,8 +492,8 @@ TEST(AccessiblePoints, PickDirectionStepsOffTheNodeOnlyWhereOpen)
     {
         GRand.RandomInit(seed);
         Vec3 out = AccessibleUnwritten;
-        ASSERT_TRUE(GPathfindManager.GetClosestAccessiblePosition(data, Vec3(1.0f, 1.0f, 0.0f),
-                                                                  Vec3(1.2f, 1.0f, 0.0f), 5.0f, 0.0f, 1.0f, out));
+        ASSERT_TRUE(GPathfindManager.GetClosestAccessiblePosition(data, Vec3(1.0f, 1.0f, 0.0f), Vec3(1.2f, 1.0f, 0.0f),
+                                                                  5.0f, 0.0f, 1.0f, out));
         EXPECT_EQ(out, Vec3(1.0f, 1.0f, 0.0f)) << seed;
     }
 }
@@ -508,8 +508,8 @@ TEST(AccessiblePoints, PickDirectionOnOpenFloorStepsOneUnit)
     {
         GRand.RandomInit(seed);
         Vec3 out = AccessibleUnwritten;
-        ASSERT_TRUE(GPathfindManager.GetClosestAccessiblePosition(data, Vec3(2.5f, 2.5f, 0.0f), node, 5.0f, 0.0f,
-                                                                  1.0f, out));
+        ASSERT_TRUE(
+            GPathfindManager.GetClosestAccessiblePosition(data, Vec3(2.5f, 2.5f, 0.0f), node, 5.0f, 0.0f, 1.0f, out));
         EXPECT_NEAR(AccessibleHorizontal(out, node), 1.0f, 1e-5f) << seed;
         EXPECT_EQ(out.z, 0.0f);
         EXPECT_TRUE(GPathfindManager.TestLine(node, out, data.m_radius, data.m_testFlags, 0));
@@ -576,8 +576,7 @@ TEST(AccessiblePoints, ClosestPathPointIgnoresFiltersButNotTheBound)
     for (const auto& tc : cases)
     {
         Vec3 out = AccessibleUnwritten;
-        ASSERT_EQ(GPathfindManager.GetClosestPathPoint(data, tc.position, tc.maxDistance, out), tc.ok)
-            << tc.position.x;
+        ASSERT_EQ(GPathfindManager.GetClosestPathPoint(data, tc.position, tc.maxDistance, out), tc.ok) << tc.position.x;
         EXPECT_EQ(out, tc.ok ? tc.expected : AccessibleUnwritten);
     }
 }
@@ -593,11 +592,10 @@ TEST(AccessiblePoints, IsOnNavgraphNeedsTheMeshAndANearbyNode)
         Vec3 position;
         bool on;
     } cases[] = {
-        {{1.0f, 1.0f, 0.0f}, true},
-        {{15.0f, 5.0f, 0.0f}, true},   // within 20 of a node
-        {{35.0f, 5.0f, 0.0f}, false},  // over 20 from every node
-        {{-5.0f, 1.0f, 0.0f}, false},  // off the mesh
-        {{1.0f, 0.2f, 0.0f}, false},   // the agent's disc crosses the edge
+        {{1.0f, 1.0f, 0.0f}, true},   {{15.0f, 5.0f, 0.0f}, true}, // within 20 of a node
+        {{35.0f, 5.0f, 0.0f}, false},                              // over 20 from every node
+        {{-5.0f, 1.0f, 0.0f}, false},                              // off the mesh
+        {{1.0f, 0.2f, 0.0f}, false},                               // the agent's disc crosses the edge
     };
     for (const auto& tc : cases)
         EXPECT_EQ(GPathfindManager.IsOnNavgraph(data, tc.position), tc.on) << tc.position.x << " " << tc.position.y;
