@@ -13,7 +13,14 @@
 #include <functional>
 #include <vector>
 
-using namespace PathLib;
+using PathLib::CAreaDescription;
+using PathLib::CNavigationGraph;
+using PathLib::CPathfindData;
+using PathLib::CPathfindManager;
+using PathLib::CPathNode;
+using PathLib::LF_CLEAR;
+using PathLib::NF_CLEAR;
+using PathLib::TEST_DIR;
 
 namespace
 {
