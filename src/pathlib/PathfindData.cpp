@@ -325,9 +325,3 @@ void CPathfindData::OnExternalScriptCompleted()
 }
 
 } // namespace PathLib
-
-namespace PathLib
-{
-// Placeholder until the path state is written.
-void CPathfindData::ClearPathMarking() {}
-} // namespace PathLib
