@@ -14,6 +14,9 @@
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
+#include "src/pathlib/Occluder.h"
+#include "src/pathlib/OccludersMap.h"
+#include "src/pathlib/PathfindManager.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/TestWorld.h"
@@ -243,6 +246,32 @@ TEST_F(TriggerZones, ObjectInsideAnswersMinusOnePastTheCount)
     EXPECT_EQ(zone.GetObjectInside(0xFFFFFFFFu), -1);
     EXPECT_EQ(passive.GetObjectsInsideCount(), 0u);
     EXPECT_EQ(passive.GetObjectInside(0), -1);
+}
+
+TEST_F(TriggerZones, OccluderOfTheZoneIsTheManagersWithItsPolygonAndHeights)
+{
+    // The global manager is left without an area, as found.
+    struct SUnload
+    {
+        ~SUnload() { GPathfindManager.UnloadArea(); }
+    } unload;
+    GPathfindManager.CreateEmptyArea();
+    CAreaTrigger& zone = MakeZone(1, 1, 3, 3, 2.0f);
+    const int persistent = zone.SpawnOccluder(true, 0x4);
+    const int dynamic = zone.SpawnOccluder(false, 0);
+    EXPECT_GT(persistent, 0);
+    EXPECT_EQ(dynamic, persistent + 1);
+
+    PathLib::COccludersMap& occluders = GPathfindManager.GetNavmesh()->GetOccludersMap();
+    PathLib::COccluder* occluder = occluders.GetOccluder(persistent);
+    ASSERT_NE(occluder, nullptr);
+    EXPECT_TRUE(occluder->GetIsPersistant());
+    EXPECT_FALSE(occluders.GetOccluder(dynamic)->GetIsPersistant());
+    EXPECT_EQ(occluder->m_groupFlags, 0x4u);
+    EXPECT_EQ(occluder->m_bbox.min, Vec3(1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(occluder->m_bbox.max, Vec3(3.0f, 3.0f, 2.0f));
+    ASSERT_NE(occluder->AsConvexOccluder(), nullptr);
+    EXPECT_EQ(occluder->AsConvexOccluder()->m_vertices.Count(), 4u);
 }
 
 // --- Membership and events ---

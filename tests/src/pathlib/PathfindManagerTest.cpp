@@ -244,6 +244,23 @@ TEST(PathfindManager, CollisionGroupIsTheFirstGraphLargeEnoughOrTheLast)
     EXPECT_EQ(current.m_extraNodes + current.m_extraLinks, 0u);
 }
 
+TEST(PathfindManager, GeneratingWithoutALoadedAreaMakesItLoadedWithItsOccluders)
+{
+    CPathfindManager manager;
+    NavmeshWriter::ApplyShape(ManagerTestPlane(), manager.GetNavmesh()->GetNavmesh());
+    CGenerationInput input;
+    input.m_optimize = false;
+    ASSERT_TRUE(manager.GeneratePathfindData(input));
+    EXPECT_TRUE(manager.IsAreaLoaded());
+    ASSERT_EQ(manager.GetNavmesh()->GetGraphCount(), 1u);
+    EXPECT_EQ(manager.GetNavmesh()->GetGraph(0)->GetAgentSize(), 0.75f);
+    // The occluders map was laid out: an occluder blocks.
+    const Vec3 at(5.0f, 5.0f, 0.0f);
+    manager.SpawnOccluderFromBBox(false, Box(Vec3(-0.5f, -0.5f, 0.0f), Vec3(0.5f, 0.5f, 2.0f)), at, 0);
+    EXPECT_FALSE(manager.TestLocation(at, 0.25f, ManagerTestGroup(1), 0));
+    EXPECT_TRUE(manager.TestLocation(Vec3(2.0f, 2.0f, 0.0f), 0.25f, ManagerTestGroup(1), 0));
+}
+
 TEST(PathfindManager, BoxOccluderBlocksOnlyAgentsOfGroupsItDoesNotLetThrough)
 {
     SManagerTestLoaded loaded;
