@@ -435,7 +435,7 @@ TEST(PathfindData, PathWeightIsLaidByAPlanAndRemovedByClearing)
 
 TEST(PathfindData, CustomLinkIsUnmarkedAndVisitedAtItsWaypoint)
 {
-    SPathfindDataWorld world(PathfindDataPlane(), false);
+    SPathfindDataWorld world(PathfindDataHoled(), false);
     CNodeSet set;
     set.DynamicAddition(world.Graph());
     CPathNode* a = set.DynamicAddNode(world.Graph(), Vec3(3.0f, 3.0f, 0.0f), NF_METACONNECTION_END);
@@ -456,16 +456,31 @@ TEST(PathfindData, CustomLinkIsUnmarkedAndVisitedAtItsWaypoint)
     EXPECT_EQ(link->m_visited, 1);
     EXPECT_EQ(data.m_pathFlags, 0u);
 
-    // Passing the link's waypoint while following visits it once.
-    PathfindDataSetPath(data, {Vec3(1.0f, 3.0f, 0.0f), Vec3(3.0f, 3.0f, 0.0f), Vec3(5.0f, 3.0f, 0.0f),
-                               Vec3(8.0f, 3.0f, 0.0f)});
-    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    // Following: a waypoint seen past visits the link; one not yet in sight
+    // (behind the hole's corner) waits until the agent reaches it.
+    const std::vector<Vec3> path = {Vec3(1.0f, 4.5f, 0.0f), Vec3(3.0f, 4.5f, 0.0f), Vec3(3.0f, 6.0f, 0.0f),
+                                    Vec3(7.0f, 6.0f, 0.0f)};
+    const Vec3 start(1.0f, 4.5f, 0.0f);
     Vec3 out;
-    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(1.0f, 3.0f, 0.0f), out));
+    PathfindDataSetPath(data, path);
+    data.m_customLinkWaypoint = 2;
+    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    ASSERT_TRUE(data.GetPathFollowDestination(start, out));
+    EXPECT_EQ(data.m_currentWaypoint, 2u);
     EXPECT_EQ(link->m_visited, 2);
     EXPECT_EQ(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD, 0u);
-    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(1.0f, 3.0f, 0.0f), out));
+
+    PathfindDataSetPath(data, path);
+    data.m_customLinkWaypoint = 3;
+    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    ASSERT_TRUE(data.GetPathFollowDestination(start, out));
+    EXPECT_EQ(data.m_currentWaypoint, 2u);
     EXPECT_EQ(link->m_visited, 2);
+    EXPECT_TRUE(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD);
+    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(3.0f, 6.0f, 0.0f), out));
+    EXPECT_EQ(data.m_currentWaypoint, 3u);
+    EXPECT_EQ(link->m_visited, 3);
+    EXPECT_EQ(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD, 0u);
 
     data.ClearPathMarking();
     EXPECT_EQ(link->m_unmarked, 1);
