@@ -373,7 +373,7 @@ TEST_F(PathPlanningTest, NodeSearchesTakeTheNearestAcceptedNode)
     EXPECT_EQ(GPathfindManager.FindClosestNodeByColor(from, data, uint16_t(Node(6)->m_colour), -1.0f), Node(6));
 }
 
-TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePath)
+TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePathUntilTheMarkingIsCleared)
 {
     BuildStandardWorld();
     m_links[0]->m_cost = 3.0f;
@@ -392,6 +392,11 @@ TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePath)
     EXPECT_EQ(m_links[0]->m_pathMarking, 6.0f);
     EXPECT_EQ(m_links[1]->m_pathMarking, 8.0f);
     EXPECT_EQ(m_links[2]->m_pathMarking, 0.0f);
+
+    data.ClearPathMarking();
+    EXPECT_EQ(data.m_markedLinks.Count(), 0u);
+    for (CPathLink* link : m_links)
+        EXPECT_EQ(link->m_pathMarking, 0.0f);
 }
 
 TEST_F(PathPlanningTest, FirstCustomLinkOfThePathIsMarkedAndVisitedAtOnceWhenItStartsThePath)
