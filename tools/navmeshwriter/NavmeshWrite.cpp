@@ -2,8 +2,8 @@
 // ".navmesh" file and, when asked, its waypoint graph as a ".waypoints" file;
 // or one of its occluder shapes as "<name>.occluder".
 //
-//     navmeshwrite plane|hole|floors|ramp|clockwise <mesh path> [<waypoints path>]
-//     navmeshwrite occluder square|pair <name>
+//     navmeshwrite plane|hole|floors|ramp|clockwise|sample <mesh path> [<waypoints path>]
+//     navmeshwrite occluder square|pair|pillar <name>
 //
 // Writes the files at the paths as they are given; the shapes are those of
 // tools/navmeshwriter/NavmeshWriter.h (MakeNamedShape), the graph is the one
