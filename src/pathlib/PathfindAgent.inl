@@ -101,8 +101,8 @@ int TPathfindAgent<TAgent>::CorrectPath(const Vec3& goal)
         return 1 + int(m_pathFlags & PATH_SUBSTITUTE);
 
     // Plan again, keeping the request's substitute options.
-    m_pathFlags &=
-        ~uint32_t(PATH_SUBSTITUTE | PATH_GOAL_IN_SIGHT | PATH_HOLDS_METALINK | PATH_CUSTOM_LINK_AHEAD | PATH_LAST_POINT);
+    m_pathFlags &= ~uint32_t(PATH_SUBSTITUTE | PATH_GOAL_IN_SIGHT | PATH_HOLDS_METALINK | PATH_CUSTOM_LINK_AHEAD |
+                             PATH_LAST_POINT);
     OnPathfindRequest();
     ClearPathMarking();
     if (!GPathfindManager.PlotPath(*this))
@@ -133,7 +133,8 @@ bool TPathfindAgent<TAgent>::FollowPath(Vec3& target)
         }
     }
 
-    const bool refresh = time >= m_nextFollowUpdate || PathfindAgentDetail::FlatDistance(m_followTarget, position) <= 0.1f ||
+    const bool refresh = time >= m_nextFollowUpdate ||
+                         PathfindAgentDetail::FlatDistance(m_followTarget, position) <= 0.1f ||
                          !TestLine(position, m_followTarget, m_radius, false);
     if (refresh)
     {
@@ -165,7 +166,8 @@ bool TPathfindAgent<TAgent>::CheckForMetalinks()
     float left = METALINK_LOOK_AHEAD;
     Vec3 lookAhead = position;
     bool found = false;
-    auto walk = [&](const Vec3& next) {
+    auto walk = [&](const Vec3& next)
+    {
         const float length = FlatDistance(previous, next);
         if (length >= left && length > 0.0f)
         {

@@ -184,6 +184,26 @@ float CPathfindData::CheckTargetReachable(const Vec3& from, const Vec3& to, floa
 
 // --- Following ---
 
+// The point that steering heads for between path points j and j + 1: the
+// farthest one seen from position, on the mesh's height there.
+static Vec3 PathfindDataSteerPoint(CPathfindData& data, const Vec3& position, uint32_t j)
+{
+    Vec3 out = GPathfindManager.GetFarthestReachablePoint(position, data.m_path[j], data.m_path[j + 1], data.m_radius,
+                                                          data.m_testFlags | 0x1u, 0.2f);
+    CNavmesh& navmesh = GPathfindManager.GetNavmesh()->GetNavmesh();
+    float height = 0.0f;
+    if (navmesh.ComputeHeight(out, height))
+    {
+        out.z = height;
+        return out;
+    }
+    const Vec2 flat(out.x, out.y);
+    const u16 triangle = navmesh.GetTriangleVisibleFrom(flat, position);
+    if (triangle != INVALID_TRIANGLE)
+        out.z = navmesh.ComputeHeight(triangle, flat);
+    return out;
+}
+
 bool CPathfindData::GetPathFollowDestination(const Vec3& position, Vec3& out)
 {
     // Nothing planned: nowhere else to steer.
@@ -193,53 +213,37 @@ bool CPathfindData::GetPathFollowDestination(const Vec3& position, Vec3& out)
         return true;
     }
 
-    // Step over the points already reached, visiting a custom link on the way.
+    // Step over the points already reached, visiting a custom link on the way
+    // (a visit may move the waypoint or replan: start again from there).
     uint32_t i = m_currentWaypoint;
-    for (;;)
+    while (i >= m_path.Count() || PathfindDataReached(position, m_path[i]))
     {
-        if (i < m_path.Count() && !PathfindDataReached(position, m_path[i]))
-            break;
-        ++i;
-        if (i >= m_path.Count())
+        if (++i >= m_path.Count())
         {
             out = m_path[m_path.Count() - 1];
             OnMovementComplete();
             return true;
         }
         m_currentWaypoint = i;
-        if ((m_pathFlags & PATH_CUSTOM_LINK_AHEAD) && int32_t(i) == m_customLinkWaypoint)
+        if (m_pathFlags & PATH_CUSTOM_LINK_AHEAD)
+            CheckIsWaypointCustom(i);
+        if (m_path.Count() == 0)
         {
-            if (CCustomLink* link = PathfindDataMarkedCustomLink(*this))
-            {
-                m_pathFlags &= ~uint32_t(PATH_CUSTOM_LINK_AHEAD);
-                link->OnVisited(*this);
-                if (m_path.Count() == 0)
-                {
-                    out = position;
-                    return true;
-                }
-                i = m_currentWaypoint;
-            }
+            out = position;
+            return true;
         }
+        i = m_currentWaypoint;
     }
 
     uint32_t j = i;
     if (TestLine(position, m_path[i], m_radius, true))
     {
-        // The farthest point ahead in sight; custom links skipped over are
+        // The farthest point ahead in sight; custom links seen past are
         // visited.
         while (j + 1 < m_path.Count() && TestLine(position, m_path[j + 1], m_radius, true))
             ++j;
         for (uint32_t k = m_currentWaypoint + 1; k <= j && (m_pathFlags & PATH_CUSTOM_LINK_AHEAD); ++k)
-        {
-            if (int32_t(k) != m_customLinkWaypoint)
-                continue;
-            if (CCustomLink* link = PathfindDataMarkedCustomLink(*this))
-            {
-                m_pathFlags &= ~uint32_t(PATH_CUSTOM_LINK_AHEAD);
-                link->OnVisited(*this);
-            }
-        }
+            CheckIsWaypointCustom(k);
         // A visit may have replanned; steer nowhere else when the point went.
         if (j >= m_path.Count())
         {
@@ -248,29 +252,24 @@ bool CPathfindData::GetPathFollowDestination(const Vec3& position, Vec3& out)
         }
         m_currentWaypoint = j;
     }
+    else if (!TestPosition(position))
+    {
+        // Off the mesh: steer nowhere else.
+        out = position;
+        return true;
+    }
     else
     {
-        if (!TestPosition(position))
-        {
-            out = position;
-            return true;
-        }
-        // Look back for a point in sight.
-        bool found = false;
-        for (uint32_t back = 1; back <= 3 && back <= i; ++back)
-        {
-            if (TestLine(position, m_path[i - back], m_radius, true))
-            {
-                j = i - back;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        // Look back up to three points for one in sight.
+        uint32_t back = 1;
+        while (back <= 3 && back <= i && !TestLine(position, m_path[i - back], m_radius, true))
+            ++back;
+        if (back > 3 || back > i)
         {
             OnMovementBlocked();
             return false;
         }
+        j = i - back;
     }
 
     if (j + 1 == m_path.Count())
@@ -279,22 +278,7 @@ bool CPathfindData::GetPathFollowDestination(const Vec3& position, Vec3& out)
         m_pathFlags |= PATH_LAST_POINT;
         return true;
     }
-
-    out = GPathfindManager.GetFarthestReachablePoint(position, m_path[j], m_path[j + 1], m_radius, m_testFlags | 0x1u,
-                                                     0.2f);
-    CNavmesh& navmesh = GPathfindManager.GetNavmesh()->GetNavmesh();
-    float height = 0.0f;
-    if (navmesh.ComputeHeight(out, height))
-    {
-        out.z = height;
-    }
-    else
-    {
-        const Vec2 flat(out.x, out.y);
-        const u16 triangle = navmesh.GetTriangleVisibleFrom(flat, position);
-        if (triangle != INVALID_TRIANGLE)
-            out.z = navmesh.ComputeHeight(triangle, flat);
-    }
+    out = PathfindDataSteerPoint(*this, position, j);
     m_pathFlags &= ~uint32_t(PATH_LAST_POINT);
     return true;
 }

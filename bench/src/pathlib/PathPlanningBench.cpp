@@ -1,10 +1,15 @@
-// Paths planned across an open floor of 48 × 48 with sixteen blocks standing
-// on it, and their line-of-sight shortening (galloping then halving) against
-// a linear scan that tests from the origin to each next point until one
-// fails. The blocks are the pieces of one occluder that counts the line tests
-// put to it; every test of the bench lies inside the floor, so each line test
-// reaches it exactly once and the count is the number of line tests. The
-// counters give line tests and points per path.
+// Paths planned and shortened by line of sight (galloping then halving),
+// against a linear scan that tests from the origin to each next point until
+// one fails, on two scenes:
+// - an open floor of 48 × 48 with sixteen blocks standing on it. The blocks
+//   are the pieces of one occluder that counts the line tests put to it;
+//   every test there lies inside the floor, so each line test reaches it
+//   exactly once and line_tests is the number of line tests per path (the
+//   scan's own count, scan_tests, checks it);
+// - the sample level (the navigation mesh writer's "sample" shape, one graph
+//   of 0.75), whose walls are holes in the mesh: there only the scan can
+//   count its tests.
+// The counters are per path: line tests, planned points and kept points.
 
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
@@ -51,8 +56,22 @@ struct SPlanBenchScene
     // The planned paths before shortening, one per pair.
     std::vector<std::vector<Vec3>> planned;
 
-    SPlanBenchScene()
+    explicit SPlanBenchScene(bool sampleLevel)
     {
+        if (sampleLevel)
+        {
+            NavmeshWriter::SShape shape;
+            NavmeshWriter::MakeNamedShape("sample", shape);
+            NavmeshWriter::ApplyShape(shape, area.GetNavmesh());
+            area.GetOccludersMap().Initialize();
+            PathLib::CGenerationInput input;
+            input.Initialize4Use();
+            area.GeneratePathfindData(input);
+            area.PaintGraphs();
+            const Box& box = area.GetBoundingBox();
+            PickPairs(Vec3(box.min.x, box.min.y, 0.0f), Vec3(box.max.x, box.max.y, 0.0f));
+            return;
+        }
         NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(PLAN_BENCH_SIZE, PLAN_BENCH_SIZE, 1.0f, 0.0f),
                                   area.GetNavmesh());
         area.GetOccludersMap().Initialize();
@@ -77,20 +96,27 @@ struct SPlanBenchScene
         area.PaintGraphs();
         // Every line of the bench selects the blocks.
         blocks->m_bbox = Box(Vec3(-1.0f, -1.0f, -10.0f), Vec3(PLAN_BENCH_SIZE + 1.0f, PLAN_BENCH_SIZE + 1.0f, 10.0f));
+        PickPairs(Vec3(2.0f, 2.0f, 0.0f), Vec3(PLAN_BENCH_SIZE - 2.0f, PLAN_BENCH_SIZE - 2.0f, 0.0f));
+    }
 
+    // Pairs of floor points between lo and hi that need a search and find a
+    // path, with their planned paths.
+    void PickPairs(const Vec3& lo, const Vec3& hi)
+    {
         PathLib::CAreaDescription* saved = GPathfindManager.m_area;
         GPathfindManager.m_area = &area;
         TRandomMersenne rng(82);
-        const float margin = 2.0f, span = PLAN_BENCH_SIZE - 2.0f * margin;
+        const Vec3 span = hi - lo;
         while (int(starts.size()) < PLAN_BENCH_PAIRS)
         {
-            const Vec3 a(margin + rng.Random() * span, margin + rng.Random() * span, 0.0f);
-            const Vec3 b(margin + rng.Random() * span, margin + rng.Random() * span, 0.0f);
+            const Vec3 a(lo.x + rng.Random() * span.x, lo.y + rng.Random() * span.y, 0.0f);
+            const Vec3 b(lo.x + rng.Random() * span.x, lo.y + rng.Random() * span.y, 0.0f);
             CPathfindData data;
             data.m_start = a;
             data.m_destination = b;
-            // Only pairs that need a search and find a path.
-            if (area.TestLine(a, b, data.m_radius, 0) || !GPathfindManager.PlotPath(data))
+            // Only pairs on the floor that need a search and find a path.
+            if (!area.TestLocation(a, data.m_radius, 0) || !area.TestLocation(b, data.m_radius, 0) ||
+                area.TestLine(a, b, data.m_radius, 0) || !GPathfindManager.PlotPath(data))
                 continue;
             starts.push_back(a);
             goals.push_back(b);
@@ -102,11 +128,17 @@ struct SPlanBenchScene
     ~SPlanBenchScene() = default;
 };
 
-SPlanBenchScene& PlanBenchScene()
+// range 0: the floor of blocks; 1: the sample level.
+SPlanBenchScene& PlanBenchScene(int64_t which)
 {
-    static SPlanBenchScene scene;
-    return scene;
+    static SPlanBenchScene blocks(false);
+    if (which == 0)
+        return blocks;
+    static SPlanBenchScene sample(true);
+    return sample;
 }
+
+long PlanBenchCountedTests(const SPlanBenchScene& scene) { return scene.blocks ? scene.blocks->m_lineTests : 0; }
 
 // Puts the scene's area in the manager for the run.
 struct SPlanBenchAreaScope
@@ -143,7 +175,8 @@ unsigned PlanBenchLinearShorten(PathLib::CAreaDescription& area, const CPathfind
 
 void PlanBenchReport(benchmark::State& state, long lineTests, long pointsIn, long pointsOut)
 {
-    state.counters["line_tests"] = benchmark::Counter(double(lineTests), benchmark::Counter::kAvgIterations);
+    if (state.range(0) == 0)
+        state.counters["line_tests"] = benchmark::Counter(double(lineTests), benchmark::Counter::kAvgIterations);
     state.counters["points_in"] = benchmark::Counter(double(pointsIn), benchmark::Counter::kAvgIterations);
     state.counters["points_out"] = benchmark::Counter(double(pointsOut), benchmark::Counter::kAvgIterations);
 }
@@ -153,9 +186,9 @@ void PlanBenchReport(benchmark::State& state, long lineTests, long pointsIn, lon
 // A whole request: PlotPath then OptimizePath.
 static void BM_PlanAndShortenPath(benchmark::State& state)
 {
-    SPlanBenchScene& scene = PlanBenchScene();
+    SPlanBenchScene& scene = PlanBenchScene(state.range(0));
     SPlanBenchAreaScope scope(scene);
-    const long testsBefore = scene.blocks->m_lineTests;
+    const long testsBefore = PlanBenchCountedTests(scene);
     long pointsIn = 0, pointsOut = 0;
     size_t q = 0;
     for (auto _ : state)
@@ -170,18 +203,18 @@ static void BM_PlanAndShortenPath(benchmark::State& state)
         pointsOut += data.m_path.Count();
         q = (q + 1) % scene.starts.size();
     }
-    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+    PlanBenchReport(state, PlanBenchCountedTests(scene) - testsBefore, pointsIn, pointsOut);
 }
-BENCHMARK(BM_PlanAndShortenPath);
+BENCHMARK(BM_PlanAndShortenPath)->Arg(0)->Arg(1);
 
 // The shortening alone, on the planned paths.
 static void BM_ShortenGallop(benchmark::State& state)
 {
-    SPlanBenchScene& scene = PlanBenchScene();
+    SPlanBenchScene& scene = PlanBenchScene(state.range(0));
     SPlanBenchAreaScope scope(scene);
     CPathfindData data;
     std::vector<Vec3> out(512);
-    const long testsBefore = scene.blocks->m_lineTests;
+    const long testsBefore = PlanBenchCountedTests(scene);
     long pointsIn = 0, pointsOut = 0;
     size_t q = 0;
     for (auto _ : state)
@@ -194,16 +227,16 @@ static void BM_ShortenGallop(benchmark::State& state)
         pointsOut += outCount;
         q = (q + 1) % scene.planned.size();
     }
-    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+    PlanBenchReport(state, PlanBenchCountedTests(scene) - testsBefore, pointsIn, pointsOut);
 }
-BENCHMARK(BM_ShortenGallop);
+BENCHMARK(BM_ShortenGallop)->Arg(0)->Arg(1);
 
 static void BM_ShortenLinearScan(benchmark::State& state)
 {
-    SPlanBenchScene& scene = PlanBenchScene();
+    SPlanBenchScene& scene = PlanBenchScene(state.range(0));
     CPathfindData data;
     std::vector<Vec3> out(512);
-    const long testsBefore = scene.blocks->m_lineTests;
+    const long testsBefore = PlanBenchCountedTests(scene);
     long pointsIn = 0, pointsOut = 0, scanTests = 0;
     size_t q = 0;
     for (auto _ : state)
@@ -216,7 +249,7 @@ static void BM_ShortenLinearScan(benchmark::State& state)
         pointsOut += outCount;
         q = (q + 1) % scene.planned.size();
     }
-    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+    PlanBenchReport(state, PlanBenchCountedTests(scene) - testsBefore, pointsIn, pointsOut);
     state.counters["scan_tests"] = benchmark::Counter(double(scanTests), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ShortenLinearScan);
+BENCHMARK(BM_ShortenLinearScan)->Arg(0)->Arg(1);

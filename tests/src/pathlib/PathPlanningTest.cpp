@@ -5,6 +5,7 @@
 #include "src/pathlib/Occluder.h"
 #include "src/pathlib/SearchEngine.h"
 #include "tests/src/pathlib/PathlibTestAreas.h"
+#include "tests/src/pathlib/PathlibTestSampleLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,7 @@ TEST_F(PathPlanningTest, NodeSearchesTakeTheNearestAcceptedNode)
     EXPECT_EQ(GPathfindManager.FindClosestNodeByColor(from, data, uint16_t(Node(6)->m_colour), -1.0f), Node(6));
 }
 
-TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePath)
+TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePathUntilTheMarkingIsCleared)
 {
     BuildStandardWorld();
     m_links[0]->m_cost = 3.0f;
@@ -392,6 +393,11 @@ TEST_F(PathPlanningTest, PathWeightMarksTheLinksOfThePath)
     EXPECT_EQ(m_links[0]->m_pathMarking, 6.0f);
     EXPECT_EQ(m_links[1]->m_pathMarking, 8.0f);
     EXPECT_EQ(m_links[2]->m_pathMarking, 0.0f);
+
+    data.ClearPathMarking();
+    EXPECT_EQ(data.m_markedLinks.Count(), 0u);
+    for (CPathLink* link : m_links)
+        EXPECT_EQ(link->m_pathMarking, 0.0f);
 }
 
 TEST_F(PathPlanningTest, FirstCustomLinkOfThePathIsMarkedAndVisitedAtOnceWhenItStartsThePath)
@@ -642,6 +648,79 @@ TEST_F(PathPlanningTest, PathExistsWithinTheStartsRegion)
         const float maxDistance = c.maxDistance < 0.0f ? 0.5f : c.maxDistance;
         EXPECT_LE((reachable - c.to).Length(), maxDistance);
     }
+}
+
+// --- On the sample level ---
+
+class PathPlanningSampleLevel : public CPathlibSampleLevelTest
+{
+protected:
+    static void Request(CPathfindData& data, const Vec3& from, const Vec3& to, uint32_t flags = 0)
+    {
+        data.m_start = from;
+        data.m_destination = to;
+        data.m_pathFlags = flags;
+    }
+    static bool Line(const Vec3& a, const Vec3& b) { return Area().TestLine(a, b, 0.5f, 0); }
+};
+
+TEST_F(PathPlanningSampleLevel, OpenGroundNeedsNoSearchAndTheBlockerADetour)
+{
+    const uint32_t searches = Graph().GetSearchEngine()->GetSearchNumber();
+    SPlanTestData clear;
+    Request(clear, PathlibSampleLevel::ClearFrom, PathlibSampleLevel::ClearTo);
+    ASSERT_TRUE(GPathfindManager.PlotPath(clear));
+    EXPECT_EQ(clear.m_path.Count(), 2u);
+    EXPECT_EQ(Graph().GetSearchEngine()->GetSearchNumber(), searches);
+
+    SPlanTestData detour;
+    Request(detour, PathlibSampleLevel::DetourFrom, PathlibSampleLevel::DetourTo);
+    ASSERT_TRUE(GPathfindManager.PlotPath(detour));
+    GPathfindManager.OptimizePath(detour);
+    ASSERT_GE(detour.m_path.Count(), 3u);
+    EXPECT_EQ(detour.m_path[0], PathlibSampleLevel::DetourFrom);
+    EXPECT_EQ(detour.m_path.Back(), PathlibSampleLevel::DetourTo);
+    for (uint32_t i = 0; i + 1 < detour.m_path.Count(); ++i)
+        EXPECT_TRUE(Line(detour.m_path[i], detour.m_path[i + 1])) << i;
+    EXPECT_EQ(detour.m_outOfNavgraph, 0);
+}
+
+TEST_F(PathPlanningSampleLevel, TheIslandIsReachedOnlyBySubstitute)
+{
+    SPlanTestData strict;
+    Request(strict, PathlibSampleLevel::Open, PathlibSampleLevel::Island);
+    EXPECT_FALSE(GPathfindManager.PlotPath(strict));
+    EXPECT_FALSE(
+        GPathfindManager.PathExist(strict, PathlibSampleLevel::Open, PathlibSampleLevel::Island, -1.0f, nullptr));
+
+    SPlanTestData substitute;
+    Request(substitute, PathlibSampleLevel::Open, PathlibSampleLevel::Island, CPathfindData::PATH_ALLOW_SUBSTITUTE);
+    ASSERT_TRUE(GPathfindManager.PlotPath(substitute));
+    EXPECT_TRUE(substitute.m_pathFlags & CPathfindData::PATH_SUBSTITUTE);
+    // The path stays on the floor.
+    EXPECT_LT(substitute.m_path.Back().z, 1.0f);
+    EXPECT_EQ(substitute.m_destination, PathlibSampleLevel::Island);
+}
+
+TEST_F(PathPlanningSampleLevel, AGoalInsideThePillarEndsBesideIt)
+{
+    ASSERT_TRUE(PathlibSampleLevelPillarFile());
+    const int pillar = GPathfindManager.SpawnOccluder(PathlibSampleLevel::Pillar, false,
+                                                      PathlibSampleLevel::PillarPlace, Quaternion::Identity(), 0);
+    ASSERT_GE(pillar, 0);
+
+    SPlanTestData refused;
+    Request(refused, PathlibSampleLevel::Open, PathlibSampleLevel::PillarPlace);
+    EXPECT_FALSE(GPathfindManager.PlotPath(refused));
+
+    SPlanTestData allowed;
+    Request(allowed, PathlibSampleLevel::Open, PathlibSampleLevel::PillarPlace, CPathfindData::PATH_ALLOW_SUBSTITUTE);
+    ASSERT_TRUE(GPathfindManager.PlotPath(allowed));
+    EXPECT_TRUE(allowed.m_pathFlags & CPathfindData::PATH_SUBSTITUTE);
+    const Vec3 end = allowed.m_path.Back();
+    EXPECT_TRUE(Area().TestLocation(end, 0.5f, 0));
+    EXPECT_LT((end - PathlibSampleLevel::PillarPlace).Length(), 2.0f);
+    GPathfindManager.DestroyOccluder(pillar);
 }
 
 } // namespace

@@ -124,8 +124,8 @@ TEST(PathfindData, NotificationsMoveTheState)
         uint32_t state;
     };
     const SCase cases[] = {
-        {"complete", &CPathfindData::OnMovementComplete, 0}, {"blocked", &CPathfindData::OnMovementBlocked, 4},
-        {"request", &CPathfindData::OnPathfindRequest, 1},   {"done", &CPathfindData::OnPathfindRequestDone, 3},
+        {"complete", &CPathfindData::OnMovementComplete, 0},   {"blocked", &CPathfindData::OnMovementBlocked, 4},
+        {"request", &CPathfindData::OnPathfindRequest, 1},     {"done", &CPathfindData::OnPathfindRequestDone, 3},
         {"failed", &CPathfindData::OnPatfindRequestFailed, 2}, {"idle", &CPathfindData::OnIdle, 0},
         {"external", &CPathfindData::OnExternalControl, 5},
     };
@@ -332,8 +332,16 @@ TEST(PathfindData, PathFollowDestination)
          Vec3(8.0f, 8.0f, 0.0f),
          3,
          3},
-        {"off the mesh", false, Vec3(-3.0f, 2.0f, 0.0f), {near, Vec3(4.0f, 2.0f, 0.0f)}, true, Vec3(-3.0f, 2.0f, 0.0f),
-         3, 0},
+        {"off the mesh",
+         false,
+         Vec3(-3.0f, 2.0f, 0.0f),
+         {near, Vec3(4.0f, 2.0f, 0.0f)},
+         true,
+         Vec3(-3.0f, 2.0f, 0.0f),
+         3,
+         0},
+        // Nothing planned: the agent stays where it is.
+        {"no path", false, near, {}, true, near, 3, 0},
         {"nothing in sight",
          true,
          Vec3(3.5f, 4.5f, 0.0f),
@@ -435,7 +443,7 @@ TEST(PathfindData, PathWeightIsLaidByAPlanAndRemovedByClearing)
 
 TEST(PathfindData, CustomLinkIsUnmarkedAndVisitedAtItsWaypoint)
 {
-    SPathfindDataWorld world(PathfindDataPlane(), false);
+    SPathfindDataWorld world(PathfindDataHoled(), false);
     CNodeSet set;
     set.DynamicAddition(world.Graph());
     CPathNode* a = set.DynamicAddNode(world.Graph(), Vec3(3.0f, 3.0f, 0.0f), NF_METACONNECTION_END);
@@ -456,16 +464,31 @@ TEST(PathfindData, CustomLinkIsUnmarkedAndVisitedAtItsWaypoint)
     EXPECT_EQ(link->m_visited, 1);
     EXPECT_EQ(data.m_pathFlags, 0u);
 
-    // Passing the link's waypoint while following visits it once.
-    PathfindDataSetPath(data, {Vec3(1.0f, 3.0f, 0.0f), Vec3(3.0f, 3.0f, 0.0f), Vec3(5.0f, 3.0f, 0.0f),
-                               Vec3(8.0f, 3.0f, 0.0f)});
-    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    // Following: a waypoint seen past visits the link; one not yet in sight
+    // (behind the hole's corner) waits until the agent reaches it.
+    const std::vector<Vec3> path = {Vec3(1.0f, 4.5f, 0.0f), Vec3(3.0f, 4.5f, 0.0f), Vec3(3.0f, 6.0f, 0.0f),
+                                    Vec3(7.0f, 6.0f, 0.0f)};
+    const Vec3 start(1.0f, 4.5f, 0.0f);
     Vec3 out;
-    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(1.0f, 3.0f, 0.0f), out));
+    PathfindDataSetPath(data, path);
+    data.m_customLinkWaypoint = 2;
+    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    ASSERT_TRUE(data.GetPathFollowDestination(start, out));
+    EXPECT_EQ(data.m_currentWaypoint, 2u);
     EXPECT_EQ(link->m_visited, 2);
     EXPECT_EQ(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD, 0u);
-    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(1.0f, 3.0f, 0.0f), out));
+
+    PathfindDataSetPath(data, path);
+    data.m_customLinkWaypoint = 3;
+    data.m_pathFlags = CPathfindData::PATH_CUSTOM_LINK_AHEAD;
+    ASSERT_TRUE(data.GetPathFollowDestination(start, out));
+    EXPECT_EQ(data.m_currentWaypoint, 2u);
     EXPECT_EQ(link->m_visited, 2);
+    EXPECT_TRUE(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD);
+    ASSERT_TRUE(data.GetPathFollowDestination(Vec3(3.0f, 6.0f, 0.0f), out));
+    EXPECT_EQ(data.m_currentWaypoint, 3u);
+    EXPECT_EQ(link->m_visited, 3);
+    EXPECT_EQ(data.m_pathFlags & CPathfindData::PATH_CUSTOM_LINK_AHEAD, 0u);
 
     data.ClearPathMarking();
     EXPECT_EQ(link->m_unmarked, 1);
@@ -491,9 +514,9 @@ TEST(PathfindData, DynamicMetalinkReservationMovesAndEnds)
         EXPECT_EQ(agent.m_scripts, std::vector<unsigned>{11});
 
         agent.RunDynamicMetalink(second);
-        EXPECT_EQ(log.m_logged, (std::vector<CWarningLog::SLine>{
-                                    {LOG_WARNING, "Warning: old metalink def still reserved! " +
-                                                      std::to_string(first) + "\n"}}));
+        EXPECT_EQ(log.m_logged,
+                  (std::vector<CWarningLog::SLine>{
+                      {LOG_WARNING, "Warning: old metalink def still reserved! " + std::to_string(first) + "\n"}}));
         EXPECT_FALSE(world.Reserved(first));
         EXPECT_TRUE(world.Reserved(second));
         EXPECT_EQ(agent.m_reservedMetalink, int32_t(second));
@@ -514,7 +537,8 @@ TEST(PathfindData, DynamicMetalinkReservationMovesAndEnds)
 TEST(PathfindData, CheckForMetalinksStartsOnlyAMetalinkTowardsTheGoal)
 {
     SPathfindDataWorld world(PathfindDataPlane());
-    auto agentOnRoute = [](CPathfindDataAgent& agent) {
+    auto agentOnRoute = [](CPathfindDataAgent& agent)
+    {
         agent.EnableMetaconnections();
         agent.m_mover.m_position = Vec3(1.0f, 5.0f, 0.0f);
         agent.m_destination = Vec3(8.0f, 5.0f, 0.0f);
