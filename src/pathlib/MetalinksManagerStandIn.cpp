@@ -53,8 +53,8 @@ uint32_t CMetalinksManager::FindMetalinkAt(const Vec3& p, float radius, uint32_t
     for (uint32_t i = 0; i < m_definitions.Count(); ++i)
     {
         const CMetalinkDefinition& definition = m_definitions[i];
-        if (!(definition.m_flags & CMetalinkDefinition::APPLY_ON_PATHFOLLOW) ||
-            (definition.m_graphs & graphs) == 0 || definition.m_reserved)
+        if (!(definition.m_flags & CMetalinkDefinition::APPLY_ON_PATHFOLLOW) || (definition.m_graphs & graphs) == 0 ||
+            definition.m_reserved)
             continue;
         const Vec3 d = definition.m_from - p;
         const float sq = d.x * d.x + d.y * d.y + d.z * d.z;

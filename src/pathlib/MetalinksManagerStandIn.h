@@ -36,8 +36,8 @@ public:
     static constexpr uint32_t NO_GROUP = 0xFFFFFFFF;
 
     CMetalinkDefinition() = default;
-    CMetalinkDefinition(const Vec3& from, const Vec3& to, uint32_t graphs, uint32_t script, uint16_t flags,
-                        float cost, uint32_t group)
+    CMetalinkDefinition(const Vec3& from, const Vec3& to, uint32_t graphs, uint32_t script, uint16_t flags, float cost,
+                        uint32_t group)
         : m_from(from)
         , m_to(to)
         , m_graphs(graphs)

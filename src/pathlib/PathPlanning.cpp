@@ -29,20 +29,6 @@ constexpr unsigned PlanningMaxOptimizedPoints = 512;
 // tolerance is too small to be met.
 constexpr int PlanningMaxHalvings = 64;
 
-bool PlanningLine(CPathfindManager& manager, const Vec3& from, const Vec3& to, float radius, unsigned flags,
-                  unsigned agentId)
-{
-    (void)agentId;
-    return manager.GetNavmesh()->TestLine(from, to, radius, flags);
-}
-
-bool PlanningLocation(CPathfindManager& manager, const Vec3& position, float radius, unsigned flags,
-                      unsigned agentId)
-{
-    (void)agentId;
-    return manager.GetNavmesh()->TestLocation(position, radius, flags);
-}
-
 bool PlanningHasColour(const CPathNode* node, unsigned short colour) { return uint16_t(node->m_colour) == colour; }
 
 bool PlanningColourGiven(unsigned short colour) { return int16_t(colour) > 0; }
@@ -67,7 +53,7 @@ Vec3 CPathfindManager::GetFarthestReachablePoint(const Vec3& origin, const Vec3&
     for (int step = 0; step < PlanningMaxHalvings; ++step)
     {
         const Vec3 mid = (lo + hi) * 0.5f;
-        if (PlanningLine(*this, origin, mid, radius, flags, 0))
+        if (TestLine(origin, mid, radius, flags, 0))
         {
             lo = mid;
             if ((hi - lo).LengthSq() <= toleranceSq)
@@ -89,14 +75,15 @@ CPathNode* CPathfindManager::FindAccessibleNode(const Vec3& position, CPathfindD
     if (!graph || !graph->GetNodeFinder())
         return nullptr;
     const bool byColour = PlanningColourGiven(colour);
-    auto accept = [&](CPathNode* node) {
+    auto accept = [&](CPathNode* node)
+    {
         if (byColour && !PlanningHasColour(node, colour))
             return false;
         if (node->m_flags & data.m_forbiddenFlags)
             return false;
         if ((node->m_flags & data.m_requiredFlags) != data.m_requiredFlags)
             return false;
-        return PlanningLine(*this, position, node->m_position, data.m_radius, data.m_testFlags, data.m_agentId);
+        return TestLine(position, node->m_position, data.m_radius, data.m_testFlags, data.m_agentId);
     };
     return graph->GetNodeFinder()->GetTree().NearestNeighbor(position, PlanningAccessibleRangeSq, accept);
 }
@@ -115,14 +102,14 @@ CPathNode* CPathfindManager::FindClosestNodeByColor(const Vec3& position, CPathf
 bool CPathfindManager::PlotPath(CPathfindData& data)
 {
     Vec3 destination = data.m_destination;
-    if (PlanningLine(*this, data.m_start, destination, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (TestLine(data.m_start, destination, data.m_radius, data.m_testFlags, data.m_agentId))
     {
         data.m_path.Clear();
         data.m_path.PushBack(data.m_start);
         data.m_path.PushBack(destination);
         return true;
     }
-    if (!PlanningLocation(*this, data.m_start, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (!TestLocation(data.m_start, data.m_radius, data.m_testFlags, data.m_agentId))
         return false;
 
     CPathNode* startNode = FindAccessibleNode(data.m_start, data, 0);
@@ -140,7 +127,7 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
     // request does not mark the path it leaves in place.
     bool substitute = false;
     CPathNode* endNode = nullptr;
-    if (PlanningLocation(*this, destination, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (TestLocation(destination, data.m_radius, data.m_testFlags, data.m_agentId))
     {
         endNode = FindAccessibleNode(destination, data, colour);
     }
@@ -150,7 +137,7 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
             return false;
         Vec3 spot;
         const float range = std::min(substituteBound, data.m_radius + 1.5f);
-        if (m_area->GetClosestSafeSpot(destination, data.m_radius, range, spot, data.m_testFlags))
+        if (GetClosestSafeSpot(destination, data.m_radius, range, spot, data.m_testFlags))
         {
             endNode = FindAccessibleNode(spot, data, colour);
             if (endNode)
@@ -221,8 +208,8 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
     for (uint32_t i = 0; i + 1 < n; ++i)
     {
         CPathLink* link = links[i];
-        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) ||
-            !link || !(link->m_flags & LF_CUSTOM))
+        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) || !link ||
+            !(link->m_flags & LF_CUSTOM))
             continue;
         CCustomLink* custom = static_cast<CCustomLink*>(link);
         custom->OnMarkOnPath(data);
@@ -243,7 +230,7 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
 
 bool CPathfindManager::CorrectPath(CPathfindData& data)
 {
-    if (PlanningLine(*this, data.m_start, data.m_destination, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (TestLine(data.m_start, data.m_destination, data.m_radius, data.m_testFlags, data.m_agentId))
     {
         data.ClearPathMarking();
         data.m_currentWaypoint = 0;
@@ -260,12 +247,12 @@ bool CPathfindManager::CorrectPath(CPathfindData& data)
 
     const Vec3 last = data.m_path.Back();
     Vec3 newEnd = data.m_destination;
-    if (!PlanningLine(*this, last, data.m_destination, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (!TestLine(last, data.m_destination, data.m_radius, data.m_testFlags, data.m_agentId))
     {
         if (!(data.m_pathFlags & CPathfindData::PATH_SUBSTITUTE))
             return false;
         // The real destination may be reachable again: then plan anew.
-        if (PlanningLocation(*this, data.m_destination, data.m_radius, 0, data.m_agentId) &&
+        if (TestLocation(data.m_destination, data.m_radius, 0, data.m_agentId) &&
             PathExist(data, data.m_start, data.m_destination, -1.0f, nullptr))
             return false;
         newEnd = GetFarthestReachablePoint(last, last, data.m_destination, data.m_radius, data.m_testFlags, 0.4f);
@@ -277,7 +264,7 @@ bool CPathfindManager::CorrectPath(CPathfindData& data)
     int lowest = -1;
     for (int k = count - 2; k >= int(data.m_currentWaypoint); --k)
     {
-        if (!PlanningLine(*this, data.m_path[uint32_t(k)], newEnd, data.m_radius, data.m_testFlags, data.m_agentId))
+        if (!TestLine(data.m_path[uint32_t(k)], newEnd, data.m_radius, data.m_testFlags, data.m_agentId))
             break;
         lowest = k;
     }
@@ -335,10 +322,8 @@ void CPathfindManager::OptimizePath(CPathfindData& data, const Vec3* points, uns
     while (index < count)
     {
         const Vec3 origin = out[outCount - 1];
-        auto sees = [&](unsigned step) {
-            return PlanningLine(*this, origin, points[index - 1 + step], data.m_radius, data.m_testFlags,
-                                data.m_agentId);
-        };
+        auto sees = [&](unsigned step)
+        { return TestLine(origin, points[index - 1 + step], data.m_radius, data.m_testFlags, data.m_agentId); };
         // Steps count from the next point (step 1, taken as reachable).
         // Gallop to the first step that fails, then halve back to the last
         // one that passes.
@@ -372,13 +357,13 @@ void CPathfindManager::OptimizePath(CPathfindData& data, const Vec3* points, uns
 bool CPathfindManager::PathExist(CPathfindData& data, const Vec3& from, const Vec3& to, float maxDistance,
                                  Vec3* reachablePoint)
 {
-    if (PlanningLine(*this, from, to, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (TestLine(from, to, data.m_radius, data.m_testFlags, data.m_agentId))
     {
         if (reachablePoint)
             *reachablePoint = to;
         return true;
     }
-    if (!PlanningLocation(*this, from, data.m_radius, data.m_testFlags, data.m_agentId))
+    if (!TestLocation(from, data.m_radius, data.m_testFlags, data.m_agentId))
         return false;
     CPathNode* startNode = FindAccessibleNode(from, data, 0);
     if (!startNode)
@@ -392,14 +377,15 @@ bool CPathfindManager::PathExist(CPathfindData& data, const Vec3& from, const Ve
         // sees the point at maxDistance from it on the way to the node.
         const float maxSq = maxDistance * maxDistance;
         const float boundSq = (maxDistance + 10.0f) * (maxDistance + 10.0f);
-        auto accept = [&](CPathNode* node) {
+        auto accept = [&](CPathNode* node)
+        {
             if (!PlanningHasColour(node, colour))
                 return false;
             const Vec3 offset = node->m_position - to;
             if (offset.LengthSq() < maxSq)
                 return true;
             const Vec3 edge = to + offset.Normalized() * maxDistance;
-            return PlanningLine(*this, node->m_position, edge, data.m_radius, data.m_testFlags, data.m_agentId);
+            return TestLine(node->m_position, edge, data.m_radius, data.m_testFlags, data.m_agentId);
         };
         CNavigationGraph* graph = GetAgentGraph(data);
         endNode = graph->GetNodeFinder()->GetTree().NearestNeighbor(to, boundSq, accept);

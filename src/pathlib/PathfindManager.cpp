@@ -204,8 +204,7 @@ bool CPathfindManager::TestLocation(const Vec3& position, float radius, unsigned
     return m_area->TestLocation(position, radius, flags);
 }
 
-bool CPathfindManager::GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out,
-                                          unsigned flags)
+bool CPathfindManager::GetClosestSafeSpot(const Vec3& position, float radius, float range, Vec3& out, unsigned flags)
 {
     return m_area->GetClosestSafeSpot(position, radius, range, out, flags);
 }
@@ -226,8 +225,7 @@ unsigned CPathfindManager::GetCollisionGroup(float agentSize) const
 
 // --- Occluders ---
 
-int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, const Vec3& position,
-                                            unsigned groupFlags)
+int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, const Vec3& position, unsigned groupFlags)
 {
     Vec2 corners[4] = {
         Vec2(box.min.x + position.x, box.min.y + position.y),

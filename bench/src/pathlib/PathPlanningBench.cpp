@@ -1,1 +1,222 @@
+// Paths planned across an open floor of 48 × 48 with sixteen blocks standing
+// on it, and their line-of-sight shortening (galloping then halving) against
+// a linear scan that tests from the origin to each next point until one
+// fails. The blocks are the pieces of one occluder that counts the line tests
+// put to it; every test of the bench lies inside the floor, so each line test
+// reaches it exactly once and the count is the number of line tests. The
+// counters give line tests and points per path.
+
+#include "core/math/Random.h"
+#include "src/pathlib/AreaDescription.h"
+#include "src/pathlib/NavigationGraph.h"
+#include "src/pathlib/Occluder.h"
+#include "src/pathlib/PathfindData.h"
+#include "src/pathlib/PathfindManager.h"
+#include "tools/navmeshwriter/NavmeshWriter.h"
+
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+using PathLib::CPathfindData;
+
+namespace
+{
+
+constexpr int PLAN_BENCH_SIZE = 48;
+constexpr int PLAN_BENCH_PAIRS = 256;
+
+// The blocks; counts every line test asked of it.
+class CPlanBenchBlocks : public PathLib::COccludersGroup
+{
+public:
+    CPlanBenchBlocks()
+        : COccludersGroup(true)
+    {
+    }
+    bool TestLine(const Vec3& from, const Vec3& to, float radius) override
+    {
+        ++m_lineTests;
+        return COccludersGroup::TestLine(from, to, radius);
+    }
+    long m_lineTests = 0;
+};
+
+struct SPlanBenchScene
+{
+    PathLib::CAreaDescription area;
+    CPlanBenchBlocks* blocks = nullptr;
+    std::vector<Vec3> starts;
+    std::vector<Vec3> goals;
+    // The planned paths before shortening, one per pair.
+    std::vector<std::vector<Vec3>> planned;
+
+    SPlanBenchScene()
+    {
+        NavmeshWriter::ApplyShape(NavmeshWriter::MakePlane(PLAN_BENCH_SIZE, PLAN_BENCH_SIZE, 1.0f, 0.0f),
+                                  area.GetNavmesh());
+        area.GetOccludersMap().Initialize();
+        blocks = new CPlanBenchBlocks;
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int j = 0; j < 4; ++j)
+            {
+                // Alternately long in x and in y, so that paths wind.
+                const float x = 5.0f + 11.0f * float(i), y = 5.0f + 11.0f * float(j);
+                const float w = (i + j) % 2 ? 7.0f : 2.0f, h = (i + j) % 2 ? 2.0f : 7.0f;
+                auto* block = new PathLib::CPersistantOccluder;
+                Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+                block->ComputeFromVertexes(corners, 4, -1.0f, 3.0f);
+                blocks->AddSubOccluder(block);
+            }
+        }
+        area.GetOccludersMap().AddOccluder(blocks);
+        PathLib::CGenerationInput input;
+        input.Initialize4Use();
+        area.GeneratePathfindData(input);
+        area.PaintGraphs();
+        // Every line of the bench selects the blocks.
+        blocks->m_bbox = Box(Vec3(-1.0f, -1.0f, -10.0f), Vec3(PLAN_BENCH_SIZE + 1.0f, PLAN_BENCH_SIZE + 1.0f, 10.0f));
+
+        PathLib::CAreaDescription* saved = GPathfindManager.m_area;
+        GPathfindManager.m_area = &area;
+        TRandomMersenne rng(82);
+        const float margin = 2.0f, span = PLAN_BENCH_SIZE - 2.0f * margin;
+        while (int(starts.size()) < PLAN_BENCH_PAIRS)
+        {
+            const Vec3 a(margin + rng.Random() * span, margin + rng.Random() * span, 0.0f);
+            const Vec3 b(margin + rng.Random() * span, margin + rng.Random() * span, 0.0f);
+            CPathfindData data;
+            data.m_start = a;
+            data.m_destination = b;
+            // Only pairs that need a search and find a path.
+            if (area.TestLine(a, b, data.m_radius, 0) || !GPathfindManager.PlotPath(data))
+                continue;
+            starts.push_back(a);
+            goals.push_back(b);
+            planned.emplace_back(data.m_path.begin(), data.m_path.end());
+        }
+        GPathfindManager.m_area = saved;
+    }
+
+    ~SPlanBenchScene() = default;
+};
+
+SPlanBenchScene& PlanBenchScene()
+{
+    static SPlanBenchScene scene;
+    return scene;
+}
+
+// Puts the scene's area in the manager for the run.
+struct SPlanBenchAreaScope
+{
+    explicit SPlanBenchAreaScope(SPlanBenchScene& scene)
+        : saved(GPathfindManager.m_area)
+    {
+        GPathfindManager.m_area = &scene.area;
+    }
+    ~SPlanBenchAreaScope() { GPathfindManager.m_area = saved; }
+    PathLib::CAreaDescription* saved;
+};
+
+// The linear scan: from the last kept point, test each next point in turn
+// and keep the one before the first that fails. tests counts its line tests
+// (which checks the blocks' count).
+unsigned PlanBenchLinearShorten(PathLib::CAreaDescription& area, const CPathfindData& data, const Vec3* points,
+                                unsigned count, Vec3* out, long& tests)
+{
+    unsigned outCount = 0;
+    out[outCount++] = points[0];
+    unsigned index = 1;
+    while (index < count)
+    {
+        const Vec3 origin = out[outCount - 1];
+        unsigned next = index + 1;
+        while (next < count && (++tests, area.TestLine(origin, points[next], data.m_radius, data.m_testFlags)))
+            ++next;
+        index = next;
+        out[outCount++] = points[index - 1];
+    }
+    return outCount;
+}
+
+void PlanBenchReport(benchmark::State& state, long lineTests, long pointsIn, long pointsOut)
+{
+    state.counters["line_tests"] = benchmark::Counter(double(lineTests), benchmark::Counter::kAvgIterations);
+    state.counters["points_in"] = benchmark::Counter(double(pointsIn), benchmark::Counter::kAvgIterations);
+    state.counters["points_out"] = benchmark::Counter(double(pointsOut), benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+// A whole request: PlotPath then OptimizePath.
+static void BM_PlanAndShortenPath(benchmark::State& state)
+{
+    SPlanBenchScene& scene = PlanBenchScene();
+    SPlanBenchAreaScope scope(scene);
+    const long testsBefore = scene.blocks->m_lineTests;
+    long pointsIn = 0, pointsOut = 0;
+    size_t q = 0;
+    for (auto _ : state)
+    {
+        CPathfindData data;
+        data.m_start = scene.starts[q];
+        data.m_destination = scene.goals[q];
+        const bool found = GPathfindManager.PlotPath(data);
+        benchmark::DoNotOptimize(found);
+        pointsIn += data.m_path.Count();
+        GPathfindManager.OptimizePath(data);
+        pointsOut += data.m_path.Count();
+        q = (q + 1) % scene.starts.size();
+    }
+    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+}
+BENCHMARK(BM_PlanAndShortenPath);
+
+// The shortening alone, on the planned paths.
+static void BM_ShortenGallop(benchmark::State& state)
+{
+    SPlanBenchScene& scene = PlanBenchScene();
+    SPlanBenchAreaScope scope(scene);
+    CPathfindData data;
+    std::vector<Vec3> out(512);
+    const long testsBefore = scene.blocks->m_lineTests;
+    long pointsIn = 0, pointsOut = 0;
+    size_t q = 0;
+    for (auto _ : state)
+    {
+        const std::vector<Vec3>& path = scene.planned[q];
+        unsigned outCount = 0;
+        GPathfindManager.OptimizePath(data, path.data(), unsigned(path.size()), out.data(), outCount);
+        benchmark::DoNotOptimize(outCount);
+        pointsIn += long(path.size());
+        pointsOut += outCount;
+        q = (q + 1) % scene.planned.size();
+    }
+    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+}
+BENCHMARK(BM_ShortenGallop);
+
+static void BM_ShortenLinearScan(benchmark::State& state)
+{
+    SPlanBenchScene& scene = PlanBenchScene();
+    CPathfindData data;
+    std::vector<Vec3> out(512);
+    const long testsBefore = scene.blocks->m_lineTests;
+    long pointsIn = 0, pointsOut = 0, scanTests = 0;
+    size_t q = 0;
+    for (auto _ : state)
+    {
+        const std::vector<Vec3>& path = scene.planned[q];
+        const unsigned outCount =
+            PlanBenchLinearShorten(scene.area, data, path.data(), unsigned(path.size()), out.data(), scanTests);
+        benchmark::DoNotOptimize(outCount);
+        pointsIn += long(path.size());
+        pointsOut += outCount;
+        q = (q + 1) % scene.planned.size();
+    }
+    PlanBenchReport(state, scene.blocks->m_lineTests - testsBefore, pointsIn, pointsOut);
+    state.counters["scan_tests"] = benchmark::Counter(double(scanTests), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ShortenLinearScan);
