@@ -70,12 +70,12 @@ struct SSampleLevelFootprint
     float minX, minY, maxX, maxY;
 };
 constexpr SSampleLevelFootprint SampleLevelFootprints[] = {
-    {5.75f, -1.5f, 6.25f, 1.5f},   // the player's blocker
-    {-8.5f, 4.75f, -5.5f, 5.25f},  // the characters' blocker
-    {-8.0f, -8.0f, -7.7f, -7.7f},  // the low ceiling's four pillars
-    {-8.0f, -4.3f, -7.7f, -4.0f},
-    {-4.3f, -8.0f, -4.0f, -7.7f},
-    {-4.3f, -4.3f, -4.0f, -4.0f},
+    {5.75f, -1.5f, 6.25f, 1.5f},  // the player's blocker
+    {-8.5f, 4.75f, -5.5f, 5.25f}, // the characters' blocker
+    {-8.0f, -8.0f, -7.7f, -7.7f}, // the low ceiling's pillars: south-west,
+    {-8.0f, -4.3f, -7.7f, -4.0f}, // north-west,
+    {-4.3f, -8.0f, -4.0f, -7.7f}, // south-east,
+    {-4.3f, -4.3f, -4.0f, -4.0f}, // north-east
 };
 } // namespace
 
@@ -126,7 +126,8 @@ SShape MakeSampleLevel()
 {
     constexpr float Reach = 10.0f, RoofMin = -8.0f, RoofZ = 2.2f;
     constexpr uint32_t Cells = 20, RoofCells = 4;
-    const auto covered = [](uint32_t i, uint32_t j) {
+    const auto covered = [](uint32_t i, uint32_t j)
+    {
         const float x = -Reach + float(i), y = -Reach + float(j);
         for (const SSampleLevelFootprint& f : SampleLevelFootprints)
             if (x < f.maxX && x + 1.0f > f.minX && y < f.maxY && y + 1.0f > f.minY)

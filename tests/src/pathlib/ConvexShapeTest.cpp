@@ -407,7 +407,8 @@ TEST_F(ConvexShapeFile, NamesTooLongForThePathBufferAreRefused)
 }
 
 // The navigation tool's named shapes, written through the shape's own writer
-// and loaded back: counter-clockwise unit squares from z 0 to 2.
+// and loaded back: counter-clockwise unit squares from z 0 to 2 (the sample
+// level's pillar is one).
 TEST_F(ConvexShapeFile, NavigationToolOccluderShapesLoadBackAsWritten)
 {
     const std::vector<Vec2> square = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
@@ -422,9 +423,10 @@ TEST_F(ConvexShapeFile, NavigationToolOccluderShapesLoadBackAsWritten)
     const SCase cases[] = {
         {"square", true, 62u, {square}},
         {"pair", true, 6u + 58u + 58u, {square, shifted}},
+        {"pillar", true, 62u, {square}},
         {"triangle", false, 0u, {}},
     };
-    EXPECT_EQ(NavmeshWriter::OccluderShapeNames(), (std::vector<std::string>{"square", "pair"}));
+    EXPECT_EQ(NavmeshWriter::OccluderShapeNames(), (std::vector<std::string>{"square", "pair", "pillar"}));
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_shape);

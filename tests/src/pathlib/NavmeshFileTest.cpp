@@ -78,7 +78,7 @@ TEST_F(NavmeshFile, EmptyAreaMeshIsSixtyEightBytesAndLoadsBackEqual)
 
 TEST_F(NavmeshFile, ShapesSaveAndLoadBackEqual)
 {
-    const char* const names[] = {"plane", "hole", "floors", "ramp"};
+    const char* const names[] = {"plane", "hole", "floors", "ramp", "sample"};
     for (const char* name : names)
     {
         SCOPED_TRACE(name);

@@ -6,8 +6,8 @@
 // memory, with one graph for agents of size 0.75, painted, and the points the
 // planning and query tests name.
 //
-// Points (z 0 on the floor, 2.2 on the roof; all at cell centres, clear of
-// the mesh's triangle edges):
+// Points (z 0 on the floor, 2.2 on the roof; all at the centres of cells of
+// the mesh):
 // - Open: the floor's open middle south of the blockers, every wall and hole
 //   over 2 away.
 // - ClearFrom, ClearTo: 11 apart along y = -8.5, nothing between (the

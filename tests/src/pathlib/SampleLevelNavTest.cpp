@@ -1,21 +1,19 @@
 // The sample level's navigation data: its mesh's holes and island, the
-// graph's two colours, the named points of the tests' sample level, the
-// pillar, and the files navmeshwrite gives the level.
+// graph's two colours, the named points of the tests' sample level with the
+// pillar standing in its place, and the files navmeshwrite gives the level.
 #include "tests/src/pathlib/PathlibTestSampleLevel.h"
 
-#include "src/pathlib/ConvexShape.h"
 #include "src/pathlib/Occluder.h"
 #include "src/pathlib/PathNode.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 
 namespace
 {
-namespace SampleLevel = PathlibSampleLevel;
+namespace SampleLevelNavPoints = PathlibSampleLevel;
 
 // The regions' colours the graph's nodes carry (not -1, unusable).
 std::set<int> SampleLevelNavColours(PathLib::CNavigationGraph& graph)
@@ -70,13 +68,12 @@ TEST(SampleLevelNavShape, HolesStandWhereTheBlockersAndPillarsAreAndTheRoofIsWal
         {"south-west pillar", {-7.85f, -7.85f, 0.0f}, false},
         {"north-east pillar", {-4.15f, -4.15f, 0.0f}, false},
         {"under the roof between the pillars", {-6.0f, -6.0f, 0.0f}, true},
-        {"on the roof", {-6.0f, -6.0f, SampleLevel::RoofZ}, true},
+        {"on the roof", {-6.0f, -6.0f, SampleLevelNavPoints::RoofZ}, true},
         {"inside the north-east corner", {9.9f, 9.9f, 0.0f}, true},
         {"in the east wall", {10.2f, 0.0f, 0.0f}, false},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(level.area.TestLocation(c.position, PathLib::CAreaDescription::SKIP_OCCLUDERS), c.walkable)
-            << c.what;
+        EXPECT_EQ(level.area.TestLocation(c.position, PathLib::CAreaDescription::SKIP_OCCLUDERS), c.walkable) << c.what;
 }
 
 TEST(SampleLevelNavShape, PaintingGivesTheFloorAndTheRoofAColourEach)
@@ -84,51 +81,55 @@ TEST(SampleLevelNavShape, PaintingGivesTheFloorAndTheRoofAColourEach)
     SPathlibSampleLevel level;
     ASSERT_TRUE(level.made);
     ASSERT_EQ(level.area.GetGraphCount(), 1u);
-    EXPECT_EQ(level.Graph().GetAgentSize(), SampleLevel::AgentSize);
+    EXPECT_EQ(level.Graph().GetAgentSize(), SampleLevelNavPoints::AgentSize);
     EXPECT_EQ(SampleLevelNavColours(level.Graph()).size(), 2u);
-    const int floor = SampleLevelNavColourNear(level.Graph(), SampleLevel::Open);
-    const int roof = SampleLevelNavColourNear(level.Graph(), SampleLevel::Island);
+    const int floor = SampleLevelNavColourNear(level.Graph(), SampleLevelNavPoints::Open);
+    const int roof = SampleLevelNavColourNear(level.Graph(), SampleLevelNavPoints::Island);
     EXPECT_NE(floor, -1);
     EXPECT_NE(roof, -1);
     EXPECT_NE(floor, roof);
     // The floor is one region: round the blockers and under the roof.
-    for (const Vec3& point : {SampleLevel::ClearFrom, SampleLevel::ClearTo, SampleLevel::DetourFrom,
-                              SampleLevel::DetourTo, SampleLevel::PillarPlace, Vec3(-6.0f, -6.0f, 0.0f)})
+    for (const Vec3& point :
+         {SampleLevelNavPoints::ClearFrom, SampleLevelNavPoints::ClearTo, SampleLevelNavPoints::DetourFrom,
+          SampleLevelNavPoints::DetourTo, SampleLevelNavPoints::PillarPlace, Vec3(-6.0f, -6.0f, 0.0f)})
         EXPECT_EQ(SampleLevelNavColourNear(level.Graph(), point), floor);
 }
 
 TEST_F(CPathlibSampleLevelTest, NamedPointsLieWhereTheFixtureSays)
 {
     const unsigned flags = Graph().GetCollisionFlags();
-    const float radius = SampleLevel::AgentSize * 0.5f;
-    for (const Vec3& point : {SampleLevel::Open, SampleLevel::ClearFrom, SampleLevel::ClearTo, SampleLevel::DetourFrom,
-                              SampleLevel::DetourTo, SampleLevel::Island, SampleLevel::PillarPlace})
+    const float radius = SampleLevelNavPoints::AgentSize * 0.5f;
+    for (const Vec3& point :
+         {SampleLevelNavPoints::Open, SampleLevelNavPoints::ClearFrom, SampleLevelNavPoints::ClearTo,
+          SampleLevelNavPoints::DetourFrom, SampleLevelNavPoints::DetourTo, SampleLevelNavPoints::Island,
+          SampleLevelNavPoints::PillarPlace})
         EXPECT_TRUE(Area().TestLocation(point, radius, flags)) << point.x << ", " << point.y << ", " << point.z;
-    EXPECT_TRUE(Area().TestLocation(SampleLevel::Open, 2.0f, flags));
-    EXPECT_TRUE(Area().TestLocation(SampleLevel::PillarPlace, 2.0f, flags));
+    EXPECT_TRUE(Area().TestLocation(SampleLevelNavPoints::Open, 2.0f, flags));
+    EXPECT_TRUE(Area().TestLocation(SampleLevelNavPoints::PillarPlace, 2.0f, flags));
 
-    EXPECT_TRUE(Area().TestLine(SampleLevel::ClearFrom, SampleLevel::ClearTo, radius, flags));
-    EXPECT_TRUE(Area().TestLine(SampleLevel::ClearFrom, SampleLevel::ClearTo, 0.0f, flags));
-    EXPECT_FALSE(Area().TestLine(SampleLevel::DetourFrom, SampleLevel::DetourTo, 0.0f, flags));
+    EXPECT_TRUE(Area().TestLine(SampleLevelNavPoints::ClearFrom, SampleLevelNavPoints::ClearTo, radius, flags));
+    EXPECT_TRUE(Area().TestLine(SampleLevelNavPoints::ClearFrom, SampleLevelNavPoints::ClearTo, 0.0f, flags));
+    EXPECT_FALSE(Area().TestLine(SampleLevelNavPoints::DetourFrom, SampleLevelNavPoints::DetourTo, 0.0f, flags));
     // Round the blocker's north end the way is clear.
     const Vec3 corner(6.0f, 4.5f, 0.0f);
-    EXPECT_TRUE(Area().TestLine(SampleLevel::DetourFrom, corner, radius, flags));
-    EXPECT_TRUE(Area().TestLine(corner, SampleLevel::DetourTo, radius, flags));
-    EXPECT_FALSE(Area().TestLine(SampleLevel::Open, SampleLevel::Island, 0.0f, flags));
+    EXPECT_TRUE(Area().TestLine(SampleLevelNavPoints::DetourFrom, corner, radius, flags));
+    EXPECT_TRUE(Area().TestLine(corner, SampleLevelNavPoints::DetourTo, radius, flags));
+    EXPECT_FALSE(Area().TestLine(SampleLevelNavPoints::Open, SampleLevelNavPoints::Island, 0.0f, flags));
 }
 
 TEST_F(CPathlibSampleLevelTest, ThePillarStandsInItsPlaceAndTheFixtureLeavesTheManagerEmpty)
 {
     ASSERT_TRUE(PathlibSampleLevelPillarFile());
-    PathLib::CConvexShape* shape = Area().GetOccludersMap().GetShape(SampleLevel::Pillar);
+    PathLib::CConvexShape* shape = Area().GetOccludersMap().GetShape(SampleLevelNavPoints::Pillar);
     ASSERT_NE(shape, nullptr);
     const unsigned flags = Graph().GetCollisionFlags();
     Area().GetOccludersMap().AddOccluder(
-        PathLib::COccluder::CreateFromShape(false, shape, SampleLevel::PillarPlace, 0.0f, 0));
-    EXPECT_FALSE(Area().TestLocation(SampleLevel::PillarPlace, flags));
-    EXPECT_FALSE(Area().TestLocation(SampleLevel::PillarPlace + Vec3(0.45f, 0.45f, 0.0f), flags));
-    EXPECT_TRUE(Area().TestLocation(SampleLevel::PillarPlace + Vec3(0.55f, 0.0f, 0.0f), flags));
-    EXPECT_TRUE(Area().TestLocation(SampleLevel::PillarPlace, flags | PathLib::CAreaDescription::SKIP_OCCLUDERS));
+        PathLib::COccluder::CreateFromShape(false, shape, SampleLevelNavPoints::PillarPlace, 0.0f, 0));
+    EXPECT_FALSE(Area().TestLocation(SampleLevelNavPoints::PillarPlace, flags));
+    EXPECT_FALSE(Area().TestLocation(SampleLevelNavPoints::PillarPlace + Vec3(0.45f, 0.45f, 0.0f), flags));
+    EXPECT_TRUE(Area().TestLocation(SampleLevelNavPoints::PillarPlace + Vec3(0.55f, 0.0f, 0.0f), flags));
+    EXPECT_TRUE(
+        Area().TestLocation(SampleLevelNavPoints::PillarPlace, flags | PathLib::CAreaDescription::SKIP_OCCLUDERS));
 
     // What a test leaves behind goes with the fixture's unload.
     TearDown();
@@ -141,30 +142,21 @@ TEST(SampleLevelNavFiles, TheLevelsFilesLoadBackAsTheSampleLevel)
 {
     NavmeshWriter::SShape shape;
     ASSERT_TRUE(NavmeshWriter::MakeNamedShape("sample", shape));
-    PathlibTestFreshFile("sample.navmesh");
-    PathlibTestFreshFile("sample.waypoints");
-    ASSERT_TRUE(NavmeshWriter::WriteShape(shape, "sample.navmesh"));
-    ASSERT_TRUE(NavmeshWriter::WriteWaypoints(shape, "sample.waypoints"));
+    PathlibTestFreshFile("sample_level_nav.navmesh");
+    PathlibTestFreshFile("sample_level_nav.waypoints");
+    ASSERT_TRUE(NavmeshWriter::WriteShape(shape, "sample_level_nav.navmesh"));
+    ASSERT_TRUE(NavmeshWriter::WriteWaypoints(shape, "sample_level_nav.waypoints"));
 
     PathLib::CAreaDescription loaded;
-    ASSERT_TRUE(loaded.LoadArea("sample"));
-    ASSERT_TRUE(loaded.LoadPathfindData("sample"));
+    ASSERT_TRUE(loaded.LoadArea("sample_level_nav"));
+    ASSERT_TRUE(loaded.LoadPathfindData("sample_level_nav"));
     loaded.PaintGraphs();
     SPathlibSampleLevel made;
     ASSERT_TRUE(made.made);
     ASSERT_EQ(loaded.GetGraphCount(), 1u);
-    EXPECT_EQ(loaded.GetGraph(0)->GetAgentSize(), SampleLevel::AgentSize);
+    EXPECT_EQ(loaded.GetGraph(0)->GetAgentSize(), SampleLevelNavPoints::AgentSize);
     EXPECT_EQ(loaded.GetGraph(0)->GetNodeCount(), made.Graph().GetNodeCount());
     EXPECT_EQ(SampleLevelNavColours(*loaded.GetGraph(0)).size(), 2u);
     EXPECT_FALSE(loaded.TestLocation(Vec3(6.0f, 0.0f, 0.0f), PathLib::CAreaDescription::SKIP_OCCLUDERS));
-    EXPECT_TRUE(loaded.TestLocation(SampleLevel::Island, PathLib::CAreaDescription::SKIP_OCCLUDERS));
-}
-
-TEST(SampleLevelNavFiles, ThePillarIsASquareOfSideOneFromZeroToTwo)
-{
-    std::unique_ptr<PathLib::CConvexShape> pillar(NavmeshWriter::MakeNamedOccluder("pillar"));
-    ASSERT_NE(pillar, nullptr);
-    EXPECT_EQ(pillar->m_next, nullptr);
-    EXPECT_EQ(pillar->m_bbox.min, Vec3(-0.5f, -0.5f, 0.0f));
-    EXPECT_EQ(pillar->m_bbox.max, Vec3(0.5f, 0.5f, 2.0f));
+    EXPECT_TRUE(loaded.TestLocation(SampleLevelNavPoints::Island, PathLib::CAreaDescription::SKIP_OCCLUDERS));
 }
