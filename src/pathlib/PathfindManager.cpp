@@ -64,9 +64,13 @@ CPathfindManager::CPathfindManager()
 
 CPathfindManager::~CPathfindManager()
 {
+    // Agents destroyed after the manager at exit find no area.
     delete m_transformableGraph;
+    m_transformableGraph = nullptr;
     delete m_area;
+    m_area = nullptr;
     delete m_renderer;
+    m_renderer = nullptr;
 }
 
 // --- Area lifecycle and data ---
