@@ -38,13 +38,6 @@ constexpr float AccessibleReachTolerance = 0.5f;
 // The hidden-point collector's fixed capacity.
 constexpr unsigned AccessibleMaxHidden = 512;
 
-float AccessibleHorizontalSq(const Vec3& a, const Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 unsigned short AccessibleColour(const CPathNode& node) { return static_cast<unsigned short>(node.m_colour); }
 
 // The start every query shares: the agent stands free at from, and the
@@ -181,7 +174,7 @@ bool CPathfindManager::GetRandomAccessiblePointInRange(CPathfindData& data, cons
         [&](CPathNode* candidate)
         {
             return AccessibleColour(*candidate) == colour &&
-                   AccessibleHorizontalSq(candidate->GetPosition(), centre) <= rangeSq &&
+                   PathfindAgentDetail::FlatDistanceSq(candidate->GetPosition(), centre) <= rangeSq &&
                    (!acceptor || acceptor->Accept(candidate->GetPosition()));
         });
     if (!node)
@@ -213,7 +206,7 @@ bool CPathfindManager::GetClosestAccessiblePosition(CPathfindData& data, const V
     Vec3 point = target;
     if (spread > 0.0f)
     {
-        const float d = std::sqrt(AccessibleHorizontalSq(from, target));
+        const float d = PathfindAgentDetail::FlatDistance(from, target);
         const float f = GRand.Random();
         const float angle = GRand.Random() * AccessibleTwoPi;
         const float rad = spread * d * f;
