@@ -38,14 +38,25 @@ constexpr float AccessibleReachTolerance = 0.5f;
 // The hidden-point collector's fixed capacity.
 constexpr unsigned AccessibleMaxHidden = 512;
 
-float AccessibleHorizontalSq(const Vec3& a, const Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 unsigned short AccessibleColour(const CPathNode& node) { return static_cast<unsigned short>(node.m_colour); }
+
+// The start every query shares: the agent stands free at from, and the
+// accessible node nearest startAt gives the colour to keep to. Answers the
+// agent's graph (it has a node finder), or null when any of it fails.
+const CNavigationGraph* AccessibleQueryStart(CPathfindManager& manager, CPathfindData& data, const Vec3& from,
+                                             const Vec3& startAt, unsigned short& colour)
+{
+    if (!manager.TestLocation(from, data.m_radius, data.m_testFlags, data.m_agentId))
+        return nullptr;
+    const CPathNode* start = manager.FindAccessibleNode(startAt, data, 0);
+    if (!start)
+        return nullptr;
+    const CNavigationGraph* graph = manager.GetAgentGraph(data);
+    if (!graph || !graph->GetNodeFinder())
+        return nullptr;
+    colour = AccessibleColour(*start);
+    return graph;
+}
 } // namespace
 
 bool CPathfindManager::GetDistantAccessiblePointInRangeCloseTo(CPathfindData& data, const Vec3& from, float spacing,
@@ -64,12 +75,9 @@ bool CPathfindManager::GetDistantAccessiblePointInRangeCloseTo(CPathfindData& da
     if (!(awayLength > 0.0f))
         return false;
 
-    if (!TestLocation(from, data.m_radius, data.m_testFlags, data.m_agentId))
+    unsigned short colour = 0;
+    if (!AccessibleQueryStart(*this, data, from, from, colour))
         return false;
-    const CPathNode* start = FindAccessibleNode(from, data, 0);
-    if (!start)
-        return false;
-    const unsigned short colour = AccessibleColour(*start);
 
     const Vec3 u = away * (distance / awayLength);
     const float cosT = 1.0f - 2.0f * s * s;
@@ -116,15 +124,10 @@ bool CPathfindManager::GetRandomAccessiblePointNotVisibleFrom(CPathfindData& dat
                                                               const Vec3& hideFrom, float minDistance,
                                                               float maxDistance, Vec3& out)
 {
-    if (!TestLocation(from, data.m_radius, data.m_testFlags, data.m_agentId))
+    unsigned short colour = 0;
+    const CNavigationGraph* graph = AccessibleQueryStart(*this, data, from, hideFrom, colour);
+    if (!graph)
         return false;
-    const CPathNode* start = FindAccessibleNode(hideFrom, data, 0);
-    if (!start)
-        return false;
-    const CNavigationGraph* graph = GetAgentGraph(data);
-    if (!graph || !graph->GetNodeFinder())
-        return false;
-    const unsigned short colour = AccessibleColour(*start);
     const Vec3 mirror = hideFrom * 2.0f - from;
     const float minSq = minDistance * minDistance;
     const float maxSq = maxDistance * maxDistance;
@@ -156,15 +159,10 @@ bool CPathfindManager::GetRandomAccessiblePointNotVisibleFrom(CPathfindData& dat
 bool CPathfindManager::GetRandomAccessiblePointInRange(CPathfindData& data, const Vec3& from, const Vec3& centre,
                                                        float range, Vec3& out, CNodeAcceptor* acceptor)
 {
-    if (!TestLocation(from, data.m_radius, data.m_testFlags, data.m_agentId))
+    unsigned short colour = 0;
+    const CNavigationGraph* graph = AccessibleQueryStart(*this, data, from, from, colour);
+    if (!graph)
         return false;
-    const CPathNode* start = FindAccessibleNode(from, data, 0);
-    if (!start)
-        return false;
-    const CNavigationGraph* graph = GetAgentGraph(data);
-    if (!graph || !graph->GetNodeFinder())
-        return false;
-    const unsigned short colour = AccessibleColour(*start);
 
     const float angle = GRand.Random() * AccessibleTwoPi;
     const float rad = GRand.Random() * range;
@@ -176,7 +174,7 @@ bool CPathfindManager::GetRandomAccessiblePointInRange(CPathfindData& data, cons
         [&](CPathNode* candidate)
         {
             return AccessibleColour(*candidate) == colour &&
-                   AccessibleHorizontalSq(candidate->GetPosition(), centre) <= rangeSq &&
+                   PathfindAgentDetail::FlatDistanceSq(candidate->GetPosition(), centre) <= rangeSq &&
                    (!acceptor || acceptor->Accept(candidate->GetPosition()));
         });
     if (!node)
@@ -208,7 +206,7 @@ bool CPathfindManager::GetClosestAccessiblePosition(CPathfindData& data, const V
     Vec3 point = target;
     if (spread > 0.0f)
     {
-        const float d = std::sqrt(AccessibleHorizontalSq(from, target));
+        const float d = PathfindAgentDetail::FlatDistance(from, target);
         const float f = GRand.Random();
         const float angle = GRand.Random() * AccessibleTwoPi;
         const float rad = spread * d * f;

@@ -19,12 +19,15 @@ namespace PathfindAgentDetail
 inline constexpr float METALINK_LOOK_AHEAD = 1.5f;
 inline constexpr float METALINK_RANGE = 1.25f;
 
-inline float FlatDistance(const Vec3& a, const Vec3& b)
+// The squared distance between a and b in the plane (heights left out).
+inline float FlatDistanceSq(const Vec3& a, const Vec3& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
 }
+
+inline float FlatDistance(const Vec3& a, const Vec3& b) { return std::sqrt(FlatDistanceSq(a, b)); }
 
 // Whether the segment a-b passes within radius of centre, in the plane.
 inline bool SegmentMeetsCircle(const Vec3& a, const Vec3& b, const Vec3& centre, float radius)

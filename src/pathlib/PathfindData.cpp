@@ -18,16 +18,9 @@ namespace
 // A path point counts as reached within this horizontal distance.
 constexpr float PATHFIND_DATA_REACHED = 0.1f;
 
-float PathfindDataFlatDistanceSq(const Vec3& a, const Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 bool PathfindDataReached(const Vec3& position, const Vec3& point)
 {
-    return PathfindDataFlatDistanceSq(position, point) <= PATHFIND_DATA_REACHED * PATHFIND_DATA_REACHED;
+    return PathfindAgentDetail::FlatDistanceSq(position, point) <= PATHFIND_DATA_REACHED * PATHFIND_DATA_REACHED;
 }
 } // namespace
 
@@ -179,7 +172,7 @@ float CPathfindData::CheckTargetReachable(const Vec3& from, const Vec3& to, floa
     Vec3 reachable = to;
     if (!GPathfindManager.PathExist(*this, from, to, maxDistance, &reachable))
         return -1.0f;
-    return std::sqrt(PathfindDataFlatDistanceSq(to, reachable));
+    return PathfindAgentDetail::FlatDistance(to, reachable);
 }
 
 // --- Following ---

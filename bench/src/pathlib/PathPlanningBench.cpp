@@ -47,6 +47,20 @@ public:
     long m_lineTests = 0;
 };
 
+// Puts an area in the manager for the scope's life.
+struct SPlanBenchAreaScope
+{
+    explicit SPlanBenchAreaScope(PathLib::CAreaDescription& area)
+        : saved(GPathfindManager.m_area)
+    {
+        GPathfindManager.m_area = &area;
+    }
+    ~SPlanBenchAreaScope() { GPathfindManager.m_area = saved; }
+    SPlanBenchAreaScope(const SPlanBenchAreaScope&) = delete;
+    SPlanBenchAreaScope& operator=(const SPlanBenchAreaScope&) = delete;
+    PathLib::CAreaDescription* saved;
+};
+
 struct SPlanBenchScene
 {
     PathLib::CAreaDescription area;
@@ -103,8 +117,7 @@ struct SPlanBenchScene
     // path, with their planned paths.
     void PickPairs(const Vec3& lo, const Vec3& hi)
     {
-        PathLib::CAreaDescription* saved = GPathfindManager.m_area;
-        GPathfindManager.m_area = &area;
+        SPlanBenchAreaScope scope(area);
         TRandomMersenne rng(82);
         const Vec3 span = hi - lo;
         while (int(starts.size()) < PLAN_BENCH_PAIRS)
@@ -122,7 +135,6 @@ struct SPlanBenchScene
             goals.push_back(b);
             planned.emplace_back(data.m_path.begin(), data.m_path.end());
         }
-        GPathfindManager.m_area = saved;
     }
 
     ~SPlanBenchScene() = default;
@@ -139,18 +151,6 @@ SPlanBenchScene& PlanBenchScene(int64_t which)
 }
 
 long PlanBenchCountedTests(const SPlanBenchScene& scene) { return scene.blocks ? scene.blocks->m_lineTests : 0; }
-
-// Puts the scene's area in the manager for the run.
-struct SPlanBenchAreaScope
-{
-    explicit SPlanBenchAreaScope(SPlanBenchScene& scene)
-        : saved(GPathfindManager.m_area)
-    {
-        GPathfindManager.m_area = &scene.area;
-    }
-    ~SPlanBenchAreaScope() { GPathfindManager.m_area = saved; }
-    PathLib::CAreaDescription* saved;
-};
 
 // The linear scan: from the last kept point, test each next point in turn
 // and keep the one before the first that fails. tests counts its line tests
@@ -187,7 +187,7 @@ void PlanBenchReport(benchmark::State& state, long lineTests, long pointsIn, lon
 static void BM_PlanAndShortenPath(benchmark::State& state)
 {
     SPlanBenchScene& scene = PlanBenchScene(state.range(0));
-    SPlanBenchAreaScope scope(scene);
+    SPlanBenchAreaScope scope(scene.area);
     const long testsBefore = PlanBenchCountedTests(scene);
     long pointsIn = 0, pointsOut = 0;
     size_t q = 0;
@@ -211,7 +211,7 @@ BENCHMARK(BM_PlanAndShortenPath)->Arg(0)->Arg(1);
 static void BM_ShortenGallop(benchmark::State& state)
 {
     SPlanBenchScene& scene = PlanBenchScene(state.range(0));
-    SPlanBenchAreaScope scope(scene);
+    SPlanBenchAreaScope scope(scene.area);
     CPathfindData data;
     std::vector<Vec3> out(512);
     const long testsBefore = PlanBenchCountedTests(scene);

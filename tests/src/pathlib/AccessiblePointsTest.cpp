@@ -26,17 +26,15 @@ namespace
 {
 
 // A test area lent to GPathfindManager for the test's lifetime; the
-// manager's own area comes back at the end. Graphs are built by hand: nodes,
+// manager's own area and time come back. Graphs are built by hand: nodes,
 // links, then Finish() builds the finders and paints the colours.
 struct SAccessibleWorld : SPathlibTestArea
 {
-    CAreaDescription* m_saved;
+    SPathlibLentArea m_lent{area};
 
     explicit SAccessibleWorld(const NavmeshWriter::SShape& shape, std::vector<float> sizes = {0.5f})
         : SPathlibTestArea(shape)
-        , m_saved(GPathfindManager.m_area)
     {
-        GPathfindManager.m_area = &area;
         if (!sizes.empty())
             area.InitializeNavigationGraphs(static_cast<uint32_t>(sizes.size()), sizes.data());
         for (uint32_t g = 0; g < area.GetGraphCount(); ++g)
@@ -45,10 +43,6 @@ struct SAccessibleWorld : SPathlibTestArea
             area.GetGraph(g)->ReserveLinks(4096);
         }
     }
-    ~SAccessibleWorld() { GPathfindManager.m_area = m_saved; }
-    SAccessibleWorld(const SAccessibleWorld&) = delete;
-    SAccessibleWorld& operator=(const SAccessibleWorld&) = delete;
-
     CNavigationGraph& Graph(uint32_t g = 0) { return *area.GetGraph(g); }
 
     CPathNode* Node(const Vec3& p, uint32_t g = 0, uint32_t flags = NF_CLEAR) { return Graph(g).CreateNode(p, flags); }

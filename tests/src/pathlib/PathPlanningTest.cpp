@@ -82,13 +82,7 @@ NavmeshWriter::SShape PlanTestShape()
 class PathPlanningTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = GPathfindManager.m_area;
-        GPathfindManager.m_area = &m_world.area;
-        m_world.area.GetOccludersMap().Initialize();
-    }
-    void TearDown() override { GPathfindManager.m_area = m_saved; }
+    void SetUp() override { m_world.area.GetOccludersMap().Initialize(); }
 
     // An occluder over [min, max] in x and y, z −1 to 3. Walls come before
     // the graph so that they do not cut it.
@@ -159,10 +153,11 @@ protected:
     }
 
     SPathlibTestArea m_world{PlanTestShape()};
-    PathLib::CAreaDescription* m_saved = nullptr;
     std::vector<CPathLink*> m_links;
     std::vector<std::unique_ptr<SPlanTestCustomLink>> m_custom;
     bool m_standardWall = false;
+    // Last, so that the manager has its own area back before the links go.
+    SPathlibLentArea m_lent{m_world.area};
 };
 
 const Vec3 PlanTestStart(2, 2, 0);

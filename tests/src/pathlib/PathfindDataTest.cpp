@@ -53,15 +53,11 @@ public:
 // (then Finish()).
 struct SPathfindDataWorld : SPathlibTestArea
 {
-    CAreaDescription* m_savedArea;
-    float m_savedTime;
+    SPathlibLentArea m_lent{area};
 
     explicit SPathfindDataWorld(const NavmeshWriter::SShape& shape, bool generate = true)
         : SPathlibTestArea(shape)
-        , m_savedArea(GPathfindManager.m_area)
-        , m_savedTime(GPathfindManager.GetTime())
     {
-        GPathfindManager.m_area = &area;
         area.GetOccludersMap().Initialize();
         if (generate)
         {
@@ -76,14 +72,6 @@ struct SPathfindDataWorld : SPathlibTestArea
             Graph().ReserveLinks(64);
         }
     }
-    ~SPathfindDataWorld()
-    {
-        GPathfindManager.m_area = m_savedArea;
-        GPathfindManager.Tick(m_savedTime);
-    }
-    SPathfindDataWorld(const SPathfindDataWorld&) = delete;
-    SPathfindDataWorld& operator=(const SPathfindDataWorld&) = delete;
-
     CNavigationGraph& Graph() { return *area.GetGraph(0); }
     void Finish()
     {

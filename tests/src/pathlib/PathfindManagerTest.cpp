@@ -390,9 +390,7 @@ TEST(PathfindManager, MetaConnectionKeepsTheGraphsWhoseAgentsFitAtBothEnds)
 
     SManagerTestLoaded loaded;
     CPathfindManager& manager = loaded.manager;
-    CGenerationInput input;
-    for (float size : {0.5f, 1.5f})
-        input.m_graphSizes.PushBack(size);
+    CGenerationInput input = PathlibTestInput({0.5f, 1.5f});
     ASSERT_TRUE(manager.GeneratePathfindData(input));
 
     const Vec3 inside(5.0f, 5.0f, 0.0f);
@@ -532,9 +530,7 @@ TEST(PathfindManager, SavedGraphsLoadBackWithoutTheDynamicOccludersCuts)
 {
     SManagerTestLoaded loaded;
     CPathfindManager& manager = loaded.manager;
-    CGenerationInput input;
-    for (float size : {0.5f, 1.0f})
-        input.m_graphSizes.PushBack(size);
+    CGenerationInput input = PathlibTestInput({0.5f, 1.0f});
     ASSERT_TRUE(manager.GeneratePathfindData(input));
     const uint32_t nodes0 = loaded.Area().GetGraph(0)->GetNodeCount();
     const uint32_t nodes1 = loaded.Area().GetGraph(1)->GetNodeCount();
@@ -599,9 +595,7 @@ TEST(PathfindManager, DisablingTheTransformableGraphReloadsTheAreaWithItsOcclude
     EXPECT_EQ(platform->m_position, Vec3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(platform->m_rotation.z, 1.0f);
 
-    CGenerationInput input;
-    for (float size : {0.5f, 1.0f})
-        input.m_graphSizes.PushBack(size);
+    CGenerationInput input = PathlibTestInput({0.5f, 1.0f});
     ASSERT_TRUE(manager.GeneratePathfindData(input));
     // Not enabled: nothing is reloaded.
     manager.DisableTransformableGraph();
