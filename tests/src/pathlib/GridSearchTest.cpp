@@ -91,6 +91,31 @@ TEST(GridSearch, GridIsLaidAlongTheStartToGoalDirection)
     }
 }
 
+TEST(GridSearch, PushOnHeapOpensTheCellAndKeepsTheSmallestKeyOnTop)
+{
+    CGridSearch search(100, 0.0f);
+    CGridSearchNode* a = search.GetNode(0, 0);
+    CGridSearchNode* b = search.GetNode(1, 0);
+    CGridSearchNode* c = search.GetNode(2, 0);
+    search.PushOnHeap(a, 2.0f, 3.0f, nullptr);
+    search.PushOnHeap(b, 1.0f, 2.0f, a);
+    EXPECT_EQ(search.GetOpenList().Top().m_node, b);
+    // An equal key rises above the entry already there.
+    search.PushOnHeap(c, 0.0f, 3.0f, b);
+    EXPECT_EQ(search.GetOpenList().Top().m_node, c);
+    EXPECT_EQ(search.GetOpenList().Top().m_key, 3.0f);
+
+    EXPECT_NE(c->m_visited, 0u);
+    EXPECT_EQ(c->m_cost, 0.0f);
+    EXPECT_EQ(c->m_heuristic, 3.0f);
+    EXPECT_EQ(c->m_parent, b);
+    const TDynArray<CGridSearchNode*>& touched = search.GetTouchedNodes();
+    ASSERT_EQ(touched.Count(), 3u);
+    EXPECT_EQ(touched[0], a);
+    EXPECT_EQ(touched[1], b);
+    EXPECT_EQ(touched[2], c);
+}
+
 TEST(GridSearch, BorderCellsOfferNoNeighbourPastTheBorder)
 {
     SGridSearchWorld world(GridSearchRamp());
