@@ -42,10 +42,7 @@ CGridSearch::CGridSearch(unsigned budget, float value)
     }
 }
 
-CGridSearch::~CGridSearch()
-{
-    delete[] m_nodes;
-}
+CGridSearch::~CGridSearch() { delete[] m_nodes; }
 
 CGridSearchNode* CGridSearch::GetNode(int row, int column)
 {

@@ -57,8 +57,8 @@ TEST(GridSearch, GridIsLaidAlongTheStartToGoalDirection)
         int goalSteps;
     };
     const SCase cases[] = {
-        {{10.0f, 10.0f, 0.0f}, {16.0f, 18.0f, 0.0f}, 2.5f, 1.0f, 10, 2},    // 10 apart
-        {{0.0f, 0.0f, 0.0f}, {18.0f, -24.0f, 3.0f}, 5.0f, 2.0f, 15, 2},     // 30 apart
+        {{10.0f, 10.0f, 0.0f}, {16.0f, 18.0f, 0.0f}, 2.5f, 1.0f, 10, 2},       // 10 apart
+        {{0.0f, 0.0f, 0.0f}, {18.0f, -24.0f, 3.0f}, 5.0f, 2.0f, 15, 2},        // 30 apart
         {{0.0f, 0.0f, 0.0f}, {0.0f, 20.0f, 0.0f}, 4.0f, 20.0f / 15.0f, 15, 3}, // past 15 cells
         {{0.0f, 0.0f, 0.0f}, {0.0f, 1.2f, 0.0f}, 0.0f, 1.2f, 1, 0},
     };
@@ -127,19 +127,21 @@ TEST(GridSearch, BorderCellsOfferNoNeighbourPastTheBorder)
     {
         int row;
         int column;
+        uint8_t border;
         std::vector<std::pair<int, int>> neighbours; // grid row, column, in order
     };
     const SCase cases[] = {
-        {15, 10, {{15, 11}, {15, 9}, {14, 10}, {16, 10}}},
-        {15, 0, {{15, 1}, {14, 0}, {16, 0}}},    // first column
-        {30, 10, {{30, 11}, {30, 9}, {29, 10}}}, // last row
-        {0, 39, {{0, 38}, {1, 39}}},             // first row, last column
-        {30, 0, {{30, 1}, {29, 0}}},
+        {15, 10, 0, {{15, 11}, {15, 9}, {14, 10}, {16, 10}}},
+        {15, 0, 0x2, {{15, 1}, {14, 0}, {16, 0}}},    // first column
+        {30, 10, 0x8, {{30, 11}, {30, 9}, {29, 10}}}, // last row
+        {0, 39, 0x5, {{0, 38}, {1, 39}}},             // first row, last column
+        {30, 0, 0xA, {{30, 1}, {29, 0}}},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.row * 100 + c.column);
         CGridSearchNode* cell = search.GetNode(c.row, c.column);
+        EXPECT_EQ(cell->m_border, c.border);
         cell->m_height = GridSearchRampHeight(search.CalculateNodePosition(cell).x);
         std::vector<CGridSearchNode*> expected;
         for (auto [row, column] : c.neighbours)
@@ -188,6 +190,8 @@ TEST(GridSearch, ReachesTheGoalCellOnOpenGround)
         ASSERT_TRUE(search.PerformAstar(data));
         EXPECT_EQ(search.GetResultRow(), 0);
         EXPECT_EQ(search.GetResultColumn(), c.resultColumn);
+        // Each step costs one cell.
+        EXPECT_EQ(search.GetNodeAt(0, c.resultColumn)->m_cost, float(c.resultColumn));
 
         // Straight along the way, one point per cell, on the ground.
         search.ApplyResults();
@@ -257,6 +261,7 @@ TEST(GridSearch, BlockedLineIsWalkedAroundWhenThereIsRoom)
         }
         EXPECT_EQ(search.GetResultRow(), 0);
         EXPECT_EQ(search.GetResultColumn(), 10);
+        EXPECT_EQ(search.GetNodeAt(0, 10)->m_cost, 14.0f);
         ASSERT_GE(data.m_path.Count(), 2u);
         EXPECT_NEAR(data.m_path[data.m_path.Count() - 1].x, 25.0f, 1e-4f);
         bool leftTheLine = false;
