@@ -146,6 +146,7 @@ TEST(NavmeshShrinker, ResultUsesEveryVertexWithIdsFromZero)
     withUnused.m_vertices.push_back({9, 9, 9});
     const std::vector<std::tuple<const char*, ShrinkerTestShape>> cases = {
         {"triangle with an unused vertex", withUnused},
+        {"square", ShrinkerTestRectangle(4, 4)},
         {"rectangle", ShrinkerTestRectangle(6, 4)},
         {"fans", ShrinkerTestFans()},
         {"plane", NavmeshWriter::MakePlane(3, 2, 1.0f, 0.0f)},
