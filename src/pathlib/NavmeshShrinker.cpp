@@ -225,15 +225,17 @@ void CNavmeshShrinker::Shrink()
                 m_refused = true;
                 break;
             }
-            m_newTriangles.Insert(m_nextTriangleId++, CNavmesh::CTriangleVertexes{{outline[0], outline[p], outline[p + 1]}});
+            m_newTriangles.Insert(m_nextTriangleId++,
+                                  CNavmesh::CTriangleVertexes{{outline[0], outline[p], outline[p + 1]}});
         }
         m_removedTriangles.Insert(t);
     }
 
     if (m_refused)
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING,
-                          "Navmesh shrinking needs more than 65535 vertices or triangles; the mesh is left unchanged\n");
+        GLogSystem.PrintF(
+            nullptr, LOG_WARNING,
+            "Navmesh shrinking needs more than 65535 vertices or triangles; the mesh is left unchanged\n");
         return;
     }
     WriteResult();
@@ -257,12 +259,21 @@ void CNavmeshShrinker::WriteResult()
     newIndex.Resize(m_nextVertexId);
     for (uint32_t v = 0; v < newIndex.Count(); ++v)
         newIndex[v] = kNavmeshShrinkNoVertex;
+    uint32_t usedCount = 0;
     for (uint32_t t = 0; t < result.Count(); ++t)
     {
         for (int c = 0; c < 3; ++c)
-            newIndex[result[t][c]] = 0;
+        {
+            u16& index = newIndex[result[t][c]];
+            if (index == kNavmeshShrinkNoVertex)
+            {
+                index = 0;
+                ++usedCount;
+            }
+        }
     }
     TDynArray<Vec3> usedVertices;
+    usedVertices.Reserve(usedCount);
     for (uint32_t v = 0; v < newIndex.Count(); ++v)
     {
         if (newIndex[v] == kNavmeshShrinkNoVertex)
@@ -276,8 +287,7 @@ void CNavmeshShrinker::WriteResult()
             result[t][c] = newIndex[result[t][c]];
     }
 
-    m_navmesh->SetGeometry(usedVertices.Count() ? &usedVertices[0] : nullptr,
-                           static_cast<u16>(usedVertices.Count()), result.Count() ? &result[0] : nullptr,
-                           static_cast<u16>(result.Count()));
+    m_navmesh->SetGeometry(usedVertices.Count() ? &usedVertices[0] : nullptr, static_cast<u16>(usedVertices.Count()),
+                           result.Count() ? &result[0] : nullptr, static_cast<u16>(result.Count()));
 }
 } // namespace PathLib

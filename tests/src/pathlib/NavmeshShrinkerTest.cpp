@@ -33,10 +33,7 @@ void ShrinkerTestExpectNear(const Vec3& got, const Vec3& want, const char* what)
 }
 
 // The legs along the axes, the hypotenuse from (4, 0) to (0, 4).
-ShrinkerTestShape ShrinkerTestTriangle()
-{
-    return {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{{0, 1, 2}}}};
-}
+ShrinkerTestShape ShrinkerTestTriangle() { return {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{{0, 1, 2}}}}; }
 
 // The rectangle [0, width] × [0, height] split along its diagonal from the
 // origin.
@@ -52,7 +49,16 @@ ShrinkerTestShape ShrinkerTestRectangle(float width, float height)
 // one lands the radius from both walls.
 ShrinkerTestShape ShrinkerTestFans()
 {
-    enum : u16 { C, R, RT, LT, L, I1, I2 };
+    enum : u16
+    {
+        C,
+        R,
+        RT,
+        LT,
+        L,
+        I1,
+        I2
+    };
     return {{{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {-2, 3, 0}, {-2, 0, 0}, {0.5f, 1.5f, 0}, {-0.5f, 1.5f, 0}},
             {{{C, R, I1}}, {{C, I1, I2}}, {{C, I2, L}}, {{R, RT, I1}}, {{I1, RT, I2}}, {{I2, RT, LT}}, {{I2, LT, L}}}};
 }
