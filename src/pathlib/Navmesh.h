@@ -131,6 +131,9 @@ public:
     float GetClosestFloorInRange(const Vec3& p, float range, Vec3& floor);
 
     // --- Transformable geometry ---
+    // Wraps the tree in a transformable tree (which owns it) mapping lookups
+    // in a moved copy back into this mesh; nothing without a tree.
+    void SetBinTreeTransformable();
     // Hands the matrix to the tree (only a transformable tree takes it).
     void SetBinTreeTransformation(const Matrix& m);
     // Drops the tree pointer without deleting it (its owner is another mesh).
