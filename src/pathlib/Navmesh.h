@@ -138,11 +138,12 @@ public:
     void SetBinTreeTransformation(const Matrix& m);
     // Drops the tree pointer without deleting it (its owner is another mesh).
     void ForgetBinTree() { m_binTree = nullptr; }
-    // On a cleared mesh: the source's topology with transformed vertices,
-    // sharing the source's tree.
+    // On a cleared mesh: the source's topology with transformed vertices and
+    // turned normals, sharing the source's tree.
     void CopyTransformableGeometry(CNavmesh* source, const Matrix& m);
-    // Every vertex becomes the source's transformed by m; the bounds the box
-    // around the transformed source box.
+    // Every vertex becomes the source's transformed by m and every normal the
+    // source's turned by it; the bounds the box around the transformed
+    // source box.
     void TransformGeometry(CNavmesh* source, const Matrix& m);
 
     // --- Read access (the triangle tree, tools and tests) ---
