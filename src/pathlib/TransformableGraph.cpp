@@ -153,8 +153,8 @@ void CTransformableGraphData::LoadNavigationData(const char* name)
 
     if (!m_area->LoadArea(name))
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "Transformable graph error! Couldn't load navigation mesh for area %s!\n",
-                          name);
+        GLogSystem.PrintF(nullptr, LOG_WARNING,
+                          "Transformable graph error! Couldn't load navigation mesh for area %s!\n", name);
         m_area->CreateEmptyArea();
     }
     if (!m_area->LoadPathfindData(name))

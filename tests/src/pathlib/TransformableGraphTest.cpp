@@ -270,7 +270,8 @@ TEST(TransformableGraph, MovingWhileEnabledRetransformsTheCopyInPlaceAndASecondE
 
     // Placing before enabling only stores the placement.
     setup.manager.SetTransformableGraphTransform(Vec3(2.0f, 1.0f, 0.0f), Quaternion(h, 0.0f, 0.0f, h));
-    EXPECT_EQ(setup.Level().GetNavmesh().GetTriangleCount(), uint16_t(TransformableTestLevelShape().m_triangles.size()));
+    EXPECT_EQ(setup.Level().GetNavmesh().GetTriangleCount(),
+              uint16_t(TransformableTestLevelShape().m_triangles.size()));
     EXPECT_EQ(collisions.m_removals, 0);
     setup.manager.EnableTransformableGraph();
     EXPECT_EQ(collisions.m_removals, 1);
@@ -306,9 +307,13 @@ TEST(TransformableGraph, MissingBaseFilesAreLoggedAndReplaced)
         std::vector<std::string> m_warnings;
     };
     const SCase cases[] = {
-        {"tgtest\\nograph", true, 0,
+        {"tgtest\\nograph",
+         true,
+         0,
          {"Transformable graph error! Couldn't load waypoints graph for area tgtest\\nograph!\n"}},
-        {"tgtest\\nothing", false, 2,
+        {"tgtest\\nothing",
+         false,
+         2,
          {"Transformable graph error! Couldn't load navigation mesh for area tgtest\\nothing!\n",
           "Transformable graph error! Couldn't load waypoints graph for area tgtest\\nothing!\n"}},
     };
