@@ -78,6 +78,14 @@ public:
     void RepopulateArea();
     void OnAreaShutdownBegin();
 
+    // --- Moved copy of another area (AreaDescriptionTransform.cpp) ---
+    // Takes off the meta-links and occluders, replaces mesh and graphs by
+    // base's moved by m; the mesh shares base's tree (forgotten first when
+    // it already did).
+    void CopyDataForTransformation(CAreaDescription& base, const Matrix& m);
+    // Moves a copy made by CopyDataForTransformation to a new placement.
+    void SetTransformation(CAreaDescription& base, const Matrix& m);
+
     // --- Queries ---
     // The mesh's line walk and (unless flags skip them) the occluders;
     // radius 0 uses both sides' radius-less tests.

@@ -22,6 +22,7 @@
 
 class IFile;
 struct Box;
+struct Matrix;
 
 namespace PathLib
 {
@@ -144,6 +145,14 @@ public:
     void RecheckConsistency();
     // Enters a node into the dirty set when the graph is painted.
     void AddDirtyNode(CPathNode* node);
+
+    // --- Moved copies of another area's graph (AreaDescriptionTransform.cpp) ---
+    // Becomes base's static nodes and links with node positions moved by m
+    // (colours and costs copied, marks cleared); rebuilds the node finder.
+    void CopyFromTransformableBase(CNavigationGraph& base, const Matrix& m);
+    // Every node's position becomes base's node at its index moved by m;
+    // rebuilds the node finder.
+    void SetTransformation(CNavigationGraph& base, const Matrix& m);
 
     uint32_t GetNodeCount() const { return m_nodes.Count(); }
     uint32_t GetLinkCount() const { return m_links.Count(); }

@@ -260,6 +260,15 @@ Vec3 NavmeshTransformPoint(const Vec3& p, const Matrix& m)
         r[c] = p.x * m.m[0 * 4 + c] + p.y * m.m[1 * 4 + c] + p.z * m.m[2 * 4 + c] + m.m[3 * 4 + c];
     return r;
 }
+
+// A direction turned by m's rotation (no translation).
+Vec3 NavmeshRotateDirection(const Vec3& d, const Matrix& m)
+{
+    Vec3 r;
+    for (int c = 0; c < 3; ++c)
+        r[c] = d.x * m.m[0 * 4 + c] + d.y * m.m[1 * 4 + c] + d.z * m.m[2 * 4 + c];
+    return r;
+}
 } // namespace
 
 void CNavmesh::CopyTransformableGeometry(CNavmesh* source, const Matrix& m)
@@ -277,8 +286,10 @@ void CNavmesh::CopyTransformableGeometry(CNavmesh* source, const Matrix& m)
         std::memcpy(static_cast<void*>(m_triangles), source->m_triangles, sizeof(CTriangleVertexes) * m_triangleCount);
         std::memcpy(static_cast<void*>(m_neighbours), source->m_neighbours,
                     sizeof(CTriangleNeighbours) * m_triangleCount);
-        std::memcpy(static_cast<void*>(m_normals), source->m_normals, sizeof(Vec3) * m_triangleCount);
     }
+    // Heights on the copy come from its normals: they turn with the vertices.
+    for (uint32_t t = 0; t < m_triangleCount; ++t)
+        m_normals[t] = NavmeshRotateDirection(source->m_normals[t], m);
     m_binTree = source->m_binTree;
     m_bounds = source->m_bounds;
     m_searchStamp = 1;
@@ -289,6 +300,8 @@ void CNavmesh::TransformGeometry(CNavmesh* source, const Matrix& m)
 {
     for (uint32_t i = 0; i < m_vertexCount; ++i)
         m_vertices[i] = NavmeshTransformPoint(source->m_vertices[i], m);
+    for (uint32_t t = 0; t < m_triangleCount; ++t)
+        m_normals[t] = NavmeshRotateDirection(source->m_normals[t], m);
     const Box& b = source->m_bounds;
     const Vec3 centre = NavmeshTransformPoint(b.Center(), m);
     const Vec3 e = (b.max - b.min) * 0.5f;

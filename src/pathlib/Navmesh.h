@@ -131,15 +131,19 @@ public:
     float GetClosestFloorInRange(const Vec3& p, float range, Vec3& floor);
 
     // --- Transformable geometry ---
+    // Wraps the tree in a transformable tree (which owns it) mapping lookups
+    // in a moved copy back into this mesh; nothing without a tree.
+    void SetBinTreeTransformable();
     // Hands the matrix to the tree (only a transformable tree takes it).
     void SetBinTreeTransformation(const Matrix& m);
     // Drops the tree pointer without deleting it (its owner is another mesh).
     void ForgetBinTree() { m_binTree = nullptr; }
-    // On a cleared mesh: the source's topology with transformed vertices,
-    // sharing the source's tree.
+    // On a cleared mesh: the source's topology with transformed vertices and
+    // turned normals, sharing the source's tree.
     void CopyTransformableGeometry(CNavmesh* source, const Matrix& m);
-    // Every vertex becomes the source's transformed by m; the bounds the box
-    // around the transformed source box.
+    // Every vertex becomes the source's transformed by m and every normal the
+    // source's turned by it; the bounds the box around the transformed
+    // source box.
     void TransformGeometry(CNavmesh* source, const Matrix& m);
 
     // --- Read access (the triangle tree, tools and tests) ---

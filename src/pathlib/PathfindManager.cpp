@@ -8,7 +8,7 @@
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NavigationRenderers.h"
 #include "src/pathlib/Occluder.h"
-#include "src/pathlib/TransformableGraphStandIn.h"
+#include "src/pathlib/TransformableGraph.h"
 
 #include <cmath>
 
@@ -331,7 +331,7 @@ int CPathfindManager::FindMetalinkAt(const Vec3& position, float radius, int mas
 void CPathfindManager::LoadTransformableGraph(const char* name)
 {
     if (!m_transformableGraph)
-        m_transformableGraph = new CTransformableGraphData;
+        m_transformableGraph = new CTransformableGraphData(*this);
     m_transformableGraph->LoadNavigationData(name);
 }
 

@@ -12,7 +12,7 @@
 #include "src/pathlib/NavigationRenderers.h"
 #include "src/pathlib/Occluder.h"
 #include "src/pathlib/PathfindData.h"
-#include "src/pathlib/TransformableGraphStandIn.h"
+#include "src/pathlib/TransformableGraph.h"
 #include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tests/src/pathlib/PathlibTestFiles.h"
 #include "tests/support/WarningLog.h"
@@ -589,7 +589,7 @@ TEST(PathfindManager, DisablingTheTransformableGraphReloadsTheAreaWithItsOcclude
     ASSERT_NE(platform, nullptr);
     manager.LoadTransformableGraph("mgrtest\\platform2");
     EXPECT_EQ(manager.GetTransformableGraph(), platform);
-    EXPECT_EQ(platform->m_name, String("mgrtest\\platform2"));
+    EXPECT_TRUE(platform->m_loaded);
     const Quaternion turn(0.0f, 0.0f, 0.0f, 1.0f);
     manager.SetTransformableGraphTransform(Vec3(1.0f, 2.0f, 3.0f), turn);
     EXPECT_EQ(platform->m_position, Vec3(1.0f, 2.0f, 3.0f));
