@@ -22,6 +22,13 @@ constexpr uint32_t METALINK_CONNECTION_LINK_FLAGS =
     LF_CLEAR | LF_NODESET | LF_METALINK | LF_CUSTOM | LF_METACONNECTION;
 constexpr uint32_t METALINK_MAX_CONNECTIONS = 4;
 
+bool MetalinkSetRegistered(CNavigationGraph& graph, const CNodeSet* set)
+{
+    const CNavigationGraph::SNodeSetEntry* entry =
+        graph.m_nodeSets.Find(CNavigationGraph::SNodeSetEntry{set->m_setId, nullptr});
+    return entry != graph.m_nodeSets.end() && entry->m_set == set;
+}
+
 uint32_t MetalinkGraphLimit(const CAreaDescription& area)
 {
     return std::min(area.GetGraphCount(), CMetalinkDefinition::MAX_NODE_SETS);
@@ -71,9 +78,11 @@ void CMetalinkDefinition::ClearNodeSets(CAreaDescription& area)
         CMetalinkNodeSet*& set = m_nodeSets[i];
         if (!set)
             continue;
-        // A cleared graph has already dropped the set and freed its elements.
+        // Only from the graph that still holds it: a cleared graph has dropped
+        // the set and freed its elements, and a graph made since (generated
+        // or loaded while populated) never had it.
         CNavigationGraph* graph = area.GetGraph(i);
-        if (graph && set->m_nodes.Count() != 0)
+        if (graph && MetalinkSetRegistered(*graph, set))
             set->DynamicRemoval(*graph);
         delete set;
         set = nullptr;

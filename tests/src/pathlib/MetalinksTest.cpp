@@ -416,3 +416,22 @@ TEST(Metalinks, ScriptCompletionReleasesTheVisitedMetaConnection)
     EXPECT_FALSE(world.Definition(index).m_reserved);
     EXPECT_EQ(world.GraphLink(index, 0)->m_flags & LF_RESERVED_METALINK, 0u);
 }
+
+TEST(Metalinks, GraphsRemadeWhilePopulatedAreLeftAloneByDepopulation)
+{
+    SMetalinksWorld world;
+    world.Metalinks().RepopulateArea();
+    const uint32_t index = world.Add(Vec3(2.5f, 2.5f, 0.0f), Vec3(6.5f, 2.5f, 0.0f), MetalinksTestFind, 5, -1.0f);
+    ASSERT_TRUE(world.area.GeneratePathfindData(PathlibTestInput({0.5f, 1.0f})));
+    world.area.PaintGraphs();
+    const uint32_t nodes = world.area.GetGraph(0)->GetNodeCount();
+
+    world.Metalinks().ReserveMetalink(index);
+    world.Metalinks().UnReserveMetalink(index);
+    world.area.DepopulateArea();
+    EXPECT_EQ(world.Definition(index).m_nodeSets[0], nullptr);
+    EXPECT_EQ(world.area.GetGraph(0)->GetNodeCount(), nodes);
+    world.area.RepopulateArea();
+    ASSERT_NE(world.GraphLink(index, 0), nullptr);
+    EXPECT_EQ(world.GraphLink(index, 0)->m_nodeA->GetPosition(), Vec3(2.5f, 2.5f, 0.0f));
+}
