@@ -267,11 +267,11 @@ void CMetalinksManager::SetReserved(uint32_t index, bool reserved)
         apply(*definition);
         return;
     }
+    // The group's pairs, found by halving for their first and past their last.
     const SGroupEntry key{definition->m_group, 0};
     const uint32_t first = m_groups.LowerBound(key);
-    const uint32_t last = m_groups.LowerBound(SGroupEntry{key.m_group, 0}, [](const SGroupEntry& a, const SGroupEntry& b) {
-        return !(b.m_group < a.m_group);
-    });
+    const uint32_t last =
+        m_groups.LowerBound(key, [](const SGroupEntry& a, const SGroupEntry& b) { return a.m_group <= b.m_group; });
     for (uint32_t i = first; i < last; ++i)
         apply(m_definitions[m_groups[i].m_index]);
 }
