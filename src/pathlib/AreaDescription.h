@@ -25,7 +25,7 @@
 
 #include "core/math/Vector.h"
 #include "src/pathlib/GenerationInput.h"
-#include "src/pathlib/MetalinksManagerStandIn.h"
+#include "src/pathlib/Metalinks.h"
 #include "src/pathlib/Navmesh.h"
 #include "src/pathlib/OccludersMap.h"
 

@@ -1,6 +1,6 @@
 #include "src/pathlib/PathfindData.h"
 
-#include "src/pathlib/MetalinksManagerStandIn.h"
+#include "src/pathlib/Metalinks.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NodeSet.h"
 #include "src/pathlib/PathNode.h"
@@ -63,6 +63,7 @@ struct SPathfindDataWorld : SPathlibTestArea
         {
             EXPECT_TRUE(area.GeneratePathfindData(PathlibTestInput({0.5f})));
             area.PaintGraphs();
+            area.GetMetalinksManager().RepopulateArea();
         }
         else
         {
@@ -77,6 +78,7 @@ struct SPathfindDataWorld : SPathlibTestArea
     {
         Graph().ComputeNodeFinder();
         area.PaintGraphs();
+        area.GetMetalinksManager().RepopulateArea();
     }
     uint32_t AddMetalink(const Vec3& from, const Vec3& to, uint32_t script)
     {

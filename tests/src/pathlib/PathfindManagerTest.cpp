@@ -443,6 +443,8 @@ TEST(PathfindManager, MetalinkFinderSkipsReservedClearedAndFarStarts)
 {
     CAreaDescription area;
     CMetalinksManager& metalinks = area.GetMetalinksManager();
+    // Populated: meta-links added from now on enter the finder at once.
+    metalinks.RepopulateArea();
     const uint32_t none = CMetalinksManager::NO_METALINK;
     const uint32_t follow = CMetalinkDefinition::APPLY_ON_PATHFOLLOW;
     const uint32_t near = metalinks.AddMetalink(
