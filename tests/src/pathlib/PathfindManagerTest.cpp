@@ -37,27 +37,6 @@ namespace
 // Collision group g's flag word.
 constexpr unsigned ManagerTestGroup(unsigned g) { return 0x100u << (g - 1); }
 
-// Writes (or removes) the area files name + ".navmesh" and name +
-// ".waypoints"; the graph file may come from another shape.
-void ManagerTestFiles(const std::string& name, const NavmeshWriter::SShape* mesh,
-                      const NavmeshWriter::SShape* waypoints)
-{
-    const std::string meshPath = name + ".navmesh";
-    const std::string waypointsPath = name + ".waypoints";
-    GFileSystem.RemoveVirtualFile(String(meshPath.c_str()));
-    GFileSystem.RemoveVirtualFile(String(waypointsPath.c_str()));
-    if (mesh)
-    {
-        PathlibTestFreshFile(meshPath);
-        ASSERT_TRUE(NavmeshWriter::WriteShape(*mesh, meshPath.c_str()));
-    }
-    if (waypoints)
-    {
-        PathlibTestFreshFile(waypointsPath);
-        ASSERT_TRUE(NavmeshWriter::WriteWaypoints(*waypoints, waypointsPath.c_str()));
-    }
-}
-
 // A 10 × 10 plane of unit cells at height 0.
 NavmeshWriter::SShape ManagerTestPlane() { return NavmeshWriter::MakePlane(10, 10, 1.0f, 0.0f); }
 
@@ -70,7 +49,7 @@ struct SManagerTestLoaded
     SManagerTestLoaded()
     {
         const NavmeshWriter::SShape plane = ManagerTestPlane();
-        ManagerTestFiles(name, &plane, &plane);
+        PathlibTestAreaFiles(name, &plane, &plane);
         EXPECT_TRUE(manager.LoadArea(name));
     }
     CAreaDescription& Area() { return *manager.GetNavmesh(); }
@@ -165,7 +144,7 @@ TEST(PathfindManager, LoadAreaFallsBackToAnEmptyMeshAndGeneratedGraphs)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_name);
-        ManagerTestFiles(c.m_name, c.m_mesh, c.m_waypoints);
+        PathlibTestAreaFiles(c.m_name, c.m_mesh, c.m_waypoints);
         CPathfindManager manager;
         CWarningLog log;
         ASSERT_TRUE(manager.LoadArea(c.m_name));
@@ -206,7 +185,7 @@ TEST(PathfindManager, LoadingAnotherAreaDropsTheFirstOnesOccludersAndTransformab
     ASSERT_NE(manager.GetTransformableGraph(), nullptr);
 
     const NavmeshWriter::SShape other = NavmeshWriter::MakePlane(3, 3, 1.0f, 0.0f);
-    ManagerTestFiles("mgrtest\\other", &other, nullptr);
+    PathlibTestAreaFiles("mgrtest\\other", &other, nullptr);
     ASSERT_TRUE(manager.LoadArea("mgrtest\\other"));
     EXPECT_EQ(manager.GetAreaName(), String("mgrtest\\other"));
     EXPECT_TRUE(loaded.Area().GetOccludersMap().GetOccluders().Empty());

@@ -5,11 +5,37 @@
 // manager. Main thread only.
 
 #include "src/pathlib/AreaDescription.h"
+#include "tests/src/pathlib/PathlibTestFiles.h"
 #include "src/pathlib/GenerationInput.h"
 #include "src/pathlib/PathfindManager.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
+
+// Writes (or, given null, removes) an area's in-memory files name +
+// ".navmesh" and name + ".waypoints" (one graph of the default agent size
+// over the waypoints shape, which may differ from the mesh's).
+inline void PathlibTestAreaFiles(const std::string& name, const NavmeshWriter::SShape* mesh,
+                                 const NavmeshWriter::SShape* waypoints)
+{
+    const std::string meshPath = name + ".navmesh";
+    const std::string waypointsPath = name + ".waypoints";
+    GFileSystem.RemoveVirtualFile(String(meshPath.c_str()));
+    GFileSystem.RemoveVirtualFile(String(waypointsPath.c_str()));
+    if (mesh)
+    {
+        PathlibTestFreshFile(meshPath);
+        ASSERT_TRUE(NavmeshWriter::WriteShape(*mesh, meshPath.c_str()));
+    }
+    if (waypoints)
+    {
+        PathlibTestFreshFile(waypointsPath);
+        ASSERT_TRUE(NavmeshWriter::WriteWaypoints(*waypoints, waypointsPath.c_str()));
+    }
+}
 
 struct SPathlibTestArea
 {

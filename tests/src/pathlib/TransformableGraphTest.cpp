@@ -9,6 +9,7 @@
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Navmesh.h"
 #include "src/pathlib/PathfindManager.h"
+#include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tests/src/pathlib/PathlibTestFiles.h"
 #include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
@@ -34,27 +35,6 @@ namespace
 const char* const TransformableTestLevel = "tgtest\\level";
 const char* const TransformableTestBase = "tgtest\\base";
 
-// Writes (or removes) name's ".navmesh" and ".waypoints" (one graph of the
-// default size over the waypoints shape).
-void TransformableTestFiles(const std::string& name, const NavmeshWriter::SShape* mesh,
-                            const NavmeshWriter::SShape* waypoints)
-{
-    const std::string meshPath = name + ".navmesh";
-    const std::string waypointsPath = name + ".waypoints";
-    GFileSystem.RemoveVirtualFile(String(meshPath.c_str()));
-    GFileSystem.RemoveVirtualFile(String(waypointsPath.c_str()));
-    if (mesh)
-    {
-        PathlibTestFreshFile(meshPath);
-        ASSERT_TRUE(NavmeshWriter::WriteShape(*mesh, meshPath.c_str()));
-    }
-    if (waypoints)
-    {
-        PathlibTestFreshFile(waypointsPath);
-        ASSERT_TRUE(NavmeshWriter::WriteWaypoints(*waypoints, waypointsPath.c_str()));
-    }
-}
-
 // A 12 × 12 level plane; the base is a small ramp (heights vary, so the
 // height window has to follow the placement).
 NavmeshWriter::SShape TransformableTestLevelShape() { return NavmeshWriter::MakePlane(12, 12, 1.0f, 0.0f); }
@@ -78,8 +58,8 @@ struct STransformableTestSetup
     {
         const NavmeshWriter::SShape level = TransformableTestLevelShape();
         const NavmeshWriter::SShape base = TransformableTestBaseShape();
-        TransformableTestFiles(TransformableTestLevel, &level, &level);
-        TransformableTestFiles(TransformableTestBase, &base, &base);
+        PathlibTestAreaFiles(TransformableTestLevel, &level, &level);
+        PathlibTestAreaFiles(TransformableTestBase, &base, &base);
         EXPECT_TRUE(manager.LoadArea(TransformableTestLevel));
         manager.LoadTransformableGraph(TransformableTestBase);
     }
@@ -321,7 +301,7 @@ TEST(TransformableGraph, MissingBaseFilesAreLoggedAndReplaced)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_name);
-        TransformableTestFiles(c.m_name, c.m_mesh ? &shape : nullptr, nullptr);
+        PathlibTestAreaFiles(c.m_name, c.m_mesh ? &shape : nullptr, nullptr);
         CPathfindManager manager;
         CWarningLog log;
         manager.LoadTransformableGraph(c.m_name);
@@ -374,7 +354,7 @@ TEST(TransformableGraph, EnableDisableAndReloadCyclesFreeTheSharedTreeOnce)
 {
     const float h = std::sqrt(0.5f);
     const NavmeshWriter::SShape other = NavmeshWriter::MakePlane(2, 5, 1.0f, 0.5f);
-    TransformableTestFiles("tgtest\\other", &other, &other);
+    PathlibTestAreaFiles("tgtest\\other", &other, &other);
     {
         STransformableTestSetup setup;
         for (int round = 0; round < 3; ++round)
