@@ -9,16 +9,6 @@
 
 namespace PathLib
 {
-namespace
-{
-Vec3 AreaTransformPoint(const Vec3& p, const Matrix& m)
-{
-    Vec3 r;
-    for (int c = 0; c < 3; ++c)
-        r[c] = p.x * m.m[c] + p.y * m.m[4 + c] + p.z * m.m[8 + c] + m.m[12 + c];
-    return r;
-}
-} // namespace
 
 void CAreaDescription::CopyDataForTransformation(CAreaDescription& base, const Matrix& m)
 {
@@ -69,7 +59,7 @@ void CNavigationGraph::CopyFromTransformableBase(CNavigationGraph& base, const M
     {
         CPathNode& node = m_nodes[i];
         node.CopyFrom(base.m_nodes[i], *this);
-        node.m_position = AreaTransformPoint(base.m_nodes[i].m_position, m);
+        node.m_position = m.TransformPoint(base.m_nodes[i].m_position);
     }
     for (uint32_t i = 0; i < linkCount; ++i)
         m_links[i].CopyFrom(base.m_links[i], *this);
@@ -82,7 +72,7 @@ void CNavigationGraph::SetTransformation(CNavigationGraph& base, const Matrix& m
 {
     const uint32_t count = m_nodes.Count() < base.m_nodes.Count() ? m_nodes.Count() : base.m_nodes.Count();
     for (uint32_t i = 0; i < count; ++i)
-        m_nodes[i].m_position = AreaTransformPoint(base.m_nodes[i].m_position, m);
+        m_nodes[i].m_position = m.TransformPoint(base.m_nodes[i].m_position);
     ComputeNodeFinder();
     ++m_changeCounter;
 }

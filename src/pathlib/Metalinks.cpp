@@ -181,15 +181,7 @@ bool CMetaLink::OnVisited(CPathfindData& data)
 
 // --- Manager ---
 
-CMetalinksManager::~CMetalinksManager()
-{
-    for (CMetalinkDefinition& definition : m_definitions)
-    {
-        if (definition.m_flags & CMetalinkDefinition::APPLY_ON_PATHFIND)
-            definition.ClearNodeSets(*m_area);
-    }
-    m_finder.Clear();
-}
+CMetalinksManager::~CMetalinksManager() { DepopulateArea(); }
 
 void CMetalinksManager::AddToGraphs(uint32_t index)
 {

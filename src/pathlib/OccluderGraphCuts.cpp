@@ -42,9 +42,6 @@ Vec2 CutsUnit(const Vec2& v)
     return length > CutsEpsilon ? v / length : v;
 }
 
-// Whether [aMin, aMax] and [bMin, bMax] overlap, touching included.
-bool CutsRangesOverlap(float aMin, float aMax, float bMin, float bMax) { return aMin <= bMax && bMin <= aMax; }
-
 // The corner candidates of corner v with previous corner p and next corner q,
 // d outside both edges; writes 0, 1 or 2 points and returns their count.
 uint32_t CutsCornerCandidates(const Vec2& p, const Vec2& v, const Vec2& q, float d, Vec2 out[2])
@@ -101,16 +98,12 @@ void CConvexOccluder::FindCollidingLinks(CNavigationGraph* graph, TDynArray<CPat
     TDynArray<CPathNode*> nodes;
     finder->FindNodesInRectangle(Box(m_bbox.min - reach, m_bbox.max + reach), nodes);
 
-    const float minZ = m_bbox.min.z - CutsSearchHeight;
-    const float maxZ = m_bbox.max.z;
     TPathLinkList links;
     TDynArray<CPathLink*> collected;
     for (CPathNode* node : nodes)
     {
         const Vec3 p = node->GetPosition();
-        const bool nearBox = p.x >= m_bbox.min.x - r && p.x <= m_bbox.max.x + r && p.y >= m_bbox.min.y - r &&
-                             p.y <= m_bbox.max.y + r && p.z >= minZ && p.z <= maxZ;
-        if (nearBox && !TestPos(p, r))
+        if (OccluderSelectedByPoint(m_bbox, p, r) && !TestPos(p, r))
         {
             HandleCollidingNode(graph, node);
             if (node->m_flags & NF_MARKED_FOR_DELETION)
@@ -125,11 +118,7 @@ void CConvexOccluder::FindCollidingLinks(CNavigationGraph* graph, TDynArray<CPat
         for (CPathLink* link : node->GetLinks())
         {
             const Vec3 o = link->GetOther(node)->GetPosition();
-            if (!CutsRangesOverlap(std::min(p.x, o.x) - r, std::max(p.x, o.x) + r, m_bbox.min.x, m_bbox.max.x) ||
-                !CutsRangesOverlap(std::min(p.y, o.y) - r, std::max(p.y, o.y) + r, m_bbox.min.y, m_bbox.max.y) ||
-                !CutsRangesOverlap(std::min(p.z, o.z), std::max(p.z, o.z), minZ, maxZ))
-                continue;
-            if (!TestLine(p, o, r))
+            if (OccluderSelectedByLine(m_bbox, p, o, r) && !TestLine(p, o, r))
                 collected.PushBack(link);
         }
         if (collected.Empty())
@@ -262,7 +251,7 @@ void CDynamicOccluder::OnRemoval(CNavigationGraph* graph)
     slot->DynamicRemoval(*graph);
     delete slot;
     slot = nullptr;
-    graph->ReviseLinks(m_bbox);
+    CConvexOccluder::OnRemoval(graph);
     graph->RecheckConsistency();
 }
 

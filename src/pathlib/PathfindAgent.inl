@@ -3,6 +3,7 @@
 // the end of PathfindData.h.
 #pragma once
 
+#include "core/math/Geometry2D.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/PathfindManager.h"
 
@@ -30,20 +31,9 @@ inline float FlatDistanceSq(const Vec3& a, const Vec3& b)
 inline float FlatDistance(const Vec3& a, const Vec3& b) { return std::sqrt(FlatDistanceSq(a, b)); }
 
 // Whether the segment a-b passes within radius of centre, in the plane.
-inline bool SegmentMeetsCircle(const Vec3& a, const Vec3& b, const Vec3& centre, float radius)
+inline bool MeetsCircle(const Vec3& a, const Vec3& b, const Vec3& centre, float radius)
 {
-    const float abx = b.x - a.x;
-    const float aby = b.y - a.y;
-    const float lengthSq = abx * abx + aby * aby;
-    float t = 0.0f;
-    if (lengthSq > 0.0f)
-    {
-        t = ((centre.x - a.x) * abx + (centre.y - a.y) * aby) / lengthSq;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    const float dx = a.x + abx * t - centre.x;
-    const float dy = a.y + aby * t - centre.y;
-    return dx * dx + dy * dy <= radius * radius;
+    return Math::IntersectCircleSegment2D(Vec2(centre.x, centre.y), radius, Vec2(a.x, a.y), Vec2(b.x, b.y));
 }
 } // namespace PathfindAgentDetail
 
@@ -126,9 +116,7 @@ bool TPathfindAgent<TAgent>::FollowPath(Vec3& target)
 
     if (m_goalRadius > 0.0f)
     {
-        const Vec3 toGoal = m_destination - position;
-        const float distanceSq = toGoal.x * toGoal.x + toGoal.y * toGoal.y + toGoal.z * toGoal.z;
-        if (distanceSq <= m_goalRadius * m_goalRadius &&
+        if ((m_destination - position).LengthSq() <= m_goalRadius * m_goalRadius &&
             (!(m_pathFlags & PATH_GOAL_IN_SIGHT) || TestLine(position, m_destination, 0.0f, true)))
         {
             OnMovementComplete();
@@ -141,11 +129,9 @@ bool TPathfindAgent<TAgent>::FollowPath(Vec3& target)
                          !TestLine(position, m_followTarget, m_radius, false);
     if (refresh)
     {
+        // A failed refresh has told the agent it is blocked.
         if (!GetPathFollowDestination(position, m_followTarget))
-        {
-            OnMovementBlocked();
             return false;
-        }
         m_nextFollowUpdate = time + 1.0f;
     }
 
@@ -196,12 +182,12 @@ bool TPathfindAgent<TAgent>::CheckForMetalinks()
         return false;
 
     // The route must come back near the meta-link's end.
-    bool meets = SegmentMeetsCircle(m_followTarget, position, b, METALINK_RANGE);
+    bool meets = PathfindAgentDetail::MeetsCircle(m_followTarget, position, b, METALINK_RANGE);
     if (!meets && m_currentWaypoint + 1 < m_path.Count())
     {
-        meets = SegmentMeetsCircle(m_path[m_currentWaypoint + 1], m_followTarget, b, METALINK_RANGE);
+        meets = PathfindAgentDetail::MeetsCircle(m_path[m_currentWaypoint + 1], m_followTarget, b, METALINK_RANGE);
         for (uint32_t k = m_currentWaypoint + 1; !meets && k + 1 < m_path.Count(); ++k)
-            meets = SegmentMeetsCircle(m_path[k], m_path[k + 1], b, METALINK_RANGE);
+            meets = PathfindAgentDetail::MeetsCircle(m_path[k], m_path[k + 1], b, METALINK_RANGE);
     }
     if (!meets)
         return false;

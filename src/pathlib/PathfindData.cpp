@@ -26,9 +26,7 @@ bool PathfindDataReached(const Vec3& position, const Vec3& point)
 
 CPathfindData::~CPathfindData()
 {
-    if (m_reservedMetalink != -1 && GPathfindManager.GetNavmesh())
-        GPathfindManager.GetNavmesh()->GetMetalinksManager().UnReserveMetalink(uint32_t(m_reservedMetalink));
-    m_reservedMetalink = -1;
+    OnExternalScriptCompleted();
     ClearPathMarking();
 }
 

@@ -27,9 +27,15 @@ CGenerationInput PathfindManagerDefaultInput()
     return input;
 }
 
+// The graphs of name, generated with the default input when they do not
+// load; false only when generation fails.
+bool PathfindManagerLoadGraphs(CAreaDescription& area, const char* name)
+{
+    return area.LoadPathfindData(name) || area.GeneratePathfindData(PathfindManagerDefaultInput());
+}
+
 // The mesh of name (an empty one, logged, when it does not load) and its
-// graphs (generated with the default input when they do not load); false
-// only when generation fails.
+// graphs.
 bool PathfindManagerLoadAreaData(CAreaDescription& area, const char* name)
 {
     if (!area.LoadArea(name))
@@ -38,7 +44,7 @@ bool PathfindManagerLoadAreaData(CAreaDescription& area, const char* name)
                           name);
         area.CreateEmptyArea();
     }
-    return area.LoadPathfindData(name) || area.GeneratePathfindData(PathfindManagerDefaultInput());
+    return PathfindManagerLoadGraphs(area, name);
 }
 
 CConvexOccluder* PathfindManagerNewOccluder(bool persistent)
@@ -157,13 +163,13 @@ bool CPathfindManager::LoadPathfindData(const char* name)
         name = areaName.c_str();
     if (!m_areaLoaded)
     {
-        if (!m_area->LoadPathfindData(name) && !m_area->GeneratePathfindData(PathfindManagerDefaultInput()))
+        if (!PathfindManagerLoadGraphs(*m_area, name))
             return false;
         m_areaLoaded = true;
         return true;
     }
     m_area->DepopulateArea();
-    if (!m_area->LoadPathfindData(name) && !m_area->GeneratePathfindData(PathfindManagerDefaultInput()))
+    if (!PathfindManagerLoadGraphs(*m_area, name))
         return false;
     m_area->RepopulateArea();
     m_area->PaintGraphs();

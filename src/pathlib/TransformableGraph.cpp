@@ -115,24 +115,8 @@ void CTransformableGraphData::LevelForgetsBaseTree()
 
 Matrix CTransformableGraphData::BuildTransformation(const Vec3& p, const Quaternion& q)
 {
-    const float q0 = q.w, q1 = q.x, q2 = q.y, q3 = q.z;
-    Matrix m = Matrix::Identity();
-    m.m[0] = 1.0f - 2.0f * (q2 * q2 + q3 * q3);
-    m.m[1] = 2.0f * (q1 * q2 - q0 * q3);
-    m.m[2] = 2.0f * (q1 * q3 + q0 * q2);
-    m.m[3] = 0.0f;
-    m.m[4] = 2.0f * (q1 * q2 + q0 * q3);
-    m.m[5] = 1.0f - 2.0f * (q3 * q3 + q1 * q1);
-    m.m[6] = 2.0f * (q2 * q3 - q0 * q1);
-    m.m[7] = 0.0f;
-    m.m[8] = 2.0f * (q1 * q3 - q0 * q2);
-    m.m[9] = 2.0f * (q2 * q3 + q0 * q1);
-    m.m[10] = 1.0f - 2.0f * (q2 * q2 + q1 * q1);
-    m.m[11] = 0.0f;
-    m.m[12] = p.x;
-    m.m[13] = p.y;
-    m.m[14] = p.z;
-    m.m[15] = 1.0f;
+    Matrix m = q.ToMatrix();
+    m.SetTranslation(p);
     return m;
 }
 
