@@ -15,18 +15,22 @@
 #include "engine/input/Client.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/resource/GeometryRes.h"
+#include "engine/resource/Image.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/MaterialRes.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/ResourceManagers.h"
+#include "engine/resource/ResourceSystem.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TexInfoCache.h"
+#include "engine/visibility/SectorManager.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
 #include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\animations\\humanoid\\walk.hkt",
         "data\\binds.cfg",
         "data\\cutscenes\\intro\\animations\\fadein.hkt",
+        "data\\files_list_data.cache",
+        "data\\files_list_header.cache",
         "data\\levels\\sample\\blockers.metabin",
         "data\\levels\\sample\\blockers.qzm",
         "data\\levels\\sample\\ceiling.metabin",
@@ -137,6 +143,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\levels\\sample\\ramp.metabin",
         "data\\levels\\sample\\ramp.qzm",
         "data\\levels\\sample\\sample.navmesh",
+        "data\\levels\\sample\\sample.sec",
         "data\\levels\\sample\\sample.waypoints",
         "data\\levels\\sample\\steps.metabin",
         "data\\levels\\sample\\steps.qzm",
@@ -274,6 +281,124 @@ TEST_F(DataSet, TheInformationCacheDescribesTheConsoleTexture)
     EXPECT_EQ(info.height, 4u);
     EXPECT_EQ(info.mipCount, 1u);
     EXPECT_EQ(info.type, 2);
+}
+
+// The file-list cache loads from the package through the engine's reader
+// without a complaint, and each of its searches (asked as the start-up asks
+// them, under the program's folder) answers with what the package holds: a
+// cache made from other data than the package's would differ here.
+TEST_F(DataSet, TheFileListCacheAnswersEachSearchWithThePackagesFiles)
+{
+    CFileListCache cache;
+    {
+        CWarningLog log(LOG_WARNING | LOG_ERROR);
+        cache.LoadCache(GFileSystem);
+        EXPECT_TRUE(log.m_lines.empty()) << log.m_lines.front();
+    }
+    ASSERT_EQ(cache.GetLoadedQueries().Count(), cache.GetRegisteredQueries().Count());
+    size_t listed = 0;
+    for (const SCachedSearch& search : CachedSearches(cache, GFileSystem))
+    {
+        EXPECT_TRUE(search.hit) << search.search;
+        EXPECT_EQ(search.cached, search.packed) << search.search;
+        listed += search.cached.size();
+    }
+    EXPECT_GT(listed, 0u) << "the sample textures at least are listed";
+}
+
+// The sample map's sector file loads through the sector manager from the
+// package, and everything in the map stays in view wherever the camera
+// stands: each section, and a light reaching past the level's geometry, from
+// the level's camera, the player's eye at its start and under the low
+// ceiling.
+TEST_F(DataSet, SampleMapSectorFileLoadsAndHidesNothing)
+{
+    GSectorManager.Initialize();
+    {
+        CWarningLog log(LOG_WARNING | LOG_ERROR);
+        EXPECT_TRUE(GSectorManager.Load(String("data/levels/sample/sample")));
+        EXPECT_TRUE(log.m_lines.empty()) << log.m_lines.front();
+    }
+    std::vector<std::pair<std::string, Box>> objects = {
+        {"a light over the level", Box(Vec3(-7.0f, -5.5f, -2.0f), Vec3(1.0f, 2.5f, 6.0f))}};
+    CResourceManager<CGeometryRes> manager("");
+    for (const char* section : {"floor", "ramp", "steps", "ceiling", "walls", "conveyor", "blockers"})
+    {
+        CGeometryRes* mesh = manager.GetRes(String("data\\levels\\sample\\") + section + "(CPU)", 0);
+        ASSERT_NE(nullptr, mesh) << section;
+        Box bounds(Vec3(1e9f, 1e9f, 1e9f), Vec3(-1e9f, -1e9f, -1e9f));
+        MeshVertex corners[3];
+        for (uint32_t chunk = 0; chunk < mesh->GetNumChunks(); ++chunk)
+            for (uint32_t tri = 0; tri < mesh->GetNumTris(chunk) && mesh->GetTri(chunk, tri, corners); ++tri)
+                for (const MeshVertex& corner : corners)
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        bounds.min[axis] = std::min(bounds.min[axis], corner.m_position[axis]);
+                        bounds.max[axis] = std::max(bounds.max[axis], corner.m_position[axis]);
+                    }
+        objects.emplace_back(section, bounds);
+        mesh->RemoveRef(0);
+    }
+    manager.Shutdown();
+
+    const std::pair<const char*, Vec3> eyes[] = {
+        {"level camera", Vec3(0.0f, -9.0f, 5.0f)},
+        {"player's start", Vec3(-9.0f, -6.0f, 1.7f)},
+        {"under the ceiling", Vec3(-6.0f, -6.0f, 1.0f)},
+        {"crouching by the wall", Vec3(9.5f, 0.0f, 0.8f)},
+    };
+    for (const auto& [where, eye] : eyes)
+    {
+        GSectorManager.UpdateCameraPosition(eye);
+        for (const auto& [what, box] : objects)
+            EXPECT_TRUE(GSectorManager.IsSectorVisible(GSectorManager.InsertObject(box))) << what << " from " << where;
+    }
+    GSectorManager.Shutdown();
+}
+
+// Every texture of the package has its entry in the information cache,
+// describing it as the decoder reads it; every texture that streams has the
+// thumbnail it loads first, of its own kind.
+TEST_F(DataSet, TheInformationCacheDescribesEveryTextureAndStreamedOnesHaveThumbnails)
+{
+    GTexInfoCache.Load();
+    CResourceSystem configuration;
+    configuration.LoadConfig();
+    CFileSystem::CFileList textures;
+    GFileSystem.FindFiles(GFileSystem.GetDataFolder() + "\\textures\\", String("*.dds"), textures, false);
+    ASSERT_FALSE(textures.Empty());
+    for (const String& texture : textures)
+    {
+        const String name = CFileSystem::FileName(texture);
+        SCOPED_TRACE(name.c_str());
+        std::vector<char> file(GFileSystem.GetFileSize(texture));
+        ASSERT_EQ(GFileSystem.ReadFileToBuffer(texture, file.data(), file.size()), int32_t(file.size()));
+        const std::unique_ptr<Image, void (*)(Image*)> image(
+            ImageLoadFromMemory(file.data(), static_cast<unsigned>(file.size())), ImageUnload);
+        ASSERT_NE(image, nullptr);
+        STextureInfo info{};
+        ASSERT_TRUE(GTexInfoCache.Get(&info, name));
+        EXPECT_EQ(info.width, image->levels[0].width);
+        EXPECT_EQ(info.height, image->levels[0].height);
+        EXPECT_EQ(info.mipCount, image->levelCount);
+        EXPECT_EQ(info.type, image->type == IMAGE_TYPE_CUBE ? 3 : 2);
+
+        // The renderer's test: the path, '/' as '\', holds no fragment.
+        const std::string path = std::string("data\\textures\\") + name.c_str() + ".dds";
+        bool streamed = true;
+        for (const String& fragment : configuration.GetNoStream())
+            streamed = streamed && path.find(fragment.c_str()) == std::string::npos;
+        if (!streamed)
+            continue;
+        const String thumb = GFileSystem.GetDataFolder() + "\\thumbs\\" + name + ".thumb";
+        std::vector<char> thumbFile(std::max(GFileSystem.GetFileSize(thumb), 0));
+        ASSERT_FALSE(thumbFile.empty()) << "no thumbnail";
+        ASSERT_EQ(GFileSystem.ReadFileToBuffer(thumb, thumbFile.data(), thumbFile.size()), int32_t(thumbFile.size()));
+        const std::unique_ptr<Image, void (*)(Image*)> small(
+            ImageLoadFromMemory(thumbFile.data(), static_cast<unsigned>(thumbFile.size())), ImageUnload);
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(small->type, image->type);
+    }
 }
 
 struct SLanguageCase

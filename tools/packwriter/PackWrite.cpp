@@ -4,9 +4,15 @@
 // the folder that holds "data" so that the names begin with "data\", as the
 // engine's content paths do.
 //
-//     packwrite [-z] <package> <root folder> [<path under the root>]...
+//     packwrite [-z] [-c] <package> <root folder> [<path under the root>]...
 //
 //   -z  compress every entry (without it entries are stored as they are)
+//   -c  first write the file-list cache of the root's data folder into it
+//       (data/files_list_header.cache and data/files_list_data.cache, by the
+//       engine's own writer from the files below the root, then read back by
+//       its reader) and pack it with the rest: the cache answers the engine's
+//       fixed file searches with exactly the files of the package. Only with
+//       the whole root packed (no paths listed).
 //
 // Without paths every file below the root is packed; a listed folder adds
 // every file below it. Listed paths are entry names: relative, without ".."
@@ -28,6 +34,9 @@
 
 #include "core/base/Path.h"
 #include "core/base/String.h"
+#include "core/files/FileListCache.h"
+#include "core/files/FileSystem.h"
+#include "core/log/Log.h"
 #include "core/packages/Package.h"
 #include "core/packages/PackageWriter.h"
 #include "engine/jobs/JobSystem.h"
@@ -52,6 +61,7 @@ namespace
 struct SOptions
 {
     bool compress = false;
+    bool fileListCache = false;
     fs::path package;
     fs::path root;
     std::vector<std::string> paths;
@@ -79,13 +89,20 @@ bool ParseArguments(int argc, char** argv, SOptions& options)
         options.compress = true;
         ++i;
     }
+    if (i < argc && std::string(argv[i]) == "-c")
+    {
+        options.fileListCache = true;
+        ++i;
+    }
     if (argc - i < 2 || argv[i][0] == '-')
         return false;
     options.package = FromLaunchFolder(argv[i++]);
     options.root = FromLaunchFolder(argv[i++]);
     for (; i < argc; ++i)
         options.paths.push_back(argv[i]);
-    return true;
+    // A cache of the whole data folder over a part of it would name files
+    // the package does not hold.
+    return !options.fileListCache || options.paths.empty();
 }
 
 // The parts of a name as the reader splits it: at every '\' or '/', empty
@@ -257,6 +274,44 @@ bool CollectEntries(const SOptions& options, std::vector<SEntry>& out)
     return true;
 }
 
+// Takes the engine's log while the file-list cache is made: the cache's own
+// load, which registers the searches, fails by design before its files exist.
+class CQuietLog : public CLog
+{
+public:
+    CQuietLog() { SetMask(PriorityMask); }
+    void Write(const char*, eLogSystemPriority, const char*, const char*) override {}
+};
+
+// Writes the file-list cache into the root's data folder from the files below
+// the root (the engine's searches are relative to the program's folder, which
+// the root stands for) and reads it back through the engine's reader.
+bool WriteFileListCache(const fs::path& root)
+{
+    std::error_code error;
+    fs::current_path(root, error);
+    if (error)
+        return Fail(root.string() + ": cannot enter the folder");
+    // A cache of an earlier run must not stand in for one that fails now.
+    fs::remove(cacheHeaderFileName, error);
+    fs::remove(cacheDataFileName, error);
+    bool readsBack = false;
+    {
+        CQuietLog quiet;
+        GLogSystem.TraceLog(&quiet);
+        CFileSystem files(String(fs::current_path(error).c_str()), nullptr);
+        CFileListCache cache;
+        cache.LoadCache(files);
+        cache.WriteCache();
+        readsBack = cache.ReadCache(files);
+        GLogSystem.UnTraceLog(&quiet);
+    }
+    fs::current_path(LaunchFolder(), error);
+    if (!readsBack)
+        return Fail((root / cacheHeaderFileName).string() + ": cannot write the file-list cache (no data folder?)");
+    return true;
+}
+
 // A folder of this run's own beside the package (made afresh, private to the
 // user), removed with what it holds; links in it are removed, never their
 // targets.
@@ -379,11 +434,13 @@ int main(int argc, char** argv)
     SOptions options;
     if (!ParseArguments(argc, argv, options))
     {
-        std::fprintf(stderr, "usage: packwrite [-z] <package> <root folder> [<path under the root>]...\n");
+        std::fprintf(stderr, "usage: packwrite [-z] [-c] <package> <root folder> [<path under the root>]...\n"
+                             "       (-c packs the whole root: no paths)\n");
         return 2;
     }
     std::vector<SEntry> entries;
-    if (!CollectEntries(options, entries) || !WritePackage(options, entries))
+    if ((options.fileListCache && !WriteFileListCache(options.root)) || !CollectEntries(options, entries) ||
+        !WritePackage(options, entries))
         return 1;
     std::printf("packwrite: %s: %zu entries\n", options.package.c_str(), entries.size());
     return 0;

@@ -1,28 +1,38 @@
 // texwrite: writes a texture of one colour as an uncompressed DDS file, or
-// the texture information cache that describes such textures by name.
+// the texture information cache that describes every texture of a folder.
 //
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
-//     texwrite info <path> <name> <size 1-256> [<name> <size> ...]
+//     texwrite info <path> <texture folder>
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
-// black).
+// black). The cache has an entry for each ".dds" file directly in the folder,
+// named by the file's name without its extension (the name the engine looks
+// it up by), described as the engine's decoder reads the file; a file it
+// cannot describe fails the command.
 //
 // Exit status: 0 when the file was written; 1 when it could not be written
 // (message on standard error); 2 for a bad command line.
 
+#include "tools/common/LaunchFolder.h"
 #include "tools/common/WholeFile.h"
 #include "tools/texwriter/TextureWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
 {
+namespace fs = std::filesystem;
+
 const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
-                          "       texwrite info <path> <name> <size 1-256> [<name> <size> ...]\n";
+                          "       texwrite info <path> <texture folder>\n";
 
 bool ParseSize(const char* text, unsigned& size)
 {
@@ -46,26 +56,47 @@ bool ParseColour(const char* text, TextureWriter::SColour& colour)
     colour.a = static_cast<uint8_t>(value);
     return true;
 }
+// The ".dds" files directly in the folder, by name.
+bool ListTextures(const fs::path& folder, std::vector<fs::path>& files)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".dds")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return !error;
+}
+
 int WriteInfoCache(int argc, char** argv)
 {
-    std::vector<TextureWriter::SInfoEntry> entries;
-    for (int i = 3; i + 1 < argc; i += 2)
-    {
-        TextureWriter::SInfoEntry entry{argv[i], 0};
-        if (argc % 2 != 1 || !ParseSize(argv[i + 1], entry.size))
-        {
-            std::fprintf(stderr, "%s", Usage);
-            return 2;
-        }
-        entries.push_back(entry);
-    }
-    if (entries.empty())
+    if (argc != 4)
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
+    const fs::path folder = FromLaunchFolder(argv[3]);
+    std::vector<fs::path> files;
+    if (!ListTextures(folder, files))
+    {
+        std::fprintf(stderr, "texwrite: cannot list %s\n", folder.c_str());
+        return 1;
+    }
+    std::vector<TextureWriter::SInfoEntry> entries;
+    for (const fs::path& file : files)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        TextureWriter::SInfoEntry entry;
+        entry.name = file.stem().string();
+        if (!TextureWriter::DescribeTexture(bytes, entry))
+        {
+            std::fprintf(stderr, "texwrite: %s: not a 32-bit BGRA texture the engine reads\n", file.c_str());
+            return 1;
+        }
+        entries.push_back(entry);
+    }
     const std::vector<uint8_t> bytes = TextureWriter::InfoCache(entries);
-    if (!WriteWholeFile(argv[2], bytes.data(), bytes.size()))
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
         return 1;
@@ -92,7 +123,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(size, cube, colour);
-    if (!WriteWholeFile(argv[2], bytes.data(), bytes.size()))
+    if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);
         return 1;

@@ -1,6 +1,10 @@
 #include "tools/texwriter/TextureWriter.h"
 
+#include "engine/resource/GPUFormat.h"
+#include "engine/resource/Image.h"
+
 #include <cstddef>
+#include <memory>
 
 namespace TextureWriter
 {
@@ -85,7 +89,7 @@ std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries)
 {
     constexpr uint32_t Version = 2;
     constexpr uint8_t Type2D = 2;
-    constexpr uint8_t FormatBGRA = 14; // four normalised bytes, BGRA order
+    constexpr uint8_t TypeCube = 3;
     std::vector<uint8_t> out;
     auto u32 = [&out](uint32_t value)
     {
@@ -99,15 +103,29 @@ std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries)
         u32(static_cast<uint32_t>(entry.name.size()));
         out.insert(out.end(), entry.name.begin(), entry.name.end());
         out.push_back(0);
-        u32(entry.size); // width
-        u32(entry.size); // height
-        u32(1);          // depth
-        u32(1);          // levels
-        out.push_back(Type2D);
-        out.push_back(FormatBGRA);
+        u32(entry.width);
+        u32(entry.height);
+        u32(1); // depth
+        u32(entry.levels);
+        out.push_back(entry.cube ? TypeCube : Type2D);
+        out.push_back(GPU_FORMAT_B8G8R8A8_UNORM);
         out.push_back(0);
         out.push_back(0);
     }
     return out;
+}
+
+bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry)
+{
+    const std::unique_ptr<Image, void (*)(Image*)> image(
+        ImageLoadFromMemory(file.data(), static_cast<unsigned>(file.size())), ImageUnload);
+    if (!image || image->levelCount == 0 || image->format != EImagePixelFormat::BGRA8 ||
+        image->type == IMAGE_TYPE_VOLUME)
+        return false;
+    entry.width = image->levels[0].width;
+    entry.height = image->levels[0].height;
+    entry.levels = image->levelCount;
+    entry.cube = image->type == IMAGE_TYPE_CUBE;
+    return true;
 }
 } // namespace TextureWriter

@@ -1,8 +1,9 @@
 #pragma once
 // The texture writer: small textures of one colour as uncompressed DDS files
 // (32-bit BGRA, one level), two-dimensional or cube maps, in the legacy
-// header that the engine's DDS decoder reads. The sample data's default
-// textures ("black", "black_cube") and the renderer's tests are made with it.
+// header that the engine's DDS decoder reads, and the texture information
+// cache that describes such files. The sample data's textures and the
+// renderer's tests are made with it.
 
 #include <cstdint>
 #include <string>
@@ -24,16 +25,25 @@ struct SColour
 std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
 
 // One texture of the information cache: its name as the engine looks it up
-// (the texture resource's path, "console") and its size.
+// (the texture resource's path, "console") and its description. Every texture
+// described is 32-bit BGRA.
 struct SInfoEntry
 {
     std::string name;
-    unsigned size = 1;
+    unsigned width = 1;
+    unsigned height = 1;
+    unsigned levels = 1;
+    bool cube = false;
 };
 
 // The texture information cache file ("thumbs\info.cache" of the data
-// folder) describing two-dimensional textures as SolidDDS writes them: one
-// level, 32-bit BGRA. Version 2: the entry count, then per entry the name's
-// length, the name with a zero byte and the 20-byte description.
+// folder). Version 2: the entry count, then per entry the name's length, the
+// name with a zero byte and the 20-byte description.
 std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries);
+
+// Describes a texture file as the engine's decoder reads it: its first
+// level's size, its level count and whether it is a cube map. False for a
+// file the decoder refuses and for any pixel format but 32-bit BGRA (the
+// only one the cache entries name).
+bool DescribeTexture(const std::vector<uint8_t>& file, SInfoEntry& entry);
 } // namespace TextureWriter

@@ -3,6 +3,7 @@
 // such as "data\a.txt" are read from it), package writing through the real
 // writer, and a file system over the folder with its own package layer.
 
+#include "core/files/FileListCache.h"
 #include "core/files/FileSystem.h"
 #include "core/packages/AsyncReader.h"
 #include "core/packages/PackageLayer.h"
@@ -12,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -39,6 +42,54 @@ inline TDynArray<String> Names(std::initializer_list<std::string> names)
     for (const std::string& name : names)
         list.PushBack(String(name.c_str()));
     return list;
+}
+
+// One search of the file-list cache, asked under the file system's current
+// folder as the start-up asks it, beside the packages' own answer to it:
+// content paths (the current folder taken off), lower case, sorted.
+struct SCachedSearch
+{
+    std::string search; // the registered folder and pattern
+    bool hit = false;
+    std::vector<std::string> cached;
+    std::vector<std::string> packed;
+};
+
+inline std::vector<std::string> ContentPaths(const TDynArray<String>& paths, const std::string& current)
+{
+    std::vector<std::string> sorted;
+    for (const String& path : paths)
+    {
+        std::string text = path.c_str();
+        if (text.rfind(current, 0) == 0)
+            text.erase(0, current.size());
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        sorted.push_back(text);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// Every registered search of the cache; files must have no cache loaded of
+// its own, so that its answer comes from its packages.
+inline std::vector<SCachedSearch> CachedSearches(const CFileListCache& cache, CFileSystem& files)
+{
+    const std::string current = std::string(files.GetCurrentFolder().c_str()) + "\\";
+    std::vector<SCachedSearch> searches;
+    for (const CFileListCache::FindFilesQuery& query : cache.GetRegisteredQueries())
+    {
+        const String folder = String(current.c_str()) + query.m_folder;
+        TDynArray<String> cached;
+        TDynArray<String> packed;
+        SCachedSearch search;
+        search.search = std::string(query.m_folder.c_str()) + query.m_pattern.c_str();
+        search.hit = cache.FindFiles(folder, query.m_pattern, query.m_recursive, cached);
+        files.FindFiles(folder, query.m_pattern, packed, query.m_recursive);
+        search.cached = ContentPaths(cached, current);
+        search.packed = ContentPaths(packed, current);
+        searches.push_back(search);
+    }
+    return searches;
 }
 
 class CPackageTest : public CTempFolderTest

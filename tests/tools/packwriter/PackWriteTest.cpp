@@ -162,6 +162,8 @@ TEST_F(PackWrite, RefusesWhatItCannotPackFaithfullyAndKeepsTheOldPackage)
         {"output under a file", {"src/data/a.txt/data0.bin", "src"}, 1, "cannot write there"},
         {"output folder missing", {"data/missing/data0.bin", "src"}, 1, "no such folder for the package"},
         {"output is a folder", {"src", "src"}, 1, "cannot replace the package"},
+        {"cache of a part", {"-c", "data/data0.bin", "src", "data/a.txt"}, 2, "usage: packwrite"},
+        {"cache without a data folder", {"-c", "data/data0.bin", "clash/data"}, 1, "cannot write the file-list cache"},
     };
     WriteText("data/data0.bin", "the old package");
     for (const SRefusalCase& c : cases)
@@ -177,6 +179,40 @@ TEST_F(PackWrite, RefusesWhatItCannotPackFaithfullyAndKeepsTheOldPackage)
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_folder))
         EXPECT_EQ(entry.path().filename().string().rfind(".packwrite", 0), std::string::npos) << entry.path();
     EXPECT_FALSE(Exists("data/missing"));
+}
+
+// With -c the package carries the file-list cache of its data folder: the
+// engine's reader loads it from the package, and every search it answers
+// gives the files that the package itself holds for that search.
+TEST_F(PackWrite, TheFileListCacheAnswersEachSearchWithThePackagesFiles)
+{
+    for (const char* name :
+         {"data/textures/a.dds", "data/textures/ui/hud/Icon.DDS", "data/textures/ui/hud/h.png", "data/b.tga",
+          "data/shaders/s.hlsl", "data/shaders/deeper/t.hlsl", "data/scripts/main/m.nut", "data/notes.txt"})
+        Source(std::string("src/") + name, name);
+    const SToolRun run = Run({"-z", "-c", "data/data0.bin", "src"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> names = EntryNames("data/data0.bin");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "data\\files_list_header.cache"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "data\\files_list_data.cache"), 1);
+    fs::remove_all(Path("src")); // only the package answers now
+
+    CFileListCache cache;
+    cache.LoadCache(Files());
+    ASSERT_EQ(cache.GetLoadedQueries().Count(), cache.GetRegisteredQueries().Count());
+    std::map<std::string, std::vector<std::string>> answers;
+    for (const SCachedSearch& search : CachedSearches(cache, Files()))
+    {
+        EXPECT_TRUE(search.hit) << search.search;
+        EXPECT_EQ(search.cached, search.packed) << search.search;
+        answers[search.search] = search.cached;
+    }
+    // The shaders' search is not recursive; the others are.
+    EXPECT_EQ(answers["data\\shaders\\*.hlsl"], (std::vector<std::string>{"data\\shaders\\s.hlsl"}));
+    EXPECT_EQ(answers["data\\*.dds"],
+              (std::vector<std::string>{"data\\textures\\a.dds", "data\\textures\\ui\\hud\\icon.dds"}));
+    EXPECT_EQ(answers["data\\textures\\ui\\hud\\*.png"], (std::vector<std::string>{"data\\textures\\ui\\hud\\h.png"}));
+    EXPECT_EQ(answers["data\\scripts\\main\\*.nut"], (std::vector<std::string>{"data\\scripts\\main\\m.nut"}));
 }
 
 // Every path below the test's folder with its type, links not followed.

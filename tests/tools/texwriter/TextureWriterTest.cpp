@@ -58,16 +58,57 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TextureWriterDecode,
 namespace
 {
 // Version 2, the count, then each name with its length and zero byte and the
-// description: size x size, depth 1, one level, 2D, BGRA.
+// description: width, height, depth 1, the levels, 2D or cube, BGRA.
 TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
 {
-    const std::vector<uint8_t> file = TextureWriter::InfoCache({{"console", 4}, {"a", 256}});
+    const std::vector<uint8_t> file =
+        TextureWriter::InfoCache({{"console", 4, 4, 1, false}, {"a", 256, 128, 9, false}, {"sky", 2, 2, 1, true}});
     const std::vector<uint8_t> expected = {
-        2, 0, 0, 0, 2,   0,   0,   0,                                              // version, count
-        7, 0, 0, 0, 'c', 'o', 'n', 's', 'o', 'l', 'e', 0,                          // name
-        4, 0, 0, 0, 4,   0,   0,   0,   1,   0,   0,   0, 1, 0, 0, 0, 2, 14, 0, 0, // info
-        1, 0, 0, 0, 'a', 0,   0,   1,   0,   0,   0,   1, 0, 0, 1, 0, 0, 0,  1, 0, 0, 0, 2, 14, 0, 0,
+        2, 0, 0, 0,  3,   0,   0,   0,                                                  // version, count
+        7, 0, 0, 0,  'c', 'o', 'n', 's', 'o', 'l', 'e', 0,                              // name
+        4, 0, 0, 0,  4,   0,   0,   0,   1,   0,   0,   0,   1,   0, 0, 0, 2, 14, 0, 0, // info
+        1, 0, 0, 0,  'a', 0,   0,   1,   0,   0,   128, 0,   0,   0, 1, 0, 0, 0,  9, 0,
+        0, 0, 2, 14, 0,   0,   3,   0,   0,   0,   's', 'k', 'y', 0, // a cube map
+        2, 0, 0, 0,  2,   0,   0,   0,   1,   0,   0,   0,   1,   0, 0, 0, 3, 14, 0, 0,
     };
     EXPECT_EQ(file, expected);
+}
+
+struct SDescribeCase
+{
+    const char* name;
+    std::vector<uint8_t> file;
+    bool described;
+    TextureWriter::SInfoEntry entry; // name left empty
+};
+
+// A texture is described as the engine's decoder reads it; what the cache
+// cannot describe (not a texture, another pixel format) is refused.
+TEST(TextureWriterInfo, DescribesWhatTheDecoderReads)
+{
+    const TextureWriter::SColour black{0, 0, 0, 255};
+    const std::vector<uint8_t> flat = TextureWriter::SolidDDS(4, false, black);
+    std::vector<uint8_t> rgb = flat;
+    rgb[88] = 24; // 24 bits a texel: another format
+    const SDescribeCase cases[] = {
+        {"flat", flat, true, {"", 4, 4, 1, false}},
+        {"one texel", TextureWriter::SolidDDS(1, false, black), true, {"", 1, 1, 1, false}},
+        {"cube", TextureWriter::SolidDDS(8, true, black), true, {"", 8, 8, 1, true}},
+        {"not a texture", {'n', 'o', 'p', 'e'}, false, {}},
+        {"cut short", std::vector<uint8_t>(flat.begin(), flat.begin() + 100), false, {}},
+        {"24-bit", rgb, false, {}},
+    };
+    for (const SDescribeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TextureWriter::SInfoEntry entry;
+        ASSERT_EQ(TextureWriter::DescribeTexture(c.file, entry), c.described);
+        if (!c.described)
+            continue;
+        EXPECT_EQ(entry.width, c.entry.width);
+        EXPECT_EQ(entry.height, c.entry.height);
+        EXPECT_EQ(entry.levels, c.entry.levels);
+        EXPECT_EQ(entry.cube, c.entry.cube);
+    }
 }
 } // namespace
