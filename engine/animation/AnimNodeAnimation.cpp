@@ -22,8 +22,16 @@ const char* const SkeletonMismatch = "Skeleton from animation '%s' does not matc
 
 String PathText(const CHavokRes* resource) { return resource->GetPath().AsString(); }
 
-// A per-bone weight as a track weight byte.
-hkUint8 TrackWeight(float weight) { return hkUint8(std::clamp(std::trunc(weight * 255.0f), 0.0f, 255.0f)); }
+// A per-bone weight as a track weight byte: 255 times the weight, rounded
+// towards zero and clamped to the byte (NaN gives 0). Run for every bone of
+// every active leaf on every tick, so without a call into the maths library.
+hkUint8 TrackWeight(float weight)
+{
+    const float scaled = weight * 255.0f;
+    if (scaled >= 255.0f)
+        return 255;
+    return scaled > 0.0f ? hkUint8(scaled) : 0;
+}
 } // namespace
 
 // --- The skeleton's side ---
@@ -109,6 +117,10 @@ CAnimNodeAnimation::~CAnimNodeAnimation()
 void CAnimNodeAnimation::SetupControl(bool loop, float speed)
 {
     m_control = new CAnimAnimationControl(m_resource, loop);
+    // Made now, so that ticks allocate nothing.
+    m_boneTracksBinding = nullptr;
+    if (const hkaAnimationBinding* binding = m_control->getAnimationBinding())
+        BoneTracks(binding);
     m_control->addDefaultListener(this);
     m_control->setLocalTime(0.0f);
     m_control->setEaseInCurve(0.0f, 0.0f, 1.0f, 1.0f);
@@ -187,13 +199,29 @@ void CAnimNodeAnimation::UpdateRecursive(float weight, const float* boneWeights,
     const hkaAnimationBinding* binding = m_control->getAnimationBinding();
     if (!binding)
         return;
-    hkArray<hkUint8>& trackWeights = m_control->m_transformTrackWeights;
-    for (int bone = 0, bones = m_skeleton->GetBoneCount(); bone < bones; ++bone)
+    // Held in locals: the byte stores could alias the arrays' own fields.
+    const hkInt16* boneTracks = BoneTracks(binding);
+    const int bones = int(m_boneTracks.size());
+    hkUint8* trackWeights = m_control->m_transformTrackWeights.begin();
+    const int tracks = m_control->m_transformTrackWeights.getSize();
+    for (int bone = 0; bone < bones; ++bone)
     {
-        const int track = binding->findTrackIndexFromBoneIndex(bone);
-        if (track >= 0 && track < trackWeights.getSize())
+        const int track = boneTracks[bone];
+        if (track >= 0 && track < tracks)
             trackWeights[track] = TrackWeight(boneWeights[bone]);
     }
+}
+
+const hkInt16* CAnimNodeAnimation::BoneTracks(const hkaAnimationBinding* binding)
+{
+    if (binding != m_boneTracksBinding)
+    {
+        m_boneTracks.resize(size_t(std::max(0, m_skeleton->GetBoneCount())));
+        for (size_t bone = 0; bone < m_boneTracks.size(); ++bone)
+            m_boneTracks[bone] = hkInt16(binding->findTrackIndexFromBoneIndex(int(bone)));
+        m_boneTracksBinding = binding;
+    }
+    return m_boneTracks.data();
 }
 
 String CAnimNodeAnimation::GetAnimationName() const

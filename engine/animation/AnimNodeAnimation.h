@@ -31,6 +31,8 @@
 #include "engine/animation/AnimNode.h"
 #include "platform/havok/KitAnimationControl.h"
 
+#include <vector>
+
 class CAnimAnimationControl;
 class CAnimNodeAnimationDefinition;
 class CAnimNodeAnimationSlotDefinition;
@@ -125,6 +127,16 @@ protected:
 private:
     // The definition's speed scale, 1 without definition.
     float GetSpeedScale() const;
+    // The bone-to-track table for the control's current binding, made anew
+    // when the control moves to another binding.
+    const hkInt16* BoneTracks(const hkaAnimationBinding* binding);
+
+    // The control's track of each bone of the skeleton, -1 where none
+    // drives it, for m_boneTracksBinding: looking a bone up in a binding's
+    // track list is a scan of the list, too slow for every bone on every
+    // tick. The resource keeps its bindings while it is held.
+    std::vector<hkInt16> m_boneTracks;
+    const hkaAnimationBinding* m_boneTracksBinding = nullptr;
 };
 
 class CAnimNodeAnimationSlot : public CAnimNodeAnimation

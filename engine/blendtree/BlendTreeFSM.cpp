@@ -48,7 +48,7 @@ bool CBlendTreeFSMState::AddTransition(int to, const CBlendTreeEvent& event, flo
 CBlendTreeFSMState::CTransition* CBlendTreeFSMState::FindTransition(const CBlendTreeEvent& event)
 {
     auto* found = m_transitions.Find(event);
-    return found != m_transitions.end() && found->first == event ? &found->second : nullptr;
+    return found != m_transitions.end() ? &found->second : nullptr;
 }
 
 const CBlendTreeFSMState::CTransition* CBlendTreeFSMState::FindTransition(const CBlendTreeEvent& event) const

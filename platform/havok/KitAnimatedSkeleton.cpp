@@ -4,6 +4,8 @@
 // divides by the weight.
 #include "platform/havok/KitAnimatedSkeleton.h"
 
+#include <algorithm>
+
 namespace
 {
 // Adds weight x rotation to the sum on the sum's hemisphere.
@@ -129,12 +131,16 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
         const bool between = delta > 0.0f && frame + 1 < animation->m_numFrames;
         const hkInt16* boneMap = binding->m_transformTrackToBoneIndices.begin();
         const bool mapped = !binding->m_transformTrackToBoneIndices.isEmpty();
-        const hkArray<hkUint8>& trackWeights = control->m_transformTrackWeights;
+        // Tracks past the weight bytes take full weight.
+        const hkUint8* trackWeights = control->m_transformTrackWeights.begin();
+        const int weighted = std::min(tracks, control->m_transformTrackWeights.getSize());
+        hkReal* boneWeights = m_boneWeights.begin();
         for (int track = 0; track < tracks; ++track)
         {
             const int bone = mapped ? boneMap[track] : track;
-            const hkReal trackWeight = weight * KitTrackWeight(trackWeights, track);
-            if (bone < 0 || bone >= bones || !(trackWeight > 0.0f))
+            const hkReal trackWeight =
+                track < weighted ? weight * (hkReal(trackWeights[track]) * (1.0f / 255.0f)) : weight;
+            if (unsigned(bone) >= unsigned(bones) || !(trackWeight > 0.0f))
                 continue;
             const hkQsTransformf* key = &keys[track];
             if (between)
@@ -143,7 +149,7 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
                 key = &sampled;
             }
             KitAddTransform(poseLocalSpaceOut[bone], *key, trackWeight);
-            m_boneWeights[bone] += trackWeight;
+            boneWeights[bone] += trackWeight;
         }
         for (int track = 0; track < animation->m_numberOfFloatTracks && slots > 0; ++track)
         {

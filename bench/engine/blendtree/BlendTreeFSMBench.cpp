@@ -3,10 +3,13 @@
 // TURN), as a definition reader makes them: the state's sorted table
 // searched by halving, against std::map and std::unordered_map holding the
 // same events and transitions (the hash mixes type, id and the interned
-// name's container). Each run looks up every event of the state in a
-// shuffled order plus as many absent ones; reports lookups per second.
+// name's container), interleaved. Each run looks up a long stream of
+// present and absent events drawn at random; reports lookups per second and
+// the table's time against the map's.
 
 #include "engine/blendtree/BlendTreeFSM.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +35,8 @@ struct SEventHash
     }
 };
 
+constexpr int kQueries = 1 << 16;
+
 struct SEvents
 {
     explicit SEvents(int count)
@@ -49,44 +54,64 @@ struct SEvents
             }
             m_absent.emplace_back(CBlendTreeEvent::STOP, String(text.c_str()));
         }
-        m_queries = m_events;
-        m_queries.insert(m_queries.end(), m_absent.begin(), m_absent.end());
-        std::shuffle(m_queries.begin(), m_queries.end(), random);
+        // Present and absent events alike, drawn at random: a stream far longer
+        // than the branch predictor's memory, so that neither side is timed
+        // on a sequence it has learnt by heart.
+        std::uniform_int_distribution<int> pick(0, 2 * count - 1);
+        for (int i = 0; i < kQueries; ++i)
+        {
+            const int n = pick(random);
+            m_queries.push_back(n < count ? m_events[size_t(n)] : m_absent[size_t(n - count)]);
+        }
     }
     std::vector<CBlendTreeEvent> m_events;
     std::vector<CBlendTreeEvent> m_absent;
     std::vector<CBlendTreeEvent> m_queries;
 };
 
-void BM_StateTable(benchmark::State& state)
+// The state's table against one of the standard maps holding the same
+// transitions, interleaved; both first give the same answer to every query.
+template <class TMap>
+void BM_StateTableVs(benchmark::State& state)
 {
     const SEvents events(int(state.range(0)));
     CBlendTreeFSMState fsmState(0, String("S"), nullptr, nullptr);
-    for (size_t i = 0; i < events.m_events.size(); ++i)
-        fsmState.AddTransition(int(i), events.m_events[i], 0.2f, nullptr);
-    for (auto _ : state)
-        for (const CBlendTreeEvent& event : events.m_queries)
-            benchmark::DoNotOptimize(fsmState.FindTransition(event));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(events.m_queries.size()));
-}
-
-template <class TMap>
-void BM_StdMap(benchmark::State& state)
-{
-    const SEvents events(int(state.range(0)));
     TMap map;
     for (size_t i = 0; i < events.m_events.size(); ++i)
+    {
+        fsmState.AddTransition(int(i), events.m_events[i], 0.2f, nullptr);
         map.emplace(events.m_events[i], Transition{int(i), 0.2f, nullptr});
-    for (auto _ : state)
-        for (const CBlendTreeEvent& event : events.m_queries)
+    }
+    const auto inMap = [&](const CBlendTreeEvent& event) -> int
+    {
+        const auto found = map.find(event);
+        return found == map.end() ? -1 : found->second.m_target;
+    };
+    const auto inTable = [&](const CBlendTreeEvent& event) -> int
+    {
+        const Transition* found = fsmState.FindTransition(event);
+        return found ? found->m_target : -1;
+    };
+    bool same = true;
+    for (const CBlendTreeEvent& event : events.m_queries)
+        same = same && inTable(event) == inMap(event);
+    if (!PeerPair::SameResult(state, same, "a query found another transition"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
         {
-            const auto found = map.find(event);
-            benchmark::DoNotOptimize(found == map.end() ? nullptr : &found->second);
-        }
+            for (const CBlendTreeEvent& event : events.m_queries)
+                benchmark::DoNotOptimize(inTable(event));
+        },
+        [&]
+        {
+            for (const CBlendTreeEvent& event : events.m_queries)
+                benchmark::DoNotOptimize(inMap(event));
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(events.m_queries.size()));
 }
 } // namespace
 
-BENCHMARK(BM_StateTable)->Arg(8)->Arg(64);
-BENCHMARK_TEMPLATE(BM_StdMap, std::map<CBlendTreeEvent, Transition>)->Arg(8)->Arg(64);
-BENCHMARK_TEMPLATE(BM_StdMap, std::unordered_map<CBlendTreeEvent, Transition, SEventHash>)->Arg(8)->Arg(64);
+BENCHMARK_TEMPLATE(BM_StateTableVs, std::map<CBlendTreeEvent, Transition>)->Arg(8)->Arg(64);
+BENCHMARK_TEMPLATE(BM_StateTableVs, std::unordered_map<CBlendTreeEvent, Transition, SEventHash>)->Arg(8)->Arg(64);

@@ -4,9 +4,11 @@
 // The kit: stepDeltaTime and sampleAndCombineAnimations of each
 // hkaAnimatedSkeleton. The plain peer: the same local times advanced and
 // wrapped by hand, each clip's keys read straight from its arrays,
-// interpolated and blended by the same rule into the same pose arrays. Both
-// run 1/60 s steps in one process.
+// interpolated and blended by the same rule into arrays of its own. Both
+// run 1/60 s steps in one process, interleaved, after a check that they
+// land on the same poses.
 #include "bench/platform/havok/PlainPoseBlend.h"
+#include "bench/support/PeerPair.h"
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitAnimationControl.h"
@@ -96,37 +98,48 @@ struct SBenchScene
     }
 };
 
-void BM_KitAnimatedSkeletons(benchmark::State& state)
+// The kit's side: every skeleton stepped and sampled into the scene's poses.
+void KitStep(SBenchScene& scene)
 {
-    SBenchScene scene;
-    for (auto _ : state)
-    {
-        for (int s = 0; s < kSkeletons; ++s)
-        {
-            scene.animated[s]->stepDeltaTime(kStep);
-            scene.animated[s]->sampleAndCombineAnimations(scene.poses[s].begin(), scene.floats[s].begin());
-        }
-        benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
-    }
-    state.SetItemsProcessed(state.iterations() * kSkeletons);
-}
-BENCHMARK(BM_KitAnimatedSkeletons)->Unit(benchmark::kMicrosecond);
-
-// The plain peer: the same clips, local times and weights, by hand.
-void BM_PlainSampleLoop(benchmark::State& state)
-{
-    SBenchScene scene;
-    std::vector<std::vector<float>> times(kSkeletons);
     for (int s = 0; s < kSkeletons; ++s)
-        for (int c = 0; c < ClipsOf(s); ++c)
-            times[s].push_back(0.05f * float(s + c));
-    std::vector<float> boneWeights(kBones);
-    const hkQsTransformf* reference = scene.skeleton->m_referencePose.begin();
-    for (auto _ : state)
+    {
+        scene.animated[s]->stepDeltaTime(kStep);
+        scene.animated[s]->sampleAndCombineAnimations(scene.poses[s].begin(), scene.floats[s].begin());
+    }
+    benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
+}
+
+// The plain peer: the same clips, local times and weights, by hand, into
+// poses of its own.
+struct SPlainSampler
+{
+    const SBenchScene& scene;
+    std::vector<std::vector<float>> times;
+    std::vector<hkArray<hkQsTransformf>> poses;
+    std::vector<float> floats;
+    std::vector<float> boneWeights;
+
+    explicit SPlainSampler(const SBenchScene& benchScene)
+        : scene(benchScene)
+        , times(kSkeletons)
+        , poses(kSkeletons)
+        , floats(kSkeletons)
+        , boneWeights(kBones)
     {
         for (int s = 0; s < kSkeletons; ++s)
         {
-            hkQsTransformf* pose = scene.poses[s].begin();
+            for (int c = 0; c < ClipsOf(s); ++c)
+                times[s].push_back(0.05f * float(s + c));
+            poses[s].setSize(kBones);
+        }
+    }
+
+    void Step()
+    {
+        const hkQsTransformf* reference = scene.skeleton->m_referencePose.begin();
+        for (int s = 0; s < kSkeletons; ++s)
+        {
+            hkQsTransformf* pose = poses[s].begin();
             PlainPoseBlend::Clear(pose, boneWeights.data(), kBones);
             float value = 0.0f;
             float valueWeight = 0.0f;
@@ -160,11 +173,61 @@ void BM_PlainSampleLoop(benchmark::State& state)
                 valueWeight += weight;
             }
             PlainPoseBlend::Finish(pose, boneWeights.data(), reference, kBones);
-            scene.floats[s][0] = valueWeight < 1.0f ? value + (1.0f - valueWeight) * 0.0f : value / valueWeight;
+            floats[s] = valueWeight < 1.0f ? value + (1.0f - valueWeight) * 0.0f : value / valueWeight;
         }
-        benchmark::DoNotOptimize(scene.poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
+        benchmark::DoNotOptimize(poses[kSkeletons - 1][kBones - 1].m_rotation.m_vec(0));
     }
+};
+
+// Whether both sides hold the same poses, to rounding.
+bool SamePoses(const SBenchScene& scene, const SPlainSampler& plain, std::string& where)
+{
+    constexpr float kTolerance = 1e-4f;
+    for (int s = 0; s < kSkeletons; ++s)
+    {
+        for (int bone = 0; bone < kBones; ++bone)
+        {
+            const hkQsTransformf& a = scene.poses[s][bone];
+            const hkQsTransformf& b = plain.poses[s][bone];
+            for (int i = 0; i < 4; ++i)
+            {
+                // q and -q are one rotation.
+                const float dot = a.m_rotation.m_vec.dot4(b.m_rotation.m_vec);
+                const float rotation = dot < 0.0f ? a.m_rotation.m_vec(i) + b.m_rotation.m_vec(i)
+                                                  : a.m_rotation.m_vec(i) - b.m_rotation.m_vec(i);
+                if (std::fabs(rotation) > kTolerance || std::fabs(a.m_translation(i) - b.m_translation(i)) > kTolerance)
+                {
+                    where = "skeleton " + std::to_string(s) + " bone " + std::to_string(bone);
+                    return false;
+                }
+            }
+        }
+        if (std::fabs(scene.floats[s][0] - plain.floats[s]) > kTolerance)
+        {
+            where = "float slot of skeleton " + std::to_string(s);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The kit against the plain loop, interleaved; both first run 90 steps from
+// the same times and must land on the same poses.
+void BM_KitAnimatedSkeletonsVsPlainLoop(benchmark::State& state)
+{
+    SBenchScene scene;
+    SPlainSampler plain(scene);
+    for (int step = 0; step < 90; ++step)
+    {
+        KitStep(scene);
+        plain.Step();
+    }
+    std::string where;
+    if (!PeerPair::SameResult(state, SamePoses(scene, plain, where), where))
+        return;
+    PeerPair::Run(
+        state, [&] { KitStep(scene); }, [&] { plain.Step(); });
     state.SetItemsProcessed(state.iterations() * kSkeletons);
 }
-BENCHMARK(BM_PlainSampleLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitAnimatedSkeletonsVsPlainLoop)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -226,6 +226,38 @@ TEST_F(AnimationLeaves, ClipOfNoLengthHoldsStillAndFollowsItsWeight)
 
 // --- Leaves on an animated skeleton ---
 
+TEST_F(AnimationLeaves, BoneWeightsReachTheTracksOfTheCurrentBinding)
+{
+    // Two clips of one track each: the first drives the spine, the second
+    // the root.
+    std::vector<AnimationTest::SClip> clips = Clips({1.0f, 1.0f});
+    for (size_t c = 0; c < clips.size(); ++c)
+    {
+        clips[c].transformTracks = 1;
+        clips[c].transforms.assign(2, hkQsTransformf::getIdentity());
+        clips[c].trackToBone = {hkInt16(c == 0 ? 1 : 0)};
+    }
+    AddAnimationFile("data\\mapped", clips);
+    CAnimAnimatedSkeleton skeleton{String("data\\rig")};
+    auto* leaf = new CAnimNodeAnimation(&skeleton, String("data\\mapped"), true);
+    ASSERT_NE(leaf->GetAnimation(), nullptr);
+    skeleton.SetBlendTreeRoot(leaf);
+    CAnimAnimationControl& control = *leaf->GetAnimation();
+    const float boneWeights[] = {1.0f, 0.5f};
+    float scale = 1.0f;
+
+    leaf->UpdateRecursive(1.0f, boneWeights, &scale);
+    ASSERT_EQ(control.m_transformTrackWeights.getSize(), 1);
+    EXPECT_EQ(control.m_transformTrackWeights[0], 127); // the spine's half
+
+    // Played past the first clip: the chain moves on to the second.
+    for (int i = 0; i < 100 && control.GetCurrentBinding() == 0; ++i)
+        control.update(0.05f);
+    ASSERT_EQ(control.GetCurrentBinding(), 1);
+    leaf->UpdateRecursive(1.0f, boneWeights, &scale);
+    EXPECT_EQ(control.m_transformTrackWeights[0], 255); // the root's whole
+}
+
 TEST_F(AnimationLeaves, LeafEntersAndLeavesTheKitSkeletonOnceEach)
 {
     CAnimAnimatedSkeleton skeleton{String("data\\rig")};

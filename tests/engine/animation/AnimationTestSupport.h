@@ -60,10 +60,11 @@ struct SClip
     std::vector<hkQsTransformf> transforms;
     std::vector<float> floats;
     std::vector<hkQsTransformf> motion;
+    std::vector<hkInt16> trackToBone; // empty: track i drives bone i
 };
 
-// A binding made for the skeleton of that name over the clip (track i
-// drives bone i); the caller holds its reference.
+// A binding made for the skeleton of that name over the clip, with the
+// clip's track-to-bone list; the caller holds its reference.
 inline hkaAnimationBinding* MakeBinding(const SClip& clip, const char* skeletonName)
 {
     auto* animation = new hkaAnimation();
@@ -79,6 +80,8 @@ inline hkaAnimationBinding* MakeBinding(const SClip& clip, const char* skeletonN
         animation->m_extractedMotion.pushBack(t);
     auto* binding = new hkaAnimationBinding();
     binding->m_originalSkeletonName = skeletonName;
+    for (hkInt16 bone : clip.trackToBone)
+        binding->m_transformTrackToBoneIndices.pushBack(bone);
     binding->setAnimation(animation);
     animation->removeReference();
     return binding;
