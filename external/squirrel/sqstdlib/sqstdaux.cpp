@@ -5,6 +5,43 @@
 namespace
 {
 
+// Frames listed at each end of a long call stack. Those between them are
+// counted on one line, so a runaway recursion gives a report of bounded size.
+constexpr SQInteger PRINTED_END_FRAMES = 32;
+
+// The outermost level that sq_stackinfos finds (0 when only level 0 or none
+// exists), by doubling and then halving.
+SQInteger OutermostLevel(HSQUIRRELVM v)
+{
+    SQStackInfos si;
+    if (sq_stackinfos(v, 1, &si) < 0)
+        return 0;
+    SQInteger found = 1, missing = 2;
+    while (sq_stackinfos(v, missing, &si) >= 0)
+    {
+        found = missing;
+        missing *= 2;
+    }
+    while (missing - found > 1)
+    {
+        const SQInteger middle = found + (missing - found) / 2;
+        if (sq_stackinfos(v, middle, &si) >= 0)
+            found = middle;
+        else
+            missing = middle;
+    }
+    return found;
+}
+
+// The frame lines of levels first to last.
+void PrintFrames(HSQUIRRELVM v, SQPrintFunction pf, SQInteger first, SQInteger last)
+{
+    SQStackInfos si;
+    for (SQInteger level = first; level <= last && sq_stackinfos(v, level, &si) >= 0; ++level)
+        pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown",
+           si.source ? si.source : "unknown", si.line);
+}
+
 // One local's line by its value's type; function prototypes print nothing.
 void PrintLocal(HSQUIRRELVM v, SQPrintFunction pf, const SQChar* name)
 {
@@ -86,10 +123,14 @@ void sqstd_printcallstack(HSQUIRRELVM v)
     if (!pf)
         return;
     pf(v, "\nCALLSTACK\n");
-    SQStackInfos si;
-    for (SQInteger level = 1; sq_stackinfos(v, level, &si) >= 0; ++level)
-        pf(v, "*FUNCTION [%s()] %s line [%d]\n", si.funcname ? si.funcname : "unknown",
-           si.source ? si.source : "unknown", si.line);
+    const SQInteger outermost = OutermostLevel(v);
+    const bool cut = outermost > 2 * PRINTED_END_FRAMES;
+    PrintFrames(v, pf, 1, cut ? PRINTED_END_FRAMES : outermost);
+    if (cut)
+    {
+        pf(v, "... %d frames left out ...\n", outermost - 2 * PRINTED_END_FRAMES);
+        PrintFrames(v, pf, outermost - PRINTED_END_FRAMES + 1, outermost);
+    }
     pf(v, "\nLOCALS\n");
     for (SQUnsignedInteger level = 0; level < 10; ++level)
     {

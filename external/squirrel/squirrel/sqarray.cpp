@@ -49,7 +49,7 @@ SQArray* SQArray::DeepClone(SQVM* v)
     {
         if (!SQDeepClone(v, _values[i], anew->_values[i]))
         {
-            anew->Release();
+            SQReleaseObject(anew);
             return nullptr;
         }
     }

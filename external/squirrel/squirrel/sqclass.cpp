@@ -283,7 +283,7 @@ SQInstance* SQInstance::DeepClone(SQVM* v)
     {
         if (!SQDeepClone(v, _values[i], newinst->_values[i]))
         {
-            newinst->Release();
+            SQReleaseObject(newinst);
             return nullptr;
         }
     }

@@ -190,8 +190,10 @@ bool CheckInstructions(const SQFunctionProto* f)
             case SQOpcode::THROW_VALUE: ok = reg(a); break;
             case SQOpcode::LOAD_LITERAL: ok = reg(a) && lit(w); break;
             case SQOpcode::LOAD_TWO_LITERALS: ok = reg(a) && lit(w) && reg(b) && lit(c); break;
+            // The callee's frame starts above the caller's this (register 0),
+            // so that every nested call grows the stack towards its limit.
             case SQOpcode::TAIL_CALL:
-            case SQOpcode::CALL_FUNCTION: ok = reg(a) && reg(w) && b + c <= ss; break;
+            case SQOpcode::CALL_FUNCTION: ok = reg(a) && reg(w) && b >= 1 && b + c <= ss; break;
             case SQOpcode::PREPARE_CALL: ok = reg(a) && reg(w) && reg(b) && reg(c); break;
             case SQOpcode::PREPARE_CALL_LITERAL: ok = reg(a) && lit(w) && reg(b) && reg(c); break;
             case SQOpcode::GET_LITERAL_KEY: ok = reg(a) && lit(w) && reg(b); break;

@@ -40,6 +40,65 @@ const SQChar* GetTypeName(const SQObject& obj) { return IdType2Name(sq_type(obj)
 
 SQInteger TranslateIndex(const SQObject& idx) { return sq_type(idx) == OT_INTEGER ? _integer(idx) : 0; }
 
+namespace
+{
+// Releases nested deeper than this wait in the queue. Shallow structures, by
+// far the most, are destroyed exactly in the order of the cascade.
+constexpr unsigned MAX_NESTED_RELEASES = 128;
+
+// Per thread: a machine is used by one thread at a time, not always the same.
+thread_local unsigned tNestedReleases = 0;
+thread_local SQRefCounted* tFirstWaiting = nullptr;
+thread_local SQRefCounted* tLastWaiting = nullptr;
+
+void Defer(SQRefCounted* object)
+{
+    // Dead from here on: its weak reference reads null, and the field links
+    // the queue.
+    if (object->_weakref)
+    {
+        object->_weakref->_obj._type = OT_NULL;
+        object->_weakref->_obj._unVal.raw = 0;
+    }
+    object->_nextrelease = nullptr;
+    if (tLastWaiting)
+        tLastWaiting->_nextrelease = object;
+    else
+        tFirstWaiting = object;
+    tLastWaiting = object;
+}
+} // namespace
+
+void SQReleaseObject(SQRefCounted* object)
+{
+    if (tNestedReleases >= MAX_NESTED_RELEASES)
+    {
+        Defer(object);
+        return;
+    }
+    tNestedReleases++;
+    object->Release();
+    // The outermost release destroys what waits, and what that leaves waiting.
+    if (tNestedReleases == 1)
+        while (SQRefCounted* next = tFirstWaiting)
+        {
+            tFirstWaiting = next->_nextrelease;
+            if (!tFirstWaiting)
+                tLastWaiting = nullptr;
+            next->_weakref = nullptr;
+            next->Release();
+        }
+    tNestedReleases--;
+}
+
+void SQReleaseDead(SQObjectType type, SQRefCounted* object)
+{
+    if (type == OT_STRING || type == OT_WEAKREF)
+        object->Release();
+    else
+        SQReleaseObject(object);
+}
+
 SQRefCounted::~SQRefCounted()
 {
     if (_weakref)

@@ -80,8 +80,27 @@ struct SQRefCounted
     // Path marks of deep clone and deep comparison (SQ_MARK_*); kept in the
     // padding beside the count.
     SQUnsignedInteger _uiMarks;
-    SQWeakRef* _weakref;
+    union
+    {
+        SQWeakRef* _weakref;
+        // While the object waits among the deferred releases (its weak
+        // reference already cut): the next object waiting.
+        SQRefCounted* _nextrelease;
+    };
 };
+
+// Destroys an object whose count reached 0. Destruction releases what the
+// object holds, so releases nest as deep as the structure is; past a fixed
+// nesting the dead objects wait in a queue instead, destroyed in turn before
+// the outermost release returns. A chain of containers of any length thus
+// dies on a bounded native stack, and every object of it still dies, release
+// hook first, within the release that brought it to 0. Strings and weak
+// references, which hold nothing and can be found again while they wait
+// (the string table, the referent's pointer), are destroyed at once.
+void SQReleaseObject(SQRefCounted* object);
+// The same for an object of any type; out of line, to keep the many inlined
+// releases of the interpreter small.
+void SQReleaseDead(SQObjectType type, SQRefCounted* object);
 
 [[gnu::always_inline]] inline void __AddRef(SQObjectType type, const SQObjectValue& unval)
 {
@@ -92,15 +111,16 @@ struct SQRefCounted
 [[gnu::always_inline]] inline void __Release(SQObjectType type, const SQObjectValue& unval)
 {
     if (ISREFCOUNTED(type) && --unval.pRefCounted->_uiRef == 0)
-        unval.pRefCounted->Release();
+        SQReleaseDead(type, unval.pRefCounted);
 }
 
+// Counting of a container held by a typed pointer (a table or a class).
 #define __ObjAddRef(obj) ((obj)->_uiRef++)
 #define __ObjRelease(obj)                  \
     {                                      \
         if ((obj) && --(obj)->_uiRef == 0) \
         {                                  \
-            (obj)->Release();              \
+            SQReleaseObject(obj);          \
         }                                  \
         (obj) = nullptr;                   \
     }
@@ -227,11 +247,12 @@ private:
     {
         if (ISREFCOUNTED(_type)) [[unlikely]]
         {
+            const SQObjectType oldType = _type;
             SQRefCounted* old = _unVal.pRefCounted;
             _type = type;
             _unVal.raw = raw;
             if (--old->_uiRef == 0)
-                old->Release();
+                SQReleaseDead(oldType, old);
             return *this;
         }
         _type = type;

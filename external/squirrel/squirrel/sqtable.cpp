@@ -343,7 +343,7 @@ SQTable* SQTable::DeepClone(SQVM* v)
     SQTable* nt = Create(_sharedstate, _numofnodes);
     if (!CopyInto(nt, v))
     {
-        nt->Release();
+        SQReleaseObject(nt);
         return nullptr;
     }
     return nt;

@@ -214,6 +214,9 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
         [](SProtoParts& s) { s.code[2] = Op(O::LINE_MARK); },
         [](SProtoParts& s) { s.code[1] = Op(O::COPY_REGISTER, 1, 3); },
         [](SProtoParts& s) { s.code[1] = Op(O::CALL_FUNCTION, 1, 1, 2, 2); },
+        // A call whose frame starts at the caller's own base never grows the stack.
+        [](SProtoParts& s) { s.code[1] = Op(O::CALL_FUNCTION, 1, 1, 0, 1); },
+        [](SProtoParts& s) { s.code[1] = Op(O::TAIL_CALL, 1, 1, 0, 1); },
         [](SProtoParts& s) { s.code[1] = Op(O::MAKE_CLOSURE, 1, 0); },
         [](SProtoParts& s) { s.code[1] = Op(O::NEW_TABLE, 1, 1000); },
         [](SProtoParts& s) { s.code[1] = Op(O::FOREACH_STEP, 1, 0, 1); },
@@ -248,7 +251,8 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
     {
         SProtoParts s = base;
         fault(s);
-        EXPECT_EQ(LoadError(Save(s).bytes), corrupted) << "fault " << i++;
+        EXPECT_EQ(LoadError(Save(s).bytes), corrupted) << "fault " << i;
+        i++;
     }
 
     // Damaged bytes.
@@ -276,7 +280,8 @@ TEST_F(ClosureStreamTest, CorruptedStreamsAreRefused)
     {
         std::vector<uint8_t> bytes = good;
         f.damage(bytes);
-        EXPECT_EQ(LoadError(bytes), f.error) << "damage " << i++;
+        EXPECT_EQ(LoadError(bytes), f.error) << "damage " << i;
+        i++;
     }
 
     // The loop's own fused opcodes are not opcodes of a stream.
@@ -321,6 +326,28 @@ TEST_F(ClosureStreamTest, CompiledYieldsLoad)
     const SQObjectPtr closure(SQClosure::Create(ss, _funcproto(main)));
     ASSERT_TRUE(_closure(closure)->Save(vm, &stream, SMemoryStream::Write)) << LastError();
     EXPECT_EQ(LoadError(stream.bytes), "");
+}
+
+TEST_F(ClosureStreamTest, CompiledCallsLoadAndRun)
+{
+    // Plain calls, a tail call and a method call, as the compiler makes them.
+    SQObjectPtr main;
+    ASSERT_TRUE(CompileText(vm,
+                            "function down(n) { if (n == 0) return 0; return down(n - 1); }\n"
+                            "local t = { function twice(x) { return x * 2; } };\n"
+                            "return t.twice(down(3) + 21);",
+                            main))
+        << LastError();
+    const std::vector<std::string> down = Disassemble(_funcproto(_funcproto(main)->_functions[0]));
+    ASSERT_NE(std::find_if(down.begin(), down.end(), [](const std::string& i) { return i.starts_with("TAIL_CALL"); }),
+              down.end());
+    SMemoryStream stream;
+    const SQObjectPtr closure(SQClosure::Create(ss, _funcproto(main)));
+    ASSERT_TRUE(_closure(closure)->Save(vm, &stream, SMemoryStream::Write)) << LastError();
+    SQObjectPtr loaded, result;
+    ASSERT_EQ(LoadError(stream.bytes, &loaded), "");
+    ASSERT_TRUE(Run(loaded, {}, result)) << LastError();
+    EXPECT_EQ(_integer(result), 42);
 }
 
 // Seeds named "refused-..." are inputs that once got past the checks.

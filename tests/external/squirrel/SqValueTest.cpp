@@ -6,6 +6,9 @@
 #include "external/squirrel/squirrel/sqtable.h"
 #include "external/squirrel/squirrel/squserdata.h"
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 using ScriptValue = ScriptMachineTest;
@@ -97,6 +100,98 @@ TEST_F(ScriptValue, ReleasingTheLastHolderCascades)
         EXPECT_GT(SlotsInUse(), before);
     }
     EXPECT_EQ(SlotsInUse(), before);
+}
+
+// Release hooks of a chain's instances, whose user pointers give their
+// places in the chain (0 innermost): each must run after the one of the
+// instance that held it.
+struct SChainHooks
+{
+    SQInteger calls = 0;
+    intptr_t last = 0;
+    bool outerFirst = true;
+} GChainHooks;
+
+SQInteger ChainHook(SQUserPointer place, SQInteger)
+{
+    const intptr_t at = reinterpret_cast<intptr_t>(place);
+    GChainHooks.outerFirst = GChainHooks.outerFirst && (GChainHooks.calls == 0 || at == GChainHooks.last - 1);
+    GChainHooks.last = at;
+    GChainHooks.calls++;
+    return 0;
+}
+
+TEST_F(ScriptValue, AMillionDeepChainOfContainersDiesWithinItsLastRelease)
+{
+    // Released one level at a time on the native stack, the chain would need
+    // far more of it than any thread has.
+    constexpr SQInteger DEPTH = 1000000;
+    const SQObjectPtr next = Str("next");
+    const SQObjectPtr node(SQClass::Create(ss, nullptr));
+    _class(node)->NewSlot(ss, next, SQObjectPtr(), false);
+    const SQObjectPtr proto(SQFunctionProto::Create(0, 0, 0, 0, 0, 0, 0, 0));
+    // Each wraps the chain so far in one more container; instances are
+    // numbered from the inside out.
+    using TWrap = std::function<SQObjectPtr(const SQObjectPtr&)>;
+    SQInteger instances = 0;
+    const TWrap array = [&](const SQObjectPtr& inner)
+    {
+        SQObjectPtr a(SQArray::Create(ss, 0));
+        _array(a)->Append(inner);
+        return a;
+    };
+    const TWrap table = [&](const SQObjectPtr& inner)
+    {
+        SQObjectPtr t(SQTable::Create(ss, 0));
+        _table(t)->NewSlot(next, inner);
+        return t;
+    };
+    const TWrap instance = [&](const SQObjectPtr& inner)
+    {
+        SQObjectPtr i(_class(node)->CreateInstance());
+        _instance(i)->Set(next, inner);
+        _instance(i)->_hook = ChainHook;
+        _instance(i)->_userpointer = reinterpret_cast<SQUserPointer>(static_cast<intptr_t>(instances++));
+        return i;
+    };
+    const TWrap closure = [&](const SQObjectPtr& inner)
+    {
+        SQObjectPtr c(SQClosure::Create(ss, _funcproto(proto)));
+        _closure(c)->_outervalues.push_back(inner);
+        return c;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<TWrap> layers; // from the inside out, repeated
+        SQInteger instances;
+    } cases[] = {
+        {"arrays", {array}, 0},
+        {"tables", {table}, 0},
+        {"instances", {instance}, DEPTH},
+        {"closures", {closure}, 0},
+        {"arrays in tables in instances in closures", {array, table, instance, closure}, DEPTH / 4},
+    };
+    const unsigned before = SlotsInUse();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GChainHooks = SChainHooks();
+        instances = 0;
+        SQObjectPtr chain, innermost;
+        for (SQInteger i = 0; i < DEPTH; i++)
+        {
+            chain = c.layers[i % c.layers.size()](chain);
+            if (i == 0)
+                innermost = _refcounted(chain)->GetWeakRef(sq_type(chain));
+        }
+        chain.Null();
+        EXPECT_EQ(sq_type(_weakref(innermost)->_obj), OT_NULL);
+        innermost.Null();
+        EXPECT_EQ(SlotsInUse(), before);
+        EXPECT_EQ(GChainHooks.calls, c.instances);
+        EXPECT_TRUE(GChainHooks.outerFirst);
+    }
 }
 
 TEST_F(ScriptValue, WeakReferenceIsSharedAndGoesNullWithItsReferent)

@@ -265,6 +265,42 @@ TEST_F(ScriptInterfaceTest, TheWorldGetsItsPerFrameCallsInOrderAndReleaseAtShutd
     EXPECT_TRUE(GSquirrel.m_rootTable.IsNull());
 }
 
+TEST_F(ScriptInterfaceTest, AWorldCallThatRecursesToTheStackLimitLogsTheEndsOfItsCallStack)
+{
+    WriteFile(m_folder + "bin/init.nut", R"SQ(
+function Recurse(n) { ::depth <- n; Recurse(n + 1); }
+class World { function Update(dt) { Recurse(0); } }
+RegisterWorld(World());
+)SQ");
+    ASSERT_TRUE(GSquirrel.Init());
+    m_log.m_lines.clear();
+    GSquirrel.PrePhysicTick(0.25f);
+    EXPECT_TRUE(Logged("\nAN ERROR HAS OCCURED [stack overflow]\n", LOG_DEBUG, "squirrel"));
+    EXPECT_EQ(m_log.Count("Problem running squirrel call!\n"), 1);
+    EXPECT_LT(m_log.m_lines.size(), 200u);
+
+    std::vector<std::string> frames;
+    bool listing = false;
+    for (const CLogRecorder::SLine& line : m_log.m_lines)
+    {
+        if (line.text == "\nLOCALS\n")
+            break;
+        if (listing)
+            frames.push_back(line.text);
+        listing = listing || line.text == "\nCALLSTACK\n";
+    }
+    // Levels 1 to depth + 1 are the recursion, innermost first; then Update.
+    const int depth = Root("depth").GetInt();
+    ASSERT_GT(depth, 10000) << "the recursion reached the stack limit";
+    ASSERT_EQ(frames.size(), 65u);
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const char* expected = i == 32 ? "... " : i == 64 ? "*FUNCTION [Update()] " : "*FUNCTION [Recurse()] ";
+        EXPECT_EQ(frames[i].rfind(expected, 0), 0u) << i << ": " << frames[i];
+    }
+    EXPECT_EQ(frames[32], "... " + std::to_string(depth + 2 - 64) + " frames left out ...\n");
+}
+
 TEST_F(ScriptInterfaceTest, TicksWithoutAWorldLogAFailedCallEach)
 {
     GSquirrel.PrePhysicTick(0.0f);

@@ -22,6 +22,14 @@ void CapturePrint(HSQUIRRELVM, const SQChar* format, ...)
     GPrinted += buffer;
 }
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 class SqStdAuxTest : public SqApiTest
 {
 protected:
@@ -84,6 +92,33 @@ TEST_F(SqStdAuxTest, RuntimeErrorPrintsErrorCallStackAndLocals)
                         "[a] ARRAY\n"
                         "[this] TABLE\n"
                         "[this] TABLE\n");
+}
+
+TEST_F(SqStdAuxTest, DeepCallStacksListTheirEndsAndCountTheFramesBetween)
+{
+    // f recurses below main; with the handler at level 0, levels 1 to
+    // recursions + 1 are f and the next one is main.
+    const std::string f = "*FUNCTION [f()] test.nut line [1]\n";
+    const std::string main = "*FUNCTION [main()] test.nut line [2]\n";
+    const struct
+    {
+        int recursions;
+        std::string frames;
+    } cases[] = {
+        {62, Repeat(f, 63) + main},
+        {63, Repeat(f, 32) + "... 1 frames left out ...\n" + Repeat(f, 31) + main},
+        {200, Repeat(f, 32) + "... 138 frames left out ...\n" + Repeat(f, 31) + main},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.recursions);
+        GPrinted.clear();
+        EXPECT_EQ(CallRaising("function f(n) { if (n == 0) throw \"deep\"; f(n - 1); }\nf(" +
+                              std::to_string(c.recursions) + ");"),
+                  "error: deep");
+        const size_t first = GPrinted.find("\nCALLSTACK\n") + 11;
+        EXPECT_EQ(GPrinted.substr(first, GPrinted.find("\nLOCALS\n") - first), c.frames);
+    }
 }
 
 TEST_F(SqStdAuxTest, NonStringErrorPrintsUnknown)
