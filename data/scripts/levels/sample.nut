@@ -64,6 +64,9 @@
         { Name = "platform", Id = 104, Position = [4.5, -3, 0], Yaw = 0, Lift = { Speed = 0.5, Seconds = 2 } }
     ]
     m_systems = []
+    // The lifts under way, each { Controller }: Unload empties them, so that
+    // their pending turns hold no controller of an earlier load.
+    m_lifts = []
     // A pool in the north-east corner, clear of the steps and the walls: a
     // water box standing on the floor (its surface 1.2 m up), calm, into
     // which a crate system drops from above and floats upright with a
@@ -80,7 +83,9 @@
 
     function Load()
     {
-        // A player of an earlier load leaves before the geometry goes.
+        // What an earlier load placed leaves first, the player before the
+        // geometry goes.
+        Unload();
         ::CAgent.Delete(::CAgent.GetById(Player.Id));
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         PlaceSystems();
@@ -97,13 +102,16 @@
               + Player.Id + "\n");
     }
 
-    // Takes the systems out of the world and drains the pool; releasing a
-    // controller destroys it and its parts.
+    // Takes the systems out of the world, stops their lifts and drains the
+    // pool; releasing a controller destroys it and its parts.
     function Unload()
     {
         foreach (controller in m_systems)
             controller.OnDetach();
         m_systems = [];
+        foreach (lift in m_lifts)
+            lift.Controller = null;
+        m_lifts = [];
         if (m_pool != null)
             ::CPhysicsWater.DestroyPhantom(m_pool);
         m_pool = null;
@@ -127,10 +135,8 @@
         return controller;
     }
 
-    // Systems of an earlier load leave first.
     function PlaceSystems()
     {
-        Unload();
         local placed = "";
         foreach (system in Systems)
         {
@@ -139,7 +145,9 @@
             if ("Lift" in system)
             {
                 controller.Pin(true);
-                Lift(controller, system.Lift.Speed, system.Lift.Seconds);
+                local lift = { Controller = controller };
+                m_lifts.append(lift);
+                Lift(lift, system.Lift.Speed, system.Lift.Seconds);
             }
         }
         print("level systems (parts): " + placed + "\n");
@@ -164,15 +172,15 @@
               + crate.GetEntitiesCount() + " dropped in\n");
     }
 
-    // Moves the pinned controller up at speed for seconds, then down as long,
-    // and again, while it stays placed.
-    function Lift(controller, speed, seconds)
+    // Moves the lift's pinned controller up at speed for seconds, then down
+    // as long, and again, until Unload takes the controller from the lift.
+    function Lift(lift, speed, seconds)
     {
-        controller.SetVelocity(0.0, 0.0, speed);
-        ::q_World.AddGlobalEvent(seconds, function() : (controller, speed, seconds) {
-            foreach (placed in ::q_SampleLevel.m_systems)
-                if (placed == controller)
-                    ::q_SampleLevel.Lift(controller, -speed, seconds);
+        lift.Controller.SetVelocity(0.0, 0.0, speed);
+        local level = this;
+        ::q_World.AddGlobalEvent(seconds, function() : (level, lift, speed, seconds) {
+            if (lift.Controller != null)
+                level.Lift(lift, -speed, seconds);
         });
     }
 };
