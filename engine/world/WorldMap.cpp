@@ -256,6 +256,15 @@ void CWorld::LoadMapInternal()
         mesh->Attach(this);
         m_levelMeshes.PushBack(mesh);
     }
+    // What the world holds once the map stands: a level that reloads shows
+    // the same counts every time.
+    uint32_t entities = 0;
+    for (const CEntity* entity : m_entities)
+        entities += entity ? 1 : 0;
+    GLogSystem.PrintF(nullptr, LOG_INFO,
+                      "World: map %s in state %s: %u sections, %u entities (%u attached), %d agents\n",
+                      m_mapName.c_str(), m_currentMapState.c_str(), m_mapSections.Count(), entities, m_attached.Count(),
+                      GetAgentsCount());
 }
 
 void CWorld::Spawn(const String& meshName)

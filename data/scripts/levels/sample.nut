@@ -83,10 +83,8 @@
 
     function Load()
     {
-        // What an earlier load placed leaves first, the player before the
-        // geometry goes.
+        // What an earlier load placed leaves first.
         Unload();
-        ::CAgent.Delete(::CAgent.GetById(Player.Id));
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         PlaceSystems();
         PlacePool();
@@ -102,10 +100,12 @@
               + Player.Id + "\n");
     }
 
-    // Takes the systems out of the world, stops their lifts and drains the
-    // pool; releasing a controller destroys it and its parts.
+    // Takes out what Load placed: the player (before the geometry goes), the
+    // systems with their lifts, the pool and the geometry; releasing a
+    // controller destroys it and its parts.
     function Unload()
     {
+        ::CAgent.Delete(::CAgent.GetById(Player.Id));
         foreach (controller in m_systems)
             controller.OnDetach();
         m_systems = [];
@@ -115,6 +115,7 @@
         if (m_pool != null)
             ::CPhysicsWater.DestroyPhantom(m_pool);
         m_pool = null;
+        ::QAreaLoader.UnloadAreaGeometry();
     }
 
     // Places the system (a member of Systems) by a controller of its own,
@@ -168,8 +169,13 @@
         }
         m_pool = volume.GetId();
         local crate = PlaceSystem(Pool.Crate);
+        // Volume ids are never reused, so a reload's pool has a new one; the
+        // count tells whether an earlier pool is still there.
+        local volumes = 0;
+        for (local id = 1; id <= m_pool; ++id)
+            volumes += ::CPhysicsWater.GetPhantom(id).IsNull() ? 0 : 1;
         print("level pool: water volume " + m_pool + ", surface at " + (p[2] + h[2]) + ", " + Pool.Crate.Name + " "
-              + crate.GetEntitiesCount() + " dropped in\n");
+              + crate.GetEntitiesCount() + " dropped in; " + volumes + " water volume(s) in the world\n");
     }
 
     // Moves the lift's pinned controller up at speed for seconds, then down

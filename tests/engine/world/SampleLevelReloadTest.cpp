@@ -88,7 +88,7 @@ void PrintTo(const SampleLevelReloadTest::SWorldContents& c, std::ostream* out)
 
 TEST_F(SampleLevelReloadTest, ASecondLoadLeavesWhatTheFirstOneLeft)
 {
-    CWarningLog log(LOG_WARNING | LOG_ERROR);
+    CWarningLog log(LOG_DEBUG | LOG_INFO | LOG_WARNING | LOG_ERROR);
     LoadMap("levels/sample");
     const SWorldContents first = Contents();
     // The sections, the pool and the five systems (the pool's crate among
@@ -104,13 +104,30 @@ TEST_F(SampleLevelReloadTest, ASecondLoadLeavesWhatTheFirstOneLeft)
     // move nothing that the second load did not place.
     CScriptCallObject(GSquirrel.m_world).CallMethod("Update").Argument(5.0f);
     EXPECT_EQ(Contents(), first);
+    std::vector<std::string> loaded; // the world's line at each map load
+    int pools = 0;                   // the level's line of its pool
     for (const std::string& line : log.m_lines)
+    {
         EXPECT_EQ(line.find("Problem running squirrel call"), std::string::npos) << line;
+        if (line.rfind("World: map ", 0) == 0)
+            loaded.push_back(line);
+        if (line.rfind("level pool: ", 0) == 0)
+        {
+            ++pools;
+            EXPECT_NE(line.find("; 1 water volume(s) in the world\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(pools, 2);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1], loaded[0]);
+    EXPECT_EQ(loaded[0].rfind("World: map data/levels/sample/sample in state full: 7 sections, ", 0), 0u) << loaded[0];
 
-    // The world script's release lets go of everything the level placed.
+    // The world script's release unloads the level: nothing it placed stays.
     CScriptCallObject(GSquirrel.m_world).CallMethod("Release");
     const SWorldContents released = Contents();
     EXPECT_EQ(released.volumes, 0);
     EXPECT_TRUE(released.systems.empty());
+    EXPECT_EQ(released.agents, 0);
+    EXPECT_TRUE(World().GetLevelMeshes().Empty());
 }
 } // namespace
