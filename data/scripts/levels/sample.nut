@@ -5,7 +5,8 @@
 // with a crate floating in it and the player.
 // Z up, metres, degrees. Load() loads the geometry in its initial state,
 // places the systems, fills the pool and places the player, whom the input
-// client then controls.
+// client then controls; Unload() takes all of it out again, and Load()
+// unloads first, so a reload stands as the first load did.
 
 ::q_SampleLevel <- {
     Sections = [
