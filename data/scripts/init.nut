@@ -35,11 +35,14 @@ dofile(SCRIPT_PATH + "levels/sample.nut");
 };
 ::q_menuManager <- CMenuStack();
 
-// "map <name>": runs the level script <name>.nut, which sets ::q_Level to
-// its level table, and loads that level.
+// "map <name>": the loaded level lets go of what it placed, then the level
+// script <name>.nut runs, which sets ::q_Level to its level table (a fresh
+// one, which knows nothing of the last load), and that level loads.
 function LoadMap(name)
 {
     print("load map " + name + "\n");
+    if ("q_Level" in ::getroottable() && ::q_Level != null && "Unload" in ::q_Level)
+        ::q_Level.Unload();
     ::q_Level <- null;
     try
     {

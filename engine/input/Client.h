@@ -163,7 +163,8 @@ public:
 
     // --- Bindings ---
     // Stores command into the slot that key addresses and sets the key's
-    // primary flag; false when the key name is unknown.
+    // primary flag; false when the key name is unknown. The backslash key
+    // may also be named "backslash", as binding lines write it.
     bool Bind(String key, String command, bool primary);
     void UnbindAll();
     // Empties every slot holding command (not the empty text).
@@ -176,9 +177,10 @@ public:
     void GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const;
     // Writes one binding line per bound slot; false when the file is not
     // valid. Keys and commands are quoted so that they read back exactly,
-    // but for line feeds, which are left out; a binding whose key, or whose
-    // command before the "0" flag, ends in a backslash cannot be written and
-    // is left out. Both are logged.
+    // but for line feeds, which are left out, and the backslash key, which
+    // is written "backslash" (a word ending in a backslash has to end its
+    // line); a secondary binding whose command ends in a backslash cannot be
+    // written and is left out. Both are logged.
     bool SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const;
     // Rebuilds m_commandKeys from the press slots.
     void RefreshCommandToKey();

@@ -20,6 +20,21 @@ String* SlotsOf(CClient::CBindInfo& bind, ESlot slot)
 {
     return slot == eSlotPress ? bind.m_press : slot == eSlotRelease ? bind.m_release : bind.m_plain;
 }
+
+// The backslash key's name, "\", ends every binding key of that key, and a
+// word that ends in a backslash can only end a line; binding lines spell
+// the name out instead, as "semicolon" and "space" stand for theirs.
+constexpr const char* BackslashKeyName = "\\";
+constexpr const char* BackslashKeySpelling = "backslash";
+
+// The binding key as a binding line writes it.
+String SpelledBindingKey(const String& key)
+{
+    const int length = key.Length();
+    if (length == 0 || key.c_str()[length - 1] != BackslashKeyName[0])
+        return key;
+    return key.SubString(0, length - 1) + BackslashKeySpelling;
+}
 } // namespace
 
 void CClient::CBindInfo::Unbind()
@@ -58,7 +73,9 @@ String CClient::ParseBindingKey(const String& key, int& modifiers)
         else if (!strcmp(word, "alt"))
             modifiers |= eModifierAlt;
     }
-    return parts.Empty() ? StringEmpty : parts.Back();
+    if (parts.Empty())
+        return StringEmpty;
+    return strcmp(parts.Back().c_str(), BackslashKeySpelling) ? parts.Back() : String(BackslashKeyName);
 }
 
 String CClient::BindingKeyDisplayName(String key)
@@ -155,19 +172,19 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
     GetAllBindings(bindings, nullptr);
     for (TMap<String, CCommandBind>::const_iterator it(bindings); !it.IsEnd(); ++it)
     {
-        const String& key = it->first;
+        const String key = SpelledBindingKey(it->first);
         const CCommandBind& bind = it->second;
-        // A word ending in a backslash can only end a line: the key never
-        // can, the command only when no flag follows it.
-        if (CCommands::QuotedWordEndsLine(key) || (!bind.m_primary && CCommands::QuotedWordEndsLine(bind.m_command)))
+        // A command ending in a backslash has to end its line, which the
+        // secondary flag after it would not let it.
+        if (!bind.m_primary && CCommands::QuotedWordEndsLine(bind.m_command))
         {
             GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s cannot be written as a line and is left out\n",
-                              key.c_str());
+                              it->first.c_str());
             continue;
         }
         if (std::strchr(bind.m_command.c_str(), '\n'))
             GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s: its line feeds are left out of its line\n",
-                              key.c_str());
+                              it->first.c_str());
         writer->Printf("bind %s %s%s\r\n", CCommands::QuoteWord(key).c_str(),
                        CCommands::QuoteValue(bind.m_command).c_str(), bind.m_primary ? "" : " \"0\"");
     }

@@ -260,8 +260,9 @@ public:
     // physics shape of the same path, and one level mesh (a static mesh
     // entity) per section in section order. A section whose mesh fails to
     // load keeps its place in the level-mesh list as a null entry, so a
-    // section's number indexes both lists. A map state names the sections
-    // that have geometry; the others stay as unloaded entities.
+    // section's number indexes both lists; meshes placed by Spawn follow the
+    // sections there and no section switch touches them. A map state names
+    // the sections that have geometry; the others stay as unloaded entities.
     //
     // Failure: everything is logged and the load goes on (a failed mesh
     // leaves a null entry, a failed shape an entity without physics, an
@@ -316,6 +317,12 @@ public:
     // --- Editor and diagnostics ---
     void OnEditorOpen() { m_editorOpen = true; }
     void OnEditorClose() { m_editorOpen = false; }
+    // Developer placement: a static mesh of that name (loaded), attached a
+    // unit in front of the camera, turned a quarter about x from the
+    // camera's rotation, and kept with the level meshes, so that UnloadMap
+    // removes it. Without a camera, or when the mesh does not load, nothing
+    // is placed (logged).
+    void Spawn(const String& meshName);
     // Logs the entity counts, total and per type, all and attached.
     void DumpEntityStats() const;
 
@@ -359,7 +366,8 @@ public:
     TEntityArray m_tickListUpdates[TICK_LIST_COUNT]; // by eEntityTickListType
     TEntityArray m_fogVolumes;                       // attached entities of type TYPE_FOG_VOLUME
     TEntityArray m_visibleFogVolumes;                // of the frame
-    TDynArray<CEntityStaticMesh*> m_levelMeshes;     // by section; null for a section whose mesh failed
+    // By section (null for a section whose mesh failed), then the spawned meshes.
+    TDynArray<CEntityStaticMesh*> m_levelMeshes;
 
     TSortedArray<TAgentPair> m_agents; // by agent id
     TDynArray<CMoveAgent*> m_updateableAgents;
@@ -404,6 +412,11 @@ public:
     void GatherStandInScene(CRenderList& list);
 
 private:
+    // A static mesh entity of the path's whole mesh, not attached; null
+    // (logged, the entity destroyed) when it does not load.
+    CEntityStaticMesh* NewLevelMesh(const String& path, bool load);
+    // The level meshes that stand for sections (the section switches' range).
+    uint32_t SectionMeshCount() const;
     // Appends to / swap-removes from a list whose slot field is given.
     static int AttachToList(TEntityArray& list, CEntity* entity, int CEntity::*slot);
     static void DetachFromList(TEntityArray& list, CEntity* entity, int CEntity::*slot);

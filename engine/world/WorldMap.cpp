@@ -1,7 +1,7 @@
 // The world's map: loading a level's sections as level meshes with their
 // static physics objects, unloading them, the map states and the two halves
-// of a section switch, the notification of a state's precache objects, and
-// the geometry cache.
+// of a section switch, the notification of a state's precache objects, the
+// geometry cache and the developer's meshes placed before the camera.
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -19,6 +19,9 @@
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/ScriptStrings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace
@@ -214,16 +217,24 @@ void CWorld::LoadMapDelayed(const CScriptObject& sections, const CScriptObject& 
     LoadMapInternal();
 }
 
+CEntityStaticMesh* CWorld::NewLevelMesh(const String& path, bool load)
+{
+    auto* mesh = new CEntityStaticMesh();
+    if (mesh->Create(path, String(StateAll), String(), load))
+        return mesh;
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "Failed to load geom %s\n", path.c_str());
+    DestroyEntity(mesh);
+    return nullptr;
+}
+
 void CWorld::LoadMapInternal()
 {
     for (uint32_t section = 0; section < m_mapSections.Count(); ++section)
     {
         const String& path = m_mapSections[section];
-        auto* mesh = new CEntityStaticMesh();
-        if (!mesh->Create(path, String(StateAll), String(), SectionInMask(m_currentSectionMask, section)))
+        CEntityStaticMesh* mesh = NewLevelMesh(path, SectionInMask(m_currentSectionMask, section));
+        if (!mesh)
         {
-            GLogSystem.PrintF(nullptr, LOG_ERROR, "Failed to load geom %s\n", path.c_str());
-            DestroyEntity(mesh);
             m_levelMeshes.PushBack(nullptr); // keeps the later sections at their numbers
             continue;
         }
@@ -245,6 +256,35 @@ void CWorld::LoadMapInternal()
         mesh->Attach(this);
         m_levelMeshes.PushBack(mesh);
     }
+    // What the world holds once the map stands: a level that reloads shows
+    // the same counts every time.
+    uint32_t entities = 0;
+    for (const CEntity* entity : m_entities)
+        entities += entity ? 1 : 0;
+    GLogSystem.PrintF(nullptr, LOG_INFO,
+                      "World: map %s in state %s: %u sections, %u entities (%u attached), %d agents\n",
+                      m_mapName.c_str(), m_currentMapState.c_str(), m_mapSections.Count(), entities, m_attached.Count(),
+                      GetAgentsCount());
+}
+
+void CWorld::Spawn(const String& meshName)
+{
+    if (!m_camera)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "World::Spawn %s: no camera\n", meshName.c_str());
+        return;
+    }
+    CEntityStaticMesh* mesh = NewLevelMesh(meshName, true);
+    if (!mesh)
+        return;
+    mesh->Attach(this);
+    // A unit in front of the camera (its local -z), turned a quarter about x.
+    const Quaternion view = m_camera->GetWorldRotation();
+    const Vec4 back = view.ToMatrix().Row(2);
+    mesh->SetLocalPosition(m_camera->GetWorldPosition() - Vec3(back.x, back.y, back.z));
+    const float half = 0.25f * std::numbers::pi_v<float>;
+    mesh->SetLocalRotation(Quaternion(std::cos(half), std::sin(half), 0.0f, 0.0f) * view);
+    m_levelMeshes.PushBack(mesh);
 }
 
 void CWorld::UnloadMap()
@@ -296,10 +336,16 @@ int CWorld::ChangeMapStateRequest(const String& name, bool flag, int value)
     return 1;
 }
 
+uint32_t CWorld::SectionMeshCount() const
+{
+    // Spawned meshes follow the sections in the level-mesh list.
+    return std::min(m_levelMeshes.Count(), m_mapSections.Count());
+}
+
 bool CWorld::ChangeMapState_UnloadOld()
 {
     bool unloaded = false;
-    for (uint32_t section = 0; section < m_levelMeshes.Count(); ++section)
+    for (uint32_t section = 0; section < SectionMeshCount(); ++section)
     {
         if (!SectionInMask(m_currentSectionMask, section) || SectionInMask(m_pendingSectionMask, section))
             continue;
@@ -323,7 +369,7 @@ bool CWorld::ChangeMapState_UnloadOld()
 bool CWorld::ChangeMapState_LoadNew()
 {
     bool loaded = false;
-    for (uint32_t section = 0; section < m_levelMeshes.Count(); ++section)
+    for (uint32_t section = 0; section < SectionMeshCount(); ++section)
     {
         CEntityStaticMesh* mesh = m_levelMeshes[section];
         if (!mesh || !SectionInMask(m_pendingSectionMask, section) || SectionInMask(m_currentSectionMask, section))

@@ -5,7 +5,8 @@
 // with a crate floating in it and the player.
 // Z up, metres, degrees. Load() loads the geometry in its initial state,
 // places the systems, fills the pool and places the player, whom the input
-// client then controls.
+// client then controls; Unload() takes all of it out again, and Load()
+// unloads first, so a reload stands as the first load did.
 
 ::q_SampleLevel <- {
     Sections = [
@@ -64,6 +65,9 @@
         { Name = "platform", Id = 104, Position = [4.5, -3, 0], Yaw = 0, Lift = { Speed = 0.5, Seconds = 2 } }
     ]
     m_systems = []
+    // The lifts under way, each { Controller }: Unload empties them, so that
+    // their pending turns hold no controller of an earlier load.
+    m_lifts = []
     // A pool in the north-east corner, clear of the steps and the walls: a
     // water box standing on the floor (its surface 1.2 m up), calm, into
     // which a crate system drops from above and floats upright with a
@@ -80,8 +84,8 @@
 
     function Load()
     {
-        // A player of an earlier load leaves before the geometry goes.
-        ::CAgent.Delete(::CAgent.GetById(Player.Id));
+        // What an earlier load placed leaves first.
+        Unload();
         ::QAreaLoader.LoadAreaGeometryDelayed(Sections, States, InitialState, "", "");
         PlaceSystems();
         PlacePool();
@@ -97,16 +101,22 @@
               + Player.Id + "\n");
     }
 
-    // Takes the systems out of the world and drains the pool; releasing a
+    // Takes out what Load placed: the player (before the geometry goes), the
+    // systems with their lifts, the pool and the geometry; releasing a
     // controller destroys it and its parts.
     function Unload()
     {
+        ::CAgent.Delete(::CAgent.GetById(Player.Id));
         foreach (controller in m_systems)
             controller.OnDetach();
         m_systems = [];
+        foreach (lift in m_lifts)
+            lift.Controller = null;
+        m_lifts = [];
         if (m_pool != null)
             ::CPhysicsWater.DestroyPhantom(m_pool);
         m_pool = null;
+        ::QAreaLoader.UnloadAreaGeometry();
     }
 
     // Places the system (a member of Systems) by a controller of its own,
@@ -127,10 +137,8 @@
         return controller;
     }
 
-    // Systems of an earlier load leave first.
     function PlaceSystems()
     {
-        Unload();
         local placed = "";
         foreach (system in Systems)
         {
@@ -139,7 +147,9 @@
             if ("Lift" in system)
             {
                 controller.Pin(true);
-                Lift(controller, system.Lift.Speed, system.Lift.Seconds);
+                local lift = { Controller = controller };
+                m_lifts.append(lift);
+                Lift(lift, system.Lift.Speed, system.Lift.Seconds);
             }
         }
         print("level systems (parts): " + placed + "\n");
@@ -160,19 +170,24 @@
         }
         m_pool = volume.GetId();
         local crate = PlaceSystem(Pool.Crate);
+        // Volume ids are never reused, so a reload's pool has a new one; the
+        // count tells whether an earlier pool is still there.
+        local volumes = 0;
+        for (local id = 1; id <= m_pool; ++id)
+            volumes += ::CPhysicsWater.GetPhantom(id).IsNull() ? 0 : 1;
         print("level pool: water volume " + m_pool + ", surface at " + (p[2] + h[2]) + ", " + Pool.Crate.Name + " "
-              + crate.GetEntitiesCount() + " dropped in\n");
+              + crate.GetEntitiesCount() + " dropped in; " + volumes + " water volume(s) in the world\n");
     }
 
-    // Moves the pinned controller up at speed for seconds, then down as long,
-    // and again, while it stays placed.
-    function Lift(controller, speed, seconds)
+    // Moves the lift's pinned controller up at speed for seconds, then down
+    // as long, and again, until Unload takes the controller from the lift.
+    function Lift(lift, speed, seconds)
     {
-        controller.SetVelocity(0.0, 0.0, speed);
-        ::q_World.AddGlobalEvent(seconds, function() : (controller, speed, seconds) {
-            foreach (placed in ::q_SampleLevel.m_systems)
-                if (placed == controller)
-                    ::q_SampleLevel.Lift(controller, -speed, seconds);
+        lift.Controller.SetVelocity(0.0, 0.0, speed);
+        local level = this;
+        ::q_World.AddGlobalEvent(seconds, function() : (level, lift, speed, seconds) {
+            if (lift.Controller != null)
+                level.Lift(lift, -speed, seconds);
         });
     }
 };

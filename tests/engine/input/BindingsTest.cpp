@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
                                            SBindCase{"+shift+alt+'", '\'', 'p', 3}, SBindCase{"\\", '\\', 'n', 0},
                                            // "-" alone is the minus key itself.
                                            SBindCase{"-", '-', 'n', 0}, SBindCase{"--", '-', 'r', 0},
-                                           SBindCase{"+-", '-', 'p', 0}));
+                                           SBindCase{"+-", '-', 'p', 0},
+                                           // The spelling binding lines write for the backslash key.
+                                           SBindCase{"backslash", '\\', 'n', 0},
+                                           SBindCase{"-alt+backslash", '\\', 'r', 2}));
 
 TEST_F(CClientTest, UnknownKeyNamesAreRefused)
 {
@@ -156,8 +159,11 @@ TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
         {"f6", "exec cfg\\new.cfg", false, "exec cfg\\new.cfg"},
         {"-", "end\\", true, "end\\"},
         {"f7", "line\nbreak", true, "linebreak"},
-        // A word ending in a backslash has to end its line.
-        {"\\", "x", true, nullptr},
+        // The backslash key is spelled out; a command ending in a backslash
+        // has to end its line, which the secondary flag would not let it.
+        {"\\", "x", true, "x"},
+        {"+shift+\\", "+jump", true, "+jump"},
+        {"-space", "-jump", true, "-jump"},
         {"f8", "end\\", false, nullptr},
     };
     for (const SBinding& binding : bindings)
@@ -174,13 +180,14 @@ TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
     EXPECT_NE(std::string(text.c_str()).find("bind +mouse_left \"+attack\"\r\n"), std::string::npos) << text.c_str();
     EXPECT_NE(std::string(text.c_str()).find("bind \"-shift+'\" \"say \\\"hi\\\"; quit\" \"0\"\r\n"), std::string::npos)
         << text.c_str();
-    EXPECT_EQ(log.m_messages.size(), 3u);
+    EXPECT_NE(std::string(text.c_str()).find("bind +shift+backslash \"+jump\"\r\n"), std::string::npos) << text.c_str();
+    EXPECT_EQ(log.m_messages.size(), 2u);
 
     GClient.UnbindAll();
     GCommands.ExecuteFileAsString(text);
     TMap<String, CCommandBind> after;
     GClient.GetAllBindings(after, nullptr);
-    EXPECT_EQ(after.Count(), 6u);
+    EXPECT_EQ(after.Count(), 9u);
     for (const SBinding& binding : bindings)
     {
         const auto* read = after.Find(String(binding.key));
@@ -192,6 +199,45 @@ TEST_F(CClientTest, BindingFileReadsBackToTheSameBindings)
         ASSERT_NE(read, nullptr) << binding.key;
         EXPECT_STREQ(read->second.m_command.c_str(), binding.readBack) << binding.key;
         EXPECT_EQ(read->second.m_primary, binding.primary) << binding.key;
+    }
+}
+
+// Every named key, the awkward ones included (quote, backslash, minus,
+// semicolon, space, backquote), in every kind of slot under a modifier set
+// that changes from key to key, saves and executes back to the same
+// bindings.
+TEST_F(CClientTest, EveryKeyInEverySlotReadsBackFromTheBindingFile)
+{
+    int n = 0;
+    for (TMap<String, int>::const_iterator it(GClient.m_keyCodes); !it.IsEnd(); ++it, ++n)
+    {
+        const String key = CClient::BindModifiersPrefix(n % CClient::ModifierSetCount) + it->first;
+        for (const char* kind : {"+", "-", ""})
+            ASSERT_TRUE(
+                GClient.Bind(String(kind) + key, String(("say " + std::to_string(n) + kind).c_str()), n % 3 != 0))
+                << kind << key.c_str();
+    }
+    TMap<String, CCommandBind> before;
+    GClient.GetAllBindings(before, nullptr);
+    ASSERT_EQ(before.Count(), 3u * GClient.m_keyCodes.Count());
+
+    const String path("memory:binds.cfg");
+    GFileSystem.SetVirtualFile(path, nullptr, 65536);
+    EXPECT_TRUE(GClient.SaveBindingsToFile(GFileSystem.OpenFileForWrite(path)));
+    const String text = GFileSystem.ReadFileToString(path);
+    GFileSystem.RemoveVirtualFile(path);
+    GClient.UnbindAll();
+    GCommands.ExecuteFileAsString(text);
+
+    TMap<String, CCommandBind> after;
+    GClient.GetAllBindings(after, nullptr);
+    EXPECT_EQ(after.Count(), before.Count()) << text.c_str();
+    for (TMap<String, CCommandBind>::const_iterator it(before); !it.IsEnd(); ++it)
+    {
+        const auto* read = after.Find(it->first);
+        ASSERT_NE(read, nullptr) << it->first.c_str();
+        EXPECT_STREQ(read->second.m_command.c_str(), it->second.m_command.c_str()) << it->first.c_str();
+        EXPECT_EQ(read->second.m_primary, it->second.m_primary) << it->first.c_str();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -430,8 +431,61 @@ TEST_F(WorldMapTest, UnloadMapTakesTheSectionsAndKeepsStatesAndCache)
     ASSERT_EQ(World().GetGeometryCache().Count(), 2u);
     EXPECT_EQ(World().GetGeometryCache().Find(String(Roof))->second->GetRefCount(), 1);
     EXPECT_FALSE(World().IsWaterEnabledInCurrentMapState()) << "no state of that name any more";
-    EXPECT_EQ(GStandInCalls.Calls(),
-              (std::vector<std::string>{"CRainMap::Clear", "CFoliageManager::Reset"}));
+    EXPECT_EQ(GStandInCalls.Calls(), (std::vector<std::string>{"CRainMap::Clear", "CFoliageManager::Reset"}));
+}
+
+// A developer's mesh, placed a unit in front of the camera (along its local
+// -z) and turned a quarter about x from the camera's rotation, joins the
+// level meshes after the sections: the section switches leave it alone and
+// UnloadMap takes it with the sections.
+TEST_F(WorldMapTest, SpawnPlacesAMeshBeforeTheCameraUntilTheMapUnloads)
+{
+    LoadDelayed(ThreeSections, "{ start = [0] }", "start");
+    World().Spawn(String(Wall));
+    EXPECT_EQ(Count(LOG_WARNING, std::string("World::Spawn ") + Wall + ": no camera\n"), 1);
+    World().Init();
+    World().Spawn(String(Missing));
+    EXPECT_EQ(Count(LOG_ERROR, std::string("Failed to load geom ") + Missing + "\n"), 1);
+    ASSERT_EQ(World().GetLevelMeshes().Count(), 3u) << "nothing placed without a camera or a mesh";
+
+    // The camera at (30, 10, 5) turned a quarter about x: its local z is
+    // world y.
+    CEntityCamera* camera = World().GetCamera();
+    const Quaternion quarter(std::sqrt(0.5f), std::sqrt(0.5f), 0.0f, 0.0f);
+    camera->SetLocalRotation(quarter);
+    camera->TransformUpdateCamera(); // its world transform, as the tick has it
+    World().Spawn(String(Wall));
+    ASSERT_EQ(World().GetLevelMeshes().Count(), 4u);
+    CEntityStaticMesh* spawned = LevelMesh(3);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_TRUE(spawned->IsAttached());
+    EXPECT_TRUE(HasGeometry(3));
+    const Vec3 at = spawned->GetLocalPosition();
+    EXPECT_NEAR(at.x, 30.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 9.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 5.0f, 1e-5f);
+    // A quarter about x after the camera's quarter: half a turn about x.
+    const Quaternion turned = spawned->GetLocalRotation();
+    EXPECT_NEAR(std::abs(turned.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(turned.w, 0.0f, 1e-5f);
+    EXPECT_NEAR(turned.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(turned.z, 0.0f, 1e-5f);
+
+    // Every section in, then none: the spawned mesh keeps its geometry.
+    for (const char* state : {"*", "#"})
+    {
+        SCOPED_TRACE(state);
+        ASSERT_EQ(World().ChangeMapStateRequest(String(state), false, 0), 2);
+        RunSwitch();
+        EXPECT_EQ(HasGeometry(1), state[0] == '*');
+        EXPECT_TRUE(HasGeometry(3));
+    }
+
+    const int spawnedId = spawned->GetId();
+    World().UnloadMap();
+    World().DeletePendingEntities();
+    EXPECT_EQ(World().GetEntity(spawnedId), nullptr);
+    EXPECT_TRUE(World().GetLevelMeshes().Empty());
 }
 
 TEST_F(WorldMapTest, TheGeometryCacheHoldsMeshesUntilToldToLetGo)
