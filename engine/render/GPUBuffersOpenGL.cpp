@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -198,10 +199,30 @@ void CConstantBufferOpenGL::Resize(unsigned size)
     m_size = size;
 }
 
+void CConstantBufferOpenGL::Reserve(unsigned size)
+{
+    if (!m_buffer || size <= m_size)
+        return;
+    std::vector<uint8_t> kept(size, 0);
+    GLBindBuffer(m_buffer, m_buffer->m_target);
+    glGetBufferSubData(m_buffer->m_target, 0, m_size, kept.data());
+    glBufferData(m_buffer->m_target, size, kept.data(), m_buffer->m_usage);
+    m_size = size;
+}
+
 void CConstantBufferOpenGL::WriteData(const void* data, unsigned size)
 {
     CGLContextGrab grab;
-    GLWriteUBuffer(m_buffer, data, static_cast<int>(size));
+    if (size >= m_size)
+    {
+        GLWriteUBuffer(m_buffer, data, static_cast<int>(size));
+        return;
+    }
+    // A shorter write keeps the store's size: a program's block may reach
+    // past the bytes written.
+    GLBindBuffer(m_buffer, m_buffer->m_target);
+    glBufferData(m_buffer->m_target, m_size, nullptr, m_buffer->m_usage);
+    glBufferSubData(m_buffer->m_target, 0, size, data);
 }
 
 // --- CConstantBufferManagerOpenGL ---

@@ -96,6 +96,9 @@ public:
     void Destroy();
     // Reallocates the store without data; the caller owns the context.
     void Resize(unsigned size);
+    // Grows the store to at least size bytes, keeping what it holds (the
+    // bytes past it read 0); the caller owns the context.
+    void Reserve(unsigned size);
     void WriteData(const void* data, unsigned size);
     GLBuffer* GetBuffer() const { return m_buffer; }
     unsigned GetSize() const { return m_size; }

@@ -178,7 +178,13 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         GGFXDriver.SetVertexBuffers(geometry.m_vertexBuffer, instances);
         GGFXDriver.SetIndexBuffer(geometry.m_indexBuffer);
         if (fragment.m_constantBuffer < m_constantBuffers.Count())
-            GGFXDriver.SetConstantBuffer(CB_MATERIAL, m_constantBuffers[fragment.m_constantBuffer].m_buffer);
+        {
+            // A skinned mesh's buffer holds its own bones only, the program's
+            // block every bone it may name: the store must cover the block.
+            CConstantBufferOpenGL& buffer = m_constantBuffers[fragment.m_constantBuffer].m_buffer;
+            buffer.Reserve(shader.m_program.GetMaterialBlockSize());
+            GGFXDriver.SetConstantBuffer(CB_MATERIAL, buffer);
+        }
 
         SetFragmentConstants(fragments, shader, fragment, &params);
 

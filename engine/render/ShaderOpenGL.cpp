@@ -42,6 +42,7 @@ struct SSharedProgram
     uint32_t m_pixelShader = 0;
     GLProgram* m_program = nullptr;
     uint8_t m_samplerStates[CShaderOpenGL::TextureUnitCount] = {};
+    unsigned m_materialBlockSize = 0;
     unsigned m_users = 0;
 };
 std::mutex g_sharedMutex;
@@ -164,6 +165,7 @@ void CShaderOpenGL::Build() const
             m_pixelShader = shared->m_pixelShader;
             m_program = shared->m_program;
             std::memcpy(m_samplerStates, shared->m_samplerStates, sizeof(m_samplerStates));
+            m_materialBlockSize = shared->m_materialBlockSize;
             return;
         }
     }
@@ -212,6 +214,7 @@ void CShaderOpenGL::Build() const
     shared->m_pixelShader = m_pixelShader;
     shared->m_program = m_program;
     std::memcpy(shared->m_samplerStates, m_samplerStates, sizeof(m_samplerStates));
+    shared->m_materialBlockSize = m_materialBlockSize;
     shared->m_users = 1;
     // Two threads making the same code at once each keep their own program.
     std::lock_guard<std::mutex> lock(g_sharedMutex);
@@ -298,10 +301,17 @@ void CShaderOpenGL::BindUniformBlocks() const
     const GLuint program = m_program->m_name;
     BindBlock(program, GlobalBlock, 0);
     BindBlock(program, ObjectBlock, 1);
-    if (glGetUniformBlockIndex(program, SkinnedBlock) != GL_INVALID_INDEX)
-        BindBlock(program, SkinnedBlock, 2);
-    else
-        BindBlock(program, MaterialBlock, 2);
+    const char* const material =
+        glGetUniformBlockIndex(program, SkinnedBlock) != GL_INVALID_INDEX ? SkinnedBlock : MaterialBlock;
+    BindBlock(program, material, 2);
+    m_materialBlockSize = 0;
+    const GLuint index = glGetUniformBlockIndex(program, material);
+    if (index != GL_INVALID_INDEX)
+    {
+        GLint size = 0;
+        glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        m_materialBlockSize = size > 0 ? static_cast<unsigned>(size) : 0u;
+    }
 }
 
 void CShaderOpenGL::Destroy()

@@ -71,6 +71,14 @@ public:
         BuildPending();
         return m_program;
     }
+    // The bytes of the uniform block bound at the material slot (the
+    // skinning matrices or the material constants); 0 without one. A buffer
+    // bound there must be at least this large: GL reads the whole block.
+    unsigned GetMaterialBlockSize() const
+    {
+        BuildPending();
+        return m_materialBlockSize;
+    }
     // TextureUnitCount entries: an ESamplerState, or NoSamplerWish.
     const uint8_t* GetSamplerStates() const
     {
@@ -95,6 +103,7 @@ private:
     mutable uint32_t m_pixelShader;
     mutable GLProgram* m_program;
     mutable uint8_t m_samplerStates[TextureUnitCount];
+    mutable unsigned m_materialBlockSize = 0;
     // The code kept for the build: vertex bytes, then pixel bytes.
     mutable bool m_pending = false;
     mutable std::vector<unsigned char> m_pendingCode;

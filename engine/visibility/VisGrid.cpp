@@ -277,6 +277,7 @@ uint16_t CVisGrid::GetNewObject()
     m_objects.PushBack(SObject{});
     m_nextObject.PushBack(None);
     m_objectNode.PushBack(None);
+    m_pendingSlot.PushBack(None);
     return static_cast<uint16_t>(m_objects.Count() - 1);
 }
 
@@ -430,7 +431,9 @@ void CVisGrid::UpdateMT(uint16_t index, const Box& box, float visibilityDistance
 {
     if (index == None)
         return;
-    if (CheckNode(0, 0, box) == m_objectNode[index])
+    // Only the object's mover and the flush write its slot: with a move
+    // queued, this one must replace it, or the flush would restore the older.
+    if (m_pendingSlot[index] == None && CheckNode(0, 0, box) == m_objectNode[index])
     {
         // Only this thread writes this record now, and no job reads the
         // grid while the transform jobs run.
@@ -442,13 +445,21 @@ void CVisGrid::UpdateMT(uint16_t index, const Box& box, float visibilityDistance
         return;
     }
     CMutex::CScopedLock lock(&m_pendingMutex);
-    m_pendingUpdates.PushBack(SPendingUpdate{box, visibilityDistance, level, index});
+    const SPendingUpdate update{box, visibilityDistance, level, index};
+    if (m_pendingSlot[index] != None)
+    {
+        m_pendingUpdates[m_pendingSlot[index]] = update;
+        return;
+    }
+    m_pendingSlot[index] = static_cast<uint16_t>(m_pendingUpdates.Count());
+    m_pendingUpdates.PushBack(update);
 }
 
 void CVisGrid::FlushPendingUpdates()
 {
     for (const SPendingUpdate& update : m_pendingUpdates)
     {
+        m_pendingSlot[update.m_index] = None;
         const SObject& record = m_objects[update.m_index];
         const void* object = record.m_object;
         const uint16_t id = record.m_id;

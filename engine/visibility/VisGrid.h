@@ -16,7 +16,8 @@
 //
 // Objects move from worker threads: a move that keeps the object in its node
 // is written at once, any other is queued and applied on the main thread by
-// FlushPendingUpdates. The visibility query classifies whole nodes against a
+// FlushPendingUpdates. An object keeps at most one queued move: a later move
+// before the flush replaces it, so the newest box wins. The visibility query classifies whole nodes against a
 // beam tree and tests the objects of straddling nodes in node jobs.
 //
 // Thread-safety: Insert, Remove, FlushPendingUpdates, MergeRecursive and
@@ -186,6 +187,9 @@ public:
     CMutex m_pendingMutex;
     TDynArray<SPendingUpdate> m_pendingUpdates;
     TDynArray<uint16_t> m_objectNode;
+    // Per object: its entry in m_pendingUpdates, None when no move is queued.
+    // Written by the object's mover (under m_pendingMutex) and the flush.
+    TDynArray<uint16_t> m_pendingSlot;
 
 private:
     uint16_t GetNewNode();

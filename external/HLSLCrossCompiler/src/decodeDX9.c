@@ -18,7 +18,12 @@
 #define DX9_DECODE_OPERAND_IS_BCONST 0x20u
 
 #define MAX_DX9_INPUTS 64
+#define MAX_DX9_OUTPUTS 16
+#define DX9_USAGE_POSITION 0
+#define DX9_USAGE_PSIZE 4
 #define DX9_USAGE_TEXCOORD 5
+#define DX9_USAGE_COLOR 10
+#define DX9_USAGE_FOG 11
 
 /* Published DX9 instruction opcodes. */
 enum
@@ -97,6 +102,11 @@ typedef struct DX9DecodeState
     uint32_t maxTemp;
     uint32_t inputUsage[MAX_DX9_INPUTS];
     uint32_t inputUsageIndex[MAX_DX9_INPUTS];
+    /* The usages that a model 3 vertex program declares for its output
+     * registers (usage + 1, 0 for an undeclared register) and their
+     * indices. */
+    uint32_t outputUsage[MAX_DX9_OUTPUTS];
+    uint32_t outputUsageIndex[MAX_DX9_OUTPUTS];
     ConstantBuffer* globals; /* null when the program has no constants */
     int tableLoaded;
     /* One above every temporary the program names: the register that
@@ -116,6 +126,31 @@ static uint32_t RegisterType(uint32_t token) { return ((token >> 28) & 0x7) | ((
 static uint32_t RegisterToken(uint32_t type, uint32_t reg, uint32_t selection)
 {
     return 0x80000000u | ((type & 7) << 28) | (((type >> 3) & 3) << 11) | (selection << 16) | (reg & 0x7FF);
+}
+
+/* A vertex program's output register: by its declared usage in model 3,
+ * under the name the pixel program reads that semantic and index by (a
+ * texture coordinate by its usage index, the colours by theirs), so that
+ * outputs of different registers never share a name; otherwise, as the
+ * texture-coordinate registers of the older models, by register. */
+static void DecodeVertexOutput(const DX9DecodeState* state, uint32_t reg, Operand* operand)
+{
+    operand->type = OPERAND_DX9_TEXCOORD;
+    if (reg >= MAX_DX9_OUTPUTS || state->outputUsage[reg] == 0)
+        return;
+    const uint32_t index = state->outputUsageIndex[reg];
+    switch (state->outputUsage[reg] - 1)
+    {
+        case DX9_USAGE_POSITION: operand->type = OPERAND_DX9_POSITION; break;
+        case DX9_USAGE_PSIZE:
+            operand->type = OPERAND_DX9_POINT_SIZE;
+            operand->componentCount = 1;
+            break;
+        case DX9_USAGE_TEXCOORD: operand->registerNumber = (int32_t)index; break;
+        case DX9_USAGE_COLOR: operand->type = index == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1; break;
+        case DX9_USAGE_FOG: operand->type = OPERAND_DX9_FOG; break;
+        default: break;
+    }
 }
 
 static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t role, Operand* operand)
@@ -224,7 +259,12 @@ static void DecodeOperandDX9(DX9DecodeState* state, uint32_t token, uint32_t rol
                 operand->type = OPERAND_TYPE_OUTPUT;
             break;
         case DX9_REG_ATTROUT: operand->type = reg == 0 ? OPERAND_DX9_COLOR0 : OPERAND_DX9_COLOR1; break;
-        case DX9_REG_TEXCRDOUT: operand->type = pixel ? OPERAND_TYPE_OUTPUT : OPERAND_DX9_TEXCOORD; break;
+        case DX9_REG_TEXCRDOUT:
+            if (pixel)
+                operand->type = OPERAND_TYPE_OUTPUT;
+            else
+                DecodeVertexOutput(state, reg, operand);
+            break;
         case DX9_REG_COLOROUT: operand->type = OPERAND_TYPE_OUTPUT; break;
         case DX9_REG_SAMPLER: operand->type = OPERAND_TYPE_RESOURCE; break;
         case DX9_REG_LOOP: operand->type = OPERAND_DX9_LOOP_COUNTER; break;
@@ -583,6 +623,17 @@ static int DecodeDCL(DX9DecodeState* state, const uint32_t* position, const uint
             return 0;
         state->inputUsage[reg] = usage & 0xF;
         state->inputUsageIndex[reg] = (usage >> 16) & 0xF;
+    }
+    /* A vertex output is written to the names that the translation declares
+     * for every DX9 program (TexCoord0.., BaseColour, OffsetColour, Fog,
+     * gl_Position): its DCL adds no declaration of its own. */
+    if (shader->shaderType == VERTEX_SHADER && type == DX9_REG_TEXCRDOUT)
+    {
+        if (reg >= MAX_DX9_OUTPUTS)
+            return 0;
+        state->outputUsage[reg] = (usage & 0xF) + 1;
+        state->outputUsageIndex[reg] = (usage >> 16) & 0xF;
+        return 1;
     }
     if (shader->shaderType == PIXEL_SHADER && type != DX9_REG_SAMPLER)
         return 1;

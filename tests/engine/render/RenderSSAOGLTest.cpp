@@ -641,6 +641,90 @@ TEST_F(SampleLevelGL, OcclusionDarkensTheComposedCreaseAndLeavesOpenFloor)
     VSSAO.Set(1);
 }
 
+// Floor a metre or more from every crate looks the same with r_ssao on and
+// off, within 2 %, wherever it lies on the screen (an occlusion estimate
+// with a reach in screen units alone leaves shifted copies of every crate
+// on the floor behind and beside it); along a crate's contact line it is
+// darker.
+TEST_F(SampleLevelGL, OcclusionDarkensOnlyNearOccluders)
+{
+    const CEntityCamera& camera = *m_world->GetCamera();
+    const CProbe probe(camera);
+    Matrix inverseViewProj;
+    Math::MatInverseFull(&inverseViewProj, camera.GetView() * camera.GetProjection());
+    // The crates' centres on the floor (y up), a metre across, and the
+    // half of their diagonal.
+    const Vec3 crates[] = {{-2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 1.5f}, {2.5f, 0.0f, -0.5f}};
+    const float crateReach = 0.71f;
+    // Where a pixel's ray meets the floor's plane, or false.
+    const auto floorPointOf = [&](unsigned x, unsigned y, Vec3& out)
+    {
+        const float cx = (float(x) + 0.5f) / float(Width) * 2.0f - 1.0f;
+        const float cy = 1.0f - (float(y) + 0.5f) / float(Height) * 2.0f;
+        const Vec4 nearPoint = inverseViewProj.Transform(Vec4(cx, cy, 0.0f, 1.0f));
+        const Vec4 farPoint = inverseViewProj.Transform(Vec4(cx, cy, 1.0f, 1.0f));
+        const Vec3 a(nearPoint.x / nearPoint.w, nearPoint.y / nearPoint.w, nearPoint.z / nearPoint.w);
+        const Vec3 b(farPoint.x / farPoint.w, farPoint.y / farPoint.w, farPoint.z / farPoint.w);
+        if (!(a.y > 0.0f && b.y < 0.0f))
+            return false;
+        out = a + (b - a) * (a.y / (a.y - b.y));
+        return std::abs(out.x) < 7.5f && std::abs(out.z) < 7.5f;
+    };
+
+    std::vector<float> compose[2];
+    std::vector<float> normals;
+    for (int ssao : {0, 1})
+    {
+        VSSAO.Set(ssao);
+        DrawFrame();
+        compose[ssao] = ReadTarget(RT_Compose);
+        if (ssao == 0)
+            normals = ReadTarget(RT_Normals);
+    }
+    VSSAO.Set(1);
+
+    const Vec3 floorNormal = probe.Encoded(Vec3(0.0f, 1.0f, 0.0f));
+    unsigned compared = 0, changed = 0;
+    for (unsigned y = 0; y < Height; ++y)
+        for (unsigned x = 0; x < Width; ++x)
+        {
+            Vec3 point;
+            if (!floorPointOf(x, y, point))
+                continue;
+            const float* normal = &normals[(size_t(y) * Width + x) * 4];
+            if (std::abs(normal[0] - floorNormal.x) + std::abs(normal[1] - floorNormal.y) +
+                    std::abs(normal[2] - floorNormal.z) >
+                0.02f)
+                continue; // a crate's face hides the floor here
+            bool far = true;
+            for (const Vec3& crate : crates)
+                far = far && Vec3(point.x - crate.x, 0.0f, point.z - crate.z).Length() > crateReach + 1.0f;
+            if (!far)
+                continue;
+            ++compared;
+            const float* off = &compose[0][(size_t(y) * Width + x) * 4];
+            const float* on = &compose[1][(size_t(y) * Width + x) * 4];
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::abs(on[c] - off[c]) <= off[c] * 0.02f + 2.0f / 1023.0f;
+            if (!same && ++changed <= 5)
+                ADD_FAILURE() << "open floor at " << point.x << ", " << point.z << " (pixel " << x << ", " << y
+                              << "): " << on[0] << ", " << on[1] << ", " << on[2] << " with r_ssao on, " << off[0]
+                              << ", " << off[1] << ", " << off[2] << " off";
+        }
+    EXPECT_GT(compared, Width * Height / 8) << "the floor must fill much of the picture";
+    EXPECT_EQ(changed, 0u) << "of " << compared << " open floor pixels";
+
+    // The first crate's front face meets the floor along z = -0.5.
+    for (const float x : {-2.3f, -2.0f, -1.7f})
+    {
+        const float* off = PixelOf(compose[0], probe.At(Vec3(x, 0.0f, -0.56f)));
+        const float* on = PixelOf(compose[1], probe.At(Vec3(x, 0.0f, -0.56f)));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LT(on[c], off[c] * 0.9f) << "the contact line at x = " << x << ", channel " << c;
+    }
+}
+
 TEST_F(SampleLevelGL, WithSSAOOffTheChainDoesNotRun)
 {
     const SSAOGLTest::CSSAOShaders shaders;

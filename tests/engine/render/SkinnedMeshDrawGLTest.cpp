@@ -11,6 +11,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLObjects.h"
 #include "engine/render/Render.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/VertexFormats.h"
@@ -255,5 +256,43 @@ TEST_F(SkinnedMeshDrawGL, TheQuadLandsWhereItsBonesPutIt)
             EXPECT_NEAR(depths[i], c.covered[i] ? 0.5f : 1.0f, 0.01f) << "shadow depth at x " << xs[i];
         }
     }
+}
+// The mesh's buffer holds its eight bones; the programs' skinning block holds
+// every bone a mesh may have. Once drawn, and written again, the buffer is at
+// least as large as each program's block (GL reads the whole block), and it
+// holds the bones written last.
+TEST_F(SkinnedMeshDrawGL, TheBufferCoversTheProgramsSkinningBlock)
+{
+    std::array<SRows, BoneCount> identity, moved;
+    identity.fill(Translation(0.0f));
+    moved.fill(Translation(0.5f));
+    Frame(identity);
+    DrawNormals({0.0f});
+    Frame(moved);
+
+    CGLContextGrab grab;
+    const GLBuffer* buffer = GRender.m_constantBuffers[m_buffer].m_buffer.GetBuffer();
+    ASSERT_NE(buffer, nullptr);
+    GLint bufferSize = 0;
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer->m_name);
+    glGetBufferParameteriv(GL_UNIFORM_BUFFER, GL_BUFFER_SIZE, &bufferSize);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    for (const uint16_t shader : {m_normalShader, m_shadowShader})
+    {
+        const GLProgram* program = GRender.m_shaders[shader].m_program.GetProgram();
+        ASSERT_NE(program, nullptr);
+        const GLuint block = glGetUniformBlockIndex(program->m_name, "SkinnedVSCB");
+        ASSERT_NE(block, GL_INVALID_INDEX);
+        GLint blockSize = 0;
+        glGetActiveUniformBlockiv(program->m_name, block, GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+        EXPECT_GT(blockSize, GLint(BoneCount * 64));
+        EXPECT_GE(bufferSize, blockSize) << "shader " << shader;
+    }
+    const std::vector<float> xs = {0.0f, 0.6f};
+    const std::vector<Vec3> normals = DrawNormals(xs);
+    const std::vector<float> depths = DrawCascade(xs);
+    EXPECT_NEAR(normals[0].z, 0.0f, 0.01f) << "the quad left x 0";
+    EXPECT_NEAR(normals[1].z, 1.0f, 0.01f) << "the quad reached x 0.6";
+    EXPECT_NEAR(depths[1], 0.5f, 0.01f) << "the caster reached x 0.6";
 }
 } // namespace SkinnedMeshDrawTest

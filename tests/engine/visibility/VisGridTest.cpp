@@ -349,6 +349,38 @@ TEST_F(VisGridMoves, MoveToAnotherNodeIsQueuedAndKeepsItsIndexThroughTheFlush)
     EXPECT_EQ(GridFault(m_grid), "");
 }
 
+// Two moves of one object before a flush: whichever way each is applied (in
+// place or queued), the object ends with the second box.
+TEST_F(VisGridMoves, TheNewestOfTwoMovesBeforeAFlushWins)
+{
+    const Box inNode = Cube(Vec3(-450, -450, -50), 2); // stays in object 0's node
+    const Box elsewhere = Corner(7);
+    const Box elsewhere2 = Corner(6);
+    const struct
+    {
+        const char* name;
+        Box first, second;
+    } cases[] = {
+        {"queued, then back into its node", elsewhere, inNode},
+        {"queued, then queued elsewhere", elsewhere, elsewhere2},
+        {"in place, then queued", inNode, elsewhere},
+        {"in place, then in place", inNode, Cube(Vec3(-460, -460, -50), 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_grid.UpdateMT(0, Corner(0), -1.0f, EAVL_None);
+        m_grid.FlushPendingUpdates();
+        m_grid.UpdateMT(0, c.first, 4.0f, EAVL_None);
+        m_grid.UpdateMT(0, c.second, 9.0f, EAVL_None);
+        m_grid.FlushPendingUpdates();
+        EXPECT_EQ(m_grid.GetObjectBox(0), Packed(c.second));
+        EXPECT_EQ(m_grid.m_objects[0].m_visibilityDistance, 9.0f);
+        EXPECT_EQ(m_grid.m_objects[0].m_object, Thing(0));
+        EXPECT_EQ(GridFault(m_grid), "");
+    }
+}
+
 TEST_F(VisGridMoves, UpdateSectorsPlacesEveryRecordAgain)
 {
     m_grid.m_objects[2].m_sector = 3;

@@ -179,6 +179,47 @@ TEST(DecodeDX9, TexCoordsPastTheEighthAreDeclaredWhenNamed)
     glsl.Check();
 }
 
+// A model 3 vertex program names its outputs by their declared usage: the
+// position is the built-in one, and each texture coordinate is the one of
+// its usage index, so two of them are distinct and a pixel program reads
+// them under the names the vertex program writes, whatever the registers.
+TEST(DecodeDX9, Model3VertexOutputsAreNamedByTheirUsage)
+{
+    constexpr uint32_t kTexCoordOut = 6;
+    const auto usage = [](uint32_t kind, uint32_t index) { return 0x80000000u | kind | (index << 16); };
+    constexpr uint32_t kPosition = 0, kTexCoord = 5;
+    const Bytes vertex = Dx9Program(true, 3,
+                                    {Dx9Op(kDCL, {usage(kPosition, 0), Dx9Dst(kInput, 0)}),
+                                     Dx9Op(kDCL, {usage(kTexCoord, 0), Dx9Dst(kInput, 1)}),
+                                     Dx9Op(kDCL, {usage(kPosition, 0), Dx9Dst(kTexCoordOut, 0)}),
+                                     Dx9Op(kDCL, {usage(kTexCoord, 1), Dx9Dst(kTexCoordOut, 1)}),
+                                     Dx9Op(kDCL, {usage(kTexCoord, 0), Dx9Dst(kTexCoordOut, 2)}),
+                                     Dx9Op(kMOV, {Dx9Dst(kTexCoordOut, 0), Dx9Src(kInput, 0)}),
+                                     Dx9Op(kMOV, {Dx9Dst(kTexCoordOut, 1), Dx9Src(kInput, 1)}),
+                                     Dx9Op(kADD, {Dx9Dst(kTexCoordOut, 2), Dx9Src(kInput, 1), Dx9Src(kInput, 0)})});
+    const Bytes pixel = Dx9Program(false, 3,
+                                   {Dx9Op(kDCL, {usage(kTexCoord, 0), Dx9Dst(kInput, 0)}),
+                                    Dx9Op(kDCL, {usage(kTexCoord, 1), Dx9Dst(kInput, 1)}),
+                                    Dx9Op(kADD, {Dx9Dst(kColorOut, 0), Dx9Src(kInput, 0), Dx9Src(kInput, 1)})});
+    const Translation v = Translate(vertex, GLSL_UNIFORM_BLOCKS, 7);
+    const Translation p = Translate(pixel, GLSL_UNIFORM_BLOCKS, 7);
+    ASSERT_EQ(v.ok, 1);
+    ASSERT_EQ(p.ok, 1);
+    const std::string body = MainBody(v.text);
+    for (const char* statement :
+         {"    gl_Position = Input0;\n", "    TexCoord1 = Input1;\n", "    TexCoord0 = Input1 + Input0;\n"})
+        EXPECT_NE(body.find(statement), std::string::npos) << statement << "\n" << v.text;
+    // The outputs are the program's own declarations of every texture
+    // coordinate, not one input per output register.
+    EXPECT_EQ(v.text.find("TexCoord;"), std::string::npos) << v.text;
+    EXPECT_EQ(TrimBody(p.text), "    Output0 = TexCoord0 + TexCoord1;\n") << p.text;
+
+    GlslChecks glsl;
+    glsl.Add(v.text, v.result->glShaderType, "vertex program");
+    glsl.Add(p.text, p.result->glShaderType, "pixel program");
+    glsl.Check();
+}
+
 TEST(DecodeDX9, ACompareIntoAllFourComponentsWritesEachOne)
 {
     const Bytes bytes =
