@@ -2,12 +2,13 @@
 // the event handler, joins the command line and drives GSystem through
 // start-up, the main loop and shutdown. Exit code 0 after a normal run and
 // when another instance is running, -1 when start-up fails or is quit before
-// it finishes.
+// it finishes, DisplayLostExitCode when the display went away.
 #include "core/log/Log.h"
 #include "core/system/SystemThread.h"
 #include "engine/console/CVar.h"
 #include "engine/input/Input.h"
 #include "platform/steam/UsersSteamStandIn.h"
+#include "engine/shell/DisplayLoss.h"
 #include "engine/shell/MainWndProc.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
@@ -18,8 +19,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -80,6 +79,7 @@ int main(int argc, char** argv)
         GLogSystem.PrintF(nullptr, LOG_INFO, "An instance of this application is already running.\n");
         return 0;
     }
+    InstallDisplayLossHandler();
     PrepareSDL();
     LoadCursors();
     GSystem.m_eventHandler = &MainWndProc;
@@ -113,9 +113,7 @@ int main(int argc, char** argv)
             // A script that does not return holds the "Init" thread and the
             // script machine: shutting down under it would crash or hang.
             GLogSystem.PrintF(nullptr, LOG_ERROR, "The Init thread is still running; ending without shutdown\n");
-            GLogSystem.Destroy();
-            std::fflush(stdout);
-            std::_Exit(StartupFailedExitCode);
+            EndWithoutShutdown(StartupFailedExitCode);
         }
         // The job system stops inside the shutdown below, after the
         // renderer's last frame, which is a render job.

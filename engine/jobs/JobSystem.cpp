@@ -7,6 +7,7 @@
 #include "engine/jobs/JobThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 CJobSystem GJobSystem;
@@ -16,6 +17,9 @@ namespace
 // Constant-initialised, so the shell may plug its pump in from any static
 // constructor.
 std::atomic<JobMessagePump> GJobMessagePump{nullptr};
+
+// How often WaitIdleFor looks at its group.
+constexpr uint32_t IdlePollMilliseconds = 10;
 } // namespace
 
 void SetJobMessagePump(JobMessagePump pump) { GJobMessagePump.store(pump, std::memory_order_release); }
@@ -283,6 +287,18 @@ void CJobSystem::WaitPumpMessages(EJobGroup group)
         if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
             pump();
     } while (IsGroupPending(group));
+}
+
+bool CJobSystem::WaitIdleFor(EJobGroup group, uint32_t milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (IsGroupPending(group))
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QZSys::Sleep(IdlePollMilliseconds);
+    }
+    return true;
 }
 
 void CJobSystem::AssertGroupDone(EJobGroup) {}

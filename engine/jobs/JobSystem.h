@@ -110,6 +110,10 @@ public:
     void WaitActive(IJob* job);
     // As WaitActive(group), pumping the window's messages after every pass.
     void WaitPumpMessages(EJobGroup group);
+    // Until the group has no queued or running job or the time is up, polling
+    // and running nothing itself: for a thread that must not run jobs any
+    // more (the process is about to end). True when the group emptied.
+    bool WaitIdleFor(EJobGroup group, uint32_t milliseconds);
     // Performs no check.
     void AssertGroupDone(EJobGroup group);
 

@@ -36,6 +36,15 @@ constexpr uint64_t MinEntryBytes = 1 + 12;
 constexpr uint64_t MinStringBytes = 4;
 constexpr uint64_t MinDigestBytes = 4 + 16;
 
+// A cache that cannot be used leaves the renderer without a single shader,
+// so every frame is black: one line says so, with the file's full path.
+void ReportNoShaders(const String& path, const char* problem)
+{
+    const String where = CFileSystem::IsFullPath(path) ? path : GFileSystem.GetCurrentFolder() + "\\" + path;
+    GLogSystem.PrintF(nullptr, LOG_ERROR, "CShaderCache: shader cache %s %s; nothing can be drawn\n", where.c_str(),
+                      problem);
+}
+
 // Typed reads that remember whether all of them succeeded.
 class CCacheFileReader
 {
@@ -400,18 +409,20 @@ void CShaderCache::Load(const char*, const char*)
 
     Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> file = GFileSystem.OpenFileForRead(GetFilePath(), true);
     if (!file->GetFile()->IsValid())
+    {
+        ReportNoShaders(GetFilePath(), "is missing or unreadable");
         return;
+    }
     CCacheFileReader reader(*file);
     const uint32_t magic = reader.U32();
     const uint32_t version = reader.U32();
     if (!reader.Ok() || magic != m_hash || version != m_version)
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "CShaderCache: cache file %s dropped: %s (magic 0x%08X, version %u)\n",
-                          GetFilePath().c_str(),
-                          !reader.Ok()      ? "shorter than its header"
-                          : magic != m_hash ? "not a shader cache"
-                                            : "another version",
-                          magic, version);
+        char problem[128] = "refused, shorter than its header";
+        if (reader.Ok())
+            std::snprintf(problem, sizeof(problem), "refused, %s (magic 0x%08X, version %u)",
+                          magic != m_hash ? "not a shader cache" : "another version", magic, version);
+        ReportNoShaders(GetFilePath(), problem);
         return;
     }
 
@@ -443,7 +454,7 @@ void CShaderCache::Load(const char*, const char*)
     }
     if (!reader.Ok() || stringCount > CLookupStringTable::MaxCount || codeSize > m_capacity)
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING, "CShaderCache: damaged cache file %s\n", GetFilePath().c_str());
+        ReportNoShaders(GetFilePath(), "refused, damaged");
         return;
     }
     m_used = codeSize;

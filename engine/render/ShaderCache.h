@@ -7,7 +7,8 @@
 // textures.
 //
 // Failure: a missing, unreadable, foreign or damaged file leaves an empty
-// cache (damage is logged). The file lies in a writable folder, so every
+// cache, and one error line says which, where the file was looked for (the
+// full path) and that nothing can be drawn. The file lies in a writable folder, so every
 // count, offset and size in it is checked against the file before it is
 // used; an entry whose block lies outside the code is refused with a log
 // line. Save marks the cache saved only once the whole file was written, so

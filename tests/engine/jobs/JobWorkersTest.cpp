@@ -230,6 +230,35 @@ TEST_F(JobWorkers, ShutdownTwiceIsHarmlessAndLaterWaitsRunTheJobsThemselves)
     EXPECT_EQ(job.RanOn(), ERanOn::OtherThread);
 }
 
+// The wait of a thread that must run no job any more: it gives up on a render
+// job that does not finish, runs none of the queued jobs meanwhile (every
+// other wait would run the priority 4 one), and returns as soon as the group
+// empties.
+TEST_F(JobWorkers, IdleWaitGivesUpOnAStuckGroupAndRunsNothingItself)
+{
+    EXPECT_TRUE(m_jobs.WaitIdleFor(JOB_GROUP_RENDER, 0)) << "no render job at all";
+
+    CGate workersGate;
+    std::vector<std::unique_ptr<CTestJob>> blockers;
+    OccupyGeneralWorkers(workersGate, blockers);
+    CGate renderGate;
+    CTestJob render(true, [&renderGate] { renderGate.Pass(); });
+    m_jobs.PushJob(&render, JOB_PRIORITY_RENDER, JOB_GROUP_RENDER);
+    ASSERT_TRUE(renderGate.WaitForArrivals(1));
+    CTestJob queued;
+    m_jobs.PushJob(&queued, JOB_PRIORITY_HIGH, JOB_GROUP_PRE_TICK);
+
+    EXPECT_FALSE(m_jobs.WaitIdleFor(JOB_GROUP_RENDER, 20));
+    EXPECT_EQ(queued.Runs(), 0);
+
+    renderGate.Open();
+    EXPECT_TRUE(m_jobs.WaitIdleFor(JOB_GROUP_RENDER, 60000));
+    EXPECT_EQ(render.GetState(), JOB_STATE_DONE);
+    workersGate.Open();
+    m_jobs.Wait(JOB_GROUP_TRANSFORM_UPDATE);
+    m_jobs.Wait(JOB_GROUP_PRE_TICK);
+}
+
 namespace
 {
 // Counts the pushes of each group, from any thread, and those it heard of

@@ -1,7 +1,8 @@
 // The shader cache: shared and replaced blocks, the file round trip, when
-// Save writes, and what Load makes of foreign and damaged files.
+// Save writes, and what Load makes of missing, foreign and damaged files.
 #include "engine/render/ShaderCache.h"
 
+#include "core/files/FileSystem.h"
 #include "tests/core/log/LogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -309,26 +310,33 @@ protected:
     std::string m_bytes;
 };
 
-TEST_F(ShaderCacheFileTest, ForeignOrDamagedFilesLeaveAnEmptyCache)
+// Without its cache the game has no shader at all and draws black frames, so
+// the one line says why, where the file was looked for (a folder of the
+// program's is given in full) and that nothing can be drawn.
+TEST_F(ShaderCacheFileTest, MissingForeignOrDamagedFilesLeaveAnEmptyCacheAndOneLineSayingWhere)
 {
     struct SCase
     {
         const char* m_name;
         size_t m_at; // where a 32-bit value is put, or npos for none
         uint32_t m_value;
-        size_t m_keep;     // bytes kept, or npos for all
-        const char* m_log; // what the warning says
+        size_t m_keep;                  // bytes kept, or npos for all
+        const char* m_problem;          // what the line says of the file
+        const char* m_folder = nullptr; // the cache folder when not the temporary one
+        bool m_missing = false;
     };
     const size_t all = std::string::npos;
     const SCase cases[] = {
-        {"version 37", VersionAt, 37, all, "dropped: another version (magic 0x4EACDC54, version 37)\n"},
-        {"version 39", VersionAt, 39, all, "dropped: another version (magic 0x4EACDC54, version 39)\n"},
-        {"wrong magic", 0, 0x4EACDC55, all, "dropped: not a shader cache (magic 0x4EACDC55, version 38)\n"},
-        {"cut inside the header", all, 0, 6, "dropped: shorter than its header"},
-        {"empty file", all, 0, 0, "dropped: shorter than its header"},
-        {"vertex count beyond the file", VertexCountAt, 0x10000000, all, "damaged cache file"},
-        {"cut inside an entry", all, 0, VertexOffsetAt + 2, "damaged cache file"},
-        {"cut inside the code", all, 0, m_bytes.size() - 1, "damaged cache file"},
+        {"missing file", all, 0, all, "is missing or unreadable", nullptr, true},
+        {"missing in a folder of the program's", all, 0, all, "is missing or unreadable", "no-such-local\\cache", true},
+        {"version 37", VersionAt, 37, all, "refused, another version (magic 0x4EACDC54, version 37)"},
+        {"version 39", VersionAt, 39, all, "refused, another version (magic 0x4EACDC54, version 39)"},
+        {"wrong magic", 0, 0x4EACDC55, all, "refused, not a shader cache (magic 0x4EACDC55, version 38)"},
+        {"cut inside the header", all, 0, 6, "refused, shorter than its header"},
+        {"empty file", all, 0, 0, "refused, shorter than its header"},
+        {"vertex count beyond the file", VertexCountAt, 0x10000000, all, "refused, damaged"},
+        {"cut inside an entry", all, 0, VertexOffsetAt + 2, "refused, damaged"},
+        {"cut inside the code", all, 0, m_bytes.size() - 1, "refused, damaged"},
     };
     for (const SCase& c : cases)
     {
@@ -338,7 +346,12 @@ TEST_F(ShaderCacheFileTest, ForeignOrDamagedFilesLeaveAnEmptyCache)
             PutU32(bytes, c.m_at, c.m_value);
         if (c.m_keep != all)
             bytes.resize(c.m_keep);
-        SetFileBytes(bytes);
+        if (c.m_missing)
+            std::filesystem::remove(Path(m_fileName));
+        else
+            SetFileBytes(bytes);
+        if (c.m_folder)
+            GDirectoryLocalCache = String(c.m_folder);
         m_log.m_messages.clear();
 
         CShaderCache cache(m_fileName);
@@ -349,9 +362,13 @@ TEST_F(ShaderCacheFileTest, ForeignOrDamagedFilesLeaveAnEmptyCache)
         EXPECT_EQ(BlockOf(cache, "b", SHADER_TYPE_PIXEL), "<missing>");
         EXPECT_EQ(GLookupStringTable.Count(), 1u);
         EXPECT_STREQ(GLookupStringTable.GetString(0).c_str(), "Kept");
+        const std::string where =
+            c.m_folder ? std::string(GFileSystem.GetCurrentFolder().c_str()) + "\\" + c.m_folder : m_folder;
         ASSERT_EQ(m_log.m_messages.size(), 1u);
-        EXPECT_EQ(m_log.m_messages[0].m_priority, LOG_WARNING);
-        EXPECT_TRUE(HasText(m_log, c.m_log)) << m_log.m_messages[0].m_text;
+        EXPECT_EQ(m_log.m_messages[0].m_priority, LOG_ERROR);
+        EXPECT_EQ(m_log.m_messages[0].m_text, "CShaderCache: shader cache " + where + "\\" + m_fileName + " " +
+                                                  c.m_problem + "; nothing can be drawn\n");
+        GDirectoryLocalCache = String(m_folder.c_str());
     }
 }
 

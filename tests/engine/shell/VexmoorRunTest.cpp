@@ -3,14 +3,16 @@
 // the run and shutdown closes the log; exit code 0. With broken start-up data
 // the game gives up with the reason in its log and a non-zero code; a quit
 // request ends it even while a script never returns; a second instance leaves
-// the first alone. The executable and the package are copied next to the
-// autoexec file because the file system is rooted in the program's own folder.
+// the first alone; a display that goes away ends the game and frees its lock.
+// The executable and the package are copied next to the autoexec file because
+// the file system is rooted in the program's own folder.
 // The game needs a display for its window and OpenGL context: the program
 // runs under the display wrapper of the OpenGL tests, whose environment every
 // game it starts inherits (no desktop bus, the GL driver's leak
 // suppressions). Only the screenshot's game draws on the wrapper's display;
 // the others, whose pictures no test reads, draw on a small virtual screen of
 // the suite's own: software rendering at full screen is most of a run's work.
+#include "engine/shell/DisplayLoss.h"
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
@@ -124,24 +126,29 @@ protected:
 
     std::string Log() const { return ReadFile(Path("home/Quillmark/Vexmoor/log.txt")); }
 
+    // The display of the suite's small screen; the empty name stands for the
+    // wrapper's display.
+    static std::string SmallScreen() { return s_smallScreen->Name(); }
+    static constexpr const char* WrapperDisplay = "";
+
     // The shell command that runs the game on SDL's dummy audio driver, its
-    // output into the named file: on the small screen or on the wrapper's
-    // display, with a runtime folder or without one.
+    // output into the named file: on the display given, with a runtime folder
+    // or without one.
     std::string GameCommand(const std::string& output, bool runtimeFolder, const std::string& autoexec,
-                            bool smallScreen) const
+                            const std::string& display) const
     {
         // env takes its options (-u) before the assignments.
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               (smallScreen ? " DISPLAY=" + s_smallScreen->Name() : "") + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+               (display.empty() ? "" : " DISPLAY=" + display) + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
                Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
     }
 
     // Starts the game in the background; the process is the game itself.
     pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg",
-                    bool smallScreen = true)
+                    const std::string& display = SmallScreen())
     {
-        const std::string command = GameCommand(output, runtimeFolder, autoexec, smallScreen);
+        const std::string command = GameCommand(output, runtimeFolder, autoexec, display);
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -238,7 +245,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
 TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
 {
     WriteText("shot.cfg", "screenshot\nquit\n");
-    const pid_t game = StartGame("run.out", true, "shot.cfg", false);
+    const pid_t game = StartGame("run.out", true, "shot.cfg", WrapperDisplay);
     EXPECT_EQ(Wait(game, "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
     ExpectInOrder(log, {"Executing commands from shot.cfg", "Screenshot written: ", "Render shutdown: "});
@@ -380,6 +387,31 @@ TEST_F(VexmoorRun, SecondInstanceWithoutRuntimeFolderLeavesTheFirstAlone)
     EXPECT_NE(Log().find("run script init.nut"), std::string::npos) << "the first instance's log was emptied";
 
     // Its stopping is the test above; the teardown kills it.
+}
+
+// The display goes away under a running game (its X server ends, as when
+// xvfb-run is stopped): the game logs the loss, gives up on its render job,
+// which is stuck on the dead connection, and ends by itself with its own exit
+// code, not by a signal. The instance lock goes with it: the next start with
+// the same user folder runs and draws.
+TEST_F(VexmoorRun, LostDisplayEndsTheGameAndLeavesTheInstanceLockFree)
+{
+    const std::string displayLog = Path("lost-xvfb.out");
+    CVirtualDisplay display;
+    ASSERT_TRUE(display.Start(SmallScreenWidth, SmallScreenHeight, displayLog)) << ReadFile(displayLog);
+    WriteText("idle.cfg", "echo running\n");
+    const pid_t game = StartGame("lost.out", true, "idle.cfg", display.Name());
+    ASSERT_TRUE(WaitForLog(game, "Executing commands from idle.cfg")) << Log();
+    display.Stop();
+    EXPECT_EQ(Wait(game, "lost.out"), DisplayLostExitCode) << ReadFile(Path("lost.out"));
+    ExpectInOrder(Log(),
+                  {"Executing commands from idle.cfg",
+                   ("Lost the connection to the display " + display.Name() + "; ending without shutdown").c_str(),
+                   "LogSystem closed"});
+
+    EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+    EXPECT_EQ(ReadFile(Path("run.out")).find("already running"), std::string::npos) << ReadFile(Path("run.out"));
+    ExpectInOrder(Log(), {"CSystem::InitFinalize", "Executing commands from quit.cfg", "Render shutdown: "});
 }
 
 namespace

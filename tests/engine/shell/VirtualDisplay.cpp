@@ -17,7 +17,7 @@ bool CVirtualDisplay::Start(unsigned width, unsigned height, const std::string& 
     Stop();
     // The server picks a free display itself and writes its number to the
     // pipe once it is ready, so tests started at the same moment never share
-    // a display (a game whose server goes away hangs in its exit handlers).
+    // a display (a game whose server goes away ends with it).
     int number[2];
     if (pipe(number) != 0)
         return false;
