@@ -87,6 +87,12 @@ TEST(NavmeshShrinker, OneTriangleBecomesTheInsetTriangleOfItsThreeCurrentVertice
     ShrinkerTestExpectNear(ShrinkerTestCorner(mesh, 0, 1), {far, 0.5f, 0}, "corner on x");
     ShrinkerTestExpectNear(ShrinkerTestCorner(mesh, 0, 2), {0.5f, far, 0}, "corner on y");
     EXPECT_GT(mesh.GetNormals()[0].z, 0.99f) << "still faces up";
+    // Ids follow the order of creation: the corner on x takes its last place
+    // from the second edge, then the third edge moves the right-angle corner
+    // before the corner on y.
+    EXPECT_EQ(mesh.GetTriangles()[0][0], 1);
+    EXPECT_EQ(mesh.GetTriangles()[0][1], 0);
+    EXPECT_EQ(mesh.GetTriangles()[0][2], 2);
 }
 
 TEST(NavmeshShrinker, TwoTrianglesKeepTheirSharedEdgeAndShareItsMovedEnds)
