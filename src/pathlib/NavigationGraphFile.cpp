@@ -3,7 +3,8 @@
 // k u16 link indices in list order), L link records (u32 flags, f32 cost,
 // u16 node A, u16 node B), u32 change counter; little-endian, no padding.
 // Only static elements are stored; ids become indices, colours, marks, path
-// markings and the painted state start afresh, costs are taken as stored.
+// markings and the painted state start afresh, costs are taken as stored
+// (a cost must be finite and 0 or more).
 //
 // The file comes with levels and mods, so the reader trusts nothing in it:
 // the counts must fit the bytes left, every index must lie below its
@@ -17,6 +18,7 @@
 #include "core/log/Log.h"
 #include "src/pathlib/FileValues.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace PathLib
@@ -124,6 +126,16 @@ bool CNavigationGraph::Load(IFile& file)
         {
             GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u: link %u joins nodes %u and %u of %u\n",
                               m_graphIndex, k, unsigned(a), unsigned(b), unsigned(nodeCount));
+            GraphFileDropStatic(*this);
+            return false;
+        }
+        // A negative cost makes a loop over which every search lowers its
+        // costs for ever; an infinite or undefined one orders nothing.
+        if (ok && !(std::isfinite(link.m_cost) && link.m_cost >= 0.0f))
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING,
+                              "Waypoint graph %u: link %u costs %g, where a cost is finite and 0 or more\n",
+                              m_graphIndex, k, double(link.m_cost));
             GraphFileDropStatic(*this);
             return false;
         }

@@ -16,6 +16,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,26 +27,7 @@ using PathLib::CPathNode;
 
 namespace
 {
-// The bytes of a ".waypoints" file, built field by field.
-struct SAreaFileBytes : TPathlibFileBytes<SAreaFileBytes>
-{
-    SAreaFileBytes& Header(uint8_t graphs)
-    {
-        Put(uint16_t(3)).Put(graphs);
-        for (uint8_t i = 0; i < graphs; ++i)
-            Put(0.5f);
-        return *this;
-    }
-    SAreaFileBytes& Counts(uint16_t nodes, uint16_t links) { return Put(nodes).Put(links); }
-    SAreaFileBytes& Node(uint32_t flags, float x, float y, std::vector<uint16_t> links)
-    {
-        Put(flags).Put(x).Put(y).Put(0.0f).Put(uint8_t(links.size()));
-        for (uint16_t link : links)
-            Put(link);
-        return *this;
-    }
-    SAreaFileBytes& Link(uint32_t flags, float cost, uint16_t a, uint16_t b) { return Put(flags).Put(cost).Put(a).Put(b); }
-};
+using SAreaFileBytes = SPathlibWaypointsBytes;
 
 // Saves the area's graphs to a fresh in-memory file name + ".waypoints".
 bool AreaTestSave(CAreaDescription& area, const std::string& name)
@@ -213,6 +195,16 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     SAreaFileBytes foreign;
     foreign.Header(1).Counts(3, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Node(4, 5.0f, 1.0f, {0});
     foreign.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
+    // Costs no search can order by; a negative one makes the link a loop
+    // that lowers a search's costs for ever.
+    const auto withCost = [](float cost)
+    {
+        SAreaFileBytes bytes;
+        bytes.Header(1).Counts(3, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Node(4, 5.0f, 1.0f, {});
+        bytes.Link(4, cost, 0, 1).Put(uint32_t(0));
+        return bytes;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
     // The counts fit the smallest records, but the node's list of ten links
     // runs past the end.
     SAreaFileBytes truncated;
@@ -231,6 +223,10 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
         {"link to itself", toItself.m_bytes, "joins a node to itself", 1},
         {"node lists a link it is not an end of", foreign.m_bytes, "not listed by both its ends", 1},
         {"truncated link list", truncated.m_bytes, "is truncated", 1},
+        {"negative cost", withCost(-1.0f).m_bytes, "Waypoint graph 0: link 0 costs -1,", 1},
+        {"minus infinity", withCost(-infinity).m_bytes, "Waypoint graph 0: link 0 costs -inf,", 1},
+        {"infinity", withCost(infinity).m_bytes, "Waypoint graph 0: link 0 costs inf,", 1},
+        {"not a number", withCost(std::numeric_limits<float>::quiet_NaN()).m_bytes, "link 0 costs", 1},
     };
     for (const SCase& c : cases)
     {
