@@ -223,7 +223,7 @@ TEST(NavmeshShrinker, CollinearCornerSlidesThePlainRadius)
         {"diagonal", {{{0, 0, 0}, {1, 1, 0}, {3, 3, 0}}, {{{0, 1, 2}}}}},
     };
     const float r = 0.25f;
-    PathlibTestFreshFile("navmesh_errors.log");
+    PathlibTestFreshFile(PathlibTestErrorLogPath());
     for (const auto& [name, shape] : cases)
     {
         SCOPED_TRACE(name);
@@ -242,6 +242,6 @@ TEST(NavmeshShrinker, CollinearCornerSlidesThePlainRadius)
             EXPECT_NEAR(p.y, p.x * (end.y / end.x), kShrinkerTestEps) << v;
         }
     }
-    GFileSystem.RemoveVirtualFile(String("navmesh_errors.log"));
+    GFileSystem.RemoveVirtualFile(String(PathlibTestErrorLogPath().c_str()));
 }
 } // namespace

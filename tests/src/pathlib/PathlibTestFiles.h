@@ -8,6 +8,7 @@
 // afresh. Main thread only.
 
 #include "core/files/FileSystem.h"
+#include "src/pathlib/Navmesh.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,9 @@ inline void PathlibTestFreshFile(const std::string& path)
     GFileSystem.RemoveVirtualFile(String(path.c_str()));
     GFileSystem.SetVirtualFile(String(path.c_str()), nullptr, 0);
 }
+
+// Where mesh initialisation writes its error log, as a test path.
+inline std::string PathlibTestErrorLogPath() { return PathLib::CNavmesh::GetErrorLogPath().c_str(); }
 
 // The bytes of the file at path; empty when it does not open.
 inline std::string PathlibTestReadFile(const std::string& path)
