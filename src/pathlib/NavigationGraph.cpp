@@ -41,6 +41,27 @@ int64_t GraphStaticIndex(const CPathNode* node, const CPathNode* first, uint32_t
         return -1;
     return node - first;
 }
+
+// A static link whose node B, a static node, does not list it (a one-sided
+// link), with B's index: B's own list cannot repoint it when B moves.
+struct SGraphUnlistedEnd
+{
+    CPathLink* m_link;
+    uint32_t m_nodeB;
+};
+
+TDynArray<SGraphUnlistedEnd> GraphUnlistedEnds(CNavigationGraph::TLinkArray& links, const CPathNode* first,
+                                               uint32_t count)
+{
+    TDynArray<SGraphUnlistedEnd> unlisted;
+    for (CPathLink& link : links)
+    {
+        const int64_t index = link.m_nodeB ? GraphStaticIndex(link.m_nodeB, first, count) : -1;
+        if (index >= 0 && link.m_nodeB->m_links.FindIndex(&link) < 0)
+            unlisted.PushBack({&link, uint32_t(index)});
+    }
+    return unlisted;
+}
 } // namespace
 
 // --- CGraphElement ---
@@ -371,11 +392,14 @@ void CNavigationGraph::GrowNodesTo(uint32_t capacity)
     moved.Reserve(capacity);
     CPathNode* const oldFirst = m_nodes.Data();
     const uint32_t count = m_nodes.Count();
+    const TDynArray<SGraphUnlistedEnd> unlisted = GraphUnlistedEnds(m_links, oldFirst, count);
     for (uint32_t i = 0; i < count; ++i)
     {
         m_nodes[i].NotifyAddressChange(moved.Data() + i);
         moved.PushBack(std::move(m_nodes[i]));
     }
+    for (const SGraphUnlistedEnd& end : unlisted)
+        end.m_link->m_nodeB = moved.Data() + end.m_nodeB;
     // Dirty entries keep their order: ids do not change.
     for (CPathNode*& dirty : m_dirtyNodes)
     {
@@ -419,6 +443,12 @@ void CNavigationGraph::DeleteMarked()
         if (node.m_flags & NF_MARKED_FOR_DELETION)
             node.MarkForDeletion();
     }
+    // A one-sided link is in the list of its node A only.
+    for (const SGraphUnlistedEnd& end : GraphUnlistedEnds(m_links, m_nodes.Data(), m_nodes.Count()))
+    {
+        if (m_nodes[end.m_nodeB].m_flags & NF_MARKED_FOR_DELETION)
+            end.m_link->m_flags |= LF_MARKED_FOR_DELETION;
+    }
 
     uint32_t kept = 0;
     for (uint32_t i = 0; i < m_links.Count(); ++i)
@@ -441,6 +471,7 @@ void CNavigationGraph::DeleteMarked()
         m_links.PopBack();
 
     const uint32_t count = m_nodes.Count();
+    const TDynArray<SGraphUnlistedEnd> unlisted = GraphUnlistedEnds(m_links, m_nodes.Data(), count);
     // New index of every old node, -1 for a dropped one.
     TDynArray<int32_t> newIndex;
     newIndex.Reserve(count);
@@ -462,6 +493,8 @@ void CNavigationGraph::DeleteMarked()
         m_nodes[kept].m_id = kept;
         ++kept;
     }
+    for (const SGraphUnlistedEnd& end : unlisted)
+        end.m_link->m_nodeB = &m_nodes[uint32_t(newIndex[end.m_nodeB])];
     // Repoint the dirty set before the tail goes; compaction keeps the order
     // of ids, so the set stays sorted.
     CPathNode* const first = m_nodes.Data();
@@ -516,14 +549,13 @@ void CNavigationGraph::ClearNodeFinder()
     m_nodeFinder = nullptr;
 }
 
-bool CNavigationGraph::Debug_CheckConsistency() const
+bool CNavigationGraph::StaticLinksAreSound() const
 {
     for (const CPathLink& link : m_links)
     {
         if (!link.m_nodeA || !link.m_nodeB || link.m_nodeA == link.m_nodeB)
             return false;
-        if (link.m_nodeA->m_links.FindIndex(const_cast<CPathLink*>(&link)) < 0 ||
-            link.m_nodeB->m_links.FindIndex(const_cast<CPathLink*>(&link)) < 0)
+        if (link.m_nodeA->m_links.FindIndex(const_cast<CPathLink*>(&link)) < 0)
             return false;
     }
     for (const CPathNode& node : m_nodes)
@@ -534,6 +566,13 @@ bool CNavigationGraph::Debug_CheckConsistency() const
                 return false;
         }
     }
+    return true;
+}
+
+bool CNavigationGraph::Debug_CheckConsistency() const
+{
+    if (!StaticLinksAreSound())
+        return false;
     if (!m_area)
         return true;
     const unsigned flags = GetCollisionFlags() | CAreaDescription::SKIP_OCCLUDERS;

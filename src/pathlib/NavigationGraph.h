@@ -95,11 +95,15 @@ public:
     void Clear();
     void ComputeNodeFinder();
     void ClearNodeFinder();
-    // Every static link is listed by both its ends and joins two different
-    // nodes, and every static node is an end of each link in its list; with
-    // an area, every static link also passes the line test and every static
-    // node the location test (radius 0, occluders skipped).
+    // The static links are sound (StaticLinksAreSound); with an area, every
+    // static link also passes the line test and every static node the
+    // location test (radius 0, occluders skipped).
     bool Debug_CheckConsistency() const;
+    // Every static link joins two different nodes and is listed by its node
+    // A (a two-sided link by node B too, a one-sided one by node A only),
+    // and every static node is an end of each link in its list. The file's
+    // reader and writer refuse a graph that breaks this.
+    bool StaticLinksAreSound() const;
     void EnsureGraphPlanar() {}
 
     // --- Generation and improvement (NavigationGraphGeneration.cpp) ---

@@ -3,20 +3,24 @@
 // k u16 link indices in list order), L link records (u32 flags, f32 cost,
 // u16 node A, u16 node B), u32 change counter; little-endian, no padding.
 // Only static elements are stored; ids become indices, colours, marks, path
-// markings and the painted state start afresh, costs are taken as stored.
+// markings and the painted state start afresh, costs are taken as stored
+// (a cost must be finite and 0 or more).
 //
 // The file comes with levels and mods, so the reader trusts nothing in it:
 // the counts must fit the bytes left, every index must lie below its
 // block's count, and the records must describe a graph whose links join two
-// different nodes that both list them. A refused block is logged and leaves
-// the graph without static elements. The writer refuses, before writing
-// anything, a graph that the block's 16-bit and 8-bit counts cannot hold.
+// different nodes and are listed by their first node (a one-sided link by
+// that node only). A refused block is logged and leaves the graph without
+// static elements. The writer refuses, before writing anything, a graph that
+// the block's 16-bit and 8-bit counts cannot hold or that the reader would
+// refuse.
 #include "src/pathlib/NavigationGraph.h"
 
 #include "core/files/File.h"
 #include "core/log/Log.h"
 #include "src/pathlib/FileValues.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace PathLib
@@ -32,22 +36,12 @@ constexpr uint32_t GraphFileMaxNodeLinks = 0xFF;
 
 static_assert(sizeof(Vec3) == 12, "a position is three f32, the file's record");
 
-// Every link joins two different nodes that both list it, and every listed
-// link has the listing node as an end.
-bool GraphFileIsConsistent(const CNavigationGraph::TNodeArray& nodes, const CNavigationGraph::TLinkArray& links)
+void GraphFileLogUnsoundLinks(uint32_t graphIndex)
 {
-    for (const CPathLink& link : links)
-    {
-        CPathLink* const self = const_cast<CPathLink*>(&link);
-        if (link.m_nodeA == link.m_nodeB || !link.m_nodeA->m_links.Contains(self) ||
-            !link.m_nodeB->m_links.Contains(self))
-            return false;
-    }
-    for (const CPathNode& node : nodes)
-        for (const CPathLink* link : node.m_links)
-            if (link->m_nodeA != &node && link->m_nodeB != &node)
-                return false;
-    return true;
+    GLogSystem.PrintF(nullptr, LOG_WARNING,
+                      "Waypoint graph %u: a link has lost an end, joins a node to itself or is not listed by its "
+                      "first node, or a node lists a link it is not an end of\n",
+                      graphIndex);
 }
 
 // Drops the static elements, as a refused block leaves the graph.
@@ -127,6 +121,16 @@ bool CNavigationGraph::Load(IFile& file)
             GraphFileDropStatic(*this);
             return false;
         }
+        // A negative cost makes a loop over which every search lowers its
+        // costs for ever; an infinite or undefined one orders nothing.
+        if (ok && !(std::isfinite(link.m_cost) && link.m_cost >= 0.0f))
+        {
+            GLogSystem.PrintF(nullptr, LOG_WARNING,
+                              "Waypoint graph %u: link %u costs %g, where a cost is finite and 0 or more\n",
+                              m_graphIndex, k, double(link.m_cost));
+            GraphFileDropStatic(*this);
+            return false;
+        }
         if (ok)
         {
             link.m_nodeA = &m_nodes[a];
@@ -139,11 +143,9 @@ bool CNavigationGraph::Load(IFile& file)
         GraphFileDropStatic(*this);
         return false;
     }
-    if (!GraphFileIsConsistent(m_nodes, m_links))
+    if (!StaticLinksAreSound())
     {
-        GLogSystem.PrintF(nullptr, LOG_WARNING,
-                          "Waypoint graph %u: a link is not listed by both its ends, or joins a node to itself\n",
-                          m_graphIndex);
+        GraphFileLogUnsoundLinks(m_graphIndex);
         GraphFileDropStatic(*this);
         return false;
     }
@@ -170,14 +172,11 @@ bool CNavigationGraph::Save(IFile& file) const
             return false;
         }
     }
-    for (const CPathLink& link : m_links)
+    // What the reader would refuse is not written.
+    if (!StaticLinksAreSound())
     {
-        if (!link.m_nodeA || !link.m_nodeB)
-        {
-            GLogSystem.PrintF(nullptr, LOG_WARNING, "Waypoint graph %u: link %u has lost an end\n", m_graphIndex,
-                              link.m_id);
-            return false;
-        }
+        GraphFileLogUnsoundLinks(m_graphIndex);
+        return false;
     }
 
     bool ok = WriteFileValue(file, uint16_t(m_nodes.Count())) && WriteFileValue(file, uint16_t(m_links.Count()));

@@ -8,6 +8,7 @@
 #include "core/base/Map.h"
 #include "core/files/FileSystem.h"
 #include "core/log/Assert.h"
+#include "core/system/SystemPaths.h"
 #include "src/pathlib/BinTree.h"
 
 #include <cmath>
@@ -19,6 +20,9 @@ namespace PathLib
 {
 namespace
 {
+// Where the reports are raised as warnings; see CNavmesh::SetWarning.
+CNavmesh::TWarning GNavmeshWarning = GDoWarning;
+
 // The error log of one initialisation: opened by the first report, closed
 // when the initialisation ends, so a clean mesh never touches the file.
 class CNavmeshInitLog
@@ -34,12 +38,12 @@ public:
 
         char warning[512];
         std::snprintf(warning, sizeof(warning), "NAVMESH ERROR!\n%.496s", message);
-        GDoWarning("src/pathlib/navmesh", __LINE__, warning);
+        GNavmeshWarning("src/pathlib/navmesh", __LINE__, warning);
 
         if (!m_opened)
         {
             m_opened = true;
-            m_file = GFileSystem.OpenFileForWrite("navmesh_errors.log");
+            m_file = GFileSystem.OpenFileForWrite(CNavmesh::GetErrorLogPath());
         }
         if (m_file.Get() && m_file->GetFile()->IsValid())
             m_file->Write(message, static_cast<uint32_t>(std::strlen(message)));
@@ -73,6 +77,21 @@ uint32_t NavmeshEdgeKey(u16 a, u16 b)
     return (static_cast<uint32_t>(lo) << 16) | hi;
 }
 } // namespace
+
+String CNavmesh::GetErrorLogPath()
+{
+    char folder[1024];
+    QZSys::GetPrefPath(folder, sizeof(folder));
+    return String(folder) + "navmesh_errors.log";
+}
+
+void CNavmesh::SetWarning(TWarning warning)
+{
+    if (warning)
+        GNavmeshWarning = warning;
+    else
+        GNavmeshWarning = GDoWarning;
+}
 
 CNavmesh::CNavmesh() = default;
 

@@ -14,8 +14,9 @@
 // Failure: queries report a point off the mesh through their results
 // (INVALID_TRIANGLE, false, 0 or FLT_MAX); nothing is logged. Initialisation
 // never fails: degenerate ("HORIZ") and downward ("DOWN") triangles are
-// reported to "navmesh_errors.log" and the warning channel and stay in the
-// mesh. A file that cannot be read leaves the mesh empty.
+// reported to "navmesh_errors.log" in the user's preference folder and
+// raised as warnings, and stay in the mesh. A file that cannot be read
+// leaves the mesh empty.
 //
 // Threads: main thread only. The flood queries keep their work stack and
 // visit stamps in the mesh (and the closest-floor query a static list), so no
@@ -28,6 +29,8 @@
 #include "core/math/Vector.h"
 
 #include <cstdint>
+
+class String;
 
 namespace PathLib
 {
@@ -88,6 +91,15 @@ public:
     // welding of equal vertices, neighbours, normals, bounds, the tree and the
     // visit stamps.
     void InitializeMesh();
+    // The error log of initialisation: "navmesh_errors.log" in the user's
+    // preference folder (the program's folder may not be writable).
+    static String GetErrorLogPath();
+    // How initialisation raises a report as a warning: GDoWarning (logged,
+    // then shown in the warning box) unless another is installed. A program
+    // that must stay quiet (a fuzz target) installs one that only logs; null
+    // puts GDoWarning back. Main thread.
+    using TWarning = void (*)(const char* file, unsigned line, const char* text);
+    static void SetWarning(TWarning warning);
     // The ".navmesh" file: raw vertices and triangles. Load expects an empty
     // mesh and refuses a bad file, leaving the mesh empty.
     bool SaveGeometry(const char* path);

@@ -92,12 +92,15 @@ void CNavmeshShrinker::ShrinkTriangleFromLine(unsigned short triangle, unsigned 
     CNavmesh::CTriangleVertexes& t = m_triangles[triangle];
     const CNavmesh::CTriangleVertexes before = t;
     // The two ends of the edge slide along the other two edges towards the
-    // opposite vertex.
+    // opposite vertex, the lower corner first: that order gives the new
+    // vertices their ids.
     const int first = static_cast<int>(edge % 3);
     const int second = (first + 1) % 3;
     const int opposite = (first + 2) % 3;
-    t[first] = GetVertexToVertex(before[first], before[opposite], before[second]);
-    t[second] = GetVertexToVertex(before[second], before[opposite], before[first]);
+    const int lower = first < second ? first : second;
+    const int upper = first < second ? second : first;
+    t[lower] = GetVertexToVertex(before[lower], before[opposite], before[upper]);
+    t[upper] = GetVertexToVertex(before[upper], before[opposite], before[lower]);
     for (int c = 0; c < 3; ++c)
     {
         if (t[c] != before[c])

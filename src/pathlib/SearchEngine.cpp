@@ -2,6 +2,14 @@
 // ConsistencyCheck) takes a new search number; a node whose visited mark is
 // not that number has not been reached yet, whatever its search data says.
 // The open list is empty whenever no traversal runs.
+//
+// The parents of a traversal form a tree rooted at the start. While every
+// step (link cost plus path marking) is 0 or more, a node's g is never below
+// its parent's, so a cheaper route can never reach an ancestor of the node
+// it leaves: a relaxation that would give a node one of its own descendants
+// as parent proves a loop of negative cost, over which the search would
+// lower the costs without end. The traversal then stops as one that found
+// nothing, and the tree, whose parents the read-out follows, stays a tree.
 
 #include "src/pathlib/SearchEngine.h"
 
@@ -16,6 +24,17 @@ namespace
 bool SearchLinkPasses(const CPathLink* link, uint32_t required, uint32_t forbidden)
 {
     return (link->m_flags & forbidden) == 0 && (link->m_flags & required) == required;
+}
+
+// Whether node is ancestor or the node itself in the current traversal's tree.
+bool SearchIsOnPathTo(const CSearchNode* node, const CSearchNode* descendant)
+{
+    for (const CSearchNode* step = descendant; step; step = step->m_parent)
+    {
+        if (step == node)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -39,7 +58,7 @@ void CSearchEngine::OpenStart(CPathNode* start)
 }
 
 template <class TEstimate>
-void CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbidden, const TEstimate& estimate)
+bool CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbidden, const TEstimate& estimate)
 {
     for (CPathLink* link : current->m_links)
     {
@@ -57,6 +76,8 @@ void CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbi
         }
         else if (g < other->m_g)
         {
+            if (SearchIsOnPathTo(&other->GetSearchNode(), &current->GetSearchNode()))
+                return false;
             other->m_g = g;
             other->m_f = g + estimate(other);
             other->m_parent = &current->GetSearchNode();
@@ -68,6 +89,7 @@ void CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbi
                 m_openList.PushHeap(&other->GetSearchNode());
         }
     }
+    return true;
 }
 
 bool CSearchEngine::FindPath(CSearchData& data)
@@ -97,8 +119,10 @@ bool CSearchEngine::FindPath(CSearchData& data)
             m_openList.Clear();
             return true;
         }
-        Expand(current, data.m_requiredFlags, data.m_forbiddenFlags, estimate);
+        if (!Expand(current, data.m_requiredFlags, data.m_forbiddenFlags, estimate))
+            break;
     }
+    m_openList.Clear();
     return false;
 }
 
@@ -159,8 +183,10 @@ bool CSearchEngine::ConsistencyCheck(CConsistencyCheckData& data)
                 return true;
             }
         }
-        Expand(current, data.m_requiredFlags, data.m_forbiddenFlags, estimate);
+        if (!Expand(current, data.m_requiredFlags, data.m_forbiddenFlags, estimate))
+            break;
     }
+    m_openList.Clear();
     return false;
 }
 

@@ -15,8 +15,11 @@
 // link is followed from its first node only).
 //
 // Failure: FindPath and ConsistencyCheck return false when the goal or a
-// target cannot be reached (and for a null start or goal). Threads: main
-// thread only, one traversal at a time per graph.
+// target cannot be reached (and for a null start or goal), and as soon as
+// they meet a loop of negative cost (a link cost or path marking below 0),
+// which would otherwise keep lowering the costs around it for ever; steps
+// of 0 or more never end a traversal early. Threads: main thread only, one
+// traversal at a time per graph.
 
 #include "core/base/DynArray.h"
 #include "core/base/Heap.h"
@@ -116,9 +119,11 @@ public:
 private:
     // Relaxes every link of current that passes the filter; the estimate is
     // the distance to the goal (FindPath) or to the reference point in X and
-    // Y (ConsistencyCheck).
+    // Y (ConsistencyCheck). False, with the relaxation left undone, when a
+    // cheaper route would lead back to an ancestor of current: a loop of
+    // negative cost, which ends the traversal as one that found nothing.
     template <class TEstimate>
-    void Expand(CPathNode* current, uint32_t required, uint32_t forbidden, const TEstimate& estimate);
+    bool Expand(CPathNode* current, uint32_t required, uint32_t forbidden, const TEstimate& estimate);
     // Starts a traversal at start: no parent, g and f 0, visited now.
     void OpenStart(CPathNode* start);
 

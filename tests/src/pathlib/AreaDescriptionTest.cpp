@@ -7,6 +7,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "src/pathlib/NavigationGraph.h"
+#include "src/pathlib/SearchEngine.h"
 #include "tests/src/pathlib/PathlibTestAreas.h"
 #include "tests/src/pathlib/PathlibTestFiles.h"
 #include "tests/support/WarningLog.h"
@@ -16,7 +17,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using PathLib::CAreaDescription;
@@ -26,26 +29,7 @@ using PathLib::CPathNode;
 
 namespace
 {
-// The bytes of a ".waypoints" file, built field by field.
-struct SAreaFileBytes : TPathlibFileBytes<SAreaFileBytes>
-{
-    SAreaFileBytes& Header(uint8_t graphs)
-    {
-        Put(uint16_t(3)).Put(graphs);
-        for (uint8_t i = 0; i < graphs; ++i)
-            Put(0.5f);
-        return *this;
-    }
-    SAreaFileBytes& Counts(uint16_t nodes, uint16_t links) { return Put(nodes).Put(links); }
-    SAreaFileBytes& Node(uint32_t flags, float x, float y, std::vector<uint16_t> links)
-    {
-        Put(flags).Put(x).Put(y).Put(0.0f).Put(uint8_t(links.size()));
-        for (uint16_t link : links)
-            Put(link);
-        return *this;
-    }
-    SAreaFileBytes& Link(uint32_t flags, float cost, uint16_t a, uint16_t b) { return Put(flags).Put(cost).Put(a).Put(b); }
-};
+using SAreaFileBytes = SPathlibWaypointsBytes;
 
 // Saves the area's graphs to a fresh in-memory file name + ".waypoints".
 bool AreaTestSave(CAreaDescription& area, const std::string& name)
@@ -129,6 +113,58 @@ TEST(AreaDescription, WriterLaysOutHeaderBlocksAndRecordsInOrder)
     EXPECT_EQ(PathlibTestReadFile("areatest\\layout.waypoints"), expected.m_bytes);
 }
 
+TEST(AreaDescription, OneSidedLinkRoundTripsAndIsFollowedFromItsFirstNodeOnly)
+{
+    // Graph 0: 0-1 two-sided, 1-2 one-sided (listed by 1 only); graph 1
+    // beside it, which a refused graph 0 would take down with it.
+    CAreaDescription area;
+    const float sizes[] = {0.25f, 0.5f};
+    area.InitializeNavigationGraphs(2, sizes);
+    CNavigationGraph& graph = *area.GetGraph(0);
+    graph.ReserveNodes(3);
+    for (float x : {1.0f, 3.0f, 5.0f})
+        graph.CreateNode(Vec3(x, 1.0f, 0.0f), 4);
+    graph.ConnectNodes(&graph.GetStaticNode(0), &graph.GetStaticNode(1), 4);
+    graph.GetStaticNode(2).OnUnlink(graph.ConnectNodes(&graph.GetStaticNode(1), &graph.GetStaticNode(2), 4));
+    CNavigationGraph& other = *area.GetGraph(1);
+    other.ReserveNodes(2);
+    CPathNode* const otherA = other.CreateNode(Vec3(1.0f, 1.0f, 0.0f), 4);
+    other.ConnectNodes(otherA, other.CreateNode(Vec3(3.0f, 1.0f, 0.0f), 4), 4);
+    ASSERT_TRUE(AreaTestSave(area, "areatest\\onesided"));
+    const std::string bytes = PathlibTestReadFile("areatest\\onesided.waypoints");
+    SAreaFileBytes expected;
+    expected.Put(uint16_t(3)).Put(uint8_t(2)).Put(0.25f).Put(0.5f);
+    expected.Counts(3, 2).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0, 1}).Node(4, 5.0f, 1.0f, {});
+    expected.Link(4, 2.0f, 0, 1).Link(4, 2.0f, 1, 2).Put(uint32_t(0));
+    expected.Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Link(4, 2.0f, 0, 1).Put(uint32_t(0));
+    EXPECT_EQ(bytes, expected.m_bytes);
+
+    CAreaDescription loaded;
+    ASSERT_TRUE(loaded.LoadPathfindData("areatest\\onesided"));
+    ASSERT_EQ(loaded.GetGraphCount(), 2u);
+    CNavigationGraph& back = *loaded.GetGraph(0);
+    ASSERT_EQ(back.GetNodeCount(), 3u);
+    EXPECT_TRUE(back.StaticLinksAreSound());
+    EXPECT_EQ(loaded.GetGraph(1)->GetNodeCount(), 2u);
+    PathLib::CSearchData search;
+    search.m_start = &back.GetStaticNode(0);
+    search.m_goal = &back.GetStaticNode(2);
+    EXPECT_TRUE(back.GetSearchEngine()->FindPath(search));
+    EXPECT_EQ(search.m_path.Count(), 3u);
+    std::swap(search.m_start, search.m_goal);
+    EXPECT_FALSE(back.GetSearchEngine()->FindPath(search));
+    ASSERT_TRUE(AreaTestSave(loaded, "areatest\\onesided"));
+    EXPECT_EQ(PathlibTestReadFile("areatest\\onesided.waypoints"), bytes);
+
+    // Listed by neither end, the link is refused by the writer as by the
+    // reader.
+    back.GetStaticNode(1).OnUnlink(&back.GetStaticLink(1));
+    CWarningLog log;
+    EXPECT_FALSE(AreaTestSave(loaded, "areatest\\onesided"));
+    EXPECT_TRUE(log.Has("Waypoint graph 0: a link has lost an end, joins a node to itself or is not listed by its "
+                        "first node"));
+}
+
 TEST(AreaDescription, SavedGeneratedGraphsLoadWithTheirRecordsAndFreshIds)
 {
     SAreaTestPlane saved;
@@ -205,14 +241,27 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
     badNodeIndex.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Link(4, 2.0f, 0, 2).Put(
         uint32_t(0));
     SAreaFileBytes unlisted;
-    unlisted.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {}).Link(4, 2.0f, 0, 1).Put(
-        uint32_t(0));
+    unlisted.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {}).Node(4, 3.0f, 1.0f, {});
+    unlisted.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
+    SAreaFileBytes secondEndOnly;
+    secondEndOnly.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {}).Node(4, 3.0f, 1.0f, {0});
+    secondEndOnly.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
     SAreaFileBytes toItself;
     toItself.Header(1).Counts(2, 1).Node(4, 1.0f, 1.0f, {0, 0}).Node(4, 3.0f, 1.0f, {}).Link(4, 2.0f, 0, 0).Put(
         uint32_t(0));
     SAreaFileBytes foreign;
     foreign.Header(1).Counts(3, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Node(4, 5.0f, 1.0f, {0});
     foreign.Link(4, 2.0f, 0, 1).Put(uint32_t(0));
+    // Costs no search can order by; a negative one makes the link a loop
+    // that lowers a search's costs for ever.
+    const auto withCost = [](float cost)
+    {
+        SAreaFileBytes bytes;
+        bytes.Header(1).Counts(3, 1).Node(4, 1.0f, 1.0f, {0}).Node(4, 3.0f, 1.0f, {0}).Node(4, 5.0f, 1.0f, {});
+        bytes.Link(4, cost, 0, 1).Put(uint32_t(0));
+        return bytes;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
     // The counts fit the smallest records, but the node's list of ten links
     // runs past the end.
     SAreaFileBytes truncated;
@@ -227,10 +276,15 @@ TEST(AreaDescription, MalformedFilesAreRefusedWithALogAndLeaveTheGraphEmpty)
         {"links beyond the bytes left", manyLinks.m_bytes, "2 nodes and 40 links do not fit", 1},
         {"link index", badLinkIndex.m_bytes, "node 1 lists link 1 of 1", 1},
         {"node index", badNodeIndex.m_bytes, "link 0 joins nodes 0 and 2 of 2", 1},
-        {"link not listed by an end", unlisted.m_bytes, "not listed by both its ends", 1},
+        {"link listed by neither end", unlisted.m_bytes, "is not listed by its first node", 1},
+        {"link listed by its second end only", secondEndOnly.m_bytes, "is not listed by its first node", 1},
         {"link to itself", toItself.m_bytes, "joins a node to itself", 1},
-        {"node lists a link it is not an end of", foreign.m_bytes, "not listed by both its ends", 1},
+        {"node lists a link it is not an end of", foreign.m_bytes, "a node lists a link it is not an end of", 1},
         {"truncated link list", truncated.m_bytes, "is truncated", 1},
+        {"negative cost", withCost(-1.0f).m_bytes, "Waypoint graph 0: link 0 costs -1,", 1},
+        {"minus infinity", withCost(-infinity).m_bytes, "Waypoint graph 0: link 0 costs -inf,", 1},
+        {"infinity", withCost(infinity).m_bytes, "Waypoint graph 0: link 0 costs inf,", 1},
+        {"not a number", withCost(std::numeric_limits<float>::quiet_NaN()).m_bytes, "link 0 costs", 1},
     };
     for (const SCase& c : cases)
     {

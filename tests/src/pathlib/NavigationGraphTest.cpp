@@ -297,6 +297,54 @@ TEST(Graph, GrowingNodesRepointsLinksAndTheFinder)
     EXPECT_NE(f.graph.CreateNode(Vec3(5, 0, 0), 0), nullptr);
 }
 
+TEST(Graph, OneSidedLinksFollowTheirSecondNodeWhenTheNodesMoveOrGo)
+{
+    // Nodes 0 to 3; 1-2 two-sided, 1-3 one-sided (listed by 1 only), so 3's
+    // own list cannot tell that it ends the link.
+    struct SCase
+    {
+        const char* name;
+        int deleted; // node marked for deletion, -1 for none
+        bool grow;
+        bool linkKept;
+    };
+    const SCase cases[] = {
+        {"a node before it goes", 0, false, true},
+        {"the second node goes", 3, false, false},
+        {"the array grows", -1, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SGraphFixture f(4, 4, 2);
+        f.Link(1, 2);
+        f.N(3)->OnUnlink(f.Link(1, 3));
+        if (c.deleted >= 0)
+        {
+            f.N(uint32_t(c.deleted))->m_flags |= PathLib::NF_MARKED_FOR_DELETION;
+            f.graph.DeleteMarked();
+        }
+        if (c.grow)
+        {
+            CWarningLog warnings;
+            f.graph.GrowNodesArray();
+        }
+
+        ASSERT_EQ(f.graph.GetLinkCount(), c.linkKept ? 2u : 1u);
+        ExpectGraphCompact(f.graph);
+        const uint32_t first = c.deleted == 0 ? 0 : 1; // node 1's index now
+        CPathNode* a = f.N(first);
+        ASSERT_EQ(a->m_links.Count(), c.linkKept ? 2u : 1u);
+        if (!c.linkKept)
+            continue;
+        const CPathLink& oneSided = f.graph.GetStaticLink(1);
+        EXPECT_EQ(oneSided.m_nodeA, a);
+        EXPECT_EQ(oneSided.m_nodeB, f.N(first + 2));
+        EXPECT_EQ(f.N(first + 2)->m_links.Count(), 0u);
+        EXPECT_EQ(f.N(first + 2)->m_position.x, 3.0f);
+    }
+}
+
 TEST(Graph, UnlinkingAndReattaching)
 {
     SGraphFixture f(4, 4, 4);

@@ -1,17 +1,21 @@
 // The ".navmesh" file over in-memory files: its byte layout, what a load
-// rebuilds and what it keeps, the error log of downward triangles, and the
-// files the reader refuses.
+// rebuilds and what it keeps, the error log of downward triangles (in the
+// preference folder) and their warnings, and the files the reader refuses.
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "src/pathlib/BinTree.h"
 #include "src/pathlib/Navmesh.h"
+#include "tests/core/system/PrefFolder.h"
 #include "tests/src/pathlib/PathlibTestFiles.h"
 #include "tests/support/WarningLog.h"
 #include "tools/navmeshwriter/NavmeshWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,11 +44,8 @@ protected:
         return PathlibTestReadFile(path);
     }
 
-    void SetUp() override
-    {
-        PathlibTestFreshFile("navmesh_errors.log");
-    }
-    void TearDown() override { GFileSystem.RemoveVirtualFile("navmesh_errors.log"); }
+    void SetUp() override { PathlibTestFreshFile(PathlibTestErrorLogPath()); }
+    void TearDown() override { GFileSystem.RemoveVirtualFile(String(PathlibTestErrorLogPath().c_str())); }
 };
 
 void ExpectSameGeometry(const CNavmesh& a, const CNavmesh& b)
@@ -182,7 +183,7 @@ TEST_F(NavmeshFile, ClockwiseTrianglesLoadWithOneDownLineAndWarningEach)
     CNavmesh mesh;
     ASSERT_TRUE(mesh.LoadGeometry(Path("clockwise").c_str()));
     EXPECT_EQ(mesh.GetTriangleCount(), 2);
-    EXPECT_EQ(PathlibTestReadFile("navmesh_errors.log").c_str(),
+    EXPECT_EQ(PathlibTestReadFile(PathlibTestErrorLogPath()).c_str(),
               std::string("DOWN 0; 0.000000, 0.000000, 0.000000; 0.000000, 1.000000, 0.000000; "
                           "1.000000, 0.000000, 0.000000\n"
                           "DOWN 1; 0.000000, 1.000000, 0.000000; 1.000000, 1.000000, 0.500000; "
@@ -194,6 +195,55 @@ TEST_F(NavmeshFile, ClockwiseTrianglesLoadWithOneDownLineAndWarningEach)
     float height = 0.0f;
     EXPECT_TRUE(mesh.ComputeHeight(Vec3(0.2f, 0.2f, 0.0f), height));
     EXPECT_NEAR(height, 0.0f, 1e-5f);
+}
+
+// The error log goes to the user's preference folder, here a temporary one,
+// and not to the current folder.
+class NavmeshErrorLog : public CPrefFolderTest
+{
+};
+
+TEST_F(NavmeshErrorLog, IsWrittenInThePreferenceFolder)
+{
+    const std::string work = Path("work");
+    ASSERT_TRUE(std::filesystem::create_directory(work));
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    CWarningLog warnings;
+    CNavmesh mesh;
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeClockwiseTriangle(), mesh);
+    EXPECT_EQ(PrefText("navmesh_errors.log"),
+              "DOWN 0; 0.000000, 0.000000, 0.000000; 0.000000, 1.000000, 0.000000; 1.000000, 0.000000, 0.000000\n");
+    EXPECT_FALSE(Exists("work/navmesh_errors.log"));
+    EXPECT_EQ(warnings.Count("NAVMESH ERROR!\nDOWN 0; "), 1);
+}
+
+namespace
+{
+std::vector<std::string> GNavmeshFileTestWarnings;
+
+void NavmeshFileTestWarning(const char* file, unsigned, const char* text)
+{
+    GNavmeshFileTestWarnings.push_back(std::string(file) + ": " + text);
+}
+} // namespace
+
+TEST_F(NavmeshFile, InstalledWarningTakesTheReportsUntilReset)
+{
+    GNavmeshFileTestWarnings.clear();
+    CWarningLog warnings;
+    CNavmesh::SetWarning(NavmeshFileTestWarning);
+    CNavmesh quiet;
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeClockwiseTriangle(), quiet);
+    CNavmesh::SetWarning(nullptr);
+    ASSERT_EQ(GNavmeshFileTestWarnings.size(), 1u);
+    EXPECT_EQ(GNavmeshFileTestWarnings[0].rfind("src/pathlib/navmesh: NAVMESH ERROR!\nDOWN 0; ", 0), 0u);
+    EXPECT_FALSE(warnings.Has("NAVMESH ERROR!"));
+    EXPECT_EQ(PathlibTestReadFile(PathlibTestErrorLogPath()).rfind("DOWN 0; ", 0), 0u) << "the log file still";
+
+    CNavmesh again;
+    NavmeshWriter::ApplyShape(NavmeshWriter::MakeClockwiseTriangle(), again);
+    EXPECT_EQ(GNavmeshFileTestWarnings.size(), 1u);
+    EXPECT_EQ(warnings.Count("WARNING! src/pathlib/navmesh("), 1);
 }
 
 TEST_F(NavmeshFile, TruncatedFilesAndBadIndicesAreRefusedWithAMessage)

@@ -4,6 +4,7 @@
 // collections at its bounds, its centre and its first vertex, and saves and
 // loads again to the same geometry.
 #include "core/files/FileSystem.h"
+#include "core/log/Log.h"
 #include "src/pathlib/BinTree.h"
 #include "src/pathlib/Navmesh.h"
 
@@ -50,13 +51,25 @@ void NavmeshFuzzQueries(PathLib::CNavmesh& mesh, const Vec3& p)
     for (uint16_t triangle : inside)
         NavmeshFuzzCheck(triangle < mesh.GetTriangleCount());
 }
+
+// Downward and flat triangles are reported through the log alone, which the
+// fuzz targets keep quiet, instead of the warning box, which without a
+// display prints every report.
+void NavmeshFuzzWarning(const char* file, unsigned line, const char* text)
+{
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "WARNING! %s(%u): %s\n", file, line, text);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The error log of downward and flat triangles stays in memory.
-    static const bool logInMemory = GFileSystem.SetVirtualFile("navmesh_errors.log", nullptr, 0);
-    (void)logInMemory;
+    static const bool quiet = []
+    {
+        PathLib::CNavmesh::SetWarning(NavmeshFuzzWarning);
+        return GFileSystem.SetVirtualFile(PathLib::CNavmesh::GetErrorLogPath(), nullptr, 0);
+    }();
+    (void)quiet;
     GFileSystem.SetVirtualFile(NavmeshFuzzPath, reinterpret_cast<const char*>(data), uint32_t(size));
 
     PathLib::CNavmesh mesh;

@@ -87,6 +87,12 @@ TEST(NavmeshShrinker, OneTriangleBecomesTheInsetTriangleOfItsThreeCurrentVertice
     ShrinkerTestExpectNear(ShrinkerTestCorner(mesh, 0, 1), {far, 0.5f, 0}, "corner on x");
     ShrinkerTestExpectNear(ShrinkerTestCorner(mesh, 0, 2), {0.5f, far, 0}, "corner on y");
     EXPECT_GT(mesh.GetNormals()[0].z, 0.99f) << "still faces up";
+    // Ids follow the order of creation: the corner on x takes its last place
+    // from the second edge, then the third edge moves the right-angle corner
+    // before the corner on y.
+    EXPECT_EQ(mesh.GetTriangles()[0][0], 1);
+    EXPECT_EQ(mesh.GetTriangles()[0][1], 0);
+    EXPECT_EQ(mesh.GetTriangles()[0][2], 2);
 }
 
 TEST(NavmeshShrinker, TwoTrianglesKeepTheirSharedEdgeAndShareItsMovedEnds)
@@ -217,7 +223,7 @@ TEST(NavmeshShrinker, CollinearCornerSlidesThePlainRadius)
         {"diagonal", {{{0, 0, 0}, {1, 1, 0}, {3, 3, 0}}, {{{0, 1, 2}}}}},
     };
     const float r = 0.25f;
-    PathlibTestFreshFile("navmesh_errors.log");
+    PathlibTestFreshFile(PathlibTestErrorLogPath());
     for (const auto& [name, shape] : cases)
     {
         SCOPED_TRACE(name);
@@ -236,6 +242,6 @@ TEST(NavmeshShrinker, CollinearCornerSlidesThePlainRadius)
             EXPECT_NEAR(p.y, p.x * (end.y / end.x), kShrinkerTestEps) << v;
         }
     }
-    GFileSystem.RemoveVirtualFile(String("navmesh_errors.log"));
+    GFileSystem.RemoveVirtualFile(String(PathlibTestErrorLogPath().c_str()));
 }
 } // namespace

@@ -464,7 +464,7 @@ TEST(Navmesh, EdgeSharedByThreeTrianglesLinksToTheFirst)
 
 TEST(Navmesh, ClockwiseTriangleIsReportedDownAndStillAnswers)
 {
-    const String log("navmesh_errors.log");
+    const String log(CNavmesh::GetErrorLogPath());
     GFileSystem.SetVirtualFile(log, nullptr, 1024);
     CNavmesh mesh;
     NavmeshWriter::ApplyShape(NavmeshWriter::MakeClockwiseTriangle(), mesh);

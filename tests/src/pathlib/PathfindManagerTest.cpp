@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,44 @@ TEST(PathfindManager, LoadAreaFallsBackToAnEmptyMeshAndGeneratedGraphs)
         {
             EXPECT_GT(area.GetGraph(0)->GetNodeCount(), 0u);
         }
+    }
+}
+
+TEST(PathfindManager, WaypointsWithACostNoSearchCanOrderFallBackToGeneratedGraphs)
+{
+    // Three nodes below a hole, the first link of the damaged cost: a search
+    // over the file's graph from the west of the hole to the east would
+    // circle that link for ever.
+    const NavmeshWriter::SShape mesh = NavmeshWriter::MakePlaneWithHole(10, 10, 1.0f, 0.0f, 4, 4);
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const float cost : {-1.0f, -infinity, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(cost);
+        const char* const name = "mgrtest\\damaged";
+        PathlibTestAreaFiles(name, &mesh, nullptr);
+        SPathlibWaypointsBytes waypoints;
+        waypoints.Header(1).Counts(3, 2);
+        waypoints.Node(4, 2.5f, 3.5f, {0}).Node(4, 4.5f, 2.5f, {0, 1}).Node(4, 6.5f, 3.5f, {1});
+        waypoints.Link(4, cost, 0, 1).Link(4, 2.0f, 1, 2).Put(uint32_t(0));
+        PathlibTestSetFile(std::string(name) + ".waypoints", waypoints.m_bytes);
+
+        CWarningLog log;
+        CPathfindManager manager;
+        ASSERT_TRUE(manager.LoadArea(name));
+        EXPECT_TRUE(log.Has("Waypoint graph 0: link 0 costs"));
+        CAreaDescription& area = *manager.GetNavmesh();
+        ASSERT_EQ(area.GetGraphCount(), 1u);
+        EXPECT_EQ(area.GetGraph(0)->GetAgentSize(), 0.75f);
+        EXPECT_GT(area.GetGraph(0)->GetNodeCount(), 3u) << "the generated graph, not the file's";
+
+        CManagerTestPathData data;
+        data.m_start = Vec3(2.5f, 4.5f, 0.0f);
+        data.m_destination = Vec3(6.5f, 4.5f, 0.0f);
+        ASSERT_TRUE(manager.PlotPath(data));
+        ASSERT_GT(data.m_path.Count(), 2u) << "around the hole";
+        EXPECT_EQ(data.m_path[0], data.m_start);
+        EXPECT_EQ(data.m_path.Back(), data.m_destination);
+        PathlibTestAreaFiles(name, nullptr, nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using PathLib::CBrowseData;
@@ -157,6 +158,58 @@ TEST(SearchEngine, ShorterRouteFoundLaterWinsEvenAfterTheNodeWasTaken)
     EXPECT_FLOAT_EQ(g.Node(2)->m_g, 2.0f);
     EXPECT_FLOAT_EQ(g.Node(1)->m_g, 22.0f);
     EXPECT_EQ(g.Node(2)->m_parent, g.Node(3));
+}
+
+TEST(SearchEngine, ReopeningOverStepsOfZeroCostStillFindsTheShortestPath)
+{
+    // Start 0, goal 1; 2 and 3 stand on the same spot, joined at no cost.
+    // 2 is taken first over the dear link from 0 and hands 3 on; then 4
+    // gives 2 a cheaper g, so 2 and 3, parent and child, are both reopened.
+    // No loop has a negative cost, so nothing ends the search early.
+    SSearchTestGraph g({{0, 0, 0}, {20, 0, 0}, {10, 0, 0}, {10, 0, 0}, {0, -10, 0}},
+                       {{0, 2, 0}, {2, 3, 0}, {3, 1, 0}, {0, 4, 0}, {4, 2, 0}});
+    const float costs[] = {5, 0, 20, 1, 1};
+    for (size_t i = 0; i < g.links.size(); ++i)
+        g.links[i]->m_cost = costs[i];
+    EXPECT_EQ(g.Find(0, 1), (std::vector<int>{0, 4, 2, 3, 1}));
+    EXPECT_FLOAT_EQ(g.Node(1)->m_g, 22.0f);
+}
+
+TEST(SearchEngine, LoopOfNegativeCostEndsEveryTraversalWithoutAResult)
+{
+    // 0-1 is a loop (the link is followed both ways) whose cost goes down
+    // on every round; 1-2 leads on to 2 unless the case cuts it.
+    struct SCase
+    {
+        const char* name;
+        float cost;
+        float marking;
+        bool goalReachable;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const SCase cases[] = {
+        {"negative cost, goal beyond the loop", -1.0f, 0.0f, true},
+        {"negative cost, goal cut off", -1.0f, 0.0f, false},
+        {"minus infinity", -infinity, 0.0f, true},
+        {"path marking below minus the cost", 1.0f, -3.0f, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SSearchTestGraph g({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                           {{0, 1, SearchTestClear}, {1, 2, c.goalReachable ? SearchTestClear : SearchTestBlocked}});
+        g.links[0]->m_cost = c.cost;
+        g.links[0]->m_pathMarking = c.marking;
+        EXPECT_EQ(g.Find(0, 2, SearchTestClear, SearchTestBlocked), (std::vector<int>{-1}));
+        EXPECT_TRUE(g.Engine().GetOpenList().Empty());
+
+        TPathNodeList targets;
+        targets.PushBack(g.Node(2));
+        targets.PushBack(g.Node(0));
+        CConsistencyCheckData data(targets);
+        EXPECT_FALSE(g.Engine().ConsistencyCheck(data));
+        EXPECT_TRUE(g.Engine().GetOpenList().Empty());
+    }
 }
 
 TEST(SearchEngine, PathMarkingRaisesTheLinkCostUntilTakenOff)

@@ -1,9 +1,10 @@
 // Fuzz target of the ".waypoints" file: any bytes load over a small plane
 // without a crash or a read past their end, and every graph the area then
 // holds, loaded or refused, is structurally sound (links join two different
-// nodes that both list them). A loaded file then serves a search between
-// its first and last node, whose path must follow links, and a colouring
-// that leaves no node uncoloured; saved again it gives back its own bytes.
+// nodes and are listed by their first node). A loaded file then serves a
+// search between its first and last node, whose path must follow links, and
+// a colouring that leaves no node uncoloured; saved again it gives back its
+// own bytes.
 #include "core/files/FileSystem.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
@@ -26,17 +27,6 @@ void WaypointsFuzzCheck(bool condition)
 const char* const WaypointsFuzzName = "fuzz\\input";
 const char* const WaypointsFuzzPath = "fuzz\\input.waypoints";
 const char* const WaypointsFuzzSavedPath = "fuzz\\saved.waypoints";
-
-// The structural part of the graph's own check: without its area the line
-// and location tests, which random positions fail, are left out.
-bool WaypointsFuzzStructural(PathLib::CNavigationGraph& graph)
-{
-    PathLib::CAreaDescription* const area = graph.m_area;
-    graph.m_area = nullptr;
-    const bool sound = graph.Debug_CheckConsistency();
-    graph.m_area = area;
-    return sound;
-}
 
 void WaypointsFuzzSearch(PathLib::CNavigationGraph& graph)
 {
@@ -75,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool loaded = area.LoadPathfindData(WaypointsFuzzName);
     WaypointsFuzzCheck(area.GetGraphCount() <= PathLib::CAreaDescription::MAX_GRAPHS);
     for (uint32_t g = 0; g < area.GetGraphCount(); ++g)
-        WaypointsFuzzCheck(WaypointsFuzzStructural(*area.GetGraph(g)));
+        WaypointsFuzzCheck(area.GetGraph(g)->StaticLinksAreSound());
     if (!loaded)
         return 0;
 
