@@ -122,3 +122,8 @@ struct btSolverBody;
 void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
                                const btAlignedObjectArray<btSolverBody>& bodies);
 void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep);
+// The near callback's pass over a pair of a character body and another
+// body, with the pair's gap manifold (see KitCharacter.cpp); false for other
+// pairs, which take Bullet's own pass.
+bool hkKitCharacterPairCollision(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info);

@@ -52,7 +52,8 @@ void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
 {
     const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!hkKitCharacterPairCollision(pair, dispatcher, info))
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // Which of the pair's objects holds the list: the one whose shape is the
