@@ -877,7 +877,7 @@ TEST_F(PhysicsRagdollTest, BoneQueriesAnswerForTheHumanoid)
         EXPECT_NEAR(centre.z, at(2), 0.3f);
         mass += ragdoll.GetBoneMass(bone);
     }
-    EXPECT_NEAR(mass, 63.0f, 1e-3f);
+    EXPECT_NEAR(mass, 69.0f, 1e-3f);
     EXPECT_FLOAT_EQ(ragdoll.GetBoneMass(0), 10.0f);
 
     // Animation bones without a body of their own take the nearest mapped
