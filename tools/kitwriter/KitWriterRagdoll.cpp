@@ -6,9 +6,8 @@
 // the model, so each hinge's zero and each ragdoll joint's aligned frames
 // are the reference pose.
 //
-// Bodies of neighbouring bones do not collide: each carries sub-system id
-// body + 1 and its parent's id as the one it does not collide with (the
-// system group comes from the engine).
+// Bodies of neighbouring bones do not collide: each carries the filter word
+// of RagdollFilterWord (the system group comes from the engine).
 
 #include "tools/kitwriter/KitWriter.h"
 
@@ -353,8 +352,7 @@ void AddHumanoidRagdoll(hkResource& resource)
                      hkpMotion::MOTION_DYNAMIC, model[index], bone.mass);
         SetCapsuleInertia(*body, bone);
         body->setAngularDamping(AngularDamping);
-        const hkUint32 parentId = bone.parent >= 0 ? hkUint32(bone.parent + 1) : 0u;
-        body->setCollisionFilterInfo(hkUint32(index + 1) << 5 | parentId << 10);
+        body->setCollisionFilterInfo(RagdollFilterWord(index, bone.parent));
         bodies.pushBack(body);
         boneToBody.pushBack(index);
         if (bone.parent >= 0)

@@ -572,6 +572,12 @@ TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
     character.ApplyForce(Vec3(0.0f, 0.0f, 50.0f), false, 0);
     EXPECT_EQ(character.linearVelocity.y, before.y);
     EXPECT_EQ(character.linearVelocity.z, before.z);
+    // Nor for a character of mass 0.
+    character.m_mass = 0.0f;
+    ++GSystem.m_frameNumber;
+    character.ApplyForce(Vec3(0.0f, 50.0f, 0.0f), false, 0);
+    EXPECT_EQ(character.linearVelocity.y, before.y);
+    character.m_mass = Mass;
 
     // In the air a force ends at once.
     character.m_jumpStrength = 6.0f;
