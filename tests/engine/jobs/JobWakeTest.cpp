@@ -31,7 +31,11 @@ TEST(JobWake, SignalAfterArmEndsTheSleepEvenWhenItCameFirst)
     uint64_t ticket = wake.Arm();
     wake.Signal();
     std::future<void> sleep = std::async(std::launch::async, [&] { wake.Sleep(ticket); });
-    ASSERT_EQ(sleep.wait_for(HangGuard), std::future_status::ready) << "the signal was lost";
+    const bool woke = sleep.wait_for(HangGuard) == std::future_status::ready;
+    EXPECT_TRUE(woke) << "the signal was lost";
+    if (!woke)
+        wake.Signal(); // frees the sleeper
+    sleep.get();
     ticket = wake.Arm();
     wake.Signal();
     EXPECT_TRUE(wake.SleepUntil(ticket, soon()));
