@@ -18,8 +18,8 @@ namespace
 // constructor.
 std::atomic<JobMessagePump> GJobMessagePump{nullptr};
 
-// How often WaitIdleFor looks at its group.
-constexpr uint32_t IdlePollMilliseconds = 10;
+// The longest a pass of WaitPumpMessages sleeps before it pumps again.
+constexpr std::chrono::milliseconds PumpInterval{1};
 } // namespace
 
 void SetJobMessagePump(JobMessagePump pump) { GJobMessagePump.store(pump, std::memory_order_release); }
@@ -62,6 +62,12 @@ void CJobSystem::Shutdown()
     // One count per blocked worker: each finishes its pass and sees the flag.
     m_renderJobWaiting.Release(1);
     m_jobWaiting.Release(static_cast<int>(count) - 1);
+    // Every waiting thread looks again: with no worker left it must run the
+    // jobs it waits for itself. A group count nobody takes stays spare.
+    for (SGroupRecord& record : m_groups)
+        record.m_emptied.Release(1);
+    m_groupWake.Signal();
+    m_jobWake.Signal();
     for (CJobThread* worker : m_workers)
     {
         worker->Join();
@@ -82,6 +88,7 @@ void CJobSystem::PushJob(IJob* job, EJobPriority priority, EJobGroup group)
     Enqueue(job, priority, group);
     m_queueMutexes[priority].Unlock();
     WakeWorkers(priority, 1);
+    SignalQueued(priority);
 }
 
 SJobBatch CJobSystem::BeginBatchPush(uint32_t count, EJobPriority priority, EJobGroup group)
@@ -107,6 +114,7 @@ void CJobSystem::EndBatchPush(SJobBatch& batch)
         return;
     m_queueMutexes[batch.m_priority].Unlock();
     WakeWorkers(batch.m_priority, static_cast<int>(batch.m_total));
+    SignalQueued(batch.m_priority);
 }
 
 void CJobSystem::SetPushObserver(IJobPushObserver* observer) { QZSys::AtomicStoreRelease(&m_pushObserver, observer); }
@@ -125,6 +133,15 @@ void CJobSystem::WakeWorkers(EJobPriority priority, int count)
         m_renderJobWaiting.Release(count);
     else
         m_jobWaiting.Release(count);
+}
+
+void CJobSystem::SignalQueued(EJobPriority priority)
+{
+    // No wait runs a render job.
+    if (priority == JOB_PRIORITY_RENDER)
+        return;
+    m_groupWake.Signal();
+    m_jobWake.Signal();
 }
 
 // --- Running ---
@@ -188,8 +205,12 @@ void CJobSystem::RunJob(IJob* job, CJobHistory&)
     if (SGroupRecord* record = GetGroupRecord(group))
     {
         if (QZSys::AtomicDecrement32(&record->m_outstanding) <= 1)
+        {
             record->m_emptied.Release(1);
+            m_groupWake.Signal();
+        }
     }
+    m_jobWake.Signal();
 }
 
 // --- Waiting ---
@@ -216,11 +237,28 @@ EJobPriority CJobSystem::GetHelpingPriority() const
     return JOB_PRIORITY_HIGH;
 }
 
-void CJobSystem::HelpOrSleep(EJobPriority lowest)
+template <class FDone>
+void CJobSystem::HelpUntil(CJobWake& wake, const FDone& done, bool pumpMessages)
 {
     CJobHistory history;
-    if (!TryDoJob(lowest, history))
-        QZSys::Sleep(1);
+    do
+    {
+        // Armed before the looks, so that a job finishing or queued after
+        // them ends the sleep at once.
+        const uint64_t ticket = wake.Arm();
+        if (!TryDoJob(GetHelpingPriority(), history) && !done())
+        {
+            if (pumpMessages)
+                wake.SleepUntil(ticket, std::chrono::steady_clock::now() + PumpInterval);
+            else
+                wake.Sleep(ticket);
+        }
+        if (pumpMessages)
+        {
+            if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
+                pump();
+        }
+    } while (!done());
 }
 
 void CJobSystem::Wait(EJobGroup group)
@@ -228,23 +266,26 @@ void CJobSystem::Wait(EJobGroup group)
     if (!IsGroupPending(group))
         return;
     SGroupRecord* record = GetGroupRecord(group);
-    const EJobPriority lowest = GetHelpingPriority();
-    // A thread that must run the group's jobs itself polls instead of
-    // blocking: while it slept on the group nobody would run them.
-    const bool mayBlock = lowest == JOB_PRIORITY_HIGH;
     bool blocked = false;
     CJobHistory history;
     do
     {
+        const uint64_t ticket = m_groupWake.Arm();
+        const EJobPriority lowest = GetHelpingPriority();
         if (TryDoJob(lowest, history))
             continue;
-        if (mayBlock)
+        if (lowest == JOB_PRIORITY_HIGH)
         {
             record->m_emptied.Acquire();
             blocked = true;
         }
-        else
-            QZSys::Sleep(1);
+        else if (IsGroupPending(group))
+        {
+            // This thread may have to run the group's jobs itself: while it
+            // blocked on the group nobody would, so it sleeps only until
+            // something changes.
+            m_groupWake.Sleep(ticket);
+        }
     } while (IsGroupPending(group));
     // The group's emptying releases its semaphore once; hand the wake-up on
     // so that every other thread blocked on the group returns as well.
@@ -256,49 +297,41 @@ void CJobSystem::WaitActive(EJobGroup group)
 {
     if (!IsGroupPending(group))
         return;
-    const EJobPriority lowest = GetHelpingPriority();
-    do
-        HelpOrSleep(lowest);
-    while (IsGroupPending(group));
+    HelpUntil(
+        m_groupWake, [&] { return !IsGroupPending(group); }, false);
 }
 
 void CJobSystem::WaitActive(IJob* job)
 {
-    if (!job)
-        return;
-    const EJobPriority lowest = GetHelpingPriority();
-    for (;;)
+    auto finished = [job]
     {
         const EJobState state = job->GetState();
-        if (state != JOB_STATE_SUBMITTED && state != JOB_STATE_RUNNING)
-            return;
-        HelpOrSleep(lowest);
-    }
+        return state != JOB_STATE_SUBMITTED && state != JOB_STATE_RUNNING;
+    };
+    if (!job || finished())
+        return;
+    HelpUntil(m_jobWake, finished, false);
 }
 
 void CJobSystem::WaitPumpMessages(EJobGroup group)
 {
     if (!IsGroupPending(group))
         return;
-    const EJobPriority lowest = GetHelpingPriority();
-    do
-    {
-        HelpOrSleep(lowest);
-        if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
-            pump();
-    } while (IsGroupPending(group));
+    HelpUntil(
+        m_groupWake, [&] { return !IsGroupPending(group); }, true);
 }
 
 bool CJobSystem::WaitIdleFor(EJobGroup group, uint32_t milliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (IsGroupPending(group))
+    for (;;)
     {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QZSys::Sleep(IdlePollMilliseconds);
+        const uint64_t ticket = m_groupWake.Arm();
+        if (!IsGroupPending(group))
+            return true;
+        if (!m_groupWake.SleepUntil(ticket, deadline))
+            return !IsGroupPending(group);
     }
-    return true;
 }
 
 void CJobSystem::AssertGroupDone(EJobGroup) {}

@@ -14,6 +14,7 @@
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
 #include "engine/jobs/Job.h"
+#include "engine/jobs/JobWake.h"
 
 #include <cstdint>
 
@@ -100,19 +101,27 @@ public:
     // Every wait helps: on each pass it first tries to run a queued job of
     // priority 4 or 5. A thread on which no one else could run the jobs it
     // waits for (a general worker, or any thread while no worker runs) helps
-    // with priorities 1 to 5 instead, so a wait never deadlocks on itself.
+    // with priorities 1 to 5 instead, so a wait never deadlocks on itself;
+    // the choice is made again on every pass, so a wait that began before
+    // Shutdown runs the jobs left queued itself.
     //
-    // Until the group has no queued or running job; blocks between passes.
+    // Until the group has no queued or running job; between passes it blocks
+    // on the group's emptying (or Shutdown).
     void Wait(EJobGroup group);
-    // The same, sleeping 1 ms between passes instead of blocking.
+    // The same, but between passes it sleeps only until a job finishes the
+    // group, work it may run is queued, or Shutdown, whichever comes first.
     void WaitActive(EJobGroup group);
     // Until the job is neither submitted nor running; at once for null.
+    // Between passes it sleeps until some job finishes, work it may run is
+    // queued, or Shutdown.
     void WaitActive(IJob* job);
-    // As WaitActive(group), pumping the window's messages after every pass.
+    // As WaitActive(group), pumping the window's messages after every pass;
+    // a pass sleeps at most 1 ms, so the messages are pumped at least that
+    // often.
     void WaitPumpMessages(EJobGroup group);
-    // Until the group has no queued or running job or the time is up, polling
-    // and running nothing itself: for a thread that must not run jobs any
-    // more (the process is about to end). True when the group emptied.
+    // Until the group has no queued or running job or the time is up, running
+    // nothing itself: for a thread that must not run jobs any more (the
+    // process is about to end). True when the group emptied.
     bool WaitIdleFor(EJobGroup group, uint32_t milliseconds);
     // Performs no check.
     void AssertGroupDone(EJobGroup group);
@@ -131,8 +140,13 @@ private:
     bool IsGroupPending(EJobGroup group);
     // Lowest priority the calling thread helps with while it waits.
     EJobPriority GetHelpingPriority() const;
-    // TryDoJob at the helping priority; sleeps 1 ms when nothing ran.
-    void HelpOrSleep(EJobPriority lowest);
+    // Passes until done() holds: each runs one queued job the calling thread
+    // may run or, when none is ready and done() still fails, sleeps on wake
+    // (at most 1 ms when it pumps the window's messages after each pass).
+    template <class FDone>
+    void HelpUntil(CJobWake& wake, const FDone& done, bool pumpMessages);
+    // Wakes the waits that may run a job just queued at that priority.
+    void SignalQueued(EJobPriority priority);
     // Appends to a queue whose lock the caller holds.
     void Enqueue(IJob* job, EJobPriority priority, EJobGroup group);
     void WakeWorkers(EJobPriority priority, int count);
@@ -144,6 +158,8 @@ private:
     CSemaphore m_jobWaiting{0, "JobWaiting"};             // one count per queued job of priorities 1 to 5
     CSemaphore m_renderJobWaiting{0, "RenderJobWaiting"}; // one count per queued render job
     SGroupRecord m_groups[JOB_GROUP_COUNT];
+    CJobWake m_groupWake;         // signalled when a group empties, work is queued, and at Shutdown
+    CJobWake m_jobWake;           // signalled when any job finishes, work is queued, and at Shutdown
     int32_t m_generalWorkers = 0; // shared: workers 1 and up, from Init to Shutdown; exchanged, read by atomic load
     IJobPushObserver* m_pushObserver = nullptr; // shared: stored with release, read with acquire on every push
 };

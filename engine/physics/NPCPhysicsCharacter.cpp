@@ -249,6 +249,10 @@ void CNPCPhysicsCharacter::ApplyForce(const Vec3& force, bool set, int priority)
         m_forceActive = false;
         return;
     }
+    // A character without mass has no sound answer to a push: it keeps its
+    // velocity.
+    if (m_mass == 0.0f)
+        return;
     const float scale = VAgentForceMultiplier.GetFloat() / m_mass;
     v.x += force.x * scale;
     v.y += force.y * scale;

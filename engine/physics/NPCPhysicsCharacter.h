@@ -29,7 +29,8 @@ public:
     // Re-checks support when the last check is more than 0.2 s of game time old.
     bool IsOnGround() override;
     // A set force is a dash; an added one is scaled, damped from the next tick
-    // and capped at 28.8 m/s standing, 7.2 m/s in the air.
+    // and capped at 28.8 m/s standing, 7.2 m/s in the air. An added force
+    // does nothing to a character of mass 0.
     void ApplyForce(const Vec3& force, bool set, int priority) override;
     float RigidBodyMass() const override;
 

@@ -3,9 +3,10 @@
 // filter. It holds the fixed table of which layers collide (PhysicsLayers.h,
 // with the player-ragdoll pair only while p_enable_dead_body_collision is
 // on), lets the group filter decide body pairs (same non-zero system group:
-// apart when one's sub-system id is the other's don't-collide-with id; else
-// the layer table), decides rays by a layer mask of its own, and edits,
-// packs and merges the 32-bit filter words of bodies and list children.
+// by the ids alone, apart when one's sub-system id is the other's
+// don't-collide-with id; other pairs by the layer table), decides rays by a
+// layer mask of its own, and edits, packs and merges the 32-bit filter words
+// of bodies and list children.
 //
 // Filter word: layer index in bits 0-4, sub-system id in 5-9,
 // don't-collide-with id in 10-14, bit 15 unused (every editor clears it),

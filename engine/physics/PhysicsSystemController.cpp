@@ -79,6 +79,9 @@ public:
 
 CAnimPathPhysicsSystems GAnimPathPhysicsSystemsOfControllers;
 
+// The first of the controllers alive and not shut down (main thread only).
+CPhysicsSystemController* GLiveControllers = nullptr;
+
 // The kit's quality from a script's value; values the kit type cannot hold
 // become the invalid quality, which the system replaces with its warning.
 hkpCollidableQualityType QualityFromScript(int quality)
@@ -140,10 +143,39 @@ CPhysicsSystemController::CPhysicsSystemController(int agentId)
     GAgentsManager.m_physicsSystemControllers = &GPhysicsSystemControllers;
     GAnimatedSystemAnimation = &GAnimatedSystemAnimationOfControllers;
     GAnimPathPhysicsSystems = &GAnimPathPhysicsSystemsOfControllers;
+    m_nextLive = GLiveControllers;
+    if (m_nextLive)
+        m_nextLive->m_previousLive = this;
+    GLiveControllers = this;
 }
 
 CPhysicsSystemController::~CPhysicsSystemController()
 {
+    // After the engine's shutdown the registry, the map and the resources may
+    // be gone: there is nothing left of them to release.
+    if (!m_shutDown)
+        ReleaseEngineState();
+}
+
+void CPhysicsSystemController::ShutdownAll()
+{
+    while (CPhysicsSystemController* controller = GLiveControllers)
+    {
+        controller->ReleaseEngineState();
+        controller->m_shutDown = true;
+    }
+}
+
+void CPhysicsSystemController::ReleaseEngineState()
+{
+    if (m_previousLive)
+        m_previousLive->m_nextLive = m_nextLive;
+    else
+        GLiveControllers = m_nextLive;
+    if (m_nextLive)
+        m_nextLive->m_previousLive = m_previousLive;
+    m_previousLive = m_nextLive = nullptr;
+
     // A script that drops its controller without detaching it must leave
     // nothing behind that points here or at the parts.
     GAgentsManager.UnregisterPhysicsSystem(this);

@@ -12,7 +12,10 @@
 // the world) -> OnAttach (parts in the world and the map, controller in the
 // registry and updated after every step) -> OnDetach -> destroyed. Detach and
 // attach may alternate. The owner detaches before destroying; a controller
-// destroyed while attached still leaves the registry and the map.
+// destroyed while attached still leaves the registry and the map. At the
+// engine's shutdown, before the world and the resources go, every controller
+// still alive lets go of all it holds of the engine (ShutdownAll): a script
+// may release it later, when only the controller itself is left to free.
 //
 // Failure: a second InitializePhysicSystem is refused with a warning; a
 // system that does not load leaves a controller without parts, on which
@@ -109,7 +112,8 @@ public:
 
     explicit CPhysicsSystemController(int agentId);
     // Deletes the part controls (and so the part entities), the system and
-    // the animation data; lets go of the geometry.
+    // the animation data; lets go of the geometry. After ShutdownAll it
+    // touches nothing outside the controller.
     ~CPhysicsSystemController();
     CPhysicsSystemController(const CPhysicsSystemController&) = delete;
     CPhysicsSystemController& operator=(const CPhysicsSystemController&) = delete;
@@ -132,6 +136,11 @@ public:
     void SetOwner(CMoveAgent* agent);
     void OnSetPosition() {}
     void OnSetOrientation() {}
+    // The engine's shutdown, while the world and the resource managers still
+    // live: every controller leaves the registry and the entities map and
+    // deletes its parts, animation data and system, and lets go of its
+    // geometry, as a controller without a system.
+    static void ShutdownAll();
 
     // --- Parts ---
     uint32_t GetEntitiesCount() const { return m_partControls.Count(); }
@@ -341,6 +350,9 @@ private:
     CEntityStaticMesh* GetPartEntityOfObject(uint32_t objectIndex) const;
     // The rigid body name of the object (its sub-mesh's name).
     String GetObjectName(uint32_t objectIndex) const;
+    // What the destructor and ShutdownAll release: the registry and map
+    // entries, the parts, the animation data, the system and the geometry.
+    void ReleaseEngineState();
     // Break's and BreakPassive's steps.
     // The part's object when the entity is a part of this controller, else
     // null (logged with the operation's name).
@@ -386,4 +398,10 @@ private:
     String m_materialSetName;
     Box m_boundingBox = Box::Empty();
     bool m_boundingBoxValid = false;
+    // The controllers alive and not yet shut down, for ShutdownAll: a list
+    // through the controllers themselves, so that nothing of it is left to
+    // destroy when the last ones go after the engine.
+    CPhysicsSystemController* m_previousLive = nullptr;
+    CPhysicsSystemController* m_nextLive = nullptr;
+    bool m_shutDown = false;
 };

@@ -67,19 +67,18 @@ CPhysicsTrigger::CPhysicsTrigger(int id, int agentId, const Vec3& position, cons
     m_phantom = new CPhysicsTriggerPhantom(m_boxShape, transform, TriggerFilterInfo, this);
 
     m_boxShape->removeReference();
+    // The trigger keeps its own reference: a physics world that shuts down
+    // first releases the world's, and the phantom must outlive it for the
+    // destructor to ask where it is.
     if (GPhysicsWorld && GPhysicsWorld->m_world)
-    {
         GPhysicsWorld->m_world->addPhantom(m_phantom);
-        m_phantom->removeReference();
-    }
 }
 
 CPhysicsTrigger::~CPhysicsTrigger()
 {
     if (m_phantom->getWorld())
         m_phantom->getWorld()->removePhantom(m_phantom);
-    else
-        m_phantom->removeReference();
+    m_phantom->removeReference();
 }
 
 void CPhysicsTrigger::Update()

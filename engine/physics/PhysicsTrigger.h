@@ -13,9 +13,10 @@
 //
 // Failure: nothing is reported. Made without a physics world (GPhysicsWorld
 // null), the trigger's phantom stays out of any world and sees nothing.
-// Ownership: the kit world holds the phantom, the phantom its box shape;
-// destroying the trigger takes the phantom out of the world (which frees
-// it) and drops the events still queued.
+// Ownership: the trigger and the kit world each hold a reference to the
+// phantom, the phantom holds its box shape; destroying the trigger takes the
+// phantom out of the world, frees it and drops the events still queued. A
+// trigger outliving the physics world keeps a phantom that is in no world.
 // Threads: construction, destruction and Update on the main thread, between
 // steps. The overlap hook runs inside the step on whichever thread steps the
 // world; it reads the body's user data and the owners' ids through the
@@ -70,7 +71,7 @@ public:
     int m_id;
     int m_agentId;
     hkpBoxShape* m_boxShape = nullptr; // held by the phantom
-    hkpPhantom* m_phantom = nullptr;   // held by the kit world
+    hkpPhantom* m_phantom = nullptr;   // one reference; another held by the kit world
     CInterlockedQueque<SEvent> m_events;
 };
 

@@ -207,7 +207,8 @@ void CPlayerPhysicsCharacter::ApplyForce(const Vec3& force, bool set, int priori
         m_forceActive = false;
         return;
     }
-    if (force.x == 0.0f && force.y == 0.0f)
+    // Nothing to push without a horizontal part, or without mass.
+    if ((force.x == 0.0f && force.y == 0.0f) || m_mass == 0.0f)
         return;
     const float k = m_supported ? VPlayerGroundForceMultiplier.GetFloat() : VPlayerInAirForceMultiplier.GetFloat();
     linearVelocity.x += force.x * k / m_mass;

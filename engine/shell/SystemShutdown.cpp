@@ -17,6 +17,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/physics/PhysicsEngine.h"
 #include "engine/physics/PhysicsShapeRes.h"
+#include "engine/physics/PhysicsSystemController.h"
 #include "engine/reflection/ClassManager.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/render/Render.h"
@@ -85,7 +86,9 @@ void CSystem::Shutdown()
     CLensFlareManager::Shutdown();
     CFoliageManager::Shutdown();
 
-    // The level's entities give their geometry back while the managers live.
+    // The level's entities give their geometry back while the managers live;
+    // so do the physics system controllers that scripts still hold.
+    CPhysicsSystemController::ShutdownAll();
     DeleteScriptAgents();
     delete GSampleLevel;
     GSampleLevel = nullptr;

@@ -1,6 +1,9 @@
 // The entities map. Invariant: a registered object is listed exactly once in
 // every cell of its stored rectangle and in no other cell; its cached box is
-// the one that rectangle was computed from.
+// the one that rectangle was computed from. An object's map pointer is set
+// exactly while some list of that map holds it (cells, or the polled list
+// after Shutdown), so that whichever of the two goes first can tell the
+// other.
 #include "engine/world/EntitiesMap.h"
 
 #include "engine/movement/AgentsManagerStandIn.h"
@@ -40,6 +43,12 @@ uint16_t CellCount(float width)
 
 // --- Objects ---
 
+CEntityMapObject::~CEntityMapObject()
+{
+    if (m_map)
+        m_map->UnregisterObject(this);
+}
+
 Box CEntityMapObject::InternalGetBBox() const { return InternalGetEntity()->GetBoundingBox(); }
 
 bool CEntityMapObject::UpdatePosition()
@@ -71,8 +80,22 @@ void CEntitiesMap::Initialize()
     m_initialized = true;
 }
 
+void CEntitiesMap::ReleaseObjects(CEntitiesMap& map)
+{
+    for (CEntityMapObject* object : map.m_updatedObjects)
+        object->m_map = nullptr;
+    for (const TDynArray<CEntityMapObject*>& cell : map.m_cells)
+        for (CEntityMapObject* object : cell)
+            object->m_map = nullptr;
+}
+
 void CEntitiesMap::Shutdown()
 {
+    // Objects that only the cells list are in no list of this map any more.
+    for (const TDynArray<CEntityMapObject*>& cell : m_cells)
+        for (CEntityMapObject* object : cell)
+            if (!object->m_polled)
+                object->m_map = nullptr;
     m_cells = TDynArray<TDynArray<CEntityMapObject*>>();
     m_cellsX = 0;
     m_cellsY = 0;
@@ -87,7 +110,10 @@ void CEntitiesMap::RegisterObject(CEntityMapObject* object)
 {
     object->m_position = object->InternalGetEntityPosition();
     object->m_bbox = object->InternalGetBBox();
-    if (object->IsUpdatedByEntityMap())
+    m_releaseObjects = &CEntitiesMap::ReleaseObjects;
+    object->m_map = this;
+    object->m_polled = object->IsUpdatedByEntityMap();
+    if (object->m_polled)
         m_updatedObjects.PushBack(object);
     CalculateCel(object->m_bbox, object->m_cel);
     MarkObjectOnMap(object, object->m_cel);
@@ -95,10 +121,16 @@ void CEntitiesMap::RegisterObject(CEntityMapObject* object)
 
 void CEntitiesMap::UnregisterObject(CEntityMapObject* object)
 {
-    if (object->IsUpdatedByEntityMap())
+    // Whether it is polled was read at registration: the destructor of the
+    // base class unregisters too, when the derived class has gone.
+    if (object->m_map != this)
+        return;
+    if (object->m_polled)
         m_updatedObjects.Remove(object);
     if (m_initialized)
         UnmarkObjectFromMap(object, object->m_cel);
+    object->m_map = nullptr;
+    object->m_polled = false;
 }
 
 void CEntitiesMap::ObjectMoved(CEntityMapObject* object, const Vec3& position)

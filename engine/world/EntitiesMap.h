@@ -15,8 +15,9 @@
 //
 // Failure: there are no error reports. RegisterObject and ObjectMoved need an
 // initialised map; UnregisterObject also works after Shutdown (it then only
-// leaves the polled list). The map does not own its objects: an object is
-// unregistered before it goes.
+// leaves the polled list). The map does not own its objects: an object still
+// registered when it is deleted takes itself out, and a map that goes first
+// lets go of the objects it still lists.
 // Threads: main thread only, no lock.
 
 #include "core/base/DynArray.h"
@@ -37,7 +38,8 @@ class CEntityMapObject
 {
 public:
     CEntityMapObject() = default;
-    virtual ~CEntityMapObject() = default;
+    // Unregisters the object from the map that still lists it.
+    virtual ~CEntityMapObject();
     CEntityMapObject(const CEntityMapObject&) = delete;
     CEntityMapObject& operator=(const CEntityMapObject&) = delete;
 
@@ -66,6 +68,11 @@ protected:
     Vec3 m_position{0.0f, 0.0f, 0.0f};
     EntityMapCel m_cel = {0, 0, 0, 0};
     Box m_bbox = Box::Empty();
+    // The map it is registered with (null when none), and whether that map
+    // polls it: kept so that the destructor, which can no longer ask the
+    // derived class, finds every list the object is in.
+    CEntitiesMap* m_map = nullptr;
+    bool m_polled = false;
 };
 
 // A map object the map polls: at most once per interval (game seconds) it
@@ -91,11 +98,18 @@ class CEntitiesMap
 public:
     static constexpr float CellSize = 16.0f;
 
+    CEntitiesMap() = default;
+    // The objects still registered forget the map.
+    ~CEntitiesMap();
+    CEntitiesMap(const CEntitiesMap&) = delete;
+    CEntitiesMap& operator=(const CEntitiesMap&) = delete;
+
     // --- Layout ---
     // Lays the grid over the current navigation mesh's box; cells that exist
     // keep their lists.
     void Initialize();
-    // Frees every cell; the polled list stays.
+    // Frees every cell; the polled list stays (its objects stay registered,
+    // the others are no longer).
     void Shutdown();
     bool IsInitialized() const { return m_initialized; }
 
@@ -140,6 +154,8 @@ public:
     const TDynArray<CEntityMapObject*>& GetUpdatedObjects() const { return m_updatedObjects; }
 
 private:
+    // What the destructor runs once objects were registered.
+    static void ReleaseObjects(CEntitiesMap& map);
     uint16_t CellIndex(float coordinate, float min, float size, uint16_t count) const;
     static bool Overlap(const Box& a, const Box& b);
 
@@ -151,6 +167,8 @@ private:
     TDynArray<TDynArray<CEntityMapObject*>> m_cells; // x + y × cellsX, each in insertion order
     TDynArray<CEntityMapObject*> m_updatedObjects;   // in registration order
     bool m_initialized = false;
+    // The objects still registered forget the map (set by RegisterObject).
+    void (*m_releaseObjects)(CEntitiesMap& map) = nullptr;
 };
 
 template <class TVisit>
@@ -174,6 +192,15 @@ void CEntitiesMap::VisitObjects(const Box& query, TVisit&& visit) const
             }
         }
     }
+}
+
+// In the header: libraries that hold a map but never file an object in it
+// (the agents manager's users) need not link the map's code. A map that has
+// listed objects was given the way to let them go by its first registration.
+inline CEntitiesMap::~CEntitiesMap()
+{
+    if (m_releaseObjects)
+        m_releaseObjects(*this);
 }
 
 inline bool CEntitiesMap::Overlap(const Box& a, const Box& b)

@@ -68,6 +68,21 @@ hkVector4f hkKitTurnBetween(const hkQuaternionf& from, const hkQuaternionf& to);
 class hkpConstraintMotor;
 void hkKitMotorRow(const hkpConstraintMotor* motor, const btVector3& axis, btScalar error, btScalar velocity,
                    btTypedConstraint::btConstraintInfo2* info, int row);
+// Fills row `row` of a Bullet joint's rows with one angle bound: the angle
+// about a world axis along which body A's angular velocity less B's raises
+// it, the bound, and whether it bounds the angle from above. The row lets
+// the bodies close the gap to the bound within the step and no faster, and
+// past the bound takes back half the overshoot per step (more than the
+// world's error reduction: with the few solver iterations of a game world a
+// loaded limit otherwise rests a few degrees open); it never pushes back
+// elastically. The layer's own use.
+void hkKitLimitRow(btScalar angle, btScalar bound, bool upper, const btVector3& axis,
+                   btTypedConstraint::btConstraintInfo2* info, int row);
+// Whether a Bullet joint is the layer's ragdoll joint; the solver settings
+// of a group of bodies that holds one (more passes, firmer joints; see
+// KitConstraintsRagdoll.cpp). The layer's own use.
+bool hkKitIsRagdollJoint(const btTypedConstraint& joint);
+void hkKitRagdollSolverInfo(btContactSolverInfo& info);
 // Gives the powered kinds in data (through a breakable's wrapped data) copies
 // of their motors in place of the shared ones.
 void hkKitCloneMotors(hkpConstraintData* data);
@@ -122,3 +137,8 @@ struct btSolverBody;
 void hkKitCharacterContactRows(btAlignedObjectArray<btSolverConstraint>& contacts,
                                const btAlignedObjectArray<btSolverBody>& bodies);
 void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep);
+// The near callback's pass over a pair of a character body and another
+// body, with the pair's gap manifold (see KitCharacter.cpp); false for other
+// pairs, which take Bullet's own pass.
+bool hkKitCharacterPairCollision(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info);

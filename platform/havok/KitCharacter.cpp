@@ -5,12 +5,22 @@
 // before the solve; a character's rows against a dynamic body treat that
 // body as a wall, which then gets the character's push, capped by its
 // maximum force, right after the solve.
+//
+// Bullet makes no contact between a list child and a body it does not
+// overlap (its test of their boxes takes no margin), so a character resting
+// a millimetre above the ground at zero vertical speed would touch nothing
+// there. A character's pairs keep, beside Bullet's own manifolds, a gap
+// manifold: while Bullet's pass finds no point of the pair, the gap
+// manifold holds the pair's closest points within its breaking threshold,
+// kept from step to step as Bullet keeps its own.
 #include "platform/havok/KitCharacter.h"
 
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitQueries.h"
 #include "platform/havok/KitWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 
@@ -104,6 +114,103 @@ hkpCharacterRigidBody* KitCharacterPush(const btPersistentManifold& manifold, bt
         return nullptr;
     return character;
 }
+
+// A closest-point pass's results, put in the gap manifold (the pass's own
+// algorithms make manifolds of their own that die with them).
+class KitGapResult : public btManifoldResult
+{
+public:
+    KitGapResult(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                 btPersistentManifold* gap)
+        : btManifoldResult(wrap0, wrap1)
+        , m_gap(gap)
+    {
+        m_closestPointDistanceThreshold = gap->getContactBreakingThreshold();
+    }
+
+    void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override
+    {
+        btPersistentManifold* own = m_manifoldPtr;
+        m_manifoldPtr = m_gap;
+        btManifoldResult::addContactPoint(normalOnBInWorld, pointInWorld, depth);
+        m_manifoldPtr = own;
+    }
+
+private:
+    btPersistentManifold* m_gap;
+};
+
+int KitPointCount(btCollisionAlgorithm& algorithm)
+{
+    btManifoldArray manifolds;
+    algorithm.getAllContactManifolds(manifolds);
+    int count = 0;
+    for (int i = 0; i < manifolds.size(); ++i)
+        count += manifolds[i]->getNumContacts();
+    return count;
+}
+
+// Bullet's algorithm of a pair of a character body and another body, with
+// the pair's gap manifold.
+class KitCharacterPairAlgorithm : public btCollisionAlgorithm
+{
+public:
+    KitCharacterPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithm* inner,
+                              const btCollisionObject* object0, const btCollisionObject* object1)
+        : btCollisionAlgorithm(info)
+        , m_inner(inner)
+        , m_gap(info.m_dispatcher1->getNewManifold(object0, object1))
+    {
+    }
+
+    ~KitCharacterPairAlgorithm() override
+    {
+        m_inner->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(m_inner);
+        m_dispatcher->releaseManifold(m_gap);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override
+    {
+        m_inner->processCollision(wrap0, wrap1, info, result);
+        const bool moving = KitMovingCharacterOf(KitCharacterBodyOf(wrap0->getCollisionObject())) ||
+                            KitMovingCharacterOf(KitCharacterBodyOf(wrap1->getCollisionObject()));
+        if (!moving || KitPointCount(*m_inner) > 0)
+        {
+            m_dispatcher->clearManifold(m_gap);
+            return;
+        }
+        m_gap->refreshContactPoints(m_gap->getBody0()->getWorldTransform(), m_gap->getBody1()->getWorldTransform());
+        btCollisionAlgorithm* pass = m_dispatcher->findAlgorithm(wrap0, wrap1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        if (!pass)
+            return;
+        KitGapResult gapResult(wrap0, wrap1, m_gap);
+        pass->processCollision(wrap0, wrap1, info, &gapResult);
+        pass->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(pass);
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
+                                   btManifoldResult* result) override
+    {
+        return m_inner->calculateTimeOfImpact(body0, body1, info, result);
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        m_inner->getAllContactManifolds(manifolds);
+        if (m_gap->getNumContacts() > 0)
+            manifolds.push_back(m_gap);
+    }
+
+private:
+    btCollisionAlgorithm* m_inner;
+    btPersistentManifold* m_gap;
+};
+// The dispatcher's pool hands out blocks the size of Bullet's largest
+// algorithm and does not check the size asked for.
+static_assert(sizeof(KitCharacterPairAlgorithm) <= sizeof(btConvexConvexAlgorithm));
 } // namespace
 
 hkStepInfo::hkStepInfo(hkTime startTime, hkTime endTime)
@@ -335,4 +442,36 @@ void hkKitPushByCharacters(btDispatcher* dispatcher, btScalar timeStep)
                                  at - pushed->getCenterOfMassPosition());
         }
     }
+}
+
+bool hkKitCharacterPairCollision(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info)
+{
+    btCollisionObject* object0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    btCollisionObject* object1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const hkpRigidBody* body0 = KitCharacterBodyOf(object0);
+    const hkpRigidBody* body1 = KitCharacterBodyOf(object1);
+    // Bodies of both sides (not phantoms), one a character body; whether a
+    // body is one never changes.
+    if (!body0 || !body1 || (!body0->getCharacterRigidBody() && !body1->getCharacterRigidBody()) ||
+        info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE)
+        return false;
+    if (!dispatcher.needsCollision(object0, object1))
+        return true;
+    const btCollisionObjectWrapper wrap0(nullptr, object0->getCollisionShape(), object0, object0->getWorldTransform(),
+                                         -1, -1);
+    const btCollisionObjectWrapper wrap1(nullptr, object1->getCollisionShape(), object1, object1->getWorldTransform(),
+                                         -1, -1);
+    if (!pair.m_algorithm)
+    {
+        btCollisionAlgorithm* inner = dispatcher.findAlgorithm(&wrap0, &wrap1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!inner)
+            return true;
+        btCollisionAlgorithmConstructionInfo construction(&dispatcher, 0);
+        void* memory = dispatcher.allocateCollisionAlgorithm(sizeof(KitCharacterPairAlgorithm));
+        pair.m_algorithm = new (memory) KitCharacterPairAlgorithm(construction, inner, object0, object1);
+    }
+    btManifoldResult result(&wrap0, &wrap1);
+    pair.m_algorithm->processCollision(&wrap0, &wrap1, info, &result);
+    return true;
 }

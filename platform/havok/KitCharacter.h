@@ -25,6 +25,12 @@
 // wall would (moving at the body's velocity) and is pushed with at most the
 // maximum force.
 //
+// Contacts: the body touches what lies within Bullet's contact breaking
+// threshold of it (about 2 cm), also where Bullet's own pass would find
+// nothing (a character resting a hair above the ground at zero vertical
+// speed); such a point lets the body close the gap and no more, as Bullet's
+// own points do.
+//
 // Failure: a body outside any world is unsupported. Threads: a body belongs
 // to the thread that steps its world; outside a world, to its creator.
 

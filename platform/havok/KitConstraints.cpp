@@ -1,6 +1,7 @@
 // Kit constraints over Bullet joints: ball and socket over
 // btPoint2PointConstraint, the limited hinge over btHingeConstraint on the
-// data's own frames (with a motor row of our own when powered), and
+// data's own frames (with limit rows of our own, and a motor row when
+// powered), and
 // breaking through Bullet's breaking impulse threshold, which disables the
 // joint; the world reports that after the step.
 
@@ -88,16 +89,21 @@ btTransform kitHingeFrame(const hkVector4f& pivot, const hkVector4f& axis, const
     return btTransform(basis, hkKitToBullet(pivot));
 }
 
-// A limited hinge with a motor: Bullet's hinge (its rows, limit and angle)
-// and one more row, while the motor is enabled, that drives the angle
-// towards the data's target.
-class KitPoweredHinge final : public btHingeConstraint
+// A limited hinge: Bullet's hinge rows (pivot and axis) and angle, its own
+// limit off; two limit rows of ours (hkKitLimitRow), which hold the angle
+// from before it reaches a bound, since Bullet's limit acts only once the
+// angle is past it (a foot landing on the floor turned half a radian past
+// its ankle's limit in one step) and then pushes back elastically; and,
+// while the motor (of a hinge that had one when it joined the world) is
+// enabled, one row that drives the angle towards the data's target.
+class KitLimitedHinge final : public btHingeConstraint
 {
 public:
-    KitPoweredHinge(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
+    KitLimitedHinge(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB,
                     const hkpLimitedHingeConstraintData& data)
         : btHingeConstraint(a, b, frameA, frameB)
         , m_data(data)
+        , m_powered(data.getMotor() != nullptr)
     {
         // Whether turning A about its axis raises Bullet's angle or lowers it.
         const btTransform& ta = a.getCenterOfMassTransform();
@@ -106,37 +112,48 @@ public:
         btTransform turned = ta;
         turned.setBasis(btMatrix3x3(btQuaternion(axis, 0.01f)) * ta.getBasis());
         m_angleSign = getHingeAngle(turned, tb) - getHingeAngle(ta, tb) >= 0.0f ? 1.0f : -1.0f;
+        // An empty range: Bullet's limit is off.
+        setLimit(1.0f, -1.0f);
     }
 
     void getInfo1(btConstraintInfo1* info) override
     {
         btHingeConstraint::getInfo1(info);
         m_hingeRows = info->m_numConstraintRows;
-        if (motorOn())
-            ++info->m_numConstraintRows;
+        info->m_numConstraintRows += 2 + (motorOn() ? 1 : 0);
     }
 
     void getInfo2(btConstraintInfo2* info) override
     {
         btHingeConstraint::getInfo2(info);
-        if (!motorOn())
-            return;
         const btVector3 axis =
             m_rbA.getCenterOfMassTransform().getBasis() * getAFrame().getBasis().getColumn(2) * m_angleSign;
+        // Bullet's angle turns over at a half circle: it is taken within a
+        // half circle of the range's middle.
+        const btScalar low = m_data.getMinAngularLimit();
+        const btScalar high = m_data.getMaxAngularLimit();
+        const btScalar middle = 0.5f * (low + high);
+        const btScalar angle = middle + std::remainder(getHingeAngle() - middle, SIMD_2_PI);
+        hkKitLimitRow(angle, high, true, axis, info, m_hingeRows);
+        hkKitLimitRow(angle, low, false, axis, info, m_hingeRows + 1);
+        if (!motorOn())
+            return;
         const btScalar velocity = (m_rbA.getAngularVelocity() - m_rbB.getAngularVelocity()).dot(axis);
-        btScalar error = m_data.getMotorTargetAngle() - getHingeAngle();
+        btScalar error = m_data.getMotorTargetAngle() - angle;
         error = std::remainder(error, SIMD_2_PI);
-        hkKitMotorRow(m_data.getMotor(), axis, error, velocity, info, m_hingeRows);
+        hkKitMotorRow(m_data.getMotor(), axis, error, velocity, info, m_hingeRows + 2);
     }
 
 private:
     bool motorOn() const
     {
         const hkpConstraintMotor* motor = m_data.getMotor();
-        return m_data.isMotorEnabled() && motor && motor->getType() == hkpConstraintMotor::TYPE_POSITION;
+        return m_powered && m_data.isMotorEnabled() && motor && motor->getType() == hkpConstraintMotor::TYPE_POSITION;
     }
 
     const hkpLimitedHingeConstraintData& m_data;
+    // Whether the hinge had a motor when it joined the world.
+    const bool m_powered;
     btScalar m_angleSign = 1.0f;
     int m_hingeRows = 0;
 };
@@ -232,11 +249,7 @@ btTypedConstraint* hkpLimitedHingeConstraintData::createBulletConstraint(btRigid
 {
     // The frames come from the data, not from where the bodies stand now:
     // the zero angle stays where the frames were set.
-    btHingeConstraint* hinge = m_motor ? new KitPoweredHinge(a, b, frameA(), frameB(), *this)
-                                       : new btHingeConstraint(a, b, frameA(), frameB());
-    // Bullet's angle has the data's sign (A's turn about A's axis).
-    hinge->setLimit(m_minAngle, m_maxAngle);
-    return hinge;
+    return new KitLimitedHinge(a, b, frameA(), frameB(), *this);
 }
 
 btTransform hkpLimitedHingeConstraintData::frameA() const { return kitHingeFrame(m_pivotA, m_axisA, m_perpA); }

@@ -5,6 +5,7 @@
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMotors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -37,19 +38,25 @@ hkQuaternionf kitRagdollFrameRotation(const hkTransformf& frame)
     return rotation;
 }
 
-// The share of a limit's overshoot taken back per step: more than the
-// world's usual 0.2, since with the few solver iterations of a game world a
-// loaded limit (a leg on the floor) otherwise rests a few degrees open.
-constexpr btScalar KitLimitErrorReduction = 0.5f;
+// The user type that marks the layer's ragdoll joints among Bullet's.
+constexpr int kKitRagdollJointType = 0x4b52;
+
+// A ragdoll landing from a metre stops its whole weight through light
+// limbs within a step or two: with the world's four passes over its rows the
+// knees parted by 9 cm and the feet and hands turned half a radian past
+// their limits. A group of bodies holding a ragdoll joint gets more passes
+// (over its contacts too, which must stop the weight that the joints pass
+// on) and a firmer error reduction of its joint rows.
+constexpr int kKitRagdollSolverIterations = 30;
+constexpr btScalar kKitRagdollJointErrorReduction = 0.5f;
 
 btScalar kitClampUnit(btScalar value) { return std::fmax(-1.0f, std::fmin(1.0f, value)); }
 
 // The Bullet joint of a ragdoll constraint: three rows hold the pivots
 // together, one row per limit keeps its angle within bounds, and one row
 // per enabled motor drives frame A towards the target in frame B. A limit
-// row works before the limit is reached too: it lets the bodies close the
-// gap in one step, no faster, so a joint comes to rest on its limit without
-// overshoot; past the limit it pushes back by the solver's error reduction.
+// row works before the limit is reached too (hkKitLimitRow), so a joint
+// comes to rest on its limit without overshoot.
 // The joint reads its data every step: limits, motors and target may change.
 class KitRagdollJoint final : public btTypedConstraint
 {
@@ -58,6 +65,7 @@ public:
         : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b)
         , m_data(data)
     {
+        setUserConstraintType(kKitRagdollJointType);
     }
 
     void getInfo1(btConstraintInfo1* info) override
@@ -72,7 +80,10 @@ public:
         pivotRows(info);
         int row = 3;
         for (int i = 0; i < m_numLimitRows; ++i)
-            limitRow(m_limits[i], info, row++);
+        {
+            const SLimit& limit = m_limits[i];
+            hkKitLimitRow(limit.angle, limit.bound, limit.upper, limit.axis, info, row++);
+        }
         const btScalar velocities[3] = {m_relativeAngular.dot(m_frameBAxes[0]), m_relativeAngular.dot(m_frameBAxes[1]),
                                         m_relativeAngular.dot(m_frameBAxes[2])};
         for (int i = 0; i < 3; ++i)
@@ -190,24 +201,6 @@ private:
         }
     }
 
-    static void limitRow(const SLimit& limit, btConstraintInfo2* info, int row)
-    {
-        // The row's velocity is the rate at which the angle moves away from
-        // the bound towards the allowed side.
-        const btScalar side = limit.upper ? -1.0f : 1.0f;
-        const btScalar beyond = limit.upper ? limit.angle - limit.bound : limit.bound - limit.angle;
-        const int at = row * info->rowskip;
-        for (int i = 0; i < 3; ++i)
-        {
-            info->m_J1angularAxis[at + i] = side * limit.axis[i];
-            info->m_J2angularAxis[at + i] = -side * limit.axis[i];
-        }
-        info->m_constraintError[at] =
-            beyond * (beyond > 0.0f ? info->fps * std::fmax(info->erp, KitLimitErrorReduction) : info->fps);
-        info->m_lowerLimit[at] = 0.0f;
-        info->m_upperLimit[at] = SIMD_INFINITY;
-    }
-
     static btMatrix3x3 kitBasis(const hkTransformf& frame) { return hkKitToBullet(frame).getBasis(); }
 
     static btScalar kitWrapAngle(btScalar angle)
@@ -229,6 +222,38 @@ private:
     btVector3 m_relativeAngular{0, 0, 0};
 };
 } // namespace
+
+bool hkKitIsRagdollJoint(const btTypedConstraint& joint)
+{
+    return joint.getUserConstraintType() == kKitRagdollJointType;
+}
+
+void hkKitRagdollSolverInfo(btContactSolverInfo& info)
+{
+    info.m_numIterations = std::max(info.m_numIterations, kKitRagdollSolverIterations);
+    info.m_erp = kKitRagdollJointErrorReduction;
+}
+
+void hkKitLimitRow(btScalar angle, btScalar bound, bool upper, const btVector3& axis,
+                   btTypedConstraint::btConstraintInfo2* info, int row)
+{
+    // The share of an overshoot taken back per step.
+    constexpr btScalar limitErrorReduction = 0.5f;
+    // The row's velocity is the rate at which the angle moves away from the
+    // bound towards the allowed side.
+    const btScalar side = upper ? -1.0f : 1.0f;
+    const btScalar beyond = upper ? angle - bound : bound - angle;
+    const int at = row * info->rowskip;
+    for (int i = 0; i < 3; ++i)
+    {
+        info->m_J1angularAxis[at + i] = side * axis[i];
+        info->m_J2angularAxis[at + i] = -side * axis[i];
+    }
+    info->m_constraintError[at] =
+        beyond * (beyond > 0.0f ? info->fps * std::fmax(info->erp, limitErrorReduction) : info->fps);
+    info->m_lowerLimit[at] = 0.0f;
+    info->m_upperLimit[at] = SIMD_INFINITY;
+}
 
 hkpRagdollConstraintData::hkpRagdollConstraintData()
 {

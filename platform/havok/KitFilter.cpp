@@ -36,8 +36,9 @@ hkBool hkpGroupFilter::isCollisionEnabled(hkUint32 infoA, hkUint32 infoB) const
         const int subB = getSubSystemIdFromFilterInfo(infoB);
         const int dontA = getSubSystemDontCollideWithFromFilterInfo(infoA);
         const int dontB = getSubSystemDontCollideWithFromFilterInfo(infoB);
-        if (subA == dontB || subB == dontA)
-            return false;
+        // Within one system the ids alone decide: its pieces meet whatever
+        // their layers.
+        return subA != dontB && subB != dontA;
     }
     return (m_collisionLookupTable[infoA & 31] >> (infoB & 31)) & 1u;
 }

@@ -6,11 +6,11 @@
 //
 // Filter word: layer in bits 0-4, sub-system id in 5-9, sub-system it does
 // not collide with in 10-14, system group in 16-31. Two words of the same
-// non-zero system group do not meet when the sub-system id of one is the
-// other's don't-collide-with id (0 included: two words of one group that
-// both leave the ids at 0 do not meet); every other pair meets when the
-// layer table lets their layers meet. A ray's word is tested the same way
-// against the collidable's or the child's word.
+// non-zero system group meet unless the sub-system id of one is the other's
+// don't-collide-with id (0 included: two words of one group that both leave
+// the ids at 0 do not meet); their layers do not count. Every other pair
+// meets when the layer table lets their layers meet. A ray's word is tested
+// the same way against the collidable's or the child's word.
 //
 // The update modes tell the world how much to re-check after a filter
 // change (see hkpWorld::setCollisionFilter, updateCollisionFilterOnEntity).

@@ -52,7 +52,8 @@ void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
 {
     const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!hkKitCharacterPairCollision(pair, dispatcher, info))
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // Which of the pair's objects holds the list: the one whose shape is the
@@ -193,6 +194,24 @@ class hkKitSolver : public btSequentialImpulseConstraintSolver
 {
 public:
     bool m_characters = false;
+
+    // A group (the islands Bullet solves together) holding a ragdoll joint
+    // is solved with the ragdoll's own settings (hkKitRagdollSolverInfo).
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override
+    {
+        bool ragdoll = false;
+        for (int i = 0; i < numConstraints && !ragdoll; ++i)
+            ragdoll = hkKitIsRagdollJoint(*constraints[i]);
+        if (!ragdoll)
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer, dispatcher);
+        btContactSolverInfo tuned = info;
+        hkKitRagdollSolverInfo(tuned);
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, tuned, debugDrawer, dispatcher);
+    }
 
 protected:
     void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override

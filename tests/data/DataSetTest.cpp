@@ -190,6 +190,7 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\blendtrees\\stationary_gun.nut",
         "data\\scriptsbin\\gameplay\\begingame.nut",
         "data\\scriptsbin\\gameplay\\cutscenes\\intro.nut",
+        "data\\scriptsbin\\gameplay\\debug\\conveyor.nut",
         "data\\scriptsbin\\gameplay\\debug\\walk.nut",
         "data\\scriptsbin\\init.nut",
         "data\\scriptsbin\\levels\\sample.nut",

@@ -30,6 +30,12 @@ hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::Motio
     return body;
 }
 
+hkUint32 RagdollFilterWord(int body, int parent)
+{
+    const hkUint32 parentId = parent >= 0 ? hkUint32(parent + 1) : 0u;
+    return hkUint32(body + 1) << 5 | parentId << 10;
+}
+
 hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data)
 {
     auto* constraint = new hkpConstraintInstance(a, b, data);
@@ -217,6 +223,7 @@ hkaRagdollInstance* MakeRagdollInstance(const hkaSkeleton* skeleton)
         bodies.pushBack(
             MakeBody(skeleton->m_bones[bone].m_name, shape, hkpMotion::MOTION_DYNAMIC, model[bone].m_translation, 5));
         boneToBody.pushBack(bone);
+        bodies[bone]->setCollisionFilterInfo(RagdollFilterWord(bone, skeleton->m_parentIndices[bone]));
         if (bone == 0)
             continue;
         hkpRigidBody* body = bodies[bone];

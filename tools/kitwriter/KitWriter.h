@@ -58,7 +58,8 @@ bool WriteKitFile(const hkRootLevelContainer& container, const std::string& path
 //               (bones of the same name; the others unmapped) and the ragdoll
 //               instance "Ragdoll": a capsule body per bone, the spine on the
 //               pelvis by a ball and socket, the head on the spine by a
-//               limited hinge.
+//               limited hinge; each body keeps out of its parent's
+//               collisions only (RagdollFilterWord).
 //   "prop"      one system "Prop": a dynamic box "prop" (half extents 0.5,
 //               mass 10) standing on z = 0.
 //   "twobodies" one system "TwoBodies" of two dynamic unit boxes "a", "b".
@@ -144,6 +145,11 @@ hkaSkeleton* MakeSkeleton(const char* name, const std::vector<SBone>& bones);
 // reference on the shape.
 hkpRigidBody* MakeBody(const char* name, const hkpShape* shape, hkpMotion::MotionType type, const hkVector4f& position,
                        hkReal mass);
+// The filter word of a ragdoll's body as a ragdoll file carries it: the
+// body's sub-system id is its index + 1, and it does not collide with its
+// parent body's (none for the root, parent -1). The layer and the system
+// group are left to the engine.
+hkUint32 RagdollFilterWord(int body, int parent);
 // A constraint between a and b over data; it takes over the data's reference.
 hkpConstraintInstance* MakeConstraint(hkpRigidBody* a, hkpRigidBody* b, hkpConstraintData* data);
 // A physics system named name; the bodies and constraints are handed over.

@@ -6,9 +6,8 @@
 // the model, so each hinge's zero and each ragdoll joint's aligned frames
 // are the reference pose.
 //
-// Bodies of neighbouring bones do not collide: each carries sub-system id
-// body + 1 and its parent's id as the one it does not collide with (the
-// system group comes from the engine).
+// Bodies of neighbouring bones do not collide: each carries the filter word
+// of RagdollFilterWord (the system group comes from the engine).
 
 #include "tools/kitwriter/KitWriter.h"
 
@@ -56,7 +55,9 @@ struct SRagdollBone
 
 // Spine and neck bend forward (towards +y) more than back; arms hang within
 // their shoulder cones; elbows bend forward from straight, knees back,
-// ankles a little both ways.
+// ankles a little both ways. Hands and feet weigh as much as the forearm and
+// most of the calf they hang on: lighter ends of the chains are thrown past
+// their limits by the contacts of a landing.
 const SRagdollBone Trunk[] = {
     {"pelvis", -1, {-0.07f, 0, 0.05f}, {0.07f, 0, 0.05f}, 0.09f, 10.0f, EJoint::None, {}, {}, {}, 0, 0, 0, 0, 0},
     {"spine1",
@@ -126,7 +127,7 @@ const SRagdollBone LeftArm[] = {
      {0.03f, 0, 0},
      {0.07f, 0, 0},
      0.04f,
-     0.5f,
+     1.5f,
      EJoint::Ragdoll,
      {0.75f, 0, 1.5f},
      {1, 0, 0},
@@ -173,7 +174,7 @@ const SRagdollBone LeftLeg[] = {
      {0, -0.01f, -0.005f},
      {0, 0.11f, -0.005f},
      0.035f,
-     1.0f,
+     3.0f,
      EJoint::Hinge,
      {0.1f, 0, 0.05f},
      {1, 0, 0},
@@ -227,10 +228,28 @@ std::vector<SRagdollBone> RagdollBones()
 
 hkVector4f Vector(const float (&v)[3]) { return hkVector4f(v[0], v[1], v[2]); }
 
+// Hands and feet, the light ends of the limbs.
+bool IsLimbEnd(const SRagdollBone& bone)
+{
+    const std::string part = bone.name.size() > 2 ? bone.name.substr(2) : "";
+    return part == "hand" || part == "foot";
+}
+
+// The inertia of hands and feet over that of their capsules.
+constexpr float EndInertiaFactor = 15.0f;
+
+// The bodies' angular damping (the engine doubles a ragdoll's): a limb spun
+// by a landing (a hand, a bent leg) turns freely within its limits and
+// would otherwise come to rest only after many seconds.
+constexpr float AngularDamping = 1.5f;
+
 // A solid capsule's inertia, taken as the box around it (length along the
 // capsule's own axis, its diameter across), moved from the capsule's centre
 // to the body's origin at its bone: the layer turns bodies about their
 // origin (it keeps a centre of mass away from it but does not simulate it).
+// A hand's or a foot's is raised fifteenfold: turned about its joint, such a
+// short body has almost none, and a landing's contacts at its far end spin
+// it past its limits faster than the solver's passes hold it.
 void SetCapsuleInertia(hkpRigidBody& body, const SRagdollBone& bone)
 {
     hkVector4f axis;
@@ -255,6 +274,9 @@ void SetCapsuleInertia(hkpRigidBody& body, const SRagdollBone& bone)
         const float v = centre((i + 2) % 3);
         inertia(i, i) += bone.mass * (u * u + v * v);
     }
+    if (IsLimbEnd(bone))
+        for (int i = 0; i < 3; ++i)
+            inertia(i, i) *= EndInertiaFactor;
     body.setInertiaLocal(inertia);
 }
 
@@ -329,8 +351,8 @@ void AddHumanoidRagdoll(hkResource& resource)
             MakeBody(bone.name.c_str(), new hkpCapsuleShape(Vector(bone.a), Vector(bone.b), bone.radius),
                      hkpMotion::MOTION_DYNAMIC, model[index], bone.mass);
         SetCapsuleInertia(*body, bone);
-        const hkUint32 parentId = bone.parent >= 0 ? hkUint32(bone.parent + 1) : 0u;
-        body->setCollisionFilterInfo(hkUint32(index + 1) << 5 | parentId << 10);
+        body->setAngularDamping(AngularDamping);
+        body->setCollisionFilterInfo(RagdollFilterWord(index, bone.parent));
         bodies.pushBack(body);
         boneToBody.pushBack(index);
         if (bone.parent >= 0)

@@ -3,6 +3,15 @@
 // the gather jobs writing the visible boxes' fragments (r_vis 2), against the
 // same frame with culling off (r_vis 1), where the world gathers every box on
 // the main thread. Counters: the boxes gathered per frame.
+//
+// BM_WorldFrameWallAgainstCPU times the culled frame on the job system as the
+// subject against its peer, the same frame with every general worker parked
+// on a blocking job so that the main thread runs all of the frame's jobs
+// itself (they are all of priority 4 or 5): the frame's work done inline on
+// one thread, whose wall time is its CPU time. Both are first shown to see
+// the same visible set. Besides the pair's counters it reports the subject's
+// wall time over the process's CPU time, frame by frame: how long the frame
+// waits with nothing to do.
 
 #include "core/math/Matrix.h"
 #include "engine/jobs/JobSystem.h"
@@ -11,14 +20,22 @@
 #include "engine/visibility/SectorManager.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldVars.h"
+#include "bench/support/PeerPair.h"
+#include "core/system/Machine.h"
 #include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -87,8 +104,8 @@ struct SLevel
             {
                 CBoxEntity& entity = m_boxes[size_t(i) * BoxesPerSide + j];
                 const Vec3 c(-198.0f + i * Spacing, 1.0f, -198.0f + j * Spacing);
-                scene.AddEntity(&entity, 0, Box(c - Vec3(0.5f, 1.0f, 0.5f), c + Vec3(0.5f, 1.0f, 0.5f)), -1.0f,
-                                EAVL_None);
+                m_indices.push_back(scene.AddEntity(
+                    &entity, 0, Box(c - Vec3(0.5f, 1.0f, 0.5f), c + Vec3(0.5f, 1.0f, 0.5f)), -1.0f, EAVL_None));
             }
 
         // Walls across the camera's view, from near to far.
@@ -135,9 +152,99 @@ struct SLevel
         GRender.GetCurrentRenderList().Reset();
     }
 
+    // Which boxes the camera saw in the last frame, in the order they were added.
+    std::vector<bool> VisibleSet()
+    {
+        std::vector<bool> visible;
+        const CRenderScene& scene = *m_world->GetRenderScene();
+        for (uint16_t index : m_indices)
+            visible.push_back(scene.WasEntityVisibleLastFrame(index));
+        return visible;
+    }
+
     CTestWorld m_world;
     std::unique_ptr<CBoxEntity[]> m_boxes;
+    std::vector<uint16_t> m_indices;
 };
+
+// Holds every general worker of GJobSystem in a job of the lowest priority,
+// which no waiting thread runs, until Release.
+class CWorkerPark
+{
+public:
+    CWorkerPark()
+        : m_jobs(CJobSystem::WorkerCountForCores(QZSys::GetCPUCoreNum()) - 1)
+    {
+        for (CParkJob& job : m_jobs)
+            job.m_park = this;
+    }
+    ~CWorkerPark()
+    {
+        Release();
+        for (CParkJob& job : m_jobs)
+            GJobSystem.WaitActive(&job);
+    }
+
+    // Returns once every general worker is held.
+    void Hold()
+    {
+        if (m_held)
+            return;
+        for (CParkJob& job : m_jobs)
+            GJobSystem.WaitActive(&job); // released at the last Release, done by now
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = false;
+            m_arrived = 0;
+        }
+        for (CParkJob& job : m_jobs)
+            GJobSystem.PushJob(&job, JOB_PRIORITY_LOWEST, JOB_GROUP_NONE);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_arrived == m_jobs.size(); });
+        m_held = true;
+    }
+    // Lets the workers go; their jobs end on their own.
+    void Release()
+    {
+        if (!m_held)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_held = false;
+        m_changed.notify_all();
+    }
+
+private:
+    class CParkJob final : public IJob
+    {
+    public:
+        bool Process() override
+        {
+            std::unique_lock<std::mutex> lock(m_park->m_mutex);
+            ++m_park->m_arrived;
+            m_park->m_changed.notify_all();
+            m_park->m_changed.wait(lock, [this] { return m_park->m_open; });
+            return true;
+        }
+        const char* GetName() const override { return "ParkJob"; }
+        uint32_t GetColor() const override { return 0xFF808080u; }
+        CWorkerPark* m_park = nullptr;
+    };
+
+    std::vector<CParkJob> m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_arrived = 0; // behind m_mutex
+    bool m_open = false;  // behind m_mutex
+    bool m_held = false;  // main thread only
+};
+
+double ProcessCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // 2: culled through the jobs; 1: every box gathered on the main thread.
 void BM_WorldFrameVisibility(benchmark::State& state)
@@ -158,6 +265,61 @@ BENCHMARK(BM_WorldFrameVisibility)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+void BM_WorldFrameWallAgainstCPU(benchmark::State& state)
+{
+    const int vis = VVis.GetInt();
+    VVis.Set(2);
+    SLevel level;
+    CWorkerPark park;
+
+    level.Frame();
+    GGathered = 0;
+    level.Frame();
+    const std::vector<bool> visibleOnJobs = level.VisibleSet();
+    const uint32_t gatheredOnJobs = GGathered.exchange(0);
+    park.Hold();
+    level.Frame();
+    const bool same = level.VisibleSet() == visibleOnJobs && GGathered.load() == gatheredOnJobs;
+    park.Release();
+    if (!PeerPair::SameResult(state, same, "visible set"))
+    {
+        VVis.Set(vis);
+        return;
+    }
+
+    std::vector<double> wallOverCPU;
+    double cpuSeconds = 0.0;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            park.Release();
+            const auto begin = std::chrono::steady_clock::now();
+            const double cpuBegin = ProcessCPUSeconds();
+            level.Frame();
+            const double cpu = ProcessCPUSeconds() - cpuBegin;
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            cpuSeconds += cpu;
+            wallOverCPU.push_back(cpu > 0.0 ? wall / cpu : 0.0);
+        },
+        [&]
+        {
+            park.Hold();
+            level.Frame();
+        },
+        5);
+    park.Release();
+    if (!wallOverCPU.empty())
+    {
+        std::sort(wallOverCPU.begin(), wallOverCPU.end());
+        state.counters["cpu_us"] = 1e6 * cpuSeconds / double(wallOverCPU.size());
+        state.counters["wall_cpu"] = PeerPair::Percentile(wallOverCPU, 0.5);
+        state.counters["wall_cpu_p10"] = PeerPair::Percentile(wallOverCPU, 0.1);
+        state.counters["wall_cpu_p90"] = PeerPair::Percentile(wallOverCPU, 0.9);
+    }
+    VVis.Set(vis);
+}
+BENCHMARK(BM_WorldFrameWallAgainstCPU)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

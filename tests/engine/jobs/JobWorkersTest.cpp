@@ -18,30 +18,7 @@
 
 namespace
 {
-class JobWorkers : public ::testing::Test
-{
-protected:
-    void SetUp() override { m_jobs.Init(); }
-    void TearDown() override { m_jobs.Shutdown(); }
-
-    static int GeneralWorkerCount()
-    {
-        return static_cast<int>(CJobSystem::WorkerCountForCores(QZSys::GetCPUCoreNum())) - 1;
-    }
-
-    // Occupies every general worker with a job that waits at the gate.
-    void OccupyGeneralWorkers(CGate& gate, std::vector<std::unique_ptr<CTestJob>>& blockers)
-    {
-        for (int i = 0; i < GeneralWorkerCount(); ++i)
-        {
-            blockers.push_back(std::make_unique<CTestJob>(true, [&gate] { gate.Pass(); }));
-            m_jobs.PushJob(blockers.back().get(), JOB_PRIORITY_LOWEST, JOB_GROUP_TRANSFORM_UPDATE);
-        }
-        ASSERT_TRUE(gate.WaitForArrivals(GeneralWorkerCount()));
-    }
-
-    CJobSystem m_jobs;
-};
+using JobWorkers = CRunningJobSystemTest;
 } // namespace
 
 TEST_F(JobWorkers, RenderJobsRunOnWorkerZeroOnlyAndNoOtherJobDoes)

@@ -2,15 +2,21 @@
 // A job for the tests: counts its runs, remembers on which kind of thread it
 // last ran and returns what it is told, optionally after running extra work.
 
+#include "core/system/Machine.h"
 #include "engine/jobs/Job.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/jobs/JobThread.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 enum class ERanOn
 {
@@ -97,3 +103,29 @@ bool EventuallyTrue(TCondition condition)
     }
     return true;
 }
+
+// A job system with its workers running for each test.
+class CRunningJobSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_jobs.Init(); }
+    void TearDown() override { m_jobs.Shutdown(); }
+
+    static int GeneralWorkerCount()
+    {
+        return static_cast<int>(CJobSystem::WorkerCountForCores(QZSys::GetCPUCoreNum())) - 1;
+    }
+
+    // Occupies every general worker with a job that waits at the gate.
+    void OccupyGeneralWorkers(CGate& gate, std::vector<std::unique_ptr<CTestJob>>& blockers)
+    {
+        for (int i = 0; i < GeneralWorkerCount(); ++i)
+        {
+            blockers.push_back(std::make_unique<CTestJob>(true, [&gate] { gate.Pass(); }));
+            m_jobs.PushJob(blockers.back().get(), JOB_PRIORITY_LOWEST, JOB_GROUP_TRANSFORM_UPDATE);
+        }
+        ASSERT_TRUE(gate.WaitForArrivals(GeneralWorkerCount()));
+    }
+
+    CJobSystem m_jobs;
+};

@@ -2,9 +2,9 @@
 // velocity on the ground and keeps its own motion in the air, is stopped by
 // the characters' blocker but not by the player's, reports a fall
 // off the low roof when it begins and when it lands but nothing for a short
-// drop, caps and damps added forces by whether it stands, weighs ten times
-// its mass, keeps ticking under the animation pin alone, and reaches a
-// continuous move's target in one frame.
+// drop, caps and damps added forces by whether it stands (and none moves it
+// without mass), weighs ten times its mass, keeps ticking under the animation
+// pin alone, and reaches a continuous move's target in one frame.
 #include "engine/physics/NPCPhysicsCharacter.h"
 #include "engine/shell/System.h"
 #include "tests/engine/world/SampleMapScene.h"
@@ -291,6 +291,25 @@ TEST_F(NPCPhysicsCharacterTest, InTheAirItCarriesItsMeasuredMotionCappedAt32)
         }
         EXPECT_LT(asked.z, 0.0f);
     }
+}
+
+// Without mass an added push has nothing to move: the velocity stays as it
+// was. A set one is a velocity and still takes.
+TEST_F(NPCPhysicsCharacterTest, AnAddedForceLeavesACharacterOfMassZeroAsItWas)
+{
+    CRecordingOwner owner;
+    CNPCPhysicsCharacter npc(&owner, kRadius, kHeight, 0.0f);
+    npc.linearVelocity = Vec3(1.0f, 2.0f, 0.0f);
+    ++GSystem.m_frameNumber;
+    npc.ApplyForce(Vec3(7.0f, 0.0f, 0.0f), false, 1);
+    EXPECT_EQ(npc.linearVelocity.x, 1.0f);
+    EXPECT_EQ(npc.linearVelocity.y, 2.0f);
+    EXPECT_FALSE(npc.m_forceActive);
+
+    ++GSystem.m_frameNumber;
+    npc.ApplyForce(Vec3(3.0f, 0.0f, 0.0f), true, 1);
+    EXPECT_EQ(npc.linearVelocity.x, 3.0f);
+    EXPECT_EQ(npc.linearVelocity.y, 0.0f);
 }
 
 TEST_F(NPCPhysicsCharacterTest, TheBodyWeighsTenTimesTheStoredMass)

@@ -235,6 +235,9 @@ TEST_F(PhysicsFilterWorld, BodyPairsFollowTheGroupRuleAndTheLayers)
         {"same group, box's sub-system is ground's don't-collide", group | 3 | (1u << 10), group | 1 | (1u << 5),
          false},
         {"same group, other ids", group | 3 | (2u << 10), group | 1 | (1u << 5) | (3u << 10), true},
+        // A keyframed piece of a ragdoll under a free one: layers 2 and 1 do
+        // not meet, pieces of one system do.
+        {"same group, other ids, layers apart", group | 2 | (2u << 10), group | 1 | (1u << 5) | (3u << 10), true},
         {"same group, ground's sub-system 0 is box's don't-collide 0", group | 3 | (2u << 10), group | 1 | (1u << 5),
          false},
         {"other groups use the layers", (8u << 16) | 3 | (1u << 10), group | 1 | (1u << 5), true},

@@ -101,7 +101,7 @@ TEST_F(PhysicsRagdollConstrainTest, APinnedBoneTurnsHalfACircleToOneSideOnly)
         // The hand drags the whole figure round after it: a quarter circle
         // and more.
         {"a hand, the wall turned about the axis", LHand, KitTurn(hkVector4f(0, 1, 0), 2.2f), Vec3(0.0f, 1.0f, 0.0f),
-         0.3f, 600, -KitPi / 2.0f},
+         1.0f, 600, -KitPi / 2.0f},
     };
     for (const auto& row : cases)
     {

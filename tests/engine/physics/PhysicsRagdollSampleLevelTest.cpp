@@ -1,7 +1,9 @@
 // The sample ragdolls (the kit writer's three-bone one and the humanoid's
 // fifteen bodies) dropped in their reference pose onto the sample level's
 // floor (its top at z = 0) as free ragdolls: each falls, and comes to rest
-// on the floor with no body below it and every joint within its limits.
+// on the floor with no body below it and every joint within its limits; the
+// humanoid dropped from a metre or half a metre stays joined all the way and
+// lies still soon after it lands.
 #include "engine/physics/PhysicsRagdoll.h"
 
 #include "core/files/FileSystem.h"
@@ -121,6 +123,69 @@ TEST_F(PhysicsRagdollSampleLevelTest, DroppedRagdollComesToRestOnTheFloorWithinI
         for (const hkpConstraintInstance* joint : m_ragdoll->GetCompleteInstance()->getConstraintArray())
             // Bullet's joints are soft: a few degrees over a limit at most.
             EXPECT_LT(JointLimitExcess(joint), 0.08f);
+
+        m_ragdoll->DetachSubRagdoll(0);
+        m_ragdoll.reset();
+        m_resource->RemoveRef(0);
+        m_resource = nullptr;
+    }
+}
+
+TEST_F(PhysicsRagdollSampleLevelTest, DroppedHumanoidStaysJoinedAndIsStillWithinThreeSecondsOfLanding)
+{
+    // The humanoid's reference pose, its feet the height over the floor.
+    // Through the whole drop the joints' pivots stay within 2 cm of each
+    // other and their angles within 0.2 rad of their limits; from three
+    // seconds after the feet touch down every body lies still.
+    constexpr float PivotGap = 0.02f, LimitExcess = 0.2f, StillAfter = 3.0f, Watched = 8.0f;
+    for (const float height : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(height);
+        Load("humanoid", "Humanoid");
+        CPhysicsSubRagdoll& piece = *m_ragdoll->GetSubRagdoll(0);
+        piece.SetType(CPhysicsSubRagdoll::ST_RAGDOLL);
+        hkQsTransformf place;
+        place.setIdentity();
+        place.m_translation.set(-3.0f, -3.0f, height);
+        piece.SetAnimationPose(m_animation.get(), place, false);
+        m_ragdoll->AttachSubRagdoll(0);
+        const hkArray<hkpRigidBody*>& bodies = m_ragdoll->GetCompleteInstance()->getRigidBodyArray();
+        const hkArray<hkpConstraintInstance*>& joints = m_ragdoll->GetCompleteInstance()->getConstraintArray();
+
+        float gap = 0.0f, excess = 0.0f;
+        std::string widest, furthest, moving;
+        int landing = -1, frame = 0;
+        for (; landing < 0 || frame < landing + int(Watched / kStep); ++frame)
+        {
+            ASSERT_LT(frame, int(10.0f / kStep)) << "never landed";
+            Physics().PreTick(kStep);
+            m_ragdoll->PrePhysicsTick(Physics().m_simulatedTime, 1.0f, m_animation.get(), Matrix::Identity(), 0);
+            Physics().Tick();
+            Physics().PostTick();
+            Physics().PostTransformTick();
+            for (const hkpConstraintInstance* joint : joints)
+            {
+                const char* name = static_cast<const hkpRigidBody*>(joint->getEntityA())->getName();
+                if (JointPivotGap(joint) > gap)
+                    gap = JointPivotGap(joint), widest = name;
+                if (JointLimitExcess(joint) > excess)
+                    excess = JointLimitExcess(joint), furthest = name;
+            }
+            for (const hkpRigidBody* body : bodies)
+            {
+                hkAabb box;
+                body->getShape()->getAabb(body->getTransform(), 0.0f, box);
+                if (landing < 0 && box.m_min(2) < 0.01f)
+                    landing = frame;
+                const bool still =
+                    body->getLinearVelocity().length3() < 0.05f && body->getAngularVelocity().length3() < 0.2f;
+                if (landing >= 0 && frame >= landing + int(StillAfter / kStep) && !still && moving.empty())
+                    moving = std::string(body->getName()) + " at " + std::to_string((frame - landing) * kStep) + " s";
+            }
+        }
+        EXPECT_LT(gap, PivotGap) << widest;
+        EXPECT_LT(excess, LimitExcess) << furthest;
+        EXPECT_TRUE(moving.empty()) << moving << " after landing";
 
         m_ragdoll->DetachSubRagdoll(0);
         m_ragdoll.reset();

@@ -1,6 +1,7 @@
 // The ragdoll over the kit writer's three-bone ragdoll (pelvis, spine on a
 // ball and socket, head on a limited hinge; capsules of mass 5) loaded
-// through the physics resource: what construction gives the bodies, the
+// through the physics resource: what construction gives the bodies (one
+// system in which only jointed bones keep apart), the
 // sub-ragdoll slots and the refusal of a 33rd, the type transitions, the
 // bone queries, a keyframed piece following a moving pose, a powered one
 // pulled towards a bent pose by its motors, and poses mapped from the
@@ -162,6 +163,26 @@ TEST_F(PhysicsRagdollTest, ConstructionClonesPowersAndTagsTheBodies)
     EXPECT_FALSE(hinge->isMotorEnabled());
     EXPECT_FLOAT_EQ(hinge->getMinAngularLimit(), -1.0f);
     EXPECT_FLOAT_EQ(hinge->getMaxAngularLimit(), 0.5f);
+}
+
+// The ragdoll is one system: its jointed neighbours keep apart, other bones
+// meet, though the keyframed layer they are on does not meet itself.
+TEST_F(PhysicsRagdollTest, OnlyJointedBonesOfTheRagdollKeepApart)
+{
+    MakeRagdoll();
+    const CPhysicsCollisionFilter& filter = *m_world.m_collisionFilter;
+    const unsigned keyframed = CPhysicsCollisionFilter::PhysicsLayerToHavokLayer(EPL_RagdollsKeyFramed);
+    ASSERT_FALSE(filter.isCollisionEnabled(keyframed, keyframed));
+    const struct
+    {
+        int a, b;
+        bool meet;
+    } pairs[] = {{0, 1, false}, {1, 2, false}, {0, 2, true}};
+    for (const auto& pair : pairs)
+        EXPECT_EQ(bool(filter.isCollisionEnabled(Body(pair.a)->getCollisionFilterInfo(),
+                                                 Body(pair.b)->getCollisionFilterInfo())),
+                  pair.meet)
+            << pair.a << " with " << pair.b;
 }
 
 TEST_F(PhysicsRagdollTest, DestructionGivesBackTheResourceAndTheBodies)
@@ -877,7 +898,7 @@ TEST_F(PhysicsRagdollTest, BoneQueriesAnswerForTheHumanoid)
         EXPECT_NEAR(centre.z, at(2), 0.3f);
         mass += ragdoll.GetBoneMass(bone);
     }
-    EXPECT_NEAR(mass, 63.0f, 1e-3f);
+    EXPECT_NEAR(mass, 69.0f, 1e-3f);
     EXPECT_FLOAT_EQ(ragdoll.GetBoneMass(0), 10.0f);
 
     // Animation bones without a body of their own take the nearest mapped

@@ -3,11 +3,15 @@
 // sub-mesh, in the world, the entities map and the registry; pieces broken
 // off by the controller falling to rest on the floor; the break history
 // replayed into a new controller (damaged entries skipped); the periodic
-// check of dissolved parts; the registry's entries; and the script class.
+// check of dissolved parts; the registry's entries; the script class; and a
+// controller a script keeps past the engine's shutdown.
 #include "engine/physics/ForceInfo.h"
+#include "engine/physics/PhysicsShapeRes.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/resource/ResourceManagers.h"
 #include "platform/havok/KitShapes.h"
 #include "tests/engine/physics/PhysicsSystemControllerScene.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -433,5 +437,36 @@ TEST_F(PhysicsSystemControllerTest, TheScriptClassMakesPlacesAndReleasesItsContr
     GSquirrel.RunCode("::q_Bad <- CPhysicsSystemController(\"x\");");
     EXPECT_STREQ(GSquirrel.GetLastError(), "Invalid CPhysicsSystemController Constructor arguments");
     EXPECT_FALSE(GSquirrel.m_rootTable.Exist("q_Bad"));
+}
+
+// A controller a script still holds at the engine's shutdown lets go of the
+// engine first: its parts leave the world, the map and the registry. The
+// script's release, after the world, the kit files and the meshes have gone,
+// then frees only the controller.
+TEST_F(PhysicsSystemControllerTest, AControllerAScriptKeepsPastTheEnginesShutdownIsSafeToRelease)
+{
+    PhysicsSystemControllerScript::RegisterClass();
+    ASSERT_TRUE(GSquirrel.RunCode("::q_Crate <- CPhysicsSystemController(42);"
+                                  "::q_Crate.InitializePhysicSystem(\"data\\\\meshes\\\\systems\\\\crate\", "
+                                  "\"data\\\\meshes\\\\systems\\\\crate\", {X = 2.0, Y = -3.0, Z = 0.0}, "
+                                  "{W = 1.0, X = 0.0, Y = 0.0, Z = 0.0}, 16, 32, 1.0, 2, 0, \"\", false, true);"
+                                  "::q_Crate.OnAttach();"));
+    CPhysicsSystemController* controller = GAgentsManager.GetPhysicsSystem(42);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_GT(controller->GetEntitiesCount(), 0u);
+    const CEntityMapObject* listed = controller->GetEntity(0)->GetEntityMapObject();
+
+    // The engine's order: the controllers, the world, then the resources.
+    CPhysicsSystemController::ShutdownAll();
+    EXPECT_EQ(GAgentsManager.GetPhysicsSystem(42), nullptr);
+    EXPECT_FALSE(Listed(listed));
+    EXPECT_TRUE(controller->IsDead());
+    m_world.reset();
+    GHavokRes.Shutdown();
+    GPhysicsShapeRes.Shutdown();
+    GGeomRes.Shutdown();
+
+    ASSERT_TRUE(GSquirrel.RunCode("::q_Crate = null;"));
+    m_world = std::make_unique<CTestWorld>();
 }
 } // namespace

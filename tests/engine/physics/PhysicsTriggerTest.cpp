@@ -1,9 +1,10 @@
 // Physics triggers over a physics world of their own: which bodies starting to
 // overlap the box queue an event, with which agent, entity and part; events
 // wait for Update and come once, in the order the bodies entered; the box
-// follows its rotation and size; the agents manager delivers triggers in id
-// order, drops the events of a destroyed trigger and defers destroys that a
-// handler asks for during delivery.
+// follows its rotation and size; a trigger outlives its physics world
+// safely; the agents manager delivers triggers in id order, drops the events
+// of a destroyed trigger and defers destroys that a handler asks for during
+// delivery.
 #include "engine/physics/PhysicsTrigger.h"
 
 #include "engine/movement/AgentEvents.h"
@@ -278,6 +279,26 @@ TEST_F(PhysicsTriggerTest, TheBoxFollowsItsRotationAndSize)
     EXPECT_NEAR(end(0), expected.x, 1e-5f);
     EXPECT_NEAR(end(1), expected.y, 1e-5f);
     EXPECT_NEAR(end(2), expected.z, 1e-5f);
+}
+
+// A trigger alive when its physics world shuts down keeps a phantom in no
+// world: a world started again does not see it, and destroying the trigger
+// afterwards touches nothing the world freed.
+TEST_F(PhysicsTriggerTest, ATriggerOutlivingItsPhysicsWorldIsSafeToDestroy)
+{
+    CPhysicsTrigger* trigger = Trigger(1, 9, Vec3(0.0f, 0.0f, 1.0f));
+    AddBody(Vec3(0.0f, 0.0f, 1.0f), Info(Entity(3, 1)));
+    Frames(2);
+    m_scene.Clear();
+    m_world.Shutdown();
+    m_world.Init();
+    EXPECT_EQ(trigger->m_phantom->getWorld(), nullptr);
+
+    AddBody(Vec3(0.0f, 0.0f, 1.0f), Info(Entity(4, 1)));
+    Frames(2);
+    trigger->Update();
+    EXPECT_EQ(TakeEvents(), (std::vector<STriggerEvent>{{9, 1, 1, 3, -1}})) << "only what the first world queued";
+    m_triggers.clear();
 }
 
 // The agents manager's triggers: three boxes over three bodies each.

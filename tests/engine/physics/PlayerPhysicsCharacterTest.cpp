@@ -323,21 +323,16 @@ TEST_F(PlayerPhysicsCharacterTest, ReportsAFallOnlyAfterMoreThanItsTimeWithoutSu
     }
 }
 
-TEST_F(PlayerPhysicsCharacterTest, RidesAMovingPlatformAndTheConveyor)
+TEST_F(PlayerPhysicsCharacterTest, RidesAMovingPlatform)
 {
-    // A keyframed platform 0.2 high moving +y at 1 m/s, and the conveyor
-    // (x -7..-1, y -0.75..0.75, top 0.1) whose belt runs +x at 1 m/s.
+    // A keyframed platform 0.2 high moving +y at 1 m/s.
     hkpRigidBody* platform = Bodies().AddBox(hkVector4f(1.0f, 1.0f, 0.1f), hkVector4f(3.0f, -2.0f, 0.1f),
                                              EPL_LevelStatic, hkpMotion::MOTION_KEYFRAMED);
     platform->setLinearVelocity(hkVector4f(0.0f, 1.0f, 0.0f));
     SPlayer& onPlatform = AddPlayer(Vec3(3.0f, -2.0f, 0.2f));
-    // Dropped onto the belt, so that it lands and presses on it at the
-    // resting vertical velocity (its contacts carry it).
-    SPlayer& onBelt = AddPlayer(Vec3(-5.5f, 0.0f, 0.4f));
     Seconds(0.5f);
     const Vec3 platformStart = HavokVectorToVec3(platform->getPosition());
     const Vec3 playerStart = onPlatform.Position();
-    const Vec3 beltStart = onBelt.Position();
     Seconds(1.0f);
     const Vec3 platformMoved = HavokVectorToVec3(platform->getPosition()) - platformStart;
     const Vec3 playerMoved = onPlatform.Position() - playerStart;
@@ -345,13 +340,46 @@ TEST_F(PlayerPhysicsCharacterTest, RidesAMovingPlatformAndTheConveyor)
     EXPECT_NEAR(playerMoved.y, platformMoved.y, 0.1f);
     EXPECT_NEAR(playerMoved.x, 0.0f, 0.05f);
     EXPECT_NEAR(onPlatform.Position().z, HavokVectorToVec3(platform->getPosition()).z + 0.1f, 0.02f);
+}
 
-    const Vec3 beltMoved = onBelt.Position() - beltStart;
-    EXPECT_NEAR(beltMoved.x, 1.0f, 0.1f);
-    EXPECT_NEAR(beltMoved.y, 0.0f, 0.05f);
-    EXPECT_GT(onBelt.character->m_surfaceContactCount, 0);
-    EXPECT_TRUE(onBelt.character->m_surfaceVelocityFlag);
-    EXPECT_NEAR(onBelt.character->m_surfaceVelocity.x, 1.0f, 1e-5f);
+TEST_F(PlayerPhysicsCharacterTest, RidesTheConveyorWalkedOrDroppedOntoItAsACrateOnItDoes)
+{
+    // The conveyor (x -7..-1, y -0.75..0.75, top 0.1) runs +x at 1 m/s. A
+    // player dropped onto it lands and presses on it; one that walks up onto
+    // it rests there at zero vertical speed, its feet a hair above the belt.
+    const struct
+    {
+        const char* name;
+        Vec3 start;
+        Vec3 walk;
+    } cases[] = {
+        {"dropped onto it", Vec3(-5.5f, 0.0f, 0.4f), Vec3(0.0f, 0.0f, 0.0f)},
+        {"walked onto it from the side", Vec3(-5.967f, -2.0f, 0.0f), Vec3(0.0f, 2.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hkpRigidBody* crate = AddBox(0.3f, Vec3(-4.5f, 0.0f, 0.4f));
+        SPlayer& player = AddPlayer(c.start);
+        Seconds(0.3f);
+        Walk(player, c.walk, 2.0f, [](const Vec3& p) { return p.y >= 0.0f; });
+        Seconds(0.2f);
+        const Vec3 playerStart = player.Position();
+        const Vec3 crateStart = HavokVectorToVec3(crate->getPosition());
+        Seconds(1.0f);
+        const Vec3 playerMoved = player.Position() - playerStart;
+        EXPECT_NEAR(playerMoved.x, 1.0f, 0.1f);
+        EXPECT_NEAR(playerMoved.y, 0.0f, 0.05f);
+        EXPECT_NEAR(player.Position().z, 0.1f, 0.01f);
+        EXPECT_GT(player.character->m_surfaceContactCount, 0);
+        EXPECT_TRUE(player.character->m_surfaceVelocityFlag);
+        EXPECT_NEAR(player.character->m_surfaceVelocity.x, 1.0f, 1e-5f);
+        const Vec3 crateMoved = HavokVectorToVec3(crate->getPosition()) - crateStart;
+        EXPECT_NEAR(crateMoved.x, 1.0f, 0.1f);
+        EXPECT_NEAR(crateMoved.y, 0.0f, 0.05f);
+        RemovePlayers();
+        Bodies().Clear();
+    }
 }
 
 TEST_F(PlayerPhysicsCharacterTest, SlidesOffAnotherCharactersHead)
@@ -544,6 +572,12 @@ TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
     character.ApplyForce(Vec3(0.0f, 0.0f, 50.0f), false, 0);
     EXPECT_EQ(character.linearVelocity.y, before.y);
     EXPECT_EQ(character.linearVelocity.z, before.z);
+    // Nor for a character of mass 0.
+    character.m_mass = 0.0f;
+    ++GSystem.m_frameNumber;
+    character.ApplyForce(Vec3(0.0f, 50.0f, 0.0f), false, 0);
+    EXPECT_EQ(character.linearVelocity.y, before.y);
+    character.m_mass = Mass;
 
     // In the air a force ends at once.
     character.m_jumpStrength = 6.0f;

@@ -20,6 +20,7 @@
 #include "platform/havok/KitMath.h"
 #include "platform/havok/KitRootLevelContainer.h"
 #include "tests/core/log/LogTestSupport.h"
+#include "tests/platform/havok/KitJointAngles.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tools/kitwriter/KitWriter.h"
 
@@ -178,7 +179,7 @@ inline hkVector4f Rotated(const hkQuaternionf& q, const hkVector4f& v)
 }
 
 // How far the joint stands outside its limits (radians, 0 inside): a
-// limited hinge's angle, a ragdoll joint's cone between the twist axes.
+// limited hinge's angle, a ragdoll joint's cone, plane and twist angles.
 inline float JointLimitExcess(const hkpConstraintInstance* joint)
 {
     const hkpConstraintData* data = joint->getData();
@@ -186,19 +187,31 @@ inline float JointLimitExcess(const hkpConstraintInstance* joint)
     const auto* b = static_cast<const hkpRigidBody*>(joint->getEntityB());
     if (!a || !b)
         return 0.0f;
+    auto outside = [](float angle, float low, float high)
+    { return std::fmax(0.0f, std::fmax(low - angle, angle - high)); };
     if (data->getType() == hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE)
     {
         const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(data);
-        const float angle = hinge->getAngleOfBodies(RelativeRotation(a, b));
-        return std::fmax(0.0f, std::fmax(hinge->getMinAngularLimit() - angle, angle - hinge->getMaxAngularLimit()));
+        return outside(hinge->getAngleOfBodies(RelativeRotation(a, b)), hinge->getMinAngularLimit(),
+                       hinge->getMaxAngularLimit());
     }
     if (data->getType() == hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL)
     {
         const auto* ragdoll = static_cast<const hkpRagdollConstraintData*>(data);
-        const hkVector4f twistA = Rotated(a->getRotation(), ragdoll->getFrameA().getRotation().getColumn(0));
-        const hkVector4f twistB = Rotated(b->getRotation(), ragdoll->getFrameB().getRotation().getColumn(0));
-        const float dot = std::fmax(-1.0f, std::fmin(1.0f, twistA.dot3(twistB)));
-        return std::fmax(0.0f, std::acos(dot) - ragdoll->getConeAngularLimit());
+        const SKitRagdollAngles angles = KitMeasure(a, b, *ragdoll);
+        return std::fmax(
+            outside(angles.cone, 0.0f, ragdoll->getConeAngularLimit()),
+            std::fmax(outside(angles.plane, ragdoll->getPlaneMinAngularLimit(), ragdoll->getPlaneMaxAngularLimit()),
+                      outside(angles.twist, ragdoll->getTwistMinAngularLimit(), ragdoll->getTwistMaxAngularLimit())));
     }
     return 0.0f;
+}
+
+// How far apart the joint's pivots stand on its two bodies (0 for a joint
+// of another kind).
+inline float JointPivotGap(const hkpConstraintInstance* joint)
+{
+    const auto* a = static_cast<const hkpRigidBody*>(joint->getEntityA());
+    const auto* b = static_cast<const hkpRigidBody*>(joint->getEntityB());
+    return a && b ? KitPivotGap(a, b, *joint->getData()) : 0.0f;
 }

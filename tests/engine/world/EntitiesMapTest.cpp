@@ -1,7 +1,7 @@
 // The entities map: its grid over the navigation mesh's box, cell indices of
 // boxes, registration, moves that touch only the cells that change, the
-// queries' report-once rule, the poll of updateable objects at the game time
-// and the skinned mesh's bone objects.
+// queries' report-once rule, the poll of updateable objects at the game time,
+// objects deleted while registered and the skinned mesh's bone objects.
 #include "core/math/Random.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "src/pathlib/PathfindManager.h"
@@ -405,6 +405,53 @@ TEST_F(EntitiesMap, ShutdownAndReinitialiseKeepWhatThePollAndTheCellsNeed)
     // A fresh grid starts empty.
     m_map.Initialize();
     EXPECT_EQ(Snapshot(m_map), Grid(9));
+}
+
+// An object deleted while registered takes itself out: no cell lists it and
+// no poll reaches it, before or after the map's shutdown. A map that goes
+// first lets go of the objects it still lists.
+TEST_F(EntitiesMap, AnObjectDeletedWithoutUnregisterLeavesTheMap)
+{
+    const struct
+    {
+        const char* what;
+        bool polled;
+        bool shutDown; // the map shuts down before the object goes
+    } cases[] = {
+        {"listed", false, false},
+        {"listed and polled", true, false},
+        {"polled after the map's shutdown", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LayOut(m_map, Vec3(0.0f, 0.0f, 0.0f), Vec3(32.0f, 16.0f, 10.0f)); // 3 × 2 cells
+        CProbeObject stays(XYBox(1.0f, 1.0f, 2.0f, 2.0f), true);
+        auto gone = std::make_unique<CProbeObject>(XYBox(1.0f, 1.0f, 20.0f, 2.0f), c.polled);
+        m_map.RegisterObject(gone.get());
+        m_map.RegisterObject(&stays);
+        if (c.shutDown)
+            m_map.Shutdown();
+        gone.reset();
+
+        m_clock.m_time += 10.0f;
+        m_map.Update();
+        EXPECT_EQ(Cell(m_map.GetUpdatedObjects().begin(), m_map.GetUpdatedObjects().end()), Cell({&stays}));
+        if (!c.shutDown)
+        {
+            EXPECT_EQ(Snapshot(m_map), Grid({{&stays}, {}, {}, {}, {}, {}}));
+        }
+        m_map.UnregisterObject(&stays);
+        m_map.Shutdown();
+    }
+
+    CProbeObject outlives(XYBox(1.0f, 1.0f, 20.0f, 2.0f), true);
+    {
+        CEntitiesMap map;
+        LayOut(map, Vec3(0.0f, 0.0f, 0.0f), Vec3(32.0f, 16.0f, 10.0f));
+        map.RegisterObject(&outlives);
+    }
+    // Deleting it now must not reach the map that went.
 }
 
 // A skinned mesh that shows a ragdoll it does not own.

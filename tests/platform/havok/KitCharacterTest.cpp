@@ -1,7 +1,7 @@
 // The character body: support states over flat ground, slopes and walls;
 // the ground summary with the supporters' velocities; list children that
 // meet the ground by their own filter words; walking, and climbing a gentle
-// ramp but not a steep one.
+// ramp but not a steep one; contacts with ground a hair below the feet.
 #include "platform/havok/KitCharacter.h"
 #include "platform/havok/KitFilter.h"
 #include "platform/havok/KitWorld.h"
@@ -127,6 +127,16 @@ protected:
 
     hkpWorld* m_world = nullptr;
     std::vector<hkpCharacterRigidBody*> m_characters;
+};
+
+// The contact points of one body added and not yet removed.
+class CKitPointCount : public hkpCollisionListener
+{
+public:
+    void contactPointAddedCallback(hkpContactPointAddedEvent&) override { ++m_points; }
+    void contactPointRemovedCallback(hkpContactPointRemovedEvent&) override { --m_points; }
+
+    int m_points = 0;
 };
 
 TEST_F(KitCharacter, TheCinfoDefaultsAndTheBodyItMakes)
@@ -411,6 +421,51 @@ TEST_F(KitCharacter, ItPushesACrateOnlyWithEnoughForceAndIsStoppedByOneItCannotM
             EXPECT_LT(moved, 0.05f);
             EXPECT_LT(character->getPosition()(0), 0.65f);
         }
+    }
+}
+
+TEST_F(KitCharacter, ItKeepsItsContactsWithGroundAHairBelowItsFeet)
+{
+    // Bullet's own pass makes no point between a list child and a body its
+    // box does not reach; a character at rest a millimetre over the ground,
+    // or walking there, still touches it.
+    struct SCase
+    {
+        const char* what;
+        hkReal gap;   // of the feet over the ground
+        hkReal speed; // along +x, no vertical speed
+        bool touches;
+    };
+    const SCase cases[] = {
+        {"at rest a millimetre over the ground", 0.001f, 0.0f, true},
+        {"walking a millimetre over the ground", 0.001f, 1.0f, true},
+        {"at rest on the ground", 0.0f, 0.0f, true},
+        {"at rest well over the ground", 0.08f, 0.0f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SKitScene::AddGround(m_world);
+        hkpCharacterRigidBody* character = AddCharacter(hkVector4f(0, 0, c.gap));
+        CKitPointCount points;
+        character->getRigidBody()->addContactListener(&points);
+        int stepsWithout = 0;
+        for (int i = 0; i < 60; ++i)
+        {
+            character->setLinearVelocity(hkVector4f(c.speed, 0, 0), kDt);
+            m_world->stepDeltaTime(kDt);
+            stepsWithout += points.m_points > 0 ? 0 : 1;
+        }
+        EXPECT_EQ(stepsWithout, c.touches ? 0 : 60);
+        // The points hold the body where it is: neither pushed up nor drawn
+        // down.
+        EXPECT_NEAR(character->getPosition()(2), c.gap, 1e-4f);
+        EXPECT_NEAR(character->getPosition()(0), c.speed, 0.01f);
+        // Out of the world: every point added is removed.
+        m_world->removeEntity(character->getRigidBody());
+        EXPECT_EQ(points.m_points, 0);
+        character->getRigidBody()->removeContactListener(&points);
     }
 }
 } // namespace

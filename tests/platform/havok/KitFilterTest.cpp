@@ -42,8 +42,8 @@ TEST_F(KitFilter, WordsMeetByTheLayerTableAndTheGroupRule)
         {"layer 0 meets every layer", KitFilterWord(0), KitFilterWord(17), true},
         {"same group, b's id is a's don't-collide-with", KitFilterWord(1, 7, 1, 2), KitFilterWord(3, 7, 2, 0), false},
         {"same group, a's id is b's don't-collide-with", KitFilterWord(1, 7, 4, 0), KitFilterWord(3, 7, 2, 4), false},
-        {"same group, ids apart: the table decides", KitFilterWord(1, 7, 1, 3), KitFilterWord(3, 7, 2, 5), true},
-        {"same group, ids apart, disabled layers", KitFilterWord(1, 7, 1, 0), KitFilterWord(2, 7, 2, 0), false},
+        {"same group, ids apart", KitFilterWord(1, 7, 1, 3), KitFilterWord(3, 7, 2, 5), true},
+        {"same group, ids apart: the layers do not count", KitFilterWord(1, 7, 1, 0), KitFilterWord(2, 7, 2, 0), true},
         {"same group, both ids 0: apart", KitFilterWord(1, 7), KitFilterWord(3, 7), false},
         {"same group, a's id 0 is b's don't-collide-with", KitFilterWord(1, 7, 0, 5), KitFilterWord(3, 7, 2, 0), false},
         {"same group, id 1 against don't-collide-with 0", KitFilterWord(1, 7, 1, 0), KitFilterWord(3, 7, 1, 0), true},
@@ -95,6 +95,10 @@ TEST_F(KitFilter, TheWorldsFilterDecidesWhichBodiesMeet)
         {"layer 0", KitFilterWord(0), KitFilterWord(9), true},
         {"one system, jointed neighbours", KitFilterWord(3, 4, 1, 0), KitFilterWord(1, 4, 2, 1), false},
         {"one system, unrelated parts", KitFilterWord(3, 4, 1, 0), KitFilterWord(1, 4, 2, 3), true},
+        // Pieces of one ragdoll, free and keyframed, on layers that do not meet.
+        {"one system, unrelated parts on disabled layers", KitFilterWord(2, 4, 1, 0), KitFilterWord(1, 4, 2, 3), true},
+        {"one system, jointed neighbours on disabled layers", KitFilterWord(2, 4, 1, 0), KitFilterWord(1, 4, 2, 1),
+         false},
     };
     for (const SCase& c : cases)
     {

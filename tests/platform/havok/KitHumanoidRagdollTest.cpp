@@ -285,21 +285,7 @@ TEST_F(KitHumanoidRagdoll, DroppedInItsReferencePoseItRestsOnTheFloorWithinItsLi
             EXPECT_LE(angle, hinge->getMaxAngularLimit() + slack) << a->getName();
         }
         // The pivots stay together.
-        hkVector4f pivotA;
-        hkVector4f pivotB;
-        if (data->getType() == hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL)
-        {
-            const auto* joint = static_cast<const hkpRagdollConstraintData*>(data);
-            pivotA.setTransformedPos(a->getTransform(), joint->getFrameA().getTranslation());
-            pivotB.setTransformedPos(b->getTransform(), joint->getFrameB().getTranslation());
-        }
-        else
-        {
-            const auto* hinge = static_cast<const hkpLimitedHingeConstraintData*>(data);
-            pivotA.setTransformedPos(a->getTransform(), hinge->getPivotA());
-            pivotB.setTransformedPos(b->getTransform(), hinge->getPivotB());
-        }
-        EXPECT_LT(pivotA.distanceTo3(pivotB), 0.02f) << a->getName();
+        EXPECT_LT(KitPivotGap(a, b, *data), 0.02f) << a->getName();
     }
     world->removeReference();
     ragdoll->removeReference();

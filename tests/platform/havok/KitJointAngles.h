@@ -1,5 +1,6 @@
 #pragma once
-// The angles of a ragdoll joint between its two bodies, measured from the
+// How far apart a joint's pivots stand on its two bodies, and the angles of
+// a ragdoll joint between its two bodies, measured from the
 // bodies' poses and the joint's frames on their own (not through the joint's
 // Bullet rows): cone (between the twist axes), plane (A's twist axis out of
 // the plane normal to B's plane axis) and twist (A's plane axis, brought back
@@ -52,4 +53,27 @@ inline SKitRagdollAngles KitMeasure(const hkpRigidBody* a, const hkpRigidBody* b
     third.setCross(twistB, planeB);
     angles.twist = std::atan2(planeBack.dot3(third), planeBack.dot3(planeB));
     return angles;
+}
+
+// The distance between the pivots of a ragdoll joint or a limited hinge on
+// its two bodies (0 for a joint of another kind).
+inline hkReal KitPivotGap(const hkpRigidBody* a, const hkpRigidBody* b, const hkpConstraintData& data)
+{
+    hkVector4f pivotA;
+    hkVector4f pivotB;
+    if (data.getType() == hkpConstraintData::CONSTRAINT_TYPE_RAGDOLL)
+    {
+        const auto& joint = static_cast<const hkpRagdollConstraintData&>(data);
+        pivotA.setTransformedPos(a->getTransform(), joint.getFrameA().getTranslation());
+        pivotB.setTransformedPos(b->getTransform(), joint.getFrameB().getTranslation());
+    }
+    else if (data.getType() == hkpConstraintData::CONSTRAINT_TYPE_LIMITEDHINGE)
+    {
+        const auto& hinge = static_cast<const hkpLimitedHingeConstraintData&>(data);
+        pivotA.setTransformedPos(a->getTransform(), hinge.getPivotA());
+        pivotB.setTransformedPos(b->getTransform(), hinge.getPivotB());
+    }
+    else
+        return 0.0f;
+    return pivotA.distanceTo3(pivotB);
 }

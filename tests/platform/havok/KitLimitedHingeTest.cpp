@@ -3,7 +3,8 @@
 // fixed one with the range [-pi, 0] turns half a circle one way under a
 // steady torque and not at all the other way; a motor's target is a turn
 // from that pose; frames set in body space hold their range by the data's
-// own measure, whatever the body's rotation when the joint joins a world.
+// own measure, whatever the body's rotation when the joint joins a world; a
+// body spun into a bound stops on it, neither past it nor thrown back.
 
 #include "platform/havok/KitConstraints.h"
 #include "platform/havok/KitMotors.h"
@@ -151,9 +152,48 @@ TEST_F(KitLimitedHinge, AOneSidedHingeTurnsHalfACircleOneWayOnly)
             EXPECT_LT(scene.m_turn.highest, 0.05f);
             EXPECT_GT(scene.m_turn.lowest, -KitPi - 0.1f);
             EXPECT_NEAR(scene.m_turn.angle, -KitPi, 0.1f) << "rests on the far end";
-            EXPECT_NEAR(scene.m_data->getAngleOfBodies(scene.AInB()), KitWrapAngle(scene.m_turn.angle), 0.02f)
+            // Compared as turns: at the far end the measure is a half circle
+            // either way.
+            EXPECT_NEAR(KitWrapAngle(scene.m_data->getAngleOfBodies(scene.AInB()) - scene.m_turn.angle), 0.0f, 0.02f)
                 << "the data's measure is the turn from the start";
         }
+    }
+}
+
+TEST_F(KitLimitedHinge, ABodySpunIntoABoundStopsOnItWithoutOvershootOrRebound)
+{
+    // The range [-0.3, 0.3]; A spun at 40 rad/s, two thirds of a radian a step.
+    struct SCase
+    {
+        const char* what;
+        hkReal speed; // about the axis; positive raises the angle
+    };
+    const SCase cases[] = {{"into the upper bound", 40.0f}, {"into the lower bound", -40.0f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* data = new hkpLimitedHingeConstraintData();
+        data->setMinAngularLimit(-0.3f);
+        data->setMaxAngularLimit(0.3f);
+        CKitHingeScene scene(KitTurn(hkVector4f(1, -2, 0.5f), 2.3f), KitTurn(hkVector4f(0, 1, 0), 0.6f),
+                             hkVector4f(1, 1, 1), data);
+        scene.SetInWorldSpace();
+        scene.Join();
+        hkVector4f spin = scene.m_axis;
+        spin.mul(c.speed);
+        scene.m_a->setAngularVelocity(spin);
+        const hkReal side = c.speed > 0.0f ? 1.0f : -1.0f;
+        hkReal overshoot = 0.0f;
+        hkReal rebound = 0.0f;
+        for (int i = 0; i < 30; ++i)
+        {
+            scene.Run(1, 0.0f);
+            overshoot = std::max(overshoot, side * scene.m_turn.angle - 0.3f);
+            rebound = std::max(rebound, -side * scene.m_a->getAngularVelocity().dot3(scene.m_axis));
+        }
+        EXPECT_LT(overshoot, 0.02f);
+        EXPECT_LT(rebound, 1.0f) << "thrown back from the bound";
+        EXPECT_NEAR(side * scene.m_turn.angle, 0.3f, 0.02f) << "rests on the bound";
     }
 }
 
