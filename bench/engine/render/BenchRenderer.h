@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace BenchRenderer
@@ -64,13 +65,50 @@ inline void Stop()
     GRender.Shutdown();
 }
 
-// The GL binds and state changes counted since the counter's last reset.
+// The driver's buffer writes (glBufferData, glBufferSubData) counted since
+// the counter's last reset.
+inline int64_t CountedBufferWrites()
+{
+    const SGLCallCounts& c = GLCallCounter::Counts();
+    return int64_t(c.m_bufferData) + c.m_bufferSubData;
+}
+
+// The GL binds, state changes and buffer writes counted since the counter's
+// last reset.
 inline int64_t CountedCalls()
 {
     const SGLCallCounts& c = GLCallCounter::Counts();
     return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
-           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
+           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture + CountedBufferWrites();
 }
+
+// One side of a peer pair with its GL calls counted: Draw resets the
+// counter, draws and adds what it counted.
+struct SCountedSide
+{
+    template <class FDraw>
+    void Draw(FDraw&& draw)
+    {
+        GLCallCounter::Reset();
+        draw();
+        calls += CountedCalls();
+        bufferWrites += CountedBufferWrites();
+        ++draws;
+    }
+
+    // The side's GL calls and buffer writes per draw, as counters named
+    // <name>_gl_calls and <name>_gl_buffer_writes.
+    void Report(benchmark::State& state, const char* name) const
+    {
+        const double n = draws > 0 ? double(draws) : 1.0;
+        state.counters[std::string(name) + "_gl_calls"] = double(calls) / n;
+        state.counters[std::string(name) + "_gl_buffer_writes"] = double(bufferWrites) / n;
+    }
+
+    int64_t calls = 0;
+    int64_t bufferWrites = 0;
+    int64_t draws = 0;
+};
 
 // The frame benchmarks' peer: one full-screen pass of the given size into
 // the back buffer, with its GL calls counted.
