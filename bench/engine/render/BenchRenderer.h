@@ -110,24 +110,21 @@ struct SCountedSide
     int64_t draws = 0;
 };
 
-// The frame benchmarks' peer: one full-screen pass of the given size into
-// the back buffer, with its GL calls counted.
-inline void FullScreenPass(benchmark::State& state, unsigned width, unsigned height)
+// What the frame just drawn held: its fragments and its lights.
+struct SFrameContents
 {
-    CGLContextGrab grab;
-    GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
+    uint32_t fragments = 0;
+    uint32_t lights = 0;
+
+    static SFrameContents OfLastFrame()
     {
-        GLCallCounter::Reset();
-        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(width), int32_t(height)}, false, BS_OPAQUE,
-                     "FullScreenPass");
-        glFinish();
-        calls += CountedCalls();
+        const CRenderList& list = GRender.GetReadList();
+        SFrameContents contents;
+        for (const CFragmentListMT& fragments : list.m_fragmentLists)
+            contents.fragments += fragments.m_fragments.Count();
+        contents.lights = list.m_lights.Count();
+        return contents;
     }
-    GLCallCounter::Uninstall();
-    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-    GGFXDriver.ResetState();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
-}
+};
+
 } // namespace BenchRenderer

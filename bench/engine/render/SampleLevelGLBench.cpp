@@ -103,23 +103,6 @@ void DrawFinishedFrame()
     glFinish();
 }
 
-// What the frame just drawn held: its fragments and its lights.
-struct SFrameContents
-{
-    uint32_t fragments = 0;
-    uint32_t lights = 0;
-
-    static SFrameContents OfLastFrame()
-    {
-        const CRenderList& list = GRender.GetReadList();
-        SFrameContents contents;
-        for (const CFragmentListMT& fragments : list.m_fragmentLists)
-            contents.fragments += fragments.m_fragments.Count();
-        contents.lights = list.m_lights.Count();
-        return contents;
-    }
-};
-
 // The level in the world (placed again when it was taken out) or out of it
 // (its meshes and lights detached; its camera stays).
 void PutLevelIn()
@@ -147,11 +130,11 @@ void BM_SampleLevelFrameVsEmptyFrame(benchmark::State& state)
     DrawFrame();
     // A frame's lists reach the read side one frame later: two frames each.
     DrawFrame();
-    const SFrameContents level = SFrameContents::OfLastFrame();
+    const BenchRenderer::SFrameContents level = BenchRenderer::SFrameContents::OfLastFrame();
     TakeLevelOut();
     DrawFrame();
     DrawFrame();
-    const SFrameContents empty = SFrameContents::OfLastFrame();
+    const BenchRenderer::SFrameContents empty = BenchRenderer::SFrameContents::OfLastFrame();
     PutLevelIn();
     if (!PeerPair::SameResult(state, level.fragments > 0 && level.lights >= lights,
                               "the level's frame draws no meshes or misses lights") ||
@@ -257,11 +240,11 @@ void BM_SampleLevelShadowsVsNone(benchmark::State& state)
         DrawSunFrame();
     DrawSunFrame();
     DrawSunFrame();
-    const SFrameContents plain = SFrameContents::OfLastFrame();
+    const BenchRenderer::SFrameContents plain = BenchRenderer::SFrameContents::OfLastFrame();
     setShadows(mode);
     DrawSunFrame();
     DrawSunFrame();
-    const SFrameContents shadowed = SFrameContents::OfLastFrame();
+    const BenchRenderer::SFrameContents shadowed = BenchRenderer::SFrameContents::OfLastFrame();
     if (PeerPair::SameResult(state, plain.lights == shadowed.lights && shadowed.fragments >= plain.fragments,
                              "the shadowed frame does not draw the plain frame's lights and meshes"))
     {
