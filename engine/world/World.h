@@ -19,9 +19,9 @@
 //
 // Thread-safety: main thread (or the menus' loading thread while the main
 // thread only draws). The world mutex guards only the three pre-tick lists.
-// The checked trees assert that the frame (the ticks and the render
-// gathering) runs on one thread, the one that ticked the world first (the
-// start-up thread that creates it does not tick it).
+// The checked trees assert that the ticks run on one thread, the one that
+// ticked the world first (the start-up thread that creates the world and the
+// loading thread that switches its sections never tick it).
 
 #include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
@@ -429,7 +429,7 @@ private:
     // The local or global mirror slot's enable and disable.
     void SetMirrorSlot(CEntityMirror*& slot, CEntityMirror* mirror, bool enable, bool force);
 
-    CThreadCheck m_frameThread; // the thread that runs the frame
+    CThreadCheck m_frameThread; // the thread that ticks the world
 };
 
 inline CWorld* GWorld = nullptr;
