@@ -14,15 +14,15 @@ CJobSystem GJobSystem;
 
 namespace
 {
-// Constant-initialised, so the shell may plug its pump in from any static
-// constructor.
-std::atomic<JobMessagePump> GJobMessagePump{nullptr};
+void NoMessagePump() {}
 
 // How often WaitIdleFor looks at its group.
 constexpr uint32_t IdlePollMilliseconds = 10;
 } // namespace
 
-void SetJobMessagePump(JobMessagePump pump) { GJobMessagePump.store(pump, std::memory_order_release); }
+// Constant-initialised, so the shell may plug its pump in from any static
+// constructor.
+constinit TInstalledService<JobMessagePump> GJobMessagePump{NoMessagePump};
 
 CJobSystem::CJobSystem() = default;
 
@@ -284,8 +284,7 @@ void CJobSystem::WaitPumpMessages(EJobGroup group)
     do
     {
         HelpOrSleep(lowest);
-        if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
-            pump();
+        GJobMessagePump.Get()();
     } while (IsGroupPending(group));
 }
 

@@ -137,9 +137,9 @@ Box CPhysicsSystemController::CEntityController::InternalGetBBox() const { retur
 CPhysicsSystemController::CPhysicsSystemController(int agentId)
     : m_ownerAgentId(agentId)
 {
-    GAgentsManager.m_physicsSystemControllers = &GPhysicsSystemControllers;
-    GAnimatedSystemAnimation = &GAnimatedSystemAnimationOfControllers;
-    GAnimPathPhysicsSystems = &GAnimPathPhysicsSystemsOfControllers;
+    GAgentsManager.m_physicsSystemControllers.Install(GPhysicsSystemControllers);
+    GAnimatedSystemAnimation.Install(GAnimatedSystemAnimationOfControllers);
+    GAnimPathPhysicsSystems.Install(GAnimPathPhysicsSystemsOfControllers);
 }
 
 CPhysicsSystemController::~CPhysicsSystemController()

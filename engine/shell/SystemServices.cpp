@@ -24,7 +24,7 @@ UniString ForceCondition() { return UniString::FromString(VLocalisationForceCond
 void PlugShellIntoCore()
 {
     SetEngineTimeSource(&EngineTime);
-    SetJobMessagePump(&PumpMessages);
+    GJobMessagePump.Install(PumpMessages);
     SetLocalisationSettings({&FontAlwaysUpper, &PadOrientedUI, &ForceCondition});
 }
 void DumpMemoryInformation(bool) {}

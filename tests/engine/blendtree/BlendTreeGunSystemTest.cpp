@@ -39,14 +39,13 @@ class CSwitches final : public IAnimatedSystemAnimation
 {
 public:
     CSwitches()
-        : m_previous(GAnimatedSystemAnimation)
+        : m_previous(GAnimatedSystemAnimation.Install(*this))
     {
-        GAnimatedSystemAnimation = this;
     }
-    ~CSwitches() { GAnimatedSystemAnimation = m_previous; }
+    ~CSwitches() { GAnimatedSystemAnimation.Install(m_previous); }
     void EnableAnimation(CPhysicsSystemController&, bool on) override { m_switches.push_back(on ? "on" : "off"); }
 
-    IAnimatedSystemAnimation* m_previous;
+    IAnimatedSystemAnimation& m_previous;
     std::vector<std::string> m_switches;
 };
 

@@ -69,15 +69,15 @@ class PhysicsDebugCollisions : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPhysicsWorldHost(&m_frames);
-        SetPhysicsDebugCollisionsHost(&m_host);
+        GPhysicsWorldHost.Install(m_frames);
+        GPhysicsDebugCollisionsHost.Install(m_host);
         VDebugPhysicsCollisionsPin.Set(0);
         VDebugPhysicsCollisionsFrequency.Set(5);
     }
     void TearDown() override
     {
-        SetPhysicsDebugCollisionsHost(nullptr);
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsDebugCollisionsHost.Reset();
+        GPhysicsWorldHost.Reset();
         VDebugPhysicsCollisionsPin.Set(0);
         VDebugPhysicsCollisionsFrequency.Set(5);
     }
