@@ -6,6 +6,12 @@
 // manager.
 #include "engine/movement/MoveAgentStandIn.h"
 
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "squirrel/host/SquirrelVM.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +63,8 @@ void CStaticAnimableBehavior::PrePhysicsTick(CMoveAgent&)
 }
 
 // --- The agent ---
+
+CMoveAgent::CMoveAgent() = default;
 
 CMoveAgent::~CMoveAgent() = default;
 

@@ -38,13 +38,8 @@
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"
-#include "engine/sound/SoundEngineStandIn.h"
 #include "squirrel/host/ScriptCall.h"
-#include "squirrel/host/ScriptInterface.h"
-#include "squirrel/host/ScriptStrings.h"
-#include "squirrel/host/SquirrelVM.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +49,7 @@ class CBlendTreeController;
 class CClient;
 class CEntity;
 class CMoveAgent;
+class CSoundAnimationEventLayers;
 
 extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
 
@@ -349,7 +345,7 @@ public:
     // Behaviour types as the script API tests them.
     static constexpr unsigned BEHAVIOR_PLAYER_CREATURE = 3;
 
-    CMoveAgent() = default;
+    CMoveAgent();
     // An agent that owns the behaviour its type asks for (the player's for
     // BEHAVIOR_PLAYER_CREATURE, which is updateable and a creature).
     CMoveAgent(int id, unsigned behaviorType);

@@ -6,6 +6,8 @@
 // the animation.
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/sound/SoundEngineStandIn.h"
 
 #include <algorithm>
 #include <cmath>

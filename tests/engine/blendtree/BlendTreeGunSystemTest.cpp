@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "platform/havok/KitAnimation.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/support/TestWorld.h"
