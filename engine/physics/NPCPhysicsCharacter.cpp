@@ -49,7 +49,7 @@ void CNPCPhysicsCharacter::TraceStandingGround(const Vec3& position)
     // leaves the last spin.
     if (hit.m_entity.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH || !hit.m_entity.m_owner)
         return;
-    const CPhysicsObject* object = GetPhysicsObjectOwner()->GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
+    const CPhysicsObject* object = GetPhysicsObjectOwner().GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
     if (object && object->IsDynamic())
         m_groundAngularVelocity = object->GetAngularVelocity();
 }
@@ -62,10 +62,10 @@ bool CNPCPhysicsCharacter::TraceGround(const Vec3& from, const Vec3& to) const
 
 namespace
 {
-float GameTime() { return GetPhysicsWorldHost()->GetGameTime(); }
+float GameTime() { return GetPhysicsWorldHost().GetGameTime(); }
 
 // This frame's game delta, never below a millisecond.
-float FrameTime() { return std::max(GetPhysicsWorldHost()->GetGameDelta(), 0.001f); }
+float FrameTime() { return std::max(GetPhysicsWorldHost().GetGameDelta(), 0.001f); }
 
 // The world's step length; before its first frame, the length p_fps gives.
 float FixedStep(const CPhysicsWorld& world)

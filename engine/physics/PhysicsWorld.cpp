@@ -197,7 +197,7 @@ void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
     const uint32_t maxSteps = uint32_t(std::max(1, VPhysicsMaxSteps.GetInt()));
     const float fps = float(std::max(1, VPhysicsFPS.GetInt()));
     const bool halfStepping = !GPhysicsEngine.m_multithreaded && VPhysicsHalfStep.GetInt() == 1;
-    const float multiplier = GetPhysicsWorldHost()->GetTimeMultiplier();
+    const float multiplier = GetPhysicsWorldHost().GetTimeMultiplier();
     m_stepLength = (halfStepping ? 1.0f / (fps * 0.5f) : 1.0f / fps) * multiplier;
 
     // The nearest whole number of steps; a negative one (the step just got

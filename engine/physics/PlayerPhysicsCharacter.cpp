@@ -324,9 +324,9 @@ void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, 
     const float dt = world.m_simulatedTime;
     const float invDt = world.m_invSimulatedTime;
     const float ratio = world.m_slowdownRatio;
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
-    const float now = host->GetGameTime();
-    const float frameTime = host->GetGameDelta();
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
+    const float now = host.GetGameTime();
+    const float frameTime = host.GetGameDelta();
     hkpRigidBody* body = m_characterBody->getRigidBody();
     Vec3& v = linearVelocity;
     Vec3& request = vLastVelocityInput;
@@ -391,7 +391,7 @@ void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, 
         m_onGround = true;
         if (hit.m_entity.m_ownerKind == CPhysicsEntityInfo::OWNER_STATIC_MESH && hit.m_entity.m_owner)
         {
-            const CPhysicsObject* object = GetPhysicsObjectOwner()->GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
+            const CPhysicsObject* object = GetPhysicsObjectOwner().GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
             const hkpRigidBody* platformBody = object && object->IsDynamic() ? object->GetHavokRigidBody() : nullptr;
             if (platformBody && platformBody->getMotionType() == hkpMotion::MOTION_KEYFRAMED)
             {
@@ -457,7 +457,7 @@ void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, 
         request = Vec3(v.x + steered.x, v.y + steered.y, v.z);
         if (request.LengthSq() > MaxAirSpeed * MaxAirSpeed)
             request = request * (MaxAirSpeed / request.Length());
-        const float bulletTime = host->GetBulletTime();
+        const float bulletTime = host.GetBulletTime();
         const float slowSpeed = bulletTime * m_movementSpeed;
         if (bulletTime < 1.0f && request.x * request.x + request.y * request.y > slowSpeed * slowSpeed)
         {

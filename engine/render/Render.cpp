@@ -44,7 +44,7 @@ CRender::CRender()
 {
     InitObjectTables();
     m_pendingReleases.Reserve(1024);
-    InstallResourceRender(this);
+    GResourceRender.Install(*this);
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(&LookupShaderReflection);
 }
@@ -53,7 +53,7 @@ CRender::~CRender()
 {
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(nullptr);
-    UninstallResourceRender(this);
+    GResourceRender.Uninstall(*this);
 }
 
 void CRender::Init()

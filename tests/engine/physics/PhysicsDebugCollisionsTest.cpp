@@ -72,15 +72,15 @@ protected:
     void SetUp() override
     {
         CGlobalStateTest::SetUp();
-        SetPhysicsWorldHost(&m_frames);
-        SetPhysicsDebugCollisionsHost(&m_host);
+        GPhysicsWorldHost.Install(m_frames);
+        GPhysicsDebugCollisionsHost.Install(m_host);
         VDebugPhysicsCollisionsPin.Set(0);
         VDebugPhysicsCollisionsFrequency.Set(5);
     }
     void TearDown() override
     {
-        SetPhysicsDebugCollisionsHost(nullptr);
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsDebugCollisionsHost.Reset();
+        GPhysicsWorldHost.Reset();
         CGlobalStateTest::TearDown();
     }
 

@@ -70,7 +70,7 @@ class PhysicsWorldTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         m_previous = GPhysicsWorld;
         m_world.Init();
         GPhysicsWorld = &m_world;
@@ -89,7 +89,7 @@ protected:
         }
         m_world.Shutdown();
         GPhysicsWorld = m_previous;
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         GPhysicsTransform = &HavokTransformAtSim;
     }
 

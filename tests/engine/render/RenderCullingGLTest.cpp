@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         DropRender();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         TGlobalStateTest::TearDown();
     }
 

@@ -53,7 +53,7 @@ protected:
         for (uint32_t id = 1; id < R().m_textures.Count(); ++id)
             GAsyncIO.CancelTextureOp(static_cast<uint16_t>(id));
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         TGlobalStateTest::TearDown();
     }
 

@@ -89,7 +89,7 @@ protected:
         for (auto& [slot, old] : m_shaderSlots)
             *slot = old;
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CGlobalStateTest::TearDown();
     }
 

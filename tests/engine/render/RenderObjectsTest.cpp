@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CResourceTest::TearDown();
     }
 

@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CGlobalStateTest::TearDown();
     }
 
