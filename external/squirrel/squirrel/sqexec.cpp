@@ -939,9 +939,9 @@ exception_restore:
             SQ_OP(CALL_FUNCTION)
                 :
             {
-                // The common call: a script function, not a generator, given exactly
-                // its parameters from above its own register. That register keeps
-                // the closure alive for the whole frame, which borrows it.
+                // The common call: a script function that is no generator and has
+                // no weak environment, given exactly its parameters from above its
+                // own register (see StartExactCall).
                 if (sq_type(STK(ARG1)) == OT_CLOSURE && ARG1 < ARG2)
                 {
                     SQClosure* callee = _closure(STK(ARG1));
