@@ -189,14 +189,14 @@ const char* const EMBED_ARGV[] = {SQ_EMBED_PROGRAM, "return 0;", nullptr};
 const char* const LUA_ARGV[] = {LUA_PROGRAM, "-e", "return 0", nullptr};
 
 // A process embedding the machine against the lua5.4 interpreter, each
-// started per run, interleaved.
+// started per run, interleaved in blocks of four starts.
 void StartUp(benchmark::State& state)
 {
     if (!PeerPair::SameResult(state, RunProcess(EMBED_ARGV) && RunProcess(LUA_ARGV), "a program did not run"))
         return;
     bool ran = true;
     PeerPair::Run(
-        state, [&] { ran = RunProcess(EMBED_ARGV) && ran; }, [&] { ran = RunProcess(LUA_ARGV) && ran; });
+        state, [&] { ran = RunProcess(EMBED_ARGV) && ran; }, [&] { ran = RunProcess(LUA_ARGV) && ran; }, 4);
     if (!ran)
         state.SkipWithError("a program did not run while timed");
 }
@@ -206,7 +206,8 @@ int RegisterAll()
     for (const SProgram& p : PROGRAMS)
         benchmark::RegisterBenchmark((std::string("MachineVsLua/") + p.name).c_str(), MachineVsLua, p)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("MachineVsLua/startup", StartUp)->Unit(benchmark::kMillisecond);
+    // Timed by the clock: the processes run outside this one's CPU time.
+    benchmark::RegisterBenchmark("MachineVsLua/startup", StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
     return 0;
 }
 
