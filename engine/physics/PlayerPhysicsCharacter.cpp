@@ -115,6 +115,71 @@ hkpCollisionInput FilteredInput(const CPhysicsWorld& world, float tolerance, con
     input.m_filter = &filter;
     return input;
 }
+
+// The carried velocity of air control: last tick's request as far as the
+// body followed it.
+Vec2 CarriedVelocity(const Vec2& requested, const Vec2& measured)
+{
+    Vec2 carried(0.0f, 0.0f);
+    const float along = Dot(measured, requested);
+    if (NonZero(measured) && NonZero(requested) && along >= 0.0f)
+        carried = requested * (along / (measured.Length() * requested.Length()));
+    return carried;
+}
+
+// A turn of the input away from the air velocity turns the carried velocity
+// with it; true when it did.
+bool TurnWithInput(Vec2& carried, const Vec3& inputDirection, const Vec3& airVelocity)
+{
+    const Vec2 input = Horizontal(inputDirection);
+    const Vec2 air = Horizontal(airVelocity);
+    if (!NonZero(input) || !NonZero(air))
+        return false;
+    const Vec2 ui = input.Normalized(), ua = air.Normalized();
+    const float q = std::fabs(Dot(ui, ua));
+    if (!(q < AirTurnMinCosine))
+        return false;
+    const float angle = std::acos(q);
+    carried = Rotated(carried, ui.x * ua.y - ui.y * ua.x < 0.0f ? angle : -angle);
+    return true;
+}
+
+// Speed above the jump cap decays towards it.
+Vec2 LimitToJumpCap(const Vec2& carried, float cap, float frameTime, float damping)
+{
+    const float speed = carried.Length();
+    if (!(speed > cap))
+        return carried;
+    const float length =
+        speed - cap >= AirOverspeedMinExcess
+            ? cap + (speed - cap) * std::max(AirOverspeedMinKeep, 1.0f - AirOverspeedDecay * frameTime * damping)
+            : cap;
+    return carried * (length / speed);
+}
+
+// Steering from the carried velocity towards the wanted one, at most the air
+// control per second.
+Vec2 SteerInAir(const Vec2& wanted, const Vec2& carried, float movementSpeed, const Vec3& airVelocity, float frameTime)
+{
+    const float wantedLength = wanted.Length();
+    if (wantedLength <= AirSteerMinWanted)
+        return carried;
+    const float carriedLength = carried.Length();
+    if (carriedLength < AirSteerMinSpeed)
+        return wanted * (AirSteerMinSpeed / wantedLength);
+    const float cross = std::fabs(wanted.x * carried.y - wanted.y * carried.x);
+    if (wantedLength < carriedLength && Dot(wanted, carried) > 0.0f &&
+        cross / carriedLength < AirMomentumSideShare * carriedLength)
+        return carried;
+    const float limit = std::max({movementSpeed, Horizontal(airVelocity).Length(), AirSteerMinSpeed});
+    const Vec2 target = wantedLength > limit ? wanted * (limit / wantedLength) : wanted;
+    const Vec2 change = target - carried;
+    const float step = VMoveAirControl.GetFloat() * frameTime;
+    const float changeLength = change.Length();
+    if (changeLength <= step)
+        return target;
+    return carried + change * (step / changeLength);
+}
 } // namespace
 
 CPlayerPhysicsCharacter::CPlayerPhysicsCharacter(CPlayerOwner* owner, float radius, float height, float mass)
@@ -317,60 +382,11 @@ bool CPlayerPhysicsCharacter::PushOff()
 Vec2 CPlayerPhysicsCharacter::AirControl(const Vec2& wanted, const Vec3& inputDirection, float frameTime)
 {
     const float damping = VAgentForceDamping.GetFloat();
-    // The carried velocity: last tick's request as far as the body followed it.
-    const Vec2 requested = Horizontal(vLastVelocityInput);
-    const Vec2 measured = Horizontal(vLastVelocityOutput);
-    Vec2 carried(0.0f, 0.0f);
-    const float along = Dot(measured, requested);
-    if (NonZero(measured) && NonZero(requested) && along >= 0.0f)
-        carried = requested * (along / (measured.Length() * requested.Length()));
-
-    // A turn of the input turns the carried velocity with it.
-    const Vec2 input = Horizontal(inputDirection);
-    const Vec2 air = Horizontal(m_airVelocity);
-    if (NonZero(input) && NonZero(air))
-    {
-        const Vec2 ui = input.Normalized(), ua = air.Normalized();
-        const float q = std::fabs(Dot(ui, ua));
-        if (q < AirTurnMinCosine)
-        {
-            const float angle = std::acos(q);
-            carried = Rotated(carried, ui.x * ua.y - ui.y * ua.x < 0.0f ? angle : -angle);
-            m_airVelocity = inputDirection;
-        }
-    }
-
-    // Speed above the jump cap decays towards it.
-    const float speed = carried.Length();
-    const float cap = m_maxSpeedWhenJumping;
-    if (speed > cap)
-    {
-        const float length =
-            speed - cap >= AirOverspeedMinExcess
-                ? cap + (speed - cap) * std::max(AirOverspeedMinKeep, 1.0f - AirOverspeedDecay * frameTime * damping)
-                : cap;
-        carried = carried * (length / speed);
-    }
-
-    // Steering towards the wanted velocity, at most the air control per second.
-    const float wantedLength = wanted.Length();
-    if (wantedLength <= AirSteerMinWanted)
-        return carried;
-    const float carriedLength = carried.Length();
-    if (carriedLength < AirSteerMinSpeed)
-        return wanted * (AirSteerMinSpeed / wantedLength);
-    const float cross = std::fabs(wanted.x * carried.y - wanted.y * carried.x);
-    if (wantedLength < carriedLength && Dot(wanted, carried) > 0.0f &&
-        cross / carriedLength < AirMomentumSideShare * carriedLength)
-        return carried;
-    const float limit = std::max({m_movementSpeed, Horizontal(m_airVelocity).Length(), AirSteerMinSpeed});
-    const Vec2 target = wantedLength > limit ? wanted * (limit / wantedLength) : wanted;
-    const Vec2 change = target - carried;
-    const float step = VMoveAirControl.GetFloat() * frameTime;
-    const float changeLength = change.Length();
-    if (changeLength <= step)
-        return target;
-    return carried + change * (step / changeLength);
+    Vec2 carried = CarriedVelocity(Horizontal(vLastVelocityInput), Horizontal(vLastVelocityOutput));
+    if (TurnWithInput(carried, inputDirection, m_airVelocity))
+        m_airVelocity = inputDirection;
+    carried = LimitToJumpCap(carried, m_maxSpeedWhenJumping, frameTime, damping);
+    return SteerInAir(wanted, carried, m_movementSpeed, m_airVelocity, frameTime);
 }
 
 void CPlayerPhysicsCharacter::DriveContinuousMove(float dt, float invDt)

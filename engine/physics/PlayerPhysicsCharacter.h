@@ -99,7 +99,9 @@ private:
     void EnableShapesOf(bool crouch);
     // Standing on another character: pushes off it; true when it did.
     bool PushOff();
-    // The horizontal velocity steered in the air from the wanted velocity.
+    // The horizontal velocity steered in the air from the wanted velocity:
+    // the carried velocity, turned with the input, limited to the jump cap
+    // and steered.
     Vec2 AirControl(const Vec2& wanted, const Vec3& inputDirection, float frameTime);
 
     // The steps of PrePhysicsTick, in order.
