@@ -7,7 +7,7 @@
 // back when the run ends; the driver skips state that is already set, which
 // the material sorts make likely.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/OcclusionQueryManager.h"
@@ -122,13 +122,19 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         runOpen = false;
     };
 
+    // What the loop indexes per draw, bound once: these parts of the state
+    // are references into the render side's local storage.
+    const TStaticArray<CShaderObject, MaxShaderObjects>& shaders = m_shaders;
+    const TStaticArray<CTextureObject, MaxTextureObjects>& textures = m_textures;
+    TStaticArray<CConstantBufferObject, MaxConstantBufferObjects>& constantBuffers = m_constantBuffers;
+    CFrameState& frame = m_frameState;
     for (unsigned i = first; i < end; ++i)
     {
         const SFragmentId id = ids[i];
         CFragmentListMT& fragments = list.m_fragmentLists[id.ListIndex()];
         const SFragmentObject& fragment = fragments.m_fragments[id.FragmentIndex()];
-        if (!IsGeometryGPULoaded(fragment.m_geometry) || fragment.m_shader >= m_shaders.Count() ||
-            !m_shaders[fragment.m_shader].HasProgram() || (mask != AllCullBits && (mask & fragment.m_cullMask) == 0))
+        if (!IsGeometryGPULoaded(fragment.m_geometry) || fragment.m_shader >= shaders.Count() ||
+            !shaders[fragment.m_shader].HasProgram() || (mask != AllCullBits && (mask & fragment.m_cullMask) == 0))
             continue;
         // An instanced draw reads its second stream: without one it cannot be drawn.
         if (fragment.m_instanceCount != 0 && !IsGeometryGPULoaded(fragment.m_instanceGeometry))
@@ -137,20 +143,20 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         // A run whose last fragment was skipped ends before the next full-size one.
         if (!half && runOpen)
             closeRun();
-        const CShaderObject& shader = m_shaders[fragment.m_shader];
+        const CShaderObject& shader = shaders[fragment.m_shader];
         const CGeometryObject& geometry = m_geometries[fragment.m_geometry];
 
         if (fragment.m_flags & FlagRefraction)
             UpdateRefractionTexture(g, eye, &fragment.m_bounds);
-        if (fragment.m_vuriviruVideo != 0 && m_frameState.m_vuriviruMarker != 0u - fragment.m_vuriviruVideo)
+        if (fragment.m_vuriviruVideo != 0 && frame.m_vuriviruMarker != 0u - fragment.m_vuriviruVideo)
         {
             VuriviruVideo(static_cast<int>(fragment.m_vuriviruVideo), g, eye);
-            m_frameState.m_vuriviruMarker = 0u - fragment.m_vuriviruVideo;
+            frame.m_vuriviruMarker = 0u - fragment.m_vuriviruVideo;
         }
-        if (fragment.m_vuriviruTextGroup != 0 && fragment.m_vuriviruTextGroup != m_frameState.m_vuriviruMarker)
+        if (fragment.m_vuriviruTextGroup != 0 && fragment.m_vuriviruTextGroup != frame.m_vuriviruMarker)
         {
             VuriviruText(list.m_vuriviruTextGroups[fragment.m_vuriviruTextGroup - 1], g, eye);
-            m_frameState.m_vuriviruMarker = fragment.m_vuriviruTextGroup;
+            frame.m_vuriviruMarker = fragment.m_vuriviruTextGroup;
         }
         if (fragment.m_vuriviruGroup != 0)
             VuriviruPrepare(list.m_vuriviruGroups[fragment.m_vuriviruGroup - 1], g, ESE_Left, &params);
@@ -177,11 +183,11 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
                 : nullptr;
         GGFXDriver.SetVertexBuffers(geometry.m_vertexBuffer, instances);
         GGFXDriver.SetIndexBuffer(geometry.m_indexBuffer);
-        if (fragment.m_constantBuffer < m_constantBuffers.Count())
+        if (fragment.m_constantBuffer < constantBuffers.Count())
         {
             // A skinned mesh's buffer holds its own bones only, the program's
             // block every bone it may name: the store must cover the block.
-            CConstantBufferOpenGL& buffer = m_constantBuffers[fragment.m_constantBuffer].m_buffer;
+            CConstantBufferOpenGL& buffer = constantBuffers[fragment.m_constantBuffer].m_buffer;
             buffer.Reserve(shader.m_program.GetMaterialBlockSize());
             GGFXDriver.SetConstantBuffer(CB_MATERIAL, buffer);
         }
@@ -189,7 +195,7 @@ void CRender::DrawSortList(ESortGroup g, unsigned first, unsigned n, EStereoEye 
         SetFragmentConstants(fragments, shader, fragment, &params);
 
         // Texture object 0 is the default texture.
-        const auto view = [this](uint16_t id) { return id < m_textures.Count() ? m_textures[id].m_view : nullptr; };
+        const auto view = [&textures](uint16_t id) { return id < textures.Count() ? textures[id].m_view : nullptr; };
         if (shader.SamplesVertexTexture())
             BindTexture(view(fragment.m_vertexTexture), 0, true);
         for (unsigned slot = 0; slot < CShaderReflection::PixelTextureCount; ++slot)

@@ -6,7 +6,7 @@
 // streaming decision over the texture table and hands its requests to the
 // loader (no loader thread runs here, so they only queue).
 
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/TextureObject.h"
 #include "engine/resource/ResourceSystem.h"

@@ -8,7 +8,7 @@
 
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
