@@ -7,7 +7,7 @@
 // back when the run ends; the driver skips state that is already set, which
 // the material sorts make likely.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/OcclusionQueryManager.h"

@@ -15,10 +15,10 @@
 
 #include "bench/support/PeerPair.h"
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/TextureRes.h"
+#include "tests/support/RenderInternals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,7 +24,7 @@
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/GLCallCounter.h"

@@ -6,7 +6,7 @@
 #include "core/math/Matrix.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
 #include "tests/support/GlobalStateTest.h"

@@ -4,7 +4,7 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
