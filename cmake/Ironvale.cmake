@@ -26,6 +26,12 @@ endif()
 if(IRONVALE_SYSTEM_ALLOCATOR)
   add_compile_definitions(IRONVALE_SYSTEM_ALLOCATOR=1)
 endif()
+# The checked trees (the sanitizer, ThreadSanitizer and CI's unoptimised
+# trees) check the invariants the code states (core/log/Assert.h). Its own
+# switch, not NDEBUG: those trees compile with -DNDEBUG as the game does.
+if(IRONVALE_CHECKED)
+  add_compile_definitions(IRONVALE_CHECKED=1)
+endif()
 if(IRONVALE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -53,7 +53,7 @@ int LastSeparator(const String& path)
 // --- Construction ---
 
 CFileSystem::CFileSystem()
-    : CFileSystem(GetCurrentDirectory(), GPackedFiles)
+    : CFileSystem(GetCurrentDirectory(), GPackedFiles.IsInstalled() ? &GPackedFiles.Get() : nullptr)
 {
 }
 

@@ -12,6 +12,7 @@
 // finds is not mounted; every packed lookup then answers "not found"
 // (CFileAbsent).
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/files/File.h"
 
@@ -33,8 +34,9 @@ public:
 
 // The package layer with which GFileSystem is built: installed by that layer
 // during static initialisation, at a priority that runs before GFileSystem's
-// construction. Null means no package layer.
-extern IPackedFiles* GPackedFiles;
+// construction. Until then (and without the layer) a do-nothing one mounts
+// nothing and answers every path with CFileAbsent.
+extern TInstalledService<IPackedFiles> GPackedFiles;
 
 // The packed file of a path when no package holds it: never open; it answers
 // IsPacked() true, as every file that the packages stand behind does.

@@ -2,36 +2,20 @@
 
 #include "core/base/UniString.h"
 
-#include <atomic>
-
 namespace
 {
-std::atomic<bool (*)()> GFontAlwaysUpper{nullptr};
-std::atomic<bool (*)()> GPadOrientedUI{nullptr};
-std::atomic<UniString (*)()> GForceCondition{nullptr};
+class CDefaultLocalisationSettings final : public ILocalisationSettings
+{
+};
+CDefaultLocalisationSettings GDefaultLocalisationSettings;
 } // namespace
 
-void SetLocalisationSettings(const SLocalisationSettings& settings)
-{
-    GFontAlwaysUpper.store(settings.fontAlwaysUpper, std::memory_order_release);
-    GPadOrientedUI.store(settings.padOrientedUI, std::memory_order_release);
-    GForceCondition.store(settings.forceCondition, std::memory_order_release);
-}
+UniString ILocalisationSettings::ForceCondition() const { return UniString(); }
 
-bool GUIFontAlwaysUpper()
-{
-    const auto setting = GFontAlwaysUpper.load(std::memory_order_acquire);
-    return setting && setting();
-}
+constinit TInstalledService<ILocalisationSettings> GLocalisationSettings{GDefaultLocalisationSettings};
 
-bool GUsePadOrientedUI()
-{
-    const auto setting = GPadOrientedUI.load(std::memory_order_acquire);
-    return setting && setting();
-}
+bool GUIFontAlwaysUpper() { return GLocalisationSettings.Get().FontAlwaysUpper(); }
 
-UniString GLocalisationForceCondition()
-{
-    const auto setting = GForceCondition.load(std::memory_order_acquire);
-    return setting ? setting() : UniString();
-}
+bool GUsePadOrientedUI() { return GLocalisationSettings.Get().PadOrientedUI(); }
+
+UniString GLocalisationForceCondition() { return GLocalisationSettings.Get().ForceCondition(); }

@@ -3,6 +3,9 @@
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 bool GDoAssert(const char* file, unsigned line, const char* text)
 {
     GLogSystem.PrintF(nullptr, LOG_ERROR, "ASSERT! %s(%i): %s\n", file, static_cast<int>(line), text);
@@ -19,4 +22,12 @@ void GDoWarning(const char* text)
 {
     GLogSystem.PrintF(nullptr, LOG_WARNING, "WARNING! %s\n", text);
     DoWarning(nullptr, 0, text);
+}
+
+void GDoCheckFailed(const char* file, unsigned line, const char* text)
+{
+    GDoAssert(file, line, text);
+    // The log may not reach a console (a test's log folder): say it there too.
+    std::fprintf(stderr, "ASSERT! %s(%u): %s\n", file, line, text);
+    std::abort();
 }

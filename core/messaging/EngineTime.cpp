@@ -1,16 +1,10 @@
 #include "core/messaging/EngineTime.h"
 
-#include <atomic>
-
 namespace
 {
-std::atomic<EngineTimeSource> GEngineTimeSource{nullptr};
+float NoEngineTime() { return 0.0f; }
 } // namespace
 
-void SetEngineTimeSource(EngineTimeSource source) { GEngineTimeSource.store(source, std::memory_order_release); }
+constinit TInstalledService<EngineTimeSource> GEngineTimeSource{NoEngineTime};
 
-float GGetEngineTime()
-{
-    const EngineTimeSource source = GEngineTimeSource.load(std::memory_order_acquire);
-    return source ? source() : 0.0f;
-}
+float GGetEngineTime() { return GEngineTimeSource.Get()(); }

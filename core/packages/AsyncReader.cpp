@@ -84,8 +84,7 @@ void WaitUntil(CProgressSignal* signal, uint32_t level, TDone done, THelp help =
         }
         if (help())
             continue;
-        IPackageJobs* queue = GPackageJobs;
-        if (queue && queue->RunQueuedJob())
+        if (GPackageJobs.Get().RunQueuedJob())
             continue;
         if (signal)
             signal->Sleep(seen, level, SleepLimit);
@@ -132,9 +131,9 @@ private:
 // Until the job is neither queued nor running; at once for null.
 void WaitForJob(const CPackageJob* job)
 {
-    IPackageJobs* queue = GPackageJobs;
-    if (job && queue)
-        WaitUntil(nullptr, CProgressSignal::Any, [&] { return !queue->IsJobActive(*job); });
+    IPackageJobs& queue = GPackageJobs.Get();
+    if (job)
+        WaitUntil(nullptr, CProgressSignal::Any, [&] { return !queue.IsJobActive(*job); });
 }
 
 // Reads every chunk of the job's entry from the package; the caller
@@ -244,7 +243,7 @@ void _ReadUpdate()
     UncompressJob* job = new UncompressJob(op->buffer, op->size, package.entries[entry].packedSize, &op->produced,
                                            &op->finished, &op->failed, &op->signal);
     QZSys::AtomicStoreRelease(&op->job, job);
-    GPackageJobs->PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
+    GPackageJobs.Get().PushJob(*job, PACKAGE_JOB_GROUP_UNCOMPRESS);
     ReadChunks(package, *job);
 }
 

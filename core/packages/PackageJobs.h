@@ -12,6 +12,8 @@
 // Thread safety: any thread may push, run, wait and ask. A job is pushed by
 // one thread at a time and only while it is not active.
 
+#include "core/base/InstalledService.h"
+
 #include <cstdint>
 
 namespace Packages
@@ -78,10 +80,10 @@ public:
     virtual bool IsJobActive(const CPackageJob& job) const = 0;
 };
 
-// The installed job queue; null while none is.
-extern IPackageJobs* GPackageJobs;
+// The installed job queue, else one that holds no job and runs none.
+extern TInstalledService<IPackageJobs> GPackageJobs;
 
-// GPackageJobs; null, after a log line naming the refused work, while no
-// job queue is installed.
+// The installed job queue; null, after a log line naming the refused work,
+// while none is installed (work that needs a queue is refused then).
 IPackageJobs* GetPackageJobs(const char* work);
 } // namespace Packages

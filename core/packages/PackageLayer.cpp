@@ -8,7 +8,7 @@ namespace
 // Installs GPackageLayer before GFileSystem (default priority) is built.
 struct SPackageLayerInstaller
 {
-    SPackageLayerInstaller() { GPackedFiles = &GPackageLayer; }
+    SPackageLayerInstaller() { GPackedFiles.Install(GPackageLayer); }
 };
 } // namespace
 

@@ -24,7 +24,6 @@ class CNeutralAnimIKHost final : public IAnimIKHost
 {
 };
 CNeutralAnimIKHost GNeutralAnimIKHost;
-IAnimIKHost* GAnimIKHostInstalled = nullptr;
 
 constexpr float DegToRad = 0.017453292f;
 
@@ -69,9 +68,7 @@ hkVector4f Transformed(const hkQsTransformf& t, const hkVector4f& p)
 }
 } // namespace
 
-IAnimIKHost& AnimIKHost() { return GAnimIKHostInstalled ? *GAnimIKHostInstalled : GNeutralAnimIKHost; }
-
-void SetAnimIKHost(IAnimIKHost* host) { GAnimIKHostInstalled = host; }
+constinit TInstalledService<IAnimIKHost> GAnimIKHost{GNeutralAnimIKHost};
 
 // --- Settings ---
 

@@ -17,6 +17,7 @@
 // pre-physics pass); the host is installed on the main thread before ticks.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Matrix.h"
 #include "platform/havok/KitMath.h"
@@ -44,9 +45,8 @@ protected:
 };
 
 // The installed host, else the neutral one.
-IAnimIKHost& AnimIKHost();
-// Installs the host; null puts the neutral one back.
-void SetAnimIKHost(IAnimIKHost* host);
+extern TInstalledService<IAnimIKHost> GAnimIKHost;
+inline IAnimIKHost& AnimIKHost() { return GAnimIKHost.Get(); }
 
 // A foot-placement table: one setup for both legs, the gains and distances.
 struct SIKFootPlacementSettings

@@ -365,7 +365,7 @@ void CAnimNodeAnimation::ReportFinished(hkaDefaultAnimationControl* control)
 {
     CBlendTreeController* controller = m_skeleton->GetBlendTreeController();
     if (m_finishId >= 0 && control->m_masterWeight > 0.0f && controller)
-        GBlendTreeControllerCalls->OnAnimationFinished(*controller, m_finishId);
+        GBlendTreeControllerCalls.Get().OnAnimationFinished(*controller, m_finishId);
 }
 
 void CAnimNodeAnimation::loopOverflowCallback(hkaDefaultAnimationControl* control, hkReal, hkUint32)

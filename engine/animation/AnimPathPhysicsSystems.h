@@ -3,9 +3,12 @@
 // part entities and a part's index by its body name. The controllers live in
 // a library above the world's; the first controller made installs its
 // implementation (GAnimPathPhysicsSystems). Until then no controller exists
-// for a path to hold.
+// for a path to hold, and the do-nothing one answers that a system has no
+// parts.
 //
 // Threads: main thread only.
+
+#include "core/base/InstalledService.h"
 
 #include <cstdint>
 
@@ -25,4 +28,12 @@ protected:
     ~IAnimPathPhysicsSystems() = default;
 };
 
-inline IAnimPathPhysicsSystems* GAnimPathPhysicsSystems = nullptr;
+class CNoAnimPathPhysicsSystems final : public IAnimPathPhysicsSystems
+{
+public:
+    uint32_t GetEntitiesCount(const CPhysicsSystemController&) const override { return 0; }
+    CEntityStaticMesh* GetEntity(const CPhysicsSystemController&, int) const override { return nullptr; }
+    int GetEntityIndexByName(const CPhysicsSystemController&, const char*) const override { return -1; }
+};
+inline CNoAnimPathPhysicsSystems GNoAnimPathPhysicsSystems;
+inline constinit TInstalledService<IAnimPathPhysicsSystems> GAnimPathPhysicsSystems{GNoAnimPathPhysicsSystems};

@@ -13,7 +13,12 @@
 
 namespace
 {
-IAnimLookAtHost* GLookAtHost = nullptr;
+class CNoAnimLookAtHost final : public IAnimLookAtHost
+{
+public:
+    eTarget GetTargetInModelSpace(CEntity*, unsigned, const String&, Vec3&) override { return TARGET_MISSING; }
+};
+CNoAnimLookAtHost GNoAnimLookAtHost;
 
 // Scaled to length 1 unless (nearly) zero, which is kept as it is.
 Vec3 NormalisedOrKept(const Vec3& v)
@@ -23,9 +28,7 @@ Vec3 NormalisedOrKept(const Vec3& v)
 }
 } // namespace
 
-IAnimLookAtHost* AnimLookAtHost() { return GLookAtHost; }
-
-void SetAnimLookAtHost(IAnimLookAtHost* host) { GLookAtHost = host; }
+constinit TInstalledService<IAnimLookAtHost> GAnimLookAtHost{GNoAnimLookAtHost};
 
 CAnimTransformProcedureLookAt::CAnimTransformProcedureLookAt(unsigned targetId, const char* attachment, const Vec3& up,
                                                              unsigned aimAxis, unsigned upAxis, float speed)
@@ -64,8 +67,7 @@ void CAnimTransformProcedureLookAt::ApplyTransform(CEntity* entity, hkQsTransfor
         return;
     Vec3 point;
     const IAnimLookAtHost::eTarget found =
-        GLookAtHost ? GLookAtHost->GetTargetInModelSpace(entity, m_targetId, m_attachment, point)
-                    : IAnimLookAtHost::TARGET_MISSING;
+        AnimLookAtHost().GetTargetInModelSpace(entity, m_targetId, m_attachment, point);
     if (found == IAnimLookAtHost::TARGET_MISSING)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "CAnimTransformProcedureLookAt invalid target");

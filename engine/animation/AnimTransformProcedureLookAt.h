@@ -4,7 +4,7 @@
 // the sampled rotation by a weight that moves at its speed per second.
 //
 // The target is found through IAnimLookAtHost, which the world installs
-// (SetAnimLookAtHost): the target entity by id, its world position or the
+// (GAnimLookAtHost): the target entity by id, its world position or the
 // named attachment's, taken into the model space of the sampled entity.
 // Without a host every target is missing.
 //
@@ -17,6 +17,7 @@
 // Threads: no locks; the host is installed before the world ticks and read
 // by the thread that samples the skeleton.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/animation/AnimTransformProcedure.h"
@@ -41,9 +42,9 @@ protected:
     ~IAnimLookAtHost() = default;
 };
 
-// The installed host, or null.
-IAnimLookAtHost* AnimLookAtHost();
-void SetAnimLookAtHost(IAnimLookAtHost* host);
+// The installed host, else one that finds no target.
+extern TInstalledService<IAnimLookAtHost> GAnimLookAtHost;
+inline IAnimLookAtHost& AnimLookAtHost() { return GAnimLookAtHost.Get(); }
 
 class CAnimTransformProcedureLookAt : public IAnimTransformProcedure
 {

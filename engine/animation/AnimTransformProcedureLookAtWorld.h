@@ -4,7 +4,7 @@
 // an attachment name, the world translation of the transform its
 // UpdateAttachment gives; taken into the sampled entity's model space
 // through its transform's inverse world matrix. Compiled with the world;
-// installed with SetAnimLookAtHost.
+// installed in GAnimLookAtHost.
 //
 // Failure: no world or no entity of that id is a missing target; an
 // attachment id of -1 a missing attachment. A sampled entity without a

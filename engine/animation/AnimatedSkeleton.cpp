@@ -71,7 +71,7 @@ CAnimAnimatedSkeleton::~CAnimAnimatedSkeleton()
 {
     IKDeleteAll(); // inverse kinematics
     if (m_controller && m_ownsController)
-        GBlendTreeControllerCalls->Delete(m_controller);
+        GBlendTreeControllerCalls.Get().Delete(m_controller);
     // Nodes go first: a leaf leaving takes its control out of the kit
     // skeleton, which must still be there.
     for (CAnimNode* node : m_nodes)
@@ -400,7 +400,7 @@ void CAnimAnimatedSkeleton::SerializeState(BinarySerialization::CSerializationBu
 {
     if (!m_controller)
         return;
-    GBlendTreeControllerCalls->SerializeState(*m_controller, buffer);
+    GBlendTreeControllerCalls.Get().SerializeState(*m_controller, buffer);
     if (m_root)
         m_root->SerializeState(buffer);
     buffer.PutChunk();
@@ -410,7 +410,7 @@ void CAnimAnimatedSkeleton::SerializeState(BinarySerialization::CSerializationBu
         weights.PushBack(weight);
     buffer.PutArray(weights);
     buffer.Put(uint32_t(m_root ? m_root->CalculateChecksum() : 0u));
-    buffer.Put(uint32_t(GBlendTreeControllerCalls->CalculateChecksum(*m_controller)));
+    buffer.Put(uint32_t(GBlendTreeControllerCalls.Get().CalculateChecksum(*m_controller)));
     buffer.ClosePutChunk();
 }
 
@@ -418,7 +418,7 @@ void CAnimAnimatedSkeleton::DeserializeState(const BinarySerialization::CDeseria
 {
     if (!m_controller)
         return;
-    GBlendTreeControllerCalls->DeserializeState(*m_controller, buffer);
+    GBlendTreeControllerCalls.Get().DeserializeState(*m_controller, buffer);
     if (m_root)
         m_root->DeserializeState(buffer);
     if (!buffer.GetChunk())

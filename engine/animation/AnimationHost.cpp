@@ -7,9 +7,6 @@ class CAnimationHostNone final : public IAnimationHost
 };
 
 CAnimationHostNone GAnimationHostNone;
-IAnimationHost* GAnimationHostInstalled = nullptr;
 } // namespace
 
-IAnimationHost& AnimationHost() { return GAnimationHostInstalled ? *GAnimationHostInstalled : GAnimationHostNone; }
-
-void SetAnimationHost(IAnimationHost* host) { GAnimationHostInstalled = host; }
+constinit TInstalledService<IAnimationHost> GAnimationHost{GAnimationHostNone};

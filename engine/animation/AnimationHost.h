@@ -5,12 +5,14 @@
 // world object's "PrecacheAnimEvent" (called with an animation's properties
 // table), the sound engine's write bracket around properties scripts, and the
 // entity of a world agent (animation events of custom animations). The
-// application shell implements it and installs itself (SetAnimationHost) when
+// application shell implements it and installs itself (GAnimationHost) when
 // it starts; without a host the neutral answers hold: game time and step
 // 0, nothing precached, an empty bracket, no agent entity.
 //
 // Thread-safety: installed on the main thread before the world ticks; called
 // on the main thread (node updates and script calls).
+
+#include "core/base/InstalledService.h"
 
 class CScriptObject;
 
@@ -35,6 +37,5 @@ protected:
 };
 
 // The installed host, else the neutral one.
-IAnimationHost& AnimationHost();
-// Installs the host; null puts the neutral one back.
-void SetAnimationHost(IAnimationHost* host);
+extern TInstalledService<IAnimationHost> GAnimationHost;
+inline IAnimationHost& AnimationHost() { return GAnimationHost.Get(); }

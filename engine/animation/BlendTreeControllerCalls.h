@@ -5,10 +5,12 @@
 // the blend trees' library above them, so the skeleton, its leaves, the
 // animation events and the behaviours hold it as an opaque pointer and
 // reach it through these calls, which that library installs when it makes
-// its first controller. Without one installed there is no controller to
-// call.
+// its first controller. Until then the do-nothing calls answer: there is no
+// controller to call.
 //
 // Threads: as the skeleton that holds the controller.
+
+#include "core/base/InstalledService.h"
 
 #include <cstdint>
 
@@ -45,4 +47,23 @@ public:
 protected:
     ~IBlendTreeControllerCalls() = default;
 };
-inline IBlendTreeControllerCalls* GBlendTreeControllerCalls = nullptr;
+
+// The calls while no controller was ever made: nothing happens, nothing is
+// found, the checksum is 0. Recorders that hear one call derive from it.
+class CNoBlendTreeControllerCalls : public IBlendTreeControllerCalls
+{
+public:
+    void OnAnimationFinished(CBlendTreeController&, int) override {}
+    void SerializeState(const CBlendTreeController&, BinarySerialization::CSerializationBuffer&) override {}
+    void DeserializeState(CBlendTreeController&, const BinarySerialization::CDeserializationBuffer&) override {}
+    uint32_t CalculateChecksum(const CBlendTreeController&) override { return 0; }
+    CCreatureBlendTreeController* AsCreatureBlendTreeController(CBlendTreeController&) override { return nullptr; }
+    void Delete(CBlendTreeController*) override {}
+    void Update(CBlendTreeController&) override {}
+    bool IsUpdateable(const CBlendTreeController&) override { return false; }
+    void CustomEvent(CBlendTreeController&, const String&) override {}
+    void SetMasterWeight(CBlendTreeController&, unsigned, float) override {}
+    void PlayAnimation(CBlendTreeController&, const String&) override {}
+};
+inline CNoBlendTreeControllerCalls GNoBlendTreeControllerCalls;
+inline constinit TInstalledService<IBlendTreeControllerCalls> GBlendTreeControllerCalls{GNoBlendTreeControllerCalls};

@@ -117,8 +117,8 @@ void CAnimatedSystemBlendTreeController::AnimationStop(int machine, int state)
 
 void CAnimatedSystemBlendTreeController::EnableAnimation(bool on) const
 {
-    if (m_physicsSystemController && GAnimatedSystemAnimation)
-        GAnimatedSystemAnimation->EnableAnimation(*m_physicsSystemController, on);
+    if (m_physicsSystemController)
+        GAnimatedSystemAnimation.Get().EnableAnimation(*m_physicsSystemController, on);
 }
 
 void CAnimatedSystemBlendTreeController::SerializeState(BinarySerialization::CSerializationBuffer& buffer) const

@@ -16,6 +16,7 @@
 // Threads: main thread only, as the controller.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "engine/blendtree/BlendTreeFSM.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
@@ -26,7 +27,7 @@ class CPhysicsSystemController;
 
 // What the animated-system tree asks of its physics system controller:
 // switch the controller's animation data on or off. The physics systems'
-// library, above this one, installs it.
+// library, above this one, installs it; until then nothing is switched.
 class IAnimatedSystemAnimation
 {
 public:
@@ -35,7 +36,13 @@ public:
 protected:
     ~IAnimatedSystemAnimation() = default;
 };
-inline IAnimatedSystemAnimation* GAnimatedSystemAnimation = nullptr;
+class CNoAnimatedSystemAnimation final : public IAnimatedSystemAnimation
+{
+public:
+    void EnableAnimation(CPhysicsSystemController&, bool) override {}
+};
+inline CNoAnimatedSystemAnimation GNoAnimatedSystemAnimation;
+inline constinit TInstalledService<IAnimatedSystemAnimation> GAnimatedSystemAnimation{GNoAnimatedSystemAnimation};
 
 class CAnimatedSystemBlendTreeControllerDefinition : public CSimplifiedBlendTreeControllerDefinition
 {

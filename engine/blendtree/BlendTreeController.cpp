@@ -244,7 +244,7 @@ CBlendTreeController::CBlendTreeController(CMoveAgent& agent, const CBlendTreeCo
     : m_agent(&agent)
     , m_definition(&definition)
 {
-    GBlendTreeControllerCalls = &GBlendTreeControllerCallsOfControllers;
+    GBlendTreeControllerCalls.Install(GBlendTreeControllerCallsOfControllers);
     for (const CBlendTreePrivateValue& value : definition.GetPrivateValues())
         m_privateValues.PushBack(value);
     ++definition.m_instanceCount;

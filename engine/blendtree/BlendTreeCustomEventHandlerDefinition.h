@@ -14,6 +14,7 @@
 // Threads: built while its blend-tree definition is read, then only read.
 
 #include "engine/blendtree/BlendTreeControllerDefinition.h"
+#include "engine/blendtree/BlendTreeMultiSignal.h"
 
 class CBlendTreeController;
 class CBlendTreeCustomEventHandler;
@@ -34,31 +35,7 @@ public:
         bool IsGlobalInstance() const override { return true; }
     };
     // Runs the first, then the second.
-    class MultiSignal : public Signal
-    {
-    public:
-        // Takes both.
-        MultiSignal(Signal* first, Signal* second)
-            : m_first(first)
-            , m_second(second)
-        {
-        }
-        ~MultiSignal() override;
-        MultiSignal(const MultiSignal&) = delete;
-        MultiSignal& operator=(const MultiSignal&) = delete;
-
-        // b when a is null, a when b is null, else a new MultiSignal(a, b).
-        static Signal* CombineSignals(Signal* a, Signal* b);
-
-        void DoSignal(CBlendTreeCustomEventHandler* handler) override;
-
-        Signal* GetFirst() const { return m_first; }
-        Signal* GetSecond() const { return m_second; }
-
-    private:
-        Signal* m_first;
-        Signal* m_second;
-    };
+    using MultiSignal = TBlendTreeMultiSignal<Signal, CBlendTreeCustomEventHandler>;
 
     CBlendTreeCustomEventHandlerDefinition(const String& name, bool activeAtStart)
         : CBlendTreeEventHandlerDefinition(name, activeAtStart)

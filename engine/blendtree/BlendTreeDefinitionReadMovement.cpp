@@ -12,7 +12,9 @@ namespace
 {
 // The seven keys besides the forward one, after the gait's name; with the
 // forward animation first they follow the configuration's direction order.
-const char* const MovementReadDirectionSuffixes[7] = {"_b", "_r", "_l", "_fr", "_fl", "_br", "_bl"};
+constexpr int MovementReadDirectionCount = 8;
+const char* const MovementReadDirectionSuffixes[MovementReadDirectionCount - 1] = {"_b",  "_r",  "_l", "_fr",
+                                                                                   "_fl", "_br", "_bl"};
 
 // The configurations of attachments and wings carry no direction weights.
 constexpr uint32_t MovementReadNoMasterWeight = 0xFFFFFFFFu;
@@ -23,6 +25,53 @@ bool MovementReadHasDirectionWeights(const CBlendTreeControllerDefinition::CSide
         if (index == MovementReadNoMasterWeight)
             return false;
     return true;
+}
+
+// The speed master weight of each gait: where its animation weighs 1.
+constexpr float MovementReadSpeedIdle = 0.0f;
+constexpr float MovementReadSpeedWalk = 5.0f;
+constexpr float MovementReadSpeedRun = 10.0f;
+constexpr float MovementReadSpeedSprint = 15.0f;
+// Where the sprint fades out again: after a run or a walk, and alone beside
+// the first gait.
+constexpr float MovementReadSprintFadeEnd = 20.0f;
+constexpr float MovementReadLoneSprintFadeEnd = 30.0f;
+
+// Two or more of the gaits (null when absent) cross-faded by the speed
+// master weight: each weighs 1 at its own speed and fades out at its
+// neighbours'.
+CAnimNodeBlendDefinition* MovementReadSpeedBlend(CAnimNodeDefinition* idle, CAnimNodeDefinition* walk,
+                                                 CAnimNodeDefinition* run, CAnimNodeDefinition* sprint, int count,
+                                                 unsigned speed)
+{
+    auto* blend = new CAnimNodeBlendDefinition();
+    const auto add = [blend, speed](CAnimNodeDefinition* node, float fadeIn, float peak, float fadeOut)
+    {
+        node->SetMasterWeightRemapped(speed, fadeIn, peak, fadeOut);
+        blend->AddChild(node);
+    };
+
+    // Without idle and walk, run and sprint alone make the blend.
+    if (CAnimNodeDefinition* first = idle ? idle : walk)
+    {
+        const float spread = count > 2 ? MovementReadSpeedWalk
+                             : sprint  ? MovementReadSpeedSprint
+                                       : MovementReadSpeedRun;
+        add(first, -spread, MovementReadSpeedIdle, spread);
+    }
+    const bool walkSecond = walk && idle;
+    if (walkSecond && run)
+        add(walk, MovementReadSpeedIdle, MovementReadSpeedWalk, MovementReadSpeedRun);
+    else if (walkSecond)
+        add(walk, MovementReadSpeedIdle, MovementReadSpeedRun, MovementReadSpeedSprint);
+    if (run)
+        add(run, walkSecond ? MovementReadSpeedWalk : MovementReadSpeedIdle, MovementReadSpeedRun,
+            MovementReadSpeedSprint);
+    if (sprint && (run || walkSecond))
+        add(sprint, MovementReadSpeedRun, MovementReadSpeedSprint, MovementReadSprintFadeEnd);
+    else if (sprint)
+        add(sprint, MovementReadSpeedIdle, MovementReadSpeedSprint, MovementReadLoneSprintFadeEnd);
+    return blend;
 }
 } // namespace
 
@@ -66,7 +115,7 @@ CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadSidedMovement(const CSc
                 return Animation(definition, table, forward, multiplier);
 
             auto* blend = new CAnimNodeBlendDefinition();
-            for (int direction = 0; direction < 8; ++direction)
+            for (int direction = 0; direction < MovementReadDirectionCount; ++direction)
             {
                 const std::string key = direction == 0 ? forward : name + MovementReadDirectionSuffixes[direction - 1];
                 CAnimNodeAnimationDefinition* child = Animation(definition, table, key, multiplier);
@@ -113,41 +162,5 @@ CAnimNodeDefinition* CBlendTreeControllerDefinition::ReadSidedMovement(const CSc
         return idle ? idle : walk ? walk : run ? run : sprint;
 
     movementFlags |= MOVEMENT_SPEED_BLEND;
-    auto* blend = new CAnimNodeBlendDefinition();
-    const unsigned speed = config.m_speedMasterWeight;
-
-    // Without idle and walk, run and sprint alone make the blend.
-    if (CAnimNodeDefinition* first = idle ? idle : walk)
-    {
-        const float spread = count > 2 ? 5.0f : sprint ? 15.0f : 10.0f;
-        first->SetMasterWeightRemapped(speed, -spread, 0.0f, spread);
-        blend->AddChild(first);
-    }
-
-    const bool walkSecond = walk && idle;
-    if (walkSecond)
-    {
-        if (run)
-            walk->SetMasterWeightRemapped(speed, 0.0f, 5.0f, 10.0f);
-        else
-            walk->SetMasterWeightRemapped(speed, 0.0f, 10.0f, 15.0f);
-        blend->AddChild(walk);
-    }
-    if (run)
-    {
-        if (walkSecond)
-            run->SetMasterWeightRemapped(speed, 5.0f, 10.0f, 15.0f);
-        else
-            run->SetMasterWeightRemapped(speed, 0.0f, 10.0f, 15.0f);
-        blend->AddChild(run);
-    }
-    if (sprint)
-    {
-        if (run || walkSecond)
-            sprint->SetMasterWeightRemapped(speed, 10.0f, 15.0f, 20.0f);
-        else
-            sprint->SetMasterWeightRemapped(speed, 0.0f, 15.0f, 30.0f);
-        blend->AddChild(sprint);
-    }
-    return blend;
+    return MovementReadSpeedBlend(idle, walk, run, sprint, count, config.m_speedMasterWeight);
 }

@@ -5,6 +5,7 @@
 #include "engine/blendtree/BlendTreeFSM.h"
 
 #include "core/base/MurmurHash.h"
+#include "core/log/Assert.h"
 #include "engine/animation/AnimNode.h"
 #include "engine/animation/AnimNodeDefinition.h"
 #include "engine/blendtree/BlendTreeFSMActions.h"
@@ -247,6 +248,8 @@ void CBlendTreeFSM::SelectState(int state, float blendTime)
     // An index outside the states shows no child and leaves no current state.
     m_currentState = m_definition->IsState(state) ? state : -1;
     m_select->Switch(unsigned(state), blendTime);
+    IRONVALE_ASSERT(m_select->GetCurrentChildIndex() == unsigned(state) &&
+                    (m_currentState == -1 || m_currentState < m_select->GetChildrenCount()));
     const CBlendTreeFSMState* entered = CurrentState();
     if (!entered)
         return;

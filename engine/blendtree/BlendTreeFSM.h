@@ -45,6 +45,8 @@ class CAnimNodeSelect;
 class CAnimNodeSelectDefinition;
 class CBlendTreeController;
 class CBlendTreeFSM;
+template <class TSignal, class TTarget>
+class TBlendTreeMultiSignal;
 namespace BinarySerialization
 {
 class CDeserializationBuffer;
@@ -93,7 +95,8 @@ public:
 
     // The handlers and signals of BlendTreeFSMHandlers.h.
     class MultiHandler;
-    class MultiSignal;
+    // Runs the first signal, then the second (BlendTreeMultiSignal.h).
+    using MultiSignal = TBlendTreeMultiSignal<Signal, CBlendTreeFSM>;
     class OneShotAnimationsDefaultStateHandler;
     class RandomAnimationsDefaultStateHandler;
     class BlendNodeHandler;

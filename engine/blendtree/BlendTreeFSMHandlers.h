@@ -30,6 +30,7 @@
 #include "engine/blendtree/BlendTreeEvent.h"
 #include "engine/blendtree/BlendTreeFSM.h"
 #include "engine/blendtree/BlendTreeController.h"
+#include "engine/blendtree/BlendTreeMultiSignal.h"
 #include "squirrel/host/ScriptString.h"
 
 class CBlendTreeFSMState::MultiHandler : public Handler
@@ -57,32 +58,6 @@ public:
 private:
     Handler* m_first;
     Handler* m_second;
-};
-
-class CBlendTreeFSMState::MultiSignal : public Signal
-{
-public:
-    // Takes both.
-    MultiSignal(Signal* first, Signal* second)
-        : m_first(first)
-        , m_second(second)
-    {
-    }
-    ~MultiSignal() override;
-    MultiSignal(const MultiSignal&) = delete;
-    MultiSignal& operator=(const MultiSignal&) = delete;
-
-    // b when a is null, a when b is null, else a new MultiSignal(a, b).
-    static Signal* CombineSignals(Signal* a, Signal* b);
-
-    void DoSignal(CBlendTreeFSM* fsm) override;
-
-    Signal* GetFirst() const { return m_first; }
-    Signal* GetSecond() const { return m_second; }
-
-private:
-    Signal* m_first;
-    Signal* m_second;
 };
 
 // A one-shot animation: from its start at the controller speed; stopped on exit.

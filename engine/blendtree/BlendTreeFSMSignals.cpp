@@ -21,23 +21,6 @@ namespace
 int s_animationEventDepth = 0;
 } // namespace
 
-CBlendTreeFSMState::MultiSignal::~MultiSignal()
-{
-    DeleteUnlessShared(m_first);
-    DeleteUnlessShared(m_second);
-}
-
-CBlendTreeFSMState::Signal* CBlendTreeFSMState::MultiSignal::CombineSignals(Signal* a, Signal* b)
-{
-    return Combine<MultiSignal>(a, b);
-}
-
-void CBlendTreeFSMState::MultiSignal::DoSignal(CBlendTreeFSM* fsm)
-{
-    m_first->DoSignal(fsm);
-    m_second->DoSignal(fsm);
-}
-
 void CBlendTreeFSMState::SimpleScriptEventSignal::DoSignal(CBlendTreeFSM* fsm) { ScriptEvent(*fsm, m_name); }
 
 void CBlendTreeFSMState::AnimationEventSignal::DoSignal(CBlendTreeFSM* fsm)

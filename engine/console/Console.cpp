@@ -39,15 +39,14 @@ void GDisableConsoleLog() {}
 CConsole::CConsole()
 {
     GEventManager.RegisterListener(GEventIdConsoleCursorBlink, this);
-    SetInputConsole(&GConsoleInputRoute);
+    GInputConsole.Install(GConsoleInputRoute);
 }
 
 CConsole::~CConsole()
 {
     // Also when Shutdown never ran, so the bus holds no dangling listener.
     GEventManager.UnregisterListener(this);
-    if (GetInputConsole() == &GConsoleInputRoute)
-        SetInputConsole(nullptr);
+    GInputConsole.Uninstall(GConsoleInputRoute);
     for (SConsoleLine& line : m_lines)
     {
         GFree(line.m_text);

@@ -13,7 +13,7 @@
 // records clones, and keeps the skinned decals scheduled with their spawn
 // jobs (whose work, the decal's triangles, comes with the effects), so the
 // jobs' records can be read; a decal's job is waited for before it goes.
-// The visual effects replace this file.
+// The visual effects replace this file and EffectsStandIn.cpp.
 //
 // Threads: the world tick makes its calls on the main thread; the decal
 // manager's store and the water renderer belong to the main thread.
@@ -23,34 +23,24 @@
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
-#include "engine/jobs/JobSystem.h"
-#include "engine/resource/ResourceManagers.h"
-#include "engine/resource/SkinnedMeshRes.h"
+#include "engine/jobs/Job.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CAnimSkinnedMeshRes;
 class CEntity;
 class CFragmentListMT;
 class CPhysicsWaterPhantom;
+class CTextureRes;
 
 // A lens flare's texture by name with one reference; none for no name.
-inline CTextureRes* LensFlareTextureOf(const String& name)
-{
-    return name.IsEmpty() ? nullptr : GTexRes.GetRes(name, 0);
-}
-
-inline void ReleaseLensFlareTexture(CTextureRes*& texture)
-{
-    if (texture)
-        texture->RemoveRef(0);
-    texture = nullptr;
-}
+CTextureRes* LensFlareTextureOf(const String& name);
+// Drops the reference and forgets the texture.
+void ReleaseLensFlareTexture(CTextureRes*& texture);
 
 // A particle as its emitter keeps it; emitters hand arrays of records
 // longer than this, so readers step by the emitter's stride.
@@ -93,11 +83,7 @@ public:
     void CreateTexture() { m_texture = LensFlareTextureOf(m_textureName); }
     void ReleaseTexture() { ReleaseLensFlareTexture(m_texture); }
     // The lens-flare index of this frame's record.
-    int Gather(const char* name, const Vec3& position, float intensity, bool flag)
-    {
-        m_gatherCalls.push_back({String(name ? name : ""), position, intensity, flag});
-        return 0;
-    }
+    int Gather(const char* name, const Vec3& position, float intensity, bool flag);
 
     String m_textureName;
     CTextureRes* m_texture = nullptr;
@@ -117,35 +103,13 @@ public:
 
     static void Register(const String& name, CLensFlareGraph* graph) { Graphs()[name.c_str()] = graph; }
     static void Unregister(const String& name) { Graphs().erase(name.c_str()); }
-    static CLensFlareGraph* Find(const String& name)
-    {
-        const auto it = Graphs().find(name.c_str());
-        return it == Graphs().end() ? nullptr : it->second;
-    }
-    static void AddUse(CLensFlareGraph& graph)
-    {
-        if (graph.m_useCount++ != 0)
-            return;
-        graph.CreateTexture();
-        for (CLensFlareElement* element : graph.m_elements)
-            element->CreateTexture();
-    }
+    static CLensFlareGraph* Find(const String& name);
+    static void AddUse(CLensFlareGraph& graph);
     // A graph without uses is left alone.
-    static void ReleaseUse(CLensFlareGraph& graph)
-    {
-        if (graph.m_useCount == 0 || --graph.m_useCount != 0)
-            return;
-        graph.ReleaseTexture();
-        for (CLensFlareElement* element : graph.m_elements)
-            element->ReleaseTexture();
-    }
+    static void ReleaseUse(CLensFlareGraph& graph);
 
 private:
-    static std::map<std::string, CLensFlareGraph*>& Graphs()
-    {
-        static std::map<std::string, CLensFlareGraph*> graphs;
-        return graphs;
-    }
+    static std::map<std::string, CLensFlareGraph*>& Graphs();
 };
 
 class CFoliageManager
@@ -154,16 +118,8 @@ public:
     static void Init() {}
     static void Shutdown() {}
     // Would read the map's foliage file.
-    static void Load(const String& mapName)
-    {
-        GStandInCalls.Record("CFoliageManager::Load");
-        m_mapName = mapName;
-    }
-    static void Reset()
-    {
-        GStandInCalls.Record("CFoliageManager::Reset");
-        m_mapName = String();
-    }
+    static void Load(const String& mapName);
+    static void Reset();
     static inline String m_mapName; // of the last Load; empty after Reset
 };
 
@@ -200,12 +156,7 @@ public:
 // What every decal keeps of its info and the direction it was shot along.
 struct SDecalCommon
 {
-    void Setup(const CDecalInfo& info, const Vec3& direction)
-    {
-        m_sizeX = info.m_sizeX;
-        m_sizeY = info.m_sizeY;
-        m_direction = direction;
-    }
+    void Setup(const CDecalInfo& info, const Vec3& direction);
 
     float m_sizeX = 0.0f;
     float m_sizeY = 0.0f;
@@ -219,11 +170,7 @@ class CSkinnedDecal;
 class CJobSpawnSkinnedDecal final : public IJob
 {
 public:
-    ~CJobSpawnSkinnedDecal() override
-    {
-        if (m_resource)
-            m_resource->RemoveRef(0);
-    }
+    ~CJobSpawnSkinnedDecal() override;
     bool Process() override { return true; }
     const char* GetName() const override { return "CJobSpawnSkinnedDecal"; }
     uint32_t GetColor() const override { return 0; }
@@ -249,13 +196,7 @@ public:
 class CSkinnedDecal
 {
 public:
-    ~CSkinnedDecal()
-    {
-        if (!m_job)
-            return;
-        GJobSystem.WaitActive(m_job);
-        delete m_job;
-    }
+    ~CSkinnedDecal();
 
     SDecalCommon m_common;
     CJobSpawnSkinnedDecal* m_job = nullptr;
@@ -277,32 +218,16 @@ public:
     // processed; tests set s_full.
     static bool CanSpawnDecal() { return !s_full; }
     // Takes the decal over; its id.
-    static uint16_t ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal)
-    {
-        const uint16_t id = s_nextId++;
-        Scheduled().push_back({entity, id, std::unique_ptr<CSkinnedDecal>(decal)});
-        return id;
-    }
+    static uint16_t ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal);
     // Records its name.
     static void CloneDecals(const CEntity*, const CEntity*) { GStandInCalls.Record("CDecalManager::CloneDecals"); }
     // Forgets the entity's decals; records its name.
-    static void DeleteDecals(const CEntity* entity)
-    {
-        GStandInCalls.Record("CDecalManager::DeleteDecals");
-        std::vector<SScheduled>& all = Scheduled();
-        for (size_t i = all.size(); i-- > 0;)
-            if (all[i].m_entity == entity)
-                all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    static void DeleteDecals(const CEntity* entity);
     // The entity's decals into a gather job's list, skinned by the constant
     // buffer; a gather job calls it, so it records nothing.
     static void DrawDecalsMT(CFragmentListMT&, const CEntity*, uint16_t) {}
 
-    static std::vector<SScheduled>& Scheduled()
-    {
-        static std::vector<SScheduled> scheduled;
-        return scheduled;
-    }
+    static std::vector<SScheduled>& Scheduled();
     static inline bool s_full = false;
     static inline uint16_t s_nextId = 0;
 };
@@ -328,28 +253,12 @@ public:
     bool IsEnabled() const { return m_enabled; }
     // point's Z becomes the water height at its X and Y; normal the unit
     // wave normal there.
-    void GetWaterLevelParams(Vec3& point, Vec3& normal) const
-    {
-        point.z = m_level;
-        normal = Vec3(0.0f, 0.0f, 1.0f);
-    }
+    void GetWaterLevelParams(Vec3& point, Vec3& normal) const;
 
     // An owner filed again gets the new box.
-    void RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max)
-    {
-        const uint32_t at = AreaIndex(owner);
-        if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
-            m_particleAreas[at] = {owner, min, max};
-        else
-            m_particleAreas.InsertAt(at, SParticleArea{owner, min, max});
-    }
+    void RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max);
     // An owner not filed is left alone.
-    void UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner)
-    {
-        const uint32_t at = AreaIndex(owner);
-        if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
-            m_particleAreas.RemoveAt(at);
-    }
+    void UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner);
     const TDynArray<SParticleArea>& GetParticleAreas() const { return m_particleAreas; }
 
     bool m_enabled = false;
@@ -357,19 +266,12 @@ public:
 
 private:
     // Where the owner is or would go.
-    uint32_t AreaIndex(const CPhysicsWaterPhantom* owner) const
-    {
-        const SParticleArea* at =
-            std::lower_bound(m_particleAreas.begin(), m_particleAreas.end(), owner,
-                             [](const SParticleArea& area, const CPhysicsWaterPhantom* key)
-                             { return std::less<const CPhysicsWaterPhantom*>()(area.m_owner, key); });
-        return uint32_t(at - m_particleAreas.begin());
-    }
+    uint32_t AreaIndex(const CPhysicsWaterPhantom* owner) const;
 
     TDynArray<SParticleArea> m_particleAreas; // ascending owners
 };
 
-inline CWaterRenderer GWaterRenderer;
+extern CWaterRenderer GWaterRenderer;
 
 class CEntityParticleEmitter
 {
@@ -393,11 +295,7 @@ public:
 class CFlamethrower
 {
 public:
-    static CFlamethrower* GetInstance()
-    {
-        static CFlamethrower instance;
-        return &instance;
-    }
+    static CFlamethrower* GetInstance();
     void Update() { GStandInCalls.Record("CFlamethrower::Update"); }
 };
 

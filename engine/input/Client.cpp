@@ -10,23 +10,32 @@ CClient GClient;
 
 namespace
 {
-// Constant-initialised, so the console may install itself from any static
-// constructor.
-IInputConsole* GInputConsole = nullptr;
+// The console while none is built: closed, it takes nothing.
+class CNoInputConsole final : public IInputConsole
+{
+public:
+    bool IsOpen() const override { return false; }
+    bool KeyUsable(int) const override { return false; }
+    bool KeyEvent(int, bool) override { return false; }
+    bool CharEvent(int) override { return false; }
+    bool MouseMove(const Vec2&) override { return false; }
+    void PrintLine(const char*) override {}
+};
+CNoInputConsole GNoInputConsole;
 
 Vec2 ClientCursorPosition() { return GClient.GetCursorPosition(); }
 
 // Plugs the client's cursor into the shell's double-click test.
 struct SCursorPositionInstaller
 {
-    SCursorPositionInstaller() { SetCursorPositionSource(&ClientCursorPosition); }
+    SCursorPositionInstaller() { GCursorPositionSource.Install(ClientCursorPosition); }
 };
 SCursorPositionInstaller GCursorPositionInstaller;
 } // namespace
 
-void SetInputConsole(IInputConsole* console) { GInputConsole = console; }
-
-IInputConsole* GetInputConsole() { return GInputConsole; }
+// Constant-initialised, so the console may install itself from any static
+// constructor.
+constinit TInstalledService<IInputConsole> GInputConsole{GNoInputConsole};
 
 namespace
 {

@@ -23,9 +23,7 @@ String CClient::BindHelpText()
 
 void CClient::ListBindings()
 {
-    IInputConsole* console = GetInputConsole();
-    if (!console)
-        return;
+    IInputConsole* console = &GetInputConsole();
     // One line: "bind " and "+" or "-" for a press or release slot, the
     // modifiers, the key name and the quoted command.
     const auto print = [console](const char* slot, const char* prefix, const char* name, const String& command)

@@ -124,8 +124,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
     if (source != -1)
         GInput.SetPadActive(false);
 
-    IInputConsole* console = GetInputConsole();
-    const bool consoleWants = console && console->KeyUsable(key);
+    const bool consoleWants = GetInputConsole().KeyUsable(key);
     const bool animationWants = GVuriviruManager.KeyUsable(key);
     const bool formsWant = GUIFormsManager.KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
     const int modifiers = ModifierSet(key);
@@ -150,7 +149,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
     else
         ReleaseKeyBinding(state, key, modifiers);
 
-    if (consoleWants && console->KeyEvent(key, pressed))
+    if (consoleWants && GetInputConsole().KeyEvent(key, pressed))
         return true;
     if (formsWant && !GSaveSystem.IsSaving() && GUIFormsManager.KeyEvent(key, pressed))
         return true;
@@ -170,8 +169,7 @@ bool CClient::CharEvent(int character)
 {
     if (IsKeyDown(ShellKeys::MouseRight) || GSystem.m_inputBlocked)
         return false;
-    IInputConsole* console = GetInputConsole();
-    return (console && console->CharEvent(character)) || GUIFormsManager.CharEvent(character);
+    return GetInputConsole().CharEvent(character) || GUIFormsManager.CharEvent(character);
 }
 
 bool CClient::MouseEvent(const Vec2& motion)
@@ -202,8 +200,7 @@ bool CClient::MouseEvent(const Vec2& motion)
     }
     m_rightButtonLook = false;
     m_mousePos = motion;
-    IInputConsole* console = GetInputConsole();
-    return (console && console->MouseMove(motion)) || GUIFormsManager.MouseMove(motion) ||
+    return GetInputConsole().MouseMove(motion) || GUIFormsManager.MouseMove(motion) ||
            GVuriviruManager.MouseMove(motion);
 }
 
@@ -271,8 +268,7 @@ void CClient::Frame()
 {
     GGamepadInput.Update(false);
     ReleaseLostKeys();
-    const IInputConsole* console = GetInputConsole();
-    const bool consoleOpen = console && console->IsOpen();
+    const bool consoleOpen = GetInputConsole().IsOpen();
     RepeatHeldKeys(consoleOpen);
     if (consoleOpen)
         return;

@@ -3,11 +3,12 @@
 // console every key, character and mouse motion before the UI and the key
 // bindings, skips the player's look, move and held-key commands while it is
 // open, and prints the binding list on it. The console sits above input and
-// installs itself (SetInputConsole) when it is built; without one the client
-// acts as with a closed console and the list is printed nowhere.
+// installs itself (GInputConsole) when it is built; without one a closed
+// console that takes nothing answers, and the list is printed nowhere.
 //
 // Threads: the main thread.
 
+#include "core/base/InstalledService.h"
 #include "core/math/Vector.h"
 
 class IInputConsole
@@ -27,6 +28,6 @@ protected:
     ~IInputConsole() = default;
 };
 
-void SetInputConsole(IInputConsole* console);
-// The installed console; null when there is none.
-IInputConsole* GetInputConsole();
+// The installed console, else the closed one.
+extern TInstalledService<IInputConsole> GInputConsole;
+inline IInputConsole& GetInputConsole() { return GInputConsole.Get(); }

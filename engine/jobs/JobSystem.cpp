@@ -14,15 +14,15 @@ CJobSystem GJobSystem;
 
 namespace
 {
-// Constant-initialised, so the shell may plug its pump in from any static
-// constructor.
-std::atomic<JobMessagePump> GJobMessagePump{nullptr};
+void NoMessagePump() {}
 
 // The longest a pass of WaitPumpMessages sleeps before it pumps again.
 constexpr std::chrono::milliseconds PumpInterval{1};
 } // namespace
 
-void SetJobMessagePump(JobMessagePump pump) { GJobMessagePump.store(pump, std::memory_order_release); }
+// Constant-initialised, so the shell may plug its pump in from any static
+// constructor.
+constinit TInstalledService<JobMessagePump> GJobMessagePump{NoMessagePump};
 
 CJobSystem::CJobSystem() = default;
 
@@ -254,10 +254,7 @@ void CJobSystem::HelpUntil(CJobWake& wake, const FDone& done, bool pumpMessages)
                 wake.Sleep(ticket);
         }
         if (pumpMessages)
-        {
-            if (const JobMessagePump pump = GJobMessagePump.load(std::memory_order_acquire))
-                pump();
-        }
+            GJobMessagePump.Get()();
     } while (!done());
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/base/DynArray.h"
 #include "core/base/DynQueue.h"
+#include "core/base/InstalledService.h"
 #include "core/system/Mutex.h"
 #include "core/system/Semaphore.h"
 #include "engine/jobs/Job.h"
@@ -169,5 +170,5 @@ extern CJobSystem GJobSystem;
 // The window's message pump that WaitPumpMessages runs between passes. The
 // application shell plugs its own in when it is built; until then, and in
 // programs without a shell, the wait only helps and sleeps.
-using JobMessagePump = void (*)();
-void SetJobMessagePump(JobMessagePump pump);
+using JobMessagePump = void();
+extern TInstalledService<JobMessagePump> GJobMessagePump;

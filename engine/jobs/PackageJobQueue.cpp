@@ -34,12 +34,8 @@ CPackageJobRecord& RecordOf(Packages::CPackageJob& job)
 // Installs GPackageJobQueue as the package code's job queue.
 struct SPackageJobQueueInstaller
 {
-    SPackageJobQueueInstaller() { Packages::GPackageJobs = &GPackageJobQueue; }
-    ~SPackageJobQueueInstaller()
-    {
-        if (Packages::GPackageJobs == &GPackageJobQueue)
-            Packages::GPackageJobs = nullptr;
-    }
+    SPackageJobQueueInstaller() { Packages::GPackageJobs.Install(GPackageJobQueue); }
+    ~SPackageJobQueueInstaller() { Packages::GPackageJobs.Uninstall(GPackageJobQueue); }
 };
 } // namespace
 

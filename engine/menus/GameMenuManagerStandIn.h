@@ -14,7 +14,8 @@
 // the thread has ended joins it, lifts the full pause and pause reason 1 and
 // returns to state 0. The resource-streaming waits between the halves, the
 // sound engine's loading state, the input block and the world script's save
-// after the switch come with the menu manager, which replaces this file.
+// after the switch come with the menu manager, which replaces this file and
+// GameMenuManagerStandIn.cpp.
 //
 // Threads: the load state and the thread's done flag are read and written
 // under m_lock; the loading thread calls the world while the main thread only
@@ -24,17 +25,12 @@
 #include "core/base/Ptr.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
-#include "core/localisation/LocStringTable.h"
 #include "core/log/StandInCalls.h"
 #include "core/messaging/EventListener.h"
 #include "core/system/Mutex.h"
-#include "core/system/Thread.h"
-#include "core/system/ThreadAttr.h"
-#include "engine/world/World.h"
-#include "engine/world/WorldHost.h"
-#include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
 
+class CThread;
 class CVuriviruObject;
 
 class CGameMenuManager : public IEventListener
@@ -44,111 +40,27 @@ public:
     static constexpr uint32_t LoadingPauseReason = 1;
 
     // The loading thread of a map-state switch.
-    class CLoadingThread : public CThread
-    {
-    public:
-        explicit CLoadingThread(CGameMenuManager& manager)
-            : m_manager(manager)
-        {
-        }
-
-    protected:
-        void ThreadFunction() override
-        {
-            // The halves run only once the frame loop draws loading frames.
-            while (!IsStopRequested())
-            {
-                {
-                    CMutex::CScopedLock lock(&m_manager.m_lock);
-                    if (m_manager.m_loadState > 1)
-                        break;
-                }
-                Sleep(1);
-            }
-            if (!IsStopRequested() && GWorld)
-            {
-                GWorld->ChangeMapState_UnloadOld();
-                GWorld->ChangeMapState_LoadNew();
-            }
-            CMutex::CScopedLock lock(&m_manager.m_lock);
-            m_manager.m_loadingThreadDone = true;
-        }
-
-    private:
-        CGameMenuManager& m_manager;
-    };
+    class CLoadingThread;
 
     // The localised name of a difficulty level 0 to 4; empty for others.
-    static UniString DifficultyName(int level)
-    {
-        if (level < 0 || level > 4)
-            return UniString();
-        return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
-    }
+    static UniString DifficultyName(int level);
     // "eventViewportResized" would refresh the menus; there are none to draw.
     bool ProcessEvent(String, void*, int, float) override { return true; }
 
-    void Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
+    void Init();
     // Ends a map-state switch whose loading thread is done.
-    void Tick()
-    {
-        if (m_loadKind != LoadKindMapState || m_loadingFinalized)
-            return;
-        CMutex::CScopedLock lock(&m_lock);
-        if (!m_loadingThreadDone)
-            return;
-        WorldHost().ClearFullPause();
-        if (m_loadingThread)
-        {
-            m_loadingThread->Join();
-            delete m_loadingThread;
-            m_loadingThread = nullptr;
-        }
-        MapStateChangeFinalize();
-    }
+    void Tick();
     // Called by the world when its sections must change: refused while any
     // load is pending or running. gatherOnce: the first loading frame also
     // gathers the world once (frame mode 1, else 2); value is kept for the
     // end of the switch.
-    void RequestMapStateChange(bool gatherOnce, int value)
-    {
-        if (m_loadKind != 0)
-            return;
-        m_mapStateValue = value;
-        m_loadKind = LoadKindMapState;
-        m_frameMode = gatherOnce ? 1 : 2;
-        WorldHost().SetFullPause();
-        WorldHost().Pause(LoadingPauseReason);
-        m_loadingFinalized = false;
-        CMutex::CScopedLock lock(&m_lock);
-        m_loadState = 1;
-        m_loadingThreadDone = false;
-        m_loadingThread = new CLoadingThread(*this);
-        m_loadingThread->Run("Loading", EngineThreadAttr::Loading);
-    }
-    void MapStateChangeFinalize()
-    {
-        if (m_loadingFinalized)
-            return;
-        m_loadingFinalized = true;
-        m_loadState = 0;
-        m_loadKind = 0;
-        m_mapStateValue = -1;
-        WorldHost().Unpause(LoadingPauseReason);
-    }
+    void RequestMapStateChange(bool gatherOnce, int value);
+    void MapStateChangeFinalize();
     // Delivers the menus' queued events; there are none.
     static void SendEvents() { GStandInCalls.Record("CGameMenuManager::SendEvents"); }
     void Render() {}
-    void Shutdown()
-    {
-        m_scriptObject = CScriptObject();
-        m_menus.Clear();
-    }
-    void Push(String menuId, int parameter)
-    {
-        m_menus.PushBack(menuId);
-        m_lastParameter = parameter;
-    }
+    void Shutdown();
+    void Push(String menuId, int parameter);
     String Top() const { return m_menus.Count() ? m_menus[m_menus.Count() - 1] : String(); }
     int Size() const { return static_cast<int>(m_menus.Count()); }
     bool IsSurvival() const { return m_survival; }
@@ -158,11 +70,7 @@ public:
     void Clear(bool) { m_menus.Clear(); }
     void LoadingFinalize() { ++m_finalizeCount; }
     void VideoSkipKey(bool) { ++m_videoSkipKeys; }
-    int GetLoadingState()
-    {
-        CMutex::CScopedLock lock(&m_lock);
-        return m_loadState;
-    }
+    int GetLoadingState();
     // Moves the shown value towards the target; there is no bar to draw.
     void SetProgressBarPosition(Ptr<CVuriviruObject>, float target, float& shown, bool) { shown = target; }
 
@@ -193,4 +101,4 @@ private:
     TDynArray<String> m_menus;
 };
 
-inline CGameMenuManager GGameMenuManager;
+extern CGameMenuManager GGameMenuManager;

@@ -8,13 +8,14 @@
 // with a behaviour type owns its behaviour: the player type (bits 1 and 2)
 // gets the player behaviour, which turns the input client's move and look
 // into a wanted velocity and a facing (its reading of the client is in
-// engine/input/PlayerMoveBehaviorStandIn.cpp) and drives the player's physics
+// engine/movement/PlayerMoveBehaviorStandIn.cpp) and drives the player's physics
 // character (a capsule 1.8 high of radius 0.4, a crouch capsule 1.0 high),
 // in the physics world from the agent's attachment to the world on; other
 // types get none. Agent events go to the script root table's AgentEvent; an
 // id's script object is the script world object's GetById; an agent's
 // animation-event sounds go to its own sound layers.
-// Movement replaces this file.
+// Movement replaces this file and its bodies (MoveAgentStandIn.cpp,
+// PlayerMoveBehaviorStandIn.cpp).
 //
 // The agents manager is in AgentsManagerStandIn.h (it reaches the world's
 // types; this file stays below the world and reaches only the physics).
@@ -37,13 +38,8 @@
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/console/CVar.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"
-#include "engine/sound/SoundEngineStandIn.h"
 #include "squirrel/host/ScriptCall.h"
-#include "squirrel/host/ScriptInterface.h"
-#include "squirrel/host/ScriptStrings.h"
-#include "squirrel/host/SquirrelVM.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +49,7 @@ class CBlendTreeController;
 class CClient;
 class CEntity;
 class CMoveAgent;
+class CSoundAnimationEventLayers;
 
 extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
 
@@ -91,11 +88,7 @@ public:
     // Attachments: agents registered under a name, sorted by name.
     const TArrayMap<String, int>& GetRegisteredAttachments() const { return m_attachments; }
     // The agent id under that name, else -1.
-    int GetRegisteredAttachment(const String& name) const
-    {
-        const auto* found = m_attachments.Find(name);
-        return found == m_attachments.end() ? -1 : found->second;
-    }
+    int GetRegisteredAttachment(const String& name) const;
     // A later registration under the same name replaces the agent.
     void RegisterAttachment(const String& name, int agentId) { m_attachments[name] = agentId; }
     // Hands the agent's movement to its animation (flag 16 also pins it) or
@@ -121,12 +114,7 @@ public:
     // replacing any earlier one; false without a skinned mesh or a tree.
     bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
     // Takes the controller (replacing and deleting any earlier one).
-    void SetBlendTree(CBlendTreeController* controller)
-    {
-        if (m_blendTree && m_blendTree != controller)
-            GBlendTreeControllerCalls->Delete(m_blendTree);
-        m_blendTree = controller;
-    }
+    void SetBlendTree(CBlendTreeController* controller);
 
 protected:
     CBlendTreeController* m_blendTree = nullptr; // owned
@@ -139,25 +127,11 @@ class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, pub
 public:
     CTriggerable* AsTriggerable() override { return this; }
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    void PrePhysicsTick(CMoveAgent&) override
-    {
-        if (m_blendTree)
-            GBlendTreeControllerCalls->Update(*m_blendTree);
-    }
+    void PrePhysicsTick(CMoveAgent&) override;
     // Offers (CUSTOM, name) to the controller.
-    void DoCustomAnimationEvent(const String& name)
-    {
-        if (m_blendTree)
-            GBlendTreeControllerCalls->CustomEvent(*m_blendTree, name);
-    }
+    void DoCustomAnimationEvent(const String& name);
     // Sets the master weight, then plays the animation.
-    void PlayBlendedAnimation(const String& name, unsigned index, float value)
-    {
-        if (!m_blendTree)
-            return;
-        GBlendTreeControllerCalls->SetMasterWeight(*m_blendTree, index, value);
-        GBlendTreeControllerCalls->PlayAnimation(*m_blendTree, name);
-    }
+    void PlayBlendedAnimation(const String& name, unsigned index, float value);
     void PlayComplexAnimation(const String& name, float value) { PlayBlendedAnimation(name, 10, value); }
     // The speed the creature moves at now, as its movement sets it.
     void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
@@ -193,11 +167,7 @@ class CNPCMoveBehavior : public CCreatureMoveBehavior
 public:
     // On: flags | 64 are kept and the movement stops for the animation;
     // off: the flags clear and the movement resumes.
-    void AnimationControl(bool on, unsigned flags) override
-    {
-        CMovementBehavior::AnimationControl(on, flags);
-        m_animationControlFlags = on ? flags | 64 : 0;
-    }
+    void AnimationControl(bool on, unsigned flags) override;
     unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
     bool IsUnderAnimationControl() const { return m_animationControlFlags != 0; }
     unsigned GetPoseFlags() const { return m_poseFlags; }
@@ -238,12 +208,8 @@ class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
 {
 public:
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    bool GetIsUpdateable() const { return m_blendTree && GBlendTreeControllerCalls->IsUpdateable(*m_blendTree); }
-    void PrePhysicsTick(CMoveAgent&) override
-    {
-        if (m_blendTree)
-            GBlendTreeControllerCalls->Update(*m_blendTree);
-    }
+    bool GetIsUpdateable() const { return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree); }
+    void PrePhysicsTick(CMoveAgent&) override;
     virtual unsigned GetCollisionFlags() const { return 0; }
 };
 
@@ -277,34 +243,13 @@ public:
     static constexpr float Mass = 80.0f;
     static constexpr float MaxForce = 1000.0f;
 
-    explicit CPlayerMoveBehavior(CMoveAgent* agent)
-        : m_agent(agent)
-        , m_character(this, Radius, Height, Mass)
-    {
-        TDynArray<CCharacterCollisionShapes> shapes;
-        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, Height, 0.0f, 0});
-        shapes.PushBack(CCharacterCollisionShapes{0, EPL_Player, Radius, CrouchHeight, 0.0f, 1});
-        m_character.CreateCharacterController(shapes, MaxForce, 0.0f);
-        m_character.SetCrouchShapesEnabled(false);
-    }
+    explicit CPlayerMoveBehavior(CMoveAgent* agent);
     ~CPlayerMoveBehavior() override { Leave(); }
 
-    // Reads the client's move, look and jump button. This and the ticks are
-    // defined with the input client, which reaches the agents manager.
+    // Reads the client's move, look and jump button.
     void PlayerControl(CClient* client) override;
-    void ResetControls() override
-    {
-        m_move = Vec3(0.0f, 0.0f, 0.0f);
-        m_jump = false;
-    }
-    void Pin(bool pin, unsigned short reason) override
-    {
-        CMovementBehavior::Pin(pin, reason);
-        if (pin)
-            m_character.Pin(reason);
-        else
-            m_character.UnPin(reason);
-    }
+    void ResetControls() override;
+    void Pin(bool pin, unsigned short reason) override;
     Vec3 GetForward() const { return Vec3(-std::sin(m_yaw), std::cos(m_yaw), 0.0f); }
     Vec3 GetRight() const { return Vec3(std::cos(m_yaw), std::sin(m_yaw), 0.0f); }
     // The move turned into world space, length at most 1.
@@ -337,18 +282,7 @@ public:
     // How much of the movement and turning input the animation lets through.
     // A full multiplier lets go of the view's held yaw offset; a rising one
     // lets go of it in proportion.
-    void SetExternalInputMultiplier(float multiplier)
-    {
-        if (multiplier >= 0.99f)
-        {
-            m_externalInputMultiplier = 1.0f;
-            m_heldYawOffset = 0.0f;
-            return;
-        }
-        if (multiplier > m_externalInputMultiplier)
-            m_heldYawOffset *= (1.0f - multiplier) / (1.0f - m_externalInputMultiplier);
-        m_externalInputMultiplier = multiplier;
-    }
+    void SetExternalInputMultiplier(float multiplier);
     float GetExternalInputMultiplier() const { return m_externalInputMultiplier; }
     // Scales mouse look and the limit of the view's yaw offset.
     void SetMouseInputMultiplier(float multiplier) { m_mouseInputMultiplier = multiplier; }
@@ -358,18 +292,9 @@ public:
     float GetHeadToSpineFactor() const { return m_headToSpineFactor; }
     // The view's yaw offset from the body (the turning the external input
     // multiplier held back) and the look pitch, radians; tests set them.
-    void SetLookDirections(float heldYawOffset, float pitch)
-    {
-        m_heldYawOffset = heldYawOffset;
-        m_lookPitch = pitch;
-    }
+    void SetLookDirections(float heldYawOffset, float pitch);
     // The yaw offset limited to +-(mouse input multiplier * pi / 3).
-    void GetLookDirections(float& yawOffset, float& pitch) const
-    {
-        const float limit = m_mouseInputMultiplier * 1.0471976f;
-        yawOffset = std::min(limit, std::max(-limit, m_heldYawOffset));
-        pitch = m_lookPitch;
-    }
+    void GetLookDirections(float& yawOffset, float& pitch) const;
     // The agent ids of the held weapons: the player's script object's
     // "qm_oidWeapon" and "qm_oidSecondaryWeapon", -1 without them.
     int GetWeaponId() const { return ReadScriptId("qm_oidWeapon"); }
@@ -377,7 +302,6 @@ public:
     // On: the movement goes to the animation, position and yaw kept; flag 16
     // pins the character and stops it. Off: stopped, put back where it was
     // and, when flag 16 came with the on, let go.
-    // Defined with the input client, which reaches the agents manager.
     void AnimationControl(bool on, unsigned flags) override;
     bool IsUnderAnimationControl() const { return m_underAnimationControl; }
     unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
@@ -387,14 +311,9 @@ public:
     bool m_jump = false;
 
 private:
-    void Leave()
-    {
-        if (m_inWorld && GPhysicsWorld)
-            m_character.DetachFromPhysicsWorld(GPhysicsWorld);
-        m_inWorld = false;
-    }
-
-    inline int ReadScriptId(const char* member) const;
+    // Takes the character out of the physics world.
+    void Leave();
+    int ReadScriptId(const char* member) const;
 
     CMoveAgent* m_agent;
     CPlayerPhysicsCharacter m_character;
@@ -426,31 +345,17 @@ public:
     // Behaviour types as the script API tests them.
     static constexpr unsigned BEHAVIOR_PLAYER_CREATURE = 3;
 
-    CMoveAgent() = default;
+    CMoveAgent();
     // An agent that owns the behaviour its type asks for (the player's for
     // BEHAVIOR_PLAYER_CREATURE, which is updateable and a creature).
-    CMoveAgent(int id, unsigned behaviorType)
-        : m_id(id)
-        , m_behaviorType(behaviorType)
-    {
-        if ((behaviorType & BEHAVIOR_PLAYER_CREATURE) == BEHAVIOR_PLAYER_CREATURE)
-        {
-            m_ownedBehavior = std::make_unique<CPlayerMoveBehavior>(this);
-            m_behavior = m_ownedBehavior.get();
-            m_isUpdateable = true;
-            m_collisionFlags = COLLISION_IS_CREATURE | COLLISION_IS_PLAYER;
-        }
-    }
+    CMoveAgent(int id, unsigned behaviorType);
+    ~CMoveAgent();
     CMoveAgent(const CMoveAgent&) = delete;
     CMoveAgent& operator=(const CMoveAgent&) = delete;
 
     int GetId() const { return m_id; }
     // Radians about Z from the orientation; 0 faces +Y.
-    float GetYaw() const
-    {
-        const Quaternion& q = m_orientation;
-        return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
-    }
+    float GetYaw() const;
     unsigned GetBehaviorType() const { return m_behaviorType; }
     CMovementBehavior* GetBehavior() const { return m_behavior; }
     CEntity* GetEntity() const { return m_entity; }
@@ -458,47 +363,21 @@ public:
     void ControlEntity(CEntity* entity) { m_entity = entity; }
     bool GetIsUpdateable() const { return m_isUpdateable; }
 
-    void PrePhysicsTick()
-    {
-        GStandInCalls.Record("CMoveAgent::PrePhysicsTick");
-        if (m_behavior)
-            m_behavior->PrePhysicsTick(*this);
-    }
-    void PostPhysicsTick()
-    {
-        GStandInCalls.Record("CMoveAgent::PostPhysicsTick");
-        if (m_behavior)
-            m_behavior->PostPhysicsTick(*this);
-    }
+    void PrePhysicsTick();
+    void PostPhysicsTick();
 
     // Prepares a call of the script root table's AgentEvent with the agent id
     // (as unsigned) and the event number; the caller appends further
     // arguments with Argument, and the call runs when the returned call is
     // destroyed. Needs the script VM with its root table (CanSendScriptEvents).
-    static CScriptCall ScriptEvent(int agentId, unsigned event)
-    {
-        GStandInCalls.Record("CMoveAgent::ScriptEvent");
-        CScriptCallObject root(GetScriptHostRootTable());
-        return root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
-    }
+    static CScriptCall ScriptEvent(int agentId, unsigned event);
     // Whether agent events can reach the script; without it they are dropped.
-    static bool CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
+    static bool CanSendScriptEvents();
     // The script object of an id: the script world object's GetById(id);
     // null while no world object is registered.
-    static CScriptObject GetScriptObject(int id)
-    {
-        if (GSquirrel.m_world.IsNull())
-            return CScriptObject();
-        CScriptCallObject world(GSquirrel.m_world);
-        return world.CallMethod(GSQStr_GetById).Argument(id).ReturnValue();
-    }
+    static CScriptObject GetScriptObject(int id);
     // The sound layers of the agent's animation events, made on first use.
-    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer()
-    {
-        if (!m_soundLayers)
-            m_soundLayers = std::make_unique<CSoundAnimationEventLayers>();
-        return m_soundLayers.get();
-    }
+    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
 
     // Trigger zones: what zones read of an agent, and its moves, which the
     // agents manager hears of while the agent is listed (SetPosition).
@@ -508,20 +387,15 @@ public:
     unsigned GetCollisionFlags() const { return m_collisionFlags; }
     float GetCollisionVerticalOffset() const { return m_collisionVerticalOffset; }
     void SetCollisionVerticalOffset(float offset) { m_collisionVerticalOffset = offset; }
-    // Defined with the agents manager (AgentsManagerStandIn.h).
-    inline void SetPosition(const Vec3& position, bool continuous = false);
+    // Defined with the agents manager (AgentsManagerStandIn.cpp).
+    void SetPosition(const Vec3& position, bool continuous = false);
 
     // IK: the vertical offset added to the agent's z where it places its
     // entity, moved towards a target by the frame's time step times rate and
     // kept within [-limit, limit]. UpdatePosition is recorded only.
     float GetVerticalOffset() const { return m_verticalOffset; }
     void SetVerticalOffset(float offset) { m_verticalOffset = offset; }
-    void SetVerticalOffsetFiltered(float target, float rate, float limit)
-    {
-        const float k = std::min(1.0f, s_frameTimeStep * rate);
-        m_verticalOffset = (1.0f - k) * m_verticalOffset + k * target;
-        m_verticalOffset = std::min(limit, std::max(-limit, m_verticalOffset));
-    }
+    void SetVerticalOffsetFiltered(float target, float rate, float limit);
     void UpdatePosition(bool) { GStandInCalls.Record("CMoveAgent::UpdatePosition"); }
     // The frame's time step the offset filter uses; the world's frame sets it.
     static inline float s_frameTimeStep = 0.0f;
@@ -543,13 +417,3 @@ public:
     // Animation events' sound layers, made on first use.
     std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
 };
-
-inline int CPlayerMoveBehavior::ReadScriptId(const char* member) const
-{
-    if (!m_agent)
-        return -1;
-    const CScriptObject player = CMoveAgent::GetScriptObject(m_agent->GetId());
-    if (player.IsNull() || !player.Exist(member))
-        return -1;
-    return player.GetSubElement(member).GetInt();
-}

@@ -26,6 +26,12 @@ constexpr float kAirSpeedCap = 32.0f;
 constexpr float kForceCapStanding = 28.8f;
 constexpr float kForceCapAirborne = 7.2f;
 constexpr float kRecheckAge = 0.2f;
+// The re-check's and the fall's traces start this far above the feet.
+constexpr float kTraceAbove = 0.1f;
+// Force decay while standing.
+constexpr float kMaxForceDecay = 0.9f;      // a frame's decay beyond this
+constexpr float kLongFrameForceKeep = 0.1f; // keeps this share
+constexpr float kForceEndSpeedSq = 0.01f;   // a force slower than this, squared, ends
 constexpr float kMassFactor = 10.0f;
 } // namespace
 
@@ -49,7 +55,7 @@ void CNPCPhysicsCharacter::TraceStandingGround(const Vec3& position)
     // leaves the last spin.
     if (hit.m_entity.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH || !hit.m_entity.m_owner)
         return;
-    const CPhysicsObject* object = GetPhysicsObjectOwner()->GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
+    const CPhysicsObject* object = GetPhysicsObjectOwner().GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
     if (object && object->IsDynamic())
         m_groundAngularVelocity = object->GetAngularVelocity();
 }
@@ -62,10 +68,10 @@ bool CNPCPhysicsCharacter::TraceGround(const Vec3& from, const Vec3& to) const
 
 namespace
 {
-float GameTime() { return GetPhysicsWorldHost()->GetGameTime(); }
+float GameTime() { return GetPhysicsWorldHost().GetGameTime(); }
 
 // This frame's game delta, never below a millisecond.
-float FrameTime() { return std::max(GetPhysicsWorldHost()->GetGameDelta(), 0.001f); }
+float FrameTime() { return std::max(GetPhysicsWorldHost().GetGameDelta(), 0.001f); }
 
 // The world's step length; before its first frame, the length p_fps gives.
 float FixedStep(const CPhysicsWorld& world)
@@ -88,65 +94,89 @@ void CNPCPhysicsCharacter::PrePhysicsTick(const Vec3& wanted)
     CPhysicsWorld& world = *GPhysicsWorld;
     const Vec3 position = GetWorldPosition();
 
-    // Any pin but the animation's stops the tick; a continuous move is
-    // driven to its target within this frame's physics time.
+    // Any pin but the animation's stops the tick.
     if ((m_pins & ~uint16_t(PIN_ANIMATION)) != 0)
     {
-        if ((m_pins & PIN_CONTINUOUS) != 0 && world.m_simulatedTime > 0.0f)
-        {
-            hkVector4f velocity;
-            Vec3ToHavokVector((m_continuousTarget - position) * world.m_invSimulatedTime, velocity);
-            m_characterBody->setLinearVelocity(velocity, world.m_simulatedTime);
-            m_movingToTarget = true;
-        }
-        vLastVelocityInput = Vec3(0.0f, 0.0f, 0.0f);
+        DriveContinuousMove(world, position);
         return;
     }
 
     const float dt = FrameTime();
     const float t = GameTime();
-    Vec3& v = linearVelocity;
-
     hkpSurfaceInfo support;
+    const bool unsupported = CheckSupport(dt, t, support);
+    TraceStandingGround(position);
+    UpdateVerticalVelocity(position, dt, t, unsupported);
+    DecayForce(dt);
+    vLastVelocityInput = WantedVelocity(wanted, support);
+    EndDash();
+
+    m_wasSupported = m_onGround;
+    hkVector4f velocity;
+    Vec3ToHavokVector(vLastVelocityInput * world.m_slowdownRatio, velocity);
+    m_characterBody->setLinearVelocity(velocity, std::max(world.m_simulatedTime, FixedStep(world)));
+}
+
+void CNPCPhysicsCharacter::DriveContinuousMove(const CPhysicsWorld& world, const Vec3& position)
+{
+    if ((m_pins & PIN_CONTINUOUS) != 0 && world.m_simulatedTime > 0.0f)
+    {
+        hkVector4f velocity;
+        Vec3ToHavokVector((m_continuousTarget - position) * world.m_invSimulatedTime, velocity);
+        m_characterBody->setLinearVelocity(velocity, world.m_simulatedTime);
+        m_movingToTarget = true;
+    }
+    vLastVelocityInput = Vec3(0.0f, 0.0f, 0.0f);
+}
+
+bool CNPCPhysicsCharacter::CheckSupport(float dt, float t, hkpSurfaceInfo& support)
+{
     m_characterBody->checkSupport(StepOf(dt), support);
     m_lastGroundCheckTime = t;
     const bool unsupported = support.m_supportedState == hkpSurfaceInfo::UNSUPPORTED;
     m_onGround = m_supported = !unsupported;
-    TraceStandingGround(position);
+    return unsupported;
+}
 
+void CNPCPhysicsCharacter::UpdateVerticalVelocity(const Vec3& position, float dt, float t, bool unsupported)
+{
+    Vec3& v = linearVelocity;
     if (m_keepOnGround)
     {
         m_lastSupportedTime = t;
         m_onGround = true;
         v.z = 0.0f;
+        return;
     }
-    else
+    if (!m_dashActive)
     {
-        if (!m_dashActive)
-        {
-            v.z = std::min(0.0f, vLastVelocityOutput.z);
-            if (unsupported)
-                v.z -= kGravity * std::min(dt, kGravityStepCap);
-        }
-        UpdateFall(position, t);
+        v.z = std::min(0.0f, vLastVelocityOutput.z);
+        if (unsupported)
+            v.z -= kGravity * std::min(dt, kGravityStepCap);
     }
+    UpdateFall(position, t);
+}
 
-    // A force decays while the character stands and ends once it is slow
-    // or airborne.
-    if (m_forceActive)
+void CNPCPhysicsCharacter::DecayForce(float dt)
+{
+    if (!m_forceActive)
+        return;
+    Vec3& v = linearVelocity;
+    const float damping = dt * VAgentForceDamping.GetFloat();
+    const float k = damping > kMaxForceDecay ? kLongFrameForceKeep : 1.0f - damping;
+    v.x *= k;
+    v.y *= k;
+    if (v.x * v.x + v.y * v.y < kForceEndSpeedSq || !m_onGround)
     {
-        const float damping = dt * VAgentForceDamping.GetFloat();
-        const float k = damping > 0.9f ? 0.1f : 1.0f - damping;
-        v.x *= k;
-        v.y *= k;
-        if (v.x * v.x + v.y * v.y < 0.01f || !m_onGround)
-        {
-            m_forceActive = false;
-            v.x = v.y = 0.0f;
-        }
+        m_forceActive = false;
+        v.x = v.y = 0.0f;
     }
+}
 
-    Vec3& w = vLastVelocityInput;
+Vec3 CNPCPhysicsCharacter::WantedVelocity(const Vec3& wanted, const hkpSurfaceInfo& support) const
+{
+    const Vec3& v = linearVelocity;
+    Vec3 w;
     if (m_forceActive || m_onGround)
     {
         w = wanted + v;
@@ -164,19 +194,18 @@ void CNPCPhysicsCharacter::PrePhysicsTick(const Vec3& wanted)
     }
     else
         w = wanted + v;
+    return w;
+}
 
+void CNPCPhysicsCharacter::EndDash()
+{
     if (m_dashActive)
     {
         m_dashActive = false;
         m_forceActive = true;
     }
     else if (!m_forceActive)
-        v.x = v.y = 0.0f;
-
-    m_wasSupported = m_onGround;
-    hkVector4f velocity;
-    Vec3ToHavokVector(w * world.m_slowdownRatio, velocity);
-    m_characterBody->setLinearVelocity(velocity, std::max(world.m_simulatedTime, FixedStep(world)));
+        linearVelocity.x = linearVelocity.y = 0.0f;
 }
 
 void CNPCPhysicsCharacter::UpdateFall(const Vec3& position, float t)
@@ -197,7 +226,7 @@ void CNPCPhysicsCharacter::UpdateFall(const Vec3& position, float t)
     // A long time without support, or from the second airborne tick
     // nothing within reach below, is a fall.
     const bool falling = t > m_lastSupportedTime + kFallReportDelay ||
-                         (!m_wasSupported && !TraceGround(position + Vec3(0.0f, 0.0f, 0.1f),
+                         (!m_wasSupported && !TraceGround(position + Vec3(0.0f, 0.0f, kTraceAbove),
                                                           position - Vec3(0.0f, 0.0f, kFallTraceDepth)));
     if (falling)
     {
@@ -231,7 +260,8 @@ bool CNPCPhysicsCharacter::IsOnGround()
         if (!m_onGround)
         {
             const Vec3 position = GetWorldPosition();
-            m_onGround = TraceGround(position + Vec3(0.0f, 0.0f, 0.1f), position - Vec3(0.0f, 0.0f, kGroundTraceDepth));
+            m_onGround =
+                TraceGround(position + Vec3(0.0f, 0.0f, kTraceAbove), position - Vec3(0.0f, 0.0f, kGroundTraceDepth));
         }
     }
     return m_onGround;

@@ -47,4 +47,20 @@ private:
     bool TraceGround(const Vec3& from, const Vec3& to) const;
     // Off the ground: OnFall once a fall begins; back on it: OnFallenFromHeight.
     void UpdateFall(const Vec3& position, float t);
+
+    // The steps of PrePhysicsTick, in order.
+    // Pinned: drives a continuous move within this frame's physics time.
+    void DriveContinuousMove(const CPhysicsWorld& world, const Vec3& position);
+    // The kit's support check into support; true when unsupported.
+    bool CheckSupport(float dt, float t, hkpSurfaceInfo& support);
+    // Kept on the ground, or gravity and the fall reports.
+    void UpdateVerticalVelocity(const Vec3& position, float dt, float t, bool unsupported);
+    // A force decays while standing and ends once slow or airborne.
+    void DecayForce(float dt);
+    // The velocity to send: on the ground the wanted one, in the air the
+    // measured motion.
+    Vec3 WantedVelocity(const Vec3& wanted, const hkpSurfaceInfo& support) const;
+    // A dash becomes a force after its one tick; without either the
+    // horizontal force velocity is zero.
+    void EndDash();
 };

@@ -60,14 +60,14 @@ void CPhantomShapeCollisionUtils::GetClosestPoints(CPhantom* phantom, const CScr
     s_collector->reset();
     phantom->m_phantom->getClosestPoints(input, *s_collector);
 
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
     int calls = 0;
     for (const hkpRootCdPoint& hit : s_collector->getHits())
     {
         const CPhysicsEntityInfo* info = CPhysicsEntityInfo::FromCollidable(hit.m_rootCollidableB);
         if (!info)
             continue;
-        const int agent = info->m_owner ? host->GetAgentId(info->m_owner) : -1;
+        const int agent = info->m_owner ? host.GetAgentId(info->m_owner) : -1;
         if (agent == ignoredAgent)
             continue;
         const hkContactPoint& contact = hit.m_contact;

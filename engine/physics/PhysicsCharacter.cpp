@@ -470,7 +470,7 @@ bool CPhysicsCharacter::ApplyForceTest(int priority)
         m_lastForceFrame = 0;
         return false;
     }
-    const uint32_t frame = GetPhysicsWorldHost()->GetFrameNumber();
+    const uint32_t frame = GetPhysicsWorldHost().GetFrameNumber();
     if (priority < m_lastForcePriority && frame <= m_lastForceFrame)
         return false;
     m_lastForcePriority = int8_t(priority);
@@ -605,7 +605,7 @@ void CPhysicsCharacter::GetGround(const hkArray<hkpCharacterRigidBody::SupportIn
 
 void CPhysicsCharacter::Debug_RenderShape()
 {
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     const Vec3 position = GetWorldPosition();
     for (const hkpShape* shape : m_shapes)
     {
@@ -614,13 +614,13 @@ void CPhysicsCharacter::Debug_RenderShape()
         const auto* cylinder = static_cast<const hkpCylinderShape*>(shape);
         const Vec3 base = position + HavokVectorToVec3(cylinder->getVertex(0));
         const float height = cylinder->getVertex(1).distanceTo3(cylinder->getVertex(0));
-        host->DebugDrawCylinder(0xFFFFFFFFu, base, cylinder->getCylinderRadius(), height);
+        host.DebugDrawCylinder(0xFFFFFFFFu, base, cylinder->getCylinderRadius(), height);
     }
 }
 
 void CPhysicsCharacter::Debug_RenderVectors(int mode)
 {
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     const Vec3 position = GetWorldPosition();
     struct SVector
     {
@@ -639,7 +639,7 @@ void CPhysicsCharacter::Debug_RenderVectors(int mode)
     {
         if (mode != 1 && mode != v.m_mode)
             continue;
-        host->DebugDrawLine(v.m_color, position, position + v.m_vector);
-        host->DebugDrawText(v.m_color, position + v.m_vector, v.m_offset, v.m_label);
+        host.DebugDrawLine(v.m_color, position, position + v.m_vector);
+        host.DebugDrawText(v.m_color, position + v.m_vector, v.m_offset, v.m_label);
     }
 }

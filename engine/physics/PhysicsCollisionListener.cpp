@@ -23,7 +23,7 @@ bool Reports(const CPhysicsEntityInfo& reporter, const CPhysicsEntityInfo& other
 
 uint32_t EntityId(const CEntity* entity)
 {
-    return entity ? static_cast<uint32_t>(GetPhysicsWorldHost()->GetEntityId(entity)) : 0u;
+    return entity ? static_cast<uint32_t>(GetPhysicsWorldHost().GetEntityId(entity)) : 0u;
 }
 } // namespace
 
@@ -42,7 +42,7 @@ void CPhysicsCollisionListener::CheckContact(CPhysicsEntityInfo* const* pair, fl
 {
     CPhysicsEntityInfo& a = *pair[0];
     CPhysicsEntityInfo& b = *pair[1];
-    const float now = GetPhysicsWorldHost()->GetGameTime();
+    const float now = GetPhysicsWorldHost().GetGameTime();
     const float absSpeed = std::fabs(speed);
     if (Reports(a, b, absSpeed, now))
     {
@@ -66,20 +66,20 @@ void CPhysicsCollisionListener::AddEvent(const CEntity* source, int sourcePart, 
 
 void CPhysicsCollisionListener::FireEvents()
 {
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
-    CDebugPhysicsCollisions* debug = host->GetDebugPhysicsCollisions();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
+    CDebugPhysicsCollisions* debug = host.GetDebugPhysicsCollisions();
     for (uint32_t i = 0; i < m_impacts.Count(); ++i)
     {
         const SImpact impact = m_impacts[i];
-        const CEntity* source = host->GetEntity(impact.m_sourceEntityId);
-        const CEntity* target = host->GetEntity(impact.m_targetEntityId);
+        const CEntity* source = host.GetEntity(impact.m_sourceEntityId);
+        const CEntity* target = host.GetEntity(impact.m_targetEntityId);
         if (debug)
         {
             if (!source || !target)
                 continue;
-            const int sourceAgent = host->GetAgentId(source);
+            const int sourceAgent = host.GetAgentId(source);
             if (sourceAgent != -1)
-                debug->Collision(sourceAgent, host->GetAgentId(target), impact.m_position);
+                debug->Collision(sourceAgent, host.GetAgentId(target), impact.m_position);
             continue;
         }
         if (!source)
@@ -92,7 +92,7 @@ void CPhysicsCollisionListener::FireEvents()
             GLogSystem.PrintF(nullptr, LOG_WARNING, "Event, entity dst null!\n");
             continue;
         }
-        const int sourceAgent = host->GetAgentId(source);
+        const int sourceAgent = host.GetAgentId(source);
         if (sourceAgent == -1)
             continue;
         CAgentEventArgs args;
@@ -106,8 +106,8 @@ void CPhysicsCollisionListener::FireEvents()
             .Add(impact.m_normal.y)
             .Add(impact.m_normal.z)
             .Add(impact.m_sourceEntityId)
-            .Add(static_cast<unsigned>(host->GetAgentId(target)));
-        host->AgentScriptEvent(sourceAgent, PHYSICS_COLLISION, args);
+            .Add(static_cast<unsigned>(host.GetAgentId(target)));
+        host.AgentScriptEvent(sourceAgent, PHYSICS_COLLISION, args);
     }
     m_impacts.Clear();
     m_confirmedContacts = 0;

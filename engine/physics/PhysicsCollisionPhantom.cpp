@@ -92,21 +92,21 @@ const CPhysicsEntityInfo* CCollisionPhantom::CountedHit(const hkpRootCdPoint& hi
         return nullptr;
     if (m_staticOnly)
         return IsStaticMesh(*info) ? info : nullptr;
-    agent = info->m_owner ? GetPhysicsWorldHost()->GetAgentId(info->m_owner) : -1;
+    agent = info->m_owner ? GetPhysicsWorldHost().GetAgentId(info->m_owner) : -1;
     return m_ignoredAgent != -1 && agent == m_ignoredAgent ? nullptr : info;
 }
 
 int CCollisionPhantom::GetNumberOfCollisions(const Quaternion& rotation, const Vec3& position)
 {
     Gather(rotation, position);
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
     int count = 0;
     for (const hkpRootCdPoint& hit : m_collector.getHits())
     {
         int agent = -1;
         if (!CountedHit(hit, agent))
             continue;
-        if (m_staticOnly || m_skipAttachmentTest || !host->IsRagdollAttachment(unsigned(agent)))
+        if (m_staticOnly || m_skipAttachmentTest || !host.IsRagdollAttachment(unsigned(agent)))
             ++count;
     }
     return count;
@@ -117,7 +117,7 @@ int CCollisionPhantom::CheckCollisions(const Quaternion& rotation, const Vec3& p
     Gather(Normalised(rotation), position);
     m_collector.sortHits();
 
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     std::vector<SReport> reports;
     unsigned count = 0;
     for (const hkpRootCdPoint& hit : m_collector.getHits())
@@ -131,7 +131,7 @@ int CCollisionPhantom::CheckCollisions(const Quaternion& rotation, const Vec3& p
         ++count;
         if (m_staticOnly)
             continue;
-        const unsigned entity = info->m_owner ? unsigned(host->GetEntityId(info->m_owner)) : 0;
+        const unsigned entity = info->m_owner ? unsigned(host.GetEntityId(info->m_owner)) : 0;
         reports.push_back({HavokVectorToVec3(hit.m_contact.getPosition()), HavokVectorToVec3(hit.m_contact.getNormal()),
                            agent, int(info->m_partId), entity});
     }
@@ -142,7 +142,7 @@ int CCollisionPhantom::CheckCollisions(const Quaternion& rotation, const Vec3& p
         args.Add(report.m_position.x).Add(report.m_position.y).Add(report.m_position.z);
         args.Add(report.m_normal.x).Add(report.m_normal.y).Add(report.m_normal.z);
         args.Add(unsigned(report.m_bone)).Add(report.m_entity);
-        host->WorldScriptCall("DirectAgentEvent", args);
+        host.WorldScriptCall("DirectAgentEvent", args);
     }
     return int(count);
 }

@@ -34,7 +34,7 @@ bool IsEntityInWorld(const hkpEntity* entity) { return entity && entity->getWorl
 int OwnerAgent(const hkpRigidBody* body)
 {
     const CPhysicsEntityInfo* info = CPhysicsEntityInfo::FromWorldObject(body);
-    return info && info->m_owner ? GetPhysicsWorldHost()->GetAgentId(info->m_owner) : -1;
+    return info && info->m_owner ? GetPhysicsWorldHost().GetAgentId(info->m_owner) : -1;
 }
 
 Vec3 Unit(const Vec3& v)
@@ -238,9 +238,9 @@ void CPhysicsConstraintListener::constraintRepairedCallback(const hkpConstraintR
 void CPhysicsConstraintListener::FireDeactivationEvents()
 {
     TDynArray<SStopEvent> events(static_cast<TDynArray<SStopEvent>&&>(m_stopEvents));
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     for (const SStopEvent& event : events)
-        host->AgentScriptEvent(event.m_agentId, event.m_event, CAgentEventArgs());
+        host.AgentScriptEvent(event.m_agentId, event.m_event, CAgentEventArgs());
 }
 
 // The walk goes over a copy of the active array: a handler may untrack any
@@ -297,5 +297,5 @@ void CPhysicsConstraintListener::EvaluateActive(hkpConstraintInstance* c, float 
     tracked.m_lastEventTime = now;
     CAgentEventArgs args;
     args.Add(speed).Add(stop).Add(lastSpeed).Add(masterPosition.x).Add(masterPosition.y).Add(masterPosition.z);
-    GetPhysicsWorldHost()->AgentScriptEvent(agent, EVENT_PHYSICS_CONSTRAINT, args);
+    GetPhysicsWorldHost().AgentScriptEvent(agent, EVENT_PHYSICS_CONSTRAINT, args);
 }

@@ -21,7 +21,7 @@ constexpr float kSameSpeedTolerance = 0.2f;
 
 int OwnerAgent(const CPhysicsEntityInfo& info)
 {
-    return info.m_owner ? GetPhysicsWorldHost()->GetAgentId(info.m_owner) : -1;
+    return info.m_owner ? GetPhysicsWorldHost().GetAgentId(info.m_owner) : -1;
 }
 
 // The world axis of the largest absolute component; the highest on a tie.
@@ -242,7 +242,7 @@ void CPhysicsContactListener::FireEvents()
     for (typename TMap<Id, ContactEvent>::iterator it(m_contacts); !it.IsEnd(); ++it)
         keys.PushBack(it->first);
 
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     for (const Id& key : keys)
     {
         auto* element = m_contacts.Find(key);
@@ -275,6 +275,6 @@ void CPhysicsContactListener::FireEvents()
         }
         else
             continue;
-        host->AgentScriptEvent(key.m_agentId, EVENT_PHYSICS_ROTATION, args);
+        host.AgentScriptEvent(key.m_agentId, EVENT_PHYSICS_ROTATION, args);
     }
 }

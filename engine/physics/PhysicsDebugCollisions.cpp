@@ -32,12 +32,9 @@ public:
 };
 
 CNullDebugCollisionsHost NullHost;
-IPhysicsDebugCollisionsHost* InstalledHost = nullptr;
 } // namespace
 
-IPhysicsDebugCollisionsHost* GetPhysicsDebugCollisionsHost() { return InstalledHost ? InstalledHost : &NullHost; }
-
-void SetPhysicsDebugCollisionsHost(IPhysicsDebugCollisionsHost* host) { InstalledHost = host; }
+constinit TInstalledService<IPhysicsDebugCollisionsHost> GPhysicsDebugCollisionsHost{NullHost};
 
 void CDebugPhysicsCollisions::SetCollisionInfo(unsigned entityId, uint32_t reportMask, float minImpactInterval,
                                                float minImpactSpeed)
@@ -48,28 +45,28 @@ void CDebugPhysicsCollisions::SetCollisionInfo(unsigned entityId, uint32_t repor
 void CDebugPhysicsCollisions::Collision(int agentA, int agentB, const Vec3& position)
 {
     const AgentPair key{agentA < agentB ? agentA : agentB, agentA < agentB ? agentB : agentA};
-    m_collisions.Insert(key, CCollision{GetPhysicsWorldHost()->GetFrameNumber(), position});
+    m_collisions.Insert(key, CCollision{GetPhysicsWorldHost().GetFrameNumber(), position});
 }
 
 void CDebugPhysicsCollisions::Tick()
 {
-    IPhysicsDebugCollisionsHost* host = GetPhysicsDebugCollisionsHost();
+    IPhysicsDebugCollisionsHost& host = GetPhysicsDebugCollisionsHost();
     const bool pin = VDebugPhysicsCollisionsPin.GetInt() != 0;
 
     if (!pin && !m_pinnedAgents.Empty())
     {
         for (const auto& pinned : m_pinnedAgents)
-            if (host->AgentExists(pinned.first))
-                host->PinAgent(pinned.first, pinned.second);
+            if (host.AgentExists(pinned.first))
+                host.PinAgent(pinned.first, pinned.second);
         m_pinnedAgents.Clear();
     }
 
-    const unsigned entityCount = host->GetEntityCount();
+    const unsigned entityCount = host.GetEntityCount();
     for (unsigned id = 0; id < entityCount; ++id)
     {
         if (!m_processedEntities.Insert(id))
             continue;
-        CPhysicsEntityInfo* settings = host->GetStaticMeshSettings(id);
+        CPhysicsEntityInfo* settings = host.GetStaticMeshSettings(id);
         if (!settings)
             continue;
         m_savedSettings.Insert(
@@ -79,33 +76,33 @@ void CDebugPhysicsCollisions::Tick()
         settings->m_minImpactSpeed = ForcedMinImpactSpeed;
     }
 
-    const uint32_t frame = GetPhysicsWorldHost()->GetFrameNumber();
+    const uint32_t frame = GetPhysicsWorldHost().GetFrameNumber();
     const int64_t shownFrames = VDebugPhysicsCollisionsFrequency.GetInt();
     int count = 0;
     for (const auto& collision : m_collisions)
     {
         if (int64_t(frame - collision.second.m_frame) > shownFrames)
             continue;
-        host->DrawGeosphere(collision.second.m_position, MarkerRadius, MarkerColor, MarkerSubdivision, MarkerSortGroup);
+        host.DrawGeosphere(collision.second.m_position, MarkerRadius, MarkerColor, MarkerSubdivision, MarkerSortGroup);
         ++count;
         if (!pin)
             continue;
         for (const int agent : {collision.first.first, collision.first.second})
-            if (!m_pinnedAgents.Find(agent) && host->AgentExists(agent))
-                m_pinnedAgents.Insert(agent, host->PinAgent(agent, true));
+            if (!m_pinnedAgents.Find(agent) && host.AgentExists(agent))
+                m_pinnedAgents.Insert(agent, host.PinAgent(agent, true));
     }
 
     char text[64];
     std::snprintf(text, sizeof(text), "Perm collisions: %i", count);
-    host->Print(600, 200, CountColor, "generic", text);
+    host.Print(600, 200, CountColor, "generic", text);
 }
 
 void CDebugPhysicsCollisions::Restore()
 {
-    IPhysicsDebugCollisionsHost* host = GetPhysicsDebugCollisionsHost();
+    IPhysicsDebugCollisionsHost& host = GetPhysicsDebugCollisionsHost();
     for (const auto& saved : m_savedSettings)
     {
-        CPhysicsEntityInfo* settings = host->GetStaticMeshSettings(saved.first);
+        CPhysicsEntityInfo* settings = host.GetStaticMeshSettings(saved.first);
         if (!settings)
             continue;
         settings->m_collisionReportMask = saved.second.m_collisionReportMask;

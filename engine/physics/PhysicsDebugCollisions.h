@@ -12,6 +12,7 @@
 // Failure: entities and agents that are gone are skipped in every walk.
 // Threads: main thread only.
 
+#include "core/base/InstalledService.h"
 #include "core/base/Map.h"
 #include "core/base/Pair.h"
 #include "core/base/Set.h"
@@ -102,6 +103,5 @@ private:
 
 // The installed host, or a do-nothing one (no entities, no agents, frame 0,
 // nothing drawn).
-IPhysicsDebugCollisionsHost* GetPhysicsDebugCollisionsHost();
-// Installs a host; null puts the do-nothing one back.
-void SetPhysicsDebugCollisionsHost(IPhysicsDebugCollisionsHost* host);
+extern TInstalledService<IPhysicsDebugCollisionsHost> GPhysicsDebugCollisionsHost;
+inline IPhysicsDebugCollisionsHost& GetPhysicsDebugCollisionsHost() { return GPhysicsDebugCollisionsHost.Get(); }

@@ -261,7 +261,7 @@ void CPhysicsObject::CheckMaterialForSurfaceVelocity()
 {
     if (m_userData.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH || !m_userData.m_owner)
         return;
-    const CMaterialRes* material = GetPhysicsObjectOwner()->GetFirstChunkMaterial(m_userData.m_owner);
+    const CMaterialRes* material = GetPhysicsObjectOwner().GetFirstChunkMaterial(m_userData.m_owner);
     if (!material || material->m_surfaceVelocity.LengthSq() <= 0.0f)
         return;
     GLogSystem.PrintF(nullptr, LOG_INFO, "Creating surface velocity for material: %s",

@@ -9,12 +9,6 @@ public:
 };
 
 CNullPhysicsObjectOwner GNullPhysicsObjectOwner;
-IPhysicsObjectOwner* GInstalledPhysicsObjectOwner = &GNullPhysicsObjectOwner;
 } // namespace
 
-IPhysicsObjectOwner* GetPhysicsObjectOwner() { return GInstalledPhysicsObjectOwner; }
-
-void SetPhysicsObjectOwner(IPhysicsObjectOwner* owner)
-{
-    GInstalledPhysicsObjectOwner = owner ? owner : &GNullPhysicsObjectOwner;
-}
+constinit TInstalledService<IPhysicsObjectOwner> GPhysicsObjectOwner{GNullPhysicsObjectOwner};

@@ -5,9 +5,11 @@
 // object's surface moves what touches it, and the physics object of a
 // static mesh (what a character stands on).
 //
-// Failure: GetPhysicsObjectOwner never answers null: without an installed
-// one a do-nothing one answers that no owner has chunks or objects.
+// Failure: without an installed one a do-nothing one answers that no owner
+// has chunks or objects.
 // Threads: installed, removed and asked on the main thread.
+
+#include "core/base/InstalledService.h"
 
 class CEntity;
 class CMaterialRes;
@@ -31,6 +33,5 @@ public:
 };
 
 // The installed owner query, or the do-nothing one.
-IPhysicsObjectOwner* GetPhysicsObjectOwner();
-// Installs one; null puts the do-nothing one back.
-void SetPhysicsObjectOwner(IPhysicsObjectOwner* owner);
+extern TInstalledService<IPhysicsObjectOwner> GPhysicsObjectOwner;
+inline IPhysicsObjectOwner& GetPhysicsObjectOwner() { return GPhysicsObjectOwner.Get(); }

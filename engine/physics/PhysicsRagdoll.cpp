@@ -91,7 +91,7 @@ CPhysicsRagdoll::CPhysicsRagdoll(CHavokRes* resource, const hkaSkeleton* animati
     const uint32_t group = filter ? filter->m_nextSystemGroup++ : 0u;
     const hkArray<hkpRigidBody*>& bodies = shallow->getRigidBodyArray();
     const hkArray<int>& boneToBody = shallow->getBoneToRigidBodyMap();
-    CEntity* entity = GetPhysicsRagdollHost()->GetEntity(mesh);
+    CEntity* entity = GetPhysicsRagdollHost().GetEntity(mesh);
     const float linearScale = VPhysicsRagdollLinearDampingMultiplier.GetFloat();
     const float angularScale = VPhysicsRagdollAngularDampingMultiplier.GetFloat();
     m_bodyEntityInfos.Resize(uint32_t(bodies.getSize()));

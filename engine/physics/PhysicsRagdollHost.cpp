@@ -3,12 +3,6 @@
 namespace
 {
 CNullPhysicsRagdollHost GNullPhysicsRagdollHost;
-IPhysicsRagdollHost* GInstalledPhysicsRagdollHost = &GNullPhysicsRagdollHost;
 } // namespace
 
-IPhysicsRagdollHost* GetPhysicsRagdollHost() { return GInstalledPhysicsRagdollHost; }
-
-void SetPhysicsRagdollHost(IPhysicsRagdollHost* host)
-{
-    GInstalledPhysicsRagdollHost = host ? host : &GNullPhysicsRagdollHost;
-}
+constinit TInstalledService<IPhysicsRagdollHost> GPhysicsRagdollHost{GNullPhysicsRagdollHost};

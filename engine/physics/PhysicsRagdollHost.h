@@ -12,6 +12,7 @@
 // matrix, no pose). A null mesh gets the same answers from every host.
 // Threads: installed, removed and called on the main thread.
 
+#include "core/base/InstalledService.h"
 #include "core/math/Matrix.h"
 
 class CEntity;
@@ -50,6 +51,5 @@ public:
 };
 
 // The installed host, or the do-nothing one.
-IPhysicsRagdollHost* GetPhysicsRagdollHost();
-// Installs a host; null puts the do-nothing one back.
-void SetPhysicsRagdollHost(IPhysicsRagdollHost* host);
+extern TInstalledService<IPhysicsRagdollHost> GPhysicsRagdollHost;
+inline IPhysicsRagdollHost& GetPhysicsRagdollHost() { return GPhysicsRagdollHost.Get(); }

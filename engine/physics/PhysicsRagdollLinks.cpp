@@ -377,7 +377,7 @@ void CPhysicsRagdoll::BreakChainsAtBone(int bone, bool)
 int CPhysicsRagdoll::CreateConstrain(int bone, CEntity* entity, Vec3& pivot, Vec3& axis, float)
 {
     hkpRigidBody* body = GetBodyOfBone(bone);
-    hkpRigidBody* other = body && entity ? GetPhysicsRagdollHost()->GetStaticMeshBody(entity) : nullptr;
+    hkpRigidBody* other = body && entity ? GetPhysicsRagdollHost().GetStaticMeshBody(entity) : nullptr;
     if (!body || !other)
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR,

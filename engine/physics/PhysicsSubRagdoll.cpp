@@ -299,7 +299,7 @@ void CPhysicsSubRagdoll::SetSkinnedMesh(CEntitySkinnedMesh* mesh)
 void CPhysicsSubRagdoll::SetSkinnedMesh(hkpRigidBody* body)
 {
     if (CPhysicsEntityInfo* info = body ? CPhysicsEntityInfo::FromWorldObject(body) : nullptr)
-        info->m_owner = GetPhysicsRagdollHost()->GetEntity(m_skinnedMesh);
+        info->m_owner = GetPhysicsRagdollHost().GetEntity(m_skinnedMesh);
 }
 
 // --- World ---

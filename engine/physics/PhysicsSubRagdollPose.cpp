@@ -115,7 +115,7 @@ void CPhysicsSubRagdoll::DriveToPose(const hkaPose* pose, const hkQsTransformf& 
 void CPhysicsSubRagdoll::ApplyPose(const hkArray<hkQsTransformf>& modelPose, const hkQsTransformf& worldTransform,
                                    bool withVelocities)
 {
-    const float timeDelta = GetPhysicsRagdollHost()->GetTimeDelta(m_skinnedMesh);
+    const float timeDelta = GetPhysicsRagdollHost().GetTimeDelta(m_skinnedMesh);
     // Velocities need the last pose and some time to have moved in.
     if (m_poseValid && withVelocities && timeDelta > 0.0f)
     {
@@ -206,10 +206,10 @@ void CPhysicsSubRagdoll::Reinitialize()
     m_poseValid = 0;
     if (!m_skinnedMesh)
         return;
-    IPhysicsRagdollHost* host = GetPhysicsRagdollHost();
+    IPhysicsRagdollHost& host = GetPhysicsRagdollHost();
     hkQsTransformf transform;
-    MatrixToHavokTransform(host->GetUpdatedWorldMatrix(m_skinnedMesh), transform);
-    SetAnimationPose(host->GetAnimationPose(m_skinnedMesh), transform, false);
+    MatrixToHavokTransform(host.GetUpdatedWorldMatrix(m_skinnedMesh), transform);
+    SetAnimationPose(host.GetAnimationPose(m_skinnedMesh), transform, false);
 }
 
 void CPhysicsSubRagdoll::SamplePose(const hkQsTransformf& worldTransform)

@@ -140,9 +140,9 @@ Box CPhysicsSystemController::CEntityController::InternalGetBBox() const { retur
 CPhysicsSystemController::CPhysicsSystemController(int agentId)
     : m_ownerAgentId(agentId)
 {
-    GAgentsManager.m_physicsSystemControllers = &GPhysicsSystemControllers;
-    GAnimatedSystemAnimation = &GAnimatedSystemAnimationOfControllers;
-    GAnimPathPhysicsSystems = &GAnimPathPhysicsSystemsOfControllers;
+    GAgentsManager.m_physicsSystemControllers.Install(GPhysicsSystemControllers);
+    GAnimatedSystemAnimation.Install(GAnimatedSystemAnimationOfControllers);
+    GAnimPathPhysicsSystems.Install(GAnimPathPhysicsSystemsOfControllers);
     m_nextLive = GLiveControllers;
     if (m_nextLive)
         m_nextLive->m_previousLive = this;

@@ -30,19 +30,19 @@ bool EventOf(const hkpCollidable* collidable, CPhysicsTrigger::SEvent& event)
     const CPhysicsUserData* data = CPhysicsUserData::FromWorldObject(body);
     if (!data)
         return false;
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
     if (data->m_kind == CPhysicsUserData::KIND_PHYSICS_CHARACTER)
     {
         const CPhysicsCharacter::COwner* owner = static_cast<const CPhysicsCharacter*>(data)->GetOwner();
-        host->GetMoveAgentIds(owner ? owner->GetMoveAgent() : nullptr, event.m_agentId, event.m_entityId);
+        host.GetMoveAgentIds(owner ? owner->GetMoveAgent() : nullptr, event.m_agentId, event.m_entityId);
         event.m_partId = -1;
         return true;
     }
     if (data->m_kind == CPhysicsUserData::KIND_ENTITY_INFO)
     {
         const auto* info = static_cast<const CPhysicsEntityInfo*>(data);
-        event.m_agentId = info->m_owner ? host->GetAgentId(info->m_owner) : -1;
-        event.m_entityId = info->m_owner ? uint32_t(host->GetEntityId(info->m_owner)) : 0;
+        event.m_agentId = info->m_owner ? host.GetAgentId(info->m_owner) : -1;
+        event.m_entityId = info->m_owner ? uint32_t(host.GetEntityId(info->m_owner)) : 0;
         event.m_partId = info->m_partId;
         return true;
     }
@@ -88,7 +88,7 @@ void CPhysicsTrigger::Update()
     {
         CAgentEventArgs args;
         args.Add(m_id).Add(unsigned(event.m_agentId)).Add(unsigned(event.m_entityId)).Add(event.m_partId);
-        GetPhysicsWorldHost()->AgentScriptEvent(m_agentId, EVENT_PHYSICS_TRIGGER_ENTER, args);
+        GetPhysicsWorldHost().AgentScriptEvent(m_agentId, EVENT_PHYSICS_TRIGGER_ENTER, args);
     }
 }
 

@@ -61,7 +61,7 @@ void CPhysicsWater::Update()
     for (typename decltype(m_volumes)::iterator it(m_volumes); !it.IsEnd(); ++it)
         it->second->Update(this);
 
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     for (const SSplashEvent& splash : m_splashEvents)
     {
         CAgentEventArgs args;
@@ -73,7 +73,7 @@ void CPhysicsWater::Update()
             .Add(splash.m_position.x)
             .Add(splash.m_position.y)
             .Add(splash.m_position.z);
-        host->AgentScriptEvent(splash.m_phantomAgentId, GAMEPLAY, args);
+        host.AgentScriptEvent(splash.m_phantomAgentId, GAMEPLAY, args);
     }
     {
         CMutex::CScopedLock lock(&m_particleLock);
@@ -85,7 +85,7 @@ void CPhysicsWater::Update()
                 .Add(hit.m_position.x)
                 .Add(hit.m_position.y)
                 .Add(hit.m_position.z);
-            host->AgentScriptEvent(hit.m_phantomAgentId, GAMEPLAY, args);
+            host.AgentScriptEvent(hit.m_phantomAgentId, GAMEPLAY, args);
         }
         m_particleEvents.Clear();
     }
@@ -97,20 +97,20 @@ void CPhysicsWater::AddSplashEvent(const CPhysicsWaterPhantom* volume, const hkp
 {
     SSplashEvent splash;
     splash.m_phantomAgentId = volume->GetAgentId();
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
     if (const CPhysicsUserData* data = CPhysicsUserData::FromWorldObject(body))
     {
         if (data->m_kind == CPhysicsUserData::KIND_PHYSICS_CHARACTER)
         {
             const CPhysicsCharacter::COwner* owner = static_cast<const CPhysicsCharacter*>(data)->GetOwner();
-            host->GetMoveAgentIds(owner ? owner->GetMoveAgent() : nullptr, splash.m_bodyAgentId, splash.m_bodyEntityId);
+            host.GetMoveAgentIds(owner ? owner->GetMoveAgent() : nullptr, splash.m_bodyAgentId, splash.m_bodyEntityId);
             splash.m_bone = -1;
         }
         else if (data->m_kind == CPhysicsUserData::KIND_ENTITY_INFO)
         {
             const auto* info = static_cast<const CPhysicsEntityInfo*>(data);
-            splash.m_bodyAgentId = info->m_owner ? host->GetAgentId(info->m_owner) : -1;
-            splash.m_bodyEntityId = info->m_owner ? uint32_t(host->GetEntityId(info->m_owner)) : 0;
+            splash.m_bodyAgentId = info->m_owner ? host.GetAgentId(info->m_owner) : -1;
+            splash.m_bodyEntityId = info->m_owner ? uint32_t(host.GetEntityId(info->m_owner)) : 0;
             splash.m_bone = info->m_partId;
         }
     }

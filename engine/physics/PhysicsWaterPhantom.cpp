@@ -139,14 +139,14 @@ CPhysicsWaterPhantom::CPhysicsWaterPhantom(uint16_t id, const CPhysicsWaterPhant
         // The extent of the turned box's corners.
         hkAabb box;
         m_box->getAabb(transform, 0.0f, box);
-        GetPhysicsWorldHost()->RegisterWaterPhantom(this, HavokVectorToVec3(box.m_min), HavokVectorToVec3(box.m_max));
+        GetPhysicsWorldHost().RegisterWaterPhantom(this, HavokVectorToVec3(box.m_min), HavokVectorToVec3(box.m_max));
     }
 }
 
 CPhysicsWaterPhantom::~CPhysicsWaterPhantom()
 {
     if (m_flags & FLAG_SURFACE_EFFECTS)
-        GetPhysicsWorldHost()->UnregisterWaterPhantom(this);
+        GetPhysicsWorldHost().UnregisterWaterPhantom(this);
     if (m_phantom->getWorld())
         m_phantom->getWorld()->removePhantom(m_phantom);
     else
@@ -247,12 +247,12 @@ void CPhysicsWaterPhantom::PushBody(hkpRigidBody* body)
 
     // The waves' plane at the body, where the renderer moves the surface.
     Vec4 plane = m_surfacePlane;
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
-    if ((m_flags & FLAG_SURFACE_EFFECTS) && host->IsWaterRendererEnabled())
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
+    if ((m_flags & FLAG_SURFACE_EFFECTS) && host.IsWaterRendererEnabled())
     {
         Vec3 point = HavokVectorToVec3(body->getCenterOfMassInWorld());
         Vec3 normal;
-        host->GetWaterLevelParams(point, normal);
+        host.GetWaterLevelParams(point, normal);
         plane = PlaneThrough(normal, point);
     }
 

@@ -2,6 +2,8 @@
 // its queue of additions and removals.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "core/log/Assert.h"
+#include "core/log/ThreadCheck.h"
 #include "engine/physics/PhysicsCollisionFilter.h"
 #include "engine/physics/PhysicsCollisionListener.h"
 #include "engine/physics/PhysicsConstraintListener.h"
@@ -21,6 +23,10 @@
 namespace
 {
 constexpr float BroadPhaseWorldSize = 1400.0f;
+
+// The thread that runs the physics frame (the main thread): the first to run
+// one after the last Shutdown. Checked trees only.
+CThreadCheck GPhysicsFrameThread;
 
 void ReleaseAll(hkArray<hkpEntity*>& bodies)
 {
@@ -98,6 +104,7 @@ void CPhysicsWorld::MakeSnapshot(String fileName)
 
 bool CPhysicsWorld::Shutdown()
 {
+    GPhysicsFrameThread.Release();
     // The water volumes take their phantoms out of the kit world while it lives.
     m_water.Reset();
     if (m_broadPhase)
@@ -182,6 +189,7 @@ void CPhysicsWorld::DestroyListeners()
 
 void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
 {
+    IRONVALE_ASSERT(GPhysicsFrameThread.IsOwner());
     m_frameTime = frameTime;
     m_slowdownRatio = 1.0f;
     m_timeAccumulator += frameTime;
@@ -189,7 +197,7 @@ void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
     const uint32_t maxSteps = uint32_t(std::max(1, VPhysicsMaxSteps.GetInt()));
     const float fps = float(std::max(1, VPhysicsFPS.GetInt()));
     const bool halfStepping = !GPhysicsEngine.m_multithreaded && VPhysicsHalfStep.GetInt() == 1;
-    const float multiplier = GetPhysicsWorldHost()->GetTimeMultiplier();
+    const float multiplier = GetPhysicsWorldHost().GetTimeMultiplier();
     m_stepLength = (halfStepping ? 1.0f / (fps * 0.5f) : 1.0f / fps) * multiplier;
 
     // The nearest whole number of steps; a negative one (the step just got
@@ -222,6 +230,7 @@ void CPhysicsWorld::UpdatePhysicsDelta(float frameTime)
 
 void CPhysicsWorld::Tick()
 {
+    IRONVALE_ASSERT(GPhysicsFrameThread.IsOwner());
     if (GPhysicsEngine.m_multithreaded)
         StepMt();
     else if (VPhysicsHalfStep.GetInt() == 1)
@@ -320,6 +329,7 @@ void CPhysicsWorld::StepEnd()
 
 void CPhysicsWorld::PostTick()
 {
+    IRONVALE_ASSERT(GPhysicsFrameThread.IsOwner());
     const hkArray<hkpSimulationIsland*>& islands = m_world->getActiveSimulationIslands();
     for (int i = 0; i < islands.getSize(); ++i)
         UpdateSimulationIslandEntities(islands[i]);
@@ -366,6 +376,7 @@ void CPhysicsWorld::SetConstraintEnabled(hkpConstraintInstance* constraint, bool
 
 void CPhysicsWorld::PostTransformTick()
 {
+    IRONVALE_ASSERT(GPhysicsFrameThread.IsOwner());
     if (m_pendingEntities.getSize() == 1)
         m_world->addEntity(m_pendingEntities[0], HK_ENTITY_ACTIVATION_DO_ACTIVATE);
     else if (m_pendingEntities.getSize() > 1)

@@ -142,7 +142,7 @@ void CPhysicsWorld::ClearSlowMotion(hkpRigidBody* body, const CSlowMotionInfo& i
 
 void CPhysicsWorld::UpdateSimulationIslandEntities(hkpSimulationIsland* island)
 {
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     const hkArray<hkpEntity*>& bodies = island->getEntities();
     for (int i = 0; i < bodies.getSize(); ++i)
     {
@@ -150,9 +150,9 @@ void CPhysicsWorld::UpdateSimulationIslandEntities(hkpSimulationIsland* island)
         if (!info || !info->m_owner)
             continue;
         if (info->m_ownerKind == CPhysicsEntityInfo::OWNER_SKINNED_MESH)
-            host->SkinnedMeshMoved(info->m_owner);
+            host.SkinnedMeshMoved(info->m_owner);
         else if (info->m_ownerKind == CPhysicsEntityInfo::OWNER_STATIC_MESH)
-            host->StaticMeshMoved(info->m_owner, bodies[i]->isActive());
+            host.StaticMeshMoved(info->m_owner, bodies[i]->isActive());
     }
 }
 
@@ -191,7 +191,7 @@ void CPhysicsBroadPhase::maxPositionExceededCallback(hkpEntity* body)
     CPhysicsUserData* data = CPhysicsUserData::FromWorldObject(body);
     HandleEntityLeaving(body);
 
-    IPhysicsWorldHost* host = GetPhysicsWorldHost();
+    IPhysicsWorldHost& host = GetPhysicsWorldHost();
     int agent = -1;
     unsigned entity = 0;
     if (!data)
@@ -200,13 +200,13 @@ void CPhysicsBroadPhase::maxPositionExceededCallback(hkpEntity* body)
     {
         const CEntity* owner = static_cast<CPhysicsEntityInfo*>(data)->m_owner;
         LogEntityLeaving(owner);
-        agent = host->GetAgentId(owner);
-        entity = unsigned(host->GetEntityId(owner));
+        agent = host.GetAgentId(owner);
+        entity = unsigned(host.GetEntityId(owner));
     }
     else
         GLogSystem.PrintF(nullptr, LOG_WARNING, "ENITY LEFT PLAYSPACE, no entity info ?\n");
     if (agent != -1)
-        host->ObjectLeavesPlayspace(unsigned(agent), entity);
+        host.ObjectLeavesPlayspace(unsigned(agent), entity);
 }
 
-void CPhysicsBroadPhase::LogEntityLeaving(const CEntity* entity) { GetPhysicsWorldHost()->LogEntityLeaving(entity); }
+void CPhysicsBroadPhase::LogEntityLeaving(const CEntity* entity) { GetPhysicsWorldHost().LogEntityLeaving(entity); }

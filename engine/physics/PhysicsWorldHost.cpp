@@ -3,9 +3,6 @@
 namespace
 {
 CNullPhysicsWorldHost GNullPhysicsWorldHost;
-IPhysicsWorldHost* GInstalledPhysicsWorldHost = &GNullPhysicsWorldHost;
 } // namespace
 
-IPhysicsWorldHost* GetPhysicsWorldHost() { return GInstalledPhysicsWorldHost; }
-
-void SetPhysicsWorldHost(IPhysicsWorldHost* host) { GInstalledPhysicsWorldHost = host ? host : &GNullPhysicsWorldHost; }
+constinit TInstalledService<IPhysicsWorldHost> GPhysicsWorldHost{GNullPhysicsWorldHost};

@@ -5,8 +5,7 @@
 // world. The physics layer cannot reach the world, the shell, the script host
 // or the effects itself; they plug in here.
 //
-// Failure: GetPhysicsWorldHost never answers null: without an installed host a
-// do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
+// Failure: without an installed host a do-nothing one answers (no entities, agent id -1, entity id 0, game time 0,
 // no debug collision object, time multiplier 1, game delta 0, bullet time
 // 1, no static mesh materials, frame number 0, no water renderer) and drops
 // every event, debug drawing and water area.
@@ -16,6 +15,7 @@
 // and
 // GetStaticMeshChunkMaterials on the thread of a ray query.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
 #include "engine/physics/PhysicsAgentEventArgs.h"
@@ -147,6 +147,5 @@ public:
 };
 
 // The installed host, or the do-nothing one.
-IPhysicsWorldHost* GetPhysicsWorldHost();
-// Installs a host; null puts the do-nothing one back.
-void SetPhysicsWorldHost(IPhysicsWorldHost* host);
+extern TInstalledService<IPhysicsWorldHost> GPhysicsWorldHost;
+inline IPhysicsWorldHost& GetPhysicsWorldHost() { return GPhysicsWorldHost.Get(); }

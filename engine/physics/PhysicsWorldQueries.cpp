@@ -138,7 +138,7 @@ void CPhysicsWorld::GetEntityDataFromTraceOutput(CPhysicsContactInfo& result, co
     {
         // The host answers false for a mesh that is not loaded or a chunk it
         // does not have; the indices found then count for nothing.
-        if (GetPhysicsWorldHost()->GetStaticMeshChunkMaterials(
+        if (GetPhysicsWorldHost().GetStaticMeshChunkMaterials(
                 info->m_owner, unsigned(result.m_chunk), unsigned(result.m_subPartValue), unsigned(result.m_triangle),
                 result.m_materialName, result.m_secondMaterialName))
             return;

@@ -27,6 +27,61 @@ constexpr float MaxAirSpeed = 48.0f;
 constexpr float DegreesToRadians = 0.017453292f;
 // Pin of a continuous move.
 constexpr unsigned short PinContinuous = CPhysicsCharacter::PIN_CONTINUOUS;
+// Every layer but 0, that of the character body's own word.
+constexpr uint32_t AllButLayer0 = 0xFFFFFFFEu;
+// Horizontal parts below this count as zero.
+constexpr float NearZero = 1e-7f;
+// Tolerance of the standing shapes' penetration test.
+constexpr float StandUpTolerance = 0.01f;
+
+// Support and landings.
+constexpr float FallReportDelay = 0.4f;         // unsupported this long: a landing reports the fall
+constexpr float MaxReportedFallSpeed = 1000.0f; // before the gravity multiplier divides it
+
+// The trace for level geometry under the feet, from above the body's
+// position to below it.
+constexpr float GroundTraceAbove = 0.1f;
+constexpr float GroundTraceBelow = 0.55f;
+// A moving platform's spin passed to the character, per axis.
+constexpr float MaxPlatformSpin = 31.415928f;
+
+// Pushing off another character's head.
+constexpr float PushOffTolerance = 0.05f;
+constexpr float PushOffForcePerMass = 0.075f;
+// The kit property that marks a character body.
+constexpr uint32_t CharacterBodyProperty = 0;
+
+// Jumps and gravity.
+constexpr float MaxJumpPlatformSpeed = 5.0f; // of the platform's vertical speed a jump starts from
+constexpr float MaxJumpSpeed = 15.0f;
+constexpr float Gravity = 19.62f;
+constexpr float GravityStepCap = 0.1f; // longer steps add gravity as this one
+// Ground moving under the character: a platform faster than this, squared.
+constexpr float MovingPlatformMinSpeedSq = 1.0000001e-6f;
+// On still, firm ground the vertical velocity settles here.
+constexpr float RestingVerticalSpeed = -0.01f;
+// Off the ground the wanted rise is at most this many jump strengths.
+constexpr float AirMaxRise = 1.5f;
+
+// Air control.
+constexpr float AirTurnMinCosine = 0.9999f;    // input turned less than this keeps the carried direction
+constexpr float AirOverspeedMinExcess = 0.05f; // speed this far above the jump cap decays, less snaps to it
+constexpr float AirOverspeedMinKeep = 0.9f;    // the excess kept per tick, at least
+constexpr float AirOverspeedDecay = 0.65f;     // of the force damping, per second
+constexpr float AirSteerMinWanted = 0.5f;      // a wanted speed up to this steers nothing
+constexpr float AirSteerMinSpeed = 0.47f;      // slower carried speeds take the wanted direction at once
+constexpr float AirMomentumSideShare = 0.25f;  // a wanted velocity this close beside a faster carried one keeps it
+
+// Bullet time in the air, above the slowed movement speed.
+constexpr float BulletTimeLongFrame = 0.1f;     // a frame longer than this
+constexpr float BulletTimeLongFrameKeep = 0.6f; // keeps this share of the horizontal speed
+constexpr float BulletTimeSlowPerSecond = 4.0f; // a shorter one loses this share per second
+constexpr float BulletTimeMaxRise = 1.1f;       // jump strengths
+
+// Force decay on the ground.
+constexpr float MaxForceDecay = 0.9f;      // a frame's decay beyond this
+constexpr float LongFrameForceKeep = 0.1f; // keeps this share
+constexpr float ForceEndSpeedSq = 0.01f;   // a force slower than this, squared, ends
 
 void CapForceSpeed(Vec3& v)
 {
@@ -34,7 +89,7 @@ void CapForceSpeed(Vec3& v)
         v = v * (MaxForceSpeed / v.Length());
 }
 
-bool NonZero(const Vec2& v) { return std::fabs(v.x) > 1e-7f || std::fabs(v.y) > 1e-7f; }
+bool NonZero(const Vec2& v) { return std::fabs(v.x) > NearZero || std::fabs(v.y) > NearZero; }
 
 Vec2 Horizontal(const Vec3& v) { return Vec2(v.x, v.y); }
 
@@ -48,7 +103,7 @@ Vec2 Rotated(const Vec2& v, float angle)
 // character body's own word (its children carry the layers), meets all.
 void AllowOnly(hkpGroupFilter& filter, uint32_t a, uint32_t b)
 {
-    filter.disableCollisionsUsingBitfield(0xFFFFFFFEu, 0xFFFFFFFEu);
+    filter.disableCollisionsUsingBitfield(AllButLayer0, AllButLayer0);
     filter.enableCollisionsUsingBitfield(a, b);
 }
 
@@ -59,6 +114,71 @@ hkpCollisionInput FilteredInput(const CPhysicsWorld& world, float tolerance, con
     input.setTolerance(tolerance);
     input.m_filter = &filter;
     return input;
+}
+
+// The carried velocity of air control: last tick's request as far as the
+// body followed it.
+Vec2 CarriedVelocity(const Vec2& requested, const Vec2& measured)
+{
+    Vec2 carried(0.0f, 0.0f);
+    const float along = Dot(measured, requested);
+    if (NonZero(measured) && NonZero(requested) && along >= 0.0f)
+        carried = requested * (along / (measured.Length() * requested.Length()));
+    return carried;
+}
+
+// A turn of the input away from the air velocity turns the carried velocity
+// with it; true when it did.
+bool TurnWithInput(Vec2& carried, const Vec3& inputDirection, const Vec3& airVelocity)
+{
+    const Vec2 input = Horizontal(inputDirection);
+    const Vec2 air = Horizontal(airVelocity);
+    if (!NonZero(input) || !NonZero(air))
+        return false;
+    const Vec2 ui = input.Normalized(), ua = air.Normalized();
+    const float q = std::fabs(Dot(ui, ua));
+    if (!(q < AirTurnMinCosine))
+        return false;
+    const float angle = std::acos(q);
+    carried = Rotated(carried, ui.x * ua.y - ui.y * ua.x < 0.0f ? angle : -angle);
+    return true;
+}
+
+// Speed above the jump cap decays towards it.
+Vec2 LimitToJumpCap(const Vec2& carried, float cap, float frameTime, float damping)
+{
+    const float speed = carried.Length();
+    if (!(speed > cap))
+        return carried;
+    const float length =
+        speed - cap >= AirOverspeedMinExcess
+            ? cap + (speed - cap) * std::max(AirOverspeedMinKeep, 1.0f - AirOverspeedDecay * frameTime * damping)
+            : cap;
+    return carried * (length / speed);
+}
+
+// Steering from the carried velocity towards the wanted one, at most the air
+// control per second.
+Vec2 SteerInAir(const Vec2& wanted, const Vec2& carried, float movementSpeed, const Vec3& airVelocity, float frameTime)
+{
+    const float wantedLength = wanted.Length();
+    if (wantedLength <= AirSteerMinWanted)
+        return carried;
+    const float carriedLength = carried.Length();
+    if (carriedLength < AirSteerMinSpeed)
+        return wanted * (AirSteerMinSpeed / wantedLength);
+    const float cross = std::fabs(wanted.x * carried.y - wanted.y * carried.x);
+    if (wantedLength < carriedLength && Dot(wanted, carried) > 0.0f &&
+        cross / carriedLength < AirMomentumSideShare * carriedLength)
+        return carried;
+    const float limit = std::max({movementSpeed, Horizontal(airVelocity).Length(), AirSteerMinSpeed});
+    const Vec2 target = wantedLength > limit ? wanted * (limit / wantedLength) : wanted;
+    const Vec2 change = target - carried;
+    const float step = VMoveAirControl.GetFloat() * frameTime;
+    const float changeLength = change.Length();
+    if (changeLength <= step)
+        return target;
+    return carried + change * (step / changeLength);
 }
 } // namespace
 
@@ -172,8 +292,8 @@ bool CPlayerPhysicsCharacter::Crouch(bool crouch)
         AllowOnly(filter, EPL_Player,
                   EPL_LevelStatic | EPL_LevelStaticObstaclesLowRes | EPL_LevelBlockerPlayerAndCharacter |
                       EPL_LevelBlockerPlayer);
-        hkpCollisionInput input = FilteredInput(*GPhysicsWorld, 0.01f, filter);
-        if (GPhysicsWorld->IsPenetrating(m_characterBody->getRigidBody(), 0.01f, &input))
+        hkpCollisionInput input = FilteredInput(*GPhysicsWorld, StandUpTolerance, filter);
+        if (GPhysicsWorld->IsPenetrating(m_characterBody->getRigidBody(), StandUpTolerance, &input))
         {
             // Crouched again: the crouch shapes on and the standing ones off,
             // or the body would stand in the ceiling while called crouched.
@@ -237,7 +357,7 @@ bool CPlayerPhysicsCharacter::PushOff()
     hkpRigidBody* body = m_characterBody->getRigidBody();
     hkpGroupFilter filter;
     AllowOnly(filter, EPL_CharacterGhost, EPL_CharacterGhost);
-    const hkpCollisionInput input = FilteredInput(*GPhysicsWorld, 0.05f, filter);
+    const hkpCollisionInput input = FilteredInput(*GPhysicsWorld, PushOffTolerance, filter);
     hkpAllCdPointCollector collector;
     GPhysicsWorld->m_world->getClosestPoints(body->getCollidable(), input, collector);
     const float maxSlope = m_maxSlope * DegreesToRadians;
@@ -245,14 +365,14 @@ bool CPlayerPhysicsCharacter::PushOff()
     {
         const auto* other =
             static_cast<const hkpRigidBody*>(static_cast<const hkpWorldObject*>(hit.m_rootCollidableB->getOwner()));
-        if (!other || other == body || !other->hasProperty(0))
+        if (!other || other == body || !other->hasProperty(CharacterBodyProperty))
             continue;
         const float nz = hit.getContact().getNormal()(2);
         if (!(nz > 0.0f && std::acos(std::min(nz, 1.0f)) < maxSlope))
             continue;
         Vec3 away = HavokVectorToVec3(body->getPosition()) - HavokVectorToVec3(other->getPosition());
         away.z = 0.0f;
-        ApplyForce(away.Normalized() * (m_mass * 0.075f), false, 0);
+        ApplyForce(away.Normalized() * (m_mass * PushOffForcePerMass), false, 0);
         m_pushedOff = true;
         return true;
     }
@@ -262,227 +382,178 @@ bool CPlayerPhysicsCharacter::PushOff()
 Vec2 CPlayerPhysicsCharacter::AirControl(const Vec2& wanted, const Vec3& inputDirection, float frameTime)
 {
     const float damping = VAgentForceDamping.GetFloat();
-    // The carried velocity: last tick's request as far as the body followed it.
-    const Vec2 requested = Horizontal(vLastVelocityInput);
-    const Vec2 measured = Horizontal(vLastVelocityOutput);
-    Vec2 carried(0.0f, 0.0f);
-    const float along = Dot(measured, requested);
-    if (NonZero(measured) && NonZero(requested) && along >= 0.0f)
-        carried = requested * (along / (measured.Length() * requested.Length()));
-
-    // A turn of the input turns the carried velocity with it.
-    const Vec2 input = Horizontal(inputDirection);
-    const Vec2 air = Horizontal(m_airVelocity);
-    if (NonZero(input) && NonZero(air))
-    {
-        const Vec2 ui = input.Normalized(), ua = air.Normalized();
-        const float q = std::fabs(Dot(ui, ua));
-        if (q < 0.9999f)
-        {
-            const float angle = std::acos(q);
-            carried = Rotated(carried, ui.x * ua.y - ui.y * ua.x < 0.0f ? angle : -angle);
-            m_airVelocity = inputDirection;
-        }
-    }
-
-    // Speed above the jump cap decays towards it.
-    const float speed = carried.Length();
-    const float cap = m_maxSpeedWhenJumping;
-    if (speed > cap)
-    {
-        const float length =
-            speed - cap >= 0.05f ? cap + (speed - cap) * std::max(0.9f, 1.0f - 0.65f * frameTime * damping) : cap;
-        carried = carried * (length / speed);
-    }
-
-    // Steering towards the wanted velocity, at most the air control per second.
-    const float wantedLength = wanted.Length();
-    if (wantedLength <= 0.5f)
-        return carried;
-    const float carriedLength = carried.Length();
-    if (carriedLength < 0.47f)
-        return wanted * (0.47f / wantedLength);
-    const float cross = std::fabs(wanted.x * carried.y - wanted.y * carried.x);
-    if (wantedLength < carriedLength && Dot(wanted, carried) > 0.0f && cross / carriedLength < 0.25f * carriedLength)
-        return carried;
-    const float limit = std::max({m_movementSpeed, Horizontal(m_airVelocity).Length(), 0.47f});
-    const Vec2 target = wantedLength > limit ? wanted * (limit / wantedLength) : wanted;
-    const Vec2 change = target - carried;
-    const float step = VMoveAirControl.GetFloat() * frameTime;
-    const float changeLength = change.Length();
-    if (changeLength <= step)
-        return target;
-    return carried + change * (step / changeLength);
+    Vec2 carried = CarriedVelocity(Horizontal(vLastVelocityInput), Horizontal(vLastVelocityOutput));
+    if (TurnWithInput(carried, inputDirection, m_airVelocity))
+        m_airVelocity = inputDirection;
+    carried = LimitToJumpCap(carried, m_maxSpeedWhenJumping, frameTime, damping);
+    return SteerInAir(wanted, carried, m_movementSpeed, m_airVelocity, frameTime);
 }
 
-void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, bool jump)
+void CPlayerPhysicsCharacter::DriveContinuousMove(float dt, float invDt)
 {
-    // A jump asked for in a frame without physics time, done in the next one.
-    static bool suppouseToJumpButDidnt = false;
-
-    CPhysicsWorld& world = *GPhysicsWorld;
-    const float dt = world.m_simulatedTime;
-    const float invDt = world.m_invSimulatedTime;
-    const float ratio = world.m_slowdownRatio;
-    const IPhysicsWorldHost* host = GetPhysicsWorldHost();
-    const float now = host->GetGameTime();
-    const float frameTime = host->GetGameDelta();
-    hkpRigidBody* body = m_characterBody->getRigidBody();
-    Vec3& v = linearVelocity;
-    Vec3& request = vLastVelocityInput;
-
-    // 1. Pinned: only a continuous move goes on.
-    if (m_pins != 0)
+    if ((m_pins & PinContinuous) && dt > 0.0f)
     {
-        if ((m_pins & PinContinuous) && dt > 0.0f)
-        {
-            hkVector4f velocity;
-            Vec3ToHavokVector((m_continuousTarget - HavokVectorToVec3(body->getPosition())) * invDt, velocity);
-            m_characterBody->setLinearVelocity(velocity, dt);
-            m_movingToTarget = true;
-        }
-        request = Vec3(0.0f, 0.0f, 0.0f);
-        m_fallSpeed = 0.0f;
+        hkVector4f velocity;
+        Vec3ToHavokVector(
+            (m_continuousTarget - HavokVectorToVec3(m_characterBody->getRigidBody()->getPosition())) * invDt, velocity);
+        m_characterBody->setLinearVelocity(velocity, dt);
+        m_movingToTarget = true;
+    }
+    vLastVelocityInput = Vec3(0.0f, 0.0f, 0.0f);
+    m_fallSpeed = 0.0f;
+}
+
+void CPlayerPhysicsCharacter::CheckSupport(float dt, float invDt, float now, Vec3& wanted)
+{
+    hkStepInfo step;
+    step.m_endTime = dt;
+    step.m_deltaTime = dt;
+    step.m_invDeltaTime = invDt;
+    m_characterBody->checkSupport(step, m_ground);
+    m_wasSupported = m_supported;
+    m_onGround = m_ground.m_supportedState == hkpSurfaceInfo::SUPPORTED;
+    m_supported = m_ground.m_supportedState != hkpSurfaceInfo::UNSUPPORTED;
+    m_pushedOff = false;
+    if (!m_supported)
+    {
+        m_fallSpeed = vLastVelocityOutput.z;
         return;
     }
+    if (!m_wasSupported)
+        Land(now, wanted);
+    m_lastSupportedTime = now;
+}
 
-    // 2. Support, landings and falls.
-    if (dt > 0.0f)
+void CPlayerPhysicsCharacter::Land(float now, Vec3& wanted)
+{
+    if (now > m_lastSupportedTime + FallReportDelay && m_owner)
     {
-        hkStepInfo step;
-        step.m_endTime = dt;
-        step.m_deltaTime = dt;
-        step.m_invDeltaTime = invDt;
-        m_characterBody->checkSupport(step, m_ground);
-        m_wasSupported = m_supported;
-        m_onGround = m_ground.m_supportedState == hkpSurfaceInfo::SUPPORTED;
-        m_supported = m_ground.m_supportedState != hkpSurfaceInfo::UNSUPPORTED;
-        m_pushedOff = false;
-        if (!m_supported)
-            m_fallSpeed = vLastVelocityOutput.z;
-        else
-        {
-            if (!m_wasSupported)
-            {
-                if (now > m_lastSupportedTime + 0.4f && m_owner)
-                {
-                    const float speed = m_fallSpeed > 0.0f ? 0.0f : std::min(-m_fallSpeed, 1000.0f);
-                    m_owner->OnFallenFromHeight(speed / m_gravityMultiplier);
-                }
-                if (!m_forceActive && m_owner)
-                    wanted = PlayerOwner()->OnLand();
-            }
-            m_lastSupportedTime = now;
-        }
+        const float speed = m_fallSpeed > 0.0f ? 0.0f : std::min(-m_fallSpeed, MaxReportedFallSpeed);
+        m_owner->OnFallenFromHeight(speed / m_gravityMultiplier);
     }
+    if (!m_forceActive && m_owner)
+        wanted = PlayerOwner()->OnLand();
+}
 
-    // 3.
+void CPlayerPhysicsCharacter::ShareListenerVelocity() const
+{
     if (GSoundEngine.IsCreated())
         GSoundEngine.SetListenerVelocity(vLastVelocityOutput);
+}
 
-    // 4, 5. Level geometry under the feet, and what moves it.
+Vec3 CPlayerPhysicsCharacter::TraceGroundUnderFeet(float dt, bool& jump)
+{
     m_groundAngularVelocity = Vec3(0.0f, 0.0f, 0.0f);
     Vec3 platform(0.0f, 0.0f, 0.0f);
-    const Vec3 position = HavokVectorToVec3(body->getPosition());
+    const Vec3 position = HavokVectorToVec3(m_characterBody->getRigidBody()->getPosition());
     CPhysicsContactInfo hit;
-    if (world.Trace(Vec4(position.x, position.y, position.z + 0.1f, 0.0f),
-                    Vec4(position.x, position.y, position.z - 0.55f, 0.0f), All_HardGeometry, hit, false))
+    if (GPhysicsWorld->Trace(Vec4(position.x, position.y, position.z + GroundTraceAbove, 0.0f),
+                             Vec4(position.x, position.y, position.z - GroundTraceBelow, 0.0f), All_HardGeometry, hit,
+                             false))
     {
         m_onGround = true;
-        if (hit.m_entity.m_ownerKind == CPhysicsEntityInfo::OWNER_STATIC_MESH && hit.m_entity.m_owner)
-        {
-            const CPhysicsObject* object = GetPhysicsObjectOwner()->GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
-            const hkpRigidBody* platformBody = object && object->IsDynamic() ? object->GetHavokRigidBody() : nullptr;
-            if (platformBody && platformBody->getMotionType() == hkpMotion::MOTION_KEYFRAMED)
-            {
-                platform = object->GetVelocityAtPoint(position);
-                const Vec3 spin = object->GetAngularVelocity();
-                constexpr float MaxSpin = 31.415928f;
-                m_groundAngularVelocity =
-                    Vec3(std::clamp(spin.x, -MaxSpin, MaxSpin), std::clamp(spin.y, -MaxSpin, MaxSpin),
-                         std::clamp(spin.z, -MaxSpin, MaxSpin));
-            }
-        }
+        RideMovingPlatform(hit, position, platform);
     }
     else if (m_onGround && dt > 0.0f && PushOff())
         jump = false;
+    return platform;
+}
 
-    // 6.
+void CPlayerPhysicsCharacter::RideMovingPlatform(const CPhysicsContactInfo& hit, const Vec3& position, Vec3& platform)
+{
+    if (hit.m_entity.m_ownerKind != CPhysicsEntityInfo::OWNER_STATIC_MESH || !hit.m_entity.m_owner)
+        return;
+    const CPhysicsObject* object = GetPhysicsObjectOwner().GetStaticMeshPhysicsObject(hit.m_entity.m_owner);
+    const hkpRigidBody* platformBody = object && object->IsDynamic() ? object->GetHavokRigidBody() : nullptr;
+    if (!platformBody || platformBody->getMotionType() != hkpMotion::MOTION_KEYFRAMED)
+        return;
+    platform = object->GetVelocityAtPoint(position);
+    const Vec3 spin = object->GetAngularVelocity();
+    m_groundAngularVelocity = Vec3(std::clamp(spin.x, -MaxPlatformSpin, MaxPlatformSpin),
+                                   std::clamp(spin.y, -MaxPlatformSpin, MaxPlatformSpin),
+                                   std::clamp(spin.z, -MaxPlatformSpin, MaxPlatformSpin));
+}
+
+void CPlayerPhysicsCharacter::FollowGroundVelocity(const Vec3& platform)
+{
     vLastVelocityOutput = vLastVelocityOutput + platform - m_previousGroundVelocity;
     m_previousGroundVelocity = platform;
+}
 
-    // 7. Vertical velocity.
-    if (jump || suppouseToJumpButDidnt)
-    {
-        m_lastJumpTime = now;
-        m_airVelocity = wanted;
-        v.z = std::clamp(std::clamp(platform.z, -5.0f, 5.0f) + m_jumpStrength, -15.0f, 15.0f);
-        suppouseToJumpButDidnt = dt <= 0.0f;
-    }
-    else
-    {
-        const float gravity = std::min(dt, 0.1f) * m_gravityMultiplier * 19.62f;
-        const bool movingGround =
-            m_ground.m_supportedState != hkpSurfaceInfo::SUPPORTED || platform.LengthSq() > 1.0000001e-6f;
-        if (m_forceActive)
-        {
-            if (movingGround)
-                v.z -= gravity;
-        }
-        else if (movingGround)
-            v.z = vLastVelocityOutput.z - gravity;
-        else if (v.z < -0.01f && m_ground.m_surfaceVelocity(2) == 0.0f)
-        {
-            v.z += gravity;
-            if (v.z > -0.01f)
-                v.z = -0.01f;
-        }
-    }
+void CPlayerPhysicsCharacter::Jump(const Vec3& wanted, const Vec3& platform, float now)
+{
+    m_lastJumpTime = now;
+    m_airVelocity = wanted;
+    linearVelocity.z = std::clamp(std::clamp(platform.z, -MaxJumpPlatformSpeed, MaxJumpPlatformSpeed) + m_jumpStrength,
+                                  -MaxJumpSpeed, MaxJumpSpeed);
+}
 
-    // 8. The velocity asked of the body.
+void CPlayerPhysicsCharacter::ApplyGravity(float dt, const Vec3& platform)
+{
+    Vec3& v = linearVelocity;
+    const float gravity = std::min(dt, GravityStepCap) * m_gravityMultiplier * Gravity;
+    const bool movingGround =
+        m_ground.m_supportedState != hkpSurfaceInfo::SUPPORTED || platform.LengthSq() > MovingPlatformMinSpeedSq;
+    if (m_forceActive)
+    {
+        if (movingGround)
+            v.z -= gravity;
+    }
+    else if (movingGround)
+        v.z = vLastVelocityOutput.z - gravity;
+    else if (v.z < RestingVerticalSpeed && m_ground.m_surfaceVelocity(2) == 0.0f)
+    {
+        v.z += gravity;
+        if (v.z > RestingVerticalSpeed)
+            v.z = RestingVerticalSpeed;
+    }
+}
+
+Vec3 CPlayerPhysicsCharacter::GroundRequest(const Vec3& wanted)
+{
+    const Vec3& v = linearVelocity;
     const Vec3 groundVelocity = HavokVectorToVec3(m_ground.m_surfaceVelocity);
-    const bool onBelt = m_surfaceVelocityFlag && m_surfaceContactCount > 0;
-    if (m_onGround || m_forceActive || m_supported)
-    {
-        request = m_onGround || m_forceActive ? wanted + v : v;
-        if (onBelt)
-            request = request + m_surfaceVelocity;
-        request.x += groundVelocity.x;
-        request.y += groundVelocity.y;
-        m_airVelocity = request;
-    }
-    else
-    {
-        const Vec2 steered = AirControl(Horizontal(wanted), inputDirection, frameTime);
-        request = Vec3(v.x + steered.x, v.y + steered.y, v.z);
-        if (request.LengthSq() > MaxAirSpeed * MaxAirSpeed)
-            request = request * (MaxAirSpeed / request.Length());
-        const float bulletTime = host->GetBulletTime();
-        const float slowSpeed = bulletTime * m_movementSpeed;
-        if (bulletTime < 1.0f && request.x * request.x + request.y * request.y > slowSpeed * slowSpeed)
-        {
-            const float slow = frameTime > 0.1f ? 0.6f : 1.0f - 4.0f * frameTime;
-            request.x *= slow;
-            request.y *= slow;
-            request.z = std::min(request.z, 1.1f * m_jumpStrength);
-        }
-    }
+    Vec3 request = m_onGround || m_forceActive ? wanted + v : v;
+    if (m_surfaceVelocityFlag && m_surfaceContactCount > 0)
+        request = request + m_surfaceVelocity;
+    request.x += groundVelocity.x;
+    request.y += groundVelocity.y;
+    m_airVelocity = request;
+    return request;
+}
 
-    // 9.
-    if (!m_onGround)
-        request.z = std::min(request.z, 1.5f * m_jumpStrength);
+Vec3 CPlayerPhysicsCharacter::AirRequest(const Vec3& wanted, const Vec3& inputDirection, float frameTime)
+{
+    const Vec3& v = linearVelocity;
+    const Vec2 steered = AirControl(Horizontal(wanted), inputDirection, frameTime);
+    Vec3 request(v.x + steered.x, v.y + steered.y, v.z);
+    if (request.LengthSq() > MaxAirSpeed * MaxAirSpeed)
+        request = request * (MaxAirSpeed / request.Length());
+    const float bulletTime = GetPhysicsWorldHost().GetBulletTime();
+    const float slowSpeed = bulletTime * m_movementSpeed;
+    if (bulletTime < 1.0f && request.x * request.x + request.y * request.y > slowSpeed * slowSpeed)
+    {
+        const float slow =
+            frameTime > BulletTimeLongFrame ? BulletTimeLongFrameKeep : 1.0f - BulletTimeSlowPerSecond * frameTime;
+        request.x *= slow;
+        request.y *= slow;
+        request.z = std::min(request.z, BulletTimeMaxRise * m_jumpStrength);
+    }
+    return request;
+}
 
-    // 10. Forces decay on the ground and end in the air; a dash becomes a
-    // force after its one tick.
+void CPlayerPhysicsCharacter::DecayForce(float frameTime)
+{
+    Vec3& v = linearVelocity;
     if (m_forceActive)
     {
         if (m_onGround)
         {
             const float decay = frameTime * VAgentForceDamping.GetFloat();
-            const float k = decay > 0.9f ? 0.1f : 1.0f - decay;
+            const float k = decay > MaxForceDecay ? LongFrameForceKeep : 1.0f - decay;
             v.x *= k;
             v.y *= k;
-            if (v.x * v.x + v.y * v.y < 0.01f)
+            if (v.x * v.x + v.y * v.y < ForceEndSpeedSq)
             {
                 m_forceActive = false;
                 v.x = v.y = 0.0f;
@@ -499,12 +570,50 @@ void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, 
         m_dashActive = false;
         m_forceActive = true;
     }
+}
 
-    // 11.
+void CPlayerPhysicsCharacter::PrePhysicsTick(Vec3 wanted, Vec3& inputDirection, bool jump)
+{
+    // A jump asked for in a frame without physics time, done in the next one.
+    static bool suppouseToJumpButDidnt = false;
+
+    const CPhysicsWorld& world = *GPhysicsWorld;
+    const float dt = world.m_simulatedTime;
+    const IPhysicsWorldHost& host = GetPhysicsWorldHost();
+    const float now = host.GetGameTime();
+    const float frameTime = host.GetGameDelta();
+
+    // Pinned: only a continuous move goes on.
+    if (m_pins != 0)
+    {
+        DriveContinuousMove(dt, world.m_invSimulatedTime);
+        return;
+    }
+    if (dt > 0.0f)
+        CheckSupport(dt, world.m_invSimulatedTime, now, wanted);
+    ShareListenerVelocity();
+    const Vec3 platform = TraceGroundUnderFeet(dt, jump);
+    FollowGroundVelocity(platform);
+
+    if (jump || suppouseToJumpButDidnt)
+    {
+        Jump(wanted, platform, now);
+        suppouseToJumpButDidnt = dt <= 0.0f;
+    }
+    else
+        ApplyGravity(dt, platform);
+
+    Vec3& request = vLastVelocityInput;
+    request = m_onGround || m_forceActive || m_supported ? GroundRequest(wanted)
+                                                         : AirRequest(wanted, inputDirection, frameTime);
+    if (!m_onGround)
+        request.z = std::min(request.z, AirMaxRise * m_jumpStrength);
+    DecayForce(frameTime);
+
     if (dt > 0.0f)
     {
         hkVector4f velocity;
-        Vec3ToHavokVector(request * ratio, velocity);
+        Vec3ToHavokVector(request * world.m_slowdownRatio, velocity);
         m_characterBody->setLinearVelocity(velocity, dt);
     }
 }

@@ -25,6 +25,8 @@
 
 #include <cstdint>
 
+class CPhysicsContactInfo;
+
 class CPlayerPhysicsCharacter : public CPhysicsCharacter
 {
 public:
@@ -97,6 +99,33 @@ private:
     void EnableShapesOf(bool crouch);
     // Standing on another character: pushes off it; true when it did.
     bool PushOff();
-    // The horizontal velocity steered in the air from the wanted velocity.
+    // The horizontal velocity steered in the air from the wanted velocity:
+    // the carried velocity, turned with the input, limited to the jump cap
+    // and steered.
     Vec2 AirControl(const Vec2& wanted, const Vec3& inputDirection, float frameTime);
+
+    // The steps of PrePhysicsTick, in order.
+    // Pinned: drives a continuous move, sends nothing else.
+    void DriveContinuousMove(float dt, float invDt);
+    // The kit's ground support; a landing may replace wanted.
+    void CheckSupport(float dt, float invDt, float now, Vec3& wanted);
+    // The landing after an unsupported tick: the fall report and OnLand.
+    void Land(float now, Vec3& wanted);
+    void ShareListenerVelocity() const;
+    // Level geometry under the feet: the platform velocity it moves with;
+    // a push-off off another character cancels the jump.
+    Vec3 TraceGroundUnderFeet(float dt, bool& jump);
+    // A keyframed platform hit by the ground trace: its velocity and spin.
+    void RideMovingPlatform(const CPhysicsContactInfo& hit, const Vec3& position, Vec3& platform);
+    // The measured velocity moves with the ground's change of velocity.
+    void FollowGroundVelocity(const Vec3& platform);
+    void Jump(const Vec3& wanted, const Vec3& platform, float now);
+    void ApplyGravity(float dt, const Vec3& platform);
+    // The velocity asked of the body on the ground, sliding or under a
+    // force; and in the air, steered and slowed by bullet time.
+    Vec3 GroundRequest(const Vec3& wanted);
+    Vec3 AirRequest(const Vec3& wanted, const Vec3& inputDirection, float frameTime);
+    // Forces decay on the ground and end in the air; a dash becomes a force
+    // after its one tick.
+    void DecayForce(float frameTime);
 };

@@ -1,6 +1,6 @@
 #include "engine/render/OcclusionQueryManager.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include <algorithm>
 #include <cmath>

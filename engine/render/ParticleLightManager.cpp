@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/math/Geometry3D.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/resource/ResourceSystem.h"
 
 #include <algorithm>

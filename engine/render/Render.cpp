@@ -6,7 +6,7 @@
 // mutexes and after the previous render job has finished, so the render job
 // always reads a list no other thread writes, and no command message is
 // half written when its list changes sides.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
@@ -41,10 +41,31 @@ const CShaderReflection* LookupShaderReflection(unsigned short shaderId)
 } // namespace
 
 CRender::CRender()
+    : m_local(std::make_unique<SRenderLocal>())
+    , m_screenshotRequest(m_local->m_screenshotRequest)
+    , m_storedLevelShotState(m_local->m_storedLevelShotState)
+    , m_shaders(m_local->m_shaders)
+    , m_textures(m_local->m_textures)
+    , m_constantBuffers(m_local->m_constantBuffers)
+    , m_streamingOps(m_local->m_streamingOps)
+    , m_animatedTextureRemap(m_local->m_animatedTextureRemap)
+    , m_defaultTexture(m_local->m_defaultTexture)
+    , m_defaultCubeTexture(m_local->m_defaultCubeTexture)
+    , m_fullScreenQuad(m_local->m_fullScreenQuad)
+    , m_fullScreenTriangle(m_local->m_fullScreenTriangle)
+    , m_renderJob(m_local->m_renderJob)
+    , m_frameState(m_local->m_frameState)
+    , m_lightFragments(m_local->m_lightFragments)
+    , m_modulatorLightFragments(m_local->m_modulatorLightFragments)
+    , m_lightMeshes(m_local->m_lightMeshes)
+    , m_boxMesh(m_local->m_boxMesh)
+    , m_lensFlareFragmentsGlowSource(m_local->m_lensFlareFragmentsGlowSource)
+    , m_lensFlareFragmentsGlowMask(m_local->m_lensFlareFragmentsGlowMask)
+    , m_lensFlareFragmentsOverlay(m_local->m_lensFlareFragmentsOverlay)
 {
     InitObjectTables();
     m_pendingReleases.Reserve(1024);
-    InstallResourceRender(this);
+    GResourceRender.Install(*this);
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(&LookupShaderReflection);
 }
@@ -53,7 +74,7 @@ CRender::~CRender()
 {
     if (this == &GRender)
         CFragmentListMT::SetShaderLookup(nullptr);
-    UninstallResourceRender(this);
+    GResourceRender.Uninstall(*this);
 }
 
 void CRender::Init()

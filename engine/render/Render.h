@@ -11,6 +11,14 @@
 // write list: fragments, records, and the messages of its two command pipes
 // (creation and uploads before the frame is drawn, releases after).
 //
+// This is the renderer's public face: what the world, the effects, the user
+// interface and the shell include. The render side's own types (shader,
+// texture and constant-buffer objects, GL textures and buffers, light
+// fragments and meshes, the frame state, the render job) are only declared
+// here; their storage is an SRenderLocal (RenderLocal.h, which only the
+// renderer and its tests include), and the members below that name it are
+// references into it, bound once at construction.
+//
 // Failure: operations report failure by their result and a log line; a full
 // object table refuses the creation (id 0). A failed mode set falls back to
 // windowed mode.
@@ -26,84 +34,50 @@
 #include "core/base/StaticArray.h"
 #include "core/base/String.h"
 #include "core/math/Rect.h"
+#include "core/memory/Memory.h"
 #include "core/system/Atomic.h"
 #include "core/system/Mutex.h"
 #include "engine/console/Commands.h"
-#include "engine/jobs/Job.h"
-#include "engine/render/ConstantBufferObject.h"
 #include "engine/render/FrameState.h"
 #include "engine/render/GeometryObject.h"
-#include "engine/render/GPUBuffersOpenGL.h"
-#include "engine/render/LevelShot.h"
-#include "engine/render/LightFragment.h"
-#include "engine/render/LightMesh.h"
 #include "engine/render/RenderCommands.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderStates.h"
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/render/RenderTargets.h"
-#include "engine/render/ShaderObject.h"
 #include "engine/render/SortGroups.h"
-#include "engine/render/TextureObject.h"
-#include "engine/render/TextureWrappersOpenGL.h"
 #include "engine/render/VideoModes.h"
-#include "engine/resource/AsyncIO.h"
 #include "engine/resource/ResourceRender.h"
 #include "engine/resource/VertexFormats.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 struct SDL_Window;
 class CShaderRes;
+struct CShaderBytecode;
 class CAnimSkinnedMeshRes;
 struct SCubeShotState;
-
-// The job that draws the read list on job thread 0.
-class CRenderJob : public IJob
-{
-public:
-    bool Process() override;
-    const char* GetName() const override { return "RenderJob"; }
-    uint32_t GetColor() const override { return 0xFFFF00FF; }
-};
-
-// What a post-processed Vuriviru group hands to its compose fragments: the
-// first 16 bytes (uv scale and offset) and the 64 that follow are patched
-// into their constant blocks.
-struct SPPVuriviruParams
-{
-    float m_uvScale[2];
-    float m_uvOffset[2];
-    float m_param0;
-    float m_param1;
-    float m_padExtraU;
-    float m_unused;
-    float m_rangeScale;
-    float m_rangeBias;
-    float m_padScaleU;
-    float m_padScaleV;
-    float m_zero[2];
-    float m_extentU;
-    float m_extentV;
-    float m_tint[4];
-};
-static_assert(sizeof(SPPVuriviruParams) == 80, "the patches read 16 and 64 bytes of it");
-
-// An animated texture object showing the frame of another texture object.
-struct SAnimatedTextureRemap
-{
-    uint16_t m_target;
-    uint16_t m_source;
-};
-
-// A run of lens-flare vertices that share one texture.
-struct CLensFlareFragment
-{
-    uint16_t m_texture = 0;
-    uint32_t m_firstVertex = 0; // counted from the frame's lens-flare base vertex
-    uint32_t m_vertexCount = 0;
-};
+// The render side's own types (RenderLocal.h and the headers it includes).
+struct SRenderLocal;
+class CRenderJob;
+class CShaderObject;
+class CTextureObject;
+class CConstantBufferObject;
+class CTextureWrapperOpenGL;
+struct CLightFragment;
+class CLightMesh;
+struct CLightRenderState;
+struct CLensFlareFragment;
+struct SPPVuriviruParams;
+struct SAnimatedTextureRemap;
+struct SScreenshotRequest;
+struct LevelShotState;
+struct STextureStreamingStub;
+struct SAsyncGeometryOp;
+struct SAsyncTextureOp;
 
 class CRender : public IResourceRender
 {
@@ -119,6 +93,13 @@ public:
     CRender(const CRender&) = delete;
     CRender& operator=(const CRender&) = delete;
 
+private:
+    // The render side's own state, defined in RenderLocal.h. It is declared
+    // before every other member so that it exists when the references to its
+    // parts below are bound.
+    std::unique_ptr<SRenderLocal> m_local;
+
+public:
     // ===== Frame cycle (Render.cpp, FrameState.cpp) =====
     // Start-up on the main thread: loader thread, adapters and modes, option
     // lists, window and context, mode, render targets, common resources.
@@ -341,8 +322,8 @@ public:
     std::atomic<bool> m_levelShotReady{false};
     // 512 x 256 RGBA8 from GMallocTagged (MEMTAG_RENDER); render job only.
     uint8_t* m_levelShotPixels = nullptr;
-    SScreenshotRequest m_screenshotRequest; // the last request without the release bit
-    LevelShotState m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
+    SScreenshotRequest& m_screenshotRequest; // the last request without the release bit
+    LevelShotState& m_storedLevelShotState;  // the last EPDC_LevelShotRenderState
 
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     void InitRenderTargets();
@@ -391,13 +372,13 @@ private:
 public:
     // ===== GPU object tables (RenderObjects.cpp) =====
     TStaticArray<CGeometryObject, MaxGeometryObjects> m_geometries;
-    TStaticArray<CShaderObject, MaxShaderObjects> m_shaders;
-    TStaticArray<CTextureObject, MaxTextureObjects> m_textures;
-    TStaticArray<CConstantBufferObject, MaxConstantBufferObjects> m_constantBuffers;
+    TStaticArray<CShaderObject, MaxShaderObjects>& m_shaders;
+    TStaticArray<CTextureObject, MaxTextureObjects>& m_textures;
+    TStaticArray<CConstantBufferObject, MaxConstantBufferObjects>& m_constantBuffers;
     TDynArray<uint16_t> m_frameGeometries;  // dynamic streams swapped and uploaded every frame
     TDynArray<uint32_t> m_unloadCandidates; // oldest first
-    TDynArray<STextureStreamingStub> m_streamingOps;
-    TDynArray<SAnimatedTextureRemap> m_animatedTextureRemap;
+    TDynArray<STextureStreamingStub>& m_streamingOps;
+    TDynArray<SAnimatedTextureRemap>& m_animatedTextureRemap;
     uint16_t m_flareQuadStream = 0;
     uint16_t m_flareStream = 0;
     // Drop every streamed texture at the next streaming pass ("unstream_textures").
@@ -416,10 +397,10 @@ private:
 public:
     // ===== Render targets and common resources (RenderTargets.cpp) =====
     CRenderTargetOpenGL m_renderTargets[RT_Count];
-    CTextureWrapperOpenGL m_defaultTexture;
-    CTextureWrapperOpenGL m_defaultCubeTexture;
-    CVertexBufferOpenGL m_fullScreenQuad;
-    CVertexBufferOpenGL m_fullScreenTriangle;
+    CTextureWrapperOpenGL& m_defaultTexture;
+    CTextureWrapperOpenGL& m_defaultCubeTexture;
+    CVertexBufferOpenGL& m_fullScreenQuad;
+    CVertexBufferOpenGL& m_fullScreenTriangle;
 
     // ===== Frame cycle (Render.cpp) =====
     CMutex m_preDrawMutex;
@@ -428,8 +409,8 @@ public:
     TDynArray<SFragmentId> m_sortLists[SortGroupCount];
     uint32_t m_writeListIndex = 0;
     uint32_t m_readListIndex = 1;
-    CRenderJob m_renderJob;
-    CFrameState m_frameState;
+    CRenderJob& m_renderJob;
+    CFrameState& m_frameState;
     uint64_t m_frameCounter = 0; // written by the render job only; read by others atomically
     uint8_t m_inFrame = 0;
     uint32_t m_halfComposeCount = 0;
@@ -621,12 +602,13 @@ public:
     void DrawParticleLights(EStereoEye eye);
 
     using LightFragmentArray = TDynArray<CLightFragment, TaggedAllocator<MEMTAG_RENDER>>;
-    LightFragmentArray m_lightFragments;          // additive lights, descending key
-    LightFragmentArray m_modulatorLightFragments; // modulator lights, descending key
+    LightFragmentArray& m_lightFragments;          // additive lights, descending key
+    LightFragmentArray& m_modulatorLightFragments; // modulator lights, descending key
     // The light volumes by mesh number (0 point, 1 spot, 2 tube; 3-6 empty)
     // and the box, made with the common resources.
-    CLightMesh m_lightMeshes[7];
-    CLightMesh m_boxMesh;
+    static constexpr unsigned LightMeshCount = 7;
+    std::array<CLightMesh, LightMeshCount>& m_lightMeshes;
+    CLightMesh& m_boxMesh;
 
     // ===== SSAO (RenderSSAO.cpp) =====
     // The occlusion chain of one eye into RT_SSAOResult: half-size depth,
@@ -718,9 +700,9 @@ public:
     // The lens-flare pass onto the back buffer, after tone mapping.
     void DrawLensFlares();
 
-    TDynArray<CLensFlareFragment> m_lensFlareFragmentsGlowSource;
-    TDynArray<CLensFlareFragment> m_lensFlareFragmentsGlowMask;
-    TDynArray<CLensFlareFragment> m_lensFlareFragmentsOverlay;
+    TDynArray<CLensFlareFragment>& m_lensFlareFragmentsGlowSource;
+    TDynArray<CLensFlareFragment>& m_lensFlareFragmentsGlowMask;
+    TDynArray<CLensFlareFragment>& m_lensFlareFragmentsOverlay;
     int32_t m_lensFlareBaseVertex = -1; // -1: no lens-flare vertex this frame
 
     // ===== Vuriviru hooks of sort-list drawing (RenderVuriviru.cpp) =====
@@ -787,10 +769,5 @@ private:
     // The spinning icon over the grey frame copy, when "vx_icon" is loaded.
     void DrawBackbufferCopyIcon();
 };
-
-// Grows a screen rectangle by expand (in normalised pixels, 1 / width and
-// 1 / height) on every side, clamped to -1..1, and derives its texture
-// rectangle.
-void ScreenRectToPosUVRects(Vec4& pos, Vec4& uv, const Vec4& rect, const Vec2& expand);
 
 extern CRender GRender;

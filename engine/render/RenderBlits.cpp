@@ -9,7 +9,7 @@
 // rows from the bottom too, so a rectangle in pixels means the same texels
 // in a source and a destination.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"

@@ -4,7 +4,7 @@
 // height; the shader takes three taps on each side at the offsets given here
 // and weighs them with the centre by its own weights.
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/resource/ResourceSystem.h"
 
 namespace

@@ -7,7 +7,7 @@
 // Pending counters: texture and geometry creations count up when posted and
 // down when their data arrives (or the creation ends without a load);
 // releases count up when posted and down when their handler ran.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/log/Log.h"
 #include "engine/render/GFXDriverOpenGL.h"

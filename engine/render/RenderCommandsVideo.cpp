@@ -9,7 +9,7 @@
 #include "core/memory/Memory.h"
 #include "core/messaging/Pipe.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 
 #include <algorithm>

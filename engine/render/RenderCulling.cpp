@@ -7,7 +7,7 @@
 // loader for the full data of streaming textures within r_tex_in_range and
 // queues those that left the range as unload candidates, oldest first; past
 // the r_tex_lru_size budget the oldest candidates lose their full data.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/log/Log.h"
 #include "core/math/Frustum.h"

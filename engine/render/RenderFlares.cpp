@@ -23,7 +23,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/OcclusionQueryManager.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"

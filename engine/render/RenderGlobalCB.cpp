@@ -7,7 +7,7 @@
 // matrix, the half-size position decoding) is overwritten by the next
 // SetGlobalCB.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"

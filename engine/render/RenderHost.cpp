@@ -1,7 +1,5 @@
 #include "engine/render/RenderHost.h"
 
-#include <atomic>
-
 namespace
 {
 // What the renderer sees without an application: clocks at 0, not safe mode,
@@ -17,9 +15,6 @@ public:
 };
 
 CRenderHostNone GRenderHostNone;
-IRenderHost* GRenderHostInstalled = nullptr;
 } // namespace
 
-IRenderHost& RenderHost() { return GRenderHostInstalled ? *GRenderHostInstalled : GRenderHostNone; }
-
-void SetRenderHost(IRenderHost* host) { GRenderHostInstalled = host; }
+constinit TInstalledService<IRenderHost> GRenderHost{GRenderHostNone};

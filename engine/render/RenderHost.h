@@ -3,11 +3,13 @@
 // frame clocks it stores into each render list, the application's window
 // handle, safe mode, the safe-region ratio, and telling input that the window
 // changed. The application shell implements it and installs itself
-// (SetRenderHost) before the renderer starts; without a host the renderer
+// (GRenderHost) before the renderer starts; without a host the renderer
 // sees the neutral answers (clocks at 0, not safe mode, ratio 1, nothing
 // told), which is what its tests run with unless they install their own.
 //
 // Thread-safety: the host is installed and read on the main thread.
+
+#include "core/base/InstalledService.h"
 
 struct SDL_Window;
 
@@ -34,6 +36,5 @@ public:
 };
 
 // The installed host, else a neutral one.
-IRenderHost& RenderHost();
-// Installs the host; null puts the neutral one back.
-void SetRenderHost(IRenderHost* host);
+extern TInstalledService<IRenderHost> GRenderHost;
+inline IRenderHost& RenderHost() { return GRenderHost.Get(); }

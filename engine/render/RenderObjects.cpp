@@ -8,7 +8,7 @@
 // slot becomes free only in a post-draw handler of the render job, after the
 // last frame that could use it. A full table refuses the creation with a log
 // line and id 0.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"

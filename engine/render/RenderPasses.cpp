@@ -3,7 +3,7 @@
 // half-resolution composes, the overlay, HUD and console passes and the
 // border clear (the Vuriviru hooks are in RenderVuriviru.cpp).
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"

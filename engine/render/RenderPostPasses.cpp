@@ -6,7 +6,7 @@
 // rectangle and unbinds the texture slots it bound. Strengths given in
 // pixels are pixels of a 1080-line picture, scaled by the render height.
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/resource/ResourceSystem.h"
 
 namespace

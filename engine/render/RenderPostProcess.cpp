@@ -9,7 +9,7 @@
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/TextureObject.h"
 #include "engine/resource/ResourceSystem.h"

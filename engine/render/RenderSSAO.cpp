@@ -8,7 +8,7 @@
 // targets, the states and the constants they get.
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 

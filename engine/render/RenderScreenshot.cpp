@@ -11,7 +11,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/LevelShot.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderVars.h"
 #include "game/GlobalNames.h"
 

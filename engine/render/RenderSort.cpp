@@ -4,7 +4,7 @@
 // once, then heap-sorts the group's 32-bit ids by it, so a swap moves four
 // bytes. The heap sort is not stable: equal keys end in no defined order.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/base/Sort.h"
 #include "core/math/Frustum.h"

@@ -10,7 +10,7 @@
 // camera, when its screen position cannot be represented (a point in the
 // camera plane), or when it has faded out away from the screen centre.
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/resource/ResourceSystem.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // object and the full-screen quad and triangle. Texture objects that show a
 // render target share its texture and follow it through every recreation.
 // Main thread, with no render job drawing; the wrappers take the context.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"

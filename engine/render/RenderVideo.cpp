@@ -3,7 +3,7 @@
 // OpenGL context, the mode set that (re)creates everything sized by it, the
 // video-mode restart, the default texture quality and the device shutdown.
 // Everything here runs on the main thread while no render job draws.
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "core/log/Log.h"
 #include "core/messaging/EventManager.h"

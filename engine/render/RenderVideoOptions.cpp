@@ -5,7 +5,7 @@
 // empty variables with them.
 #include "core/localisation/LocStringTable.h"
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderVars.h"
 
 #include <cstdio>

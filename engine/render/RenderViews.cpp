@@ -2,7 +2,7 @@
 // viewports and clears, and the target binding by number that every pass
 // uses. Each view reads only the list being drawn and the frame state.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"

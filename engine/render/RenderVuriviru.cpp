@@ -8,7 +8,7 @@
 // post-processed groups draw with their own pixel matrix in the first 64
 // bytes of the global buffer; the view's bytes come back afterwards.
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"

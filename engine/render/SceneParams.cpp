@@ -4,7 +4,7 @@
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/MaterialBuffers.h"

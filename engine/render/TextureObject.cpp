@@ -1,6 +1,6 @@
 #include "engine/render/TextureObject.h"
 
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/resource/ResourceSystem.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ void CTextureObject::UpdateSRV()
         m_view = m_streamed.GetTexture();
     else
         m_view = m_textureInfo.type == TextureKindCube ? GRender.m_defaultCubeTexture.GetTexture()
-                                                             : GRender.m_defaultTexture.GetTexture();
+                                                       : GRender.m_defaultTexture.GetTexture();
 }
 
 uint8_t CTextureObject::MipCap() const

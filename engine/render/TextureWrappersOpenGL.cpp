@@ -3,7 +3,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/render/GPUFormatOpenGL.h"
-#include "engine/render/Render.h"
+#include "engine/render/RenderLocal.h"
 #include "engine/render/RenderTargetOpenGL.h"
 #include "engine/resource/Image.h"
 

@@ -1,61 +1,14 @@
 #include "engine/resource/DDSDecoder.h"
 
+#include "engine/resource/DDSHeader.h"
 #include "engine/resource/Image.h"
 
 #include <algorithm>
 
+using namespace DDS;
+
 namespace
 {
-constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
-           static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(d)) << 24;
-}
-
-constexpr uint32_t DDS_MAGIC = MakeFourCC('D', 'D', 'S', ' ');
-
-constexpr uint32_t DDSD_CAPS = 0x1;
-constexpr uint32_t DDSD_HEIGHT = 0x2;
-constexpr uint32_t DDSD_WIDTH = 0x4;
-constexpr uint32_t DDSD_PITCH = 0x8;
-constexpr uint32_t DDSD_PIXELFORMAT = 0x1000;
-constexpr uint32_t DDSD_LINEARSIZE = 0x80000;
-constexpr uint32_t DDSD_REQUIRED = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-
-constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;
-constexpr uint32_t DDPF_FOURCC = 0x4;
-constexpr uint32_t DDPF_RGB = 0x40;
-
-constexpr uint32_t DDSCAPS_COMPLEX = 0x8;
-constexpr uint32_t DDSCAPS_TEXTURE = 0x1000;
-constexpr uint32_t DDSCAPS_MIPMAP = 0x400000;
-constexpr uint32_t DDSCAPS2_CUBEMAP_ALL_FACES = 0xFE00;
-constexpr uint32_t DDSCAPS2_VOLUME = 0x200000;
-
-// Byte offsets of the header fields, from the start of the file.
-enum : unsigned
-{
-    OFFSET_MAGIC = 0,
-    OFFSET_SIZE = 4,
-    OFFSET_FLAGS = 8,
-    OFFSET_HEIGHT = 12,
-    OFFSET_WIDTH = 16,
-    OFFSET_PITCH_OR_LINEAR_SIZE = 20,
-    OFFSET_MIP_MAP_COUNT = 28,
-    OFFSET_PF_SIZE = 76,
-    OFFSET_PF_FLAGS = 80,
-    OFFSET_PF_FOURCC = 84,
-    OFFSET_PF_RGB_BIT_COUNT = 88,
-    OFFSET_PF_R_MASK = 92,
-    OFFSET_PF_G_MASK = 96,
-    OFFSET_PF_B_MASK = 100,
-    OFFSET_PF_A_MASK = 104,
-    OFFSET_CAPS = 108,
-    OFFSET_CAPS2 = 112
-};
-
 // Sizes are counted in 64 bits and saturate here, far beyond any buffer that
 // a 32-bit size describes, so a header's huge dimensions cannot wrap around.
 constexpr uint64_t SizeCap = uint64_t(1) << 40;
@@ -85,10 +38,10 @@ struct SDDSPixelFormat
 // DXT1/3/5 blocks, or BGR / BGRA pixels with exactly the standard masks.
 bool ParsePixelFormat(const unsigned char* data, SDDSPixelFormat& format)
 {
-    const uint32_t flags = ReadWord(data, OFFSET_PF_FLAGS);
-    if (flags & DDPF_FOURCC)
+    const uint32_t flags = ReadWord(data, OffsetPFFlags);
+    if (flags & PixelFourCC)
     {
-        const uint32_t fourCC = ReadWord(data, OFFSET_PF_FOURCC);
+        const uint32_t fourCC = ReadWord(data, OffsetPFFourCC);
         if (fourCC == MakeFourCC('D', 'X', 'T', '1'))
             format = {ImageGL::COMPRESSED_RGBA_S3TC_DXT1, 8, 0};
         else if (fourCC == MakeFourCC('D', 'X', 'T', '3'))
@@ -99,13 +52,13 @@ bool ParsePixelFormat(const unsigned char* data, SDDSPixelFormat& format)
             return false;
         return true;
     }
-    if (!(flags & DDPF_RGB) || ReadWord(data, OFFSET_PF_R_MASK) != 0x00FF0000 ||
-        ReadWord(data, OFFSET_PF_G_MASK) != 0x0000FF00 || ReadWord(data, OFFSET_PF_B_MASK) != 0x000000FF)
+    if (!(flags & PixelRGB) || ReadWord(data, OffsetPFRedMask) != 0x00FF0000 ||
+        ReadWord(data, OffsetPFGreenMask) != 0x0000FF00 || ReadWord(data, OffsetPFBlueMask) != 0x000000FF)
         return false;
-    const uint32_t bits = ReadWord(data, OFFSET_PF_RGB_BIT_COUNT);
-    if (flags & DDPF_ALPHAPIXELS)
+    const uint32_t bits = ReadWord(data, OffsetPFRGBBitCount);
+    if (flags & PixelAlpha)
     {
-        if (bits != 32 || ReadWord(data, OFFSET_PF_A_MASK) != 0xFF000000)
+        if (bits != 32 || ReadWord(data, OffsetPFAlphaMask) != 0xFF000000)
             return false;
         format = {ImageGL::BGRA, 0, 4};
         return true;
@@ -149,55 +102,55 @@ uint32_t KeptLevelCount(unsigned width, unsigned height, unsigned stored, unsign
 
 bool MOJODDS_isDDS(const unsigned char* data, unsigned size)
 {
-    return size >= 4 && ReadWord(data, OFFSET_MAGIC) == DDS_MAGIC;
+    return size >= 4 && ReadWord(data, OffsetMagic) == Magic;
 }
 
 int MOJODDS_getTexture(const unsigned char* data, unsigned size, const unsigned char** pixelData, uint64_t* level0Size,
                        unsigned* glPixelFormat, unsigned* width, unsigned* height, unsigned* mipCount,
                        uint64_t* cubeFaceStride, unsigned* textureType)
 {
-    if (size < DDSHeaderBytes || ReadWord(data, OFFSET_MAGIC) != DDS_MAGIC || ReadWord(data, OFFSET_SIZE) != 124 ||
-        ReadWord(data, OFFSET_PF_SIZE) != 32)
+    if (size < DDSHeaderBytes || ReadWord(data, OffsetMagic) != Magic ||
+        ReadWord(data, OffsetSize) != sizeof(SHeader) || ReadWord(data, OffsetPFSize) != 32)
         return 0;
-    uint32_t flags = ReadWord(data, OFFSET_FLAGS);
-    const uint32_t caps = ReadWord(data, OFFSET_CAPS);
-    if ((flags & DDSD_REQUIRED) != DDSD_REQUIRED || !(caps & DDSCAPS_TEXTURE) ||
-        (flags & (DDSD_PITCH | DDSD_LINEARSIZE)) == (DDSD_PITCH | DDSD_LINEARSIZE))
+    uint32_t flags = ReadWord(data, OffsetFlags);
+    const uint32_t caps = ReadWord(data, OffsetCaps);
+    if ((flags & FlagsRequired) != FlagsRequired || !(caps & CapsTexture) ||
+        (flags & (FlagPitch | FlagLinearSize)) == (FlagPitch | FlagLinearSize))
         return 0;
 
     SDDSPixelFormat format;
     if (!ParsePixelFormat(data, format))
         return 0;
-    const unsigned w = ReadWord(data, OFFSET_WIDTH);
-    const unsigned h = ReadWord(data, OFFSET_HEIGHT);
+    const unsigned w = ReadWord(data, OffsetWidth);
+    const unsigned h = ReadWord(data, OffsetHeight);
 
-    uint64_t pitchOrLinearSize = ReadWord(data, OFFSET_PITCH_OR_LINEAR_SIZE);
-    if (!(flags & (DDSD_PITCH | DDSD_LINEARSIZE)))
+    uint64_t pitchOrLinearSize = ReadWord(data, OffsetPitchOrLinearSize);
+    if (!(flags & (FlagPitch | FlagLinearSize)))
     {
         if (format.blockBytes)
         {
             const uint64_t across = w ? (uint64_t(w) + 3) / 4 : 1;
             const uint64_t down = h ? (uint64_t(h) + 3) / 4 : 1;
             pitchOrLinearSize = SatMul(format.blockBytes, SatMul(across, down));
-            flags |= DDSD_LINEARSIZE;
+            flags |= FlagLinearSize;
         }
         else
         {
             pitchOrLinearSize = (uint64_t(w) * format.bytesPerPixel * 8 + 7) / 8;
-            flags |= DDSD_PITCH;
+            flags |= FlagPitch;
         }
     }
 
-    const uint32_t caps2 = ReadWord(data, OFFSET_CAPS2);
+    const uint32_t caps2 = ReadWord(data, OffsetCaps2);
     unsigned type = DDS_TEXTURE_2D;
-    if ((caps & DDSCAPS_COMPLEX) && (caps2 & DDSCAPS2_CUBEMAP_ALL_FACES) == DDSCAPS2_CUBEMAP_ALL_FACES)
+    if ((caps & CapsComplex) && (caps2 & Caps2CubeAllFaces) == Caps2CubeAllFaces)
         type = DDS_TEXTURE_CUBE;
-    else if (caps2 & DDSCAPS2_VOLUME)
+    else if (caps2 & Caps2Volume)
         type = DDS_TEXTURE_VOLUME;
 
-    const unsigned mips = (caps & DDSCAPS_MIPMAP) ? ReadWord(data, OFFSET_MIP_MAP_COUNT) : 1;
+    const unsigned mips = (caps & CapsMipMap) ? ReadWord(data, OffsetMipMapCount) : 1;
     *pixelData = data + DDSHeaderBytes;
-    *level0Size = (flags & DDSD_PITCH) ? SatMul(pitchOrLinearSize, h) : pitchOrLinearSize;
+    *level0Size = (flags & FlagPitch) ? SatMul(pitchOrLinearSize, h) : pitchOrLinearSize;
     *glPixelFormat = format.glFormat;
     *width = w;
     *height = h;

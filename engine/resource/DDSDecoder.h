@@ -11,6 +11,8 @@
 //
 // Thread-safety: no state; any thread.
 
+#include "engine/resource/DDSHeader.h"
+
 #include <cstdint>
 
 // Texture types the parser reports.
@@ -22,7 +24,7 @@ enum EDDSTextureType : unsigned
 };
 
 // Bytes before the pixel data: the magic and the 124-byte header.
-constexpr unsigned DDSHeaderBytes = 128;
+constexpr unsigned DDSHeaderBytes = DDS::HeaderBytes;
 
 // At least 4 bytes, the first of them "DDS ".
 bool MOJODDS_isDDS(const unsigned char* data, unsigned size);

@@ -1,45 +1,17 @@
 #include "engine/resource/DDSWriter.h"
 
 #include "core/files/FileSystem.h"
+#include "engine/resource/DDSHeader.h"
 
 #include <cstdint>
 
 namespace
 {
-constexpr uint32_t DDS_MAGIC = 0x20534444;                            // "DDS "
-constexpr uint32_t DDS_FOURCC_DX10 = 0x30315844;                      // "DX10"
-constexpr uint32_t DDS_HEADER_FLAGS = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000; // caps, height, width, pitch, pixel format
-constexpr uint32_t DDS_PIXEL_FORMAT_FOURCC = 0x4;
-constexpr uint32_t DDS_CAPS_TEXTURE = 0x1000;
-constexpr uint32_t DXGI_RESOURCE_DIMENSION_TEXTURE2D = 3;
-
-// The fields of the file after the magic, in file order.
+// The header and its DX10 extension, as written.
 struct SDDSFileHeader
 {
-    uint32_t size;
-    uint32_t flags;
-    uint32_t height;
-    uint32_t width;
-    uint32_t pitchOrLinearSize;
-    uint32_t depth;
-    uint32_t mipMapCount;
-    uint32_t reserved1[11];
-    uint32_t pfSize;
-    uint32_t pfFlags;
-    uint32_t pfFourCC;
-    uint32_t pfRGBBitCount;
-    uint32_t pfMasks[4];
-    uint32_t caps;
-    uint32_t caps2;
-    uint32_t caps3;
-    uint32_t caps4;
-    uint32_t reserved2;
-    // The DX10 extension.
-    uint32_t dxgiFormat;
-    uint32_t resourceDimension;
-    uint32_t miscFlag;
-    uint32_t arraySize;
-    uint32_t miscFlags2;
+    DDS::SHeader header;
+    DDS::SHeaderDX10 dx10;
 };
 static_assert(sizeof(SDDSFileHeader) == 124 + 20, "the DDS header and its DX10 extension");
 
@@ -81,27 +53,28 @@ bool DDS::Save(const char* path, EGPUFormat format, unsigned width, unsigned hei
     if (!entry || pixelBytes > UINT32_MAX || uint64_t(width) * bytesPerPixel > UINT32_MAX)
         return false;
 
-    SDDSFileHeader header = {};
-    header.size = 124;
-    header.flags = DDS_HEADER_FLAGS;
+    SDDSFileHeader file = {};
+    DDS::SHeader& header = file.header;
+    header.size = sizeof(DDS::SHeader);
+    header.flags = DDS::FlagCaps | DDS::FlagHeight | DDS::FlagWidth | DDS::FlagPitch | DDS::FlagPixelFormat;
     header.height = height;
     header.width = width;
     header.pitchOrLinearSize = width * bytesPerPixel;
     header.depth = 1;
     header.mipMapCount = 1;
     header.pfSize = 32;
-    header.pfFlags = DDS_PIXEL_FORMAT_FOURCC;
-    header.pfFourCC = DDS_FOURCC_DX10;
-    header.caps = DDS_CAPS_TEXTURE;
-    header.dxgiFormat = entry->dxgiFormat;
-    header.resourceDimension = DXGI_RESOURCE_DIMENSION_TEXTURE2D;
-    header.arraySize = 1;
+    header.pfFlags = DDS::PixelFourCC;
+    header.pfFourCC = DDS::FourCCDX10;
+    header.caps = DDS::CapsTexture;
+    file.dx10.dxgiFormat = entry->dxgiFormat;
+    file.dx10.resourceDimension = DDS::DimensionTexture2D;
+    file.dx10.arraySize = 1;
 
     auto writer = GFileSystem.OpenFileForWrite(String(path));
     if (!writer->GetFile()->IsValid())
         return false;
     const auto size = static_cast<uint32_t>(pixelBytes);
-    const bool written = writer->Put(DDS_MAGIC) == sizeof(DDS_MAGIC) && writer->Put(header) == sizeof(header) &&
+    const bool written = writer->Put(DDS::Magic) == sizeof(DDS::Magic) && writer->Put(file) == sizeof(file) &&
                          (size == 0 || writer->Write(pixels, size) == size);
     // Writes are buffered: a full disk may only show when the file closes.
     const bool closed = writer->GetFile()->Close();

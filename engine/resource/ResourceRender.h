@@ -4,7 +4,7 @@
 // objects; the loader thread uploads the data it reads and hands the results
 // over at completion. Resources reach all of that through this interface, so
 // that the resource layer sits below the renderer: the renderer implements it
-// and installs itself (InstallResourceRender) when it is set up.
+// and installs itself (GResourceRender) when it is set up.
 //
 // Without a render side every request gets the neutral answer: no object is
 // made (render object index 0), lookups find nothing, no shader code is
@@ -14,6 +14,7 @@
 // before resources are used and take it away after. Each member keeps the
 // threading of the renderer operation it stands for (noted per group).
 
+#include "core/base/InstalledService.h"
 #include "core/base/Path.h"
 #include "core/base/String.h"
 
@@ -142,9 +143,6 @@ public:
 };
 
 // The render side resources call: the installed one, else the neutral one.
-IResourceRender& ResourceRender();
-// Installs the render side; null puts the neutral one back. A render side
-// being destroyed takes itself away (UninstallResourceRender).
-void InstallResourceRender(IResourceRender* render);
-// Takes the render side away when it is the installed one.
-void UninstallResourceRender(IResourceRender* render);
+// A render side being destroyed takes itself away (Uninstall).
+extern TInstalledService<IResourceRender> GResourceRender;
+inline IResourceRender& ResourceRender() { return GResourceRender.Get(); }

@@ -15,6 +15,7 @@
 // acquire loads.
 
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/Ptr.h"
 #include "core/base/Set.h"
 #include "core/base/String.h"
@@ -303,8 +304,8 @@ extern CSystem GSystem;
 // The cursor position that QueueEvent's double-click test reads. It belongs to
 // the input client, which plugs its own in when it is built; until then the
 // cursor stands at the origin.
-using CursorPositionSource = Vec2 (*)();
-void SetCursorPositionSource(CursorPositionSource source);
+using CursorPositionSource = Vec2();
+extern TInstalledService<CursorPositionSource> GCursorPositionSource;
 
 // Moves the loading screen's progress bar towards the target.
 void RefreshSystemInitProgress(Ptr<CVuriviruObject> screen);

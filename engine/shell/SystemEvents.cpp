@@ -17,12 +17,12 @@ namespace
 constexpr float DoubleClickTime = 0.4f;
 constexpr float DoubleClickDistance = 5.0f;
 
-// Constant-initialised, so the client may plug its source in from any static
-// constructor.
-CursorPositionSource GCursorPositionSource = nullptr;
+Vec2 CursorAtOrigin() { return Vec2(0.0f, 0.0f); }
 } // namespace
 
-void SetCursorPositionSource(CursorPositionSource source) { GCursorPositionSource = source; }
+// Constant-initialised, so the client may plug its source in from any static
+// constructor.
+constinit TInstalledService<CursorPositionSource> GCursorPositionSource{CursorAtOrigin};
 
 void CSystem::StoreEvent(ESystemEventType type, int value, int pressed, int scancode)
 {
@@ -54,7 +54,7 @@ void CSystem::QueueEvent(ESystemEventType type, int value, int pressed, int scan
     const float sincePrevious = now - m_lastLeftPressTime;
     const Vec2 previous = m_lastLeftPressPosition;
     m_lastLeftPressTime = now;
-    m_lastLeftPressPosition = GCursorPositionSource ? GCursorPositionSource() : Vec2(0.0f, 0.0f);
+    m_lastLeftPressPosition = GCursorPositionSource.Get()();
     if (sincePrevious >= DoubleClickTime)
         return;
     const float dx = m_lastLeftPressPosition.x - previous.x;

@@ -16,16 +16,21 @@ namespace
 float EngineTime() { return GSystem.GetEngineTime(); }
 void PumpMessages() { GSystem.PumpMessages(); }
 // The pad-oriented interface is never used on this platform.
-bool PadOrientedUI() { return false; }
-bool FontAlwaysUpper() { return VUIFontAlwaysUpper.GetInt() != 0; }
-UniString ForceCondition() { return UniString::FromString(VLocalisationForceCondition.GetValue()); }
+class CShellLocalisationSettings final : public ILocalisationSettings
+{
+public:
+    bool FontAlwaysUpper() const override { return VUIFontAlwaysUpper.GetInt() != 0; }
+    bool PadOrientedUI() const override { return false; }
+    UniString ForceCondition() const override { return UniString::FromString(VLocalisationForceCondition.GetValue()); }
+};
+CShellLocalisationSettings GShellLocalisationSettings;
 } // namespace
 
 void PlugShellIntoCore()
 {
-    SetEngineTimeSource(&EngineTime);
-    SetJobMessagePump(&PumpMessages);
-    SetLocalisationSettings({&FontAlwaysUpper, &PadOrientedUI, &ForceCondition});
+    GEngineTimeSource.Install(EngineTime);
+    GJobMessagePump.Install(PumpMessages);
+    GLocalisationSettings.Install(GShellLocalisationSettings);
 }
 void DumpMemoryInformation(bool) {}
 

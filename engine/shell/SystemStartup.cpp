@@ -201,7 +201,7 @@ bool CSystem::Init()
 
     m_shutDown = false;
     // Before the VM opens: the registration adds the world's script classes.
-    SetScriptWorld(&ShellScriptWorld());
+    GScriptWorld.Install(ShellScriptWorld());
     GSquirrel.PreInit(static_cast<unsigned>(m_mainThreadId));
     SetInitStage(0);
     m_loadingScreenId = -1;
@@ -228,14 +228,14 @@ bool CSystem::Init()
     GShaderCache.Load(nullptr, nullptr);
     GTexInfoCache.Load();
     GMatCache.Load();
-    SetRenderHost(&ShellRenderHost());
-    SetWorldHost(&ShellWorldHost());
-    SetAnimationHost(&ShellAnimationHost());
-    SetAnimIKHost(&WorldAnimIKHost());
-    SetAnimLookAtHost(&GWorldAnimLookAtHost);
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
-    SetPhysicsDebugCollisionsHost(&ShellPhysicsDebugCollisionsHost());
-    SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
+    GRenderHost.Install(ShellRenderHost());
+    GWorldHost.Install(ShellWorldHost());
+    GAnimationHost.Install(ShellAnimationHost());
+    GAnimIKHost.Install(WorldAnimIKHost());
+    GAnimLookAtHost.Install(GWorldAnimLookAtHost);
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
+    GPhysicsDebugCollisionsHost.Install(ShellPhysicsDebugCollisionsHost());
+    GPhysicsObjectOwner.Install(StaticMeshPhysicsOwner());
     CMaterialParamUpdater::SetGameTimeSource([] { return GSystem.GetGameTime(); });
     GRender.Init();
     GMaterialBufferManager.Init();

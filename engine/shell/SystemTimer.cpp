@@ -5,6 +5,7 @@
 // jump.
 #include "core/system/Timer.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneParams.h"
 #include "engine/console/CVar.h"

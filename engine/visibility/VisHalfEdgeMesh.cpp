@@ -30,6 +30,7 @@ ESide Side(float d, float epsilon)
 
 constexpr uint32_t MinBuckets = 64;
 
+// MurmurHash3's 32-bit finaliser.
 uint32_t Mix(uint32_t h)
 {
     h ^= h >> 16;
@@ -67,6 +68,155 @@ void ResetBuckets(TDynArray<uint16_t>& buckets, uint32_t n)
 {
     buckets.Clear();
     buckets.Resize(BucketCount(n));
+}
+
+// A cell cut in two adds at most two crossing points, two cut edges with
+// their twins and the edges A and B that close the pieces, and one cell.
+constexpr unsigned CutNewVertices = 2;
+constexpr unsigned CutNewEdges = 6;
+constexpr unsigned CutNewCells = 1;
+// A convex cell changes side this often along its loop.
+constexpr unsigned ConvexSideChanges = 2;
+
+constexpr unsigned MaxSplitEdges = CVisHalfEdgeMesh::MaxSplitEdges;
+
+// A cell's half-edges with the distance and side of each one's start; entry
+// n repeats entry 0 for the wrap-around. n counts every half-edge, also
+// those past MaxSplitEdges, which are not recorded.
+struct SSplitLoop
+{
+    uint16_t edge[MaxSplitEdges + 1];
+    float dist[MaxSplitEdges + 1];
+    ESide side[MaxSplitEdges + 1];
+    unsigned n = 0;
+    bool anyFront = false;
+    bool anyBack = false;
+};
+
+// The piece each half-edge goes to, at its start (head) and its end (tail);
+// they differ only for a half-edge cut in two, whose second half is
+// secondHalf.
+struct SSplitPieces
+{
+    ESide head[MaxSplitEdges];
+    ESide tail[MaxSplitEdges];
+    uint16_t secondHalf[MaxSplitEdges] = {};
+};
+
+// Where each piece's run of the loop begins and ends.
+struct SPieceEnds
+{
+    uint16_t firstFront = 0;
+    uint16_t lastFront = 0;
+    uint16_t firstBack = 0;
+    uint16_t lastBack = 0;
+
+    // The loop passes from the piece of side from to the other one between
+    // last and first.
+    void Pass(ESide from, uint16_t last, uint16_t first)
+    {
+        if (from == SIDE_FRONT)
+        {
+            lastFront = last;
+            firstBack = first;
+        }
+        else
+        {
+            lastBack = last;
+            firstFront = first;
+        }
+    }
+};
+
+void ClassifyLoop(const CVisHalfEdgeMesh& mesh, uint16_t cell, const Vec4& plane, float epsilon, SSplitLoop& loop)
+{
+    const uint16_t start = mesh.m_cells[cell];
+    uint16_t e = start;
+    do
+    {
+        const SVisHalfEdge& h = mesh.m_edges[e];
+        const float d = plane.PlaneValue(mesh.m_vertices[h.m_from]);
+        const ESide s = Side(d, epsilon);
+        loop.anyFront |= s == SIDE_FRONT;
+        loop.anyBack |= s == SIDE_BACK;
+        if (loop.n < MaxSplitEdges)
+        {
+            loop.edge[loop.n] = e;
+            loop.dist[loop.n] = d;
+            loop.side[loop.n] = s;
+        }
+        ++loop.n;
+        e = h.m_next;
+    } while (e != start);
+}
+
+// The changes of side along the loop, corners on the plane aside; a convex
+// cell has ConvexSideChanges, one with more cannot be cut into two loops.
+unsigned SideChanges(const SSplitLoop& loop)
+{
+    ESide last = SIDE_ON;
+    for (unsigned i = 0; i < loop.n; ++i)
+        if (loop.side[i] != SIDE_ON)
+            last = loop.side[i];
+    unsigned changes = 0;
+    for (unsigned i = 0; i < loop.n; ++i)
+    {
+        if (loop.side[i] == SIDE_ON)
+            continue;
+        changes += loop.side[i] != last;
+        last = loop.side[i];
+    }
+    return changes;
+}
+
+// Cuts the half-edges that cross the plane and gives each half-edge its
+// pieces. A half-edge with both corners on the plane goes with the one
+// before it, so that each piece stays one run of the loop.
+void CutLoop(CVisHalfEdgeMesh& mesh, const SSplitLoop& loop, SSplitPieces& pieces)
+{
+    const unsigned n = loop.n;
+    unsigned k = 0;
+    while (loop.side[k] == SIDE_ON && loop.side[k + 1] == SIDE_ON)
+        ++k;
+    ESide previous = SIDE_ON;
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const unsigned i = (k + j) % n;
+        const ESide si = loop.side[i];
+        const ESide sn = loop.side[i + 1];
+        if (si == SIDE_ON && sn == SIDE_ON)
+            pieces.head[i] = pieces.tail[i] = previous;
+        else if (si != SIDE_ON && sn != SIDE_ON && si != sn)
+        {
+            const Vec3 from = mesh.m_vertices[mesh.m_edges[loop.edge[i]].m_from];
+            const Vec3 to = mesh.m_vertices[mesh.m_edges[loop.edge[i]].m_to];
+            const Vec3 p = from + (to - from) * (loop.dist[i] / (loop.dist[i] - loop.dist[i + 1]));
+            uint16_t firstHalf;
+            mesh.SplitEdge(loop.edge[i], mesh.AddVertex(p), firstHalf, pieces.secondHalf[i]);
+            pieces.head[i] = si;
+            pieces.tail[i] = sn;
+        }
+        else
+            pieces.head[i] = pieces.tail[i] = si != SIDE_ON ? si : sn;
+        previous = pieces.tail[i];
+    }
+}
+
+SPieceEnds FindPieceEnds(const SSplitLoop& loop, const SSplitPieces& pieces)
+{
+    SPieceEnds ends;
+    const unsigned n = loop.n;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (pieces.secondHalf[i])
+            ends.Pass(pieces.head[i], loop.edge[i], pieces.secondHalf[i]);
+        // Between two half-edges the piece changes only at a corner on the
+        // plane, never after a cut one.
+        const unsigned j = (i + 1) % n;
+        if (pieces.tail[i] != pieces.head[j])
+            ends.Pass(pieces.tail[i], loop.edge[i], loop.edge[j]);
+    }
+    return ends;
 }
 } // namespace
 
@@ -317,43 +467,19 @@ void CVisHalfEdgeMesh::SplitEdge(uint16_t edge, uint16_t vertex, uint16_t& first
 int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& frontCell, uint16_t& backCell,
                                   float epsilon)
 {
-    // The cell's half-edges with the distance and side of each one's start;
-    // entry n repeats entry 0 for the wrap-around.
-    uint16_t loop[MaxSplitEdges + 1];
-    float dist[MaxSplitEdges + 1];
-    ESide side[MaxSplitEdges + 1];
-    unsigned n = 0;
-    bool anyFront = false;
-    bool anyBack = false;
-    const uint16_t start = m_cells[cell];
-    uint16_t e = start;
-    do
-    {
-        const SVisHalfEdge& h = m_edges[e];
-        const float d = plane.PlaneValue(m_vertices[h.m_from]);
-        const ESide s = Side(d, epsilon);
-        anyFront |= s == SIDE_FRONT;
-        anyBack |= s == SIDE_BACK;
-        if (n < MaxSplitEdges)
-        {
-            loop[n] = e;
-            dist[n] = d;
-            side[n] = s;
-        }
-        ++n;
-        e = h.m_next;
-    } while (e != start);
-
-    if (!anyFront)
+    SSplitLoop loop;
+    ClassifyLoop(*this, cell, plane, epsilon, loop);
+    if (!loop.anyFront)
     {
         backCell = cell;
         return CVisConvex::SPLIT_BACK;
     }
-    if (!anyBack)
+    if (!loop.anyBack)
     {
         frontCell = cell;
         return CVisConvex::SPLIT_FRONT;
     }
+    const unsigned n = loop.n;
     if (n > MaxSplitEdges)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cell %u has %u half-edges, left uncut\n",
@@ -361,26 +487,11 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
         frontCell = cell;
         return CVisConvex::SPLIT_FRONT;
     }
-    loop[n] = loop[0];
-    dist[n] = dist[0];
-    side[n] = side[0];
+    loop.edge[n] = loop.edge[0];
+    loop.dist[n] = loop.dist[0];
+    loop.side[n] = loop.side[0];
 
-    // A convex cell changes side exactly twice along its loop (corners on
-    // the plane aside); one that changes more often cannot be cut into two
-    // loops.
-    ESide last = SIDE_ON;
-    for (unsigned i = 0; i < n; ++i)
-        if (side[i] != SIDE_ON)
-            last = side[i];
-    unsigned changes = 0;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        if (side[i] == SIDE_ON)
-            continue;
-        changes += side[i] != last;
-        last = side[i];
-    }
-    if (changes != 2)
+    if (SideChanges(loop) != ConvexSideChanges)
     {
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Occluder mesh: cell %u is not convex against the plane, left uncut\n",
                           unsigned(cell));
@@ -388,89 +499,27 @@ int CVisHalfEdgeMesh::SplitConvex(uint16_t cell, const Vec4& plane, uint16_t& fr
         return CVisConvex::SPLIT_FRONT;
     }
     SyncHashes();
-    // At most two crossing points, two cut edges with their twins, A and B.
-    if (m_vertices.Count() + 2 > MaxVertices || m_edges.Count() + 6 > MaxEdges || m_cells.Count() + 1 > MaxCells)
+    if (m_vertices.Count() + CutNewVertices > MaxVertices || m_edges.Count() + CutNewEdges > MaxEdges ||
+        m_cells.Count() + CutNewCells > MaxCells)
     {
         Overflow("cell cut");
         frontCell = cell;
         return CVisConvex::SPLIT_FRONT;
     }
 
-    // The piece each half-edge goes to, at its start (head) and its end
-    // (tail); they differ only for a half-edge cut in two, whose second half
-    // is secondHalf. A half-edge with both corners on the plane goes with
-    // the one before it, so that each piece stays one run of the loop.
-    ESide head[MaxSplitEdges];
-    ESide tail[MaxSplitEdges];
-    uint16_t secondHalf[MaxSplitEdges] = {};
-    unsigned k = 0;
-    while (side[k] == SIDE_ON && side[k + 1] == SIDE_ON)
-        ++k;
-    ESide previous = SIDE_ON;
-    for (unsigned j = 0; j < n; ++j)
-    {
-        const unsigned i = (k + j) % n;
-        const ESide si = side[i];
-        const ESide sn = side[i + 1];
-        if (si == SIDE_ON && sn == SIDE_ON)
-            head[i] = tail[i] = previous;
-        else if (si != SIDE_ON && sn != SIDE_ON && si != sn)
-        {
-            const Vec3 from = m_vertices[m_edges[loop[i]].m_from];
-            const Vec3 to = m_vertices[m_edges[loop[i]].m_to];
-            const Vec3 p = from + (to - from) * (dist[i] / (dist[i] - dist[i + 1]));
-            uint16_t firstHalf;
-            SplitEdge(loop[i], AddVertex(p), firstHalf, secondHalf[i]);
-            head[i] = si;
-            tail[i] = sn;
-        }
-        else
-            head[i] = tail[i] = si != SIDE_ON ? si : sn;
-        previous = tail[i];
-    }
-
-    uint16_t firstFront = 0, lastFront = 0, firstBack = 0, lastBack = 0;
-    for (unsigned i = 0; i < n; ++i)
-    {
-        if (secondHalf[i])
-        {
-            if (head[i] == SIDE_FRONT)
-            {
-                lastFront = loop[i];
-                firstBack = secondHalf[i];
-            }
-            else
-            {
-                lastBack = loop[i];
-                firstFront = secondHalf[i];
-            }
-        }
-        // Between two half-edges the piece changes only at a corner on the
-        // plane, never after a cut one.
-        const unsigned j = (i + 1) % n;
-        if (tail[i] == head[j])
-            continue;
-        if (tail[i] == SIDE_FRONT)
-        {
-            lastFront = loop[i];
-            firstBack = loop[j];
-        }
-        else
-        {
-            lastBack = loop[i];
-            firstFront = loop[j];
-        }
-    }
+    SSplitPieces pieces;
+    CutLoop(*this, loop, pieces);
+    const SPieceEnds ends = FindPieceEnds(loop, pieces);
 
     // A closes the front piece and B the back one, along the cut.
     const uint16_t a = static_cast<uint16_t>(m_edges.Count());
     const uint16_t b = static_cast<uint16_t>(a + 1);
-    const SVisHalfEdge edgeA{firstFront, b, m_edges[lastFront].m_to, m_edges[firstFront].m_from};
-    const SVisHalfEdge edgeB{firstBack, a, m_edges[lastBack].m_to, m_edges[firstBack].m_from};
+    const SVisHalfEdge edgeA{ends.firstFront, b, m_edges[ends.lastFront].m_to, m_edges[ends.firstFront].m_from};
+    const SVisHalfEdge edgeB{ends.firstBack, a, m_edges[ends.lastBack].m_to, m_edges[ends.firstBack].m_from};
     AppendEdge(edgeA);
     AppendEdge(edgeB);
-    m_edges[lastFront].m_next = a;
-    m_edges[lastBack].m_next = b;
+    m_edges[ends.lastFront].m_next = a;
+    m_edges[ends.lastBack].m_next = b;
 
     m_cells[cell] = a;
     m_cells.PushBack(b);

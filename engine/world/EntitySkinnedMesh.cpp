@@ -96,7 +96,7 @@ CEntitySkinnedMesh::CEntitySkinnedMesh()
     m_stateFlags |= STATE_SKINNED;
     // The ragdolls reach their meshes through it; installing it again
     // changes nothing.
-    SetPhysicsRagdollHost(&GRagdollHost);
+    GPhysicsRagdollHost.Install(GRagdollHost);
 }
 
 CEntitySkinnedMesh::~CEntitySkinnedMesh()

@@ -6,6 +6,7 @@
 #include "core/math/HalfFloat.h"
 #include "core/math/Random.h"
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/VertexFormats.h"

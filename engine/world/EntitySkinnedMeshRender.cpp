@@ -8,6 +8,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SortGroups.h"
+#include "engine/resource/MaterialRes.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TextureRes.h"

@@ -1,5 +1,6 @@
 #include "engine/world/TransformManager.h"
 
+#include "core/log/Assert.h"
 #include "core/memory/Memory.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/visibility/RenderScene.h"
@@ -170,6 +171,9 @@ int CTransformManager::GetTransformId(CEntity* owner)
     {
         id = m_free.Back();
         m_free.PopBack();
+        // A freed slot stays as FreeTransformId left it until it is handed out.
+        IRONVALE_ASSERT(!m_owners[id] && m_links[id].m_parent == InvalidId && m_links[id].m_firstChild == InvalidId &&
+                        m_links[id].m_nextSibling == InvalidId);
     }
     else
     {
@@ -223,6 +227,8 @@ void CTransformManager::Break(int id, int parent)
 
 void CTransformManager::Join(int id, int parent)
 {
+    // Unlinked first (SetParent), and never its own parent.
+    IRONVALE_ASSERT(id != parent && m_links[id].m_parent == InvalidId && m_links[id].m_nextSibling == InvalidId);
     m_links[id].m_parent = parent;
     m_links[id].m_nextSibling = m_links[parent].m_firstChild;
     m_links[parent].m_firstChild = id;

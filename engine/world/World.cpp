@@ -2,6 +2,7 @@
 // agent registry, deferred deletion, construction and destruction.
 #include "engine/world/World.h"
 
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/movement/MoveAgentStandIn.h"
@@ -86,6 +87,7 @@ void CWorld::FOVValueChanged(String, CVar*)
 
 int CWorld::CreateEntity(CEntity* entity)
 {
+    IRONVALE_ASSERT(m_entities.Count() > 0 && m_entities[0] == nullptr);
     entity->m_id = static_cast<int>(m_entities.Count());
     m_entities.PushBack(entity);
     return entity->m_id;
@@ -174,7 +176,11 @@ void CWorld::DeletePendingEntities()
 int CWorld::AttachToList(TEntityArray& list, CEntity* entity, int CEntity::*slot)
 {
     if (entity->*slot != -1)
+    {
+        IRONVALE_ASSERT(static_cast<uint32_t>(entity->*slot) < list.Count() &&
+                        list[static_cast<uint32_t>(entity->*slot)] == entity);
         return 0;
+    }
     entity->*slot = static_cast<int>(list.Count());
     list.PushBack(entity);
     return entity->*slot;
@@ -185,6 +191,8 @@ void CWorld::DetachFromList(TEntityArray& list, CEntity* entity, int CEntity::*s
     const int index = entity->*slot;
     if (index == -1)
         return;
+    IRONVALE_ASSERT(index >= 0 && static_cast<uint32_t>(index) < list.Count() &&
+                    list[static_cast<uint32_t>(index)] == entity);
     CEntity* last = list.Back();
     list[static_cast<uint32_t>(index)] = last;
     last->*slot = index;

@@ -19,6 +19,9 @@
 //
 // Thread-safety: main thread (or the menus' loading thread while the main
 // thread only draws). The world mutex guards only the three pre-tick lists.
+// The checked trees assert that the ticks run on one thread, the one that
+// ticked the world first (the start-up thread that creates the world and the
+// loading thread that switches its sections never tick it).
 
 #include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
@@ -26,6 +29,7 @@
 #include "core/base/Pair.h"
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
+#include "core/log/ThreadCheck.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
@@ -424,6 +428,8 @@ private:
     void DestroyCamera();
     // The local or global mirror slot's enable and disable.
     void SetMirrorSlot(CEntityMirror*& slot, CEntityMirror* mirror, bool enable, bool force);
+
+    CThreadCheck m_frameThread; // the thread that ticks the world
 };
 
 inline CWorld* GWorld = nullptr;

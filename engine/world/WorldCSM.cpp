@@ -9,6 +9,7 @@
 // sun shadow for a frame whose first radius is 0.
 #include "core/math/Frustum.h"
 #include "engine/console/CVar.h"
+#include "engine/render/Render.h"
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SceneParams.h"

@@ -11,9 +11,6 @@ public:
 };
 
 CWorldHostNone GWorldHostNone;
-IWorldHost* GWorldHostInstalled = nullptr;
 } // namespace
 
-IWorldHost& WorldHost() { return GWorldHostInstalled ? *GWorldHostInstalled : GWorldHostNone; }
-
-void SetWorldHost(IWorldHost* host) { GWorldHostInstalled = host; }
+constinit TInstalledService<IWorldHost> GWorldHost{GWorldHostNone};

@@ -4,13 +4,14 @@
 // reason (the end of a level's warm-up), and for map-state switches the full
 // pause and pause reasons the loading thread runs under and the input
 // recorder's note of a switch request. The application shell implements it
-// and installs itself (SetWorldHost) when it starts; without a host the world
+// and installs itself (GWorldHost) when it starts; without a host the world
 // sees the neutral answers (every clock at 0, no pause changes, nothing
 // recorded), which is what its tests run with unless they install their own.
 //
 // Thread-safety: installed on the main thread before the world ticks; read on
 // the main thread and from the world's jobs.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 
 #include <cstdint>
@@ -43,6 +44,5 @@ protected:
 };
 
 // The installed host, else a neutral one.
-IWorldHost& WorldHost();
-// Installs the host; null puts the neutral one back.
-void SetWorldHost(IWorldHost* host);
+extern TInstalledService<IWorldHost> GWorldHost;
+inline IWorldHost& WorldHost() { return GWorldHost.Get(); }

@@ -10,7 +10,6 @@
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
-#include "engine/render/Render.h"
 #include "engine/resource/ShaderBind.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/world/Entity.h"

@@ -6,6 +6,7 @@
 // tick that destroys an entity takes it out of the lists at once (its object
 // stays alive until DeletePendingEntities, the tick's last step), and a list
 // that grows must not be walked through a stale pointer.
+#include "core/log/Assert.h"
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/effects/EffectsStandIn.h"
@@ -208,6 +209,7 @@ bool CJobSoundEngineUpdate::Process()
 
 void CWorld::Tick(float delta)
 {
+    IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
     CGameMenuManager::SendEvents();
 
@@ -298,6 +300,7 @@ void CWorld::Tick(float delta)
 
 void CWorld::PausedTick()
 {
+    IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
     CGameMenuManager::SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;

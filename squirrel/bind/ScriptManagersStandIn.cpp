@@ -9,44 +9,29 @@ namespace SquirrelBind
 {
 namespace CAreaLoader
 {
-int LoadAreaGeometry(const char* mapName)
-{
-    IScriptWorld* world = ScriptWorld();
-    return world && mapName ? world->LoadMap(mapName) : 0;
-}
+int LoadAreaGeometry(const char* mapName) { return mapName ? ScriptWorld().LoadMap(mapName) : 0; }
 
 void LoadAreaGeometryDelayed(CScriptObject sections, CScriptObject states, const char* initialState,
                              const char* sectorName, const char* foliageName)
 {
-    if (IScriptWorld* world = ScriptWorld())
-        world->LoadMapDelayed(sections, states, initialState ? initialState : "", sectorName ? sectorName : "",
-                              foliageName ? foliageName : "");
+    ScriptWorld().LoadMapDelayed(sections, states, initialState ? initialState : "", sectorName ? sectorName : "",
+                                 foliageName ? foliageName : "");
 }
 
-void UnloadAreaGeometry()
-{
-    if (IScriptWorld* world = ScriptWorld())
-        world->UnloadMap();
-}
+void UnloadAreaGeometry() { ScriptWorld().UnloadMap(); }
 
-void LoadProperMapStateLayers()
-{
-    if (IScriptWorld* world = ScriptWorld())
-        world->LoadProperMapStateLayers();
-}
+void LoadProperMapStateLayers() { ScriptWorld().LoadProperMapStateLayers(); }
 
 int ChangeMapStateRequest(const char* state, bool cache, int mode)
 {
-    IScriptWorld* world = ScriptWorld();
-    return world && state ? world->ChangeMapStateRequest(state, cache, mode) : 0;
+    return state ? ScriptWorld().ChangeMapStateRequest(state, cache, mode) : 0;
 }
 
 const char* GetCurrentMapStateName()
 {
     // Interned: the text outlives the call.
     static String name;
-    IScriptWorld* world = ScriptWorld();
-    name = world ? world->GetCurrentMapStateName() : String();
+    name = ScriptWorld().GetCurrentMapStateName();
     return name.c_str();
 }
 } // namespace CAreaLoader
@@ -55,29 +40,22 @@ namespace CAgentManager
 {
 CMoveAgent* CreateAgent(unsigned id, unsigned behaviorType)
 {
-    IScriptWorld* world = ScriptWorld();
-    return world ? world->CreateAgent(static_cast<int>(id), behaviorType) : nullptr;
+    return ScriptWorld().CreateAgent(static_cast<int>(id), behaviorType);
 }
 
 void DeleteAgent(CMoveAgent* agent)
 {
-    if (IScriptWorld* world = ScriptWorld(); world && agent)
-        world->DeleteAgent(agent);
+    if (agent)
+        ScriptWorld().DeleteAgent(agent);
 }
 
 void AddCharacterToWorld(CMoveAgent* agent, float x, float y, float z)
 {
-    IScriptWorld* world = ScriptWorld();
-    if (!world || !agent)
-        return;
-    world->AttachAgent(agent, Vec3(x, y, z));
+    if (agent)
+        ScriptWorld().AttachAgent(agent, Vec3(x, y, z));
 }
 
-CMoveAgent* GetAgentById(int id)
-{
-    IScriptWorld* world = ScriptWorld();
-    return world ? world->GetAgent(id) : nullptr;
-}
+CMoveAgent* GetAgentById(int id) { return ScriptWorld().GetAgent(id); }
 
 unsigned GetBehaviorType(int id)
 {
@@ -87,8 +65,7 @@ unsigned GetBehaviorType(int id)
 
 bool SetPositionAndOrientationFast(int id, CScriptObject position, CScriptObject orientation)
 {
-    IScriptWorld* world = ScriptWorld();
-    return world && world->SetAgentPositionAndOrientation(id, position.GetVector(), orientation.GetQuaternion());
+    return ScriptWorld().SetAgentPositionAndOrientation(id, position.GetVector(), orientation.GetQuaternion());
 }
 
 void GetPositionFast(int id, CScriptObject position)
@@ -99,20 +76,14 @@ void GetPositionFast(int id, CScriptObject position)
 
 void MakePlayerControlable(CMoveAgent* agent, bool control)
 {
-    IScriptWorld* world = ScriptWorld();
-    if (!world || !agent)
-        return;
-    world->ControlCharacter(control ? agent : nullptr);
+    if (agent)
+        ScriptWorld().ControlCharacter(control ? agent : nullptr);
 }
 } // namespace CAgentManager
 
 namespace CConsole
 {
-bool ExecuteCommand(const char* line)
-{
-    IScriptWorld* world = ScriptWorld();
-    return world && line && world->ExecuteConsoleCommand(line);
-}
+bool ExecuteCommand(const char* line) { return line && ScriptWorld().ExecuteConsoleCommand(line); }
 } // namespace CConsole
 
 namespace

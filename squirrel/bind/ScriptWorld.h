@@ -6,12 +6,13 @@
 // client controls, a console command line run as if typed, and the world's
 // script classes and constants (trigger zones), which the registration adds
 // when the VM opens and writes with the constants file.
-// The application shell installs the world's side (SetScriptWorld) when it
+// The application shell installs the world's side (GScriptWorld) when it
 // starts, before the VM opens; without it the requests do nothing and answer
 // their failure value.
 //
 // Thread-safety: installed and called on the thread that runs the VM.
 
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
@@ -65,7 +66,6 @@ protected:
     ~IScriptWorld() = default;
 };
 
-// The installed world side, or null.
-IScriptWorld* ScriptWorld();
-// Installs it; null removes it.
-void SetScriptWorld(IScriptWorld* world);
+// The installed world side, else one where every request does nothing.
+extern TInstalledService<IScriptWorld> GScriptWorld;
+inline IScriptWorld& ScriptWorld() { return GScriptWorld.Get(); }

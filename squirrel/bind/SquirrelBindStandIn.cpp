@@ -33,14 +33,13 @@ void ExportConstantList(IExporterImpl& exporter)
 {
     ExportEnum(exporter, "EPhysicsLayer", PhysicsLayers::ScriptConstants);
     ExportEnum(exporter, "EAgentEvents", AgentEvents::ScriptConstants);
-    if (IScriptWorld* world = ScriptWorld())
-        world->ExportScriptConstants(exporter);
+    ScriptWorld().ExportScriptConstants(exporter);
 }
 
 // Installs GSquirrelBindRegistration as the script host's registration.
 struct SSquirrelBindRegistrationInstaller
 {
-    SSquirrelBindRegistrationInstaller() { SetScriptRegistration(&GSquirrelBindRegistration); }
+    SSquirrelBindRegistrationInstaller() { GScriptRegistration.Install(GSquirrelBindRegistration); }
 };
 } // namespace
 
@@ -49,12 +48,15 @@ static SSquirrelBindRegistrationInstaller GSquirrelBindRegistrationInstaller;
 
 namespace
 {
-IScriptWorld* GScriptWorld = nullptr;
+class CNoScriptWorld final : public IScriptWorld
+{
+public:
+    void DeletePendingEntities() override {}
+};
+CNoScriptWorld GNoScriptWorld;
 } // namespace
 
-IScriptWorld* ScriptWorld() { return GScriptWorld; }
-
-void SetScriptWorld(IScriptWorld* world) { GScriptWorld = world; }
+constinit TInstalledService<IScriptWorld> GScriptWorld{GNoScriptWorld};
 
 namespace SquirrelBind
 {
@@ -101,8 +103,7 @@ void Bind2Squirrel()
     SquirrelVM::CreateFunctionGlobal(&CDebug::Listen2CVar, "ListenToCVar", "sc");
     SquirrelVM::CreateFunctionGlobal(&WorldDeletePendingEntities, "WorldDeletePendingEntities", nullptr);
     RegisterScriptManagers();
-    if (IScriptWorld* world = ScriptWorld())
-        world->RegisterScriptClasses();
+    ScriptWorld().RegisterScriptClasses();
 }
 
 SQInteger CQSystem::RegisterWorld(HSQUIRRELVM)
@@ -129,8 +130,7 @@ SQInteger CDebug::Listen2CVar(HSQUIRRELVM vm)
 
 SQInteger WorldDeletePendingEntities(HSQUIRRELVM)
 {
-    if (IScriptWorld* world = ScriptWorld())
-        world->DeletePendingEntities();
+    ScriptWorld().DeletePendingEntities();
     return 0;
 }
 

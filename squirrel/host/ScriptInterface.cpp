@@ -20,12 +20,17 @@ namespace
 {
 const size_t LAST_ERROR_SIZE = 1024;
 
-// Constant-initialised, so the registration may install itself from any
-// static constructor.
-IScriptRegistration* GScriptRegistration = nullptr;
+// No constants, no script API, no file written.
+class CNoScriptRegistration final : public IScriptRegistration
+{
+public:
+    bool ExportConstants(bool, bool) override { return false; }
+    void Register() override {}
+};
+CNoScriptRegistration GNoScriptRegistration;
 } // namespace
 
-void SetScriptRegistration(IScriptRegistration* registration) { GScriptRegistration = registration; }
+constinit TInstalledService<IScriptRegistration> GScriptRegistration{GNoScriptRegistration};
 
 const CScriptObject& GetScriptHostRootTable() { return GSquirrel.m_rootTable; }
 
@@ -58,11 +63,8 @@ void CScriptInterface::PreInit(unsigned value)
 {
     m_impl = new CSquirrelImpl;
     InitializeSquirrelStrings();
-    if (GScriptRegistration)
-    {
-        GScriptRegistration->ExportConstants(false, false);
-        GScriptRegistration->Register();
-    }
+    GScriptRegistration.Get().ExportConstants(false, false);
+    GScriptRegistration.Get().Register();
     m_impl->Init(value);
     GAppendScriptCallStack = &Debug_AppendCallStack;
 }
@@ -138,7 +140,7 @@ void CScriptInterface::CompactMemory()
 
 bool CScriptInterface::ExportCPPConstantsToFile(bool flag)
 {
-    const bool exported = GScriptRegistration && GScriptRegistration->ExportConstants(true, flag);
+    const bool exported = GScriptRegistration.Get().ExportConstants(true, flag);
     if (!exported)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot export constants");
     return exported;

@@ -17,6 +17,7 @@
 
 #include "core/base/ArrayMap.h"
 #include "core/base/DynArray.h"
+#include "core/base/InstalledService.h"
 #include "core/base/String.h"
 #include "squirrel/host/ScriptObject.h"
 
@@ -129,7 +130,7 @@ extern void (*GAppendScriptCallStack)(char* buffer, int size);
 // The script API registration as the host reaches it: PreInit has it fill the
 // VM's constant table and register the script API; ExportCPPConstantsToFile
 // has it write the constants file. The registration library installs itself
-// (SetScriptRegistration) where it is linked; without one the VM opens with
+// (GScriptRegistration) where it is linked; without one the VM opens with
 // neither, and exporting the constants fails with a log line.
 class IScriptRegistration
 {
@@ -145,7 +146,9 @@ protected:
     ~IScriptRegistration() = default;
 };
 
-void SetScriptRegistration(IScriptRegistration* registration);
+// Constant-initialised, so the registration may install itself from any
+// static constructor.
+extern TInstalledService<IScriptRegistration> GScriptRegistration;
 
 // The host's root-table handle: what handles and calls use as the root table
 // (null until Init). Tests set it directly.

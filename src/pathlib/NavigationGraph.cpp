@@ -12,6 +12,7 @@
 #include "src/pathlib/NodeSet.h"
 #include "src/pathlib/SearchEngine.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -40,6 +41,18 @@ int64_t GraphStaticIndex(const CPathNode* node, const CPathNode* first, uint32_t
     if (less(node, first) || !less(node, first + count))
         return -1;
     return node - first;
+}
+
+// Whether every element's id is its index, as compaction leaves them.
+template <class TArray>
+bool GraphIdsAreIndices(const TArray& elements)
+{
+    for (uint32_t i = 0; i < elements.Count(); ++i)
+    {
+        if (elements[i].m_id != i)
+            return false;
+    }
+    return true;
 }
 
 // A static link whose node B, a static node, does not list it (a one-sided
@@ -510,6 +523,8 @@ void CNavigationGraph::DeleteMarked()
     }
     while (m_nodes.Count() > kept)
         m_nodes.PopBack();
+    IRONVALE_ASSERT(GraphIdsAreIndices(m_nodes) && GraphIdsAreIndices(m_links) &&
+                    std::is_sorted(m_dirtyNodes.begin(), m_dirtyNodes.end(), NodesOrder()));
 
     if (m_nodeFinder)
     {

@@ -33,6 +33,131 @@ bool PlanningHasColour(const CPathNode* node, unsigned short colour) { return ui
 
 bool PlanningColourGiven(unsigned short colour) { return int16_t(colour) > 0; }
 
+// A node search bound that bounds nothing.
+constexpr float PlanningNoBound = -1.0f;
+// A destination without floor looks for a safe spot this far beyond the
+// agent's radius.
+constexpr float PlanningSubstituteSpotMargin = 1.5f;
+// How close the farthest-point searches come: that of a substitute
+// destination and a reachable point, and that of a repaired path's end.
+constexpr float PlanningSubstituteTolerance = 0.5f;
+constexpr float PlanningCorrectionTolerance = 0.4f;
+// A reachability test with a distance looks for its region's nodes this much
+// farther out.
+constexpr float PlanningRegionNodeMargin = 10.0f;
+
+// The path of a destination in sight: the two ends.
+void PlanningSetDirectPath(CPathfindData& data, const Vec3& start, const Vec3& destination)
+{
+    data.m_path.Clear();
+    data.m_path.PushBack(start);
+    data.m_path.PushBack(destination);
+}
+
+// A destination without floor: the node of a safe spot near it, which then
+// becomes the destination; null when there is none.
+CPathNode* PlanningSubstituteBySafeSpot(CPathfindManager& manager, CPathfindData& data, unsigned short colour,
+                                        float bound, Vec3& destination, bool& substitute)
+{
+    Vec3 spot;
+    const float range = std::min(bound, data.m_radius + PlanningSubstituteSpotMargin);
+    if (!manager.GetClosestSafeSpot(destination, data.m_radius, range, spot, data.m_testFlags))
+        return nullptr;
+    CPathNode* node = manager.FindAccessibleNode(spot, data, colour);
+    if (node)
+    {
+        destination = spot;
+        substitute = true;
+    }
+    return node;
+}
+
+// Substitute by region: the nearest node of the start's region, and the
+// farthest point it sees towards the destination as the destination.
+CPathNode* PlanningSubstituteByRegion(CPathfindManager& manager, CPathfindData& data, unsigned short colour,
+                                      float bound, Vec3& destination)
+{
+    CPathNode* node = manager.FindClosestNodeByColor(destination, data, colour, bound);
+    if (!node)
+        return nullptr;
+    destination = manager.GetFarthestReachablePoint(node->m_position, node->m_position, destination, data.m_radius,
+                                                    data.m_testFlags, PlanningSubstituteTolerance);
+    return node;
+}
+
+// The graph's search from the start node to the end node, through the
+// links the agent's flags allow.
+bool PlanningSearch(CNavigationGraph& graph, const CPathfindData& data, CPathNode* startNode, CPathNode* endNode,
+                    CSearchData& search)
+{
+    search.m_start = startNode;
+    search.m_goal = endNode;
+    search.m_goalPosition = endNode->m_position;
+    search.m_requiredFlags = data.m_requiredFlags;
+    search.m_forbiddenFlags = data.m_forbiddenFlags;
+    return graph.GetSearchEngine()->FindPath(search);
+}
+
+// The path: the start, the nodes' positions and the destination; true when
+// a node ends a metaconnection.
+bool PlanningWritePath(CPathfindData& data, const TPathNodeList& nodes, const Vec3& destination)
+{
+    data.m_path.Clear();
+    data.m_path.Reserve(nodes.Count() + 2);
+    data.m_path.PushBack(data.m_start);
+    bool customNodes = false;
+    for (CPathNode* node : nodes)
+    {
+        data.m_path.PushBack(node->m_position);
+        customNodes = customNodes || (node->m_flags & NF_METACONNECTION_END) != 0;
+    }
+    data.m_path.PushBack(destination);
+    return customNodes;
+}
+
+// Link marking: the path's links by id, weighted so that other agents'
+// searches avoid them.
+void PlanningMarkLinks(CPathfindData& data, const TPathNodeList& nodes, TDynArray<CPathLink*>& links)
+{
+    const uint32_t n = nodes.Count();
+    data.m_markedLinks.Clear();
+    for (uint32_t i = 0; i + 1 < n; ++i)
+    {
+        CPathLink* link = nodes[i]->GetLinkTo(nodes[i + 1]);
+        links.PushBack(link);
+        data.m_markedLinks.PushBack(link ? link->m_id : 0);
+        if (link && data.m_pathWeight != 0.0f)
+            link->m_pathMarking += data.m_pathWeight * link->m_cost;
+    }
+}
+
+// The first custom link between two metaconnection ends marks itself on
+// the path; one at the start is visited at once.
+void PlanningMarkFirstCustomLink(CPathfindData& data, const TPathNodeList& nodes, const TDynArray<CPathLink*>& links)
+{
+    const uint32_t n = nodes.Count();
+    for (uint32_t i = 0; i + 1 < n; ++i)
+    {
+        CPathLink* link = links[i];
+        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) || !link ||
+            !(link->m_flags & LF_CUSTOM))
+            continue;
+        CCustomLink* custom = static_cast<CCustomLink*>(link);
+        custom->OnMarkOnPath(data);
+        data.m_customLinkId = link->m_id;
+        if (i > 0)
+        {
+            data.m_customLinkWaypoint = int32_t(i);
+        }
+        else
+        {
+            custom->OnVisited(data);
+            data.m_pathFlags &= ~uint32_t(CPathfindData::PATH_CUSTOM_LINK_AHEAD);
+        }
+        return;
+    }
+}
+
 } // namespace
 
 CNavigationGraph* CPathfindManager::GetAgentGraph(const CPathfindData& data) const
@@ -104,9 +229,7 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
     Vec3 destination = data.m_destination;
     if (TestLine(data.m_start, destination, data.m_radius, data.m_testFlags, data.m_agentId))
     {
-        data.m_path.Clear();
-        data.m_path.PushBack(data.m_start);
-        data.m_path.PushBack(destination);
+        PlanningSetDirectPath(data, data.m_start, destination);
         return true;
     }
     if (!TestLocation(data.m_start, data.m_radius, data.m_testFlags, data.m_agentId))
@@ -121,110 +244,41 @@ bool CPathfindManager::PlotPath(CPathfindData& data)
     const unsigned short colour = uint16_t(startNode->m_colour);
     const bool allowSubstitute = (data.m_pathFlags & CPathfindData::PATH_ALLOW_SUBSTITUTE) != 0;
     const float substituteBound =
-        (data.m_pathFlags & CPathfindData::PATH_BOUND_SUBSTITUTE) ? data.m_maxAlternativeDistance : -1.0f;
+        (data.m_pathFlags & CPathfindData::PATH_BOUND_SUBSTITUTE) ? data.m_maxAlternativeDistance : PlanningNoBound;
 
     // The substitute flag is set only when the plan succeeds, so a failed
     // request does not mark the path it leaves in place.
     bool substitute = false;
     CPathNode* endNode = nullptr;
     if (TestLocation(destination, data.m_radius, data.m_testFlags, data.m_agentId))
-    {
         endNode = FindAccessibleNode(destination, data, colour);
-    }
+    else if (!allowSubstitute)
+        return false;
     else
-    {
-        if (!allowSubstitute)
-            return false;
-        Vec3 spot;
-        const float range = std::min(substituteBound, data.m_radius + 1.5f);
-        if (GetClosestSafeSpot(destination, data.m_radius, range, spot, data.m_testFlags))
-        {
-            endNode = FindAccessibleNode(spot, data, colour);
-            if (endNode)
-            {
-                destination = spot;
-                substitute = true;
-            }
-        }
-    }
+        endNode = PlanningSubstituteBySafeSpot(*this, data, colour, substituteBound, destination, substitute);
 
     if (!endNode)
     {
-        // Substitute by region: the nearest node of the start's region, and
-        // the farthest point it sees towards the destination.
         if (!allowSubstitute || !PlanningColourGiven(colour))
             return false;
-        endNode = FindClosestNodeByColor(destination, data, colour, substituteBound);
+        endNode = PlanningSubstituteByRegion(*this, data, colour, substituteBound, destination);
         if (!endNode)
             return false;
-        destination = GetFarthestReachablePoint(endNode->m_position, endNode->m_position, destination, data.m_radius,
-                                                data.m_testFlags, 0.5f);
         substitute = true;
     }
 
-    CNavigationGraph* graph = GetAgentGraph(data);
     CSearchData search;
-    search.m_start = startNode;
-    search.m_goal = endNode;
-    search.m_goalPosition = endNode->m_position;
-    search.m_requiredFlags = data.m_requiredFlags;
-    search.m_forbiddenFlags = data.m_forbiddenFlags;
-    if (!graph->GetSearchEngine()->FindPath(search))
+    if (!PlanningSearch(*GetAgentGraph(data), data, startNode, endNode, search))
         return false;
-
-    const TPathNodeList& nodes = search.m_path;
-    const uint32_t n = nodes.Count();
     if (substitute)
         data.m_pathFlags |= CPathfindData::PATH_SUBSTITUTE;
-    data.m_path.Clear();
-    data.m_path.Reserve(n + 2);
-    data.m_path.PushBack(data.m_start);
-    bool customNodes = false;
-    for (CPathNode* node : nodes)
-    {
-        data.m_path.PushBack(node->m_position);
-        customNodes = customNodes || (node->m_flags & NF_METACONNECTION_END) != 0;
-    }
-    data.m_path.PushBack(destination);
-
+    const bool customNodes = PlanningWritePath(data, search.m_path, destination);
     if (!customNodes && data.m_pathWeight == 0.0f)
         return true;
-
-    // Link marking: the path's links by id, weighted so that other agents'
-    // searches avoid them.
     TDynArray<CPathLink*> links;
-    data.m_markedLinks.Clear();
-    for (uint32_t i = 0; i + 1 < n; ++i)
-    {
-        CPathLink* link = nodes[i]->GetLinkTo(nodes[i + 1]);
-        links.PushBack(link);
-        data.m_markedLinks.PushBack(link ? link->m_id : 0);
-        if (link && data.m_pathWeight != 0.0f)
-            link->m_pathMarking += data.m_pathWeight * link->m_cost;
-    }
-
-    if (!customNodes)
-        return true;
-    for (uint32_t i = 0; i + 1 < n; ++i)
-    {
-        CPathLink* link = links[i];
-        if (!(nodes[i]->m_flags & NF_METACONNECTION_END) || !(nodes[i + 1]->m_flags & NF_METACONNECTION_END) || !link ||
-            !(link->m_flags & LF_CUSTOM))
-            continue;
-        CCustomLink* custom = static_cast<CCustomLink*>(link);
-        custom->OnMarkOnPath(data);
-        data.m_customLinkId = link->m_id;
-        if (i > 0)
-        {
-            data.m_customLinkWaypoint = int32_t(i);
-        }
-        else
-        {
-            custom->OnVisited(data);
-            data.m_pathFlags &= ~uint32_t(CPathfindData::PATH_CUSTOM_LINK_AHEAD);
-        }
-        break;
-    }
+    PlanningMarkLinks(data, search.m_path, links);
+    if (customNodes)
+        PlanningMarkFirstCustomLink(data, search.m_path, links);
     return true;
 }
 
@@ -234,9 +288,7 @@ bool CPathfindManager::CorrectPath(CPathfindData& data)
     {
         data.ClearPathMarking();
         data.m_currentWaypoint = 0;
-        data.m_path.Clear();
-        data.m_path.PushBack(data.m_start);
-        data.m_path.PushBack(data.m_destination);
+        PlanningSetDirectPath(data, data.m_start, data.m_destination);
         return true;
     }
     if (data.m_pathFlags & CPathfindData::PATH_HOLDS_METALINK)
@@ -253,9 +305,10 @@ bool CPathfindManager::CorrectPath(CPathfindData& data)
             return false;
         // The real destination may be reachable again: then plan anew.
         if (TestLocation(data.m_destination, data.m_radius, 0, data.m_agentId) &&
-            PathExist(data, data.m_start, data.m_destination, -1.0f, nullptr))
+            PathExist(data, data.m_start, data.m_destination, PlanningNoBound, nullptr))
             return false;
-        newEnd = GetFarthestReachablePoint(last, last, data.m_destination, data.m_radius, data.m_testFlags, 0.4f);
+        newEnd = GetFarthestReachablePoint(last, last, data.m_destination, data.m_radius, data.m_testFlags,
+                                           PlanningCorrectionTolerance);
     }
 
     // Cut the path after the lowest point from which the new end is in sight
@@ -376,7 +429,7 @@ bool CPathfindManager::PathExist(CPathfindData& data, const Vec3& from, const Ve
         // A node of the region that lies within maxDistance of the target or
         // sees the point at maxDistance from it on the way to the node.
         const float maxSq = maxDistance * maxDistance;
-        const float boundSq = (maxDistance + 10.0f) * (maxDistance + 10.0f);
+        const float boundSq = (maxDistance + PlanningRegionNodeMargin) * (maxDistance + PlanningRegionNodeMargin);
         auto accept = [&](CPathNode* node)
         {
             if (!PlanningHasColour(node, colour))
@@ -398,7 +451,7 @@ bool CPathfindManager::PathExist(CPathfindData& data, const Vec3& from, const Ve
         return false;
     if (reachablePoint)
         *reachablePoint = GetFarthestReachablePoint(endNode->m_position, endNode->m_position, to, data.m_radius,
-                                                    data.m_testFlags, 0.5f);
+                                                    data.m_testFlags, PlanningSubstituteTolerance);
     return true;
 }
 

@@ -4,7 +4,9 @@
 // graphs change, then they come back and the regions are coloured again.
 #include "src/pathlib/PathfindManager.h"
 
+#include "core/log/Assert.h"
 #include "core/log/Log.h"
+#include "core/log/ThreadCheck.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/NavigationRenderers.h"
 #include "src/pathlib/Occluder.h"
@@ -47,6 +49,10 @@ bool PathfindManagerLoadAreaData(CAreaDescription& area, const char* name)
     return PathfindManagerLoadGraphs(area, name);
 }
 
+// The thread that changes the managers' areas (the main thread): the first
+// to change one. Checked trees only.
+CThreadCheck GPathfindManagerThread;
+
 CConvexOccluder* PathfindManagerNewOccluder(bool persistent)
 {
     if (persistent)
@@ -83,6 +89,7 @@ CPathfindManager::~CPathfindManager()
 
 bool CPathfindManager::LoadArea(const char* name)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     if (m_areaLoaded)
         UnloadArea();
     m_areaName = String(name);
@@ -94,16 +101,22 @@ bool CPathfindManager::LoadArea(const char* name)
 
 void CPathfindManager::CreateEmptyArea()
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     if (m_areaLoaded)
         return;
     m_area->CreateEmptyArea();
     m_areaLoaded = true;
 }
 
-void CPathfindManager::BeginMapLoad() { m_area->OnAreaLoading(); }
+void CPathfindManager::BeginMapLoad()
+{
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    m_area->OnAreaLoading();
+}
 
 void CPathfindManager::FinalizeMapLoad()
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     m_area->OnAreaLoaded();
     m_area->PaintGraphs();
 }
@@ -114,6 +127,7 @@ void CPathfindManager::FinalizeMapShutdown() { UnloadArea(); }
 
 void CPathfindManager::UnloadArea()
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     delete m_transformableGraph;
     m_transformableGraph = nullptr;
     m_area->UnloadArea();
@@ -122,6 +136,7 @@ void CPathfindManager::UnloadArea()
 
 bool CPathfindManager::GeneratePathfindData(CGenerationInput& input)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     input.Initialize4Use();
     if (m_areaLoaded)
     {
@@ -158,6 +173,7 @@ bool CPathfindManager::SavePathfindData(const char* path)
 
 bool CPathfindManager::LoadPathfindData(const char* name)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     const String areaName = m_areaName;
     if (!name)
         name = areaName.c_str();
@@ -178,6 +194,7 @@ bool CPathfindManager::LoadPathfindData(const char* name)
 
 void CPathfindManager::UnloadPathfindData()
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     m_area->UnloadPathfindData();
     m_areaLoaded = false;
 }
@@ -237,6 +254,7 @@ unsigned CPathfindManager::GetCollisionGroup(float agentSize) const
 
 int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, const Vec3& position, unsigned groupFlags)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     Vec2 corners[4] = {
         Vec2(box.min.x + position.x, box.min.y + position.y),
         Vec2(box.max.x + position.x, box.min.y + position.y),
@@ -252,6 +270,7 @@ int CPathfindManager::SpawnOccluderFromBBox(bool persistent, const Box& box, con
 int CPathfindManager::SpawnOccluderFromPoints(bool persistent, const Vec2* points, unsigned count, float minZ,
                                               float maxZ, unsigned groupFlags)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     TDynArray<Vec2> corners;
     for (unsigned i = 0; points && i < count; ++i)
         corners.PushBack(points[i]);
@@ -265,6 +284,7 @@ int CPathfindManager::SpawnOccluderFromPoints(bool persistent, const Vec2* point
 int CPathfindManager::SpawnOccluder(const char* shapeName, bool persistent, const Vec3& position,
                                     const Quaternion& rotation, unsigned groupFlags)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     CConvexShape* shape = shapeName ? m_area->GetOccludersMap().GetShape(shapeName) : nullptr;
     if (!shape)
         return -1;
@@ -292,13 +312,18 @@ int CPathfindManager::SpawnOccluder(const char* shapeName, bool persistent, cons
     return m_area->GetOccludersMap().AddOccluder(occluder);
 }
 
-void CPathfindManager::DestroyOccluder(int id) { delete m_area->GetOccludersMap().RemoveOccluder(id); }
+void CPathfindManager::DestroyOccluder(int id)
+{
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
+    delete m_area->GetOccludersMap().RemoveOccluder(id);
+}
 
 // --- Meta-connections ---
 
 int CPathfindManager::SpawnMetaConnection(const Vec3& a, const Vec3& b, unsigned scriptId, unsigned short linkFlags,
                                           unsigned graphMask, float value, unsigned externalId)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     unsigned mask = 0;
     for (uint32_t i = 0; i < m_area->GetGraphCount(); ++i)
     {
@@ -316,6 +341,7 @@ int CPathfindManager::SpawnMetaConnection(const Vec3& a, const Vec3& b, unsigned
 
 void CPathfindManager::DestroyMetaConnection(unsigned id)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     if (id != 0xFFFFFFFFu)
         m_area->GetMetalinksManager().RemoveMetalink(id);
 }
@@ -336,6 +362,7 @@ int CPathfindManager::FindMetalinkAt(const Vec3& position, float radius, int mas
 
 void CPathfindManager::LoadTransformableGraph(const char* name)
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     if (!m_transformableGraph)
         m_transformableGraph = new CTransformableGraphData(*this);
     m_transformableGraph->LoadNavigationData(name);
@@ -355,6 +382,7 @@ void CPathfindManager::EnableTransformableGraph()
 
 void CPathfindManager::DisableTransformableGraph()
 {
+    IRONVALE_ASSERT(GPathfindManagerThread.IsOwner());
     if (!m_transformableGraph || !m_transformableGraph->IsEnabled())
         return;
     m_transformableGraph->Disable();

@@ -10,6 +10,9 @@
 // as parent proves a loop of negative cost, over which the search would
 // lower the costs without end. The traversal then stops as one that found
 // nothing, and the tree, whose parents the read-out follows, stays a tree.
+// A loop of negative cost holds a negative step, so the walk up the tree
+// that tells is taken only once the traversal has met one: searches over
+// ordinary costs pay a comparison per link, not a walk per reopening.
 
 #include "src/pathlib/SearchEngine.h"
 
@@ -55,6 +58,7 @@ void CSearchEngine::OpenStart(CPathNode* start)
     start->m_f = 0.0f;
     m_openList.PushHeap(&start->GetSearchNode());
     start->m_visitedMark = m_searchNumber;
+    m_negativeStepSeen = false;
 }
 
 template <class TEstimate>
@@ -65,7 +69,10 @@ bool CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbi
         if (!SearchLinkPasses(link, required, forbidden))
             continue;
         CPathNode* other = link->GetOther(current);
-        const float g = link->m_cost + link->m_pathMarking + current->m_g;
+        const float step = link->m_cost + link->m_pathMarking;
+        const float g = step + current->m_g;
+        if (step < 0.0f)
+            m_negativeStepSeen = true;
         if (other->m_visitedMark != m_searchNumber)
         {
             other->m_visitedMark = m_searchNumber;
@@ -76,7 +83,7 @@ bool CSearchEngine::Expand(CPathNode* current, uint32_t required, uint32_t forbi
         }
         else if (g < other->m_g)
         {
-            if (SearchIsOnPathTo(&other->GetSearchNode(), &current->GetSearchNode()))
+            if (m_negativeStepSeen && SearchIsOnPathTo(&other->GetSearchNode(), &current->GetSearchNode()))
                 return false;
             other->m_g = g;
             other->m_f = g + estimate(other);
@@ -164,9 +171,8 @@ bool CSearchEngine::ConsistencyCheck(CConsistencyCheckData& data)
     OpenStart(data.m_start);
 
     const Vec2 reference = data.m_referencePoint;
-    const auto estimate = [&reference](const CPathNode* node) {
-        return Vec2(node->m_position.x - reference.x, node->m_position.y - reference.y).Length();
-    };
+    const auto estimate = [&reference](const CPathNode* node)
+    { return Vec2(node->m_position.x - reference.x, node->m_position.y - reference.y).Length(); };
     while (!m_openList.Empty())
     {
         CPathNode* current = CPathNode::FromSearchNode(m_openList.PopHeap());

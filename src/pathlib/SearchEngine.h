@@ -130,6 +130,9 @@ private:
     CNavigationGraph* m_graph = nullptr;
     TOpenList m_openList;
     uint32_t m_searchNumber = 0;
+    // Whether the running traversal has met a step below 0 (only then can a
+    // loop of negative cost form).
+    bool m_negativeStepSeen = false;
 };
 
 } // namespace PathLib

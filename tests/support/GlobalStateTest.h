@@ -8,6 +8,8 @@
 //   registry lists no read-only variable (nor restores one to its default):
 //   a test that forces one puts it back itself;
 // - the environment variables and the current folder.
+// TSystemClocksTest (SystemClocksTest.h) adds GSystem's clocks for the tests
+// that link the shell.
 // Restoring a value runs the variable's observers, which may set other
 // variables; the restore repeats until every value is back.
 //

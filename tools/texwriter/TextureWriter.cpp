@@ -1,5 +1,6 @@
 #include "tools/texwriter/TextureWriter.h"
 
+#include "engine/resource/DDSHeader.h"
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/Image.h"
 
@@ -10,38 +11,6 @@ namespace TextureWriter
 {
 namespace
 {
-// Header flags and byte offsets of the legacy DDS header (after the magic).
-constexpr uint32_t FlagsCaps = 0x1;
-constexpr uint32_t FlagsHeight = 0x2;
-constexpr uint32_t FlagsWidth = 0x4;
-constexpr uint32_t FlagsPitch = 0x8;
-constexpr uint32_t FlagsPixelFormat = 0x1000;
-constexpr uint32_t PixelAlpha = 0x1;
-constexpr uint32_t PixelRGB = 0x40;
-constexpr uint32_t CapsComplex = 0x8;
-constexpr uint32_t CapsTexture = 0x1000;
-constexpr uint32_t Caps2CubeAllFaces = 0xFE00;
-
-enum : unsigned
-{
-    OffsetSize = 4,
-    OffsetFlags = 8,
-    OffsetHeight = 12,
-    OffsetWidth = 16,
-    OffsetPitch = 20,
-    OffsetMipCount = 28,
-    OffsetPixelSize = 76,
-    OffsetPixelFlags = 80,
-    OffsetBitCount = 88,
-    OffsetRedMask = 92,
-    OffsetGreenMask = 96,
-    OffsetBlueMask = 100,
-    OffsetAlphaMask = 104,
-    OffsetCaps = 108,
-    OffsetCaps2 = 112,
-    HeaderBytes = 128,
-};
-
 void PutWord(std::vector<uint8_t>& bytes, unsigned offset, uint32_t value)
 {
     for (unsigned i = 0; i < 4; ++i)
@@ -55,27 +24,25 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
         size = 1;
     const unsigned faces = cube ? 6 : 1;
     const size_t texels = size_t(size) * size * faces;
-    std::vector<uint8_t> bytes(HeaderBytes, 0);
-    bytes[0] = 'D';
-    bytes[1] = 'D';
-    bytes[2] = 'S';
-    bytes[3] = ' ';
-    PutWord(bytes, OffsetSize, 124);
-    PutWord(bytes, OffsetFlags, FlagsCaps | FlagsHeight | FlagsWidth | FlagsPitch | FlagsPixelFormat);
-    PutWord(bytes, OffsetHeight, size);
-    PutWord(bytes, OffsetWidth, size);
-    PutWord(bytes, OffsetPitch, size * 4);
-    PutWord(bytes, OffsetMipCount, 1);
-    PutWord(bytes, OffsetPixelSize, 32);
-    PutWord(bytes, OffsetPixelFlags, PixelRGB | PixelAlpha);
-    PutWord(bytes, OffsetBitCount, 32);
-    PutWord(bytes, OffsetRedMask, 0x00FF0000);
-    PutWord(bytes, OffsetGreenMask, 0x0000FF00);
-    PutWord(bytes, OffsetBlueMask, 0x000000FF);
-    PutWord(bytes, OffsetAlphaMask, 0xFF000000);
-    PutWord(bytes, OffsetCaps, CapsTexture | (cube ? CapsComplex : 0));
-    PutWord(bytes, OffsetCaps2, cube ? Caps2CubeAllFaces : 0);
-    bytes.reserve(HeaderBytes + texels * 4);
+    std::vector<uint8_t> bytes(DDS::HeaderBytes, 0);
+    PutWord(bytes, DDS::OffsetMagic, DDS::Magic);
+    PutWord(bytes, DDS::OffsetSize, sizeof(DDS::SHeader));
+    PutWord(bytes, DDS::OffsetFlags,
+            DDS::FlagCaps | DDS::FlagHeight | DDS::FlagWidth | DDS::FlagPitch | DDS::FlagPixelFormat);
+    PutWord(bytes, DDS::OffsetHeight, size);
+    PutWord(bytes, DDS::OffsetWidth, size);
+    PutWord(bytes, DDS::OffsetPitchOrLinearSize, size * 4);
+    PutWord(bytes, DDS::OffsetMipMapCount, 1);
+    PutWord(bytes, DDS::OffsetPFSize, 32);
+    PutWord(bytes, DDS::OffsetPFFlags, DDS::PixelRGB | DDS::PixelAlpha);
+    PutWord(bytes, DDS::OffsetPFRGBBitCount, 32);
+    PutWord(bytes, DDS::OffsetPFRedMask, 0x00FF0000);
+    PutWord(bytes, DDS::OffsetPFGreenMask, 0x0000FF00);
+    PutWord(bytes, DDS::OffsetPFBlueMask, 0x000000FF);
+    PutWord(bytes, DDS::OffsetPFAlphaMask, 0xFF000000);
+    PutWord(bytes, DDS::OffsetCaps, DDS::CapsTexture | (cube ? DDS::CapsComplex : 0));
+    PutWord(bytes, DDS::OffsetCaps2, cube ? DDS::Caps2CubeAllFaces : 0);
+    bytes.reserve(DDS::HeaderBytes + texels * 4);
     for (size_t texel = 0; texel < texels; ++texel)
     {
         bytes.push_back(colour.b);

@@ -124,8 +124,8 @@ struct SBenchScene
         }();
         (void)added;
         BenchOpenScriptHost();
-        SetAnimIKHost(&host);
-        SetAnimLookAtHost(&lookAtHost);
+        GAnimIKHost.Install(host);
+        GAnimLookAtHost.Install(lookAtHost);
         CMoveAgent::s_frameTimeStep = kFrame;
         if (engine)
             GAnimConstraintCache.CreateSkeletonConstraints(kRigPath, HandConstraints());
@@ -158,8 +158,8 @@ struct SBenchScene
         for (int id = 0; id < 2 * kSkeletons; ++id)
             GIKBlockersManager.RemoveBlocker(id);
         GAnimConstraintCache.ClearCache();
-        SetAnimLookAtHost(nullptr);
-        SetAnimIKHost(nullptr);
+        GAnimLookAtHost.Reset();
+        GAnimIKHost.Reset();
         GHavokRes.Shutdown();
     }
 

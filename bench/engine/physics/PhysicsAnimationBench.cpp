@@ -79,7 +79,7 @@ void BenchAnimationData(benchmark::State& state)
     BenchOpenScriptHost();
     const int count = int(state.range(0));
     CTestWorld world;
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     world->m_physicsWorld.Init();
     CMoveAgent agent(kAgent, 0);
     world->AttachAgent(&agent);
@@ -125,7 +125,7 @@ void BenchAnimationData(benchmark::State& state)
     CBlendTreeFactory::Shutdown();
     GHavokRes.Shutdown();
     world->m_physicsWorld.Shutdown();
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }
 
 void BenchBulletKinematic(benchmark::State& state)

@@ -53,7 +53,7 @@ public:
 
 inline CPhysicsWorld* BeginBenchPhysicsWorld(CBenchPhysicsHost& host)
 {
-    SetPhysicsWorldHost(&host);
+    GPhysicsWorldHost.Install(host);
     CPhysicsWorld* physics = new CPhysicsWorld();
     physics->Init();
     GPhysicsWorld = physics;
@@ -70,5 +70,5 @@ inline void EndBenchPhysicsWorld(CPhysicsWorld* physics, const std::vector<hkpRi
     physics->Shutdown();
     delete physics;
     GPhysicsWorld = nullptr;
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace BenchRenderer
@@ -64,32 +65,66 @@ inline void Stop()
     GRender.Shutdown();
 }
 
-// The GL binds and state changes counted since the counter's last reset.
+// The driver's buffer writes (glBufferData, glBufferSubData) counted since
+// the counter's last reset.
+inline int64_t CountedBufferWrites()
+{
+    const SGLCallCounts& c = GLCallCounter::Counts();
+    return int64_t(c.m_bufferData) + c.m_bufferSubData;
+}
+
+// The GL binds, state changes and buffer writes counted since the counter's
+// last reset.
 inline int64_t CountedCalls()
 {
     const SGLCallCounts& c = GLCallCounter::Counts();
     return c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
-           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
+           c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture + CountedBufferWrites();
 }
 
-// The frame benchmarks' peer: one full-screen pass of the given size into
-// the back buffer, with its GL calls counted.
-inline void FullScreenPass(benchmark::State& state, unsigned width, unsigned height)
+// One side of a peer pair with its GL calls counted: Draw resets the
+// counter, draws and adds what it counted.
+struct SCountedSide
 {
-    CGLContextGrab grab;
-    GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
+    template <class FDraw>
+    void Draw(FDraw&& draw)
     {
         GLCallCounter::Reset();
-        GRender.Blit(RT_BackBuffer, RT_Compose, Rect{0, 0, int32_t(width), int32_t(height)}, false, BS_OPAQUE,
-                     "FullScreenPass");
-        glFinish();
+        draw();
         calls += CountedCalls();
+        bufferWrites += CountedBufferWrites();
+        ++draws;
     }
-    GLCallCounter::Uninstall();
-    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-    GGFXDriver.ResetState();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
-}
+
+    // The side's GL calls and buffer writes per draw, as counters named
+    // <name>_gl_calls and <name>_gl_buffer_writes.
+    void Report(benchmark::State& state, const char* name) const
+    {
+        const double n = draws > 0 ? double(draws) : 1.0;
+        state.counters[std::string(name) + "_gl_calls"] = double(calls) / n;
+        state.counters[std::string(name) + "_gl_buffer_writes"] = double(bufferWrites) / n;
+    }
+
+    int64_t calls = 0;
+    int64_t bufferWrites = 0;
+    int64_t draws = 0;
+};
+
+// What the frame just drawn held: its fragments and its lights.
+struct SFrameContents
+{
+    uint32_t fragments = 0;
+    uint32_t lights = 0;
+
+    static SFrameContents OfLastFrame()
+    {
+        const CRenderList& list = GRender.GetReadList();
+        SFrameContents contents;
+        for (const CFragmentListMT& fragments : list.m_fragmentLists)
+            contents.fragments += fragments.m_fragments.Count();
+        contents.lights = list.m_lights.Count();
+        return contents;
+    }
+};
+
 } // namespace BenchRenderer

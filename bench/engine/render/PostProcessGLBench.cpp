@@ -1,12 +1,14 @@
 // The sample level's frame with every post-processing effect on (glow with
 // its blur, the soft blur, film grain, vignette and noise, depth of field,
 // sharpening, chromatic aberration, radial blur, the screen blur, sun shafts,
-// FXAA and the lens-flare pass), the same frame with pp_enable 0, and one
-// full-screen pass at the same size as the peer: a blit of the compose
-// target into the back buffer. Each frame is the game's (the scene
-// parameters' tick, the world's gather, the scene parameters' copy into the
-// list, the render job), timed to glFinish, with the GL binds and state sets
-// per frame ("gl_calls", counted at GLEW's entry points) beside the time.
+// FXAA and the lens-flare pass) against the same frame with pp_enable 0.
+// Each frame is the game's (the scene parameters' tick, the world's gather,
+// the scene parameters' copy into the list, the render job), timed to
+// glFinish. Both are checked first to draw the same meshes and lights, then
+// run interleaved in one process (bench/support/PeerPair.h); each side
+// reports its GL binds, state sets and buffer writes per frame
+// ("subject_gl_calls", "peer_gl_calls", counted at GLEW's entry points) and
+// the buffer writes among them ("..._gl_buffer_writes").
 //
 // The effects' scene values are written into the list the frame fills,
 // after the scene parameters have copied theirs, so they reach the drawn
@@ -21,6 +23,7 @@
 // on one line.
 
 #include "bench/engine/render/BenchRenderer.h"
+#include "bench/support/PeerPair.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
@@ -169,44 +172,61 @@ void DrawFrame(bool effects)
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 }
 
-// 0: every effect on; 1: the same frame with pp_enable 0.
-void BM_PostProcessFrame(benchmark::State& state)
+void BM_PostProcessFrameVsNone(benchmark::State& state)
 {
-    const bool postProcessing = state.range(0) == 0;
-    CEffectVars vars(postProcessing);
+    CEffectVars vars(true);
     std::unique_ptr<CPostProcessShaders> shaders;
     {
         CGLContextGrab grab;
         shaders = std::make_unique<CPostProcessShaders>();
     }
+    const auto drawFinished = []
+    {
+        DrawFrame(true);
+        CGLContextGrab grab;
+        glFinish();
+    };
     for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawFrame(true);
+    // A frame's lists reach the read side one frame later: two frames each.
+    VPPEnable.ForceSet(0);
     DrawFrame(true);
-    GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
+    DrawFrame(true);
+    const BenchRenderer::SFrameContents plain = BenchRenderer::SFrameContents::OfLastFrame();
+    VPPEnable.ForceSet(1);
+    DrawFrame(true);
+    DrawFrame(true);
+    const BenchRenderer::SFrameContents processed = BenchRenderer::SFrameContents::OfLastFrame();
+    if (PeerPair::SameResult(
+            state, processed.fragments == plain.fragments && processed.lights == plain.lights && plain.fragments > 0,
+            "the frames with and without post-processing draw different scenes"))
     {
-        GLCallCounter::Reset();
-        DrawFrame(true);
-        {
-            CGLContextGrab grab;
-            glFinish();
-        }
-        calls += BenchRenderer::CountedCalls();
+        GLCallCounter::Install();
+        BenchRenderer::SCountedSide processedSide, plainSide;
+        PeerPair::Run(
+            state,
+            [&]
+            {
+                VPPEnable.ForceSet(1);
+                processedSide.Draw(drawFinished);
+            },
+            [&]
+            {
+                VPPEnable.ForceSet(0);
+                plainSide.Draw(drawFinished);
+            });
+        GLCallCounter::Uninstall();
+        processedSide.Report(state, "subject");
+        plainSide.Report(state, "peer");
     }
-    GLCallCounter::Uninstall();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
     // No frame may still use the programs when their slots are put back.
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
     CGLContextGrab grab;
     shaders.reset();
 }
-
-void BM_FullScreenPass(benchmark::State& state) { BenchRenderer::FullScreenPass(state, Width, Height); }
 } // namespace
 
-BENCHMARK(BM_PostProcessFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostProcessFrameVsNone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

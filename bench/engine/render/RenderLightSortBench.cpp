@@ -3,8 +3,11 @@
 // against std::sort with the same order over the same fragments. Keys have
 // a level's spread (a few casters, a dozen shaders, three meshes, the
 // inside flags); each round sorts a fresh copy (the copy is timed on both
-// sides).
+// sides). Checked first to give the same key order, then run interleaved in
+// one process (bench/support/PeerPair.h), in blocks of about 16,000
+// fragments.
 
+#include "bench/support/PeerPair.h"
 #include "engine/render/LightFragment.h"
 
 #include <benchmark/benchmark.h>
@@ -30,34 +33,39 @@ std::vector<CLightFragment> MakeFragments(unsigned n)
     return fragments;
 }
 
-void BM_LightSortQsort(benchmark::State& state)
+std::vector<uint64_t> Keys(const std::vector<CLightFragment>& fragments)
 {
-    const std::vector<CLightFragment> source = MakeFragments(static_cast<unsigned>(state.range(0)));
-    std::vector<CLightFragment> fragments;
-    for (auto _ : state)
-    {
-        fragments = source;
-        std::qsort(fragments.data(), fragments.size(), sizeof(CLightFragment), CLightFragment::Cmp);
-        benchmark::DoNotOptimize(fragments.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::vector<uint64_t> keys;
+    for (const CLightFragment& f : fragments)
+        keys.push_back(f.m_renderState.Key());
+    return keys;
 }
 
-void BM_LightSortStdSort(benchmark::State& state)
+void BM_LightSortQsortVsStdSort(benchmark::State& state)
 {
-    const std::vector<CLightFragment> source = MakeFragments(static_cast<unsigned>(state.range(0)));
-    std::vector<CLightFragment> fragments;
-    for (auto _ : state)
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<CLightFragment> source = MakeFragments(static_cast<unsigned>(n));
+    std::vector<CLightFragment> sortedC, sortedStd;
+    const auto c = [&]
     {
-        fragments = source;
-        std::sort(fragments.begin(), fragments.end(),
+        sortedC = source;
+        std::qsort(sortedC.data(), sortedC.size(), sizeof(CLightFragment), CLightFragment::Cmp);
+        benchmark::DoNotOptimize(sortedC.data());
+    };
+    const auto standard = [&]
+    {
+        sortedStd = source;
+        std::sort(sortedStd.begin(), sortedStd.end(),
                   [](const CLightFragment& a, const CLightFragment& b)
                   { return a.m_renderState.Key() > b.m_renderState.Key(); });
-        benchmark::DoNotOptimize(fragments.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        benchmark::DoNotOptimize(sortedStd.data());
+    };
+    c();
+    standard();
+    if (!PeerPair::SameResult(state, Keys(sortedC) == Keys(sortedStd), "the two sorts give different key orders"))
+        return;
+    PeerPair::Run(state, c, standard, std::max(1, 16384 / n));
 }
 } // namespace
 
-BENCHMARK(BM_LightSortQsort)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_LightSortStdSort)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_LightSortQsortVsStdSort)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);

@@ -3,7 +3,9 @@
 // temporal pass) against one full-screen pass at the same size: a blit of a
 // full-size target into the SSAO result. Timed to glFinish. The depth is
 // cleared to a plane at half depth with stencil 1, so the upsample writes
-// every pixel as the peer does.
+// every pixel as the peer does: checked first (each side over a result
+// cleared to a mark leaves no pixel at the mark), then both run interleaved
+// in one process (bench/support/PeerPair.h).
 //
 // It opens the renderer's window and OpenGL context (1280 x 720, windowed),
 // so it needs a display. Headless, run it through the GL tests' wrapper
@@ -13,12 +15,13 @@
 // on one line. The programs come from the build's sample shader cache.
 
 #include "bench/engine/render/BenchRenderer.h"
+#include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "tests/engine/render/SampleShaders.h"
@@ -29,6 +32,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -107,39 +111,73 @@ void StopRenderer()
     GJobSystem.Shutdown();
 }
 
-void RunChain(benchmark::State& state, int temporal)
+void Chain() { GRender.PPSSAO(ESE_Left); }
+
+void FullScreenPass()
+{
+    const Rect whole = {0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height)};
+    GRender.Blit(RT_SSAOResult, RT_Normals, whole, false, BS_OPAQUE, "");
+}
+
+void ClearTarget(ERenderTargets target, float value)
+{
+    GGFXDriver.SetTargets(&GRender.m_renderTargets[target], nullptr, nullptr, false);
+    GGFXDriver.SetViewport(0, 0, Width, Height);
+    GGFXDriver.ClearTargets(1, Vec4(value, value, value, value), 0.0f, 0);
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+}
+
+// Whether the pass writes every pixel of the SSAO result: over a result
+// cleared to a mark (the blit's source cleared to another value), no pixel
+// keeps the mark.
+template <class FPass>
+bool WritesWholeResult(FPass&& pass)
+{
+    constexpr float Mark = 0.25f;
+    ClearTarget(RT_Normals, 0.75f);
+    ClearTarget(RT_SSAOResult, Mark);
+    pass();
+    std::vector<float> red(size_t(Width) * Height);
+    GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_SSAOResult], nullptr, nullptr, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Width, Height, GL_RED, GL_FLOAT, red.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
+    for (float value : red)
+        if (std::fabs(value - Mark) < 0.002f)
+            return false;
+    return true;
+}
+
+// range(0): 1 with the temporal pass.
+void BM_SSAOChainVsFullScreenPass(benchmark::State& state)
 {
     CGLContextGrab grab;
-    VSSAOTemporalEnabled.Set(temporal);
+    VSSAOTemporalEnabled.Set(static_cast<int>(state.range(0)));
     GRender.GetReadList().m_frameDelta = 1.0f / 60.0f;
-    for (auto _ : state)
+    if (PeerPair::SameResult(state, WritesWholeResult(Chain), "the chain leaves pixels of its result unwritten") &&
+        PeerPair::SameResult(state, WritesWholeResult(FullScreenPass),
+                             "the full-screen pass leaves pixels of the result unwritten"))
     {
-        GRender.PPSSAO(ESE_Left);
-        glFinish();
+        PeerPair::Run(
+            state,
+            []
+            {
+                Chain();
+                glFinish();
+            },
+            []
+            {
+                FullScreenPass();
+                glFinish();
+            });
     }
     VSSAOTemporalEnabled.Set(0);
     GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
 }
-
-void BM_SSAOChain(benchmark::State& state) { RunChain(state, 0); }
-void BM_SSAOChainTemporal(benchmark::State& state) { RunChain(state, 1); }
-
-void BM_FullScreenPass(benchmark::State& state)
-{
-    CGLContextGrab grab;
-    const Rect whole = {0, 0, static_cast<int32_t>(Width), static_cast<int32_t>(Height)};
-    for (auto _ : state)
-    {
-        GRender.Blit(RT_SSAOResult, RT_Normals, whole, false, BS_OPAQUE, "");
-        glFinish();
-    }
-    GGFXDriver.SetTargets(nullptr, nullptr, nullptr, false);
-}
 } // namespace
 
-BENCHMARK(BM_SSAOChain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SSAOChainTemporal)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SSAOChainVsFullScreenPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

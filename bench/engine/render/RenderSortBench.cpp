@@ -3,8 +3,11 @@
 // against std::sort with the same comparison, over the same ids. The ids are
 // spread over the eight fragment lists as the gather jobs leave them, and
 // each round sorts a fresh copy of the unsorted ids (the copy is timed on
-// both sides).
+// both sides). Checked first to give the same key order, then run
+// interleaved in one process (bench/support/PeerPair.h), in blocks of about
+// 16,000 ids.
 
+#include "bench/support/PeerPair.h"
 #include "core/base/Sort.h"
 #include "engine/render/Render.h"
 
@@ -41,32 +44,43 @@ struct SSortSet
     std::vector<SFragmentId> m_ids;
 };
 
-void BM_SortIdsHeapSort(benchmark::State& state)
+// The sort keys of the ids, in their order.
+std::vector<uint64_t> KeysInOrder(const SSortSet& set, const std::vector<SFragmentId>& ids)
 {
-    const SSortSet set(static_cast<unsigned>(state.range(0)));
-    std::vector<SFragmentId> ids;
-    for (auto _ : state)
+    std::vector<uint64_t> keys;
+    for (SFragmentId id : ids)
     {
-        ids = set.m_ids;
-        HeapSort(ids.data(), ids.data() + ids.size(), CRender::FragmentComp{set.m_list.get()});
-        benchmark::DoNotOptimize(ids.data());
+        const SFragmentObject& f = set.m_list->m_fragmentLists[id.ListIndex()].m_fragments[id.FragmentIndex()];
+        keys.push_back(uint64_t(f.m_sortKey2) << 32 | f.m_sortKey);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return keys;
 }
 
-void BM_SortIdsStdSort(benchmark::State& state)
+void BM_SortIdsHeapSortVsStdSort(benchmark::State& state)
 {
-    const SSortSet set(static_cast<unsigned>(state.range(0)));
-    std::vector<SFragmentId> ids;
-    for (auto _ : state)
+    const unsigned n = static_cast<unsigned>(state.range(0));
+    const SSortSet set(n);
+    const CRender::FragmentComp less{set.m_list.get()};
+    std::vector<SFragmentId> heapIds, stdIds;
+    const auto heap = [&]
     {
-        ids = set.m_ids;
-        std::sort(ids.begin(), ids.end(), CRender::FragmentComp{set.m_list.get()});
-        benchmark::DoNotOptimize(ids.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        heapIds = set.m_ids;
+        HeapSort(heapIds.data(), heapIds.data() + heapIds.size(), less);
+        benchmark::DoNotOptimize(heapIds.data());
+    };
+    const auto standard = [&]
+    {
+        stdIds = set.m_ids;
+        std::sort(stdIds.begin(), stdIds.end(), less);
+        benchmark::DoNotOptimize(stdIds.data());
+    };
+    heap();
+    standard();
+    if (!PeerPair::SameResult(state, KeysInOrder(set, heapIds) == KeysInOrder(set, stdIds),
+                              "the two sorts give different key orders"))
+        return;
+    PeerPair::Run(state, heap, standard, std::max(1, 16384 / int(n)));
 }
 } // namespace
 
-BENCHMARK(BM_SortIdsHeapSort)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_SortIdsStdSort)->Arg(256)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_SortIdsHeapSortVsStdSort)->Arg(256)->Arg(4096)->Arg(65536);

@@ -1,10 +1,13 @@
-// The GL calls a sort list costs per frame: the same fragments (four small quads,
-// three sample programs, four textures, four constant buffers, interleaved
-// at random) drawn through DrawSortList in fill order against the order
-// SortByMaterial gives. Each benchmark reports the GL binds and state sets
-// the driver made per drawn list ("gl_calls", counted at GLEW's entry points:
-// buffer, vertex-array, program, framebuffer, sampler and texture-unit
-// calls) beside the time.
+// The GL calls a sort list costs per frame: the same 2,048 fragments (four
+// small quads, three sample programs, four textures, four constant buffers,
+// interleaved at random) drawn through DrawSortList in the order
+// SortByMaterial gives against their fill order, checked first to hold the
+// same fragments, then drawn interleaved in one process
+// (bench/support/PeerPair.h). Each side reports the GL calls the driver made
+// per drawn list ("subject_gl_calls", "peer_gl_calls", counted at GLEW's
+// entry points: buffer, vertex-array, program, framebuffer, sampler and
+// texture-unit calls and buffer writes) and the buffer writes among them
+// ("..._gl_buffer_writes", the fragments' constant blocks) beside the time.
 //
 // It opens the renderer's window and OpenGL context (CRender::Init, 1280 x
 // 720, windowed), so it needs a display. Headless, run it through the GL
@@ -16,11 +19,12 @@
 // The programs come from the build's sample shader cache.
 
 #include "bench/engine/render/BenchRenderer.h"
+#include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/GLCallCounter.h"
@@ -32,6 +36,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -147,37 +152,47 @@ struct SScene
 
 SScene GScene;
 
-void DrawInOrder(benchmark::State& state, const std::vector<SFragmentId>& order)
+// Draws the fragments of the group in the given order into the back buffer,
+// to glFinish.
+void DrawInOrder(const std::vector<SFragmentId>& order)
 {
-    CGLContextGrab grab;
     TDynArray<SFragmentId>& ids = GRender.m_sortLists[Group];
     ids.Clear();
     for (SFragmentId id : order)
         ids.PushBack(id);
+    GRender.DrawSortList(Group, 0, ids.Count(), ESE_Left, AllCullBits);
+    glFinish();
+}
+
+bool SameFragments(std::vector<SFragmentId> a, std::vector<SFragmentId> b)
+{
+    const auto less = [](SFragmentId x, SFragmentId y) { return x.m_value < y.m_value; };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](SFragmentId x, SFragmentId y) { return x.m_value == y.m_value; });
+}
+
+void BM_SortListMaterialOrderVsFillOrder(benchmark::State& state)
+{
+    if (!PeerPair::SameResult(state, SameFragments(GScene.m_materialOrder, GScene.m_fillOrder),
+                              "the two orders hold different fragments"))
+        return;
+    CGLContextGrab grab;
     GGFXDriver.SetTargets(&GRender.m_renderTargets[RT_BackBuffer], nullptr, nullptr, false);
     GGFXDriver.SetViewport(0, 0, 1280, 720);
     GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
-    {
-        GLCallCounter::Reset();
-        GRender.DrawSortList(Group, 0, ids.Count(), ESE_Left, AllCullBits);
-        glFinish();
-        const SGLCallCounts& c = GLCallCounter::Counts();
-        calls += c.m_bindBuffer + c.m_bindBufferBase + c.m_bindVertexArray + c.m_useProgram + c.m_blendFuncSeparate +
-                 c.m_bindFramebuffer + c.m_genFramebuffers + c.m_bindSampler + c.m_activeTexture;
-    }
+    BenchRenderer::SCountedSide material, fill;
+    PeerPair::Run(
+        state, [&] { material.Draw([] { DrawInOrder(GScene.m_materialOrder); }); },
+        [&] { fill.Draw([] { DrawInOrder(GScene.m_fillOrder); }); });
     GLCallCounter::Uninstall();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
-    state.SetItemsProcessed(state.iterations() * order.size());
+    material.Report(state, "subject");
+    fill.Report(state, "peer");
 }
-
-void BM_SortListFillOrder(benchmark::State& state) { DrawInOrder(state, GScene.m_fillOrder); }
-void BM_SortListMaterialOrder(benchmark::State& state) { DrawInOrder(state, GScene.m_materialOrder); }
 } // namespace
 
-BENCHMARK(BM_SortListFillOrder)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SortListMaterialOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortListMaterialOrderVsFillOrder)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,13 +1,18 @@
-// The sample level's frame with 1, 16 and 64 point lights against one
-// full-screen pass at the same size; and the sample level's frame (its sun
-// and lights plus four spots over the crates) with the sun's cascades, and
-// with the four spots casting shadows from the crates, against the same
-// frame without shadows: the frame as the game makes it (the
-// world's gather, the hand-off, the render job with the normal pass, the
-// deferred lights, the compose pass and the post-process copy), timed to
-// glFinish, with the GL binds and state sets per frame ("gl_calls", counted
-// at GLEW's entry points) beside the time. The peer is one full-screen blit
-// of the compose target into the back buffer.
+// The sample level's frame with 1, 16 and 64 point lights against an empty
+// frame (the same frame cycle with the level's meshes and lights taken out
+// of the world); and the sample level's frame (its sun and lights plus four
+// spots over the crates) with the sun's cascades, and with the four spots
+// casting shadows from the crates, against the same frame without shadows.
+// A frame is made as the game makes it (the world's gather, the hand-off,
+// the render job with the normal pass, the deferred lights, the compose pass
+// and the post-process copy), timed to glFinish. Each pair is checked first
+// (the level's frame draws its meshes and lights, the empty frame none; the
+// shadowed frame draws the same as the plain one), then run interleaved in
+// one process (bench/support/PeerPair.h), in blocks of four frames so that
+// putting the level in or out of the world once a block weighs little.
+// Each side reports its GL binds, state sets and buffer writes per frame
+// ("subject_gl_calls", "peer_gl_calls", counted at GLEW's entry points) and
+// the buffer writes among them ("..._gl_buffer_writes").
 //
 // It opens the renderer's window and OpenGL context (1280 x 720, windowed),
 // so it needs a display. Headless, run it through the GL tests' wrapper
@@ -17,10 +22,13 @@
 // on one line.
 
 #include "bench/engine/render/BenchRenderer.h"
+#include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
+#include "engine/world/EntityLight.h"
+#include "engine/world/EntityStaticMesh.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderVars.h"
@@ -86,30 +94,75 @@ void DrawFrame()
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 }
 
-void BM_SampleLevelFrame(benchmark::State& state)
+constexpr int FramesPerBlock = 4;
+
+void DrawFinishedFrame()
 {
-    PlaceLevel(static_cast<unsigned>(state.range(0)));
+    DrawFrame();
+    CGLContextGrab grab;
+    glFinish();
+}
+
+// The level in the world (placed again when it was taken out) or out of it
+// (its meshes and lights detached; its camera stays).
+void PutLevelIn()
+{
+    if (GScene->m_level.GetMeshes().Count() > 0 && !GScene->m_level.GetMeshes()[0]->IsAttached())
+        GScene->m_level.PlaceInto(*GBenchWorld, static_cast<float>(Width) / Height);
+}
+
+void TakeLevelOut()
+{
+    for (CEntityStaticMesh* mesh : GScene->m_level.GetMeshes())
+        if (mesh->IsAttached())
+            mesh->Detach(GBenchWorld);
+    for (CEntityLight* light : GScene->m_level.GetLights())
+        if (light->IsAttached())
+            light->Detach(GBenchWorld);
+}
+
+void BM_SampleLevelFrameVsEmptyFrame(benchmark::State& state)
+{
+    const unsigned lights = static_cast<unsigned>(state.range(0));
+    PlaceLevel(lights);
     for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawFrame();
     DrawFrame();
+    // A frame's lists reach the read side one frame later: two frames each.
+    DrawFrame();
+    const BenchRenderer::SFrameContents level = BenchRenderer::SFrameContents::OfLastFrame();
+    TakeLevelOut();
+    DrawFrame();
+    DrawFrame();
+    const BenchRenderer::SFrameContents empty = BenchRenderer::SFrameContents::OfLastFrame();
+    PutLevelIn();
+    if (!PeerPair::SameResult(state, level.fragments > 0 && level.lights >= lights,
+                              "the level's frame draws no meshes or misses lights") ||
+        !PeerPair::SameResult(state, empty.fragments == 0 && empty.lights == 0, "the empty frame draws something"))
+        return;
     GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
-    {
-        GLCallCounter::Reset();
-        DrawFrame();
+    BenchRenderer::SCountedSide levelSide, emptySide;
+    PeerPair::Run(
+        state,
+        [&]
         {
-            CGLContextGrab grab;
-            glFinish();
-        }
-        calls += BenchRenderer::CountedCalls();
-    }
+            PutLevelIn();
+            levelSide.Draw(DrawFinishedFrame);
+        },
+        [&]
+        {
+            TakeLevelOut();
+            emptySide.Draw(DrawFinishedFrame);
+        },
+        FramesPerBlock);
     GLCallCounter::Uninstall();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+    PutLevelIn();
+    levelSide.Report(state, "subject");
+    emptySide.Report(state, "peer");
+    state.counters["fragments"] = level.fragments;
+    state.counters["lights"] = level.lights;
 }
 
-// The frame without shadows (0), with the sun's cascades (1) and with four
-// shadow-casting spots (2).
 // A frame with the sun as the shell makes it: the scene parameters' tick and
 // the cascade fit, then the gather with the scene parameters' copy.
 void DrawSunFrame()
@@ -123,7 +176,9 @@ void DrawSunFrame()
     GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
 }
 
-void BM_SampleLevelShadows(benchmark::State& state)
+// The frame with the sun's cascades (1) or with four shadow-casting spots
+// as well (2) against the same frame without shadows.
+void BM_SampleLevelShadowsVsNone(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
     {
@@ -143,7 +198,6 @@ void BM_SampleLevelShadows(benchmark::State& state)
         slot = SampleShaders::Get(spotShaders[filtered]);
     }
     const int directional = VShadowsDirectional.GetInt();
-    VShadowsDirectional.Set(mode == 1 ? 1 : 0);
 
     ShadowedLevel::CShadowedLevel level;
     unsigned short box = 0;
@@ -153,8 +207,7 @@ void BM_SampleLevelShadows(benchmark::State& state)
     }
     const unsigned mapSize = GRender.m_renderTargets[RT_ShadowMap].GetWidth();
     level.m_geometry = box;
-    level.m_shader =
-        SampleShaders::Get("shadow") ? SampleShaders::Get("shadow")->GetRenderObjectIndex() : 0;
+    level.m_shader = SampleShaders::Get("shadow") ? SampleShaders::Get("shadow")->GetRenderObjectIndex() : 0;
     level.m_lightsOn = true;
     for (const SLevelMesh& mesh : GScene->m_text.m_meshes)
         if (mesh.m_position.y > 0.0f) // the crates, not the floor
@@ -164,29 +217,56 @@ void BM_SampleLevelShadows(benchmark::State& state)
     {
         CLightObject spot = ShadowedLevel::ShadowedSpot(at, Vec3(0.0f, -1.0f, 0.0f), mapSize / 2, mapSize,
                                                         GBenchWorld->GetCamera()->GetView());
-        if (mode != 2)
-            spot.m_castsShadow = 0;
         level.m_lights.push_back(spot);
     }
+    // The shadows of one side: the sun's cascades from mode 1 on, the spots'
+    // in mode 2.
+    const auto setShadows = [&level](int shadows)
+    {
+        VShadowsDirectional.Set(shadows >= 1 ? 1 : 0);
+        for (CLightObject& spot : level.m_lights)
+            spot.m_castsShadow = shadows == 2 ? 1 : 0;
+    };
     GBenchWorld->m_level = &level;
 
+    const auto drawFinished = []
+    {
+        DrawSunFrame();
+        CGLContextGrab grab;
+        glFinish();
+    };
+    setShadows(0);
     for (int frame = 0; frame < 50 && !GScene->Loaded(); ++frame)
         DrawSunFrame();
     DrawSunFrame();
-    GLCallCounter::Install();
-    int64_t calls = 0;
-    for (auto _ : state)
+    DrawSunFrame();
+    const BenchRenderer::SFrameContents plain = BenchRenderer::SFrameContents::OfLastFrame();
+    setShadows(mode);
+    DrawSunFrame();
+    DrawSunFrame();
+    const BenchRenderer::SFrameContents shadowed = BenchRenderer::SFrameContents::OfLastFrame();
+    if (PeerPair::SameResult(state, plain.lights == shadowed.lights && shadowed.fragments >= plain.fragments,
+                             "the shadowed frame does not draw the plain frame's lights and meshes"))
     {
-        GLCallCounter::Reset();
-        DrawSunFrame();
-        {
-            CGLContextGrab grab;
-            glFinish();
-        }
-        calls += BenchRenderer::CountedCalls();
+        GLCallCounter::Install();
+        BenchRenderer::SCountedSide shadowedSide, plainSide;
+        PeerPair::Run(
+            state,
+            [&]
+            {
+                setShadows(mode);
+                shadowedSide.Draw(drawFinished);
+            },
+            [&]
+            {
+                setShadows(0);
+                plainSide.Draw(drawFinished);
+            },
+            FramesPerBlock);
+        GLCallCounter::Uninstall();
+        shadowedSide.Report(state, "subject");
+        plainSide.Report(state, "peer");
     }
-    GLCallCounter::Uninstall();
-    state.counters["gl_calls"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
 
     GBenchWorld->m_level = nullptr;
     DrawFrame();
@@ -199,12 +279,10 @@ void BM_SampleLevelShadows(benchmark::State& state)
         *slot = old;
 }
 
-void BM_FullScreenPass(benchmark::State& state) { BenchRenderer::FullScreenPass(state, Width, Height); }
 } // namespace
 
-BENCHMARK(BM_SampleLevelFrame)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleLevelShadows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLevelFrameVsEmptyFrame)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLevelShadowsVsNone)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

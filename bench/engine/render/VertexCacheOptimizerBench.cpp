@@ -5,13 +5,17 @@
 // one miss per vertex, the least any order can reach. The meshes are the
 // generated light volumes, rebuilt here ring by ring in their build order
 // (checked against the generated triangles), and a 100 x 100 quad grid.
-// Timed: one greedy run of the optimiser, the plain greedy order, and the
-// hill climber with no round and with the one round the light meshes use;
-// the difference is what the round adds: the first run with the default
-// weights, one candidate run, and their costs.
+// Timed in pairs, each checked first to give orders of the mesh's own
+// triangles, then run interleaved in one process (bench/support/PeerPair.h):
+// one greedy run of the optimiser against the plain greedy order; the hill
+// climber with the one round the light meshes use against it with no round,
+// the ratio being what the round adds (the first run with the default
+// weights, one candidate run, and their costs) over the first run.
 //
-// Counters: misses_per_triangle of the order; ideal_per_triangle = vertices /
-// triangles.
+// Counters: subject_misses_per_triangle and peer_misses_per_triangle of the
+// two orders, build_misses_per_triangle of the build order,
+// ideal_per_triangle = vertices / triangles.
+#include "bench/support/PeerPair.h"
 #include "engine/render/LightMesh.h"
 #include "engine/resource/VertexCacheOptimizer.h"
 
@@ -204,66 +208,75 @@ std::vector<uint32_t> PlainGreedy(const SMesh& mesh)
     return out;
 }
 
-void Report(benchmark::State& state, const SMesh& mesh, const std::vector<uint32_t>& order)
+double MissesPerTriangle(const SMesh& mesh, const std::vector<uint32_t>& order)
+{
+    return static_cast<double>(GetCacheCost(order.data(), mesh.Triangles())) / mesh.Triangles();
+}
+
+// The triangles of an order, each turned to start at its least index (the
+// winding kept), sorted.
+std::vector<std::array<uint32_t, 3>> Triangles(const std::vector<uint32_t>& order)
+{
+    std::vector<uint32_t> turned;
+    for (size_t i = 0; i + 2 < order.size(); i += 3)
+    {
+        const size_t first = std::min_element(order.begin() + i, order.begin() + i + 3) - (order.begin() + i);
+        for (size_t k = 0; k < 3; ++k)
+            turned.push_back(order[i + (first + k) % 3]);
+    }
+    return Sorted(turned);
+}
+
+// Checks that both orders hold the mesh's triangles, times them interleaved
+// and reports their misses beside the build order's.
+template <class FSubject, class FPeer>
+void RunOrders(benchmark::State& state, const SMesh& mesh, FSubject&& subject, FPeer&& peer)
 {
     state.SetLabel(mesh.m_name);
-    state.counters["misses_per_triangle"] =
-        static_cast<double>(GetCacheCost(order.data(), mesh.Triangles())) / mesh.Triangles();
+    const std::vector<uint32_t> subjectOrder = subject();
+    const std::vector<uint32_t> peerOrder = peer();
+    const auto own = Triangles(mesh.m_indices);
+    if (!PeerPair::SameResult(state, Triangles(subjectOrder) == own && Triangles(peerOrder) == own,
+                              "an order does not hold the mesh's triangles"))
+        return;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(subject().data()); }, [&] { benchmark::DoNotOptimize(peer().data()); });
+    state.counters["subject_misses_per_triangle"] = MissesPerTriangle(mesh, subjectOrder);
+    state.counters["peer_misses_per_triangle"] = MissesPerTriangle(mesh, peerOrder);
+    state.counters["build_misses_per_triangle"] = MissesPerTriangle(mesh, mesh.m_indices);
     state.counters["ideal_per_triangle"] = static_cast<double>(mesh.m_vertices) / mesh.Triangles();
 }
 
-void BM_BuildOrder(benchmark::State& state)
+std::vector<uint32_t> Optimized(const SMesh& mesh)
 {
-    const SMesh& mesh = Meshes()[state.range(0)];
-    std::vector<uint32_t> out;
-    for (auto _ : state)
-    {
-        out = mesh.m_indices;
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, mesh, out);
-}
-
-void BM_PlainGreedy(benchmark::State& state)
-{
-    const SMesh& mesh = Meshes()[state.range(0)];
-    std::vector<uint32_t> out;
-    for (auto _ : state)
-    {
-        out = PlainGreedy(mesh);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, mesh, out);
-}
-
-void BM_Optimizer(benchmark::State& state)
-{
-    const SMesh& mesh = Meshes()[state.range(0)];
     std::vector<uint32_t> out(mesh.m_indices.size());
     VertexCacheOptimizerUserData weights = {1.0f, 0.5f, 1.3f};
-    for (auto _ : state)
-    {
-        VertexCacheOptimizer(mesh.m_indices.data(), mesh.Triangles(), &weights, out.data(), 256);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, mesh, out);
+    VertexCacheOptimizer(mesh.m_indices.data(), mesh.Triangles(), &weights, out.data(), 256);
+    return out;
 }
 
-void BM_Hillclimber(benchmark::State& state)
+std::vector<uint32_t> HillClimbed(const SMesh& mesh, uint32_t rounds)
+{
+    std::vector<uint32_t> out(mesh.m_indices.size());
+    VertexCacheOptimizerHillclimberUserData data = {rounds};
+    VertexCacheOptimizerHillclimber(mesh.m_indices.data(), mesh.Triangles(), &data, out.data(), 256);
+    return out;
+}
+
+void BM_OptimizerVsPlainGreedy(benchmark::State& state)
 {
     const SMesh& mesh = Meshes()[state.range(0)];
-    std::vector<uint32_t> out(mesh.m_indices.size());
-    VertexCacheOptimizerHillclimberUserData rounds = {static_cast<uint32_t>(state.range(1))};
-    for (auto _ : state)
-    {
-        VertexCacheOptimizerHillclimber(mesh.m_indices.data(), mesh.Triangles(), &rounds, out.data(), 256);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, mesh, out);
+    RunOrders(
+        state, mesh, [&] { return Optimized(mesh); }, [&] { return PlainGreedy(mesh); });
+}
+
+void BM_HillclimberRoundVsNone(benchmark::State& state)
+{
+    const SMesh& mesh = Meshes()[state.range(0)];
+    RunOrders(
+        state, mesh, [&] { return HillClimbed(mesh, 1); }, [&] { return HillClimbed(mesh, 0); });
 }
 } // namespace
 
-BENCHMARK(BM_BuildOrder)->DenseRange(0, 4);
-BENCHMARK(BM_PlainGreedy)->DenseRange(0, 4);
-BENCHMARK(BM_Optimizer)->DenseRange(0, 4);
-BENCHMARK(BM_Hillclimber)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});
+BENCHMARK(BM_OptimizerVsPlainGreedy)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HillclimberRoundVsNone)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);

@@ -1,14 +1,18 @@
 // The beam tree's box tests over 20,000 boxes scattered before a camera with
 // eight wall occluders, against frustum-only culling of the same boxes
-// (Frustum::Cull with its six planes). Each reports the time per box and, as
-// the counter "culled", the fraction of boxes it rejects; the tree's per-frame
-// build (frustum and occluders) is timed on its own.
+// (Frustum::Cull with its six planes). Each pair is checked first (the tree
+// culls every box the frustum culls), then run interleaved in one process
+// (bench/support/PeerPair.h), and reports the fraction of boxes each side
+// rejects ("subject_culled", "peer_culled"); the tree's per-frame build
+// (frustum and occluders) is timed on its own.
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Frustum.h"
 #include "engine/visibility/VisBeamTree.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -78,57 +82,62 @@ SScene& Scene()
     return scene;
 }
 
-void Report(benchmark::State& state, uint32_t culled)
+// Which boxes a test culls.
+template <class FCulls>
+std::vector<bool> CulledBoxes(FCulls&& culls)
 {
-    state.SetItemsProcessed(state.iterations() * BoxCount);
-    state.counters["culled"] = static_cast<double>(culled) / BoxCount;
+    std::vector<bool> culled(BoxCount);
+    for (uint32_t i = 0; i < BoxCount; ++i)
+        culled[i] = culls(i);
+    return culled;
+}
+
+double Fraction(const std::vector<bool>& culled)
+{
+    return static_cast<double>(std::count(culled.begin(), culled.end(), true)) / BoxCount;
+}
+
+// The tree's test of every box against the frustum's, after checking that
+// the tree culls every box the frustum culls.
+template <class FTreeCulls>
+void RunAgainstFrustum(benchmark::State& state, FTreeCulls&& treeCulls)
+{
+    const SScene& scene = Scene();
+    const auto frustumCulls = [&scene](uint32_t i) { return scene.m_frustum.Cull(scene.m_simdBoxes[i]) == 0; };
+    const std::vector<bool> tree = CulledBoxes(treeCulls);
+    const std::vector<bool> frustum = CulledBoxes(frustumCulls);
+    bool covers = true;
+    for (uint32_t i = 0; i < BoxCount; ++i)
+        covers = covers && (tree[i] || !frustum[i]);
+    if (!PeerPair::SameResult(state, covers, "the tree keeps boxes the frustum culls"))
+        return;
+    const auto count = [](auto& culls)
+    {
+        uint32_t culled = 0;
+        for (uint32_t i = 0; i < BoxCount; ++i)
+            culled += culls(i);
+        benchmark::DoNotOptimize(culled);
+    };
+    PeerPair::Run(
+        state, [&] { count(treeCulls); }, [&] { count(frustumCulls); });
+    state.counters["subject_culled"] = Fraction(tree);
+    state.counters["peer_culled"] = Fraction(frustum);
 }
 } // namespace
 
-static void BM_BeamTreeIsVisible(benchmark::State& state)
+static void BM_BeamTreeIsVisibleVsFrustum(benchmark::State& state)
 {
     const SScene& scene = Scene();
-    uint32_t culled = 0;
-    for (auto _ : state)
-    {
-        culled = 0;
-        for (const Box& box : scene.m_boxes)
-            culled += !scene.m_tree.IsVisible(box);
-        benchmark::DoNotOptimize(culled);
-    }
-    Report(state, culled);
+    RunAgainstFrustum(state, [&scene](uint32_t i) { return !scene.m_tree.IsVisible(scene.m_boxes[i]); });
 }
-BENCHMARK(BM_BeamTreeIsVisible)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeamTreeIsVisibleVsFrustum)->Unit(benchmark::kMicrosecond);
 
-static void BM_BeamTreeIsVisibleCheckConvex(benchmark::State& state)
+static void BM_BeamTreeIsVisibleCheckConvexVsFrustum(benchmark::State& state)
 {
     const SScene& scene = Scene();
-    uint32_t culled = 0;
-    for (auto _ : state)
-    {
-        culled = 0;
-        for (const Box& box : scene.m_boxes)
-            culled += !scene.m_tree.IsVisibleCheckConvex(box);
-        benchmark::DoNotOptimize(culled);
-    }
-    Report(state, culled);
+    RunAgainstFrustum(state, [&scene](uint32_t i) { return !scene.m_tree.IsVisibleCheckConvex(scene.m_boxes[i]); });
 }
-BENCHMARK(BM_BeamTreeIsVisibleCheckConvex)->Unit(benchmark::kMicrosecond);
-
-static void BM_FrustumCullOnly(benchmark::State& state)
-{
-    const SScene& scene = Scene();
-    uint32_t culled = 0;
-    for (auto _ : state)
-    {
-        culled = 0;
-        for (const SIMDBox& box : scene.m_simdBoxes)
-            culled += scene.m_frustum.Cull(box) == 0;
-        benchmark::DoNotOptimize(culled);
-    }
-    Report(state, culled);
-}
-BENCHMARK(BM_FrustumCullOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeamTreeIsVisibleCheckConvexVsFrustum)->Unit(benchmark::kMicrosecond);
 
 static void BM_BeamTreeBuild(benchmark::State& state)
 {

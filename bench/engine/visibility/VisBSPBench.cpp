@@ -7,9 +7,16 @@
 //   trees (frustum, then the BSP's active cells front to back) against the
 //   same frustum and the same source polygons inserted in a plain loop in
 //   their order of addition, with the same skips but without the walk, the
-//   cuts and the inner edges. Each reports the beam tree's nodes and, as
-//   "culled", the fraction of 5,000 boxes in the town it hides.
+//   cuts and the inner edges. Each side reports its beam tree's nodes and
+//   the fraction of 5,000 boxes in the town it hides ("subject_nodes",
+//   "subject_culled", "peer_nodes", "peer_culled").
+// Each pair is checked first (the build's mesh holds a cell for every wall
+// the plain mesh holds; the BSP's insertion hides the boxes the plain loop
+// hides, but for a few next to the pieces of cut walls, counted as
+// "shown_by_subject_only"), then run interleaved in one process
+// (bench/support/PeerPair.h).
 
+#include "bench/support/PeerPair.h"
 #include "core/log/Log.h"
 #include "core/log/LogOutput.h"
 #include "core/math/Matrix.h"
@@ -19,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -174,14 +182,13 @@ struct STown
         }
     }
 
-    void Report(benchmark::State& state, const CVisBeamTree& tree) const
+    // Which of the town's boxes the tree hides.
+    std::vector<bool> Hidden(const CVisBeamTree& tree) const
     {
-        uint32_t culled = 0;
+        std::vector<bool> hidden;
         for (const Box& box : m_boxes)
-            culled += !tree.IsVisible(box);
-        state.counters["nodes"] = tree.m_nodes.Count();
-        state.counters["culled"] = static_cast<double>(culled) / BoxCount;
-        state.counters["walls"] = static_cast<double>(m_walls.size());
+            hidden.push_back(!tree.IsVisible(box));
+        return hidden;
     }
 
     SView m_camera;
@@ -206,137 +213,114 @@ void WallCounts(benchmark::internal::Benchmark* b) { b->Arg(16)->Arg(64)->Arg(25
 
 // --- Build ---
 
-static void BM_BSPBuild(benchmark::State& state)
+namespace
+{
+void BuildBSP(const STown& town, CVisBSP& bsp)
+{
+    bsp.Clear();
+    for (const CVisConvex& wall : town.m_walls)
+        bsp.Add(wall, "town");
+    bsp.Build();
+    benchmark::DoNotOptimize(bsp.m_nodes.Data());
+}
+
+// The peer: the same polygons' planes and their half-edge mesh, no tree.
+void BuildMeshOnly(const STown& town, CVisHalfEdgeMesh& mesh, TDynArray<Vec4>& planes)
+{
+    mesh.Clear();
+    planes.Clear();
+    for (const CVisConvex& wall : town.m_walls)
+    {
+        Vec4 plane;
+        if (!wall.GetPlane(plane))
+            continue;
+        planes.PushBack(plane);
+        const uint16_t first = static_cast<uint16_t>(mesh.m_edges.Count());
+        for (unsigned j = 0; j < wall.m_vertexCount; ++j)
+        {
+            const uint16_t a = mesh.AddVertex(wall.m_vertices[j]);
+            const uint16_t b = mesh.AddVertex(wall.m_vertices[(j + 1) % wall.m_vertexCount]);
+            if (a != b)
+                mesh.AddEdge(a, b, first);
+        }
+        mesh.AddConvex(first);
+    }
+    benchmark::DoNotOptimize(mesh.m_edges.Data());
+}
+} // namespace
+
+static void BM_BSPBuildVsHalfEdgeMeshOnly(benchmark::State& state)
 {
     const STown& town = Town(static_cast<unsigned>(state.range(0)));
     CVisBSP bsp;
-    for (auto _ : state)
-    {
-        bsp.Clear();
-        for (const CVisConvex& wall : town.m_walls)
-            bsp.Add(wall, "town");
-        bsp.Build();
-        benchmark::DoNotOptimize(bsp.m_nodes.Data());
-    }
-    state.counters["nodes"] = bsp.m_nodes.Count();
-    state.counters["cells"] = bsp.m_mesh.m_cells.Count();
-}
-BENCHMARK(BM_BSPBuild)->Apply(WallCounts);
-
-// The peer: the same polygons' planes and their half-edge mesh, no tree.
-static void BM_HalfEdgeMeshOnly(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
     CVisHalfEdgeMesh mesh;
     TDynArray<Vec4> planes;
-    for (auto _ : state)
-    {
-        mesh.Clear();
-        planes.Clear();
-        for (const CVisConvex& wall : town.m_walls)
-        {
-            Vec4 plane;
-            if (!wall.GetPlane(plane))
-                continue;
-            planes.PushBack(plane);
-            const uint16_t first = static_cast<uint16_t>(mesh.m_edges.Count());
-            for (unsigned j = 0; j < wall.m_vertexCount; ++j)
-            {
-                const uint16_t a = mesh.AddVertex(wall.m_vertices[j]);
-                const uint16_t b = mesh.AddVertex(wall.m_vertices[(j + 1) % wall.m_vertexCount]);
-                if (a != b)
-                    mesh.AddEdge(a, b, first);
-            }
-            mesh.AddConvex(first);
-        }
-        benchmark::DoNotOptimize(mesh.m_edges.Data());
-    }
-    state.counters["cells"] = mesh.m_cells.Count();
+    BuildBSP(town, bsp);
+    BuildMeshOnly(town, mesh, planes);
+    if (!PeerPair::SameResult(state,
+                              mesh.m_cells.Count() == planes.Count() && bsp.m_mesh.m_cells.Count() >= planes.Count(),
+                              "the BSP's mesh lacks cells of the walls"))
+        return;
+    PeerPair::Run(
+        state, [&] { BuildBSP(town, bsp); }, [&] { BuildMeshOnly(town, mesh, planes); });
+    state.counters["nodes"] = bsp.m_nodes.Count();
+    state.counters["subject_cells"] = bsp.m_mesh.m_cells.Count();
+    state.counters["peer_cells"] = mesh.m_cells.Count();
 }
-BENCHMARK(BM_HalfEdgeMeshOnly)->Apply(WallCounts);
+BENCHMARK(BM_BSPBuildVsHalfEdgeMeshOnly)->Apply(WallCounts);
 
 // --- Per-frame insertion ---
 
-static void BM_CameraInsertBSP(benchmark::State& state)
+namespace
+{
+// One view's frustum then the walls through the BSP against the same
+// frustum then the walls in a plain loop.
+template <bool directional>
+void RunInsertion(benchmark::State& state, void (STown::*view)(CVisBeamTree&) const)
 {
     const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
+    CVisBeamTree bspTree, plainTree;
+    const auto bsp = [&]
     {
-        town.Camera(tree);
-        town.m_bsp.InsertIntoBeamTree<false>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
+        (town.*view)(bspTree);
+        town.m_bsp.InsertIntoBeamTree<directional>(bspTree);
+        benchmark::DoNotOptimize(bspTree.m_nodes.Data());
+    };
+    const auto plain = [&]
+    {
+        (town.*view)(plainTree);
+        town.InsertPlain<directional>(plainTree);
+        benchmark::DoNotOptimize(plainTree.m_nodes.Data());
+    };
+    bsp();
+    plain();
+    const std::vector<bool> bspHidden = town.Hidden(bspTree), plainHidden = town.Hidden(plainTree);
+    // The BSP's order hides more; of the boxes the plain loop hides it may
+    // show a few, its walls being cut in pieces whose shadows the beam
+    // tree's conservative box test does not join.
+    uint32_t shownByBSP = 0;
+    for (uint32_t i = 0; i < BoxCount; ++i)
+        shownByBSP += !bspHidden[i] && plainHidden[i];
+    if (!PeerPair::SameResult(state, shownByBSP <= BoxCount / 1000,
+                              "the BSP's insertion shows boxes the plain loop hides"))
+        return;
+    PeerPair::Run(state, bsp, plain);
+    const auto fraction = [](const std::vector<bool>& hidden)
+    { return static_cast<double>(std::count(hidden.begin(), hidden.end(), true)) / BoxCount; };
+    state.counters["subject_nodes"] = bspTree.m_nodes.Count();
+    state.counters["peer_nodes"] = plainTree.m_nodes.Count();
+    state.counters["subject_culled"] = fraction(bspHidden);
+    state.counters["peer_culled"] = fraction(plainHidden);
+    state.counters["shown_by_subject_only"] = shownByBSP;
+    state.counters["walls"] = static_cast<double>(town.m_walls.size());
 }
-BENCHMARK(BM_CameraInsertBSP)->Apply(WallCounts);
+} // namespace
 
-static void BM_CameraInsertPlain(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
-    {
-        town.Camera(tree);
-        town.InsertPlain<false>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
-}
-BENCHMARK(BM_CameraInsertPlain)->Apply(WallCounts);
+static void BM_CameraInsertBSPVsPlain(benchmark::State& state) { RunInsertion<false>(state, &STown::Camera); }
+BENCHMARK(BM_CameraInsertBSPVsPlain)->Apply(WallCounts);
 
-static void BM_CascadeInsertBSP(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
-    {
-        town.Cascade(tree);
-        town.m_bsp.InsertIntoBeamTree<true>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
-}
-BENCHMARK(BM_CascadeInsertBSP)->Apply(WallCounts);
+static void BM_CascadeInsertBSPVsPlain(benchmark::State& state) { RunInsertion<true>(state, &STown::Cascade); }
+BENCHMARK(BM_CascadeInsertBSPVsPlain)->Apply(WallCounts);
 
-static void BM_CascadeInsertPlain(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
-    {
-        town.Cascade(tree);
-        town.InsertPlain<true>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
-}
-BENCHMARK(BM_CascadeInsertPlain)->Apply(WallCounts);
-
-static void BM_MirrorInsertBSP(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
-    {
-        town.Mirror(tree);
-        town.m_bsp.InsertIntoBeamTree<false>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
-}
-BENCHMARK(BM_MirrorInsertBSP)->Apply(WallCounts);
-
-static void BM_MirrorInsertPlain(benchmark::State& state)
-{
-    const STown& town = Town(static_cast<unsigned>(state.range(0)));
-    CVisBeamTree tree;
-    for (auto _ : state)
-    {
-        town.Mirror(tree);
-        town.InsertPlain<false>(tree);
-        benchmark::DoNotOptimize(tree.m_nodes.Data());
-    }
-    town.Report(state, tree);
-}
-BENCHMARK(BM_MirrorInsertPlain)->Apply(WallCounts);
+static void BM_MirrorInsertBSPVsPlain(benchmark::State& state) { RunInsertion<false>(state, &STown::Mirror); }
+BENCHMARK(BM_MirrorInsertBSPVsPlain)->Apply(WallCounts);

@@ -1,13 +1,19 @@
 // The visibility grid over a level of 50,000 object boxes (2,000 x 2,000
 // units, clustered in towns): its box query against a linear scan of the same
 // boxes; the camera's visibility query against a beam tree with eight wall
-// occluders (node jobs on the job system, waited for) against a brute-force
-// frustum test of every object (Frustum::Cull, one thread) and a beam-tree
-// test of every object (IsVisible, one thread), each with the fraction of
-// objects it culls; and a tick of moves (FlushPendingUpdates and
+// occluders (node jobs on the job system, waited for) against the same
+// beam-tree test of every object on one thread (IsVisible, or
+// IsVisibleCheckConvex for boxes tested as convexes), with the fraction of
+// objects each culls and, for scale, the fraction a brute-force frustum test
+// (Frustum::Cull) culls; and a tick of moves (FlushPendingUpdates and
 // MergeRecursive after 5,000 moves) against rebuilding the grid from the
-// same boxes.
+// same moved boxes. Each pair is checked first to find the same objects
+// (the same visible set, the same boxes after the tick; the box query's
+// grid may add objects that stick out of its bounds, counted as
+// "found_outside_grid"), then run interleaved in one process
+// (bench/support/PeerPair.h).
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Frustum.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/visibility/VisBeamTree.h"
@@ -15,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -33,6 +41,14 @@ struct SWall
 // Across the view, nearest first, as the occluder tree hands them over.
 constexpr SWall Walls[] = {{-30, -18, 6, 30}, {10, 22, 8, 35},    {-4, 6, 5, 50},      {-90, -60, 12, 80},
                            {40, 70, 10, 90},  {-20, 10, 15, 140}, {100, 160, 20, 200}, {-220, -150, 25, 260}};
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (inner.min[axis] < outer.min[axis] || inner.max[axis] > outer.max[axis])
+            return false;
+    return true;
+}
 
 bool Touch(const Box& a, const Box& b)
 {
@@ -114,118 +130,144 @@ std::vector<Box> QueryBoxes(float half)
     return queries;
 }
 
-void ReportCulled(benchmark::State& state, uint32_t culled)
-{
-    state.SetItemsProcessed(state.iterations() * ObjectCount);
-    state.counters["culled"] = static_cast<double>(culled) / ObjectCount;
-}
 } // namespace
 
 // --- Box query ---
 
-static void BM_GridBoxQuery(benchmark::State& state)
+namespace
+{
+// The objects found for each query box, each list sorted.
+using FoundLists = std::vector<std::vector<uint16_t>>;
+
+void GridBoxQueries(const std::vector<Box>& queries, FoundLists& found)
+{
+    const SLevel& level = Level();
+    TDynArray<uint16_t> hits;
+    for (size_t q = 0; q < queries.size(); ++q)
+    {
+        hits.Clear();
+        level.m_grid.GetObjectIntersectingBox(queries[q], hits);
+        found[q].assign(hits.begin(), hits.end());
+    }
+    benchmark::DoNotOptimize(found.data());
+}
+
+void ScanBoxQueries(const std::vector<Box>& queries, FoundLists& found)
+{
+    const SLevel& level = Level();
+    for (size_t q = 0; q < queries.size(); ++q)
+    {
+        found[q].clear();
+        for (uint32_t i = 0; i < ObjectCount; ++i)
+        {
+            if (Touch(level.m_packed[i], queries[q]))
+                found[q].push_back(uint16_t(i));
+        }
+    }
+    benchmark::DoNotOptimize(found.data());
+}
+
+// Whether the grid found every object the scan found, and besides them only
+// objects that stick out of the grid's bounds: the grid keeps those in the
+// border nodes and takes a node inside the query box whole, untested, so
+// they come with it. Counts those extra objects.
+bool SameLists(FoundLists grid, FoundLists scan, size_t& outside)
+{
+    const SLevel& level = Level();
+    outside = 0;
+    for (size_t q = 0; q < grid.size(); ++q)
+    {
+        std::sort(grid[q].begin(), grid[q].end());
+        std::sort(scan[q].begin(), scan[q].end());
+        std::vector<uint16_t> extra;
+        std::set_difference(grid[q].begin(), grid[q].end(), scan[q].begin(), scan[q].end(), std::back_inserter(extra));
+        if (!std::includes(grid[q].begin(), grid[q].end(), scan[q].begin(), scan[q].end()))
+            return false;
+        for (uint16_t i : extra)
+        {
+            const Box& box = level.m_packed[i];
+            if (Inside(box, level.m_grid.m_bounds))
+                return false;
+        }
+        outside += extra.size();
+    }
+    return true;
+}
+
+double Culled(size_t visible) { return static_cast<double>(ObjectCount - visible) / ObjectCount; }
+} // namespace
+
+static void BM_GridBoxQueryVsLinearScan(benchmark::State& state)
 {
     const SLevel& level = Level();
     const std::vector<Box> queries = QueryBoxes(float(state.range(0)));
-    TDynArray<uint16_t> found;
+    FoundLists grid(queries.size()), scan(queries.size());
+    GridBoxQueries(queries, grid);
+    ScanBoxQueries(queries, scan);
+    size_t outside = 0;
+    if (!PeerPair::SameResult(state, SameLists(grid, scan, outside), "the grid and the scan find different objects"))
+        return;
+    PeerPair::Run(
+        state, [&] { GridBoxQueries(queries, grid); }, [&] { ScanBoxQueries(queries, scan); });
     size_t hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const Box& query : queries)
-        {
-            found.Clear();
-            level.m_grid.GetObjectIntersectingBox(query, found);
-            hits += found.Count();
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * queries.size());
+    for (const std::vector<uint16_t>& list : scan)
+        hits += list.size();
     state.counters["found"] = double(hits) / double(queries.size());
+    state.counters["found_outside_grid"] = double(outside) / double(queries.size());
     // Objects across the root's middle planes (z = 0 runs through the
     // ground) stay in the root and are tested by every query.
     state.counters["inRoot"] = level.m_grid.m_nodes[0].m_objectCount;
 }
-BENCHMARK(BM_GridBoxQuery)->Arg(4)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
-
-static void BM_LinearScanBoxQuery(benchmark::State& state)
-{
-    const SLevel& level = Level();
-    const std::vector<Box> queries = QueryBoxes(float(state.range(0)));
-    std::vector<uint16_t> found;
-    size_t hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const Box& query : queries)
-        {
-            found.clear();
-            for (uint32_t i = 0; i < ObjectCount; ++i)
-            {
-                if (Touch(level.m_packed[i], query))
-                    found.push_back(uint16_t(i));
-            }
-            hits += found.size();
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    state.SetItemsProcessed(state.iterations() * queries.size());
-    state.counters["found"] = double(hits) / double(queries.size());
-}
-BENCHMARK(BM_LinearScanBoxQuery)->Arg(4)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridBoxQueryVsLinearScan)->Arg(4)->Arg(32)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // --- The camera's visibility query ---
 
-static void BM_GridQueryBeamTree(benchmark::State& state)
+static void BM_GridQueryBeamTreeVsBruteForce(benchmark::State& state)
 {
     const SLevel& level = Level();
     if (!GJobSystem.IsStarted())
         GJobSystem.Init();
+    const bool asConvex = state.range(0) != 0;
     SVisQueryContext query;
-    TDynArray<uint16_t> visible;
+    TDynArray<uint16_t> gridVisible;
+    std::vector<uint16_t> bruteVisible;
     uint32_t straddling = 0, culled = 0;
-    for (auto _ : state)
+    const auto grid = [&]
     {
-        visible.Clear();
-        level.m_grid.RunUpdateVisibleObjectsJobs(level.m_tree, query, visible, true, true, state.range(0) != 0,
-                                                 straddling, culled, 1.0f);
+        gridVisible.Clear();
+        level.m_grid.RunUpdateVisibleObjectsJobs(level.m_tree, query, gridVisible, true, true, asConvex, straddling,
+                                                 culled, 1.0f);
         // Blocking: WaitActive's 1 ms naps would dominate the time.
         GJobSystem.Wait(JOB_GROUP_VISIBILITY);
-    }
-    ReportCulled(state, ObjectCount - visible.Count());
+    };
+    const auto brute = [&]
+    {
+        bruteVisible.clear();
+        for (uint32_t i = 0; i < ObjectCount; ++i)
+        {
+            const Box& box = level.m_packed[i];
+            if (asConvex ? level.m_tree.IsVisibleCheckConvex(box) : level.m_tree.IsVisible(box))
+                bruteVisible.push_back(uint16_t(i));
+        }
+        benchmark::DoNotOptimize(bruteVisible.data());
+    };
+    grid();
+    brute();
+    std::vector<uint16_t> sortedGrid(gridVisible.begin(), gridVisible.end());
+    std::sort(sortedGrid.begin(), sortedGrid.end());
+    if (!PeerPair::SameResult(state, sortedGrid == bruteVisible,
+                              "the grid's query and the brute force see different objects"))
+        return;
+    PeerPair::Run(state, grid, brute);
+    uint32_t frustumCulled = 0;
+    for (const SIMDBox& box : level.m_simdBoxes)
+        frustumCulled += level.m_frustum.Cull(box) == 0;
+    state.counters["subject_culled"] = Culled(gridVisible.Count());
+    state.counters["peer_culled"] = Culled(bruteVisible.size());
+    state.counters["frustum_culled"] = static_cast<double>(frustumCulled) / ObjectCount;
     state.counters["jobs"] = query.m_bsJobs.Count() + query.m_ssJobs.Count();
 }
-BENCHMARK(BM_GridQueryBeamTree)->ArgName("asConvex")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-static void BM_BruteForceFrustum(benchmark::State& state)
-{
-    const SLevel& level = Level();
-    uint32_t culled = 0;
-    for (auto _ : state)
-    {
-        culled = 0;
-        for (const SIMDBox& box : level.m_simdBoxes)
-            culled += level.m_frustum.Cull(box) == 0;
-        benchmark::DoNotOptimize(culled);
-    }
-    ReportCulled(state, culled);
-}
-BENCHMARK(BM_BruteForceFrustum)->Unit(benchmark::kMicrosecond);
-
-static void BM_BruteForceBeamTree(benchmark::State& state)
-{
-    const SLevel& level = Level();
-    uint32_t culled = 0;
-    for (auto _ : state)
-    {
-        culled = 0;
-        for (const Box& box : level.m_packed)
-            culled += !level.m_tree.IsVisible(box);
-        benchmark::DoNotOptimize(culled);
-    }
-    ReportCulled(state, culled);
-}
-BENCHMARK(BM_BruteForceBeamTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridQueryBeamTreeVsBruteForce)->ArgName("asConvex")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // --- A tick of moves ---
 
@@ -257,7 +299,19 @@ struct SMoves
 };
 } // namespace
 
-static void BM_GridMovesFlushAndMerge(benchmark::State& state)
+// The grids hold the same boxes for every object.
+bool SameBoxes(const CVisGrid& a, const CVisGrid& b)
+{
+    for (uint32_t i = 0; i < ObjectCount; ++i)
+    {
+        const Box x = a.GetObjectBox(uint16_t(i)), y = b.GetObjectBox(uint16_t(i));
+        if (!(x.min == y.min) || !(x.max == y.max))
+            return false;
+    }
+    return true;
+}
+
+static void BM_GridMovesFlushAndMergeVsRebuild(benchmark::State& state)
 {
     const SLevel& level = Level();
     std::unique_ptr<CVisGrid> grid = std::make_unique<CVisGrid>(1024.0f, 12, 8, 12);
@@ -266,35 +320,42 @@ static void BM_GridMovesFlushAndMerge(benchmark::State& state)
     std::vector<SMoves> ticks;
     for (uint32_t t = 0; t < 8; ++t)
         ticks.emplace_back(t);
-    uint32_t tick = 0;
+    // Both sides run the same sequence of ticks: the grid's moves, and the
+    // boxes moved in a plain array and the grid rebuilt from them.
+    uint32_t gridTick = 0, rebuildTick = 0;
+    std::vector<Box> boxes = level.m_boxes;
+    std::unique_ptr<CVisGrid> rebuilt;
     size_t queued = 0;
-    for (auto _ : state)
+    const auto moveGrid = [&]
     {
-        const SMoves& moves = ticks[tick % ticks.size()];
-        const std::vector<Box>& boxes = moves.m_boxes[(tick / ticks.size()) % 2];
-        ++tick;
+        const SMoves& moves = ticks[gridTick % ticks.size()];
+        const std::vector<Box>& moved = moves.m_boxes[(gridTick / ticks.size()) % 2];
+        ++gridTick;
         for (size_t k = 0; k < moves.m_indices.size(); ++k)
-            grid->UpdateMT(moves.m_indices[k], boxes[k], -1.0f, EAVL_None);
+            grid->UpdateMT(moves.m_indices[k], moved[k], -1.0f, EAVL_None);
         queued = grid->m_pendingUpdates.Count();
         grid->FlushPendingUpdates();
         grid->MergeRecursive(0);
-    }
-    state.SetItemsProcessed(state.iterations() * MovesPerTick);
+    };
+    const auto rebuild = [&]
+    {
+        const SMoves& moves = ticks[rebuildTick % ticks.size()];
+        const std::vector<Box>& moved = moves.m_boxes[(rebuildTick / ticks.size()) % 2];
+        ++rebuildTick;
+        for (size_t k = 0; k < moves.m_indices.size(); ++k)
+            boxes[moves.m_indices[k]] = moved[k];
+        rebuilt = std::make_unique<CVisGrid>(1024.0f, 12, 8, 12);
+        for (uint32_t i = 0; i < ObjectCount; ++i)
+            rebuilt->Insert(Thing(i), 0, boxes[i], -1.0f, EAVL_None);
+        benchmark::DoNotOptimize(rebuilt->m_nodes.Data());
+    };
+    moveGrid();
+    rebuild();
+    if (!PeerPair::SameResult(state, SameBoxes(*grid, *rebuilt), "the moved grid and the rebuilt one differ"))
+        return;
+    PeerPair::Run(state, moveGrid, rebuild);
     state.counters["queued"] = double(queued) / MovesPerTick;
     state.counters["nodes"] = grid->m_nodes.Count() - grid->m_freeNodes.Count();
+    state.counters["rebuilt_nodes"] = rebuilt->m_nodes.Count() - rebuilt->m_freeNodes.Count();
 }
-BENCHMARK(BM_GridMovesFlushAndMerge)->Unit(benchmark::kMicrosecond);
-
-static void BM_GridRebuild(benchmark::State& state)
-{
-    const SLevel& level = Level();
-    for (auto _ : state)
-    {
-        CVisGrid grid(1024.0f, 12, 8, 12);
-        for (uint32_t i = 0; i < ObjectCount; ++i)
-            grid.Insert(Thing(i), 0, level.m_boxes[i], -1.0f, EAVL_None);
-        benchmark::DoNotOptimize(grid.m_nodes.Data());
-    }
-    state.SetItemsProcessed(state.iterations() * ObjectCount);
-}
-BENCHMARK(BM_GridRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridMovesFlushAndMergeVsRebuild)->Unit(benchmark::kMicrosecond);

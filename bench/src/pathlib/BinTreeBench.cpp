@@ -2,9 +2,11 @@
 // 128 × 128 cells (512, 8192 and 32768 triangles, from the navigation mesh
 // writer): through the triangle tree's FindTriangle against a scan of every
 // triangle with the same test (inside in x and y, surface in the window).
-// Each run looks up 1024 random points over the grid, a tenth of them off
-// it; reports lookups per second.
+// Each run looks up 1024 random points over the grid, about a fifth of them off
+// it. Both are checked first to find the same triangle for every point, then
+// run interleaved in one process (bench/support/PeerPair.h).
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Geometry2D.h"
 #include "src/pathlib/BinTree.h"
 #include "src/pathlib/Navmesh.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -64,39 +67,38 @@ SBinTreeBenchMesh& BinTreeBenchMesh(uint32_t cells)
 {
     static std::unique_ptr<SBinTreeBenchMesh> meshes[129];
     if (!meshes[cells])
-    {
         meshes[cells] = std::make_unique<SBinTreeBenchMesh>(cells);
-        // Both ways must agree on whether a point is on the mesh.
-        for (const Vec2& p : meshes[cells]->m_points)
-        {
-            const bool tree = meshes[cells]->m_mesh->GetBinTree()->FindTriangle(
-                                  p, -1.0f, 1.0f, meshes[cells]->m_mesh.get()) != PathLib::INVALID_TRIANGLE;
-            if (tree != (meshes[cells]->Scan(p, -1.0f, 1.0f) != PathLib::INVALID_TRIANGLE))
-                std::abort();
-        }
-    }
     return *meshes[cells];
 }
 
-void BM_FindTriangleTree(benchmark::State& state)
+void TreeLookups(SBinTreeBenchMesh& bench, std::vector<uint16_t>& found)
 {
-    SBinTreeBenchMesh& bench = BinTreeBenchMesh(uint32_t(state.range(0)));
     PathLib::CBinTree* tree = bench.m_mesh->GetBinTree();
-    for (auto _ : state)
-        for (const Vec2& p : bench.m_points)
-            benchmark::DoNotOptimize(tree->FindTriangle(p, -1.0f, 1.0f, bench.m_mesh.get()));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bench.m_points.size()));
+    for (size_t i = 0; i < bench.m_points.size(); ++i)
+        found[i] = tree->FindTriangle(bench.m_points[i], -1.0f, 1.0f, bench.m_mesh.get());
+    benchmark::DoNotOptimize(found.data());
 }
 
-void BM_FindTriangleScan(benchmark::State& state)
+void ScanLookups(const SBinTreeBenchMesh& bench, std::vector<uint16_t>& found)
+{
+    for (size_t i = 0; i < bench.m_points.size(); ++i)
+        found[i] = bench.Scan(bench.m_points[i], -1.0f, 1.0f);
+    benchmark::DoNotOptimize(found.data());
+}
+
+void BM_FindTriangleTreeVsScan(benchmark::State& state)
 {
     SBinTreeBenchMesh& bench = BinTreeBenchMesh(uint32_t(state.range(0)));
-    for (auto _ : state)
-        for (const Vec2& p : bench.m_points)
-            benchmark::DoNotOptimize(bench.Scan(p, -1.0f, 1.0f));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bench.m_points.size()));
+    std::vector<uint16_t> tree(bench.m_points.size()), scan(bench.m_points.size());
+    TreeLookups(bench, tree);
+    ScanLookups(bench, scan);
+    if (!PeerPair::SameResult(state, tree == scan, "the tree and the scan find different triangles"))
+        return;
+    PeerPair::Run(
+        state, [&] { TreeLookups(bench, tree); }, [&] { ScanLookups(bench, scan); });
+    state.counters["off_mesh"] =
+        double(std::count(scan.begin(), scan.end(), PathLib::INVALID_TRIANGLE)) / double(scan.size());
 }
 } // namespace
 
-BENCHMARK(BM_FindTriangleTree)->Arg(16)->Arg(64)->Arg(128);
-BENCHMARK(BM_FindTriangleScan)->Arg(16)->Arg(64)->Arg(128);
+BENCHMARK(BM_FindTriangleTreeVsScan)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);

@@ -10,12 +10,19 @@
 //
 // Then the colours: the recheck after one link's clearance changes (its two
 // ends dirty, as a run-time revision leaves them) against painting the whole
-// graph afresh. The counter gives the nodes one recheck recolours.
+// graph afresh after the same change; checked first to split the graph into
+// the same regions, with the link cut and restored. The counter gives the
+// nodes one recheck recolours.
+//
+// Each pair runs interleaved in one process (bench/support/PeerPair.h): a
+// call is every start and goal pair's search, or one change of the link
+// (cut and restore in turn) with its recheck or repaint.
 //
 // The scene: a 60 × 60 plane mesh with wall bars that force detours, its
 // graph generated and improved for one agent size, some links carrying path
 // marking as other agents' paths leave them.
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/GenerationInput.h"
@@ -93,7 +100,8 @@ public:
             CPathNode& node = m_graph.GetStaticNode(current);
             for (const CPathLink* link : node.GetLinks())
             {
-                if ((link->m_flags & SEARCH_BENCH_FORBIDDEN) || (link->m_flags & SEARCH_BENCH_REQUIRED) != SEARCH_BENCH_REQUIRED)
+                if ((link->m_flags & SEARCH_BENCH_FORBIDDEN) ||
+                    (link->m_flags & SEARCH_BENCH_REQUIRED) != SEARCH_BENCH_REQUIRED)
                     continue;
                 CPathNode* other = link->GetOther(&node);
                 const uint32_t otherIndex = Index(other);
@@ -303,63 +311,52 @@ SSearchBenchScene& SearchBenchScene()
 
 } // namespace
 
-static void BM_GraphAStar(benchmark::State& state)
+static void BM_GraphAStarVsTextbook(benchmark::State& state)
 {
     SSearchBenchScene& scene = SearchBenchScene();
-    if (!scene.error.empty())
-    {
-        state.SkipWithError(scene.error.c_str());
+    if (!PeerPair::SameResult(state, scene.error.empty(), scene.error))
         return;
-    }
     PathLib::CSearchEngine& engine = *scene.graph.GetSearchEngine();
     CSearchData data;
     data.m_requiredFlags = SEARCH_BENCH_REQUIRED;
     data.m_forbiddenFlags = SEARCH_BENCH_FORBIDDEN;
-    size_t p = 0;
-    for (auto _ : state)
-    {
-        data.m_start = scene.pairs[p].m_start;
-        data.m_goal = scene.pairs[p].m_goal;
-        benchmark::DoNotOptimize(engine.FindPath(data));
-        benchmark::DoNotOptimize(data.m_path.Count());
-        p = (p + 1) % scene.pairs.size();
-    }
-    state.counters["reached"] = scene.engineReached;
-    state.counters["nodes"] = double(scene.graph.GetNodeCount());
-}
-BENCHMARK(BM_GraphAStar)->Unit(benchmark::kMicrosecond);
-
-static void BM_TextbookAStar(benchmark::State& state)
-{
-    SSearchBenchScene& scene = SearchBenchScene();
-    if (!scene.error.empty())
-    {
-        state.SkipWithError(scene.error.c_str());
-        return;
-    }
     CSearchBenchTextbook textbook(scene.graph);
     std::vector<CPathNode*> path;
     float cost = 0.0f;
-    size_t p = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(textbook.FindPath(scene.pairs[p].m_start, scene.pairs[p].m_goal, path, cost));
-        benchmark::DoNotOptimize(path.size());
-        p = (p + 1) % scene.pairs.size();
-    }
-    state.counters["reached"] = scene.textbookReached;
-    state.counters["expanded"] = scene.textbookExpanded;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            for (const SSearchBenchPair& pair : scene.pairs)
+            {
+                data.m_start = pair.m_start;
+                data.m_goal = pair.m_goal;
+                benchmark::DoNotOptimize(engine.FindPath(data));
+                benchmark::DoNotOptimize(data.m_path.Count());
+            }
+        },
+        [&]
+        {
+            for (const SSearchBenchPair& pair : scene.pairs)
+            {
+                benchmark::DoNotOptimize(textbook.FindPath(pair.m_start, pair.m_goal, path, cost));
+                benchmark::DoNotOptimize(path.size());
+            }
+        });
+    const double searches = double(scene.pairs.size());
+    state.counters["subject_search_us"] = state.counters["subject_us"] / searches;
+    state.counters["peer_search_us"] = state.counters["peer_us"] / searches;
+    state.counters["subject_reached"] = scene.engineReached;
+    state.counters["peer_reached"] = scene.textbookReached;
+    state.counters["peer_expanded"] = scene.textbookExpanded;
     state.counters["nodes"] = double(scene.graph.GetNodeCount());
 }
-BENCHMARK(BM_TextbookAStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphAStarVsTextbook)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 namespace
 {
 
 constexpr uint32_t RECHECK_BENCH_USABLE_MASK = 0x8D;
-// Colours are 16-bit and every recheck takes new ones; the graph is painted
-// afresh (untimed) before they run out.
-constexpr uint16_t RECHECK_BENCH_COLOUR_LIMIT = 30000;
 
 bool RecheckBenchUsable(const CPathNode* node)
 {
@@ -424,9 +421,58 @@ uint32_t RecheckBenchRecoloured(CNavigationGraph& graph, CPathLink* link)
 
 } // namespace
 
-// One link's clear bit flips (cut and restored in turn) and the colours are
-// rechecked from its two ends.
-static void BM_RecheckAfterLinkChange(benchmark::State& state)
+namespace
+{
+// The graph's regions: for each node the first node of its colour (the
+// colours' numbers left out), or -1 for a node without colour.
+std::vector<int32_t> RecheckBenchRegions(CNavigationGraph& graph)
+{
+    std::vector<int32_t> regions(graph.GetNodeCount());
+    std::vector<int32_t> firstOf(size_t(1) << 16, -1);
+    for (uint32_t i = 0; i < graph.GetNodeCount(); ++i)
+    {
+        const int16_t colour = graph.GetStaticNode(i).m_colour;
+        if (colour == 0)
+        {
+            regions[i] = -1;
+            continue;
+        }
+        int32_t& first = firstOf[uint16_t(colour)];
+        if (first < 0)
+            first = int32_t(i);
+        regions[i] = first;
+    }
+    return regions;
+}
+
+void RecheckBenchRepaint(CNavigationGraph& graph)
+{
+    RecheckBenchUnpaint(graph);
+    graph.PaintGraph();
+}
+
+// The recheck and the repaint split the graph alike after the link's cut
+// and after its restoring.
+bool RecheckBenchSameRegions(CNavigationGraph& graph, CPathLink* link)
+{
+    for (int change = 0; change < 2; ++change)
+    {
+        RecheckBenchToggle(graph, link);
+        graph.RecheckConsistency();
+        const std::vector<int32_t> rechecked = RecheckBenchRegions(graph);
+        RecheckBenchRepaint(graph);
+        if (rechecked != RecheckBenchRegions(graph))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// One link's clear bit flips (cut and restored in turn), the colours
+// rechecked from its two ends, against the same flip and the whole graph
+// painted afresh. Colours are 16-bit and every recheck takes new ones: the
+// repaints, one block in two, start them over.
+static void BM_RecheckAfterLinkChangeVsRepaint(benchmark::State& state)
 {
     SSearchBenchScene& scene = SearchBenchScene();
     CNavigationGraph& graph = scene.graph;
@@ -436,21 +482,24 @@ static void BM_RecheckAfterLinkChange(benchmark::State& state)
         state.SkipWithError(scene.error.empty() ? "no link to change" : scene.error.c_str());
         return;
     }
-    RecheckBenchUnpaint(graph);
-    graph.PaintGraph();
+    RecheckBenchRepaint(graph);
     const uint32_t recoloured = RecheckBenchRecoloured(graph, link);
-    for (auto _ : state)
-    {
-        RecheckBenchToggle(graph, link);
-        graph.RecheckConsistency();
-        if (graph.m_lastColour > RECHECK_BENCH_COLOUR_LIMIT && (link->m_flags & PathLib::LF_CLEAR))
+    if (!PeerPair::SameResult(state, RecheckBenchSameRegions(graph, link),
+                              "the recheck and the repaint split the graph differently"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
         {
-            state.PauseTiming();
-            RecheckBenchUnpaint(graph);
-            graph.PaintGraph();
-            state.ResumeTiming();
-        }
-    }
+            RecheckBenchToggle(graph, link);
+            graph.RecheckConsistency();
+        },
+        [&]
+        {
+            link->m_flags ^= PathLib::LF_CLEAR;
+            RecheckBenchRepaint(graph);
+        },
+        64);
     if (!(link->m_flags & PathLib::LF_CLEAR))
     {
         RecheckBenchToggle(graph, link);
@@ -459,23 +508,4 @@ static void BM_RecheckAfterLinkChange(benchmark::State& state)
     state.counters["recoloured"] = double(recoloured);
     state.counters["nodes"] = double(graph.GetNodeCount());
 }
-BENCHMARK(BM_RecheckAfterLinkChange)->Unit(benchmark::kMicrosecond);
-
-// Every colour forgotten (included in the time) and the whole graph painted.
-static void BM_RepaintGraph(benchmark::State& state)
-{
-    SSearchBenchScene& scene = SearchBenchScene();
-    if (!scene.error.empty())
-    {
-        state.SkipWithError(scene.error.c_str());
-        return;
-    }
-    CNavigationGraph& graph = scene.graph;
-    for (auto _ : state)
-    {
-        RecheckBenchUnpaint(graph);
-        graph.PaintGraph();
-    }
-    state.counters["nodes"] = double(graph.GetNodeCount());
-}
-BENCHMARK(BM_RepaintGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecheckAfterLinkChangeVsRepaint)->Unit(benchmark::kMicrosecond);

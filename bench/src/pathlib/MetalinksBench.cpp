@@ -1,16 +1,18 @@
 // Meta-links ahead of many agents: the manager's start-point finder against a
 // scan of every start point, over a large area with thousands of
 // path-following meta-links, some reserved. Each query is one agent's look
-// ahead with the meta-link range; range(0) is the number of meta-links.
+// ahead with the meta-link range; range(0) is the number of meta-links. A
+// call answers every agent's query; both are checked first to give the same
+// answers, then run interleaved in one process (bench/support/PeerPair.h).
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/Metalinks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,8 @@ struct SMetalinksBenchScene
         TRandomMersenne rng(83);
         CMetalinksManager& metalinks = area.GetMetalinksManager();
         metalinks.RepopulateArea();
-        const auto point = [&] {
+        const auto point = [&]
+        {
             return Vec3(rng.Random() * 2 * METALINKS_BENCH_EXTENT - METALINKS_BENCH_EXTENT,
                         rng.Random() * 2 * METALINKS_BENCH_EXTENT - METALINKS_BENCH_EXTENT, rng.Random() * 5);
         };
@@ -100,47 +103,38 @@ uint32_t MetalinksBenchScan(CMetalinksManager& metalinks, const Vec3& p, float r
     return best;
 }
 
+// Every agent's query through one side into found.
 template <class TFind>
-void MetalinksBenchRun(benchmark::State& state, TFind&& find)
+void MetalinksBenchQueries(const SMetalinksBenchScene& scene, TFind&& find, std::vector<uint32_t>& found)
 {
-    const SMetalinksBenchScene& scene = MetalinksBenchScene(int(state.range(0)));
-    CMetalinksManager& metalinks = const_cast<CAreaDescription&>(scene.area).GetMetalinksManager();
-    // Both answer the same; a bench that compares different answers is void.
-    for (size_t i = 0; i < scene.agents.size(); ++i)
-    {
-        if (metalinks.FindMetalinkAt(scene.agents[i], METALINKS_BENCH_RANGE, scene.graphs[i]) !=
-            MetalinksBenchScan(metalinks, scene.agents[i], METALINKS_BENCH_RANGE, scene.graphs[i]))
-        {
-            std::fprintf(stderr, "finder and scan disagree at agent %zu\n", i);
-            std::abort();
-        }
-    }
-    long found = 0;
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const uint32_t index = find(metalinks, scene.agents[q], scene.graphs[q]);
-        benchmark::DoNotOptimize(index);
-        found += index != CMetalinksManager::NO_METALINK;
-        q = (q + 1) % scene.agents.size();
-    }
-    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+    for (size_t q = 0; q < scene.agents.size(); ++q)
+        found[q] = find(scene.agents[q], scene.graphs[q]);
+    benchmark::DoNotOptimize(found.data());
 }
 
 } // namespace
 
-static void BM_MetalinksFinder(benchmark::State& state)
+static void BM_MetalinksFinderVsScan(benchmark::State& state)
 {
-    MetalinksBenchRun(state, [](CMetalinksManager& metalinks, const Vec3& p, uint32_t graphs) {
-        return metalinks.FindMetalinkAt(p, METALINKS_BENCH_RANGE, graphs);
-    });
+    const SMetalinksBenchScene& scene = MetalinksBenchScene(int(state.range(0)));
+    CMetalinksManager& metalinks = const_cast<CAreaDescription&>(scene.area).GetMetalinksManager();
+    const auto finder = [&](const Vec3& p, uint32_t graphs)
+    { return metalinks.FindMetalinkAt(p, METALINKS_BENCH_RANGE, graphs); };
+    const auto scan = [&](const Vec3& p, uint32_t graphs)
+    { return MetalinksBenchScan(metalinks, p, METALINKS_BENCH_RANGE, graphs); };
+    std::vector<uint32_t> finderFound(scene.agents.size()), scanFound(scene.agents.size());
+    MetalinksBenchQueries(scene, finder, finderFound);
+    MetalinksBenchQueries(scene, scan, scanFound);
+    if (!PeerPair::SameResult(state, finderFound == scanFound, "the finder and the scan find different meta-links"))
+        return;
+    PeerPair::Run(
+        state, [&] { MetalinksBenchQueries(scene, finder, finderFound); },
+        [&] { MetalinksBenchQueries(scene, scan, scanFound); });
+    const double queries = double(scene.agents.size());
+    state.counters["subject_query_ns"] = 1000.0 * state.counters["subject_us"] / queries;
+    state.counters["peer_query_ns"] = 1000.0 * state.counters["peer_us"] / queries;
+    state.counters["found"] = double(scanFound.size() - size_t(std::count(scanFound.begin(), scanFound.end(),
+                                                                          CMetalinksManager::NO_METALINK))) /
+                              queries;
 }
-BENCHMARK(BM_MetalinksFinder)->Arg(256)->Arg(4096);
-
-static void BM_MetalinksScan(benchmark::State& state)
-{
-    MetalinksBenchRun(state, [](CMetalinksManager& metalinks, const Vec3& p, uint32_t graphs) {
-        return MetalinksBenchScan(metalinks, p, METALINKS_BENCH_RANGE, graphs);
-    });
-}
-BENCHMARK(BM_MetalinksScan)->Arg(256)->Arg(4096);
+BENCHMARK(BM_MetalinksFinderVsScan)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);

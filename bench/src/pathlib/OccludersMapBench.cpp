@@ -1,9 +1,11 @@
 // Line and position tests through the occluders map's collision map against
 // testing every occluder of the area with the same box windows and polygon
-// tests, over a 4,096-unit area holding 4,000 small square occluders. The
-// "blocked" counter is the share of queries an occluder blocks; both sides
-// must agree on it.
+// tests, over a 4,096-unit area holding 4,000 small square occluders. A call
+// answers all 1,024 queries; both sides are checked first to block the same
+// queries, then run interleaved in one process (bench/support/PeerPair.h).
+// The "blocked" counter is the share of queries an occluder blocks.
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/Occluder.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 using PathLib::CAreaDescription;
@@ -94,80 +97,56 @@ bool OccludersBenchScanPosition(const COccludersMap& map, const Vec3& p, float r
     return true;
 }
 
-void OccludersBenchReport(benchmark::State& state, long blocked)
+// Every query through one side: whether each one is free.
+template <class TTest>
+void OccludersBenchQueries(size_t count, TTest&& test, std::vector<bool>& free)
 {
-    state.counters["blocked"] = benchmark::Counter(double(blocked), benchmark::Counter::kAvgIterations);
+    for (size_t q = 0; q < count; ++q)
+        free[q] = test(q);
+    benchmark::DoNotOptimize(free);
+}
+
+// Checks both sides block the same queries, times them interleaved and
+// reports the share blocked.
+template <class TSubject, class TPeer>
+void OccludersBenchRun(benchmark::State& state, size_t count, TSubject&& subject, TPeer&& peer)
+{
+    std::vector<bool> subjectFree(count), peerFree(count);
+    OccludersBenchQueries(count, subject, subjectFree);
+    OccludersBenchQueries(count, peer, peerFree);
+    if (!PeerPair::SameResult(state, subjectFree == peerFree, "the map and the scan block different queries"))
+        return;
+    PeerPair::Run(
+        state, [&] { OccludersBenchQueries(count, subject, subjectFree); },
+        [&] { OccludersBenchQueries(count, peer, peerFree); });
+    const double queries = double(count);
+    state.counters["subject_query_ns"] = 1000.0 * state.counters["subject_us"] / queries;
+    state.counters["peer_query_ns"] = 1000.0 * state.counters["peer_us"] / queries;
+    state.counters["blocked"] = double(std::count(peerFree.begin(), peerFree.end(), false)) / queries;
 }
 
 } // namespace
 
 // range(0): the agent radius.
-static void BM_OccludersMapTestLine(benchmark::State& state)
+static void BM_OccludersMapTestLineVsScan(benchmark::State& state)
 {
     SOccludersBenchScene& scene = OccludersBenchScene();
+    COccludersMap& map = scene.area.GetOccludersMap();
     const float radius = float(state.range(0));
-    long blocked = 0;
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const SOccludersBenchLine& line = scene.lines[q];
-        const bool free = scene.area.GetOccludersMap().TestLine(line.a, line.b, radius, 0u);
-        benchmark::DoNotOptimize(free);
-        blocked += !free;
-        q = (q + 1) % scene.lines.size();
-    }
-    OccludersBenchReport(state, blocked);
+    OccludersBenchRun(
+        state, scene.lines.size(),
+        [&](size_t q) { return map.TestLine(scene.lines[q].a, scene.lines[q].b, radius, 0u); },
+        [&](size_t q) { return OccludersBenchScanLine(map, scene.lines[q].a, scene.lines[q].b, radius); });
 }
-BENCHMARK(BM_OccludersMapTestLine)->Arg(0)->Arg(2);
+BENCHMARK(BM_OccludersMapTestLineVsScan)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
-static void BM_OccludersScanTestLine(benchmark::State& state)
+static void BM_OccludersMapTestPositionVsScan(benchmark::State& state)
 {
     SOccludersBenchScene& scene = OccludersBenchScene();
+    COccludersMap& map = scene.area.GetOccludersMap();
     const float radius = float(state.range(0));
-    long blocked = 0;
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const SOccludersBenchLine& line = scene.lines[q];
-        const bool free = OccludersBenchScanLine(scene.area.GetOccludersMap(), line.a, line.b, radius);
-        benchmark::DoNotOptimize(free);
-        blocked += !free;
-        q = (q + 1) % scene.lines.size();
-    }
-    OccludersBenchReport(state, blocked);
+    OccludersBenchRun(
+        state, scene.positions.size(), [&](size_t q) { return map.TestPosition(scene.positions[q], radius, 0u); },
+        [&](size_t q) { return OccludersBenchScanPosition(map, scene.positions[q], radius); });
 }
-BENCHMARK(BM_OccludersScanTestLine)->Arg(0)->Arg(2);
-
-static void BM_OccludersMapTestPosition(benchmark::State& state)
-{
-    SOccludersBenchScene& scene = OccludersBenchScene();
-    const float radius = float(state.range(0));
-    long blocked = 0;
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const bool free = scene.area.GetOccludersMap().TestPosition(scene.positions[q], radius, 0u);
-        benchmark::DoNotOptimize(free);
-        blocked += !free;
-        q = (q + 1) % scene.positions.size();
-    }
-    OccludersBenchReport(state, blocked);
-}
-BENCHMARK(BM_OccludersMapTestPosition)->Arg(2)->Arg(8);
-
-static void BM_OccludersScanTestPosition(benchmark::State& state)
-{
-    SOccludersBenchScene& scene = OccludersBenchScene();
-    const float radius = float(state.range(0));
-    long blocked = 0;
-    size_t q = 0;
-    for (auto _ : state)
-    {
-        const bool free = OccludersBenchScanPosition(scene.area.GetOccludersMap(), scene.positions[q], radius);
-        benchmark::DoNotOptimize(free);
-        blocked += !free;
-        q = (q + 1) % scene.positions.size();
-    }
-    OccludersBenchReport(state, blocked);
-}
-BENCHMARK(BM_OccludersScanTestPosition)->Arg(2)->Arg(8);
+BENCHMARK(BM_OccludersMapTestPositionVsScan)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);

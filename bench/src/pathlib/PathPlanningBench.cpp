@@ -10,7 +10,14 @@
 //   of 0.75), whose walls are holes in the mesh: there only the scan can
 //   count its tests.
 // The counters are per path: line tests, planned points and kept points.
+// The shortening is timed against the scan over every planned path, after
+// a check that both shorten every path validly (from its start to its goal,
+// planned points only, in order, a free line between each two kept; they
+// may keep different points), interleaved in one process
+// (bench/support/PeerPair.h); the whole request (planning and shortening)
+// is timed on its own.
 
+#include "bench/support/PeerPair.h"
 #include "core/math/Random.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
@@ -207,49 +214,91 @@ static void BM_PlanAndShortenPath(benchmark::State& state)
 }
 BENCHMARK(BM_PlanAndShortenPath)->Arg(0)->Arg(1);
 
-// The shortening alone, on the planned paths.
-static void BM_ShortenGallop(benchmark::State& state)
+namespace
+{
+// Every planned path shortened into kept, one way or the other.
+template <class TShorten>
+void PlanBenchShortenAll(const SPlanBenchScene& scene, TShorten&& shorten, std::vector<std::vector<Vec3>>& kept)
+{
+    std::vector<Vec3> out(512);
+    for (size_t q = 0; q < scene.planned.size(); ++q)
+    {
+        const std::vector<Vec3>& path = scene.planned[q];
+        const unsigned outCount = shorten(path, out.data());
+        kept[q].assign(out.begin(), out.begin() + outCount);
+    }
+    benchmark::DoNotOptimize(kept.data());
+}
+
+// Each shortened path runs from its planned path's start to its goal, keeps
+// planned points only, in their order, and has a free line between each two
+// kept points.
+bool PlanBenchValidShortening(SPlanBenchScene& scene, const CPathfindData& data,
+                              const std::vector<std::vector<Vec3>>& kept)
+{
+    for (size_t q = 0; q < kept.size(); ++q)
+    {
+        const std::vector<Vec3>& path = scene.planned[q];
+        const std::vector<Vec3>& out = kept[q];
+        if (out.size() < 2 || !(out.front() == path.front()) || !(out.back() == path.back()))
+            return false;
+        size_t at = 0;
+        for (size_t k = 1; k < out.size(); ++k)
+        {
+            while (at < path.size() && !(path[at] == out[k]))
+                ++at;
+            if (at == path.size() || !scene.area.TestLine(out[k - 1], out[k], data.m_radius, data.m_testFlags))
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// The shortening alone, on the planned paths: galloping and halving against
+// the linear scan.
+static void BM_ShortenGallopVsLinearScan(benchmark::State& state)
 {
     SPlanBenchScene& scene = PlanBenchScene(state.range(0));
     SPlanBenchAreaScope scope(scene.area);
     CPathfindData data;
-    std::vector<Vec3> out(512);
-    const long testsBefore = PlanBenchCountedTests(scene);
-    long pointsIn = 0, pointsOut = 0;
-    size_t q = 0;
-    for (auto _ : state)
+    long gallopTests = 0, scanTests = 0;
+    const auto gallop = [&](const std::vector<Vec3>& path, Vec3* out)
     {
-        const std::vector<Vec3>& path = scene.planned[q];
+        const long before = PlanBenchCountedTests(scene);
         unsigned outCount = 0;
-        GPathfindManager.OptimizePath(data, path.data(), unsigned(path.size()), out.data(), outCount);
-        benchmark::DoNotOptimize(outCount);
-        pointsIn += long(path.size());
-        pointsOut += outCount;
-        q = (q + 1) % scene.planned.size();
-    }
-    PlanBenchReport(state, PlanBenchCountedTests(scene) - testsBefore, pointsIn, pointsOut);
-}
-BENCHMARK(BM_ShortenGallop)->Arg(0)->Arg(1);
-
-static void BM_ShortenLinearScan(benchmark::State& state)
-{
-    SPlanBenchScene& scene = PlanBenchScene(state.range(0));
-    CPathfindData data;
-    std::vector<Vec3> out(512);
-    const long testsBefore = PlanBenchCountedTests(scene);
-    long pointsIn = 0, pointsOut = 0, scanTests = 0;
-    size_t q = 0;
-    for (auto _ : state)
+        GPathfindManager.OptimizePath(data, path.data(), unsigned(path.size()), out, outCount);
+        gallopTests += PlanBenchCountedTests(scene) - before;
+        return outCount;
+    };
+    const auto scan = [&](const std::vector<Vec3>& path, Vec3* out)
+    { return PlanBenchLinearShorten(scene.area, data, path.data(), unsigned(path.size()), out, scanTests); };
+    std::vector<std::vector<Vec3>> gallopKept(scene.planned.size()), scanKept(scene.planned.size());
+    PlanBenchShortenAll(scene, gallop, gallopKept);
+    PlanBenchShortenAll(scene, scan, scanKept);
+    if (!PeerPair::SameResult(
+            state, PlanBenchValidShortening(scene, data, gallopKept) && PlanBenchValidShortening(scene, data, scanKept),
+            "a shortened path leaves its plan or crosses a wall"))
+        return;
+    const double paths = double(scene.planned.size());
+    long pointsIn = 0, gallopOut = 0, scanOut = 0;
+    for (size_t q = 0; q < scene.planned.size(); ++q)
     {
-        const std::vector<Vec3>& path = scene.planned[q];
-        const unsigned outCount =
-            PlanBenchLinearShorten(scene.area, data, path.data(), unsigned(path.size()), out.data(), scanTests);
-        benchmark::DoNotOptimize(outCount);
-        pointsIn += long(path.size());
-        pointsOut += outCount;
-        q = (q + 1) % scene.planned.size();
+        pointsIn += long(scene.planned[q].size());
+        gallopOut += long(gallopKept[q].size());
+        scanOut += long(scanKept[q].size());
     }
-    PlanBenchReport(state, PlanBenchCountedTests(scene) - testsBefore, pointsIn, pointsOut);
-    state.counters["scan_tests"] = benchmark::Counter(double(scanTests), benchmark::Counter::kAvgIterations);
+    const long gallopTestsOnce = gallopTests, scanTestsOnce = scanTests;
+    PeerPair::Run(
+        state, [&] { PlanBenchShortenAll(scene, gallop, gallopKept); },
+        [&] { PlanBenchShortenAll(scene, scan, scanKept); });
+    state.counters["subject_path_us"] = state.counters["subject_us"] / paths;
+    state.counters["peer_path_us"] = state.counters["peer_us"] / paths;
+    if (state.range(0) == 0)
+        state.counters["line_tests"] = double(gallopTestsOnce) / paths;
+    state.counters["scan_tests"] = double(scanTestsOnce) / paths;
+    state.counters["points_in"] = double(pointsIn) / paths;
+    state.counters["subject_points_out"] = double(gallopOut) / paths;
+    state.counters["peer_points_out"] = double(scanOut) / paths;
 }
-BENCHMARK(BM_ShortenLinearScan)->Arg(0)->Arg(1);
+BENCHMARK(BM_ShortenGallopVsLinearScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

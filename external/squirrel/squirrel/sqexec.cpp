@@ -237,11 +237,13 @@ template <typename... Targets>
         dst = *src;
 }
 
-// Releases what a returning frame left in the slots from top up to its own top.
+// Releases what a returning frame left in the slots from top up to its own top;
+// the registers it never used are null already and stay untouched.
 [[gnu::always_inline]] inline void ReleaseSlots(SQObjectPtr* top, SQObjectPtr* frametop)
 {
     for (SQObjectPtr* p = frametop; p > top;)
-        (--p)->Null();
+        if (sq_type(*--p) != OT_NULL)
+            p->Null();
 }
 
 // Keeps the native-call depth for the length of a run.
@@ -258,17 +260,14 @@ struct SQDepthGuard
 } // namespace
 
 [[gnu::always_inline]] inline bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nargs,
-                                                   SQInteger stackbase, bool tailcall, bool borrow)
+                                                   SQInteger stackbase, bool tailcall)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
     // Room first, so that a call refused for want of it has changed nothing;
     // the limit is checked only when the stack must grow.
     const SQInteger newtop = stackbase + func->_stacksize;
-    if (_stack.size() < static_cast<SQUnsignedInteger>(newtop + func->_stacksize * 2)) [[unlikely]]
-    {
-        if (!GrowStack(newtop, func->_stacksize))
-            return false;
-    }
+    if (!RoomForFrame(newtop, func->_stacksize))
+        return false;
     // Most calls pass exactly the parameters to a closure without a weak environment.
     SQInteger nvargs = 0;
     if (func->_nparameters != nargs || sq_type(closure->_env) == OT_WEAKREF) [[unlikely]]
@@ -285,31 +284,34 @@ struct SQDepthGuard
             ci->DropClosure();
     }
     else
-    {
-        const SQInteger prevstackbase = _stackbase;
-        const SQInteger prevtop = _top;
-        PushCallInfo();
-        ci->_generator = nullptr;
-        ci->_etraps = 0;
-        ci->_prevstkbase = static_cast<SQInt32>(stackbase - prevstackbase);
-        ci->_prevtop = static_cast<SQInt32>(prevtop - prevstackbase);
-        ci->_target = static_cast<SQInt32>(target);
-        ci->_ncalls = 1;
-        ci->_root = SQFalse;
-    }
+        OpenFrame(PushCallInfo(), target, stackbase);
     ci->_vargs.size = static_cast<unsigned short>(nvargs);
     ci->_vargs.base = static_cast<unsigned short>(_vargsstack.size() - static_cast<SQUnsignedInteger>(nvargs));
-    if (borrow)
-    {
-        ci->_closure._type = OT_CLOSURE;
-        ci->_closure._unVal.raw = 0;
-        ci->_closure._unVal.pClosure = closure;
-        ci->_borrowed = true;
-    }
-    else
-        ci->_closure = closure;
+    ci->_closure = closure;
     ci->_literals = func->_literals;
     ci->_ip = func->_instructions;
+    _top = newtop;
+    _stackbase = stackbase;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool SQVM::StartExactCall(SQClosure* closure, const SQFunctionProto* func,
+                                                        SQInteger target, SQInteger stackbase)
+{
+    const SQInteger newtop = stackbase + func->_stacksize;
+    if (!RoomForFrame(newtop, func->_stacksize))
+        return false;
+    if (_callsstacksize == _alloccallsstacksize) [[unlikely]]
+        GrowCallInfo();
+    // The current frame is the last record in use: the next one follows it.
+    CallInfo* const frame = ci + 1;
+    OpenFrame(frame, target, stackbase);
+    ++_callsstacksize;
+    ci = frame;
+    frame->_vargs = VarArgs();
+    frame->BorrowClosure(closure);
+    frame->_literals = func->_literals;
+    frame->_ip = func->_instructions;
     _top = newtop;
     _stackbase = stackbase;
     return true;
@@ -937,17 +939,17 @@ exception_restore:
             SQ_OP(CALL_FUNCTION)
                 :
             {
-                // The common call: a script function, not a generator, given exactly
-                // its parameters from above its own register. That register keeps
-                // the closure alive for the whole frame, which borrows it.
+                // The common call: a script function that is no generator and has
+                // no weak environment, given exactly its parameters from above its
+                // own register (see StartExactCall).
                 if (sq_type(STK(ARG1)) == OT_CLOSURE && ARG1 < ARG2)
                 {
                     SQClosure* callee = _closure(STK(ARG1));
                     const SQFunctionProto* func = _funcproto(callee->_function);
-                    if (!func->_bgenerator && func->_nparameters == ARG3)
+                    if (!func->_bgenerator && func->_nparameters == ARG3 && sq_type(callee->_env) != OT_WEAKREF)
                     {
                         SQ_SAVE();
-                        if (!StartCall(callee, ARG0, ARG3, _stackbase + ARG2, false, true))
+                        if (!StartExactCall(callee, func, ARG0, _stackbase + ARG2))
                             goto exception_trap;
                         // The new frame starts at the function's first instruction:
                         // taken from the prototype, not read back from the frame.
@@ -1132,12 +1134,19 @@ exception_restore:
                     _top = _stackbase + frame->_prevtop;
                     --_callsstacksize;
                     frame->DropClosure();
-                    ci = frame - 1;
+                    CallInfo* const caller = frame - 1;
+                    ci = caller;
+                    SQObjectPtr* const callerstk = vals + _stackbase;
                     if (target != -1)
-                        DeliverResult(vals[_stackbase + target], ARG0 == SQ_NO_REGISTER ? nullptr : &STK(ARG1));
+                    {
+                        if (ARG0 == SQ_NO_REGISTER)
+                            callerstk[target].Null();
+                        else
+                            callerstk[target] = STK(ARG1);
+                    }
                     ReleaseSlots(vals + _top, frametop);
-                    ip = ci->_ip;
-                    stk = vals + _stackbase;
+                    ip = caller->_ip;
+                    stk = callerstk;
                     SQ_NEXT();
                 }
             }

@@ -55,7 +55,10 @@ struct SQTable : public SQDelegable
             k._unVal = keyval;
             return k;
         }
-        bool IsKey(const SQObject& k) const { return keytype == sq_type(k) && keyval.raw == _rawval(k); }
+        [[gnu::always_inline]] bool IsKey(const SQObject& k) const
+        {
+            return keytype == sq_type(k) && keyval.raw == _rawval(k);
+        }
         bool IsFree() const { return keytype == OT_NULL && next < 0; }
     };
 

@@ -79,6 +79,15 @@ void SQVM::Release()
     sq_vm_free(this, sizeof(SQVM));
 }
 
+void SQVM::GrowCallInfo()
+{
+    _alloccallsstacksize = _alloccallsstacksize ? _alloccallsstacksize * 2 : 4;
+    _callstackdata.resize(static_cast<SQUnsignedInteger>(_alloccallsstacksize));
+    _callsstack = _callstackdata._vals;
+    if (ci)
+        ci = &_callsstack[_callsstacksize - 1];
+}
+
 bool SQVM::AdjustCallArgs(SQClosure* closure, SQInteger& nargs, SQInteger stackbase)
 {
     SQFunctionProto* func = _funcproto(closure->_function);
@@ -194,19 +203,12 @@ SQVM::CallOutcome SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nargs, S
 
     const SQInteger oldtop = _top;
     const SQInteger oldstackbase = _stackbase;
-    _top = stackbase + nargs;
-    PushCallInfo();
+    OpenFrame(PushCallInfo(), -1, stackbase);
     ci->_ip = nullptr;
     ci->_literals = nullptr;
     ci->_closure = nclosure;
-    ci->_generator = nullptr;
-    ci->_etraps = 0;
-    ci->_prevstkbase = static_cast<SQInt32>(stackbase - oldstackbase);
-    ci->_prevtop = static_cast<SQInt32>(oldtop - oldstackbase);
-    ci->_target = -1;
-    ci->_ncalls = 1;
-    ci->_root = SQFalse;
     ci->_vargs = VarArgs();
+    _top = stackbase + nargs;
     _stackbase = stackbase;
     for (SQInteger i = 0; i < nouters; i++)
         Push(nclosure->_outervalues[i]);

@@ -91,6 +91,14 @@ struct SQVM : public SQRefCounted
             else
                 _closure.Null();
         }
+        // Holds the closure without a count of its own (see _closure).
+        void BorrowClosure(SQClosure* closure)
+        {
+            _closure._type = OT_CLOSURE;
+            _closure._unVal.raw = 0;
+            _closure._unVal.pClosure = closure;
+            _borrowed = true;
+        }
         SQInstruction* _ip;
         SQObjectPtr* _literals;
         // Counted by the frame unless _borrowed: a script call whose callee
@@ -124,12 +132,15 @@ struct SQVM : public SQRefCounted
     // --- Calls (sqvm.cpp) ---
     // Pushes (or, for a tail call, reuses) the frame of a script call whose n
     // arguments sit from stackbase on; false with "wrong number of parameters"
-    // or "stack overflow", the frames as they were.
-    // borrow: the caller's callee register keeps the closure alive for the
-    // whole frame, so the frame takes no count of its own. Defined with the
-    // execution loop, its only caller.
-    inline bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall,
-                          bool borrow = false);
+    // or "stack overflow", the frames as they were. The frame counts its
+    // closure. Defined with the execution loop, its only caller.
+    inline bool StartCall(SQClosure* closure, SQInteger target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // The common script call, inside a run of the loop: a closure that is no
+    // generator and has no weak environment, given exactly its parameters
+    // from above its own register. That register keeps the closure alive for
+    // the whole frame, which borrows it. False with "stack overflow", the
+    // frames as they were.
+    inline bool StartExactCall(SQClosure* closure, const SQFunctionProto* func, SQInteger target, SQInteger stackbase);
     // Pops the current frame and delivers its value (register, or none for
     // flag 255); true when the frame was the root of a run. Defined with the
     // execution loop.
@@ -142,6 +153,13 @@ struct SQVM : public SQRefCounted
     // twice its size free above it; false with "stack overflow" when that
     // passes MAX_STACK_SLOTS.
     bool GrowStack(SQInteger newtop, SQInteger framesize);
+    // The check before a script frame ending at newtop: grows the stack only when short.
+    [[gnu::always_inline]] bool RoomForFrame(SQInteger newtop, SQInteger framesize)
+    {
+        if (_stack.size() >= static_cast<SQUnsignedInteger>(newtop + framesize * 2)) [[likely]]
+            return true;
+        return GrowStack(newtop, framesize);
+    }
     // Calls a class, native closure or script closure with n arguments at stackbase.
     // A class whose constructor is a class nests in C: each such step counts
     // as a native call.
@@ -271,14 +289,25 @@ struct SQVM : public SQRefCounted
     [[gnu::always_inline]] CallInfo* PushCallInfo()
     {
         if (_callsstacksize == _alloccallsstacksize)
-        {
-            _alloccallsstacksize = _alloccallsstacksize ? _alloccallsstacksize * 2 : 4;
-            _callstackdata.resize(_alloccallsstacksize);
-            _callsstack = _callstackdata._vals;
-        }
+            GrowCallInfo();
         ci = &_callsstack[_callsstacksize++];
         return ci;
     }
+    // Fills the frame record of a call whose registers start at stackbase,
+    // from the current base and top; its closure, code and varargs are left
+    // to the caller.
+    [[gnu::always_inline]] void OpenFrame(CallInfo* frame, SQInteger target, SQInteger stackbase)
+    {
+        frame->_generator = nullptr;
+        frame->_etraps = 0;
+        frame->_prevstkbase = static_cast<SQInt32>(stackbase - _stackbase);
+        frame->_prevtop = static_cast<SQInt32>(_top - _stackbase);
+        frame->_target = static_cast<SQInt32>(target);
+        frame->_ncalls = 1;
+        frame->_root = SQFalse;
+    }
+    // Doubles the frame storage; the current frame stays current at its new place.
+    void GrowCallInfo();
     // Pops the current frame record (ci is always the last one in use): its
     // closure is dropped and the record below becomes current. Records not in
     // use hold no closure and borrow nothing.

@@ -76,11 +76,11 @@ TEST_F(GlobalFileSystem, MountsThePackagesOfItsDataFolderExactlyWhereThePackageL
         auto reader = GFileSystem.OpenFileForRead(String("data\\a.txt"), false);
         if (!PackageLayerLinked)
         {
-            EXPECT_EQ(GPackedFiles, nullptr);
+            EXPECT_FALSE(GPackedFiles.IsInstalled());
             EXPECT_FALSE(reader->GetFile()->IsValid());
             return;
         }
-        EXPECT_NE(GPackedFiles, nullptr);
+        EXPECT_TRUE(GPackedFiles.IsInstalled());
         ASSERT_TRUE(reader->GetFile()->IsValid());
         char text[8] = {};
         EXPECT_EQ(reader->Read(text, sizeof(text)), 5u);

@@ -11,10 +11,16 @@
 
 inline bool GTestFontAlwaysUpper = true;
 inline std::wstring GTestForceCondition;
+class CTestLocalisationSettings final : public ILocalisationSettings
+{
+public:
+    bool FontAlwaysUpper() const override { return GTestFontAlwaysUpper; }
+    UniString ForceCondition() const override { return UniString(GTestForceCondition.c_str()); }
+};
+inline CTestLocalisationSettings GTestLocalisationSettings;
 inline const bool GTestLocalisationSettingsPlugged = []
 {
-    SetLocalisationSettings({[] { return GTestFontAlwaysUpper; }, [] { return false; },
-                             [] { return UniString(GTestForceCondition.c_str()); }});
+    GLocalisationSettings.Install(GTestLocalisationSettings);
     return true;
 }();
 

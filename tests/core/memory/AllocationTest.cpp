@@ -128,22 +128,34 @@ TEST_F(Allocation, ResizeKeepsTheContents)
     GFree(block);
 }
 
-#if !IRONVALE_SYSTEM_ALLOCATOR
-TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlock)
+// On the pool a resize within the block's slack keeps the block, its bytes
+// with it. On the C library's heap (the sanitizer trees) every resize moves
+// the block, so that a pointer still held to the old one shows when used.
+TEST_F(Allocation, ResizeWithinTheSlackKeepsTheBlockOnThePoolAndMovesItOnTheHeap)
 {
+#if IRONVALE_SYSTEM_ALLOCATOR
+    constexpr bool KeptInPlace = false;
+#else
+    constexpr bool KeptInPlace = true;
+#endif
     char* block = (char*)GMalloc(4000);
-    EXPECT_EQ(GRealloc(block, 3500), block);
+    char* resized = (char*)GRealloc(block, 3500);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized == block, KeptInPlace);
     void* small = GMalloc(200);
-    EXPECT_EQ(GRealloc(small, 0), small);
-    std::memset(block, 8, 3500); // all it owns after the resize
-    char* tiny = (char*)GRealloc(block, 0);
+    void* emptied = GRealloc(small, 0);
+    ASSERT_NE(emptied, nullptr);
+    EXPECT_EQ(emptied == small, KeptInPlace);
+    std::memset(resized, 8, 3500); // all it owns after the resize
+    char* tiny = (char*)GRealloc(resized, 0);
     ASSERT_NE(tiny, nullptr);
-    for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(tiny == resized, KeptInPlace);
+    // A block kept in place keeps its bytes; a moved one owns none of them.
+    for (int i = 0; KeptInPlace && i < 20; ++i)
         ASSERT_EQ(tiny[i], 8);
     GFree(tiny);
-    GFree(small);
+    GFree(emptied);
 }
-#endif
 
 // Each block goes back by a release function of another family. A release
 // that misses a block leaks it: over many rounds the pool's bytes in use grow

@@ -8,8 +8,10 @@
 
 inline std::atomic<float> GTestEngineTime{0.0f};
 
+inline float TestEngineTime() { return GTestEngineTime.load(); }
+
 inline void SetTestEngineTime(float seconds)
 {
     GTestEngineTime.store(seconds);
-    SetEngineTimeSource([] { return GTestEngineTime.load(); });
+    GEngineTimeSource.Install(TestEngineTime);
 }

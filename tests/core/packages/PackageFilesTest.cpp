@@ -371,8 +371,8 @@ TEST_F(PackageFiles, WithoutAJobQueueOnlyStoredEntriesRead)
     Pack("data0.bin", {{"data/a.txt", "stored"}}, {{"data/b.txt", "compressed"}});
     Files();
     Packages::Async::Shutdown();
-    Packages::IPackageJobs* queue = Packages::GPackageJobs;
-    Packages::GPackageJobs = nullptr;
+    Packages::IPackageJobs& queue = Packages::GPackageJobs.Get();
+    Packages::GPackageJobs.Reset();
     CRecordingLog log;
     GLogSystem.TraceLog(&log);
 
@@ -388,7 +388,7 @@ TEST_F(PackageFiles, WithoutAJobQueueOnlyStoredEntriesRead)
     EXPECT_FALSE(std::filesystem::exists(Path("data/data1.bin")));
 
     GLogSystem.UnTraceLog(&log);
-    Packages::GPackageJobs = queue;
+    Packages::GPackageJobs.Install(queue);
     int refusals = 0;
     for (const std::string& text : log.Texts())
         refusals += text.find("no job queue") != std::string::npos;

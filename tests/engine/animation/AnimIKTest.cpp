@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(m_skeleton->GetBoneCount(), 9);
         m_skeleton->m_agentId = 7;
         m_host.m_agent = &m_agent;
-        SetAnimIKHost(&m_host);
+        GAnimIKHost.Install(m_host);
         CMoveAgent::s_frameTimeStep = 0.1f;
     }
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
         delete m_skeleton;
         for (int id : m_blockers)
             GIKBlockersManager.RemoveBlocker(id);
-        SetAnimIKHost(nullptr);
+        GAnimIKHost.Reset();
         CMoveAgent::s_frameTimeStep = 0.0f;
         VAnimIKEnabled.ForceSet(1);
         GHavokRes.Shutdown();

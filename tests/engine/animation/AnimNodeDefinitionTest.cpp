@@ -70,14 +70,14 @@ public:
         AddAnimationFile("data\\run", Clips({1.0f}));
         AddAnimationFile("data\\alien", Clips({1.0f}), "Alien");
         m_previousAllocator = OpenScriptHostWithRootTable();
-        SetAnimationHost(&m_host);
+        GAnimationHost.Install(m_host);
         m_skeleton = std::make_unique<CAnimAnimatedSkeleton>(String(Rig));
     }
     void TearDown() override
     {
         m_skeleton.reset();
         m_host.m_precached.clear();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         // Containers and properties are script values: they go before the VM.
         GAnimationEventsCache.Shutdown();
         CloseScriptHostWithRootTable(m_previousAllocator);

@@ -277,7 +277,7 @@ TEST_F(AnimProcedures, LookAtSideAxisAndSignFollowAimAndUp)
 TEST_F(AnimProcedures, LookAtFadesInAndAimsTheBone)
 {
     CFakeLookAtHost host;
-    SetAnimLookAtHost(&host);
+    GAnimLookAtHost.Install(host);
     CAnimAnimatedSkeleton skeleton{String("data\\row")};
     // The spine's x axis toward entity 7, its z axis up.
     skeleton.ProceduralTransformCreateLookAt(1, 7, "", Vec3(0, 0, 2), 0, 2, 2.0f);
@@ -309,13 +309,13 @@ TEST_F(AnimProcedures, LookAtFadesInAndAimsTheBone)
     skeleton.Sample(Sampled, false);
     ExpectNear(Rotated(skeleton.GetPose()->getBoneModelSpace(1).m_rotation, 1, 0, 0),
                Vec3(0, 5, 1) * (1.0f / std::sqrt(26.0f)), "aimed at the attachment");
-    SetAnimLookAtHost(nullptr);
+    GAnimLookAtHost.Reset();
 }
 
 TEST_F(AnimProcedures, LookAtWithoutTargetKeepsTheBoneAndWarns)
 {
     CFakeLookAtHost host;
-    SetAnimLookAtHost(&host);
+    GAnimLookAtHost.Install(host);
     CAnimAnimatedSkeleton skeleton{String("data\\row")};
     struct SCase
     {
@@ -344,5 +344,5 @@ TEST_F(AnimProcedures, LookAtWithoutTargetKeepsTheBoneAndWarns)
     skeleton.Tick(1.0f);
     skeleton.Sample(nullptr, false);
     EXPECT_TRUE(Logged(LOG_WARNING).empty());
-    SetAnimLookAtHost(nullptr);
+    GAnimLookAtHost.Reset();
 }

@@ -12,15 +12,14 @@
 
 #include <vector>
 
-class CBlendTreeControllerRecorder final : public IBlendTreeControllerCalls
+class CBlendTreeControllerRecorder final : public CNoBlendTreeControllerCalls
 {
 public:
     CBlendTreeControllerRecorder()
-        : m_previous(GBlendTreeControllerCalls)
+        : m_previous(GBlendTreeControllerCalls.Install(*this))
     {
-        GBlendTreeControllerCalls = this;
     }
-    ~CBlendTreeControllerRecorder() { GBlendTreeControllerCalls = m_previous; }
+    ~CBlendTreeControllerRecorder() { GBlendTreeControllerCalls.Install(m_previous); }
     CBlendTreeControllerRecorder(const CBlendTreeControllerRecorder&) = delete;
     CBlendTreeControllerRecorder& operator=(const CBlendTreeControllerRecorder&) = delete;
 
@@ -38,19 +37,9 @@ public:
         if (&controller == Controller())
             m_finishedIds.push_back(nodeId);
     }
-    void SerializeState(const CBlendTreeController&, BinarySerialization::CSerializationBuffer&) override {}
-    void DeserializeState(CBlendTreeController&, const BinarySerialization::CDeserializationBuffer&) override {}
-    uint32_t CalculateChecksum(const CBlendTreeController&) override { return 0; }
-    CCreatureBlendTreeController* AsCreatureBlendTreeController(CBlendTreeController&) override { return nullptr; }
-    void Delete(CBlendTreeController*) override {}
-    void Update(CBlendTreeController&) override {}
-    bool IsUpdateable(const CBlendTreeController&) override { return false; }
-    void CustomEvent(CBlendTreeController&, const String&) override {}
-    void SetMasterWeight(CBlendTreeController&, unsigned, float) override {}
-    void PlayAnimation(CBlendTreeController&, const String&) override {}
 
     std::vector<int> m_finishedIds; // in the order reported
 
 private:
-    IBlendTreeControllerCalls* m_previous;
+    IBlendTreeControllerCalls& m_previous;
 };

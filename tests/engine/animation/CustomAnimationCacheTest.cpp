@@ -222,11 +222,11 @@ protected:
     {
         CustomAnimationCache::SetUp();
         m_previousAllocator = OpenScriptHostWithRootTable();
-        SetAnimationHost(&m_host);
+        GAnimationHost.Install(m_host);
     }
     void TearDown() override
     {
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         // Properties are script values: they go before the VM.
         GAnimationCache.ClearCacheInternal(true);
         CloseScriptHostWithRootTable(m_previousAllocator);

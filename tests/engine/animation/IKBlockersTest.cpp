@@ -161,7 +161,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         ASSERT_TRUE(m_world.Init());
         GPhysicsWorld = &m_world;
     }
@@ -173,7 +173,7 @@ protected:
         for (hkpRigidBody* body : m_bodies)
             m_world.RemoveEntity(body);
         m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         ASSERT_TRUE(m_kit.Stop());
     }
     void AddGround(hkUint32 layerWord)

@@ -68,14 +68,14 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         m_clock.m_step = 0.0f;
     }
     void TearDown() override
     {
         DropActor();
         m_definition.reset();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         CBlendTreeDefinitionTest::TearDown();
     }
 

@@ -128,7 +128,7 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         for (const char* clip : {"idle", "walk", "combat_idle", "wave", "jump", "flight", "turn_left", "turn_right"})
             AddAnimationFile(std::string("data\\animations\\") + clip, Clips({1.0f}));
     }
@@ -145,7 +145,7 @@ protected:
         m_entity.reset();
         m_definition.reset();
         m_parentDefinition.reset();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         CBlendTreeDefinitionTest::TearDown();
     }
 

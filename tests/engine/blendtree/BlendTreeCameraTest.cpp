@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         // Bone 0 the camera, then a bone per layer, each below the last.
         AddFile("data\\camera.hkt", AnimationTest::SkeletonFile("Camera", {{"camera", -1, {0, 0, 0}},
                                                                            {"cam_shake", 0, {0, 0, 0}},
@@ -83,7 +83,7 @@ protected:
         VExplosionsGlowStrengthMod.ForceSet(1.0f);
         VExplosionsGlowThresholdMod.ForceSet(1.0f);
         m_camera.Detach(m_world.Get());
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         CBlendTreeDefinitionTest::TearDown();
     }
 

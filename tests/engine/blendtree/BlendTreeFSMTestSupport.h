@@ -204,13 +204,13 @@ protected:
     {
         TBase::SetUp();
         m_agent.m_id = 42;
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         NewTree();
     }
     void TearDown() override
     {
         DropTree();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         TBase::TearDown();
     }
 

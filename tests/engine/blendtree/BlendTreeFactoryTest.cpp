@@ -67,12 +67,12 @@ protected:
         AddAnimationFile("data\\animations\\walk", Clips({0.5f}));
         m_agent.m_id = 42;
         m_other.m_id = 43;
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
     }
     void TearDown() override
     {
         m_trees.clear();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         GBlendTreeFactory.EndCacheingInternal();
         CBlendTreeFactory::Shutdown();
         m_skeletons.clear();

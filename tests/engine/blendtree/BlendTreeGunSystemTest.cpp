@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "platform/havok/KitAnimation.h"
+#include "squirrel/host/ScriptInterface.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/blendtree/BlendTreeDefinitionTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -39,14 +40,13 @@ class CSwitches final : public IAnimatedSystemAnimation
 {
 public:
     CSwitches()
-        : m_previous(GAnimatedSystemAnimation)
+        : m_previous(GAnimatedSystemAnimation.Install(*this))
     {
-        GAnimatedSystemAnimation = this;
     }
-    ~CSwitches() { GAnimatedSystemAnimation = m_previous; }
+    ~CSwitches() { GAnimatedSystemAnimation.Install(m_previous); }
     void EnableAnimation(CPhysicsSystemController&, bool on) override { m_switches.push_back(on ? "on" : "off"); }
 
-    IAnimatedSystemAnimation* m_previous;
+    IAnimatedSystemAnimation& m_previous;
     std::vector<std::string> m_switches;
 };
 

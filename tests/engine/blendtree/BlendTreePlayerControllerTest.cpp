@@ -121,14 +121,14 @@ protected:
     void SetUp() override
     {
         CRecordingLogTest::SetUp();
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         m_controller = Make(m_skeleton);
     }
     void TearDown() override
     {
         m_controller.reset();
         m_other.reset();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         CRecordingLogTest::TearDown();
     }
 

@@ -465,7 +465,7 @@ protected:
     void SetUp() override
     {
         CBlendTreeDefinitionTest::SetUp();
-        SetAnimationHost(&m_clock);
+        GAnimationHost.Install(m_clock);
         AddAnimationFile("data\\animations\\idle", Clips({2.0f}));
         AddAnimationFile("data\\animations\\walk", {MovingClip(2.0f)});
         AddAnimationFile("a\\b\\attack", {MovingClip(1.0f)});
@@ -478,7 +478,7 @@ protected:
     {
         m_actors.clear(); // the nodes hold animations and cache slots
         m_definition.reset();
-        SetAnimationHost(nullptr);
+        GAnimationHost.Reset();
         CBlendTreeDefinitionTest::TearDown();
     }
     SActor& NewActor()

@@ -10,7 +10,7 @@
 #include "engine/console/CVar.h"
 #include "engine/console/Globals.h"
 #include "engine/input/Client.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"

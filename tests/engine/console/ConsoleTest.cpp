@@ -1,5 +1,5 @@
 #include "engine/console/Commands.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/TextureRes.h"
 #include "tests/engine/console/ConsoleFixture.h"
 

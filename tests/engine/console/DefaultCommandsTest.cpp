@@ -5,7 +5,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "core/messaging/Pipe.h"
 #include "engine/render/LevelShot.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"

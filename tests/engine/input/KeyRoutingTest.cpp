@@ -49,8 +49,7 @@ TEST_F(KeyRouting, PressRunsPressAndPlainBindingsReleaseRunsReleaseBinding)
 TEST_F(KeyRouting, CtrlGraveOpensTheInstalledConsoleAndWithoutOneReachesTheBindings)
 {
     GClient.Bind(String("`"), String("probe grave"), true);
-    IInputConsole* console = GetInputConsole();
-    ASSERT_NE(console, nullptr) << "the console installs itself when it is built";
+    ASSERT_TRUE(GInputConsole.IsInstalled()) << "the console installs itself when it is built";
     Press("ctrl");
     Press("`");
     EXPECT_TRUE(GConsole.m_active);
@@ -58,13 +57,14 @@ TEST_F(KeyRouting, CtrlGraveOpensTheInstalledConsoleAndWithoutOneReachesTheBindi
     Release("`");
     GConsole.SetActive(false, true);
 
-    SetInputConsole(nullptr);
+    IInputConsole& console = GInputConsole.Get();
+    GInputConsole.Reset();
     Press("`");
     EXPECT_FALSE(GConsole.m_active);
     EXPECT_EQ(TakeProbes(), "grave;");
     Release("`");
     Release("ctrl");
-    SetInputConsole(console);
+    GInputConsole.Install(console);
 }
 
 TEST_F(KeyRouting, ModifierSetFallsBackToSetZeroAndModifierKeysIgnoreThemselves)

@@ -272,7 +272,7 @@ TEST(JobSystem, WaitPumpMessagesRunsThePluggedPumpAfterEveryPassOnly)
 {
     CJobSystem jobs;
     GPumpCalls = 0;
-    SetJobMessagePump(&CountingPump);
+    GJobMessagePump.Install(CountingPump);
     // Nothing pending: no pass, no pump.
     jobs.WaitPumpMessages(JOB_GROUP_VISIBILITY);
     EXPECT_EQ(GPumpCalls, 0);
@@ -286,7 +286,7 @@ TEST(JobSystem, WaitPumpMessagesRunsThePluggedPumpAfterEveryPassOnly)
     EXPECT_EQ(GPumpCalls, 2);
 
     // Unplugged, the wait still runs the jobs.
-    SetJobMessagePump(nullptr);
+    GJobMessagePump.Reset();
     CTestJob third;
     jobs.PushJob(&third, JOB_PRIORITY_HIGHEST, JOB_GROUP_VISIBILITY);
     jobs.WaitPumpMessages(JOB_GROUP_VISIBILITY);

@@ -6,4 +6,4 @@
 
 #include <gtest/gtest.h>
 
-TEST(PackageJobQueue, IsInstalledByLinkingTheJobSystem) { EXPECT_NE(Packages::GPackageJobs, nullptr); }
+TEST(PackageJobQueue, IsInstalledByLinkingTheJobSystem) { EXPECT_TRUE(Packages::GPackageJobs.IsInstalled()); }

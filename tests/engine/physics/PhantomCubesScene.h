@@ -40,7 +40,7 @@ public:
     void Start(IPhysicsWorldHost* host)
     {
         ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(host);
+        GPhysicsWorldHost.Install(*host);
         ASSERT_TRUE(m_world.Init());
         GPhysicsWorld = &m_world;
     }
@@ -51,7 +51,7 @@ public:
         m_bodies.clear();
         GPhysicsWorld = nullptr;
         m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         EXPECT_TRUE(m_kit.Stop());
         EXPECT_EQ(m_kit.Allocator().LiveBlocks(), 0) << "kit blocks still held after the kit stopped";
     }

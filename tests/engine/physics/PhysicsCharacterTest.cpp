@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         CPhysicsObjectScene::SetUp();
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         AddBox(hkVector4f(20.0f, 20.0f, 0.5f), hkVector4f(0.0f, 0.0f, -0.5f), EPL_LevelStatic, hkpMotion::MOTION_FIXED);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
             delete character;
         }
         m_characters.clear();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         CPhysicsObjectScene::TearDown();
     }
 

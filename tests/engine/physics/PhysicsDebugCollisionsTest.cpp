@@ -6,6 +6,7 @@
 
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorldHost.h"
+#include "tests/support/GlobalStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -64,22 +65,23 @@ public:
     std::vector<std::string> m_texts;
 };
 
-class PhysicsDebugCollisions : public ::testing::Test
+// The fixture puts the console variables the cases set back.
+class PhysicsDebugCollisions : public CGlobalStateTest
 {
 protected:
     void SetUp() override
     {
-        SetPhysicsWorldHost(&m_frames);
-        SetPhysicsDebugCollisionsHost(&m_host);
+        CGlobalStateTest::SetUp();
+        GPhysicsWorldHost.Install(m_frames);
+        GPhysicsDebugCollisionsHost.Install(m_host);
         VDebugPhysicsCollisionsPin.Set(0);
         VDebugPhysicsCollisionsFrequency.Set(5);
     }
     void TearDown() override
     {
-        SetPhysicsDebugCollisionsHost(nullptr);
-        SetPhysicsWorldHost(nullptr);
-        VDebugPhysicsCollisionsPin.Set(0);
-        VDebugPhysicsCollisionsFrequency.Set(5);
+        GPhysicsDebugCollisionsHost.Reset();
+        GPhysicsWorldHost.Reset();
+        CGlobalStateTest::TearDown();
     }
 
     static CPhysicsEntityInfo Settings(uint32_t mask, float interval, float speed)

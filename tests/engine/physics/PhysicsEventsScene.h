@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         m_world = new hkpWorld(SKitScene::Cinfo());
         m_world->addContactListener(&m_collisions);
         m_world->addConstraintListener(&m_constraints);
@@ -108,7 +108,7 @@ protected:
         m_constraintsOwned.reset(); // lets go of the constraints it still tracks
         m_world->removeReference();
         m_world = nullptr;
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         ASSERT_TRUE(m_kit.Stop());
         EXPECT_EQ(m_kit.Allocator().LiveBlocks(), 0) << "kit blocks still held after the kit stopped";
     }

@@ -24,8 +24,8 @@
 class CTestOwners final : public IPhysicsObjectOwner
 {
 public:
-    CTestOwners() { SetPhysicsObjectOwner(this); }
-    ~CTestOwners() override { SetPhysicsObjectOwner(nullptr); }
+    CTestOwners() { GPhysicsObjectOwner.Install(*this); }
+    ~CTestOwners() override { GPhysicsObjectOwner.Reset(); }
 
     CMaterialRes* GetFirstChunkMaterial(const CEntity* owner) const override
     {

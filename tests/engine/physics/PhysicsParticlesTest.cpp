@@ -180,7 +180,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         m_world.Init();
         m_previousWorld = GPhysicsWorld;
         GPhysicsWorld = &m_world;
@@ -197,7 +197,7 @@ protected:
                 m_world.RemoveEntity(body);
         GPhysicsWorld = m_previousWorld;
         m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         ASSERT_TRUE(m_kit.Stop());
     }
 

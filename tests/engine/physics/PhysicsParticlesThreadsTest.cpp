@@ -24,7 +24,7 @@ TEST(PhysicsParticlesThreads, ParallelEmittersKeepTheCacheTotalExact)
     CKitTestStart kit;
     ASSERT_TRUE(kit.Start());
     CRecordingPhysicsHost host;
-    SetPhysicsWorldHost(&host);
+    GPhysicsWorldHost.Install(host);
     CPhysicsWorld world;
     world.Init();
     CPhysicsWorld* const previous = GPhysicsWorld;
@@ -75,7 +75,7 @@ TEST(PhysicsParticlesThreads, ParallelEmittersKeepTheCacheTotalExact)
 
     GPhysicsWorld = previous;
     world.Shutdown();
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
     ASSERT_TRUE(kit.Stop());
 }
 } // namespace

@@ -42,7 +42,7 @@ protected:
         GHavokRes.Shutdown();
         for (const std::string& path : m_files)
             GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        SetPhysicsRagdollHost(nullptr);
+        GPhysicsRagdollHost.Reset();
         CSampleMapScene::TearDown();
     }
 
@@ -54,7 +54,7 @@ protected:
         ASSERT_NE(m_resource, nullptr);
         const hkaSkeleton* anim = FindKitSkeleton(m_resource, animationSkeleton);
         ASSERT_NE(anim, nullptr);
-        SetPhysicsRagdollHost(&m_host);
+        GPhysicsRagdollHost.Install(m_host);
         // No mesh: the bodies report no owner to the level's world host.
         m_ragdoll = std::make_unique<CPhysicsRagdoll>(m_resource, anim, nullptr);
         ASSERT_NE(m_ragdoll->GetSubRagdoll(0), nullptr);

@@ -10,8 +10,8 @@ class CPhysicsSystemAgentHost final : public CNullPhysicsWorldHost
 public:
     static constexpr int kAgent = 7;
 
-    CPhysicsSystemAgentHost() { SetPhysicsWorldHost(this); }
-    ~CPhysicsSystemAgentHost() override { SetPhysicsWorldHost(nullptr); }
+    CPhysicsSystemAgentHost() { GPhysicsWorldHost.Install(*this); }
+    ~CPhysicsSystemAgentHost() override { GPhysicsWorldHost.Reset(); }
     CPhysicsSystemAgentHost(const CPhysicsSystemAgentHost&) = delete;
     CPhysicsSystemAgentHost& operator=(const CPhysicsSystemAgentHost&) = delete;
 

@@ -49,9 +49,9 @@ protected:
 
     void SetUp() override
     {
-        SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
+        GPhysicsObjectOwner.Install(StaticMeshPhysicsOwner());
         CSampleMapScene::SetUp();
-        SetWorldHost(&m_clock);
+        GWorldHost.Install(m_clock);
         GRand.RandomInit(67);
         std::filesystem::create_directories("data/meshes/systems");
         for (const std::string& name : MeshWriter::SystemNames())
@@ -92,9 +92,9 @@ protected:
         GHavokRes.Shutdown();
         for (const std::string& file : m_files)
             GFileSystem.RemoveVirtualFile(String(file.c_str()));
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         CSampleMapScene::TearDown();
-        SetPhysicsObjectOwner(nullptr);
+        GPhysicsObjectOwner.Reset();
     }
 
     // An animated system's blend-tree table: "closed" (the default state)

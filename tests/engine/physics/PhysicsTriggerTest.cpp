@@ -71,14 +71,14 @@ protected:
     void SetUp() override
     {
         CPhysicsObjectScene::SetUp();
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
     }
     void TearDown() override
     {
         for (size_t i = GAgentsManager.m_physicsTriggers.size(); i-- > 0;)
             GAgentsManager.DestroyPhysicsTrigger(GAgentsManager.m_physicsTriggers[i]->GetId());
         m_triggers.clear();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         CPhysicsObjectScene::TearDown();
     }
 

@@ -67,14 +67,14 @@ protected:
     void SetUp() override
     {
         CPhysicsObjectScene::SetUp();
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         // The step length of a frame, for updates outside frames.
         m_world.m_stepLength = kStep;
     }
     void TearDown() override
     {
         CPhysicsObjectScene::TearDown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
     }
 
     // A solid box crate (on the layer of movable props) with the buoyancy properties the physics

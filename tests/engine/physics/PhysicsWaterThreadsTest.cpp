@@ -33,12 +33,12 @@ protected:
     void SetUp() override
     {
         CPhysicsObjectScene::SetUp();
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
     }
     void TearDown() override
     {
         CPhysicsObjectScene::TearDown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
     }
 
     CParticleHitHost m_host;

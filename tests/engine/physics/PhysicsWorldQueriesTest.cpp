@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_kit.Start());
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         m_world.Init();
     }
     void TearDown() override
@@ -107,7 +107,7 @@ protected:
         if (m_levelMesh)
             m_levelMesh->removeReference();
         m_world.Shutdown();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         ASSERT_TRUE(m_kit.Stop());
         EXPECT_EQ(m_kit.Allocator().LiveBlocks(), 0);
     }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -69,7 +70,7 @@ class PhysicsWorldTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPhysicsWorldHost(&m_host);
+        GPhysicsWorldHost.Install(m_host);
         m_previous = GPhysicsWorld;
         m_world.Init();
         GPhysicsWorld = &m_world;
@@ -88,7 +89,7 @@ protected:
         }
         m_world.Shutdown();
         GPhysicsWorld = m_previous;
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         GPhysicsTransform = &HavokTransformAtSim;
     }
 
@@ -254,6 +255,19 @@ TEST_F(PhysicsWorldTest, ANegativeStepCountRunsNoStep)
     EXPECT_EQ(m_world.m_simulatedTime, 0.0f);
     EXPECT_FLOAT_EQ(m_world.m_timeAccumulator, -m_world.m_stepLength);
 }
+
+#if IRONVALE_CHECKED
+// The frame belongs to the thread that ran the first one: the checked trees
+// stop when another thread runs one.
+using PhysicsWorldDeathTest = PhysicsWorldTest;
+TEST_F(PhysicsWorldDeathTest, FrameFromASecondThreadStopsTheCheckedTrees)
+{
+    m_world.UpdatePhysicsDelta(0.0f);
+    m_world.UpdatePhysicsDelta(0.0f); // the same thread again
+    EXPECT_DEATH(std::thread([this] { m_world.UpdatePhysicsDelta(0.0f); }).join(),
+                 "ASSERT! .*PhysicsWorld\\.cpp.*IsOwner");
+}
+#endif
 
 TEST_F(PhysicsWorldTest, TickRunsTheStepsAndFiresOnlyWhenItStepped)
 {

@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         // The conveyor's surface velocity comes with its material.
-        SetPhysicsObjectOwner(&StaticMeshPhysicsOwner());
+        GPhysicsObjectOwner.Install(StaticMeshPhysicsOwner());
         CSampleMapScene::SetUp();
         GSystem.m_gameTime = 0.0f;
         GSystem.m_gameDelta = 0.0f;
@@ -96,7 +96,7 @@ protected:
     {
         RemovePlayers();
         CSampleMapScene::TearDown();
-        SetPhysicsObjectOwner(nullptr);
+        GPhysicsObjectOwner.Reset();
     }
 
     // Out of the world and gone, between the cases of a table.

@@ -105,7 +105,7 @@ protected:
         m_previousWorld = GPhysicsWorld;
         m_world.Init();
         GPhysicsWorld = &m_world;
-        SetPhysicsRagdollHost(&m_host);
+        GPhysicsRagdollHost.Install(m_host);
     }
 
     void TearDown() override
@@ -115,7 +115,7 @@ protected:
         GHavokRes.Shutdown();
         for (const std::string& path : m_files)
             GFileSystem.RemoveVirtualFile(String(path.c_str()));
-        SetPhysicsRagdollHost(nullptr);
+        GPhysicsRagdollHost.Reset();
         m_world.Shutdown();
         GPhysicsWorld = m_previousWorld;
         TGlobalStateTest<CRecordingLogTest>::TearDown();

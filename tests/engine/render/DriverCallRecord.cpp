@@ -1,6 +1,6 @@
 #include "tests/engine/render/DriverCallRecord.h"
 
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/TextureObject.h"
 #include "engine/resource/ResourceSystem.h"
@@ -18,7 +18,7 @@
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
-#include "tests/support/GlobalStateTest.h"
+#include "tests/engine/render/ViewPassesGLFixture.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -33,36 +33,12 @@
 // helpers of the same names.
 namespace GBufferPassesTest
 {
-constexpr uint32_t FragmentIndexCount = 6;
+using namespace ViewPassesGL;
+
 constexpr unsigned DissolveMaskIndex = 6;
 constexpr unsigned BlankIndex = 9;
 
 using SGroupView = std::pair<uint32_t, int>; // group, view
-
-Matrix Numbered(float base)
-{
-    Matrix m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = base + static_cast<float>(i);
-    return m;
-}
-
-// The view whose shader view-projection (transposed) opens the uploaded
-// global buffer; -1 when none does.
-int ViewOf(const std::vector<unsigned char>& cb)
-{
-    for (int v = 0; v < static_cast<int>(ERV_Count); ++v)
-    {
-        const Matrix& m = GRender.m_frameState.m_views[v].m_shaderViewProj[ESM_Center];
-        float transposed[16];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                transposed[4 * r + c] = m(c, r);
-        if (cb.size() >= 64 && std::memcmp(cb.data(), transposed, 64) == 0)
-            return v;
-    }
-    return -1;
-}
 
 // The fragment draws in order, each with the view uploaded last.
 std::vector<SGroupView> GroupDraws(const CDriverCallRecord& record)
@@ -125,43 +101,21 @@ public:
     void GPUUnload() override {}
 };
 
-class GBufferPassesGL : public CGlobalStateTest
+class GBufferPassesGL : public CViewPassesGLTest
 {
 protected:
-    static void SetUpTestSuite() { GJobSystem.Init(); }
-    static void TearDownTestSuite()
-    {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        GJobSystem.Shutdown();
-    }
-
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        ASSERT_TRUE(RendererGLEnvironment::Started()) << "no OpenGL device";
-        {
-            CGLContextGrab grab;
-            CShaderRes* shader = SampleShaders::Get("colour");
-            ASSERT_NE(shader, nullptr);
-            m_shader = shader->GetRenderObjectIndex();
-        }
-        GRender.RenderThreadSync(false); // makes the flare quads every fragment draws
-        ASSERT_TRUE(GRender.IsGeometryGPULoaded(GRender.m_flareQuadStream));
+        CViewPassesGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallSystemTexture(DissolveMaskIndex, m_dissolveMask, RT_Temp23);
         InstallSystemTexture(BlankIndex, m_blank, RT_Temp14);
 
         CRenderList& list = GRender.GetCurrentRenderList();
-        list.m_view = Matrix::Identity();
-        for (unsigned e = 0; e < ESM_Count; ++e)
-        {
-            list.m_cameraShaderViewProj[e] = Numbered(1.0f);
-            list.m_cameraProj[e] = Matrix::Identity();
-            list.m_cameraShaderProj[e] = Numbered(20.0f);
-            list.m_weaponShaderViewProj[e] = Numbered(40.0f);
-            list.m_weaponShaderProj[e] = Numbered(60.0f);
-        }
+        SetNumberedViews(list);
         for (uint32_t g = SG_GBufferWeapon1; g <= SG_GBufferFillOrder2; ++g)
-            AddFragment(list.m_fragmentLists[0], g);
+            AddFragment(list.m_fragmentLists[0], g, g, 1);
         list.m_weaponInFront = 1;
         GRender.RenderThreadSync(false);
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
@@ -169,20 +123,9 @@ protected:
 
     void TearDown() override
     {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        for (CRenderList& list : GRender.m_renderLists)
-        {
-            list.m_weaponInFront = 0;
-            list.m_view = Matrix::Identity();
-            for (unsigned e = 0; e < ESM_Count; ++e)
-            {
-                list.m_cameraShaderViewProj[e] = list.m_cameraShaderProj[e] = list.m_cameraProj[e] = Matrix::Identity();
-                list.m_weaponShaderViewProj[e] = list.m_weaponShaderProj[e] = Matrix{};
-            }
-        }
         RemoveSystemTexture(DissolveMaskIndex, m_dissolveMask);
         RemoveSystemTexture(BlankIndex, m_blank);
-        CGlobalStateTest::TearDown();
+        CViewPassesGLTest::TearDown();
     }
 
     void InstallSystemTexture(unsigned index, CSystemTexture& texture, ERenderTargets target)
@@ -205,21 +148,6 @@ protected:
         object->m_view = nullptr;
         object->Discard();
         texture.SetRenderObjectIndex(0);
-    }
-
-    void AddFragment(CFragmentListMT& list, uint32_t group)
-    {
-        SFragmentObject* f = list.CreateFragment();
-        f->m_bounds = Box({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
-        f->m_sortGroup = group;
-        f->m_geometry = GRender.m_flareQuadStream;
-        f->m_shader = m_shader;
-        f->m_baseVertex = group;
-        f->m_startIndex = 0;
-        f->m_count = FragmentIndexCount;
-        f->m_cullMask = 1;
-        f->m_constBlock = list.BeginConstBlock(m_shader);
-        list.EndConstBlock();
     }
 
     static SFragmentObject& FragmentOf(SFragmentId id)
@@ -246,7 +174,6 @@ protected:
         Record(record, [flags] { GRender.GBufferCompose(flags, ESE_Left); });
     }
 
-    uint16_t m_shader = 0;
     CSystemTexture m_dissolveMask;
     CSystemTexture m_blank;
     CTextureRes* m_saved[2] = {};

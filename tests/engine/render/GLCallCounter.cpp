@@ -30,12 +30,17 @@ COUNTED_ENTRY(__glewBindSampler, PFNGLBINDSAMPLERPROC, m_bindSampler, (GLuint un
 COUNTED_ENTRY(__glewActiveTexture, PFNGLACTIVETEXTUREPROC, m_activeTexture, (GLenum unit), (unit))
 COUNTED_ENTRY(__glewDeleteShader, PFNGLDELETESHADERPROC, m_deleteShader, (GLuint name), (name))
 COUNTED_ENTRY(__glewDeleteProgram, PFNGLDELETEPROGRAMPROC, m_deleteProgram, (GLuint name), (name))
+COUNTED_ENTRY(__glewBufferData, PFNGLBUFFERDATAPROC, m_bufferData,
+              (GLenum target, GLsizeiptr size, const void* data, GLenum usage), (target, size, data, usage))
+COUNTED_ENTRY(__glewBufferSubData, PFNGLBUFFERSUBDATAPROC, m_bufferSubData,
+              (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), (target, offset, size, data))
 #undef COUNTED_ENTRY
 
-#define EACH_COUNTED_ENTRY(apply)                                                                            \
-    apply(__glewBindBuffer) apply(__glewBindBufferBase) apply(__glewBindVertexArray) apply(__glewUseProgram) \
-        apply(__glewBlendFuncSeparate) apply(__glewBindFramebuffer) apply(__glewGenFramebuffers)             \
-            apply(__glewBindSampler) apply(__glewActiveTexture) apply(__glewDeleteShader) apply(__glewDeleteProgram)
+#define EACH_COUNTED_ENTRY(apply)                                                                                    \
+    apply(__glewBindBuffer) apply(__glewBindBufferBase) apply(__glewBindVertexArray) apply(__glewUseProgram)         \
+        apply(__glewBlendFuncSeparate) apply(__glewBindFramebuffer) apply(__glewGenFramebuffers)                     \
+            apply(__glewBindSampler) apply(__glewActiveTexture) apply(__glewDeleteShader) apply(__glewDeleteProgram) \
+                apply(__glewBufferData) apply(__glewBufferSubData)
 } // namespace
 
 namespace GLCallCounter

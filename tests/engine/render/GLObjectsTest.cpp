@@ -88,6 +88,35 @@ TEST_F(GLObjects, RedundantBindsMakeNoCalls)
     GLDeleteProgram(program);
 }
 
+// Each way of writing a buffer costs the driver calls it names, and the
+// counter sees them: frame benches count buffer writes with them.
+TEST_F(GLObjects, BufferWritesAreCounted)
+{
+    struct SCase
+    {
+        const char* name;
+        void (*write)(GLBuffer*, const void*, int);
+        int bufferData;
+        int bufferSubData;
+    };
+    const SCase cases[] = {
+        {"default", GLWriteBufferDefault, 1, 0},
+        {"forced sub-data", GLWriteBufferForceSubData, 0, 1},
+        {"orphaned then sub-data", GLWriteBufferForceBufDataSubData, 1, 1},
+    };
+    const std::vector<unsigned char> data = Pattern(64, 9);
+    for (const SCase& c : cases)
+    {
+        GLBuffer* buffer = GLCreateDynamicUBuffer(nullptr, 64);
+        GLCallCounter::Reset();
+        c.write(buffer, data.data(), 64);
+        EXPECT_EQ(GLCallCounter::Counts().m_bufferData, c.bufferData) << c.name;
+        EXPECT_EQ(GLCallCounter::Counts().m_bufferSubData, c.bufferSubData) << c.name;
+        EXPECT_EQ(ReadBuffer(buffer), data) << c.name;
+        GLDeleteBuffer(buffer);
+    }
+}
+
 TEST_F(GLObjects, ElementBufferCacheFollowsTheBoundVertexArray)
 {
     GLVertexArray* a = GLCreateVertexArray();

@@ -5,7 +5,7 @@
 // gives back the same buffers. Each cache test runs in a folder of its own.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/support/ProcessState.h"

@@ -4,7 +4,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/ParticleLightManager.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/DriverCallRecord.h"

@@ -8,7 +8,7 @@
 // away from it, the screen blur softens the back buffer.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ResourceSystem.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"

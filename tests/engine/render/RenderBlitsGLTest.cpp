@@ -5,7 +5,7 @@
 // called directly on the test thread, with the context grabbed and the frame
 // sizes of the 1280 x 720 mode; sources are painted with the colour fill.
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/TextureRes.h"
 #include "tests/engine/render/DriverCallRecord.h"

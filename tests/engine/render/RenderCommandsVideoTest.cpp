@@ -5,7 +5,7 @@
 #include "core/memory/Memory.h"
 #include "core/messaging/Pipe.h"
 #include "engine/render/LevelShot.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderCommandsVideo.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 

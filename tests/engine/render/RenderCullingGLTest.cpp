@@ -4,7 +4,7 @@
 // the animated-texture remap. Every texture in range here has its full data,
 // so no request reaches the loader thread.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "tests/core/log/LogTestSupport.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         DropRender();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         TGlobalStateTest::TearDown();
     }
 

@@ -6,7 +6,7 @@
 // "unstream_textures" with nothing loaded. Textures with full data need a
 // device: RenderCullingGLTest.cpp.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/TextureRes.h"
@@ -53,7 +53,7 @@ protected:
         for (uint32_t id = 1; id < R().m_textures.Count(); ++id)
             GAsyncIO.CancelTextureOp(static_cast<uint16_t>(id));
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         TGlobalStateTest::TearDown();
     }
 

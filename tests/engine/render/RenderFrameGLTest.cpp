@@ -8,7 +8,7 @@
 #include "engine/console/Vars.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/support/GlobalStateTest.h"
 

@@ -6,7 +6,7 @@
 #include "core/math/Matrix.h"
 #include "engine/console/CVar.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderHost.h"
 #include "engine/render/RenderVars.h"
 #include "tests/support/GlobalStateTest.h"
@@ -334,7 +334,7 @@ protected:
         }
         GRender.m_writeListIndex = m_writeIndex;
         GRender.m_readListIndex = m_readIndex;
-        SetRenderHost(nullptr);
+        GRenderHost.Reset();
         CGlobalStateTest::TearDown();
     }
 
@@ -483,7 +483,7 @@ protected:
     {
         RenderFrame::SetUp();
         GJobSystem.Init();
-        SetRenderHost(&m_host);
+        GRenderHost.Install(m_host);
     }
     void TearDown() override
     {

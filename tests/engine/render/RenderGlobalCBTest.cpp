@@ -3,7 +3,7 @@
 // the stereo vector, the position decoding for full and half size, and the
 // blink state machine over time.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "tests/support/GlobalStateTest.h"
 

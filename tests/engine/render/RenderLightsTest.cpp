@@ -10,7 +10,7 @@
 // so view space is world space and a light's clip matrix is its world matrix
 // times that projection.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
@@ -89,7 +89,7 @@ protected:
         for (auto& [slot, old] : m_shaderSlots)
             *slot = old;
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CGlobalStateTest::TearDown();
     }
 

@@ -3,7 +3,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
 #include "engine/render/GeometryObject.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/TextureObject.h"
 #include "tests/engine/render/GLDeviceFixture.h"
 

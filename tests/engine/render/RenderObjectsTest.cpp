@@ -6,7 +6,7 @@
 //
 // Each test works on a renderer of its own (installed as the render side
 // while it lives), so the tables start with their default objects only.
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "tests/engine/render/RenderTestMeshes.h"
 #include "engine/resource/GPUFormat.h"
 #include "engine/resource/GeometryRes.h"
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CResourceTest::TearDown();
     }
 

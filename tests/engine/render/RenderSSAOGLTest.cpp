@@ -8,7 +8,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"
 #include "tests/engine/render/DriverCallRecord.h"

@@ -12,7 +12,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderUtils.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ResourceSystem.h"

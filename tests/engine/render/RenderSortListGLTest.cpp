@@ -10,7 +10,7 @@
 // grabbed, from fragments it writes into the read list and files into the
 // sort lists itself; no render job runs meanwhile.
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/DriverCallRecord.h"
 #include "tests/engine/render/RendererGLEnvironment.h"

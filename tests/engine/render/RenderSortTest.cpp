@@ -8,7 +8,7 @@
 // read list and filed into its sort lists directly, in fragment-list order
 // as the culling step files them.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "tests/support/GlobalStateTest.h"
 
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         m_render.reset();
-        InstallResourceRender(&GRender);
+        GResourceRender.Install(GRender);
         CGlobalStateTest::TearDown();
     }
 

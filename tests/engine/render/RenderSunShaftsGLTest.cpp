@@ -9,7 +9,7 @@
 // it, none at all with the sun over the dark sky.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/TextureRes.h"
 #include "tests/engine/render/DriverCallRecord.h"

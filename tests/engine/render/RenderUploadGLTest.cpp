@@ -9,7 +9,7 @@
 #include "core/files/FileSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "tests/engine/render/RenderTestMeshes.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/resource/GeometryRes.h"

@@ -4,7 +4,7 @@
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/support/GlobalStateTest.h"

@@ -49,14 +49,14 @@ protected:
         m_saved = {GRender.m_outputWidth,  GRender.m_outputHeight, GRender.m_renderWidth,
                    GRender.m_renderHeight, GRender.m_refreshRate,  GRender.m_fullscreen};
         m_fixedSize = VWindowFixedSize.GetValue();
-        SetRenderHost(&m_host);
+        GRenderHost.Install(m_host);
         GLogSystem.TraceLog(&m_log);
     }
 
     void TearDown() override
     {
         GLogSystem.UnTraceLog(&m_log);
-        SetRenderHost(nullptr);
+        GRenderHost.Reset();
         VWindowFixedSize.ForceSet(m_fixedSize);
         GRender.m_outputWidth = m_saved.outputWidth;
         GRender.m_outputHeight = m_saved.outputHeight;

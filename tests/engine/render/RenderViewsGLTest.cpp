@@ -8,7 +8,7 @@
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/sound/VideoPlayerStandIn.h"
@@ -16,7 +16,7 @@
 #include "tests/engine/render/GLCallCounter.h"
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/render/SampleShaders.h"
-#include "tests/support/GlobalStateTest.h"
+#include "tests/engine/render/ViewPassesGLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,8 @@
 
 namespace
 {
+using namespace ViewPassesGL;
+
 // One fragment draw: its group, the view of the global buffer it saw (-1
 // none known) and that buffer's stereo x (-1 eye 0, +1 eye 1, 0 mono).
 struct SGroupDraw
@@ -48,32 +50,6 @@ std::ostream& operator<<(std::ostream& out, const SGroupDraw& d)
 // Base vertices of the test fragments: the group number, and this offset
 // for the weapon-only fragment of group 27.
 constexpr int WeaponOnlyBase = 100;
-constexpr uint32_t FragmentIndexCount = 6;
-
-Matrix Numbered(float base)
-{
-    Matrix m;
-    for (int i = 0; i < 16; ++i)
-        m.m[i] = base + static_cast<float>(i);
-    return m;
-}
-
-// The view whose shader view-projection (slot 0, transposed) opens the
-// uploaded buffer.
-int ViewOf(const std::vector<unsigned char>& cb)
-{
-    for (int v = 0; v < static_cast<int>(ERV_Count); ++v)
-    {
-        const Matrix& m = GRender.m_frameState.m_views[v].m_shaderViewProj[ESM_Center];
-        float transposed[16];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                transposed[4 * r + c] = m(c, r);
-        if (cb.size() >= 64 && std::memcmp(cb.data(), transposed, 64) == 0)
-            return v;
-    }
-    return -1;
-}
 
 std::vector<SGroupDraw> GroupDraws(const CDriverCallRecord& record)
 {
@@ -199,30 +175,12 @@ std::vector<SGroupDraw> Without(std::vector<SGroupDraw> draws, std::vector<uint3
 
 // The suite runs the job system; each test draws frames through the render
 // job, or replays the camera view of the frame just drawn on this thread.
-class RenderViewsGL : public CGlobalStateTest
+class RenderViewsGL : public CViewPassesGLTest
 {
 protected:
-    static void SetUpTestSuite() { GJobSystem.Init(); }
-    static void TearDownTestSuite()
-    {
-        GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        GJobSystem.Shutdown();
-    }
-
     void SetUp() override
     {
-        CGlobalStateTest::SetUp();
-        ASSERT_TRUE(RendererGLEnvironment::Started()) << "no OpenGL device";
-        {
-            CGLContextGrab grab;
-            CShaderRes* shader = SampleShaders::Get("colour");
-            ASSERT_NE(shader, nullptr);
-            m_shader = shader->GetRenderObjectIndex();
-        }
-        // The flare quads (the geometry every test fragment draws) are made
-        // by the first frames.
-        GRender.RenderThreadSync(false);
-        ASSERT_TRUE(GRender.IsGeometryGPULoaded(GRender.m_flareQuadStream));
+        CViewPassesGLTest::SetUp();
         m_safe[0] = GRender.m_safeX;
         m_safe[1] = GRender.m_safeY;
         m_safe[2] = GRender.m_safeWidth;
@@ -231,64 +189,25 @@ protected:
     void TearDown() override
     {
         GJobSystem.WaitPumpMessages(JOB_GROUP_RENDER);
-        for (CRenderList& list : GRender.m_renderLists)
-        {
-            list.m_stereo = 0;
-            list.m_menuFrame = 0;
-            list.m_clearBorders = 0;
-            list.m_mirrorVisibleCount = 0;
-            list.m_view = Matrix::Identity();
-            for (unsigned e = 0; e < ESM_Count; ++e)
-            {
-                list.m_cameraProj[e] = list.m_cameraShaderProj[e] = Matrix::Identity();
-                list.m_cameraViewProj[e] = list.m_cameraShaderViewProj[e] = Matrix::Identity();
-                list.m_weaponProj[e] = list.m_weaponShaderProj[e] = Matrix{};
-                list.m_weaponViewProj[e] = list.m_weaponShaderViewProj[e] = Matrix{};
-            }
-            list.m_mirrorShaderViewProj = list.m_mirrorViewProj = Matrix{};
-        }
         GRender.m_safeX = m_safe[0];
         GRender.m_safeY = m_safe[1];
         GRender.m_safeWidth = m_safe[2];
         GRender.m_safeHeight = m_safe[3];
-        CGlobalStateTest::TearDown();
+        CViewPassesGLTest::TearDown();
     }
 
     // Distinct matrices for every view, and one fragment in every group the
     // views draw (1 to 42) plus a weapon-only one in group 27.
     void FillScene(CRenderList& list, bool fragments = true)
     {
-        list.m_view = Matrix::Identity();
-        for (unsigned e = 0; e < ESM_Count; ++e)
-        {
-            list.m_cameraShaderViewProj[e] = Numbered(1.0f);
-            list.m_cameraShaderProj[e] = Numbered(20.0f);
-            list.m_cameraProj[e] = Matrix::Identity();
-            list.m_weaponShaderViewProj[e] = Numbered(40.0f);
-            list.m_weaponShaderProj[e] = Numbered(60.0f);
-        }
+        SetNumberedViews(list);
         list.m_mirrorShaderViewProj = Numbered(80.0f);
         if (!fragments)
             return;
         CFragmentListMT& fragmentList = list.m_fragmentLists[0];
         for (uint32_t g = SG_Mirror1; g <= SG_Console; ++g)
-            AddFragment(fragmentList, g, static_cast<int>(g), 1);
+            AddFragment(fragmentList, g, g, 1);
         AddFragment(fragmentList, SG_Translucent1, WeaponOnlyBase + SG_Translucent1, 2);
-    }
-
-    void AddFragment(CFragmentListMT& list, uint32_t group, int baseVertex, uint32_t cullMask)
-    {
-        SFragmentObject* f = list.CreateFragment();
-        f->m_bounds = Box({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
-        f->m_sortGroup = group;
-        f->m_geometry = GRender.m_flareQuadStream;
-        f->m_shader = m_shader;
-        f->m_baseVertex = static_cast<uint32_t>(baseVertex);
-        f->m_startIndex = 0;
-        f->m_count = FragmentIndexCount;
-        f->m_cullMask = cullMask;
-        f->m_constBlock = list.BeginConstBlock(m_shader);
-        list.EndConstBlock();
     }
 
     // Draws the write list through the render job, recording the driver.
@@ -322,7 +241,6 @@ protected:
                std::to_string(GRender.m_frameState.m_outputHeight);
     }
 
-    uint16_t m_shader = 0;
     uint32_t m_safe[4] = {};
 };
 } // namespace
@@ -515,13 +433,13 @@ TEST_F(RenderViewsGL, MenuFramesDrawTheVideoBehindAndClearTheBorders)
         const std::vector<std::string> between(overlay + 2, hud);
         const std::string W = std::to_string(w);
         const std::string H = std::to_string(h);
-        const std::vector<std::string> expected = {
-            OutputViewport(),
-            "V 0,0,16," + H,
-            "V " + std::to_string(w - 16) + ",0," + W + "," + H,
-            "V 16,0," + std::to_string(w - 16) + ",8",
-            "V 16," + std::to_string(h - 8) + "," + std::to_string(w - 16) + "," + H,
-            OutputViewport()};
+        const std::vector<std::string> expected = {OutputViewport(),
+                                                   "V 0,0,16," + H,
+                                                   "V " + std::to_string(w - 16) + ",0," + W + "," + H,
+                                                   "V 16,0," + std::to_string(w - 16) + ",8",
+                                                   "V 16," + std::to_string(h - 8) + "," + std::to_string(w - 16) +
+                                                       "," + H,
+                                                   OutputViewport()};
         EXPECT_EQ(between, expected) << "menu " << int(c.m_menuFrame);
     }
 }

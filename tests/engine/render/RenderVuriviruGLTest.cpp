@@ -11,7 +11,7 @@
 // so a quad fills the part of the bound viewport it names.
 #include "engine/console/CVar.h"
 #include "engine/render/GFXDriverOpenGL.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/DriverCallRecord.h"

@@ -46,7 +46,7 @@ void RendererGLEnvironment::SetUp()
         return;
     AddDefaultTexture("black", false);
     AddDefaultTexture("black_cube", true);
-    SetRenderHost(&GHost);
+    GRenderHost.Install(GHost);
     VFullscreen.ForceSet(0);
     VWindowFixedSize.ForceSet(0);
     VWindowWidth.ForceSet(static_cast<int>(Width));
@@ -85,7 +85,7 @@ void RendererGLEnvironment::TearDown()
         GRender.Shutdown();
     }
     GStarted = false;
-    SetRenderHost(nullptr);
+    GRenderHost.Reset();
     // SDL's video stays up: quitting it unloads the GL driver, whose
     // remaining allocations could then not be told apart by library.
 }

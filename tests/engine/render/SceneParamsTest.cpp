@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         CResourceTest::SetUp();
-        SetRenderHost(&m_host);
+        GRenderHost.Install(m_host);
         for (const char* name : {"rock", "sky", "lut", "flare", "ring"})
             AddTexture(name, std::string("data/textures/") + name + ".dds");
         m_saved = List().m_sceneParams;
@@ -78,7 +78,7 @@ protected:
         List().m_sceneParams = m_saved;
         List().m_clearBorders = m_savedBorders;
         GTexRes.Shutdown();
-        SetRenderHost(nullptr);
+        GRenderHost.Reset();
         CResourceTest::TearDown();
     }
 

@@ -8,7 +8,7 @@
 // Thread-safety: main thread, no frame running.
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ShaderRes.h"
 #include "tests/engine/render/RendererGLEnvironment.h"

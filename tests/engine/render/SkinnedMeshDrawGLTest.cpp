@@ -12,7 +12,7 @@
 #include "engine/render/GFXDriverOpenGL.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLObjects.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/VertexFormats.h"
 #include "tests/engine/render/RendererGLEnvironment.h"

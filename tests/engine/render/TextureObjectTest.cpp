@@ -2,7 +2,7 @@
 // fragments of the resource configuration, the default view and the
 // discard.
 #include "engine/console/CVar.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/TextureObject.h"
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ResourceVars.h"

@@ -338,12 +338,12 @@ protected:
     void SetUp() override
     {
         TBase::SetUp();
-        InstallResourceRender(&m_render);
+        GResourceRender.Install(m_render);
     }
 
     void TearDown() override
     {
-        UninstallResourceRender(&m_render);
+        GResourceRender.Uninstall(m_render);
         TBase::TearDown();
     }
 

@@ -87,16 +87,16 @@ TEST_F(ResourceRenderTest, TheInstalledSideIsReachedUntilItTakesItselfAway)
 {
     IResourceRender& neutral = ResourceRender();
     CRecordingRender first, second;
-    InstallResourceRender(&first);
+    GResourceRender.Install(first);
     EXPECT_EQ(&ResourceRender(), &first);
-    UninstallResourceRender(&second);
+    GResourceRender.Uninstall(second);
     EXPECT_EQ(&ResourceRender(), &first) << "a side that is not installed takes nothing away";
-    InstallResourceRender(&second);
+    GResourceRender.Install(second);
     EXPECT_EQ(&ResourceRender(), &second);
-    UninstallResourceRender(&second);
+    GResourceRender.Uninstall(second);
     EXPECT_EQ(&ResourceRender(), &neutral);
-    InstallResourceRender(&first);
-    InstallResourceRender(nullptr);
+    GResourceRender.Install(first);
+    GResourceRender.Reset();
     EXPECT_EQ(&ResourceRender(), &neutral);
 }
 
@@ -106,14 +106,14 @@ protected:
     void SetUp() override
     {
         CResourceTest::SetUp();
-        InstallResourceRender(&m_render);
+        GResourceRender.Install(m_render);
         m_loader = std::make_unique<CAsyncIO>();
     }
 
     void TearDown() override
     {
         m_loader.reset();
-        UninstallResourceRender(&m_render);
+        GResourceRender.Uninstall(m_render);
         CResourceTest::TearDown();
     }
 

@@ -25,22 +25,13 @@ std::vector<std::string> Texts(const TDynArray<String>& list)
     return texts;
 }
 
+// The fixture puts the console variables the cases set back.
 class ResourceSystem : public CResourceTest
 {
 protected:
-    void SetUp() override
-    {
-        CResourceTest::SetUp();
-        m_saved = {VTexQuality.GetValue(), VMipCap.GetValue(), VUIFont.GetValue(), VPreloadThumbs.GetValue()};
-    }
-
     void TearDown() override
     {
         m_system.Shutdown();
-        VTexQuality.ForceSet(m_saved[0]);
-        VMipCap.ForceSet(m_saved[1]);
-        VUIFont.ForceSet(m_saved[2]);
-        VPreloadThumbs.ForceSet(m_saved[3]);
         if (!m_fontFolder.empty())
             std::filesystem::remove_all(m_fontFolder);
         CResourceTest::TearDown();
@@ -86,7 +77,6 @@ protected:
     }
 
     CResourceSystem m_system;
-    std::vector<String> m_saved;
     std::string m_fontFolder;
 };
 

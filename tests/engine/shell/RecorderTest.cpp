@@ -11,6 +11,7 @@
 #include "tests/support/TestWorld.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/SystemClocksTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,16 @@ const char* const Scripts = R"(
     ::world <- { qm_User = { function GetRecordingData() { return ::data; } } };
 )";
 
-class Recorder : public ScriptHostTest
+// The fixture puts the clocks, the console variables and the environment back.
+class Recorder : public TSystemClocksTest<ScriptHostTest>
 {
 protected:
     void SetUp() override
     {
-        ScriptHostTest::SetUp();
+        TSystemClocksTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "ironvale-recorder-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_home = pattern;
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        m_previousHome = previous ? previous : "";
         setenv("XDG_DATA_HOME", m_home.c_str(), 1);
         ASSERT_TRUE(RunScript(Scripts)) << LastError();
         GSquirrel.m_world = Root("world");
@@ -59,14 +59,9 @@ protected:
         GSystem.SetRecorderPlaying(false);
         GSystem.SetRecorderEnabled(false);
         GSquirrel.m_world = CScriptObject();
-        GSystem.m_gameTime = 0.0f;
-        if (m_previousHome.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", m_previousHome.c_str(), 1);
         std::error_code ignored;
         fs::remove_all(m_home, ignored);
-        ScriptHostTest::TearDown();
+        TSystemClocksTest::TearDown();
     }
 
     static CRecorder& Rec() { return GSystem.m_recorder; }
@@ -100,7 +95,6 @@ protected:
     }
 
     std::string m_home;
-    std::string m_previousHome;
     CTestWorld m_world;
     CLogRecorder m_log;
 };

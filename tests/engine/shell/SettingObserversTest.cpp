@@ -169,14 +169,14 @@ TEST_F(SettingObservers, DebugCollisionObjectIsMadeOnceAndDroppedOnce)
     CPhysicsEntityInfo settings;
     settings.m_collisionReportMask = 6;
     host.m_info = &settings;
-    SetPhysicsDebugCollisionsHost(&host);
+    GPhysicsDebugCollisionsHost.Install(host);
     first->Tick();
     EXPECT_EQ(settings.m_collisionReportMask, 0xFFFFFFFFu);
 
     VDebugPhysicsCollisions.ForceSet(0);
     EXPECT_EQ(GSystem.m_physicsCollisionDebugger, nullptr);
     EXPECT_EQ(settings.m_collisionReportMask, 6u);
-    SetPhysicsDebugCollisionsHost(nullptr);
+    GPhysicsDebugCollisionsHost.Reset();
 }
 
 TEST_F(SettingObservers, SwordValueOutsideItsChoicesTakesTheFirst)

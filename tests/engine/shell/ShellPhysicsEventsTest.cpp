@@ -40,7 +40,7 @@ function AgentEvent(agent, event, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10) {
 TEST_F(ScriptHostTest, ABoxDroppedOnAStaticBoxReachesTheScriptAsACollision)
 {
     ASSERT_TRUE(RunScript(AgentEventScript)) << LastError();
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     {
         CTestWorld world;
         CCrateEntity* crate = new CCrateEntity();
@@ -90,6 +90,6 @@ TEST_F(ScriptHostTest, ABoxDroppedOnAStaticBoxReachesTheScriptAsACollision)
             body->removeReference();
         }
     }
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }
 } // namespace

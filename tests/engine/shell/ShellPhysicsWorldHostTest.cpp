@@ -87,7 +87,7 @@ public:
 
 TEST(ShellPhysicsWorldHost, OwnersOfMovingBodiesJoinTheirTickLists)
 {
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     {
         CTestWorld world;
         CMovingEntity* skinned = new CMovingEntity();
@@ -113,7 +113,7 @@ TEST(ShellPhysicsWorldHost, OwnersOfMovingBodiesJoinTheirTickLists)
         EXPECT_EQ(statics->m_preTickMainSlot, -1);
         EXPECT_EQ(statics->m_postTickSlot, 0);
     }
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }
 
 TEST_F(ScriptHostTest, ABodyLeavingThePlayspaceReachesTheScriptsWithItsAgentAndEntity)
@@ -121,7 +121,7 @@ TEST_F(ScriptHostTest, ABodyLeavingThePlayspaceReachesTheScriptsWithItsAgentAndE
     ASSERT_TRUE(RunScript("seen <- \"\"; function OnObjectLeavesPlayspace(agent, entity) { ::seen += agent + \" \" + "
                           "entity + \";\"; }"))
         << LastError();
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     {
         CTestWorld world;
         CLeavingEntity* withAgent = new CLeavingEntity();
@@ -141,7 +141,7 @@ TEST_F(ScriptHostTest, ABodyLeavingThePlayspaceReachesTheScriptsWithItsAgentAndE
         for (hkpRigidBody* body : bodies.m_bodies)
             EXPECT_EQ(body->getMotionType(), hkpMotion::MOTION_FIXED);
     }
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }
 // Two chunks whose chunk materials name their material and diffuse texture;
 // it counts the references given back instead of unloading.
@@ -227,7 +227,7 @@ TEST(ShellPhysicsWorldHost, AnAgentAnswersItsIdAndTheIdOfTheEntityItControls)
 
 TEST(ShellPhysicsWorldHost, WaterVolumesWithSurfaceEffectsUseTheWaterRenderer)
 {
-    SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+    GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
     {
         CTestWorld world;
         CPhysicsWater& water = world->m_physicsWorld.m_water;
@@ -270,6 +270,6 @@ TEST(ShellPhysicsWorldHost, WaterVolumesWithSurfaceEffectsUseTheWaterRenderer)
     EXPECT_EQ(normal, Vec3(0, 0, 1));
     GWaterRenderer = CWaterRenderer();
     EXPECT_FALSE(ShellPhysicsWorldHost().IsWaterRendererEnabled());
-    SetPhysicsWorldHost(nullptr);
+    GPhysicsWorldHost.Reset();
 }
 } // namespace

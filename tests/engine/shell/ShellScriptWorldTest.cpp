@@ -10,8 +10,8 @@
 
 TEST(ShellScriptWorld, TheMachineOpensWithTheTriggerZoneClassesAndEnumerations)
 {
-    IScriptWorld* previousWorld = ScriptWorld();
-    SetScriptWorld(&ShellScriptWorld());
+    IScriptWorld* previousWorld = &ScriptWorld();
+    GScriptWorld.Install(ShellScriptWorld());
     CSquirrelAllocator* previous = OpenScriptHost();
     {
         sq_pushroottable(SquirrelVM::_VM);
@@ -30,5 +30,5 @@ TEST(ShellScriptWorld, TheMachineOpensWithTheTriggerZoneClassesAndEnumerations)
         EXPECT_EQ(constants.GetSubElement("ETriggerEvents").GetSubElement("LEFT").GetInt(), 1);
     }
     CloseScriptHost(previous);
-    SetScriptWorld(previousWorld);
+    GScriptWorld.Install(*previousWorld);
 }

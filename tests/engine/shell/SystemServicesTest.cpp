@@ -168,7 +168,7 @@ public:
 TEST_F(ScriptHostTest, ScriptsHaveTheWorldDeleteItsPendingEntitiesAtOnce)
 {
     SquirrelBind::Bind2Squirrel(); // the script API into this test's VM
-    SetScriptWorld(&ShellScriptWorld());
+    GScriptWorld.Install(ShellScriptWorld());
     EXPECT_TRUE(RunScript("WorldDeletePendingEntities();")) << "no world: nothing to do; " << LastError();
     bool gone = false;
     {
@@ -179,5 +179,5 @@ TEST_F(ScriptHostTest, ScriptsHaveTheWorldDeleteItsPendingEntitiesAtOnce)
         EXPECT_TRUE(gone);
         EXPECT_TRUE(world->m_pendingDeletes.Empty());
     }
-    SetScriptWorld(nullptr);
+    GScriptWorld.Reset();
 }

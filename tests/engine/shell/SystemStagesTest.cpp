@@ -4,11 +4,12 @@
 #include "core/messaging/EventManager.h"
 #include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/SystemClocksTest.h"
 
 #include <string>
 
@@ -30,12 +31,12 @@ const char* const Scripts = R"(
     };
 )";
 
-class SystemStages : public ScriptHostTest
+class SystemStages : public TSystemClocksTest<ScriptHostTest>
 {
 protected:
     void SetUp() override
     {
-        ScriptHostTest::SetUp();
+        TSystemClocksTest::SetUp();
         ASSERT_TRUE(RunScript(Scripts)) << LastError();
         GSquirrel.m_world = Root("world");
         GGameMenuManager.m_scriptObject = Root("menu");
@@ -61,9 +62,8 @@ protected:
         GSquirrel.m_world = CScriptObject();
         GGameMenuManager.m_scriptObject = CScriptObject();
         GGameMenuManager.Clear(true);
-        VAutoStartMenu.ForceSet(0);
         GSystem.SetInitStage(0);
-        ScriptHostTest::TearDown();
+        TSystemClocksTest::TearDown();
     }
 
     // One stage step, then the event bus's tick after the given engine time.

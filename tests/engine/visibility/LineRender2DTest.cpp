@@ -2,7 +2,7 @@
 // writes (sort group, primitive, variant, states) and its vertices in order,
 // with colours scaled by the alpha scale or written raw, and texture
 // coordinates.
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/TextureRes.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 

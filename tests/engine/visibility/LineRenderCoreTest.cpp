@@ -1,7 +1,7 @@
 // The line renderer's batch protocol without a device: the variants it
 // requests, the fragments Lock writes into list 0 for each sort group, the
 // constants, the full stream, LockFragment, the scissor and the alpha scale.
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "tests/engine/visibility/LineRenderFixture.h"

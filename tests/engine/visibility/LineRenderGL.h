@@ -7,7 +7,7 @@
 // Thread-safety: main thread of the test program; the render job runs only
 // inside DrawFrame.
 
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/TextureRes.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // cleared.
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/resource/ShaderRes.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/visibility/LineRender.h"

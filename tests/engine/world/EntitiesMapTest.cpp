@@ -75,7 +75,7 @@ using Grid = std::vector<Cell>;
 class EntitiesMap : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetWorldHost(&m_clock); }
+    void SetUp() override { GWorldHost.Install(m_clock); }
     void TearDown() override
     {
         m_map.Shutdown();
@@ -83,7 +83,7 @@ protected:
         // An empty mesh with the empty box again.
         GPathfindManager.GetNavmesh()->GetNavmesh().SetGeometry(nullptr, 0, nullptr, 0);
         GPathfindManager.GetNavmesh()->GetNavmesh().ClearNavmesh();
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
     }
 
     // Gives the navigation mesh the corners of the bounds and lays out the

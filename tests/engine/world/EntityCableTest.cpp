@@ -118,7 +118,7 @@ TEST_F(EntityCable, CurvesOfFewerThanTwoKeysAndMissingCurves)
 TEST_F(EntityCable, TickStepsWhenTheTimerPassesThePeriodAndBoxesThePointsInTheWorld)
 {
     CRealDelta clocks;
-    SetWorldHost(&clocks);
+    GWorldHost.Install(clocks);
     CEntityCable cable;
     EXPECT_EQ(cable.UsePostTransformTick(), 0);
     cable.Attach(m_world.Get());
@@ -149,6 +149,6 @@ TEST_F(EntityCable, TickStepsWhenTheTimerPassesThePeriodAndBoxesThePointsInTheWo
         EXPECT_NEAR(box.max[axis], std::fmax(first[axis], last[axis]), 1e-4f) << axis;
     }
     cable.Detach(m_world.Get());
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
 }
 } // namespace

@@ -358,7 +358,7 @@ TEST_F(EntityEnvMap, TheWorldPrefersAClipBoxThatTouchesTheBox)
 TEST_F(EntityEnvMap, ANameGivesItsCubeTextureAnythingElseTheBlankMap)
 {
     CTextureKinds render;
-    InstallResourceRender(&render);
+    GResourceRender.Install(render);
     render.m_kinds = {{"sky_cube", 3}, {"black_cube", 3}, {"rock", 2}};
     AddTexture("generic", "data/textures/generic.dds");
     AddTexture("black_cube", "data/textures/black_cube.dds");
@@ -409,7 +409,7 @@ TEST_F(EntityEnvMap, ANameGivesItsCubeTextureAnythingElseTheBlankMap)
     blank->RemoveRef(0);
     GResourceSystem.m_systemTextures[12] = saved;
     GTexRes.Shutdown();
-    InstallResourceRender(nullptr);
+    GResourceRender.Reset();
 }
 
 TEST_F(EntityEnvMap, GenerateAsksTheRendererForTheCubeShotOfItsName)

@@ -205,7 +205,7 @@ TEST(EntityLight, AnimationAddsEachAnimationsTermAtTheGameTime)
 {
     CTestWorld world;
     CTestClock clock;
-    SetWorldHost(&clock);
+    GWorldHost.Install(clock);
     const float savedCurve = GSceneParams.m_sunCurveValue;
     GSceneParams.m_sunCurveValue = 0.6f;
     using L = CEntityLight;
@@ -240,14 +240,14 @@ TEST(EntityLight, AnimationAddsEachAnimationsTermAtTheGameTime)
         EXPECT_NEAR(light.GetAnimationValue(), c.expected, 1e-4f);
     }
     GSceneParams.m_sunCurveValue = savedCurve;
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
 }
 
 TEST(EntityLight, OnlyAnAttachedLoadedAnimatedLightIsInThePostTransformJobs)
 {
     CTestWorld world;
     CTestClock clock;
-    SetWorldHost(&clock);
+    GWorldHost.Install(clock);
     CEntityLight light;
     const auto inJobs = [&light] { return light.m_postTransformParallelSlot != -1; };
     light.SetAnimType(CEntityLight::ANIM_SINE, 0);
@@ -267,7 +267,7 @@ TEST(EntityLight, OnlyAnAttachedLoadedAnimatedLightIsInThePostTransformJobs)
     EXPECT_FALSE(inJobs()) << "not animated";
     EXPECT_EQ(light.GetAnimationValue(), 0.0f);
     light.Detach(world.Get());
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
 }
 
 TEST(EntityLight, LightGridHoldsTheLightExactlyWhileAttachedLoadedAndVisible)

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         CResourceTest::SetUp();
-        SetWorldHost(&m_clock);
+        GWorldHost.Install(m_clock);
         VDissolveTime.ForceSet(2.0f);
         m_resource = std::make_unique<CDissolveResource>();
         m_mesh = NewMesh();
@@ -55,7 +55,7 @@ protected:
             delete mesh;
         }
         EXPECT_EQ(m_resource->m_references, 0);
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         CResourceTest::TearDown();
     }
 

@@ -21,7 +21,7 @@ class EntityStaticMeshDissolve : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetWorldHost(&m_clock);
+        GWorldHost.Install(m_clock);
         VDissolveTime.ForceSet(2.0f);
         VAutodeletePartsTime.ForceSet(30.0f);
         m_geometry = new CGeometry();
@@ -33,7 +33,7 @@ protected:
         delete m_mesh;
         EXPECT_EQ(m_geometry->m_references, 0);
         delete m_geometry;
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
     }
 
     // A mesh drawing every chunk of the test geometry, with a reference of

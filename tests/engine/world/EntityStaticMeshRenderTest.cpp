@@ -2,7 +2,7 @@
 // fragment carries (states, range, textures, constants), the dissolving
 // variant and sort group of a faded chunk, forward lighting, instanced and
 // local-shadow fragments, and the shadow and render-view answers.
-#include "engine/render/Render.h"
+#include "tests/support/RenderInternals.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "tests/engine/world/EntityStaticMeshRenderSupport.h"

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         CPhysicsSystemControllerScene::SetUp();
-        SetScriptWorld(&ShellScriptWorld());
+        GScriptWorld.Install(ShellScriptWorld());
         SquirrelBind::Bind2Squirrel();
         const std::string scripts = std::string(IRONVALE_SOURCE_DATA) + "/scripts/";
         ASSERT_TRUE(
@@ -53,7 +53,7 @@ protected:
         GSquirrel.m_world = CScriptObject();
         GSquirrel.m_templatesManager = CScriptObject();
         DeleteScriptAgents();
-        SetScriptWorld(nullptr);
+        GScriptWorld.Reset();
         CPhysicsSystemControllerScene::TearDown();
     }
 

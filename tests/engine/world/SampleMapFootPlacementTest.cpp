@@ -41,8 +41,8 @@ protected:
         CSampleMapScene::SetUp();
         if (HasFatalFailure())
             return;
-        SetWorldHost(&m_clocks);
-        SetAnimIKHost(&WorldAnimIKHost());
+        GWorldHost.Install(m_clocks);
+        GAnimIKHost.Install(WorldAnimIKHost());
         CMoveAgent::s_frameTimeStep = 0.1f;
         std::ofstream("data/ikrig.hkt", std::ios::binary) << AnimIKTest::LegsFile("IKRig", false);
     }
@@ -56,8 +56,8 @@ protected:
         if (m_agentAttached)
             World().DetachAgent(&m_agent);
         CMoveAgent::s_frameTimeStep = 0.0f;
-        SetAnimIKHost(nullptr);
-        SetWorldHost(nullptr);
+        GAnimIKHost.Reset();
+        GWorldHost.Reset();
         GHavokRes.Shutdown();
         CSampleMapScene::TearDown();
     }

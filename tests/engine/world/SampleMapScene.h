@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(GSquirrel.RunCode(script.c_str()));
 
         m_world = std::make_unique<CTestWorld>();
-        SetPhysicsWorldHost(&ShellPhysicsWorldHost());
+        GPhysicsWorldHost.Install(ShellPhysicsWorldHost());
         const CScriptObject level = GSquirrel.m_rootTable.GetSubElement("q_SampleLevel");
         World().LoadMapDelayed(level.GetSubElement("Sections"), level.GetSubElement("States"),
                                level.GetString("InitialState"), "", "");
@@ -105,7 +105,7 @@ protected:
     void TearDown() override
     {
         m_bodies.reset();
-        SetPhysicsWorldHost(nullptr);
+        GPhysicsWorldHost.Reset();
         m_world.reset();
         SetScriptHostRootTable(CScriptObject());
         CloseScriptHost(m_previousAllocator);

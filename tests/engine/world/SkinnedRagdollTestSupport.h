@@ -13,6 +13,7 @@
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/resource/HavokRes.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/world/WorldHost.h"
 #include "platform/havok/KitAnimationContainer.h"
 #include "platform/havok/KitRootLevelContainer.h"
@@ -85,12 +86,12 @@ protected:
     {
         CResourceTest::SetUp();
         m_clock.m_delta = Step;
-        SetWorldHost(&m_clock);
+        GWorldHost.Install(m_clock);
     }
     void TearDown() override
     {
         DestroyWorld();
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         // Nothing draws the meshes' buffer commands here.
         GRender.GetCurrentRenderList().m_preDrawPipe.Reset();
         GRender.GetCurrentRenderList().m_postDrawPipe.Reset();

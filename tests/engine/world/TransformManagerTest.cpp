@@ -235,6 +235,26 @@ TEST_F(TransformManager, FreedIdsAreReusedLastFreedFirstAndStartClean)
     EXPECT_TRUE(Changed().empty()) << "a reused id is not on the changed list";
 }
 
+#if IRONVALE_CHECKED
+// The checked trees stop where the hierarchy would break: a transform made its
+// own parent (its subtree would hold itself), and an id linked into the
+// hierarchy after it was freed, found when the id is handed out again.
+using TransformManagerDeathTest = TransformManager;
+TEST_F(TransformManagerDeathTest, BrokenHierarchyStopsTheCheckedTrees)
+{
+    const int root = Make(None, Vec3(1, 2, 3), Quaternion::Identity());
+    const int stale = Make(None, Vec3(4, 5, 6), Quaternion::Identity());
+    EXPECT_DEATH(m_tm.SetParent(root, root), "ASSERT! .*TransformManager\\.cpp.*id != parent");
+    EXPECT_DEATH(
+        {
+            m_tm.FreeTransformId(stale);
+            m_tm.SetParent(stale, root);
+            m_tm.GetTransformId(nullptr);
+        },
+        "ASSERT! .*TransformManager\\.cpp.*m_parent == InvalidId");
+}
+#endif
+
 TEST_F(TransformManager, JobsComeInBatchesOfTenRootsAndFiftyChangedIds)
 {
     struct Case

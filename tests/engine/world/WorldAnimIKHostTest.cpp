@@ -32,7 +32,7 @@ TEST(WorldAnimIKHost, AnswersAgentsMatricesAndStepsFromTheWorld)
     EXPECT_EQ(host.GetAgent(5), nullptr) << "no world";
 
     CStepHost steps;
-    SetWorldHost(&steps);
+    GWorldHost.Install(steps);
     {
         CTestWorld world;
         CMoveAgent agent;
@@ -59,6 +59,6 @@ TEST(WorldAnimIKHost, AnswersAgentsMatricesAndStepsFromTheWorld)
         entity.m_transformId = -1;
         GWorld->DetachAgent(&agent);
     }
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
 }
 } // namespace

@@ -64,14 +64,14 @@ protected:
     void SetUp() override
     {
         GCalls.clear();
-        SetWorldHost(&m_clock);
+        GWorldHost.Install(m_clock);
         VAutodeleteMeshesLimit.ForceSet(40);
         VAutodeleteMeshesLimit_Large.ForceSet(80);
         VAutodeleteMeshesMinTime.ForceSet(5.0f);
     }
     void TearDown() override
     {
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         VAutodeleteMeshesLimit.ForceSet(40);
         VAutodeleteMeshesLimit_Large.ForceSet(80);
         VAutodeleteMeshesMinTime.ForceSet(5.0f);

@@ -536,7 +536,7 @@ TEST_F(WorldEntity, CountsByTypeAreLoggedUnderTheHighestBit)
 TEST_F(WorldEntity, EntitiesInThePausedListReadTheRealClock)
 {
     CClocks clocks;
-    SetWorldHost(&clocks);
+    GWorldHost.Install(clocks);
     CProbeEntity menu, game;
     menu.m_alwaysVisibleLevel = EAVL_Menu;
     EXPECT_FLOAT_EQ(menu.GetTimeDelta(), 0.016f) << "not in the paused list while detached";
@@ -548,7 +548,7 @@ TEST_F(WorldEntity, EntitiesInThePausedListReadTheRealClock)
     EXPECT_FLOAT_EQ(menu.GetCurrentTime(), 250.0f);
     EXPECT_FLOAT_EQ(game.GetTimeDelta(), 0.016f);
     EXPECT_FLOAT_EQ(game.GetCurrentTime(), 100.0f);
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
     EXPECT_EQ(game.GetTimeDelta(), 0.0f);
 }
 

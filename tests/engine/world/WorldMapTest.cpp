@@ -92,14 +92,14 @@ protected:
         WriteMesh(MeshWriter::MakeSlab("Wall", 1.0f, 10.0f, 4.0f, "stone"), Wall);
         WriteMesh(MeshWriter::MakeSlab("Roof", 10.0f, 10.0f, 0.5f, "stone"), Roof);
         m_world = std::make_unique<CTestWorld>();
-        SetWorldHost(&m_host);
+        GWorldHost.Install(m_host);
         GStandInCalls.Start();
     }
 
     void TearDown() override
     {
         GStandInCalls.Stop();
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         m_world.reset();
         GGameMenuManager.m_loadKind = 0;
         GGameMenuManager.m_loadState = 0;

@@ -295,14 +295,14 @@ TEST_F(WorldMirror, TheTickBlendsWithTheRealDeltaAndUpdatesTheMirrorsPlane)
 {
     CRealClockHost host;
     host.m_realDelta = 0.05f;
-    SetWorldHost(&host);
+    GWorldHost.Install(host);
     auto mirror = std::make_unique<CEntityMirror>();
     mirror->Attach(m_world.Get());
     mirror->SetLocalPosition(Vec3(0, 0, 6));
     mirror->SetGlobal(true, false);
     for (int i = 0; i < 3; ++i)
         m_world->Tick(0.0f);
-    SetWorldHost(nullptr);
+    GWorldHost.Reset();
     EXPECT_EQ(mirror->GetPlane(), Vec4(0, 0, 1, -6)) << "the tick updated the mirror's transform";
     EXPECT_NEAR(m_world->m_mirrorBlend, 2 * 0.05f / 0.25f, 1e-5f) << "two ticks of blending at the real delta";
     EXPECT_EQ(m_world->m_mirrorPlane.w, -6.0f);

@@ -1,6 +1,6 @@
 #pragma once
 // A world host whose game and real deltas are the one step a test sets, for
-// entities that advance by GetTimeDelta. Install it with SetWorldHost.
+// entities that advance by GetTimeDelta. Install it in GWorldHost.
 //
 // Threads: the test's thread.
 

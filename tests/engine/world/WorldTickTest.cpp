@@ -282,7 +282,7 @@ protected:
         m_agent.m_behavior = &m_behavior;
         m_agent.m_isUpdateable = true;
         world.AttachAgent(&m_agent);
-        SetWorldHost(&m_host);
+        GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
     }
@@ -293,7 +293,7 @@ protected:
             CAnimPathManager::Delete(m_pathId);
         GStandInCalls.Stop();
         GJobSystem.SetPushObserver(nullptr);
-        SetWorldHost(nullptr);
+        GWorldHost.Reset();
         if (m_world)
         {
             (*m_world)->DetachAgent(&m_agent);

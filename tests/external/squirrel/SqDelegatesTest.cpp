@@ -156,6 +156,15 @@ TEST_F(SqApiTest, ClosureGeneratorClassInstanceAndWeakrefDelegates)
         {"(function(a, b) { return this.k + a + b; }).acall([{k = 1}, 2, 3])", "6"},
         {"(function() { throw \"p\"; }).pacall([null])", "error: p"},
         {"(function() { local env = {v = 4}; return (function() { return this.v; }).bindenv(env)(); })()", "4"},
+        // a bound function called through a local, as a plain call and as a tail call (its
+        // environment kept by an outer local: the tail call drops the caller's own)
+        {"(function() { local env = {v = 4}; local f = (function(a) { return this.v + a; }).bindenv(env);"
+         " local r = f(1); return r; })()",
+         "5"},
+        {"(function() { local env = {v = 4};"
+         " local g = function(e) { local f = (function(a) { return this.v + a; }).bindenv(e); return f(2); };"
+         " local r = g(env); return r; })()",
+         "6"},
         {"(function() {}).bindenv([])", "error: parameter 1 has an invalid type 'array' ; expected: "
                                         "'table|class|instance'"},
         {"(function(a, b = 5) {}).getinfos().parameters", "[\"this\",\"a\",\"b\"]"},

@@ -99,14 +99,14 @@ class ScriptManagersStandInTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousWorld = ScriptWorld();
-        SetScriptWorld(&m_world);
+        m_previousWorld = &ScriptWorld();
+        GScriptWorld.Install(m_world);
         m_previousAllocator = OpenScriptHost();
     }
     void TearDown() override
     {
         CloseScriptHost(m_previousAllocator);
-        SetScriptWorld(m_previousWorld);
+        GScriptWorld.Install(*m_previousWorld);
     }
     // Runs the code with the root table as this; its slot "r" afterwards as text.
     static std::string Run(const std::string& code) { return RunInRoot("r <- null;" + code).GetStringEx().c_str(); }
@@ -193,8 +193,8 @@ TEST_F(ScriptManagersStandInTest, ConsoleExecuteRunsTheLineAndAnswersTheConsoles
 
 TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
 {
-    IScriptWorld* previousWorld = ScriptWorld();
-    SetScriptWorld(nullptr);
+    IScriptWorld* previousWorld = &ScriptWorld();
+    GScriptWorld.Reset();
     CSquirrelAllocator* previous = OpenScriptHost();
     {
         const CScriptObject r =
@@ -211,5 +211,5 @@ TEST(ScriptManagersStandInWithoutWorld, CallsAnswerTheirFailureValues)
         EXPECT_EQ(r.GetSubElement(5).GetInt(), 0);
     }
     CloseScriptHost(previous);
-    SetScriptWorld(previousWorld);
+    GScriptWorld.Install(*previousWorld);
 }

@@ -436,7 +436,7 @@ TEST_F(ScriptInterfaceTest, TheInstalledRegistrationFillsTheVMAndExportsAndItsAb
         bool m_answer = true;
     } registration;
     CloseScriptHost(m_previousAllocator);
-    SetScriptRegistration(&registration);
+    GScriptRegistration.Install(registration);
     m_previousAllocator = OpenScriptHost();
     EXPECT_EQ(registration.m_exports[0], 1) << "PreInit fills the constant table";
     EXPECT_EQ(registration.m_registers, 1);
@@ -447,12 +447,12 @@ TEST_F(ScriptInterfaceTest, TheInstalledRegistrationFillsTheVMAndExportsAndItsAb
     EXPECT_EQ(registration.m_exports[1], 2);
     EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
 
-    SetScriptRegistration(nullptr);
+    GScriptRegistration.Reset();
     m_log.m_lines.clear();
     EXPECT_FALSE(GSquirrel.ExportCPPConstantsToFile(false));
     EXPECT_TRUE(Logged("Cannot export constants", LOG_ERROR));
     EXPECT_EQ(registration.m_exports[1], 2);
-    SetScriptRegistration(&GSquirrelBindRegistration);
+    GScriptRegistration.Install(GSquirrelBindRegistration);
 }
 
 TEST(ScriptInterfaceLifetime, DestroyingTheHostWithoutShutdownReleasesItsHandlesBeforeTheVM)

@@ -240,7 +240,16 @@ TEST_F(SquirrelAllocator, HooksForwardToTheGlobalAllocator)
 }
 } // namespace
 
+// GCC names an AddressSanitizer build with a macro, Clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define IRONVALE_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IRONVALE_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if IRONVALE_TEST_ADDRESS_SANITIZER
 namespace
 {
 TEST(SquirrelAllocatorDeathTest, FreedSlotIsPoisonedUnderAddressSanitizer)

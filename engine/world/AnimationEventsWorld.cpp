@@ -65,7 +65,7 @@ bool Enabled(const AnimationEvent& event) { return event.m_data.GetSubElement(GS
 void SwitchLookAt(const CAnimNodeAnimation* node, [[maybe_unused]] bool enable)
 {
     CBlendTreeController* controller = node ? node->GetSkeleton()->GetBlendTreeController() : nullptr;
-    if (!controller || !GBlendTreeControllerCalls->AsCreatureBlendTreeController(*controller))
+    if (!controller || !GBlendTreeControllerCalls.Get().AsCreatureBlendTreeController(*controller))
         return;
     // The creature controller sets bit 2 of its first look-at solver here
     // (SetLookAtSolverEnabled(0, enable, 2)); until it exists none answers.

@@ -33,11 +33,10 @@ CScriptObject GetById(int id)
 template <class TAction>
 void ForEachPart(const CPhysicsSystemController& system, TAction action)
 {
-    if (!GAnimPathPhysicsSystems)
-        return;
-    const uint32_t count = GAnimPathPhysicsSystems->GetEntitiesCount(system);
+    const IAnimPathPhysicsSystems& systems = GAnimPathPhysicsSystems.Get();
+    const uint32_t count = systems.GetEntitiesCount(system);
     for (uint32_t i = 0; i < count; ++i)
-        if (CEntityStaticMesh* part = GAnimPathPhysicsSystems->GetEntity(system, int(i)))
+        if (CEntityStaticMesh* part = systems.GetEntity(system, int(i)))
             action(*part);
 }
 
@@ -310,12 +309,9 @@ void CAnimPath::SetupSelectedMesh(SControlledObject& record)
         GLogSystem.PrintF(nullptr, LOG_ERROR, "AnimPath %s, no physic system\n", GetObjectName().c_str());
         return;
     }
-    const int index =
-        GAnimPathPhysicsSystems
-            ? GAnimPathPhysicsSystems->GetEntityIndexByName(*record.m_physicsSystem, m_selectedMeshName.c_str())
-            : -1;
-    const CEntityStaticMesh* part =
-        index != -1 ? GAnimPathPhysicsSystems->GetEntity(*record.m_physicsSystem, index) : nullptr;
+    const IAnimPathPhysicsSystems& systems = GAnimPathPhysicsSystems.Get();
+    const int index = systems.GetEntityIndexByName(*record.m_physicsSystem, m_selectedMeshName.c_str());
+    const CEntityStaticMesh* part = index != -1 ? systems.GetEntity(*record.m_physicsSystem, index) : nullptr;
     if (part)
         record.m_entityId = uint32_t(part->GetId());
     else

@@ -1,0 +1,159 @@
+// The visual effects, until they are built: the lens-flare graphs and their
+// textures, the foliage's map name, the skinned decals with their spawn jobs,
+// the water renderer's level and particle areas, and the flamethrower.
+#include "engine/effects/EffectsStandIn.h"
+
+#include "engine/jobs/JobSystem.h"
+#include "engine/resource/ResourceManagers.h"
+#include "engine/resource/SkinnedMeshRes.h"
+
+#include <algorithm>
+#include <functional>
+
+CTextureRes* LensFlareTextureOf(const String& name) { return name.IsEmpty() ? nullptr : GTexRes.GetRes(name, 0); }
+
+void ReleaseLensFlareTexture(CTextureRes*& texture)
+{
+    if (texture)
+        texture->RemoveRef(0);
+    texture = nullptr;
+}
+
+// --- Lens flares ---
+
+int CLensFlareGraph::Gather(const char* name, const Vec3& position, float intensity, bool flag)
+{
+    m_gatherCalls.push_back({String(name ? name : ""), position, intensity, flag});
+    return 0;
+}
+
+CLensFlareGraph* CLensFlareManager::Find(const String& name)
+{
+    const auto it = Graphs().find(name.c_str());
+    return it == Graphs().end() ? nullptr : it->second;
+}
+
+void CLensFlareManager::AddUse(CLensFlareGraph& graph)
+{
+    if (graph.m_useCount++ != 0)
+        return;
+    graph.CreateTexture();
+    for (CLensFlareElement* element : graph.m_elements)
+        element->CreateTexture();
+}
+
+void CLensFlareManager::ReleaseUse(CLensFlareGraph& graph)
+{
+    if (graph.m_useCount == 0 || --graph.m_useCount != 0)
+        return;
+    graph.ReleaseTexture();
+    for (CLensFlareElement* element : graph.m_elements)
+        element->ReleaseTexture();
+}
+
+std::map<std::string, CLensFlareGraph*>& CLensFlareManager::Graphs()
+{
+    static std::map<std::string, CLensFlareGraph*> graphs;
+    return graphs;
+}
+
+// --- Foliage ---
+
+void CFoliageManager::Load(const String& mapName)
+{
+    GStandInCalls.Record("CFoliageManager::Load");
+    m_mapName = mapName;
+}
+
+void CFoliageManager::Reset()
+{
+    GStandInCalls.Record("CFoliageManager::Reset");
+    m_mapName = String();
+}
+
+// --- Decals ---
+
+void SDecalCommon::Setup(const CDecalInfo& info, const Vec3& direction)
+{
+    m_sizeX = info.m_sizeX;
+    m_sizeY = info.m_sizeY;
+    m_direction = direction;
+}
+
+CJobSpawnSkinnedDecal::~CJobSpawnSkinnedDecal()
+{
+    if (m_resource)
+        m_resource->RemoveRef(0);
+}
+
+CSkinnedDecal::~CSkinnedDecal()
+{
+    if (!m_job)
+        return;
+    GJobSystem.WaitActive(m_job);
+    delete m_job;
+}
+
+uint16_t CDecalManager::ScheduleDecalSpawn(const CEntity* entity, CSkinnedDecal* decal)
+{
+    const uint16_t id = s_nextId++;
+    Scheduled().push_back({entity, id, std::unique_ptr<CSkinnedDecal>(decal)});
+    return id;
+}
+
+void CDecalManager::DeleteDecals(const CEntity* entity)
+{
+    GStandInCalls.Record("CDecalManager::DeleteDecals");
+    std::vector<SScheduled>& all = Scheduled();
+    for (size_t i = all.size(); i-- > 0;)
+        if (all[i].m_entity == entity)
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::vector<CDecalManager::SScheduled>& CDecalManager::Scheduled()
+{
+    static std::vector<SScheduled> scheduled;
+    return scheduled;
+}
+
+// --- Water ---
+
+CWaterRenderer GWaterRenderer;
+
+void CWaterRenderer::GetWaterLevelParams(Vec3& point, Vec3& normal) const
+{
+    point.z = m_level;
+    normal = Vec3(0.0f, 0.0f, 1.0f);
+}
+
+void CWaterRenderer::RegisterWaterPhantom(const CPhysicsWaterPhantom* owner, const Vec3& min, const Vec3& max)
+{
+    const uint32_t at = AreaIndex(owner);
+    if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
+        m_particleAreas[at] = {owner, min, max};
+    else
+        m_particleAreas.InsertAt(at, SParticleArea{owner, min, max});
+}
+
+void CWaterRenderer::UnregisterWaterPhantom(const CPhysicsWaterPhantom* owner)
+{
+    const uint32_t at = AreaIndex(owner);
+    if (at < m_particleAreas.Count() && m_particleAreas[at].m_owner == owner)
+        m_particleAreas.RemoveAt(at);
+}
+
+uint32_t CWaterRenderer::AreaIndex(const CPhysicsWaterPhantom* owner) const
+{
+    const SParticleArea* at = std::lower_bound(m_particleAreas.begin(), m_particleAreas.end(), owner,
+                                               [](const SParticleArea& area, const CPhysicsWaterPhantom* key)
+                                               { return std::less<const CPhysicsWaterPhantom*>()(area.m_owner, key); });
+    return uint32_t(at - m_particleAreas.begin());
+}
+
+// --- Flamethrower ---
+
+CFlamethrower* CFlamethrower::GetInstance()
+{
+    static CFlamethrower instance;
+    return &instance;
+}

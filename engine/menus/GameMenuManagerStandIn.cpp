@@ -1,0 +1,118 @@
+// The game menu manager, until it is built: the difficulty names, the script
+// object, the menu stack and the map-state switch on its loading thread.
+#include "engine/menus/GameMenuManagerStandIn.h"
+
+#include "core/localisation/LocStringTable.h"
+#include "core/system/Thread.h"
+#include "core/system/ThreadAttr.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldHost.h"
+#include "squirrel/host/ScriptInterface.h"
+
+CGameMenuManager GGameMenuManager;
+
+class CGameMenuManager::CLoadingThread : public CThread
+{
+public:
+    explicit CLoadingThread(CGameMenuManager& manager)
+        : m_manager(manager)
+    {
+    }
+
+protected:
+    void ThreadFunction() override
+    {
+        // The halves run only once the frame loop draws loading frames.
+        while (!IsStopRequested())
+        {
+            {
+                CMutex::CScopedLock lock(&m_manager.m_lock);
+                if (m_manager.m_loadState > 1)
+                    break;
+            }
+            Sleep(1);
+        }
+        if (!IsStopRequested() && GWorld)
+        {
+            GWorld->ChangeMapState_UnloadOld();
+            GWorld->ChangeMapState_LoadNew();
+        }
+        CMutex::CScopedLock lock(&m_manager.m_lock);
+        m_manager.m_loadingThreadDone = true;
+    }
+
+private:
+    CGameMenuManager& m_manager;
+};
+
+UniString CGameMenuManager::DifficultyName(int level)
+{
+    if (level < 0 || level > 4)
+        return UniString();
+    return GLocStringTable.GetString(String::PrintfToString("UI_difficulty_%d", level));
+}
+
+void CGameMenuManager::Init() { m_scriptObject = GSquirrel.m_rootTable.GetSubElement("q_menuManager"); }
+
+void CGameMenuManager::Tick()
+{
+    if (m_loadKind != LoadKindMapState || m_loadingFinalized)
+        return;
+    CMutex::CScopedLock lock(&m_lock);
+    if (!m_loadingThreadDone)
+        return;
+    WorldHost().ClearFullPause();
+    if (m_loadingThread)
+    {
+        m_loadingThread->Join();
+        delete m_loadingThread;
+        m_loadingThread = nullptr;
+    }
+    MapStateChangeFinalize();
+}
+
+void CGameMenuManager::RequestMapStateChange(bool gatherOnce, int value)
+{
+    if (m_loadKind != 0)
+        return;
+    m_mapStateValue = value;
+    m_loadKind = LoadKindMapState;
+    m_frameMode = gatherOnce ? 1 : 2;
+    WorldHost().SetFullPause();
+    WorldHost().Pause(LoadingPauseReason);
+    m_loadingFinalized = false;
+    CMutex::CScopedLock lock(&m_lock);
+    m_loadState = 1;
+    m_loadingThreadDone = false;
+    m_loadingThread = new CLoadingThread(*this);
+    m_loadingThread->Run("Loading", EngineThreadAttr::Loading);
+}
+
+void CGameMenuManager::MapStateChangeFinalize()
+{
+    if (m_loadingFinalized)
+        return;
+    m_loadingFinalized = true;
+    m_loadState = 0;
+    m_loadKind = 0;
+    m_mapStateValue = -1;
+    WorldHost().Unpause(LoadingPauseReason);
+}
+
+void CGameMenuManager::Shutdown()
+{
+    m_scriptObject = CScriptObject();
+    m_menus.Clear();
+}
+
+void CGameMenuManager::Push(String menuId, int parameter)
+{
+    m_menus.PushBack(menuId);
+    m_lastParameter = parameter;
+}
+
+int CGameMenuManager::GetLoadingState()
+{
+    CMutex::CScopedLock lock(&m_lock);
+    return m_loadState;
+}

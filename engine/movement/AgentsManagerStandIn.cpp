@@ -1,0 +1,269 @@
+// The agents manager, until movement is built: its ticks around the physics
+// step, the physics system controllers and physics triggers it keeps, and the
+// trigger zones with the agents sorted by X that they test.
+#include "engine/movement/AgentsManagerStandIn.h"
+
+#include "core/log/Log.h"
+
+#include <algorithm>
+
+CAgentsManager GAgentsManager;
+
+void CAgentsManager::PrePhysicsTick()
+{
+    GStandInCalls.Record("CAgentsManager::PrePhysicsTick");
+    UpdatePhysicsTriggers();
+    UpdatePhysicsSystemAnimations();
+}
+
+void CAgentsManager::PostPhysicsTick()
+{
+    GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
+    UpdatePhysicsSystems();
+    // Entities map: its poll, after the physics system controllers.
+    m_entitiesMap.Update();
+}
+
+// --- Physics system controllers ---
+
+void CAgentsManager::RegisterPhysicsSystem(int agentId, CPhysicsSystemController* controller)
+{
+    m_physicsSystems.Insert(TPhysicsSystemPair{agentId, controller});
+}
+
+CPhysicsSystemController* CAgentsManager::GetPhysicsSystem(int agentId)
+{
+    const TPhysicsSystemPair* found = m_physicsSystems.Find(TPhysicsSystemPair{agentId, nullptr});
+    return found == m_physicsSystems.end() ? nullptr : found->second;
+}
+
+void CAgentsManager::OnPhysicsSystemPartDissolved(int agentId)
+{
+    if (CPhysicsSystemController* controller = GetPhysicsSystem(agentId))
+        m_physicsSystemControllers.Get().OnPartDissolved(*controller);
+}
+
+void CAgentsManager::UpdatePhysicsSystems()
+{
+    for (uint32_t i = 0; i < m_physicsSystems.Count(); ++i)
+        m_physicsSystemControllers.Get().Update(*m_physicsSystems[i].second);
+}
+
+void CAgentsManager::UpdatePhysicsSystemAnimations()
+{
+    for (uint32_t i = 0; i < m_physicsSystems.Count(); ++i)
+        m_physicsSystemControllers.Get().UpdateAnimation(*m_physicsSystems[i].second);
+}
+
+// --- Physics triggers ---
+
+int CAgentsManager::CreateNewPhysicsTrigger(int agentId, const Vec3& position, const Quaternion& rotation,
+                                            const Vec3& size)
+{
+    const int id = ++m_physicsTriggerCounter;
+    // Ids only grow: the new one goes last and the array stays sorted.
+    m_physicsTriggers.push_back(std::make_unique<CPhysicsTrigger>(id, agentId, position, rotation, size));
+    return id;
+}
+
+void CAgentsManager::DestroyPhysicsTrigger(int id)
+{
+    const auto found = std::lower_bound(m_physicsTriggers.begin(), m_physicsTriggers.end(), id,
+                                        [](const auto& trigger, int key) { return trigger->GetId() < key; });
+    if (found == m_physicsTriggers.end() || (*found)->GetId() != id)
+        return;
+    if (m_deferredDestroys.Defer([this, id] { DestroyPhysicsTrigger(id); }))
+    {
+        (*found)->DropQueuedEvents();
+        return;
+    }
+    m_physicsTriggers.erase(found);
+}
+
+void CAgentsManager::UpdatePhysicsTriggers()
+{
+    CAgentsDeferredDestroys::CDeliveryScope delivery(m_deferredDestroys);
+    for (size_t i = 0; i < m_physicsTriggers.size(); ++i)
+        m_physicsTriggers[i]->Update();
+}
+
+bool CAgentsManager::SAgentOrder::operator()(const CMoveAgent* a, const CMoveAgent* b) const
+{
+    if (a->m_listedPosition.x != b->m_listedPosition.x)
+        return a->m_listedPosition.x < b->m_listedPosition.x;
+    return a < b;
+}
+
+CAreaTrigger* CAgentsManager::FindIn(const TZoneList& list, unsigned key)
+{
+    TZoneList& zones = const_cast<TZoneList&>(list);
+    const TZonePair* found = zones.Find(TZonePair{key, nullptr});
+    return found == zones.end() ? nullptr : found->second;
+}
+
+// --- Agents sorted by X ---
+
+void CMoveAgent::SetPosition(const Vec3& position, bool continuous)
+{
+    m_position = position;
+    if (m_listed)
+        GAgentsManager.AgentMoved(this, position, continuous);
+}
+
+void CAgentsManager::InsertAgent(CMoveAgent* agent)
+{
+    if (agent->m_listed)
+        return;
+    agent->m_listedPosition = agent->m_position;
+    agent->m_listed = true;
+    m_agents.Insert(agent);
+}
+
+void CAgentsManager::RemoveAgent(CMoveAgent* agent)
+{
+    if (!agent->m_listed)
+        return;
+    m_agents.Erase(agent);
+    agent->m_listed = false;
+}
+
+unsigned CAgentsManager::GetFirstIndex(float x, unsigned& count) const
+{
+    count = m_agents.Count();
+    return m_agents.LowerBound(x,
+                               [](const CMoveAgent* agent, float bound) { return agent->m_listedPosition.x < bound; });
+}
+
+bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,
+                                  bool continuous) const
+{
+    if (continuous)
+        return zone.LineCollide(point, agent.m_listedPosition);
+    const Box& bounds = zone.GetBounds();
+    return point.x >= bounds.min.x && point.x <= bounds.max.x && point.y >= bounds.min.y && point.y <= bounds.max.y &&
+           point.z >= bounds.min.z && point.z <= bounds.max.z && zone.InsideInternalCheck(Vec2(point.x, point.y));
+}
+
+void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool continuous)
+{
+    const Vec3 point = position + Vec3(0.0f, 0.0f, 0.05f);
+    const unsigned flags = agent->GetCollisionFlags();
+    CTriggerable* triggerable = agent->GetBehavior() ? agent->GetBehavior()->AsTriggerable() : nullptr;
+    TSortedArray<unsigned, Less<unsigned>, true> found;
+    if ((flags & COLLISION_IS_CREATURE) && triggerable)
+    {
+        for (const TZonePair& entry : m_zones)
+        {
+            const CTriggerZone* zone = static_cast<const CTriggerZone*>(entry.second);
+            if ((zone->GetFlags() & flags) && IsInsideZone(*zone, *agent, point, continuous))
+                found.Insert(entry.first);
+            if (found.Count() == MAX_ZONES_PER_MOVE)
+                break;
+        }
+    }
+    if (agent->m_listed)
+    {
+        CMoveAgent** slot = m_agents.Find(agent);
+        agent->m_listedPosition = point;
+        if (slot != m_agents.end())
+            m_agents.Correct(slot);
+    }
+    if (!(flags & COLLISION_IS_CREATURE) || !triggerable)
+        return;
+
+    // Membership first, then the events in the order found: handlers see
+    // consistent lists, and zones they destroy wait for the end.
+    struct SEvent
+    {
+        CTriggerZone* m_zone;
+        ETriggerEvents m_event;
+    };
+    TDynArray<SEvent> events;
+    const TSortedArray<unsigned, Less<unsigned>, true> old = triggerable->GetZones();
+    uint32_t i = 0, j = 0;
+    while (i < old.Count() || j < found.Count())
+    {
+        if (j == found.Count() || (i < old.Count() && old[i] < found[j]))
+        {
+            // An old id that no longer names a zone is dropped without an event.
+            if (CTriggerZone* zone = GetTriggerZone(old[i]))
+            {
+                zone->RemoveObject(agent->GetId());
+                events.PushBack(SEvent{zone, ETriggerEvents::LEFT});
+            }
+            ++i;
+        }
+        else if (i == old.Count() || found[j] < old[i])
+        {
+            CTriggerZone* zone = GetTriggerZone(found[j]);
+            zone->AddObject(agent->GetId());
+            events.PushBack(SEvent{zone, ETriggerEvents::ENTERED});
+            ++j;
+        }
+        else
+        {
+            ++i;
+            ++j;
+        }
+    }
+    triggerable->m_zones = found;
+    CAgentsDeferredDestroys::CDeliveryScope delivery(m_deferredDestroys);
+    for (const SEvent& event : events)
+        if (GetTriggerZone(event.m_zone->GetId()) == event.m_zone) // not destroyed by an earlier handler
+            event.m_zone->ScriptEvent(event.m_event, agent->GetId());
+}
+
+// --- Area trigger zones ---
+
+CAreaTrigger* CAgentsManager::CreateNewTriggerZone(int type, int scriptId)
+{
+    const unsigned key = ++m_zoneIdCounter & ZONE_KEY_MASK;
+    CAreaTrigger* zone = nullptr;
+    switch (type)
+    {
+        case static_cast<int>(ETriggerType::MOVEABLE): zone = new CMoveableTriggerZone(key); break;
+        case static_cast<int>(ETriggerType::PASSIVE): zone = new CPassiveTrigger(key | PASSIVE_ZONE_BIT); break;
+        case static_cast<int>(ETriggerType::FLYER): zone = new CFlyerZone(key | FLYER_ZONE_BITS); break;
+        default: zone = new CTriggerZone(key); break;
+    }
+    zone->SetScriptId(scriptId);
+    // Keys grow with the shared counter: appending keeps both lists sorted.
+    ((zone->GetId() & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones).Insert(TZonePair{key, zone});
+    return zone;
+}
+
+void CAgentsManager::DestroyTriggerZone(unsigned id)
+{
+    TZoneList& list = (id & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones;
+    CAreaTrigger* zone = FindIn(list, id & ZONE_KEY_MASK);
+    if (!zone || zone->GetId() != id)
+        return;
+    list.Erase(TZonePair{id & ZONE_KEY_MASK, nullptr});
+    if (!m_deferredDestroys.Defer([zone] { delete zone; }))
+        delete zone;
+}
+
+CTriggerZone* CAgentsManager::GetTriggerZone(unsigned id) const
+{
+    if (id & PASSIVE_ZONE_BIT)
+        return nullptr;
+    return static_cast<CTriggerZone*>(FindIn(m_zones, id));
+}
+
+CAreaTrigger* CAgentsManager::GetAreaTrigger(unsigned id) const
+{
+    CAreaTrigger* zone = FindIn((id & PASSIVE_ZONE_BIT) ? m_passiveZones : m_zones, id & ZONE_KEY_MASK);
+    if (zone && zone->GetId() == id)
+        return zone;
+    GLogSystem.PrintF(nullptr, LOG_WARNING, "Area trigger null %x\n", id);
+    return nullptr;
+}
+
+unsigned CAgentsManager::GetAreaTriggerByScriptId(int scriptId) const
+{
+    for (const TZoneList* list : {&m_passiveZones, &m_zones})
+        for (const TZonePair& entry : *list)
+            if (entry.second->GetScriptId() == scriptId)
+                return entry.second->GetId();
+    return CAreaTrigger::INVALID_ID;
+}
