@@ -908,23 +908,6 @@ void hkpWorld::gatherContactListeners(const hkpCollidable* a, const hkpCollidabl
                     out.pushBack(listener);
 }
 
-// The world's contact listeners and those of both bodies: the world's own
-// array when the bodies have none, else gathered into scratch.
-const hkArray<hkpContactListener*>& hkpWorld::contactListenersOf(const hkpCollidable* a, const hkpCollidable* b,
-                                                                 hkArray<hkpContactListener*>& scratch) const
-{
-    for (const hkpCollidable* collidable : {a, b})
-        if (collidable->getType() == hkpCollidable::BROAD_PHASE_ENTITY &&
-            !static_cast<const hkpEntity*>(static_cast<hkpWorldObject*>(collidable->getOwner()))
-                 ->getContactListeners()
-                 .isEmpty())
-        {
-            gatherContactListeners(a, b, scratch);
-            return scratch;
-        }
-    return m_contactListeners;
-}
-
 void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 {
     hkArray<hkpContactListener*> listeners;
@@ -944,7 +927,7 @@ void hkpWorld::reportContacts()
         return;
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
-    hkArray<hkpContactListener*> scratch;
+    hkArray<hkpContactListener*> listeners;
     KitWorldCollisionListeners casts;
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
@@ -955,7 +938,8 @@ void hkpWorld::reportContacts()
             continue;
         const hkpCollidable* a = objectA->getCollidable();
         const hkpCollidable* b = objectB->getCollidable();
-        const hkArray<hkpContactListener*>& listeners = contactListenersOf(a, b, scratch);
+        // A copy: a listener may add or remove listeners.
+        gatherContactListeners(a, b, listeners);
         if (listeners.isEmpty())
             continue;
 

@@ -271,8 +271,6 @@ private:
     void reportEntity(hkpEntity* entity, bool added);
     void gatherContactListeners(const hkpCollidable* a, const hkpCollidable* b,
                                 hkArray<hkpContactListener*>& out) const;
-    const hkArray<hkpContactListener*>& contactListenersOf(const hkpCollidable* a, const hkpCollidable* b,
-                                                           hkArray<hkpContactListener*>& scratch) const;
     void reportContactRemoved(hkpContactPointRemovedEvent& event);
     void reportContacts();
     void reportBreaks();
