@@ -162,7 +162,8 @@ public:
                 btTransform(btQuaternion::getIdentity(), btVector3(start.x, start.y, start.z + 0.5f * kHeight)));
             body->setAngularFactor(0.0f);
             body->forceActivationState(DISABLE_DEACTIVATION);
-            // Characters pass each other, as the layer table has them.
+            // Capsules pass each other, as the engine's characters walk through
+            // each other here.
             m_world.addRigidBody(body.get(), kCapsuleGroup, btBroadphaseProxy::AllFilter & ~kCapsuleGroup);
         }
     }
