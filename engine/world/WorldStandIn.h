@@ -12,11 +12,8 @@
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/resource/ShaderBind.h"
-#include "engine/visibility/SectorManager.h"
 #include "engine/world/Entity.h"
-#include "engine/world/WorldVars.h"
 
-#include <cmath>
 #include <cstdint>
 
 class CFragmentListMT;
