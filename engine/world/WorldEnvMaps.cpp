@@ -3,6 +3,7 @@
 // camera stands at each map in turn, the map's state is switched in first,
 // and the scene effects that do not belong in a reflection are off meanwhile.
 #include "core/log/Log.h"
+#include "engine/console/CVar.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityCamera.h"
