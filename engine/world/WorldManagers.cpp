@@ -1,5 +1,5 @@
-// The world's do-nothing agents manager, answered until the real one
-// installs itself.
+// The world's do-nothing agents and menu managers, answered until the real
+// ones install themselves.
 #include "engine/world/WorldManagers.h"
 
 #include "engine/movement/AgentsDeferredDestroys.h"
@@ -33,7 +33,19 @@ private:
     CAgentsDeferredDestroys m_deferredDestroys;
 };
 
+class CNoMenuManager final : public IWorldMenuManager
+{
+public:
+    int GetLoadingState() override { return 0; }
+    void RequestMapStateChange(bool, int) override {}
+    void SendEvents() override {}
+    int DrawLevel() const override { return 0; }
+    int Video() const override { return 0; }
+};
+
 CNoAgentsManager GNoAgentsManager;
+constinit CNoMenuManager GNoMenuManager;
 } // namespace
 
 constinit TInstalledService<IWorldAgentsManager> GWorldAgentsManager{GNoAgentsManager};
+constinit TInstalledService<IWorldMenuManager> GWorldMenuManager{GNoMenuManager};

@@ -11,7 +11,6 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -212,7 +211,7 @@ void CWorld::Tick(float delta)
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
-    CGameMenuManager::SendEvents();
+    WorldMenuManager().SendEvents();
 
     // Scripts, physics and agents before the entities; the warm-up after a
     // level load pins the agents instead of ticking them.
@@ -303,7 +302,7 @@ void CWorld::PausedTick()
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
-    CGameMenuManager::SendEvents();
+    WorldMenuManager().SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;
     GSoundEngine.MarkForWrite();
     TickSoundEngine(this);
