@@ -19,6 +19,8 @@
 
 #include "platform/havok/KitWorld.h"
 
+#include "core/log/Assert.h"
+
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
@@ -563,6 +565,7 @@ hkBool hkpWorld::removeEntity(hkpEntity* entity)
     m_bullet->removeRigidBody(static_cast<hkpRigidBody*>(entity)->m_bullet);
     if (static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody())
         --m_characterBodies;
+        IRONVALE_ASSERT(m_characterBodies >= 0);
     m_entities.removeAtAndCopy(m_entities.indexOf(entity));
     entity->m_world = nullptr;
     m_collided = false;
@@ -705,6 +708,8 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     // Contacts found before a list changed are stale: find them again.
     if (dropStaleListPairs() || !m_collided)
         collide();
+    // The solve reads the contacts of the poses it starts from.
+    IRONVALE_ASSERT(m_collided);
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
     m_bullet->setCharacters(hkpCharacterRigidBody::applyBeforeSolve(this));
     m_bullet->integrateHalf(physicsDeltaTime);
