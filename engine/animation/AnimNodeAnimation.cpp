@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -202,6 +203,12 @@ void CAnimNodeAnimation::UpdateRecursive(float weight, const float* boneWeights,
     // Held in locals: the byte stores could alias the arrays' own fields.
     const hkInt16* boneTracks = BoneTracks(binding);
     const int bones = int(m_boneTracks.size());
+    // Only this leaf writes its control's track weights: while its bone
+    // weights stay as they were, so do they.
+    float* applied = m_appliedBoneWeights.data();
+    const size_t appliedBytes = size_t(bones) * sizeof(float);
+    if (m_appliedBoneWeightsValid && std::memcmp(applied, boneWeights, appliedBytes) == 0)
+        return;
     hkUint8* trackWeights = m_control->m_transformTrackWeights.begin();
     const int tracks = m_control->m_transformTrackWeights.getSize();
     for (int bone = 0; bone < bones; ++bone)
@@ -210,6 +217,8 @@ void CAnimNodeAnimation::UpdateRecursive(float weight, const float* boneWeights,
         if (track >= 0 && track < tracks)
             trackWeights[track] = TrackWeight(boneWeights[bone]);
     }
+    std::memcpy(applied, boneWeights, appliedBytes);
+    m_appliedBoneWeightsValid = true;
 }
 
 const hkInt16* CAnimNodeAnimation::BoneTracks(const hkaAnimationBinding* binding)
@@ -217,6 +226,8 @@ const hkInt16* CAnimNodeAnimation::BoneTracks(const hkaAnimationBinding* binding
     if (binding != m_boneTracksBinding)
     {
         m_boneTracks.resize(size_t(std::max(0, m_skeleton->GetBoneCount())));
+        m_appliedBoneWeights.resize(m_boneTracks.size());
+        m_appliedBoneWeightsValid = false;
         for (size_t bone = 0; bone < m_boneTracks.size(); ++bone)
             m_boneTracks[bone] = hkInt16(binding->findTrackIndexFromBoneIndex(int(bone)));
         m_boneTracksBinding = binding;

@@ -137,6 +137,10 @@ private:
     // tick. The resource keeps its bindings while it is held.
     std::vector<hkInt16> m_boneTracks;
     const hkaAnimationBinding* m_boneTracksBinding = nullptr;
+    // The bone weights the control's track weights were last written from,
+    // valid until the table is made again.
+    std::vector<float> m_appliedBoneWeights;
+    bool m_appliedBoneWeightsValid = false;
 };
 
 class CAnimNodeAnimationSlot : public CAnimNodeAnimation

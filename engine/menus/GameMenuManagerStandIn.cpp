@@ -7,9 +7,32 @@
 #include "core/system/ThreadAttr.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptInterface.h"
 
+namespace
+{
+// What the world calls of the manager.
+class CWorldMenuManager final : public IWorldMenuManager
+{
+public:
+    int GetLoadingState() override { return GGameMenuManager.GetLoadingState(); }
+    void RequestMapStateChange(bool gatherOnce, int value) override
+    {
+        GGameMenuManager.RequestMapStateChange(gatherOnce, value);
+    }
+    void SendEvents() override { CGameMenuManager::SendEvents(); }
+    int DrawLevel() const override { return GGameMenuManager.m_drawLevel; }
+    int Video() const override { return GGameMenuManager.m_video; }
+};
+constinit CWorldMenuManager GWorldView;
+} // namespace
+
 CGameMenuManager GGameMenuManager;
+
+CGameMenuManager::CGameMenuManager() { GWorldMenuManager.Install(GWorldView); }
+
+CGameMenuManager::~CGameMenuManager() { GWorldMenuManager.Uninstall(GWorldView); }
 
 class CGameMenuManager::CLoadingThread : public CThread
 {

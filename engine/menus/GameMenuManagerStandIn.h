@@ -15,7 +15,8 @@
 // returns to state 0. The resource-streaming waits between the halves, the
 // sound engine's loading state, the input block and the world script's save
 // after the switch come with the menu manager, which replaces this file and
-// GameMenuManagerStandIn.cpp.
+// GameMenuManagerStandIn.cpp. The world reaches it through IWorldMenuManager
+// (engine/world/WorldManagers.h), which the manager installs when it is made.
 //
 // Threads: the load state and the thread's done flag are read and written
 // under m_lock; the loading thread calls the world while the main thread only
@@ -41,6 +42,12 @@ public:
 
     // The loading thread of a map-state switch.
     class CLoadingThread;
+
+    // Installs the world's view of the manager; the destructor takes it out.
+    CGameMenuManager();
+    ~CGameMenuManager() override;
+    CGameMenuManager(const CGameMenuManager&) = delete;
+    CGameMenuManager& operator=(const CGameMenuManager&) = delete;
 
     // The localised name of a difficulty level 0 to 4; empty for others.
     static UniString DifficultyName(int level);

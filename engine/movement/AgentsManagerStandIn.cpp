@@ -4,10 +4,62 @@
 #include "engine/movement/AgentsManagerStandIn.h"
 
 #include "core/log/Log.h"
+#include "engine/world/WorldManagers.h"
 
 #include <algorithm>
 
+namespace
+{
+// What the world calls of the manager.
+class CWorldAgentsManager final : public IWorldAgentsManager
+{
+public:
+    void PrePhysicsTick() override { GAgentsManager.PrePhysicsTick(); }
+    void PostPhysicsTick() override { GAgentsManager.PostPhysicsTick(); }
+    CEntitiesMap& EntitiesMap() override { return GAgentsManager.m_entitiesMap; }
+    CAgentsDeferredDestroys& DeferredDestroys() override { return GAgentsManager.m_deferredDestroys; }
+    void OnPhysicsSystemPartDissolved(int agentId) override { GAgentsManager.OnPhysicsSystemPartDissolved(agentId); }
+    unsigned GetFirstIndex(float x, unsigned& count) const override { return GAgentsManager.GetFirstIndex(x, count); }
+    CMoveAgent* GetListedAgent(unsigned index) const override { return GAgentsManager.GetListedAgent(index); }
+    CAreaTrigger* CreateNewTriggerZone(int type, int scriptId) override
+    {
+        return GAgentsManager.CreateNewTriggerZone(type, scriptId);
+    }
+    void DestroyTriggerZone(unsigned id) override { GAgentsManager.DestroyTriggerZone(id); }
+    CTriggerZone* GetTriggerZone(unsigned id) const override { return GAgentsManager.GetTriggerZone(id); }
+    CAreaTrigger* GetAreaTrigger(unsigned id) const override { return GAgentsManager.GetAreaTrigger(id); }
+    unsigned GetAreaTriggerByScriptId(int scriptId) const override
+    {
+        return GAgentsManager.GetAreaTriggerByScriptId(scriptId);
+    }
+};
+constinit CWorldAgentsManager GWorldView;
+
+// What a listed agent's move tells the manager.
+class CListedAgentMoves final : public IListedAgentMoves
+{
+public:
+    void AgentMoved(CMoveAgent& agent, const Vec3& position, bool continuous) override
+    {
+        GAgentsManager.AgentMoved(&agent, position, continuous);
+    }
+};
+constinit CListedAgentMoves GListedAgentMovesOfManager;
+} // namespace
+
 CAgentsManager GAgentsManager;
+
+CAgentsManager::CAgentsManager()
+{
+    GWorldAgentsManager.Install(GWorldView);
+    GListedAgentMoves.Install(GListedAgentMovesOfManager);
+}
+
+CAgentsManager::~CAgentsManager()
+{
+    GListedAgentMoves.Uninstall(GListedAgentMovesOfManager);
+    GWorldAgentsManager.Uninstall(GWorldView);
+}
 
 void CAgentsManager::PrePhysicsTick()
 {
@@ -102,13 +154,6 @@ CAreaTrigger* CAgentsManager::FindIn(const TZoneList& list, unsigned key)
 }
 
 // --- Agents sorted by X ---
-
-void CMoveAgent::SetPosition(const Vec3& position, bool continuous)
-{
-    m_position = position;
-    if (m_listed)
-        GAgentsManager.AgentMoved(this, position, continuous);
-}
 
 void CAgentsManager::InsertAgent(CMoveAgent* agent)
 {

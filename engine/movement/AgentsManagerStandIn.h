@@ -12,7 +12,9 @@
 // map's poll; the controllers' library
 // (above the world's) plugs in what that update and a part's finished
 // dissolve do (IPhysicsSystemControllers); until one is made, nothing is
-// updated. Movement replaces this file and AgentsManagerStandIn.cpp.
+// updated. The world reaches it through IWorldAgentsManager
+// (engine/world/WorldManagers.h), which the manager installs when it is made.
+// Movement replaces this file and AgentsManagerStandIn.cpp.
 //
 // Failure: destroying an unknown trigger id does nothing; unknown zone ids
 // find nothing and destroy nothing.
@@ -70,6 +72,13 @@ inline CNoPhysicsSystemControllers GNoPhysicsSystemControllers;
 class CAgentsManager
 {
 public:
+    // Installs the world's view of the manager and its hearing of listed
+    // agents' moves; the destructor takes them out.
+    CAgentsManager();
+    ~CAgentsManager();
+    CAgentsManager(const CAgentsManager&) = delete;
+    CAgentsManager& operator=(const CAgentsManager&) = delete;
+
     void PrePhysicsTick();
     void PostPhysicsTick();
 

@@ -64,6 +64,18 @@ void CStaticAnimableBehavior::PrePhysicsTick(CMoveAgent&)
 
 // --- The agent ---
 
+namespace
+{
+class CNoListedAgentMoves final : public IListedAgentMoves
+{
+public:
+    void AgentMoved(CMoveAgent&, const Vec3&, bool) override {}
+};
+constinit CNoListedAgentMoves GNoListedAgentMoves;
+} // namespace
+
+constinit TInstalledService<IListedAgentMoves> GListedAgentMoves{GNoListedAgentMoves};
+
 CMoveAgent::CMoveAgent() = default;
 
 CMoveAgent::~CMoveAgent() = default;
@@ -110,6 +122,13 @@ CSoundAnimationEventLayers* CMoveAgent::GetSoundAnimationEventsLayer()
     if (!m_soundLayers)
         m_soundLayers = std::make_unique<CSoundAnimationEventLayers>();
     return m_soundLayers.get();
+}
+
+void CMoveAgent::SetPosition(const Vec3& position, bool continuous)
+{
+    m_position = position;
+    if (m_listed)
+        GListedAgentMoves.Get().AgentMoved(*this, position, continuous);
 }
 
 void CMoveAgent::SetVerticalOffsetFiltered(float target, float rate, float limit)

@@ -30,6 +30,7 @@
 // Threads: main thread only.
 
 #include "core/base/ArrayMap.h"
+#include "core/base/InstalledService.h"
 #include "core/base/SortedArray.h"
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
@@ -50,6 +51,19 @@ class CClient;
 class CEntity;
 class CMoveAgent;
 class CSoundAnimationEventLayers;
+
+// What a listed agent's move tells the agents manager (the zones it enters
+// and leaves). The manager stands above the agents and installs itself when
+// it is made; until then no agent is listed and nothing hears.
+class IListedAgentMoves
+{
+public:
+    virtual void AgentMoved(CMoveAgent& agent, const Vec3& position, bool continuous) = 0;
+
+protected:
+    ~IListedAgentMoves() = default;
+};
+extern TInstalledService<IListedAgentMoves> GListedAgentMoves;
 
 extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
 
@@ -387,7 +401,6 @@ public:
     unsigned GetCollisionFlags() const { return m_collisionFlags; }
     float GetCollisionVerticalOffset() const { return m_collisionVerticalOffset; }
     void SetCollisionVerticalOffset(float offset) { m_collisionVerticalOffset = offset; }
-    // Defined with the agents manager (AgentsManagerStandIn.cpp).
     void SetPosition(const Vec3& position, bool continuous = false);
 
     // IK: the vertical offset added to the agent's z where it places its

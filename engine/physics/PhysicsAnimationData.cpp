@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/reflection/BinaryStateSerializer.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "engine/world/EntityStaticMesh.h"

@@ -10,10 +10,7 @@
 class CFontRes : public CEngineRes
 {
 public:
-    explicit CFontRes(const CPath& path)
-        : CEngineRes(path)
-    {
-    }
+    explicit CFontRes(const CPath& path);
 
     using CEngineRes::RemoveRef;
     // The release through which fonts are given back.

@@ -1,5 +1,7 @@
 #include "engine/save/SaveSystemStandIn.h"
 
+#include "engine/reflection/BinaryStateSerializer.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -33,4 +35,24 @@ bool CSaveSystem::DataWrite(const char* data, unsigned length)
         std::memcpy(m_data + m_size, data, length);
     m_size += length;
     return true;
+}
+
+bool CSaveSystem::Load(String name, bool)
+{
+    m_lastLoad = name;
+    return false;
+}
+
+BinarySerialization::CBinarySerializer* CSaveSystem::GetBinarySerializer()
+{
+    if (!m_binarySerializer)
+        m_binarySerializer = std::make_unique<BinarySerialization::CBinarySerializer>();
+    return m_binarySerializer.get();
+}
+
+void CSaveSystem::ResetBinarySerializer() { m_binarySerializer.reset(); }
+
+void CSaveSystem::SetBinaryDeserializer(std::unique_ptr<BinarySerialization::CBinaryDeserializer> deserializer)
+{
+    m_binaryDeserializer = std::move(deserializer);
 }

@@ -13,11 +13,16 @@
 
 #include "core/base/String.h"
 #include "core/math/Vector.h"
-#include "engine/reflection/BinaryStateSerializer.h"
 
 #include <memory>
 
 #include <cstdint>
+
+namespace BinarySerialization
+{
+class CBinarySerializer;
+class CBinaryDeserializer;
+} // namespace BinarySerialization
 
 enum ESaveDataType
 {
@@ -45,28 +50,16 @@ public:
     void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
     void Cleanup() {}
     // No save exists: a load is only remembered by name and fails.
-    bool Load(String name, bool)
-    {
-        m_lastLoad = name;
-        return false;
-    }
+    bool Load(String name, bool);
     bool CanResumeGame() const { return false; }
     bool ResumeGame() { return false; }
 
     String m_lastLoad; // the name of the last save asked for
 
-    BinarySerialization::CBinarySerializer* GetBinarySerializer()
-    {
-        if (!m_binarySerializer)
-            m_binarySerializer = std::make_unique<BinarySerialization::CBinarySerializer>();
-        return m_binarySerializer.get();
-    }
-    void ResetBinarySerializer() { m_binarySerializer.reset(); }
+    BinarySerialization::CBinarySerializer* GetBinarySerializer();
+    void ResetBinarySerializer();
     BinarySerialization::CBinaryDeserializer* GetBinaryDeserializer() const { return m_binaryDeserializer.get(); }
-    void SetBinaryDeserializer(std::unique_ptr<BinarySerialization::CBinaryDeserializer> deserializer)
-    {
-        m_binaryDeserializer = std::move(deserializer);
-    }
+    void SetBinaryDeserializer(std::unique_ptr<BinarySerialization::CBinaryDeserializer> deserializer);
 
     // The data written so far.
     const char* GetData() const { return m_data; }

@@ -5,12 +5,11 @@
 // deleted at those points). No sound ever plays: PlayAndForget gives no
 // instance and a stored play position reads as ended (-1). The world tick's
 // calls (Tick, from the sound job, and PostTransformTick) record their names
-// in GStandInCalls. The sound engine replaces this file.
+// in GStandInCalls. The sound engine replaces this file and its source.
 //
 // Threads: Tick may run in a job beside the main thread; it touches nothing
 // but the record, which guards itself.
 
-#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
 
 class CEntity;
@@ -32,22 +31,9 @@ public:
 class CSoundAnimationEventLayers
 {
 public:
-    void PlaySoundFromAnimationEvent(SoundAnimationEvent* record, CEntity* entity, int agentId, Vec3& position)
-    {
-        GStandInCalls.Record("CSoundAnimationEventLayers::PlaySoundFromAnimationEvent");
-        ++m_plays;
-        m_lastRecord = record;
-        m_lastEntity = entity;
-        m_lastAgentId = agentId;
-        m_lastPosition = position;
-    }
+    void PlaySoundFromAnimationEvent(SoundAnimationEvent* record, CEntity* entity, int agentId, Vec3& position);
     // -1: every layer.
-    void StopSoundsOnLayer(int layer)
-    {
-        GStandInCalls.Record("CSoundAnimationEventLayers::StopSoundsOnLayer");
-        ++m_stops;
-        m_lastStoppedLayer = layer;
-    }
+    void StopSoundsOnLayer(int layer);
 
     int m_plays = 0;
     int m_stops = 0;
@@ -72,8 +58,8 @@ public:
 
     // The frame's update with the real (unscaled) delta and the listener's
     // world rotation and position.
-    void Tick(float, const Quaternion&, const Vec3&) { GStandInCalls.Record("CSoundEngine::Tick"); }
-    void PostTransformTick() { GStandInCalls.Record("CSoundEngine::PostTransformTick"); }
+    void Tick(float, const Quaternion&, const Vec3&);
+    void PostTransformTick();
 
     void Init() { m_created = true; }
     void Shutdown() { m_created = false; }

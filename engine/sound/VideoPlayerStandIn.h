@@ -2,10 +2,9 @@
 // Stand-in for the video player until it is built: what start-up, the frame,
 // shutdown and the renderer's pre-draw messages call, under the real names.
 // Instances get ids but nothing ever plays; the render-side operations only
-// note their last call. The video player replaces this file.
+// note their last call. The video player replaces this file and its source.
 
 #include <cstdint>
-#include <cstdio>
 
 // How a video fits the rectangle it is drawn into.
 enum EVideoScaling : int32_t
@@ -23,7 +22,7 @@ struct SVideoOptionsPlay
     static constexpr uint32_t PipeSize = 548;
 
     // Stores name as the file name, cut to fit with its terminator.
-    void SetFileName(const char* name) { std::snprintf(m_fileName, sizeof(m_fileName), "%s", name); }
+    void SetFileName(const char* name);
 
     char m_fileName[256] = {};           // video file or playlist, NUL-terminated
     uint32_t m_externalSoundHandle = 0;  // the sound event started with the video
@@ -82,11 +81,7 @@ public:
     // --- Render side: run from the renderer's pre-draw messages ---
     void Renderer_OnNewInstance(unsigned id, unsigned value) { Note(ERC_NewInstance, id, value, 0.0f); }
     void Renderer_OnDestroyInstance(unsigned id) { Note(ERC_DestroyInstance, id, 0, 0.0f); }
-    void Renderer_OnPlay(unsigned id, SVideoOptionsPlay* options)
-    {
-        Note(ERC_Play, id, 0, 0.0f);
-        m_lastRendererCall.m_options = *options;
-    }
+    void Renderer_OnPlay(unsigned id, SVideoOptionsPlay* options);
     void Renderer_OnStop(unsigned id, float fade) { Note(ERC_Stop, id, 0, fade); }
     void Renderer_OnPause(unsigned id) { Note(ERC_Pause, id, 0, 0.0f); }
     void Renderer_OnResume(unsigned id) { Note(ERC_Resume, id, 0, 0.0f); }
@@ -109,12 +104,7 @@ public:
         unsigned m_eye = 0;
     };
     bool Renderer_DrawFullscreen(unsigned x, unsigned y, unsigned width, unsigned height, unsigned renderWidth,
-                                 unsigned renderHeight, float time, bool background, unsigned eye)
-    {
-        m_lastFullscreenDraw = {x, y, width, height, renderWidth, renderHeight, time, background, eye};
-        ++m_fullscreenDrawCount;
-        return false;
-    }
+                                 unsigned renderHeight, float time, bool background, unsigned eye);
 
     // A video instance's frame into the bound target: no instance plays, so
     // there is none to draw (false).
@@ -125,15 +115,9 @@ public:
     unsigned m_fullscreenDrawCount = 0;
 
 private:
-    void Note(ERendererCall call, unsigned id, unsigned value, float number)
-    {
-        m_lastRendererCall.m_call = call;
-        m_lastRendererCall.m_instance = id;
-        m_lastRendererCall.m_value = value;
-        m_lastRendererCall.m_number = number;
-    }
+    void Note(ERendererCall call, unsigned id, unsigned value, float number);
 
     int m_lastInstance = 0;
 };
 
-inline CVideoPlayer GVideoPlayer;
+extern CVideoPlayer GVideoPlayer;

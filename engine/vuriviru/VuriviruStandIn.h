@@ -7,15 +7,17 @@
 // m_recording set, printed lines (from CFontRender::Print, Print3D and
 // FontRenderHelper::Print alike) are kept in m_printed so tests can read what
 // was drawn. SendEvents, the world tick's first call, records its name in
-// GStandInCalls. The Vuriviru subsystem replaces this file.
+// GStandInCalls. The Vuriviru subsystem replaces this file and its source.
 
 #include "core/base/DynArray.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
-#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
-#include "engine/render/SortGroups.h"
+
+#include <cstdint>
+
+enum ESortGroup : uint32_t;
 
 // A Vuriviru object; its named items are objects too.
 class CVuriviruObject : public CRefCountedObject
@@ -36,7 +38,7 @@ public:
     void Render() {}
     void Shutdown() {}
     // Delivers the queued Vuriviru events; there are none.
-    static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
+    static void SendEvents();
     int StartFile(String, float, float, bool, bool) { return -1; }
     void Stop(int, float) {}
     Ptr<CVuriviruObject> GetById(int) { return Ptr<CVuriviruObject>(); }
@@ -49,7 +51,7 @@ public:
     bool MouseMove(const Vec2&) { return false; }
 };
 
-inline CVuriviruManager GVuriviruManager;
+extern CVuriviruManager GVuriviruManager;
 
 class CVuriviruRender
 {
@@ -87,19 +89,10 @@ public:
     float GetFontHeight(const String&) const { return m_fontHeight; }
     float GetFontMaxWidth(const String&) const { return m_fontMaxWidth; }
     void Print(Vec2 position, unsigned colour, const char* text, const String& font, EFontFlags flags, int group,
-               float scale, float, void*, int)
-    {
-        if (m_recording)
-            m_printed.PushBack(SPrinted{position, colour, String(text), font, group, flags, scale});
-    }
+               float scale, float, void*, int);
     // A label at a world position (debug drawing).
     void Print3D(Vec3 position, unsigned colour, const char* text, const String& font, EFontFlags flags,
-                 const Vec2& offset, ESortGroup group)
-    {
-        if (m_recording)
-            m_printed.PushBack(SPrinted{Vec2(0.0f, 0.0f), colour, String(text), font, static_cast<int>(group),
-                                        static_cast<int>(flags), 1.0f, true, position, offset});
-    }
+                 const Vec2& offset, ESortGroup group);
 
     float m_fontHeight = 0.0f;
     float m_fontMaxWidth = 0.0f;
@@ -107,7 +100,7 @@ public:
     TDynArray<SPrinted> m_printed;
 };
 
-inline CFontRender GFontRender;
+extern CFontRender GFontRender;
 
 namespace FontRenderHelper
 {

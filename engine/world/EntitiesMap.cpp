@@ -6,10 +6,10 @@
 // other.
 #include "engine/world/EntitiesMap.h"
 
-#include "engine/movement/AgentsManagerStandIn.h"
-#include "src/pathlib/PathfindManager.h"
 #include "engine/world/Entity.h"
 #include "engine/world/WorldHost.h"
+#include "engine/world/WorldManagers.h"
+#include "src/pathlib/PathfindManager.h"
 
 #include <cmath>
 
@@ -56,13 +56,13 @@ bool CEntityMapObject::UpdatePosition()
     const Vec3 position = InternalGetEntityPosition();
     if (SamePosition(position, m_position))
         return false;
-    GAgentsManager.m_entitiesMap.ObjectMoved(this, position);
+    WorldAgentsManager().EntitiesMap().ObjectMoved(this, position);
     return true;
 }
 
 void CUpdateableEntityMapObject::Update()
 {
-    GAgentsManager.m_entitiesMap.PollObject(this, WorldHost().GetClocks().m_gameTime);
+    WorldAgentsManager().EntitiesMap().PollObject(this, WorldHost().GetClocks().m_gameTime);
 }
 
 // --- Layout ---

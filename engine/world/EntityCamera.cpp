@@ -2,7 +2,6 @@
 #include "engine/world/EntityCamera.h"
 
 #include "engine/animation/AnimatedSkeleton.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
@@ -11,6 +10,7 @@
 #include "engine/visibility/SectorManager.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldManagers.h"
 #include "engine/world/WorldVars.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace
 {
 constexpr float DegToRad = 3.14159265358979f / 180.0f;
 
-bool MenusOverWorld() { return GGameMenuManager.m_drawLevel != 0; }
+bool MenusOverWorld() { return WorldMenuManager().DrawLevel() != 0; }
 
 // The render list's stereo slots (centre, left, right) from the camera's
 // variants (left, right, centre).
@@ -278,7 +278,7 @@ void CEntityCamera::RenderFade()
     const float alpha = *std::max_element(m_fades, m_fades + FADE_SOURCE_COUNT);
     if (alpha > 0.0f)
     {
-        if (GGameMenuManager.m_video == 0)
+        if (WorldMenuManager().Video() == 0)
         {
             const uint32_t colour = static_cast<uint32_t>(FadeAlphaByte(alpha)) << 24;
             GLineRender.DrawQuad2D(

@@ -1,10 +1,10 @@
 // The static mesh's dissolve: waiting, then fading out through the dissolve
 // shader variant and fAlphaMultiplier, on its own after a delay or by hand.
 #include "core/math/Random.h"
-#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldManagers.h"
 #include "engine/world/WorldVars.h"
 
 namespace
@@ -61,7 +61,7 @@ void CEntityStaticMesh::Dissolve()
         if (m_dissolveTimeLeft <= 0.0f)
         {
             m_dissolveTimeLeft = 0.0f;
-            GAgentsManager.OnPhysicsSystemPartDissolved(m_agent);
+            WorldAgentsManager().OnPhysicsSystemPartDissolved(m_agent);
         }
     }
     if (m_dissolveDuration > 0.0f && m_dissolveDuration >= m_dissolveTimeLeft)

@@ -1,6 +1,7 @@
 // The static mesh's fragments: per visible chunk for the main view, the
 // sun's cascades, the outline and the mirror; instanced for foliage; and for
 // local-light shadows.
+#include "engine/console/CVar.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"
 #include "engine/render/SortGroups.h"

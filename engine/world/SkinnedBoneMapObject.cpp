@@ -1,8 +1,9 @@
 #include "engine/world/SkinnedBoneMapObject.h"
 
-#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/physics/PhysicsRagdoll.h"
+#include "engine/world/EntitiesMap.h"
 #include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/WorldManagers.h"
 
 CSkinnedBoneMapObject::CSkinnedBoneMapObject(CEntitySkinnedMesh* entity, int bone)
     : CUpdateableEntityMapObject(UpdateInterval)
@@ -22,6 +23,6 @@ CEntity* CSkinnedBoneMapObject::InternalGetEntity() const { return m_entity; }
 
 Box CSkinnedBoneMapObject::InternalGetBBox() const { return m_entity->GetBoundingBoxForBone(m_bone); }
 
-void CSkinnedBoneMapObject::Register() { GAgentsManager.m_entitiesMap.RegisterObject(this); }
+void CSkinnedBoneMapObject::Register() { WorldAgentsManager().EntitiesMap().RegisterObject(this); }
 
-void CSkinnedBoneMapObject::Unregister() { GAgentsManager.m_entitiesMap.UnregisterObject(this); }
+void CSkinnedBoneMapObject::Unregister() { WorldAgentsManager().EntitiesMap().UnregisterObject(this); }

@@ -8,8 +8,10 @@
 #include "engine/world/TriggerZone.h"
 
 #include "core/base/DynArray.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsDeferredDestroys.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
@@ -83,7 +85,7 @@ int CTriggerZone::GetObjectInside(unsigned index) const
     return index < m_objectsInside.Count() ? m_objectsInside[index] : -1;
 }
 
-bool CTriggerZone::IsFiled() const { return GAgentsManager.GetTriggerZone(m_id) == this; }
+bool CTriggerZone::IsFiled() const { return WorldAgentsManager().GetTriggerZone(m_id) == this; }
 
 void CTriggerZone::ScriptEvent(ETriggerEvents event, int id)
 {
@@ -103,7 +105,7 @@ void CTriggerZone::ScriptsSetFlags(unsigned flags)
     CScratchLease members(GPreviousScratch);
     for (int id : m_objectsInside)
         (*members).PushBack(id);
-    CAgentsDeferredDestroys::CDeliveryScope delivery(GAgentsManager.m_deferredDestroys);
+    CAgentsDeferredDestroys::CDeliveryScope delivery(WorldAgentsManager().DeferredDestroys());
     for (int id : *members)
     {
         const CMoveAgent* agent = FindAgent(id);
@@ -121,9 +123,9 @@ void CTriggerZone::UpdateObjectsInside()
 {
     CScratchLease incoming(GIncomingScratch);
     unsigned count = 0;
-    for (unsigned i = GAgentsManager.GetFirstIndex(m_bounds.min.x, count); i < count; ++i)
+    for (unsigned i = WorldAgentsManager().GetFirstIndex(m_bounds.min.x, count); i < count; ++i)
     {
-        const CMoveAgent& agent = *GAgentsManager.GetListedAgent(i);
+        const CMoveAgent& agent = *WorldAgentsManager().GetListedAgent(i);
         const Vec3& p = agent.GetPosition();
         if (p.x > m_bounds.max.x)
             break;
@@ -142,7 +144,7 @@ void CTriggerZone::UpdateObjectsInside()
     const TDynArray<int>& in = *incoming;
     const TDynArray<int>& old = *previous;
     {
-        CAgentsDeferredDestroys::CDeliveryScope delivery(GAgentsManager.m_deferredDestroys);
+        CAgentsDeferredDestroys::CDeliveryScope delivery(WorldAgentsManager().DeferredDestroys());
         uint32_t i = 0, j = 0;
         while (i < old.Count() || j < in.Count())
         {

@@ -1,10 +1,10 @@
 // The script classes of area triggers, over the binding's class definitions.
 #include "engine/world/TriggerZoneScript.h"
 
-#include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
+#include "engine/world/WorldManagers.h"
 #include "squirrel/host/ConstExporter.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SqPlusDispatch.h"
@@ -106,11 +106,11 @@ SQInteger IsNull(HSQUIRRELVM vm)
 
 CAreaTrigger* CreateNewTriggerZone(int type, int scriptId)
 {
-    return GAgentsManager.CreateNewTriggerZone(type, scriptId);
+    return WorldAgentsManager().CreateNewTriggerZone(type, scriptId);
 }
-void DestroyTriggerZone(unsigned id) { GAgentsManager.DestroyTriggerZone(id); }
-CAreaTrigger* GetAreaTrigger(unsigned id) { return GAgentsManager.GetAreaTrigger(id); }
-unsigned GetAreaTriggerByScriptId(int scriptId) { return GAgentsManager.GetAreaTriggerByScriptId(scriptId); }
+void DestroyTriggerZone(unsigned id) { WorldAgentsManager().DestroyTriggerZone(id); }
+CAreaTrigger* GetAreaTrigger(unsigned id) { return WorldAgentsManager().GetAreaTrigger(id); }
+unsigned GetAreaTriggerByScriptId(int scriptId) { return WorldAgentsManager().GetAreaTriggerByScriptId(scriptId); }
 
 template <size_t N>
 void ExportEnum(IExporterImpl& exporter, const char* name, const TriggerZones::SScriptConstant (&constants)[N])

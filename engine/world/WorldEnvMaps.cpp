@@ -3,12 +3,13 @@
 // camera stands at each map in turn, the map's state is switched in first,
 // and the scene effects that do not belong in a reflection are off meanwhile.
 #include "core/log/Log.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/console/CVar.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityCamera.h"
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
+#include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
@@ -103,7 +104,7 @@ void CWorld::GenerateEnvMapsBegin()
 
 void CWorld::GenerateEnvMapsUpdate()
 {
-    if (GGameMenuManager.GetLoadingState() != 0 || m_envMapGenerateIndex == -1)
+    if (WorldMenuManager().GetLoadingState() != 0 || m_envMapGenerateIndex == -1)
         return;
     const uint32_t index = static_cast<uint32_t>(m_envMapGenerateIndex);
     if (index >= m_envMaps.Count())

@@ -9,6 +9,7 @@
 #include "engine/world/World.h"
 
 #include "engine/effects/EffectsStandIn.h"
+#include "engine/console/CVar.h"
 #include "engine/render/Render.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderVars.h"

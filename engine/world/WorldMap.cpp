@@ -5,7 +5,6 @@
 #include "core/log/Log.h"
 #include "core/log/MessageBox.h"
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/physics/PhysicsObjectStatic.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/resource/GeometryRes.h"
@@ -14,6 +13,7 @@
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptObject.h"
@@ -316,7 +316,7 @@ void CWorld::UnloadMap()
 
 int CWorld::ChangeMapStateRequest(const String& name, bool flag, int value)
 {
-    if (GGameMenuManager.GetLoadingState() != 0)
+    if (WorldMenuManager().GetLoadingState() != 0)
         return 0;
     WorldHost().Recorder_OnChangeMapState(name);
     const SMapState* state = FindState(m_mapStates, name);
@@ -329,7 +329,7 @@ int CWorld::ChangeMapStateRequest(const String& name, bool flag, int value)
     m_pendingSectionMask = state->m_sectionMask;
     if (m_pendingSectionMask != m_currentSectionMask)
     {
-        GGameMenuManager.RequestMapStateChange(flag, value);
+        WorldMenuManager().RequestMapStateChange(flag, value);
         return 2;
     }
     m_currentMapState = m_pendingMapState;

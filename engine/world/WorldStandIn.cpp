@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
+CEntityLightning::CEntityLightning()
+    : CEntity(TYPE_LIGHTNING)
+{
+}
+
 namespace
 {
 void WriteFragment(CFragmentListMT& fragments, const SWorldSceneDrawable& drawable)

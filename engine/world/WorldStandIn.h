@@ -3,19 +3,17 @@
 // names: the lightning entity (SetUpdateable does nothing), and what the
 // world's render gathering writes until the world's maps exist: drawables a
 // caller sets with their constants and records placed into the world
-// (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene
-// (WorldStandIn.cpp). The world's entities and maps replace this file.
+// (IWorldLevel, the tests' own), written by CWorld::GatherStandInScene. The
+// bodies are in WorldStandIn.cpp. The world's entities and maps replace this
+// file and its source.
 
 #include "core/base/DynArray.h"
 #include "core/math/Box.h"
 #include "core/math/Matrix.h"
 #include "core/math/Vector.h"
 #include "engine/resource/ShaderBind.h"
-#include "engine/visibility/SectorManager.h"
 #include "engine/world/Entity.h"
-#include "engine/world/WorldVars.h"
 
-#include <cmath>
 #include <cstdint>
 
 class CFragmentListMT;
@@ -27,10 +25,7 @@ class CEntityLightning : public CEntity
 public:
     static constexpr uint32_t ENTITY_TYPE = TYPE_LIGHTNING;
 
-    CEntityLightning()
-        : CEntity(TYPE_LIGHTNING)
-    {
-    }
+    CEntityLightning();
     void SetUpdateable(bool) {}
     static void InitGeometry() {}
     static void FreeGeometry() {}

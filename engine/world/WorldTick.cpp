@@ -11,8 +11,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
@@ -24,6 +23,7 @@
 #include "engine/world/EntityMirror.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
+#include "engine/world/WorldManagers.h"
 #include "engine/world/WorldTickJobs.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -211,7 +211,7 @@ void CWorld::Tick(float delta)
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
-    CGameMenuManager::SendEvents();
+    WorldMenuManager().SendEvents();
 
     // Scripts, physics and agents before the entities; the warm-up after a
     // level load pins the agents instead of ticking them.
@@ -240,7 +240,7 @@ void CWorld::Tick(float delta)
     CEntityParticleEmitter::FireParticleEvents();
     CAnimationEventsHandler::ProcessEvents();
     CWaterRenderer::Update();
-    GAgentsManager.PrePhysicsTick();
+    WorldAgentsManager().PrePhysicsTick();
 
     m_physicsWorld.Tick();
     m_physicsWorld.PostTick();
@@ -253,7 +253,7 @@ void CWorld::Tick(float delta)
     if (!m_warmup)
         for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
             m_updateableAgents[i]->PostPhysicsTick();
-    GAgentsManager.PostPhysicsTick();
+    WorldAgentsManager().PostPhysicsTick();
     if (ScriptHostOpen())
         GSquirrel.PostPhysicsTick();
     CRainMap::PreTransformTick();
@@ -302,7 +302,7 @@ void CWorld::PausedTick()
 {
     IRONVALE_ASSERT(m_frameThread.IsOwner());
     CVuriviruManager::SendEvents();
-    CGameMenuManager::SendEvents();
+    WorldMenuManager().SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;
     GSoundEngine.MarkForWrite();
     TickSoundEngine(this);

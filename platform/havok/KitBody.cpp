@@ -78,11 +78,21 @@ hkUFloat8& hkUFloat8::operator=(hkReal value)
     return *this;
 }
 
+// Every code's value, worked out once: the step reads two of them per body.
 hkReal hkUFloat8::getEncodedFloat(hkUint8 code)
 {
-    if (code == 0)
-        return 0.0f;
-    return hkReal(MIN_VALUE * std::exp(kitBodyFloat8LogRatio() * double(code - 1)));
+    struct SValues
+    {
+        hkReal m_of[256];
+        SValues()
+        {
+            m_of[0] = 0.0f;
+            for (int code = 1; code < 256; ++code)
+                m_of[code] = hkReal(MIN_VALUE * std::exp(kitBodyFloat8LogRatio() * double(code - 1)));
+        }
+    };
+    static const SValues values;
+    return values.m_of[code];
 }
 
 // ---- collision bodies and world objects

@@ -357,6 +357,8 @@ hkReal hkpCharacterRigidBody::getMaxSlope() const { return std::acos(m_maxSlopeC
 
 bool hkpCharacterRigidBody::applyBeforeSolve(hkpWorld* world)
 {
+    if (!world->mayHoldCharacterBodies())
+        return false;
     bool any = false;
     for (hkpEntity* entity : world->getEntities())
         any = any || static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody();

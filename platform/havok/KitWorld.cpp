@@ -19,6 +19,8 @@
 
 #include "platform/havok/KitWorld.h"
 
+#include "core/log/Assert.h"
+
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitBridgeBullet.h"
 #include "platform/havok/KitError.h"
@@ -47,12 +49,14 @@ hkpRigidBody* kitWorldBodyOf(const btCollisionObject* object)
 // The pair the dispatcher is working on, for the child-pair callbacks.
 thread_local const btCollisionObject* tKitWorldPairA = nullptr;
 thread_local const btCollisionObject* tKitWorldPairB = nullptr;
+// Set while a world without character bodies finds its contacts.
+thread_local bool tKitWorldNoCharacters = false;
 
 void kitWorldNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     const hkKitScopedChildPairFilter scope(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (!hkKitCharacterPairCollision(pair, dispatcher, info))
+    if (tKitWorldNoCharacters || !hkKitCharacterPairCollision(pair, dispatcher, info))
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -164,11 +168,32 @@ btVector3 kitWorldPointVelocity(const btCollisionObject* object, const btVector3
     return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
+// Which contact listeners are collision listeners, each asked once per
+// report (a step's report tells the same few listeners about every pair).
+class KitWorldCollisionListeners
+{
+public:
+    hkpCollisionListener* of(hkpContactListener* listener)
+    {
+        const int at = m_listeners.indexOf(listener);
+        if (at >= 0)
+            return m_collision[at];
+        m_listeners.pushBack(listener);
+        m_collision.pushBack(dynamic_cast<hkpCollisionListener*>(listener));
+        return m_collision.back();
+    }
+
+private:
+    hkArray<hkpContactListener*> m_listeners;
+    hkArray<hkpCollisionListener*> m_collision;
+};
+
 template <class Event, class Call>
-void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, Event& event, Call call)
+void kitWorldTellContact(const hkArray<hkpContactListener*>& listeners, KitWorldCollisionListeners& casts, Event& event,
+                         Call call)
 {
     for (hkpContactListener* listener : listeners)
-        if (hkpCollisionListener* collision = dynamic_cast<hkpCollisionListener*>(listener))
+        if (hkpCollisionListener* collision = casts.of(listener))
             call(*collision, event);
 }
 } // namespace
@@ -393,6 +418,16 @@ bool hkKitContactDestroyed(void* userPersistentData)
 
 // ---- cinfo, border, agents
 
+namespace
+{
+// hkAabb::containsPoint on Bullet's points.
+bool kitWorldInside(const btVector3& point, const btVector3& low, const btVector3& high)
+{
+    return !(point.x() < low.x() || point.x() > high.x() || point.y() < low.y() || point.y() > high.y() ||
+             point.z() < low.z() || point.z() > high.z());
+}
+} // namespace
+
 hkpWorldCinfo::hkpWorldCinfo() { setBroadPhaseWorldSize(1000.0f); }
 
 void hkpWorldCinfo::setBroadPhaseWorldSize(hkReal size)
@@ -498,6 +533,8 @@ hkpEntity* hkpWorld::addEntity(hkpEntity* entity, hkpEntityActivation activation
     entity->addReference();
     entity->m_world = this;
     m_entities.pushBack(entity);
+    if (body->getCharacterRigidBody())
+        ++m_characterBodies;
     insertBullet(body);
     if (activation == HK_ENTITY_ACTIVATION_DO_ACTIVATE)
         body->activate();
@@ -526,6 +563,9 @@ hkBool hkpWorld::removeEntity(hkpEntity* entity)
         if (entity->getConstraint(i)->m_owner == this)
             removeConstraint(entity->getConstraint(i));
     m_bullet->removeRigidBody(static_cast<hkpRigidBody*>(entity)->m_bullet);
+    if (static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody())
+        --m_characterBodies;
+        IRONVALE_ASSERT(m_characterBodies >= 0);
     m_entities.removeAtAndCopy(m_entities.indexOf(entity));
     entity->m_world = nullptr;
     m_collided = false;
@@ -668,6 +708,8 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
     // Contacts found before a list changed are stale: find them again.
     if (dropStaleListPairs() || !m_collided)
         collide();
+    // The solve reads the contacts of the poses it starts from.
+    IRONVALE_ASSERT(m_collided);
     hkpSurfaceVelocityUtil::applyBeforeSolve(this);
     m_bullet->setCharacters(hkpCharacterRigidBody::applyBeforeSolve(this));
     m_bullet->integrateHalf(physicsDeltaTime);
@@ -681,7 +723,10 @@ hkpStepResult hkpWorld::integrate(hkReal physicsDeltaTime)
 hkpStepResult hkpWorld::collide()
 {
     dropStaleListPairs();
+    const bool wasWithout = tKitWorldNoCharacters;
+    tKitWorldNoCharacters = m_characterBodies == 0;
     m_bullet->collideHalf(m_lastDeltaTime);
+    tKitWorldNoCharacters = wasWithout;
     m_collided = true;
     return HK_STEP_RESULT_SUCCESS;
 }
@@ -872,21 +917,23 @@ void hkpWorld::reportContactRemoved(hkpContactPointRemovedEvent& event)
 {
     hkArray<hkpContactListener*> listeners;
     gatherContactListeners(event.m_collidableA, event.m_collidableB, listeners);
-    kitWorldTellContact(listeners, event,
+    KitWorldCollisionListeners casts;
+    kitWorldTellContact(listeners, casts, event,
                         [](hkpCollisionListener& l, hkpContactPointRemovedEvent& e)
                         { l.contactPointRemovedCallback(e); });
 }
 
 void hkpWorld::reportContacts()
 {
-    bool anyEntityListener = false;
-    for (hkpEntity* entity : m_entities)
-        anyEntityListener = anyEntityListener || !entity->getContactListeners().isEmpty();
-    if (m_contactListeners.isEmpty() && !anyEntityListener)
+    bool anyListener = !m_contactListeners.isEmpty();
+    for (int i = 0; i < m_entities.getSize() && !anyListener; ++i)
+        anyListener = !m_entities[i]->getContactListeners().isEmpty();
+    if (!anyListener)
         return;
 
     btDispatcher* dispatcher = m_bullet->getDispatcher();
     hkArray<hkpContactListener*> listeners;
+    KitWorldCollisionListeners casts;
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
@@ -896,6 +943,7 @@ void hkpWorld::reportContacts()
             continue;
         const hkpCollidable* a = objectA->getCollidable();
         const hkpCollidable* b = objectB->getCollidable();
+        // A copy: a listener may add or remove listeners.
         gatherContactListeners(a, b, listeners);
         if (listeners.isEmpty())
             continue;
@@ -921,7 +969,7 @@ void hkpWorld::reportContacts()
             event.m_projectedVelocity = (velocityA - velocityB).dot(point.m_normalWorldOnB);
             for (hkpContactListener* listener : listeners)
                 listener->contactPointCallback(event);
-            kitWorldTellContact(listeners, event,
+            kitWorldTellContact(listeners, casts, event,
                                 [](hkpCollisionListener& l, hkpContactPointConfirmedEvent& e)
                                 {
                                     l.contactPointAddedCallback(e);
@@ -933,7 +981,7 @@ void hkpWorld::reportContacts()
         process.m_collidableB = b;
         process.m_contactPoints = points;
         process.m_numContactPoints = count;
-        kitWorldTellContact(listeners, process,
+        kitWorldTellContact(listeners, casts, process,
                             [](hkpCollisionListener& l, hkpContactProcessEvent& e) { l.contactProcessCallback(e); });
     }
 }
@@ -980,14 +1028,16 @@ void hkpWorld::reportBorder()
     if (!m_border)
         return;
     hkArray<hkpEntity*> leaving;
+    const btVector3 low = hkKitToBullet(m_broadPhaseAabb.m_min);
+    const btVector3 high = hkKitToBullet(m_broadPhaseAabb.m_max);
     for (hkpEntity* entity : m_entities)
     {
         hkpRigidBody* body = static_cast<hkpRigidBody*>(entity);
         const btBroadphaseProxy* proxy = body->m_bullet->getBroadphaseHandle();
         if (!proxy || body->getMotionType() == hkpMotion::MOTION_FIXED)
             continue;
-        const hkAabb box(hkKitFromBullet(proxy->m_aabbMin), hkKitFromBullet(proxy->m_aabbMax));
-        const bool outside = !(m_broadPhaseAabb.containsPoint(box.m_min) && m_broadPhaseAabb.containsPoint(box.m_max));
+        const bool outside =
+            !(kitWorldInside(proxy->m_aabbMin, low, high) && kitWorldInside(proxy->m_aabbMax, low, high));
         if (outside && !body->m_outsideBorder)
         {
             entity->addReference();
@@ -1054,47 +1104,89 @@ void hkpWorld::reportIslands(const hkArray<hkpEntity*>& changed, bool active)
     }
 }
 
-// Groups entities by Bullet island, in the order of each island's first
-// entity; bodies outside Bullet's islands (keyframed ones) are alone.
-void hkpWorld::groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const
+// Numbers entities by Bullet island, in the order of each island's first
+// entity; bodies outside Bullet's islands (keyframed ones) are alone. Bullet's
+// tags are indices of its objects, so a table by tag finds each island at
+// once; the table is left all free again.
+int hkpWorld::numberIslands(const hkArray<hkpEntity*>& entities, hkArray<int>& islandOf) const
 {
-    hkArray<int> tags;
-    for (hkpEntity* entity : entities)
+    constexpr int kMostTableTag = 1 << 22; // beyond it (never seen), a search of the tags so far
+    hkArray<int>& table = m_islandOfTag;
+    hkArray<int> farTags;
+    hkArray<int> farIslands;
+    islandOf.setSize(entities.getSize());
+    int count = 0;
+    for (int i = 0; i < entities.getSize(); ++i)
     {
-        const int tag = static_cast<hkpRigidBody*>(entity)->m_bullet->getIslandTag();
-        const int index = tag < 0 ? -1 : tags.indexOf(tag);
-        if (index >= 0)
+        const int tag = static_cast<hkpRigidBody*>(entities[i])->m_bullet->getIslandTag();
+        if (tag < 0)
         {
-            islands[index].m_entities.pushBack(entity);
+            islandOf[i] = count++;
             continue;
         }
-        tags.pushBack(tag < 0 ? -1 - islands.getSize() : tag);
-        hkpSimulationIsland& island = islands.expandOne();
-        island.m_world = const_cast<hkpWorld*>(this);
-        island.m_entities.pushBack(entity);
+        if (tag >= kMostTableTag)
+        {
+            const int at = farTags.indexOf(tag);
+            if (at < 0)
+            {
+                farTags.pushBack(tag);
+                farIslands.pushBack(count++);
+            }
+            islandOf[i] = farIslands[at < 0 ? farIslands.getSize() - 1 : at];
+            continue;
+        }
+        if (tag >= table.getSize())
+            table.setSize(tag + 1, -1);
+        if (table[tag] < 0)
+        {
+            table[tag] = count++;
+            m_islandTags.pushBack(tag);
+        }
+        islandOf[i] = table[tag];
     }
+    for (int tag : m_islandTags)
+        table[tag] = -1;
+    m_islandTags.clear();
+    return count;
 }
 
+void hkpWorld::groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const
+{
+    hkArray<int> islandOf;
+    islands.setSize(numberIslands(entities, islandOf));
+    for (hkpSimulationIsland& island : islands)
+        island.m_world = const_cast<hkpWorld*>(this);
+    for (int i = 0; i < entities.getSize(); ++i)
+        islands[islandOf[i]].m_entities.pushBack(entities[i]);
+}
+
+// The kept islands are reused from step to step, with their arrays.
 const hkArray<hkpSimulationIsland*>& hkpWorld::getActiveSimulationIslands() const
 {
     if (!m_islandsStale)
         return m_activeIslands;
     m_islandsStale = false;
-    for (hkpSimulationIsland* island : m_activeIslands)
-        delete island;
-    m_activeIslands.clear();
-    hkArray<hkpEntity*> active;
+    hkArray<hkpEntity*>& active = m_activeScratch;
+    active.clear();
     for (hkpEntity* entity : m_entities)
         if (entity->isActive())
             active.pushBack(entity);
-    hkArray<hkpSimulationIsland> islands;
-    groupIslands(active, islands);
-    for (hkpSimulationIsland& island : islands)
+    hkArray<int>& islandOf = m_islandScratch;
+    const int count = numberIslands(active, islandOf);
+    while (m_activeIslands.getSize() > count)
     {
-        hkpSimulationIsland* kept = new hkpSimulationIsland();
-        kept->m_entities.swap(island.m_entities);
-        kept->m_world = island.m_world;
-        m_activeIslands.pushBack(kept);
+        delete m_activeIslands.back();
+        m_activeIslands.popBack();
     }
+    while (m_activeIslands.getSize() < count)
+        m_activeIslands.pushBack(new hkpSimulationIsland());
+    for (hkpSimulationIsland* island : m_activeIslands)
+    {
+        island->m_entities.clear();
+        island->m_world = const_cast<hkpWorld*>(this);
+        island->m_active = true;
+    }
+    for (int i = 0; i < active.getSize(); ++i)
+        m_activeIslands[islandOf[i]]->m_entities.pushBack(active[i]);
     return m_activeIslands;
 }

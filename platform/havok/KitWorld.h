@@ -222,6 +222,10 @@ public:
     const hkArray<hkpSimulationIsland*>& getActiveSimulationIslands() const;
     const hkArray<hkpEntity*>& getEntities() const { return m_entities; }
     const hkArray<hkpConstraintInstance*>& getConstraints() const { return m_constraints; }
+    // Layer-private: whether a character body may be in the world (counted
+    // as they come and go; one whose character object went first still
+    // counts until it leaves).
+    bool mayHoldCharacterBodies() const { return m_characterBodies > 0; }
 
     void lock() { m_lock.lock(); }
     void unlock() { m_lock.unlock(); }
@@ -273,6 +277,7 @@ private:
     void reportBorder();
     void reportActivations();
     void reportIslands(const hkArray<hkpEntity*>& changed, bool active);
+    int numberIslands(const hkArray<hkpEntity*>& entities, hkArray<int>& islandOf) const;
     void groupIslands(const hkArray<hkpEntity*>& entities, hkArray<hkpSimulationIsland>& islands) const;
     void reportConstraintBroken(hkpConstraintInstance* constraint, hkReal impulse);
     void reportConstraintRepaired(hkpConstraintInstance* constraint);
@@ -289,6 +294,10 @@ private:
     hkArray<hkpIslandActivationListener*> m_islandListeners;
     hkArray<hkpEntityListener*> m_entityListeners;
     mutable hkArray<hkpSimulationIsland*> m_activeIslands;
+    mutable hkArray<hkpEntity*> m_activeScratch; // what the active islands are built from
+    mutable hkArray<int> m_islandScratch;
+    mutable hkArray<int> m_islandOfTag; // island numbers by Bullet tag while numbering, else -1
+    mutable hkArray<int> m_islandTags;  // the tags given numbers while numbering
     mutable bool m_islandsStale = true;
     hkVector4f m_gravity;
     hkAabb m_broadPhaseAabb;
@@ -297,7 +306,8 @@ private:
     hkTime m_currentTime = 0.0f;
     hkTime m_psiTime = 0.0f;
     bool m_enableDeactivation;
-    bool m_collided = false;   // the collision half ran for the current poses
+    bool m_collided = false; // the collision half ran for the current poses
+    int m_characterBodies = 0;
     bool m_integrated = false; // an integration half waits for advanceTime
     bool m_destroying = false;
     std::recursive_mutex m_lock;

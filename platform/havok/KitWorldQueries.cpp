@@ -423,9 +423,8 @@ void hkpWorld::castRay(const hkpWorldRayCastInput& input, hkpRayHitCollector& co
     const btVector3 to = hkKitToBullet(input.m_to);
     if ((to - from).fuzzyZero())
         return;
-    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(hkKitDynamicsWorldOf(this)->getBroadphase());
-    if (!broadphase)
-        return;
+    // The layer builds every world over Bullet's tree broadphase.
+    auto* broadphase = static_cast<btDbvtBroadphase*>(hkKitDynamicsWorldOf(this)->getBroadphase());
     KqTreeRay walk(m_filter, input, collector);
     for (const btDbvt& tree : broadphase->m_sets)
         btDbvt::rayTest(tree.m_root, from, to, walk);

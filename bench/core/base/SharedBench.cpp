@@ -1,36 +1,80 @@
-// Locks and shared ownership beside their standard counterparts: CMutex with
-// std::recursive_mutex, Ptr copies with std::shared_ptr copies, on one thread
-// and on four threads sharing one mutex or one object.
+// Locks and shared ownership against their standard counterparts,
+// interleaved: CMutex (subject) against std::recursive_mutex (peer), Ptr
+// copies (subject) against std::shared_ptr copies (peer), on one thread and
+// on four threads sharing one mutex or one object. A block is a whole run
+// of every thread's calls, threads started and joined alike on both sides.
+// Both sides first count the same guarded increments, and leave the shared
+// object with its one owner.
 #include "core/base/Ptr.h"
 #include "core/system/Mutex.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace
 {
+constexpr int kCallsPerThread = 100000;
+
 void Lock(CMutex& mutex) { mutex.Lock(); }
 void Unlock(CMutex& mutex) { mutex.Unlock(); }
 void Lock(std::recursive_mutex& mutex) { mutex.lock(); }
 void Unlock(std::recursive_mutex& mutex) { mutex.unlock(); }
 
+// Calls work() on each of `threads` threads (the calling thread is one of
+// them) and waits for all.
+template <class FWork>
+void OnThreads(int threads, const FWork& work)
+{
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i)
+        others.emplace_back(work);
+    work();
+    for (std::thread& other : others)
+        other.join();
+}
+
 template <class TMutex>
+struct SGuardedCount
+{
+    TMutex mutex;
+    int64_t count = 0; // guarded by mutex
+
+    void Run(int threads)
+    {
+        OnThreads(threads,
+                  [this]
+                  {
+                      for (int i = 0; i < kCallsPerThread; ++i)
+                      {
+                          Lock(mutex);
+                          ++count;
+                          Unlock(mutex);
+                      }
+                  });
+    }
+};
+
 void LockUnlock(benchmark::State& state)
 {
-    static TMutex mutex;
-    static int64_t guarded = 0; // guarded by mutex
-    for (auto _ : state)
-    {
-        Lock(mutex);
-        ++guarded;
-        Unlock(mutex);
-    }
-    state.SetItemsProcessed(state.iterations());
+    const int threads = int(state.range(0));
+    SGuardedCount<CMutex> subject;
+    SGuardedCount<std::recursive_mutex> peer;
+    subject.Run(threads);
+    peer.Run(threads);
+    if (!PeerPair::SameResult(state, subject.count == peer.count && subject.count == int64_t(threads) * kCallsPerThread,
+                              "the guarded count"))
+        return;
+    PeerPair::Run(
+        state, [&] { subject.Run(threads); }, [&] { peer.Run(threads); });
+    state.SetItemsProcessed(state.iterations() * threads * kCallsPerThread);
 }
-BENCHMARK_TEMPLATE(LockUnlock, CMutex)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(LockUnlock, std::recursive_mutex)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(LockUnlock)->ArgName("threads")->Arg(1)->Arg(4)->UseRealTime();
 
 class CBenchObject : public CRefCountedObject
 {
@@ -38,27 +82,34 @@ public:
     const char* GetClassName() const override { return "CBenchObject"; }
 };
 
-template <class TPointer>
-TPointer MakeShared()
-{
-    if constexpr (std::is_same_v<TPointer, Ptr<CBenchObject>>)
-        return TPointer(new CBenchObject);
-    else
-        return std::make_shared<CBenchObject>();
-}
-
 // Every thread copies the same pointer and drops the copy.
 template <class TPointer>
+void CopyOnThreads(const TPointer& shared, int threads)
+{
+    OnThreads(threads,
+              [&shared]
+              {
+                  for (int i = 0; i < kCallsPerThread; ++i)
+                  {
+                      TPointer copy(shared);
+                      benchmark::DoNotOptimize(&*copy);
+                  }
+              });
+}
+
 void CopyShared(benchmark::State& state)
 {
-    static const TPointer shared = MakeShared<TPointer>();
-    for (auto _ : state)
-    {
-        TPointer copy(shared);
-        benchmark::DoNotOptimize(&*copy);
-    }
-    state.SetItemsProcessed(state.iterations());
+    const int threads = int(state.range(0));
+    const Ptr<CBenchObject> subject(new CBenchObject);
+    const std::shared_ptr<CBenchObject> peer = std::make_shared<CBenchObject>();
+    CopyOnThreads(subject, threads);
+    CopyOnThreads(peer, threads);
+    if (!PeerPair::SameResult(state, subject->GetRefCount() == 1 && peer.use_count() == 1,
+                              "the owners left after the copies"))
+        return;
+    PeerPair::Run(
+        state, [&] { CopyOnThreads(subject, threads); }, [&] { CopyOnThreads(peer, threads); });
+    state.SetItemsProcessed(state.iterations() * threads * kCallsPerThread);
 }
-BENCHMARK_TEMPLATE(CopyShared, Ptr<CBenchObject>)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(CopyShared, std::shared_ptr<CBenchObject>)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(CopyShared)->ArgName("threads")->Arg(1)->Arg(4)->UseRealTime();
 } // namespace

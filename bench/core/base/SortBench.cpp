@@ -1,5 +1,8 @@
-// HeapSort beside std::sort on the same random data.
+// HeapSort (subject) against std::sort (peer) on the same random data,
+// interleaved; both first give the same sorted order.
 #include "core/base/Sort.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,16 +12,6 @@
 
 namespace
 {
-struct SHeapSort
-{
-    static void Sort(std::vector<int>& values) { HeapSort(values.data(), values.data() + values.size()); }
-};
-struct SStdSort
-{
-    static void Sort(std::vector<int>& values) { std::sort(values.begin(), values.end()); }
-};
-
-template <class TSorter>
 void SortInts(benchmark::State& state)
 {
     std::mt19937 random(7);
@@ -26,14 +19,25 @@ void SortInts(benchmark::State& state)
     for (int& value : input)
         value = static_cast<int>(random());
     std::vector<int> values;
-    for (auto _ : state)
+    const auto subject = [&]
     {
         values = input;
-        TSorter::Sort(values);
+        HeapSort(values.data(), values.data() + values.size());
         benchmark::DoNotOptimize(values.data());
-    }
+    };
+    const auto peer = [&]
+    {
+        values = input;
+        std::sort(values.begin(), values.end());
+        benchmark::DoNotOptimize(values.data());
+    };
+    subject();
+    const std::vector<int> sorted = values;
+    peer();
+    if (!PeerPair::SameResult(state, sorted == values, "the sorted order"))
+        return;
+    PeerPair::Run(state, subject, peer);
     state.SetItemsProcessed(state.iterations() * input.size());
 }
-BENCHMARK_TEMPLATE(SortInts, SHeapSort)->Arg(1000)->Arg(100000);
-BENCHMARK_TEMPLATE(SortInts, SStdSort)->Arg(1000)->Arg(100000);
+BENCHMARK(SortInts)->Arg(1000)->Arg(100000);
 } // namespace

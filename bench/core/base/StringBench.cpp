@@ -1,12 +1,18 @@
-// Interned strings beside their standard counterparts: interning a text
-// (String construction) against inserting it into a std::unordered_set of
-// std::string, and copying a String against copying a std::string, on one
-// thread and on four threads copying the same value.
+// Interned strings against their standard counterparts, interleaved:
+// interning a text (String construction, subject) against inserting it into
+// a std::unordered_set of std::string (peer), and copying a String (subject)
+// against copying a std::string (peer), on one thread and on four threads
+// copying the same value (a block is a whole run of every thread's copies).
+// Both sides first give back the same texts, one handle per text.
 #include "core/base/String.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +39,7 @@ class CStringInterner
 {
 public:
     const void* Intern(const std::string& text) { return String(text.c_str()).GetContainer(); }
+    std::string Interned(const std::string& text) { return String(text.c_str()).c_str(); }
     void Hold(const std::string& text) { m_held.emplace_back(text.c_str()); }
 
 private:
@@ -52,6 +59,14 @@ public:
             m_set.erase(found.first);
         return kept;
     }
+    std::string Interned(const std::string& text)
+    {
+        auto found = m_set.emplace(text.c_str());
+        const std::string kept = *found.first;
+        if (found.second && !m_held)
+            m_set.erase(found.first);
+        return kept;
+    }
     void Hold(const std::string& text)
     {
         m_set.emplace(text);
@@ -63,45 +78,101 @@ private:
     bool m_held = false;
 };
 
+// Whether the interner gives back every text, and, when the texts are
+// held, one handle per text, the same on a second pass.
+template <class TInterner>
+bool InternsAll(TInterner& interner, bool held)
+{
+    std::vector<const void*> first;
+    for (const std::string& text : Texts())
+    {
+        if (interner.Interned(text) != text)
+            return false;
+        first.push_back(interner.Intern(text));
+    }
+    if (!held)
+        return true;
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        if (interner.Intern(Texts()[i]) != first[i])
+            return false;
+    }
+    return std::set<const void*>(first.begin(), first.end()).size() == first.size();
+}
+
 // Argument 1: the texts are already known (one lookup, one handle);
 // argument 0: every text is new, added and then dropped again.
-template <class TInterner>
 void Intern(benchmark::State& state)
 {
-    TInterner interner;
-    if (state.range(0) == 1)
+    const bool held = state.range(0) == 1;
+    CStringInterner subject;
+    CSetInterner peer;
+    if (held)
     {
         for (const std::string& text : Texts())
-            interner.Hold(text);
+        {
+            subject.Hold(text);
+            peer.Hold(text);
+        }
     }
-    int i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(interner.Intern(Texts()[i]));
-        i = (i + 1) % kTexts;
-    }
-    state.SetItemsProcessed(state.iterations());
+    if (!PeerPair::SameResult(state, InternsAll(subject, held) && InternsAll(peer, held), "the interned texts"))
+        return;
+    int subjectNext = 0;
+    int peerNext = 0;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            benchmark::DoNotOptimize(subject.Intern(Texts()[subjectNext]));
+            subjectNext = (subjectNext + 1) % kTexts;
+        },
+        [&]
+        {
+            benchmark::DoNotOptimize(peer.Intern(Texts()[peerNext]));
+            peerNext = (peerNext + 1) % kTexts;
+        },
+        kTexts);
+    state.SetItemsProcessed(state.iterations() * kTexts);
 }
-BENCHMARK_TEMPLATE(Intern, CStringInterner)->Arg(1)->Arg(0);
-BENCHMARK_TEMPLATE(Intern, CSetInterner)->Arg(1)->Arg(0);
+BENCHMARK(Intern)->Arg(1)->Arg(0);
 
-// Every thread copies the same value and drops the copy; the argument is
-// the text's length (8 fits std::string's inline buffer, 32 does not).
+constexpr int kCopiesPerThread = 100000;
+
+// Every thread copies the same value and drops the copy.
 template <class TText>
+void CopyOnThreads(const TText& shared, int threads)
+{
+    const auto work = [&shared]
+    {
+        for (int i = 0; i < kCopiesPerThread; ++i)
+        {
+            TText copy(shared);
+            benchmark::DoNotOptimize(&copy);
+        }
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i)
+        others.emplace_back(work);
+    work();
+    for (std::thread& other : others)
+        other.join();
+}
+
+// The first argument is the text's length (8 fits std::string's inline
+// buffer, 32 does not), the second the threads.
 void CopyText(benchmark::State& state)
 {
-    static const std::string shortText(8, 's');
-    static const std::string longText(32, 'l');
-    static const TText shortValue(shortText.c_str());
-    static const TText longValue(longText.c_str());
-    const TText& shared = state.range(0) == 8 ? shortValue : longValue;
-    for (auto _ : state)
-    {
-        TText copy(shared);
-        benchmark::DoNotOptimize(&copy);
-    }
-    state.SetItemsProcessed(state.iterations());
+    const std::string text(size_t(state.range(0)), 's');
+    const int threads = int(state.range(1));
+    const String subject(text.c_str());
+    const std::string peer(text);
+    const String subjectCopy(subject);
+    const std::string peerCopy(peer);
+    if (!PeerPair::SameResult(state, subjectCopy.c_str() == text && peerCopy == text, "the copied text"))
+        return;
+    PeerPair::Run(
+        state, [&] { CopyOnThreads(subject, threads); }, [&] { CopyOnThreads(peer, threads); });
+    state.SetItemsProcessed(state.iterations() * threads * kCopiesPerThread);
 }
-BENCHMARK_TEMPLATE(CopyText, String)->Arg(8)->Arg(32)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_TEMPLATE(CopyText, std::string)->Arg(8)->Arg(32)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(CopyText)->ArgNames({"length", "threads"})->ArgsProduct({{8, 32}, {1, 4}})->UseRealTime();
 } // namespace

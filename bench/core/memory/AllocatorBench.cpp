@@ -1,9 +1,15 @@
-// The engine's allocation functions (the pool) beside the C library's heap,
-// jemalloc and mimalloc: churn of small blocks (16 to 512 bytes) on one and
-// on eight threads, and the release of blocks that another thread allocated.
+// The engine's allocation functions (the pool, subject) against each of the
+// C library's heap, jemalloc and mimalloc (peers), one interleaved pair per
+// peer: churn of small blocks (16 to 512 bytes) on one and on eight threads
+// (a block is a whole run of every thread's churn, threads started and
+// joined alike on both sides), and the release of blocks that another
+// thread allocated (a block is one hand-over: the other thread allocates a
+// batch, this one releases it). Both sides first request the same blocks.
 // A peer whose library was not found at build time (or does not load) is
 // skipped.
 #include "core/memory/Memory.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,30 +107,60 @@ bool SkipMissing(benchmark::State& state)
     return true;
 }
 
-// Each thread keeps 1024 live blocks and replaces one per iteration with a
-// block of another size, touching its first bytes as a caller would.
+constexpr size_t kStepsPerThread = 20000;
+
+// Each thread keeps 1024 live blocks and replaces one per step with a block
+// of another size, touching its first bytes as a caller would; returns the
+// bytes requested on every thread.
 template <class THeap>
+uint64_t ChurnOnThreads(int threads)
+{
+    std::atomic<uint64_t> requested{0};
+    const auto work = [&requested](int index)
+    {
+        const std::vector<size_t> sizes = SmallSizes(77 + unsigned(index));
+        std::vector<void*> live(kLiveBlocks);
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < kLiveBlocks; ++i)
+        {
+            live[i] = THeap::Alloc(sizes[i]);
+            bytes += sizes[i];
+        }
+        for (size_t step = 0; step < kStepsPerThread; ++step)
+        {
+            const size_t slot = step % kLiveBlocks;
+            THeap::Free(live[slot]);
+            void* block = THeap::Alloc(sizes[step % kSizeTable]);
+            *(volatile char*)block = 1;
+            bytes += sizes[step % kSizeTable];
+            live[slot] = block;
+        }
+        for (void* block : live)
+            THeap::Free(block);
+        requested += bytes;
+    };
+    std::vector<std::thread> others;
+    for (int i = 1; i < threads; ++i)
+        others.emplace_back(work, i);
+    work(0);
+    for (std::thread& other : others)
+        other.join();
+    return requested;
+}
+
+template <class TPeer>
 void BM_SmallChurn(benchmark::State& state)
 {
-    if (SkipMissing<THeap>(state))
+    if (SkipMissing<TPeer>(state))
         return;
-    const std::vector<size_t> sizes = SmallSizes(77 + unsigned(state.thread_index()));
-    std::vector<void*> live(kLiveBlocks);
-    for (size_t i = 0; i < kLiveBlocks; ++i)
-        live[i] = THeap::Alloc(sizes[i]);
-    size_t step = 0;
-    for (auto _ : state)
-    {
-        const size_t slot = step % kLiveBlocks;
-        THeap::Free(live[slot]);
-        void* block = THeap::Alloc(sizes[step % kSizeTable]);
-        *(volatile char*)block = 1;
-        live[slot] = block;
-        ++step;
-    }
-    for (void* block : live)
-        THeap::Free(block);
-    state.SetItemsProcessed(state.iterations());
+    const int threads = int(state.range(0));
+    if (!PeerPair::SameResult(state, ChurnOnThreads<SPool>(threads) == ChurnOnThreads<TPeer>(threads),
+                              "the bytes requested"))
+        return;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(ChurnOnThreads<SPool>(threads)); },
+        [&] { benchmark::DoNotOptimize(ChurnOnThreads<TPeer>(threads)); });
+    state.SetItemsProcessed(int64_t(state.iterations()) * threads * int64_t(kStepsPerThread));
 }
 
 // A thread that allocates a batch of blocks on request and hands it over.
@@ -183,36 +219,48 @@ private:
     std::thread m_thread;
 };
 
-// Another thread allocates a batch of small blocks; this one releases them,
-// and only the releases are timed.
-template <class THeap>
+// Another thread allocates a batch of small blocks; this one releases them.
+template <class TPeer>
 void BM_ReleaseOnAnotherThread(benchmark::State& state)
 {
-    if (SkipMissing<THeap>(state))
+    if (SkipMissing<TPeer>(state))
         return;
     constexpr size_t kBatch = 4096;
-    CAllocatingThread<THeap> producer;
+    CAllocatingThread<SPool> subjectProducer;
+    CAllocatingThread<TPeer> peerProducer;
     std::vector<void*> blocks(kBatch);
-    for (auto _ : state)
+    const auto handOver = [&blocks](auto& producer, auto release)
     {
         producer.Fill(blocks);
-        const auto start = std::chrono::steady_clock::now();
         for (void* block : blocks)
-            THeap::Free(block);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    }
+            release(block);
+    };
+    // Whether every block of one hand-over was allocated.
+    const auto allAllocated = [&blocks](auto& producer, auto release)
+    {
+        producer.Fill(blocks);
+        bool all = true;
+        for (void* block : blocks)
+        {
+            all = all && block;
+            release(block);
+        }
+        return all;
+    };
+    const bool same = allAllocated(subjectProducer, SPool::Free) && allAllocated(peerProducer, TPeer::Free);
+    if (!PeerPair::SameResult(state, same, "a block was not allocated"))
+        return;
+    PeerPair::Run(
+        state, [&] { handOver(subjectProducer, SPool::Free); }, [&] { handOver(peerProducer, TPeer::Free); });
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBatch));
 }
 
 } // namespace
 
-#define IRONVALE_ALLOCATOR_BENCHES(THeap)                                \
-    BENCHMARK_TEMPLATE(BM_SmallChurn, THeap)->Threads(1)->UseRealTime(); \
-    BENCHMARK_TEMPLATE(BM_SmallChurn, THeap)->Threads(8)->UseRealTime(); \
-    BENCHMARK_TEMPLATE(BM_ReleaseOnAnotherThread, THeap)->UseManualTime()
+#define IRONVALE_ALLOCATOR_BENCHES(TPeer)                                                        \
+    BENCHMARK_TEMPLATE(BM_SmallChurn, TPeer)->ArgName("threads")->Arg(1)->Arg(8)->UseRealTime(); \
+    BENCHMARK_TEMPLATE(BM_ReleaseOnAnotherThread, TPeer)->UseRealTime()
 
-IRONVALE_ALLOCATOR_BENCHES(SPool);
 IRONVALE_ALLOCATOR_BENCHES(SSystem);
 #if IRONVALE_JEMALLOC_PEER
 IRONVALE_ALLOCATOR_BENCHES(SJemalloc);

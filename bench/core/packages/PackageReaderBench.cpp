@@ -1,24 +1,30 @@
-// Reading a large compressed package entry through the package reader, beside
-// plain zlib uncompress of the same stream and beside reading the same file
-// loose. The ratios of interest: package reader / uncompress (the cost of the
-// background reader over bare inflating, in wall time and in the processor
-// time of every thread of the process) and package reader / loose; and
-// direct reads of the entry in 1 MiB pieces / one direct read of it whole.
+// Reading a large compressed package entry through the package reader
+// (subject), interleaved against plain zlib uncompress of the same stream
+// (peer: the cost of the background reader over bare inflating) and against
+// reading the same file loose (peer); and direct reads of the entry in 1 MiB
+// pieces (subject) against one direct read of it whole (peer). Reports the
+// wall-time ratio and each side's processor time of every thread of the
+// process per call. Both sides first give the entry's bytes.
 #include "core/files/FileSystem.h"
 #include "core/packages/AsyncReader.h"
 #include "core/packages/PackageLayer.h"
 #include "core/packages/PackageWriter.h"
 #include "engine/jobs/JobSystem.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -108,78 +114,108 @@ CBenchSetup& Setup()
     return setup;
 }
 
-void BM_PackageReaderCompressed(benchmark::State& state)
+double ProcessSeconds()
 {
-    CBenchSetup& setup = Setup();
-    std::vector<char> buffer(EntrySize + ReadChunk);
-    // Untimed: the first read faults in the buffers.
-    CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer);
-    for (auto _ : state)
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// subject() against peer() interleaved, each first shown to give the
+// entry's bytes; adds each side's processor time per call.
+template <class FSubject, class FPeer>
+void RunPair(benchmark::State& state, FSubject&& subject, FPeer&& peer)
+{
+    const std::string& content = Setup().m_content;
+    if (!PeerPair::SameResult(state, subject() == content && peer() == content, "the bytes of the entry"))
+        return;
+    double subjectProcess = 0.0;
+    double peerProcess = 0.0;
+    const auto timed = [](auto& side, double& process)
     {
-        if (CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), buffer) != EntrySize)
-            state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
+        return [&side, &process]
+        {
+            const double begin = ProcessSeconds();
+            benchmark::DoNotOptimize(side().size());
+            process += ProcessSeconds() - begin;
+        };
+    };
+    PeerPair::Run(state, timed(subject, subjectProcess), timed(peer, peerProcess));
+    if (state.iterations() > 0)
+    {
+        state.counters["subject_cpu_us"] = 1e6 * subjectProcess / double(state.iterations());
+        state.counters["peer_cpu_us"] = 1e6 * peerProcess / double(state.iterations());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
 }
-BENCHMARK(BM_PackageReaderCompressed)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-void BM_ZlibUncompress(benchmark::State& state)
+// The entry read whole through the packaged file system.
+class CPackagedReads
 {
-    CBenchSetup& setup = Setup();
-    std::vector<Bytef> out(EntrySize, 0);
-    for (auto _ : state)
+public:
+    CPackagedReads()
+        : m_buffer(EntrySize + ReadChunk)
     {
+        // The first read faults in the buffers.
+        (*this)();
+    }
+    std::string_view operator()()
+    {
+        CBenchSetup& setup = Setup();
+        return {m_buffer.data(), CBenchSetup::ReadWhole(*setup.m_packed, setup.m_packedPath.c_str(), m_buffer)};
+    }
+
+private:
+    std::vector<char> m_buffer;
+};
+
+void BM_PackageReaderVsUncompress(benchmark::State& state)
+{
+    CPackagedReads packaged;
+    std::vector<Bytef> out(EntrySize, 0);
+    const auto uncompressed = [&out]() -> std::string_view
+    {
+        const CBenchSetup& setup = Setup();
         uLongf length = EntrySize;
         if (uncompress(out.data(), &length, setup.m_stream.data(), setup.m_stream.size()) != Z_OK)
-            state.SkipWithError("uncompress failed");
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
+            return {};
+        return {reinterpret_cast<const char*>(out.data()), size_t(length)};
+    };
+    RunPair(state, packaged, uncompressed);
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PackageReaderVsUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LooseFile(benchmark::State& state)
+void BM_PackageReaderVsLooseFile(benchmark::State& state)
 {
-    CBenchSetup& setup = Setup();
+    CPackagedReads packaged;
     std::vector<char> buffer(EntrySize + ReadChunk);
-    CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer);
-    for (auto _ : state)
-    {
-        if (CBenchSetup::ReadWhole(*setup.m_loose, "data\\big.bin", buffer) != EntrySize)
-            state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
+    const auto loose = [&buffer]() -> std::string_view {
+        return {buffer.data(), CBenchSetup::ReadWhole(*Setup().m_loose, "data\\big.bin", buffer)};
+    };
+    loose();
+    RunPair(state, packaged, loose);
 }
-BENCHMARK(BM_LooseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PackageReaderVsLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Packages::ReadFile of the whole entry at once, and of the same entry in
-// pieces from its start to its end.
-void BM_DirectRead(benchmark::State& state)
+// Packages::ReadFile of the entry in 1 MiB pieces from its start to its
+// end, against one read of it whole.
+void BM_DirectReadPiecesVsWhole(benchmark::State& state)
 {
     CBenchSetup& setup = Setup();
     Packages::Package& package = *setup.m_layer->GetPackages()[0];
     CPath path;
     path.Set("data\\big.bin");
     const uint32_t entry = Packages::OpenFile(package, path);
-    const uint32_t piece = static_cast<uint32_t>(state.range(0));
     std::vector<unsigned char> buffer(EntrySize, 0);
-    for (auto _ : state)
+    const auto inPieces = [&](uint32_t piece) -> std::string_view
     {
         uint32_t total = 0;
         while (uint32_t count = Packages::ReadFile(package, entry, buffer.data() + total, piece, total))
             total += count;
-        if (total != EntrySize)
-            state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(EntrySize));
+        return {reinterpret_cast<const char*>(buffer.data()), total};
+    };
+    RunPair(
+        state, [&] { return inPieces(1024 * 1024); }, [&] { return inPieces(EntrySize); });
 }
-BENCHMARK(BM_DirectRead)
-    ->Arg(EntrySize)
-    ->Arg(1024 * 1024)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_DirectReadPiecesVsWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -7,9 +7,11 @@
 // agent; every frame ticks, samples with IK and applies the constraints.
 // The peer: the same skeletons (the same rig under another path, so the
 // cache holds no constraints for it) ticked, sampled and constrained plain,
-// with no procedures, constraints or IK. rays_per_solve counts the engine
-// ray caster's ground rays per foot-placement solve; the kit solver's own
-// rays are replayed from them and cast nothing.
+// with no procedures, constraints or IK: what the engine side adds is what
+// is timed. Interleaved, a frame of all 50 skeletons per call; both sides
+// first load the same rig and sample every skeleton. rays_per_solve counts
+// the engine ray caster's ground rays per foot-placement solve; the kit
+// solver's own rays are replayed from them and cast nothing.
 #include "bench/squirrel/host/BenchScriptHost.h"
 #include "core/files/FileSystem.h"
 #include "engine/animation/AnimBoneConstraint.h"
@@ -24,6 +26,8 @@
 #include "engine/resource/ResourceManagers.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/engine/animation/AnimIKTestSupport.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,16 +107,62 @@ int ConstraintCount(const CAnimAnimatedSkeleton& skeleton)
     return n;
 }
 
-struct SBenchScene
+// The skeletons of one side; skeleton s over agent s of the shared host.
+struct SBenchSide
 {
     std::vector<CAnimAnimatedSkeleton*> skeletons;
-    CBenchIKHost host;
-    CBenchLookAtHost lookAtHost;
     bool engine;
     bool ready = true;
 
-    explicit SBenchScene(bool withEngine)
+    SBenchSide(bool withEngine, const SIKFootPlacementSettings& feet)
         : engine(withEngine)
+    {
+        for (int s = 0; s < kSkeletons && ready; ++s)
+        {
+            auto* skeleton = new CAnimAnimatedSkeleton(String(engine ? kRigPath : kPlainRigPath));
+            skeletons.push_back(skeleton);
+            ready = skeleton->GetBoneCount() == 9 && ConstraintCount(*skeleton) == (engine ? 2 : 0);
+            if (!engine || !ready)
+                continue;
+            skeleton->m_agentId = s;
+            skeleton->IKSetFilterParams(5.0f, 0.5f);
+            skeleton->IKCreateFootPlacementSolver(feet);
+            skeleton->ProceduralTransformCreateLookAt(unsigned(skeleton->GetBoneIndex("shoulder")), 1, "",
+                                                      Vec3(0, 0, 1), 0, 2, 2.0f);
+        }
+    }
+    ~SBenchSide()
+    {
+        for (CAnimAnimatedSkeleton* skeleton : skeletons)
+            delete skeleton;
+    }
+
+    void Step()
+    {
+        for (size_t s = 0; s < skeletons.size(); ++s)
+        {
+            CAnimAnimatedSkeleton& skeleton = *skeletons[s];
+            skeleton.Tick(kFrame);
+            skeleton.Sample(reinterpret_cast<CEntity*>(intptr_t(s) + 1), engine);
+            skeleton.ApplyConstraints();
+        }
+    }
+    bool AllPosed() const
+    {
+        for (const CAnimAnimatedSkeleton* skeleton : skeletons)
+            if (!skeleton->GetPose())
+                return false;
+        return int(skeletons.size()) == kSkeletons;
+    }
+};
+
+// The hosts, the agents, the blockers and the constraints both sides share.
+struct SBenchScene
+{
+    CBenchIKHost host;
+    CBenchLookAtHost lookAtHost;
+
+    SBenchScene()
     {
         static const bool added = []
         {
@@ -127,11 +177,8 @@ struct SBenchScene
         GAnimIKHost.Install(host);
         GAnimLookAtHost.Install(lookAtHost);
         CMoveAgent::s_frameTimeStep = kFrame;
-        if (engine)
-            GAnimConstraintCache.CreateSkeletonConstraints(kRigPath, HandConstraints());
-        SIKFootPlacementSettings feet = AnimIKTest::Feet(1.0f);
-        feet.m_groundAscendingGain = feet.m_groundDescendingGain = 10;
-        for (int s = 0; s < kSkeletons && ready; ++s)
+        GAnimConstraintCache.CreateSkeletonConstraints(kRigPath, HandConstraints());
+        for (int s = 0; s < kSkeletons; ++s)
         {
             const float x = 2.0f * float(s);
             host.m_agents.push_back(std::make_unique<CMoveAgent>());
@@ -139,22 +186,10 @@ struct SBenchScene
             host.m_agents.back()->m_position = Vec3(x, 0, 0);
             GIKBlockersManager.AddBlocker(2 * s, Vec3(x + 0.1f, 0, 0), Quaternion(1, 0, 0, 0), 0.15f, 0.5f);
             GIKBlockersManager.AddBlocker(2 * s + 1, Vec3(x - 0.1f, 0, -0.2f), Quaternion(1, 0, 0, 0), 0.15f, 0.5f);
-            auto* skeleton = new CAnimAnimatedSkeleton(String(engine ? kRigPath : kPlainRigPath));
-            skeletons.push_back(skeleton);
-            ready = skeleton->GetBoneCount() == 9 && ConstraintCount(*skeleton) == (engine ? 2 : 0);
-            if (!engine || !ready)
-                continue;
-            skeleton->m_agentId = s;
-            skeleton->IKSetFilterParams(5.0f, 0.5f);
-            skeleton->IKCreateFootPlacementSolver(feet);
-            skeleton->ProceduralTransformCreateLookAt(unsigned(skeleton->GetBoneIndex("shoulder")), 1, "",
-                                                      Vec3(0, 0, 1), 0, 2, 2.0f);
         }
     }
     ~SBenchScene()
     {
-        for (CAnimAnimatedSkeleton* skeleton : skeletons)
-            delete skeleton;
         for (int id = 0; id < 2 * kSkeletons; ++id)
             GIKBlockersManager.RemoveBlocker(id);
         GAnimConstraintCache.ClearCache();
@@ -163,45 +198,51 @@ struct SBenchScene
         GHavokRes.Shutdown();
     }
 
-    void Step()
+    static SIKFootPlacementSettings Feet()
     {
-        for (size_t s = 0; s < skeletons.size(); ++s)
-        {
-            CAnimAnimatedSkeleton& skeleton = *skeletons[s];
-            skeleton.Tick(kFrame);
-            skeleton.Sample(reinterpret_cast<CEntity*>(intptr_t(s) + 1), engine);
-            skeleton.ApplyConstraints();
-        }
+        SIKFootPlacementSettings feet = AnimIKTest::Feet(1.0f);
+        feet.m_groundAscendingGain = feet.m_groundDescendingGain = 10;
+        return feet;
     }
 };
 
-void Run(benchmark::State& state, bool engine)
+void BM_SkeletonsSampledWithLookAtConstraintsAndFootPlacement(benchmark::State& state)
 {
-    SBenchScene scene(engine);
-    if (!scene.ready)
+    SBenchScene scene;
     {
-        state.SkipWithError("the bench rig or its constraints do not load");
-        return;
+        SBenchSide engine(true, SBenchScene::Feet());
+        SBenchSide plain(false, SBenchScene::Feet());
+        if (!engine.ready || !plain.ready)
+        {
+            state.SkipWithError("the bench rig or its constraints do not load");
+            return;
+        }
+        // A second of frames: the look-at has faded in, the feet have settled.
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            engine.Step();
+            plain.Step();
+        }
+        if (!PeerPair::SameResult(state, engine.AllPosed() && plain.AllPosed(), "the skeletons sampled"))
+            return;
+        const uint64_t castsBefore = CIKRaycaster::s_castCount.load();
+        PeerPair::Run(
+            state,
+            [&]
+            {
+                engine.Step();
+                benchmark::DoNotOptimize(engine.skeletons.back()->GetPose());
+            },
+            [&]
+            {
+                plain.Step();
+                benchmark::DoNotOptimize(plain.skeletons.back()->GetPose());
+            });
+        const int64_t samples = int64_t(state.iterations()) * kSkeletons;
+        state.SetItemsProcessed(samples);
+        if (samples > 0)
+            state.counters["rays_per_solve"] = double(CIKRaycaster::s_castCount.load() - castsBefore) / double(samples);
     }
-    // A second of frames: the look-at has faded in, the feet have settled.
-    for (int frame = 0; frame < 60; ++frame)
-        scene.Step();
-    const uint64_t castsBefore = CIKRaycaster::s_castCount.load();
-    for (auto _ : state)
-    {
-        scene.Step();
-        benchmark::DoNotOptimize(scene.skeletons.back()->GetPose());
-    }
-    const int64_t samples = int64_t(state.iterations()) * kSkeletons;
-    state.SetItemsProcessed(samples);
-    if (engine && samples > 0)
-        state.counters["rays_per_solve"] = double(CIKRaycaster::s_castCount.load() - castsBefore) / double(samples);
 }
-
-void BM_SkeletonsSampledWithLookAtConstraintsAndFootPlacement(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_SkeletonsSampledWithLookAtConstraintsAndFootPlacement)->Unit(benchmark::kMicrosecond);
-
-// The peer: the same skeletons sampled plain.
-void BM_SkeletonsSampledPlain(benchmark::State& state) { Run(state, false); }
-BENCHMARK(BM_SkeletonsSampledPlain)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,8 +5,11 @@
 // every handler and delivers. The peer: the same handlers kept as plain
 // records that scan every event of their container at each update for the
 // ones passed since the last (a wrap takes the end and the start) and keep
-// them in a list emptied each frame. fired_per_frame is the same for both.
+// them in a list emptied each frame. Interleaved, a frame per call; after
+// a first frame, both sides first schedule the same events every frame for
+// two seconds.
 #include "bench/squirrel/host/BenchScriptHost.h"
+#include "bench/support/PeerPair.h"
 #include "engine/animation/AnimationEvents.h"
 
 #include <benchmark/benchmark.h>
@@ -82,59 +85,93 @@ struct SBenchScene
     std::vector<float> speeds;
 };
 
-void BM_HandlersOverSortedContainers(benchmark::State& state)
-{
-    SBenchScene scene;
-    int64_t fired = 0;
-    for (auto _ : state)
-    {
-        for (size_t h = 0; h < scene.handlers.size(); ++h)
-            scene.handlers[h]->UpdateProgress(scene.Advance(h));
-        fired += int64_t(CAnimationEventsHandler::GetScheduledEvents().Count());
-        CAnimationEventsHandler::ProcessEvents();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kHandlers);
-    state.counters["fired_per_frame"] = double(fired) / double(std::max<int64_t>(1, int64_t(state.iterations())));
-}
-BENCHMARK(BM_HandlersOverSortedContainers)->Unit(benchmark::kMicrosecond);
-
 // The peer: every event of the container looked at on every update.
 struct SPlainHandler
 {
     const CAnimationEventsContainer* container;
+    float time;
+    float speed;
     float last;
 };
 
-void BM_HandlersScanningEveryEvent(benchmark::State& state)
+class CPlainHandlers
 {
-    SBenchScene scene;
-    std::vector<SPlainHandler> plain;
-    for (size_t h = 0; h < scene.handlers.size(); ++h)
-        plain.push_back({scene.handlers[h]->GetContainer(), scene.times[h]});
-    std::vector<const AnimationEvent*> scheduled;
-    int64_t fired = 0;
-    for (auto _ : state)
+public:
+    explicit CPlainHandlers(const SBenchScene& scene)
     {
-        for (size_t h = 0; h < plain.size(); ++h)
+        for (size_t h = 0; h < scene.handlers.size(); ++h)
+            m_handlers.push_back({scene.handlers[h]->GetContainer(), scene.times[h], scene.speeds[h], scene.times[h]});
+    }
+    // One frame; the events scheduled, kept until the next frame.
+    const std::vector<const AnimationEvent*>& Frame()
+    {
+        m_scheduled.clear();
+        for (SPlainHandler& handler : m_handlers)
         {
-            SPlainHandler& handler = plain[h];
-            const float t = scene.Advance(h);
+            float t = handler.time + kFrame * handler.speed;
+            if (t > kLength)
+                t -= kLength;
+            handler.time = t;
             const bool wrapped = t < handler.last;
             for (const AnimationEvent& event : handler.container->GetEvents())
             {
                 const bool passed = wrapped ? (event.m_time > handler.last || event.m_time <= t)
                                             : (event.m_time > handler.last && event.m_time <= t);
                 if (passed)
-                    scheduled.push_back(&event);
+                    m_scheduled.push_back(&event);
             }
             handler.last = t;
         }
-        fired += int64_t(scheduled.size());
-        benchmark::DoNotOptimize(scheduled.data());
-        scheduled.clear();
+        benchmark::DoNotOptimize(m_scheduled.data());
+        return m_scheduled;
     }
+
+private:
+    std::vector<SPlainHandler> m_handlers;
+    std::vector<const AnimationEvent*> m_scheduled;
+};
+
+// One frame of the handlers; the events scheduled, when asked.
+size_t HandlersFrame(SBenchScene& scene, std::vector<const AnimationEvent*>* events = nullptr)
+{
+    for (size_t h = 0; h < scene.handlers.size(); ++h)
+        scene.handlers[h]->UpdateProgress(scene.Advance(h));
+    const auto& scheduled = CAnimationEventsHandler::GetScheduledEvents();
+    const size_t fired = scheduled.Count();
+    if (events)
+        for (uint32_t i = 0; i < scheduled.Count(); ++i)
+            events->push_back(scheduled[i].m_event);
+    CAnimationEventsHandler::ProcessEvents();
+    return fired;
+}
+
+void BM_HandlersOverSortedContainers(benchmark::State& state)
+{
+    SBenchScene scene;
+    CPlainHandlers plain(scene);
+    // The first update also fires an event lying exactly at a handler's
+    // starting time, which the scan leaves out: both sides take that frame
+    // before the check.
+    HandlersFrame(scene);
+    plain.Frame();
+    bool same = true;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        std::vector<const AnimationEvent*> fired;
+        HandlersFrame(scene, &fired);
+        std::vector<const AnimationEvent*> scanned = plain.Frame();
+        std::sort(fired.begin(), fired.end());
+        std::sort(scanned.begin(), scanned.end());
+        same = same && fired == scanned;
+    }
+    if (!PeerPair::SameResult(state, same, "the events scheduled in a frame"))
+        return;
+    int64_t fired = 0;
+    PeerPair::Run(
+        state, [&] { fired += int64_t(HandlersFrame(scene)); },
+        [&] { benchmark::DoNotOptimize(plain.Frame().size()); });
     state.SetItemsProcessed(int64_t(state.iterations()) * kHandlers);
     state.counters["fired_per_frame"] = double(fired) / double(std::max<int64_t>(1, int64_t(state.iterations())));
 }
-BENCHMARK(BM_HandlersScanningEveryEvent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandlersOverSortedContainers)->Unit(benchmark::kMicrosecond);
 } // namespace

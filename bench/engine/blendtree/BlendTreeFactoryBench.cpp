@@ -3,17 +3,22 @@
 // made for N actors at once and destroyed again. The engine: every
 // controller from the factory, which reads the table once and then spawns
 // from the cached definition. The peer: a definition read from the table for
-// each controller, as without the cache. The skeletons are made and deleted
-// outside the timing; both spawn the same tree into them.
+// each controller, as without the cache. Interleaved; each call makes N
+// fresh skeletons, spawns into them and destroys controllers and skeletons
+// again, the skeletons alike on both sides (so subject_us and peer_us both
+// hold them). Both sides first spawn a tree that saves the same state.
 #include "bench/squirrel/host/BenchScriptHost.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/blendtree/BlendTreeSimplified.h"
 #include "engine/movement/MoveAgentStandIn.h"
+#include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "squirrel/host/ScriptObject.h"
 #include "tests/engine/blendtree/BlendTreeSampleActor.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,74 +64,82 @@ std::vector<std::unique_ptr<CAnimAnimatedSkeleton>> FactoryBenchSkeletons(int co
     return skeletons;
 }
 
-// Runs make (agent, skeleton) -> controller for N fresh skeletons per
-// iteration, then destroys the controllers and calls done; false when one
-// gives no controller.
+// Makes N fresh skeletons, a controller into each by make (agent,
+// skeleton) -> controller, then destroys the controllers, calls done and
+// deletes the skeletons; false when one gives no controller.
 template <class TMake, class TDone>
-bool FactoryBenchRun(benchmark::State& state, TMake make, TDone done)
+bool SpawnAll(int count, CMoveAgent& agent, TMake& make, TDone& done)
 {
-    const int count = int(state.range(0));
-    CMoveAgent agent;
+    std::vector<std::unique_ptr<CAnimAnimatedSkeleton>> skeletons = FactoryBenchSkeletons(count);
     std::vector<std::unique_ptr<CBlendTreeController>> controllers;
-    for (auto _ : state)
+    bool made = true;
+    for (int i = 0; i < count; ++i)
     {
-        state.PauseTiming();
-        std::vector<std::unique_ptr<CAnimAnimatedSkeleton>> skeletons = FactoryBenchSkeletons(count);
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i)
-            controllers.emplace_back(make(agent, skeletons[size_t(i)].get()));
-        const bool made = controllers.back() != nullptr;
-        controllers.clear();
-        done();
-        state.PauseTiming();
-        skeletons.clear();
-        state.ResumeTiming();
-        if (!made)
-            return false;
+        controllers.emplace_back(make(agent, skeletons[size_t(i)].get()));
+        made = made && controllers.back() != nullptr;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
-    return true;
+    controllers.clear();
+    done();
+    return made;
+}
+
+// The saved state of a fresh skeleton with one controller from make; empty
+// when it gives none.
+template <class TMake, class TDone>
+std::vector<uint8_t> SpawnedState(CMoveAgent& agent, TMake& make, TDone& done)
+{
+    std::vector<std::unique_ptr<CAnimAnimatedSkeleton>> skeletons = FactoryBenchSkeletons(1);
+    std::unique_ptr<CBlendTreeController> controller(make(agent, skeletons[0].get()));
+    std::vector<uint8_t> bytes;
+    if (controller)
+    {
+        BinarySerialization::CSerializationBuffer buffer(nullptr);
+        skeletons[0]->SerializeState(buffer);
+        bytes.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    controller.reset();
+    done();
+    return bytes;
 }
 
 void BM_BlendTreeFactoryCachedDefinition(benchmark::State& state)
 {
     const CScriptObject table = FactoryBenchTable();
-    const bool ok = FactoryBenchRun(
-        state,
-        [&](CMoveAgent& agent, CAnimAnimatedSkeleton* skeleton)
-        { return GBlendTreeFactory.CreateBlendTree(&agent, skeleton, table); },
-        [] {});
+    const int count = int(state.range(0));
+    CMoveAgent agent;
+    auto fromFactory = [&](CMoveAgent& owner, CAnimAnimatedSkeleton* skeleton)
+    { return GBlendTreeFactory.CreateBlendTree(&owner, skeleton, table); };
+    auto nothing = [] {};
+    // The peer: a definition read from the table for each controller,
+    // deleted after the controllers.
+    std::vector<std::unique_ptr<CSimplifiedBlendTreeControllerDefinition>> definitions;
+    auto readForEach = [&](CMoveAgent& owner, CAnimAnimatedSkeleton* skeleton) -> CBlendTreeController*
+    {
+        auto definition = std::make_unique<CSimplifiedBlendTreeControllerDefinition>();
+        if (!definition->ReadDefinition(table, String(kFactoryRigPath)))
+            return nullptr;
+        auto controller = std::make_unique<CSimplifiedBlendTreeController>(owner, *definition);
+        definitions.push_back(std::move(definition));
+        if (!controller->Initialize(skeleton, 0))
+            return nullptr;
+        return controller.release();
+    };
+    auto dropDefinitions = [&] { definitions.clear(); };
+    const std::vector<uint8_t> cached = SpawnedState(agent, fromFactory, nothing);
+    const std::vector<uint8_t> read = SpawnedState(agent, readForEach, dropDefinitions);
+    if (PeerPair::SameResult(state, !cached.empty() && cached == read, "the spawned trees' saved state"))
+    {
+        bool made = true;
+        PeerPair::Run(
+            state, [&] { made = SpawnAll(count, agent, fromFactory, nothing) && made; },
+            [&] { made = SpawnAll(count, agent, readForEach, dropDefinitions) && made; });
+        if (!made)
+            state.SkipWithError("a side made no controller");
+        state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    }
+    definitions.clear();
     CBlendTreeFactory::Shutdown();
     GHavokRes.Shutdown();
-    if (!ok)
-        state.SkipWithError("the factory made no controller");
 }
 BENCHMARK(BM_BlendTreeFactoryCachedDefinition)->Arg(1)->Arg(16)->Arg(64);
-
-// The peer: a definition read from the table for each controller, deleted
-// after the controllers.
-void BM_BlendTreeFactoryReadForEach(benchmark::State& state)
-{
-    const CScriptObject table = FactoryBenchTable();
-    std::vector<std::unique_ptr<CSimplifiedBlendTreeControllerDefinition>> definitions;
-    const bool ok = FactoryBenchRun(
-        state,
-        [&](CMoveAgent& agent, CAnimAnimatedSkeleton* skeleton) -> CBlendTreeController*
-        {
-            auto definition = std::make_unique<CSimplifiedBlendTreeControllerDefinition>();
-            if (!definition->ReadDefinition(table, String(kFactoryRigPath)))
-                return nullptr;
-            auto controller = std::make_unique<CSimplifiedBlendTreeController>(agent, *definition);
-            definitions.push_back(std::move(definition));
-            if (!controller->Initialize(skeleton, 0))
-                return nullptr;
-            return controller.release();
-        },
-        [&] { definitions.clear(); });
-    definitions.clear();
-    GHavokRes.Shutdown();
-    if (!ok)
-        state.SkipWithError("a definition did not read");
-}
-BENCHMARK(BM_BlendTreeFactoryReadForEach)->Arg(1)->Arg(16)->Arg(64);
 } // namespace

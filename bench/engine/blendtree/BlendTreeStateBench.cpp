@@ -6,14 +6,16 @@
 // fresh serialization buffer (controller, nodes, skeleton chunk) and read
 // into a second actor made from the same definition. The plain peer: the
 // same number of bytes copied out of the actor into a buffer and back in
-// with memcpy. Both in one process; the restored actor is checked to save
-// the same bytes first.
+// with memcpy. Interleaved in one benchmark; the restored actor is first
+// checked to save the same bytes, and the peer's copy to give them back.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/reflection/BinaryStateBuffer.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/resource/ResourceManagers.h"
 #include "tests/engine/blendtree/BlendTreeSampleActor.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,35 +116,26 @@ struct SBenchScene
 void BM_BlendTreeStateSaveRestore(benchmark::State& state)
 {
     SBenchScene scene;
-    if (!scene.m_ready)
-    {
-        state.SkipWithError("the sample actor did not restore to the same bytes");
-        return;
-    }
-    uint32_t bytes = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bytes = scene.SaveAndRestore());
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = double(bytes);
-}
-BENCHMARK(BM_BlendTreeStateSaveRestore);
-
-// The peer: the same number of bytes out into a fresh buffer and back.
-void BM_BlendTreeStateRawCopy(benchmark::State& state)
-{
-    SBenchScene scene;
-    const std::vector<uint8_t> bytes = SBenchScene::Save(*scene.m_saved);
-    std::vector<uint8_t> actor(bytes);
-    for (auto _ : state)
+    const std::vector<uint8_t> saved = SBenchScene::Save(*scene.m_saved);
+    // The peer's actor: the saved bytes, copied out into a fresh buffer and
+    // back in.
+    std::vector<uint8_t> actor(saved);
+    const auto rawCopy = [&actor]
     {
         std::vector<uint8_t> buffer(actor.size());
         std::memcpy(buffer.data(), actor.data(), actor.size());
         benchmark::ClobberMemory();
         std::memcpy(actor.data(), buffer.data(), buffer.size());
         benchmark::ClobberMemory();
-    }
+    };
+    rawCopy();
+    if (!PeerPair::SameResult(state, scene.m_ready && actor == saved, "the restored actor's bytes"))
+        return;
+    uint32_t bytes = 0;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(bytes = scene.SaveAndRestore()); }, rawCopy);
     state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = double(bytes.size());
+    state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_BlendTreeStateRawCopy);
+BENCHMARK(BM_BlendTreeStateSaveRestore);
 } // namespace

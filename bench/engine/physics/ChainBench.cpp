@@ -2,12 +2,13 @@
 // through the kit layer (one ball-and-socket chain constraint over the
 // boxes, which the layer makes one Bullet point-to-point joint per link)
 // against plain Bullet with the same boxes joined by btPoint2PointConstraint
-// directly, in one process. Both start from the same poses, the chain
-// lifted sideways so that it swings, and step the same count; no box
-// touches another and deactivation is off, so every step simulates every
-// link.
+// directly, timed in alternating blocks (PeerPair) after a check that both
+// swing the same. Both start from the same poses, the chain lifted sideways
+// so that it swings; no box touches another and deactivation is off, so
+// every step simulates every link.
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/support/PeerPair.h"
 #include "platform/havok/KitChains.h"
 #include "platform/havok/KitShapes.h"
 
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -36,7 +38,10 @@ btVector3 BenchLinkPosition(int k)
 // The pivot between box k and the one above it, in each body's space.
 btVector3 BenchPivotBelow() { return btVector3(-kSpacing * std::sqrt(0.5f) / 2, 0, kSpacing * std::sqrt(0.5f) / 2); }
 
-void BenchKitChain(benchmark::State& state)
+constexpr int kBenchLeadIn = 30;
+constexpr int kBenchRepeats = 5;
+
+void BenchKitChainVsBullet(benchmark::State& state)
 {
     BenchStartKit();
     const int links = int(state.range(0));
@@ -68,9 +73,47 @@ void BenchKitChain(benchmark::State& state)
         chain->addEntity(bodies[size_t(k)]);
     world->addConstraint(chain);
 
-    for (auto _ : state)
-        world->stepDeltaTime(kBenchStep);
-    state.SetItemsProcessed(int64_t(state.iterations()) * links);
+    btBoxShape bulletShape(btVector3(kHalf, kHalf, kHalf));
+    {
+        CBenchBulletWorld peer;
+        for (int k = 0; k <= links; ++k)
+            peer.Add(&bulletShape, k == 0 ? 0.0f : 1.0f, BenchLinkPosition(k));
+        const std::vector<btRigidBody*>& peerBodies = peer.Bodies();
+        std::vector<std::unique_ptr<btPoint2PointConstraint>> joints;
+        for (int k = links; k >= 1; --k)
+        {
+            auto joint = std::make_unique<btPoint2PointConstraint>(*peerBodies[size_t(k)], *peerBodies[size_t(k - 1)],
+                                                                   below, -below);
+            joint->m_setting.m_tau = 0.6f;
+            peer.World().addConstraint(joint.get(), false);
+            joints.push_back(std::move(joint));
+        }
+
+        for (int i = 0; i < kBenchLeadIn; ++i)
+        {
+            world->stepDeltaTime(kBenchStep);
+            peer.Step(kBenchStep);
+        }
+        // The same swing: every link within a millimetre of its peer.
+        std::string where;
+        for (int k = 1; k <= links && where.empty(); ++k)
+        {
+            const hkVector4f a = bodies[size_t(k)]->getPosition();
+            const btVector3& b = peerBodies[size_t(k)]->getWorldTransform().getOrigin();
+            if (!(std::fabs(a.m_quad[0] - b.x()) <= 1e-3f && std::fabs(a.m_quad[1] - b.y()) <= 1e-3f &&
+                  std::fabs(a.m_quad[2] - b.z()) <= 1e-3f))
+                where = "link " + std::to_string(k) + " at " + std::to_string(a.m_quad[0]) + ", " +
+                        std::to_string(a.m_quad[2]) + " and " + std::to_string(b.x()) + ", " + std::to_string(b.z());
+        }
+        if (PeerPair::SameResult(state, where.empty(), where))
+        {
+            PeerPair::Run(
+                state, [&] { world->stepDeltaTime(kBenchStep); }, [&] { peer.Step(kBenchStep); }, kBenchRepeats);
+            state.SetItemsProcessed(int64_t(state.iterations()) * kBenchRepeats * links);
+        }
+        for (auto& joint : joints)
+            peer.World().removeConstraint(joint.get());
+    }
 
     world->removeConstraint(chain);
     chain->removeReference();
@@ -81,34 +124,6 @@ void BenchKitChain(benchmark::State& state)
     }
     world->removeReference();
 }
-
-void BenchBulletChain(benchmark::State& state)
-{
-    const int links = int(state.range(0));
-    CBenchBulletWorld world;
-    btBoxShape shape(btVector3(kHalf, kHalf, kHalf));
-    for (int k = 0; k <= links; ++k)
-        world.Add(&shape, k == 0 ? 0.0f : 1.0f, BenchLinkPosition(k));
-    const std::vector<btRigidBody*>& bodies = world.Bodies();
-    std::vector<std::unique_ptr<btPoint2PointConstraint>> joints;
-    const btVector3 below = BenchPivotBelow();
-    for (int k = links; k >= 1; --k)
-    {
-        auto joint =
-            std::make_unique<btPoint2PointConstraint>(*bodies[size_t(k)], *bodies[size_t(k - 1)], below, -below);
-        joint->m_setting.m_tau = 0.6f;
-        world.World().addConstraint(joint.get(), false);
-        joints.push_back(std::move(joint));
-    }
-
-    for (auto _ : state)
-        world.Step(kBenchStep);
-    state.SetItemsProcessed(int64_t(state.iterations()) * links);
-
-    for (auto& joint : joints)
-        world.World().removeConstraint(joint.get());
-}
 } // namespace
 
-BENCHMARK(BenchKitChain)->Arg(16)->Arg(128);
-BENCHMARK(BenchBulletChain)->Arg(16)->Arg(128);
+BENCHMARK(BenchKitChainVsBullet)->Arg(16)->Arg(128)->Iterations(60)->Unit(benchmark::kMicrosecond);

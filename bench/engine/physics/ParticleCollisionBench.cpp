@@ -1,11 +1,14 @@
 // Particle collision steps per second over the large level mesh: falling
 // sparks of a few emitters' worth, spread so that many share a cache cell,
 // through the emitter's plane cache (its AA tree), through plain uncached
-// rays, and through the same cache kept in a std::unordered_map. Every
-// variant makes the same steps with the same seeded rand().
+// rays, and through the same cache kept in a std::unordered_map, the cache
+// timed against each peer in alternating blocks (PeerPair) after a check
+// that both bounce as many particles. Every variant makes the same steps
+// with the same seeded rand().
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsBenchMesh.h"
+#include "bench/support/PeerPair.h"
 #include "core/math/Geometry3D.h"
 #include "engine/physics/PhysicsParticles.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -94,75 +98,107 @@ SPhysicsParticle ParticleOf(const SStep& step)
     return particle;
 }
 
-void RunEmitter(benchmark::State& state, bool useCache)
+// One pass of every step through the emitter, with or without its plane
+// cache: how many particles bounced.
+int64_t EmitterPass(CPhysicsParticles& particles, bool useCache)
 {
-    CBenchParticleWorld world;
-    CPhysicsParticles particles;
-    particles.m_restitutionMin = 0.1f;
-    particles.m_restitutionMax = 0.3f;
-    srand(1);
-    for (auto _ : state)
+    int64_t bounced = 0;
+    for (const SStep& step : BenchSteps())
     {
-        for (const SStep& step : BenchSteps())
-        {
-            SPhysicsParticle particle = ParticleOf(step);
-            particles.UpdateParticle(particle, nullptr, 0, !useCache, useCache, true, false);
-            benchmark::DoNotOptimize(particle.m_position);
-        }
+        SPhysicsParticle particle = ParticleOf(step);
+        particles.UpdateParticle(particle, nullptr, 0, !useCache, useCache, true, false);
+        bounced += particle.m_position == step.m_to ? 0 : 1;
+        benchmark::DoNotOptimize(particle.m_position);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSteps);
+    return bounced;
 }
-
-void BenchParticlesPlaneCache(benchmark::State& state) { RunEmitter(state, true); }
-void BenchParticlesUncachedRays(benchmark::State& state) { RunEmitter(state, false); }
 
 // The peer: the same key and ray, the planes in a std::unordered_map, the
 // same bounce.
-void BenchParticlesUnorderedMapCache(benchmark::State& state)
+int64_t UnorderedMapPass(CPhysicsParticles& rays, std::unordered_map<uint32_t, Vec4>& cache)
+{
+    int64_t bounced = 0;
+    for (const SStep& step : BenchSteps())
+    {
+        SPhysicsParticle particle = ParticleOf(step);
+        const Vec3 delta = particle.m_position - particle.m_positions[0];
+        const float length = delta.Length();
+        const Vec3 d = delta / length;
+        const uint32_t key = rays.TraceHash(step.m_from, d);
+        auto found = cache.find(key);
+        if (found == cache.end())
+        {
+            Vec3 point, normal;
+            const hkpCollidable* hit = nullptr;
+            const bool any =
+                rays.RayCast(step.m_from, step.m_from + d * std::fmax(1.0f, length), point, normal, hit, true);
+            found = cache.emplace(key, any ? Vec4(normal, -Dot(normal, point)) : Vec4(FLT_MAX, 0, 0, 0)).first;
+        }
+        const Vec4& plane = found->second;
+        Vec3 point;
+        float t = 0.0f;
+        if (plane.x != FLT_MAX && Math::IntersectLinePlane3D(step.m_from, d, plane, point, t) && t >= 0.0f &&
+            t <= length)
+        {
+            const Vec3 n(plane.x, plane.y, plane.z);
+            const float speed = particle.m_velocity.Length();
+            const Vec3 v = particle.m_velocity / speed;
+            const Vec3 r = v + n * (2.0f * -Dot(n, v));
+            const float e = float(rand() * (1.0 / 2147483648.0)) * 0.2f + 0.1f;
+            particle.m_position = point + r * ((length - t) * e);
+            particle.m_velocity = r * (speed * e);
+            ++bounced;
+        }
+        benchmark::DoNotOptimize(particle.m_position);
+    }
+    return bounced;
+}
+
+void SetBenchRestitution(CPhysicsParticles& particles)
+{
+    particles.m_restitutionMin = 0.1f;
+    particles.m_restitutionMax = 0.3f;
+}
+
+// The plane cache against plain uncached rays: both bounce the same
+// particles (the cache's planes are the rays' own).
+void BenchParticlesPlaneCacheVsUncachedRays(benchmark::State& state)
 {
     CBenchParticleWorld world;
-    CPhysicsParticles rays;
-    std::unordered_map<uint32_t, Vec4> cache;
+    CPhysicsParticles cached;
+    CPhysicsParticles uncached;
+    SetBenchRestitution(cached);
+    SetBenchRestitution(uncached);
     srand(1);
-    for (auto _ : state)
-    {
-        for (const SStep& step : BenchSteps())
-        {
-            SPhysicsParticle particle = ParticleOf(step);
-            const Vec3 delta = particle.m_position - particle.m_positions[0];
-            const float length = delta.Length();
-            const Vec3 d = delta / length;
-            const uint32_t key = rays.TraceHash(step.m_from, d);
-            auto found = cache.find(key);
-            if (found == cache.end())
-            {
-                Vec3 point, normal;
-                const hkpCollidable* hit = nullptr;
-                const bool any =
-                    rays.RayCast(step.m_from, step.m_from + d * std::fmax(1.0f, length), point, normal, hit, true);
-                found = cache.emplace(key, any ? Vec4(normal, -Dot(normal, point)) : Vec4(FLT_MAX, 0, 0, 0)).first;
-            }
-            const Vec4& plane = found->second;
-            Vec3 point;
-            float t = 0.0f;
-            if (plane.x != FLT_MAX && Math::IntersectLinePlane3D(step.m_from, d, plane, point, t) && t >= 0.0f &&
-                t <= length)
-            {
-                const Vec3 n(plane.x, plane.y, plane.z);
-                const float speed = particle.m_velocity.Length();
-                const Vec3 v = particle.m_velocity / speed;
-                const Vec3 r = v + n * (2.0f * -Dot(n, v));
-                const float e = float(rand() * (1.0 / 2147483648.0)) * 0.2f + 0.1f;
-                particle.m_position = point + r * ((length - t) * e);
-                particle.m_velocity = r * (speed * e);
-            }
-            benchmark::DoNotOptimize(particle.m_position);
-        }
-    }
+    const int64_t a = EmitterPass(cached, true);
+    srand(1);
+    const int64_t b = EmitterPass(uncached, false);
+    if (!PeerPair::SameResult(state, a == b, "bounces " + std::to_string(a) + " and " + std::to_string(b)))
+        return;
+    PeerPair::Run(
+        state, [&] { EmitterPass(cached, true); }, [&] { EmitterPass(uncached, false); });
     state.SetItemsProcessed(int64_t(state.iterations()) * kSteps);
 }
 
-BENCHMARK(BenchParticlesPlaneCache);
-BENCHMARK(BenchParticlesUncachedRays);
-BENCHMARK(BenchParticlesUnorderedMapCache);
+// The plane cache against the same cache in a std::unordered_map.
+void BenchParticlesPlaneCacheVsUnorderedMap(benchmark::State& state)
+{
+    CBenchParticleWorld world;
+    CPhysicsParticles cached;
+    SetBenchRestitution(cached);
+    CPhysicsParticles rays;
+    std::unordered_map<uint32_t, Vec4> cache;
+    srand(1);
+    const int64_t a = EmitterPass(cached, true);
+    srand(1);
+    const int64_t b = UnorderedMapPass(rays, cache);
+    if (!PeerPair::SameResult(state, a == b, "bounces " + std::to_string(a) + " and " + std::to_string(b)))
+        return;
+    PeerPair::Run(
+        state, [&] { EmitterPass(cached, true); }, [&] { UnorderedMapPass(rays, cache); });
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSteps);
+}
+
+BENCHMARK(BenchParticlesPlaneCacheVsUncachedRays);
+BENCHMARK(BenchParticlesPlaneCacheVsUnorderedMap);
 } // namespace

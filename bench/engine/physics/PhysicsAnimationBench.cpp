@@ -5,12 +5,14 @@
 // by velocities, with the part entities following in the transform manager;
 // against plain Bullet kinematic bodies of the same boxes whose transforms
 // are set directly from the same two joint angles. Both run one frame per
-// iteration at 60 Hz without stepping, in one process.
+// call at 60 Hz without stepping, timed in alternating blocks (PeerPair)
+// after a check that both drive the same bodies.
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
 #include "bench/squirrel/host/BenchScriptHost.h"
+#include "bench/support/PeerPair.h"
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/movement/MoveAgentStandIn.h"
@@ -68,7 +70,63 @@ const CBenchSystemFiles& BenchAnimatedFiles()
     return files;
 }
 
-void BenchAnimationData(benchmark::State& state)
+// The plain peer: kinematic boxes of the door and the platform whose
+// transforms are set directly from the same turns, one frame per call.
+class CBenchPlainKinematic
+{
+public:
+    explicit CBenchPlainKinematic(int count)
+        : m_count(count)
+        , m_pieces(MeshWriter::MakeSystemPieces("animated"))
+        , m_doorShape(btVector3(m_pieces[1].halfExtents[0], m_pieces[1].halfExtents[1], m_pieces[1].halfExtents[2]))
+        , m_platformShape(btVector3(m_pieces[2].halfExtents[0], m_pieces[2].halfExtents[1], m_pieces[2].halfExtents[2]))
+        , m_world(std::make_unique<CBenchBulletWorld>())
+    {
+        for (int i = 0; i < count; ++i)
+            for (btBoxShape* shape : {&m_doorShape, &m_platformShape})
+            {
+                m_world->Add(shape, 0.0f, btVector3(0, 0, 0));
+                btRigidBody* body = m_world->Bodies().back();
+                body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                body->forceActivationState(DISABLE_DEACTIVATION);
+            }
+    }
+    void Frame()
+    {
+        // The joints of the sample's skeleton: the hinge at the post's edge
+        // with the leaf's centre 0.45 m out, the pivot 3 m up with the
+        // platform 2 m below it.
+        const btVector3 hinge(0.15f, 0, 1.05f), leaf(0.45f, 0, 0), pivot(3.0f, 0, 3.0f), hang(0, 0, -2.0f);
+        m_time += kBenchStep;
+        const btQuaternion turn(btVector3(0, 0, 1), DoorAngle(m_time));
+        const btQuaternion swing(btVector3(1, 0, 0), PlatformAngle(m_time));
+        for (int i = 0; i < m_count; ++i)
+        {
+            const Vec3 where = BenchSystemPosition(i);
+            const btVector3 root(where.x, where.y, where.z);
+            const btTransform doorPose(turn, root + hinge + quatRotate(turn, leaf));
+            const btTransform platformPose(swing, root + pivot + quatRotate(swing, hang));
+            btRigidBody* doorBody = m_world->Bodies()[size_t(2 * i)];
+            btRigidBody* platformBody = m_world->Bodies()[size_t(2 * i + 1)];
+            doorBody->setWorldTransform(doorPose);
+            doorBody->setInterpolationWorldTransform(doorPose);
+            platformBody->setWorldTransform(platformPose);
+            platformBody->setInterpolationWorldTransform(platformPose);
+        }
+        benchmark::DoNotOptimize(m_world->Bodies().back()->getWorldTransform());
+    }
+    int Driven() const { return int(m_world->Bodies().size()); }
+
+private:
+    int m_count;
+    std::vector<MeshWriter::SSystemPiece> m_pieces;
+    btBoxShape m_doorShape;
+    btBoxShape m_platformShape;
+    std::unique_ptr<CBenchBulletWorld> m_world; // after the shapes, so that the bodies go first
+    float m_time = 0.0f;
+};
+
+void BenchAnimationDataVsKinematic(benchmark::State& state)
 {
     BenchStartKit();
     if (!BenchAnimatedFiles().IsReady())
@@ -112,10 +170,22 @@ void BenchAnimationData(benchmark::State& state)
             // sees it.
             world->m_physicsWorld.m_simulatedTime = kBenchStep;
             world->m_physicsWorld.m_invSimulatedTime = 1.0f / kBenchStep;
-            for (auto _ : state)
-                for (const auto& controller : controllers)
-                    controller->UpdateAnimation();
-            state.SetItemsProcessed(int64_t(state.iterations()) * driven);
+            CBenchPlainKinematic plain(count);
+            // Both drive two bodies per system.
+            if (PeerPair::SameResult(state, plain.Driven() == driven,
+                                     "driven bodies " + std::to_string(driven) + " and " +
+                                         std::to_string(plain.Driven())))
+            {
+                PeerPair::Run(
+                    state,
+                    [&]
+                    {
+                        for (const auto& controller : controllers)
+                            controller->UpdateAnimation();
+                    },
+                    [&] { plain.Frame(); });
+                state.SetItemsProcessed(int64_t(state.iterations()) * driven);
+            }
         }
         for (const auto& controller : controllers)
             controller->OnDetach(world.Get());
@@ -128,60 +198,9 @@ void BenchAnimationData(benchmark::State& state)
     GPhysicsWorldHost.Reset();
 }
 
-void BenchBulletKinematic(benchmark::State& state)
-{
-    BenchStartKit();
-    const int count = int(state.range(0));
-    const std::vector<MeshWriter::SSystemPiece> pieces = MeshWriter::MakeSystemPieces("animated");
-    const MeshWriter::SSystemPiece& door = pieces[1];
-    const MeshWriter::SSystemPiece& platform = pieces[2];
-    btBoxShape doorShape(btVector3(door.halfExtents[0], door.halfExtents[1], door.halfExtents[2]));
-    btBoxShape platformShape(btVector3(platform.halfExtents[0], platform.halfExtents[1], platform.halfExtents[2]));
-    CBenchBulletWorld world;
-    for (int i = 0; i < count; ++i)
-        for (btBoxShape* shape : {&doorShape, &platformShape})
-        {
-            world.Add(shape, 0.0f, btVector3(0, 0, 0));
-            btRigidBody* body = world.Bodies().back();
-            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-            body->forceActivationState(DISABLE_DEACTIVATION);
-        }
-    // The joints of the sample's skeleton: the hinge at the post's edge with
-    // the leaf's centre 0.45 m out, the pivot 3 m up with the platform 2 m
-    // below it.
-    const btVector3 hinge(0.15f, 0, 1.05f), leaf(0.45f, 0, 0), pivot(3.0f, 0, 3.0f), hang(0, 0, -2.0f);
-    float time = 0.0f;
-    for (auto _ : state)
-    {
-        time += kBenchStep;
-        const btQuaternion turn(btVector3(0, 0, 1), DoorAngle(time));
-        const btQuaternion swing(btVector3(1, 0, 0), PlatformAngle(time));
-        for (int i = 0; i < count; ++i)
-        {
-            const Vec3 where = BenchSystemPosition(i);
-            const btVector3 root(where.x, where.y, where.z);
-            const btTransform doorPose(turn, root + hinge + quatRotate(turn, leaf));
-            const btTransform platformPose(swing, root + pivot + quatRotate(swing, hang));
-            btRigidBody* doorBody = world.Bodies()[size_t(2 * i)];
-            btRigidBody* platformBody = world.Bodies()[size_t(2 * i + 1)];
-            doorBody->setWorldTransform(doorPose);
-            doorBody->setInterpolationWorldTransform(doorPose);
-            platformBody->setWorldTransform(platformPose);
-            platformBody->setInterpolationWorldTransform(platformPose);
-        }
-        benchmark::DoNotOptimize(world.Bodies().back()->getWorldTransform());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * count);
-}
 } // namespace
 
-BENCHMARK(BenchAnimationData)
-    ->Arg(50)
-    ->Arg(200)
-    ->ArgName("systems")
-    ->Iterations(kBenchFrames)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchBulletKinematic)
+BENCHMARK(BenchAnimationDataVsKinematic)
     ->Arg(50)
     ->Arg(200)
     ->ArgName("systems")

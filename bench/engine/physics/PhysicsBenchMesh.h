@@ -21,6 +21,8 @@ constexpr int kChunksPerSide = 8;
 constexpr int kQuadsPerChunk = 32;
 constexpr float kQuadSize = 0.5f;
 constexpr float kMeshRadius = 0.01f;
+// The layer keeps a mesh's radius but simulates its tree with no margin.
+constexpr float kMeshSimulatedMargin = 0.0f;
 
 struct SBenchMesh
 {

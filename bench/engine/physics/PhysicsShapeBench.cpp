@@ -6,7 +6,11 @@
 // Welding one chunk: the resource's bucketed welder against a plain
 // std::unordered_map from the position's bits to the vertex number, over the
 // corners of a 128 x 128 quad grid. Items are corners.
+//
+// Each pair is timed in alternating blocks (PeerPair) after a check that
+// both make the same.
 
+#include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
 #include "engine/physics/PhysicsShapeBuild.h"
 #include "engine/physics/PhysicsShapeRes.h"
@@ -17,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -107,68 +112,67 @@ CBenchLevel& BenchLevel()
     return level;
 }
 
-void BenchShapeBuild(benchmark::State& state)
+// How much of a resource there is: vertices, indices, chunks and meshes.
+std::vector<size_t> ShapeCounts(const CPhysicsShapeRes& res)
 {
-    CPhysicsShapeRes res(BenchLevel().GetPath());
-    CGeometryRes* geometry = GGeomRes.GetRes(res.GetPath().AsString() + "(CPU)", 0);
-    for (auto _ : state)
-    {
-        res.Unload();
-        res.CreateBuffersMeshesAndChunks(*geometry);
-        benchmark::DoNotOptimize(res.GetHavokShape(0));
-    }
-    state.SetItemsProcessed(state.iterations() * kLevelMeshes * kLevelGrid * kLevelGrid * 2);
-    geometry->RemoveRef(0);
+    return {size_t(res.GetVertices().Count()), size_t(res.GetIndices().Count()), size_t(res.GetChunks().Count()),
+            size_t(res.GetMeshes().Count())};
 }
-BENCHMARK(BenchShapeBuild)->Unit(benchmark::kMillisecond);
 
-void BenchShapeCacheRead(benchmark::State& state)
+// Reading the cache (the subject) against building from the render
+// geometry, after a check that both make a resource of the same size.
+void BenchShapeCacheReadVsBuild(benchmark::State& state)
 {
-    CPhysicsShapeRes res(BenchLevel().GetPath());
+    CPhysicsShapeRes built(BenchLevel().GetPath());
+    CGeometryRes* geometry = GGeomRes.GetRes(built.GetPath().AsString() + "(CPU)", 0);
+    built.CreateBuffersMeshesAndChunks(*geometry);
+    const String fileName = built.GetCacheFileName();
+    CPhysicsShapeRes read(BenchLevel().GetPath());
+    if (!built.WriteData(fileName, 0) || !read.ReadData(fileName))
     {
-        CGeometryRes* geometry = GGeomRes.GetRes(res.GetPath().AsString() + "(CPU)", 0);
-        res.CreateBuffersMeshesAndChunks(*geometry);
+        state.SkipWithError("the cache cannot be written or read");
         geometry->RemoveRef(0);
-    }
-    const String fileName = res.GetCacheFileName();
-    if (!res.WriteData(fileName, 0))
-    {
-        state.SkipWithError("the cache cannot be written");
         return;
     }
-    for (auto _ : state)
+    if (PeerPair::SameResult(state,
+                             ShapeCounts(read) == ShapeCounts(built) && read.GetHavokShape(0) && built.GetHavokShape(0),
+                             "the read resource and the built one"))
     {
-        res.Unload();
-        if (!res.ReadData(fileName))
-        {
+        bool readable = true;
+        PeerPair::Run(
+            state,
+            [&]
+            {
+                read.Unload();
+                readable = read.ReadData(fileName) && readable;
+                benchmark::DoNotOptimize(read.GetHavokShape(0));
+            },
+            [&]
+            {
+                built.Unload();
+                built.CreateBuffersMeshesAndChunks(*geometry);
+                benchmark::DoNotOptimize(built.GetHavokShape(0));
+            });
+        state.SetItemsProcessed(state.iterations() * kLevelMeshes * kLevelGrid * kLevelGrid * 2);
+        if (!readable)
             state.SkipWithError("the cache cannot be read");
-            return;
-        }
-        benchmark::DoNotOptimize(res.GetHavokShape(0));
     }
-    state.SetItemsProcessed(state.iterations() * kLevelMeshes * kLevelGrid * kLevelGrid * 2);
+    geometry->RemoveRef(0);
 }
-BENCHMARK(BenchShapeCacheRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BenchShapeCacheReadVsBuild)->Unit(benchmark::kMillisecond);
 
-void BenchWeldBuckets(benchmark::State& state)
+// One chunk's corners through the welder's buckets: the vertices and the
+// corners' numbers.
+void WeldBuckets(const std::vector<Vec3>& corners, CPhysicsChunkWelder& welder, TDynArray<Vec3>& vertices,
+                 TDynArray<uint16_t>& indices)
 {
-    const std::vector<Vec3> corners = GridCorners(kWeldGrid, 0.0f, 0.0f);
-    CPhysicsChunkWelder welder;
-    TDynArray<Vec3> vertices;
-    TDynArray<uint16_t> indices;
-    for (auto _ : state)
-    {
-        vertices.Clear();
-        indices.Clear();
-        welder.BeginChunk(vertices);
-        for (const Vec3& corner : corners)
-            indices.PushBack(welder.Weld(corner, vertices));
-        benchmark::DoNotOptimize(indices.Data());
-    }
-    state.counters["vertices"] = double(vertices.Count());
-    state.SetItemsProcessed(state.iterations() * int64_t(corners.size()));
+    vertices.Clear();
+    indices.Clear();
+    welder.BeginChunk(vertices);
+    for (const Vec3& corner : corners)
+        indices.PushBack(welder.Weld(corner, vertices));
+    benchmark::DoNotOptimize(indices.Data());
 }
-BENCHMARK(BenchWeldBuckets);
 
 struct SBitsHash
 {
@@ -178,30 +182,49 @@ struct SBitsHash
     }
 };
 
-void BenchWeldUnorderedMap(benchmark::State& state)
+// The same through a std::unordered_map keyed by the corners' bits.
+void WeldUnorderedMap(const std::vector<Vec3>& corners,
+                      std::unordered_map<std::array<uint32_t, 3>, uint16_t, SBitsHash>& numbers,
+                      std::vector<Vec3>& vertices, std::vector<uint16_t>& indices)
+{
+    numbers.clear();
+    vertices.clear();
+    indices.clear();
+    for (const Vec3& corner : corners)
+    {
+        std::array<uint32_t, 3> key;
+        std::memcpy(key.data(), &corner, 12);
+        const auto found = numbers.emplace(key, uint16_t(vertices.size()));
+        if (found.second)
+            vertices.push_back(corner);
+        indices.push_back(found.first->second);
+    }
+    benchmark::DoNotOptimize(indices.data());
+}
+
+// The buckets against the map, after a check that both number the corners
+// the same.
+void BenchWeldBucketsVsUnorderedMap(benchmark::State& state)
 {
     const std::vector<Vec3> corners = GridCorners(kWeldGrid, 0.0f, 0.0f);
+    CPhysicsChunkWelder welder;
+    TDynArray<Vec3> vertices;
+    TDynArray<uint16_t> indices;
     std::unordered_map<std::array<uint32_t, 3>, uint16_t, SBitsHash> numbers;
-    std::vector<Vec3> vertices;
-    std::vector<uint16_t> indices;
-    for (auto _ : state)
-    {
-        numbers.clear();
-        vertices.clear();
-        indices.clear();
-        for (const Vec3& corner : corners)
-        {
-            std::array<uint32_t, 3> key;
-            std::memcpy(key.data(), &corner, 12);
-            const auto found = numbers.emplace(key, uint16_t(vertices.size()));
-            if (found.second)
-                vertices.push_back(corner);
-            indices.push_back(found.first->second);
-        }
-        benchmark::DoNotOptimize(indices.data());
-    }
-    state.counters["vertices"] = double(vertices.size());
+    std::vector<Vec3> plainVertices;
+    std::vector<uint16_t> plainIndices;
+    WeldBuckets(corners, welder, vertices, indices);
+    WeldUnorderedMap(corners, numbers, plainVertices, plainIndices);
+    const bool same =
+        size_t(vertices.Count()) == plainVertices.size() &&
+        std::equal(plainIndices.begin(), plainIndices.end(), indices.Data(), indices.Data() + indices.Count());
+    if (!PeerPair::SameResult(state, same, "the corners' numbers"))
+        return;
+    PeerPair::Run(
+        state, [&] { WeldBuckets(corners, welder, vertices, indices); },
+        [&] { WeldUnorderedMap(corners, numbers, plainVertices, plainIndices); });
+    state.counters["vertices"] = double(vertices.Count());
     state.SetItemsProcessed(state.iterations() * int64_t(corners.size()));
 }
-BENCHMARK(BenchWeldUnorderedMap);
+BENCHMARK(BenchWeldBucketsVsUnorderedMap);
 } // namespace

@@ -6,10 +6,11 @@
 // word that the engine's collision filter decides, stepped through the kit
 // layer of the engine's physics world; against plain Bullet compound
 // bodies of the same five boxes (core and panels) in one plain Bullet
-// world. As Init leaves a crate, its enabled keys are the core's box and the
-// panels' triangle meshes; with "boxes only" they are the core's and the
-// panels' boxes, the plain compound's shapes. Both step the same crates on
-// a fixed box floor after the same lead-in; every crate is woken before each
+// world, timed in alternating blocks (PeerPair) after a check that both rest
+// the crates at the same mean height. The crates' enabled keys are the
+// core's and the panels' boxes, the plain compound's shapes (Init leaves the
+// panels' triangle meshes on instead). Both step the same crates on a fixed
+// box floor after the same lead-in; every crate is woken before each
 // step (the engine's world keeps deactivation on, the plain one has it off),
 // so every step simulates every crate. The plain peer's bodies carry the
 // peer's defaults (unit inertia, the layer's values for the kit's default
@@ -19,6 +20,7 @@
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsSystemBenchFiles.h"
 #include "bench/engine/physics/SampleLevelBench.h"
+#include "bench/support/PeerPair.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsShapeRes.h"
@@ -34,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,7 +47,8 @@ namespace
 constexpr float kBenchStep = 1.0f / 60.0f;
 // Steps before timing starts: the crates have landed and rest.
 constexpr int kBenchLeadIn = 60;
-constexpr int kBenchSteps = 300;
+constexpr int kBenchPairs = 60;
+constexpr int kBenchRepeats = 5;
 constexpr const char* kCratePath = "data\\meshes\\systems\\crate";
 
 // The sample crate's files, written once per process.
@@ -66,7 +70,51 @@ btVector3 BenchCratePosition(int i)
 // A fixed floor box of 40 x 40 m with its top at z = 0.
 constexpr float kFloorHalf = 20.0f;
 
-void BenchSystemCrates(benchmark::State& state)
+// The plain peer: compound bodies of the crate's boxes on the floor.
+class CBenchPlainCrates
+{
+public:
+    explicit CBenchPlainCrates(int count)
+        : m_floorShape(btVector3(kFloorHalf, kFloorHalf, 0.5f))
+        , m_pieces(MeshWriter::MakeSystemPieces("crate"))
+        , m_crateShape(true, int(m_pieces.size()))
+    {
+        m_floorShape.setMargin(hkConvexShapeDefaultRadius);
+        // The crate's pieces as boxes placed around the core's centre.
+        const float* core = m_pieces[0].centre;
+        for (const MeshWriter::SSystemPiece& piece : m_pieces)
+        {
+            const float* half = piece.halfExtents;
+            auto& box = m_boxes.emplace_back(std::make_unique<btBoxShape>(btVector3(half[0], half[1], half[2])));
+            box->setMargin(hkConvexShapeDefaultRadius);
+            const btVector3 offset(piece.centre[0] - core[0], piece.centre[1] - core[1], piece.centre[2] - core[2]);
+            m_crateShape.addChildShape(btTransform(btQuaternion::getIdentity(), offset), box.get());
+        }
+        m_world = std::make_unique<CBenchBulletWorld>();
+        m_world->Add(&m_floorShape, 0.0f, btVector3(0, 0, -0.5f));
+        for (int i = 0; i < count; ++i)
+            m_world->Add(&m_crateShape, m_pieces[0].mass, BenchCratePosition(i) + btVector3(core[0], core[1], core[2]));
+    }
+    void Step() { m_world->Step(kBenchStep); }
+    // The mean height of the crates' bodies (at their cores' centres, as
+    // the systems' bodies stand).
+    double MeanHeight() const
+    {
+        double height = 0;
+        const std::vector<btRigidBody*>& bodies = m_world->Bodies();
+        for (size_t i = 1; i < bodies.size(); ++i)
+            height += bodies[i]->getWorldTransform().getOrigin().z();
+        return bodies.size() > 1 ? height / double(bodies.size() - 1) : 0.0;
+    }
+
+private:
+    btBoxShape m_floorShape;
+    std::vector<MeshWriter::SSystemPiece> m_pieces;
+    std::vector<std::unique_ptr<btBoxShape>> m_boxes;
+    btCompoundShape m_crateShape;
+    std::unique_ptr<CBenchBulletWorld> m_world; // after the shapes, so that the bodies go first
+};
+void BenchSystemCratesVsBullet(benchmark::State& state)
 {
     BenchStartKit();
     if (!BenchCrateFiles().IsReady())
@@ -75,7 +123,6 @@ void BenchSystemCrates(benchmark::State& state)
         return;
     }
     const int count = int(state.range(0));
-    const bool boxesOnly = state.range(1) != 0;
     CBenchPhysicsHost host;
     CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
 
@@ -103,7 +150,6 @@ void BenchSystemCrates(benchmark::State& state)
             state.SkipWithError("the sample crate does not load as one root");
             break;
         }
-        if (boxesOnly)
         {
             // The simplified boxes of the core and the panels (the first half
             // of the keys) on, the mesh shapes off: the plain compound's boxes.
@@ -131,18 +177,28 @@ void BenchSystemCrates(benchmark::State& state)
                 body->activate();
             world->stepDeltaTime(kBenchStep);
         };
+        CBenchPlainCrates peer(count);
         for (int i = 0; i < kBenchLeadIn; ++i)
+        {
             step();
-        for (auto _ : state)
-            step();
-        state.SetItemsProcessed(int64_t(state.iterations()) * count);
-        state.counters["list keys"] = keys;
-        state.counters["enabled keys"] = enabledKeys;
+            peer.Step();
+        }
         // Resting crates: 0.5 m on the floor, 1.5 m on another crate.
         double height = 0;
         for (hkpRigidBody* body : bodies)
             height += body->getPosition()(2);
-        state.counters["mean height"] = height / double(count);
+        height /= double(count);
+        if (PeerPair::SameResult(state, std::fabs(height - peer.MeanHeight()) <= 0.01,
+                                 "mean heights " + std::to_string(height) + " and " +
+                                     std::to_string(peer.MeanHeight())))
+        {
+            PeerPair::Run(
+                state, step, [&] { peer.Step(); }, kBenchRepeats);
+            state.SetItemsProcessed(int64_t(state.iterations()) * kBenchRepeats * count);
+            state.counters["list keys"] = keys;
+            state.counters["enabled keys"] = enabledKeys;
+            state.counters["mean height"] = height;
+        }
     }
 
     for (const std::unique_ptr<CPhysicsSystem>& crate : crates)
@@ -158,42 +214,11 @@ void BenchSystemCrates(benchmark::State& state)
     EndBenchPhysicsWorld(physics, {floor});
 }
 
-void BenchBulletCrates(benchmark::State& state)
-{
-    BenchStartKit();
-    const int count = int(state.range(0));
-    btBoxShape floorShape(btVector3(kFloorHalf, kFloorHalf, 0.5f));
-    floorShape.setMargin(hkConvexShapeDefaultRadius);
-    // The crate's pieces as boxes placed around the core's centre.
-    const std::vector<MeshWriter::SSystemPiece> pieces = MeshWriter::MakeSystemPieces("crate");
-    std::vector<std::unique_ptr<btBoxShape>> boxes;
-    btCompoundShape crateShape(true, int(pieces.size()));
-    const float* core = pieces[0].centre;
-    for (const MeshWriter::SSystemPiece& piece : pieces)
-    {
-        const float* half = piece.halfExtents;
-        auto& box = boxes.emplace_back(std::make_unique<btBoxShape>(btVector3(half[0], half[1], half[2])));
-        box->setMargin(hkConvexShapeDefaultRadius);
-        const btVector3 offset(piece.centre[0] - core[0], piece.centre[1] - core[1], piece.centre[2] - core[2]);
-        crateShape.addChildShape(btTransform(btQuaternion::getIdentity(), offset), box.get());
-    }
-    // After the shapes, so that the bodies go first.
-    CBenchBulletWorld world;
-    world.Add(&floorShape, 0.0f, btVector3(0, 0, -0.5f));
-    for (int i = 0; i < count; ++i)
-        world.Add(&crateShape, pieces[0].mass, BenchCratePosition(i) + btVector3(core[0], core[1], core[2]));
-
-    for (int i = 0; i < kBenchLeadIn; ++i)
-        world.Step(kBenchStep);
-    for (auto _ : state)
-        world.Step(kBenchStep);
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
-}
 } // namespace
 
-BENCHMARK(BenchSystemCrates)
-    ->ArgsProduct({{50, 200}, {0, 1}})
-    ->ArgNames({"crates", "boxes only"})
-    ->Iterations(kBenchSteps)
+BENCHMARK(BenchSystemCratesVsBullet)
+    ->Arg(50)
+    ->Arg(200)
+    ->ArgName("crates")
+    ->Iterations(kBenchPairs)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchBulletCrates)->Arg(50)->Arg(200)->Iterations(kBenchSteps)->Unit(benchmark::kMicrosecond);

@@ -3,8 +3,9 @@
 // list of the mesh's tree, as level shapes are built, then the hit's owner
 // and its triangle, sub-part and chunk read from the keys) against plain
 // Bullet's rayTest with a closest-hit callback over its indexed mesh under
-// its quantized tree, on the same triangles. The rays are the same seeded
-// set of steep downward segments in both.
+// its quantized tree, on the same triangles, timed against each other in
+// alternating blocks (PeerPair). The rays are the same seeded set of steep
+// downward segments in both.
 
 #include "bench/engine/physics/PhysicsBenchKit.h"
 #include "bench/engine/physics/PhysicsBenchMesh.h"
@@ -43,7 +44,7 @@ const std::vector<SBenchRay>& BenchRays()
     return rays;
 }
 
-void BenchEngineTrace(benchmark::State& state)
+void BenchEngineTraceVsBullet(benchmark::State& state)
 {
     BenchStartKit();
     CPhysicsWorld world;
@@ -70,31 +71,24 @@ void BenchEngineTrace(benchmark::State& state)
     level->removeReference();
     root->removeReference();
 
-    RunEngineTraces(state, world, BenchRays(), All_HardGeometry);
-    world.RemoveEntity(level);
-    world.Shutdown();
-}
-
-void BenchBulletTrace(benchmark::State& state)
-{
-    BenchStartKit();
     btTriangleIndexVertexArray triangles;
     BenchBulletMeshTriangles(BenchMesh(), triangles);
     btBvhTriangleMeshShape meshShape(&triangles, true);
-    meshShape.setMargin(kMeshRadius);
+    meshShape.setMargin(kMeshSimulatedMargin);
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    btCollisionObject level;
-    level.setCollisionShape(&meshShape);
-    world.addCollisionObject(&level);
-    world.updateAabbs();
+    btCollisionWorld bullet(&dispatcher, &broadphase, &configuration);
+    btCollisionObject plainLevel;
+    plainLevel.setCollisionShape(&meshShape);
+    bullet.addCollisionObject(&plainLevel);
+    bullet.updateAabbs();
 
-    RunBulletTraces(state, world, BenchRays());
-    world.removeCollisionObject(&level);
+    RunTracePair(state, world, All_HardGeometry, bullet, BenchRays());
+    bullet.removeCollisionObject(&plainLevel);
+    world.RemoveEntity(level);
+    world.Shutdown();
 }
 } // namespace
 
-BENCHMARK(BenchEngineTrace)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchBulletTrace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchEngineTraceVsBullet)->Unit(benchmark::kMicrosecond);

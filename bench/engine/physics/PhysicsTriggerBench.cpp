@@ -5,11 +5,14 @@
 // phantom hook, queued under the queue's lock and sent by Update to a host
 // that counts them. The plain peer: a Bullet ghost object whose pair hook
 // appends the same record (agent, entity, part from the body's user
-// pointer) to a vector that is walked after the step. Gravity is off and the
-// boxes stand apart, so the steps do no contact work in either.
+// pointer) to a vector that is walked after the step. The two are timed in
+// alternating blocks (PeerPair) after a check that a visit raises one event
+// per box in both. Gravity is off and the boxes stand apart, so the steps do
+// no contact work in either.
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/support/PeerPair.h"
 #include "engine/physics/PhysicsTrigger.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,6 +24,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -36,64 +40,79 @@ btVector3 TriggerBenchPosition(int i, int count, float z)
 }
 float TriggerBenchSize(int count) { return std::ceil(std::sqrt(float(count))) + 2.0f; }
 
-void BenchTriggerPhantomHook(benchmark::State& state)
+// The engine's side: a trigger in the physics world over the boxes.
+class CBenchEngineTrigger
 {
-    BenchStartKit();
-    const int count = int(state.range(0));
-    CBenchPhysicsHost host;
-    CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
-    physics->SetGravity(0.0f);
-
-    const float size = TriggerBenchSize(count);
-    const float centre = size * 0.5f - 1.0f;
-    CPhysicsTrigger* trigger =
-        new CPhysicsTrigger(1, 1, Vec3(centre, centre, 0.0f), Quaternion::Identity(), Vec3(size, size, 2.0f));
-
-    hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.2f, 0.2f, 0.2f));
-    std::vector<CPhysicsEntityInfo> infos(static_cast<size_t>(count));
-    std::vector<hkpRigidBody*> bodies;
-    for (int i = 0; i < count; ++i)
+public:
+    explicit CBenchEngineTrigger(int count)
+        : m_count(count)
     {
-        hkpRigidBodyCinfo info;
-        info.m_shape = shape;
-        const btVector3 p = TriggerBenchPosition(i, count, kOutside);
-        info.m_position.set(p.x(), p.y(), p.z());
-        info.m_collisionFilterInfo = 5; // level dynamic low-res: meets the phantom layer
-        infos[size_t(i)].m_owner = host.GetEntity(unsigned(i) + 1);
-        infos[size_t(i)].m_partId = int16_t(i % 7);
-        hkpRigidBody* body = new hkpRigidBody(info);
-        body->setUserData(reinterpret_cast<hkUlong>(&infos[size_t(i)]));
-        physics->AddEntity(body);
-        bodies.push_back(body);
-    }
-    shape->removeReference();
-    physics->PostTransformTick();
+        BenchStartKit();
+        m_physics = BeginBenchPhysicsWorld(m_host);
+        m_physics->SetGravity(0.0f);
 
-    const auto move = [&](float z)
-    {
+        const float size = TriggerBenchSize(count);
+        const float centre = size * 0.5f - 1.0f;
+        m_trigger =
+            new CPhysicsTrigger(1, 1, Vec3(centre, centre, 0.0f), Quaternion::Identity(), Vec3(size, size, 2.0f));
+
+        hkpBoxShape* shape = new hkpBoxShape(hkVector4f(0.2f, 0.2f, 0.2f));
+        m_infos.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
         {
-            const btVector3 p = TriggerBenchPosition(i, count, z);
-            bodies[size_t(i)]->setPositionAndRotation(hkVector4f(p.x(), p.y(), p.z()), hkQuaternionf::getIdentity());
+            hkpRigidBodyCinfo info;
+            info.m_shape = shape;
+            const btVector3 p = TriggerBenchPosition(i, count, kOutside);
+            info.m_position.set(p.x(), p.y(), p.z());
+            info.m_collisionFilterInfo = 5; // level dynamic low-res: meets the phantom layer
+            m_infos[size_t(i)].m_owner = m_host.GetEntity(unsigned(i) + 1);
+            m_infos[size_t(i)].m_partId = int16_t(i % 7);
+            hkpRigidBody* body = new hkpRigidBody(info);
+            body->setUserData(reinterpret_cast<hkUlong>(&m_infos[size_t(i)]));
+            m_physics->AddEntity(body);
+            m_bodies.push_back(body);
         }
-        physics->PreTick(kTriggerBenchStep);
-        physics->Tick();
-        physics->PostTick();
-    };
-    for (auto _ : state)
-    {
-        move(0.0f);
-        trigger->Update();
-        move(kOutside);
+        shape->removeReference();
+        m_physics->PostTransformTick();
     }
-    state.SetItemsProcessed(host.m_events);
-    benchmark::DoNotOptimize(host.m_checksum);
-    if (host.m_events != int64_t(state.iterations()) * count)
-        state.SkipWithError("not every visit raised one event");
+    ~CBenchEngineTrigger()
+    {
+        delete m_trigger;
+        EndBenchPhysicsWorld(m_physics, m_bodies);
+    }
+    CBenchEngineTrigger(const CBenchEngineTrigger&) = delete;
+    CBenchEngineTrigger& operator=(const CBenchEngineTrigger&) = delete;
 
-    delete trigger;
-    EndBenchPhysicsWorld(physics, bodies);
-}
+    // One visit: in, the events sent, out.
+    void Visit()
+    {
+        Move(0.0f);
+        m_trigger->Update();
+        Move(kOutside);
+    }
+    int64_t Events() const { return m_host.m_events; }
+    uint64_t Checksum() const { return m_host.m_checksum; }
+
+private:
+    void Move(float z)
+    {
+        for (int i = 0; i < m_count; ++i)
+        {
+            const btVector3 p = TriggerBenchPosition(i, m_count, z);
+            m_bodies[size_t(i)]->setPositionAndRotation(hkVector4f(p.x(), p.y(), p.z()), hkQuaternionf::getIdentity());
+        }
+        m_physics->PreTick(kTriggerBenchStep);
+        m_physics->Tick();
+        m_physics->PostTick();
+    }
+
+    int m_count;
+    CBenchPhysicsHost m_host;
+    CPhysicsWorld* m_physics = nullptr;
+    CPhysicsTrigger* m_trigger = nullptr;
+    std::vector<CPhysicsEntityInfo> m_infos;
+    std::vector<hkpRigidBody*> m_bodies;
+};
 
 // What the plain peer's bodies carry and what it keeps per new overlap.
 struct SBenchOverlap
@@ -119,79 +138,113 @@ public:
     std::vector<SBenchOverlap> m_queued;
 };
 
-void BenchTriggerBulletGhost(benchmark::State& state)
+// The plain peer: a ghost object over the same boxes.
+class CBenchPlainTrigger
 {
-    BenchStartKit();
-    const int count = int(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btGhostPairCallback ghostPairs;
-    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
-    // Ended pairs go within the step they end in, as the layer sets it up.
-    broadphase.m_cupdates = 100;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, 0, 0));
-
-    const float size = TriggerBenchSize(count);
-    btBoxShape triggerShape(btVector3(size * 0.5f, size * 0.5f, 1.0f));
-    CBenchGhost ghost;
-    ghost.setCollisionShape(&triggerShape);
-    const float centre = size * 0.5f - 1.0f;
-    ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centre, centre, 0.0f)));
-    ghost.setCollisionFlags(ghost.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    world.addCollisionObject(&ghost, btBroadphaseProxy::SensorTrigger,
-                             btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
-
-    btBoxShape shape(btVector3(0.2f, 0.2f, 0.2f));
-    std::vector<SBenchOverlap> data(static_cast<size_t>(count));
-    std::vector<btRigidBody*> bodies;
-    for (int i = 0; i < count; ++i)
+public:
+    explicit CBenchPlainTrigger(int count)
+        : m_count(count)
+        , m_dispatcher(&m_configuration)
+        , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+        , m_triggerShape(btVector3(TriggerBenchSize(count) * 0.5f, TriggerBenchSize(count) * 0.5f, 1.0f))
+        , m_shape(btVector3(0.2f, 0.2f, 0.2f))
     {
-        data[size_t(i)] = {1, unsigned(i) + 1, i % 7};
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, btVector3(1, 1, 1));
-        btRigidBody* body = new btRigidBody(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), TriggerBenchPosition(i, count, kOutside)));
-        body->setUserPointer(&data[size_t(i)]);
-        body->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body);
-        bodies.push_back(body);
-    }
+        m_broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&m_ghostPairs);
+        // Ended pairs go within the step they end in, as the layer sets it up.
+        m_broadphase.m_cupdates = 100;
+        m_world.setGravity(btVector3(0, 0, 0));
 
-    int64_t events = 0;
-    uint64_t checksum = 0;
-    const auto move = [&](float z)
-    {
+        const float centre = TriggerBenchSize(count) * 0.5f - 1.0f;
+        m_ghost.setCollisionShape(&m_triggerShape);
+        m_ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centre, centre, 0.0f)));
+        m_ghost.setCollisionFlags(m_ghost.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        m_world.addCollisionObject(&m_ghost, btBroadphaseProxy::SensorTrigger,
+                                   btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
+
+        m_data.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            bodies[size_t(i)]->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), TriggerBenchPosition(i, count, z)));
-        world.stepSimulation(kTriggerBenchStep, 1, kTriggerBenchStep);
-    };
-    for (auto _ : state)
-    {
-        move(0.0f);
-        for (const SBenchOverlap& overlap : ghost.m_queued)
         {
-            ++events;
-            checksum += overlap.m_entityId;
+            m_data[size_t(i)] = {1, unsigned(i) + 1, i % 7};
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_shape, btVector3(1, 1, 1));
+            btRigidBody* body = new btRigidBody(info);
+            body->setWorldTransform(btTransform(btQuaternion::getIdentity(), TriggerBenchPosition(i, count, kOutside)));
+            body->setUserPointer(&m_data[size_t(i)]);
+            body->forceActivationState(DISABLE_DEACTIVATION);
+            m_world.addRigidBody(body);
+            m_bodies.push_back(body);
         }
-        ghost.m_queued.clear();
-        move(kOutside);
     }
-    state.SetItemsProcessed(events);
-    benchmark::DoNotOptimize(checksum);
-    if (events != int64_t(state.iterations()) * count)
-        state.SkipWithError("not every visit raised one event");
-
-    for (btRigidBody* body : bodies)
+    ~CBenchPlainTrigger()
     {
-        world.removeRigidBody(body);
-        delete body;
+        for (btRigidBody* body : m_bodies)
+        {
+            m_world.removeRigidBody(body);
+            delete body;
+        }
+        m_world.removeCollisionObject(&m_ghost);
     }
-    world.removeCollisionObject(&ghost);
+    CBenchPlainTrigger(const CBenchPlainTrigger&) = delete;
+    CBenchPlainTrigger& operator=(const CBenchPlainTrigger&) = delete;
+
+    void Visit()
+    {
+        Move(0.0f);
+        for (const SBenchOverlap& overlap : m_ghost.m_queued)
+        {
+            ++m_events;
+            m_checksum += overlap.m_entityId;
+        }
+        m_ghost.m_queued.clear();
+        Move(kOutside);
+    }
+    int64_t Events() const { return m_events; }
+    uint64_t Checksum() const { return m_checksum; }
+
+private:
+    void Move(float z)
+    {
+        for (int i = 0; i < m_count; ++i)
+            m_bodies[size_t(i)]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), TriggerBenchPosition(i, m_count, z)));
+        m_world.stepSimulation(kTriggerBenchStep, 1, kTriggerBenchStep);
+    }
+
+    int m_count;
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broadphase;
+    btGhostPairCallback m_ghostPairs;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_world;
+    btBoxShape m_triggerShape;
+    CBenchGhost m_ghost;
+    btBoxShape m_shape;
+    std::vector<SBenchOverlap> m_data;
+    std::vector<btRigidBody*> m_bodies;
+    int64_t m_events = 0;
+    uint64_t m_checksum = 0;
+};
+
+void BenchTriggerPhantomHookVsGhost(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    CBenchEngineTrigger engine(count);
+    CBenchPlainTrigger plain(count);
+    engine.Visit();
+    plain.Visit();
+    // One event per box and visit on both sides.
+    if (!PeerPair::SameResult(state, engine.Events() == count && plain.Events() == count,
+                              "events " + std::to_string(engine.Events()) + " and " + std::to_string(plain.Events()) +
+                                  " of " + std::to_string(count)))
+        return;
+    PeerPair::Run(
+        state, [&] { engine.Visit(); }, [&] { plain.Visit(); });
+    state.SetItemsProcessed(engine.Events() - count);
+    benchmark::DoNotOptimize(engine.Checksum());
+    benchmark::DoNotOptimize(plain.Checksum());
+    if (engine.Events() != plain.Events())
+        state.SkipWithError("not every visit raised one event on both sides");
 }
 } // namespace
 
-BENCHMARK(BenchTriggerPhantomHook)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchTriggerBulletGhost)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchTriggerPhantomHookVsGhost)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,9 @@
 // the engine's physics world, each frame's pre-physics drive, the step and
 // the sampling of every piece back into its pose) against plain Bullet with
 // the same bodies (shapes, masses, inertias, dampings, friction, poses) and
-// the joints the layer's joint data makes, stepped alone. Both start from
+// the joints the layer's joint data makes, stepped alone, its groups with
+// joints solved with the layer's ragdoll settings; timed in alternating
+// blocks (PeerPair) after a check that both settle alike. Both start from
 // the same poses, tilted so that every ragdoll topples; the first frames are
 // the fall, the rest the settling. The plain peer skips the pairs the
 // layer's group filter skips (the jointed neighbours of one ragdoll). The
@@ -12,6 +14,7 @@
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/support/PeerPair.h"
 #include "core/files/FileSystem.h"
 #include "engine/physics/PhysicsRagdoll.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -105,49 +109,73 @@ int BenchBodyCount(const std::vector<std::unique_ptr<CPhysicsRagdoll>>& ragdolls
     return bodies;
 }
 
-void BenchRagdollsLayer(benchmark::State& state)
+// The ragdolls in the engine's physics world on a floor, frame by frame.
+class CBenchLayerRagdolls
 {
-    BenchStartKit();
-    CBenchPhysicsHost host;
-    CPhysicsWorld* physics = BeginBenchPhysicsWorld(host);
-    hkpBoxShape* floorShape = new hkpBoxShape(hkVector4f(50.0f, 50.0f, 0.5f));
-    hkpRigidBodyCinfo floorInfo;
-    floorInfo.m_shape = floorShape;
-    floorInfo.m_position.set(0.0f, 0.0f, -0.5f);
-    floorInfo.m_motionType = hkpMotion::MOTION_FIXED;
-    hkpRigidBody* floor = new hkpRigidBody(floorInfo);
-    floorShape->removeReference();
-    physics->AddEntity(floor);
-
-    std::vector<std::unique_ptr<hkaPose>> poses;
-    std::vector<std::unique_ptr<CPhysicsRagdoll>> ragdolls = BenchMakeRagdolls(poses);
-    for (auto& ragdoll : ragdolls)
-        ragdoll->AttachSubRagdoll(0);
-    physics->PostTransformTick();
-
-    for (auto _ : state)
+public:
+    CBenchLayerRagdolls()
     {
-        physics->PreTick(kBenchStep);
-        for (size_t i = 0; i < ragdolls.size(); ++i)
-            ragdolls[i]->PrePhysicsTick(physics->m_simulatedTime, 1.0f, poses[i].get(), Matrix::Identity(), 0);
-        physics->Tick();
-        physics->PostTick();
-        for (size_t i = 0; i < ragdolls.size(); ++i)
-            ragdolls[i]->MapRagdollToAnimPose(poses[i].get(), Matrix::Identity(), 0);
-        physics->PostTransformTick();
+        BenchStartKit();
+        m_physics = BeginBenchPhysicsWorld(m_host);
+        hkpBoxShape* floorShape = new hkpBoxShape(hkVector4f(50.0f, 50.0f, 0.5f));
+        hkpRigidBodyCinfo floorInfo;
+        floorInfo.m_shape = floorShape;
+        floorInfo.m_position.set(0.0f, 0.0f, -0.5f);
+        floorInfo.m_motionType = hkpMotion::MOTION_FIXED;
+        m_floor = new hkpRigidBody(floorInfo);
+        floorShape->removeReference();
+        m_physics->AddEntity(m_floor);
+        m_ragdolls = BenchMakeRagdolls(m_poses);
+        for (auto& ragdoll : m_ragdolls)
+            ragdoll->AttachSubRagdoll(0);
+        m_physics->PostTransformTick();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * BenchBodyCount(ragdolls));
-    int awake = 0;
-    for (const auto& ragdoll : ragdolls)
-        for (const hkpRigidBody* body : ragdoll->GetCompleteInstance()->getRigidBodyArray())
-            awake += body->isActive() ? 1 : 0;
-    state.counters["awake at the end"] = double(awake) / double(BenchBodyCount(ragdolls));
+    ~CBenchLayerRagdolls()
+    {
+        for (auto& ragdoll : m_ragdolls)
+            ragdoll->DetachSubRagdoll(0);
+        m_ragdolls.clear();
+        EndBenchPhysicsWorld(m_physics, {m_floor});
+    }
+    CBenchLayerRagdolls(const CBenchLayerRagdolls&) = delete;
+    CBenchLayerRagdolls& operator=(const CBenchLayerRagdolls&) = delete;
 
-    for (auto& ragdoll : ragdolls)
-        ragdoll->DetachSubRagdoll(0);
-    ragdolls.clear();
-    EndBenchPhysicsWorld(physics, {floor});
-}
+    void Frame()
+    {
+        m_physics->PreTick(kBenchStep);
+        for (size_t i = 0; i < m_ragdolls.size(); ++i)
+            m_ragdolls[i]->PrePhysicsTick(m_physics->m_simulatedTime, 1.0f, m_poses[i].get(), Matrix::Identity(), 0);
+        m_physics->Tick();
+        m_physics->PostTick();
+        for (size_t i = 0; i < m_ragdolls.size(); ++i)
+            m_ragdolls[i]->MapRagdollToAnimPose(m_poses[i].get(), Matrix::Identity(), 0);
+        m_physics->PostTransformTick();
+    }
+    int Bodies() const { return BenchBodyCount(m_ragdolls); }
+    int Awake() const
+    {
+        int awake = 0;
+        for (const auto& ragdoll : m_ragdolls)
+            for (const hkpRigidBody* body : ragdoll->GetCompleteInstance()->getRigidBodyArray())
+                awake += body->isActive() ? 1 : 0;
+        return awake;
+    }
+    double MeanHeight() const
+    {
+        double height = 0;
+        for (const auto& ragdoll : m_ragdolls)
+            for (const hkpRigidBody* body : ragdoll->GetCompleteInstance()->getRigidBodyArray())
+                height += body->getPosition()(2);
+        return height / double(std::max(1, Bodies()));
+    }
+
+private:
+    CBenchPhysicsHost m_host;
+    CPhysicsWorld* m_physics = nullptr;
+    hkpRigidBody* m_floor = nullptr;
+    std::vector<std::unique_ptr<hkaPose>> m_poses;
+    std::vector<std::unique_ptr<CPhysicsRagdoll>> m_ragdolls;
+};
 
 // The layer's pair rule between two filter words: the same non-zero system
 // group keeps the sub-system and its don't-collide-with partner apart.
@@ -222,69 +250,137 @@ btRigidBody* BenchBulletBody(const hkpRigidBody* kit, btCollisionShape* shape)
     return body;
 }
 
-void BenchRagdollsBullet(benchmark::State& state)
+// Bullet's solver with the layer's settings for groups holding a ragdoll's
+// joints: 30 passes and firmer joints (every joint here is a ragdoll's).
+class CBenchRagdollSolver final : public btSequentialImpulseConstraintSolver
 {
-    BenchStartKit();
-    std::vector<std::unique_ptr<hkaPose>> poses;
-    std::vector<std::unique_ptr<CPhysicsRagdoll>> ragdolls = BenchMakeRagdolls(poses);
-
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    CBenchGroupRule rule;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&rule);
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, 0, -9.81f));
-    world.getSolverInfo().m_numIterations = 4;
-
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-    btBoxShape floorShape(btVector3(50.0f, 50.0f, 0.5f));
-    floorShape.setMargin(hkConvexShapeDefaultRadius);
-    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &floorShape));
-    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -0.5f)));
-    floor.setFriction(std::sqrt(0.5f));
-    floor.setRestitution(std::sqrt(0.4f));
-    world.addRigidBody(&floor);
-    for (const auto& ragdoll : ragdolls)
+public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* debug, btDispatcher* dispatcher) override
     {
-        const hkaRagdollInstance* instance = ragdoll->GetCompleteInstance();
-        std::vector<btRigidBody*> own;
-        for (const hkpRigidBody* kit : instance->getRigidBodyArray())
+        if (numConstraints == 0)
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug, dispatcher);
+        btContactSolverInfo tuned = info;
+        tuned.m_numIterations = std::max(tuned.m_numIterations, 30);
+        tuned.m_erp = 0.5f;
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                               numConstraints, tuned, debug, dispatcher);
+    }
+};
+
+// The same bodies and joints in plain Bullet, stepped alone.
+class CBenchPlainRagdolls
+{
+public:
+    CBenchPlainRagdolls()
+        : m_dispatcher(&m_configuration)
+        , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+        , m_floorShape(btVector3(50.0f, 50.0f, 0.5f))
+        , m_floor(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &m_floorShape))
+    {
+        BenchStartKit();
+        m_ragdolls = BenchMakeRagdolls(m_poses);
+        m_broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_rule);
+        m_world.setGravity(btVector3(0, 0, -9.81f));
+        m_world.getSolverInfo().m_numIterations = 4;
+        m_floorShape.setMargin(hkConvexShapeDefaultRadius);
+        m_floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -0.5f)));
+        m_floor.setFriction(std::sqrt(0.5f));
+        m_floor.setRestitution(std::sqrt(0.4f));
+        m_world.addRigidBody(&m_floor);
+        for (const auto& ragdoll : m_ragdolls)
         {
-            bodies.emplace_back(BenchBulletBody(kit, BenchBulletShape(kit->getShape(), shapes)));
-            own.push_back(bodies.back().get());
-            world.addRigidBody(own.back());
-        }
-        for (const hkpConstraintInstance* constraint : instance->getConstraintArray())
-        {
-            const hkArray<hkpRigidBody*>& kitBodies = instance->getRigidBodyArray();
-            const int a = kitBodies.indexOf(static_cast<hkpRigidBody*>(constraint->getEntityA()));
-            const int b = kitBodies.indexOf(static_cast<hkpRigidBody*>(constraint->getEntityB()));
-            if (a < 0 || b < 0)
-                continue;
-            joints.emplace_back(constraint->getData()->createBulletConstraint(*own[size_t(a)], *own[size_t(b)]));
-            world.addConstraint(joints.back().get());
+            const hkaRagdollInstance* instance = ragdoll->GetCompleteInstance();
+            std::vector<btRigidBody*> own;
+            for (const hkpRigidBody* kit : instance->getRigidBodyArray())
+            {
+                m_bodies.emplace_back(BenchBulletBody(kit, BenchBulletShape(kit->getShape(), m_shapes)));
+                own.push_back(m_bodies.back().get());
+                m_world.addRigidBody(own.back());
+            }
+            for (const hkpConstraintInstance* constraint : instance->getConstraintArray())
+            {
+                const hkArray<hkpRigidBody*>& kitBodies = instance->getRigidBodyArray();
+                const int a = kitBodies.indexOf(static_cast<hkpRigidBody*>(constraint->getEntityA()));
+                const int b = kitBodies.indexOf(static_cast<hkpRigidBody*>(constraint->getEntityB()));
+                if (a < 0 || b < 0)
+                    continue;
+                m_joints.emplace_back(constraint->getData()->createBulletConstraint(*own[size_t(a)], *own[size_t(b)]));
+                m_world.addConstraint(m_joints.back().get());
+            }
         }
     }
+    ~CBenchPlainRagdolls()
+    {
+        for (auto& joint : m_joints)
+            m_world.removeConstraint(joint.get());
+        for (auto& body : m_bodies)
+            m_world.removeRigidBody(body.get());
+        m_world.removeRigidBody(&m_floor);
+    }
+    CBenchPlainRagdolls(const CBenchPlainRagdolls&) = delete;
+    CBenchPlainRagdolls& operator=(const CBenchPlainRagdolls&) = delete;
 
-    for (auto _ : state)
-        world.stepSimulation(kBenchStep, 1, kBenchStep);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bodies.size()));
-    int awake = 0;
-    for (const auto& body : bodies)
-        awake += body->isActive() ? 1 : 0;
-    state.counters["awake at the end"] = double(awake) / double(bodies.size());
+    void Frame() { m_world.stepSimulation(kBenchStep, 1, kBenchStep); }
+    int Bodies() const { return int(m_bodies.size()); }
+    int Awake() const
+    {
+        int awake = 0;
+        for (const auto& body : m_bodies)
+            awake += body->isActive() ? 1 : 0;
+        return awake;
+    }
+    double MeanHeight() const
+    {
+        double height = 0;
+        for (const auto& body : m_bodies)
+            height += body->getWorldTransform().getOrigin().z();
+        return height / double(std::max(1, Bodies()));
+    }
 
-    for (auto& joint : joints)
-        world.removeConstraint(joint.get());
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
-    world.removeRigidBody(&floor);
+private:
+    std::vector<std::unique_ptr<hkaPose>> m_poses;
+    std::vector<std::unique_ptr<CPhysicsRagdoll>> m_ragdolls;
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broadphase;
+    CBenchGroupRule m_rule;
+    CBenchRagdollSolver m_solver;
+    btDiscreteDynamicsWorld m_world;
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> m_joints;
+    btBoxShape m_floorShape;
+    btRigidBody m_floor;
+};
+
+// A first pair of worlds runs every frame to show both settle the same (the
+// bodies' mean height within 5 cm); a fresh pair is timed frame by frame.
+void BenchRagdollsLayerVsBullet(benchmark::State& state)
+{
+    {
+        CBenchLayerRagdolls layer;
+        CBenchPlainRagdolls plain;
+        for (int i = 0; i < kBenchFrames; ++i)
+        {
+            layer.Frame();
+            plain.Frame();
+        }
+        if (!PeerPair::SameResult(state, std::fabs(layer.MeanHeight() - plain.MeanHeight()) <= 0.05,
+                                  "mean heights " + std::to_string(layer.MeanHeight()) + " and " +
+                                      std::to_string(plain.MeanHeight())))
+            return;
+    }
+    CBenchLayerRagdolls layer;
+    CBenchPlainRagdolls plain;
+    PeerPair::Run(
+        state, [&] { layer.Frame(); }, [&] { plain.Frame(); });
+    state.SetItemsProcessed(int64_t(state.iterations()) * layer.Bodies());
+    state.counters["awake at the end"] = double(layer.Awake()) / double(std::max(1, layer.Bodies()));
+    state.counters["peer awake at the end"] = double(plain.Awake()) / double(std::max(1, plain.Bodies()));
 }
 } // namespace
 
-BENCHMARK(BenchRagdollsLayer)->Iterations(kBenchFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchRagdollsBullet)->Iterations(kBenchFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchRagdollsLayerVsBullet)->Iterations(kBenchFrames)->Unit(benchmark::kMicrosecond);

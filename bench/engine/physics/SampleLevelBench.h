@@ -21,6 +21,8 @@
 #include "tools/matcachewriter/MatCacheWriter.h"
 #include "tools/meshwriter/SampleLevelMeshes.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 #include <unistd.h>
 
@@ -183,7 +185,14 @@ public:
                 mesh.m_triangles.addIndexedMesh(part, PHY_SHORT);
             }
             mesh.m_shape = std::make_unique<btBvhTriangleMeshShape>(&mesh.m_triangles, true);
+            // As the layer simulates the sections: no margin, welded (the
+            // stepping peer corrects its points in the contact-added
+            // callback).
+            mesh.m_shape->setMargin(0.0f);
+            btGenerateInternalEdgeInfo(mesh.m_shape.get(), &mesh.m_welding);
             mesh.m_object.setCollisionShape(mesh.m_shape.get());
+            mesh.m_object.setCollisionFlags(mesh.m_object.getCollisionFlags() |
+                                            btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
             world.addCollisionObject(&mesh.m_object);
         }
         world.updateAabbs();
@@ -202,6 +211,7 @@ private:
         std::vector<std::vector<float>> m_positions;
         btTriangleIndexVertexArray m_triangles;
         std::unique_ptr<btBvhTriangleMeshShape> m_shape;
+        btTriangleInfoMap m_welding;
         btCollisionObject m_object;
     };
     btCollisionWorld& m_world;

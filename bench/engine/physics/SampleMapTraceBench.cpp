@@ -4,7 +4,8 @@
 // resource, collision groups from the level's material list), the hit's
 // owner and mesh indices read from the keys, against plain Bullet's rayTest
 // with a closest-hit callback over one indexed mesh under its quantized tree
-// per section, on the same triangles. The rays are the same seeded set in
+// per section, on the same triangles, timed against each other in
+// alternating blocks (PeerPair). The rays are the same seeded set in
 // both: from above the floor and under the low ceiling towards the floor,
 // the steps, the ramp and the walls.
 
@@ -39,7 +40,7 @@ const std::vector<SBenchRay>& BenchRays()
     return rays;
 }
 
-void BenchEngineSampleMapTrace(benchmark::State& state)
+void BenchEngineSampleMapTraceVsBullet(benchmark::State& state)
 {
     BenchStartKit();
     const CBenchSampleLevel& level = BenchSampleLevel();
@@ -48,6 +49,12 @@ void BenchEngineSampleMapTrace(benchmark::State& state)
         state.SkipWithError("the sample level cannot be written");
         return;
     }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld bullet(&dispatcher, &broadphase, &configuration);
+    const CBenchBulletSampleLevel plainSections(level, bullet);
+
     CPhysicsWorld world;
     world.Init();
     CPhysicsWorld* const previous = GPhysicsWorld;
@@ -55,26 +62,13 @@ void BenchEngineSampleMapTrace(benchmark::State& state)
     {
         const CBenchEngineSampleLevel sections(level, world);
         if (sections.IsReady())
-            RunEngineTraces(state, world, BenchRays(), kRayMask);
+            RunTracePair(state, world, kRayMask, bullet, BenchRays());
         else
             state.SkipWithError("a section has no physics shape");
     }
     world.Shutdown();
     GPhysicsWorld = previous;
 }
-
-void BenchBulletSampleMapTrace(benchmark::State& state)
-{
-    BenchStartKit();
-    const CBenchSampleLevel& level = BenchSampleLevel();
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    const CBenchBulletSampleLevel sections(level, world);
-    RunBulletTraces(state, world, BenchRays());
-}
 } // namespace
 
-BENCHMARK(BenchEngineSampleMapTrace)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchBulletSampleMapTrace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchEngineSampleMapTraceVsBullet)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,18 @@
-// Curve sampling: the constant-time lookup in the sample table (GetValueMT)
-// against evaluating the curve's segment directly (find the segment among
-// the node starts, then the cubic Bezier or the spherical blend at the local
-// fraction), for curves of a few and of many nodes.
+// Curve sampling: the constant-time lookup in the sample table (subject:
+// GetValueMT) against evaluating the curve's segment directly (peer: find
+// the segment among the node starts, then the cubic Bezier or the spherical
+// blend at the local fraction), interleaved, for curves of a few and of many
+// nodes. Each block samples 1,024 parameters spread over the curve; both
+// sides first give the same values there, to within the table's sampling
+// (the largest difference is reported).
 
 #include "engine/reflection/Curves.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,39 +46,73 @@ uint32_t FindSegment(const TCurve& curve, float s)
 }
 
 float Parameter(int k) { return static_cast<float>(k) / kParameters; }
-} // namespace
 
-static void BM_PathSampleTable(benchmark::State& state)
+// The direct evaluations of the path and of the track at axis fraction t.
+Vec3 EvaluatePath(const CCurve3D& path, float t)
+{
+    const float s = t * path.m_totalLength;
+    const uint32_t j = FindSegment(path, s);
+    const auto& a = path.m_nodes[j];
+    const float u = a.m_segmentLength > 0.0f ? (s - a.m_start) / a.m_segmentLength : 0.0f;
+    return CCurve3D::BezierPoint(a, path.m_nodes[j + 1], u);
+}
+
+Vec4 EvaluateTrack(const CCurveQuaternion& track, float t)
+{
+    const float s = t * track.m_totalLength;
+    const uint32_t j = FindSegment(track, s);
+    const auto& a = track.m_nodes[j];
+    const float f = a.m_segmentLength > 0.0f ? (s - a.m_start) / a.m_segmentLength : 0.0f;
+    return CalculateQuaternion::Interpolate(a.m_value, track.m_nodes[j + 1].m_value, f);
+}
+
+// The largest difference of any component between the two sides over every
+// parameter.
+template <class FTable, class FDirect>
+float LargestDifference(const FTable& table, const FDirect& direct, int components)
+{
+    float largest = 0.0f;
+    for (int k = 0; k < kParameters; ++k)
+    {
+        const auto a = table(Parameter(k));
+        const auto b = direct(Parameter(k));
+        for (int c = 0; c < components; ++c)
+            largest = std::max(largest, std::fabs(a[c] - b[c]));
+    }
+    return largest;
+}
+
+// The sample table holds 64 samples and blends linearly between them: on a
+// path waving by 1 unit it strays from the curve by under a tenth of that.
+constexpr float kSamplingTolerance = 0.1f;
+
+void BM_PathSample(benchmark::State& state)
 {
     CCurve3D path(64);
     BuildPath(path, static_cast<int>(state.range(0)));
-    int k = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(path.GetValueMT(Parameter(k), Vec3::ONE));
-        k = (k + 1) % kParameters;
-    }
+    const auto table = [&](float t) { return path.GetValueMT(t, Vec3::ONE); };
+    const auto direct = [&](float t) { return EvaluatePath(path, t); };
+    const float difference = LargestDifference(table, direct, 3);
+    state.counters["largest_difference"] = difference;
+    if (!PeerPair::SameResult(state, difference <= kSamplingTolerance, "the sampled points"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            for (int k = 0; k < kParameters; ++k)
+                benchmark::DoNotOptimize(table(Parameter(k)));
+        },
+        [&]
+        {
+            for (int k = 0; k < kParameters; ++k)
+                benchmark::DoNotOptimize(direct(Parameter(k)));
+        });
+    state.SetItemsProcessed(state.iterations() * kParameters);
 }
-BENCHMARK(BM_PathSampleTable)->Arg(4)->Arg(64);
+BENCHMARK(BM_PathSample)->Arg(4)->Arg(64);
 
-static void BM_PathEvaluateSegment(benchmark::State& state)
-{
-    CCurve3D path(64);
-    BuildPath(path, static_cast<int>(state.range(0)));
-    int k = 0;
-    for (auto _ : state)
-    {
-        const float s = Parameter(k) * path.m_totalLength;
-        const uint32_t j = FindSegment(path, s);
-        const auto& a = path.m_nodes[j];
-        const float u = a.m_segmentLength > 0.0f ? (s - a.m_start) / a.m_segmentLength : 0.0f;
-        benchmark::DoNotOptimize(CCurve3D::BezierPoint(a, path.m_nodes[j + 1], u));
-        k = (k + 1) % kParameters;
-    }
-}
-BENCHMARK(BM_PathEvaluateSegment)->Arg(4)->Arg(64);
-
-static void BuildTrack(CCurveQuaternion& track, int nodes)
+void BuildTrack(CCurveQuaternion& track, int nodes)
 {
     for (int k = 0; k < nodes; ++k)
     {
@@ -82,32 +122,29 @@ static void BuildTrack(CCurveQuaternion& track, int nodes)
     track.Calculate(Vec4::ONE);
 }
 
-static void BM_QuaternionSampleTable(benchmark::State& state)
+void BM_QuaternionSample(benchmark::State& state)
 {
     CCurveQuaternion track(64);
     BuildTrack(track, static_cast<int>(state.range(0)));
-    int k = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(track.GetValueMT(Parameter(k), Vec4::ONE));
-        k = (k + 1) % kParameters;
-    }
+    const auto table = [&](float t) { return track.GetValueMT(t, Vec4::ONE); };
+    const auto direct = [&](float t) { return EvaluateTrack(track, t); };
+    const float difference = LargestDifference(table, direct, 4);
+    state.counters["largest_difference"] = difference;
+    if (!PeerPair::SameResult(state, difference <= kSamplingTolerance, "the sampled rotations"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            for (int k = 0; k < kParameters; ++k)
+                benchmark::DoNotOptimize(table(Parameter(k)));
+        },
+        [&]
+        {
+            for (int k = 0; k < kParameters; ++k)
+                benchmark::DoNotOptimize(direct(Parameter(k)));
+        });
+    state.SetItemsProcessed(state.iterations() * kParameters);
 }
-BENCHMARK(BM_QuaternionSampleTable)->Arg(4)->Arg(64);
-
-static void BM_QuaternionEvaluateSegment(benchmark::State& state)
-{
-    CCurveQuaternion track(64);
-    BuildTrack(track, static_cast<int>(state.range(0)));
-    int k = 0;
-    for (auto _ : state)
-    {
-        const float s = Parameter(k) * track.m_totalLength;
-        const uint32_t j = FindSegment(track, s);
-        const auto& a = track.m_nodes[j];
-        const float f = a.m_segmentLength > 0.0f ? (s - a.m_start) / a.m_segmentLength : 0.0f;
-        benchmark::DoNotOptimize(CalculateQuaternion::Interpolate(a.m_value, track.m_nodes[j + 1].m_value, f));
-        k = (k + 1) % kParameters;
-    }
-}
-BENCHMARK(BM_QuaternionEvaluateSegment)->Arg(4)->Arg(64);
+BENCHMARK(BM_QuaternionSample)->Arg(4)->Arg(64);
+} // namespace

@@ -1,19 +1,19 @@
 // The neighbour search of the skinned mesh adjacency over a large mesh:
 // four chunks of 128 x 128 grid cells, each cell a quad of its own four
 // vertices (every edge a seam, as split normals and texture seams make
-// them), 131,072 triangles in all. Once through the ordered map the decal
-// data is built with (SkinPositionMap, an AVL tree) and once through a
-// std::unordered_map of the same position keys; both fill the same records
-// (checked before timing). The connected groups, which use no position map,
-// are timed apart.
+// them), 131,072 triangles in all: through the ordered map the decal data
+// is built with (subject: SkinPositionMap, an AVL tree) against a
+// std::unordered_map of the same position keys (peer), interleaved; both
+// first fill the same records. The connected groups, which use no position
+// map, are timed apart.
 
 #include "core/math/HalfFloat.h"
 #include "engine/resource/SkinnedMeshAdjency.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -80,37 +80,35 @@ void FindAllNeighbours(const SMesh& mesh, std::vector<SAdjency>& records)
 
 const SMesh& Mesh()
 {
-    static const SMesh mesh = []
-    {
-        SMesh made;
-        std::vector<SAdjency> ordered(made.Triangles()), unordered(made.Triangles());
-        FindAllNeighbours<SkinPositionMap>(made, ordered);
-        FindAllNeighbours<UnorderedPositionMap>(made, unordered);
-        if (std::memcmp(ordered.data(), unordered.data(), ordered.size() * sizeof(SAdjency)) != 0)
-        {
-            std::fprintf(stderr, "the two maps found different neighbours\n");
-            std::abort();
-        }
-        return made;
-    }();
+    static const SMesh mesh;
     return mesh;
 }
 
-template <class TPositionMap>
 void BM_Neighbours(benchmark::State& state)
 {
     const SMesh& mesh = Mesh();
-    std::vector<SAdjency> records(mesh.Triangles());
-    for (auto _ : state)
-    {
-        FindAllNeighbours<TPositionMap>(mesh, records);
-        benchmark::DoNotOptimize(records.data());
-    }
+    std::vector<SAdjency> ordered(mesh.Triangles());
+    std::vector<SAdjency> unordered(mesh.Triangles());
+    FindAllNeighbours<SkinPositionMap>(mesh, ordered);
+    FindAllNeighbours<UnorderedPositionMap>(mesh, unordered);
+    if (!PeerPair::SameResult(state,
+                              std::memcmp(ordered.data(), unordered.data(), ordered.size() * sizeof(SAdjency)) == 0,
+                              "the neighbours found"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            FindAllNeighbours<SkinPositionMap>(mesh, ordered);
+            benchmark::DoNotOptimize(ordered.data());
+        },
+        [&]
+        {
+            FindAllNeighbours<UnorderedPositionMap>(mesh, unordered);
+            benchmark::DoNotOptimize(unordered.data());
+        });
     state.SetItemsProcessed(state.iterations() * mesh.Triangles());
 }
-
-void BM_NeighboursOrderedMap(benchmark::State& state) { BM_Neighbours<SkinPositionMap>(state); }
-void BM_NeighboursUnorderedMap(benchmark::State& state) { BM_Neighbours<UnorderedPositionMap>(state); }
 
 void BM_Groups(benchmark::State& state)
 {
@@ -128,6 +126,5 @@ void BM_Groups(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_NeighboursOrderedMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NeighboursUnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Neighbours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Groups)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-// The entities map against a brute-force walk over every object, with 1,000
+// The entities map (subject) against a brute-force walk over every object
+// (peer), interleaved, with 1,000
 // and 10,000 objects of 1 to 4 units scattered over a level of 1,024 × 1,024
 // units (65 × 65 cells):
 // - neighbourhood queries: boxes of 16 units around random points (a range
@@ -6,13 +7,17 @@
 // - zone updates: a frame in which a tenth of the objects move by up to 8
 //   units (re-filed in the map; the brute force only stores the new box) and
 //   then 64 zones of 32 × 32 units each collect the objects inside them.
-// Each reports the time per query or frame and the objects found per second.
+// Both sides first find the same objects for every query and zone. Each
+// reports the time per query or frame and the objects found per second.
 
 #include "src/pathlib/PathfindManager.h"
 #include "engine/world/EntitiesMap.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -100,6 +105,16 @@ struct SLevel
         return found.size();
     }
 
+    // The indices of the objects found, in order.
+    std::vector<size_t> Indices(const std::vector<CEntityMapObject*>& found) const
+    {
+        std::vector<size_t> indices;
+        for (CEntityMapObject* object : found)
+            indices.push_back(size_t(static_cast<CBenchObject*>(object) - m_objects.data()));
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    }
+
     CEntitiesMap m_map;
     std::vector<CBenchObject> m_objects;
     std::vector<Box> m_queries;
@@ -112,59 +127,71 @@ void BM_EntitiesMapQuery(benchmark::State& state)
 {
     SLevel level(int(state.range(0)));
     std::vector<CEntityMapObject*> found;
-    size_t objects = 0, q = 0;
-    for (auto _ : state)
+    std::vector<CEntityMapObject*> peerFound;
+    bool same = true;
+    for (const Box& query : level.m_queries)
     {
-        objects += level.QueryMap(level.m_queries[q++ % QueryCount], found);
-        benchmark::DoNotOptimize(found.data());
+        level.QueryMap(query, found);
+        level.QueryAll(query, peerFound);
+        same = same && level.Indices(found) == level.Indices(peerFound);
     }
+    if (!PeerPair::SameResult(state, same, "a query found other objects"))
+        return;
+    size_t objects = 0;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            for (const Box& query : level.m_queries)
+                objects += level.QueryMap(query, found);
+            benchmark::DoNotOptimize(found.data());
+        },
+        [&]
+        {
+            for (const Box& query : level.m_queries)
+                benchmark::DoNotOptimize(level.QueryAll(query, peerFound));
+            benchmark::DoNotOptimize(peerFound.data());
+        });
     state.SetItemsProcessed(int64_t(objects));
 }
 BENCHMARK(BM_EntitiesMapQuery)->ArgName("objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_EntitiesMapQueryBruteForce(benchmark::State& state)
+// One frame: a tenth of the objects move (re-filed in the map, or only
+// stored for the brute force), then every zone collects what is inside;
+// returns the objects found.
+size_t ZoneFrame(SLevel& level, bool useMap, std::vector<CEntityMapObject*>& found,
+                 std::vector<std::vector<size_t>>* zones = nullptr)
 {
-    SLevel level(int(state.range(0)));
-    std::vector<CEntityMapObject*> found;
-    size_t objects = 0, q = 0;
-    for (auto _ : state)
+    level.MoveSome(useMap);
+    size_t objects = 0;
+    for (const Box& zone : level.m_zones)
     {
-        objects += level.QueryAll(level.m_queries[q++ % QueryCount], found);
-        benchmark::DoNotOptimize(found.data());
+        objects += useMap ? level.QueryMap(zone, found) : level.QueryAll(zone, found);
+        if (zones)
+            zones->push_back(level.Indices(found));
     }
-    state.SetItemsProcessed(int64_t(objects));
+    benchmark::DoNotOptimize(found.data());
+    return objects;
 }
-BENCHMARK(BM_EntitiesMapQueryBruteForce)->ArgName("objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Each side moves the objects of its own copy of the level (made alike).
 void BM_EntitiesMapZoneUpdate(benchmark::State& state)
 {
-    SLevel level(int(state.range(0)));
+    SLevel subjectLevel(int(state.range(0)));
+    SLevel peerLevel(int(state.range(0)));
     std::vector<CEntityMapObject*> found;
+    std::vector<CEntityMapObject*> peerFound;
+    std::vector<std::vector<size_t>> zones;
+    std::vector<std::vector<size_t>> peerZones;
+    ZoneFrame(subjectLevel, true, found, &zones);
+    ZoneFrame(peerLevel, false, peerFound, &peerZones);
+    if (!PeerPair::SameResult(state, zones == peerZones, "a zone collected other objects"))
+        return;
     size_t objects = 0;
-    for (auto _ : state)
-    {
-        level.MoveSome(true);
-        for (const Box& zone : level.m_zones)
-            objects += level.QueryMap(zone, found);
-        benchmark::DoNotOptimize(found.data());
-    }
+    PeerPair::Run(
+        state, [&] { objects += ZoneFrame(subjectLevel, true, found); },
+        [&] { benchmark::DoNotOptimize(ZoneFrame(peerLevel, false, peerFound)); });
     state.SetItemsProcessed(int64_t(objects));
 }
 BENCHMARK(BM_EntitiesMapZoneUpdate)->ArgName("objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-void BM_EntitiesMapZoneUpdateBruteForce(benchmark::State& state)
-{
-    SLevel level(int(state.range(0)));
-    std::vector<CEntityMapObject*> found;
-    size_t objects = 0;
-    for (auto _ : state)
-    {
-        level.MoveSome(false);
-        for (const Box& zone : level.m_zones)
-            objects += level.QueryAll(zone, found);
-        benchmark::DoNotOptimize(found.data());
-    }
-    state.SetItemsProcessed(int64_t(objects));
-}
-BENCHMARK(BM_EntitiesMapZoneUpdateBruteForce)->ArgName("objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 } // namespace

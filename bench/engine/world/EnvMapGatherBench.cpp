@@ -1,18 +1,20 @@
 // The environment maps of a large fixture level chosen for the fragment
-// boxes of a frame: through the world (CWorld::GatherEnvMap over the render
-// scene's environment-map grid, as the gather jobs ask it) against a plain
-// loop that weighs every map of the level for every box. The level has 256
+// boxes of a frame: through the world (subject: CWorld::GatherEnvMap over
+// the render scene's environment-map grid, as the gather jobs ask it)
+// against a plain loop that weighs every map of the level for every box
+// (peer), interleaved. The level has 256
 // or 4,096 maps with clip boxes on a square grid (every fifth turned about z,
 // neighbours overlapping a little) and one map without a clip box per 64,
 // which reaches a thousand units every way; 4,096 boxes spread over the
-// level. Both sides must pick maps of the same
-// priority; reports
-// the time per frame and the boxes per second.
+// level. Both sides must first pick maps of the same priority; reports the
+// time per frame and the boxes per second.
 
 #include "engine/world/EntityEnvMap.h"
 #include "engine/world/World.h"
 #include "tests/engine/world/EnvMapTestSupport.h"
 #include "tests/support/TestWorld.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,23 +147,22 @@ struct SEnvMapLevel
 void BM_WorldEnvMapGather(benchmark::State& state)
 {
     SEnvMapLevel level(static_cast<int>(state.range(0)));
-    if (!level.Agree())
-        state.SkipWithError("the world and the plain loop chose different maps");
-    for (auto _ : state)
-        for (const Box& box : level.m_boxes)
-            benchmark::DoNotOptimize(level.m_world->GatherEnvMap(0, box, EAVL_None));
-    state.SetItemsProcessed(state.iterations() * BoxCount);
-}
-
-void BM_PlainLoopEnvMapGather(benchmark::State& state)
-{
-    SEnvMapLevel level(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        for (const Box& box : level.m_boxes)
-            benchmark::DoNotOptimize(level.PlainChoice(box));
+    if (!PeerPair::SameResult(state, level.Agree(), "the world and the plain loop chose different maps"))
+        return;
+    PeerPair::Run(
+        state,
+        [&]
+        {
+            for (const Box& box : level.m_boxes)
+                benchmark::DoNotOptimize(level.m_world->GatherEnvMap(0, box, EAVL_None));
+        },
+        [&]
+        {
+            for (const Box& box : level.m_boxes)
+                benchmark::DoNotOptimize(level.PlainChoice(box));
+        });
     state.SetItemsProcessed(state.iterations() * BoxCount);
 }
 } // namespace
 
 BENCHMARK(BM_WorldEnvMapGather)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainLoopEnvMapGather)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);

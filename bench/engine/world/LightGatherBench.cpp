@@ -1,10 +1,13 @@
 // The lights of a large level (1,000 and 10,000 point, spot, tube and
 // angled-tube lights on a plane in front of the camera) gathered through the
-// world: the render scene's one light job on the job system's workers asks
-// every light the camera's visibility pass found for its light object. The
-// plain peer builds the same light objects from the same lights in a loop on
-// the main thread, without the grid, the view tests or the draw switches.
-// Reports the time per gather and the lights gathered per second.
+// world (subject): the render scene's one light job on the job system's
+// workers asks every light the camera's visibility pass found for its light
+// object. The plain peer builds the same light objects from the same lights
+// in a loop on the main thread, without the grid, the view tests or the draw
+// switches; it builds only the lights the world gathered (those the camera
+// sees), found once before the timing. Both sides first give the same light objects, then run
+// interleaved, each emptying the frame's lists after its gather. Reports the
+// time per gather and the lights gathered per second.
 
 #include "core/math/Matrix.h"
 #include "engine/jobs/JobSystem.h"
@@ -17,8 +20,12 @@
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -60,9 +67,9 @@ struct SLightLevel
             light->SetColor(1.0f, 0.8f, 0.6f);
             light->SetIntensity(1.0f + static_cast<float>(i % 7));
             light->Attach(m_world.Get());
-            light->SetLocalTransform(Vec3(2.0f * static_cast<float>(i % side - side / 2),
-                                          2.0f * static_cast<float>(i / side), 0.0f),
-                                     Quaternion::FromAxisAngle(Vec3(1.0f, 0.0f, 0.0f), 0.3f * static_cast<float>(i % 5)));
+            light->SetLocalTransform(
+                Vec3(2.0f * static_cast<float>(i % side - side / 2), 2.0f * static_cast<float>(i / side), 0.0f),
+                Quaternion::FromAxisAngle(Vec3(1.0f, 0.0f, 0.0f), 0.3f * static_cast<float>(i % 5)));
             m_lights.push_back(light);
         }
         m_world->m_transformManager.Update();
@@ -118,6 +125,24 @@ void BuildLightObject(const CEntityLight& light, CLightObject& out)
     out.m_shadowIntensity = light.m_shadowIntensity;
 }
 
+// What both sides must agree on for a light object.
+using TLightKey = std::tuple<float, float, float, uint32_t, float, float>;
+TLightKey Key(const CLightObject& light)
+{
+    return {light.m_position.x, light.m_position.y, light.m_position.z, light.m_type, light.m_range, light.m_intensity};
+}
+
+// The keys of the frame's light objects, in one order.
+std::vector<TLightKey> FrameLights()
+{
+    std::vector<TLightKey> lights;
+    const CRenderList& frame = GRender.GetCurrentRenderList();
+    for (uint32_t i = 0; i < frame.m_lights.Count(); ++i)
+        lights.push_back(Key(frame.m_lights[i]));
+    std::sort(lights.begin(), lights.end());
+    return lights;
+}
+
 void BM_WorldLightGather(benchmark::State& state)
 {
     GJobSystem.Init();
@@ -125,46 +150,60 @@ void BM_WorldLightGather(benchmark::State& state)
     GSceneParams.m_sunDirection = Vec4(0.0f, 0.0f, 1.0f, 0.0f);
     {
         SLightLevel level(static_cast<int>(state.range(0)));
+        CRenderList& frame = GRender.GetCurrentRenderList();
         uint32_t gathered = 0;
-        for (auto _ : state)
+        const auto subject = [&]
         {
             level.m_world->RunGatherRenderListJobs(0, false);
             level.m_world->WaitForGatherRenderListJobs(0, false);
-            state.PauseTiming();
             gathered = GRender.GetCurrentRenderList().m_lights.Count();
-            SLightLevel::ResetFrame();
-            state.ResumeTiming();
-        }
-        state.counters["lights drawn"] = static_cast<double>(gathered);
-        state.SetItemsProcessed(state.iterations() * state.range(0));
-    }
-    GSceneParams.m_sunDirection = sun;
-    GJobSystem.Shutdown();
-}
-
-void BM_PlainLoopLightObjects(benchmark::State& state)
-{
-    GJobSystem.Init();
-    {
-        SLightLevel level(static_cast<int>(state.range(0)));
-        CRenderList& frame = GRender.GetCurrentRenderList();
-        for (auto _ : state)
+        };
+        subject();
+        const std::vector<TLightKey> subjectLights = FrameLights();
+        SLightLevel::ResetFrame();
+        // The peer builds the lights the world gathered, those the camera
+        // sees.
+        std::vector<const CEntityLight*> seen;
+        for (const CEntityLight* light : level.m_lights)
         {
-            for (const CEntityLight* light : level.m_lights)
+            CLightObject object;
+            BuildLightObject(*light, object);
+            if (std::binary_search(subjectLights.begin(), subjectLights.end(), Key(object)))
+                seen.push_back(light);
+        }
+        const auto peer = [&]
+        {
+            for (const CEntityLight* light : seen)
             {
                 frame.m_lights.PushBack(CLightObject());
                 BuildLightObject(*light, frame.m_lights.Back());
             }
             benchmark::DoNotOptimize(frame.m_lights.Data());
-            state.PauseTiming();
-            SLightLevel::ResetFrame();
-            state.ResumeTiming();
+        };
+        peer();
+        const auto peerLights = FrameLights();
+        SLightLevel::ResetFrame();
+        if (PeerPair::SameResult(state, subjectLights == peerLights, "the light objects of the frame"))
+        {
+            PeerPair::Run(
+                state,
+                [&]
+                {
+                    subject();
+                    SLightLevel::ResetFrame();
+                },
+                [&]
+                {
+                    peer();
+                    SLightLevel::ResetFrame();
+                });
+            state.counters["lights drawn"] = static_cast<double>(gathered);
+            state.SetItemsProcessed(state.iterations() * state.range(0));
         }
-        state.SetItemsProcessed(state.iterations() * state.range(0));
     }
+    GSceneParams.m_sunDirection = sun;
     GJobSystem.Shutdown();
 }
 } // namespace
 
 BENCHMARK(BM_WorldLightGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainLoopLightObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();

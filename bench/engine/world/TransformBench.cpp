@@ -1,17 +1,21 @@
 // The transform manager's Update over 100,000 ids in trees of depth 5 (each
 // root with 4 children, each of those with 4, and so on: 341 ids per tree),
 // with 1%, 10% or all of the trees dirtied from their roots before every
-// update, against a plain recursive update of the same trees on the main
-// thread (no dirty bits, jobs or changed list). Each reports the time per
-// update and the ids recomputed per second.
+// update (subject), against a plain recursive update of the same trees on
+// the main thread (peer: no dirty bits, jobs or changed list), interleaved.
+// Both sides first give the same world and inverse matrices. Each reports
+// the time per update and the ids recomputed per second.
 
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/TransformManager.h"
 #include "tests/support/JobPushCounter.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -71,45 +75,55 @@ SForest& Forest()
 // Every step-th tree; state.range(0) is the dirty percentage.
 int Step(const benchmark::State& state) { return static_cast<int>(100 / state.range(0)); }
 
-void BM_TransformUpdateJobs(benchmark::State& state)
+void InvalidateAndUpdate(SForest& forest, int step)
+{
+    for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
+        forest.m_tm.InvalidateRecursiveMT(forest.m_roots[t]);
+    forest.m_tm.Update();
+}
+
+void UpdatePlain(SForest& forest, int step)
+{
+    for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
+        forest.UpdatePlain(forest.m_roots[t], nullptr);
+    benchmark::DoNotOptimize(forest.m_world.data());
+}
+
+// Whether the manager's matrices are the plain update's, bit for bit.
+bool SameMatrices(SForest& forest)
+{
+    for (size_t id = 0; id < forest.m_world.size(); ++id)
+    {
+        if (std::memcmp(&forest.m_tm.GetWorldMatrix(int(id)), &forest.m_world[id].first, sizeof(Matrix)) != 0 ||
+            std::memcmp(&forest.m_tm.GetInverseWorldMatrix(int(id)), &forest.m_world[id].second, sizeof(Matrix)) != 0)
+            return false;
+    }
+    return true;
+}
+
+void BM_TransformUpdate(benchmark::State& state)
 {
     SForest& forest = Forest();
     if (!GJobSystem.IsStarted())
         GJobSystem.Init();
     const int step = Step(state);
-    for (auto _ : state)
-    {
-        for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
-            forest.m_tm.InvalidateRecursiveMT(forest.m_roots[t]);
-        forest.m_tm.Update();
-    }
+    InvalidateAndUpdate(forest, 1);
+    UpdatePlain(forest, 1);
+    if (!PeerPair::SameResult(state, SameMatrices(forest), "the world matrices"))
+        return;
+    PeerPair::Run(
+        state, [&] { InvalidateAndUpdate(forest, step); }, [&] { UpdatePlain(forest, step); });
     state.SetItemsProcessed(state.iterations() * (TreeCount / step) * TreeSize);
     // The jobs of one more such update, outside the timed loop.
     CJobPushCounter pushes;
-    for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
-        forest.m_tm.InvalidateRecursiveMT(forest.m_roots[t]);
-    forest.m_tm.Update();
+    InvalidateAndUpdate(forest, step);
     state.counters["jobs"] = pushes.Count(JOB_GROUP_TRANSFORM_UPDATE);
 }
-BENCHMARK(BM_TransformUpdateJobs)
+BENCHMARK(BM_TransformUpdate)
     ->ArgName("dirty%")
     ->Arg(1)
     ->Arg(10)
     ->Arg(100)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-
-void BM_TransformUpdatePlain(benchmark::State& state)
-{
-    SForest& forest = Forest();
-    const int step = Step(state);
-    for (auto _ : state)
-    {
-        for (size_t t = 0; t < forest.m_roots.size(); t += static_cast<size_t>(step))
-            forest.UpdatePlain(forest.m_roots[t], nullptr);
-        benchmark::DoNotOptimize(forest.m_world.data());
-    }
-    state.SetItemsProcessed(state.iterations() * (TreeCount / step) * TreeSize);
-}
-BENCHMARK(BM_TransformUpdatePlain)->ArgName("dirty%")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 } // namespace

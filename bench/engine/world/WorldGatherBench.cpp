@@ -1,9 +1,11 @@
 // The world's render gathering of 1,000 and 10,000 always-visible mesh-like
 // entities (four chunks each, one fragment per chunk) through the world:
 // the frame header, the render scene's gather jobs on the job system's
-// workers, each locking a fragment list of its own, against a plain loop
-// that fills the same fragment records for every entity on the main thread.
-// Reports the time per gather and the entities gathered per second.
+// workers, each locking a fragment list of its own (subject), against a
+// plain loop that fills the same fragment records for every entity on the
+// main thread (peer), interleaved, each emptying the lists after its gather.
+// Both sides first give the same fragments. Reports the time per gather and
+// the entities gathered per second.
 
 #include "engine/jobs/JobSystem.h"
 #include "engine/render/Render.h"
@@ -12,8 +14,12 @@
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
 
+#include "bench/support/PeerPair.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -77,39 +83,58 @@ struct SGatherWorld
     std::vector<CChunkedEntity*> m_entities;
 };
 
+// The fragments of every list, in one order.
+std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Fragments()
+{
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> fragments;
+    for (const CFragmentListMT& list : GRender.GetCurrentRenderList().m_fragmentLists)
+        for (const SFragmentObject& fragment : list.m_fragments)
+            fragments.emplace_back(fragment.m_sortKey, fragment.m_sortKey2, fragment.m_startIndex);
+    std::sort(fragments.begin(), fragments.end());
+    return fragments;
+}
+
 void BM_WorldGather(benchmark::State& state)
 {
     GJobSystem.Init();
     {
         SGatherWorld world(static_cast<int>(state.range(0)));
-        for (auto _ : state)
+        CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
+        const auto subject = [&]
         {
             world.m_world->RunGatherRenderListJobs(0, false);
             world.m_world->WaitForGatherRenderListJobs(0, false);
-            state.PauseTiming();
-            SGatherWorld::ResetLists();
-            state.ResumeTiming();
+        };
+        const auto peer = [&]
+        {
+            for (const CChunkedEntity* entity : world.m_entities)
+                entity->Fill(list, entity->GetBoundingBox());
+        };
+        subject();
+        const auto gathered = Fragments();
+        SGatherWorld::ResetLists();
+        peer();
+        const auto filled = Fragments();
+        SGatherWorld::ResetLists();
+        if (PeerPair::SameResult(state, gathered == filled && !gathered.empty(), "the fragments"))
+        {
+            PeerPair::Run(
+                state,
+                [&]
+                {
+                    subject();
+                    SGatherWorld::ResetLists();
+                },
+                [&]
+                {
+                    peer();
+                    SGatherWorld::ResetLists();
+                });
+            state.SetItemsProcessed(state.iterations() * state.range(0));
         }
-        state.SetItemsProcessed(state.iterations() * state.range(0));
     }
     GJobSystem.Shutdown();
-}
-
-void BM_PlainLoopGather(benchmark::State& state)
-{
-    SGatherWorld world(static_cast<int>(state.range(0)));
-    CFragmentListMT& list = GRender.GetCurrentRenderList().m_fragmentLists[0];
-    for (auto _ : state)
-    {
-        for (const CChunkedEntity* entity : world.m_entities)
-            entity->Fill(list, entity->GetBoundingBox());
-        state.PauseTiming();
-        SGatherWorld::ResetLists();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 } // namespace
 
 BENCHMARK(BM_WorldGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PlainLoopGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,14 +1,18 @@
 // The world tick over 1,000 and 20,000 entities that are each in the
 // pre-tick and the post-transform parallel lists, their job-thread ticks
-// running in the tick's jobs on the job system's workers, against a plain
-// loop that calls the same two ticks of every entity on the main thread.
-// Each entity's tick does a little arithmetic of its own. Reports the time
-// per tick and the entities ticked per second.
+// running in the tick's jobs on the job system's workers (subject), against
+// a plain loop that calls the same two ticks of every entity on the main
+// thread (peer), interleaved; a block is one whole tick with its jobs. Each
+// entity's tick does a little arithmetic of its own; both sides first give
+// every entity the same value. Reports the time per tick and the entities
+// ticked per second.
 
 #include "engine/jobs/JobSystem.h"
 #include "engine/world/Entity.h"
 #include "engine/world/World.h"
 #include "tests/support/TestWorld.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,30 +68,42 @@ void StartJobs()
         GJobSystem.Init();
 }
 
+void PlainLoop(SBusyWorld& busy)
+{
+    for (CBusyEntity* entity : busy.m_entities)
+        entity->PrePhysicsTickMT();
+    for (CBusyEntity* entity : busy.m_entities)
+        entity->PostTransformTickMT();
+    benchmark::DoNotOptimize(busy.m_entities.back()->m_value);
+}
+
+// Every entity's value, each set back to its start.
+std::vector<float> TakeValues(SBusyWorld& busy)
+{
+    std::vector<float> values;
+    for (CBusyEntity* entity : busy.m_entities)
+    {
+        values.push_back(entity->m_value);
+        entity->m_value = 1.0f;
+    }
+    return values;
+}
+
 void BM_WorldTickParallelJobs(benchmark::State& state)
 {
     StartJobs();
     SBusyWorld busy(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        busy.m_world->Tick(0.016f);
+    busy.m_world->Tick(0.016f);
+    busy.m_world->m_renderScene.WaitForVisibilityJobs();
+    const std::vector<float> ticked = TakeValues(busy);
+    PlainLoop(busy);
+    if (!PeerPair::SameResult(state, ticked == TakeValues(busy), "the entities' values after a tick"))
+        return;
+    PeerPair::Run(
+        state, [&] { busy.m_world->Tick(0.016f); }, [&] { PlainLoop(busy); });
     // The tick's visibility jobs of the last frame.
     busy.m_world->m_renderScene.WaitForVisibilityJobs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WorldTickParallelJobs)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_PlainLoopOnMainThread(benchmark::State& state)
-{
-    SBusyWorld busy(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        for (CBusyEntity* entity : busy.m_entities)
-            entity->PrePhysicsTickMT();
-        for (CBusyEntity* entity : busy.m_entities)
-            entity->PostTransformTickMT();
-        benchmark::DoNotOptimize(busy.m_entities.back()->m_value);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_PlainLoopOnMainThread)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace

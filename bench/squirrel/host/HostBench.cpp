@@ -1,13 +1,17 @@
-// The cost of the binding helpers and of the string constants:
-//  - a script loop calling a native method 10000 times, once through a
-//    bound-class dispatcher and once through a plain sq_ native closure that
-//    does the same work by hand;
+// The cost of the binding helpers and of the string constants, each subject
+// interleaved with its peer:
+//  - a script loop calling a native method 10000 times through a bound-class
+//    dispatcher (subject) against a plain sq_ native closure that does the
+//    same work by hand (peer); both first return the same count;
 //  - reading a table slot from native code by a pre-registered script string
-//    and by a C string (which makes and interns a VM string at every access).
+//    (subject) against reading it by a C string (peer: makes and interns a
+//    VM string at every access); both first read the same value.
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/ScriptStrings.h"
 #include "squirrel/host/SqPlusDispatch.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+
+#include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,25 +76,29 @@ CScriptObject CompileLoop(const char* className)
     return loop;
 }
 
-void RunLoop(benchmark::State& state, const char* className)
+// Runs the compiled loop once; its result.
+SQInteger RunLoop(const CScriptObject& loop)
 {
     HSQUIRRELVM vm = BenchVm();
-    const CScriptObject loop = CompileLoop(className);
-    for (auto _ : state)
-    {
-        sq_pushobject(vm, loop.GetObject());
-        sq_pushroottable(vm);
-        sq_call(vm, 1, SQTrue, SQFalse);
-        SQInteger result = 0;
-        sq_getinteger(vm, -1, &result);
-        benchmark::DoNotOptimize(result);
-        sq_pop(vm, 2);
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
+    sq_pushobject(vm, loop.GetObject());
+    sq_pushroottable(vm);
+    sq_call(vm, 1, SQTrue, SQFalse);
+    SQInteger result = 0;
+    sq_getinteger(vm, -1, &result);
+    sq_pop(vm, 2);
+    return result;
 }
 
-void BM_NativeMethodThroughBinding(benchmark::State& state) { RunLoop(state, "BoundCounter"); }
-void BM_NativeMethodThroughPlainClosure(benchmark::State& state) { RunLoop(state, "PlainCounter"); }
+void BM_NativeMethodThroughBinding(benchmark::State& state)
+{
+    const CScriptObject bound = CompileLoop("BoundCounter");
+    const CScriptObject plain = CompileLoop("PlainCounter");
+    if (!PeerPair::SameResult(state, RunLoop(bound) == 10000 && RunLoop(plain) == 10000, "the loop's count"))
+        return;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(RunLoop(bound)); }, [&] { benchmark::DoNotOptimize(RunLoop(plain)); });
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
 
 CScriptObject SampleTable()
 {
@@ -106,39 +114,32 @@ CScriptObject SampleTable()
     return table;
 }
 
+constexpr int kReadsPerBlock = 1000;
+
 void BM_SlotByStringConstant(benchmark::State& state)
 {
     const CScriptObject table = SampleTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table.GetSubElement(GSQStr_Speed));
-}
-
-void BM_SlotByCString(benchmark::State& state)
-{
-    const CScriptObject table = SampleTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table.GetSubElement("Speed"));
+    const bool same = table.GetSubElement(GSQStr_Speed) == table.GetSubElement("Speed") &&
+                      table.GetSubElement(GSQStr_Speed).GetInt() == 7;
+    if (!PeerPair::SameResult(state, same, "the slot read"))
+        return;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(table.GetSubElement(GSQStr_Speed)); },
+        [&] { benchmark::DoNotOptimize(table.GetSubElement("Speed")); }, kReadsPerBlock);
 }
 
 void BM_IntByStringConstant(benchmark::State& state)
 {
     const CScriptObject table = SampleTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table.GetInt(GSQStr_Speed));
-}
-
-void BM_IntByCString(benchmark::State& state)
-{
-    const CScriptObject table = SampleTable();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table.GetInt("Speed"));
+    if (!PeerPair::SameResult(state, table.GetInt(GSQStr_Speed) == 7 && table.GetInt("Speed") == 7, "the integer read"))
+        return;
+    PeerPair::Run(
+        state, [&] { benchmark::DoNotOptimize(table.GetInt(GSQStr_Speed)); },
+        [&] { benchmark::DoNotOptimize(table.GetInt("Speed")); }, kReadsPerBlock);
 }
 
 } // namespace
 
 BENCHMARK(BM_NativeMethodThroughBinding);
-BENCHMARK(BM_NativeMethodThroughPlainClosure);
 BENCHMARK(BM_SlotByStringConstant);
-BENCHMARK(BM_SlotByCString);
 BENCHMARK(BM_IntByStringConstant);
-BENCHMARK(BM_IntByCString);

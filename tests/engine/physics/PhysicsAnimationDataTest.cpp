@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsAnimationData.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
+#include "engine/reflection/BinaryStateSerializer.h"
 #include "engine/save/SaveSystemStandIn.h"
 #include "engine/world/EntityProxy.h"
 #include "platform/havok/KitAnimation.h"

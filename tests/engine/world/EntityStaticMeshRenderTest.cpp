@@ -3,6 +3,7 @@
 // variant and sort group of a faded chunk, forward lighting, instanced and
 // local-shadow fragments, and the shadow and render-view answers.
 #include "tests/support/RenderInternals.h"
+#include "engine/console/CVar.h"
 #include "engine/render/RenderVars.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "tests/engine/world/EntityStaticMeshRenderSupport.h"
