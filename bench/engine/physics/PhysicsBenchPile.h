@@ -15,15 +15,18 @@
 
 #include "bench/engine/physics/PhysicsBenchHost.h"
 #include "bench/engine/physics/PhysicsBenchKit.h"
+#include "bench/support/PeerPair.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/havok/KitBody.h"
 #include "platform/havok/KitShapes.h"
 
+#include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -151,4 +154,27 @@ bool BenchSameHeights(const A& a, const B& b, size_t count, std::string& where)
             return false;
         }
     return true;
+}
+
+// The kit world's boxes against the plain world's bodies after its ground,
+// stepped in alternating blocks once both piles rest at the same heights.
+inline void BenchStepKitAgainstBullet(benchmark::State& state, hkpWorld* world, CBenchBulletWorld& peer,
+                                      const std::vector<hkpRigidBody*>& boxes, float step, int repeats)
+{
+    struct SHeights
+    {
+        std::vector<float> m_z;
+        float Height(size_t i) const { return m_z[i]; }
+    } kit, plain;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        kit.m_z.push_back(boxes[i]->getPosition().m_quad[2]);
+        plain.m_z.push_back(peer.Bodies()[i + 1]->getWorldTransform().getOrigin().z());
+    }
+    std::string where;
+    if (!PeerPair::SameResult(state, BenchSameHeights(kit, plain, boxes.size(), where), where))
+        return;
+    PeerPair::Run(
+        state, [&] { world->stepDeltaTime(step); }, [&] { peer.Step(step); }, repeats);
+    state.SetItemsProcessed(int64_t(state.iterations()) * repeats * int64_t(boxes.size()));
 }

@@ -46,12 +46,6 @@ btVector3 BenchMeshBoxPosition(int i, int count, float height)
     return btVector3(start + 3.0f * float(i % perRow), start + 3.0f * float(i / perRow), height);
 }
 
-struct SBenchHeights
-{
-    std::vector<float> m_z;
-    float Height(size_t i) const { return m_z[i]; }
-};
-
 void BenchKitMeshVsBullet(benchmark::State& state)
 {
     BenchStartKit();
@@ -100,19 +94,7 @@ void BenchKitMeshVsBullet(benchmark::State& state)
             world->stepDeltaTime(kMeshStep);
             peer.Step(kMeshStep);
         }
-        SBenchHeights kit, plain;
-        for (int i = 0; i < count; ++i)
-        {
-            kit.m_z.push_back(boxes[size_t(i)]->getPosition().m_quad[2]);
-            plain.m_z.push_back(peer.Bodies()[size_t(i) + 1]->getWorldTransform().getOrigin().z());
-        }
-        std::string where;
-        if (PeerPair::SameResult(state, BenchSameHeights(kit, plain, size_t(count), where), where))
-        {
-            PeerPair::Run(
-                state, [&] { world->stepDeltaTime(kMeshStep); }, [&] { peer.Step(kMeshStep); }, kMeshRepeats);
-            state.SetItemsProcessed(int64_t(state.iterations()) * kMeshRepeats * count);
-        }
+        BenchStepKitAgainstBullet(state, world, peer, boxes, kMeshStep, kMeshRepeats);
     }
     world->removeReference();
 }

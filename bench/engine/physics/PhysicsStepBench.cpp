@@ -95,23 +95,7 @@ void BenchKitPileVsBullet(benchmark::State& state)
             world->stepDeltaTime(kBenchStep);
             peer.Step(kBenchStep);
         }
-        struct SHeights
-        {
-            std::vector<float> m_z;
-            float Height(size_t i) const { return m_z[i]; }
-        } kit, plain;
-        for (int i = 0; i < count; ++i)
-        {
-            kit.m_z.push_back(boxes[size_t(i)]->getPosition().m_quad[2]);
-            plain.m_z.push_back(peer.Bodies()[size_t(i) + 1]->getWorldTransform().getOrigin().z());
-        }
-        std::string where;
-        if (PeerPair::SameResult(state, BenchSameHeights(kit, plain, size_t(count), where), where))
-        {
-            PeerPair::Run(
-                state, [&] { world->stepDeltaTime(kBenchStep); }, [&] { peer.Step(kBenchStep); }, kBenchRepeats);
-            state.SetItemsProcessed(int64_t(state.iterations()) * kBenchRepeats * count);
-        }
+        BenchStepKitAgainstBullet(state, world, peer, boxes, kBenchStep, kBenchRepeats);
     }
     world->removeReference();
 }

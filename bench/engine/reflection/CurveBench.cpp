@@ -86,15 +86,14 @@ float LargestDifference(const FTable& table, const FDirect& direct, int componen
 // path waving by 1 unit it strays from the curve by under a tenth of that.
 constexpr float kSamplingTolerance = 0.1f;
 
-void BM_PathSample(benchmark::State& state)
+// The table against the direct evaluation over the same parameters, once
+// both give the same values to the table's tolerance.
+template <class FTable, class FDirect>
+void RunSampling(benchmark::State& state, const FTable& table, const FDirect& direct, int components, const char* what)
 {
-    CCurve3D path(64);
-    BuildPath(path, static_cast<int>(state.range(0)));
-    const auto table = [&](float t) { return path.GetValueMT(t, Vec3::ONE); };
-    const auto direct = [&](float t) { return EvaluatePath(path, t); };
-    const float difference = LargestDifference(table, direct, 3);
+    const float difference = LargestDifference(table, direct, components);
     state.counters["largest_difference"] = difference;
-    if (!PeerPair::SameResult(state, difference <= kSamplingTolerance, "the sampled points"))
+    if (!PeerPair::SameResult(state, difference <= kSamplingTolerance, what))
         return;
     PeerPair::Run(
         state,
@@ -109,6 +108,15 @@ void BM_PathSample(benchmark::State& state)
                 benchmark::DoNotOptimize(direct(Parameter(k)));
         });
     state.SetItemsProcessed(state.iterations() * kParameters);
+}
+
+void BM_PathSample(benchmark::State& state)
+{
+    CCurve3D path(64);
+    BuildPath(path, static_cast<int>(state.range(0)));
+    const auto table = [&](float t) { return path.GetValueMT(t, Vec3::ONE); };
+    const auto direct = [&](float t) { return EvaluatePath(path, t); };
+    RunSampling(state, table, direct, 3, "the sampled points");
 }
 BENCHMARK(BM_PathSample)->Arg(4)->Arg(64);
 
@@ -128,23 +136,7 @@ void BM_QuaternionSample(benchmark::State& state)
     BuildTrack(track, static_cast<int>(state.range(0)));
     const auto table = [&](float t) { return track.GetValueMT(t, Vec4::ONE); };
     const auto direct = [&](float t) { return EvaluateTrack(track, t); };
-    const float difference = LargestDifference(table, direct, 4);
-    state.counters["largest_difference"] = difference;
-    if (!PeerPair::SameResult(state, difference <= kSamplingTolerance, "the sampled rotations"))
-        return;
-    PeerPair::Run(
-        state,
-        [&]
-        {
-            for (int k = 0; k < kParameters; ++k)
-                benchmark::DoNotOptimize(table(Parameter(k)));
-        },
-        [&]
-        {
-            for (int k = 0; k < kParameters; ++k)
-                benchmark::DoNotOptimize(direct(Parameter(k)));
-        });
-    state.SetItemsProcessed(state.iterations() * kParameters);
+    RunSampling(state, table, direct, 4, "the sampled rotations");
 }
 BENCHMARK(BM_QuaternionSample)->Arg(4)->Arg(64);
 } // namespace
