@@ -22,47 +22,6 @@ inline void KitAddTransform(hkQsTransformf& sum, const hkQsTransformf& transform
     KitAddRotation(sum.m_rotation, transform.m_rotation, weight);
 }
 
-// One control's transform tracks summed into the pose: its keys at the
-// frame (and the next, between keys), its bone map (null: track i drives
-// bone i), its weight bytes for the first `weighted` tracks.
-struct STrackBlend
-{
-    const hkQsTransformf* keys;
-    int tracks;
-    const hkInt16* boneMap;
-    const hkUint8* trackWeights;
-    int weighted;
-    hkReal weight;
-    int bones;
-    hkQsTransformf* pose;
-    hkReal* boneWeights;
-};
-
-// Chosen per control, so that the loop over its tracks holds no test of
-// whether it samples between keys.
-template <bool Between>
-void KitBlendTracks(const STrackBlend& blend, hkReal delta)
-{
-    hkQsTransformf sampled;
-    for (int track = 0; track < blend.tracks; ++track)
-    {
-        const int bone = blend.boneMap ? blend.boneMap[track] : track;
-        const hkReal trackWeight = track < blend.weighted
-                                       ? blend.weight * (hkReal(blend.trackWeights[track]) * (1.0f / 255.0f))
-                                       : blend.weight;
-        if (unsigned(bone) >= unsigned(blend.bones) || !(trackWeight > 0.0f))
-            continue;
-        const hkQsTransformf* key = &blend.keys[track];
-        if constexpr (Between)
-        {
-            hkaAnimation::interpolateKeys(blend.keys[track], blend.keys[track + blend.tracks], delta, sampled);
-            key = &sampled;
-        }
-        KitAddTransform(blend.pose[bone], *key, trackWeight);
-        blend.boneWeights[bone] += trackWeight;
-    }
-}
-
 // Weight short of 1 from the base, then the weighted mean.
 void KitFinishTransform(hkQsTransformf& sum, hkReal weight, const hkQsTransformf& base)
 {
@@ -155,6 +114,7 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
         m_floatWeights[slot] = 0.0f;
     }
 
+    hkQsTransformf sampled;
     for (const hkaAnimationControl* control : m_animationControls)
     {
         const hkReal weight = control->getWeight();
@@ -175,12 +135,22 @@ void hkaAnimatedSkeleton::sampleAndCombineAnimations(hkQsTransformf* poseLocalSp
         const hkUint8* trackWeights = control->m_transformTrackWeights.begin();
         const int weighted = std::min(tracks, control->m_transformTrackWeights.getSize());
         hkReal* boneWeights = m_boneWeights.begin();
-        const STrackBlend blend{keys,   tracks, mapped ? boneMap : nullptr, trackWeights, weighted,
-                                weight, bones,  poseLocalSpaceOut,          boneWeights};
-        if (between)
-            KitBlendTracks<true>(blend, delta);
-        else
-            KitBlendTracks<false>(blend, delta);
+        for (int track = 0; track < tracks; ++track)
+        {
+            const int bone = mapped ? boneMap[track] : track;
+            const hkReal trackWeight =
+                track < weighted ? weight * (hkReal(trackWeights[track]) * (1.0f / 255.0f)) : weight;
+            if (unsigned(bone) >= unsigned(bones) || !(trackWeight > 0.0f))
+                continue;
+            const hkQsTransformf* key = &keys[track];
+            if (between)
+            {
+                hkaAnimation::interpolateKeys(keys[track], keys[track + tracks], delta, sampled);
+                key = &sampled;
+            }
+            KitAddTransform(poseLocalSpaceOut[bone], *key, trackWeight);
+            boneWeights[bone] += trackWeight;
+        }
         for (int track = 0; track < animation->m_numberOfFloatTracks && slots > 0; ++track)
         {
             const int slot = binding->getFloatSlotIndexFromTrack(track);

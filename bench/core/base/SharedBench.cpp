@@ -8,6 +8,7 @@
 #include "core/base/Ptr.h"
 #include "core/system/Mutex.h"
 
+#include "bench/support/OnThreads.h"
 #include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
@@ -25,19 +26,6 @@ void Lock(CMutex& mutex) { mutex.Lock(); }
 void Unlock(CMutex& mutex) { mutex.Unlock(); }
 void Lock(std::recursive_mutex& mutex) { mutex.lock(); }
 void Unlock(std::recursive_mutex& mutex) { mutex.unlock(); }
-
-// Calls work() on each of `threads` threads (the calling thread is one of
-// them) and waits for all.
-template <class FWork>
-void OnThreads(int threads, const FWork& work)
-{
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back(work);
-    work();
-    for (std::thread& other : others)
-        other.join();
-}
 
 template <class TMutex>
 struct SGuardedCount

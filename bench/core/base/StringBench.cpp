@@ -6,6 +6,7 @@
 // Both sides first give back the same texts, one handle per text.
 #include "core/base/String.h"
 
+#include "bench/support/OnThreads.h"
 #include "bench/support/PeerPair.h"
 
 #include <benchmark/benchmark.h>
@@ -150,12 +151,7 @@ void CopyOnThreads(const TText& shared, int threads)
             benchmark::DoNotOptimize(&copy);
         }
     };
-    std::vector<std::thread> others;
-    for (int i = 1; i < threads; ++i)
-        others.emplace_back(work);
-    work();
-    for (std::thread& other : others)
-        other.join();
+    OnThreads(threads, work);
 }
 
 // The first argument is the text's length (8 fits std::string's inline
