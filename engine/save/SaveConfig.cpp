@@ -182,12 +182,17 @@ bool CSaveSystem::SaveGlobalConfig()
 {
     if (!GUsers.IsInternalProfileChangeAllowed(CURRENT_USER))
         return true;
-    const String path = SaveSystemHost().GetLocalDirectory() + StringBackSlash + m_globalConfigFileName;
-    // A name that could not be a folder would not read back as one line.
-    if (!m_activeProfile.IsEmpty() && !IsSafeName(m_activeProfile))
+    const String localDirectory = SaveSystemHost().GetLocalDirectory();
+    const String path = localDirectory + StringBackSlash + m_globalConfigFileName;
+    // Without a local folder the path would name the root folder's file; a
+    // name that could not be a folder would not read back as one line.
+    const char* refusal = localDirectory.IsEmpty() ? "no local folder"
+                          : !m_activeProfile.IsEmpty() && !IsSafeName(m_activeProfile)
+                              ? "the profile name is not a folder name"
+                              : nullptr;
+    if (refusal)
     {
-        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot save file: %s (%s)\n", path.c_str(),
-                          "the profile name is not a folder name");
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Cannot save file: %s (%s)\n", path.c_str(), refusal);
         return false;
     }
     CKeyValueData data;

@@ -78,7 +78,8 @@ bool CSaveSystem::IsSafeName(const String& name)
 
 String CSaveSystem::GetActiveProfileDirectory() const
 {
-    if (!IsSafeName(m_activeProfile))
+    // Before the profiles folder is known a path would start at the root.
+    if (m_profilesDirectory.IsEmpty() || !IsSafeName(m_activeProfile))
         return StringEmpty;
     return m_profilesDirectory + StringBackSlash + m_activeProfile;
 }

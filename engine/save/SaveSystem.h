@@ -116,7 +116,7 @@ public:
 
     // --- Folders ---
     // m_profilesDirectory, '\' and the active profile; empty without an
-    // active profile or when its name is not a safe name.
+    // active profile or profiles folder, or when the name is not a safe name.
     String GetActiveProfileDirectory() const;
     // A profile or save name that may stand as one component of a path: not
     // empty, no '/', '\' or ':', no control byte, not "." or "..".

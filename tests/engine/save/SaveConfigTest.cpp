@@ -189,6 +189,12 @@ TEST_F(SaveConfig, GlobalFileNamesTheActiveProfile)
     EXPECT_FALSE(m_save.SaveGlobalConfig());
     EXPECT_EQ(log.Count("Cannot save file: "), 1);
     EXPECT_EQ(ReadText("profiles.cfg"), "active_profile = bob\n");
+
+    // Before the local folder is known the file is not written at the root.
+    GSaveSystemHost.Uninstall(m_host);
+    m_save.m_activeProfile = String("bob");
+    EXPECT_FALSE(m_save.SaveGlobalConfig());
+    EXPECT_EQ(log.Count("Cannot save file: \\profiles.cfg (no local folder)"), 1);
 }
 
 TEST_F(SaveConfig, TextThatDoesNotFitEndsAtItsLastWholeLine)

@@ -39,7 +39,10 @@ TEST(SaveSystem, StartsWithTheNamesAndCountsOfTheDesign)
 TEST(SaveSystem, ActiveProfileFolderIsEmptyWithoutAProfileOrWithAnUnsafeName)
 {
     CSaveSystem save;
+    save.m_activeProfile = String("bob");
+    EXPECT_STREQ(save.GetActiveProfileDirectory().c_str(), "") << "no profiles folder yet";
     save.m_profilesDirectory = String("local\\profiles");
+    save.m_activeProfile = StringEmpty;
     EXPECT_STREQ(save.GetActiveProfileDirectory().c_str(), "");
     save.m_activeProfile = String("bob");
     EXPECT_STREQ(save.GetActiveProfileDirectory().c_str(), "local\\profiles\\bob");
