@@ -194,7 +194,7 @@ public:
     const char* GetData() const { return m_data.m_buffer; }
     unsigned GetDataSize() const { return m_data.m_size; }
 
-    // --- Fields, in the order of the design ---
+    // --- Fields ---
     String m_profilesDirectory;
     String m_savePrefix;
     String m_profileFileName;

@@ -11,7 +11,7 @@
 namespace
 {
 
-TEST(SaveSystem, StartsWithTheNamesAndCountsOfTheDesign)
+TEST(SaveSystem, StartsWithItsFileNamesAndUnknownCounts)
 {
     const CSaveSystem save;
     const std::pair<const String*, const char*> names[] = {
