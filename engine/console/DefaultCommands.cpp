@@ -13,7 +13,7 @@
 #include "engine/console/Vars.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"

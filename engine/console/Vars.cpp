@@ -33,13 +33,16 @@ void CVars::SaveToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> fi
     {
         if (it->second->GetFlags() & (CVar::eFlagReadOnly | CVar::eFlagNotStored))
             continue;
-        const String value = it->second->GetValue();
-        if (std::strchr(value.c_str(), '\n'))
-            GLogSystem.PrintF(nullptr, LOG_WARNING,
-                              "Variable %s: its line feeds are left out of the configuration line\n",
-                              it->first.c_str());
-        file->Printf("%s %s\r\n", it->first.c_str(), CCommands::QuoteValue(value).c_str());
+        file->Printf("%s", ConfigLine(it->first, it->second->GetValue()).c_str());
     }
+}
+
+String CVars::ConfigLine(const String& command, const String& value)
+{
+    if (std::strchr(value.c_str(), '\n'))
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Variable %s: its line feeds are left out of the configuration line\n",
+                          command.c_str());
+    return command + StringSpace + CCommands::QuoteValue(value) + StringDOSNewLine;
 }
 
 String* CVars::FindVarsByPrefix(String prefix, unsigned& count, String& commonPrefix)

@@ -43,6 +43,11 @@ public:
     // exactly (CCommands::QuoteValue). A line cannot carry a line feed: it
     // is left out of the value, with a warning naming the variable.
     void SaveToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> file);
+    // One configuration line: the command (a variable's name, or its
+    // "default:" command), a blank, the value quoted as above, CR LF.
+    static String ConfigLine(const String& command, const String& value);
+    // Every registered variable by name, in the registry's order.
+    const TMap<String, CVar*>& GetVars() const { return m_vars; }
     // The writable variables whose names begin with prefix (byte-wise), at
     // most MaxFoundNames, sorted without regard to case, written to
     // GStringsBuffer; commonPrefix is their longest common beginning.

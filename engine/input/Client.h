@@ -31,6 +31,7 @@
 #include "core/base/UniString.h"
 #include "core/math/Vector.h"
 #include "engine/console/Commands.h"
+#include "engine/console/CommandBind.h"
 
 class CFileWriterContainer;
 class CMoveAgent;
@@ -78,13 +79,6 @@ struct CKeyBind
     String m_name; // display name: CClient::KeyModifiersPrefix of the set, then the key's name
     bool m_primary = true;
     int m_modifiers = 0; // the modifier set of the slot
-};
-
-// One listed binding (CClient::GetAllBindings).
-struct CCommandBind
-{
-    String m_command;
-    bool m_primary = true;
 };
 
 class CClient
@@ -182,6 +176,9 @@ public:
     // line); a secondary binding whose command ends in a backslash cannot be
     // written and is left out. Both are logged.
     bool SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const;
+    // One binding line as SaveBindingsToFile writes it, CR LF included; the
+    // empty text (logged) when the binding cannot be written as a line.
+    static String BindingLine(const String& key, const CCommandBind& bind);
     // Rebuilds m_commandKeys from the press slots.
     void RefreshCommandToKey();
 

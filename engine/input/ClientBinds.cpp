@@ -164,6 +164,23 @@ void CClient::GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>
     }
 }
 
+String CClient::BindingLine(const String& key, const CCommandBind& bind)
+{
+    // A command ending in a backslash has to end its line, which the
+    // secondary flag after it would not let it.
+    if (!bind.m_primary && CCommands::QuotedWordEndsLine(bind.m_command))
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s cannot be written as a line and is left out\n",
+                          key.c_str());
+        return StringEmpty;
+    }
+    if (std::strchr(bind.m_command.c_str(), '\n'))
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s: its line feeds are left out of its line\n",
+                          key.c_str());
+    return String("bind ") + CCommands::QuoteWord(SpelledBindingKey(key)) + " " +
+           CCommands::QuoteValue(bind.m_command) + (bind.m_primary ? "" : " \"0\"") + "\r\n";
+}
+
 bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThreadsSafe> writer) const
 {
     if (!writer || !writer->IsValid())
@@ -172,21 +189,9 @@ bool CClient::SaveBindingsToFile(Ptr<CFileWriterContainer, PtrGuardianMultiThrea
     GetAllBindings(bindings, nullptr);
     for (TMap<String, CCommandBind>::const_iterator it(bindings); !it.IsEnd(); ++it)
     {
-        const String key = SpelledBindingKey(it->first);
-        const CCommandBind& bind = it->second;
-        // A command ending in a backslash has to end its line, which the
-        // secondary flag after it would not let it.
-        if (!bind.m_primary && CCommands::QuotedWordEndsLine(bind.m_command))
-        {
-            GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s cannot be written as a line and is left out\n",
-                              it->first.c_str());
-            continue;
-        }
-        if (std::strchr(bind.m_command.c_str(), '\n'))
-            GLogSystem.PrintF(nullptr, LOG_WARNING, "Binding of %s: its line feeds are left out of its line\n",
-                              it->first.c_str());
-        writer->Printf("bind %s %s%s\r\n", CCommands::QuoteWord(key).c_str(),
-                       CCommands::QuoteValue(bind.m_command).c_str(), bind.m_primary ? "" : " \"0\"");
+        const String line = BindingLine(it->first, it->second);
+        if (!line.IsEmpty())
+            writer->Printf("%s", line.c_str());
     }
     return true;
 }

@@ -8,7 +8,7 @@
 #include "engine/input/InputConsole.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"

@@ -10,7 +10,7 @@
 #include "engine/input/KeyCodes.h"
 #include "engine/input/UserScript.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 
 #include <cmath>

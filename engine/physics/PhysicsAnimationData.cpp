@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsSystemController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/BinaryStateSerializer.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/world/EntityProxy.h"
 #include "engine/world/EntityStaticMesh.h"
 #include "engine/world/TransformManager.h"

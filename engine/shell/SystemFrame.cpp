@@ -20,7 +20,7 @@
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"

@@ -18,7 +18,7 @@
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/render/Render.h"
 #include "engine/render/ShaderCache.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"

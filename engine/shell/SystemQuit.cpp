@@ -1,7 +1,7 @@
 // Quitting: a request from the window, the console or the game, which the
 // exit menu may answer first; the frame loop ends once m_running is false.
 #include "engine/menus/GameMenuManagerStandIn.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"

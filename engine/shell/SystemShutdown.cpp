@@ -27,7 +27,7 @@
 #include "engine/resource/TexInfoCache.h"
 #include "engine/resource/MatCache.h"
 #include "engine/resource/ResourceSystem.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/resource/MaterialBuffers.h"

@@ -36,7 +36,8 @@
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/ResourceVars.h"
 #include "engine/resource/TextureRes.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
+#include "engine/save/SaveSystemHost.h"
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/LoadingScreen.h"
 #include "engine/shell/PlayGo.h"
@@ -46,6 +47,7 @@
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
+#include "engine/shell/ShellSaveSystemHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
@@ -192,6 +194,7 @@ void CSystem::InitLoadingScreen()
 
 bool CSystem::Init()
 {
+    GSaveSystemHost.Install(ShellSaveSystemHost());
     m_mainThreadId = QZSys::GetCurrentThreadId();
     QZSys::SetThreadAttr(QZSys::GetCurrentThreadHandle(), EngineThreadAttr::Main);
     GLogSystem.Create();

@@ -33,6 +33,9 @@ public:
     virtual void Shutdown() {}
     // Picks the language from the shell's language list.
     virtual void ChooseLanguage() const {}
+    // Whether the player may change profiles inside the game (user -1: the
+    // signed-in user).
+    virtual bool IsInternalProfileChangeAllowed(int) const { return true; }
 };
 
 class CUsersSteam : public IUsers

@@ -3,7 +3,7 @@
 #include "squirrel/bind/SquirrelBindStandIn.h"
 
 #include "core/files/FileSystem.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "squirrel/bind/ScriptManagersStandIn.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "engine/movement/AgentEvents.h"

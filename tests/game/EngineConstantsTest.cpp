@@ -1,7 +1,7 @@
 // The engine units' constants: the file names, and the numeric tables of the
 // particle emitters and the character controller.
 #include "engine/render/ShaderCache.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "game/GlobalConstants.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/messaging/Pipe.h"
 #include "engine/render/LevelShot.h"
 #include "tests/support/RenderInternals.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/shell/System.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/engine/console/ConsoleTestSupport.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsConversions.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/reflection/BinaryStateSerializer.h"
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/world/EntityProxy.h"
 #include "platform/havok/KitAnimation.h"
 #include "tests/engine/animation/AnimationTestSupport.h"

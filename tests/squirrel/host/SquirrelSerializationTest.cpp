@@ -1,6 +1,6 @@
 #include "squirrel/host/SquirrelSerialization.h"
 
-#include "engine/save/SaveSystemStandIn.h"
+#include "engine/save/SaveSystem.h"
 #include "squirrel/bind/SquirrelBindStandIn.h"
 #include "squirrel/host/ScriptCall.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"

@@ -1,0 +1,245 @@
+#pragma once
+// CSaveSystem: the one owner of the player's data on disk. Its one instance,
+// GSaveSystem, is a global built before main; it holds the profiles folder,
+// the active profile, the start state that a profile's configuration files
+// are written against, the two save data sets, the archive and
+// configuration work buffers, and the one lock of all folder work.
+//
+// Folders, with '\' as the separator of every path built here:
+//   <local folder>\profiles.cfg              the active profile's name
+//   <local folder>\profiles\<profile>\       one folder per profile, holding
+//       profile.bin, config.cfg, binds.cfg and save_<save name>.bin
+// Profile and save names come from players: a name is used in a path only
+// when IsSafeName accepts it, so that no path leaves the profiles folder.
+//
+// Configuration files hold differences from the start state that
+// CopyDefaults captures: "config.cfg" a value line per changed variable and a
+// "default:" line per changed default, "binds.cfg" a binding line per new or
+// changed binding and an unbinding line per captured binding now empty; every
+// line ends in CR LF (SaveConfig.cpp). Archives are zip files built in memory
+// and read entry by entry (SaveArchive.h, SaveArchive.cpp).
+//
+// Start-up, profiles, save requests and loading are not built yet: Init does
+// nothing, IsSaving is false, a save request is dropped and a load is only
+// remembered by name and fails. DataWrite appends to m_data, growing its
+// buffer to its capacity plus the length plus 1,000,000 bytes when it is too
+// small (false, nothing appended, when that allocation fails); native object
+// states go to m_data's serializer, made on first use.
+//
+// Failure: results and error lines; nothing throws.
+//
+// Threads: the fields are used on the main thread (and, later, the saving
+// and start-up threads under the saving protocol). Every folder operation
+// runs between a mount and its unmount, which take m_saveDataDirMutex
+// (recursive): a thread that holds a mount may mount again, and every mount
+// is matched by exactly one unmount. The archive readers touch no member and
+// may run on any thread.
+
+#include "core/base/DynArray.h"
+#include "core/base/Map.h"
+#include "core/base/Pair.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/math/Vector.h"
+#include "core/system/Mutex.h"
+#include "engine/console/CommandBind.h"
+
+#include <memory>
+
+#include <cstdint>
+
+class CFileDataSimpleXMLNode;
+
+namespace QZSys
+{
+struct PC_SDL_Thread;
+}
+
+namespace BinarySerialization
+{
+class CBinarySerializer;
+class CBinaryDeserializer;
+} // namespace BinarySerialization
+
+// The kind of data a save holds.
+enum ESaveDataType
+{
+    eSaveDataGame = 0,
+    eSaveDataProfile = 1,
+    eSaveDataProfileAndGame = 2,
+};
+
+class CSaveSystem
+{
+public:
+    using ESaveDataType = ::ESaveDataType;
+
+    // One set of save data: its kind, the meta properties and the bytes
+    // written so far, with the native objects' state streams.
+    struct SSaveData
+    {
+        ESaveDataType m_type = eSaveDataGame;
+        TMap<String, String> m_properties;
+        char* m_buffer = nullptr;
+        uint32_t m_capacity = 0;
+        uint32_t m_size = 0;
+        BinarySerialization::CBinarySerializer* m_serializer = nullptr;
+        BinarySerialization::CBinaryDeserializer* m_deserializer = nullptr;
+    };
+
+    // --- Sizes of the work buffers and of the entries the readers accept ---
+    static constexpr uint32_t ARCHIVE_BUFFER_SIZE = 0xA00000;
+    static constexpr uint32_t CONFIG_BUFFER_SIZE = 0x100000;
+    // The largest "bin" or "bindata" entry a reader allocates for.
+    static constexpr uint32_t MAX_BIN_ENTRY_SIZE = 64u << 20;
+    // The largest "meta" entry a reader allocates for (the game loader's).
+    static constexpr uint32_t MAX_META_ENTRY_SIZE = 50000;
+
+    // The final-shot images in the data folder, full size and small.
+    static constexpr const char* FINAL_SHOT = "data\\initial_shots\\finalshot.png";
+    static constexpr const char* FINAL_SHOT_SMALL = "data\\initial_shots\\finalshot_small.png";
+
+    // Sets the names and counts; touches no file.
+    CSaveSystem();
+    // Frees the save data sets; the work buffers are Cleanup's.
+    ~CSaveSystem();
+    CSaveSystem(const CSaveSystem&) = delete;
+    CSaveSystem& operator=(const CSaveSystem&) = delete;
+
+    // --- Lifecycle (SaveSystem.cpp) ---
+    void Init() {}
+    void InitProfile() {}
+    // Frees the three work buffers and nulls them; a second call does nothing.
+    void Cleanup();
+    // Forgets the cached save counts, so that the next count lists the folder.
+    void Reinit();
+
+    // --- Folders ---
+    // m_profilesDirectory, '\' and the active profile; empty without an
+    // active profile or profiles folder, or when the name is not a safe name.
+    String GetActiveProfileDirectory() const;
+    // A profile or save name that may stand as one component of a path: not
+    // empty, no '/', '\' or ':', no control byte, not "." or "..".
+    static bool IsSafeName(const String& name);
+
+    // Every mount locks m_saveDataDirMutex and sets its flag; every one is
+    // matched by one unmount, which clears the flag and unlocks. The
+    // read-only and read-write forms behave alike; all answer true.
+    bool MountSaveDataDirRO();
+    bool MountSaveDataDirRW();
+    void UMountSaveDataDir();
+    bool MountSaveDataDirSaveRO(String level);
+    bool MountSaveDataDirSaveRW(String level, String saveName);
+    void UMountSaveDataDirSave();
+    // Plain folders need no preparation.
+    bool InitializeSaveDataDir() { return true; }
+    void CleanupSaveDataDir() {}
+
+    // --- Configuration files (SaveConfig.cpp) ---
+    // Captures the start state: every writable variable's default and value,
+    // and every non-empty binding.
+    void CopyDefaults();
+    // Appends "config.cfg", then "binds.cfg".
+    void GetConfigFiles(TDynArray<String>& files) const;
+    // "data\binds.cfg" for "binds.cfg"; empty for any other name.
+    String GetDefaultFile(String fileName) const;
+    // Writes the two difference texts. A line that does not fit the rest of
+    // its buffer is not written: that text ends at its last whole line, an
+    // error line names the file, and the answer is false.
+    bool SaveConfigToBuffer(char* config, uint32_t configCapacity, uint32_t& configLength, char* binds,
+                            uint32_t bindsCapacity, uint32_t& bindsLength);
+    // Writes the texts to folder\config.cfg, then folder\binds.cfg (the
+    // active profile's folder for an empty folder); false without a folder,
+    // or, with an error line, at the first file that cannot be written.
+    bool SaveConfigToFileFromBuffer(const char* config, uint32_t configLength, const char* binds, uint32_t bindsLength,
+                                    String folder);
+    // Builds and writes both files in buffers of its own; writes nothing
+    // when a text does not fit. The caller holds the mount.
+    bool SaveConfigToFileAux(String folder);
+    // SaveConfigToFileAux under a mount.
+    bool SaveConfigToFile(String folder);
+    // Writes "profiles.cfg" with the active profile's name.
+    bool SaveGlobalConfig();
+
+    // --- Archive readers (SaveArchive.cpp) ---
+    // The "bin" entry whole, in a new block of size + 1 bytes (GMallocTagged)
+    // with a zero after the entry's bytes; true when size is not 0. data is
+    // null and size 0 on entry; the caller frees data (GFree) whenever it
+    // is set. An entry above MAX_BIN_ENTRY_SIZE, or one whose CRC fails, is
+    // refused with a warning.
+    static bool LoadBin(String path, char*& data, int& size);
+    static bool LoadBinFromBuffer(char* buffer, unsigned length, char*& data, int& size);
+    // The parsed "meta" entry; null when anything fails.
+    static Ptr<CFileDataSimpleXMLNode, PtrGuardianMultiThreadsUnsafe> LoadMeta(String path);
+    static Ptr<CFileDataSimpleXMLNode, PtrGuardianMultiThreadsUnsafe> LoadMetaFromBuffer(char* buffer, unsigned length);
+
+    // --- Save data, requests and loading ---
+    bool DataWrite(const char* data, unsigned length);
+    bool IsSaving() const { return false; }
+    void SaveRequest(ESaveDataType, bool, bool, String, bool, String, String, Vec3) {}
+    void Tick() {}
+    // No save exists: a load is only remembered by name and fails.
+    bool Load(String name, bool);
+    bool CanResumeGame() const { return false; }
+    bool ResumeGame() { return false; }
+
+    String m_lastLoad; // the name of the last save asked for
+
+    BinarySerialization::CBinarySerializer* GetBinarySerializer();
+    void ResetBinarySerializer();
+    BinarySerialization::CBinaryDeserializer* GetBinaryDeserializer() const { return m_data.m_deserializer; }
+    void SetBinaryDeserializer(std::unique_ptr<BinarySerialization::CBinaryDeserializer> deserializer);
+
+    // The data written so far.
+    const char* GetData() const { return m_data.m_buffer; }
+    unsigned GetDataSize() const { return m_data.m_size; }
+
+    // --- Fields ---
+    String m_profilesDirectory;
+    String m_savePrefix;
+    String m_profileFileName;
+    String m_globalConfigFileName;
+    String m_activeProfile;
+    bool m_activeProfileIsExternal = false;
+    bool m_externalProfileLoadHandled = false;
+    int32_t m_savingThreadState = 0; // guarded by m_threadStateMutex
+    bool m_isSaving = false;
+    QZSys::PC_SDL_Thread* m_savingThread = nullptr;
+    uint32_t m_savingThreadId = 0;
+    CMutex m_threadStateMutex;
+    CMutex m_savingMutex;
+    int32_t m_savingIconId = -1;
+    float m_savingIconStartTime = 0.0f;
+    bool m_requestAreaInitial = false;
+    bool m_requestFinalSave = false;
+    bool m_requestLevelShot = false;
+    Vec3 m_levelShotPosition{0.0f, 0.0f, 0.0f};
+    String m_requestLevel;
+    String m_requestCheckpoint;
+    String m_requestSaveName;
+    int32_t m_saveCount = -1;
+    int32_t m_saveCountPlus = -1;
+    int32_t m_tempSqbinCount = -1;
+    SSaveData m_data;
+    SSaveData m_dataSpare;
+    char* m_archiveBuffer = nullptr; // ARCHIVE_BUFFER_SIZE bytes from Init to Cleanup
+    char* m_configBuffer = nullptr;  // CONFIG_BUFFER_SIZE bytes
+    char* m_bindsBuffer = nullptr;   // CONFIG_BUFFER_SIZE bytes
+    String m_saveExtension;
+    TDynArray<String> m_saveVirtualFiles;
+    bool m_profileDirMounted = false;
+    CMutex m_saveDataDirMutex; // the lock of all folder work, taken by the mounts
+    bool m_saveDirMounted = false;
+    // Per writable variable: (default, value) when CopyDefaults ran.
+    TMap<String, TPair<String, String>> m_defaultVars;
+    // The non-empty bindings when CopyDefaults ran.
+    TMap<String, CCommandBind> m_defaultBinds;
+    String m_configFileName;
+    String m_bindsFileName;
+    String m_defaultBindsPath;
+
+private:
+    static void FreeSaveData(SSaveData& data);
+};
+
+extern CSaveSystem GSaveSystem;

@@ -1,0 +1,18 @@
+#include "engine/save/SaveSystemHost.h"
+
+namespace
+{
+// What the save system sees without an application: no local folder and no
+// binding.
+class CSaveSystemHostNone : public ISaveSystemHost
+{
+public:
+    String GetLocalDirectory() const override { return StringEmpty; }
+    void GetAllBindings(TMap<String, CCommandBind>&, TMap<String, bool>*) const override {}
+    String BindingLine(const String&, const CCommandBind&) const override { return StringEmpty; }
+};
+
+CSaveSystemHostNone GSaveSystemHostNone;
+} // namespace
+
+constinit TInstalledService<ISaveSystemHost> GSaveSystemHost{GSaveSystemHostNone};
