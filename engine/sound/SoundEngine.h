@@ -110,7 +110,12 @@ public:
     // --- State, for the options page and tests ---
     FMOD::EventSystem* GetEventSystem() const { return m_eventSystem; }
     int GetDriverSpeakerMode() const { return m_driverSpeakerMode; }
-    bool IsBankLoaded(String path) const { return m_banks.Find(path) != nullptr; }
+    // The bank loaded by path, or null.
+    const CSoundBank* GetBank(String path) const
+    {
+        const auto* found = m_banks.Find(path);
+        return found ? found->second : nullptr;
+    }
     uint32_t GetBankCount() const { return m_banks.Count(); }
     const TMap<String, float>& GetCategoryUserVolumes() const { return m_categoryUserVolumes; }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 using namespace SoundEvents;
@@ -27,6 +28,15 @@ bool GRecording = false;
 std::vector<std::string> GRecorded;
 
 constexpr int OutputRate = 48000;
+
+// The arguments of a recorded call, joined by ",".
+std::string Join(std::initializer_list<long long> values)
+{
+    std::string text;
+    for (long long value : values)
+        text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+}
 
 // SDL's output channel count as a speaker mode.
 int SpeakerModeOfChannels(int channels)
@@ -384,7 +394,7 @@ Result System::setSoftwareChannels(int count)
 
 Result System::setDSPBufferSize(unsigned length, int count)
 {
-    Record("System::setDSPBufferSize", static_cast<long long>(length) * 100 + count);
+    Record("System::setDSPBufferSize", Join({static_cast<long long>(length), count}).c_str());
     if (length == 0 || count <= 0)
         return ErrInvalidParam;
     auto* system = static_cast<CLayerSystem*>(this);
@@ -395,16 +405,7 @@ Result System::setDSPBufferSize(unsigned length, int count)
 
 Result System::setSoftwareFormat(int rate, int format, int outputChannels, int maxInputChannels, int resampler)
 {
-    SoundEvents::Record("System::setSoftwareFormat", std::to_string(rate)
-                                                         .append(",")
-                                                         .append(std::to_string(format))
-                                                         .append(",")
-                                                         .append(std::to_string(outputChannels))
-                                                         .append(",")
-                                                         .append(std::to_string(maxInputChannels))
-                                                         .append(",")
-                                                         .append(std::to_string(resampler))
-                                                         .c_str());
+    Record("System::setSoftwareFormat", Join({rate, format, outputChannels, maxInputChannels, resampler}).c_str());
     // The mixer runs at 48000 Hz; other rates are not offered.
     if (rate != OutputRate || (format != FormatPcm16 && format != FormatPcmFloat))
         return ErrInvalidParam;
@@ -461,7 +462,7 @@ Result EventSystem::getVersion(unsigned* version)
 
 Result EventSystem::init(int maxChannels, unsigned flags, void*, unsigned eventFlags)
 {
-    Record("EventSystem::init", static_cast<long long>(maxChannels) * 0x10000 + flags + eventFlags);
+    Record("EventSystem::init", Join({maxChannels, flags, eventFlags}).c_str());
     CLayerEventSystem* system = Cast(this);
     if (system->m_initialised || maxChannels <= 0)
         return ErrInvalidParam;

@@ -191,6 +191,8 @@ bool WriteProject(const SoundProjectFile::SProject& project, const std::vector<S
                   const std::string& folder, const std::string& file)
 {
     const LayerVector<uint8_t> bytes = SoundProjectFile::Write(project);
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
     const std::string path = folder + "/" + file;
     if (!WriteWholeFile(path.c_str(), bytes.data(), bytes.size()))
     {
