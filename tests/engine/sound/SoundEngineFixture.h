@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class SoundEngineTest : public CGlobalStateTest
@@ -43,7 +44,9 @@ protected:
     void InstallProject(const SoundProjectFile::SProject& project, const std::vector<SoundWriter::SSoundData>& sounds,
                         const std::string& file)
     {
-        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "sound_engine_test";
+        // Tests of this fixture may run at once in other processes.
+        const std::filesystem::path folder =
+            std::filesystem::path(::testing::TempDir()) / ("sound_engine_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         ASSERT_TRUE(SoundWriter::WriteProject(project, sounds, folder.string(), file));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -23,8 +24,7 @@ class SoundEventMixer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::path(::testing::TempDir()) /
-                   ("soundevent_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = std::filesystem::path(::testing::TempDir()) / ("soundevent_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
         SoundProjectFile::SProject project = SoundWriter::MakeProject("mix", "mix");
         const uint32_t effects = SoundWriter::AddCategory(project, "effects");
