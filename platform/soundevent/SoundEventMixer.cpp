@@ -16,7 +16,7 @@ using namespace SoundEvents;
 
 namespace
 {
-constexpr float OutputRate = 48000.0f;
+constexpr float MixerRate = 48000.0f;
 constexpr float HalfPi = 1.5707963267948966f;
 
 struct SGains
@@ -103,7 +103,7 @@ void MixEvent(const CLayerEventSystem& system, CLayerEvent& event, int channels,
         if (!sound)
             continue;
         const SGains scaled{gains.m_left * used.m_volume, gains.m_right * used.m_volume};
-        const double step = pitch * sound->m_rate / OutputRate;
+        const double step = pitch * sound->m_rate / MixerRate;
         sounding |= MixSound(*sound, used.m_loop, event.m_cursors[i], step, scaled, channels, out, frames);
     }
     if (!sounding)

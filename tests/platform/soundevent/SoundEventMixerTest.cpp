@@ -1,6 +1,7 @@
 // The mixer's output read back sample by sample: a project written by the
 // sound writer into a folder of the test's own, loaded without file
-// callbacks (the C library reads it) and without a device (the test mixes).
+// callbacks (the C library reads it) and without a device (the test mixes);
+// and the device SDL's dummy driver opens.
 
 #include "platform/soundevent/SoundEvents.h"
 #include "tools/soundwriter/SoundWriter.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -134,5 +137,37 @@ TEST_F(SoundEventMixer, ListenerTurnedAQuarterMovesA3DToneToOneSide)
     std::vector<SChannel> turned = Mix();
     EXPECT_NEAR(turned[0].peak, ToneAmplitude, 0.02f);
     EXPECT_LT(turned[1].peak, 0.01f);
+}
+} // namespace
+
+namespace
+{
+// SDL's dummy driver: a device with no hardware behind it, as the game runs
+// headless. Only opening and closing are looked at, never the timing of the
+// callback's thread.
+TEST(SoundEventDevice, DummyDriverOpensOneDeviceThatReleaseCloses)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FMOD::EventSystem* system = nullptr;
+    ASSERT_EQ(FMOD_EventSystem_Create(&system), FMOD::OK);
+    FMOD::System* low = nullptr;
+    ASSERT_EQ(system->getSystemObject(&low), FMOD::OK);
+    int drivers = 0;
+    EXPECT_EQ(low->getNumDrivers(&drivers), FMOD::OK);
+    EXPECT_EQ(drivers, 1);
+    unsigned caps = 0;
+    EXPECT_EQ(low->getDriverCaps(0, &caps, nullptr, nullptr), FMOD::OK);
+    EXPECT_EQ(caps & FMOD::CapsEmulated, FMOD::CapsEmulated);
+    EXPECT_EQ(system->init(64, 0x02, nullptr, 0), FMOD::OK);
+    void* handle = nullptr;
+    EXPECT_EQ(low->getOutputHandle(&handle), FMOD::OK);
+    EXPECT_NE(handle, nullptr);
+    system->release();
+    if (previous)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 } // namespace
