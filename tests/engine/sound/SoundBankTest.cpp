@@ -4,6 +4,7 @@
 #include "tests/engine/sound/SoundEngineFixture.h"
 #include "tests/support/WarningLog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,5 +136,34 @@ TEST_F(SoundBanks, ReloadingLeavesTheMusicProjectAsItWas)
     FMOD::EventProject* reloaded = nullptr;
     ASSERT_EQ(GSoundEngine->GetEventSystem()->getProject("other", &reloaded), FMOD::OK);
     EXPECT_EQ(GSoundEngine->GetBank(other)->m_project, reloaded);
+}
+} // namespace
+
+namespace
+{
+using SoundSampleData = SoundEngineTest;
+
+TEST_F(SoundSampleData, ProjectsHoldTheEventsAndCategoriesTheGameNames)
+{
+    InstallSampleSounds();
+    ASSERT_TRUE(GSoundEngine->Init());
+    ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/gui.fev"), true));
+    ASSERT_TRUE(GSoundEngine->LoadBank(String(CSoundEngine::MusicProject), true));
+    TDynArray<String> events;
+    ASSERT_TRUE(GSoundEngine->GetAllEventList(events));
+    const std::vector<std::string> names = Names(events);
+    for (const char* name : {"global/category_ducking/gamepaused", "global/category_ducking/gamepausedMovie",
+                             "gui/gui/console-in", "gui/gui/console-out", "music/menu/credits"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // The categories the engine names each have their volume entry.
+    for (const char* category : {"master", "music", "gui", "musiccombat", "guiVO", "cutscene", "hits", "player",
+                                 "footstep", "explosion", "ambient", "weapon"})
+        EXPECT_TRUE(GSoundEngine->GetCategoryUserVolumes().Find(String(category))) << category;
+    // The category rules sit on the ducking group.
+    FMOD::EventGroup* ducking = nullptr;
+    ASSERT_EQ(GSoundEngine->GetEventSystem()->getGroup("global/category_ducking", false, &ducking), FMOD::OK);
+    int rules = 0;
+    ducking->getNumProperties(&rules);
+    EXPECT_EQ(rules, 2);
 }
 } // namespace
