@@ -14,6 +14,7 @@ struct alignas(16) SBlockHeader
 
 FMOD::MemoryAllocCallback GAlloc = nullptr;
 FMOD::MemoryFreeCallback GFreeBlock = nullptr;
+// Blocks from the callbacks not yet returned.
 std::atomic<long> GLiveBlocks{0};
 } // namespace
 
@@ -40,7 +41,8 @@ void* Alloc(size_t size)
     auto* header = static_cast<SBlockHeader*>(raw);
     // The freeing side must know which allocator a block came from.
     header->m_size = GAlloc ? (size | (size_t(1) << 63)) : size;
-    GLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    if (GAlloc)
+        GLiveBlocks.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
 }
 
@@ -50,9 +52,11 @@ void Free(void* block)
         return;
     auto* header = static_cast<SBlockHeader*>(block) - 1;
     const bool fromCallbacks = (header->m_size >> 63) != 0;
-    GLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    if (fromCallbacks && GFreeBlock)
+    if (fromCallbacks)
+    {
+        GLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
         GFreeBlock(header, 0, "soundevents");
+    }
     else
         std::free(header);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The layer's memory: every block goes through the callbacks that
 // FMOD_Memory_Initialize installed (the C heap before that), with a small
-// header that keeps the block's size so that the count of live blocks is
-// exact. TLayerAllocator lets the layer's containers and strings use it.
+// header that keeps the block's size and which allocator it came from, so
+// that each block goes back to its own and the blocks of the callbacks are
+// counted exactly. TLayerAllocator lets the layer's containers and strings use it.
 
 #include "platform/soundevent/SoundEvents.h"
 
