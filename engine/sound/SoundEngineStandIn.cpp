@@ -34,11 +34,7 @@ CSoundInstance::~CSoundInstance()
         m_engine->RemoveInstance(this);
 }
 
-void CSoundEngine::Tick(float, const Quaternion&, const Vec3& position)
-{
-    GStandInCalls.Record("CSoundEngine::Tick");
-    m_listenerPosition = position;
-}
+void CSoundEngine::Tick(float, const Quaternion&, const Vec3&) { GStandInCalls.Record("CSoundEngine::Tick"); }
 
 void CSoundEngine::PostTransformTick() { GStandInCalls.Record("CSoundEngine::PostTransformTick"); }
 
