@@ -24,7 +24,7 @@
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
@@ -235,10 +235,10 @@ void CSystem::Frame()
     GSaveSystem.Tick();
     if (!(m_pauseWord & FullPause))
     {
-        GSoundEngine.MarkForWrite();
+        CSoundEngine::MarkForWrite();
         EventLoop();
         GClient.Frame();
-        GSoundEngine.UnmarkForWrite();
+        CSoundEngine::UnmarkForWrite();
     }
     TickTimer();
     TickWorldAndGather();
@@ -261,9 +261,9 @@ void CSystem::RenderScene(int view)
     }
     if (GWorld)
         GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     GGameMenuManager.Tick();
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
     GGameMenuManager.Render();
     if (GWorld && GWorld->GetCamera())
         GWorld->GetCamera()->RenderFade();

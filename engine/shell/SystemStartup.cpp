@@ -50,7 +50,8 @@
 #include "engine/shell/ShellSaveSystemHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
@@ -61,6 +62,7 @@
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <SDL.h>
@@ -83,6 +85,23 @@ constexpr unsigned InstanceVertices = 8192;
 constexpr EVertexFormat VertexFormatFlare = VF_FLARE;
 constexpr EVertexFormat VertexFormatInstance = VF_MESH_INSTANCING;
 const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// The sound engine's calls into the script root object.
+class CShellSoundEngineScripts final : public ISoundEngineScripts
+{
+public:
+    void SetMusicType(int type) override
+    {
+        if (!GSquirrel.m_world.IsNull())
+            CScriptCallObject(GSquirrel.m_world).CallMethod("SetMusicType").Argument(type).ReturnValue();
+    }
+};
+
+ISoundEngineScripts& ShellSoundEngineScripts()
+{
+    static CShellSoundEngineScripts scripts;
+    return scripts;
+}
 } // namespace
 
 void CSystem::PreInit()
@@ -245,10 +264,12 @@ bool CSystem::Init()
     ChooseCursor();
     InitDrawingServices();
 
-    GSoundEngine.MarkForWrite();
-    GSoundEngine.Init();
-    GSoundEngine.SetLoadingState(2);
-    GSoundEngine.UnmarkForWrite();
+    GSoundEngineScripts.Install(ShellSoundEngineScripts());
+    GSoundEngine = new CSoundEngine;
+    CSoundEngine::MarkForWrite();
+    GSoundEngine->Init();
+    GSoundEngine->SetLoadingState(2);
+    CSoundEngine::UnmarkForWrite();
     GVideoPlayer.Init();
     SetProgressTarget(0.0f);
     m_progressShown = 0.0f;
