@@ -148,13 +148,13 @@ bool CUIContainer::PrecalculateSize()
         return false;
     if (Ptr<CUIWindowSkin> skin = GetSkin())
     {
-        const String font = skin->m_font;
-        m_verticalBarThickness = BarThickness(*skin, String("scroll_v_bg"), font);
-        m_horizontalBarThickness = BarThickness(*skin, String("scroll_h_bg"), font);
+        const String& font = skin->m_font;
+        m_verticalBarThickness = BarThickness(*skin, GUISkinStyleScrollVerticalBg, font);
+        m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
-        m_colorPrimary = GetSkinColor(String("Primary"));
-        m_colorPrimaryReadOnly = GetSkinColor(String("PrimaryRO"));
+        m_colorPrimary = GetSkinColor(GUIWindowColorPrimary);
+        m_colorPrimaryReadOnly = GetSkinColor(GUIWindowColorPrimaryRO);
     }
     for (TChildInfoMap::ElementType& record : m_childInfo)
         record.second.m_item->PrecalculateSize();
@@ -165,8 +165,30 @@ bool CUIContainer::Precalculate(const Vec2& area)
 {
     if (!CUIItem::Precalculate(area))
         return false;
-    // Both maps are rebuilt: a key that a layout renumbered must not stay
-    // behind in the reverse map.
+    RebuildOrderMaps();
+    if (m_focusOrder != -1 && !m_order.Find(m_focusOrder))
+    {
+        m_focusOrder = -1;
+        SetFocus(true, true);
+    }
+    return true;
+}
+
+// Both maps are rebuilt from the records: a key that a layout renumbered
+// must not stay behind in either. Maps that already hold exactly each
+// record's child under its key (the usual case) are left as they are.
+void CUIContainer::RebuildOrderMaps()
+{
+    // Walked by the integer keys: no child reference is copied.
+    bool current = m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count();
+    for (TOrderMap::const_iterator it(m_order); current && !it.IsEnd(); ++it)
+    {
+        const TChildInfoMap::ElementType* record = m_childInfo.Find(it->second);
+        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-it->first);
+        current = record && record->second.m_order == it->first && reverse && reverse->second == it->second;
+    }
+    if (current)
+        return;
     m_order.Clear();
     m_reverseOrder.Clear();
     for (TChildInfoMap::ElementType& record : m_childInfo)
@@ -174,12 +196,6 @@ bool CUIContainer::Precalculate(const Vec2& area)
         m_order.Insert(record.second.m_order, record.second.m_item);
         m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
     }
-    if (m_focusOrder != -1 && !m_order.Find(m_focusOrder))
-    {
-        m_focusOrder = -1;
-        SetFocus(true, true);
-    }
-    return true;
 }
 
 // --- Viewport ---
@@ -359,20 +375,21 @@ void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
 // outline in the faded primary colour.
 void CUIContainer::RenderBar(const Vec2& bar, const Vec2& barSize, bool vertical)
 {
-    const unsigned colour = GetSkin() ? GetSkinColor(String("Primary")) : 0u;
+    const unsigned colour = GetSkin() ? GetSkinColor(GUIWindowColorPrimary) : 0u;
     const auto outline = [this, colour](const Vec2& a, const Vec2& b)
     {
         GLineRender.DrawRect2D(MakeColor(colour), CUIForms::GlobalToViewportPosition(a, true),
                                CUIForms::GlobalToViewportPosition(b, true), SortGroupUI);
     };
-    if (!RenderSkinStyle(String(vertical ? "scroll_v_bg" : "scroll_h_bg"), bar, barSize, colour))
+    if (!RenderSkinStyle(vertical ? GUISkinStyleScrollVerticalBg : GUISkinStyleScrollHorizontalBg, bar, barSize,
+                         colour))
         outline(bar, bar + barSize);
     if (vertical)
     {
         const float h = m_verticalThumbHalf;
         const float c = ThumbCentre(h, m_scrollFraction.y, barSize.y);
         const Vec2 thumb(bar.x, bar.y + c - h);
-        if (!RenderSkinStyle(String("scroll_v_button"), thumb, Vec2(barSize.x, 2.0f * h), colour))
+        if (!RenderSkinStyle(GUISkinStyleScrollVerticalButton, thumb, Vec2(barSize.x, 2.0f * h), colour))
             outline(Vec2(bar.x + ThumbInset, bar.y + c - h), Vec2(bar.x + barSize.x - ThumbInset, bar.y + c + h));
     }
     else
@@ -380,7 +397,7 @@ void CUIContainer::RenderBar(const Vec2& bar, const Vec2& barSize, bool vertical
         const float h = m_horizontalThumbHalf;
         const float c = ThumbCentre(h, m_scrollFraction.x, barSize.x);
         const Vec2 thumb(bar.x + c - h, bar.y);
-        if (!RenderSkinStyle(String("scroll_h_button"), thumb, Vec2(2.0f * h, barSize.y), colour))
+        if (!RenderSkinStyle(GUISkinStyleScrollHorizontalButton, thumb, Vec2(2.0f * h, barSize.y), colour))
             outline(Vec2(bar.x + c - h, bar.y + ThumbInset), Vec2(bar.x + c + h, bar.y + barSize.y - ThumbInset));
     }
 }

@@ -113,5 +113,6 @@ public:
     uint32_t m_colorPrimaryReadOnly = 0;
 
 private:
+    void RebuildOrderMaps();
     void RenderBar(const Vec2& barPosition, const Vec2& barSize, bool vertical);
 };

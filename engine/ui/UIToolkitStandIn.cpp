@@ -99,10 +99,10 @@ void CUIFormsManager::Init()
     const unsigned primary = static_cast<unsigned>(VUIColorPrimary.GetInt());
     const unsigned cursor = static_cast<unsigned>(VUIColorCursor.GetInt());
     const unsigned selectionAlpha = static_cast<unsigned>(static_cast<float>(cursor >> 24) * 0.5f + 0.5f);
-    skin->m_colors.Insert(String("Primary"), primary);
-    skin->m_colors.Insert(String("PrimaryRO"), static_cast<unsigned>(VUIColorPrimaryRO.GetInt()));
-    skin->m_colors.Insert(String("Selection"), (selectionAlpha << 24) | (cursor & 0x00FFFFFFu));
-    skin->m_colors.Insert(String("WindowInside"), static_cast<unsigned>(VUIColorWindowInside.GetInt()));
+    skin->m_colors.Insert(GUIWindowColorPrimary, primary);
+    skin->m_colors.Insert(GUIWindowColorPrimaryRO, static_cast<unsigned>(VUIColorPrimaryRO.GetInt()));
+    skin->m_colors.Insert(GUIWindowColorSelection, (selectionAlpha << 24) | (cursor & 0x00FFFFFFu));
+    skin->m_colors.Insert(GUIWindowColorWindowInside, static_cast<unsigned>(VUIColorWindowInside.GetInt()));
     skin->m_font = String("generic");
     m_defaultSkin = skin;
 }
@@ -197,7 +197,7 @@ bool CUIItem::RenderSkinStyle(String name, const Vec2& position, const Vec2& siz
     Ptr<CUIWindowSkin> skin = GetSkin();
     if (!skin)
         return false;
-    if (m_style == String("empty"))
+    if (m_style == GUISkinStyleEmpty)
         return false;
     return skin->RenderStyle(m_style.IsEmpty() ? name : m_style, position, size, colour);
 }

@@ -7,6 +7,8 @@
 // the destruction queue) and the window's answers to its items. The toolkit's
 // windows and skins replace this file and its source.
 //
+// Colour and style names are the globals of game/GlobalNames.h.
+//
 // Thread-safety: main thread only.
 
 #include "core/base/DynArray.h"
@@ -15,6 +17,7 @@
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "game/GlobalNames.h"
 
 #include <cstdint>
 
