@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr ESortGroup SortGroupUI = SG_HUD3;
+constexpr ESortGroup SortGroupOutlines = SG_HUD3;
 constexpr unsigned OutlineControl = 0xFF00FF00u;
 constexpr unsigned OutlineOther = 0xFF00FFFFu;
 } // namespace
@@ -28,7 +28,7 @@ constexpr unsigned OutlineOther = 0xFF00FFFFu;
 bool CUIWindowSkin::CSkinStyle::Render(const Vec2& position, const Vec2& size, unsigned colour, Ptr<CUIWindowSkin> skin)
 {
     GLineRender.DrawQuad2D(colour, CUIForms::GlobalToViewportPosition(position, true),
-                           CUIForms::GlobalToViewportPosition(position + size, true), SortGroupUI);
+                           CUIForms::GlobalToViewportPosition(position + size, true), SortGroupOutlines);
     if (skin)
         skin->m_drawnStyles.PushBack(SDrawnStyle{m_name, position, size, colour});
     return true;
@@ -217,7 +217,7 @@ void CUIItem::PostRender(Vec2 position, Vec2 size, Rect*)
     const float height = static_cast<float>(GRender.m_outputHeight);
     const Vec2 a(std::floor(position.x + inset), height - std::floor(position.y + inset));
     const Vec2 b(std::floor(position.x + size.x - inset), height - std::floor(position.y + size.y - inset));
-    GLineRender.DrawRect2D(control ? OutlineControl : OutlineOther, a, b, SortGroupUI);
+    GLineRender.DrawRect2D(control ? OutlineControl : OutlineOther, a, b, SortGroupOutlines);
 }
 
 bool CUIItem::IsDestroyLater() { return GItemsToDestroyLater.Contains(Ptr<CUIItem>(this)); }
