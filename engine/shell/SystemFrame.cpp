@@ -26,6 +26,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIItem.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"

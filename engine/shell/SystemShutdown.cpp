@@ -36,6 +36,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIItem.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
