@@ -36,7 +36,7 @@ struct THEORAPLAY_Context
     int hasVideo;
     int hasAudio;
     int decodeError;
-    THEORAPLAY_VideoFormat format;
+    int format;
     ConvertVideoFrameFn convert;
     THEORAPLAY_VideoFrame* videoHead;
     THEORAPLAY_VideoFrame* videoTail;
@@ -83,7 +83,7 @@ void IoFopenClose(THEORAPLAY_Io* io)
     std::free(io);
 }
 
-ConvertVideoFrameFn ConversionOf(THEORAPLAY_VideoFormat format)
+ConvertVideoFrameFn ConversionOf(int format)
 {
     switch (format)
     {
@@ -475,7 +475,7 @@ void FreeQueue(TItem* item, void (*freeItem)(const TItem*))
 }
 } // namespace
 
-THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFrames, THEORAPLAY_VideoFormat format)
+THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFrames, int format)
 {
     const ConvertVideoFrameFn convert = ConversionOf(format);
     auto* ctx = convert ? static_cast<THEORAPLAY_Context*>(std::calloc(1, sizeof(THEORAPLAY_Context))) : nullptr;
@@ -506,7 +506,7 @@ THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFr
     return ctx;
 }
 
-THEORAPLAY_Context* THEORAPLAY_startDecodeFile(const char* path, unsigned int maxFrames, THEORAPLAY_VideoFormat format)
+THEORAPLAY_Context* THEORAPLAY_startDecodeFile(const char* path, unsigned int maxFrames, int format)
 {
     FILE* file = std::fopen(path, "rb");
     if (!file)

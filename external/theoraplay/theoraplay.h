@@ -20,81 +20,71 @@
 // functions below. The context's lock guards the queues, their counters and
 // the flags the queries return. Items taken off a queue belong to the caller.
 
-#ifdef __cplusplus
-extern "C"
+typedef struct THEORAPLAY_Io THEORAPLAY_Io;
+struct THEORAPLAY_Io
 {
-#endif
+    // Bytes read into buffer, 0 at the end, negative on error.
+    long (*read)(THEORAPLAY_Io* io, void* buffer, long length);
+    void (*close)(THEORAPLAY_Io* io);
+    void* userdata;
+};
 
-    typedef struct THEORAPLAY_Io THEORAPLAY_Io;
-    struct THEORAPLAY_Io
-    {
-        // Bytes read into buffer, 0 at the end, negative on error.
-        long (*read)(THEORAPLAY_Io* io, void* buffer, long length);
-        void (*close)(THEORAPLAY_Io* io);
-        void* userdata;
-    };
+typedef enum THEORAPLAY_VideoFormat
+{
+    THEORAPLAY_VIDFMT_YV12 = 0, // planes Y, V, U; width x height x 2 bytes
+    THEORAPLAY_VIDFMT_IYUV = 1, // planes Y, U, V; width x height x 2 bytes
+    THEORAPLAY_VIDFMT_RGB = 2,  // R, G, B per pixel; width x height x 4 bytes
+    THEORAPLAY_VIDFMT_RGBA = 3, // R, G, B, 255 per pixel
+} THEORAPLAY_VideoFormat;
 
-    typedef enum THEORAPLAY_VideoFormat
-    {
-        THEORAPLAY_VIDFMT_YV12 = 0, // planes Y, V, U; width x height x 2 bytes
-        THEORAPLAY_VIDFMT_IYUV = 1, // planes Y, U, V; width x height x 2 bytes
-        THEORAPLAY_VIDFMT_RGB = 2,  // R, G, B per pixel; width x height x 4 bytes
-        THEORAPLAY_VIDFMT_RGBA = 3, // R, G, B, 255 per pixel
-    } THEORAPLAY_VideoFormat;
+typedef struct THEORAPLAY_VideoFrame
+{
+    unsigned int playms; // frames counted so far / fps x 1000, truncated; 0 when fps is 0
+    double fps;
+    unsigned int width; // the picture region, not the coded frame
+    unsigned int height;
+    int format;            // a THEORAPLAY_VideoFormat
+    unsigned char* pixels; // owned by the frame
+    struct THEORAPLAY_VideoFrame* next;
+} THEORAPLAY_VideoFrame;
 
-    typedef struct THEORAPLAY_VideoFrame
-    {
-        unsigned int playms; // frames counted so far / fps x 1000, truncated; 0 when fps is 0
-        double fps;
-        unsigned int width; // the picture region, not the coded frame
-        unsigned int height;
-        THEORAPLAY_VideoFormat format;
-        unsigned char* pixels; // owned by the frame
-        struct THEORAPLAY_VideoFrame* next;
-    } THEORAPLAY_VideoFrame;
+typedef struct THEORAPLAY_AudioPacket
+{
+    unsigned int playms; // sound frames before this packet / rate x 1000, truncated
+    int channels;
+    int freq;
+    int frames;
+    float* samples; // frames x channels, interleaved; owned by the packet
+    struct THEORAPLAY_AudioPacket* next;
+} THEORAPLAY_AudioPacket;
 
-    typedef struct THEORAPLAY_AudioPacket
-    {
-        unsigned int playms; // sound frames before this packet / rate x 1000, truncated
-        int channels;
-        int freq;
-        int frames;
-        float* samples; // frames x channels, interleaved; owned by the packet
-        struct THEORAPLAY_AudioPacket* next;
-    } THEORAPLAY_AudioPacket;
+typedef struct THEORAPLAY_Context THEORAPLAY_Context;
 
-    typedef struct THEORAPLAY_Context THEORAPLAY_Context;
+// Starts decoding from io, queueing at most maxFrames pictures converted to
+// format (a THEORAPLAY_VideoFormat). Null when the format is unknown or the
+// start cannot be made.
+THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFrames, int format);
+// The same over a file opened with the C library ("rb").
+THEORAPLAY_Context* THEORAPLAY_startDecodeFile(const char* path, unsigned int maxFrames, int format);
+// Stops the thread and frees the context with everything still queued; null
+// is ignored.
+void THEORAPLAY_stopDecode(THEORAPLAY_Context* ctx);
 
-    // Starts decoding from io, queueing at most maxFrames pictures converted to
-    // format. Null when the format is unknown or the start cannot be made.
-    THEORAPLAY_Context* THEORAPLAY_startDecode(THEORAPLAY_Io* io, unsigned int maxFrames,
-                                               THEORAPLAY_VideoFormat format);
-    // The same over a file opened with the C library ("rb").
-    THEORAPLAY_Context* THEORAPLAY_startDecodeFile(const char* path, unsigned int maxFrames,
-                                                   THEORAPLAY_VideoFormat format);
-    // Stops the thread and frees the context with everything still queued; null
-    // is ignored.
-    void THEORAPLAY_stopDecode(THEORAPLAY_Context* ctx);
+// 1 while pictures or packets are queued or the thread still runs.
+int THEORAPLAY_isDecoding(THEORAPLAY_Context* ctx);
+// The headers are read and decoding has begun.
+int THEORAPLAY_isInitialized(THEORAPLAY_Context* ctx);
+int THEORAPLAY_hasVideoStream(THEORAPLAY_Context* ctx);
+int THEORAPLAY_hasAudioStream(THEORAPLAY_Context* ctx);
+// Pictures queued.
+unsigned int THEORAPLAY_availableVideo(THEORAPLAY_Context* ctx);
+// The sum of the play times of the queued packets.
+unsigned int THEORAPLAY_availableAudio(THEORAPLAY_Context* ctx);
+int THEORAPLAY_decodingError(THEORAPLAY_Context* ctx);
 
-    // 1 while pictures or packets are queued or the thread still runs.
-    int THEORAPLAY_isDecoding(THEORAPLAY_Context* ctx);
-    // The headers are read and decoding has begun.
-    int THEORAPLAY_isInitialized(THEORAPLAY_Context* ctx);
-    int THEORAPLAY_hasVideoStream(THEORAPLAY_Context* ctx);
-    int THEORAPLAY_hasAudioStream(THEORAPLAY_Context* ctx);
-    // Pictures queued.
-    unsigned int THEORAPLAY_availableVideo(THEORAPLAY_Context* ctx);
-    // The sum of the play times of the queued packets.
-    unsigned int THEORAPLAY_availableAudio(THEORAPLAY_Context* ctx);
-    int THEORAPLAY_decodingError(THEORAPLAY_Context* ctx);
-
-    // The oldest picture / packet, taken off its queue; null when none waits.
-    const THEORAPLAY_VideoFrame* THEORAPLAY_getVideo(THEORAPLAY_Context* ctx);
-    const THEORAPLAY_AudioPacket* THEORAPLAY_getAudio(THEORAPLAY_Context* ctx);
-    // Free an item with its pixels or samples; null is ignored.
-    void THEORAPLAY_freeVideo(const THEORAPLAY_VideoFrame* item);
-    void THEORAPLAY_freeAudio(const THEORAPLAY_AudioPacket* item);
-
-#ifdef __cplusplus
-}
-#endif
+// The oldest picture / packet, taken off its queue; null when none waits.
+const THEORAPLAY_VideoFrame* THEORAPLAY_getVideo(THEORAPLAY_Context* ctx);
+const THEORAPLAY_AudioPacket* THEORAPLAY_getAudio(THEORAPLAY_Context* ctx);
+// Free an item with its pixels or samples; null is ignored.
+void THEORAPLAY_freeVideo(const THEORAPLAY_VideoFrame* item);
+void THEORAPLAY_freeAudio(const THEORAPLAY_AudioPacket* item);

@@ -191,7 +191,7 @@ TEST_F(STheoraPlayTest, UnknownFormatIsRefusedWithTheIoClosedOnce)
 {
     const std::vector<uint8_t> bytes = VideoWriter::EncodeVideo(SmallVideo(2, 0));
     SMemoryIo io(bytes);
-    EXPECT_EQ(THEORAPLAY_startDecode(io.Io(), 30, THEORAPLAY_VideoFormat(4)), nullptr);
+    EXPECT_EQ(THEORAPLAY_startDecode(io.Io(), 30, 4), nullptr);
     EXPECT_EQ(io.m_closes, 1);
 }
 
