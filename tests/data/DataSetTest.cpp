@@ -23,10 +23,14 @@
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TexInfoCache.h"
+#include "engine/video/VideoEngineFiles.h"
+#include "engine/video/VideoPlayerInstance.h"
+#include "engine/video/VideoPlaylist.h"
 #include "engine/visibility/SectorManager.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/theoraplay/TheoraPlayTestSupport.h"
 #include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
@@ -128,6 +132,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\animations\\humanoid\\turn.hkt",
         "data\\animations\\humanoid\\walk.hkt",
         "data\\binds.cfg",
+        "data\\cs\\intro.info",
+        "data\\cs\\intro.lst",
+        "data\\cs\\intro.ogv",
         "data\\cutscenes\\intro\\animations\\fadein.hkt",
         "data\\files_list_data.cache",
         "data\\files_list_header.cache",
@@ -717,4 +724,39 @@ TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
     }
     humanoid->RemoveRef(0);
     manager.Shutdown();
+}
+
+// The start-up intro playlist lists the sample video, which decodes from the
+// package through the video layer's engine file callbacks, at the level its
+// info file gives.
+TEST_F(DataSet, IntroPlaylistListsAVideoThatDecodesFromThePackage)
+{
+    TDynArray<String> files;
+    GetVideoFiles(String("data\\cs\\intro.lst"), files, false);
+    ASSERT_EQ(files.Count(), 1u);
+    EXPECT_STREQ(files[0].c_str(), "data\\cs\\intro.ogv");
+    EXPECT_FLOAT_EQ(CVideoPlayerInstance::ReadInfoVolume(files[0]), 0.8f);
+
+    struct SEngineFileIo
+    {
+        static long Read(THEORAPLAY_Io* io, void* buffer, long length)
+        {
+            return VideoRead(io->userdata, buffer, length);
+        }
+        static void Close(THEORAPLAY_Io* io) { VideoClose(io->userdata); }
+    };
+    void* handle = VideoOpen(files[0].c_str());
+    ASSERT_NE(handle, nullptr);
+    THEORAPLAY_Io io{SEngineFileIo::Read, SEngineFileIo::Close, handle};
+    THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(&io, 30, THEORAPLAY_VIDFMT_IYUV);
+    SDecoded decoded;
+    DrainDecoder(decoder, decoded);
+    EXPECT_EQ(THEORAPLAY_hasAudioStream(decoder), 1);
+    EXPECT_EQ(THEORAPLAY_decodingError(decoder), 0);
+    THEORAPLAY_stopDecode(decoder);
+    ASSERT_EQ(decoded.m_pictures.size(), 45u);
+    EXPECT_EQ(decoded.m_pictures[0]->width, 320u);
+    EXPECT_EQ(decoded.m_pictures[0]->height, 180u);
+    EXPECT_EQ(decoded.m_pictures[0]->fps, 30.0);
+    EXPECT_EQ(decoded.m_packets.front()->freq, 44100);
 }
