@@ -109,8 +109,8 @@ private:
 };
 
 // The closest-point algorithms of the layer's worlds for compound against
-// compound: a pair of single children is tested as Bullet's own algorithm
-// tests it, without the pair cache that algorithm builds for each query;
+// compound: two compounds with trees are tested as Bullet's own algorithm
+// tests them, without the pair cache that algorithm builds for each query;
 // every other pair goes to Bullet's algorithm (see KitCompoundPairs.cpp).
 class hkKitCompoundPairQueries : public btCollisionAlgorithmCreateFunc
 {
