@@ -105,6 +105,7 @@ void CFontRes::Unload()
 {
     m_kerning = decltype(m_kerning)();
     m_glyphs = decltype(m_glyphs)();
+    m_glyphIds = decltype(m_glyphIds)();
 }
 
 void CFontRes::ReleasePages()
@@ -144,12 +145,15 @@ void CFontRes::Load()
     const float invHeight = Inverse(font.m_common.scaleH);
     if (m_glyphs.Capacity() < charCount)
         m_glyphs.Reserve(charCount);
+    m_glyphs.Resize(charCount);
+    m_glyphIds.Resize(charCount);
     int fallback = -1;
     for (uint32_t i = 0; i < charCount; ++i)
     {
         const SBitmapFontChar& record = chars[i];
-        m_glyphs.PushBack(SFontGlyph{record.id, MakeGlyphData(record, invWidth, invHeight), 0, 0});
-        m_maxAdvance = std::max(m_maxAdvance, record.xadvance);
+        m_glyphs[i] = SFontGlyph{record.id, MakeGlyphData(record, invWidth, invHeight), 0, 0};
+        m_glyphIds[i] = record.id;
+        m_maxAdvance = std::max<int16_t>(m_maxAdvance, record.xadvance);
         if (record.id == FallbackChar || (record.id == SpaceChar && fallback < 0))
             fallback = static_cast<int>(i);
     }
@@ -167,7 +171,11 @@ void CFontRes::BuildKerning(const SBitmapFontKerningPair* pairs, uint32_t count,
 {
     if (count == 0)
         return;
-    m_kerning.Reserve(2 * std::min(count, MaxKerningPairs));
+    // Written in place into room for every pair that may be kept, then cut
+    // to the pairs kept.
+    m_kerning.Resize(2 * std::min(count, MaxKerningPairs));
+    int8_t* out = m_kerning.Data();
+    uint32_t kept = 0;
     bool overflow = false;
     for (uint32_t i = 0; i < count;)
     {
@@ -175,29 +183,30 @@ void CFontRes::BuildKerning(const SBitmapFontKerningPair* pairs, uint32_t count,
         uint32_t end = i;
         while (end < count && pairs[end].first == first)
             ++end;
-        SFontGlyph* glyph = const_cast<SFontGlyph*>(FindGlyph(first));
-        if (glyph)
+        if (SFontGlyph* glyph = FindGlyph(first))
         {
-            const uint32_t begin = m_kerning.Count() / 2;
+            const uint32_t begin = kept;
             for (uint32_t pair = i; pair < end; ++pair)
             {
-                if (pairs[pair].second > LastKernedChar)
+                const uint32_t second = pairs[pair].second;
+                if (second > LastKernedChar)
                     continue;
-                if (m_kerning.Count() / 2 >= MaxKerningPairs)
+                if (kept >= MaxKerningPairs)
                 {
                     overflow = true;
                     continue;
                 }
-                m_kerning.PushBack(static_cast<int8_t>(pairs[pair].second & 0xFF));
-                m_kerning.PushBack(static_cast<int8_t>(pairs[pair].amount & 0xFF));
+                out[2 * kept] = static_cast<int8_t>(second);
+                out[2 * kept + 1] = static_cast<int8_t>(pairs[pair].amount & 0xFF);
+                ++kept;
             }
-            const uint32_t stop = m_kerning.Count() / 2;
             // A later run of the same left character replaces the earlier.
-            glyph->m_kerningBegin = static_cast<int16_t>(stop > begin ? begin : 0);
-            glyph->m_kerningEnd = static_cast<int16_t>(stop > begin ? stop : 0);
+            glyph->m_kerningBegin = static_cast<int16_t>(kept > begin ? begin : 0);
+            glyph->m_kerningEnd = static_cast<int16_t>(kept > begin ? kept : 0);
         }
         i = end;
     }
+    m_kerning.Resize(2 * kept);
     if (overflow)
         GLogSystem.PrintF(nullptr, LOG_WARNING, "Font '%s': kerning pairs past %u dropped\n", path.c_str(),
                           MaxKerningPairs);
@@ -233,10 +242,16 @@ void CFontRes::LoadPages(const char* names, uint32_t size)
 
 const SFontGlyph* CFontRes::FindGlyph(unsigned code) const
 {
-    const SFontGlyph* end = m_glyphs.end();
-    const SFontGlyph* found = std::lower_bound(m_glyphs.begin(), end, static_cast<uint32_t>(code),
-                                               [](const SFontGlyph& glyph, uint32_t id) { return glyph.m_id < id; });
-    return found != end && found->m_id == code ? found : nullptr;
+    // Halving over the dense ids touches fewer cache lines than over the glyphs.
+    const uint32_t* ids = m_glyphIds.begin();
+    const uint32_t* end = m_glyphIds.end();
+    const uint32_t* found = std::lower_bound(ids, end, static_cast<uint32_t>(code));
+    return found != end && *found == code ? &m_glyphs[static_cast<uint32_t>(found - ids)] : nullptr;
+}
+
+SFontGlyph* CFontRes::FindGlyph(unsigned code)
+{
+    return const_cast<SFontGlyph*>(static_cast<const CFontRes*>(this)->FindGlyph(code));
 }
 
 uint8_t CFontRes::GetPageFromChar(unsigned code) const

@@ -118,9 +118,11 @@ public:
 
 private:
     const SFontGlyph* FindGlyph(unsigned code) const;
+    SFontGlyph* FindGlyph(unsigned code);
     void ReleasePages();
     void BuildKerning(const SBitmapFontKerningPair* pairs, uint32_t count, const String& path);
     void LoadPages(const char* names, uint32_t size);
 
+    TDynArray<uint32_t, TaggedAllocator<MEMTAG_DYNARRAY>> m_glyphIds; // m_glyphs' code points, for the search
     CMutex m_loadLock; // held over a first reference's load and the last release
 };

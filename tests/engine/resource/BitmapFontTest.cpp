@@ -24,7 +24,7 @@ class BitmapFont : public CResourceTest
 protected:
     bool Load(const std::vector<uint8_t>& bytes)
     {
-        AddFile(FilePath, Text(bytes));
+        AddFile(FilePath, FileText(bytes));
         Ptr<CFileReaderContainer, PtrGuardianMultiThreadsSafe> file = GFileSystem.OpenFileForRead(FilePath, true);
         return m_font.Load(file, String(FilePath));
     }
@@ -94,9 +94,9 @@ TEST_F(BitmapFont, BlocksInAnyOrderLoadTheSame)
     ASSERT_EQ(m_font.m_charCount, 3u);
     EXPECT_EQ(std::memcmp(m_font.m_chars, chars.data(), 3 * sizeof(SBitmapFontChar)), 0);
     ASSERT_EQ(m_font.m_kerningPairCount, 2u);
-    EXPECT_EQ(m_font.m_kerningPairs[1].first, 86u);
-    EXPECT_EQ(m_font.m_kerningPairs[1].amount, -1);
-    EXPECT_EQ(m_font.m_common.lineHeight, 16);
+    EXPECT_EQ(+m_font.m_kerningPairs[1].first, 86u); // packed fields are read as values
+    EXPECT_EQ(+m_font.m_kerningPairs[1].amount, -1);
+    EXPECT_EQ(+m_font.m_common.lineHeight, 16);
     EXPECT_TRUE(Warnings().empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(BitmapFont, DamageIsReadWithinTheDataWithOneWarning)
         EXPECT_EQ(m_font.m_kerningPairCount, c.kerningCount);
         if (c.charCount)
         {
-            EXPECT_EQ(m_font.m_chars[c.charCount - 1].id, font.chars[c.charCount - 1].id);
+            EXPECT_EQ(+m_font.m_chars[c.charCount - 1].id, +font.chars[c.charCount - 1].id);
         }
         const std::vector<std::string> warnings = Warnings();
         ASSERT_EQ(static_cast<int>(warnings.size()), c.warnings);
@@ -207,7 +207,7 @@ TEST_F(BitmapFont, ShortInfoBlockKeepsAnEmptyName)
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(m_font.m_fontNameSize, 0u);
     EXPECT_EQ(m_font.m_fontName, nullptr);
-    EXPECT_EQ(m_font.m_info.fontSize, 0);
+    EXPECT_EQ(+m_font.m_info.fontSize, 0);
     EXPECT_EQ(m_font.m_charCount, 3u);
     EXPECT_EQ(Warnings().size(), 1u);
 }

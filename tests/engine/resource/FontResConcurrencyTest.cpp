@@ -33,7 +33,7 @@ TEST_F(FontResThreads, TwoFirstReferencesAtOnceBothSeeCompleteTables)
     FontWriter::SFontFile file = Font("threads", ids);
     for (uint32_t second = 32; second < 128; ++second)
         file.kerning.push_back({65, second, -1});
-    AddFile("data/fonts_unicode/threads.fnt", Text(FontWriter::Write(file)));
+    AddFile("data/fonts_unicode/threads.fnt", FileText(FontWriter::Write(file)));
     CPath path;
     path.Set("threads");
     CFontRes* font = GFontRes.Create(path);

@@ -28,7 +28,7 @@ protected:
     // The font's file and its page textures in the file system.
     void AddFont(const std::string& name, const FontWriter::SFontFile& font)
     {
-        AddFile("data/fonts_unicode/" + name + ".fnt", Text(FontWriter::Write(font)));
+        AddFile("data/fonts_unicode/" + name + ".fnt", FileText(FontWriter::Write(font)));
         for (const std::string& page : font.pages)
         {
             const std::string texture = page.substr(0, page.rfind('.'));
@@ -252,7 +252,7 @@ TEST_F(FontRes, PageWithoutTextureIsKeptInItsPlace)
 {
     FontWriter::SFontFile file = Font("gap", {65}, 2);
     file.pages = {"gap_0", "gap_missing.dds"};
-    AddFile("data/fonts_unicode/gap.fnt", Text(FontWriter::Write(file)));
+    AddFile("data/fonts_unicode/gap.fnt", FileText(FontWriter::Write(file)));
     AddTexture("gap_0", "data/fonts_unicode/gap_0.dds");
     CFontRes* font = GFontRes.GetRes(String("gap"), 0);
     ASSERT_EQ(font->m_pages.Count(), 2u);

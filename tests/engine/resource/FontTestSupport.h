@@ -39,5 +39,5 @@ inline FontWriter::SFontFile Font(const std::string& name, const std::vector<uin
     return font;
 }
 
-inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string FileText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 } // namespace FontTestSupport
