@@ -1,10 +1,11 @@
 // Fuzz target of the bitmap font files: any bytes read as a font file and
-// loaded as a font resource stay within what was read, and every glyph's
-// kerning run lies inside the kerning table.
+// loaded as a font resource stay within what was read, every glyph's kerning
+// run lies inside the kerning table and every glyph is found again.
 #include "core/files/FileReaderContainer.h"
 #include "core/files/FileSystem.h"
 #include "engine/resource/BitmapFont.h"
 #include "engine/resource/FontRes.h"
+#include "engine/resource/ResourceManagers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if (glyph.m_kerningBegin < 0 || glyph.m_kerningBegin > glyph.m_kerningEnd || glyph.m_kerningEnd > pairs)
             std::abort();
-        short begin = 0, end = 0;
-        if (font.GetCharData(glyph.m_id, begin, end) != &glyph.m_data)
+        // Every glyph is found by its code point (the first of repeated ones).
+        if (!font.HasCharData(glyph.m_id))
             std::abort();
     }
     font.RemoveRef(0);
+    // The pages' textures stay registered with their manager until it shuts
+    // down (a page may name a texture that exists, such as a user image).
+    GTexRes.Shutdown();
     GFileSystem.RemoveVirtualFile(path);
     return 0;
 }
