@@ -77,9 +77,6 @@ namespace
 constexpr const char* LoadingScreenFile = "vx\\hud\\loading_menu.aix";
 constexpr const char* IntroPlaylist = "data\\cs\\intro.lst";
 constexpr unsigned LineRenderEntries = 0x19000;
-// The stand-in font: line height and widest glyph in pixels.
-constexpr float StandInFontHeight = 16.0f;
-constexpr float StandInFontMaxWidth = 9.0f;
 constexpr unsigned FlareVertices = 8192;
 constexpr unsigned InstanceVertices = 8192;
 constexpr EVertexFormat VertexFormatFlare = VF_FLARE;
@@ -166,10 +163,6 @@ void CSystem::InitDrawingServices()
 {
     GLineRender.Init(LineRenderEntries);
     GFontRender.Init();
-    // Until the fonts are built the stand-in's one font gets the generic
-    // font's size, so that the console lays out its panel and caret.
-    GFontRender.m_fontHeight = StandInFontHeight;
-    GFontRender.m_fontMaxWidth = StandInFontMaxWidth;
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();

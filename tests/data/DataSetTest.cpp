@@ -230,14 +230,32 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\crate.thumb",
         "data\\thumbs\\door.thumb",
         "data\\thumbs\\floor.thumb",
+        "data\\thumbs\\generic_0.thumb",
         "data\\thumbs\\humanoid_body.thumb",
         "data\\thumbs\\humanoid_head.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
     };
+    // The sample fonts: each font file with its pages, numbered from 0 (how
+    // many a size takes is the rasteriser's business).
+    std::vector<std::string> fonts = {"generic"};
+    for (int size = 16; size <= 40; ++size)
+        fonts.push_back("vx_" + std::to_string(size));
+    for (const char* family : {"jp", "cn"})
+    {
+        for (int size : {30, 40, 50, 59})
+            fonts.push_back(std::string("vx_") + family + "_" + std::to_string(size));
+    }
+    const std::string fontFolder = "data\\fonts_unicode\\";
+    std::vector<std::string> fontFiles;
     std::vector<std::string> names;
     for (const auto& [name, bytes] : packed)
     {
+        if (name.rfind(fontFolder, 0) == 0)
+        {
+            fontFiles.push_back(name.substr(fontFolder.size()));
+            continue;
+        }
         names.push_back(name);
         // Scripts ship compiled.
         if (name.rfind("data\\scriptsbin\\", 0) == 0)
@@ -246,6 +264,18 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         }
     }
     EXPECT_EQ(names, expected);
+    std::vector<std::string> expectedFonts;
+    for (const std::string& font : fonts)
+    {
+        expectedFonts.push_back(font + ".fnt");
+        const auto page = [&](int number) { return font + "_" + std::to_string(number) + ".dds"; };
+        int number = 0;
+        do
+            expectedFonts.push_back(page(number));
+        while (std::find(fontFiles.begin(), fontFiles.end(), page(++number)) != fontFiles.end());
+    }
+    std::sort(expectedFonts.begin(), expectedFonts.end());
+    EXPECT_EQ(fontFiles, expectedFonts);
 }
 
 TEST_F(DataSet, StartUpFindsEachFileInThePackageByTheNameItAsks)
