@@ -99,6 +99,23 @@ ISoundEngineScripts& ShellSoundEngineScripts()
     static CShellSoundEngineScripts scripts;
     return scripts;
 }
+
+// The sound engine's bank memory report, printed by the font renderer.
+class CShellSoundEngineScreen final : public ISoundEngineScreen
+{
+public:
+    void PrintReportLine(const Vec2& position, unsigned colour, const char* text) override
+    {
+        GFontRender.Print(position, colour, text, StringGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, SG_HUD3, 1.0f, 0.0f,
+                          nullptr, 0);
+    }
+};
+
+ISoundEngineScreen& ShellSoundEngineScreen()
+{
+    static CShellSoundEngineScreen screen;
+    return screen;
+}
 } // namespace
 
 void CSystem::PreInit()
@@ -258,6 +275,7 @@ bool CSystem::Init()
     InitDrawingServices();
 
     GSoundEngineScripts.Install(ShellSoundEngineScripts());
+    GSoundEngineScreen.Install(ShellSoundEngineScreen());
     GSoundEngine = new CSoundEngine;
     CSoundEngine::MarkForWrite();
     GSoundEngine->Init();

@@ -5,19 +5,18 @@
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/SoundVars.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
 #include "platform/soundevent/SoundEvents.h"
 
 namespace
 {
 ISoundEngineScripts GNoSoundEngineScripts;
+ISoundEngineScreen GNoSoundEngineScreen;
 
 // The room the report offers the event system for wave banks.
 constexpr int MaxReportedWaveBanks = 80;
 constexpr int ReportLineStep = 11;
 constexpr float ReportLeft = 16.0f;
 constexpr unsigned ReportColour = 0x808AF590;
-constexpr int ReportSortGroup = 39;
 // The statistics page that every switch ends on.
 constexpr int BankStatsPage = 6;
 
@@ -38,6 +37,7 @@ const char* SpeakerModeKey(int mode)
 } // namespace
 
 constinit TInstalledService<ISoundEngineScripts> GSoundEngineScripts{GNoSoundEngineScripts};
+constinit TInstalledService<ISoundEngineScreen> GSoundEngineScreen{GNoSoundEngineScreen};
 
 bool CSoundEngine::GetSpeakerMode(String& key)
 {
@@ -79,8 +79,8 @@ String CSoundEngine::GetSystemInfo(bool skip, int& linePosition, int& totalKilob
         const String line = String::PrintfToString("'%s.fsb' mem=%dKB, ", banks[i].name, kilobytes);
         report = String::PrintfToString("%s%s", report.c_str(), line.c_str());
         linePosition -= ReportLineStep;
-        GFontRender.Print(Vec2(ReportLeft, static_cast<float>(linePosition)), ReportColour, line.c_str(), StringGeneric,
-                          CFontRender::eFontFlagRoundDown, ReportSortGroup, 1.0f, 0.0f, nullptr, 0);
+        GSoundEngineScreen.Get().PrintReportLine(Vec2(ReportLeft, static_cast<float>(linePosition)), ReportColour,
+                                                 line.c_str());
     }
     return report;
 }

@@ -1,9 +1,9 @@
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/SoundVars.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/engine/sound/SoundEngineFixture.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -67,8 +67,21 @@ TEST_F(SoundDiagnostics, MemoryReportListsBanksOfAKilobyteOrMore)
     ASSERT_TRUE(GSoundEngine->Init());
     ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/report.fev"), true));
 
-    GFontRender.m_recording = true;
-    GFontRender.m_printed.Clear();
+    struct SLine
+    {
+        Vec2 m_position;
+        unsigned m_colour;
+        std::string m_text;
+    };
+    struct CRecordingScreen final : ISoundEngineScreen
+    {
+        std::vector<SLine> m_lines;
+        void PrintReportLine(const Vec2& position, unsigned colour, const char* text) override
+        {
+            m_lines.push_back({position, colour, text});
+        }
+    } screen;
+    GSoundEngineScreen.Install(screen);
     int line = 100;
     int total = 3;
     EXPECT_STREQ(GSoundEngine->GetSystemInfo(true, line, total).c_str(), "");
@@ -77,11 +90,11 @@ TEST_F(SoundDiagnostics, MemoryReportListsBanksOfAKilobyteOrMore)
     EXPECT_STREQ(GSoundEngine->GetSystemInfo(false, line, total).c_str(), "'big.fsb' mem=2KB, ");
     EXPECT_EQ(line, 89);
     EXPECT_EQ(total, 5);
-    ASSERT_EQ(GFontRender.m_printed.Count(), 1u);
-    EXPECT_EQ(GFontRender.m_printed[0].m_position.y, 89.0f);
-    EXPECT_EQ(GFontRender.m_printed[0].m_colour, 0x808AF590u);
-    GFontRender.m_recording = false;
-    GFontRender.m_printed.Clear();
+    GSoundEngineScreen.Reset();
+    ASSERT_EQ(screen.m_lines.size(), 1u);
+    EXPECT_EQ(screen.m_lines[0].m_position.y, 89.0f);
+    EXPECT_EQ(screen.m_lines[0].m_colour, 0x808AF590u);
+    EXPECT_EQ(screen.m_lines[0].m_text, "'big.fsb' mem=2KB, ");
 }
 
 TEST_F(SoundDiagnostics, StatsSwitchCallsTheMusicTypeHook)

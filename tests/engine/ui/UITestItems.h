@@ -16,6 +16,7 @@
 #include "engine/ui/UIWindow.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestFont.h"
 
 #include <string>
 #include <vector>
@@ -126,12 +127,8 @@ protected:
     void SetUp() override
     {
         TGlobalStateTest<TBase>::SetUp();
-        m_savedFont[0] = GFontRender.m_fontHeight;
-        m_savedFont[1] = GFontRender.m_fontMaxWidth;
         m_savedOutput[0] = GRender.m_outputWidth;
         m_savedOutput[1] = GRender.m_outputHeight;
-        GFontRender.m_fontHeight = FontHeight;
-        GFontRender.m_fontMaxWidth = 10.0f;
         GRender.m_outputWidth = 1280;
         GRender.m_outputHeight = OutputHeight;
         GUIFormsManager.Init();
@@ -140,8 +137,6 @@ protected:
     {
         CUIItem::PerformDestroy();
         GUIFormsManager.Shutdown();
-        GFontRender.m_fontHeight = m_savedFont[0];
-        GFontRender.m_fontMaxWidth = m_savedFont[1];
         GRender.m_outputWidth = m_savedOutput[0];
         GRender.m_outputHeight = m_savedOutput[1];
         TGlobalStateTest<TBase>::TearDown();
@@ -150,6 +145,6 @@ protected:
     CUIWindowSkin& DefaultSkin() { return *GUIFormsManager.m_defaultSkin; }
 
 private:
-    float m_savedFont[2] = {};
+    CTestFont m_font{"generic", static_cast<uint16_t>(FontHeight), 10};
     uint32_t m_savedOutput[2] = {};
 };
