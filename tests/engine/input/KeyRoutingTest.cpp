@@ -321,7 +321,11 @@ public:
 class CRecordingBehavior : public CMovementBehavior
 {
 public:
-    void PlayerControl(CClient*) override { ++m_controls; }
+    bool PlayerControl(CClient*) override
+    {
+        ++m_controls;
+        return true;
+    }
     void ResetControls() override { ++m_resets; }
     void Pin(bool pin, unsigned short) override { m_pinned = pin; }
     int m_controls = 0;

@@ -10,7 +10,7 @@
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
@@ -19,6 +19,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
+#include "engine/world/WorldManagers.h"
 #include "engine/world/WorldTickJobs.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -176,6 +177,44 @@ public:
     {
         GStandInCalls.Record(pin ? (reason == 2 ? "pin 2" : "pin") : (reason == 2 ? "unpin 2" : "unpin"));
     }
+    void PrePhysicsTick() override { GStandInCalls.Record("agent.PrePhysicsTick"); }
+    void PostPhysicsTick() override { GStandInCalls.Record("agent.PostPhysicsTick"); }
+};
+
+// The agents manager as the world sees it, recording its ticks.
+class CRecordingAgentsManager final : public IWorldAgentsManager
+{
+public:
+    explicit CRecordingAgentsManager(IWorldAgentsManager& real)
+        : m_real(real)
+    {
+    }
+    void PrePhysicsTick() override
+    {
+        GStandInCalls.Record("agents manager.PrePhysicsTick");
+        m_real.PrePhysicsTick();
+    }
+    void PostPhysicsTick() override
+    {
+        GStandInCalls.Record("agents manager.PostPhysicsTick");
+        m_real.PostPhysicsTick();
+    }
+    CEntitiesMap& EntitiesMap() override { return m_real.EntitiesMap(); }
+    CAgentsDeferredDestroys& DeferredDestroys() override { return m_real.DeferredDestroys(); }
+    void OnPhysicsSystemPartDissolved(int agentId) override { m_real.OnPhysicsSystemPartDissolved(agentId); }
+    unsigned GetFirstIndex(float x, unsigned& count) const override { return m_real.GetFirstIndex(x, count); }
+    CMoveAgent* GetListedAgent(unsigned index) const override { return m_real.GetListedAgent(index); }
+    CAreaTrigger* CreateNewTriggerZone(int type, int scriptId) override
+    {
+        return m_real.CreateNewTriggerZone(type, scriptId);
+    }
+    void DestroyTriggerZone(unsigned id) override { m_real.DestroyTriggerZone(id); }
+    CTriggerZone* GetTriggerZone(unsigned id) const override { return m_real.GetTriggerZone(id); }
+    CAreaTrigger* GetAreaTrigger(unsigned id) const override { return m_real.GetAreaTrigger(id); }
+    unsigned GetAreaTriggerByScriptId(int scriptId) const override { return m_real.GetAreaTriggerByScriptId(scriptId); }
+
+private:
+    IWorldAgentsManager& m_real;
 };
 
 // The jobs the tick pushes itself, by group, and their ranges.
@@ -282,6 +321,7 @@ protected:
         m_agent.m_behavior = &m_behavior;
         m_agent.m_isUpdateable = true;
         world.AttachAgent(&m_agent);
+        GWorldAgentsManager.Install(m_agentsManager);
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
@@ -294,6 +334,7 @@ protected:
         GStandInCalls.Stop();
         GJobSystem.SetPushObserver(nullptr);
         GWorldHost.Reset();
+        GWorldAgentsManager.Install(m_realAgentsManager);
         if (m_world)
         {
             (*m_world)->DetachAgent(&m_agent);
@@ -358,6 +399,8 @@ protected:
 
     std::unique_ptr<CTestWorld> m_world;
     CRecordingBehavior m_behavior;
+    IWorldAgentsManager& m_realAgentsManager = GWorldAgentsManager.Get();
+    CRecordingAgentsManager m_agentsManager{m_realAgentsManager};
     CMoveAgent m_agent;
     CRecordingHost m_host;
     CTickJobObserver m_jobs;
@@ -421,7 +464,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CGameMenuManager::SendEvents",
         "Update",
         "OnPathCompleted", // the path manager's walk
-        "CMoveAgent::PrePhysicsTick",
+        "agent.PrePhysicsTick",
         "a.PrePhysicsTickPreMT",
         "push pre-tick job",
         "a.PrePhysicsTickMT", // waited for before the main list
@@ -429,10 +472,10 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CEntityParticleEmitter::FireParticleEvents",
         "CSoundAnimationEventLayers::StopSoundsOnLayer",
         "CWaterRenderer::Update",
-        "CAgentsManager::PrePhysicsTick",
+        "agents manager.PrePhysicsTick",
         "a.PostPhysicsTick",
-        "CMoveAgent::PostPhysicsTick",
-        "CAgentsManager::PostPhysicsTick",
+        "agent.PostPhysicsTick",
+        "agents manager.PostPhysicsTick",
         "PostPhysics",
         "CRainMap::PreTransformTick",
         "camera.TransformUpdateCamera",
@@ -514,8 +557,8 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
 {
     ActivateRecordingPath();
     const std::vector<std::string> watched = {
-        "Update", "WarmupUpdate", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick",
-        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",         "Unpause 1"};
+        "Update", "WarmupUpdate", "OnPathCompleted", "agent.PrePhysicsTick", "agent.PostPhysicsTick",
+        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",   "Unpause 1"};
     const struct SStep
     {
         const char* what;
@@ -529,7 +572,7 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
         {"EndScriptWarmup", [](CWorld& w) { w.EndScriptWarmup(); }, {"unpin 2"}},
         {"a tick after it",
          [](CWorld& w) { w.Tick(0.5f); },
-         {"Update", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
+         {"Update", "OnPathCompleted", "agent.PrePhysicsTick", "agent.PostPhysicsTick"}},
     };
     World().SetLoadGameWarmup(true);
     for (const SStep& step : steps)
