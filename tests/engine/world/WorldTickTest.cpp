@@ -663,3 +663,76 @@ TEST_F(WorldTick, TicksFadeTheOutlinesByTheirStep)
     EXPECT_FLOAT_EQ(CEntityMesh::s_outlineAlpha[1], 0.75f);
 }
 } // namespace
+
+// Agents that leave, join or are deleted while the world ticks agents: no
+// other agent's tick is skipped or repeated, and a deleted one goes after
+// the pass.
+class CPassBehavior : public CMovementBehavior
+{
+public:
+    CPassBehavior(const char* pre, const char* post)
+        : m_pre(pre)
+        , m_post(post)
+    {
+    }
+    void PrePhysicsTick() override
+    {
+        GStandInCalls.Record(m_pre);
+        if (m_onPre)
+            m_onPre();
+    }
+    void PostPhysicsTick() override { GStandInCalls.Record(m_post); }
+    const char* m_pre;
+    const char* m_post;
+    std::function<void()> m_onPre;
+};
+
+TEST_F(WorldTick, AgentsLeavingJoiningOrDeletedInAPassNeitherSkipNorRepeatAnothersTick)
+{
+    CPassBehavior leaving("pre 21", "post 21"), deleting("pre 22", "post 22"), deleted("pre 23", "post 23"),
+        joining("pre 24", "post 24");
+    struct SAgent
+    {
+        CMoveAgent agent;
+        SAgent(int id, CMovementBehavior& behavior)
+        {
+            agent.m_id = id;
+            agent.m_behavior = &behavior;
+            agent.m_isUpdateable = true;
+        }
+    };
+    SAgent a(21, leaving), b(22, deleting), d(24, joining);
+    auto c = std::make_unique<SAgent>(23, deleted);
+    for (SAgent* agent : {&a, &b, c.get()})
+        World().AttachAgent(&agent->agent);
+    // 21 leaves and 24 joins; 22 has 23 deleted, which a handler asks while
+    // the pass runs.
+    leaving.m_onPre = [&]
+    {
+        World().DetachAgent(&a.agent);
+        World().AttachAgent(&d.agent);
+    };
+    deleting.m_onPre = [&]
+    {
+        World().DetachAgent(&c->agent);
+        if (!GAgentsManager.m_deferredDestroys.Defer(
+                [&]
+                {
+                    GStandInCalls.Record("deleted 23");
+                    c.reset();
+                }))
+            ADD_FAILURE() << "the pass defers deletions";
+    };
+    const std::vector<std::string> watched = {"pre 21",  "pre 22",  "pre 23",  "pre 24",    "post 21",
+                                              "post 22", "post 23", "post 24", "deleted 23"};
+    EXPECT_EQ(Only(Recorded([&] { World().Tick(0.25f); }), watched),
+              (std::vector<std::string>{"pre 21", "pre 22", "deleted 23", "post 22", "post 24"}));
+    EXPECT_EQ(c, nullptr);
+    leaving.m_onPre = nullptr;
+    deleting.m_onPre = nullptr;
+    EXPECT_EQ(Only(Recorded([&] { World().Tick(0.25f); }), watched),
+              (std::vector<std::string>{"pre 22", "pre 24", "post 22", "post 24"}));
+    EXPECT_EQ(World().m_updateableAgents.Count(), 3u) << "the emptied slots are gone";
+    World().DetachAgent(&b.agent);
+    World().DetachAgent(&d.agent);
+}
