@@ -72,12 +72,15 @@ void CMoveAgent::OnSpawn()
 
 void CMoveAgent::ChangeId(int id)
 {
-    if (GWorld)
+    // Only an attached agent is re-keyed in the world: one that is not
+    // would stay in its table after it is gone.
+    const bool inWorld = m_attached && GWorld;
+    if (inWorld)
         GWorld->DetachAgent(this);
     if (m_behavior)
         m_behavior->OnDetach(GWorld);
     m_id = id;
-    if (GWorld)
+    if (inWorld)
         GWorld->AttachAgent(this);
     if (m_behavior)
         m_behavior->OnAttach(GWorld);

@@ -79,7 +79,7 @@ public:
     bool IsAttached() const { return m_attached; }
     // The behaviour's OnSpawn, then the entity is placed.
     void OnSpawn();
-    // Re-keys the agent in the world and tells its entity.
+    // Re-keys the agent (in the world when attached) and tells its entity.
     void ChangeId(int id);
 
     int GetId() const { return m_id; }

@@ -298,6 +298,24 @@ TEST_F(Movement, AgentKeepsItsFlagsShapePlacementAndAttachments)
              EXPECT_EQ(behavior.m_calls, (std::vector<std::string>{"OnEntitySet", "OnEntitySet null"}));
              agent.Detach(m_world->Get());
          }},
+        {"a new id re-keys an attached agent only",
+         [&]
+         {
+             CMoveAgent& attached = Spawned(14, 5);
+             CMoveAgent& loose = Spawned(15, 5);
+             CEntity entity(CEntity::TYPE_DUMMY);
+             attached.Attach(m_world->Get());
+             attached.ControlEntity(&entity);
+             attached.ChangeId(16);
+             loose.ChangeId(17);
+             EXPECT_EQ((*m_world)->GetAgent(14), nullptr);
+             EXPECT_EQ((*m_world)->GetAgent(16), &attached);
+             EXPECT_EQ((*m_world)->GetAgent(17), nullptr) << "not attached, not in the world";
+             EXPECT_EQ(entity.GetAgent(), 16);
+             EXPECT_EQ((*m_world)->m_updateableAgents.Count(), 1u);
+             attached.ControlEntity(nullptr);
+             attached.Detach(m_world->Get());
+         }},
         {"an unlinked agent moves without its entity",
          [&]
          {
