@@ -66,7 +66,17 @@ __attribute__((init_priority(135))) CAgentsManager GAgentsManager;
 
 CAgentsManager::CAgentsManager() { GWorldAgentsManager.Install(GWorldView); }
 
-CAgentsManager::~CAgentsManager() { GWorldAgentsManager.Uninstall(GWorldView); }
+CAgentsManager::~CAgentsManager()
+{
+    GWorldAgentsManager.Uninstall(GWorldView);
+    // The zones scripts made and never destroyed are the manager's to free.
+    for (TZoneList* list : {&m_zones, &m_passiveZones})
+    {
+        for (const TZonePair& entry : *list)
+            delete entry.second;
+        list->Clear();
+    }
+}
 
 void CAgentsManager::PrePhysicsTick()
 {

@@ -173,7 +173,8 @@ TEST_F(Movement, SpawnGivesTheTablesBehaviourForEachTypeAndNullForAnyOther)
             continue;
         }
         ASSERT_NE(behavior, nullptr);
-        EXPECT_EQ(typeid(*behavior), *c.behavior);
+        const CMovementBehavior& spawned = *behavior;
+        EXPECT_EQ(typeid(spawned), *c.behavior);
         EXPECT_EQ(behavior->GetAgent(), &agent);
         EXPECT_EQ(behavior->GetType(), c.ownType);
         EXPECT_EQ(behavior->GetCollisionFlags(), c.flags);
