@@ -454,8 +454,10 @@ TEST_F(Movement, TestsAgainstAgentsFindOnlyTheAgentsThatBlock)
         Spawned(20, 16, Vec3(0.0f, 0.0f, 0.0f)); // not listed: never blocks
         EXPECT_EQ(GAgentsManager.TestLocation(Vec3(0.0f, 0.0f, 0.0f), 1.0f, c.ignore), c.locationFree);
         EXPECT_EQ(GAgentsManager.TestLine(Vec3(-3.0f, 1.2f, 0.0f), Vec3(3.0f, 1.2f, 0.0f), 1.0f, c.ignore), c.lineFree);
-        // The navigation library asks the same through its interface.
+        // The navigation library asks the same through its interface, which
+        // the manager registered.
         PathLib::CPathfindManager::CCreatureCollisions& collisions = GAgentsManager;
+        EXPECT_EQ(GPathfindManager.m_creatureCollisions, &collisions);
         EXPECT_EQ(collisions.TestAgentsOnLocation(Vec3(0.0f, 0.0f, 0.0f), 1.0f, unsigned(c.ignore)), c.locationFree);
         m_agents.clear();
     }
