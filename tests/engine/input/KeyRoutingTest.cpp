@@ -365,6 +365,7 @@ TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
     EXPECT_EQ(GClient.m_agentId, -1);
     world->DetachAgent(&first);
     world->DetachAgent(&second);
+    first.m_entity = nullptr; // the entity is the test's
     GClient.m_agentId = 0;
 }
 } // namespace
