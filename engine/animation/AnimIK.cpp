@@ -6,7 +6,7 @@
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/animation/IKRaycaster.h"
 #include "engine/console/CVar.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsConversions.h"
 #include "platform/havok/KitAnimatedSkeleton.h"
 #include "platform/havok/KitAnimation.h"
@@ -262,7 +262,7 @@ void CAnimAnimatedSkeleton::IKSolve(CEntity* mesh)
         if (agent->GetVerticalOffset() != 0.0f)
         {
             agent->SetVerticalOffset(0.0f);
-            agent->UpdatePosition(true);
+            host.UpdateAgentPosition(*agent, true);
         }
         return;
     }
@@ -310,7 +310,7 @@ void CAnimAnimatedSkeleton::IKSolveHelperFootPlacement(CEntity* mesh, CMoveAgent
     const float hR = casts[1].m_ground(2) + worldInverse.m_translation(2);
     const float offset = (1.0f - ik.m_errorWeight) * std::max(hL, hR) + ik.m_errorWeight * std::min(hL, hR);
     agent->SetVerticalOffsetFiltered(offset, ik.m_filterRate, ik.m_filterLimit);
-    agent->UpdatePosition(true);
+    AnimIKHost().UpdateAgentPosition(*agent, true);
 
     const float dt = AnimIKHost().GetTimeDelta(mesh);
     hkaFootPlacementIkSolver::Input input;
@@ -377,7 +377,7 @@ void CAnimAnimatedSkeleton::IKSolveHelperThreeJoints(CEntity* mesh, CMoveAgent* 
             minOffset = std::min(minOffset, entry.m_target(2) - lowest);
     }
     agent->SetVerticalOffsetFiltered(minOffset, ik.m_filterRate, ik.m_filterLimit);
-    agent->UpdatePosition(true);
+    AnimIKHost().UpdateAgentPosition(*agent, true);
 
     const float dt = AnimIKHost().GetTimeDelta(mesh);
     const float w1 = std::min(1.0f, 5.0f * dt + ik.m_blendFactor);

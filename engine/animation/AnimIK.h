@@ -35,6 +35,8 @@ class IAnimIKHost
 public:
     // The move agent of that id, null when none.
     virtual CMoveAgent* GetAgent(int) const { return nullptr; }
+    // Places the agent's entity anew after its vertical offset changed.
+    virtual void UpdateAgentPosition(CMoveAgent&, bool) {}
     // The entity's world matrix.
     virtual Matrix GetWorldMatrix(const CEntity*) const { return Matrix::Identity(); }
     // The entity's time step of this frame.

@@ -43,6 +43,10 @@ public:
     virtual void CustomEvent(CBlendTreeController& controller, const String& name) = 0;
     virtual void SetMasterWeight(CBlendTreeController& controller, unsigned index, float value) = 0;
     virtual void PlayAnimation(CBlendTreeController& controller, const String& name) = 0;
+    // The controller's private values: the id of a name (-1 when none), and
+    // a value set by id.
+    virtual int GetPrivateValueId(const CBlendTreeController& controller, const String& name) = 0;
+    virtual void SetPrivateValue(CBlendTreeController& controller, int id, float value) = 0;
 
 protected:
     ~IBlendTreeControllerCalls() = default;
@@ -64,6 +68,8 @@ public:
     void CustomEvent(CBlendTreeController&, const String&) override {}
     void SetMasterWeight(CBlendTreeController&, unsigned, float) override {}
     void PlayAnimation(CBlendTreeController&, const String&) override {}
+    int GetPrivateValueId(const CBlendTreeController&, const String&) override { return -1; }
+    void SetPrivateValue(CBlendTreeController&, int, float) override {}
 };
 inline CNoBlendTreeControllerCalls GNoBlendTreeControllerCalls;
 inline constinit TInstalledService<IBlendTreeControllerCalls> GBlendTreeControllerCalls{GNoBlendTreeControllerCalls};

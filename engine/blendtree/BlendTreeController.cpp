@@ -222,6 +222,14 @@ public:
     {
         controller.PlayAnimation(name);
     }
+    int GetPrivateValueId(const CBlendTreeController& controller, const String& name) override
+    {
+        return controller.GetPrivateValueId(name);
+    }
+    void SetPrivateValue(CBlendTreeController& controller, int id, float value) override
+    {
+        controller.SetPrivateValue(id, value);
+    }
 };
 
 CBlendTreeControllerCallsOfControllers GBlendTreeControllerCallsOfControllers;

@@ -311,4 +311,14 @@ public:
     static void GatherFoliageBegin() {}
     static inline unsigned short m_streamId = 0;
     static inline unsigned m_counters[4] = {};
+
+    // The player's position, which the instances fade around; recorded.
+    void SetPlayerPosition(const Vec3& position)
+    {
+        m_playerPosition = position;
+        ++m_playerPositionSets;
+    }
+    Vec3 m_playerPosition{0.0f, 0.0f, 0.0f};
+    int m_playerPositionSets = 0;
 };
+inline CInstanceRenderer GInstanceRenderer;

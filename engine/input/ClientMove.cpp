@@ -18,6 +18,16 @@ constexpr float KeyTurnRate = 90.0f * DegreesToRadians; // per second
 
 // Pause bits other than the one of value 2 stop gameplay input.
 bool GameplayPaused() { return (GSystem.GetPauseWord() & ~2u) != 0; }
+
+// What the player's behaviour reads of a client; installed with this file.
+class CPlayerClientInputOfClient final : public IPlayerClientInput
+{
+public:
+    CPlayerClientInputOfClient() { GPlayerClientInput.Install(*this); }
+    ~CPlayerClientInputOfClient() { GPlayerClientInput.Uninstall(*this); }
+    bool JumpHeld(const CClient& client) const override { return client.ButtonState(eButtonJump); }
+};
+CPlayerClientInputOfClient GPlayerClientInputOfClient;
 } // namespace
 
 bool CClient::ButtonState(EButtons button) const { return m_buttons[button] || GGamepadInput.ButtonState(button); }

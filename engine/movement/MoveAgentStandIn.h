@@ -1,121 +1,51 @@
 #pragma once
-// Stand-in for movement and agents until they are built: what the input client
-// calls on the agent it controls and what the world tick calls on agents,
-// under the real names. An agent has an id, a movement
-// behaviour, possibly an entity (the world's CEntity) and an updateable flag;
-// the world finds it by id and ticks the updateable ones. The ticks record
-// their names in GStandInCalls and run the behaviour's ticks. An agent made
-// with a behaviour type owns its behaviour: the player type (bits 1 and 2)
-// gets the player behaviour, which turns the input client's move and look
-// into a wanted velocity and a facing (its reading of the client is in
-// engine/movement/PlayerMoveBehaviorStandIn.cpp) and drives the player's physics
-// character (a capsule 1.8 high of radius 0.4, a crouch capsule 1.0 high),
-// in the physics world from the agent's attachment to the world on; other
-// types get none. Agent events go to the script root table's AgentEvent; an
-// id's script object is the script world object's GetById; an agent's
-// animation-event sounds go to its own sound layers.
-// Movement replaces this file and its bodies (MoveAgentStandIn.cpp,
-// PlayerMoveBehaviorStandIn.cpp).
+// Stand-in for the movement behaviours until their own work is built: the
+// least behaviours of the spawn table under their real names (their types,
+// collision flags and updateability, and what the blend trees and the
+// trigger zones already use of them). The player's behaviour turns the input
+// client's move and look into a wanted velocity and a facing (its reading of
+// the client is in engine/movement/PlayerMoveBehaviorStandIn.cpp) and drives
+// the player's physics character (a capsule 1.8 high of radius 0.4, a crouch
+// capsule 1.0 high) in the physics world from the agent's attachment to the
+// world on. Creature and static animable behaviours own the blend-tree
+// controller they spawn and reach it through the calls the blend trees
+// install (BlendTreeControllerCalls.h).
+// Movement and flyers replace this file and its bodies
+// (MoveAgentStandIn.cpp, PlayerMoveBehaviorStandIn.cpp).
 //
-// The agents manager is in AgentsManagerStandIn.h (it reaches the world's
-// types; this file stays below the world and reaches only the physics).
-// A behaviour keeps the attachments registered with it (agent ids by name)
-// and may have a blend-tree controller (none in the base); creature and
-// static animable behaviours own the one they spawn and reach it through
-// the calls the blend trees install (BlendTreeControllerCalls.h), so this
-// file links against nothing above the physics.
-//
-// Failure: senders drop agent events while there is no script VM or root
-// table (CanSendScriptEvents); a failing script call is logged by the call.
-// Threads: main thread only.
+// Failure: none. Threads: main thread only.
 
-#include "core/base/ArrayMap.h"
 #include "core/base/InstalledService.h"
-#include "core/base/SortedArray.h"
 #include "core/base/String.h"
-#include "core/log/StandInCalls.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/console/CVar.h"
-#include "engine/movement/AgentEvents.h"
+#include "engine/movement/MoveAgent.h"
+#include "engine/movement/MovementBehavior.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"
-#include "squirrel/host/ScriptCall.h"
+#include "src/pathlib/PathfindData.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 class CBlendTreeController;
 class CClient;
-class CEntity;
-class CMoveAgent;
-class CSoundAnimationEventLayers;
-
-// What a listed agent's move tells the agents manager (the zones it enters
-// and leaves). The manager stands above the agents and installs itself when
-// it is made; until then no agent is listed and nothing hears.
-class IListedAgentMoves
-{
-public:
-    virtual void AgentMoved(CMoveAgent& agent, const Vec3& position, bool continuous) = 0;
-
-protected:
-    ~IListedAgentMoves() = default;
-};
-extern TInstalledService<IListedAgentMoves> GListedAgentMoves;
 
 extern CVar VMoveSpeed; // "g_player_speed": the player's walking speed
 
-// Trigger zones: the sorted ids of the zones an agent is inside, kept by the
-// agents manager and the zones together.
-class CTriggerable
+// What the player's behaviour reads of the input client, which stands above
+// the world: the client installs its reading when it is made.
+class IPlayerClientInput
 {
 public:
-    const TSortedArray<unsigned, Less<unsigned>, true>& GetZones() const { return m_zones; }
-    void InsertZone(unsigned id) { m_zones.Insert(id); }
-    void RemoveZone(unsigned id) { m_zones.Erase(id); }
+    // The client's jump button, on the keyboard or a gamepad.
+    virtual bool JumpHeld(const CClient& client) const = 0;
 
-    TSortedArray<unsigned, Less<unsigned>, true> m_zones;
+protected:
+    ~IPlayerClientInput() = default;
 };
-
-class CMovementBehavior
-{
-public:
-    virtual ~CMovementBehavior() = default;
-    virtual void PlayerControl(CClient*) {}
-    virtual void ResetControls() {}
-    // Pins the behaviour in place (or lets it go) for a reason bit.
-    virtual void Pin(bool, unsigned short) { GStandInCalls.Record("CMovementBehavior::Pin"); }
-    // Trigger zones: the zone list of a creature behaviour, else null.
-    virtual CTriggerable* AsTriggerable() { return nullptr; }
-    // The agent's ticks before and after the physics step.
-    virtual void PrePhysicsTick(CMoveAgent&) {}
-    virtual void PostPhysicsTick(CMoveAgent&) {}
-    // The agent was attached to the world or placed anew (at its position
-    // and orientation), or is leaving it.
-    virtual void OnAttach(CMoveAgent&) {}
-    virtual void OnDetach(CMoveAgent&) {}
-
-    // The behaviour's blend-tree controller; null in the base.
-    virtual CBlendTreeController* GetBlendTreeController() { return nullptr; }
-    // Attachments: agents registered under a name, sorted by name.
-    const TArrayMap<String, int>& GetRegisteredAttachments() const { return m_attachments; }
-    // The agent id under that name, else -1.
-    int GetRegisteredAttachment(const String& name) const;
-    // A later registration under the same name replaces the agent.
-    void RegisterAttachment(const String& name, int agentId) { m_attachments[name] = agentId; }
-    // Hands the agent's movement to its animation (flag 16 also pins it) or
-    // takes it back; recorded only in the base.
-    virtual void AnimationControl(bool, unsigned) { GStandInCalls.Record("CMovementBehavior::AnimationControl"); }
-    // The behaviour's velocity; tests and the movement set it.
-    virtual Vec3 GetVelocity() const { return m_velocity; }
-    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
-
-private:
-    TArrayMap<String, int> m_attachments;
-    Vec3 m_velocity{0.0f, 0.0f, 0.0f};
-};
+extern TInstalledService<IPlayerClientInput> GPlayerClientInput;
 
 // A behaviour that owns the blend-tree controller it spawned for its agent's
 // skinned mesh (SpawnBlendTreeController, defined with the factory) and
@@ -139,14 +69,26 @@ protected:
 class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
 {
 public:
+    explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE)
+        : CMovementBehavior(agent, type)
+    {
+    }
+    using CBlendTreeOwner::SpawnBlendTreeController;
+    using CMovementBehavior::SpawnBlendTreeController;
     CTriggerable* AsTriggerable() override { return this; }
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    void PrePhysicsTick(CMoveAgent&) override;
+    void PrePhysicsTick() override;
+    // The behaviour's velocity; tests and the movement set it.
+    Vec3 GetVelocity() const override { return m_velocity; }
+    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
     // Offers (CUSTOM, name) to the controller.
-    void DoCustomAnimationEvent(const String& name);
+    bool DoCustomAnimationEvent(const String& name) override;
     // Sets the master weight, then plays the animation.
-    void PlayBlendedAnimation(const String& name, unsigned index, float value);
-    void PlayComplexAnimation(const String& name, float value) { PlayBlendedAnimation(name, 10, value); }
+    bool PlayBlendedAnimation(const String& name, unsigned index, float value) override;
+    bool PlayComplexAnimation(const String& name, float value) override
+    {
+        return PlayBlendedAnimation(name, 10, value);
+    }
     // The speed the creature moves at now, as its movement sets it.
     void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
     float GetMovementSpeed() const { return m_movementSpeed; }
@@ -155,6 +97,7 @@ public:
     float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
 
 private:
+    Vec3 m_velocity{0.0f, 0.0f, 0.0f};
     float m_movementSpeed = 0.0f;
     float m_turningRateMultiplier = 1.0f;
 };
@@ -167,9 +110,12 @@ class CSteeringAgent
 public:
     float GetTurningState() const { return m_turningState; }
     void SetTurningState(float radians) { m_turningState = radians; }
+    // The agent's path-finding state.
+    PathLib::CPathfindData& GetPathData() { return m_pathData; }
 
 private:
     float m_turningState = 0.0f;
+    PathLib::CPathfindData m_pathData;
 };
 
 // An NPC's behaviour: its steering and the movement vector of this tick,
@@ -179,11 +125,16 @@ private:
 class CNPCMoveBehavior : public CCreatureMoveBehavior
 {
 public:
+    explicit CNPCMoveBehavior(CMoveAgent* agent = nullptr)
+        : CCreatureMoveBehavior(agent, CREATURE)
+    {
+    }
+    unsigned GetCollisionFlags() const override { return 0x1135; }
     // On: flags | 64 are kept and the movement stops for the animation;
     // off: the flags clear and the movement resumes.
     void AnimationControl(bool on, unsigned flags) override;
     unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
-    bool IsUnderAnimationControl() const { return m_animationControlFlags != 0; }
+    bool IsUnderAnimationControl() const override { return m_animationControlFlags != 0; }
     unsigned GetPoseFlags() const { return m_poseFlags; }
     void SetPoseFlags(unsigned flags) { m_poseFlags = flags; }
     // The steering's movement of this tick (x across, y forward).
@@ -205,6 +156,11 @@ private:
 class CFlyerMovementBehavior : public CCreatureMoveBehavior
 {
 public:
+    explicit CFlyerMovementBehavior(CMoveAgent* agent = nullptr)
+        : CCreatureMoveBehavior(agent, FLYER)
+    {
+    }
+    unsigned GetCollisionFlags() const override { return 0x135; }
     void Turn(float rate) { m_turningRate = std::min(1.0f, std::max(-1.0f, rate)); }
     float GetTurningRate() const { return m_turningRate; }
     bool IsTurning() const { return std::fabs(m_turningRate) > 0.05f; }
@@ -221,26 +177,60 @@ private:
 class CStaticAnimableBehavior : public CMovementBehavior, public CBlendTreeOwner
 {
 public:
+    explicit CStaticAnimableBehavior(CMoveAgent* agent = nullptr)
+        : CMovementBehavior(agent, STATIC_ANIMABLE)
+    {
+    }
+    using CBlendTreeOwner::SpawnBlendTreeController;
+    using CMovementBehavior::SpawnBlendTreeController;
     CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    bool GetIsUpdateable() const { return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree); }
-    void PrePhysicsTick(CMoveAgent&) override;
-    virtual unsigned GetCollisionFlags() const { return 0; }
+    bool GetIsUpdateable() const override
+    {
+        return m_blendTree && GBlendTreeControllerCalls.Get().IsUpdateable(*m_blendTree);
+    }
+    void PrePhysicsTick() override;
 };
 
-// The same with collision.
+// The same with collision (an animated obstacle that explosions push).
 class CAnimableBehaviorWithCol : public CStaticAnimableBehavior
 {
 public:
-    unsigned GetCollisionFlags() const override { return 16640; } // 0x4100
+    using CStaticAnimableBehavior::CStaticAnimableBehavior;
+    unsigned GetCollisionFlags() const override { return 0x4100; }
 };
 
-// Behaviour types; a behaviour is animable when its type has both bits 16
-// and 32.
-enum EAgentBehaviorType : unsigned
+// A behaviour the scripts drive; ticked while its updateable flag is set.
+class CCustomMoveBehavior : public CMovementBehavior
 {
-    STATIC = 16,
-    STATIC_ANIMABLE = 48,
-    DYNAMIC_ANIMABLE = 560,
+public:
+    explicit CCustomMoveBehavior(CMoveAgent* agent = nullptr)
+        : CMovementBehavior(agent, CUSTOM)
+    {
+    }
+    bool GetIsUpdateable() const override { return m_updateable; }
+
+    bool m_updateable = true;
+};
+
+// An agent that never moves by itself and is never ticked.
+class CStaticMoveBehavior : public CMovementBehavior
+{
+public:
+    using CMovementBehavior::CMovementBehavior;
+    bool GetIsUpdateable() const override { return false; }
+};
+
+// An agent moved by its physics body, and one moved by its ragdoll.
+class CPhysicalBehavior : public CMovementBehavior
+{
+public:
+    using CMovementBehavior::CMovementBehavior;
+};
+
+class CRagdollMoveBehavior : public CPhysicalBehavior
+{
+public:
+    using CPhysicalBehavior::CPhysicalBehavior;
 };
 
 // The player's behaviour: the client's move (x right, z backward, length at
@@ -259,9 +249,10 @@ public:
 
     explicit CPlayerMoveBehavior(CMoveAgent* agent);
     ~CPlayerMoveBehavior() override { Leave(); }
+    unsigned GetCollisionFlags() const override { return 0x1113; }
 
     // Reads the client's move, look and jump button.
-    void PlayerControl(CClient* client) override;
+    bool PlayerControl(CClient* client) override;
     void ResetControls() override;
     void Pin(bool pin, unsigned short reason) override;
     Vec3 GetForward() const { return Vec3(-std::sin(m_yaw), std::cos(m_yaw), 0.0f); }
@@ -276,10 +267,14 @@ public:
     Vec3 OnLand() override { return GetWantedVelocity(); }
 
     // --- Ticks and the world ---
-    void PrePhysicsTick(CMoveAgent& agent) override;
-    void PostPhysicsTick(CMoveAgent& agent) override;
-    void OnAttach(CMoveAgent& agent) override;
-    void OnDetach(CMoveAgent&) override { Leave(); }
+    void PrePhysicsTick() override;
+    void PostPhysicsTick() override;
+    // Enters the physics world where the agent stands; a new position or
+    // orientation moves the character along.
+    void OnAttach(CWorld*) override;
+    void OnDetach(CWorld*) override { Leave(); }
+    void OnSetPosition() override;
+    void OnSetOrientation() override;
 
     CPlayerPhysicsCharacter& GetCharacter() { return m_character; }
 
@@ -317,7 +312,7 @@ public:
     // pins the character and stops it. Off: stopped, put back where it was
     // and, when flag 16 came with the on, let go.
     void AnimationControl(bool on, unsigned flags) override;
-    bool IsUnderAnimationControl() const { return m_underAnimationControl; }
+    bool IsUnderAnimationControl() const override { return m_underAnimationControl; }
     unsigned GetAnimationControlFlags() const { return m_animationControlFlags; }
 
     float m_yaw = 0.0f; // radians about Z
@@ -329,7 +324,6 @@ private:
     void Leave();
     int ReadScriptId(const char* member) const;
 
-    CMoveAgent* m_agent;
     CPlayerPhysicsCharacter m_character;
     bool m_inWorld = false; // attached to GPhysicsWorld
     Vec2 m_movementInput{0.0f, 0.0f};
@@ -344,89 +338,4 @@ private:
     unsigned m_animationControlFlags = 0; // of the last AnimationControl(true, ...)
     Vec3 m_controlPosition{0.0f, 0.0f, 0.0f};
     float m_controlYaw = 0.0f;
-};
-
-// The bits of CMoveAgent::GetCollisionFlags that trigger zones read.
-enum ECollisionFlags : unsigned
-{
-    COLLISION_IS_CREATURE = 1,
-    COLLISION_IS_PLAYER = 2, // set only for the player's agent
-};
-
-class CMoveAgent
-{
-public:
-    // Behaviour types as the script API tests them.
-    static constexpr unsigned BEHAVIOR_PLAYER_CREATURE = 3;
-
-    CMoveAgent();
-    // An agent that owns the behaviour its type asks for (the player's for
-    // BEHAVIOR_PLAYER_CREATURE, which is updateable and a creature).
-    CMoveAgent(int id, unsigned behaviorType);
-    ~CMoveAgent();
-    CMoveAgent(const CMoveAgent&) = delete;
-    CMoveAgent& operator=(const CMoveAgent&) = delete;
-
-    int GetId() const { return m_id; }
-    // Radians about Z from the orientation; 0 faces +Y.
-    float GetYaw() const;
-    unsigned GetBehaviorType() const { return m_behaviorType; }
-    CMovementBehavior* GetBehavior() const { return m_behavior; }
-    CEntity* GetEntity() const { return m_entity; }
-    // The entity the agent controls; null lets go.
-    void ControlEntity(CEntity* entity) { m_entity = entity; }
-    bool GetIsUpdateable() const { return m_isUpdateable; }
-
-    void PrePhysicsTick();
-    void PostPhysicsTick();
-
-    // Prepares a call of the script root table's AgentEvent with the agent id
-    // (as unsigned) and the event number; the caller appends further
-    // arguments with Argument, and the call runs when the returned call is
-    // destroyed. Needs the script VM with its root table (CanSendScriptEvents).
-    static CScriptCall ScriptEvent(int agentId, unsigned event);
-    // Whether agent events can reach the script; without it they are dropped.
-    static bool CanSendScriptEvents();
-    // The script object of an id: the script world object's GetById(id);
-    // null while no world object is registered.
-    static CScriptObject GetScriptObject(int id);
-    // The sound layers of the agent's animation events, made on first use.
-    CSoundAnimationEventLayers* GetSoundAnimationEventsLayer();
-
-    // Trigger zones: what zones read of an agent, and its moves, which the
-    // agents manager hears of while the agent is listed (SetPosition).
-    const Vec3& GetPosition() const { return m_position; }
-    const Quaternion& GetOrientation() const { return m_orientation; }
-    void SetOrientation(const Quaternion& orientation) { m_orientation = orientation; }
-    unsigned GetCollisionFlags() const { return m_collisionFlags; }
-    float GetCollisionVerticalOffset() const { return m_collisionVerticalOffset; }
-    void SetCollisionVerticalOffset(float offset) { m_collisionVerticalOffset = offset; }
-    void SetPosition(const Vec3& position, bool continuous = false);
-
-    // IK: the vertical offset added to the agent's z where it places its
-    // entity, moved towards a target by the frame's time step times rate and
-    // kept within [-limit, limit]. UpdatePosition is recorded only.
-    float GetVerticalOffset() const { return m_verticalOffset; }
-    void SetVerticalOffset(float offset) { m_verticalOffset = offset; }
-    void SetVerticalOffsetFiltered(float target, float rate, float limit);
-    void UpdatePosition(bool) { GStandInCalls.Record("CMoveAgent::UpdatePosition"); }
-    // The frame's time step the offset filter uses; the world's frame sets it.
-    static inline float s_frameTimeStep = 0.0f;
-
-    int m_id = 0; // -1: no agent
-    CMovementBehavior* m_behavior = nullptr;
-    CEntity* m_entity = nullptr;
-    bool m_isUpdateable = false; // whether the world ticks the agent
-    // Trigger zones
-    Vec3 m_position{0.0f, 0.0f, 0.0f};
-    Vec3 m_listedPosition{0.0f, 0.0f, 0.0f}; // where the agents manager filed it
-    Quaternion m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
-    unsigned m_collisionFlags = 0;          // ECollisionFlags
-    float m_collisionVerticalOffset = 0.0f; // the collision top above the position
-    bool m_listed = false;                  // in the agents manager's X order
-    unsigned m_behaviorType = 0;
-    std::unique_ptr<CMovementBehavior> m_ownedBehavior; // the behaviour the type made
-    float m_verticalOffset = 0.0f;                      // IK's lift of the placed entity
-    // Animation events' sound layers, made on first use.
-    std::unique_ptr<CSoundAnimationEventLayers> m_soundLayers;
 };

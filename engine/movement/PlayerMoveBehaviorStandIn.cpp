@@ -1,32 +1,29 @@
-// An agent made by behaviour type and the player behaviour it may own, until
-// movement is built: the behaviour's physics character, its
-// reading of the input client (the move, the yaw turn of this frame's look
-// and the jump button), the character's ticks and attachment, the look and
-// input multipliers its blend tree sets, and its hand-over of the movement to
-// the animation.
+// The player's behaviour, until movement is built: its physics character,
+// its reading of the input client (the move, the yaw turn of this frame's
+// look and the jump button), the character's ticks and attachment, the look
+// and input multipliers its blend tree sets, and its hand-over of the
+// movement to the animation.
 #include "engine/input/Client.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/sound/SoundEngineStandIn.h"
 
 #include <algorithm>
 #include <cmath>
 
-CMoveAgent::CMoveAgent(int id, unsigned behaviorType)
-    : m_id(id)
-    , m_behaviorType(behaviorType)
+namespace
 {
-    if ((behaviorType & BEHAVIOR_PLAYER_CREATURE) == BEHAVIOR_PLAYER_CREATURE)
-    {
-        m_ownedBehavior = std::make_unique<CPlayerMoveBehavior>(this);
-        m_behavior = m_ownedBehavior.get();
-        m_isUpdateable = true;
-        m_collisionFlags = COLLISION_IS_CREATURE | COLLISION_IS_PLAYER;
-    }
-}
+class CNoPlayerClientInput final : public IPlayerClientInput
+{
+public:
+    bool JumpHeld(const CClient&) const override { return false; }
+};
+constinit CNoPlayerClientInput GNoPlayerClientInput;
+} // namespace
+
+constinit TInstalledService<IPlayerClientInput> GPlayerClientInput{GNoPlayerClientInput};
 
 CPlayerMoveBehavior::CPlayerMoveBehavior(CMoveAgent* agent)
-    : m_agent(agent)
+    : CCreatureMoveBehavior(agent, PLAYER_CREATURE)
     , m_character(this, Radius, Height, Mass)
 {
     TDynArray<CCharacterCollisionShapes> shapes;
@@ -94,16 +91,17 @@ int CPlayerMoveBehavior::ReadScriptId(const char* member) const
     return player.GetSubElement(member).GetInt();
 }
 
-void CPlayerMoveBehavior::PlayerControl(CClient* client)
+bool CPlayerMoveBehavior::PlayerControl(CClient* client)
 {
     if (!client)
-        return;
+        return false;
     m_move = client->m_move;
     m_yaw += client->m_lookDelta.y;
-    m_jump = client->ButtonState(eButtonJump);
+    m_jump = GPlayerClientInput.Get().JumpHeld(*client);
+    return true;
 }
 
-void CPlayerMoveBehavior::PrePhysicsTick(CMoveAgent&)
+void CPlayerMoveBehavior::PrePhysicsTick()
 {
     if (!m_inWorld)
         return;
@@ -111,25 +109,40 @@ void CPlayerMoveBehavior::PrePhysicsTick(CMoveAgent&)
     m_character.PrePhysicsTick(GetWantedVelocity(), direction, m_jump);
 }
 
-void CPlayerMoveBehavior::PostPhysicsTick(CMoveAgent& agent)
+void CPlayerMoveBehavior::PostPhysicsTick()
 {
-    if (!m_inWorld)
+    if (!m_inWorld || !m_agent)
         return;
     m_character.PostPhysicsTick();
-    agent.SetPosition(m_character.GetWorldPosition());
+    // The agent follows the character; the character is already there.
+    m_agent->m_position = m_character.GetWorldPosition();
+    m_agent->UpdatePosition(false);
 }
 
-void CPlayerMoveBehavior::OnAttach(CMoveAgent& agent)
+void CPlayerMoveBehavior::OnAttach(CWorld*)
 {
-    if (!GPhysicsWorld)
+    if (!GPhysicsWorld || !m_agent)
         return;
-    // The facing: the orientation's turn about Z.
-    const Quaternion& q = agent.GetOrientation();
-    m_yaw = 2.0f * std::atan2(q.z, q.w);
-    m_character.SetWorldPosition(agent.GetPosition());
+    OnSetOrientation();
+    m_character.SetWorldPosition(m_agent->GetPosition());
     if (!m_inWorld)
         m_character.AttachToPhysicsWorld(GPhysicsWorld);
     m_inWorld = true;
+}
+
+void CPlayerMoveBehavior::OnSetPosition()
+{
+    if (m_inWorld && m_agent)
+        m_character.SetWorldPosition(m_agent->GetPosition());
+}
+
+void CPlayerMoveBehavior::OnSetOrientation()
+{
+    if (!m_agent)
+        return;
+    // The facing: the orientation's turn about Z.
+    const Quaternion& q = m_agent->GetOrientation();
+    m_yaw = 2.0f * std::atan2(q.z, q.w);
 }
 
 void CPlayerMoveBehavior::AnimationControl(bool on, unsigned flags)

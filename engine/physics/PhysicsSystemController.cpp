@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/animation/AnimPathPhysicsSystems.h"
 #include "engine/animation/AnimatedSkeleton.h"
@@ -46,6 +46,12 @@ public:
     void Update(CPhysicsSystemController& controller) override { controller.Update(); }
     void OnPartDissolved(CPhysicsSystemController& controller) override { controller.SetPartsCheckPending(); }
     void UpdateAnimation(CPhysicsSystemController& controller) override { controller.UpdateAnimation(); }
+    bool Pin(CPhysicsSystemController& controller, bool pin) override
+    {
+        const bool wasPinned = controller.IsPinned();
+        controller.Pin(pin);
+        return wasPinned;
+    }
 };
 
 CPhysicsSystemControllers GPhysicsSystemControllers;

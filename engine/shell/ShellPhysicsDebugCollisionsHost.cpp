@@ -1,6 +1,6 @@
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
 #include "engine/physics/PhysicsObject.h"
 #include "engine/physics/PhysicsSystemController.h"

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "engine/effects/EffectsStandIn.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsWorldHost.h"
 #include "engine/resource/GeometryRes.h"

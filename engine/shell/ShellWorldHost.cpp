@@ -5,7 +5,7 @@
 #include "engine/blendtree/BlendTreeFactory.h"
 #include "engine/console/Console.h"
 #include "engine/input/Client.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
@@ -106,17 +106,20 @@ public:
         if (found == m_agents.end())
             return;
         Release(*agent);
+        // While the world's agent passes or a move's events run, the agent
+        // may be the one being ticked or moved: it goes when they end.
+        CMoveAgent* owned = found->release();
         m_agents.erase(found);
+        if (!GAgentsManager.m_deferredDestroys.Defer([owned] { delete owned; }))
+            delete owned;
     }
     void AttachAgent(CMoveAgent* agent, const Vec3& position) override
     {
         if (!GWorld)
             return;
-        if (!GWorld->GetAgent(agent->GetId()))
-            GWorld->AttachAgent(agent);
+        if (!agent->IsAttached())
+            agent->Attach(GWorld);
         agent->SetPosition(position);
-        if (CMovementBehavior* behavior = agent->GetBehavior())
-            behavior->OnAttach(*agent);
     }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
     bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
@@ -126,8 +129,6 @@ public:
             return false;
         agent->SetPosition(position);
         agent->SetOrientation(orientation);
-        if (CMovementBehavior* behavior = agent->GetBehavior())
-            behavior->OnAttach(*agent);
         return true;
     }
     void ControlCharacter(CMoveAgent* agent) override { GClient.ControlCharacter(agent); }
@@ -146,10 +147,8 @@ private:
     {
         if (GClient.m_agentId == agent.GetId() && GClient.GetCharacter() == &agent)
             GClient.ControlCharacter(nullptr);
-        if (CMovementBehavior* behavior = agent.GetBehavior())
-            behavior->OnDetach(agent);
-        if (GWorld && GWorld->GetAgent(agent.GetId()) == &agent)
-            GWorld->DetachAgent(&agent);
+        if (GWorld && agent.IsAttached())
+            agent.Detach(GWorld);
     }
 
     std::vector<std::unique_ptr<CMoveAgent>> m_agents; // made by scripts

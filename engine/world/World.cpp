@@ -257,14 +257,8 @@ void CWorld::AttachAgent(CMoveAgent* agent)
 void CWorld::DetachAgent(CMoveAgent* agent)
 {
     m_agents.Erase(TAgentPair{agent->GetId(), nullptr});
-    if (!agent->GetIsUpdateable())
-        return;
-    for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
-        if (m_updateableAgents[i] == agent)
-        {
-            m_updateableAgents.RemoveAtSwap(i);
-            return;
-        }
+    if (agent->GetIsUpdateable())
+        OnAgentUpdateable(agent, false);
 }
 
 void CWorld::OnAgentUpdateable(CMoveAgent* agent, bool updateable)
@@ -274,10 +268,15 @@ void CWorld::OnAgentUpdateable(CMoveAgent* agent, bool updateable)
         m_updateableAgents.PushBack(agent);
         return;
     }
+    // In order, and while a pass walks the list only its slot empties, so
+    // that no other agent's tick is skipped or repeated.
     for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
         if (m_updateableAgents[i] == agent)
         {
-            m_updateableAgents.RemoveAt(i);
+            if (m_agentPasses > 0)
+                m_updateableAgents[i] = nullptr;
+            else
+                m_updateableAgents.RemoveAt(i);
             return;
         }
 }

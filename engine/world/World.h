@@ -137,6 +137,11 @@ public:
     void OnAgentUpdateable(CMoveAgent* agent, bool updateable);
     CMoveAgent* GetAgent(int id) const;
     int GetAgentsCount() const { return static_cast<int>(m_agents.Count()); }
+    // Visits the updateable agents as they stand when the pass begins (in
+    // WorldTick.cpp): one detached meanwhile is skipped, one attached waits
+    // for the next pass, and agents deleted meanwhile go after it.
+    template <class TVisit>
+    void AgentPass(TVisit visit);
 
     // --- Frame (WorldTick.cpp) ---
     void Tick(float delta);
@@ -373,8 +378,9 @@ public:
     // By section (null for a section whose mesh failed), then the spawned meshes.
     TDynArray<CEntityStaticMesh*> m_levelMeshes;
 
-    TSortedArray<TAgentPair> m_agents; // by agent id
-    TDynArray<CMoveAgent*> m_updateableAgents;
+    TSortedArray<TAgentPair> m_agents;         // by agent id
+    TDynArray<CMoveAgent*> m_updateableAgents; // null slots: detached during a pass
+    int m_agentPasses = 0;                     // agent passes running
 
     CEntityCamera* m_camera = nullptr; // null until Init
 

@@ -1,6 +1,7 @@
 #include "engine/world/WorldAnimIKHost.h"
 
 #include "engine/animation/AnimIK.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/world/Entity.h"
 #include "engine/world/TransformManager.h"
 #include "engine/world/World.h"
@@ -19,6 +20,7 @@ public:
         return GTransformManager->GetWorldMatrix(entity->m_transformId);
     }
     float GetTimeDelta(const CEntity* entity) const override { return entity ? entity->GetTimeDelta() : 0.0f; }
+    void UpdateAgentPosition(CMoveAgent& agent, bool continuous) override { agent.UpdatePosition(continuous); }
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // The world's answers to skeletal IK (IAnimIKHost): agents by id from GWorld,
-// and the world matrix and time step of the skinned mesh that samples with
+// their placement after a lift, and the world matrix and time step of the skinned mesh that samples with
 // IK. The shell installs it in GAnimIKHost when it starts.
 //
 // Failure: without GWorld no agent is found, and IK solves nothing.

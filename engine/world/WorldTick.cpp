@@ -11,6 +11,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/movement/AgentsDeferredDestroys.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/physics/PhysicsDebugger.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -94,11 +95,10 @@ void DrainTickListUpdates(CWorld::TEntityArray& queue, void (CEntity::*update)()
     queue.Clear();
 }
 
-void PinUpdateableAgents(const TDynArray<CMoveAgent*>& agents, bool pin)
+void PinAgent(CMoveAgent& agent, bool pin)
 {
-    for (uint32_t i = 0; i < agents.Count(); ++i)
-        if (CMovementBehavior* behavior = agents[i]->GetBehavior())
-            behavior->Pin(pin, WarmupPinReason);
+    if (CMovementBehavior* behavior = agent.GetBehavior())
+        behavior->Pin(pin, WarmupPinReason);
 }
 
 // The camera's and the effective mirror's transform updates, the sun's
@@ -188,6 +188,26 @@ private:
 };
 } // namespace
 
+template <class TVisit>
+void CWorld::AgentPass(TVisit visit)
+{
+    // Handlers that delete agents meanwhile have them destroyed after it.
+    CAgentsDeferredDestroys::CDeliveryScope deletions(WorldAgentsManager().DeferredDestroys());
+    ++m_agentPasses;
+    const uint32_t count = m_updateableAgents.Count();
+    for (uint32_t i = 0; i < count; ++i)
+        if (CMoveAgent* agent = m_updateableAgents[i])
+            visit(*agent);
+    if (--m_agentPasses == 0)
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
+            if (m_updateableAgents[i])
+                m_updateableAgents[kept++] = m_updateableAgents[i];
+        m_updateableAgents.Resize(kept);
+    }
+}
+
 bool CPreTickJob::Process()
 {
     for (uint32_t i = m_first; i < m_end; ++i)
@@ -221,7 +241,7 @@ void CWorld::Tick(float delta)
         if (ScriptHostOpen())
             GSquirrel.PrePhysicWarmupTick(delta);
         m_physicsWorld.PreTick(delta);
-        PinUpdateableAgents(m_updateableAgents, true);
+        AgentPass([](CMoveAgent& agent) { PinAgent(agent, true); });
     }
     else
     {
@@ -230,8 +250,7 @@ void CWorld::Tick(float delta)
         m_physicsWorld.PreTick(delta);
         CAnimPathManager::Update(delta);
         CMoveAgent::s_frameTimeStep = delta; // the agents' vertical-offset filter
-        for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
-            m_updateableAgents[i]->PrePhysicsTick();
+        AgentPass([](CMoveAgent& agent) { agent.PrePhysicsTick(); });
     }
 
     TickList(m_preTickPrepare, &CEntity::PrePhysicsTickPreMT);
@@ -252,8 +271,7 @@ void CWorld::Tick(float delta)
     CEntityMesh::UpdateOutlineAlpha(delta);
     TickList(m_postTick, &CEntity::PostPhysicsTick);
     if (!m_warmup)
-        for (uint32_t i = 0; i < m_updateableAgents.Count(); ++i)
-            m_updateableAgents[i]->PostPhysicsTick();
+        AgentPass([](CMoveAgent& agent) { agent.PostPhysicsTick(); });
     WorldAgentsManager().PostPhysicsTick();
     if (ScriptHostOpen())
         GSquirrel.PostPhysicsTick();
@@ -353,5 +371,5 @@ void CWorld::EndScriptWarmup()
 {
     m_warmup = false;
     m_loadGameWarmup = false;
-    PinUpdateableAgents(m_updateableAgents, false);
+    AgentPass([](CMoveAgent& agent) { PinAgent(agent, false); });
 }

@@ -1,7 +1,7 @@
 // The stand-in script API managers: thin forwards to the world's side.
 #include "squirrel/bind/ScriptManagersStandIn.h"
 
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/SqPlusDispatch.h"
 

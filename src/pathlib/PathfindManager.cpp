@@ -14,7 +14,10 @@
 
 #include <cmath>
 
-PathLib::CPathfindManager GPathfindManager;
+// Right after the event manager (see game/Globals.cpp), so that it stands
+// before the agents manager (priority 135), which registers its creature
+// tests with it.
+__attribute__((init_priority(131))) PathLib::CPathfindManager GPathfindManager;
 
 namespace PathLib
 {

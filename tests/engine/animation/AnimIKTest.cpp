@@ -37,6 +37,7 @@ public:
         return Matrix::Translation(m_agent->GetPosition() + Vec3(0, 0, m_agent->GetVerticalOffset()));
     }
     float GetTimeDelta(const CEntity*) const override { return m_dt; }
+    void UpdateAgentPosition(CMoveAgent&, bool) override { GStandInCalls.Record("UpdateAgentPosition"); }
 
     CMoveAgent* m_agent = nullptr;
     float m_dt = 0.04f;
@@ -180,7 +181,7 @@ TEST_F(AnimIK, FootPlacementRunsAloneAndIKOffReturnsTheOffsetAtOnce)
     Sample();
     EXPECT_EQ(m_agent.GetVerticalOffset(), 0.0f);
     EXPECT_EQ(m_skeleton->GetIKState()->m_blendFactor, 1.0f);
-    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"CMoveAgent::UpdatePosition"});
+    EXPECT_EQ(GStandInCalls.Calls(), std::vector<std::string>{"UpdateAgentPosition"});
     GStandInCalls.Stop();
     VAnimIKEnabled.ForceSet(1);
     Sample();

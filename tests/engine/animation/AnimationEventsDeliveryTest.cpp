@@ -176,6 +176,7 @@ TEST_F(AnimationEventsDelivery, SoundsReachTheAgentsOrTheProxysLayers)
     EXPECT_EQ(proxy.GetWorldPosition().x, 7.0f);
     World().DetachAgent(&bare);
     World().DetachAgent(&agent);
+    agent.ControlEntity(nullptr); // the entity is the test's
     for (CEntity* entity : {&agentEntity, &plain, static_cast<CEntity*>(&proxy)})
         entity->Detach(&World());
 }

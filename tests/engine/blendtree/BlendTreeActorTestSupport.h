@@ -144,7 +144,10 @@ protected:
     {
         m_controller.reset();
         if (m_agent)
+        {
             m_world->DetachAgent(m_agent.get());
+            m_agent->ControlEntity(nullptr); // the entity is the fixture's
+        }
         m_agent.reset();
         m_behavior.reset();
         m_entity.reset();

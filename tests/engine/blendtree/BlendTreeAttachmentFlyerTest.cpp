@@ -142,6 +142,7 @@ protected:
             m_world->DetachAgent(&m_parent);
         m_parentBehavior.SetBlendTree(nullptr);
         m_parentTree.reset();
+        m_child.ControlEntity(nullptr); // the entity is the fixture's
         m_entity.reset();
         m_definition.reset();
         m_parentDefinition.reset();
@@ -168,6 +169,7 @@ protected:
     void MakeChild(CMovementBehavior* behavior)
     {
         m_controller.reset();
+        m_child.ControlEntity(nullptr);
         m_entity = std::make_unique<CEntitySkinnedMesh>();
         m_entity->Create(String("data\\rig"), StringEmpty, StringEmpty, StringEmpty);
         m_child.m_id = AttachmentFlyerChildId;

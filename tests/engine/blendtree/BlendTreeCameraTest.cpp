@@ -82,6 +82,7 @@ protected:
         GSceneParams.m_glowStrengthModMultiplier = m_savedStrengthMultiplier;
         VExplosionsGlowStrengthMod.ForceSet(1.0f);
         VExplosionsGlowThresholdMod.ForceSet(1.0f);
+        m_agent.ControlEntity(nullptr); // the camera is the fixture's
         m_camera.Detach(m_world.Get());
         GAnimationHost.Reset();
         CBlendTreeDefinitionTest::TearDown();

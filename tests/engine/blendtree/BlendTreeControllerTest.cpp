@@ -523,5 +523,6 @@ TEST_F(BlendTreeControllerSlot, AnAgentWithoutASkinnedEntityGetsNoTree)
         EXPECT_EQ(Logged(LOG_ERROR), (std::vector<std::string>{"Blend tree controller critical problem (id: 42)!\n"}));
         EXPECT_EQ(controller.GetSkeleton(), nullptr);
         EXPECT_EQ(controller.GetFSM(0), nullptr) << "nothing spawned";
+        agent.ControlEntity(nullptr); // the entity is the test's
     }
 }

@@ -76,6 +76,8 @@ protected:
         GBlendTreeFactory.EndCacheingInternal();
         CBlendTreeFactory::Shutdown();
         m_skeletons.clear();
+        for (CMoveAgent* agent : {&m_agent, &m_other})
+            agent->ControlEntity(nullptr); // the entities are the fixture's
         m_entities.clear();
         CBlendTreeDefinitionTest::TearDown();
     }
@@ -225,6 +227,7 @@ TEST_F(BlendTreeFactory, AgentsWithDifferentSkeletonsShareTheFirstRequestsDefini
     m_trees.clear();
     EXPECT_EQ(shared->m_instanceCount, 0);
     EXPECT_EQ(GBlendTreeFactory.FindDefinition(table), shared) << "cached until a clear";
+    third.ControlEntity(nullptr); // the entity is the fixture's
 }
 
 TEST_F(BlendTreeFactory, ACachingPhaseKeepsWhatItAskedForAndWhatControllersUse)
@@ -588,7 +591,7 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
             }
             m_clock.m_step = 1.0f / 30.0f;
             m_clock.m_time += m_clock.m_step;
-            behavior->PrePhysicsTick(agent);
+            behavior->PrePhysicsTick();
             skeleton->Tick(m_clock.m_step);
             skeleton->Sample(nullptr, false);
         }
@@ -597,6 +600,7 @@ TEST_F(BlendTreeFactory, TheSampleCreatureTablesRunThroughTheFactory)
             EXPECT_NEAR(skeleton->GetBlendTreeMasterWeight(index), value, 1e-4f) << index;
         EXPECT_TRUE(m_recorder.Texts(LOG_ERROR).empty());
         behavior.reset(); // with its tree, before the skeleton
+        agent.ControlEntity(nullptr);
         m_entities.pop_back();
     }
 }

@@ -321,7 +321,11 @@ public:
 class CRecordingBehavior : public CMovementBehavior
 {
 public:
-    void PlayerControl(CClient*) override { ++m_controls; }
+    bool PlayerControl(CClient*) override
+    {
+        ++m_controls;
+        return true;
+    }
     void ResetControls() override { ++m_resets; }
     void Pin(bool pin, unsigned short) override { m_pinned = pin; }
     int m_controls = 0;
@@ -361,6 +365,7 @@ TEST_F(KeyRouting, ControlledAgentGetsInputEveryFrameAndIsResetWhenLeft)
     EXPECT_EQ(GClient.m_agentId, -1);
     world->DetachAgent(&first);
     world->DetachAgent(&second);
+    first.m_entity = nullptr; // the entity is the test's
     GClient.m_agentId = 0;
 }
 } // namespace

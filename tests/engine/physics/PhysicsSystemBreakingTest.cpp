@@ -585,6 +585,7 @@ TEST_F(PhysicsSystemBreakingTest, DestroyingAPartTellsTheOwnerLetsItGoAndKeepsTh
     EXPECT_EQ(wall.GetEntitiesCount(), 2u);
     EXPECT_EQ(other.GetEntitiesCount(), 1u);
     EXPECT_TRUE(other.GetEntity(0)->IsAttached());
+    owner.ControlEntity(nullptr); // the part is the controller's
     World().DetachAgent(&owner);
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include "core/files/FileSystem.h"
 #include "core/math/Random.h"
 #include "engine/blendtree/BlendTreeFactory.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "src/pathlib/PathfindManager.h"
 #include "engine/physics/PhysicsObjectDynamic.h"
 #include "engine/physics/PhysicsObjectOwner.h"

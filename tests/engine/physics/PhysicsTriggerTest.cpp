@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsTrigger.h"
 
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "tests/engine/physics/TestPhysicsCharacter.h"
 #include "engine/physics/PhysicsLayers.h"
 

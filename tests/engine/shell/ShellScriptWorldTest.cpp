@@ -1,10 +1,13 @@
 // The shell's script world: with it installed, the script machine opens with
-// the world's script classes and enumerations (trigger zones).
+// the world's script classes and enumerations (trigger zones); the agents
+// scripts make and delete.
+#include "engine/movement/AgentsManager.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
 #include "squirrel/host/ScriptObject.h"
 #include "squirrel/host/SquirrelVM.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -31,4 +34,32 @@ TEST(ShellScriptWorld, TheMachineOpensWithTheTriggerZoneClassesAndEnumerations)
     }
     CloseScriptHost(previous);
     GScriptWorld.Install(*previousWorld);
+}
+
+// An agent a script deletes while agents are ticked or moved (a delivery of
+// the agents manager runs) leaves the world at once and is destroyed when the
+// delivery ends.
+TEST(ShellScriptWorld, AnAgentDeletedDuringADeliveryGoesWhenItEnds)
+{
+    CTestWorld world;
+    IScriptWorld& scripts = ShellScriptWorld();
+    CMoveAgent* agent = scripts.CreateAgent(5, CMovementBehavior::CREATURE);
+    ASSERT_NE(agent, nullptr);
+    scripts.AttachAgent(agent, Vec3(1.0f, 2.0f, 0.0f));
+    EXPECT_EQ(scripts.GetAgent(5), agent);
+    unsigned listed = 0;
+    {
+        CAgentsDeferredDestroys::CDeliveryScope delivery(GAgentsManager.m_deferredDestroys);
+        scripts.DeleteAgent(agent);
+        EXPECT_EQ(world->GetAgent(5), nullptr) << "out of the world at once";
+        GAgentsManager.GetFirstIndex(0.0f, listed);
+        EXPECT_EQ(listed, 1u) << "still there until the delivery ends";
+    }
+    GAgentsManager.GetFirstIndex(0.0f, listed);
+    EXPECT_EQ(listed, 0u);
+    // Outside a delivery the agent goes at once.
+    agent = scripts.CreateAgent(6, CMovementBehavior::CREATURE);
+    scripts.DeleteAgent(agent);
+    GAgentsManager.GetFirstIndex(0.0f, listed);
+    EXPECT_EQ(listed, 0u);
 }

@@ -521,15 +521,16 @@ bool WalkPosition(const std::string& log, const std::string& stage, float (&posi
 
 // A new user's first walk: "map levels/sample" runs the level script through
 // the root script's LoadMap, which loads every section with its physics
-// object and places the player; "sqrun walk" then walks it by console
-// commands (its physics character on the level's geometry), logs where it
-// stands and quits. A second run over the same
+// object and places the player; "sqrun zone" lays a trigger zone across
+// the walk's path, whose events it logs; "sqrun walk" then walks it by
+// console commands (its physics character on the level's geometry), logs
+// where it stands and quits. A second run over the same
 // folder reads the shape caches the first one wrote instead of writing them
 // again.
 TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
 {
     namespace fs = std::filesystem;
-    WriteText("walk.cfg", "map levels/sample\nsqrun walk\n");
+    WriteText("walk.cfg", "map levels/sample\nsqrun zone\nsqrun walk\n");
     std::vector<fs::file_time_type> cacheTimes;
     for (int run = 0; run < 2; ++run)
     {
@@ -543,8 +544,15 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
              "Loaded geom and phys data\\levels\\sample\\steps", "Loaded geom and phys data\\levels\\sample\\ceiling",
              "Loaded geom and phys data\\levels\\sample\\walls", "Loaded geom and phys data\\levels\\sample\\conveyor",
              "Loaded geom and phys data\\levels\\sample\\blockers", "level levels/sample: state full, player 1",
-             "walk: start at", "walk: standing at", "walk: walked at", "walk: stopped at",
+             "zone: made 1", "walk: start at", "walk: standing at", "zone: ENTERED zone 1 agent 1",
+             "zone: LEFT zone 1 agent 1", "walk: walked at", "walk: stopped at",
              "Render shutdown: ", "LogSystem closed"});
+        // The zone across the path hears the player once each way.
+        for (const char* event : {"zone: ENTERED", "zone: LEFT"})
+        {
+            const size_t first = log.find(event);
+            EXPECT_EQ(log.find(event, first + 1), std::string::npos) << event << " once\n" << log;
+        }
         EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
         EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
         // The breakable systems stand in the level, each root a part.

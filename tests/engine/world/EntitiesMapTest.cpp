@@ -3,7 +3,7 @@
 // queries' report-once rule, the poll of updateable objects at the game time,
 // objects deleted while registered and the skinned mesh's bone objects.
 #include "core/math/Random.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "src/pathlib/PathfindManager.h"
 #include "engine/world/EntitiesMap.h"
 #include "core/files/FileSystem.h"

@@ -5,7 +5,7 @@
 // IK against the level's physics.
 #include "engine/animation/AnimatedSkeleton.h"
 #include "engine/console/CVar.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/resource/HavokRes.h"
 #include "engine/world/EntitySkinnedMesh.h"

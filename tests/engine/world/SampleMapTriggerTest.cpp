@@ -7,7 +7,7 @@
 #include "tests/engine/world/SampleMapScene.h"
 
 #include "engine/movement/AgentEvents.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsUserData.h"
 #include "engine/world/Entity.h"

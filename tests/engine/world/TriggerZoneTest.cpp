@@ -6,7 +6,8 @@
 // destroy the zone whose events they receive.
 #include "core/log/Log.h"
 #include "core/math/Random.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/AreaTrigger.h"
 #include "engine/world/MoveableTriggerZone.h"
 #include "engine/world/TriggerZone.h"
@@ -425,8 +426,11 @@ TEST_F(TriggerZones, CreaturesMovingInAndOutTellTheirZones)
     {
         SCOPED_TRACE(c.to.x);
         GEvents.clear();
-        agent.SetPosition(c.to, c.continuous);
-        notCreature.SetPosition(c.to, c.continuous);
+        for (CMoveAgent* moved : {&agent, &notCreature})
+        {
+            moved->m_position = c.to;
+            moved->UpdatePosition(c.continuous); // as a behaviour's move
+        }
         EXPECT_EQ(GEvents, c.events);
         EXPECT_EQ(ZonesOf(agent), c.zones);
         EXPECT_TRUE(ZonesOf(notCreature).empty());
@@ -590,11 +594,9 @@ TEST_F(TriggerZones, AHandlerMayDestroyTheZoneWhoseEventsItReceives)
         CTriggerZone& other = MakeZone(0, 0, 10, 10);
         CMoveAgent& first = AddAgent(1, {1, 1, 0});
         CMoveAgent& second = AddAgent(2, {2, 2, 0});
-        if (c.membersFirst)
-        {
-            first.SetPosition(first.GetPosition());
-            second.SetPosition(second.GetPosition());
-        }
+        if (c.membersFirst) // filed where they were listed: only a move tests the zones
+            for (CMoveAgent* agent : {&first, &second})
+                GAgentsManager.AgentMoved(agent, agent->GetPosition(), false);
         const unsigned id = zone.GetId();
         GEvents.clear();
         GOnEvent = [id](const SEvent& event)

@@ -10,7 +10,7 @@
 #include "engine/animation/AnimPathManager.h"
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
-#include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/movement/AgentsManager.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
@@ -20,6 +20,7 @@
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldStandIn.h"
+#include "engine/world/WorldManagers.h"
 #include "engine/world/WorldTickJobs.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/host/SquirrelVM.h"
@@ -177,6 +178,44 @@ public:
     {
         GStandInCalls.Record(pin ? (reason == 2 ? "pin 2" : "pin") : (reason == 2 ? "unpin 2" : "unpin"));
     }
+    void PrePhysicsTick() override { GStandInCalls.Record("agent.PrePhysicsTick"); }
+    void PostPhysicsTick() override { GStandInCalls.Record("agent.PostPhysicsTick"); }
+};
+
+// The agents manager as the world sees it, recording its ticks.
+class CRecordingAgentsManager final : public IWorldAgentsManager
+{
+public:
+    explicit CRecordingAgentsManager(IWorldAgentsManager& real)
+        : m_real(real)
+    {
+    }
+    void PrePhysicsTick() override
+    {
+        GStandInCalls.Record("agents manager.PrePhysicsTick");
+        m_real.PrePhysicsTick();
+    }
+    void PostPhysicsTick() override
+    {
+        GStandInCalls.Record("agents manager.PostPhysicsTick");
+        m_real.PostPhysicsTick();
+    }
+    CEntitiesMap& EntitiesMap() override { return m_real.EntitiesMap(); }
+    CAgentsDeferredDestroys& DeferredDestroys() override { return m_real.DeferredDestroys(); }
+    void OnPhysicsSystemPartDissolved(int agentId) override { m_real.OnPhysicsSystemPartDissolved(agentId); }
+    unsigned GetFirstIndex(float x, unsigned& count) const override { return m_real.GetFirstIndex(x, count); }
+    CMoveAgent* GetListedAgent(unsigned index) const override { return m_real.GetListedAgent(index); }
+    CAreaTrigger* CreateNewTriggerZone(int type, int scriptId) override
+    {
+        return m_real.CreateNewTriggerZone(type, scriptId);
+    }
+    void DestroyTriggerZone(unsigned id) override { m_real.DestroyTriggerZone(id); }
+    CTriggerZone* GetTriggerZone(unsigned id) const override { return m_real.GetTriggerZone(id); }
+    CAreaTrigger* GetAreaTrigger(unsigned id) const override { return m_real.GetAreaTrigger(id); }
+    unsigned GetAreaTriggerByScriptId(int scriptId) const override { return m_real.GetAreaTriggerByScriptId(scriptId); }
+
+private:
+    IWorldAgentsManager& m_real;
 };
 
 // The jobs the tick pushes itself, by group, and their ranges.
@@ -283,6 +322,7 @@ protected:
         m_agent.m_behavior = &m_behavior;
         m_agent.m_isUpdateable = true;
         world.AttachAgent(&m_agent);
+        GWorldAgentsManager.Install(m_agentsManager);
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
@@ -299,6 +339,7 @@ protected:
         GSoundEngine = nullptr;
         GJobSystem.SetPushObserver(nullptr);
         GWorldHost.Reset();
+        GWorldAgentsManager.Install(m_realAgentsManager);
         if (m_world)
         {
             (*m_world)->DetachAgent(&m_agent);
@@ -363,6 +404,8 @@ protected:
 
     std::unique_ptr<CTestWorld> m_world;
     CRecordingBehavior m_behavior;
+    IWorldAgentsManager& m_realAgentsManager = GWorldAgentsManager.Get();
+    CRecordingAgentsManager m_agentsManager{m_realAgentsManager};
     CMoveAgent m_agent;
     CRecordingHost m_host;
     CTickJobObserver m_jobs;
@@ -426,7 +469,7 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CGameMenuManager::SendEvents",
         "Update",
         "OnPathCompleted", // the path manager's walk
-        "CMoveAgent::PrePhysicsTick",
+        "agent.PrePhysicsTick",
         "a.PrePhysicsTickPreMT",
         "push pre-tick job",
         "a.PrePhysicsTickMT", // waited for before the main list
@@ -434,10 +477,10 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "CEntityParticleEmitter::FireParticleEvents",
         "CSoundAnimationEventLayers::StopSoundsOnLayer",
         "CWaterRenderer::Update",
-        "CAgentsManager::PrePhysicsTick",
+        "agents manager.PrePhysicsTick",
         "a.PostPhysicsTick",
-        "CMoveAgent::PostPhysicsTick",
-        "CAgentsManager::PostPhysicsTick",
+        "agent.PostPhysicsTick",
+        "agents manager.PostPhysicsTick",
         "PostPhysics",
         "CRainMap::PreTransformTick",
         "camera.TransformUpdateCamera",
@@ -519,8 +562,8 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
 {
     ActivateRecordingPath();
     const std::vector<std::string> watched = {
-        "Update", "WarmupUpdate", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick",
-        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",         "Unpause 1"};
+        "Update", "WarmupUpdate", "OnPathCompleted", "agent.PrePhysicsTick", "agent.PostPhysicsTick",
+        "pin 2",  "unpin 2",      "LoadingWarmup",   "LoadingWarmupEnded",   "Unpause 1"};
     const struct SStep
     {
         const char* what;
@@ -534,7 +577,7 @@ TEST_F(WorldTick, WarmupGivesScriptsWarmupUpdateAndPinsAgentsUntilTheScriptWarmu
         {"EndScriptWarmup", [](CWorld& w) { w.EndScriptWarmup(); }, {"unpin 2"}},
         {"a tick after it",
          [](CWorld& w) { w.Tick(0.5f); },
-         {"Update", "OnPathCompleted", "CMoveAgent::PrePhysicsTick", "CMoveAgent::PostPhysicsTick"}},
+         {"Update", "OnPathCompleted", "agent.PrePhysicsTick", "agent.PostPhysicsTick"}},
     };
     World().SetLoadGameWarmup(true);
     for (const SStep& step : steps)
@@ -625,3 +668,76 @@ TEST_F(WorldTick, TicksFadeTheOutlinesByTheirStep)
     EXPECT_FLOAT_EQ(CEntityMesh::s_outlineAlpha[1], 0.75f);
 }
 } // namespace
+
+// Agents that leave, join or are deleted while the world ticks agents: no
+// other agent's tick is skipped or repeated, and a deleted one goes after
+// the pass.
+class CPassBehavior : public CMovementBehavior
+{
+public:
+    CPassBehavior(const char* pre, const char* post)
+        : m_pre(pre)
+        , m_post(post)
+    {
+    }
+    void PrePhysicsTick() override
+    {
+        GStandInCalls.Record(m_pre);
+        if (m_onPre)
+            m_onPre();
+    }
+    void PostPhysicsTick() override { GStandInCalls.Record(m_post); }
+    const char* m_pre;
+    const char* m_post;
+    std::function<void()> m_onPre;
+};
+
+TEST_F(WorldTick, AgentsLeavingJoiningOrDeletedInAPassNeitherSkipNorRepeatAnothersTick)
+{
+    CPassBehavior leaving("pre 21", "post 21"), deleting("pre 22", "post 22"), deleted("pre 23", "post 23"),
+        joining("pre 24", "post 24");
+    struct SAgent
+    {
+        CMoveAgent agent;
+        SAgent(int id, CMovementBehavior& behavior)
+        {
+            agent.m_id = id;
+            agent.m_behavior = &behavior;
+            agent.m_isUpdateable = true;
+        }
+    };
+    SAgent a(21, leaving), b(22, deleting), d(24, joining);
+    auto c = std::make_unique<SAgent>(23, deleted);
+    for (SAgent* agent : {&a, &b, c.get()})
+        World().AttachAgent(&agent->agent);
+    // 21 leaves and 24 joins; 22 has 23 deleted, which a handler asks while
+    // the pass runs.
+    leaving.m_onPre = [&]
+    {
+        World().DetachAgent(&a.agent);
+        World().AttachAgent(&d.agent);
+    };
+    deleting.m_onPre = [&]
+    {
+        World().DetachAgent(&c->agent);
+        if (!GAgentsManager.m_deferredDestroys.Defer(
+                [&]
+                {
+                    GStandInCalls.Record("deleted 23");
+                    c.reset();
+                }))
+            ADD_FAILURE() << "the pass defers deletions";
+    };
+    const std::vector<std::string> watched = {"pre 21",  "pre 22",  "pre 23",  "pre 24",    "post 21",
+                                              "post 22", "post 23", "post 24", "deleted 23"};
+    EXPECT_EQ(Only(Recorded([&] { World().Tick(0.25f); }), watched),
+              (std::vector<std::string>{"pre 21", "pre 22", "deleted 23", "post 22", "post 24"}));
+    EXPECT_EQ(c, nullptr);
+    leaving.m_onPre = nullptr;
+    deleting.m_onPre = nullptr;
+    EXPECT_EQ(Only(Recorded([&] { World().Tick(0.25f); }), watched),
+              (std::vector<std::string>{"pre 22", "pre 24", "post 22", "post 24"}));
+    EXPECT_EQ(World().m_updateableAgents.Count(), 3u) << "the emptied slots are gone";
+    World().DetachAgent(&b.agent);
+    World().DetachAgent(&d.agent);
+}

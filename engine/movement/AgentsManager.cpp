@@ -1,12 +1,17 @@
-// The agents manager, until movement is built: its ticks around the physics
-// step, the physics system controllers and physics triggers it keeps, and the
-// trigger zones with the agents sorted by X that they test.
-#include "engine/movement/AgentsManagerStandIn.h"
+// The agents manager: its ticks around the physics step, the physics system
+// controllers and physics triggers it keeps, the agents sorted by X with
+// their tests and trigger zones, and the registered creatures.
+#include "engine/movement/AgentsManager.h"
 
 #include "core/log/Log.h"
+#include "core/math/Geometry2D.h"
+#include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/WorldManagers.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -35,42 +40,52 @@ public:
 };
 constinit CWorldAgentsManager GWorldView;
 
-// What a listed agent's move tells the manager.
-class CListedAgentMoves final : public IListedAgentMoves
+// The listed X of an agent for ordering: one that is not a number orders
+// after every number, so the list stays sorted.
+float OrderX(const CMoveAgent* agent)
 {
-public:
-    void AgentMoved(CMoveAgent& agent, const Vec3& position, bool continuous) override
-    {
-        GAgentsManager.AgentMoved(&agent, position, continuous);
-    }
-};
-constinit CListedAgentMoves GListedAgentMovesOfManager;
+    const float x = agent->m_listedPosition.x;
+    return std::isnan(x) ? INFINITY : x;
+}
+
+// Calls qm_User.method(id) of the script world object, when there is one.
+void NotifyUser(const CScriptString& method, int agentId)
+{
+    if (GSquirrel.m_world.IsNull() || !GSquirrel.m_world.Exist(GSQStr_qm_User))
+        return;
+    const CScriptObject user = GSquirrel.m_world.GetSubElement(GSQStr_qm_User);
+    if (user.IsNull())
+        return;
+    CScriptCallObject(user).CallMethod(method).Argument(agentId);
+}
 } // namespace
 
-CAgentsManager GAgentsManager;
+// With the globals of priority 135 (see game/Globals.cpp): after the
+// navigation library's manager, whose creature tests it registers for.
+__attribute__((init_priority(135))) CAgentsManager GAgentsManager;
 
-CAgentsManager::CAgentsManager()
-{
-    GWorldAgentsManager.Install(GWorldView);
-    GListedAgentMoves.Install(GListedAgentMovesOfManager);
-}
+CAgentsManager::CAgentsManager() { GWorldAgentsManager.Install(GWorldView); }
 
 CAgentsManager::~CAgentsManager()
 {
-    GListedAgentMoves.Uninstall(GListedAgentMovesOfManager);
     GWorldAgentsManager.Uninstall(GWorldView);
+    // The zones scripts made and never destroyed are the manager's to free.
+    for (TZoneList* list : {&m_zones, &m_passiveZones})
+    {
+        for (const TZonePair& entry : *list)
+            delete entry.second;
+        list->Clear();
+    }
 }
 
 void CAgentsManager::PrePhysicsTick()
 {
-    GStandInCalls.Record("CAgentsManager::PrePhysicsTick");
     UpdatePhysicsTriggers();
     UpdatePhysicsSystemAnimations();
 }
 
 void CAgentsManager::PostPhysicsTick()
 {
-    GStandInCalls.Record("CAgentsManager::PostPhysicsTick");
     UpdatePhysicsSystems();
     // Entities map: its poll, after the physics system controllers.
     m_entitiesMap.Update();
@@ -87,6 +102,12 @@ CPhysicsSystemController* CAgentsManager::GetPhysicsSystem(int agentId)
 {
     const TPhysicsSystemPair* found = m_physicsSystems.Find(TPhysicsSystemPair{agentId, nullptr});
     return found == m_physicsSystems.end() ? nullptr : found->second;
+}
+
+bool CAgentsManager::PinAgent(int agentId, bool pin)
+{
+    CPhysicsSystemController* controller = GetPhysicsSystem(agentId);
+    return controller && m_physicsSystemControllers.Get().Pin(*controller, pin);
 }
 
 void CAgentsManager::OnPhysicsSystemPartDissolved(int agentId)
@@ -123,7 +144,10 @@ void CAgentsManager::DestroyPhysicsTrigger(int id)
     const auto found = std::lower_bound(m_physicsTriggers.begin(), m_physicsTriggers.end(), id,
                                         [](const auto& trigger, int key) { return trigger->GetId() < key; });
     if (found == m_physicsTriggers.end() || (*found)->GetId() != id)
+    {
+        GLogSystem.PrintF(nullptr, LOG_ERROR, "Physics trigger %d not found", id);
         return;
+    }
     if (m_deferredDestroys.Defer([this, id] { DestroyPhysicsTrigger(id); }))
     {
         (*found)->DropQueuedEvents();
@@ -141,8 +165,9 @@ void CAgentsManager::UpdatePhysicsTriggers()
 
 bool CAgentsManager::SAgentOrder::operator()(const CMoveAgent* a, const CMoveAgent* b) const
 {
-    if (a->m_listedPosition.x != b->m_listedPosition.x)
-        return a->m_listedPosition.x < b->m_listedPosition.x;
+    const float ax = OrderX(a), bx = OrderX(b);
+    if (ax != bx)
+        return ax < bx;
     return a < b;
 }
 
@@ -161,6 +186,7 @@ void CAgentsManager::InsertAgent(CMoveAgent* agent)
         return;
     agent->m_listedPosition = agent->m_position;
     agent->m_listed = true;
+    agent->m_collisionFlags |= COLLISION_IS_LISTED;
     m_agents.Insert(agent);
 }
 
@@ -170,13 +196,90 @@ void CAgentsManager::RemoveAgent(CMoveAgent* agent)
         return;
     m_agents.Erase(agent);
     agent->m_listed = false;
+    agent->m_collisionFlags &= ~unsigned(COLLISION_IS_LISTED);
 }
 
 unsigned CAgentsManager::GetFirstIndex(float x, unsigned& count) const
 {
     count = m_agents.Count();
-    return m_agents.LowerBound(x,
-                               [](const CMoveAgent* agent, float bound) { return agent->m_listedPosition.x < bound; });
+    return m_agents.LowerBound(x, [](const CMoveAgent* agent, float bound) { return OrderX(agent) < bound; });
+}
+
+template <class TVisit>
+bool CAgentsManager::AllFree(const Box& window, int ignoreAgentId, TVisit blocks) const
+{
+    unsigned count = 0;
+    for (unsigned i = GetFirstIndex(window.min.x, count); i < count; ++i)
+    {
+        const CMoveAgent* agent = m_agents[i];
+        const Vec3& p = agent->GetPosition();
+        if (p.x > window.max.x)
+            break;
+        if (agent->GetId() == ignoreAgentId || p.y < window.min.y || p.y > window.max.y || p.z < window.min.z ||
+            p.z > window.max.z)
+            continue;
+        if (blocks(*agent))
+            return false;
+    }
+    return true;
+}
+
+bool CAgentsManager::TestLocation(const Vec3& position, float radius, int ignoreAgentId) const
+{
+    const float reach = radius + 5.0f;
+    const Box window(Vec3(position.x - reach, position.y - reach, position.z - 2.0f),
+                     Vec3(position.x + reach, position.y + reach, position.z + 2.0f));
+    return AllFree(window, ignoreAgentId,
+                   [&](const CMoveAgent& agent)
+                   {
+                       const float dx = agent.GetPosition().x - position.x, dy = agent.GetPosition().y - position.y;
+                       const float r = agent.GetRadius() + radius;
+                       return r * r >= dx * dx + dy * dy;
+                   });
+}
+
+bool CAgentsManager::TestLine(const Vec3& from, const Vec3& to, float radius, int ignoreAgentId) const
+{
+    const float reach = radius + 5.0f;
+    const Box window(
+        Vec3(std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach, std::min(from.z, to.z) - 2.0f),
+        Vec3(std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach, std::max(from.z, to.z) + 2.0f));
+    const Vec2 a(from.x, from.y), b(to.x, to.y);
+    return AllFree(window, ignoreAgentId,
+                   [&](const CMoveAgent& agent)
+                   {
+                       return Math::IntersectCircleSegment2D(Vec2(agent.GetPosition().x, agent.GetPosition().y),
+                                                             agent.GetRadius() + radius, a, b);
+                   });
+}
+
+void CAgentsManager::Hack_RemoveCreaturePathMarkings()
+{
+    for (uint32_t i = 0; i < m_creatures.Count(); ++i)
+    {
+        CMovementBehavior* behavior = m_creatures[i]->GetBehavior();
+        if (behavior && CMovementBehavior::IsNPC(behavior->GetType()))
+            static_cast<CNPCMoveBehavior*>(behavior)->GetSteeringAgent().GetPathData().ClearPathMarking();
+    }
+}
+
+// --- Registered creatures ---
+
+void CAgentsManager::OnCreatureRegistered(CMoveAgent* agent)
+{
+    m_creatures.PushBack(agent);
+    NotifyUser(GSQStr_NoticeNewCreature, agent->GetId());
+}
+
+void CAgentsManager::OnCreatureUnregistered(CMoveAgent* agent)
+{
+    for (uint32_t i = 0; i < m_creatures.Count(); ++i)
+        if (m_creatures[i] == agent)
+        {
+            m_creatures.RemoveAtSwap(i);
+            break;
+        }
+    NotifyUser(GSQStr_NoticeCreatureDeleted, agent->GetId());
 }
 
 bool CAgentsManager::IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point,
@@ -193,8 +296,12 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
 {
     const Vec3 point = position + Vec3(0.0f, 0.0f, 0.05f);
     const unsigned flags = agent->GetCollisionFlags();
+    const int agentId = agent->GetId();
+    if (flags & COLLISION_NO_CONTINUOUS_MOVEMENT)
+        continuous = false;
     CTriggerable* triggerable = agent->GetBehavior() ? agent->GetBehavior()->AsTriggerable() : nullptr;
-    TSortedArray<unsigned, Less<unsigned>, true> found;
+    // Every zone that holds the agent, however many overlap.
+    CTriggerable::TZoneIds found;
     if ((flags & COLLISION_IS_CREATURE) && triggerable)
     {
         for (const TZonePair& entry : m_zones)
@@ -202,8 +309,6 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
             const CTriggerZone* zone = static_cast<const CTriggerZone*>(entry.second);
             if ((zone->GetFlags() & flags) && IsInsideZone(*zone, *agent, point, continuous))
                 found.Insert(entry.first);
-            if (found.Count() == MAX_ZONES_PER_MOVE)
-                break;
         }
     }
     if (agent->m_listed)
@@ -217,14 +322,14 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
         return;
 
     // Membership first, then the events in the order found: handlers see
-    // consistent lists, and zones they destroy wait for the end.
+    // consistent lists, and zones and agents they destroy wait for the end.
     struct SEvent
     {
         CTriggerZone* m_zone;
         ETriggerEvents m_event;
     };
     TDynArray<SEvent> events;
-    const TSortedArray<unsigned, Less<unsigned>, true> old = triggerable->GetZones();
+    const CTriggerable::TZoneIds old = triggerable->GetZones();
     uint32_t i = 0, j = 0;
     while (i < old.Count() || j < found.Count())
     {
@@ -233,7 +338,7 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
             // An old id that no longer names a zone is dropped without an event.
             if (CTriggerZone* zone = GetTriggerZone(old[i]))
             {
-                zone->RemoveObject(agent->GetId());
+                zone->RemoveObject(agentId);
                 events.PushBack(SEvent{zone, ETriggerEvents::LEFT});
             }
             ++i;
@@ -241,7 +346,7 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
         else if (i == old.Count() || found[j] < old[i])
         {
             CTriggerZone* zone = GetTriggerZone(found[j]);
-            zone->AddObject(agent->GetId());
+            zone->AddObject(agentId);
             events.PushBack(SEvent{zone, ETriggerEvents::ENTERED});
             ++j;
         }
@@ -255,7 +360,7 @@ void CAgentsManager::AgentMoved(CMoveAgent* agent, const Vec3& position, bool co
     CAgentsDeferredDestroys::CDeliveryScope delivery(m_deferredDestroys);
     for (const SEvent& event : events)
         if (GetTriggerZone(event.m_zone->GetId()) == event.m_zone) // not destroyed by an earlier handler
-            event.m_zone->ScriptEvent(event.m_event, agent->GetId());
+            event.m_zone->ScriptEvent(event.m_event, agentId);
 }
 
 // --- Area trigger zones ---
@@ -311,4 +416,10 @@ unsigned CAgentsManager::GetAreaTriggerByScriptId(int scriptId) const
             if (entry.second->GetScriptId() == scriptId)
                 return entry.second->GetId();
     return CAreaTrigger::INVALID_ID;
+}
+
+void CAgentsManager::RenderTriggers() const
+{
+    for (const TZonePair& entry : m_zones)
+        entry.second->Render(static_cast<const CTriggerZone*>(entry.second)->GetFlags() ? 0x550000FFu : 0x55DD1111u);
 }

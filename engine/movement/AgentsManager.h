@@ -1,35 +1,43 @@
 #pragma once
-// Stand-in for the agents manager until movement is built, under the real
-// names: its work before and after the physics step. It owns the entities
-// map (laid out with the navigation data, polled after the step), the
-// physics triggers by id (their queued events delivered in its pre-physics
-// tick, in trigger id order) and the area trigger zones (agents listed
-// sorted by X; ids handed out; zones and scripts told when a creature moves
-// into or out of one, AgentMoved). A trigger or zone destroyed by a handler
-// while events are delivered goes when the delivery ends. It keeps the
-// physics system controllers by their owner agent's id, updates their
-// animation before the step and them after the step, before the entities
-// map's poll; the controllers' library
-// (above the world's) plugs in what that update and a part's finished
-// dissolve do (IPhysicsSystemControllers); until one is made, nothing is
-// updated. The world reaches it through IWorldAgentsManager
-// (engine/world/WorldManagers.h), which the manager installs when it is made.
-// Movement replaces this file and AgentsManagerStandIn.cpp.
+// CAgentsManager (GAgentsManager): the movement layer's one registry. It
+// keeps the listed move agents sorted by their listed X, so that the
+// questions "is this segment or spot free of agents" cost a binary search
+// and a short scan, and answers them for the navigation library too (its
+// creature-collision interface); it tracks which trigger zones each creature
+// is inside and tells the zones and the scripts when one enters or leaves;
+// it owns the area trigger zones and the physics triggers that scripts make;
+// it keeps the registered creatures and the physics system controllers by
+// agent id; and it holds the world's entities map. Its ticks run before the
+// physics step (physics triggers' events, in id order, then the controllers'
+// animation) and after it (the controllers' updates, then the entities
+// map's poll). A trigger, zone or agent destroyed by a handler while events
+// are delivered goes when the delivery ends (CAgentsDeferredDestroys); the
+// world's agent passes are deliveries too.
 //
-// Failure: destroying an unknown trigger id does nothing; unknown zone ids
-// find nothing and destroy nothing.
+// The world reaches it through IWorldAgentsManager
+// (engine/world/WorldManagers.h), which the manager installs when it is
+// made; the physics system controllers' library (above the world's) plugs
+// in what their update, animation, pin and a part's finished dissolve do
+// (IPhysicsSystemControllers).
+//
+// Failure: "Area trigger null %x" (warning) for an unknown area trigger,
+// "Physics trigger %d not found" (error) for an unknown physics trigger to
+// destroy; other unknown ids find and destroy nothing.
 // Threads: main thread only.
 
+#include "core/base/DynArray.h"
 #include "core/base/InstalledService.h"
 #include "core/base/Pair.h"
 #include "core/base/SortedArray.h"
+#include "core/math/Box.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector.h"
 #include "engine/movement/AgentsDeferredDestroys.h"
-#include "engine/movement/MoveAgentStandIn.h"
+#include "engine/movement/MoveAgent.h"
 #include "engine/physics/PhysicsTrigger.h"
 #include "engine/world/EntitiesMap.h"
 #include "engine/world/MoveableTriggerZone.h"
+#include "src/pathlib/PathfindManager.h"
 
 #include <memory>
 #include <vector>
@@ -54,6 +62,8 @@ public:
     virtual void OnPartDissolved(CPhysicsSystemController& controller) = 0;
     // The controller's animation, before the step.
     virtual void UpdateAnimation(CPhysicsSystemController& controller) = 0;
+    // Pins the controller (or lets it go); whether it was pinned before.
+    virtual bool Pin(CPhysicsSystemController& controller, bool pin) = 0;
 
 protected:
     ~IPhysicsSystemControllers() = default;
@@ -66,16 +76,16 @@ public:
     void Update(CPhysicsSystemController&) override {}
     void OnPartDissolved(CPhysicsSystemController&) override {}
     void UpdateAnimation(CPhysicsSystemController&) override {}
+    bool Pin(CPhysicsSystemController&, bool) override { return false; }
 };
 inline CNoPhysicsSystemControllers GNoPhysicsSystemControllers;
 
-class CAgentsManager
+class CAgentsManager : public PathLib::CPathfindManager::CCreatureCollisions
 {
 public:
-    // Installs the world's view of the manager and its hearing of listed
-    // agents' moves; the destructor takes them out.
+    // Installs the world's view of the manager; the destructor takes it out.
     CAgentsManager();
-    ~CAgentsManager();
+    ~CAgentsManager() override;
     CAgentsManager(const CAgentsManager&) = delete;
     CAgentsManager& operator=(const CAgentsManager&) = delete;
 
@@ -99,6 +109,9 @@ public:
     void UpdatePhysicsSystems();
     // Every registered controller's animation in registry order, likewise.
     void UpdatePhysicsSystemAnimations();
+    // Pins the agent's controller (or lets it go): whether it was pinned
+    // before; false when the agent has none.
+    bool PinAgent(int agentId, bool pin);
     TSortedArray<TPhysicsSystemPair> m_physicsSystems;
     TInstalledService<IPhysicsSystemControllers> m_physicsSystemControllers{GNoPhysicsSystemControllers};
 
@@ -118,7 +131,9 @@ public:
     int m_physicsTriggerCounter = 0;
     std::vector<std::unique_ptr<CPhysicsTrigger>> m_physicsTriggers; // sorted by id
 
-    // --- Agents sorted by X (listed X, then address), for the trigger zones ---
+    // --- Agents sorted by X (listed X, then address) ---
+    // Files the agent under its position and sets its listed bit; the agent
+    // calls these as its flags change.
     void InsertAgent(CMoveAgent* agent);
     void RemoveAgent(CMoveAgent* agent);
     // The index of the first listed agent whose listed X is not below x (the
@@ -127,8 +142,35 @@ public:
     CMoveAgent* GetListedAgent(unsigned index) const { return m_agents[index]; }
     // A listed agent moved to position: files the raised point (0.05 up) and,
     // for a creature, updates its zones with ENTERED and LEFT events (a point
-    // test, or with continuous a swept test from the previous listed point).
+    // test, or with continuous a swept test from the previous listed point;
+    // the agent's no-continuous-movement bit asks for the point test).
     void AgentMoved(CMoveAgent* agent, const Vec3& position, bool continuous);
+
+    // --- Tests against the listed agents: true when free ---
+    // No agent but the ignored one within 2 above or below whose circle,
+    // grown by radius, meets the horizontal segment.
+    bool TestLine(const Vec3& from, const Vec3& to, float radius, int ignoreAgentId) const;
+    // No agent but the ignored one within 2 above or below at a horizontal
+    // distance of at most its radius plus radius.
+    bool TestLocation(const Vec3& position, float radius, int ignoreAgentId) const;
+    // The navigation library's forms of the same tests.
+    bool TestAgentsOnLine(const Vec3& from, const Vec3& to, float radius, unsigned ignoredAgentId) override
+    {
+        return TestLine(from, to, radius, static_cast<int>(ignoredAgentId));
+    }
+    bool TestAgentsOnLocation(const Vec3& position, float radius, unsigned ignoredAgentId) override
+    {
+        return TestLocation(position, radius, static_cast<int>(ignoredAgentId));
+    }
+    // Clears the path markings of every registered NPC's steering.
+    void Hack_RemoveCreaturePathMarkings() override;
+
+    // --- Registered creatures (unordered) ---
+    // The script world object's qm_User hears NoticeNewCreature(id) and
+    // NoticeCreatureDeleted(id).
+    void OnCreatureRegistered(CMoveAgent* agent);
+    void OnCreatureUnregistered(CMoveAgent* agent);
+    const TDynArray<CMoveAgent*>& GetCreatures() const { return m_creatures; }
 
     // --- Area trigger zones: made by type, found and destroyed by id ---
     // type 1 moveable, 2 passive, 3 flyer, any other an ordinary zone.
@@ -143,6 +185,8 @@ public:
     // The id of the first trigger (passive ones first) with that script id,
     // else CAreaTrigger::INVALID_ID.
     unsigned GetAreaTriggerByScriptId(int scriptId) const;
+    // Draws the zones: those that admit someone in blue, the others in red.
+    void RenderTriggers() const;
 
 private:
     // Listed X, then address.
@@ -155,12 +199,16 @@ private:
     static constexpr unsigned ZONE_KEY_MASK = 0x00FFFFFF;
     static constexpr unsigned PASSIVE_ZONE_BIT = 0x80000000;
     static constexpr unsigned FLYER_ZONE_BITS = 0xC0000000;
-    static constexpr unsigned MAX_ZONES_PER_MOVE = 64;
 
     static CAreaTrigger* FindIn(const TZoneList& list, unsigned key);
     bool IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point, bool continuous) const;
+    // Whether no listed agent inside the window (but the ignored one)
+    // blocks: visits from the window's X minimum, stops past its maximum.
+    template <class TBlocks>
+    bool AllFree(const Box& window, int ignoreAgentId, TBlocks blocks) const;
 
     TSortedArray<CMoveAgent*, SAgentOrder> m_agents;
+    TDynArray<CMoveAgent*> m_creatures;
     unsigned m_zoneIdCounter = 0;
     TZoneList m_zones;        // ordinary and moveable zones, by id
     TZoneList m_passiveZones; // passive triggers and flyer zones, by the id's low 24 bits

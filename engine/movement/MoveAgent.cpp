@@ -1,0 +1,345 @@
+// The move agent: its life in the world, placement, shape, flags and list
+// membership, its behaviour and entity, and its script events and sounds.
+#include "engine/movement/MoveAgent.h"
+
+#include "core/log/StandInCalls.h"
+#include "engine/animation/AnimatedSkeleton.h"
+#include "engine/effects/EffectsStandIn.h"
+#include "engine/movement/AgentsManager.h"
+#include "engine/physics/PhysicsContactInfo.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/world/EntitySkinnedMesh.h"
+#include "engine/world/World.h"
+#include "squirrel/host/ScriptInterface.h"
+#include "squirrel/host/ScriptStrings.h"
+#include "squirrel/host/SquirrelVM.h"
+
+CMoveAgent::CMoveAgent() = default;
+
+CMoveAgent::CMoveAgent(int id, unsigned behaviorType)
+    : m_id(id)
+{
+    m_ownedBehavior.reset(CMovementBehavior::Spawn(this, static_cast<CMovementBehavior::eType>(behaviorType)));
+    m_behavior = m_ownedBehavior.get();
+    if (!m_behavior)
+        return;
+    m_isUpdateable = m_behavior->GetIsUpdateable();
+    m_collisionFlags = m_behavior->GetCollisionFlags();
+    UpdateListing();
+}
+
+CMoveAgent::~CMoveAgent()
+{
+    m_soundLayers.reset();
+    if (m_listed)
+        GAgentsManager.RemoveAgent(this);
+    m_behavior = nullptr;
+    m_ownedBehavior.reset();
+    if (m_entity && GWorld)
+        GWorld->DestroyEntity(m_entity);
+    m_entity = nullptr;
+    m_id = 0;
+}
+
+// --- Life in the world ---
+
+void CMoveAgent::Attach(CWorld* world)
+{
+    m_attached = true;
+    world->AttachAgent(this);
+    if (m_behavior)
+        m_behavior->OnAttach(world);
+}
+
+void CMoveAgent::Detach(CWorld* world)
+{
+    m_attached = false;
+    world->DetachAgent(this);
+    if (m_behavior)
+        m_behavior->OnDetach(world);
+    if (m_entity)
+        m_entity->Detach(world);
+}
+
+void CMoveAgent::OnSpawn()
+{
+    if (m_behavior)
+        m_behavior->OnSpawn();
+    UpdatePosition(false);
+}
+
+void CMoveAgent::ChangeId(int id)
+{
+    // Only an attached agent is re-keyed in the world: one that is not
+    // would stay in its table after it is gone.
+    const bool inWorld = m_attached && GWorld;
+    if (inWorld)
+        GWorld->DetachAgent(this);
+    if (m_behavior)
+        m_behavior->OnDetach(GWorld);
+    m_id = id;
+    if (inWorld)
+        GWorld->AttachAgent(this);
+    if (m_behavior)
+        m_behavior->OnAttach(GWorld);
+    if (m_entity)
+        m_entity->SetAgent(id);
+}
+
+// --- Placement ---
+
+void CMoveAgent::SetPosition(const Vec3& position)
+{
+    m_position = position;
+    if (m_behavior)
+        m_behavior->OnSetPosition();
+    UpdatePosition(false);
+}
+
+void CMoveAgent::SetOrientation(const Quaternion& orientation)
+{
+    m_orientation = orientation;
+    if (m_behavior)
+        m_behavior->OnSetOrientation();
+    if (m_entity)
+        m_entity->SetLocalRotation(orientation);
+}
+
+void CMoveAgent::UpdatePosition(bool continuous)
+{
+    if (m_entity && !(m_collisionFlags & COLLISION_IS_UNLINKED))
+    {
+        const Vec3 target = m_position + Vec3(0.0f, 0.0f, m_verticalOffset);
+        CEntitySkinnedMesh* mesh = m_entity->As<CEntitySkinnedMesh>();
+        if (mesh && continuous)
+            mesh->SetLocalTransformContinuous(target, m_orientation);
+        else
+            m_entity->SetLocalTransform(target, m_orientation);
+    }
+    // Exact comparison: a NaN counts as a move. The manager's handlers may
+    // delete this agent; nothing here touches it after the call.
+    const Vec3& listed = m_listedPosition;
+    if (m_listed && !(m_position.x == listed.x && m_position.y == listed.y && m_position.z == listed.z))
+        GAgentsManager.AgentMoved(this, m_position, continuous);
+}
+
+void CMoveAgent::AnimationControlledRotate()
+{
+    CEntitySkinnedMesh* mesh = m_entity ? m_entity->As<CEntitySkinnedMesh>() : nullptr;
+    if (!mesh || !mesh->GetSkeleton())
+        return;
+    Vec3 bonePosition;
+    Quaternion boneRotation;
+    mesh->GetSkeleton()->GetBoneLocalTransformation(0, bonePosition, boneRotation);
+    m_orientation = m_orientation * boneRotation;
+    if (m_behavior)
+        m_behavior->OnSetOrientation();
+    m_entity->SetLocalRotation(m_orientation);
+}
+
+Vec3 CMoveAgent::GetCenterOfMass() const { return m_entity ? m_entity->GetCenterOfMass() : m_position; }
+
+// --- Forwarded to the behaviour ---
+
+void CMoveAgent::PrePhysicsTick()
+{
+    if (m_behavior)
+        m_behavior->PrePhysicsTick();
+}
+
+void CMoveAgent::PostPhysicsTick()
+{
+    if (m_behavior)
+        m_behavior->PostPhysicsTick();
+    if (m_collisionFlags & COLLISION_IS_PLAYER)
+        GInstanceRenderer.SetPlayerPosition(m_position);
+}
+
+Quaternion CMoveAgent::GetYawOrientation() const
+{
+    return m_behavior ? m_behavior->GetYawOrientation() : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Quaternion CMoveAgent::GetPitchOrientation() const
+{
+    return m_behavior ? m_behavior->GetPitchOrientation() : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void CMoveAgent::SetMaxForce(float force)
+{
+    if (m_behavior)
+        m_behavior->SetMaxForce(force);
+}
+
+void CMoveAgent::SetMass(float mass)
+{
+    if (m_behavior)
+        m_behavior->SetMass(mass);
+}
+
+void CMoveAgent::Forward(void (CMovementBehavior::*shape)(unsigned, float, float, float, unsigned), int layer,
+                         float radius, float height, float offset, unsigned flags)
+{
+    if (m_behavior)
+        (m_behavior->*shape)(static_cast<unsigned>(layer), radius, height, offset, flags);
+}
+
+void CMoveAgent::CreateCapsule(int layer, float radius, float height, float offset, unsigned flags)
+{
+    Forward(&CMovementBehavior::OnCreateCapsule, layer, radius, height, offset, flags);
+}
+
+void CMoveAgent::CreateCylinder(int layer, float radius, float height, float offset, unsigned flags)
+{
+    Forward(&CMovementBehavior::OnCreateCylinder, layer, radius, height, offset, flags);
+}
+
+void CMoveAgent::CreateCandy(int layer, float radius, float height, float offset, unsigned flags)
+{
+    Forward(&CMovementBehavior::OnCreateCandy, layer, radius, height, offset, flags);
+}
+
+void CMoveAgent::ClearCollisionShape()
+{
+    if (m_behavior)
+        m_behavior->OnClearCollisionShape();
+}
+
+// --- Shape ---
+
+void CMoveAgent::SetRadius(float radius)
+{
+    if (radius == m_radius)
+        return;
+    m_radius = radius;
+    if (m_behavior)
+        m_behavior->OnSetRadius();
+}
+
+void CMoveAgent::SetHeight(float height)
+{
+    m_height = height;
+    if (m_behavior)
+        m_behavior->OnSetHeight(height);
+}
+
+// --- Behaviour and entity ---
+
+void CMoveAgent::ChangeBehavior(int type)
+{
+    if (m_behavior && m_behavior->GetType() == static_cast<unsigned>(type))
+        return;
+    if (m_behavior)
+        m_behavior->OnDetach(GWorld);
+    m_behavior = nullptr;
+    m_ownedBehavior.reset(CMovementBehavior::Spawn(this, static_cast<CMovementBehavior::eType>(type)));
+    m_behavior = m_ownedBehavior.get();
+    if (m_behavior)
+        m_behavior->OnAttach(GWorld);
+    const unsigned behaviorFlags = m_behavior ? m_behavior->GetCollisionFlags() : 0;
+    m_collisionFlags = (m_collisionFlags & ~unsigned(COLLISION_BEHAVIOR_MASK)) | behaviorFlags;
+    UpdateListing();
+    OnBehaviorUpdateabilityChanged();
+}
+
+void CMoveAgent::OnBehaviorUpdateabilityChanged()
+{
+    const bool updateable = m_behavior && m_behavior->GetIsUpdateable();
+    if (updateable == m_isUpdateable)
+        return;
+    m_isUpdateable = updateable;
+    if (m_attached && GWorld)
+        GWorld->OnAgentUpdateable(this, updateable);
+}
+
+void CMoveAgent::ControlEntity(CEntity* entity)
+{
+    if (m_entity)
+        m_entity->SetAgent(-1);
+    m_entity = entity;
+    if (entity)
+    {
+        entity->SetLocalTransform(m_position, m_orientation);
+        entity->SetAgent(m_id);
+    }
+    if (m_attached && m_behavior)
+        m_behavior->OnEntitySet(entity);
+}
+
+// --- Flags ---
+
+void CMoveAgent::SetCollisionFlags(unsigned flags)
+{
+    m_collisionFlags = flags;
+    UpdateListing();
+}
+
+void CMoveAgent::UpdateListing()
+{
+    if ((m_collisionFlags & COLLISION_LISTABLE_MASK) && !m_listed)
+        GAgentsManager.InsertAgent(this);
+    else if (!(m_collisionFlags & COLLISION_LISTABLE_MASK) && m_listed)
+        GAgentsManager.RemoveAgent(this);
+}
+
+void CMoveAgent::SetContinuosMovement(bool enable)
+{
+    if (!enable)
+    {
+        if (m_continuousMovementBlocks++ == 0)
+            m_collisionFlags |= COLLISION_NO_CONTINUOUS_MOVEMENT;
+        return;
+    }
+    if (m_continuousMovementBlocks-- <= 1)
+    {
+        m_continuousMovementBlocks = 0;
+        m_collisionFlags &= ~unsigned(COLLISION_NO_CONTINUOUS_MOVEMENT);
+    }
+}
+
+// --- Scripts ---
+
+CScriptCall CMoveAgent::ScriptEvent(int agentId, unsigned event)
+{
+    GStandInCalls.Record("CMoveAgent::ScriptEvent");
+    CScriptCallObject root(GetScriptHostRootTable());
+    return root.CallMethod(GSQStr_AgentEvent).Argument(static_cast<unsigned>(agentId)).Argument(event);
+}
+
+bool CMoveAgent::CanSendScriptEvents() { return SquirrelVM::_VM && !GetScriptHostRootTable().IsNull(); }
+
+CScriptObject CMoveAgent::GetScriptObject(int id)
+{
+    if (GSquirrel.m_world.IsNull())
+        return CScriptObject();
+    CScriptCallObject world(GSquirrel.m_world);
+    return world.CallMethod(GSQStr_GetById).Argument(id).ReturnValue();
+}
+
+// --- Visibility ---
+
+bool CMoveAgent::TestVisiblity(const CMoveAgent* other) const
+{
+    if (!GPhysicsWorld || !other)
+        return true;
+    const Vec3 from = m_position + Vec3(0.0f, 0.0f, 1.5f);
+    const Vec3 to = other->m_position + Vec3(0.0f, 0.0f, 1.5f);
+    CPhysicsContactInfo hit;
+    return !GPhysicsWorld->Trace(Vec4(from.x, from.y, from.z, 0.0f), Vec4(to.x, to.y, to.z, 0.0f), EPL_LevelStatic, hit,
+                                 false);
+}
+
+// --- Sound ---
+
+CSoundAnimationEventLayers* CMoveAgent::GetSoundAnimationEventsLayer()
+{
+    if (!m_soundLayers)
+        m_soundLayers = std::make_unique<CSoundAnimationEventLayers>();
+    return m_soundLayers.get();
+}
+
+void CMoveAgent::StopVO() { GetSoundAnimationEventsLayer()->StopSoundsOnLayer(0); }
+
+void CMoveAgent::SetDead() { GetSoundAnimationEventsLayer()->StopSoundsOnLayer(-1); }
