@@ -347,6 +347,13 @@ Rect CUIContainer::ClipRectangle(const Vec2& position, const Vec2& size, const R
                 std::min(bottom, clip->m_bottom)};
 }
 
+void CUIContainer::SetScissor(const Rect& clip)
+{
+    const int32_t height = static_cast<int32_t>(GRender.m_outputHeight);
+    const Rect turned{clip.m_left, height - clip.m_bottom, clip.m_right, height - clip.m_top};
+    GLineRender.SetScissorTest(&turned);
+}
+
 float CUIContainer::ThumbCentre(float half, float fraction, float length)
 {
     return half + ThumbInset + fraction * (length - 2.0f * half - 2.0f * ThumbInset);
@@ -356,8 +363,7 @@ void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIContainer::Precalculate(size);
     CUIItem::Render(position, size, clip);
-    const Rect scissor = ClipRectangle(position, size, clip);
-    GLineRender.SetScissorTest(&scissor);
+    SetScissor(ClipRectangle(position, size, clip));
     if (!m_style.IsEmpty())
     {
         if (Ptr<CUIWindowSkin> skin = GetSkin())

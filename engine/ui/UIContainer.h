@@ -78,6 +78,11 @@ public:
     // The clip rectangle of a drawing at position and size: whole pixels,
     // ordered, limited to clip (none when they do not overlap).
     static Rect ClipRectangle(const Vec2& position, const Vec2& size, const Rect* clip);
+    // Sets the line renderer's scissor to a clip rectangle in screen rows
+    // counted from the top: the rows are turned like drawn points
+    // (GlobalToViewportPosition), since the scissor counts them as the
+    // drawing calls do.
+    static void SetScissor(const Rect& clip);
     // The drawn thumb centre along a track of length L.
     static float ThumbCentre(float half, float fraction, float length);
 
