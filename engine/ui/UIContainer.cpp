@@ -21,8 +21,6 @@ namespace
 {
 constexpr ESortGroup SortGroupUI = SG_HUD3;
 constexpr unsigned ColourWhite = 0xFFFFFFFFu;
-// A drawn thumb stays this far inside each end of its track.
-constexpr float ThumbInset = 2.0f;
 
 // S divided by the scroll range, limited to 0 ... 1; not a number gives 1.
 float ScrollFraction(float offset, float range)

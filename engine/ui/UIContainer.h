@@ -110,6 +110,8 @@ public:
     // (GlobalToViewportPosition), since the scissor counts them as the
     // drawing calls do.
     static void SetScissor(const Rect& clip);
+    // A drawn thumb stays this far inside each end of its track.
+    static constexpr float ThumbInset = 2.0f;
     // The drawn thumb centre along a track of length L.
     static float ThumbCentre(float half, float fraction, float length);
 

@@ -35,7 +35,7 @@ constexpr int AlignVerticalMask = 0x3FE00;
 constexpr int AlignFill = EUA_FillHorizontal | EUA_FillVertical;
 constexpr int MaxDots = 63;
 constexpr unsigned CellOutline = 0xFFFFFF00u;
-constexpr ESortGroup SortGroupUI = SG_HUD3;
+constexpr ESortGroup GridSortGroup = SG_HUD3;
 
 // The width of a text in a font: the font renderer measures no wide text
 // yet, so every character counts as the font's widest glyph.
@@ -49,7 +49,7 @@ float TextWidth(const UniString& text, const String& font)
 void PrintText(const Vec2& position, unsigned colour, const UniString& text, const String& font)
 {
     GFontRender.Print(CUIForms::GlobalToViewportPosition(position, true), colour, text.ToString().c_str(), font,
-                      CFontRender::eFontFlagRoundDown, static_cast<int>(SortGroupUI), 1.0f, 0.0f, nullptr, 0);
+                      CFontRender::eFontFlagRoundDown, static_cast<int>(GridSortGroup), 1.0f, 0.0f, nullptr, 0);
 }
 
 template <class TMapType>
@@ -670,7 +670,7 @@ void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
         if (outlines)
             GLineRender.DrawRect2D(
                 CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
-                CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), SortGroupUI);
+                CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
         if (!item.m_visible)
             continue;
         if (const TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);

@@ -25,8 +25,6 @@ constexpr int KeyWheelUp = 171;
 constexpr float ScrollStep = 90.0f;
 // A click on the track beside the thumb, as a fraction of the range.
 constexpr float TrackClickStep = 0.15f;
-// The drawn thumb's inset at each end of its track.
-constexpr float ThumbInset = 2.0f;
 
 // Limited to 0 ... 1; not a number (a track too short to drag on) gives 0.
 float Limit01(float fraction)

@@ -162,6 +162,43 @@ TEST_F(UIContainerGrid, ShrinkingColumnsKeepHardMinimaAndShareTheRest)
     EXPECT_EQ(fixed->m_contentSize.x, 120.0f);
 }
 
+// The hard minimum takes the column's minimum reached after the single
+// control, so the order the children are met in (their addresses) decides.
+TEST_F(UIContainerGrid, AHardMinimumFollowsTheOrderChildrenAreMet)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> control = Sized(Vec2(50, 10), Vec2(50, 10));
+    Ptr<CSizedItem> wide = Sized(Vec2(100, 10), Vec2(100, 10), Vec2(-1, -1), false);
+    grid->Add(Ptr<CUIItem>(control), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(wide), 1, 0, UniString(), -1);
+    grid->PrecalculateSize();
+    const float expected = control.Get() < wide.Get() ? 50.0f : 100.0f;
+    EXPECT_EQ(grid->m_columns.Find(0)->second.m_hardMin, expected);
+    EXPECT_EQ(grid->m_columns.Find(0)->second.m_min, 100.0f);
+}
+
+TEST_F(UIContainerGrid, ClearForgetsTheExpandSettings)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 10), Vec2(10, 10)), b = Sized(Vec2(10, 10), Vec2(10, 10));
+    grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(b), 0, 1, UniString(), -1);
+    grid->AllowColumnExpand(1, false);
+    grid->PrecalculateSize();
+    ASSERT_FALSE(grid->m_columns.Find(1)->second.m_expand);
+
+    const int32_t version = grid->m_version;
+    grid->Clear(false);
+    EXPECT_NE(grid->m_version, version);
+    a->SetParent(Ptr<CUIItem>());
+    b->SetParent(Ptr<CUIItem>());
+    grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(b), 0, 1, UniString(), -1);
+    grid->PrecalculateSize();
+    EXPECT_TRUE(grid->m_columns.Find(0)->second.m_expand);
+    EXPECT_TRUE(grid->m_columns.Find(1)->second.m_expand);
+}
+
 TEST_F(UIContainerGrid, CellsAreKeyedByRowAndColumn)
 {
     Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
