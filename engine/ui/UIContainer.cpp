@@ -144,6 +144,7 @@ bool CUIContainer::PrecalculateSize()
 {
     if (!CUIItem::PrecalculateSize())
         return false;
+    // The skin is looked up once: each look-up walks the parent chain.
     if (Ptr<CUIWindowSkin> skin = GetSkin())
     {
         const String& font = skin->m_font;
@@ -151,11 +152,13 @@ bool CUIContainer::PrecalculateSize()
         m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
-        m_colorPrimary = GetSkinColor(GUIWindowColorPrimary);
-        m_colorPrimaryReadOnly = GetSkinColor(GUIWindowColorPrimaryRO);
+        m_colorPrimary = skin->GetColor(GUIWindowColorPrimary);
+        m_colorPrimaryReadOnly = skin->GetColor(GUIWindowColorPrimaryRO);
     }
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-        record.second.m_item->PrecalculateSize();
+    // Walked by the integer keys (the same children as the records): no
+    // child reference is copied.
+    for (TOrderMap::const_iterator it(m_order); !it.IsEnd(); ++it)
+        it->second->PrecalculateSize();
     return true;
 }
 
