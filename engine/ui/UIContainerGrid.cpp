@@ -314,6 +314,23 @@ void CUIContainerGrid::Destroy()
     m_childExtraInfo.Clear();
 }
 
+// Both maps are ordered alike (by address), so one walk of each pairs them
+// without a look-up per child.
+template <class FVisit>
+void CUIContainerGrid::ForEachEntry(FVisit&& visit)
+{
+    TExtraInfoMap::iterator entry(m_childExtraInfo);
+    for (TChildInfoMap::iterator record(m_childInfo); !record.IsEnd(); ++record)
+    {
+        while (!entry.IsEnd() && CUIItemPtrLess()(entry->first, record->first))
+            ++entry;
+        if (entry.IsEnd())
+            return;
+        if (entry->first == record->first)
+            visit(record->second, entry->second);
+    }
+}
+
 // --- Size pass ---
 
 bool CUIContainerGrid::PrecalculateSize()
@@ -421,47 +438,44 @@ void CUIContainerGrid::MeasureLabels()
 // from their items, in the children's record order.
 void CUIContainerGrid::SizeFromItems()
 {
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-    {
-        const TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);
-        if (!entry)
-            continue;
-        const CChildExtraInfo& extra = entry->second;
-        CUIItem& item = *record.second.m_item;
-        const bool single = item.IsSingleControl();
-        const bool labelled = !extra.m_label.IsEmpty();
-        const Vec2 p = item.m_preferredSize;
-        const Vec2 n = item.m_minSize;
-        const Vec2 x = item.m_maxSize;
-        const auto grow = [this, single](CSize& s, bool first, float extent, float preferred, float minimum,
-                                         bool hasMinimum, float maximum, bool hasMaximum, float span)
+    ForEachEntry(
+        [this](CChildInfo& record, CChildExtraInfo& extra)
         {
-            s.m_preferred = std::max(s.m_preferred, m_spacing + extent + preferred / span);
-            if (hasMinimum && (first || s.m_expand))
+            CUIItem& item = *record.m_item;
+            const bool single = item.IsSingleControl();
+            const bool labelled = !extra.m_label.IsEmpty();
+            const Vec2 p = item.m_preferredSize;
+            const Vec2 n = item.m_minSize;
+            const Vec2 x = item.m_maxSize;
+            const auto grow = [this, single](CSize& s, bool first, float extent, float preferred, float minimum,
+                                             bool hasMinimum, float maximum, bool hasMaximum, float span)
             {
-                s.m_min = std::max(s.m_min, m_spacing + extent + minimum / span);
-                if (single)
-                    s.m_hardMin = std::max(s.m_hardMin, s.m_min / span);
+                s.m_preferred = std::max(s.m_preferred, m_spacing + extent + preferred / span);
+                if (hasMinimum && (first || s.m_expand))
+                {
+                    s.m_min = std::max(s.m_min, m_spacing + extent + minimum / span);
+                    if (single)
+                        s.m_hardMin = std::max(s.m_hardMin, s.m_min / span);
+                }
+                if (hasMaximum)
+                    s.m_max = std::max(s.m_max, m_spacing + extent + maximum / span);
+                else
+                    s.m_bounded = false;
+            };
+            const float columnSpan = static_cast<float>(extra.m_columnSpan);
+            for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
+            {
+                const bool first = i == extra.m_column;
+                const Vec2* label = labelled && first ? FindValue(m_labelSizes, extra.m_column) : nullptr;
+                const float lw = label ? label->x : 0.0f;
+                grow(m_columns[i], first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
             }
-            if (hasMaximum)
-                s.m_max = std::max(s.m_max, m_spacing + extent + maximum / span);
-            else
-                s.m_bounded = false;
-        };
-        const float columnSpan = static_cast<float>(extra.m_columnSpan);
-        for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
-        {
-            const bool first = i == extra.m_column;
-            const Vec2* label = labelled && first ? FindValue(m_labelSizes, extra.m_column) : nullptr;
-            const float lw = label ? label->x : 0.0f;
-            grow(m_columns[i], first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
-        }
-        const float h = labelled ? extra.m_labelSize.y : 0.0f;
-        const float rowSpan = static_cast<float>(extra.m_rowSpan);
-        for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
-            grow(m_rows[j], j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f, std::max(h, x.y),
-                 x.y != -1.0f, rowSpan);
-    }
+            const float h = labelled ? extra.m_labelSize.y : 0.0f;
+            const float rowSpan = static_cast<float>(extra.m_rowSpan);
+            for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
+                grow(m_rows[j], j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
+                     std::max(h, x.y), x.y != -1.0f, rowSpan);
+        });
 }
 
 // --- Placement pass ---
@@ -587,47 +601,43 @@ void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
 void CUIContainerGrid::PlaceCells()
 {
     const float half = m_spacing * 0.5f;
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-    {
-        TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);
-        if (!entry)
-            continue;
-        CChildExtraInfo& extra = entry->second;
-        CChildInfo& info = record.second;
-        const CUIItem& item = *info.m_item;
-        info.m_cellPosition = Vec2(PositionOf(m_columns, extra.m_column), PositionOf(m_rows, extra.m_row));
-        info.m_cellSize = Vec2(SpanSize(m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
-                               SpanSize(m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
-        const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
-        const float lw = label ? label->x : 0.0f;
-        const float lh = extra.m_labelSize.y;
-        const Vec2 cell = info.m_cellSize;
-        Vec2 size;
-        if (extra.m_align & EUA_FillHorizontal)
+    ForEachEntry(
+        [this, half](CChildInfo& info, CChildExtraInfo& extra)
         {
-            size.x = cell.x - m_spacing - lw;
-            if (item.m_maxSize.x != -1.0f)
-                size.x = std::min(size.x, item.m_maxSize.x);
-        }
-        else
-            size.x = std::max(std::min(item.m_preferredSize.x, cell.x - m_spacing - lw), item.m_minSize.x);
-        if (extra.m_align & EUA_FillVertical)
-        {
-            float height = cell.y - m_spacing;
-            if (item.m_maxSize.y != -1.0f)
-                height = std::min(height, item.m_maxSize.y);
-            size.y = std::max(height, lh);
-        }
-        else
-            size.y =
-                std::max(std::min(item.m_preferredSize.y, cell.y - 2.0f * m_spacing), std::max(item.m_minSize.y, lh));
-        size = Vec2(std::max(size.x, 0.0f), std::max(size.y, 0.0f));
-        const Vec2 q =
-            CUIForms::AlignedPosition(extra.m_align, Vec2(lw, half), Vec2(cell.x - m_spacing, cell.y - half), size);
-        info.m_itemPosition = Vec2(q.x + half, q.y);
-        info.m_itemSize = size;
-        extra.m_labelPosition = Vec2(half, info.m_itemPosition.y + (size.y - lh) * 0.5f);
-    }
+            const CUIItem& item = *info.m_item;
+            info.m_cellPosition = Vec2(PositionOf(m_columns, extra.m_column), PositionOf(m_rows, extra.m_row));
+            info.m_cellSize = Vec2(SpanSize(m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
+                                   SpanSize(m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
+            const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
+            const float lw = label ? label->x : 0.0f;
+            const float lh = extra.m_labelSize.y;
+            const Vec2 cell = info.m_cellSize;
+            Vec2 size;
+            if (extra.m_align & EUA_FillHorizontal)
+            {
+                size.x = cell.x - m_spacing - lw;
+                if (item.m_maxSize.x != -1.0f)
+                    size.x = std::min(size.x, item.m_maxSize.x);
+            }
+            else
+                size.x = std::max(std::min(item.m_preferredSize.x, cell.x - m_spacing - lw), item.m_minSize.x);
+            if (extra.m_align & EUA_FillVertical)
+            {
+                float height = cell.y - m_spacing;
+                if (item.m_maxSize.y != -1.0f)
+                    height = std::min(height, item.m_maxSize.y);
+                size.y = std::max(height, lh);
+            }
+            else
+                size.y = std::max(std::min(item.m_preferredSize.y, cell.y - 2.0f * m_spacing),
+                                  std::max(item.m_minSize.y, lh));
+            size = Vec2(std::max(size.x, 0.0f), std::max(size.y, 0.0f));
+            const Vec2 q =
+                CUIForms::AlignedPosition(extra.m_align, Vec2(lw, half), Vec2(cell.x - m_spacing, cell.y - half), size);
+            info.m_itemPosition = Vec2(q.x + half, q.y);
+            info.m_itemSize = size;
+            extra.m_labelPosition = Vec2(half, info.m_itemPosition.y + (size.y - lh) * 0.5f);
+        });
 }
 
 // --- Drawing ---

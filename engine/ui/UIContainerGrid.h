@@ -116,6 +116,10 @@ public:
     float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
 
 private:
+    // Calls visit(record, entry) for every child with a grid entry, in the
+    // records' order.
+    template <class FVisit>
+    void ForEachEntry(FVisit&& visit);
     void MeasureLabels();
     void SizeFromItems();
     void ShrinkRows(const Vec2& area, float extraHeight);
