@@ -4,7 +4,10 @@
 // version and area comparisons in a flat array; and a changed leaf (the
 // change mark, then both passes up its chain of containers, each size pass
 // reading the skin and asking its children) against a plain loop that
-// recomputes the same chain from the same skin. Each pair is checked to run the same number of passes, then run
+// recomputes the same chain from the same skin; a 40 x 25 grid's passes
+// after a change against a plain loop computing the same row and column
+// sizes and cells, and the unchanged grid against the same version
+// comparisons. Each pair is checked to do the same work, then run
 // interleaved (bench/support/PeerPair.h).
 
 #include "bench/support/PeerPair.h"
