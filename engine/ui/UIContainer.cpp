@@ -21,8 +21,6 @@ namespace
 {
 constexpr ESortGroup SortGroupUI = SG_HUD3;
 constexpr unsigned ColourWhite = 0xFFFFFFFFu;
-// A drawn thumb stays this far inside each end of its track.
-constexpr float ThumbInset = 2.0f;
 
 // S divided by the scroll range, limited to 0 ... 1; not a number gives 1.
 float ScrollFraction(float offset, float range)
@@ -146,6 +144,7 @@ bool CUIContainer::PrecalculateSize()
 {
     if (!CUIItem::PrecalculateSize())
         return false;
+    // The skin is looked up once: each look-up walks the parent chain.
     if (Ptr<CUIWindowSkin> skin = GetSkin())
     {
         const String& font = skin->m_font;
@@ -153,11 +152,13 @@ bool CUIContainer::PrecalculateSize()
         m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
         m_horizontalBarGap = skin->m_scrollBarGap;
         m_verticalBarGap = skin->m_scrollBarGap;
-        m_colorPrimary = GetSkinColor(GUIWindowColorPrimary);
-        m_colorPrimaryReadOnly = GetSkinColor(GUIWindowColorPrimaryRO);
+        m_colorPrimary = skin->GetColor(GUIWindowColorPrimary);
+        m_colorPrimaryReadOnly = skin->GetColor(GUIWindowColorPrimaryRO);
     }
-    for (TChildInfoMap::ElementType& record : m_childInfo)
-        record.second.m_item->PrecalculateSize();
+    // Walked by the integer keys (the same children as the records): no
+    // child reference is copied.
+    for (TOrderMap::const_iterator it(m_order); !it.IsEnd(); ++it)
+        it->second->PrecalculateSize();
     return true;
 }
 
@@ -347,6 +348,13 @@ Rect CUIContainer::ClipRectangle(const Vec2& position, const Vec2& size, const R
                 std::min(bottom, clip->m_bottom)};
 }
 
+void CUIContainer::SetScissor(const Rect& clip)
+{
+    const int32_t height = static_cast<int32_t>(GRender.m_outputHeight);
+    const Rect turned{clip.m_left, height - clip.m_bottom, clip.m_right, height - clip.m_top};
+    GLineRender.SetScissorTest(&turned);
+}
+
 float CUIContainer::ThumbCentre(float half, float fraction, float length)
 {
     return half + ThumbInset + fraction * (length - 2.0f * half - 2.0f * ThumbInset);
@@ -356,8 +364,7 @@ void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
 {
     CUIContainer::Precalculate(size);
     CUIItem::Render(position, size, clip);
-    const Rect scissor = ClipRectangle(position, size, clip);
-    GLineRender.SetScissorTest(&scissor);
+    SetScissor(ClipRectangle(position, size, clip));
     if (!m_style.IsEmpty())
     {
         if (Ptr<CUIWindowSkin> skin = GetSkin())

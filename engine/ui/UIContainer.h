@@ -65,6 +65,33 @@ public:
     void EnsureChildVisible(const Vec2& position, const Vec2& size, bool horizontal, bool vertical) override;
     Vec2 GetChildGlobalPosition(Ptr<CUIItem> child) override;
 
+    // --- Focus and input (UIContainerInput.cpp) ---
+    // Focuses the first child that takes the focus unless one is remembered.
+    void OnGotFocus(bool ensureVisible) override;
+    void OnLostFocus() override;
+    // Remembers the child, unfocusing the previous branch on the way up.
+    void ChildGotFocus(Ptr<CUIItem> child, bool ensureVisible) override;
+    // Moves on from the child in key order; no candidate passes the move to
+    // the parent (a root focuses itself). There is no wrap-around.
+    bool FocusNextChild(Ptr<CUIItem> from, bool forward, ENextFocusType type) override;
+    bool FocusLast(bool ensureVisible) override;
+    bool AllowFocus() override;
+    // The deepest focused single control, or null.
+    Ptr<CUIItem> GetControlWithFocus() override;
+    bool OnCharEvent(int character) override;
+    bool OnKeyEvent(int key, bool down) override;
+    // Page keys and the wheel move the vertical bar by 90 units; without a
+    // bar the parent is asked, and a root takes only those four keys.
+    bool OnKeyScroll(int key, bool down) override;
+    // Positions in the container's own frame.
+    bool OnMouseClicked(Vec2 position, bool down) override;
+    bool OnMouseMove(Vec2 position, Vec2 offsetSincePress) override;
+    void OnMouseEnter(Vec2 position) override;
+    void OnMouseLeave() override;
+    // The hit test: the first child (pointer order) whose cell holds the
+    // point; childPosition is the point in that child's frame.
+    bool GetChildHovered(Vec2 position, Vec2& childPosition);
+
     // --- Viewport ---
     // Decides the scroll bars and the viewport from the content size; a
     // negative area component leaves that axis unlimited, exactly -1 makes
@@ -78,6 +105,13 @@ public:
     // The clip rectangle of a drawing at position and size: whole pixels,
     // ordered, limited to clip (none when they do not overlap).
     static Rect ClipRectangle(const Vec2& position, const Vec2& size, const Rect* clip);
+    // Sets the line renderer's scissor to a clip rectangle in screen rows
+    // counted from the top: the rows are turned like drawn points
+    // (GlobalToViewportPosition), since the scissor counts them as the
+    // drawing calls do.
+    static void SetScissor(const Rect& clip);
+    // A drawn thumb stays this far inside each end of its track.
+    static constexpr float ThumbInset = 2.0f;
     // The drawn thumb centre along a track of length L.
     static float ThumbCentre(float half, float fraction, float length);
 
@@ -114,5 +148,14 @@ public:
 
 private:
     void RebuildOrderMaps();
+    // The child under a key, or null.
+    Ptr<CUIItem> ChildAt(int32_t order) const;
+    // Stores the key, unfocusing the child remembered before when it is
+    // another one.
+    void RememberFocus(int32_t order);
+    // Read-only and not taking input while read-only.
+    bool InputBlocked() const { return m_readOnly && !m_inputWhenReadOnly; }
+    // A point of the own frame in the child's frame.
+    Vec2 ChildPoint(const CChildInfo& record, const Vec2& position) const;
     void RenderBar(const Vec2& barPosition, const Vec2& barSize, bool vertical);
 };

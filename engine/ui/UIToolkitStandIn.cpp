@@ -34,6 +34,14 @@ bool CUIWindowSkin::CSkinStyle::Render(const Vec2& position, const Vec2& size, u
     return true;
 }
 
+unsigned CUIWindowSkin::GetColor(const String& name)
+{
+    if (const TMap<String, unsigned>::ElementType* colour = m_colors.Find(name))
+        return colour->second;
+    m_colors.Insert(name, 0u);
+    return 0;
+}
+
 CUIWindowSkin::CSkinStyle& CUIWindowSkin::AddStyle(const String& name)
 {
     CSkinStyle& style = m_styles[name];
@@ -170,12 +178,7 @@ Ptr<CUIWindowSkin> CUIItem::GetSkin()
 unsigned CUIItem::GetSkinColor(String name)
 {
     Ptr<CUIWindowSkin> skin = GetSkin();
-    if (!skin)
-        return 0;
-    if (const TMap<String, unsigned>::ElementType* colour = skin->m_colors.Find(name))
-        return colour->second;
-    skin->m_colors.Insert(name, 0u);
-    return 0;
+    return skin ? skin->GetColor(name) : 0u;
 }
 
 String CUIItem::GetSkinFont()

@@ -52,6 +52,8 @@ public:
     // Draws the named style over the rectangle; false when the skin has no
     // style of that name.
     bool RenderStyle(String name, const Vec2& position, const Vec2& size, unsigned colour);
+    // The colour of that name; an unknown name is added as 0.
+    unsigned GetColor(const String& name);
     // Adds (or finds) the style of that name.
     CSkinStyle& AddStyle(const String& name);
 

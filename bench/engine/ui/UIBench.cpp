@@ -4,15 +4,20 @@
 // version and area comparisons in a flat array; and a changed leaf (the
 // change mark, then both passes up its chain of containers, each size pass
 // reading the skin and asking its children) against a plain loop that
-// recomputes the same chain from the same skin. Each pair is checked to run the same number of passes, then run
+// recomputes the same chain from the same skin; a 40 x 25 grid's passes
+// after a change against a plain loop computing the same row and column
+// sizes and cells, and the unchanged grid against the same version
+// comparisons. Each pair is checked to do the same work, then run
 // interleaved (bench/support/PeerPair.h).
 
 #include "bench/support/PeerPair.h"
 #include "engine/ui/UIContainer.h"
+#include "engine/ui/UIContainerGrid.h"
 #include "engine/ui/UIStandIn.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -204,4 +209,202 @@ void BM_ChangedLeafChainVsPlainLoop(benchmark::State& state)
     PeerPair::SameResult(state, same, "passes of the chain");
 }
 BENCHMARK(BM_ChangedLeafChainVsPlainLoop)->Unit(benchmark::kMicrosecond);
+
+// A form of 40 rows by 25 columns of fixed-size controls, laid out in an
+// area that fits it exactly (no bars, no spare space), and its plain peer:
+// flat arrays of the same items computing the same row and column sizes and
+// cell rectangles.
+constexpr int GridRows = 40;
+constexpr int GridColumns = 25;
+constexpr float GridSpacing = 4.0f;
+const Vec2 GridItem(60.0f, 20.0f);
+const Vec2 GridArea(GridColumns*(GridItem.x + GridSpacing) + GridSpacing,
+                    GridRows*(GridItem.y + GridSpacing) + GridSpacing);
+
+class CGridItem : public CUIItem
+{
+public:
+    CGridItem()
+    {
+        m_minSize = GridItem;
+        m_preferredSize = GridItem;
+    }
+    bool IsSingleControl() override { return true; }
+};
+
+struct SCellRect
+{
+    Vec2 m_position, m_size;
+    bool operator==(const SCellRect& o) const { return m_position == o.m_position && m_size == o.m_size; }
+};
+
+struct SGrid
+{
+    SGrid()
+    {
+        GUIFormsManager.Init();
+        m_grid = new CUIContainerGrid(GridSpacing, -1);
+        for (int row = 0; row < GridRows; ++row)
+        {
+            for (int column = 0; column < GridColumns; ++column)
+            {
+                Ptr<CGridItem> item(new CGridItem);
+                m_grid->Add(Ptr<CUIItem>(item), row, column, UniString(), -1);
+                m_items.push_back(item.Get());
+            }
+        }
+        RunChanged();
+    }
+    ~SGrid()
+    {
+        m_grid->Destroy();
+        m_grid = nullptr;
+        GUIFormsManager.Shutdown();
+    }
+
+    // Both passes after a change mark; the passes that ran.
+    int RunChanged()
+    {
+        m_grid->SetNewVersion();
+        return (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
+    }
+    // An unchanged frame: the grid's gates and every child's, as a layout
+    // asks them.
+    int RunUnchanged()
+    {
+        int ran = (m_grid->PrecalculateSize() ? 1 : 0) + (m_grid->Precalculate(GridArea) ? 1 : 0);
+        for (CUIContainer::TChildInfoMap::ElementType& record : m_grid->m_childInfo)
+        {
+            CUIItem& item = *record.second.m_item;
+            ran += item.PrecalculateSize() ? 1 : 0;
+            ran += item.Precalculate(record.second.m_itemSize) ? 1 : 0;
+        }
+        return ran;
+    }
+    std::vector<SCellRect> Cells() const
+    {
+        std::vector<SCellRect> cells;
+        for (CUIItem* item : m_items)
+        {
+            const CUIContainer::CChildInfo& info = m_grid->m_childInfo.Find(Ptr<CUIItem>(item))->second;
+            cells.push_back({info.m_cellPosition, info.m_cellSize});
+        }
+        return cells;
+    }
+
+    Ptr<CUIContainerGrid> m_grid;
+    std::vector<CUIItem*> m_items; // row by row
+};
+
+// The peer: the items' sizes by row and column, and the results.
+struct SPlainGrid
+{
+    struct SItem
+    {
+        int m_row, m_column;
+        Vec2 m_min, m_preferred;
+        int32_t m_version = 1, m_sizeVersion = 1, m_layoutVersion = 1;
+        Vec2 m_area{0.0f, 0.0f};
+        SCellRect m_cell, m_rect;
+    };
+    SPlainGrid()
+    {
+        for (int row = 0; row < GridRows; ++row)
+            for (int column = 0; column < GridColumns; ++column)
+                m_items.push_back({row, column, GridItem, GridItem});
+        m_rows.resize(GridRows);
+        m_columns.resize(GridColumns);
+    }
+
+    struct SLine
+    {
+        float m_min = 0.0f, m_preferred = 0.0f, m_position = 0.0f;
+    };
+    int RunChanged()
+    {
+        std::fill(m_rows.begin(), m_rows.end(), SLine());
+        std::fill(m_columns.begin(), m_columns.end(), SLine());
+        for (const SItem& item : m_items)
+        {
+            SLine& column = m_columns[item.m_column];
+            column.m_min = std::max(column.m_min, GridSpacing + item.m_min.x);
+            column.m_preferred = std::max(column.m_preferred, GridSpacing + item.m_preferred.x);
+            SLine& row = m_rows[item.m_row];
+            row.m_min = std::max(row.m_min, GridSpacing + item.m_min.y);
+            row.m_preferred = std::max(row.m_preferred, GridSpacing + item.m_preferred.y);
+        }
+        float a = GridSpacing * 0.5f;
+        for (SLine& row : m_rows)
+        {
+            row.m_position = a;
+            a += row.m_min;
+        }
+        a = GridSpacing * 0.5f;
+        for (SLine& column : m_columns)
+        {
+            column.m_position = a;
+            a += column.m_min;
+        }
+        for (SItem& item : m_items)
+        {
+            const SLine& row = m_rows[item.m_row];
+            const SLine& column = m_columns[item.m_column];
+            item.m_cell = {Vec2(column.m_position, row.m_position), Vec2(column.m_min, row.m_min)};
+            item.m_rect = {Vec2(GridSpacing * 0.5f, GridSpacing * 0.5f),
+                           Vec2(column.m_min - GridSpacing, row.m_min - GridSpacing)};
+        }
+        return 2;
+    }
+    int RunUnchanged()
+    {
+        int ran = 0;
+        for (int pass = 0; pass < 1 + static_cast<int>(m_items.size()); ++pass)
+        {
+            SItem& item = m_items[std::min<size_t>(pass, m_items.size() - 1)];
+            ran += item.m_version != item.m_sizeVersion ? 1 : 0;
+            ran += item.m_version != item.m_layoutVersion || !(item.m_area == Vec2(0.0f, 0.0f)) ? 1 : 0;
+        }
+        return ran;
+    }
+    std::vector<SCellRect> Cells() const
+    {
+        std::vector<SCellRect> cells;
+        for (const SItem& item : m_items)
+            cells.push_back(item.m_cell);
+        return cells;
+    }
+
+    std::vector<SItem> m_items; // row by row
+    std::vector<SLine> m_rows, m_columns;
+};
+
+void BM_ChangedGridVsPlainLoop(benchmark::State& state)
+{
+    SGrid grid;
+    SPlainGrid plain;
+    if (!PeerPair::SameResult(state, grid.RunChanged() == 2 && plain.RunChanged() == 2, "both passes ran") ||
+        !PeerPair::SameResult(state, grid.Cells() == plain.Cells(), "the cells"))
+        return;
+    bool same = true;
+    PeerPair::Run(
+        state, [&] { same &= grid.RunChanged() == 2; }, [&] { same &= plain.RunChanged() == 2; });
+    PeerPair::SameResult(state, same, "passes of the grid");
+    state.counters["items"] = GridRows * GridColumns;
+}
+BENCHMARK(BM_ChangedGridVsPlainLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_UnchangedGridVsPlainLoop(benchmark::State& state)
+{
+    SGrid grid;
+    SPlainGrid plain;
+    grid.RunUnchanged();
+    if (!PeerPair::SameResult(state, grid.RunUnchanged() == 0 && plain.RunUnchanged() == 0,
+                              "an unchanged grid runs no pass"))
+        return;
+    int ran = 0;
+    PeerPair::Run(
+        state, [&] { ran += grid.RunUnchanged(); }, [&] { ran += plain.RunUnchanged(); });
+    PeerPair::SameResult(state, ran == 0, "a pass ran");
+}
+BENCHMARK(BM_UnchangedGridVsPlainLoop)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -80,7 +80,9 @@ TEST_F(UIContainerDraw, BarsWithoutStylesAreOutlinesInTheFadedPrimaryColour)
         container->Render(At, Size, &clip);
 
         EXPECT_TRUE(GLineRender.m_scissorEnabled);
-        EXPECT_EQ(GLineRender.m_scissorRect, (Rect{100, 50, 201, 151}));
+        // Rows 50 ... 150 from the top are rows 570 ... 670 as the drawn
+        // points count them.
+        EXPECT_EQ(GLineRender.m_scissorRect, (Rect{100, 570, 201, 671}));
         ASSERT_EQ(FragmentCount(), 2u);
         const SOutline expected[] = {c.bar, c.thumb};
         for (unsigned i = 0; i < 2; ++i)
@@ -157,6 +159,6 @@ TEST_F(UIContainerDraw, WithoutBarsOnlyTheScissorIsSet)
     container->Render(At, Size, &clip);
     EXPECT_EQ(FragmentCount(), 0u);
     EXPECT_TRUE(GLineRender.m_scissorEnabled);
-    EXPECT_EQ(GLineRender.m_scissorRect, (Rect{0, 0, 1, 1}));
+    EXPECT_EQ(GLineRender.m_scissorRect, (Rect{0, 720, 1, 720})) << "no row passes";
 }
 } // namespace

@@ -47,27 +47,26 @@ TEST_F(UIContainerGL, ScrollBarOutlinesLandAtTheirPixels)
     container->m_contentSize = Vec2(78, 400);
     container->CalculateViewport(Vec2(100, 100));
     container->m_scrollFraction.y = 0.25f;
-    // The container lies about the screen's middle row (720 / 2), so that
-    // its scissor covers the same rows whichever end of the target they
-    // are counted from.
-    container->Render(Vec2(100, 310), Vec2(100, 100), nullptr);
+    // Near the top of the screen (720 high): the scissor's rows must be the
+    // drawn rows, not their mirror about the middle row.
+    container->Render(Vec2(100, 20), Vec2(100, 100), nullptr);
     GLineRender.SetScissorTest(nullptr);
     DrawFrame();
 
-    // Bar: screen (184, 310) to (200, 410), viewport y 410 down to 310.
-    // Thumb: screen (186, 330) to (198, 354), viewport y 390 down to 366.
+    // Bar: screen (184, 20) to (200, 120), viewport y 700 down to 600.
+    // Thumb: screen (186, 40) to (198, 64), viewport y 680 down to 656.
     const std::vector<SPixel> pixels = ReadBackBuffer();
-    EXPECT_TRUE(RedAtEdge(pixels, 184, 340, true)) << "the bar's left edge";
-    EXPECT_TRUE(RedAtEdge(pixels, 200, 340, true)) << "the bar's right edge";
-    EXPECT_TRUE(RedAtEdge(pixels, 192, 310, false)) << "the bar's bottom edge";
-    EXPECT_TRUE(RedAtEdge(pixels, 186, 380, true)) << "the thumb's left edge";
-    EXPECT_TRUE(RedAtEdge(pixels, 192, 366, false)) << "the thumb's bottom edge";
-    EXPECT_TRUE(RedAtEdge(pixels, 192, 390, false)) << "the thumb's top edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 184, 650, true)) << "the bar's left edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 200, 650, true)) << "the bar's right edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 192, 600, false)) << "the bar's bottom edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 186, 670, true)) << "the thumb's left edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 192, 656, false)) << "the thumb's bottom edge";
+    EXPECT_TRUE(RedAtEdge(pixels, 192, 680, false)) << "the thumb's top edge";
     ExpectPixels(pixels, {
-                             {192, 340, Black}, // inside the bar, below the thumb
-                             {192, 380, Black}, // inside the thumb
-                             {150, 340, Black}, // the content area: no background
-                             {180, 340, Black}, // the gap
+                             {192, 630, Black}, // inside the bar, below the thumb
+                             {192, 670, Black}, // inside the thumb
+                             {150, 630, Black}, // the content area: no background
+                             {180, 630, Black}, // the gap
                          });
 }
 } // namespace

@@ -124,11 +124,14 @@ TEST_F(UIContainer, PlacementPassRebuildsBothOrderMaps)
 TEST_F(UIContainer, PlacementPassDropsAFocusKeyNoChildHolds)
 {
     Ptr<CRecordingContainer> container(new CRecordingContainer);
-    ASSERT_TRUE(container->AddChild(Named("a"), 1));
+    Ptr<CUIItem> a = Named("a");
+    ASSERT_TRUE(container->AddChild(a, 1));
     container->m_focusOrder = 7;
     ASSERT_TRUE(container->Precalculate(Vec2(10.0f, 10.0f)));
-    EXPECT_EQ(container->m_focusOrder, -1);
+    // The key is dropped and the refocused container focuses its first child.
     EXPECT_TRUE(container->m_hasFocus);
+    EXPECT_EQ(container->m_focusOrder, 1);
+    EXPECT_TRUE(a->m_hasFocus);
     container->Destroy();
 }
 

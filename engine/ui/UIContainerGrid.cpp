@@ -1,0 +1,723 @@
+// The grid container: cells by row and column, the size pass that sizes
+// rows and columns from their items and labels, the placement pass that
+// shrinks, shares spare space and places cells, items and labels, and the
+// drawing of labels, dots and children.
+//
+// Invariant: every item added through the grid has one record in
+// m_childExtraInfo; m_rows and m_columns hold exactly the indices those
+// records cover after a size pass.
+#include "engine/ui/UIContainerGrid.h"
+
+#include "core/log/Log.h"
+#include "engine/console/CVar.h"
+#include "engine/render/Render.h"
+#include "engine/render/SortGroups.h"
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/ui/UIVars.h"
+#include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+extern CVar VUIFont;
+extern CVar VUIFontSizeMin;
+extern CVar VUIFontSizeMax;
+
+namespace
+{
+constexpr int32_t ColumnsPerRow = 1024;
+constexpr int AlignHorizontalMask = 0x1FF;
+constexpr int AlignVerticalMask = 0x3FE00;
+constexpr int AlignFill = EUA_FillHorizontal | EUA_FillVertical;
+constexpr int MaxDots = 63;
+constexpr unsigned CellOutline = 0xFFFFFF00u;
+constexpr ESortGroup GridSortGroup = SG_HUD3;
+
+// The width of a text in a font, kerning included.
+float TextWidth(const UniString& text, const String& font)
+{
+    return GFontRender.GetSize(text.c_str(), font);
+}
+
+// One line of text at a screen position (top-left frame), snapped to whole
+// pixels, in the UI's sort group.
+void PrintText(const Vec2& position, unsigned colour, const UniString& text, const String& font)
+{
+    GFontRender.Print(CUIForms::GlobalToViewportPosition(position, true), colour, text.c_str(), font,
+                      CFontRender::FONT_FLAG_PIXEL_SNAP, GridSortGroup, 1.0f, 0.0f, nullptr, 0);
+}
+
+template <class TMapType>
+auto FindValue(TMapType& map, int32_t key) -> decltype(&map.Find(key)->second)
+{
+    auto* entry = map.Find(key);
+    return entry ? &entry->second : nullptr;
+}
+
+// Sets a row's or column's expand setting; true when it changed.
+bool StoreExpand(TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>& settings, int index, bool allow)
+{
+    if (const bool* current = FindValue(settings, index); current && *current == allow)
+        return false;
+    settings[index] = allow;
+    return true;
+}
+
+// Sums the rows' (columns') minimum and preferred sizes after bounding
+// each by its maximum; the maximum stays -1 unless every entry is bounded.
+void SumSizes(CUIContainerGrid::TSizeMap& sizes, float& minimum, float& preferred, float& maximum)
+{
+    bool bounded = true;
+    float sum = 0.0f;
+    for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+    {
+        CUIContainerGrid::CSize& s = entry.second;
+        if (s.m_bounded)
+        {
+            s.m_max = std::max(s.m_max, s.m_min);
+            s.m_preferred = std::min(s.m_preferred, s.m_max);
+        }
+        else
+            s.m_max = -1.0f;
+        minimum += s.m_min;
+        preferred += s.m_preferred;
+        bounded = bounded && s.m_bounded;
+        sum += s.m_max;
+    }
+    maximum = bounded ? sum : -1.0f;
+}
+
+// Shares the free space F among the rows (columns) by the alignment word's
+// group and gives the offset of the first one.
+float ShareFreeSpace(CUIContainerGrid::TSizeMap& sizes, float free, int align, int fill, int centre, int end)
+{
+    if (!(align & fill))
+    {
+        for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+            entry.second.m_size = entry.second.m_min;
+        if (align & centre)
+            return free * 0.5f;
+        if (align & end)
+            return free;
+        return 0.0f;
+    }
+    const float each = free / static_cast<float>(sizes.Count());
+    int unbounded = 0;
+    for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+    {
+        CUIContainerGrid::CSize& s = entry.second;
+        if (!s.m_expand)
+            continue;
+        if (s.m_max != -1.0f)
+        {
+            s.m_size = std::min(s.m_min + each, s.m_max);
+            free -= s.m_size - s.m_min;
+        }
+        else
+            ++unbounded;
+    }
+    if (unbounded > 0)
+    {
+        const float share = std::max(0.0f, free) / static_cast<float>(unbounded);
+        for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+        {
+            if (entry.second.m_expand && entry.second.m_max == -1.0f)
+                entry.second.m_size = entry.second.m_min + share;
+        }
+    }
+    return 0.0f;
+}
+
+// Places the rows (columns) one after another from the offset; the content
+// extent they give.
+float PlaceSizes(CUIContainerGrid::TSizeMap& sizes, float offset, float spacing, float gap)
+{
+    float a = spacing * 0.5f;
+    for (CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+    {
+        entry.second.m_position = offset + a;
+        a += entry.second.m_size + gap;
+    }
+    return a - gap + spacing;
+}
+
+// The size of a span of rows (columns) from first, gaps included.
+float SpanSize(CUIContainerGrid::TSizeMap& sizes, int32_t first, int32_t span, float gap)
+{
+    float total = static_cast<float>(span - 1) * gap;
+    for (int32_t i = first; i < first + span; ++i)
+    {
+        if (const CUIContainerGrid::CSize* s = FindValue(sizes, i))
+            total += s->m_size;
+    }
+    return total;
+}
+
+float PositionOf(CUIContainerGrid::TSizeMap& sizes, int32_t index)
+{
+    const CUIContainerGrid::CSize* s = FindValue(sizes, index);
+    return s ? s->m_position : 0.0f;
+}
+
+float TotalSize(const CUIContainerGrid::TSizeMap& sizes)
+{
+    float total = 0.0f;
+    for (const CUIContainerGrid::TSizeMap::ElementType& entry : sizes)
+        total += entry.second.m_size;
+    return total;
+}
+} // namespace
+
+// --- The font step of the editor controls ---
+
+String GetSmallerFont(const String& font, int smallest, int largest, int step)
+{
+    const std::string name = font.c_str();
+    const size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos || underscore + 1 >= name.size())
+        return String();
+    char* end = nullptr;
+    const long size = std::strtol(name.c_str() + underscore + 1, &end, 10);
+    if (*end != '\0')
+        return String();
+    const long wanted = size - step;
+    if (wanted < smallest || wanted < VUIFontSizeMin.GetInt() || wanted > largest || wanted > VUIFontSizeMax.GetInt())
+        return String();
+    return String::PrintfToString("%s_%ld", VUIFont.GetValue().c_str(), wanted);
+}
+
+// --- Construction and cells ---
+
+CUIContainerGrid::CUIContainerGrid(float spacing, int align)
+    : m_spacing(spacing)
+    , m_align(NormaliseAlign(align))
+{
+}
+
+int CUIContainerGrid::NormaliseAlign(int align)
+{
+    if (align == -1)
+        return AlignFill;
+    if ((align & AlignHorizontalMask) == 0)
+        align |= EUA_FillHorizontal;
+    if ((align & AlignVerticalMask) == 0)
+        align |= EUA_FillVertical;
+    return align & (AlignHorizontalMask | AlignVerticalMask);
+}
+
+bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, int rowSpan, int columnSpan, const UniString& label,
+                           int align)
+{
+    if (rowSpan < 1 || columnSpan < 1 || column < 0 || column >= ColumnsPerRow)
+    {
+        GLogSystem.PrintF(nullptr, LOG_WARNING,
+                          "Grid: an item at row %d, column %d spanning %d x %d is refused (columns 0 to %d, spans from "
+                          "1)\n",
+                          row, column, rowSpan, columnSpan, ColumnsPerRow - 1);
+        return false;
+    }
+    if (!AddChild(item, row * ColumnsPerRow + column))
+        return false;
+    CChildExtraInfo& extra = m_childExtraInfo[item];
+    extra.m_label = label;
+    extra.m_row = row;
+    extra.m_column = column;
+    extra.m_rowSpan = rowSpan;
+    extra.m_columnSpan = columnSpan;
+    extra.m_align = NormaliseAlign(align);
+    return true;
+}
+
+bool CUIContainerGrid::Add(Ptr<CUIItem> item, int row, int column, const UniString& label, int align)
+{
+    return Add(item, row, column, 1, 1, label, align);
+}
+
+bool CUIContainerGrid::Move(Ptr<CUIItem> item, int row, int column)
+{
+    TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(item);
+    if (!entry)
+        return false;
+    if (entry->second.m_row == row && entry->second.m_column == column)
+        return true;
+    entry->second.m_row = row;
+    entry->second.m_column = column;
+    SetNewVersion();
+    return true;
+}
+
+bool CUIContainerGrid::Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan)
+{
+    TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(item);
+    if (!entry)
+        return false;
+    if (entry->second.m_rowSpan == rowSpan && entry->second.m_columnSpan == columnSpan)
+        return true;
+    entry->second.m_rowSpan = rowSpan;
+    entry->second.m_columnSpan = columnSpan;
+    SetNewVersion();
+    return true;
+}
+
+bool CUIContainerGrid::Remove(Ptr<CUIItem> item)
+{
+    if (!RemoveChild(item))
+        return false;
+    m_childExtraInfo.Erase(item);
+    return true;
+}
+
+void CUIContainerGrid::Clear(bool destroyChildren)
+{
+    CUIContainer::Clear(destroyChildren);
+    m_childExtraInfo.Clear();
+    m_rows.Clear();
+    m_columns.Clear();
+    m_labelSizes.Clear();
+    m_rowExpand.Clear();
+    m_columnExpand.Clear();
+    SetNewVersion();
+}
+
+void CUIContainerGrid::SetLabel(Ptr<CUIItem> item, const UniString& label)
+{
+    TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(item);
+    if (!entry || entry->second.m_label == label)
+        return;
+    entry->second.m_label = label;
+    SetNewVersion();
+}
+
+void CUIContainerGrid::AllowRowExpand(int row, bool allow)
+{
+    if (StoreExpand(m_rowExpand, row, allow))
+        SetNewVersion();
+}
+
+void CUIContainerGrid::AllowColumnExpand(int column, bool allow)
+{
+    if (StoreExpand(m_columnExpand, column, allow))
+        SetNewVersion();
+}
+
+void CUIContainerGrid::Destroy()
+{
+    if (m_destroyed)
+        return;
+    const Ptr<CUIItem> self(this);
+    CUIContainer::Destroy();
+    m_childExtraInfo.Clear();
+}
+
+// Both maps are ordered alike (by address), so one walk of each pairs them
+// without a look-up per child.
+template <class FVisit>
+void CUIContainerGrid::ForEachEntry(FVisit&& visit)
+{
+    TExtraInfoMap::iterator entry(m_childExtraInfo);
+    for (TChildInfoMap::iterator record(m_childInfo); !record.IsEnd(); ++record)
+    {
+        while (!entry.IsEnd() && CUIItemPtrLess()(entry->first, record->first))
+            ++entry;
+        if (entry.IsEnd())
+            return;
+        if (entry->first == record->first)
+            visit(record->second, entry->second);
+    }
+}
+
+// --- Size pass ---
+
+bool CUIContainerGrid::PrecalculateSize()
+{
+    if (!CUIContainer::PrecalculateSize())
+        return false;
+    if (m_spacing == -1.0f)
+        m_spacing = CUIForms::DefaultSpacing(GetSkin());
+    m_preferredSize = Vec2(0.0f, 0.0f);
+    m_minSize = Vec2(0.0f, 0.0f);
+    m_maxSize = Vec2(-1.0f, -1.0f);
+    m_rows.Clear();
+    m_columns.Clear();
+    MeasureLabels();
+    for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_rowExpand)
+    {
+        if (CSize* row = FindValue(m_rows, setting.first))
+            row->m_expand = setting.second;
+    }
+    for (TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>>::ElementType& setting : m_columnExpand)
+    {
+        if (CSize* column = FindValue(m_columns, setting.first))
+            column->m_expand = setting.second;
+    }
+    SizeFromItems();
+    if (m_columns.Count() == 1)
+        m_columns.begin()->second.m_expand = true;
+    if (m_rows.Count() == 1)
+        m_rows.begin()->second.m_expand = true;
+    SumSizes(m_columns, m_minSize.x, m_preferredSize.x, m_maxSize.x);
+    SumSizes(m_rows, m_minSize.y, m_preferredSize.y, m_maxSize.y);
+    if (!m_childInfo.Empty())
+    {
+        const auto addGaps = [](float& minimum, float& preferred, float& maximum, float gap, uint32_t count)
+        {
+            if (gap <= 0.0f)
+                return;
+            const float gaps = static_cast<float>(count - 1) * gap;
+            minimum += gaps;
+            preferred += gaps;
+            if (maximum != -1.0f)
+                maximum += gaps;
+        };
+        addGaps(m_minSize.x, m_preferredSize.x, m_maxSize.x, m_columnGap, m_columns.Count());
+        addGaps(m_minSize.y, m_preferredSize.y, m_maxSize.y, m_rowGap, m_rows.Count());
+    }
+    m_minSize += Vec2(m_spacing, m_spacing);
+    m_preferredSize += Vec2(m_spacing, m_spacing);
+    if (m_maxSize.x != -1.0f)
+        m_maxSize.x += m_spacing;
+    if (m_maxSize.y != -1.0f)
+        m_maxSize.y += m_spacing;
+    return true;
+}
+
+// Each label's font (made smaller until it fits the limit) and size, the
+// widest label per first column, and the rows and columns the items cover.
+void CUIContainerGrid::MeasureLabels()
+{
+    const float limit = m_maxLabelWidth != 0.0f ? m_maxLabelWidth * static_cast<float>(GRender.m_outputHeight) : -1.0f;
+    String startFont;
+    if (m_labelSkinFont)
+    {
+        if (Ptr<CUIWindowSkin> skin = GetSkin())
+            startFont = skin->m_captionFont;
+    }
+    else
+        startFont = GetSkinFont();
+    TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> widest;
+    for (TExtraInfoMap::ElementType& entry : m_childExtraInfo)
+    {
+        CChildExtraInfo& extra = entry.second;
+        if (extra.m_label.IsEmpty())
+            extra.m_labelSize = Vec2(0.0f, 0.0f);
+        else
+        {
+            String font = startFont;
+            while (limit >= 0.0f && TextWidth(extra.m_label, font) > limit)
+            {
+                const String smaller = GetSmallerFont(font, 0, 99, 1);
+                if (smaller.IsEmpty() || smaller == font)
+                    break;
+                font = smaller;
+            }
+            extra.m_labelFont = font;
+            extra.m_labelSize = Vec2(TextWidth(extra.m_label, font) + GFontRender.GetFontMaxWidth(font),
+                                     GFontRender.GetFontHeight(font));
+        }
+        Vec2* known = FindValue(widest, extra.m_column);
+        if (!known)
+            widest.Insert(extra.m_column, extra.m_labelSize);
+        else if (extra.m_labelSize.x > known->x)
+            *known = extra.m_labelSize;
+        for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
+            m_columns[i];
+        for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
+            m_rows[j];
+    }
+    m_labelSizes.Clear();
+    for (TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>>::ElementType& entry : widest)
+        m_labelSizes.Insert(entry.first, entry.second.x > 0.0f ? entry.second : Vec2(0.0f, 0.0f));
+}
+
+// The rows' and columns' minimum, hard minimum, preferred and maximum sizes
+// from their items, in the children's record order.
+void CUIContainerGrid::SizeFromItems()
+{
+    ForEachEntry(
+        [this](CChildInfo& record, CChildExtraInfo& extra)
+        {
+            CUIItem& item = *record.m_item;
+            const bool single = item.IsSingleControl();
+            const bool labelled = !extra.m_label.IsEmpty();
+            const Vec2 p = item.m_preferredSize;
+            const Vec2 n = item.m_minSize;
+            const Vec2 x = item.m_maxSize;
+            const auto grow = [this, single](CSize& s, bool first, float extent, float preferred, float minimum,
+                                             bool hasMinimum, float maximum, bool hasMaximum, float span)
+            {
+                s.m_preferred = std::max(s.m_preferred, m_spacing + extent + preferred / span);
+                if (hasMinimum && (first || s.m_expand))
+                {
+                    s.m_min = std::max(s.m_min, m_spacing + extent + minimum / span);
+                    if (single)
+                        s.m_hardMin = std::max(s.m_hardMin, s.m_min / span);
+                }
+                if (hasMaximum)
+                    s.m_max = std::max(s.m_max, m_spacing + extent + maximum / span);
+                else
+                    s.m_bounded = false;
+            };
+            const float columnSpan = static_cast<float>(extra.m_columnSpan);
+            for (int32_t i = extra.m_column; i < extra.m_column + extra.m_columnSpan; ++i)
+            {
+                const bool first = i == extra.m_column;
+                const Vec2* label = labelled && first ? FindValue(m_labelSizes, extra.m_column) : nullptr;
+                const float lw = label ? label->x : 0.0f;
+                grow(m_columns[i], first, lw, p.x, n.x, n.x != -1.0f, x.x, x.x != -1.0f, columnSpan);
+            }
+            const float h = labelled ? extra.m_labelSize.y : 0.0f;
+            const float rowSpan = static_cast<float>(extra.m_rowSpan);
+            for (int32_t j = extra.m_row; j < extra.m_row + extra.m_rowSpan; ++j)
+                grow(m_rows[j], j == extra.m_row, 0.0f, std::max(h, p.y), std::max(h, n.y), n.y != -1.0f,
+                     std::max(h, x.y), x.y != -1.0f, rowSpan);
+        });
+}
+
+// --- Placement pass ---
+
+bool CUIContainerGrid::Precalculate(const Vec2& area)
+{
+    if (!CUIContainer::Precalculate(area))
+        return false;
+    m_contentSize = Vec2(0.0f, 0.0f);
+    if (m_childInfo.Empty())
+        return true;
+    for (TSizeMap::ElementType& entry : m_rows)
+        entry.second.m_size = entry.second.m_min;
+    for (TSizeMap::ElementType& entry : m_columns)
+        entry.second.m_size = entry.second.m_min;
+    const float extraWidth = static_cast<float>(static_cast<int>(m_columns.Count()) - 1) * m_columnGap + m_spacing;
+    const float extraHeight = static_cast<float>(static_cast<int>(m_rows.Count()) - 1) * m_rowGap + m_spacing;
+    m_contentSize = Vec2(extraWidth + TotalSize(m_columns), extraHeight + TotalSize(m_rows));
+    if (!m_allowVerticalScroll && area.y >= 0.0f && area.y < m_contentSize.y)
+        ShrinkRows(area, extraHeight);
+    if (!m_allowHorizontalScroll && area.x >= 0.0f && area.x < m_contentSize.x)
+        ShrinkColumns(area, extraWidth);
+    CalculateViewport(area);
+    const float freeX = std::max(
+        0.0f, area.x - (m_verticalBarShown ? m_verticalBarThickness + m_verticalGapShown : 0.0f) - m_contentSize.x);
+    const float freeY =
+        std::max(0.0f, area.y - (m_horizontalBarShown ? m_horizontalBarThickness + m_horizontalGapShown : 0.0f) -
+                           m_contentSize.y);
+    const float offsetY = ShareFreeSpace(m_rows, freeY, m_align, EUA_FillVertical, EUA_Middle, EUA_Bottom);
+    const float offsetX = ShareFreeSpace(m_columns, freeX, m_align, EUA_FillHorizontal, EUA_Center, EUA_Right);
+    m_contentSize.y = PlaceSizes(m_rows, offsetY, m_spacing, m_rowGap);
+    m_contentSize.x = PlaceSizes(m_columns, offsetX, m_spacing, m_columnGap);
+    PlaceCells();
+    return true;
+}
+
+void CUIContainerGrid::ShrinkRows(const Vec2& area, float extraHeight)
+{
+    float available =
+        area.y - extraHeight - (m_horizontalBarShown ? m_horizontalBarThickness + m_horizontalGapShown : 0.0f);
+    int flexible = 0;
+    for (TSizeMap::ElementType& entry : m_rows)
+    {
+        const CSize& s = entry.second;
+        if (!s.m_expand)
+            available -= s.m_min;
+        else if (s.m_hardMin != 0.0f)
+            available -= s.m_hardMin;
+        else
+            ++flexible;
+    }
+    const float share = available / static_cast<float>(flexible);
+    for (TSizeMap::ElementType& entry : m_rows)
+    {
+        CSize& s = entry.second;
+        if (!s.m_expand)
+            s.m_size = s.m_min;
+        else if (s.m_hardMin != 0.0f)
+            s.m_size = s.m_hardMin;
+        else
+        {
+            s.m_size = share;
+            s.m_min = share;
+        }
+    }
+    m_contentSize.y = extraHeight + TotalSize(m_rows);
+}
+
+void CUIContainerGrid::ShrinkColumns(const Vec2& area, float extraWidth)
+{
+    float available = area.x - extraWidth - (m_verticalBarShown ? m_verticalBarThickness + m_verticalGapShown : 0.0f);
+    int flexible = 0;
+    int fixed = 0;
+    for (TSizeMap::ElementType& entry : m_columns)
+    {
+        const CSize& s = entry.second;
+        if (!s.m_expand)
+        {
+            available -= s.m_min;
+            ++fixed;
+        }
+        else if (s.m_hardMin != 0.0f)
+        {
+            available -= s.m_hardMin;
+            ++fixed;
+        }
+        else
+            ++flexible;
+    }
+    if (flexible == 0)
+    {
+        const float over = (m_contentSize.x - area.x) / static_cast<float>(fixed);
+        for (TSizeMap::ElementType& entry : m_columns)
+        {
+            CSize& s = entry.second;
+            s.m_size -= over;
+            s.m_min -= over;
+            s.m_hardMin -= over;
+            s.m_preferred -= over;
+        }
+    }
+    else
+    {
+        const float share = available / static_cast<float>(flexible);
+        for (TSizeMap::ElementType& entry : m_columns)
+        {
+            CSize& s = entry.second;
+            if (s.m_hardMin != 0.0f)
+                s.m_size = s.m_hardMin;
+            else if (!s.m_expand)
+                s.m_size = s.m_min;
+            else
+            {
+                s.m_size = share;
+                s.m_min = share;
+            }
+        }
+    }
+    m_contentSize.x = extraWidth + TotalSize(m_columns);
+}
+
+// Every child's cell, item rectangle and label position.
+void CUIContainerGrid::PlaceCells()
+{
+    const float half = m_spacing * 0.5f;
+    ForEachEntry(
+        [this, half](CChildInfo& info, CChildExtraInfo& extra)
+        {
+            const CUIItem& item = *info.m_item;
+            info.m_cellPosition = Vec2(PositionOf(m_columns, extra.m_column), PositionOf(m_rows, extra.m_row));
+            info.m_cellSize = Vec2(SpanSize(m_columns, extra.m_column, extra.m_columnSpan, m_columnGap),
+                                   SpanSize(m_rows, extra.m_row, extra.m_rowSpan, m_rowGap));
+            const Vec2* label = extra.m_label.IsEmpty() ? nullptr : FindValue(m_labelSizes, extra.m_column);
+            const float lw = label ? label->x : 0.0f;
+            const float lh = extra.m_labelSize.y;
+            const Vec2 cell = info.m_cellSize;
+            Vec2 size;
+            if (extra.m_align & EUA_FillHorizontal)
+            {
+                size.x = cell.x - m_spacing - lw;
+                if (item.m_maxSize.x != -1.0f)
+                    size.x = std::min(size.x, item.m_maxSize.x);
+            }
+            else
+                size.x = std::max(std::min(item.m_preferredSize.x, cell.x - m_spacing - lw), item.m_minSize.x);
+            if (extra.m_align & EUA_FillVertical)
+            {
+                float height = cell.y - m_spacing;
+                if (item.m_maxSize.y != -1.0f)
+                    height = std::min(height, item.m_maxSize.y);
+                size.y = std::max(height, lh);
+            }
+            else
+                size.y = std::max(std::min(item.m_preferredSize.y, cell.y - 2.0f * m_spacing),
+                                  std::max(item.m_minSize.y, lh));
+            size = Vec2(std::max(size.x, 0.0f), std::max(size.y, 0.0f));
+            const Vec2 q =
+                CUIForms::AlignedPosition(extra.m_align, Vec2(lw, half), Vec2(cell.x - m_spacing, cell.y - half), size);
+            info.m_itemPosition = Vec2(q.x + half, q.y);
+            info.m_itemSize = size;
+            extra.m_labelPosition = Vec2(half, info.m_itemPosition.y + (size.y - lh) * 0.5f);
+        });
+}
+
+// --- Drawing ---
+
+void CUIContainerGrid::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    Precalculate(size);
+    CUIContainer::Render(position, size, clip);
+    Rect visible = ClipRectangle(position, m_viewport, clip);
+    const Vec2 scroll = ScrollOffset();
+    const Vec2 origin = position - scroll;
+    const unsigned normal = MakeColor(m_colorPrimary);
+    const unsigned readOnly = MakeColor(m_colorPrimaryReadOnly);
+    const bool outlines = VDebugUIForms.GetInt() != 0;
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+    {
+        const CChildInfo& info = record.second;
+        CUIItem& item = *info.m_item;
+        const Vec2 cell = info.m_cellPosition;
+        const Vec2 cellSize = info.m_cellSize;
+        if (item.IsSingleControl())
+        {
+            item.m_layoutPosition = cell;
+            item.m_layoutSize = cellSize;
+        }
+        else
+        {
+            item.m_layoutPosition = cell + info.m_itemPosition;
+            item.m_layoutSize = info.m_itemSize;
+        }
+        // The cell height serves as the margin on both axes.
+        const float margin = cellSize.y;
+        if (cell.y > scroll.y + m_viewport.y + margin || scroll.y - margin > cell.y + cellSize.y ||
+            cell.x > scroll.x + m_viewport.x + margin || scroll.x - margin > cell.x + cellSize.x)
+        {
+            item.NotVisibleInContainer();
+            continue;
+        }
+        SetScissor(visible);
+        if (outlines)
+            GLineRender.DrawRect2D(
+                CellOutline, CUIForms::GlobalToViewportPosition(origin + cell + Vec2(1.0f, 1.0f), true),
+                CUIForms::GlobalToViewportPosition(origin + cell + cellSize - Vec2(1.0f, 1.0f), true), GridSortGroup);
+        if (!item.m_visible)
+            continue;
+        if (const TExtraInfoMap::ElementType* entry = m_childExtraInfo.Find(record.first);
+            entry && !entry->second.m_label.IsEmpty())
+            RenderLabel(entry->second, origin + cell, info.m_itemPosition.x, item.m_readOnly ? readOnly : normal);
+        item.Render(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+    }
+    GLineRender.SetScissorTest(nullptr);
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+    {
+        const CChildInfo& info = record.second;
+        const Vec2 cell = info.m_cellPosition;
+        const Vec2 cellSize = info.m_cellSize;
+        if (cell.y <= scroll.y + m_viewport.y && cell.y + cellSize.y >= scroll.y && cell.x <= scroll.x + m_viewport.x &&
+            cell.x + cellSize.x >= scroll.x)
+            info.m_item->PostRender(origin + cell + info.m_itemPosition, info.m_itemSize, &visible);
+    }
+}
+
+// The label at the left of its cell and, when asked, the dots up to the item.
+void CUIContainerGrid::RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour)
+{
+    Ptr<CUIWindowSkin> skin = GetSkin();
+    const float shift = skin ? skin->m_textShift : 0.0f;
+    const float yo = shift * GFontRender.GetFontHeight(extra.m_labelFont);
+    const Vec2 at = cellOrigin + extra.m_labelPosition;
+    PrintText(at + Vec2(0.0f, yo), colour, extra.m_label, extra.m_labelFont);
+    if (!m_labelDots)
+        return;
+    const UniString dot(L".");
+    const float w = TextWidth(extra.m_label, extra.m_labelFont);
+    const float d = TextWidth(dot, extra.m_labelFont);
+    if (d <= 0.0f)
+        return;
+    const float gap = itemX - extra.m_labelPosition.x - w;
+    const int dots = std::clamp(static_cast<int>(std::floor(gap / d)) + 1, 0, MaxDots);
+    if (dots == 0)
+        return;
+    PrintText(at + Vec2(w, yo), colour, UniString(std::wstring(static_cast<size_t>(dots), L'.').c_str()),
+              extra.m_labelFont);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// CUIContainerGrid: the table layout. Children sit in cells addressed by a
+// row and a column (the order key row x 1024 + column, so focus runs row by
+// row), may span rows and columns, may carry a label drawn at the left of
+// the cell, and are placed in the cell by an alignment word. Rows and
+// columns take their sizes from their items' minimum, preferred and maximum
+// sizes; spare space goes to those that may expand, and when the grid may
+// not scroll in a direction, rows or columns shrink to fit.
+//
+// A row or column that holds no item takes no space: indices only order.
+//
+// Failure: Add refuses an item the container refuses (it has a parent, the
+// cell is taken), and a span below 1 or a column outside 0 ... 1023 (with a
+// warning: such a column would take another row's key). Move, Resize and
+// Remove answer false for an item not in the grid. Thread-safety: main
+// thread.
+
+#include "core/base/Map.h"
+#include "core/base/Ptr.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector.h"
+#include "engine/ui/UIContainer.h"
+
+#include <cstdint>
+
+// The alignment word: a horizontal group in bits 0-8 and a vertical group
+// (the horizontal values shifted by 10) in bits 9-17.
+enum EUIAlign
+{
+    EUA_Left = 1,
+    EUA_Center = 2,
+    EUA_Right = 4,
+    EUA_FillHorizontal = 8,
+    EUA_Top = 1024,
+    EUA_Middle = 2048,
+    EUA_Bottom = 4096,
+    EUA_FillVertical = 8192,
+};
+
+class CUIContainerGrid : public CUIContainer
+{
+public:
+    // The grid's record of one item.
+    class CChildExtraInfo
+    {
+    public:
+        UniString m_label;                // empty: no label
+        String m_labelFont;               // chosen by the last size pass
+        Vec2 m_labelPosition{0.0f, 0.0f}; // from the cell's top-left
+        Vec2 m_labelSize{0.0f, 0.0f};     // text width + widest glyph, font height
+        int32_t m_row = 0;
+        int32_t m_column = 0;
+        int32_t m_rowSpan = 0;
+        int32_t m_columnSpan = 0;
+        int32_t m_align = 0; // normalised
+    };
+
+    // One row's or one column's sizes.
+    class CSize
+    {
+    public:
+        float m_min = 0.0f;
+        float m_hardMin = 0.0f; // kept while shrinking; set by single controls only
+        float m_preferred = 0.0f;
+        float m_max = -1.0f; // -1: unbounded
+        float m_size = 0.0f;
+        float m_position = 0.0f;
+        bool m_expand = true;
+        bool m_bounded = true;
+    };
+
+    using TExtraInfoMap = TMap<Ptr<CUIItem>, CChildExtraInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
+    using TSizeMap = TMap<int32_t, CSize, TaggedAllocator<MEMTAG_MAP>>;
+
+    // Spacing -1: the skin's default, taken at the first size pass.
+    explicit CUIContainerGrid(float spacing = -1.0f, int align = -1);
+
+    // -1 gives both fills; an empty group its fill; bits above 17 drop.
+    static int NormaliseAlign(int align);
+
+    bool Add(Ptr<CUIItem> item, int row, int column, int rowSpan, int columnSpan, const UniString& label, int align);
+    bool Add(Ptr<CUIItem> item, int row, int column, const UniString& label, int align);
+    // The item keeps the order key it was added with.
+    bool Move(Ptr<CUIItem> item, int row, int column);
+    bool Resize(Ptr<CUIItem> item, int rowSpan, int columnSpan);
+    bool Remove(Ptr<CUIItem> item);
+    // Forgets every item, size and expand setting.
+    void Clear(bool destroyChildren);
+    void SetLabel(Ptr<CUIItem> item, const UniString& label);
+    void AllowRowExpand(int row, bool allow);
+    void AllowColumnExpand(int column, bool allow);
+
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIContainerGrid"; }
+    bool PrecalculateSize() override;
+    bool Precalculate(const Vec2& area) override;
+    // Labels, dots and children under the scissor, then every overlapping
+    // cell's PostRender.
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+
+    // --- Fields, in declaration order ---
+    float m_spacing;
+    float m_columnGap = 0.0f;
+    float m_rowGap = 0.0f;
+    TExtraInfoMap m_childExtraInfo;
+    TSizeMap m_rows;
+    TSizeMap m_columns;
+    TMap<int32_t, Vec2, TaggedAllocator<MEMTAG_MAP>> m_labelSizes; // per first column: the widest label
+    TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>> m_rowExpand;
+    TMap<int32_t, bool, TaggedAllocator<MEMTAG_MAP>> m_columnExpand;
+    int32_t m_align;
+    bool m_labelDots = false;
+    bool m_labelSkinFont = false;
+    float m_maxLabelWidth = 0.0f; // fraction of the viewport height; 0: no limit
+
+private:
+    // Calls visit(record, entry) for every child with a grid entry, in the
+    // records' order.
+    template <class FVisit>
+    void ForEachEntry(FVisit&& visit);
+    void MeasureLabels();
+    void SizeFromItems();
+    void ShrinkRows(const Vec2& area, float extraHeight);
+    void ShrinkColumns(const Vec2& area, float extraWidth);
+    void PlaceCells();
+    void RenderLabel(const CChildExtraInfo& extra, const Vec2& cellOrigin, float itemX, unsigned colour);
+};

@@ -1,0 +1,441 @@
+// The grid container and the ordered container: cells and their keys, the
+// size pass over items and labels, shrinking and sharing spare space, item
+// sizes and alignment, labels and dots drawn through the font stand-in's
+// record, visibility of cells while drawing, and lists built by appending.
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/ui/UIContainerGrid.h"
+#include "engine/ui/UIContainerOrder.h"
+#include "tests/engine/ui/UITestItems.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
+#include "tests/support/WarningLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// An item of given sizes that counts its drawing calls.
+class CSizedItem : public CCountingItem
+{
+public:
+    CSizedItem(Vec2 minimum, Vec2 preferred, Vec2 maximum = Vec2(-1, -1), bool single = true)
+        : CCountingItem(single)
+    {
+        m_minSize = minimum;
+        m_preferredSize = preferred;
+        m_maxSize = maximum;
+    }
+    // Sizes stay as given: the size pass only marks the version seen.
+    bool PrecalculateSize() override { return CUIItem::PrecalculateSize(); }
+    void Render(Vec2 position, Vec2 size, Rect* clip) override
+    {
+        ++m_renders;
+        CUIItem::Render(position, size, clip);
+    }
+    void PostRender(Vec2, Vec2, Rect*) override { ++m_postRenders; }
+    void NotVisibleInContainer() override { ++m_hidden; }
+
+    int m_renders = 0;
+    int m_postRenders = 0;
+    int m_hidden = 0;
+};
+
+class UIContainerGrid : public TUIFixture<LineRenderFixture>
+{
+protected:
+    void SetUp() override
+    {
+        TUIFixture<LineRenderFixture>::SetUp();
+        GFontRender.m_recording = true;
+        GFontRender.m_printed.Clear();
+    }
+    void TearDown() override
+    {
+        GFontRender.m_recording = false;
+        GFontRender.m_printed.Clear();
+        for (const Ptr<CUIItem>& root : m_roots)
+            root->Destroy();
+        TUIFixture<LineRenderFixture>::TearDown();
+    }
+
+    template <class T = CUIContainerGrid, class... TArgs>
+    Ptr<T> Make(TArgs... args)
+    {
+        Ptr<T> grid(new T(args...));
+        m_roots.push_back(Ptr<CUIItem>(grid));
+        return grid;
+    }
+    static Ptr<CSizedItem> Sized(Vec2 minimum, Vec2 preferred, Vec2 maximum = Vec2(-1, -1), bool single = true)
+    {
+        return Ptr<CSizedItem>(new CSizedItem(minimum, preferred, maximum, single));
+    }
+    static const CUIContainer::CChildInfo& Info(CUIContainerGrid& grid, const Ptr<CSizedItem>& item)
+    {
+        return grid.m_childInfo.Find(Ptr<CUIItem>(item))->second;
+    }
+    // Both passes over an area.
+    static void Layout(CUIContainerGrid& grid, const Vec2& area)
+    {
+        grid.PrecalculateSize();
+        grid.Precalculate(area);
+    }
+
+    std::vector<Ptr<CUIItem>> m_roots;
+};
+
+// --- Cells and sizes ---
+
+TEST_F(UIContainerGrid, AnEmptyGridIsItsSpacingEveryWay)
+{
+    Ptr<CUIContainerGrid> grid = Make(4.0f, -1);
+    ASSERT_TRUE(grid->PrecalculateSize());
+    EXPECT_EQ(grid->m_minSize, Vec2(4, 4));
+    EXPECT_EQ(grid->m_preferredSize, Vec2(4, 4));
+    EXPECT_EQ(grid->m_maxSize, Vec2(4, 4));
+
+    // Spacing -1 takes the skin's default at the first size pass.
+    Ptr<CUIContainerGrid> skinned = Make(-1.0f, -1);
+    skinned->PrecalculateSize();
+    EXPECT_EQ(skinned->m_spacing, DefaultSkin().m_spacing);
+}
+
+TEST_F(UIContainerGrid, EmptyRowsTakeNoSpace)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, EUA_Left | EUA_Top);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 20), Vec2(10, 20)), b = Sized(Vec2(10, 30), Vec2(10, 30));
+    ASSERT_TRUE(grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1));
+    ASSERT_TRUE(grid->Add(Ptr<CUIItem>(b), 5, 0, UniString(), -1));
+    Layout(*grid, Vec2(100, 100));
+    EXPECT_EQ(grid->m_rows.Count(), 2u);
+    EXPECT_EQ(Info(*grid, b).m_cellPosition.y, 20.0f) << "right below row 0";
+    EXPECT_EQ(grid->m_contentSize.y, 50.0f);
+    EXPECT_EQ(grid->m_preferredSize, Vec2(10, 50));
+}
+
+TEST_F(UIContainerGrid, ASingleColumnOrRowAlwaysExpands)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 10), Vec2(10, 10));
+    grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1);
+    grid->AllowColumnExpand(0, false);
+    grid->AllowRowExpand(0, false);
+    Layout(*grid, Vec2(100, 80));
+    EXPECT_TRUE(grid->m_columns.Find(0)->second.m_expand);
+    EXPECT_TRUE(grid->m_rows.Find(0)->second.m_expand);
+    EXPECT_EQ(Info(*grid, a).m_cellSize, Vec2(100, 80)) << "the whole area";
+}
+
+TEST_F(UIContainerGrid, ShrinkingColumnsKeepHardMinimaAndShareTheRest)
+{
+    // Columns 100 wide each in an area 200 wide that may not scroll
+    // sideways; column 0 holds a single control.
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    grid->m_allowHorizontalScroll = false;
+    Ptr<CSizedItem> hard = Sized(Vec2(100, 10), Vec2(100, 10));
+    Ptr<CSizedItem> b = Sized(Vec2(100, 10), Vec2(100, 10), Vec2(-1, -1), false);
+    Ptr<CSizedItem> c = Sized(Vec2(100, 10), Vec2(100, 10), Vec2(-1, -1), false);
+    grid->Add(Ptr<CUIItem>(hard), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(b), 0, 1, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(c), 0, 2, UniString(), -1);
+    Layout(*grid, Vec2(200, 100));
+    EXPECT_EQ(grid->m_columns.Find(0)->second.m_hardMin, 100.0f);
+    EXPECT_EQ(Info(*grid, hard).m_cellSize.x, 100.0f);
+    EXPECT_EQ(Info(*grid, b).m_cellSize.x, 50.0f);
+    EXPECT_EQ(Info(*grid, c).m_cellSize.x, 50.0f);
+    EXPECT_EQ(grid->m_columns.Find(1)->second.m_min, 50.0f) << "the share becomes the minimum";
+    EXPECT_FALSE(grid->m_horizontalBarShown);
+
+    // With none flexible every column loses the same amount.
+    Ptr<CUIContainerGrid> fixed = Make(0.0f, -1);
+    fixed->m_allowHorizontalScroll = false;
+    Ptr<CSizedItem> d = Sized(Vec2(100, 10), Vec2(100, 10), Vec2(-1, -1), false);
+    Ptr<CSizedItem> e = Sized(Vec2(60, 10), Vec2(60, 10), Vec2(-1, -1), false);
+    fixed->Add(Ptr<CUIItem>(d), 0, 0, UniString(), -1);
+    fixed->Add(Ptr<CUIItem>(e), 0, 1, UniString(), -1);
+    fixed->AllowColumnExpand(0, false);
+    fixed->AllowColumnExpand(1, false);
+    Layout(*fixed, Vec2(120, 100));
+    EXPECT_EQ(Info(*fixed, d).m_cellSize.x, 80.0f);
+    EXPECT_EQ(Info(*fixed, e).m_cellSize.x, 40.0f);
+    EXPECT_EQ(fixed->m_contentSize.x, 120.0f);
+}
+
+// The hard minimum takes the column's minimum reached after the single
+// control, so the order the children are met in (their addresses) decides.
+TEST_F(UIContainerGrid, AHardMinimumFollowsTheOrderChildrenAreMet)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> control = Sized(Vec2(50, 10), Vec2(50, 10));
+    Ptr<CSizedItem> wide = Sized(Vec2(100, 10), Vec2(100, 10), Vec2(-1, -1), false);
+    grid->Add(Ptr<CUIItem>(control), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(wide), 1, 0, UniString(), -1);
+    grid->PrecalculateSize();
+    const float expected = control.Get() < wide.Get() ? 50.0f : 100.0f;
+    EXPECT_EQ(grid->m_columns.Find(0)->second.m_hardMin, expected);
+    EXPECT_EQ(grid->m_columns.Find(0)->second.m_min, 100.0f);
+}
+
+TEST_F(UIContainerGrid, ClearForgetsTheExpandSettings)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 10), Vec2(10, 10)), b = Sized(Vec2(10, 10), Vec2(10, 10));
+    grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(b), 0, 1, UniString(), -1);
+    grid->AllowColumnExpand(1, false);
+    grid->PrecalculateSize();
+    ASSERT_FALSE(grid->m_columns.Find(1)->second.m_expand);
+
+    const int32_t version = grid->m_version;
+    grid->Clear(false);
+    EXPECT_NE(grid->m_version, version);
+    a->SetParent(Ptr<CUIItem>());
+    b->SetParent(Ptr<CUIItem>());
+    grid->Add(Ptr<CUIItem>(a), 0, 0, UniString(), -1);
+    grid->Add(Ptr<CUIItem>(b), 0, 1, UniString(), -1);
+    grid->PrecalculateSize();
+    EXPECT_TRUE(grid->m_columns.Find(0)->second.m_expand);
+    EXPECT_TRUE(grid->m_columns.Find(1)->second.m_expand);
+}
+
+TEST_F(UIContainerGrid, CellsAreKeyedByRowAndColumn)
+{
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 10), Vec2(10, 10)), b = Sized(Vec2(10, 10), Vec2(10, 10));
+    Ptr<CSizedItem> c = Sized(Vec2(10, 10), Vec2(10, 10));
+    ASSERT_TRUE(grid->Add(Ptr<CUIItem>(a), 1, 0, UniString(), -1));
+    EXPECT_EQ(grid->m_childInfo.Find(Ptr<CUIItem>(a))->second.m_order, 1024);
+    EXPECT_FALSE(grid->Add(Ptr<CUIItem>(b), 1, 0, UniString(), -1)) << "the cell is taken";
+    EXPECT_FALSE(b->m_parent);
+    {
+        CWarningLog warnings;
+        EXPECT_FALSE(grid->Add(Ptr<CUIItem>(b), 0, 1024, UniString(), -1)) << "row 1, column 0's key";
+        EXPECT_FALSE(grid->Add(Ptr<CUIItem>(b), 0, -1, UniString(), -1));
+        EXPECT_FALSE(grid->Add(Ptr<CUIItem>(b), 0, 3, 0, 1, UniString(), -1)) << "a span below 1";
+        EXPECT_EQ(warnings.m_lines.size(), 3u);
+    }
+    EXPECT_FALSE(b->m_parent);
+    EXPECT_TRUE(grid->Add(Ptr<CUIItem>(b), 0, 1023, UniString(), -1));
+
+    grid->PrecalculateSize();
+    const int32_t version = grid->m_version;
+    EXPECT_TRUE(grid->Move(Ptr<CUIItem>(a), 1, 0));
+    EXPECT_EQ(grid->m_version, version) << "the same cell: no mark";
+    EXPECT_TRUE(grid->Move(Ptr<CUIItem>(a), 2, 3));
+    EXPECT_NE(grid->m_version, version);
+    EXPECT_EQ(grid->m_childInfo.Find(Ptr<CUIItem>(a))->second.m_order, 1024) << "the key stays";
+    EXPECT_FALSE(grid->Move(Ptr<CUIItem>(c), 0, 0));
+    EXPECT_FALSE(grid->Resize(Ptr<CUIItem>(c), 1, 1));
+    EXPECT_FALSE(grid->Remove(Ptr<CUIItem>(c)));
+    EXPECT_TRUE(grid->Remove(Ptr<CUIItem>(b)));
+    EXPECT_FALSE(grid->m_childExtraInfo.Find(Ptr<CUIItem>(b)));
+}
+
+// --- Alignment and item sizes ---
+
+TEST_F(UIContainerGrid, AlignmentWordsAreNormalised)
+{
+    struct SCase
+    {
+        int in, out;
+    };
+    const SCase cases[] = {
+        {-1, 8200},
+        {0, EUA_FillHorizontal | EUA_FillVertical},
+        {EUA_Right, EUA_Right | EUA_FillVertical},
+        {EUA_Middle, EUA_FillHorizontal | EUA_Middle},
+        {(1 << 20) | EUA_Center | EUA_Bottom, EUA_Center | EUA_Bottom},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CUIContainerGrid::NormaliseAlign(c.in), c.out) << c.in;
+    EXPECT_EQ(Make(0.0f, 0)->m_align, 8200);
+
+    // Placing tests right before centre and bottom before middle.
+    const Vec2 p = CUIForms::AlignedPosition(EUA_Right | EUA_Center | EUA_Bottom | EUA_Middle, Vec2(0, 0),
+                                             Vec2(100, 100), Vec2(10, 20));
+    EXPECT_EQ(p, Vec2(90, 80));
+}
+
+TEST_F(UIContainerGrid, ItemHeightsKeepTwiceTheSpacingUnlessFilling)
+{
+    struct SCase
+    {
+        int align;
+        float height;
+    };
+    // Row 10 + 200 high; the item asks 300: 210 - 2 x 10, or 210 - 10 filling.
+    for (const SCase& c : {SCase{EUA_Left | EUA_Top, 190.0f}, SCase{EUA_Left | EUA_FillVertical, 200.0f}})
+    {
+        Ptr<CUIContainerGrid> grid = Make(10.0f, EUA_Left | EUA_Top);
+        Ptr<CSizedItem> tall = Sized(Vec2(10, 200), Vec2(10, 200));
+        Ptr<CSizedItem> item = Sized(Vec2(10, 10), Vec2(50, 300));
+        grid->Add(Ptr<CUIItem>(tall), 0, 0, UniString(), -1);
+        grid->Add(Ptr<CUIItem>(item), 0, 1, UniString(), c.align);
+        Layout(*grid, Vec2(500, 500));
+        EXPECT_EQ(Info(*grid, item).m_cellSize.y, 210.0f);
+        EXPECT_EQ(Info(*grid, item).m_itemSize.y, c.height) << c.align;
+        EXPECT_EQ(Info(*grid, item).m_itemPosition, Vec2(5, 5));
+    }
+}
+
+// --- Labels and drawing ---
+
+TEST_F(UIContainerGrid, ALabelTooWideStepsDownToTheSmallestFont)
+{
+    // 10 pixels a character; the limit 0.1 x 720 = 72 pixels.
+    DefaultSkin().m_font = String("vx_20");
+    struct SCase
+    {
+        const wchar_t* label;
+        const char* font;
+    };
+    for (const SCase& c : {SCase{L"abc", "vx_20"}, SCase{L"abcdefghij", "vx_15"}})
+    {
+        Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+        grid->m_maxLabelWidth = 0.1f;
+        Ptr<CSizedItem> item = Sized(Vec2(10, 10), Vec2(10, 10));
+        grid->Add(Ptr<CUIItem>(item), 0, 0, UniString(c.label), -1);
+        grid->PrecalculateSize();
+        const CUIContainerGrid::CChildExtraInfo& extra = grid->m_childExtraInfo.Find(Ptr<CUIItem>(item))->second;
+        EXPECT_STREQ(extra.m_labelFont.c_str(), c.font);
+        EXPECT_EQ(extra.m_labelSize.x, UniString(c.label).Length() * 10.0f + 10.0f);
+    }
+    EXPECT_STREQ(GetSmallerFont(String("vx_20"), 0, 99, 1).c_str(), "vx_19");
+    EXPECT_TRUE(GetSmallerFont(String("vx_15"), 0, 99, 1).IsEmpty()) << "below ui_font_size_min";
+    EXPECT_TRUE(GetSmallerFont(String("vx_20"), 0, 18, 1).IsEmpty()) << "above the largest";
+    EXPECT_TRUE(GetSmallerFont(String("generic"), 0, 99, 1).IsEmpty()) << "no size";
+}
+
+TEST_F(UIContainerGrid, LabelsAndDotsArePrintedUpToTheItem)
+{
+    DefaultSkin().m_transparency = 1.0f;
+    DefaultSkin().m_colors.Insert(String("Primary"), 0xFF112233u);
+    DefaultSkin().m_colors.Insert(String("PrimaryRO"), 0xFF445566u);
+    struct SCase
+    {
+        float gap; // between the label's end and the item
+        int dots;
+        bool readOnly;
+    };
+    for (const SCase& c : {SCase{5, 1, false}, SCase{-5, 0, false}, SCase{25, 3, true}, SCase{5000, 63, false}})
+    {
+        SCOPED_TRACE(c.gap);
+        GFontRender.m_printed.Clear();
+        Ptr<CUIContainerGrid> grid = Make(10.0f, -1);
+        grid->m_labelDots = true;
+        Ptr<CSizedItem> item = Sized(Vec2(10, 10), Vec2(10, 10));
+        item->m_readOnly = c.readOnly;
+        grid->Add(Ptr<CUIItem>(item), 0, 0, UniString(L"Name"), -1);
+        Layout(*grid, Vec2(300, 100));
+        // The label starts at 5 and is 40 wide; the item is moved by hand
+        // (an unchanged grid keeps its placement while drawing).
+        grid->m_childInfo.Find(Ptr<CUIItem>(item))->second.m_itemPosition.x = 45.0f + c.gap;
+        grid->Render(Vec2(0, 0), Vec2(300, 100), nullptr);
+
+        ASSERT_EQ(GFontRender.m_printed.Count(), c.dots > 0 ? 2u : 1u);
+        const CFontRender::SPrinted& label = GFontRender.m_printed[0];
+        EXPECT_STREQ(label.m_text.c_str(), "Name");
+        EXPECT_EQ(label.m_colour, c.readOnly ? 0xFF445566u : 0xFF112233u);
+        EXPECT_EQ(label.m_flags, 1);
+        EXPECT_EQ(label.m_group, static_cast<int>(SG_HUD3));
+        const CUIContainer::CChildInfo& info = Info(*grid, item);
+        const CUIContainerGrid::CChildExtraInfo& extra = grid->m_childExtraInfo.Find(Ptr<CUIItem>(item))->second;
+        EXPECT_EQ(label.m_position,
+                  CUIForms::GlobalToViewportPosition(info.m_cellPosition + extra.m_labelPosition, true));
+        if (c.dots > 0)
+        {
+            EXPECT_EQ(GFontRender.m_printed[1].m_text.c_str(), std::string(c.dots, '.'));
+            EXPECT_EQ(GFontRender.m_printed[1].m_position, label.m_position + Vec2(40, 0));
+        }
+    }
+}
+
+TEST_F(UIContainerGrid, CellsFarOutOfViewAreNotDrawnAndTheScissorEndsOff)
+{
+    // Ten rows 50 high in a view 100 high: rows 0 to 3 lie within a cell
+    // height of the view (row 3 starts at 150), rows 0 to 2 overlap it.
+    Ptr<CUIContainerGrid> grid = Make(0.0f, -1);
+    std::vector<Ptr<CSizedItem>> items;
+    for (int row = 0; row < 10; ++row)
+    {
+        items.push_back(Sized(Vec2(50, 50), Vec2(50, 50)));
+        grid->Add(Ptr<CUIItem>(items.back()), row, 0, UniString(), -1);
+    }
+    grid->PrecalculateSize();
+    grid->Render(Vec2(0, 0), Vec2(100, 100), nullptr);
+    ASSERT_TRUE(grid->m_verticalBarShown);
+    for (int row = 0; row < 10; ++row)
+    {
+        SCOPED_TRACE(row);
+        const bool near = row <= 3;
+        EXPECT_EQ(items[row]->m_renders, near ? 1 : 0);
+        EXPECT_EQ(items[row]->m_hidden, near ? 0 : 1);
+        EXPECT_EQ(items[row]->m_postRenders, row <= 2 ? 1 : 0) << "every overlapping cell";
+        EXPECT_EQ(items[row]->m_layoutPosition, Vec2(0, 50.0f * row)) << "a single control gets its cell";
+    }
+    EXPECT_FALSE(GLineRender.m_scissorEnabled);
+}
+
+// --- Lists ---
+
+TEST_F(UIContainerGrid, AppendedItemsFillOneColumnInFocusOrder)
+{
+    Ptr<CUIContainerOrder> list = Make<CUIContainerOrder>(true, 0.0f, -1);
+    std::vector<Ptr<CSizedItem>> items;
+    for (int i = 0; i < 3; ++i)
+    {
+        items.push_back(Sized(Vec2(10, 20), Vec2(10, 20)));
+        ASSERT_TRUE(list->Add(Ptr<CUIItem>(items.back()), UniString(), -1, true));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const CUIContainerGrid::CChildExtraInfo& extra = list->m_childExtraInfo.Find(Ptr<CUIItem>(items[i]))->second;
+        EXPECT_EQ(extra.m_row, i);
+        EXPECT_EQ(extra.m_column, 0);
+    }
+    ASSERT_TRUE(list->SetFocus(true, true));
+    EXPECT_TRUE(items[0]->m_hasFocus);
+    EXPECT_TRUE(list->FocusNextChild(Ptr<CUIItem>(items[0]), true, CUIItem::Order));
+    EXPECT_TRUE(items[1]->m_hasFocus);
+    EXPECT_TRUE(list->FocusNextChild(Ptr<CUIItem>(items[1]), true, CUIItem::Order));
+    EXPECT_TRUE(items[2]->m_hasFocus);
+}
+
+TEST_F(UIContainerGrid, AListItemThatMayNotExpandKeepsItsMinimum)
+{
+    Ptr<CUIContainerOrder> list = Make<CUIContainerOrder>(true, 0.0f, -1);
+    std::vector<Ptr<CSizedItem>> items;
+    for (int i = 0; i < 3; ++i)
+    {
+        items.push_back(Sized(Vec2(10, 20), Vec2(10, 20)));
+        list->Add(Ptr<CUIItem>(items.back()), UniString(), -1, i != 1);
+    }
+    Layout(*list, Vec2(100, 200));
+    // 200 - 3 x 20 spare, shared by rows 0 and 2.
+    EXPECT_EQ(Info(*list, items[0]).m_cellSize.y, 90.0f);
+    EXPECT_EQ(Info(*list, items[1]).m_cellSize.y, 20.0f);
+    EXPECT_EQ(Info(*list, items[2]).m_cellSize.y, 90.0f);
+    EXPECT_EQ(Info(*list, items[2]).m_cellPosition.y, 110.0f);
+    EXPECT_EQ(Info(*list, items[0]).m_cellSize.x, 100.0f) << "the one column takes the width";
+}
+
+TEST_F(UIContainerGrid, TheListCounterFollowsIndicesAndOutlivesClear)
+{
+    Ptr<CUIContainerOrder> list = Make<CUIContainerOrder>(false, 0.0f, -1);
+    Ptr<CSizedItem> a = Sized(Vec2(10, 10), Vec2(10, 10)), b = Sized(Vec2(10, 10), Vec2(10, 10));
+    ASSERT_TRUE(list->Add(Ptr<CUIItem>(a), UniString(), 5, -1, true));
+    ASSERT_TRUE(list->Add(Ptr<CUIItem>(b), UniString(), -1, true));
+    EXPECT_EQ(list->m_childExtraInfo.Find(Ptr<CUIItem>(b))->second.m_column, 6);
+    EXPECT_EQ(list->m_childExtraInfo.Find(Ptr<CUIItem>(b))->second.m_row, 0) << "a horizontal list";
+    EXPECT_FALSE(list->Add(Ptr<CUIItem>(b), UniString(), -1, true)) << "b has a parent";
+    EXPECT_EQ(list->m_nextIndex, 8) << "a failed add uses up its index";
+
+    list->Clear(false);
+    a->SetParent(Ptr<CUIItem>());
+    ASSERT_TRUE(list->Add(Ptr<CUIItem>(a), -1, -1, false));
+    EXPECT_EQ(list->m_childExtraInfo.Find(Ptr<CUIItem>(a))->second.m_column, 8);
+    EXPECT_FALSE(list->m_columnExpand.Find(8)->second);
+    b->SetParent(Ptr<CUIItem>());
+}
+} // namespace
