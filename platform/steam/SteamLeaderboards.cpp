@@ -76,6 +76,12 @@ bool CSteamLeaderboard::DownloadScores(int32_t first, int32_t last, ELeaderboard
         return false;
     if (m_download.m_attempts <= m_download.m_maxAttempts && m_download.m_transmissionState == m_download.StateUnderWay)
         return false;
+    StartDownload(first, last, request);
+    return true;
+}
+
+void CSteamLeaderboard::StartDownload(int32_t first, int32_t last, ELeaderboardDataRequest request)
+{
     m_download.StartTransmission();
     m_rows.clear();
     m_requestType = request;
@@ -83,7 +89,6 @@ bool CSteamLeaderboard::DownloadScores(int32_t first, int32_t last, ELeaderboard
     m_rangeLast = last;
     m_downloadCall.Set(SteamUserStats()->DownloadLeaderboardEntries(m_boardHandle, request, first, last), this,
                        &CSteamLeaderboard::OnDownloadScore);
-    return true;
 }
 
 void CSteamLeaderboard::OnDownloadScore(LeaderboardScoresDownloaded_t* result, bool ioFailure)
@@ -124,7 +129,9 @@ void CSteamLeaderboard::Validate()
     if (m_download.NeedsRestart())
     {
         GLogSystem.PrintF(SteamChannel, LOG_INFO, "Failed download scores attempt! Restarting!\n");
-        DownloadScores(m_rangeFirst, m_rangeLast, m_requestType);
+        // Past the check of DownloadScores, which refuses while one is under
+        // way: the timed-out download is the one to start again.
+        StartDownload(m_rangeFirst, m_rangeLast, m_requestType);
     }
 }
 

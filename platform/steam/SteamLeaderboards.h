@@ -71,6 +71,9 @@ public:
     CSteamTransmissionStateGuard m_download;
 
 private:
+    // Starts the download of the range, replacing the pending one.
+    void StartDownload(int32_t first, int32_t last, ELeaderboardDataRequest request);
+
     CCallResult<CSteamLeaderboard, LeaderboardFindResult_t> m_findCall;
     CCallResult<CSteamLeaderboard, LeaderboardScoreUploaded_t> m_uploadCall;
     CCallResult<CSteamLeaderboard, LeaderboardScoresDownloaded_t> m_downloadCall;

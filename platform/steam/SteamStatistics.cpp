@@ -137,7 +137,7 @@ void CSteamStatisticsMgr::SetStatistic(const String& name, float value)
     const auto found = m_stats.find(name);
     if (found == m_stats.end())
         return;
-    const bool changed = Differs(value, found->second.m_floatValue);
+    const bool changed = Differs(value, found->second.m_receivedFloat);
     found->second.m_floatValue = value;
     MarkChanged(found->second, changed);
 }
@@ -147,7 +147,7 @@ void CSteamStatisticsMgr::SetStatistic(const String& name, int32_t value)
     const auto found = m_stats.find(name);
     if (found == m_stats.end())
         return;
-    const bool changed = value != found->second.m_intValue;
+    const bool changed = value != found->second.m_receivedInt;
     found->second.m_intValue = value;
     MarkChanged(found->second, changed);
 }
@@ -170,7 +170,7 @@ void CSteamStatisticsMgr::SetStatistic(const String& name, float value, float co
     if (found == m_stats.end())
         return;
     SteamStatistic& statistic = found->second;
-    const bool changed = Differs(value, statistic.m_floatValue) || Differs(count, statistic.m_rateCount) ||
+    const bool changed = Differs(value, statistic.m_receivedFloat) || Differs(count, statistic.m_rateCount) ||
                          Differs(duration, statistic.m_rateDuration);
     statistic.m_floatValue = value;
     statistic.m_rateCount = count;
@@ -267,6 +267,8 @@ void CSteamStatisticsMgr::OnUserStatsReceived(UserStatsReceived_t* result)
                               : stats->GetStat(name.c_str(), &statistic.m_floatValue);
         if (!read)
             GLogSystem.PrintF(SteamChannel, LOG_WARNING, "Failed to get stat: %s\n", name.c_str());
+        statistic.m_receivedInt = statistic.m_intValue;
+        statistic.m_receivedFloat = statistic.m_floatValue;
         statistic.m_valueChanged = false;
         m_statsChanged = false;
     }

@@ -77,11 +77,15 @@ struct SteamStatistic
     };
 
     eSteamStatType m_statType = TypeInt;
+    // The value differs from the one last received from the service (so a
+    // value set and set back is not sent, and one set twice still is).
     bool m_valueChanged = false;
     int32_t m_intValue = 0;      // type 0
     float m_floatValue = 0.0f;   // types 1 and 2
     float m_rateCount = 0.0f;    // type 2: the count of this run
     float m_rateDuration = 0.0f; // type 2: the play time of the count, seconds
+    int32_t m_receivedInt = 0;   // the values last received
+    float m_receivedFloat = 0.0f;
 };
 
 class CSteamStatisticsMgr
@@ -102,7 +106,8 @@ public:
     // false before the values arrived or for a name not registered.
     bool SetAchievement(const String& name, bool unlocked, bool force);
     // Unregistered names change nothing. The changed flag tells whether the
-    // last set changed the value (a NaN always does).
+    // value differs from the one received (a NaN always does); the rate
+    // inputs count as changed when they differ from the held ones.
     void SetStatistic(const String& name, float value);
     void SetStatistic(const String& name, int32_t value);
     void SetStatistic(const String& name, float count, float duration);
