@@ -7,18 +7,18 @@
 
 namespace
 {
-const char* const SteamChannel = "STEAM";
 
 CTextureRes* NoTextureLookup(const String&) { return nullptr; }
 } // namespace
 
 constinit TInstalledService<TSteamTextureLookup> GSteamTextureLookup{NoTextureLookup};
 
-CSteam GSteam;
+// Among the subsystem singletons of the globals order (game/Globals.cpp).
+__attribute__((init_priority(135))) CSteam GSteam;
 
 void SteamAPIDebugTextHook(int severity, const char* text)
 {
-    GLogSystem.PrintF(SteamChannel, severity <= 0 ? LOG_ERROR : LOG_INFO, "%s", text);
+    GLogSystem.PrintF(SteamLogChannel, severity <= 0 ? LOG_ERROR : LOG_INFO, "%s", text);
 }
 
 CSteam::CSteam()
@@ -115,13 +115,13 @@ void CSteam::OnSteamServersConnected(SteamServersConnected_t*) { m_signedIn = tr
 
 void CSteam::OnSteamServersDisconnected(SteamServersDisconnected_t* event)
 {
-    GLogSystem.PrintF(SteamChannel, LOG_ERROR, "Disconnected. Error code: %d\n", event->m_result);
+    GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "Disconnected. Error code: %d\n", event->m_result);
     m_signedIn = false;
 }
 
 void CSteam::OnSteamServerConnectFailure(SteamServerConnectFailure_t* event)
 {
-    GLogSystem.PrintF(SteamChannel, LOG_ERROR, "SteamServerConnectFailure_t: %d\n", event->m_result);
+    GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "SteamServerConnectFailure_t: %d\n", event->m_result);
 }
 
 void CSteam::OnGameOverlayActivated(GameOverlayActivated_t* event) { m_overlayActive = event->m_active != 0; }

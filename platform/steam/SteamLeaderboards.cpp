@@ -4,11 +4,6 @@
 
 #include "core/log/Log.h"
 
-namespace
-{
-const char* const SteamChannel = "STEAM";
-} // namespace
-
 CSteamLeaderboard::CSteamLeaderboard(const String& name) { Init(name); }
 
 void CSteamLeaderboard::Init(const String& name)
@@ -38,12 +33,12 @@ void CSteamLeaderboard::OnFindLeaderboard(LeaderboardFindResult_t* result, bool 
 {
     if (result->m_found == 0)
     {
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "Leaderboard could not be found\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "Leaderboard could not be found\n");
         m_find.m_transmissionState = m_find.StateIdle;
     }
     else if (ioFailure)
     {
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "Error while looking for leaderboard\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "Error while looking for leaderboard\n");
         m_find.m_transmissionState = m_find.StateFailed;
     }
     else
@@ -67,7 +62,7 @@ bool CSteamLeaderboard::UploadScore(int32_t score, bool force)
 void CSteamLeaderboard::OnUploadScore(LeaderboardScoreUploaded_t* result, bool ioFailure)
 {
     if (result->m_success == 0 || ioFailure)
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "Score could not be uploaded to Steam\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "Score could not be uploaded to Steam\n");
 }
 
 bool CSteamLeaderboard::DownloadScores(int32_t first, int32_t last, ELeaderboardDataRequest request)
@@ -95,7 +90,7 @@ void CSteamLeaderboard::OnDownloadScore(LeaderboardScoresDownloaded_t* result, b
 {
     if (ioFailure)
     {
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "Score could not be downloaded from Steam\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "Score could not be downloaded from Steam\n");
         m_download.m_attempts = 0;
         m_download.m_transmissionState = m_download.StateFailed;
         return;
@@ -123,12 +118,12 @@ void CSteamLeaderboard::Validate()
 {
     if (m_find.NeedsRestart())
     {
-        GLogSystem.PrintF(SteamChannel, LOG_INFO, "Failed find leaderboard attempt! Restarting!\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_INFO, "Failed find leaderboard attempt! Restarting!\n");
         Init(m_boardName);
     }
     if (m_download.NeedsRestart())
     {
-        GLogSystem.PrintF(SteamChannel, LOG_INFO, "Failed download scores attempt! Restarting!\n");
+        GLogSystem.PrintF(SteamLogChannel, LOG_INFO, "Failed download scores attempt! Restarting!\n");
         // Past the check of DownloadScores, which refuses while one is under
         // way: the timed-out download is the one to start again.
         StartDownload(m_rangeFirst, m_rangeLast, m_requestType);

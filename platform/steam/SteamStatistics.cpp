@@ -9,7 +9,6 @@ uint64_t GSteamGameID = 0;
 
 namespace
 {
-const char* const SteamChannel = "STEAM";
 
 TSteamCounter GCounter = nullptr;
 uint64_t GCounterFrequency = 0;
@@ -232,7 +231,7 @@ void CSteamStatisticsMgr::RestartTimedOutStore()
 {
     if (!m_store.NeedsRestart())
         return;
-    GLogSystem.PrintF(SteamChannel, LOG_INFO, "Failed store stats attempt! Restarting!");
+    GLogSystem.PrintF(SteamLogChannel, LOG_INFO, "Failed store stats attempt! Restarting!");
     m_statsChanged = true;
 }
 
@@ -249,7 +248,7 @@ void CSteamStatisticsMgr::OnUserStatsReceived(UserStatsReceived_t* result)
         return;
     if (result->m_result != 1)
     {
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "RequestStats - failed, %d\n", result->m_result);
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "RequestStats - failed, %d\n", result->m_result);
         m_request.m_attempts = 0;
         m_request.m_transmissionState = m_request.StateFailed;
         return;
@@ -258,7 +257,7 @@ void CSteamStatisticsMgr::OnUserStatsReceived(UserStatsReceived_t* result)
     for (auto& [name, unlocked] : m_achievements)
     {
         if (!stats->GetAchievement(name.c_str(), &unlocked))
-            GLogSystem.PrintF(SteamChannel, LOG_WARNING, "Failed to get achievement: %s\n", name.c_str());
+            GLogSystem.PrintF(SteamLogChannel, LOG_WARNING, "Failed to get achievement: %s\n", name.c_str());
     }
     for (auto& [name, statistic] : m_stats)
     {
@@ -266,7 +265,7 @@ void CSteamStatisticsMgr::OnUserStatsReceived(UserStatsReceived_t* result)
                               ? stats->GetStat(name.c_str(), &statistic.m_intValue)
                               : stats->GetStat(name.c_str(), &statistic.m_floatValue);
         if (!read)
-            GLogSystem.PrintF(SteamChannel, LOG_WARNING, "Failed to get stat: %s\n", name.c_str());
+            GLogSystem.PrintF(SteamLogChannel, LOG_WARNING, "Failed to get stat: %s\n", name.c_str());
         statistic.m_receivedInt = statistic.m_intValue;
         statistic.m_receivedFloat = statistic.m_floatValue;
         statistic.m_valueChanged = false;
@@ -282,7 +281,7 @@ void CSteamStatisticsMgr::OnUserStatsStored(UserStatsStored_t* result)
         return;
     if (result->m_result != 1)
     {
-        GLogSystem.PrintF(SteamChannel, LOG_ERROR, "StatsStored - failed, %d\n", result->m_result);
+        GLogSystem.PrintF(SteamLogChannel, LOG_ERROR, "StatsStored - failed, %d\n", result->m_result);
         m_store.m_transmissionState = m_store.StateFailed;
     }
     else

@@ -27,6 +27,9 @@
 #include <cstdint>
 #include <map>
 
+// The log channel of the user service's messages.
+inline constexpr const char* SteamLogChannel = "STEAM";
+
 // The game id of the running service (its application id masked with
 // 0xFFFFFF); set by CSteam::Init. Answers of another game are ignored.
 extern uint64_t GSteamGameID;
