@@ -466,10 +466,17 @@ bool CUserServiceLayer::DecodeImage(int image, std::vector<uint8_t>& pixels, uns
     std::string bytes;
     if (ReadFile("avatars/" + std::to_string(image) + ".png", bytes) != EReadResult::Read)
         return false;
-    std::vector<unsigned char> decoded;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // The header's size is checked before anything is decoded.
     unsigned w = 0, h = 0;
-    if (lodepng::decode(decoded, w, h, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) != 0 ||
-        w == 0 || h == 0 || w > MaxImageSide || h > MaxImageSide)
+    LodePNGState state;
+    lodepng_state_init(&state);
+    const unsigned inspected = lodepng_inspect(&w, &h, &state, data, bytes.size());
+    lodepng_state_cleanup(&state);
+    if (inspected != 0 || w == 0 || h == 0 || w > MaxImageSide || h > MaxImageSide)
+        return false;
+    std::vector<unsigned char> decoded;
+    if (lodepng::decode(decoded, w, h, data, bytes.size()) != 0 || decoded.size() != size_t(w) * h * 4)
         return false;
     pixels = std::move(decoded);
     width = w;

@@ -259,6 +259,14 @@ TEST_F(UserServiceLayer, AvatarFileGivesItsSizeAndPixels)
     EXPECT_EQ(std::memcmp(read.data(), pixels.data(), pixels.size()), 0);
     EXPECT_FALSE(SteamUtils()->GetImageRGBA(image, read.data(), int(read.size()) - 1));
     EXPECT_FALSE(SteamUtils()->GetImageSize(0, &width, &height));
+    // Wider than the layer takes: refused from its header, nothing decoded.
+    std::vector<unsigned char> wide(2000 * 1 * 4, 200);
+    ASSERT_EQ(lodepng::encode(Path(ServiceFile("avatars/78.png")), wide, 2000, 1), 0u);
+    EXPECT_FALSE(SteamUtils()->GetImageSize(SteamFriends()->GetFriendAvatar(78), &width, &height));
+    EXPECT_FALSE(SteamUtils()->GetImageSize(78, &width, &height));
+    // Not a PNG.
+    WriteServiceFile("avatars/79.png", "not a png");
+    EXPECT_FALSE(SteamUtils()->GetImageSize(79, &width, &height));
 }
 
 TEST_F(UserServiceLayer, BoardNamesNeverLeaveTheFolder)
