@@ -86,11 +86,10 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 #undef IRONVALE_NAME
 
 // GSystem is built at priority 135 in engine/shell/System.cpp, and so is
-// GVisualDebug in engine/visibility; GClient, GInput and GGamepadInput in
-// engine/input.
-// Not yet: GParticleRender, GRainMap, GSteam. They come after the script
-// strings and before GCommands (priority 135), as the physics engine does
-// next.
+// GVisualDebug in engine/visibility, GSteam in platform/steam; GClient, GInput
+// and GGamepadInput in engine/input.
+// Not yet: GParticleRender, GRainMap. They come after the script strings and
+// before GCommands (priority 135), as the physics engine does next.
 // --- The physics engine: built with nothing allocated; CSystem::PreInit
 // starts the kit ---
 IRONVALE_PRIORITY(135) CPhysicsEngine GPhysicsEngine;
