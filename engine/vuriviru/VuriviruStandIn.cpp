@@ -21,3 +21,23 @@ void CFontRender::Print3D(Vec3 position, unsigned colour, const char* text, cons
         m_printed.PushBack(SPrinted{Vec2(0.0f, 0.0f), colour, String(text), font, static_cast<int>(group),
                                     static_cast<int>(flags), 1.0f, true, position, offset});
 }
+
+CVuriviruObjectPtr CVuriviruManager::GetById(int playingId) const
+{
+    const auto* found = m_playing.Find(playingId);
+    return found ? found->second : CVuriviruObjectPtr();
+}
+
+bool CVuriviruManager::SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property,
+                                   const String& value)
+{
+    if (!tree)
+        return false;
+    const CVuriviruObjectPtr node = tree->FindItem(nodeId, false);
+    return node && node->SetProperty(property, value);
+}
+
+bool CVuriviruManager::SetProperty(int playingId, const String& nodeId, const String& property, const String& value)
+{
+    return SetProperty(GetById(playingId), nodeId, property, value);
+}

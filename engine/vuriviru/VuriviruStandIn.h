@@ -1,8 +1,9 @@
 #pragma once
-// Stand-in for Vuriviru and the font renderer until they are built: what
-// start-up, the frame and shutdown call, under the real names. No Vuriviru
-// file starts (StartFile gives -1, GetById null), so the loading screen's
-// steps are skipped. Fonts take the one size set in m_fontHeight and
+// Stand-in for the Vuriviru manager and the font renderer until they are
+// built: what start-up, the frame and shutdown call, under the real names.
+// The nodes are real (VuriviruObject.h). No Vuriviru file starts (StartFile
+// gives -1, GetById finds only trees entered into m_playing), so the loading
+// screen's steps are skipped. Fonts take the one size set in m_fontHeight and
 // m_fontMaxWidth (0 unless a test sets them) and draw nothing; with
 // m_recording set, printed lines (from CFontRender::Print, Print3D and
 // FontRenderHelper::Print alike) are kept in m_printed so tests can read what
@@ -10,25 +11,16 @@
 // GStandInCalls. The Vuriviru subsystem replaces this file and its source.
 
 #include "core/base/DynArray.h"
+#include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/vuriviru/VuriviruObject.h"
 
 #include <cstdint>
 
 enum ESortGroup : uint32_t;
-
-// A Vuriviru object; its named items are objects too.
-class CVuriviruObject : public CRefCountedObject
-{
-public:
-    CVuriviruObject* FindItem(const String&, bool) { return nullptr; }
-    void Render(float) {}
-    void ForceStart(float, float, bool) {}
-
-    bool m_visible = true;
-};
 
 class CVuriviruManager
 {
@@ -41,7 +33,13 @@ public:
     static void SendEvents();
     int StartFile(String, float, float, bool, bool) { return -1; }
     void Stop(int, float) {}
-    Ptr<CVuriviruObject> GetById(int) { return Ptr<CVuriviruObject>(); }
+    // The tree playing under the id, or null.
+    CVuriviruObjectPtr GetById(int playingId) const;
+    // Sets a property of the node of that id in the tree; false when the
+    // tree has no such node or the property is unknown.
+    bool SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property, const String& value);
+    // The same on the tree playing under the id; false for an unknown id.
+    bool SetProperty(int playingId, const String& nodeId, const String& property, const String& value);
     void SetDelta(bool, Ptr<CVuriviruObject>, float) {}
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
     int CountUsedTextures(String) { return 0; }
@@ -49,6 +47,9 @@ public:
     bool KeyUsable(int) const { return false; }
     bool KeyEvent(int, bool) { return false; }
     bool MouseMove(const Vec2&) { return false; }
+
+    // The playing trees by their ids; nothing starts one yet, tests enter them.
+    TMap<int, CVuriviruObjectPtr> m_playing;
 };
 
 extern CVuriviruManager GVuriviruManager;
