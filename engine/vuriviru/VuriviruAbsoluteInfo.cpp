@@ -42,7 +42,7 @@ void CVuriviruObject::CTexture::Release()
         m_res->RemoveRef(0);
     m_res = nullptr;
     if (!m_name.IsEmpty())
-        m_name = String();
+        m_name = StringEmpty;
 }
 
 CVuriviruObject::CAbsoluteInfo::CAbsoluteInfo(const CAbsoluteInfo& other)
@@ -113,7 +113,7 @@ void CVuriviruObject::CAbsoluteInfo::Destroy()
     if (m_external)
         m_external->Destroy();
     m_external = nullptr;
-    m_externalName = String();
+    m_externalName = StringEmpty;
     m_lastLoopCount = -1;
     m_randomStart = -1.0f;
     m_timeOffset = 0.0f;

@@ -83,7 +83,7 @@ public:
         // name; size and rectangle stay.
         void Release();
 
-        String m_name; // empty: no texture
+        String m_name = StringEmpty; // empty: no texture
         CTextureRes* m_res = nullptr;
         Vec2 m_size{0.0f, 0.0f};
         Vec2 m_uvLeftTop{0.0f, 0.0f};
@@ -140,7 +140,7 @@ public:
         float m_depth = 0.0f;
         bool m_depthBorder = false;
         CVuriviruObjectPtr m_external;
-        String m_externalName;
+        String m_externalName = StringEmpty;
         bool m_clipToRoot = false; // root state
         bool m_finishedSent = false;
         bool m_sound0Played = false;
@@ -156,13 +156,13 @@ public:
         uint32_t m_desaturationColor = 0xFFFFFFFFu;
         float m_desaturationStrength = 1.0f;
         // --- Text ---
-        UniString m_text;
-        UniString m_textBuilt;
-        UniString m_textPrepared;
+        UniString m_text = UniStringEmpty;
+        UniString m_textBuilt = UniStringEmpty;
+        UniString m_textPrepared = UniStringEmpty;
         TTextColors* m_textColors = nullptr; // owned, freed by Destroy
-        String m_textFont;
+        String m_textFont = StringEmpty;
         bool m_textBorder = false;
-        String m_textFontResource;
+        String m_textFontResource = StringEmpty;
         float m_textFontScale = 1.0f;
         int32_t m_textAlign = 0;
         float m_textAutoScale = 0.0f;
@@ -176,7 +176,7 @@ public:
         bool m_textSpecial = false;
         int32_t m_textPlacement = 0;
         // --- Video and the cached rectangle ---
-        String m_videoName;
+        String m_videoName = StringEmpty;
         int32_t m_videoId = 0;
         uint32_t m_rectFrame = 0;
         Vec2 m_rectMin{0.0f, 0.0f};
@@ -202,7 +202,7 @@ public:
     const char* GetClassName() const override { return "CVuriviruObject"; }
 
     // --- Construction and teardown (VuriviruObjectLifecycle.cpp) ---
-    // Settings and curves to their defaults; the constructors' step.
+    // Settings and curves back to their defaults, which a new node has.
     void Init();
     // Releases the record, the subtree (each child destroyed), the parent
     // link, ten of the curves and the atlas; the settings stay.
@@ -253,10 +253,10 @@ public:
     void ForceStart(float offset, float speed, bool reversed);
 
     // The node's name for scripts, events and FindItem; need not be unique.
-    String id;
+    String id = StringEmpty;
 
     // --- Source ---
-    String m_fileName; // only the root of a read tree holds it
+    String m_fileName = StringEmpty; // only the root of a read tree holds it
     float m_stereoDepth = 0.0f;
 
     // --- The settings' values as read from the file; restarts go back to them ---
@@ -306,6 +306,13 @@ private:
     CVuriviruObject* GetChild(int32_t objectId) const;
     // Every child destroyed and released, both containers emptied.
     void DestroyChildren();
+    struct SCopyOf
+    {
+    };
+    // A node whose settings are copies of other's; the rest as constructed.
+    CVuriviruObject(const CVuriviruObject& other, SCopyOf);
+    // operator= after the settings: source, id, curves, order, children.
+    void CopyFrom(const CVuriviruObject& other);
     // Search without reference counting; only the result becomes a Ptr.
     CVuriviruObject* FindItemPlain(const String& name, bool visibleOnly);
 };

@@ -51,12 +51,13 @@ bool CurvesEqual(const CVuriviruCurvePtr& a, const CVuriviruCurvePtr& b)
 }
 } // namespace
 
-CVuriviruObject::CVuriviruObject() { Init(); }
+// The members start at the defaults Init gives, so the constructors need not
+// assign them a second time.
+CVuriviruObject::CVuriviruObject() = default;
 
 CVuriviruObject::CVuriviruObject(const String& name)
     : id(name)
 {
-    Init();
 }
 
 CVuriviruObject::~CVuriviruObject() = default;
@@ -101,10 +102,16 @@ CVuriviruObject& CVuriviruObject::operator=(const CVuriviruObject& other)
     if (&other == this)
         return *this;
     DestroyChildren();
+    static_cast<SVuriviruSettings&>(*this) = other;
+    CopyFrom(other);
+    return *this;
+}
+
+void CVuriviruObject::CopyFrom(const CVuriviruObject& other)
+{
     m_fileName = other.m_fileName;
     m_stereoDepth = other.m_stereoDepth;
     id = other.id;
-    static_cast<SVuriviruSettings&>(*this) = other;
     m_startDelta = other.m_startDelta;
     m_deltaLength = other.m_deltaLength;
     m_reversedOriginal = other.m_reversedOriginal;
@@ -114,14 +121,19 @@ CVuriviruObject& CVuriviruObject::operator=(const CVuriviruObject& other)
     order = other.order;
     for (int32_t number : other.m_childOrder)
         AddItem(other.GetChild(number)->Copy(), true);
-    return *this;
 }
 
 CVuriviruObjectPtr CVuriviruObject::Copy() const
 {
-    CVuriviruObjectPtr copy(new CVuriviruObject());
-    *copy = *this;
+    CVuriviruObjectPtr copy(new CVuriviruObject(*this, SCopyOf()));
+    copy->CopyFrom(*this);
     return copy;
+}
+
+// The settings are built as copies at once instead of defaults overwritten.
+CVuriviruObject::CVuriviruObject(const CVuriviruObject& other, SCopyOf)
+    : SVuriviruSettings(other)
+{
 }
 
 bool CVuriviruObject::operator==(const CVuriviruObject& other) const
@@ -162,10 +174,12 @@ void CVuriviruObject::CopyCurve(CVuriviruCurvePtr& target, const CVuriviruCurveP
         target = nullptr;
         return;
     }
-    if (target == source)
-        target = nullptr;
-    CheckCurve(target);
-    *target = *source;
+    // A new target is built as the copy at once: the same result as an empty
+    // curve marked by CheckCurve and then assigned.
+    if (!target || target == source)
+        target = new CCurve2D(*source);
+    else
+        *target = *source;
 }
 
 bool CVuriviruObject::SetProperty(const String& property, const String& value)

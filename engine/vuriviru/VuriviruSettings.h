@@ -24,8 +24,8 @@ struct SVuriviruSettings
     int32_t size_margin_type = 0;
     int32_t base_size_type = 0;
     int32_t base_position_type = 0;
-    String base_position_vertical;   // "top", "middle" (default), "bottom"
-    String base_position_horizontal; // "left", "center" (default), "right"
+    String base_position_vertical = StringEmpty;   // "top", "middle" (default), "bottom"
+    String base_position_horizontal = StringEmpty; // "left", "center" (default), "right"
     bool keep_inside_viewport = false;
     Vec2 inside_viewport_margin{0.0f, 0.0f};
     bool rotation_use_speed = false;
@@ -38,21 +38,21 @@ struct SVuriviruSettings
     float refr_weight = 0.0f;
     float specular_intensity = 0.0f;
     float specular_power = SPECULAR_POWER_DEFALUT;
-    String sprite;
-    String sprite_mask;
-    String sprite_refr;
-    String sprite_normal;
+    String sprite = StringEmpty;
+    String sprite_mask = StringEmpty;
+    String sprite_refr = StringEmpty;
+    String sprite_normal = StringEmpty;
     bool sprite_render = true;
-    String sprite_keep_aspect;
-    String sprite_random_pool_type;
+    String sprite_keep_aspect = StringEmpty;
+    String sprite_random_pool_type = StringEmpty;
     int32_t sprite_random_pool = 0;
     bool sprite_random_repeat = false;
     bool sprite_random_diff = false;
     bool sprite_from_parent = false;
     bool sprite_uv_from_parent = false;
     bool sprite_outline_enabled = false;
-    UniString text;
-    String text_font; // "generic" by default
+    UniString text = UniStringEmpty;
+    String text_font = StringEmpty; // "generic" by default
     float text_font_auto_scale = 0.0f;
     int32_t text_font_auto_scale_type = 3;
     int32_t text_font_auto_scale_min = 0;
@@ -64,15 +64,15 @@ struct SVuriviruSettings
     bool text_auto_split = false;
     bool text_from_parent = false;
     bool text_border = false;
-    String video_filename;
-    String external_vuriviru;
-    String external_vuriviru_force_start;
+    String video_filename = StringEmpty;
+    String external_vuriviru = StringEmpty;
+    String external_vuriviru_force_start = StringEmpty;
     int32_t external_vuriviru_random_pool = 0;
     bool external_vuriviru_random_repeat = false;
-    String anchor_vertical;   // as base_position_vertical
-    String anchor_horizontal; // as base_position_horizontal
-    String atlas;
-    String sprite_base_mask;
+    String anchor_vertical = StringEmpty;   // as base_position_vertical
+    String anchor_horizontal = StringEmpty; // as base_position_horizontal
+    String atlas = StringEmpty;
+    String sprite_base_mask = StringEmpty;
     bool clip_to_viewport = false;
     bool clip_to_parent = false;
     bool fit_to_parent = false;
@@ -103,8 +103,8 @@ struct SVuriviruSettings
     float distortion_amplitude = 0.0f;
     float distortion_animation_speed = 1.0f;
     float distortion_frequency = 1.0f;
-    String sound0;
-    String sound1;
+    String sound0 = StringEmpty;
+    String sound1 = StringEmpty;
     float sound0_delta = 0.0f;
     float sound1_delta = -1.0f;
     uint32_t desaturation_color = 0xFFFFFFFFu;
