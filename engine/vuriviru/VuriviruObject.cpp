@@ -22,10 +22,19 @@ void CVuriviruObject::AddItem(const CVuriviruObjectPtr& child, bool atEnd)
         return;
     // A second parent would give the node a second number and entry while
     // its first parent still holds it.
-    if (child->m_parent || child.Get() == this)
+    if (child->m_parent)
     {
         GLogSystem.PrintF(nullptr, LOG_ERROR, "[Vuriviru] AddItem: '%s' already has a parent\n", child->id.c_str());
         return;
+    }
+    // A node attached below itself would make the tree a loop.
+    for (const CVuriviruObject* above = this; above; above = above->m_parent.Get())
+    {
+        if (above == child.Get())
+        {
+            GLogSystem.PrintF(nullptr, LOG_ERROR, "[Vuriviru] AddItem: '%s' cannot hold itself\n", child->id.c_str());
+            return;
+        }
     }
     child->m_objectId = m_uniqueId.fetch_add(1, std::memory_order_relaxed);
     if (child->id.IsEmpty())

@@ -14,8 +14,8 @@
 // Ids: AddItem gives every attached node the next value of the process-wide
 // m_uniqueId (0 first); the number keys the node in its parent's m_children
 // and is never reused. A node attached with an empty id is named "#" and its
-// number. Attaching a node that already has a parent is refused with a
-// warning.
+// number. Attaching a node that already has a parent, or one of the node's
+// own ancestors, is refused with a warning.
 //
 // Failure: DeleteChild and SetProperty answer false and change nothing;
 // FindItem answers null. Nothing else fails.

@@ -160,11 +160,9 @@ void CVuriviruObject::CheckCurve(CVuriviruCurvePtr& curve)
 {
     if (!curve)
         curve = new CCurve2D();
-    if (IsPathCurve(curve) || curve->m_useXAsTime)
-        return;
-    // Set directly, with one change, so that the sample table is rebuilt.
-    curve->m_useXAsTime = true;
-    ++curve->m_version;
+    // One change when the flag is set, so that the sample table is rebuilt.
+    if (!IsPathCurve(curve))
+        curve->SetUseXAsTime(true);
 }
 
 void CVuriviruObject::CopyCurve(CVuriviruCurvePtr& target, const CVuriviruCurvePtr& source)

@@ -30,6 +30,28 @@ TEST(VuriviruLifecycle, NewNodeHasTheDefaults)
     EXPECT_STREQ(node->GetClassName(), "CVuriviruObject");
 }
 
+TEST(VuriviruLifecycle, InitPutsSettingsCurvesAndPlayStateBack)
+{
+    const CVuriviruObjectPtr node = MakeNode("node");
+    const CVuriviruObjectPtr fresh = MakeNode("node");
+    node->base_size = Vec2(3.0f, 4.0f);
+    node->text_font = String("vx_20");
+    node->timeline_reversedp = true;
+    node->m_reversedOriginal = true;
+    node->m_loopCount = 2;
+    node->m_paused = true;
+    node->m_atlas = new CVuriviruAtlas();
+    node->desaturation_strength = MakeCurve({{0.0f, 1.0f}});
+
+    node->Init();
+    EXPECT_TRUE(*node == *fresh);
+    EXPECT_FALSE(node->desaturation_strength);
+    EXPECT_FALSE(node->m_atlas);
+    EXPECT_FALSE(node->m_reversedOriginal);
+    EXPECT_EQ(node->m_loopCount, 0);
+    EXPECT_FALSE(node->m_paused);
+}
+
 // A source tree with children A and B drawn B, A whose orders are 0 and 2
 // (a third child was attached between them and deleted).
 class VuriviruCopy : public ::testing::Test

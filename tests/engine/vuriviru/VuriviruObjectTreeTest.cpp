@@ -98,6 +98,22 @@ TEST(VuriviruTree, AttachingANodeThatHasAParentIsRefused)
     EXPECT_EQ(CVuriviruObject::m_uniqueId.load(), next) << "no number was spent";
 }
 
+TEST(VuriviruTree, AttachingANodeBelowItselfIsRefused)
+{
+    CTreeGuard root(MakeNode("root"));
+    const CVuriviruObjectPtr grandchild = root->CreateItem(String("child"))->CreateItem(String("grandchild"));
+    CWarningLog log(LOG_ERROR);
+
+    grandchild->AddItem(root.Get(), true);
+    root->AddItem(root.Get(), false);
+
+    EXPECT_EQ(log.Count("cannot hold itself"), 2);
+    EXPECT_FALSE(root->m_parent);
+    EXPECT_TRUE(grandchild->m_children.Empty());
+    EXPECT_EQ(root->m_children.Count(), 1u);
+    EXPECT_FALSE(root->FindItem(String("missing"), false)) << "the search still ends";
+}
+
 TEST(VuriviruTree, FindItemSkipsHiddenSubtreesOnlyWhenAskedFor)
 {
     CTreeGuard root(MakeNode("root"));
