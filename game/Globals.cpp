@@ -61,8 +61,10 @@
 // parameters (GSceneParams, engine/render), the sector manager
 // (GSectorManager, engine/visibility), the animation events cache
 // (GAnimationEventsCache, engine/animation), the blend-tree factory
-// (GBlendTreeFactory, engine/blendtree; empty once its Shutdown has run).
-// Not yet: GFontRemapTable, GVuriviruRender, GDecalManager, GFoliageManager,
+// (GBlendTreeFactory, engine/blendtree; empty once its Shutdown has run),
+// the font remap table (GFontRemapTable, engine/resource) and the font
+// renderer (GFontRender, engine/vuriviru, compiled into engine/visibility).
+// Not yet: GVuriviruRender, GDecalManager, GFoliageManager,
 // GIKBlockersManager, GVideoPlayer, GAnimConstraintMgr, GDecalRender,
 // GLensFlareManager, GParticleLightManager, GAnimationCache,
 // GWaterRenderer.
@@ -86,9 +88,9 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 // GSystem is built at priority 135 in engine/shell/System.cpp, and so is
 // GVisualDebug in engine/visibility; GClient, GInput and GGamepadInput in
 // engine/input.
-// Not yet: GParticleRender, GRainMap, GSteam; GFontRender. They come after the
-// script strings and before GCommands (priority 135), as the physics engine
-// does next.
+// Not yet: GParticleRender, GRainMap, GSteam. They come after the script
+// strings and before GCommands (priority 135), as the physics engine does
+// next.
 // --- The physics engine: built with nothing allocated; CSystem::PreInit
 // starts the kit ---
 IRONVALE_PRIORITY(135) CPhysicsEngine GPhysicsEngine;

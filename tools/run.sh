@@ -19,7 +19,8 @@ else
   autoexec=$(mktemp --suffix=.cfg)
   trap 'rm -f "$autoexec"' EXIT
   printf 'screenshot\nquit\n' >"$autoexec"
-  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
+  # No sound card either: SDL's dummy audio driver plays the sound unheard.
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a build/default/game/vexmoor "-autoexec:$autoexec" "$@"
 fi
 echo "== $log"
 cat "$log"

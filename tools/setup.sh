@@ -12,9 +12,13 @@ packages=(
   # libraries the engine calls
   libsdl2-dev libglew-dev zlib1g-dev libminizip-dev liblodepng-dev
   libturbojpeg0-dev libtheora-dev libvorbis-dev libogg-dev libbullet-dev
+  # the font writer's rasteriser and the faces of the sample fonts (build time)
+  libfreetype-dev fonts-dejavu-core
   # a virtual X server and Mesa's software renderer, for the game and the
   # OpenGL tests on machines without a display
   xvfb xauth libgl1-mesa-dri
+  # key presses, clicks and whole-window captures of the game runs' tests
+  xdotool x11-apps imagemagick
 )
 
 missing=()

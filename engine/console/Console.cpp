@@ -9,7 +9,7 @@
 #include "engine/input/InputConsole.h"
 #include "engine/resource/TextureRes.h"
 #include "engine/shell/ShellGlobals.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 
 // Right after the blink event's name, which the constructor subscribes to.
@@ -90,7 +90,8 @@ void CConsole::SetActive(bool active, bool instant)
     if (active == m_active)
         return;
     m_active = active;
-    GSoundEngine.PlayAndForget(active ? "gui/gui/console-in" : "gui/gui/console-out", nullptr, false, false);
+    if (GSoundEngine)
+        GSoundEngine->PlayAndForget(active ? "gui/gui/console-in" : "gui/gui/console-out", nullptr, false, false);
     if (active)
     {
         GEventManager.DelayEventByTime(BlinkDelay, GEventIdConsoleCursorBlink, nullptr);

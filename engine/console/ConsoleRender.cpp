@@ -24,9 +24,9 @@ constexpr unsigned ColourCaret = 0x4000FFFF;
 // 0.95 of a quarter turn: the opening slide ends at about 0.078 of full speed.
 constexpr float SlideEase = 1.4922565f;
 
-void PrintRow(const Vec2& position, unsigned colour, const char* text, int group)
+void PrintRow(const Vec2& position, unsigned colour, const char* text, ESortGroup group)
 {
-    GFontRender.Print(position, colour, text, StringGeneric, CFontRender::eFontFlagRoundDown, group, 1.0f, 0.0f,
+    GFontRender.Print(position, colour, text, StringGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, group, 1.0f, 0.0f,
                       nullptr, 0);
 }
 

@@ -8,7 +8,7 @@
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldHost.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "platform/havok/KitCharacter.h"
 #include "platform/havok/KitFilter.h"
 #include "platform/havok/KitQueries.h"
@@ -189,8 +189,8 @@ CPlayerPhysicsCharacter::CPlayerPhysicsCharacter(CPlayerOwner* owner, float radi
 
 CPlayerPhysicsCharacter::~CPlayerPhysicsCharacter()
 {
-    if (GSoundEngine.IsCreated())
-        GSoundEngine.SetListenerVelocity(Vec3(0.0f, 0.0f, 0.0f));
+    if (GSoundEngine)
+        GSoundEngine->SetListenerVelocity(Vec3(0.0f, 0.0f, 0.0f));
 }
 
 void CPlayerPhysicsCharacter::PostPhysicsTick()
@@ -437,8 +437,8 @@ void CPlayerPhysicsCharacter::Land(float now, Vec3& wanted)
 
 void CPlayerPhysicsCharacter::ShareListenerVelocity() const
 {
-    if (GSoundEngine.IsCreated())
-        GSoundEngine.SetListenerVelocity(vLastVelocityOutput);
+    if (GSoundEngine)
+        GSoundEngine->SetListenerVelocity(vLastVelocityOutput);
 }
 
 Vec3 CPlayerPhysicsCharacter::TraceGroundUnderFeet(float dt, bool& jump)

@@ -3,7 +3,7 @@
 // in the order declared here and destroyed in reverse at exit. The resource
 // system shuts them down (ResourceSystem.h); after that they are not used.
 
-#include "engine/resource/FontResStandIn.h"
+#include "engine/resource/FontRes.h"
 #include "engine/resource/GeometryRes.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/HavokRes.h"

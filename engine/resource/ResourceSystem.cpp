@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/log/Log.h"
 #include "engine/console/CVar.h"
+#include "engine/resource/FontRemapTable.h"
 #include "engine/resource/ResourceManagers.h"
 #include "engine/resource/ResourceVars.h"
 
@@ -178,7 +179,7 @@ void CResourceSystem::PreloadFonts(bool all)
 {
     TDynArray<String> files;
     GFileSystem.FindFiles(GFileSystem.GetDataFolder() + "/" + "fonts_unicode", String("*.fnt"), files, false);
-    CFontRemapTable::FindDummyFiles(files);
+    GFontRemapTable.FindDummyFiles(files);
     for (const String& file : files)
     {
         const String name = file.GetFilenameNoExtFromPath();

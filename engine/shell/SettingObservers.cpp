@@ -10,7 +10,7 @@
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -194,14 +194,15 @@ void RegisterSettingObservers()
 
 void ResetForceStereo()
 {
-    if (!GSoundEngine.IsCreated())
+    if (!GSoundEngine)
         return;
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     ShellScripts::Call(GSquirrel.m_world, "PurgeCache");
-    GSoundEngine.Shutdown();
-    GSoundEngine.Init();
+    delete GSoundEngine;
+    GSoundEngine = new CSoundEngine;
+    GSoundEngine->Init();
     GVideoPlayer.SetSoundSystem();
     ShellScripts::Call(GSquirrel.m_world, "SoundInit");
     ShellScripts::Call(GGameMenuManager.m_scriptObject, "SoundInit");
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
 }

@@ -5,12 +5,13 @@
 // variables of other subsystems that the shell also reads are declared once,
 // in their owners' headers: engine/input/InputVars.h,
 // engine/resource/ResourceVars.h, engine/render/RenderVars.h,
-// engine/world/WorldVars.h, engine/physics/PhysicsVars.h and
-// engine/console/Globals.h.
+// engine/world/WorldVars.h, engine/physics/PhysicsVars.h, engine/sound/SoundVars.h
+// and engine/console/Globals.h.
 
 #include "core/base/String.h"
 #include "engine/physics/PhysicsVars.h"
 #include "engine/render/RenderVars.h"
+#include "engine/sound/SoundVars.h"
 #include "engine/world/WorldVars.h"
 
 class CVar;
@@ -44,7 +45,6 @@ extern CVar VPhysicsQuality;         // "g_physics_quality"
 extern CVar VRestrictViewport;       // "r_restrict_viewport"
 extern CVar VDebugPhysicsCollisions; // "d_physics_collisions"
 extern CVar VAAQuality;              // "r_aa_quality"
-extern CVar VForceStereo;            // "s_sound_forcestereo"
 extern CVar VRecorderEnable;         // "s_recorder_enable"
 extern CVar VDebugSendCrashReport;   // "s_debug_send_crash_report"
 extern CVar VRecorderFreq;           // "s_recorder_freq"

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int SortGroupText = 40; // with the other on-screen statistics
+constexpr ESortGroup SortGroupText = SG_HUD4; // with the other on-screen statistics
 
 class CShellPhysicsDebugCollisionsHost final : public IPhysicsDebugCollisionsHost
 {
@@ -44,7 +44,7 @@ public:
     }
     void Print(int x, int y, uint32_t color, const char* font, const char* text) override
     {
-        GFontRender.Print(Vec2(float(x), float(y)), color, text, String(font), CFontRender::eFontFlagRoundDown,
+        GFontRender.Print(Vec2(float(x), float(y)), color, text, String(font), CFontRender::FONT_FLAG_PIXEL_SNAP,
                           SortGroupText, 1.0f, 0.0f, nullptr, 0);
     }
 };

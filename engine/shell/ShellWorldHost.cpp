@@ -7,7 +7,7 @@
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManagerStandIn.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
 #include "engine/physics/PhysicsWaterScript.h"
 #include "engine/world/TriggerZoneScript.h"
@@ -165,8 +165,8 @@ public:
         if (!GSquirrel.m_world.IsNull())
             CScriptCallObject(GSquirrel.m_world).CallMethod("PrecacheAnimEvent").Argument(properties);
     }
-    void MarkSoundForWrite() override { GSoundEngine.MarkForWrite(); }
-    void UnmarkSoundForWrite() override { GSoundEngine.UnmarkForWrite(); }
+    void MarkSoundForWrite() override { CSoundEngine::MarkForWrite(); }
+    void UnmarkSoundForWrite() override { CSoundEngine::UnmarkForWrite(); }
     bool GetAgentEntityId(int agentId, unsigned& entityId) const override
     {
         const CMoveAgent* agent = GWorld ? GWorld->GetAgent(agentId) : nullptr;

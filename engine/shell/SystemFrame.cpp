@@ -24,8 +24,9 @@
 #include "platform/steam/UsersSteamStandIn.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIItem.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
@@ -40,7 +41,7 @@ namespace
 constexpr int LoadKindMapState = 6;
 constexpr unsigned ColourFPS = 0xFFFFFF00;
 constexpr unsigned ColourStats = 0xFF00FF00;
-constexpr int SortGroupStats = 40;
+constexpr ESortGroup SortGroupStats = SG_HUD4;
 } // namespace
 
 bool CSystem::IsMainThread() const { return QZSys::GetCurrentThreadId() == m_mainThreadId; }
@@ -86,7 +87,7 @@ void CSystem::DrawStatistics()
         const float x = static_cast<float>(GRender.m_outputWidth) -
                         static_cast<float>(std::strlen(text) + 1) * GFontRender.GetFontMaxWidth(fontGeneric) * scale;
         const float y = static_cast<float>(GRender.m_outputHeight) - GFontRender.GetFontHeight(fontGeneric) * scale;
-        GFontRender.Print(Vec2(x, y), ColourFPS, text, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats,
+        GFontRender.Print(Vec2(x, y), ColourFPS, text, fontGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupStats,
                           scale, 0.0f, nullptr, 0);
     }
     if (VShowSystemStats.GetInt() == 0)
@@ -98,12 +99,12 @@ void CSystem::DrawStatistics()
     const float widest = GFontRender.GetFontMaxWidth(fontGeneric);
     const float line = GFontRender.GetFontHeight(fontGeneric);
     GFontRender.Print(Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - line),
-                      ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f,
+                      ColourStats, stats, fontGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupStats, 1.0f, 0.0f,
                       nullptr, 0);
     std::snprintf(stats, sizeof(stats), "Textures to stream: %d", GRender.GetTexturesToStream());
     GFontRender.Print(
         Vec2(width * 0.5f - static_cast<float>(std::strlen(stats) + 1) * widest * 0.5f, height - (3.0f * line + 2.0f)),
-        ColourStats, stats, fontGeneric, CFontRender::eFontFlagRoundDown, SortGroupStats, 1.0f, 0.0f, nullptr, 0);
+        ColourStats, stats, fontGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, SortGroupStats, 1.0f, 0.0f, nullptr, 0);
 }
 
 bool CSystem::BackgroundLoadFrame()
@@ -235,10 +236,10 @@ void CSystem::Frame()
     GSaveSystem.Tick();
     if (!(m_pauseWord & FullPause))
     {
-        GSoundEngine.MarkForWrite();
+        CSoundEngine::MarkForWrite();
         EventLoop();
         GClient.Frame();
-        GSoundEngine.UnmarkForWrite();
+        CSoundEngine::UnmarkForWrite();
     }
     TickTimer();
     TickWorldAndGather();
@@ -261,9 +262,9 @@ void CSystem::RenderScene(int view)
     }
     if (GWorld)
         GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     GGameMenuManager.Tick();
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
     GGameMenuManager.Render();
     if (GWorld && GWorld->GetCamera())
         GWorld->GetCamera()->RenderFade();

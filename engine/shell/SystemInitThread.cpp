@@ -25,7 +25,7 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/SectorManager.h"
@@ -182,9 +182,9 @@ void CSystem::CoInit()
     GTransformManager = &world->m_transformManager;
     SetProgressTarget(0.05f);
 
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     const bool entryScriptRan = GSquirrel.Init();
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
     // Without the entry script the menu scripts never become ready: give up
     // rather than wait for them.
     if (!entryScriptRan)

@@ -34,8 +34,9 @@
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIItem.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
@@ -130,7 +131,8 @@ void CSystem::Shutdown()
     GRender.Shutdown();
     GTexInfoCache.Save();
     GMatCache.Save();
-    GSoundEngine.Shutdown();
+    delete GSoundEngine;
+    GSoundEngine = nullptr;
 
     Packages::Async::Shutdown();
     GJobSystem.Shutdown();
@@ -151,17 +153,16 @@ void CSystem::AppActivate(bool active, bool minimised)
 {
     m_minimised = minimised;
     const bool effective = active && !minimised;
-    if (GSoundEngine.IsCreated() && VGameAutoPause.GetInt() != 0 && GetInitStage() == 5 &&
-        GSoundEngine.GetLoadingState() == 0)
+    if (GSoundEngine && VGameAutoPause.GetInt() != 0 && GetInitStage() == 5 && GSoundEngine->GetLoadingState() == 0)
     {
         if (m_active && !effective)
-            GSoundEngine.PauseMusic(true, true);
+            GSoundEngine->PauseMusic(true, true);
         else if (!m_active && effective)
         {
-            if (GSoundEngine.IsInitializedSoundByName("music/menu/credits"))
-                GSoundEngine.PauseGUI(false);
+            if (GSoundEngine->IsInitializedSoundByName("music/menu/credits"))
+                GSoundEngine->PauseGUI(false);
             else
-                GSoundEngine.PauseMusic(false, true);
+                GSoundEngine->PauseMusic(false, true);
         }
     }
     m_active = effective;

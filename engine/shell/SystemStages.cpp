@@ -15,7 +15,7 @@
 #include "engine/shell/ScriptCalls.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/SampleLevel.h"
@@ -144,11 +144,12 @@ void CSystem::InitStageStep()
     }
     if (stage != 4)
         return;
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     if (m_startKeyPressed && !m_startHandled)
     {
         m_startHandled = true;
-        GSoundEngine.SetLoadingState(0);
+        if (GSoundEngine)
+            GSoundEngine->SetLoadingState(0);
         if (m_loadingScreenId != -1)
         {
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);
@@ -164,7 +165,7 @@ void CSystem::InitStageStep()
             SetLoadingScreenItemVisible(screen, "progress_all", GetProgressTarget() < 1.0f);
         DrawLoadingScreen(true);
     }
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
 }
 
 void CSystem::InitFinalize()
@@ -190,7 +191,8 @@ void CSystem::InitFinalize()
     if (GetInitStage() == 5)
     {
         GVideoPlayer.Stop(m_introVideo, FadeTime);
-        GSoundEngine.SetLoadingState(0);
+        if (GSoundEngine)
+            GSoundEngine->SetLoadingState(0);
         if (m_loadingScreenId != -1)
         {
             GVuriviruManager.Stop(m_loadingScreenId, FadeTime);

@@ -50,7 +50,8 @@
 #include "engine/shell/ShellSaveSystemHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
@@ -61,6 +62,7 @@
 #include "engine/world/WorldAnimIKHost.h"
 #include "engine/world/WorldHost.h"
 #include "squirrel/bind/ScriptWorld.h"
+#include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 
 #include <SDL.h>
@@ -75,14 +77,45 @@ namespace
 constexpr const char* LoadingScreenFile = "vx\\hud\\loading_menu.aix";
 constexpr const char* IntroPlaylist = "data\\cs\\intro.lst";
 constexpr unsigned LineRenderEntries = 0x19000;
-// The stand-in font: line height and widest glyph in pixels.
-constexpr float StandInFontHeight = 16.0f;
-constexpr float StandInFontMaxWidth = 9.0f;
 constexpr unsigned FlareVertices = 8192;
 constexpr unsigned InstanceVertices = 8192;
 constexpr EVertexFormat VertexFormatFlare = VF_FLARE;
 constexpr EVertexFormat VertexFormatInstance = VF_MESH_INSTANCING;
 const unsigned short FlareIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// The sound engine's calls into the script root object.
+class CShellSoundEngineScripts final : public ISoundEngineScripts
+{
+public:
+    void SetMusicType(int type) override
+    {
+        if (!GSquirrel.m_world.IsNull())
+            CScriptCallObject(GSquirrel.m_world).CallMethod("SetMusicType").Argument(type).ReturnValue();
+    }
+};
+
+ISoundEngineScripts& ShellSoundEngineScripts()
+{
+    static CShellSoundEngineScripts scripts;
+    return scripts;
+}
+
+// The sound engine's bank memory report, printed by the font renderer.
+class CShellSoundEngineScreen final : public ISoundEngineScreen
+{
+public:
+    void PrintReportLine(const Vec2& position, unsigned colour, const char* text) override
+    {
+        GFontRender.Print(position, colour, text, StringGeneric, CFontRender::FONT_FLAG_PIXEL_SNAP, SG_HUD3, 1.0f, 0.0f,
+                          nullptr, 0);
+    }
+};
+
+ISoundEngineScreen& ShellSoundEngineScreen()
+{
+    static CShellSoundEngineScreen screen;
+    return screen;
+}
 } // namespace
 
 void CSystem::PreInit()
@@ -147,10 +180,6 @@ void CSystem::InitDrawingServices()
 {
     GLineRender.Init(LineRenderEntries);
     GFontRender.Init();
-    // Until the fonts are built the stand-in's one font gets the generic
-    // font's size, so that the console lays out its panel and caret.
-    GFontRender.m_fontHeight = StandInFontHeight;
-    GFontRender.m_fontMaxWidth = StandInFontMaxWidth;
     CEntityFlare::m_geometryStreamId =
         GRender.CreateStream(VertexFormatFlare, FlareVertices, 6, FlareIndices, true, false, "flare");
     CEntityLightning::InitGeometry();
@@ -245,10 +274,13 @@ bool CSystem::Init()
     ChooseCursor();
     InitDrawingServices();
 
-    GSoundEngine.MarkForWrite();
-    GSoundEngine.Init();
-    GSoundEngine.SetLoadingState(2);
-    GSoundEngine.UnmarkForWrite();
+    GSoundEngineScripts.Install(ShellSoundEngineScripts());
+    GSoundEngineScreen.Install(ShellSoundEngineScreen());
+    GSoundEngine = new CSoundEngine;
+    CSoundEngine::MarkForWrite();
+    GSoundEngine->Init();
+    GSoundEngine->SetLoadingState(2);
+    CSoundEngine::UnmarkForWrite();
     GVideoPlayer.Init();
     SetProgressTarget(0.0f);
     m_progressShown = 0.0f;

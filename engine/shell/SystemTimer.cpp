@@ -13,6 +13,7 @@
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngineStandIn.h"
+#include "platform/soundevent/SoundEvents.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ float CSystem::AudioSyncFactor()
 {
     if (!m_audioSyncActive)
         return -1.0f;
-    const float position = GSoundEngine.GetStoredCurrentSoundPosition(m_audioSyncEvent);
+    const float position = GSoundEngine ? GSoundEngine->GetStoredCurrentSoundPosition(m_audioSyncEvent) : -1.0f;
     if (position < 0.0f)
     {
         SetDeltaFromAudio("");
@@ -124,12 +125,12 @@ void CSystem::SetFullPause(bool immediate)
 
 void CSystem::ClearFullPause()
 {
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     const uint32_t previous = m_pauseWord;
     m_pauseWord &= PauseReasonsMask;
     if (GSquirrel.m_initialized)
         OnPauseStateUpdated(previous);
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
 }
 
 void CSystem::OnPauseStateUpdated(uint32_t previous)
@@ -137,7 +138,8 @@ void CSystem::OnPauseStateUpdated(uint32_t previous)
     const bool paused = m_pauseWord != 0;
     if (paused != (previous != 0))
     {
-        GSoundEngine.SetGameMode(paused);
+        if (GSoundEngine)
+            GSoundEngine->SetGameMode(paused);
         ShellScripts::SetWorldPaused(paused);
     }
     const uint32_t overlayBefore = previous & ~PauseWithoutOverlay;
@@ -165,13 +167,13 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
 {
     if (sound && sound[0])
     {
-        CSoundInstance* instance = GSoundEngine.PlayAndForget(sound, nullptr, false, false);
+        CSoundInstance* instance = GSoundEngine ? GSoundEngine->PlayAndForget(sound, nullptr, false, false) : nullptr;
         if (!instance)
             return false;
         m_audioSyncEvent = instance->GetEvent();
-        GSoundEngine.LockPositions();
-        GSoundEngine.SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
-        GSoundEngine.UnlockPositions();
+        GSoundEngine->LockPositions();
+        GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+        GSoundEngine->UnlockPositions();
         m_audioSyncActive = true;
         m_audioSyncStart = m_gameTime;
         return true;
@@ -179,9 +181,12 @@ bool CSystem::SetDeltaFromAudio(const char* sound)
     m_audioSyncActive = false;
     if (!m_audioSyncEvent)
         return false;
-    GSoundEngine.LockPositions();
-    GSoundEngine.SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
-    GSoundEngine.UnlockPositions();
+    if (GSoundEngine)
+    {
+        GSoundEngine->LockPositions();
+        GSoundEngine->SetStoredCurrentSoundPosition(m_audioSyncEvent, 0.0f);
+        GSoundEngine->UnlockPositions();
+    }
     m_audioSyncEvent->stop(false);
     m_audioSyncEvent = nullptr;
     return true;

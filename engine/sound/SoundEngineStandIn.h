@@ -1,30 +1,21 @@
 #pragma once
-// Stand-in for the sound engine until it is built: the calls the script host
-// and the application shell make, under their real names. Created marks the
-// engine as existing between Init and Shutdown (the real engine is made and
-// deleted at those points). No sound ever plays: PlayAndForget gives no
-// instance and a stored play position reads as ended (-1). The world tick's
-// calls (Tick, from the sound job, and PostTransformTick) record their names
-// in GStandInCalls. The sound engine replaces this file and its source.
+// Stand-ins for what the sound engine does not play yet: the sound instance
+// (it binds to no event and plays nothing; it registers with the engine
+// while it lives, so that releasing a project or the engine destroys it),
+// and the sound layers of animation-event sounds, which record their calls.
+// The instance and the engine's frame (CSoundEngine::Tick,
+// PostTransformTick, PauseMusic, PauseGUI: SoundEngineStandIn.cpp) are
+// replaced when instances and playback are built.
 //
 // Threads: Tick may run in a job beside the main thread; it touches nothing
 // but the record, which guards itself.
 
+#include "core/base/String.h"
 #include "core/math/Vector.h"
+#include "engine/sound/SoundEngine.h"
 
 class CEntity;
-struct Quaternion;
 struct SoundAnimationEvent;
-
-namespace FMOD
-{
-// An event of the sound projects.
-class Event
-{
-public:
-    int stop(bool) { return 0; }
-};
-} // namespace FMOD
 
 // The sound layers of animation-event sounds: nothing plays or stops; the
 // calls are counted and their last arguments kept (the record is not owned).
@@ -44,51 +35,22 @@ public:
     int m_lastStoppedLayer = -2;
 };
 
+// One event of the engine by its full name; it registers with GSoundEngine
+// (when there is one) from construction to destruction.
 class CSoundInstance
 {
 public:
+    explicit CSoundInstance(const char* eventName);
+    ~CSoundInstance();
+    CSoundInstance(const CSoundInstance&) = delete;
+    CSoundInstance& operator=(const CSoundInstance&) = delete;
+
     FMOD::Event* GetEvent() const { return nullptr; }
-};
+    const String& GetEventName() const { return m_eventName; }
 
-class CSoundEngine
-{
-public:
-    void MarkForWrite() {}
-    void UnmarkForWrite() {}
-
-    // The frame's update with the real (unscaled) delta and the listener's
-    // world rotation and position.
-    void Tick(float, const Quaternion&, const Vec3&);
-    void PostTransformTick();
-
-    void Init() { m_created = true; }
-    void Shutdown() { m_created = false; }
-    bool IsCreated() const { return m_created; }
-
-    void SetLoadingState(int state) { m_loadingState = state; }
-    int GetLoadingState() const { return m_loadingState; }
-    void SetGameMode(bool paused) { m_gameModePaused = paused; }
-    void PauseMusic(bool, bool) {}
-    void PauseGUI(bool) {}
-    bool IsInitializedSoundByName(const char*) const { return false; }
-    CSoundInstance* PlayAndForget(const char*, void*, bool, bool) { return nullptr; }
-    float GetStoredCurrentSoundPosition(FMOD::Event*) const { return -1.0f; }
-    void SetStoredCurrentSoundPosition(FMOD::Event*, float) {}
-    // The lock of the table of stored play positions.
-    void LockPositions() {}
-    void UnlockPositions() {}
-
-    // The listener's velocity: the player character's measured velocity
-    // while it lives.
-    void SetListenerVelocity(const Vec3& velocity) { m_listenerVelocity = velocity; }
-    const Vec3& GetListenerVelocity() const { return m_listenerVelocity; }
-
-    bool m_gameModePaused = false;
+    bool m_stopRequested = false;
 
 private:
-    Vec3 m_listenerVelocity{0.0f, 0.0f, 0.0f};
-    bool m_created = false;
-    int m_loadingState = 0;
+    CSoundEngine* m_engine;
+    String m_eventName;
 };
-
-extern CSoundEngine GSoundEngine;

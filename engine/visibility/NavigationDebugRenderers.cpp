@@ -65,8 +65,8 @@ void CMothGraphRenderer::RenderGraph()
     for (const SLabel& label : m_labels)
     {
         std::snprintf(text, sizeof(text), "%d", int(label.m_number));
-        GFontRender.Print3D(label.m_position, NavDebugLabelColor, text, StringGeneric, CFontRender::eFontFlagRoundDown,
-                            Vec2(0.0f, 0.0f), NavDebugLabelGroup);
+        GFontRender.Print3D(label.m_position, NavDebugLabelColor, text, StringGeneric,
+                            CFontRender::FONT_FLAG_PIXEL_SNAP, Vec2(0.0f, 0.0f), NavDebugLabelGroup);
     }
 }
 

@@ -31,7 +31,7 @@ constexpr unsigned MaxDrawnNumber = 999;
 void PrintLabel(const Vec3& position, uint32_t colour, const char* text)
 {
     static const String font("generic");
-    GFontRender.Print3D(position, colour, text, font, CFontRender::eFontFlagRoundDown, Vec2(0.0f, 0.0f), SG_HUD3);
+    GFontRender.Print3D(position, colour, text, font, CFontRender::FONT_FLAG_PIXEL_SNAP, Vec2(0.0f, 0.0f), SG_HUD3);
 }
 
 // The polygon as a fan of triangles (corner 0, i - 1, i); nothing below three corners.

@@ -171,9 +171,9 @@ void CVisualDebug::Render()
         Vec3 screen;
         if (!camera || !camera->ProjectToScreen(screen, WorldPoint(entry, 3)))
             continue;
-        FontRenderHelper::Print<char>(Vec2(screen.x + entry.params[0], screen.y + entry.params[1]), entry.color,
-                                      entry.text.c_str(), StringGeneric, CFontRender::eFontFlagRoundDown, SG_HUD3, 1.0f,
-                                      0.0f, nullptr, 0);
+        Vec2 position(screen.x + entry.params[0], screen.y + entry.params[1]);
+        FontRenderHelper::Print<char>(&position, entry.color, entry.text.c_str(), StringGeneric,
+                                      CFontRender::FONT_FLAG_PIXEL_SNAP, SG_HUD3, 1.0f, 0.0f, nullptr, 0);
     }
 }
 

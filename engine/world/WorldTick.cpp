@@ -16,7 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflection/CurvesManager.h"
 #include "engine/resource/MaterialParamUpdater.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntityMesh.h"
@@ -64,7 +64,8 @@ void TickSoundEngine(const CWorld* world)
         rotation = camera.GetWorldRotation();
         position = camera.GetWorldPosition();
     }
-    GSoundEngine.Tick(WorldHost().GetClocks().m_realDelta, rotation, position);
+    if (GSoundEngine)
+        GSoundEngine->Tick(WorldHost().GetClocks().m_realDelta, rotation, position);
 }
 
 // The entity tick of every entity of a list, in list order.
@@ -286,9 +287,10 @@ void CWorld::Tick(float delta)
     GJobSystem.WaitActive(JOB_GROUP_SOUND_UPDATE);
     TickList(m_postTransformMain, &CEntity::PostTransformTick);
     GJobSystem.WaitActive(JOB_GROUP_POST_TRANSFORM_TICK);
-    GSoundEngine.MarkForWrite();
-    GSoundEngine.PostTransformTick();
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::MarkForWrite();
+    if (GSoundEngine)
+        GSoundEngine->PostTransformTick();
+    CSoundEngine::UnmarkForWrite();
     for (uint32_t i = 0; i < CEntityParticleEmitter::m_particleDeadEvents.Count() && CMoveAgent::CanSendScriptEvents();
          ++i)
         CMoveAgent::ScriptEvent(CEntityParticleEmitter::m_particleDeadEvents[i], PARTICLES_DEAD);
@@ -304,9 +306,9 @@ void CWorld::PausedTick()
     CVuriviruManager::SendEvents();
     WorldMenuManager().SendEvents();
     const float realDelta = WorldHost().GetClocks().m_realDelta;
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     TickSoundEngine(this);
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
     if (ScriptHostOpen())
         GSquirrel.PausedTick();
 
@@ -324,9 +326,10 @@ void CWorld::PausedTick()
     m_renderScene.UnmarkForWrite();
     m_renderScene.RunUpdateVisibilityJobs();
 
-    GSoundEngine.MarkForWrite();
-    GSoundEngine.PostTransformTick();
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::MarkForWrite();
+    if (GSoundEngine)
+        GSoundEngine->PostTransformTick();
+    CSoundEngine::UnmarkForWrite();
     if (m_camera)
         m_camera->PostTransformTick();
     TickPausedIn(m_paused, &CEntity::m_postTransformMainSlot, &CEntity::PostTransformTick);

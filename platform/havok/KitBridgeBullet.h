@@ -108,6 +108,22 @@ private:
     const btCollisionObject* m_previousB;
 };
 
+// The closest-point algorithms of the layer's worlds for compound against
+// compound: two compounds with trees are tested as Bullet's own algorithm
+// tests them, without the pair cache that algorithm builds for each query;
+// every other pair goes to Bullet's algorithm (see KitCompoundPairs.cpp).
+class hkKitCompoundPairQueries : public btCollisionAlgorithmCreateFunc
+{
+public:
+    explicit hkKitCompoundPairQueries(btCollisionAlgorithmCreateFunc* bullet);
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* wrap0,
+                                                   const btCollisionObjectWrapper* wrap1) override;
+
+private:
+    btCollisionAlgorithmCreateFunc* m_bullet;
+};
+
 // Whether a shape tree holds a tree over a mesh with welding information
 // (bodies of such shapes ask the contact-added callback about their points);
 // the contact-added callback of the layer's worlds, which corrects the

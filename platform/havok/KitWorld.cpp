@@ -253,8 +253,12 @@ struct hkKitBulletParts
     explicit hkKitBulletParts(const hkpWorld* world)
         : m_dispatcher(&m_configuration)
         , m_overlapFilter(world)
+        , m_compoundQueries(
+              m_configuration.getClosestPointsAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE))
     {
         m_dispatcher.setNearCallback(kitWorldNearCallback);
+        m_dispatcher.registerClosestPointsCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                                     &m_compoundQueries);
         m_broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_overlapFilter);
     }
 
@@ -263,6 +267,7 @@ struct hkKitBulletParts
     btDbvtBroadphase m_broadphase;
     hkKitSolver m_solver;
     KitWorldOverlapFilter m_overlapFilter;
+    hkKitCompoundPairQueries m_compoundQueries;
 };
 
 class hkKitBulletWorld : private hkKitBulletParts, public btDiscreteDynamicsWorld
@@ -565,7 +570,7 @@ hkBool hkpWorld::removeEntity(hkpEntity* entity)
     m_bullet->removeRigidBody(static_cast<hkpRigidBody*>(entity)->m_bullet);
     if (static_cast<hkpRigidBody*>(entity)->getCharacterRigidBody())
         --m_characterBodies;
-        IRONVALE_ASSERT(m_characterBodies >= 0);
+    IRONVALE_ASSERT(m_characterBodies >= 0);
     m_entities.removeAtAndCopy(m_entities.indexOf(entity));
     entity->m_world = nullptr;
     m_collided = false;

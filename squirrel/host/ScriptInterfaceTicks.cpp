@@ -3,7 +3,7 @@
 #include "core/base/CharArray.h"
 #include "engine/console/CVar.h"
 #include "engine/console/Vars.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "external/squirrel/sqstdlib/sqstdaux.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -46,12 +46,12 @@ void CScriptInterface::RegisterTemplatesManager(CScriptObject& manager) { m_temp
 
 void CScriptInterface::PrePhysicTick(float gameDelta)
 {
-    GSoundEngine.MarkForWrite();
+    CSoundEngine::MarkForWrite();
     {
         CScriptCallObject world(m_world);
         world.CallMethod(GSQStr_Update).Argument(gameDelta);
     }
-    GSoundEngine.UnmarkForWrite();
+    CSoundEngine::UnmarkForWrite();
     m_impl->Tick();
 }
 

@@ -23,10 +23,14 @@
 #include "engine/resource/ResourceSystem.h"
 #include "engine/resource/SkinnedMeshRes.h"
 #include "engine/resource/TexInfoCache.h"
+#include "engine/video/VideoEngineFiles.h"
+#include "engine/video/VideoPlayerInstance.h"
+#include "engine/video/VideoPlaylist.h"
 #include "engine/visibility/SectorManager.h"
 #include "squirrel/host/ScriptCall.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "squirrel/memory/SquirrelAllocator.h"
+#include "tests/external/theoraplay/TheoraPlayTestSupport.h"
 #include "tests/core/packages/PackageTestSupport.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
@@ -128,6 +132,9 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\animations\\humanoid\\turn.hkt",
         "data\\animations\\humanoid\\walk.hkt",
         "data\\binds.cfg",
+        "data\\cs\\intro.info",
+        "data\\cs\\intro.lst",
+        "data\\cs\\intro.ogv",
         "data\\cutscenes\\intro\\animations\\fadein.hkt",
         "data\\files_list_data.cache",
         "data\\files_list_header.cache",
@@ -196,6 +203,13 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\scriptsbin\\levels\\sample.nut",
         "data\\scriptsbin\\main\\menu.nut",
         "data\\scriptsbin\\main\\world.nut",
+        "data\\sound\\global.fev",
+        "data\\sound\\global.fsb\\pause_hum.ogg",
+        "data\\sound\\gui.fev",
+        "data\\sound\\gui.fsb\\console_in.ogg",
+        "data\\sound\\gui.fsb\\console_out.ogg",
+        "data\\sound\\music.fev",
+        "data\\sound\\music.fsb\\credits.ogg",
         "data\\textures\\black.dds",
         "data\\textures\\black_cube.dds",
         "data\\textures\\blank_d.dds",
@@ -216,14 +230,32 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\crate.thumb",
         "data\\thumbs\\door.thumb",
         "data\\thumbs\\floor.thumb",
+        "data\\thumbs\\generic_0.thumb",
         "data\\thumbs\\humanoid_body.thumb",
         "data\\thumbs\\humanoid_head.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
     };
+    // The sample fonts: each font file with its pages, numbered from 0 (how
+    // many a size takes is the rasteriser's business).
+    std::vector<std::string> fonts = {"generic"};
+    for (int size = 16; size <= 40; ++size)
+        fonts.push_back("vx_" + std::to_string(size));
+    for (const char* family : {"jp", "cn"})
+    {
+        for (int size : {30, 40, 50, 59})
+            fonts.push_back(std::string("vx_") + family + "_" + std::to_string(size));
+    }
+    const std::string fontFolder = "data\\fonts_unicode\\";
+    std::vector<std::string> fontFiles;
     std::vector<std::string> names;
     for (const auto& [name, bytes] : packed)
     {
+        if (name.rfind(fontFolder, 0) == 0)
+        {
+            fontFiles.push_back(name.substr(fontFolder.size()));
+            continue;
+        }
         names.push_back(name);
         // Scripts ship compiled.
         if (name.rfind("data\\scriptsbin\\", 0) == 0)
@@ -232,6 +264,18 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         }
     }
     EXPECT_EQ(names, expected);
+    std::vector<std::string> expectedFonts;
+    for (const std::string& font : fonts)
+    {
+        expectedFonts.push_back(font + ".fnt");
+        const auto page = [&](int number) { return font + "_" + std::to_string(number) + ".dds"; };
+        int number = 0;
+        do
+            expectedFonts.push_back(page(number));
+        while (std::find(fontFiles.begin(), fontFiles.end(), page(++number)) != fontFiles.end());
+    }
+    std::sort(expectedFonts.begin(), expectedFonts.end());
+    EXPECT_EQ(fontFiles, expectedFonts);
 }
 
 TEST_F(DataSet, StartUpFindsEachFileInThePackageByTheNameItAsks)
@@ -710,4 +754,39 @@ TEST_F(DataSet, SampleHumanoidLoadsFromThePackage)
     }
     humanoid->RemoveRef(0);
     manager.Shutdown();
+}
+
+// The start-up intro playlist lists the sample video, which decodes from the
+// package through the video layer's engine file callbacks, at the level its
+// info file gives.
+TEST_F(DataSet, IntroPlaylistListsAVideoThatDecodesFromThePackage)
+{
+    TDynArray<String> files;
+    GetVideoFiles(String("data\\cs\\intro.lst"), files, false);
+    ASSERT_EQ(files.Count(), 1u);
+    EXPECT_STREQ(files[0].c_str(), "data\\cs\\intro.ogv");
+    EXPECT_FLOAT_EQ(CVideoPlayerInstance::ReadInfoVolume(files[0]), 0.8f);
+
+    struct SEngineFileIo
+    {
+        static long Read(THEORAPLAY_Io* io, void* buffer, long length)
+        {
+            return VideoRead(io->userdata, buffer, length);
+        }
+        static void Close(THEORAPLAY_Io* io) { VideoClose(io->userdata); }
+    };
+    void* handle = VideoOpen(files[0].c_str());
+    ASSERT_NE(handle, nullptr);
+    THEORAPLAY_Io io{SEngineFileIo::Read, SEngineFileIo::Close, handle};
+    THEORAPLAY_Context* decoder = THEORAPLAY_startDecode(&io, 30, THEORAPLAY_VIDFMT_IYUV);
+    SDecoded decoded;
+    DrainDecoder(decoder, decoded);
+    EXPECT_EQ(THEORAPLAY_hasAudioStream(decoder), 1);
+    EXPECT_EQ(THEORAPLAY_decodingError(decoder), 0);
+    THEORAPLAY_stopDecode(decoder);
+    ASSERT_EQ(decoded.m_pictures.size(), 45u);
+    EXPECT_EQ(decoded.m_pictures[0]->width, 320u);
+    EXPECT_EQ(decoded.m_pictures[0]->height, 180u);
+    EXPECT_EQ(decoded.m_pictures[0]->fps, 30.0);
+    EXPECT_EQ(decoded.m_packets.front()->freq, 44100);
 }

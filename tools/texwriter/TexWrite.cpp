@@ -1,11 +1,11 @@
 // texwrite: writes a texture of one colour as an uncompressed DDS file, or
-// the texture information cache that describes every texture of a folder.
+// the texture information cache that describes every texture of folders.
 //
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
-//     texwrite info <path> <texture folder>
+//     texwrite info <path> <texture folder>...
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
-// black). The cache has an entry for each ".dds" file directly in the folder,
+// black). The cache has an entry for each ".dds" file directly in the folders,
 // named by the file's name without its extension (the name the engine looks
 // it up by), described as the engine's decoder reads the file; a file it
 // cannot describe fails the command.
@@ -32,7 +32,7 @@ namespace
 namespace fs = std::filesystem;
 
 const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
-                          "       texwrite info <path> <texture folder>\n";
+                          "       texwrite info <path> <texture folder>...\n";
 
 bool ParseSize(const char* text, unsigned& size)
 {
@@ -69,17 +69,20 @@ bool ListTextures(const fs::path& folder, std::vector<fs::path>& files)
 
 int WriteInfoCache(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc < 4)
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
-    const fs::path folder = FromLaunchFolder(argv[3]);
     std::vector<fs::path> files;
-    if (!ListTextures(folder, files))
+    for (int arg = 3; arg < argc; ++arg)
     {
-        std::fprintf(stderr, "texwrite: cannot list %s\n", folder.c_str());
-        return 1;
+        const fs::path folder = FromLaunchFolder(argv[arg]);
+        if (!ListTextures(folder, files))
+        {
+            std::fprintf(stderr, "texwrite: cannot list %s\n", folder.c_str());
+            return 1;
+        }
     }
     std::vector<TextureWriter::SInfoEntry> entries;
     for (const fs::path& file : files)

@@ -18,20 +18,19 @@ void PutWord(std::vector<uint8_t>& bytes, unsigned offset, uint32_t value)
 }
 } // namespace
 
-std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
+namespace
 {
-    if (size == 0)
-        size = 1;
-    const unsigned faces = cube ? 6 : 1;
-    const size_t texels = size_t(size) * size * faces;
+// The legacy header of a width x height texture, one level, 32-bit BGRA.
+std::vector<uint8_t> Header(unsigned width, unsigned height, bool cube)
+{
     std::vector<uint8_t> bytes(DDS::HeaderBytes, 0);
     PutWord(bytes, DDS::OffsetMagic, DDS::Magic);
     PutWord(bytes, DDS::OffsetSize, sizeof(DDS::SHeader));
     PutWord(bytes, DDS::OffsetFlags,
             DDS::FlagCaps | DDS::FlagHeight | DDS::FlagWidth | DDS::FlagPitch | DDS::FlagPixelFormat);
-    PutWord(bytes, DDS::OffsetHeight, size);
-    PutWord(bytes, DDS::OffsetWidth, size);
-    PutWord(bytes, DDS::OffsetPitchOrLinearSize, size * 4);
+    PutWord(bytes, DDS::OffsetHeight, height);
+    PutWord(bytes, DDS::OffsetWidth, width);
+    PutWord(bytes, DDS::OffsetPitchOrLinearSize, width * 4);
     PutWord(bytes, DDS::OffsetMipMapCount, 1);
     PutWord(bytes, DDS::OffsetPFSize, 32);
     PutWord(bytes, DDS::OffsetPFFlags, DDS::PixelRGB | DDS::PixelAlpha);
@@ -42,16 +41,39 @@ std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
     PutWord(bytes, DDS::OffsetPFAlphaMask, 0xFF000000);
     PutWord(bytes, DDS::OffsetCaps, DDS::CapsTexture | (cube ? DDS::CapsComplex : 0));
     PutWord(bytes, DDS::OffsetCaps2, cube ? DDS::Caps2CubeAllFaces : 0);
-    bytes.reserve(DDS::HeaderBytes + texels * 4);
-    for (size_t texel = 0; texel < texels; ++texel)
-    {
-        bytes.push_back(colour.b);
-        bytes.push_back(colour.g);
-        bytes.push_back(colour.r);
-        bytes.push_back(colour.a);
-    }
     return bytes;
 }
+
+void PutTexel(std::vector<uint8_t>& bytes, SColour colour)
+{
+    bytes.push_back(colour.b);
+    bytes.push_back(colour.g);
+    bytes.push_back(colour.r);
+    bytes.push_back(colour.a);
+}
+} // namespace
+
+std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour)
+{
+    if (size == 0)
+        size = 1;
+    const size_t texels = size_t(size) * size * (cube ? 6 : 1);
+    std::vector<uint8_t> bytes = Header(size, size, cube);
+    bytes.reserve(DDS::HeaderBytes + texels * 4);
+    for (size_t texel = 0; texel < texels; ++texel)
+        PutTexel(bytes, colour);
+    return bytes;
+}
+
+std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels)
+{
+    std::vector<uint8_t> bytes = Header(width, height, false);
+    bytes.reserve(DDS::HeaderBytes + texels.size() * 4);
+    for (size_t texel = 0; texel < size_t(width) * height; ++texel)
+        PutTexel(bytes, texel < texels.size() ? texels[texel] : SColour{0, 0, 0, 0});
+    return bytes;
+}
+
 std::vector<uint8_t> InfoCache(const std::vector<SInfoEntry>& entries)
 {
     constexpr uint32_t Version = 2;

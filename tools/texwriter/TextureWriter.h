@@ -23,6 +23,9 @@ struct SColour
 // The file's bytes: a size x size texture, six faces for a cube map. The
 // size is at least 1.
 std::vector<uint8_t> SolidDDS(unsigned size, bool cube, SColour colour);
+// A width x height texture of the given texels, row by row from the top;
+// missing texels are transparent black.
+std::vector<uint8_t> ImageDDS(unsigned width, unsigned height, const std::vector<SColour>& texels);
 
 // One texture of the information cache: its name as the engine looks it up
 // (the texture resource's path, "console") and its description. Every texture

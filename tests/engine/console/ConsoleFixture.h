@@ -14,6 +14,7 @@
 #include "engine/visibility/LineRender.h"
 #include "engine/vuriviru/VuriviruStandIn.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 class ConsoleTest : public CGlobalStateTest
 {
 protected:
+    // The console's font, "generic": 16 pixels high, every glyph 9 wide.
+    CTestFont m_font{"generic", 16, 9};
+
     static constexpr int KeyCtrl = 137;
     static constexpr int KeyGrave = 96;
     static constexpr unsigned LineVertices = 4096;
@@ -36,8 +40,6 @@ protected:
         new (&GConsole) CConsole();
         GRender.m_outputWidth = 1280;
         GRender.m_outputHeight = 720;
-        GFontRender.m_fontHeight = 16.0f;
-        GFontRender.m_fontMaxWidth = 9.0f;
         GLineRender.Init(LineVertices);
         GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
         GConsole.Init();
@@ -110,20 +112,35 @@ protected:
             return Vec2(v.m_pos.x, v.m_pos.y);
         }
     };
-    // The batches drawn since the last DropLineBatches.
+    // The batches drawn since the last DropLineBatches, the printed lines'
+    // glyphs left out.
     static std::vector<SLineBatch> LineBatches()
     {
         std::vector<SLineBatch> batches;
         const auto* stream = reinterpret_cast<const UtilVertex*>(GLineRender.GetGeometry()->m_backData->Data());
-        for (const SFragmentObject& f : GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments)
+        const auto& fragments = GRender.GetCurrentRenderList().m_fragmentLists[0].m_fragments;
+        for (uint32_t index = 0; index < fragments.Count(); ++index)
         {
+            if (IsGlyphFragment(index))
+                continue;
+            const SFragmentObject& f = fragments[index];
             const UtilVertex* v = stream + f.m_baseVertex;
             batches.push_back({f.m_sortGroup, f.m_textures[0], std::vector<UtilVertex>(v, v + f.m_count)});
         }
         return batches;
     }
+    static bool IsGlyphFragment(uint32_t index)
+    {
+        for (const CFontRender::SPrinted& printed : GFontRender.m_printed)
+        {
+            if (index >= printed.m_firstFragment && index < printed.m_firstFragment + printed.m_fragmentCount)
+                return true;
+        }
+        return false;
+    }
     static void DropLineBatches()
     {
+        GFontRender.m_printed.Clear();
         GRender.GetCurrentRenderList().m_fragmentLists[0].Reset();
         GLineRender.GetGeometry()->Restart();
     }

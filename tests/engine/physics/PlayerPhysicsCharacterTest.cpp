@@ -10,7 +10,8 @@
 #include "engine/physics/PhysicsVars.h"
 #include "engine/physics/PhysicsObjectOwner.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "platform/soundevent/SoundEvents.h"
 #include "engine/world/StaticMeshPhysicsOwner.h"
 #include "tests/engine/world/SampleMapScene.h"
 
@@ -593,7 +594,10 @@ TEST_F(PlayerPhysicsCharacterTest, ForcesAndDashesDecayAsTheyShould)
 
 TEST_F(PlayerPhysicsCharacterTest, MovesTheSoundListenerWhileTheSoundEngineExists)
 {
-    GSoundEngine.Init();
+    const SoundEventsTesting::SDriverFacts facts;
+    SoundEventsTesting::SetDriverFacts(&facts);
+    GSoundEngine = new CSoundEngine;
+    GSoundEngine->Init();
     SPlayer& player = AddPlayer(Vec3(-2.0f, 3.0f, 0.0f));
     Seconds(0.3f);
     Walk(player, Vec3(3.0f, 0.0f, 0.0f), 0.5f, [](const Vec3&) { return false; });
@@ -601,12 +605,14 @@ TEST_F(PlayerPhysicsCharacterTest, MovesTheSoundListenerWhileTheSoundEngineExist
     player.owner.m_wanted = Vec3(3.0f, 0.0f, 0.0f);
     const Vec3 measured = player.character->vLastVelocityOutput;
     Frame();
-    EXPECT_EQ(GSoundEngine.GetListenerVelocity().x, measured.x);
+    EXPECT_EQ(GSoundEngine->GetListenerVelocity().x, measured.x);
     EXPECT_NEAR(measured.x, 3.0f, 0.05f);
     // And back to rest when the player goes.
     RemovePlayers();
-    EXPECT_EQ(GSoundEngine.GetListenerVelocity().LengthSq(), 0.0f);
-    GSoundEngine.Shutdown();
+    EXPECT_EQ(GSoundEngine->GetListenerVelocity().LengthSq(), 0.0f);
+    delete GSoundEngine;
+    GSoundEngine = nullptr;
+    SoundEventsTesting::SetDriverFacts(nullptr);
 }
 
 TEST_F(PlayerPhysicsCharacterTest, AnyPinSuspendsTheTickButAContinuousMove)

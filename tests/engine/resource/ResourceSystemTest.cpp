@@ -228,7 +228,8 @@ TEST_F(ResourceSystem, RemovingUnusedFontsKeepsTheAcceptedOnesHeld)
     AddFontFiles({"fnt12x", "fnt1", "fontx12", "generic_ui"});
     VUIFont.ForceSet("vx");
     m_system.Init();
-    EXPECT_EQ(m_system.GetFonts().Count(), 4u);
+    // The four files and the remap table's 70 names (whose files are missing).
+    EXPECT_EQ(m_system.GetFonts().Count(), 74u);
     m_system.RemoveUnusedFonts();
     EXPECT_EQ(m_system.GetFonts().Count(), 2u);
     EXPECT_EQ(FontRefs("fnt12x"), 1);

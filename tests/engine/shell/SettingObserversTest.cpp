@@ -8,7 +8,8 @@
 #include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 #include "engine/shell/System.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundEngine.h"
+#include "platform/soundevent/SoundEvents.h"
 #include "squirrel/host/ScriptInterface.h"
 #include "tests/squirrel/host/ScriptHostFixture.h"
 #include "tests/support/GlobalStateTest.h"
@@ -221,7 +222,9 @@ protected:
     {
         GSquirrel.m_world = CScriptObject();
         GGameMenuManager.m_scriptObject = CScriptObject();
-        GSoundEngine.Shutdown();
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        SoundEventsTesting::SetDriverFacts(nullptr);
         ScriptHostTest::TearDown();
     }
     std::string Calls() const { return Root("calls").GetString(); }
@@ -229,14 +232,22 @@ protected:
 
 TEST_F(ForceStereoReset, RestartsARunningSoundEngineOnly)
 {
-    GSoundEngine.Shutdown();
     ResetForceStereo();
     EXPECT_EQ(Calls(), "");
-    EXPECT_FALSE(GSoundEngine.IsCreated());
+    EXPECT_EQ(GSoundEngine, nullptr);
 
-    GSoundEngine.Init();
+    // The replacement is a new engine that reads the driver again and keeps
+    // loading state 0.
+    SoundEventsTesting::SDriverFacts facts;
+    facts.speakerMode = 5;
+    SoundEventsTesting::SetDriverFacts(&facts);
+    GSoundEngine = new CSoundEngine;
+    GSoundEngine->SetLoadingState(2);
     ResetForceStereo();
     EXPECT_EQ(Calls(), "purge world menu ");
-    EXPECT_TRUE(GSoundEngine.IsCreated());
+    ASSERT_NE(GSoundEngine, nullptr);
+    EXPECT_NE(GSoundEngine->GetEventSystem(), nullptr);
+    EXPECT_EQ(GSoundEngine->GetDriverSpeakerMode(), 5);
+    EXPECT_EQ(GSoundEngine->GetLoadingState(), 0);
 }
 } // namespace

@@ -23,9 +23,18 @@ protected:
         GSystem.SetBulletTime(1.0f);
         GSystem.ResetTimer();
         GSceneParams.m_overlayState = 0;
-        GSoundEngine.m_gameModePaused = false;
+        GSoundEngine = new CSoundEngine;
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override
+    {
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        GSystem.m_pauseWord = 0;
+        GSystem.SetTimeMultiplier(1.0f);
+        GSystem.SetBulletTime(1.0f);
+        GSystem.ResetTimer();
+        GSceneParams.m_overlayState = 0;
+    }
 
     // One TickTimer after a frame of the given length in seconds.
     static void TickAfter(double seconds)
@@ -72,16 +81,16 @@ TEST_F(SystemTimer, AnyPauseBitStopsGameTimeButNotEngineTime)
 TEST_F(SystemTimer, PauseTellsSoundAndShowsTheOverlayExceptForReasonTwo)
 {
     GSystem.Pause(2);
-    EXPECT_TRUE(GSoundEngine.m_gameModePaused);
+    EXPECT_TRUE(GSoundEngine->m_gameModePaused);
     EXPECT_EQ(GSceneParams.m_overlayState, 0);
     GSystem.Pause(1);
     EXPECT_EQ(GSceneParams.m_overlayState, 1) << "blending in";
     EXPECT_FLOAT_EQ(GSceneParams.m_overlayBlock.m_screenBlur, 0.1f);
     GSystem.Unpause(1);
     EXPECT_EQ(GSceneParams.m_overlayState, 2) << "blending out";
-    EXPECT_TRUE(GSoundEngine.m_gameModePaused);
+    EXPECT_TRUE(GSoundEngine->m_gameModePaused);
     GSystem.Unpause(2);
-    EXPECT_FALSE(GSoundEngine.m_gameModePaused);
+    EXPECT_FALSE(GSoundEngine->m_gameModePaused);
     EXPECT_EQ(GSystem.GetPauseWord(), 0u);
 }
 

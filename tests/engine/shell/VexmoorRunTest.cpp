@@ -12,7 +12,10 @@
 // suppressions). Only the screenshot's game draws on the wrapper's display;
 // the others, whose pictures no test reads, draw on a small virtual screen of
 // the suite's own: software rendering at full screen is most of a run's work.
+#include "core/files/FileSystem.h"
+#include "engine/resource/ResourceManagers.h"
 #include "engine/shell/DisplayLoss.h"
+#include "engine/vuriviru/FontRenderStandIn.h"
 #include "engine/world/SampleLevel.h"
 #include "tests/engine/shell/SampleLevelScript.h"
 #include "tests/core/system/TempFolder.h"
@@ -59,6 +62,40 @@ void ExpectInOrder(const std::string& log, const std::vector<const char*>& lines
         from = at;
     }
 }
+
+// The screen of an Xvfb frame-buffer file (XWD, 32 bits per pixel), read
+// while the game draws: the pixel's red, green and blue.
+struct SScreenCapture
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> bgrx; // rows from the top, 4 bytes a pixel
+
+    bool Read(const std::string& path)
+    {
+        const std::string bytes = ReadFile(path);
+        const auto word = [&](size_t index)
+        {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * index;
+            return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        };
+        if (bytes.size() < 100 || word(11) != 32)
+            return false;
+        width = word(4);
+        height = word(5);
+        const size_t start = word(0) + size_t(word(19)) * 12;
+        const size_t row = word(12);
+        if (row < size_t(width) * 4 || bytes.size() < start + row * height)
+            return false;
+        bgrx.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+        m_row = row;
+        return true;
+    }
+    const uint8_t* At(unsigned x, unsigned y) const { return bgrx.data() + y * m_row + size_t(x) * 4; }
+
+private:
+    size_t m_row = 0;
+};
 
 // The small screen: the narrowest the game takes as a full-screen mode (a
 // narrower one leaves it drawing at its window size, 1280x720), at 16:9.
@@ -214,7 +251,7 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
     const std::string log = Log();
     ExpectInOrder(log, {
                            "CSystem::Init() --begin",
-                           "CShaderCache: Unique shaders = 654",
+                           "CShaderCache: Unique shaders = 657",
                            "Render initialize...",
                            "Safe region. x: ",
                            "run script init.nut",
@@ -288,6 +325,61 @@ TEST_F(VexmoorRun, ScreenshotBeforeQuitShowsTheLitSampleLevel)
     EXPECT_LT(dark, 200u) << "the sunlit floor beyond every local light";
     const unsigned char* top = pixels + (size_t(2) * width + width / 2) * 4;
     EXPECT_LE(std::max({top[0], top[1], top[2]}), 8) << "above the level";
+}
+
+// The game prints with the sample fonts. The frame statistics' row
+// ("r_show_fps"), drawn in yellow with "generic" at the top right, is found
+// in a capture of the whole screen (the game's own screenshot leaves the
+// overlays out), its glyphs spanning the width the font gives the text
+// within 2 pixels; the log has no warning.
+TEST_F(VexmoorRun, TheStatisticsRowShowsItsGlyphsInTheWholeScreen)
+{
+    CVirtualDisplay screen;
+    std::filesystem::create_directories(Path("screen"));
+    ASSERT_TRUE(screen.Start(SmallScreenWidth, SmallScreenHeight, Path("xvfb.out"), Path("screen")))
+        << ReadFile(Path("xvfb.out"));
+    WriteText("fps.cfg", "s_console_lines_always_visible 5\nui_font\nr_show_fps 1\n");
+    const pid_t game = StartGame("run.out", true, "fps.cfg", screen.Name());
+    ASSERT_TRUE(WaitForLog(game, "Executing commands from fps.cfg")) << Log();
+
+    // Yellow, however faint at a glyph's edge: red and green lit, blue dark,
+    // over the black above the level.
+    const auto yellow = [](const uint8_t* p) { return p[2] > 24 && p[1] > 24 && p[0] < p[2] / 2; };
+    SScreenCapture capture;
+    int left = -1, right = -1;
+    const auto limit = std::chrono::steady_clock::now() + RunLimit;
+    while (left < 0 && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!capture.Read(Path("screen/Xvfb_screen0")))
+            continue;
+        for (unsigned y = 0; y < 48 && y < capture.height; ++y)
+        {
+            for (unsigned x = capture.width / 2; x < capture.width; ++x)
+            {
+                if (!yellow(capture.At(x, y)))
+                    continue;
+                left = left < 0 ? int(x) : std::min(left, int(x));
+                right = std::max(right, int(x));
+            }
+        }
+    }
+    ASSERT_GE(left, 0) << "no glyph of the statistics row\n" << Log();
+
+    // "fps: %6.2f": eleven characters of the monospaced font, whatever the
+    // digits.
+    const std::string font = ReadFile(SAMPLE_FONT_PATH);
+    ASSERT_FALSE(font.empty()) << SAMPLE_FONT_PATH;
+    GFileSystem.SetVirtualFile(String("data/fonts_unicode/generic.fnt"), font.data(), uint32_t(font.size()));
+    const float size = GFontRender.GetSize("fps:   9.99", String("generic"));
+    GFontRender.UnloadFonts();
+    GFontRes.Shutdown();
+    GFileSystem.RemoveVirtualFile(String("data/fonts_unicode/generic.fnt"));
+    EXPECT_GT(size, 0.0f);
+    EXPECT_NEAR(float(right - left + 1), size, 2.0f) << "from " << left << " to " << right;
+    EXPECT_GT(left, int(SmallScreenWidth - 2 * size)) << "at the right";
+    const std::string log = Log();
+    EXPECT_EQ(log.find("[WAR]"), std::string::npos) << log;
 }
 
 // Start-up data that can never bring up the menus: the game says why in its

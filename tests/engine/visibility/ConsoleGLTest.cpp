@@ -9,6 +9,7 @@
 #include "tests/engine/render/RendererGLEnvironment.h"
 #include "tests/engine/visibility/LineRenderGL.h"
 #include "tests/support/GlobalStateTest.h"
+#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ protected:
     static void SetUpTestSuite() { StartLineRender(); }
     static void TearDownTestSuite() { StopLineRender(); }
 
+    CTestFont m_font{"generic", 16, 9};
+
     // A fresh console on a 16-pixel font whose widest glyph is 9 pixels.
     void SetUp() override
     {
@@ -35,8 +38,6 @@ protected:
         ASSERT_NE(GLineRender.GetGeometry(), nullptr);
         GConsole.~CConsole();
         new (&GConsole) CConsole();
-        GFontRender.m_fontHeight = 16.0f;
-        GFontRender.m_fontMaxWidth = 9.0f;
         GConsole.Init();
         GConsole.UpdateLayout();
     }

@@ -11,6 +11,7 @@
 #include "engine/animation/AnimationEvents.h"
 #include "engine/jobs/JobSystem.h"
 #include "engine/movement/AgentsManagerStandIn.h"
+#include "engine/sound/SoundEngine.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/world/Entity.h"
 #include "engine/world/EntitySkinnedMesh.h"
@@ -285,6 +286,8 @@ protected:
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
+        // An engine without an event system: its frame calls are recorded.
+        GSoundEngine = new CSoundEngine;
     }
 
     void TearDown() override
@@ -292,6 +295,8 @@ protected:
         if (m_pathId != 0)
             CAnimPathManager::Delete(m_pathId);
         GStandInCalls.Stop();
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
         GJobSystem.SetPushObserver(nullptr);
         GWorldHost.Reset();
         if (m_world)

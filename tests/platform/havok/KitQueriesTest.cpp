@@ -5,7 +5,10 @@
 
 #include "platform/havok/KitQueries.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -419,6 +422,110 @@ TEST_F(KitQueries, PointQueriesKeepToTheInputFilterAndTheEnabledChildren)
 // them, capsules and cylinders turned onto their segments; a child enabled
 // again is found at its own place before the next step, and the others keep
 // their keys.
+// Plain Bullet's closest points of two compounds of boxes, nearest per pair
+// of children in the order Bullet first reports each pair, as the kit's point
+// queries report them (normal from b towards a, position on b).
+struct SPlainChildPairs : btCollisionWorld::ContactResultCallback
+{
+    struct SPoint
+    {
+        int childA, childB;
+        btScalar distance;
+        btVector3 position, normal;
+    };
+    const btCollisionObject* m_a = nullptr;
+    std::vector<SPoint> m_points;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int) override
+    {
+        if (point.getDistance() > m_closestDistanceThreshold)
+            return 0;
+        const bool aFirst = wrap0->getCollisionObject() == m_a;
+        const SPoint found{(aFirst ? wrap0 : wrap1)->m_index, (aFirst ? wrap1 : wrap0)->m_index, point.getDistance(),
+                           aFirst ? point.m_positionWorldOnB : point.m_positionWorldOnA,
+                           aFirst ? point.m_normalWorldOnB : -point.m_normalWorldOnB};
+        for (SPoint& held : m_points)
+            if (held.childA == found.childA && held.childB == found.childB)
+            {
+                if (found.distance < held.distance)
+                    held = found;
+                return 0;
+            }
+        m_points.push_back(found);
+        return 0;
+    }
+};
+
+TEST_F(KitQueries, ClosestPointsOfTwoListsAreBulletsCompoundPairPoints)
+{
+    // Two lists of boxes (deep enough trees on both sides) close enough that
+    // several pairs of children lie within the tolerance, some overlapping.
+    const std::vector<hkVector4f> placesA = {{0, 0, 0}, {1.1f, 0, 0}, {2.2f, 0.3f, 0}, {3.3f, 0, 0.05f}, {0, 1.1f, 0}};
+    const std::vector<hkVector4f> placesB = {
+        {0.5f, 0, 1.03f}, {1.7f, 0.2f, 1.06f}, {2.9f, 0, 0.98f}, {0.2f, 1.3f, 1.1f}};
+    const hkVector4f atA(0.25f, -0.5f, 0.0f);
+    const hkVector4f atB(0.25f, -0.5f, 0.0f);
+    const auto kitList = [](const std::vector<hkVector4f>& places)
+    {
+        std::vector<hkpShape*> boxes;
+        for (const hkVector4f& p : places)
+            boxes.push_back(BoxAt(p(0), p(1), p(2)));
+        return ListOf(boxes);
+    };
+    const hkpRigidBody* a = AddFixed(kitList(placesA), 0, atA);
+    const hkpRigidBody* b = AddFixed(kitList(placesB), 0, atB);
+    hkpAllCdPointCollector kit;
+    const hkpCollisionInput& input = *m_world->getCollisionInput();
+    m_world->getClosestPoints(a->getCollidable(), input, kit);
+
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    box.setMargin(hkConvexShapeDefaultRadius);
+    const auto plainCompound = [&box](const std::vector<hkVector4f>& places)
+    {
+        auto compound = std::make_unique<btCompoundShape>(true, int(places.size()));
+        for (const hkVector4f& p : places)
+            compound->addChildShape(btTransform(btMatrix3x3::getIdentity(), btVector3(p(0), p(1), p(2))), &box);
+        return compound;
+    };
+    const std::unique_ptr<btCompoundShape> compoundA = plainCompound(placesA);
+    const std::unique_ptr<btCompoundShape> compoundB = plainCompound(placesB);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld plain(&dispatcher, &broadphase, &configuration);
+    btCollisionObject objectA;
+    btCollisionObject objectB;
+    objectA.setCollisionShape(compoundA.get());
+    objectB.setCollisionShape(compoundB.get());
+    objectA.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(atA(0), atA(1), atA(2))));
+    objectB.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(atB(0), atB(1), atB(2))));
+    plain.addCollisionObject(&objectA);
+    plain.addCollisionObject(&objectB);
+    SPlainChildPairs bullet;
+    bullet.m_a = &objectA;
+    bullet.m_closestDistanceThreshold = input.getTolerance();
+    plain.contactPairTest(&objectA, &objectB, bullet);
+
+    ASSERT_GE(bullet.m_points.size(), 3u) << "the scene gives several pairs of children";
+    ASSERT_EQ(size_t(kit.getNumHits()), bullet.m_points.size());
+    for (size_t i = 0; i < bullet.m_points.size(); ++i)
+    {
+        const hkpRootCdPoint& hit = kit.getHits()[int(i)];
+        const SPlainChildPairs::SPoint& expected = bullet.m_points[i];
+        EXPECT_EQ(hit.m_rootCollidableB, b->getCollidable()) << i;
+        EXPECT_EQ(hit.m_shapeKeyA, hkpShapeKey(expected.childA)) << i;
+        EXPECT_EQ(hit.m_shapeKeyB, hkpShapeKey(expected.childB)) << i;
+        EXPECT_EQ(hit.getContact().getDistance(), expected.distance) << i;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(hit.getContact().getPosition()(axis), expected.position[axis]) << i << " axis " << axis;
+            EXPECT_EQ(hit.getContact().getNormal()(axis), expected.normal[axis]) << i << " axis " << axis;
+        }
+    }
+    plain.removeCollisionObject(&objectA);
+    plain.removeCollisionObject(&objectB);
+}
+
 TEST_F(KitQueries, PointQueriesFindPlacedListChildrenByTheirKeys)
 {
     hkQuaternionf quarterAboutZ;

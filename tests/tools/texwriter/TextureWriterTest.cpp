@@ -59,6 +59,23 @@ namespace
 {
 // Version 2, the count, then each name with its length and zero byte and the
 // description: width, height, depth 1, the levels, 2D or cube, BGRA.
+// A texture of given texels reads back row by row from the top, the texels
+// not given transparent black.
+TEST(TextureWriterImage, DecoderReadsTheTexelsBack)
+{
+    const std::vector<TextureWriter::SColour> texels = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const std::vector<uint8_t> file = TextureWriter::ImageDDS(2, 2, texels);
+    const std::unique_ptr<Image, void (*)(Image*)> image(
+        ImageLoadFromMemory(file.data(), static_cast<unsigned>(file.size())), ImageUnload);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->levelCount, 1u);
+    const ImageLevel& level = image->levels[0];
+    ASSERT_EQ(level.width, 2u);
+    ASSERT_EQ(level.height, 2u);
+    const std::vector<uint8_t> bgra(level.data, level.data + level.size);
+    EXPECT_EQ(bgra, (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 0, 0, 0, 0}));
+}
+
 TEST(TextureWriterInfo, TheCacheDescribesEachTextureByName)
 {
     const std::vector<uint8_t> file =

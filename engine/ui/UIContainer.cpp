@@ -1,0 +1,413 @@
+// The container's children, its share of the two layout passes, the viewport
+// and its scroll bars, drawing, visibility and coordinates.
+//
+// Invariant: every child has one record in m_childInfo; after a placement
+// pass m_order holds each child under its record's key and m_reverseOrder
+// under the negated key, and nothing else. AddChild and RemoveChild keep
+// both maps in step between passes.
+#include "engine/ui/UIContainer.h"
+
+#include "engine/render/Render.h"
+#include "engine/render/SortGroups.h"
+#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/visibility/LineRender.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+constexpr ESortGroup SortGroupUI = SG_HUD3;
+constexpr unsigned ColourWhite = 0xFFFFFFFFu;
+// A drawn thumb stays this far inside each end of its track.
+constexpr float ThumbInset = 2.0f;
+
+// S divided by the scroll range, limited to 0 ... 1; not a number gives 1.
+float ScrollFraction(float offset, float range)
+{
+    const float fraction = offset / range;
+    if (std::isnan(fraction))
+        return 1.0f;
+    return std::clamp(fraction, 0.0f, 1.0f);
+}
+
+// Scrolls the span [start, start + length) into the view [offset, offset +
+// view): a span covering the view stays, one past the end aligns to the end,
+// one before the start to the start.
+float ScrollToSpan(float offset, float view, float start, float length)
+{
+    const float end = start + length;
+    if (end >= offset + view && start <= offset)
+        return offset;
+    if (end >= offset + view)
+        return end - view;
+    if (start <= offset)
+        return start;
+    return offset;
+}
+
+// The bars' thickness: as high as the font when the skin draws the bar with
+// a style, else the skin's bar size.
+float BarThickness(CUIWindowSkin& skin, const String& style, const String& font)
+{
+    if (skin.m_styles.Find(style))
+        return GFontRender.GetFontHeight(font);
+    return skin.m_scrollBarWidth;
+}
+} // namespace
+
+// --- Children ---
+
+bool CUIContainer::AddChild(Ptr<CUIItem> child, int order)
+{
+    if (!child || child->m_parent || m_order.Find(order))
+        return false;
+    child->SetParent(Ptr<CUIItem>(this));
+    CChildInfo& info = m_childInfo[child];
+    info = CChildInfo();
+    info.m_item = child;
+    info.m_order = order;
+    m_order.Insert(order, child);
+    m_reverseOrder.Insert(-order, child);
+    SetNewVersion();
+    return true;
+}
+
+bool CUIContainer::RemoveChild(Ptr<CUIItem> child)
+{
+    const TChildInfoMap::ElementType* record = m_childInfo.Find(child);
+    if (!record)
+        return false;
+    if (m_focusOrder != -1 && record->second.m_order == m_focusOrder)
+    {
+        child->SetFocus(false, true);
+        FocusNextChild(child, true, Order);
+    }
+    child->SetParent(Ptr<CUIItem>());
+    m_order.EraseByValue(child);
+    m_reverseOrder.EraseByValue(child);
+    m_childInfo.Erase(child);
+    for (Ptr<CUIItem>* reference : {&m_pressedChild, &m_hoveredChild, &m_mouseOverChild})
+    {
+        if (*reference == child)
+            *reference = nullptr;
+    }
+    SetNewVersion();
+    return true;
+}
+
+bool CUIContainer::HasChild(Ptr<CUIItem> child) const { return m_childInfo.Find(child) != nullptr; }
+
+void CUIContainer::Clear(bool destroyChildren)
+{
+    if (m_focusOrder != -1)
+    {
+        if (TOrderMap::ElementType* focused = m_order.Find(m_focusOrder))
+            focused->second->SetFocus(false, true);
+    }
+    if (destroyChildren)
+    {
+        for (TChildInfoMap::ElementType& record : m_childInfo)
+            record.second.m_item->Destroy();
+    }
+    m_childInfo.Clear();
+    m_order.Clear();
+    m_reverseOrder.Clear();
+    m_focusOrder = -1;
+}
+
+// --- Item operations ---
+
+void CUIContainer::Destroy()
+{
+    if (m_destroyed)
+        return;
+    const Ptr<CUIItem> self(this);
+    CUIItem::Destroy();
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+        record.second.m_item->Destroy();
+    m_childInfo.Clear();
+    m_order.Clear();
+    m_reverseOrder.Clear();
+    m_pressedChild = nullptr;
+    m_hoveredChild = nullptr;
+    m_mouseOverChild = nullptr;
+}
+
+void CUIContainer::NotVisibleInContainer()
+{
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+        record.second.m_item->NotVisibleInContainer();
+}
+
+bool CUIContainer::PrecalculateSize()
+{
+    if (!CUIItem::PrecalculateSize())
+        return false;
+    if (Ptr<CUIWindowSkin> skin = GetSkin())
+    {
+        const String& font = skin->m_font;
+        m_verticalBarThickness = BarThickness(*skin, GUISkinStyleScrollVerticalBg, font);
+        m_horizontalBarThickness = BarThickness(*skin, GUISkinStyleScrollHorizontalBg, font);
+        m_horizontalBarGap = skin->m_scrollBarGap;
+        m_verticalBarGap = skin->m_scrollBarGap;
+        m_colorPrimary = GetSkinColor(GUIWindowColorPrimary);
+        m_colorPrimaryReadOnly = GetSkinColor(GUIWindowColorPrimaryRO);
+    }
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+        record.second.m_item->PrecalculateSize();
+    return true;
+}
+
+bool CUIContainer::Precalculate(const Vec2& area)
+{
+    if (!CUIItem::Precalculate(area))
+        return false;
+    RebuildOrderMaps();
+    if (m_focusOrder != -1 && !m_order.Find(m_focusOrder))
+    {
+        m_focusOrder = -1;
+        SetFocus(true, true);
+    }
+    return true;
+}
+
+// Both maps are rebuilt from the records: a key that a layout renumbered
+// must not stay behind in either. Maps that already hold exactly each
+// record's child under its key (the usual case) are left as they are.
+void CUIContainer::RebuildOrderMaps()
+{
+    // Walked by the integer keys: no child reference is copied.
+    bool current = m_order.Count() == m_childInfo.Count() && m_reverseOrder.Count() == m_childInfo.Count();
+    for (TOrderMap::const_iterator it(m_order); current && !it.IsEnd(); ++it)
+    {
+        const TChildInfoMap::ElementType* record = m_childInfo.Find(it->second);
+        const TOrderMap::ElementType* reverse = m_reverseOrder.Find(-it->first);
+        current = record && record->second.m_order == it->first && reverse && reverse->second == it->second;
+    }
+    if (current)
+        return;
+    m_order.Clear();
+    m_reverseOrder.Clear();
+    for (TChildInfoMap::ElementType& record : m_childInfo)
+    {
+        m_order.Insert(record.second.m_order, record.second.m_item);
+        m_reverseOrder.Insert(-record.second.m_order, record.second.m_item);
+    }
+}
+
+// --- Viewport ---
+
+void CUIContainer::CalculateViewport(const Vec2& area)
+{
+    const bool fitsX = area.x < 0.0f || area.x >= m_contentSize.x;
+    const bool fitsY = area.y < 0.0f || area.y >= m_contentSize.y;
+    m_verticalBarShown = false;
+    m_horizontalBarShown = false;
+    if (fitsX && fitsY)
+    {
+        m_scrollFraction = Vec2(0.0f, 0.0f);
+        m_viewport = area;
+        return;
+    }
+    m_verticalGapShown = 0.0f;
+    m_horizontalGapShown = 0.0f;
+    m_viewport = Vec2(area.x < 0.0f ? m_contentSize.x : area.x, area.y < 0.0f ? m_contentSize.y : area.y);
+    // Twice: a bar that is added can make the other one necessary.
+    for (int round = 0; round < 2; ++round)
+    {
+        if (m_allowVerticalScroll && !m_verticalBarShown && area.y >= 0.0f && m_contentSize.y > m_viewport.y)
+        {
+            m_verticalBarShown = true;
+            m_verticalGapShown = m_verticalBarGap;
+            const float w = m_verticalBarGap + m_verticalBarThickness;
+            if (area.x == -1.0f)
+            {
+                m_contentSize.x += w;
+                m_preferredSize.x += w;
+                m_minSize.x += w;
+                if (m_maxSize.x != -1.0f)
+                    m_maxSize.x += w;
+            }
+            else
+                m_viewport.x -= w;
+        }
+        if (m_allowHorizontalScroll && !m_horizontalBarShown && area.x >= 0.0f && m_contentSize.x > m_viewport.x)
+        {
+            m_horizontalBarShown = true;
+            m_horizontalGapShown = m_horizontalBarGap;
+            const float h = m_horizontalBarGap + m_horizontalBarThickness;
+            if (area.y == -1.0f)
+            {
+                m_contentSize.y += h;
+                m_preferredSize.y += h;
+                m_minSize.y += h;
+                if (m_maxSize.y != -1.0f)
+                    m_maxSize.y += h;
+            }
+            else
+                m_viewport.y -= h;
+        }
+    }
+    if (m_verticalBarShown)
+        m_verticalThumbHalf = (m_viewport.y + m_horizontalGapShown - 4.0f) / (2.0f * m_contentSize.y / m_viewport.y);
+    else
+        m_scrollFraction.y = 0.0f;
+    if (m_horizontalBarShown)
+        m_horizontalThumbHalf = (m_viewport.x + m_verticalGapShown - 4.0f) / (2.0f * m_contentSize.x / m_viewport.x);
+    else
+        m_scrollFraction.x = 0.0f;
+}
+
+Vec2 CUIContainer::SizePrefferedWithoutScrollbars() const
+{
+    return Vec2(m_preferredSize.x + (m_verticalBarShown ? m_verticalBarThickness + m_verticalGapShown : 0.0f),
+                m_preferredSize.y + (m_horizontalBarShown ? m_horizontalBarThickness + m_horizontalGapShown : 0.0f));
+}
+
+Vec2 CUIContainer::ScrollOffset() const
+{
+    return Vec2((m_contentSize.x - m_viewport.x) * m_scrollFraction.x,
+                (m_contentSize.y - m_viewport.y) * m_scrollFraction.y);
+}
+
+bool CUIContainer::IsChildVisible(const Vec2& position, const Vec2& size, bool horizontal, bool vertical,
+                                  bool always) const
+{
+    const Vec2 s = ScrollOffset();
+    if (always || (m_verticalBarShown && vertical))
+    {
+        if (position.y > s.y + m_viewport.y || s.y > position.y + size.y)
+            return false;
+    }
+    if (always || (m_horizontalBarShown && horizontal))
+    {
+        if (s.x > position.x + size.x || position.x > s.x + m_viewport.x)
+            return false;
+    }
+    return true;
+}
+
+bool CUIContainer::IsWholeChildVisible(const Vec2& position, const Vec2& size) const
+{
+    const Vec2 s = ScrollOffset();
+    return position.y >= s.y && position.y + size.y <= s.y + m_viewport.y && position.x >= s.x &&
+           position.x + size.x <= s.x + m_viewport.x;
+}
+
+void CUIContainer::EnsureChildVisible(const Vec2& position, const Vec2& size, bool horizontal, bool vertical)
+{
+    Vec2 s = ScrollOffset();
+    bool scrolled = false;
+    if (m_verticalBarShown && vertical)
+    {
+        s.y = ScrollToSpan(s.y, m_viewport.y, position.y, size.y);
+        scrolled = true;
+    }
+    if (m_horizontalBarShown && horizontal)
+    {
+        s.x = ScrollToSpan(s.x, m_viewport.x, position.x, size.x);
+        scrolled = true;
+    }
+    if (scrolled)
+        m_scrollFraction = Vec2(ScrollFraction(s.x, m_contentSize.x - m_viewport.x),
+                                ScrollFraction(s.y, m_contentSize.y - m_viewport.y));
+    if (m_parent)
+        m_parent->EnsureChildVisible(m_layoutPosition, m_layoutSize, horizontal, vertical);
+}
+
+Vec2 CUIContainer::GetChildGlobalPosition(Ptr<CUIItem> child)
+{
+    const TChildInfoMap::ElementType* record = m_childInfo.Find(child);
+    if (!record)
+        return Vec2(0.0f, 0.0f);
+    const Vec2 origin = m_parent ? m_parent->GetChildGlobalPosition(Ptr<CUIItem>(this)) : Vec2(0.0f, 0.0f);
+    return origin + record->second.m_cellPosition + record->second.m_itemPosition - ScrollOffset();
+}
+
+// --- Drawing ---
+
+Rect CUIContainer::ClipRectangle(const Vec2& position, const Vec2& size, const Rect* clip)
+{
+    int32_t left = static_cast<int32_t>(position.x);
+    int32_t top = static_cast<int32_t>(position.y);
+    int32_t right = static_cast<int32_t>(position.x + size.x);
+    int32_t bottom = static_cast<int32_t>(position.y + size.y);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (!clip)
+        return Rect{left, top, right, bottom};
+    if (bottom < clip->m_top || top > clip->m_bottom || left > clip->m_right || right < clip->m_left)
+        return Rect{0, 0, 0, 0};
+    return Rect{std::max(left, clip->m_left), std::max(top, clip->m_top), std::min(right, clip->m_right),
+                std::min(bottom, clip->m_bottom)};
+}
+
+float CUIContainer::ThumbCentre(float half, float fraction, float length)
+{
+    return half + ThumbInset + fraction * (length - 2.0f * half - 2.0f * ThumbInset);
+}
+
+void CUIContainer::Render(Vec2 position, Vec2 size, Rect* clip)
+{
+    CUIContainer::Precalculate(size);
+    CUIItem::Render(position, size, clip);
+    const Rect scissor = ClipRectangle(position, size, clip);
+    GLineRender.SetScissorTest(&scissor);
+    if (!m_style.IsEmpty())
+    {
+        if (Ptr<CUIWindowSkin> skin = GetSkin())
+            skin->RenderStyle(m_style, position, size, ColourWhite);
+    }
+    if (m_verticalBarShown)
+        RenderBar(position + Vec2(m_viewport.x + m_verticalGapShown, 0.0f),
+                  Vec2(m_verticalBarThickness, m_viewport.y + m_horizontalGapShown), true);
+    if (m_horizontalBarShown)
+        RenderBar(position + Vec2(0.0f, m_viewport.y + m_horizontalGapShown),
+                  Vec2(m_viewport.x + m_verticalGapShown, m_horizontalBarThickness), false);
+}
+
+// One bar and its thumb, each from its skin style or, without one, as an
+// outline in the faded primary colour.
+void CUIContainer::RenderBar(const Vec2& bar, const Vec2& barSize, bool vertical)
+{
+    const unsigned colour = GetSkin() ? GetSkinColor(GUIWindowColorPrimary) : 0u;
+    const auto outline = [this, colour](const Vec2& a, const Vec2& b)
+    {
+        GLineRender.DrawRect2D(MakeColor(colour), CUIForms::GlobalToViewportPosition(a, true),
+                               CUIForms::GlobalToViewportPosition(b, true), SortGroupUI);
+    };
+    if (!RenderSkinStyle(vertical ? GUISkinStyleScrollVerticalBg : GUISkinStyleScrollHorizontalBg, bar, barSize,
+                         colour))
+        outline(bar, bar + barSize);
+    if (vertical)
+    {
+        const float h = m_verticalThumbHalf;
+        const float c = ThumbCentre(h, m_scrollFraction.y, barSize.y);
+        const Vec2 thumb(bar.x, bar.y + c - h);
+        if (!RenderSkinStyle(GUISkinStyleScrollVerticalButton, thumb, Vec2(barSize.x, 2.0f * h), colour))
+            outline(Vec2(bar.x + ThumbInset, bar.y + c - h), Vec2(bar.x + barSize.x - ThumbInset, bar.y + c + h));
+    }
+    else
+    {
+        const float h = m_horizontalThumbHalf;
+        const float c = ThumbCentre(h, m_scrollFraction.x, barSize.x);
+        const Vec2 thumb(bar.x + c - h, bar.y);
+        if (!RenderSkinStyle(GUISkinStyleScrollHorizontalButton, thumb, Vec2(2.0f * h, barSize.y), colour))
+            outline(Vec2(bar.x + c - h, bar.y + ThumbInset), Vec2(bar.x + c + h, bar.y + barSize.y - ThumbInset));
+    }
+}
+
+// --- The skin's drawing of a named style ---
+
+bool CUIWindowSkin::RenderStyle(String name, const Vec2& position, const Vec2& size, unsigned colour)
+{
+    TMap<String, CSkinStyle>::ElementType* style = m_styles.Find(name);
+    if (!style)
+        return false;
+    return style->second.Render(position, size, colour, Ptr<CUIWindowSkin>(this));
+}

@@ -1,0 +1,118 @@
+#pragma once
+// CUIContainer: the item that holds other items. It keeps a record per child
+// and orders the children by an integer order key (the order of focus
+// moves), scrolls its content inside a viewport with a vertical and a
+// horizontal scroll bar, and draws its background and bars. It does not
+// arrange its children: a layout derived from it fills each child's record
+// and the content size in its placement pass, then calls CalculateViewport.
+//
+// Frames: the container's own frame has (0, 0) at its top-left on screen.
+// With the scroll offset S = ((content - viewport) x fraction) per axis, an
+// own point p is the content point p + S, and a content point q is the child
+// point q - cell position - item position.
+//
+// Failure: AddChild refuses an item that has a parent and a key in use;
+// RemoveChild refuses an item that is no child. Thread-safety: main thread.
+
+#include "core/base/Map.h"
+#include "core/base/Ptr.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector.h"
+#include "engine/ui/UIItem.h"
+
+#include <cstdint>
+
+class CUIContainer : public virtual CUIItem
+{
+public:
+    // The record of one child, in content coordinates.
+    class CChildInfo
+    {
+    public:
+        Ptr<CUIItem> m_item;
+        Vec2 m_cellSize{0.0f, 0.0f};
+        Vec2 m_cellPosition{0.0f, 0.0f};
+        Vec2 m_itemSize{0.0f, 0.0f};
+        Vec2 m_itemPosition{0.0f, 0.0f}; // offset from the cell's top-left
+        int32_t m_order = -1;
+    };
+
+    using TChildInfoMap = TMap<Ptr<CUIItem>, CChildInfo, TaggedAllocator<MEMTAG_MAP>, CUIItemPtrLess>;
+    using TOrderMap = TMap<int32_t, Ptr<CUIItem>, TaggedAllocator<MEMTAG_MAP>>;
+
+    CUIContainer() = default;
+
+    // --- Children ---
+    // False for an item that has a parent or a key in use.
+    bool AddChild(Ptr<CUIItem> child, int order);
+    // Moves the focus on when the child holds it; false for no child.
+    bool RemoveChild(Ptr<CUIItem> child);
+    bool HasChild(Ptr<CUIItem> child) const;
+    // Forgets every child (destroying them when asked); no change mark, and
+    // the children keep their parent links.
+    void Clear(bool destroyChildren);
+
+    // --- Item operations ---
+    void Destroy() override;
+    const char* GetClassName() const override { return "CUIContainer"; }
+    bool PrecalculateSize() override;
+    bool Precalculate(const Vec2& area) override;
+    bool IsExpandable() override { return false; }
+    // Background and scroll bars; the scissor stays set for the children.
+    void Render(Vec2 position, Vec2 size, Rect* clip) override;
+    void NotVisibleInContainer() override;
+    bool IsSingleControl() override { return false; }
+    void EnsureChildVisible(const Vec2& position, const Vec2& size, bool horizontal, bool vertical) override;
+    Vec2 GetChildGlobalPosition(Ptr<CUIItem> child) override;
+
+    // --- Viewport ---
+    // Decides the scroll bars and the viewport from the content size; a
+    // negative area component leaves that axis unlimited, exactly -1 makes
+    // the container grow by a bar instead of the viewport shrinking.
+    void CalculateViewport(const Vec2& area);
+    Vec2 SizePrefferedWithoutScrollbars() const;
+    bool IsChildVisible(const Vec2& position, const Vec2& size, bool horizontal, bool vertical, bool always) const;
+    bool IsWholeChildVisible(const Vec2& position, const Vec2& size) const;
+    // The scroll offset S.
+    Vec2 ScrollOffset() const;
+    // The clip rectangle of a drawing at position and size: whole pixels,
+    // ordered, limited to clip (none when they do not overlap).
+    static Rect ClipRectangle(const Vec2& position, const Vec2& size, const Rect* clip);
+    // The drawn thumb centre along a track of length L.
+    static float ThumbCentre(float half, float fraction, float length);
+
+    // --- Fields, in declaration order ---
+    Vec2 m_contentSize{0.0f, 0.0f};
+    TChildInfoMap m_childInfo;
+    TOrderMap m_order;        // children by ascending order key
+    TOrderMap m_reverseOrder; // the same keyed by the negated key: last to first
+    int32_t m_focusOrder = -1;
+    Ptr<CUIItem> m_pressedChild;
+    Ptr<CUIItem> m_hoveredChild;
+    Ptr<CUIItem> m_mouseOverChild;
+    bool m_allowVerticalScroll = true;
+    bool m_allowHorizontalScroll = true;
+    bool m_verticalBarShown = false;
+    bool m_horizontalBarShown = false;
+    Vec2 m_viewport{0.0f, 0.0f};
+    Vec2 m_scrollFraction{0.0f, 0.0f};
+    bool m_draggingVertical = false;
+    bool m_draggingHorizontal = false;
+    float m_dragStartHorizontal = 0.0f;
+    float m_dragStartVertical = 0.0f;
+    bool m_inputWhenReadOnly = false;
+    float m_verticalBarThickness = 16.0f;
+    float m_horizontalBarThickness = 16.0f;
+    float m_verticalThumbHalf = 0.0f;
+    float m_horizontalThumbHalf = 0.0f;
+    float m_verticalGapShown = 0.0f;
+    float m_horizontalGapShown = 0.0f;
+    float m_horizontalBarGap = 6.0f;
+    float m_verticalBarGap = 6.0f;
+    uint32_t m_colorPrimary = 0;
+    uint32_t m_colorPrimaryReadOnly = 0;
+
+private:
+    void RebuildOrderMaps();
+    void RenderBar(const Vec2& barPosition, const Vec2& barSize, bool vertical);
+};

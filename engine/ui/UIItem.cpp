@@ -1,0 +1,133 @@
+// The item's own rules: the two version gates, the change marks, observers,
+// the fading of colours outside a focused window, the requests passed up the
+// parent chain, and destruction. The operations shared with the rest of the
+// toolkit (focus, parent, skin, default drawing, the queue's walk) are with
+// the toolkit's windows.
+#include "engine/ui/UIItem.h"
+
+#include "engine/ui/UIItemObserver.h"
+#include "engine/ui/UIWindow.h"
+
+#include <cmath>
+
+TUIItemSet GItemsToDestroyLater;
+
+CUIItem::~CUIItem() = default;
+
+void CUIItem::Destroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    // Dropping the parent's reference may drop the last one.
+    const Ptr<CUIItem> self(this);
+    if (m_parent)
+    {
+        m_parent->m_children.Erase(self);
+        m_parent = nullptr;
+    }
+    // The children keep their links to this item; a container destroys them
+    // first, which cuts theirs.
+    m_children.Clear();
+}
+
+bool CUIItem::PrecalculateSize()
+{
+    if (m_version == m_sizeVersion)
+        return false;
+    m_sizeVersion = m_version;
+    return true;
+}
+
+bool CUIItem::Precalculate(const Vec2& area)
+{
+    if (m_version == m_layoutVersion && area == m_precalculatedSize)
+        return false;
+    m_layoutVersion = m_version;
+    m_precalculatedSize = area;
+    return true;
+}
+
+void CUIItem::SetId(const String& id)
+{
+    if (m_id != id)
+        m_id = id;
+}
+
+bool CUIItem::FocusNextChild(Ptr<CUIItem>, bool, ENextFocusType) { return false; }
+
+void CUIItem::OnGotFocus(bool)
+{
+    const Ptr<CUIItem> self(this);
+    for (CUIItemObserver* observer : m_observers)
+        observer->OnItemGotFocus(self);
+}
+
+void CUIItem::OnLostFocus()
+{
+    const Ptr<CUIItem> self(this);
+    for (CUIItemObserver* observer : m_observers)
+        observer->OnItemLostFocus(self);
+}
+
+bool CUIItem::WindowGotFocus() { return m_parent ? m_parent->WindowGotFocus() : false; }
+
+Ptr<CUIWindow> CUIItem::GetWindow() { return m_parent ? m_parent->GetWindow() : Ptr<CUIWindow>(); }
+
+unsigned CUIItem::MakeColor(unsigned colour)
+{
+    if (WindowGotFocus())
+        return colour;
+    const float alpha = static_cast<float>(colour >> 24);
+    const unsigned faded = static_cast<unsigned>(alpha * GetSkinTransparency() + 0.5f);
+    return (faded << 24) | (colour & 0x00FFFFFFu);
+}
+
+void CUIItem::EnsureChildVisible(const Vec2&, const Vec2&, bool horizontal, bool vertical)
+{
+    if (m_parent)
+        m_parent->EnsureChildVisible(m_layoutPosition, m_layoutSize, horizontal, vertical);
+}
+
+bool CUIItem::FocusLast(bool ensureVisible) { return SetFocus(true, ensureVisible); }
+
+Ptr<CUIItem> CUIItem::GetControlWithFocus() { return Ptr<CUIItem>(); }
+
+Vec2 CUIItem::GetChildGlobalPosition(Ptr<CUIItem>) { return Vec2(0.0f, 0.0f); }
+
+bool CUIItem::OnKeyScroll(int key, bool down) { return m_parent ? m_parent->OnKeyScroll(key, down) : false; }
+
+void CUIItem::SetObserver(CUIItemObserver* observer)
+{
+    if (m_observers.Contains(observer))
+        return;
+    m_observers.PushBack(observer);
+    OnObserverSet(observer);
+}
+
+void CUIItem::SetNewVersionRecursive(bool light)
+{
+    ++m_version;
+    m_versionLight = light;
+    for (const Ptr<CUIItem>& child : m_children)
+        child->SetNewVersionRecursive(light);
+}
+
+void CUIItem::SetNewVersion()
+{
+    for (CUIItem* item = this; item; item = item->m_parent.Get())
+    {
+        ++item->m_version;
+        item->m_versionLight = false;
+    }
+}
+
+void CUIItem::SetReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    OnReadOnlyChanged();
+}
+
+void CUIItem::DestroyLater() { GItemsToDestroyLater.Insert(Ptr<CUIItem>(this)); }

@@ -1,0 +1,13 @@
+#pragma once
+// The console variables that the UI toolkit reads; they are defined with the
+// game's globals (game_globals), which every program linking the toolkit
+// links as well.
+
+class CVar;
+
+extern CVar VDebugUIForms;        // "d_ui_forms": items outline their area after drawing
+extern CVar VUITransparency;      // "ui_transparency": alpha factor of windows without the focus
+extern CVar VUIColorPrimary;      // "ui_color_primary"
+extern CVar VUIColorPrimaryRO;    // "ui_color_primary_ro"
+extern CVar VUIColorCursor;       // "ui_color_cursor"
+extern CVar VUIColorWindowInside; // "ui_color_window_inside"

@@ -1,0 +1,224 @@
+// Closest points between two compounds with trees (the layer's lists: a
+// character's capsule, a level section's mesh trees), worked out as Bullet's
+// compound-against-compound algorithm works them out for a positive
+// threshold, without building that algorithm: Bullet's makes a pair cache
+// and its arrays for every query and frees them after, which costs more
+// than a single child pair's own test. The walk over both trees in the same
+// order, the child bounds tests, the child pair hook, each child pair's own
+// algorithm and the result's wrappers and shape ids are the same, so the
+// points are too, in the same order. Compounds without trees, and a
+// threshold of 0 (where Bullet keeps child algorithms between calls), go to
+// Bullet's.
+#include "platform/havok/KitBridgeBullet.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Whether tree node a meets node b of the other tree placed by xform and
+// grown by the threshold, as Bullet's compound pair tests the two trees.
+bool KitNodesMeet(const btDbvtVolume& a, const btDbvtVolume& b, const btTransform& xform, btScalar threshold)
+{
+    btVector3 min;
+    btVector3 max;
+    btTransformAabb(b.Mins(), b.Maxs(), 0.0f, xform, min, max);
+    const btVector3 grow(threshold, threshold, threshold);
+    return Intersect(a, btDbvtVolume::FromMM(min - grow, max + grow));
+}
+
+// The pairs of tree nodes still to visit: a stack on the call's own
+// memory, moved to the heap only for deep trees.
+class KitNodePairs
+{
+public:
+    using Pair = std::pair<const btDbvtNode*, const btDbvtNode*>;
+
+    bool empty() const { return m_count == 0; }
+    void push(const btDbvtNode* a, const btDbvtNode* b)
+    {
+        if (m_count == kLocal && m_heap.empty())
+            m_heap.assign(m_local, m_local + kLocal);
+        if (m_heap.empty())
+            m_local[m_count] = Pair(a, b);
+        else if (m_count < int(m_heap.size()))
+            m_heap[size_t(m_count)] = Pair(a, b);
+        else
+            m_heap.emplace_back(a, b);
+        ++m_count;
+    }
+    Pair pop()
+    {
+        --m_count;
+        return m_heap.empty() ? m_local[m_count] : m_heap[size_t(m_count)];
+    }
+
+private:
+    static constexpr int kLocal = 64;
+    Pair m_local[kLocal];
+    std::vector<Pair> m_heap;
+    int m_count = 0;
+};
+
+class KitCompoundPairQuery final : public btCollisionAlgorithm
+{
+public:
+    KitCompoundPairQuery(const btCollisionAlgorithmConstructionInfo& info, btCollisionAlgorithmCreateFunc& bullet)
+        : btCollisionAlgorithm(info)
+        , m_info(info)
+        , m_bullet(bullet)
+    {
+    }
+
+    ~KitCompoundPairQuery() override
+    {
+        if (m_inner)
+        {
+            m_inner->~btCollisionAlgorithm();
+            m_dispatcher->freeCollisionAlgorithm(m_inner);
+        }
+    }
+
+    void processCollision(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override
+    {
+        if (!m_inner && result->m_closestPointDistanceThreshold > 0.0f && processTrees(wrap0, wrap1, info, result))
+            return;
+        bullet(wrap0, wrap1).processCollision(wrap0, wrap1, info, result);
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& info,
+                                   btManifoldResult* result) override
+    {
+        const btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1,
+                                             -1);
+        const btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1,
+                                             -1);
+        return bullet(&wrap0, &wrap1).calculateTimeOfImpact(body0, body1, info, result);
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_inner)
+            m_inner->getAllContactManifolds(manifolds);
+    }
+
+private:
+    btCollisionAlgorithm& bullet(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1)
+    {
+        if (!m_inner)
+            m_inner = m_bullet.CreateCollisionAlgorithm(m_info, wrap0, wrap1);
+        return *m_inner;
+    }
+
+    // The pairs of children of two compounds with trees, walked as Bullet's
+    // algorithm walks them; false (nothing done) when a compound has no tree.
+    bool processTrees(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1,
+                      const btDispatcherInfo& info, btManifoldResult* result)
+    {
+        const btDbvt* tree0 = static_cast<const btCompoundShape*>(wrap0->getCollisionShape())->getDynamicAabbTree();
+        const btDbvt* tree1 = static_cast<const btCompoundShape*>(wrap1->getCollisionShape())->getDynamicAabbTree();
+        if (!tree0 || !tree1)
+            return false;
+        if (!tree0->m_root || !tree1->m_root)
+            return true;
+        const btScalar threshold = result->m_closestPointDistanceThreshold;
+        const btTransform xform = wrap0->getWorldTransform().inverse() * wrap1->getWorldTransform();
+        // Depth first, the last pair pushed taken first.
+        KitNodePairs pairs;
+        pairs.push(tree0->m_root, tree1->m_root);
+        while (!pairs.empty())
+        {
+            const auto [a, b] = pairs.pop();
+            if (!KitNodesMeet(a->volume, b->volume, xform, threshold))
+                continue;
+            if (a->isinternal() && b->isinternal())
+            {
+                pairs.push(a->childs[0], b->childs[0]);
+                pairs.push(a->childs[1], b->childs[0]);
+                pairs.push(a->childs[0], b->childs[1]);
+                pairs.push(a->childs[1], b->childs[1]);
+            }
+            else if (a->isinternal())
+            {
+                pairs.push(a->childs[0], b);
+                pairs.push(a->childs[1], b);
+            }
+            else if (b->isinternal())
+            {
+                pairs.push(a, b->childs[0]);
+                pairs.push(a, b->childs[1]);
+            }
+            else
+                processChildren(wrap0, wrap1, a->dataAsInt, b->dataAsInt, info, result);
+        }
+        return true;
+    }
+
+    void processChildren(const btCollisionObjectWrapper* wrap0, const btCollisionObjectWrapper* wrap1, int index0,
+                         int index1, const btDispatcherInfo& info, btManifoldResult* result)
+    {
+        const auto* compound0 = static_cast<const btCompoundShape*>(wrap0->getCollisionShape());
+        const auto* compound1 = static_cast<const btCompoundShape*>(wrap1->getCollisionShape());
+        const btCollisionShape* child0 = compound0->getChildShape(index0);
+        const btCollisionShape* child1 = compound1->getChildShape(index1);
+        const btTransform place0 = wrap0->getWorldTransform() * compound0->getChildTransform(index0);
+        const btTransform place1 = wrap1->getWorldTransform() * compound1->getChildTransform(index1);
+        btVector3 min0, max0, min1, max1;
+        child0->getAabb(place0, min0, max0);
+        child1->getAabb(place1, min1, max1);
+        const btScalar threshold = result->m_closestPointDistanceThreshold;
+        const btVector3 grow(threshold, threshold, threshold);
+        min0 -= grow;
+        max0 += grow;
+        if (gCompoundCompoundChildShapePairCallback && !gCompoundCompoundChildShapePairCallback(child0, child1))
+            return;
+        if (!TestAabbAgainstAabb2(min0, max0, min1, max1))
+            return;
+
+        const btCollisionObjectWrapper childWrap0(wrap0, child0, wrap0->getCollisionObject(), place0, -1, index0);
+        const btCollisionObjectWrapper childWrap1(wrap1, child1, wrap1->getCollisionObject(), place1, -1, index1);
+        btCollisionAlgorithm* pass =
+            m_dispatcher->findAlgorithm(&childWrap0, &childWrap1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        const btCollisionObjectWrapper* outer0 = result->getBody0Wrap();
+        const btCollisionObjectWrapper* outer1 = result->getBody1Wrap();
+        result->setBody0Wrap(&childWrap0);
+        result->setBody1Wrap(&childWrap1);
+        result->setShapeIdentifiersA(-1, index0);
+        result->setShapeIdentifiersB(-1, index1);
+        pass->processCollision(&childWrap0, &childWrap1, info, result);
+        result->setBody0Wrap(outer0);
+        result->setBody1Wrap(outer1);
+        pass->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(pass);
+    }
+
+    btCollisionAlgorithmConstructionInfo m_info;
+    btCollisionAlgorithmCreateFunc& m_bullet;
+    btCollisionAlgorithm* m_inner = nullptr;
+};
+// The dispatcher's pool hands out blocks the size of Bullet's largest
+// algorithm and does not check the size asked for.
+static_assert(sizeof(KitCompoundPairQuery) <= sizeof(btCompoundCompoundCollisionAlgorithm));
+} // namespace
+
+hkKitCompoundPairQueries::hkKitCompoundPairQueries(btCollisionAlgorithmCreateFunc* bullet)
+    : m_bullet(bullet)
+{
+}
+
+btCollisionAlgorithm* hkKitCompoundPairQueries::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                         const btCollisionObjectWrapper* wrap0,
+                                                                         const btCollisionObjectWrapper* wrap1)
+{
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(KitCompoundPairQuery));
+    (void)wrap0;
+    (void)wrap1;
+    return new (memory) KitCompoundPairQuery(info, *m_bullet);
+}

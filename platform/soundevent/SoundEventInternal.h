@@ -1,0 +1,166 @@
+#pragma once
+// The objects behind the public handles. Each public class is the base of
+// one record here; a handle is the record's address. The event system owns
+// its projects and categories, a project its groups, sounds and event
+// handles; release of the event system destroys all of them.
+//
+// Event handles: every event of a project has one information handle
+// (infoOnly, never plays) and a pool of up to its maximum playbacks of
+// instance handles, made on demand; a fetch takes a handle that is not
+// playing, else the one started longest ago.
+//
+// The mixer reads events, sounds, categories and the listener; every change
+// to them is made under the device lock (CDeviceLock), so the mixing thread
+// sees them whole.
+
+#include "platform/soundevent/SoundEventMemory.h"
+#include "platform/soundevent/SoundProjectFile.h"
+#include "platform/soundevent/SoundEvents.h"
+
+#include <cstdint>
+
+namespace SoundEvents
+{
+class CLayerEventSystem;
+class CLayerProject;
+
+// Appends a call to the record while tests record.
+void Record(const char* call, long long argument = 0);
+void Record(const char* call, const char* text);
+
+class CLayerCategory final : public FMOD::EventCategory
+{
+public:
+    CLayerEventSystem* m_system = nullptr;
+    LayerString m_name;
+    int m_index = 0;
+    CLayerCategory* m_parent = nullptr;
+    float m_volume = 1.0f;
+    bool m_paused = false;
+
+    // The volume down from "master", 0 when it or a parent is paused.
+    float EffectiveVolume() const;
+};
+
+// One decoded sound: interleaved float frames.
+struct SDecodedSound
+{
+    LayerVector<float> m_samples;
+    int m_channels = 1;
+    int m_rate = 48000;
+    uint32_t Frames() const { return m_channels > 0 ? static_cast<uint32_t>(m_samples.size() / m_channels) : 0; }
+};
+
+class CLayerGroup final : public FMOD::EventGroup
+{
+public:
+    CLayerProject* m_project = nullptr;
+    int m_index = 0;
+    bool m_loaded = false;
+};
+
+class CLayerEvent final : public FMOD::Event
+{
+public:
+    CLayerProject* m_project = nullptr;
+    int m_eventIndex = 0;
+    bool m_infoOnly = false;
+    bool m_playing = false;
+    bool m_paused = false;
+    float m_volume = 1.0f;
+    FMOD::Vector m_position;
+    void* m_userData = nullptr;
+    uint64_t m_startOrder = 0;
+    // Per sound of the event: the read position in source frames.
+    LayerVector<double> m_cursors;
+
+    const SoundProjectFile::SEvent& Data() const;
+};
+
+class CLayerProject final : public FMOD::EventProject
+{
+public:
+    CLayerEventSystem* m_system = nullptr;
+    SoundProjectFile::SProject m_data;
+    LayerString m_folder; // the folder of the project file, with its "/"
+    LayerVector<CLayerGroup*> m_groups;
+    LayerVector<CLayerEvent*> m_infoEvents;
+    LayerVector<LayerVector<CLayerEvent*>> m_instances; // per event
+    LayerVector<SDecodedSound*> m_sounds;               // per sound; null until loaded
+    LayerVector<CLayerCategory*> m_categories;          // the system's category of each of the file's
+
+    ~CLayerProject();
+    // The group of the full path inside the project ("outer/inner"), or null.
+    CLayerGroup* FindGroup(const char* path) const;
+    // Loads the sounds of the group's events (streams too unless samplesOnly).
+    FMOD::Result LoadGroupData(int group, bool samplesOnly);
+    void FreeGroupData(int group);
+    // An instance handle of event index (see the pool rule above).
+    CLayerEvent* TakeInstance(int event);
+    // The group path of group, from the outermost ("outer/inner").
+    LayerString GroupPath(int group) const;
+};
+
+class CLayerSystem final : public FMOD::System
+{
+public:
+    int m_output = FMOD::OutputAutodetect;
+    int m_speakerMode = FMOD::SpeakerModeStereo;
+    int m_softwareChannels = 64;
+    unsigned m_dspBufferLength = 1024;
+    int m_dspBufferCount = 4;
+    int m_format = FMOD::FormatPcm16;
+    FMOD::FileOpenCallback m_open = nullptr;
+    FMOD::FileCloseCallback m_close = nullptr;
+    FMOD::FileReadCallback m_read = nullptr;
+    FMOD::FileSeekCallback m_seek = nullptr;
+    uint32_t m_device = 0; // the open SDL audio device; 0 none
+    bool m_audioStarted = false;
+
+    // The whole file through the file callbacks (stdio without them).
+    FMOD::Result ReadFile(const char* path, LayerVector<uint8_t>& bytes);
+};
+
+class CLayerEventSystem final : public FMOD::EventSystem
+{
+public:
+    CLayerSystem m_system;
+    bool m_initialised = false;
+    LayerVector<CLayerProject*> m_projects;
+    LayerVector<CLayerCategory*> m_categories;
+    LayerVector<float> m_convert; // the callback's float buffer for 16-bit output
+    uint64_t m_starts = 0;
+    FMOD::Vector m_listenerPosition;
+    FMOD::Vector m_listenerForward{0.0f, 0.0f, -1.0f};
+    FMOD::Vector m_listenerUp{0.0f, 1.0f, 0.0f};
+
+    ~CLayerEventSystem();
+    CLayerCategory* FindCategory(const char* name) const;
+    // The category of name under parent, made when missing.
+    CLayerCategory* AddCategory(const LayerString& name, CLayerCategory* parent, float volume);
+    CLayerEvent* FindEvent(const char* fullName, bool infoOnly);
+    void CloseDevice();
+};
+
+// Takes the device lock of system while it lives (nothing without a device).
+class CDeviceLock
+{
+public:
+    explicit CDeviceLock(const CLayerEventSystem* system);
+    ~CDeviceLock();
+    CDeviceLock(const CDeviceLock&) = delete;
+    CDeviceLock& operator=(const CDeviceLock&) = delete;
+
+private:
+    uint32_t m_device;
+};
+
+// Decodes an Ogg Vorbis file into sound.
+FMOD::Result DecodeVorbis(const LayerVector<uint8_t>& bytes, SDecodedSound& sound);
+
+inline CLayerEventSystem* Cast(FMOD::EventSystem* system) { return static_cast<CLayerEventSystem*>(system); }
+inline CLayerProject* Cast(FMOD::EventProject* project) { return static_cast<CLayerProject*>(project); }
+inline CLayerGroup* Cast(FMOD::EventGroup* group) { return static_cast<CLayerGroup*>(group); }
+inline CLayerEvent* Cast(FMOD::Event* event) { return static_cast<CLayerEvent*>(event); }
+inline CLayerCategory* Cast(FMOD::EventCategory* category) { return static_cast<CLayerCategory*>(category); }
+} // namespace SoundEvents

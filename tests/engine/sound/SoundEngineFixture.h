@@ -1,0 +1,100 @@
+#pragma once
+// TSoundEngineTest: a new GSoundEngine over injected driver facts (no
+// device is opened; tests mix by hand), with the sound console variables
+// restored after the test. InstallProject writes a project with the sound
+// writer and puts its files into the file system's in-memory files under
+// "data/sound/", where the engine reads them through its file callbacks;
+// InstallSampleSounds does the same with the sample data's projects.
+
+#include "core/files/FileSystem.h"
+#include "engine/sound/SoundEngine.h"
+#include "platform/soundevent/SoundEvents.h"
+#include "tests/support/GlobalStateTest.h"
+#include "tools/soundwriter/SampleSounds.h"
+#include "tools/soundwriter/SoundWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+class SoundEngineTest : public CGlobalStateTest
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalStateTest::SetUp();
+        SoundEventsTesting::SetDriverFacts(&m_facts);
+        GSoundEngine = new CSoundEngine;
+    }
+    void TearDown() override
+    {
+        SoundEventsTesting::StopRecording();
+        delete GSoundEngine;
+        GSoundEngine = nullptr;
+        SoundEventsTesting::SetDriverFacts(nullptr);
+        for (const std::string& path : m_virtualFiles)
+            GFileSystem.RemoveVirtualFile(String(path.c_str()));
+        CGlobalStateTest::TearDown();
+    }
+
+    // Writes project as "data/sound/<file>" with its sounds, in memory.
+    void InstallProject(const SoundProjectFile::SProject& project, const std::vector<SoundWriter::SSoundData>& sounds,
+                        const std::string& file)
+    {
+        const std::filesystem::path folder = Scratch();
+        ASSERT_TRUE(SoundWriter::WriteProject(project, sounds, folder.string(), file));
+        InstallFolder(folder);
+    }
+    // The sample data's projects, in memory as the game finds them.
+    void InstallSampleSounds()
+    {
+        const std::filesystem::path folder = Scratch();
+        ASSERT_TRUE(SoundWriter::WriteSampleSounds(folder.string()));
+        InstallFolder(folder);
+    }
+
+    // A project named name with one group "group" and one event "event".
+    static SoundProjectFile::SProject OneEventProject(const char* name)
+    {
+        SoundProjectFile::SProject project = SoundWriter::MakeProject(name, name);
+        const uint32_t group = SoundWriter::AddGroup(project, "group");
+        SoundWriter::AddEvent(project, "event", group, 0, static_cast<int>(SoundWriter::AddSound(project, "s.ogg")));
+        return project;
+    }
+    static std::vector<SoundWriter::SSoundData> OneSound() { return {SoundWriter::Silence(64)}; }
+
+    SoundEventsTesting::SDriverFacts m_facts;
+    std::vector<std::string> m_virtualFiles;
+
+private:
+    // An empty folder of this process's own (tests of this fixture may run
+    // at once in other processes).
+    static std::filesystem::path Scratch()
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(::testing::TempDir()) / ("sound_engine_test_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        return folder;
+    }
+    // Every file of folder as the in-memory file "data/sound/<its path>";
+    // the folder goes.
+    void InstallFolder(const std::filesystem::path& folder)
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string path = "data/sound/" + std::filesystem::relative(entry.path(), folder).generic_string();
+            GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), static_cast<uint32_t>(bytes.size()));
+            m_virtualFiles.push_back(path);
+        }
+        std::filesystem::remove_all(folder);
+    }
+};

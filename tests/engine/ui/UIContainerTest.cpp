@@ -1,0 +1,329 @@
+// The container: children under order keys, the placement pass's order maps
+// and focus key, the viewport and its scroll bars, visibility and scrolling
+// into view, and global positions.
+#include "tests/engine/ui/UITestItems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using UIContainer = TUIFixture<>;
+
+// The children of an order map, in its order, as their ids.
+std::vector<std::pair<int, std::string>> Entries(const CUIContainer::TOrderMap& map)
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (const CUIContainer::TOrderMap::ElementType& entry : map)
+        entries.emplace_back(entry.first, entry.second->m_id.c_str());
+    return entries;
+}
+
+Ptr<CUIItem> Named(const char* id)
+{
+    Ptr<CUIItem> item(new CCountingItem);
+    item->m_id = String(id);
+    return item;
+}
+
+TEST_F(UIContainer, AddChildRefusesAnItemWithAParentAndAKeyInUse)
+{
+    Ptr<CRecordingContainer> first(new CRecordingContainer);
+    Ptr<CRecordingContainer> second(new CRecordingContainer);
+    Ptr<CUIItem> a = Named("a");
+    ASSERT_TRUE(first->AddChild(a, 3));
+    const int32_t version = first->m_version;
+
+    EXPECT_FALSE(second->AddChild(a, 0));
+    EXPECT_FALSE(first->AddChild(Named("b"), 3)); // a new child, the key taken
+    EXPECT_EQ(first->m_childInfo.Count(), 1u);
+    EXPECT_EQ(first->m_version, version);
+    EXPECT_TRUE(second->m_childInfo.Empty());
+    EXPECT_EQ(Entries(first->m_order), (std::vector<std::pair<int, std::string>>{{3, "a"}}));
+    EXPECT_EQ(Entries(first->m_reverseOrder), (std::vector<std::pair<int, std::string>>{{-3, "a"}}));
+
+    ASSERT_TRUE(first->RemoveChild(a));
+    EXPECT_TRUE(second->AddChild(a, 0));
+    EXPECT_FALSE(first->RemoveChild(a));
+    first->Destroy();
+    second->Destroy();
+}
+
+TEST_F(UIContainer, RemovingTheFocusedChildMovesTheFocusOnAndForgetsIt)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CUIItem> a = Named("a");
+    ASSERT_TRUE(container->AddChild(a, 1));
+    ASSERT_TRUE(container->AddChild(Named("b"), 2));
+    a->m_hasFocus = true;
+    container->m_focusOrder = 1;
+    container->m_pressedChild = a;
+    container->m_hoveredChild = a;
+    container->m_mouseOverChild = a;
+    const int32_t version = container->m_version;
+
+    ASSERT_TRUE(container->RemoveChild(a));
+    EXPECT_FALSE(a->m_hasFocus);
+    ASSERT_EQ(container->m_focusMoves.size(), 1u);
+    EXPECT_EQ(container->m_focusMoves[0].m_from, a.Get());
+    EXPECT_TRUE(container->m_focusMoves[0].m_forward);
+    EXPECT_EQ(container->m_focusMoves[0].m_type, CUIItem::Order);
+    EXPECT_TRUE(container->m_pressedChild.IsNull());
+    EXPECT_TRUE(container->m_hoveredChild.IsNull());
+    EXPECT_TRUE(container->m_mouseOverChild.IsNull());
+    EXPECT_TRUE(a->m_parent.IsNull());
+    EXPECT_EQ(Entries(container->m_order), (std::vector<std::pair<int, std::string>>{{2, "b"}}));
+    EXPECT_EQ(Entries(container->m_reverseOrder), (std::vector<std::pair<int, std::string>>{{-2, "b"}}));
+    EXPECT_GT(container->m_version, version);
+    container->Destroy();
+}
+
+TEST_F(UIContainer, ClearedChildKeepsItsParentUntilReset)
+{
+    Ptr<CRecordingContainer> first(new CRecordingContainer);
+    Ptr<CRecordingContainer> second(new CRecordingContainer);
+    Ptr<CUIItem> a = Named("a");
+    ASSERT_TRUE(first->AddChild(a, 0));
+    a->m_hasFocus = true;
+    first->m_focusOrder = 0;
+    const int32_t version = first->m_version;
+
+    first->Clear(false);
+    EXPECT_FALSE(a->m_hasFocus);
+    EXPECT_EQ(first->m_focusOrder, -1);
+    EXPECT_TRUE(first->m_childInfo.Empty());
+    EXPECT_TRUE(first->m_order.Empty());
+    EXPECT_EQ(first->m_version, version);
+    EXPECT_FALSE(a->m_destroyed);
+    EXPECT_FALSE(second->AddChild(a, 0));
+    a->SetParent(Ptr<CUIItem>());
+    EXPECT_TRUE(second->AddChild(a, 0));
+    first->Destroy();
+    second->Destroy();
+}
+
+TEST_F(UIContainer, PlacementPassRebuildsBothOrderMaps)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CUIItem> a = Named("a");
+    Ptr<CUIItem> b = Named("b");
+    ASSERT_TRUE(container->AddChild(a, 1));
+    ASSERT_TRUE(container->AddChild(b, 2));
+    // A layout renumbers b's record.
+    container->m_childInfo.Find(b)->second.m_order = 5;
+    container->SetNewVersion();
+
+    ASSERT_TRUE(container->Precalculate(Vec2(100.0f, 100.0f)));
+    EXPECT_EQ(Entries(container->m_order), (std::vector<std::pair<int, std::string>>{{1, "a"}, {5, "b"}}));
+    EXPECT_EQ(Entries(container->m_reverseOrder), (std::vector<std::pair<int, std::string>>{{-5, "b"}, {-1, "a"}}));
+    container->Destroy();
+}
+
+TEST_F(UIContainer, PlacementPassDropsAFocusKeyNoChildHolds)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    ASSERT_TRUE(container->AddChild(Named("a"), 1));
+    container->m_focusOrder = 7;
+    ASSERT_TRUE(container->Precalculate(Vec2(10.0f, 10.0f)));
+    EXPECT_EQ(container->m_focusOrder, -1);
+    EXPECT_TRUE(container->m_hasFocus);
+    container->Destroy();
+}
+
+TEST_F(UIContainer, SizePassTakesBarsAndColoursFromTheSkin)
+{
+    DefaultSkin().m_scrollBarWidth = 12.0f;
+    DefaultSkin().m_scrollBarGap = 3.0f;
+    DefaultSkin().AddStyle(String("scroll_v_bg"));
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    Ptr<CCountingItem> child(new CCountingItem);
+    ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(child), 0));
+
+    ASSERT_TRUE(container->PrecalculateSize());
+    EXPECT_EQ(container->m_verticalBarThickness, FontHeight);
+    EXPECT_EQ(container->m_horizontalBarThickness, 12.0f);
+    EXPECT_EQ(container->m_verticalBarGap, 3.0f);
+    EXPECT_EQ(container->m_horizontalBarGap, 3.0f);
+    EXPECT_EQ(container->m_colorPrimary, static_cast<uint32_t>(VUIColorPrimary.GetInt()));
+    EXPECT_EQ(child->m_sizeVersion, child->m_version);
+    EXPECT_FALSE(container->PrecalculateSize());
+    container->Destroy();
+}
+
+TEST_F(UIContainer, ViewportAndScrollBars)
+{
+    struct SCase
+    {
+        const char* what;
+        Vec2 content;
+        Vec2 area;
+        bool vertical, horizontal;
+        Vec2 viewport;
+        Vec2 grownContent;    // content size afterwards
+        float grownPreferred; // preferred (and minimum) width afterwards
+    };
+    constexpr float Bar = 16.0f + 6.0f;
+    const SCase cases[] = {
+        {"horizontal only", Vec2(300, 200), Vec2(200, 500), false, true, Vec2(200, 478), Vec2(300, 200), 100},
+        {"area.x -1 grows", Vec2(100, 300), Vec2(-1, 200), true, false, Vec2(100, 200), Vec2(100 + Bar, 300),
+         100 + Bar},
+        {"area.x -2 shrinks", Vec2(100, 300), Vec2(-2, 200), true, false, Vec2(100 - Bar, 200), Vec2(100, 300), 100},
+        {"the vertical bar makes the horizontal one needed", Vec2(190, 300), Vec2(200, 200), true, true,
+         Vec2(200 - Bar, 200 - Bar), Vec2(190, 300), 100},
+        {"the second round adds the vertical bar", Vec2(300, 190), Vec2(200, 200), true, true,
+         Vec2(200 - Bar, 200 - Bar), Vec2(300, 190), 100},
+        {"area no smaller", Vec2(100, 100), Vec2(100, 120), false, false, Vec2(100, 120), Vec2(100, 100), 100},
+        {"both negative", Vec2(100, 100), Vec2(-1, -1), false, false, Vec2(-1, -1), Vec2(100, 100), 100},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ptr<CRecordingContainer> container(new CRecordingContainer);
+        container->m_contentSize = c.content;
+        container->m_preferredSize = Vec2(100, 50);
+        container->m_minSize = Vec2(100, 50);
+        container->m_scrollFraction = Vec2(0.5f, 0.5f);
+        container->CalculateViewport(c.area);
+        EXPECT_EQ(container->m_verticalBarShown, c.vertical);
+        EXPECT_EQ(container->m_horizontalBarShown, c.horizontal);
+        EXPECT_EQ(container->m_viewport, c.viewport);
+        EXPECT_EQ(container->m_contentSize, c.grownContent);
+        EXPECT_EQ(container->m_preferredSize.x, c.grownPreferred);
+        EXPECT_EQ(container->m_minSize.x, c.grownPreferred);
+        EXPECT_EQ(container->m_maxSize.x, -1.0f);
+        EXPECT_EQ(container->m_scrollFraction.x, c.horizontal ? 0.5f : 0.0f);
+        EXPECT_EQ(container->m_scrollFraction.y, c.vertical ? 0.5f : 0.0f);
+        // Thumb half lengths: (L - 4) / (2 x content / viewport).
+        const Vec2 v = container->m_viewport;
+        if (c.vertical)
+        {
+            EXPECT_FLOAT_EQ(container->m_verticalThumbHalf,
+                            (v.y + container->m_horizontalGapShown - 4.0f) / (2.0f * c.grownContent.y / v.y));
+        }
+        if (c.horizontal)
+        {
+            EXPECT_FLOAT_EQ(container->m_horizontalThumbHalf,
+                            (v.x + container->m_verticalGapShown - 4.0f) / (2.0f * c.grownContent.x / v.x));
+        }
+    }
+}
+
+TEST_F(UIContainer, GrowingForABarMovesAMaximumThatIsSet)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    container->m_contentSize = Vec2(300, 100);
+    container->m_preferredSize = Vec2(300, 100);
+    container->m_minSize = Vec2(300, 100);
+    container->m_maxSize = Vec2(-1, 400);
+    container->CalculateViewport(Vec2(200, -1));
+    EXPECT_TRUE(container->m_horizontalBarShown);
+    EXPECT_EQ(container->m_contentSize.y, 122.0f);
+    EXPECT_EQ(container->m_preferredSize.y, 122.0f);
+    EXPECT_EQ(container->m_minSize.y, 122.0f);
+    EXPECT_EQ(container->m_maxSize.y, 422.0f);
+    EXPECT_EQ(container->m_viewport, Vec2(200, 100));
+    EXPECT_EQ(container->SizePrefferedWithoutScrollbars(), Vec2(300, 144));
+}
+
+// A container showing 100 x 100 of a 100 x 400 content (vertical bar only).
+Ptr<CRecordingContainer> TallContainer(float fraction)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    container->m_contentSize = Vec2(78, 400);
+    container->CalculateViewport(Vec2(100, 100));
+    container->m_scrollFraction.y = fraction;
+    return container;
+}
+
+TEST_F(UIContainer, WithoutBarsEveryRectangleIsVisible)
+{
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    container->m_contentSize = Vec2(50, 50);
+    container->CalculateViewport(Vec2(100, 100));
+    EXPECT_TRUE(container->IsChildVisible(Vec2(5000, 5000), Vec2(1, 1), true, true, false));
+    EXPECT_FALSE(container->IsChildVisible(Vec2(5000, 5000), Vec2(1, 1), true, true, true));
+    EXPECT_TRUE(container->IsWholeChildVisible(Vec2(0, 0), Vec2(100, 100)));
+    EXPECT_FALSE(container->IsWholeChildVisible(Vec2(0, 0), Vec2(101, 100)));
+
+    Ptr<CRecordingContainer> tall = TallContainer(0.5f);                              // shows 150 ... 250
+    EXPECT_TRUE(tall->IsChildVisible(Vec2(0, 250), Vec2(1, 10), false, true, false)); // touching
+    EXPECT_FALSE(tall->IsChildVisible(Vec2(0, 251), Vec2(1, 10), false, true, false));
+    EXPECT_TRUE(tall->IsChildVisible(Vec2(0, 251), Vec2(1, 10), false, false, false)); // test not asked
+}
+
+TEST_F(UIContainer, EnsureChildVisibleScrollsTheLeastAndPassesItsRectangleUp)
+{
+    struct SCase
+    {
+        const char* what;
+        float fraction;
+        float top, height;
+        float expected;
+    };
+    const SCase cases[] = {
+        {"covering the view stays", 0.5f, 100, 200, 0.5f},
+        {"below aligns to the bottom", 0.0f, 180, 40, 0.4f}, // S = 220 - 100 of 300
+        {"above aligns to the top", 1.0f, 60, 20, 0.2f},     // S = 60 of 300
+        {"inside stays", 0.5f, 160, 20, 0.5f},
+        {"beyond the end is limited", 0.0f, 500, 10, 1.0f},
+        {"before the start is limited", 0.5f, -30, 10, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ptr<CRecordingContainer> parent(new CRecordingContainer);
+        Ptr<CRecordingContainer> container = TallContainer(c.fraction);
+        ASSERT_TRUE(parent->AddChild(Ptr<CUIItem>(container), 0));
+        container->m_layoutPosition = Vec2(7, 8);
+        container->m_layoutSize = Vec2(100, 100);
+        container->EnsureChildVisible(Vec2(0, c.top), Vec2(10, c.height), true, true);
+        EXPECT_FLOAT_EQ(container->m_scrollFraction.y, c.expected);
+        ASSERT_EQ(parent->m_ensureAsked.size(), 1u);
+        EXPECT_EQ(parent->m_ensureAsked[0].m_position, Vec2(7, 8));
+        EXPECT_EQ(parent->m_ensureAsked[0].m_size, Vec2(100, 100));
+        parent->Destroy();
+    }
+}
+
+TEST_F(UIContainer, EnsureChildVisibleWithoutScrollRangeGivesOne)
+{
+    // Both bars, the horizontal range zero: 0 / 0 is not a number.
+    Ptr<CRecordingContainer> container(new CRecordingContainer);
+    container->m_contentSize = Vec2(78, 400);
+    container->CalculateViewport(Vec2(100, 100));
+    container->m_horizontalBarShown = true;
+    container->EnsureChildVisible(Vec2(0, 0), Vec2(10, 10), true, true);
+    EXPECT_EQ(container->m_scrollFraction.x, 1.0f);
+    EXPECT_EQ(container->m_scrollFraction.y, 0.0f);
+}
+
+TEST_F(UIContainer, ChildGlobalPositionAddsCellsAndOffsetsLessScroll)
+{
+    Ptr<CRecordingContainer> content(new CRecordingContainer);
+    Ptr<CCountedWindow> window(new CCountedWindow(Ptr<CUIContainer>(content)));
+    window->m_position = Vec2(100, 50);
+    window->m_captionSize = Vec2(0, 24);
+    window->m_spacing = Vec2(4, 4);
+    Ptr<CRecordingContainer> inner(new CRecordingContainer);
+    Ptr<CUIItem> leaf = Named("leaf");
+    ASSERT_TRUE(content->AddChild(Ptr<CUIItem>(inner), 0));
+    ASSERT_TRUE(inner->AddChild(leaf, 0));
+
+    CUIContainer::CChildInfo& innerRecord = content->m_childInfo.Find(Ptr<CUIItem>(inner))->second;
+    innerRecord.m_cellPosition = Vec2(10, 20);
+    innerRecord.m_itemPosition = Vec2(1, 2);
+    content->m_contentSize = Vec2(78, 400);
+    content->CalculateViewport(Vec2(100, 100)); // vertical bar only, range 300
+    content->m_scrollFraction.y = 0.5f;
+    CUIContainer::CChildInfo& leafRecord = inner->m_childInfo.Find(leaf)->second;
+    leafRecord.m_cellPosition = Vec2(30, 40);
+    leafRecord.m_itemPosition = Vec2(3, 4);
+
+    // Window content at (104, 78); inner at + (11, 22) - (0, 150); leaf at + (33, 44).
+    EXPECT_EQ(inner->GetChildGlobalPosition(leaf), Vec2(104 + 11 + 33, 78 + 22 - 150 + 44));
+    EXPECT_EQ(inner->GetChildGlobalPosition(Named("stranger")), Vec2(0, 0));
+    window->Destroy();
+}
+} // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// What the video layer's tests share: a clock stepped by hand (a delay moves
+// it on and yields the thread, so a waiting open lets the decoder run), and
+// file callbacks over videos kept in memory that tell when their decoding
+// thread has closed them (every picture of a short file is then queued).
+
+#include "engine/video/VideoClock.h"
+#include "engine/video/VideoDecoding.h"
+#include "tools/videowriter/VideoWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+class CSteppedVideoClock final : public IVideoClock
+{
+public:
+    CSteppedVideoClock() { GVideoClock.Install(*this); }
+    ~CSteppedVideoClock() override { GVideoClock.Uninstall(*this); }
+    CSteppedVideoClock(const CSteppedVideoClock&) = delete;
+    CSteppedVideoClock& operator=(const CSteppedVideoClock&) = delete;
+
+    uint32_t GetTicks() override { return m_now; }
+    void Delay(uint32_t milliseconds) override
+    {
+        m_now += milliseconds;
+        sched_yield();
+    }
+    void Step(uint32_t milliseconds) { m_now += milliseconds; }
+
+    // Not 0: start ticks of 0 mean a clock that has not started.
+    uint32_t m_now = 1000;
+};
+
+// Videos by name; one open at a time per name.
+class CMemoryVideos
+{
+public:
+    CMemoryVideos()
+    {
+        Current() = this;
+        VideoSetIO(Open, Read, Close);
+    }
+    ~CMemoryVideos()
+    {
+        VideoSetIO(nullptr, nullptr, nullptr);
+        Current() = nullptr;
+    }
+    CMemoryVideos(const CMemoryVideos&) = delete;
+    CMemoryVideos& operator=(const CMemoryVideos&) = delete;
+
+    void Add(const std::string& name, const VideoWriter::SVideoWriteOptions& options)
+    {
+        m_files[name].m_bytes = VideoWriter::EncodeVideo(options);
+    }
+    // Waits until the decoding thread of the name has closed it.
+    void WaitUntilRead(const std::string& name)
+    {
+        while (!m_files[name].m_closed)
+            sched_yield();
+    }
+
+private:
+    struct SFile
+    {
+        std::vector<uint8_t> m_bytes;
+        size_t m_position = 0;
+        std::atomic<bool> m_closed{false};
+    };
+    static CMemoryVideos*& Current()
+    {
+        static CMemoryVideos* current = nullptr;
+        return current;
+    }
+    static void* Open(const char* name)
+    {
+        auto found = Current()->m_files.find(name);
+        if (found == Current()->m_files.end())
+            return nullptr;
+        found->second.m_position = 0;
+        found->second.m_closed = false;
+        return &found->second;
+    }
+    static long Read(void* handle, void* buffer, long length)
+    {
+        if (!handle)
+            return -1;
+        auto* file = static_cast<SFile*>(handle);
+        const size_t count = std::min(static_cast<size_t>(length), file->m_bytes.size() - file->m_position);
+        std::memcpy(buffer, file->m_bytes.data() + file->m_position, count);
+        file->m_position += count;
+        return static_cast<long>(count);
+    }
+    static void Close(void* handle)
+    {
+        if (handle)
+            static_cast<SFile*>(handle)->m_closed = true;
+    }
+
+    std::map<std::string, SFile> m_files;
+};
+
+inline VideoWriter::SVideoWriteOptions SampleVideo(unsigned frames, unsigned soundRate = 0)
+{
+    VideoWriter::SVideoWriteOptions options;
+    options.m_frames = frames;
+    options.m_soundRate = soundRate;
+    return options;
+}
+
+// The frame number of the current picture, read from its blocks.
+inline unsigned CurrentPicture(VideoPlay* video)
+{
+    return VideoWriter::ReadFrameNumber(VideoGetYMemory(video), static_cast<unsigned>(VideoGetYWidth(video)));
+}

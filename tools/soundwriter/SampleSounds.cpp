@@ -1,0 +1,61 @@
+#include "tools/soundwriter/SampleSounds.h"
+
+#include "tools/soundwriter/SoundWriter.h"
+
+namespace SoundWriter
+{
+namespace
+{
+// The categories the engine treats by name, all under "master".
+const char* const EngineCategories[] = {"music",  "gui",      "musiccombat", "guiVO",   "cutscene", "hits",
+                                        "player", "footstep", "explosion",   "ambient", "weapon"};
+
+bool WriteGlobal(const std::string& folder)
+{
+    SoundProjectFile::SProject project = MakeProject("global", "global");
+    for (const char* name : EngineCategories)
+        AddCategory(project, name);
+    const uint32_t ducking = AddGroup(project, "category_ducking");
+    // Category rules: source, target, dB, fade-in, hold, fade-out.
+    project.m_groups[ducking].m_properties.push_back({"rule1", "guiVO, music, -6, 0.3, 0.5, 1"});
+    project.m_groups[ducking].m_properties.push_back({"rule2", "cutscene, ambient, -10, 0.5, 0, 1"});
+    const uint32_t gui = 2;
+    const int hum = static_cast<int>(AddSound(project, "pause_hum.ogg"));
+    SoundProjectFile::SEvent& paused = AddEvent(project, "gamepaused", ducking, gui, hum, true);
+    paused.m_volume = 0.0f; // the event only ducks; it is not heard
+    // Event rules: target, dB, fade-in, hold, fade-out.
+    paused.m_properties.push_back({"#duck1", "ambient, -20, 0.5, 0, 0.5"});
+    paused.m_properties.push_back({"#duck2", "weapon, -20, 0.5, 0, 0.5"});
+    SoundProjectFile::SEvent& movie = AddEvent(project, "gamepausedMovie", ducking, gui, hum, true);
+    movie.m_volume = 0.0f;
+    movie.m_properties.push_back({"#duck1", "music, -40, 0.5, 0, 0.5"});
+    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f)}, folder, "global.fev");
+}
+
+bool WriteGui(const std::string& folder)
+{
+    SoundProjectFile::SProject project = MakeProject("gui", "gui");
+    const uint32_t category = AddCategory(project, "gui");
+    const uint32_t group = AddGroup(project, "gui");
+    AddEvent(project, "console-in", group, category, static_cast<int>(AddSound(project, "console_in.ogg")));
+    AddEvent(project, "console-out", group, category, static_cast<int>(AddSound(project, "console_out.ogg")));
+    return WriteProject(project, {Click(0.5f), NoiseBurst(0.3f, 0.15f, 7)}, folder, "gui.fev");
+}
+
+bool WriteMusic(const std::string& folder)
+{
+    SoundProjectFile::SProject project = MakeProject("music", "music");
+    const uint32_t category = AddCategory(project, "music");
+    const uint32_t group = AddGroup(project, "menu");
+    SoundProjectFile::SEvent& credits =
+        AddEvent(project, "credits", group, category, static_cast<int>(AddSound(project, "credits.ogg")), true);
+    credits.m_sounds[0].m_syncPoints.push_back({0, "start"});
+    return WriteProject(project, {Tone(220.0f, 0.25f, 2.0f)}, folder, "music.fev");
+}
+} // namespace
+
+bool WriteSampleSounds(const std::string& folder)
+{
+    return WriteGlobal(folder) && WriteGui(folder) && WriteMusic(folder);
+}
+} // namespace SoundWriter
