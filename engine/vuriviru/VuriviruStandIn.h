@@ -13,7 +13,9 @@
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/input/InputVuriviru.h"
 #include "engine/vuriviru/FontRenderStandIn.h"
 #include "engine/vuriviru/VuriviruObject.h"
 
@@ -21,15 +23,17 @@
 
 enum ESortGroup : uint32_t;
 
-class CVuriviruManager
+// The shell installs it as the input client's Vuriviru (GInputVuriviru).
+class CVuriviruManager final : public IInputVuriviru
 {
 public:
     void Init() {}
     void Tick() {}
     void Render() {}
     void Shutdown() {}
-    // Delivers the queued Vuriviru events; there are none.
-    static void SendEvents();
+    // Delivers the queued Vuriviru events; there are none. Header-only, so
+    // that the world tick below Vuriviru can call it.
+    static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
     int StartFile(String, float, float, bool, bool) { return -1; }
     void Stop(int, float) {}
     // The tree playing under the id, or null.
@@ -43,9 +47,9 @@ public:
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
     int CountUsedTextures(String) { return 0; }
     String GetUsedTexture(int) { return String(); }
-    bool KeyUsable(int) const { return false; }
-    bool KeyEvent(int, bool) { return false; }
-    bool MouseMove(const Vec2&) { return false; }
+    bool KeyUsable(int) const override { return false; }
+    bool KeyEvent(int, bool) override { return false; }
+    bool MouseMove(const Vec2&) override { return false; }
 
     // The playing trees by their ids; nothing starts one yet, tests enter them.
     TMap<int, CVuriviruObjectPtr> m_playing;
