@@ -4,6 +4,7 @@
 
 #include "engine/console/Globals.h"
 #include "engine/input/InputConsole.h"
+#include "engine/input/InputVuriviru.h"
 #include "engine/shell/System.h"
 
 CClient GClient;
@@ -23,6 +24,16 @@ public:
 };
 CNoInputConsole GNoInputConsole;
 
+// Vuriviru while it has not started: it takes nothing.
+class CNoInputVuriviru final : public IInputVuriviru
+{
+public:
+    bool KeyUsable(int) const override { return false; }
+    bool KeyEvent(int, bool) override { return false; }
+    bool MouseMove(const Vec2&) override { return false; }
+};
+CNoInputVuriviru GNoInputVuriviru;
+
 Vec2 ClientCursorPosition() { return GClient.GetCursorPosition(); }
 
 // Plugs the client's cursor into the shell's double-click test.
@@ -36,6 +47,7 @@ SCursorPositionInstaller GCursorPositionInstaller;
 // Constant-initialised, so the console may install itself from any static
 // constructor.
 constinit TInstalledService<IInputConsole> GInputConsole{GNoInputConsole};
+constinit TInstalledService<IInputVuriviru> GInputVuriviru{GNoInputVuriviru};
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputConsole.h"
+#include "engine/input/InputVuriviru.h"
 #include "engine/input/KeyCodes.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/shell/ShellKeys.h"
 #include "engine/shell/System.h"
 #include "engine/ui/UIStandIn.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/World.h"
 
@@ -125,7 +125,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         GInput.SetPadActive(false);
 
     const bool consoleWants = GetInputConsole().KeyUsable(key);
-    const bool animationWants = GVuriviruManager.KeyUsable(key);
+    const bool animationWants = GetInputVuriviru().KeyUsable(key);
     const bool formsWant = GUIFormsManager.KeyUsable(key) && !IsKeyDown(ShellKeys::MouseRight);
     const int modifiers = ModifierSet(key);
 
@@ -153,7 +153,7 @@ bool CClient::KeyEvent(int key, bool pressed, int source)
         return true;
     if (formsWant && !GSaveSystem.IsSaving() && GUIFormsManager.KeyEvent(key, pressed))
         return true;
-    if (animationWants && GVuriviruManager.KeyEvent(key, pressed))
+    if (animationWants && GetInputVuriviru().KeyEvent(key, pressed))
         return true;
     if (!(wasUp && pressed))
         return false;
@@ -201,7 +201,7 @@ bool CClient::MouseEvent(const Vec2& motion)
     m_rightButtonLook = false;
     m_mousePos = motion;
     return GetInputConsole().MouseMove(motion) || GUIFormsManager.MouseMove(motion) ||
-           GVuriviruManager.MouseMove(motion);
+           GetInputVuriviru().MouseMove(motion);
 }
 
 void CClient::ReleaseLostKeys()

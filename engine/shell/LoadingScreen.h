@@ -10,6 +10,6 @@ inline void SetLoadingScreenItemVisible(const Ptr<CVuriviruObject>& screen, cons
 {
     if (!screen)
         return;
-    if (CVuriviruObject* found = screen->FindItem(String(item), true))
-        found->m_visible = visible;
+    if (const CVuriviruObjectPtr found = screen->FindItem(String(item), true))
+        found->visible = visible;
 }

@@ -80,6 +80,7 @@ void CSystem::Shutdown()
     GGameMenuManager.Shutdown();
     GSquirrel.Shutdown();
     GSquirrelProfiler.Shutdown();
+    GInputVuriviru.Uninstall(GVuriviruManager);
     GVuriviruManager.Shutdown();
     CBlendTreeFactory::Shutdown();
     GVideoPlayer.Shutdown();

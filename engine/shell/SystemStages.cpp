@@ -183,7 +183,7 @@ void CSystem::InitFinalize()
     else if (Ptr<CVuriviruObject> screen = GVuriviruManager.GetById(m_loadingScreenId))
     {
         GVuriviruManager.SetUseSafeViewport(screen, true);
-        if (CVuriviruObject* prompt = screen->FindItem(String("press_any_key_to_start"), true))
+        if (const CVuriviruObjectPtr prompt = screen->FindItem(String("press_any_key_to_start"), true))
             prompt->ForceStart(0.0f, 1.0f, false);
         SetLoadingScreenItemVisible(screen, "progress_all", false);
     }

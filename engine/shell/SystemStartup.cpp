@@ -193,6 +193,7 @@ void CSystem::InitDrawingServices()
     GConsole.PostRenderInit();
     CVuriviruRender::Init(0x3000);
     GVuriviruManager.Init();
+    GInputVuriviru.Install(GVuriviruManager);
 }
 
 void CSystem::PlayIntro()

@@ -5,7 +5,7 @@
 #include "engine/console/CVar.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/VisBeamTree.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/FontRenderStandIn.h"
 
 #include <chrono>
 #include <cmath>

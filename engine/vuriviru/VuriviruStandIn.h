@@ -1,53 +1,58 @@
 #pragma once
-// Stand-in for Vuriviru until it is built: what start-up, the frame and
-// shutdown call, under the real names. No Vuriviru file starts (StartFile
-// gives -1, GetById null), so the loading screen's steps are skipped.
-// SendEvents, the world tick's first call, records its name in
+// Stand-in for the Vuriviru manager until it is built: what start-up, the
+// frame and shutdown call, under the real names. The nodes are real
+// (VuriviruObject.h). No Vuriviru file starts (StartFile gives -1, GetById
+// finds only trees entered into m_playing), so the loading screen's steps are
+// skipped. SendEvents, the world tick's first call, records its name in
 // GStandInCalls. The least font renderer is FontRenderStandIn.h, included
-// here for the callers of both. The Vuriviru subsystem replaces this file
-// and its source.
+// here for the callers of both. The Vuriviru manager replaces this file and
+// its source.
 
 #include "core/base/DynArray.h"
+#include "core/base/Map.h"
 #include "core/base/Ptr.h"
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
+#include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "engine/input/InputVuriviru.h"
 #include "engine/vuriviru/FontRenderStandIn.h"
+#include "engine/vuriviru/VuriviruObject.h"
 
 #include <cstdint>
 
 enum ESortGroup : uint32_t;
 
-// A Vuriviru object; its named items are objects too.
-class CVuriviruObject : public CRefCountedObject
-{
-public:
-    CVuriviruObject* FindItem(const String&, bool) { return nullptr; }
-    void Render(float) {}
-    void ForceStart(float, float, bool) {}
-
-    bool m_visible = true;
-};
-
-class CVuriviruManager
+// The shell installs it as the input client's Vuriviru (GInputVuriviru).
+class CVuriviruManager final : public IInputVuriviru
 {
 public:
     void Init() {}
     void Tick() {}
     void Render() {}
     void Shutdown() {}
-    // Delivers the queued Vuriviru events; there are none.
-    static void SendEvents();
+    // Delivers the queued Vuriviru events; there are none. Header-only, so
+    // that the world tick below Vuriviru can call it.
+    static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
     int StartFile(String, float, float, bool, bool) { return -1; }
     void Stop(int, float) {}
-    Ptr<CVuriviruObject> GetById(int) { return Ptr<CVuriviruObject>(); }
+    // The tree playing under the id, or null.
+    CVuriviruObjectPtr GetById(int playingId) const;
+    // Sets a property of the node of that id in the tree; false when the
+    // tree has no such node or the property is unknown.
+    bool SetProperty(const CVuriviruObjectPtr& tree, const String& nodeId, const String& property, const String& value);
+    // The same on the tree playing under the id; false for an unknown id.
+    bool SetProperty(int playingId, const String& nodeId, const String& property, const String& value);
     void SetDelta(bool, Ptr<CVuriviruObject>, float) {}
     void SetUseSafeViewport(Ptr<CVuriviruObject>, bool) {}
     int CountUsedTextures(String) { return 0; }
     String GetUsedTexture(int) { return String(); }
-    bool KeyUsable(int) const { return false; }
-    bool KeyEvent(int, bool) { return false; }
-    bool MouseMove(const Vec2&) { return false; }
+    bool KeyUsable(int) const override { return false; }
+    bool KeyEvent(int, bool) override { return false; }
+    bool MouseMove(const Vec2&) override { return false; }
+
+    // The playing trees by their ids; nothing starts one yet, tests enter them.
+    TMap<int, CVuriviruObjectPtr> m_playing;
 };
 
 extern CVuriviruManager GVuriviruManager;

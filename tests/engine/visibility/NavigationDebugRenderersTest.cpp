@@ -5,7 +5,7 @@
 #include "engine/visibility/NavigationDebugRenderers.h"
 
 #include "core/base/String.h"
-#include "engine/vuriviru/VuriviruStandIn.h"
+#include "engine/vuriviru/FontRenderStandIn.h"
 #include "src/pathlib/AreaDescription.h"
 #include "src/pathlib/NavigationGraph.h"
 #include "src/pathlib/Occluder.h"

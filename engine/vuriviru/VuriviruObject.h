@@ -1,0 +1,318 @@
+#pragma once
+// CVuriviruObject: one node of a Vuriviru tree, an animated 2D element with
+// its own timeline. It carries the settings of its .aix file
+// (SVuriviruSettings, named after their attributes), seventeen curves, its children in draw order and the
+// state that playback accumulates in its record (CAbsoluteInfo).
+//
+// Ownership: nodes are shared through CVuriviruObjectPtr. A child holds its
+// parent and the parent its children, both strongly, so a tree is freed only
+// after Destroy has cut these links from its root down. Every node owns its
+// curves (no two nodes share one), and a record owns its texture references,
+// its base mask slot, its external tree and its text colours until its
+// Destroy.
+//
+// Ids: AddItem gives every attached node the next value of the process-wide
+// m_uniqueId (0 first); the number keys the node in its parent's m_children
+// and is never reused. A node attached with an empty id is named "#" and its
+// number. Attaching a node that already has a parent, or one of the node's
+// own ancestors, is refused with a warning.
+//
+// Failure: DeleteChild and SetProperty answer false and change nothing;
+// FindItem answers null. Nothing else fails.
+//
+// Threads: nodes, their curves and records belong to the main thread; the
+// menus' loading thread may only call FindItem on a tree nobody changes
+// meanwhile. m_uniqueId is atomic because trees are also read on the
+// start-up thread.
+
+#include "core/base/ArrayMap.h"
+#include "core/base/DynArray.h"
+#include "core/base/Ptr.h"
+#include "core/base/RefCounted.h"
+#include "core/base/String.h"
+#include "core/base/UniString.h"
+#include "core/math/Vector.h"
+#include "core/memory/Memory.h"
+#include "engine/reflection/Curves.h"
+#include "engine/vuriviru/VuriviruAtlasStandIn.h"
+#include "engine/vuriviru/VuriviruSettings.h"
+#include "engine/vuriviru/VuriviruWindow.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CTextureRes;
+class CVuriviruObject;
+
+using CVuriviruObjectPtr = Ptr<CVuriviruObject, PtrGuardianMultiThreadsUnsafe>;
+using CVuriviruCurvePtr = Ptr<CCurve2D, PtrGuardianMultiThreadsUnsafe>;
+using CVuriviruAtlasPtr = Ptr<CVuriviruAtlas, PtrGuardianMultiThreadsUnsafe>;
+
+// A vertex of a node's screen polygon: position in pixels, sprite and mask
+// texture coordinates.
+struct CVuriviruPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    float mu = 0.0f;
+    float mv = 0.0f;
+};
+
+class CVuriviruObject : public CRefCountedObject, public SVuriviruSettings
+{
+public:
+    using TVuriviruAllocator = TaggedAllocator<MEMTAG_VURIVIRU>;
+    using TChildren =
+        TArrayMap<int32_t, CVuriviruObjectPtr, true, Less<TPair<int32_t, CVuriviruObjectPtr>>, TVuriviruAllocator>;
+    using TTextColors = TDynArray<uint32_t, TaggedAllocator<MEMTAG_DYNARRAY>>;
+
+    // One texture slot of a record: a texture (or atlas entry) by name with
+    // one reference on it, its pixel size and its rectangle in texture
+    // coordinates. Copies add their reference before dropping the old one.
+    class CTexture
+    {
+    public:
+        CTexture() = default;
+        CTexture(const CTexture& other);
+        CTexture& operator=(const CTexture& other);
+        ~CTexture();
+
+        // Drops the reference (the pointer becomes null) and empties the
+        // name; size and rectangle stay.
+        void Release();
+
+        String m_name = StringEmpty; // empty: no texture
+        CTextureRes* m_res = nullptr;
+        Vec2 m_size{0.0f, 0.0f};
+        Vec2 m_uvLeftTop{0.0f, 0.0f};
+        Vec2 m_uvRightBottom{0.0f, 0.0f};
+    };
+
+    // The state a node accumulates from its parent's record and its own
+    // settings while it plays; hit testing and drawing read it. The fields
+    // marked root state mean something only in the record the manager
+    // passes to a tree's root.
+    class CAbsoluteInfo
+    {
+    public:
+        CAbsoluteInfo() = default;
+        // Copies every member, with a base mask slot and text colours of its
+        // own, so either record may be destroyed or dropped first.
+        CAbsoluteInfo(const CAbsoluteInfo& other);
+        CAbsoluteInfo& operator=(const CAbsoluteInfo&) = delete;
+        // Releases everything the record still holds except the video.
+        ~CAbsoluteInfo();
+
+        // Gives back everything the record holds and returns it to the state
+        // of a fresh start.
+        void Destroy();
+        // Takes the other record's text state (revision, shown and laid-out
+        // texts, font, layout values, text rectangle and colours) when its
+        // revision differs.
+        void CopyTextFrom(const CAbsoluteInfo& other);
+
+        float m_rotation = 0.0f; // radians
+        int32_t m_lastLoopCount = -1;
+        float m_randomStart = -1.0f;
+        float m_timeOffset = 0.0f;
+        bool m_enabled = true;
+        int32_t m_lastRandomChild = -1;
+        Vec2 m_position{0.0f, 0.0f};
+        Vec2 m_size{0.0f, 0.0f};
+        float m_sinRotation = 0.0f;
+        float m_cosRotation = 1.0f;
+        Vec2 m_scale{1.0f, 1.0f};
+        float m_alpha = 1.0f;
+        uint32_t m_color = 0xFFFFFFFFu;
+        float m_intensity = 1.0f;
+        float m_specularIntensity = 0.0f;
+        float m_specularPower = 0.0f;
+        CTexture m_sprite;
+        CTexture m_mask;
+        CTexture m_refraction;
+        CTexture m_normal;
+        CTexture* m_baseMask = nullptr; // root state; owned, freed by Destroy
+        bool m_alphaTest = false;
+        float m_alphaTestRef = 0.0f;
+        TDynArray<CVuriviruPoint, TVuriviruAllocator> m_points;
+        float m_depth = 0.0f;
+        bool m_depthBorder = false;
+        CVuriviruObjectPtr m_external;
+        String m_externalName = StringEmpty;
+        bool m_clipToRoot = false; // root state
+        bool m_finishedSent = false;
+        bool m_sound0Played = false;
+        bool m_sound1Played = false;
+        // --- Root state: post-processing ---
+        bool m_postProcess = false;
+        Vec2 m_chromaticAberration{0.0f, 0.0f};
+        float m_distortionPosition = 0.0f;
+        float m_distortionHeight = 0.0f;
+        float m_distortionAmplitude = 0.0f;
+        float m_distortionSpeed = 0.0f;
+        float m_distortionFrequency = 0.0f;
+        uint32_t m_desaturationColor = 0xFFFFFFFFu;
+        float m_desaturationStrength = 1.0f;
+        // --- Text ---
+        UniString m_text = UniStringEmpty;
+        UniString m_textBuilt = UniStringEmpty;
+        UniString m_textPrepared = UniStringEmpty;
+        TTextColors* m_textColors = nullptr; // owned, freed by Destroy
+        String m_textFont = StringEmpty;
+        bool m_textBorder = false;
+        String m_textFontResource = StringEmpty;
+        float m_textFontScale = 1.0f;
+        int32_t m_textAlign = 0;
+        float m_textAutoScale = 0.0f;
+        float m_textExtent[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // left, top, right, bottom
+        int32_t m_textLineCount = 0;
+        float m_textLinesGap = 1.0f;
+        bool m_textAutoSplit = false;
+        bool m_textFromParent = false;
+        float m_textWrapWidth = 0.0f;
+        int32_t m_textRevision = -1;
+        bool m_textSpecial = false;
+        int32_t m_textPlacement = 0;
+        // --- Video and the cached rectangle ---
+        String m_videoName = StringEmpty;
+        int32_t m_videoId = 0;
+        uint32_t m_rectFrame = 0;
+        Vec2 m_rectMin{0.0f, 0.0f};
+        Vec2 m_rectMax{0.0f, 0.0f};
+
+    private:
+        // The text state of CopyTextFrom, whatever the revisions.
+        void CopyText(const CAbsoluteInfo& other);
+    };
+
+    // The next number AddItem hands out; only grows.
+    static std::atomic<int32_t> m_uniqueId;
+
+    // Nodes and their containers live in the Vuriviru memory group.
+    static void* operator new(size_t size) { return GMallocTagged(size, MEMTAG_VURIVIRU); }
+    static void operator delete(void* block) { GFree(block); }
+
+    CVuriviruObject();
+    explicit CVuriviruObject(const String& name);
+    ~CVuriviruObject() override;
+    CVuriviruObject(const CVuriviruObject&) = delete;
+
+    const char* GetClassName() const override { return "CVuriviruObject"; }
+
+    // --- Construction and teardown (VuriviruObjectLifecycle.cpp) ---
+    // Settings and curves back to their defaults, which a new node has.
+    void Init();
+    // Releases the record, the subtree (each child destroyed), the parent
+    // link, ten of the curves and the atlas; the settings stay.
+    void Destroy() override;
+    // Deep copy of other and its subtree, the children attached anew in
+    // other's draw order; the run-time state stays as it is.
+    CVuriviruObject& operator=(const CVuriviruObject& other);
+    // A new unattached deep copy.
+    CVuriviruObjectPtr Copy() const;
+    // Equal settings, curves and children (in draw order); the source and
+    // run-time state are not compared.
+    bool operator==(const CVuriviruObject& other) const;
+    bool operator!=(const CVuriviruObject& other) const { return !(*this == other); }
+
+    // --- Curves ---
+    // Gives a null curve a new empty one; marks value curves (all but the
+    // four path curves) as timed by x.
+    void CheckCurve(CVuriviruCurvePtr& curve);
+    // The target becomes an independent copy of source, or null.
+    void CopyCurve(CVuriviruCurvePtr& target, const CVuriviruCurvePtr& source);
+    bool IsPathCurve(const CVuriviruCurvePtr& curve) const;
+
+    // "texture", "size_x" or "size_y" from text; false for any other name.
+    bool SetProperty(const String& property, const String& value);
+
+    // --- The tree (VuriviruObject.cpp) ---
+    // Attaches child at the end of the draw order or at its front.
+    void AddItem(const CVuriviruObjectPtr& child, bool atEnd);
+    // A new node of that id, attached at the end.
+    CVuriviruObjectPtr CreateItem(const String& name);
+    // Destroys and detaches one child; false when it is not one of ours.
+    bool DeleteChild(const CVuriviruObjectPtr& child);
+    // Depth-first, pre-order search by id, into the shown external tree
+    // last; with visibleOnly a hidden node ends its subtree's search.
+    CVuriviruObjectPtr FindItem(const String& name, bool visibleOnly);
+    // The ids from the root down, joined by ".".
+    String GetFullName() const;
+    // The effective timeline length in seconds.
+    float GetDeltaLength() const;
+    // The effective timeline start: a negative start is a fraction of the
+    // parent's length, 0 without a parent.
+    float GetDeltaStart() const;
+    bool IsVisible() const;
+
+    // --- Drawing and forced starts; the loading screen calls them. They
+    // do nothing until playback and drawing exist. ---
+    void Render(float alpha);
+    void ForceStart(float offset, float speed, bool reversed);
+
+    // The node's name for scripts, events and FindItem; need not be unique.
+    String id = StringEmpty;
+
+    // --- Source ---
+    String m_fileName = StringEmpty; // only the root of a read tree holds it
+    float m_stereoDepth = 0.0f;
+
+    // --- The settings' values as read from the file; restarts go back to them ---
+    float m_startDelta = 0.0f;
+    float m_deltaLength = 10.0f;
+    bool m_reversedOriginal = false;
+    bool m_visibleOriginal = true;
+
+    // --- Curves: four paths (position, clipping, uv_left_top,
+    // uv_right_bottom) and thirteen values over time ---
+    CVuriviruCurvePtr position;
+    CVuriviruCurvePtr speed;
+    CVuriviruCurvePtr clipping;
+    CVuriviruCurvePtr rotation;
+    CVuriviruCurvePtr scale;
+    CVuriviruCurvePtr scale_y;
+    CVuriviruCurvePtr alpha;
+    CVuriviruCurvePtr alpha_test_ref;
+    CVuriviruCurvePtr color;
+    CVuriviruCurvePtr intensity;
+    CVuriviruCurvePtr uv_left_top;
+    CVuriviruCurvePtr uv_right_bottom;
+    CVuriviruCurvePtr chromatc_aberration_x;
+    CVuriviruCurvePtr chromatc_aberration_y;
+    CVuriviruCurvePtr distortion_position;
+    CVuriviruCurvePtr distortion_height;
+    CVuriviruCurvePtr desaturation_strength;
+
+    // --- Run-time state ---
+    CAbsoluteInfo* m_rootInfo = nullptr; // the manager's record of the tree; not owned
+    CVuriviruAtlasPtr m_atlas;
+    IVuriviruWindowPtr m_window;
+    int32_t m_objectId = -1; // given by AddItem
+    float m_delta = 0.0f;
+    float m_parentDelta = 0.0f;
+    int32_t m_loopCount = 0;
+    CAbsoluteInfo m_absolute;
+    bool m_paused = false;
+    float m_pausedDelta = 0.0f;
+    float m_pausedParentDelta = 0.0f;
+    TChildren m_children;                                // keyed by m_objectId
+    TDynArray<int32_t, TVuriviruAllocator> m_childOrder; // m_objectId of each child, in draw order
+    CVuriviruObjectPtr m_parent;
+
+private:
+    // The child of that number; null when there is none.
+    CVuriviruObject* GetChild(int32_t objectId) const;
+    // Every child destroyed and released, both containers emptied.
+    void DestroyChildren();
+    struct SCopyOf
+    {
+    };
+    // A node whose settings are copies of other's; the rest as constructed.
+    CVuriviruObject(const CVuriviruObject& other, SCopyOf);
+    // operator= after the settings: source, id, curves, order, children.
+    void CopyFrom(const CVuriviruObject& other);
+    // Search without reference counting; only the result becomes a Ptr.
+    CVuriviruObject* FindItemPlain(const String& name, bool visibleOnly);
+};
