@@ -52,6 +52,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
+#include "engine/world/SoundEngineWorld.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
@@ -265,6 +266,7 @@ bool CSystem::Init()
     InitDrawingServices();
 
     GSoundEngineScripts.Install(ShellSoundEngineScripts());
+    GSoundEngineWorld.Install(WorldSoundEngineWorld());
     GSoundEngine = new CSoundEngine;
     CSoundEngine::MarkForWrite();
     GSoundEngine->Init();
