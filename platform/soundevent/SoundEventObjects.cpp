@@ -443,7 +443,8 @@ void FillInfo(const CLayerEvent& event, EventInfo& info)
             info.lengthms = std::max(info.lengthms, static_cast<int>(1000.0 * sound->Frames() / sound->m_rate));
     }
     const LayerVector<CLayerEvent*>& pool = project.m_instances[event.m_eventIndex];
-    info.instances = static_cast<int>(pool.size());
+    // The pool as authored (its handles are made on demand).
+    info.instances = static_cast<int>(data.m_maxPlaybacks ? data.m_maxPlaybacks : 1);
     info.instancesactive = 0;
     float loudest = 0.0f;
     for (const CLayerEvent* instance : pool)
