@@ -167,6 +167,7 @@ bool CSoundEngine::Release()
     ReleaseAllBanks();
     if (m_eventSystem)
     {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "Sound: released after %u ticks\n", m_tickCount);
         m_eventSystem->release();
         m_eventSystem = nullptr;
     }

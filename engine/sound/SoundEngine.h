@@ -113,6 +113,8 @@ public:
     const Vec3& GetListenerPosition() const { return m_listenerPosition; }
     const Vec3& GetPreviousListenerPosition() const { return m_previousListenerPosition; }
     float GetMusicVolume() const { return m_musicVolume; }
+    // Ticks with an event system since start-up (logged at release).
+    uint32_t GetTickCount() const { return m_tickCount; }
 
     // --- Ducking rules (the pass itself: later) ---
     // A new rule (caller owns) from text; start: the index of the comma
@@ -209,6 +211,7 @@ private:
     TMap<String, TDynArray<CSoundDucking*>*> m_categoryRules;  // lists and rules owned
     TMap<String, int> m_audibleCounts;
     bool m_combatMusic = false;
+    uint32_t m_tickCount = 0;
     TMap<String, CSoundBank*> m_banks;
     float m_masterVolume = 1.0f;
     float m_musicVolume = 1.0f;

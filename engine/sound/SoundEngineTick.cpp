@@ -21,8 +21,6 @@ constexpr const char* MovieEvent = "global/category_ducking/gamepausedMovie";
 // counts unmarks that no mark opened.
 std::recursive_mutex GSoundWriteLock;
 thread_local int GSoundWriteDepth = 0;
-
-FMOD::Vector ToVector(const Vec3& v) { return {v.x, v.y, v.z}; }
 } // namespace
 
 void CSoundEngine::MarkForWrite()
@@ -221,6 +219,7 @@ void CSoundEngine::Tick(float dt, const Quaternion& rotation, const Vec3& positi
 {
     if (!m_eventSystem)
         return;
+    ++m_tickCount;
     SetGlobalVolume();
     m_audibleCounts.Clear();
     for (uint32_t i = 0; i < m_activeSounds.Count(); ++i)
@@ -237,7 +236,7 @@ void CSoundEngine::Tick(float dt, const Quaternion& rotation, const Vec3& positi
     const float z = rotation.z;
     const FMOD::Vector forward{2.0f * (w * y - x * z), -2.0f * (w * x + y * z), 2.0f * (x * x + y * y) - 1.0f};
     const FMOD::Vector up{2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x)};
-    const FMOD::Vector at = ToVector(position);
+    const FMOD::Vector at{position.x, position.y, position.z};
     m_eventSystem->set3DListenerAttributes(0, &at, nullptr, &forward, &up);
     UpdateAudioVolumes();
     UpdateDucking(dt);

@@ -14,9 +14,6 @@
 
 namespace
 {
-// "hits" and "player" events are not prepared again this soon after the
-// last start of an active instance of the same event.
-constexpr float RepeatGuardSeconds = 0.065f;
 constexpr int MaxDuckingRules = 8;
 } // namespace
 
@@ -71,7 +68,7 @@ bool CSoundInstance::Init(const char* eventName, bool nonBlocking)
     const String categoryString(categoryName);
     if (categoryString == String("hits") || categoryString == String("player"))
     {
-        if (GSoundEngineWorld.Get().GetGameTime() < engine->GetLastTimePlayingByName(m_eventName) + RepeatGuardSeconds)
+        if (GSoundEngineWorld.Get().GetGameTime() < engine->GetLastTimePlayingByName(m_eventName) + RepeatGuard)
             return false;
     }
     m_categoryName = categoryString;

@@ -43,6 +43,11 @@ struct CSoundInstanceProperties
 class CSoundInstance
 {
 public:
+    // "hits", "player" and "footstep" events do not start again (and the
+    // first two are not prepared again) this soon, in seconds of game time,
+    // after the last start of an active instance of the same event.
+    static constexpr float RepeatGuard = 0.065f;
+
     CSoundInstance();
     ~CSoundInstance();
     CSoundInstance(const CSoundInstance&) = delete;

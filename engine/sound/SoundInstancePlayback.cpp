@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr float RepeatGuardSeconds = 0.065f;
 constexpr float SpeedOfSound = 343.2f;
 constexpr float MaxDopplerSpeed = 60.0f;
 constexpr float DopplerDepth = 0.2f;
@@ -107,7 +106,7 @@ bool CSoundInstance::Play()
              (!system || system->getEvent(m_eventName.c_str(), FMOD::EventModeDefault, &m_event) != FMOD::OK))
         return false;
     const float now = GSoundEngineWorld.Get().GetGameTime();
-    if (IsRepeatGuarded(m_categoryName) && now < engine.GetLastTimePlayingByName(m_eventName) + RepeatGuardSeconds)
+    if (IsRepeatGuarded(m_categoryName) && now < engine.GetLastTimePlayingByName(m_eventName) + RepeatGuard)
         return false;
     if (m_event)
         SetPositionInternal();

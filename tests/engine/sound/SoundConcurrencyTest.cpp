@@ -17,29 +17,33 @@ TEST_F(SoundConcurrency, TheTickJobAndAScriptThreadTakeTurnsThroughTheBracket)
     CSoundInstance* music = Bind("music");
     ASSERT_TRUE(music->Play());
     std::atomic<bool> checked{true};
-    std::thread job([&] {
-        for (int i = 0; i < Rounds; ++i)
+    std::thread job(
+        [&]
         {
-            CSoundEngine::MarkForWrite();
-            checked = checked && CSoundEngine::ThreadCheck();
-            GSoundEngine->Tick(0.016f, Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, float(i % 7)));
-            CSoundEngine::UnmarkForWrite();
-        }
-    });
-    std::thread script([&] {
-        for (int i = 0; i < Rounds; ++i)
+            for (int i = 0; i < Rounds; ++i)
+            {
+                CSoundEngine::MarkForWrite();
+                checked = checked && CSoundEngine::ThreadCheck();
+                GSoundEngine->Tick(0.016f, Quaternion(1.0f, 0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, float(i % 7)));
+                CSoundEngine::UnmarkForWrite();
+            }
+        });
+    std::thread script(
+        [&]
         {
-            CSoundEngine::MarkForWrite();
-            Vec3 at(1.0f, 0.0f, 0.0f);
-            if (CSoundInstance* once = GSoundEngine->PlayAndForget("global/a/tone3d", &at, false, false))
-                once->SetVolumeInTime(0.0f, 0.05f);
-            music->SetVolume(0.5f + 0.001f * float(i));
-            if (i % 50 == 49)
-                GSoundEngine->StopAllSounds(true, "sfx");
-            GSoundEngine->PostTransformTick();
-            CSoundEngine::UnmarkForWrite();
-        }
-    });
+            for (int i = 0; i < Rounds; ++i)
+            {
+                CSoundEngine::MarkForWrite();
+                Vec3 at(1.0f, 0.0f, 0.0f);
+                if (CSoundInstance* once = GSoundEngine->PlayAndForget("global/a/tone3d", &at, false, false))
+                    once->SetVolumeInTime(0.0f, 0.05f);
+                music->SetVolume(0.5f + 0.001f * float(i));
+                if (i % 50 == 49)
+                    GSoundEngine->StopAllSounds(true, "sfx");
+                GSoundEngine->PostTransformTick();
+                CSoundEngine::UnmarkForWrite();
+            }
+        });
     job.join();
     script.join();
     EXPECT_TRUE(checked);
@@ -53,10 +57,12 @@ TEST_F(SoundConcurrency, AGapWithoutAnOpenBracketTakesAndLeavesNothing)
     CSoundEngine::UnmarkForWrite();
     CSoundEngine::MarkForWrite();
     EXPECT_FALSE(CSoundEngine::ThreadCheck());
-    std::thread other([] {
-        CSoundEngine::MarkForWrite(); // would wait forever if the gap had kept the lock
-        CSoundEngine::UnmarkForWrite();
-    });
+    std::thread other(
+        []
+        {
+            CSoundEngine::MarkForWrite(); // would wait forever if the gap had kept the lock
+            CSoundEngine::UnmarkForWrite();
+        });
     other.join();
     CSoundEngine::MarkForWrite();
     CSoundEngine::MarkForWrite();
