@@ -267,3 +267,22 @@ TEST_F(SoundLists, ReleaseByNameRemovesConsecutiveInstancesAndKeepsTheOthersOrde
     EXPECT_EQ(GSoundEngine->GetLastTimePlayingByName(String("global/a/tone3d")), -1.0f);
 }
 } // namespace
+
+namespace
+{
+using SoundReload = SoundInstanceTest;
+
+// The projects an instance's handle came from go with the reload: the next
+// tick and start use none of their handles.
+TEST_F(SoundReload, InstancesPlayAgainAfterTheBanksReload)
+{
+    CSoundInstance* instance = Bind("tone3d");
+    ASSERT_TRUE(instance->Play());
+    GSoundEngine->ReloadAllBanks();
+    EXPECT_EQ(instance->GetEvent(), nullptr);
+    Tick();
+    ASSERT_TRUE(instance->Play());
+    EXPECT_TRUE(EventState(instance) & FMOD::EventStatePlaying);
+    delete instance;
+}
+} // namespace
