@@ -173,7 +173,11 @@ void CSystem::TickWorldAndGather()
     if (GWorld)
     {
         if (m_pauseWord == 0)
+        {
+            CSoundEngine::MarkForWrite();
             GWorld->Tick(m_gameDelta);
+            CSoundEngine::UnmarkForWrite();
+        }
         else if (m_pauseWord <= PauseReasonsMask)
             GWorld->PausedTick();
         if (m_physicsCollisionDebugger)

@@ -52,6 +52,7 @@
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
+#include "engine/world/SoundEngineWorld.h"
 #include "engine/sound/VideoPlayerStandIn.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
@@ -277,6 +278,7 @@ bool CSystem::Init()
 
     GSoundEngineScripts.Install(ShellSoundEngineScripts());
     GSoundEngineScreen.Install(ShellSoundEngineScreen());
+    GSoundEngineWorld.Install(WorldSoundEngineWorld());
     GSoundEngine = new CSoundEngine;
     CSoundEngine::MarkForWrite();
     GSoundEngine->Init();

@@ -106,10 +106,11 @@ bool CSoundEngine::ReleaseBank(String path)
     if (bank->m_project)
         bank->m_project->getInfo(&info);
     const String projectName(info.name);
+    // The instances go first: their handles belong to the project.
+    DestroyInstancesOfProject(projectName);
     if (!bank->Release())
         return false;
     bank->m_project = nullptr;
-    DestroyInstancesOfProject(projectName);
     delete bank;
     m_banks.Erase(path);
     return true;
@@ -149,6 +150,9 @@ void CSoundEngine::ReloadAllBanks()
         {
             instance->m_stopRequested = true;
             event->stop(true);
+            // The projects go: the next start fetches a handle of the new ones.
+            event->setUserData(nullptr);
+            instance->m_event = nullptr;
         }
     }
     const String music(MusicProject);

@@ -6,7 +6,8 @@
 #include "core/log/Log.h"
 #include "engine/sound/SoundBank.h"
 #include "engine/sound/SoundEngineFiles.h"
-#include "engine/sound/SoundEngineStandIn.h"
+#include "engine/sound/SoundDucking.h"
+#include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundVars.h"
 #include "platform/soundevent/SoundEvents.h"
 
@@ -127,6 +128,7 @@ bool CSoundEngine::InitAudioCategories()
     int count = 0;
     if (m_eventSystem->getNumCategories(&count) != FMOD::OK)
         return false;
+    ReadCategoryRules();
     for (int i = 0; i < count; ++i)
     {
         FMOD::EventCategory* category = nullptr;
@@ -150,31 +152,24 @@ bool CSoundEngine::Release()
     for (CSoundInstance* instance : instances)
         delete instance;
     m_instances.Clear();
+    m_activeSounds.Clear();
+    m_deletionQueue.Clear();
+    for (auto& entry : m_managedSounds)
+        delete entry.second;
+    m_managedSounds.Clear();
+    for (auto& entry : m_categoryRules)
+    {
+        for (CSoundDucking* rule : *entry.second)
+            delete rule;
+        delete entry.second;
+    }
+    m_categoryRules.Clear();
     ReleaseAllBanks();
     if (m_eventSystem)
     {
+        GLogSystem.PrintF(nullptr, LOG_INFO, "Sound: released after %u ticks\n", m_tickCount);
         m_eventSystem->release();
         m_eventSystem = nullptr;
     }
     return true;
-}
-
-void CSoundEngine::AddInstance(CSoundInstance* instance) { m_instances.PushBack(instance); }
-
-void CSoundEngine::RemoveInstance(CSoundInstance* instance)
-{
-    for (uint32_t i = 0; i < m_instances.Count(); ++i)
-    {
-        if (m_instances[i] == instance)
-        {
-            m_instances.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-void CSoundEngine::SetListenerVelocity(const Vec3& velocity)
-{
-    if (m_eventSystem)
-        m_listenerVelocity = velocity;
 }

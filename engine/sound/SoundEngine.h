@@ -15,9 +15,11 @@
 // reports failure. Release destroys instances and banks and releases the
 // event system; a second Release makes no call.
 //
-// Threads: the engine takes no lock of its own; callers keep to one thread
-// at a time (the write markers are empty). The mutex guards only the stored
-// sound positions.
+// Threads: callers bracket their work with MarkForWrite / UnmarkForWrite,
+// one recursive lock, so one thread at a time uses the engine; the tick's
+// job takes it too, and the world tick opens its bracket while the job runs.
+// SDL's mixing thread takes only the event layer's device lock. The mutex
+// guards only the stored sound positions.
 
 #include "core/base/DynArray.h"
 #include "core/base/Map.h"
@@ -28,9 +30,12 @@
 struct Quaternion;
 class CSoundBank;
 class CSoundInstance;
+class CSoundDucking;
 
 namespace FMOD
 {
+class Channel;
+class ChannelGroup;
 class Event;
 class EventSystem;
 } // namespace FMOD
@@ -75,37 +80,95 @@ public:
     String GetSystemInfo(bool skip, int& linePosition, int& totalKilobytes);
     void ShowStats(int mode);
 
-    // --- Write markers: empty, and any thread passes the check ---
-    static void MarkForWrite() {}
-    static void UnmarkForWrite() {}
-    static bool ThreadCheck() { return true; }
+    // --- Write brackets: one recursive engine lock ---
+    // Every caller of the engine brackets its work with these, from any
+    // thread. An unmark without a mark on the thread (a gap in a bracket
+    // nobody opened) is matched by the thread's next mark, and neither takes
+    // nor leaves the lock. ThreadCheck: the thread holds the lock.
+    static void MarkForWrite();
+    static void UnmarkForWrite();
+    static bool ThreadCheck();
 
-    // --- The frame, game states and instances (their least until the
-    // instances and the tick are built: nothing plays) ---
+    // --- Categories, pausing and game states ---
+    bool SetCategoryVolume(const char* category, float volume);
+    void SetGlobalVolume();
+    bool SetPaused(bool paused);
+    bool GetPaused() const { return m_paused; }
+    int PauseMusic(bool paused, bool withInterface);
+    int PauseGUI(bool paused);
+    void SetGameMode(bool paused);
+    void SetLoadingState(int state);
+    int GetLoadingState() const { return m_loadingState; }
+    void SetCombatMusicActive(bool active) { m_combatMusic = active; }
+
+    // --- The frame ---
     // The frame's update with the real delta and the listener's rotation and
     // position.
     void Tick(float dt, const Quaternion& rotation, const Vec3& position);
+    // Destroys the play-and-forget instances queued by the tick.
     void PostTransformTick();
-    void SetLoadingState(int state) { m_loadingState = state; }
-    int GetLoadingState() const { return m_loadingState; }
-    void SetGameMode(bool paused) { m_gameModePaused = paused; }
-    int PauseMusic(bool paused, bool withInterface);
-    int PauseGUI(bool paused);
-    bool IsInitializedSoundByName(const char*) const { return false; }
-    CSoundInstance* PlayAndForget(const char*, void*, bool, bool) { return nullptr; }
+    // Stored when the event system exists.
+    void SetListenerVelocity(const Vec3& velocity);
+    const Vec3& GetListenerVelocity() const { return m_listenerVelocity; }
+    const Vec3& GetListenerPosition() const { return m_listenerPosition; }
+    const Vec3& GetPreviousListenerPosition() const { return m_previousListenerPosition; }
+    float GetMusicVolume() const { return m_musicVolume; }
+    // Ticks with an event system since start-up (logged at release).
+    uint32_t GetTickCount() const { return m_tickCount; }
+
+    // --- Ducking rules (the pass itself: later) ---
+    // A new rule (caller owns) from text; start: the index of the comma
+    // before the first field, -2 for index 0.
+    static CSoundDucking* ParseDucking(String text, int start, bool categoryRule);
+    static float ConvertVolumeFromDecibels(float decibels);
+    void UpdateDuckingOfSound(CSoundInstance* instance);
+    void UpdateDucking(float dt);
+    // Category source name to its owned rules.
+    const TMap<String, TDynArray<CSoundDucking*>*>& GetCategoryRules() const { return m_categoryRules; }
+
+    // --- Instances and their lists ---
+    void AddSound(CSoundInstance* instance);
+    void RemoveSound(CSoundInstance* instance);
+    uint32_t GetInstanceCount() const { return m_instances.Count(); }
+    const TDynArray<CSoundInstance*>& GetInstances() const { return m_instances; }
+    const TDynArray<CSoundInstance*>& GetActiveSounds() const { return m_activeSounds; }
+    const TDynArray<CSoundInstance*>& GetDuckingInstances() const { return m_duckingInstances; }
+    // Event name to its managed instances.
+    const TMap<String, TDynArray<CSoundInstance*>*>& GetManagedSounds() const { return m_managedSounds; }
+    // The largest start time of an active instance of name; -1 without one.
+    float GetLastTimePlayingByName(String name) const;
+    int GetNumPlayingByName(String name);
+
+    // --- By name, everything, by id ---
+    bool ReleaseSoundByName(const char* name);
+    bool StopSoundByName(const char* name, bool immediately);
+    bool PauseSoundByName(const char* name, bool paused);
+    bool IsPlayingSoundByName(const char* name, bool neverStartedCounts);
+    bool IsPlayingAny_SubStringInSoundName(const char* text);
+    bool IsInitializedSoundByName(const char* name);
+    bool IsWaitingForLoadByName(const char* name);
+    // category: null for every instance; else those whose category name is a
+    // leading part of it.
+    void StopAllSounds(bool immediately, const char* category);
+    void StopAllSoundsExceptGUI(bool immediately);
+    bool PauseById(unsigned int id, bool paused);
+    bool IsPlayingById(unsigned int id);
+
+    // --- Play and forget: the engine owns and frees what these answer ---
+    CSoundInstance* PlayAndForget(const char* name, Vec3* position, bool startPaused, bool justFail);
+    CSoundInstance* PlayAndForgetAtPos(const char* name, float startSeconds, Vec3* position);
+
+    // --- Channels of an event's channel group ---
+    static bool GetChannel(FMOD::ChannelGroup* group, FMOD::Channel** channel);
+    static bool GetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int& position);
+    static bool SetGroupAudioPosition(FMOD::ChannelGroup* group, unsigned int position);
+
+    // --- Stored sound positions (later: nothing is stored yet) ---
     float GetStoredCurrentSoundPosition(FMOD::Event*) const { return -1.0f; }
     void SetStoredCurrentSoundPosition(FMOD::Event*, float) {}
     // The lock of the stored sound positions.
     void LockPositions() { m_mutex.Lock(); }
     void UnlockPositions() { m_mutex.Unlock(); }
-    // Stored when the event system exists.
-    void SetListenerVelocity(const Vec3& velocity);
-    const Vec3& GetListenerVelocity() const { return m_listenerVelocity; }
-
-    // --- Instances register themselves while they live ---
-    void AddInstance(CSoundInstance* instance);
-    void RemoveInstance(CSoundInstance* instance);
-    uint32_t GetInstanceCount() const { return m_instances.Count(); }
 
     // --- State, for the options page and tests ---
     FMOD::EventSystem* GetEventSystem() const { return m_eventSystem; }
@@ -119,16 +182,36 @@ public:
     uint32_t GetBankCount() const { return m_banks.Count(); }
     const TMap<String, float>& GetCategoryUserVolumes() const { return m_categoryUserVolumes; }
 
-    bool m_gameModePaused = false;
-
 private:
+    friend class CSoundInstance;
+
     void DestroyInstancesOfProject(const String& projectName);
+    void ReadCategoryRules();
+    // One tick step per active instance (see Tick).
+    void TickInstance(CSoundInstance* instance, float dt);
+    // The steps of later layers: audio volumes, reverb, the distance limit
+    // and the stored positions.
+    void UpdateAudioVolumes();
+    void UpdateReverbBlend(float dt);
+    void UpdateMaxPlaybackFixedSounds();
+    void SetGlobalReverbInternal();
+    void StoreSoundPositions();
+    void ReleaseAndRestart(const char* name);
 
     CMutex m_mutex;
     FMOD::EventSystem* m_eventSystem = nullptr;
     Vec3 m_listenerPosition{0.0f, 0.0f, 0.0f};
+    Vec3 m_previousListenerPosition{0.0f, 0.0f, 0.0f};
     Vec3 m_listenerVelocity{0.0f, 0.0f, 0.0f};
     TDynArray<CSoundInstance*> m_instances;
+    TDynArray<CSoundInstance*> m_activeSounds;
+    TDynArray<CSoundInstance*> m_duckingInstances;
+    TDynArray<CSoundInstance*> m_deletionQueue;
+    TMap<String, TDynArray<CSoundInstance*>*> m_managedSounds; // lists owned
+    TMap<String, TDynArray<CSoundDucking*>*> m_categoryRules;  // lists and rules owned
+    TMap<String, int> m_audibleCounts;
+    bool m_combatMusic = false;
+    uint32_t m_tickCount = 0;
     TMap<String, CSoundBank*> m_banks;
     float m_masterVolume = 1.0f;
     float m_musicVolume = 1.0f;

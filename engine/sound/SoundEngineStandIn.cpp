@@ -19,25 +19,3 @@ void CSoundAnimationEventLayers::StopSoundsOnLayer(int layer)
     ++m_stops;
     m_lastStoppedLayer = layer;
 }
-
-CSoundInstance::CSoundInstance(const char* eventName)
-    : m_engine(GSoundEngine)
-    , m_eventName(eventName)
-{
-    if (m_engine)
-        m_engine->AddInstance(this);
-}
-
-CSoundInstance::~CSoundInstance()
-{
-    if (m_engine)
-        m_engine->RemoveInstance(this);
-}
-
-void CSoundEngine::Tick(float, const Quaternion&, const Vec3&) { GStandInCalls.Record("CSoundEngine::Tick"); }
-
-void CSoundEngine::PostTransformTick() { GStandInCalls.Record("CSoundEngine::PostTransformTick"); }
-
-int CSoundEngine::PauseMusic(bool, bool) { return 0; }
-
-int CSoundEngine::PauseGUI(bool) { return 0; }

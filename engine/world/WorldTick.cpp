@@ -224,7 +224,9 @@ bool PostTransformTickJob::Process()
 
 bool CJobSoundEngineUpdate::Process()
 {
+    CSoundEngine::MarkForWrite();
     TickSoundEngine(GWorld);
+    CSoundEngine::UnmarkForWrite();
     return true;
 }
 
@@ -294,6 +296,7 @@ void CWorld::Tick(float delta)
     // The sound job runs beside the visibility jobs and the post-transform
     // ticks; the post-transform jobs beside the main list's ticks.
     CJobSoundEngineUpdate soundJob;
+    CSoundEngine::UnmarkForWrite();
     GJobSystem.PushJob(&soundJob, TickJobPriority, JOB_GROUP_SOUND_UPDATE);
     m_renderScene.Merge();
     m_renderScene.RunUpdateVisibilityJobs();
@@ -303,6 +306,7 @@ void CWorld::Tick(float delta)
     CPostTransformJobs postTransformJobs(m_postTransformParallel);
     postTransformJobs.Push();
     GJobSystem.WaitActive(JOB_GROUP_SOUND_UPDATE);
+    CSoundEngine::MarkForWrite();
     TickList(m_postTransformMain, &CEntity::PostTransformTick);
     GJobSystem.WaitActive(JOB_GROUP_POST_TRANSFORM_TICK);
     CSoundEngine::MarkForWrite();

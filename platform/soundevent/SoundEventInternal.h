@@ -59,22 +59,71 @@ public:
     bool m_loaded = false;
 };
 
+class CLayerEvent;
+
+// A sound of an event: the decoded sound of the project and the event's
+// sync points for it.
+class CLayerSound final : public FMOD::Sound
+{
+public:
+    CLayerEvent* m_event = nullptr;
+    int m_index = 0; // the sound's index in the event
+
+    const SDecodedSound* Decoded() const;
+};
+
+class CLayerChannel final : public FMOD::Channel
+{
+public:
+    CLayerSound m_sound;
+    float m_speakerLevels[2][4] = {};
+};
+
+class CLayerChannelGroup final : public FMOD::ChannelGroup
+{
+public:
+    CLayerEvent* m_event = nullptr;
+};
+
+class CLayerParameter final : public FMOD::EventParameter
+{
+public:
+    float m_value = 0.0f;
+};
+
 class CLayerEvent final : public FMOD::Event
 {
 public:
     CLayerProject* m_project = nullptr;
     int m_eventIndex = 0;
+    uint32_t m_id = 0; // 0 for the information handle
     bool m_infoOnly = false;
     bool m_playing = false;
     bool m_paused = false;
+    // Fetched without waiting: the group's sounds load at the next update.
+    bool m_loading = false;
+    bool m_noReverb = false;
     float m_volume = 1.0f;
+    float m_pitch = 0.0f; // raw
+    // The handle's own properties (index 18 is a scale of the authored
+    // maximum distance).
+    float m_maxDistanceScale = 1.0f;
+    float m_coneInside = 360.0f;
+    float m_coneOutside = 360.0f;
+    float m_coneOutsideVolume = 1.0f;
     FMOD::Vector m_position;
     void* m_userData = nullptr;
     uint64_t m_startOrder = 0;
     // Per sound of the event: the read position in source frames.
     LayerVector<double> m_cursors;
+    CLayerChannelGroup m_channelGroup;
+    LayerVector<CLayerChannel*> m_channels;     // one per sound of the event
+    LayerVector<CLayerParameter*> m_parameters; // one per parameter of the event
 
+    ~CLayerEvent();
     const SoundProjectFile::SEvent& Data() const;
+    // Back to the authored values when a fetch hands the handle out again.
+    void ResetProperties();
 };
 
 class CLayerProject final : public FMOD::EventProject
@@ -133,6 +182,7 @@ public:
     FMOD::Vector m_listenerPosition;
     FMOD::Vector m_listenerForward{0.0f, 0.0f, -1.0f};
     FMOD::Vector m_listenerUp{0.0f, 1.0f, 0.0f};
+    uint32_t m_lastId = 0; // the last handle id given
 
     ~CLayerEventSystem();
     CLayerCategory* FindCategory(const char* name) const;
@@ -163,4 +213,7 @@ inline CLayerProject* Cast(FMOD::EventProject* project) { return static_cast<CLa
 inline CLayerGroup* Cast(FMOD::EventGroup* group) { return static_cast<CLayerGroup*>(group); }
 inline CLayerEvent* Cast(FMOD::Event* event) { return static_cast<CLayerEvent*>(event); }
 inline CLayerCategory* Cast(FMOD::EventCategory* category) { return static_cast<CLayerCategory*>(category); }
+inline CLayerChannel* Cast(FMOD::Channel* channel) { return static_cast<CLayerChannel*>(channel); }
+inline CLayerChannelGroup* Cast(FMOD::ChannelGroup* group) { return static_cast<CLayerChannelGroup*>(group); }
+inline CLayerSound* Cast(FMOD::Sound* sound) { return static_cast<CLayerSound*>(sound); }
 } // namespace SoundEvents

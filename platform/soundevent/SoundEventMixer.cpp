@@ -42,7 +42,7 @@ SGains PlaceGains(const CLayerEventSystem& system, const CLayerEvent& event, flo
                           event.m_position.z - system.m_listenerPosition.z};
     const float distance = std::sqrt(Dot(to, to));
     const float minimum = std::max(data.m_minDistance, 1e-3f);
-    const float held = std::min(distance, std::max(data.m_maxDistance, minimum));
+    const float held = std::min(distance, std::max(data.m_maxDistance * event.m_maxDistanceScale, minimum));
     const float rolled = held <= minimum ? gain : gain * minimum / held;
     // Right-handed: right is forward x up.
     FMOD::Vector right = Cross(system.m_listenerForward, system.m_listenerUp);
@@ -94,7 +94,7 @@ void MixEvent(const CLayerEventSystem& system, CLayerEvent& event, int channels,
     const SoundProjectFile::SEvent& data = event.Data();
     const float category = project.m_categories[data.m_category]->EffectiveVolume();
     const SGains gains = PlaceGains(system, event, event.m_volume * data.m_volume * category);
-    const double pitch = std::exp2(4.0 * data.m_pitch);
+    const double pitch = std::exp2(4.0 * event.m_pitch);
     bool sounding = false;
     for (size_t i = 0; i < data.m_sounds.size() && i < event.m_cursors.size(); ++i)
     {
@@ -131,7 +131,7 @@ void SoundEventsMix(FMOD::EventSystem* handle, float* out, int frames)
         {
             for (CLayerEvent* event : pool)
             {
-                if (event->m_playing && !event->m_paused)
+                if (event->m_playing && !event->m_paused && !event->m_loading)
                     MixEvent(system, *event, channels, out, frames);
             }
         }

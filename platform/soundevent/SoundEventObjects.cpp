@@ -5,7 +5,9 @@
 
 #include "core/log/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace SoundEvents;
@@ -26,6 +28,64 @@ float CLayerCategory::EffectiveVolume() const
 }
 
 const SoundProjectFile::SEvent& CLayerEvent::Data() const { return m_project->m_data.m_events[m_eventIndex]; }
+
+CLayerEvent::~CLayerEvent()
+{
+    for (CLayerChannel* channel : m_channels)
+        SoundEventMemory::Destroy(channel);
+    for (CLayerParameter* parameter : m_parameters)
+        SoundEventMemory::Destroy(parameter);
+}
+
+void CLayerEvent::ResetProperties()
+{
+    m_paused = false;
+    m_loading = false;
+    m_noReverb = false;
+    m_volume = 1.0f;
+    m_pitch = Data().m_pitch;
+    m_maxDistanceScale = 1.0f;
+    m_coneInside = 360.0f;
+    m_coneOutside = 360.0f;
+    m_coneOutsideVolume = 1.0f;
+    for (CLayerParameter* parameter : m_parameters)
+        parameter->m_value = 0.0f;
+}
+
+// A new handle of event with its channels and parameters; null without memory.
+CLayerEvent* MakeInstance(CLayerProject* project, int event)
+{
+    auto* instance = SoundEventMemory::Make<CLayerEvent>();
+    if (!instance)
+        return nullptr;
+    instance->m_project = project;
+    instance->m_eventIndex = event;
+    instance->m_channelGroup.m_event = instance;
+    const SoundProjectFile::SEvent& data = project->m_data.m_events[event];
+    for (size_t i = 0; i < data.m_sounds.size(); ++i)
+    {
+        auto* channel = SoundEventMemory::Make<CLayerChannel>();
+        if (!channel)
+        {
+            SoundEventMemory::Destroy(instance);
+            return nullptr;
+        }
+        channel->m_sound.m_event = instance;
+        channel->m_sound.m_index = static_cast<int>(i);
+        instance->m_channels.push_back(channel);
+    }
+    for (size_t i = 0; i < data.m_parameters.size(); ++i)
+    {
+        auto* parameter = SoundEventMemory::Make<CLayerParameter>();
+        if (!parameter)
+        {
+            SoundEventMemory::Destroy(instance);
+            return nullptr;
+        }
+        instance->m_parameters.push_back(parameter);
+    }
+    return instance;
+}
 
 CLayerProject::~CLayerProject()
 {
@@ -108,33 +168,43 @@ void CLayerProject::FreeGroupData(int group)
     m_groups[group]->m_loaded = false;
 }
 
+// Every hand-out gives the handle a new id, so ids of earlier hand-outs
+// find nothing.
 CLayerEvent* CLayerProject::TakeInstance(int event)
 {
     LayerVector<CLayerEvent*>& pool = m_instances[event];
+    CLayerEvent* taken = nullptr;
     for (CLayerEvent* instance : pool)
     {
         if (!instance->m_playing)
-            return instance;
+        {
+            taken = instance;
+            break;
+        }
     }
     const uint32_t most = m_data.m_events[event].m_maxPlaybacks;
-    if (pool.size() < (most ? most : 1))
+    if (!taken && pool.size() < (most ? most : 1))
     {
-        auto* instance = SoundEventMemory::Make<CLayerEvent>();
-        if (!instance)
+        taken = MakeInstance(this, event);
+        if (!taken)
             return nullptr;
-        instance->m_project = this;
-        instance->m_eventIndex = event;
-        pool.push_back(instance);
-        return instance;
+        pool.push_back(taken);
     }
-    CLayerEvent* oldest = pool[0];
-    for (CLayerEvent* instance : pool)
+    if (!taken)
     {
-        if (instance->m_startOrder < oldest->m_startOrder)
-            oldest = instance;
+        taken = pool[0];
+        for (CLayerEvent* instance : pool)
+        {
+            if (instance->m_startOrder < taken->m_startOrder)
+                taken = instance;
+        }
+        taken->m_playing = false;
     }
-    oldest->m_playing = false;
-    return oldest;
+    taken->ResetProperties();
+    taken->m_id = ++m_system->m_lastId;
+    if (taken->m_id == 0)
+        taken->m_id = ++m_system->m_lastId;
+    return taken;
 }
 } // namespace SoundEvents
 
@@ -359,12 +429,55 @@ Result EventProject::getNumEvents(int* count)
 }
 
 // --- Event ---
+namespace
+{
+void FillInfo(const CLayerEvent& event, EventInfo& info)
+{
+    const CLayerProject& project = *event.m_project;
+    const SoundProjectFile::SEvent& data = event.Data();
+    info.lengthms = 0;
+    for (const SoundProjectFile::SEventSound& used : data.m_sounds)
+    {
+        const SDecodedSound* sound = project.m_sounds[used.m_sound];
+        if (sound && sound->m_rate > 0 && !used.m_loop)
+            info.lengthms = std::max(info.lengthms, static_cast<int>(1000.0 * sound->Frames() / sound->m_rate));
+    }
+    const LayerVector<CLayerEvent*>& pool = project.m_instances[event.m_eventIndex];
+    // The pool as authored (its handles are made on demand).
+    info.instances = static_cast<int>(data.m_maxPlaybacks ? data.m_maxPlaybacks : 1);
+    info.instancesactive = 0;
+    float loudest = 0.0f;
+    for (const CLayerEvent* instance : pool)
+    {
+        if (!instance->m_playing)
+            continue;
+        ++info.instancesactive;
+        if (!instance->m_paused)
+            loudest = std::max(loudest, instance->m_volume);
+    }
+    const float category = project.m_categories[data.m_category]->EffectiveVolume();
+    // The information handle answers for the loudest handle of the pool.
+    const float own = event.m_playing && !event.m_paused ? event.m_volume : 0.0f;
+    info.audibility = (event.m_infoOnly ? loudest : own) * data.m_volume * category;
+    info.positionms = 0;
+    for (size_t i = 0; i < event.m_cursors.size() && i < data.m_sounds.size(); ++i)
+    {
+        const SDecodedSound* sound = project.m_sounds[data.m_sounds[i].m_sound];
+        if (sound && sound->m_rate > 0)
+            info.positionms =
+                std::max(info.positionms, static_cast<unsigned>(1000.0 * event.m_cursors[i] / sound->m_rate));
+    }
+}
+} // namespace
+
 Result Event::start()
 {
     CLayerEvent* event = Cast(this);
     if (event->m_infoOnly)
         return ErrInvalidParam;
     CDeviceLock lock(event->m_project->m_system);
+    if (event->m_loading)
+        return OK; // the start waits for the load (the state keeps its loading bit)
     event->m_cursors.assign(event->Data().m_sounds.size(), 0.0);
     event->m_playing = true;
     event->m_startOrder = ++event->m_project->m_system->m_starts;
@@ -385,6 +498,8 @@ Result Event::getState(unsigned* state)
         return ErrInvalidParam;
     const CLayerEvent* event = Cast(this);
     *state = event->m_playing ? EventStatePlaying | EventStateChannelsActive : 0;
+    if (event->m_loading)
+        *state |= EventStateLoading;
     return OK;
 }
 
@@ -397,7 +512,7 @@ Result Event::getInfo(int* index, char** name, EventInfo* info)
     if (name)
         *name = data.m_name.data();
     if (info)
-        info->lengthms = 0;
+        FillInfo(*event, *info);
     return OK;
 }
 
@@ -473,6 +588,166 @@ Result Event::getUserData(void** data)
 Result Event::setUserData(void* data)
 {
     Cast(this)->m_userData = data;
+    return OK;
+}
+} // namespace FMOD
+
+namespace FMOD
+{
+Result Event::setPitch(float pitch, int units)
+{
+    if (units != 0 || !(pitch == pitch))
+        return ErrInvalidParam;
+    CLayerEvent* event = Cast(this);
+    CDeviceLock lock(event->m_project->m_system);
+    event->m_pitch = pitch;
+    return OK;
+}
+
+Result Event::getPropertyByIndex(int index, void* value, bool thisInstance)
+{
+    if (!value)
+        return ErrInvalidParam;
+    const CLayerEvent* event = Cast(this);
+    const SoundProjectFile::SEvent& data = event->Data();
+    const bool own = thisInstance && !event->m_infoOnly;
+    auto* asFloat = static_cast<float*>(value);
+    auto* asInt = static_cast<int*>(value);
+    switch (index)
+    {
+        case EventPropertyPitch: *asFloat = own ? event->m_pitch : data.m_pitch; return OK;
+        case EventPropertyMaxPlaybacks: *asInt = static_cast<int>(data.m_maxPlaybacks); return OK;
+        case EventPropertyMode: *asInt = static_cast<int>(data.m_mode); return OK;
+        case EventProperty3DMaxDistance: *asFloat = own ? event->m_maxDistanceScale : data.m_maxDistance; return OK;
+        case EventPropertyConeInside: *asFloat = own ? event->m_coneInside : 360.0f; return OK;
+        case EventPropertyConeOutside: *asFloat = own ? event->m_coneOutside : 360.0f; return OK;
+        case EventPropertyConeOutsideVolume: *asFloat = own ? event->m_coneOutsideVolume : 1.0f; return OK;
+        case EventPropertyDopplerScale: *asFloat = 1.0f; return OK;
+        case EventPropertyOneShot:
+            *asInt = 1;
+            for (const SoundProjectFile::SEventSound& used : data.m_sounds)
+            {
+                if (used.m_loop)
+                    *asInt = 0;
+            }
+            return OK;
+        default: return ErrInvalidParam;
+    }
+}
+
+Result Event::setPropertyByIndex(int index, void* value, bool thisInstance)
+{
+    CLayerEvent* event = Cast(this);
+    if (!value || !thisInstance || event->m_infoOnly)
+        return ErrInvalidParam;
+    const float number = *static_cast<const float*>(value);
+    if (!(number == number))
+        return ErrInvalidParam;
+    Record("Event::setPropertyByIndex", index);
+    CDeviceLock lock(event->m_project->m_system);
+    switch (index)
+    {
+        case EventProperty3DMaxDistance:
+            if (number <= 0.0f)
+                return ErrInvalidParam;
+            event->m_maxDistanceScale = number;
+            return OK;
+        case EventPropertyConeInside:
+            if (number < 0.0f || number > 360.0f)
+                return ErrInvalidParam;
+            event->m_coneInside = number;
+            return OK;
+        case EventPropertyConeOutside:
+            if (number < event->m_coneInside || number > 360.0f)
+                return ErrInvalidParam;
+            event->m_coneOutside = number;
+            return OK;
+        case EventPropertyConeOutsideVolume:
+            if (number < 0.0f || number > 1.0f)
+                return ErrInvalidParam;
+            event->m_coneOutsideVolume = number;
+            return OK;
+        default: return ErrInvalidParam;
+    }
+}
+
+Result Event::getProperty(const char* name, void* value, bool)
+{
+    if (!name || !value)
+        return ErrInvalidParam;
+    CLayerEvent* event = Cast(this);
+    for (SoundProjectFile::SProperty& property : event->m_project->m_data.m_events[event->m_eventIndex].m_properties)
+    {
+        if (property.m_name != name)
+            continue;
+        char* end = nullptr;
+        const long number = std::strtol(property.m_value.c_str(), &end, 10);
+        if (!property.m_value.empty() && end && *end == '\0')
+            *static_cast<int*>(value) = static_cast<int>(number);
+        else
+            *static_cast<char**>(value) = property.m_value.data();
+        return OK;
+    }
+    return ErrNotFound;
+}
+
+Result Event::getParameter(const char* name, EventParameter** parameter)
+{
+    CLayerEvent* event = Cast(this);
+    if (!name || !parameter || event->m_infoOnly)
+        return ErrInvalidParam;
+    const LayerVector<LayerString>& names = event->Data().m_parameters;
+    for (size_t i = 0; i < names.size() && i < event->m_parameters.size(); ++i)
+    {
+        if (names[i] == name)
+        {
+            *parameter = event->m_parameters[i];
+            return OK;
+        }
+    }
+    return ErrNotFound;
+}
+
+Result EventParameter::setValue(float value)
+{
+    if (!(value == value))
+        return ErrInvalidParam;
+    static_cast<CLayerParameter*>(this)->m_value = value;
+    return OK;
+}
+
+Result EventParameter::getValue(float* value)
+{
+    if (!value)
+        return ErrInvalidParam;
+    *value = static_cast<CLayerParameter*>(this)->m_value;
+    return OK;
+}
+
+Result Event::getChannelGroup(ChannelGroup** group)
+{
+    CLayerEvent* event = Cast(this);
+    if (!group || event->m_infoOnly)
+        return ErrInvalidParam;
+    *group = &event->m_channelGroup;
+    return OK;
+}
+
+Result Event::setReverbProperties(const ReverbProperties* properties)
+{
+    CLayerEvent* event = Cast(this);
+    if (!properties || event->m_infoOnly)
+        return ErrInvalidParam;
+    Record("Event::setReverbProperties", properties->Room);
+    event->m_noReverb = properties->Room <= -10000;
+    return OK;
+}
+
+Result Event::getId(unsigned* id)
+{
+    if (!id)
+        return ErrInvalidParam;
+    *id = Cast(this)->m_id;
     return OK;
 }
 } // namespace FMOD

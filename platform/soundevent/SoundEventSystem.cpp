@@ -494,7 +494,45 @@ Result EventSystem::update()
     CLayerEventSystem* system = Cast(this);
     if (!system->m_initialised)
         return ErrNotInitialized;
+    // Non-blocking fetches finish loading here.
+    CDeviceLock lock(system);
+    for (CLayerProject* project : system->m_projects)
+    {
+        for (LayerVector<CLayerEvent*>& pool : project->m_instances)
+        {
+            for (CLayerEvent* event : pool)
+            {
+                if (!event->m_loading)
+                    continue;
+                event->m_loading = false;
+                project->LoadGroupData(static_cast<int>(event->Data().m_group), false);
+            }
+        }
+    }
     return OK;
+}
+
+Result EventSystem::getEventById(unsigned id, Event** event)
+{
+    if (!event)
+        return ErrInvalidParam;
+    if (id == 0)
+        return ErrNotFound;
+    for (CLayerProject* project : Cast(this)->m_projects)
+    {
+        for (LayerVector<CLayerEvent*>& pool : project->m_instances)
+        {
+            for (CLayerEvent* found : pool)
+            {
+                if (found->m_id == id)
+                {
+                    *event = found;
+                    return OK;
+                }
+            }
+        }
+    }
+    return ErrNotFound;
 }
 
 Result EventSystem::load(const char* name, void*, EventProject** project)
@@ -606,7 +644,10 @@ Result EventSystem::getEvent(const char* name, unsigned mode, Event** event)
     CLayerEvent* found = system->FindEvent(name, (mode & EventModeInfoOnly) != 0);
     if (!found)
         return ErrNotFound;
-    if (!found->m_infoOnly)
+    if (!found->m_infoOnly && (mode & EventModeNonBlocking) &&
+        !found->m_project->m_groups[found->Data().m_group]->m_loaded)
+        found->m_loading = true; // the next update loads the group's sounds
+    else if (!found->m_infoOnly)
     {
         const Result loaded = found->m_project->LoadGroupData(static_cast<int>(found->Data().m_group), false);
         if (loaded != OK)

@@ -178,14 +178,96 @@ struct EventProjectInfo
     int numinstances = 0;
 };
 
+// An event's information: its length, how many handles its pool holds and
+// how many of them play, how loud it is heard (volume and categories), and
+// how long this handle has played.
 struct EventInfo
 {
     int lengthms = 0;
     unsigned maxwavebanks = 0;
+    int instances = 0;
+    int instancesactive = 0;
+    float audibility = 0.0f;
+    unsigned positionms = 0;
 };
+
+// Event property indices: read with getPropertyByIndex (per handle or as
+// authored) and written per handle with setPropertyByIndex.
+constexpr int EventPropertyPitch = 3;              // float, raw units
+constexpr int EventPropertyMaxPlaybacks = 12;      // int
+constexpr int EventPropertyMode = 14;              // int, EventMode3D
+constexpr int EventProperty3DMaxDistance = 18;     // float; per handle: a scale of the authored one
+constexpr int EventPropertyConeInside = 20;        // float, degrees
+constexpr int EventPropertyConeOutside = 21;       // float, degrees; never below the inside angle
+constexpr int EventPropertyConeOutsideVolume = 22; // float, 0 to 1
+constexpr int EventPropertyDopplerScale = 23;      // float
+constexpr int EventPropertyOneShot = 35;           // int: 1 when no sound of the event loops
+
+// Time units of channels and sounds: milliseconds only.
+constexpr int TimeUnitMs = 1;
 
 class EventGroup;
 class EventCategory;
+class ChannelGroup;
+
+// One stored parameter of an event handle.
+class EventParameter
+{
+public:
+    Result setValue(float value);
+    Result getValue(float* value);
+
+protected:
+    EventParameter() = default;
+    ~EventParameter() = default;
+};
+
+// A sync point of a sound.
+class SyncPoint;
+
+// A sound an event plays: its length and its sync points.
+class Sound
+{
+public:
+    Result getLength(unsigned* length, int unit);
+    Result getSyncPoint(int index, SyncPoint** point);
+    Result getSyncPointInfo(SyncPoint* point, char* name, int nameLength, unsigned* offset, int unit);
+
+protected:
+    Sound() = default;
+    ~Sound() = default;
+};
+
+// The playing of one sound of an event handle. Speaker levels are stored.
+class Channel
+{
+public:
+    Result getIndex(int* index);
+    Result getPosition(unsigned* position, int unit);
+    Result setPosition(unsigned position, int unit);
+    Result getCurrentSound(Sound** sound);
+    // levels for each input channel of the sound on one output speaker.
+    Result setSpeakerLevels(int speaker, float* levels, int count);
+
+protected:
+    Channel() = default;
+    ~Channel() = default;
+};
+
+// An event handle's channels: one per sound while the handle plays, none
+// otherwise; it has no sub-groups.
+class ChannelGroup
+{
+public:
+    Result getNumChannels(int* count);
+    Result getChannel(int index, Channel** channel);
+    Result getNumGroups(int* count);
+    Result getGroup(int index, ChannelGroup** group);
+
+protected:
+    ChannelGroup() = default;
+    ~ChannelGroup() = default;
+};
 
 class Event
 {
@@ -204,6 +286,21 @@ public:
     Result getCategory(EventCategory** category);
     Result getUserData(void** data);
     Result setUserData(void* data);
+    // units: 0 (raw; p plays at 2^(4p) of the rate).
+    Result setPitch(float pitch, int units);
+    // thisInstance: the handle's own value, else the authored one.
+    Result getPropertyByIndex(int index, void* value, bool thisInstance);
+    Result setPropertyByIndex(int index, void* value, bool thisInstance);
+    // A user property by name: an integer value ("1") into an int, any other
+    // text as a char* (owned by the project).
+    Result getProperty(const char* name, void* value, bool thisInstance);
+    Result getParameter(const char* name, EventParameter** parameter);
+    Result getChannelGroup(ChannelGroup** group);
+    // Stored; a room of -10000 or below sends the handle to no reverb.
+    Result setReverbProperties(const ReverbProperties* properties);
+    // The handle's 32-bit id: never 0 and never reused; the information
+    // handle's is 0.
+    Result getId(unsigned* id);
 
 protected:
     Event() = default;
@@ -300,6 +397,9 @@ public:
     Result getNumCategories(int* count);
     Result getReverbPreset(const char* name, ReverbProperties* properties, int* index);
     Result getReverbPresetByIndex(int index, ReverbProperties* properties, char** name);
+    // The handle of a 32-bit id; ErrNotFound for 0, a released project's or
+    // one never given.
+    Result getEventById(unsigned id, Event** event);
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                    const Vector* up);
     Result getInfo(EventSystemInfo* info);

@@ -2,8 +2,9 @@
 // Stand-in for the script API managers until they are built: the area
 // loader's geometry and map-state calls (script class QAreaLoader), the
 // agent manager's agent life and fast position (CAgent), the console's
-// Execute (Console) and the entities manager's last hit (a point that
-// engine queries leave for scripts), under the real names. Each forwards to the layers above
+// Execute (Console), the entities manager's last hit (a point that
+// engine queries leave for scripts), and the sound engine's and sound
+// instances' calls (CSoundEngine, CSoundInstance), under the real names. Each forwards to the layers above
 // through squirrel/bind/ScriptWorld.h; registered by Bind2Squirrel.
 //
 // Failure: without an installed world side the calls do nothing and answer
@@ -16,6 +17,7 @@
 #include "squirrel/host/ScriptObject.h"
 
 class CMoveAgent;
+class CSoundInstance;
 
 namespace SquirrelBind
 {
@@ -48,13 +50,38 @@ namespace CConsole
 bool ExecuteCommand(const char* line);
 } // namespace CConsole
 
+namespace CSound
+{
+// Play-and-forget at (x, y, z); null without an engine or when the event
+// cannot be bound (or, just failing, when all its instances are busy).
+CSoundInstance* PlayAndForget(const char* name, float x, float y, float z);
+CSoundInstance* PlayAndForget_JustFail(const char* name, float x, float y, float z);
+void StopAllSounds(bool immediately);
+void StopAllSoundsInCategory(const char* category, bool immediately);
+void StopAllSoundsExceptGUI(bool immediately);
+void ReleaseSoundByName(const char* name);
+bool StopSoundByName(const char* name, bool immediately);
+bool IsPlayingSoundByName(const char* name);
+bool IsPlayingById(unsigned int id);
+bool SetCategoryVolume(const char* category, float volume);
+bool GetPaused();
+void SetGameMode(bool paused);
+// A new instance bound to the event and placed at (x, y, z); null (the
+// instance destroyed) when binding fails.
+CSoundInstance* Init(const char* name, float x, float y, float z);
+// A null instance is ignored.
+void Delete(CSoundInstance* instance);
+void SetPosition(CSoundInstance* instance, float x, float y, float z);
+} // namespace CSound
+
 namespace CEntitiesManager
 {
 // The point last stored by GSetCEntitiesManagerLastHit; (0, 0, 0) before.
 const Vec3& GetLastHit();
 } // namespace CEntitiesManager
 
-// Registers QAreaLoader, CAgent and Console into the running VM.
+// Registers QAreaLoader, CAgent, Console, CSoundEngine and CSoundInstance
+// into the running VM.
 void RegisterScriptManagers();
 } // namespace SquirrelBind
 

@@ -29,7 +29,15 @@ bool WriteGlobal(const std::string& folder)
     SoundProjectFile::SEvent& movie = AddEvent(project, "gamepausedMovie", ducking, gui, hum, true);
     movie.m_volume = 0.0f;
     movie.m_properties.push_back({"#duck1", "music, -40, 0.5, 0, 0.5"});
-    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f)}, folder, "global.fev");
+    // A looping 3D tone to place in a level (debug scripts start it).
+    const uint32_t sample = AddGroup(project, "sample");
+    const uint32_t ambient = 10;
+    SoundProjectFile::SEvent& tone =
+        AddEvent(project, "tone3d", sample, ambient, static_cast<int>(AddSound(project, "tone.ogg")), true);
+    tone.m_mode = FMOD::EventMode3D;
+    tone.m_minDistance = 10.0f;
+    tone.m_maxDistance = 60.0f;
+    return WriteProject(project, {Tone(110.0f, 0.05f, 1.0f), Tone(440.0f, 0.3f, 1.0f)}, folder, "global.fev");
 }
 
 bool WriteGui(const std::string& folder)

@@ -81,16 +81,16 @@ TEST_F(SystemTimer, AnyPauseBitStopsGameTimeButNotEngineTime)
 TEST_F(SystemTimer, PauseTellsSoundAndShowsTheOverlayExceptForReasonTwo)
 {
     GSystem.Pause(2);
-    EXPECT_TRUE(GSoundEngine->m_gameModePaused);
+    EXPECT_TRUE(GSoundEngine->GetPaused());
     EXPECT_EQ(GSceneParams.m_overlayState, 0);
     GSystem.Pause(1);
     EXPECT_EQ(GSceneParams.m_overlayState, 1) << "blending in";
     EXPECT_FLOAT_EQ(GSceneParams.m_overlayBlock.m_screenBlur, 0.1f);
     GSystem.Unpause(1);
     EXPECT_EQ(GSceneParams.m_overlayState, 2) << "blending out";
-    EXPECT_TRUE(GSoundEngine->m_gameModePaused);
+    EXPECT_TRUE(GSoundEngine->GetPaused());
     GSystem.Unpause(2);
-    EXPECT_FALSE(GSoundEngine->m_gameModePaused);
+    EXPECT_FALSE(GSoundEngine->GetPaused());
     EXPECT_EQ(GSystem.GetPauseWord(), 0u);
 }
 

@@ -177,9 +177,12 @@ protected:
         // env takes its options (-u) before the assignments.
         return "cd '" + m_folder + "' && exec env " +
                (runtimeFolder ? "XDG_RUNTIME_DIR='" + Path("home") + "'" : "-u XDG_RUNTIME_DIR") +
-               (display.empty() ? "" : " DISPLAY=" + display) + " SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-               Path("home") + "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
+               (display.empty() ? "" : " DISPLAY=" + display) + " " + m_audio + " XDG_DATA_HOME='" + Path("home") +
+               "' ./vexmoor -autoexec:" + autoexec + " > " + output + " 2>&1";
     }
+
+    // SDL's audio driver and its settings for the games started.
+    std::string m_audio = "SDL_AUDIODRIVER=dummy";
 
     // Starts the game in the background; the process is the game itself.
     pid_t StartGame(const std::string& output, bool runtimeFolder, const std::string& autoexec = "quit.cfg",
@@ -597,4 +600,66 @@ TEST_F(VexmoorRun, MapAndWalkScriptLoadTheSampleLevelAndWalkThePlayer)
         else
             EXPECT_EQ(times, cacheTimes) << "the second run rewrote a shape cache";
     }
+}
+
+namespace
+{
+// The frame number of the log line holding text ("[<frame>][..."); -1 without it.
+int FrameOf(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    if (at == std::string::npos)
+        return -1;
+    const size_t line = log.rfind('\n', at);
+    return std::atoi(log.c_str() + (line == std::string::npos ? 0 : line + 1) + 1);
+}
+} // namespace
+
+// A new user's first sound: under SDL's "disk" driver, "sqrun soundtone"
+// starts the sample project's looping 3D tone left of the player through
+// CSoundEngine.PlayAndForget, stops every sound two seconds later and quits.
+// The file holds the tone, louder on the left, and ends in silence; the
+// engine ticked on every frame between the start and the quit.
+TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySoundStops)
+{
+    const std::string output = Path("audio.raw");
+    m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + output + "' SDL_DISKAUDIODELAY=0";
+    WriteText("tone.cfg", "map levels/sample\nsqrun soundtone\n");
+    ASSERT_EQ(Wait(StartGame("run.out", true, "tone.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
+    const std::string log = Log();
+    ExpectInOrder(log, {"Sound: loaded data/sound/global.fev", "soundtone: started the tone",
+                        "soundtone: stopped every sound", "soundtone: quitting", "Sound: released after"});
+    const int started = FrameOf(log, "soundtone: started the tone");
+    const int quitting = FrameOf(log, "soundtone: quitting");
+    unsigned ticks = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find("Sound: released after") + 21, " %u", &ticks), 1) << log;
+    EXPECT_GE(static_cast<int>(ticks), quitting - started) << log;
+
+    // 16-bit stereo frames: the loud ones, their energy per side, and the
+    // silence after the last.
+    std::ifstream in(output, std::ios::binary);
+    ASSERT_TRUE(in) << output;
+    constexpr int Loud = 200;
+    double left = 0.0;
+    double right = 0.0;
+    long frames = 0;
+    long loud = 0;
+    long lastLoud = -1;
+    int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof(frame)))
+    {
+        if (std::abs(frame[0]) > Loud || std::abs(frame[1]) > Loud)
+        {
+            left += double(frame[0]) * frame[0];
+            right += double(frame[1]) * frame[1];
+            ++loud;
+            lastLoud = frames;
+        }
+        ++frames;
+    }
+    in.close();
+    std::filesystem::remove(output);
+    ASSERT_GT(loud, 48000 / 10) << "the tone is in the file";
+    EXPECT_GT(left, 2.0 * right) << "louder on the left: " << left << " against " << right;
+    EXPECT_GT(frames - lastLoud, 48000 / 10) << "silence after the stop";
 }

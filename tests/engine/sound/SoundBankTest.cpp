@@ -67,9 +67,9 @@ TEST_F(SoundBanks, ReleasingAProjectDestroysOnlyItsOwnInstances)
 {
     InstallProject(OneEventProject("global"), OneSound(), "global.fev");
     ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/global.fev"), false));
-    new CSoundInstance("global/group/event");
-    auto* longer = new CSoundInstance("globalx/group/event");
-    auto* other = new CSoundInstance("music/menu/credits");
+    BoundInstance("global/group/event");
+    auto* longer = BoundInstance("globalx/group/event");
+    auto* other = BoundInstance("music/menu/credits");
     EXPECT_TRUE(GSoundEngine->ReleaseBank(String("data/sound/global.fev")));
     EXPECT_EQ(GSoundEngine->GetInstanceCount(), 2u);
     // The two that stayed are still registered: deleting them empties the list.

@@ -8,6 +8,7 @@
 
 #include "core/files/FileSystem.h"
 #include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
 #include "platform/soundevent/SoundEvents.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tools/soundwriter/SampleSounds.h"
@@ -67,6 +68,13 @@ protected:
         return project;
     }
     static std::vector<SoundWriter::SSoundData> OneSound() { return {SoundWriter::Silence(64)}; }
+    // A new instance bound to name (the name stays even when binding fails).
+    static CSoundInstance* BoundInstance(const char* name)
+    {
+        auto* instance = new CSoundInstance();
+        instance->Init(name, false);
+        return instance;
+    }
 
     SoundEventsTesting::SDriverFacts m_facts;
     std::vector<std::string> m_virtualFiles;

@@ -172,8 +172,8 @@ TEST_F(SoundEngineInit, ReleaseReturnsEveryLayerBlockAndASecondReleaseCallsNothi
 TEST_F(SoundEngineInit, ReleaseDestroysTheInstancesThatRemain)
 {
     ASSERT_TRUE(GSoundEngine->Init());
-    new CSoundInstance("global/a/b");
-    new CSoundInstance("music/menu/credits");
+    BoundInstance("global/a/b");
+    BoundInstance("music/menu/credits");
     EXPECT_EQ(GSoundEngine->GetInstanceCount(), 2u);
     GSoundEngine->Release();
     EXPECT_EQ(GSoundEngine->GetInstanceCount(), 0u);

@@ -326,7 +326,8 @@ protected:
         GWorldHost.Install(m_host);
         GJobSystem.SetPushObserver(&m_jobs);
         CEntityParticleEmitter::m_particleDeadEvents.Clear();
-        // An engine without an event system: its frame calls are recorded.
+        // An engine without an event system: its frame does nothing (the
+        // sound tests pin the frame itself).
         GSoundEngine = new CSoundEngine;
     }
 
@@ -493,10 +494,8 @@ TEST_F(WorldTick, TickRunsEveryStageInOrderAndWaitsWhereItMust)
         "push sound job",
         "a.PostTransformTick", // the prepare list
         "push post-transform job",
-        "CSoundEngine::Tick",  // waited for before the main list
         "a.PostTransformTick", // the main list, before the post-transform jobs are waited for
         "a.PostTransformTickMT",
-        "CSoundEngine::PostTransformTick",
         "CMoveAgent::ScriptEvent",
         "AgentEvent 7 20",
     };
@@ -598,7 +597,6 @@ TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
     const std::vector<std::string> expected = {
         "CVuriviruManager::SendEvents",
         "CGameMenuManager::SendEvents",
-        "CSoundEngine::Tick",
         "PausedUpdate",
         "camera.PrePhysicsTick",
         "a.PrePhysicsTick",
@@ -607,7 +605,6 @@ TEST_F(WorldTick, PausedTickReachesOnlyTheCameraAndMenuEntitiesOfTheMainLists)
         "camera.TransformUpdateCamera",
         "a.TransformTick",
         "b.TransformTick", // in the paused list, though in no main list
-        "CSoundEngine::PostTransformTick",
         "camera.PostTransformTick",
         "a.PostTransformTick",
     };

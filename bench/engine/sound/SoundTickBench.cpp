@@ -1,0 +1,89 @@
+// One tick of the sound engine with 200 active, playing 3D instances
+// (subject) against the tick of a second engine over the same project with
+// none (peer): what the per-instance steps cost on top of the listener, the
+// later passes and the event system's update. Both first leave the listener
+// where the tick put it; then they run interleaved. No device is opened
+// (driver facts).
+
+#include "bench/support/PeerPair.h"
+#include "core/files/FileSystem.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundInstance.h"
+#include "platform/soundevent/SoundEvents.h"
+#include "tools/soundwriter/SoundWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int Instances = 200;
+
+// "data/sound/global.fev" with one looping 3D event of 200 playbacks, as
+// in-memory files.
+void InstallProject()
+{
+    SoundProjectFile::SProject project = SoundWriter::MakeProject("global", "global");
+    const uint32_t group = SoundWriter::AddGroup(project, "a");
+    SoundProjectFile::SEvent& event =
+        SoundWriter::AddEvent(project, "tone", group, SoundWriter::AddCategory(project, "sfx"),
+                              static_cast<int>(SoundWriter::AddSound(project, "tone.ogg")), true);
+    event.m_mode = FMOD::EventMode3D;
+    event.m_maxPlaybacks = Instances;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sound_tick_bench_" + std::to_string(getpid()));
+    SoundWriter::WriteProject(project, {SoundWriter::Tone(440.0f, 0.5f, 0.5f)}, folder.string(), "global.fev");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string path = "data/sound/" + std::filesystem::relative(entry.path(), folder).generic_string();
+        GFileSystem.SetVirtualFile(String(path.c_str()), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void SoundTickWith200Instances(benchmark::State& state)
+{
+    SoundEventsTesting::SDriverFacts facts;
+    SoundEventsTesting::SetDriverFacts(&facts);
+    InstallProject();
+    GSoundEngine = new CSoundEngine;
+    GSoundEngine->Init();
+    std::vector<CSoundInstance*> playing;
+    for (int i = 0; i < Instances; ++i)
+    {
+        auto* instance = new CSoundInstance();
+        instance->Init("global/a/tone", false);
+        instance->SetPosition(Vec3(float(i % 20), 0.0f, -float(i / 20)));
+        instance->Play();
+        playing.push_back(instance);
+    }
+    // The peer: a second engine over the same project with no instance.
+    CSoundEngine empty;
+    empty.Init();
+    const Quaternion identity(1.0f, 0.0f, 0.0f, 0.0f);
+    float subjectStep = 0.0f;
+    float peerStep = 0.0f;
+    const auto tick = [&] { GSoundEngine->Tick(0.016f, identity, Vec3(subjectStep += 0.01f, 0.0f, 0.0f)); };
+    const auto none = [&] { empty.Tick(0.016f, identity, Vec3(peerStep += 0.01f, 0.0f, 0.0f)); };
+    tick();
+    none();
+    const bool same = GSoundEngine->GetListenerPosition().x == empty.GetListenerPosition().x &&
+                      GSoundEngine->GetActiveSounds().Count() == Instances;
+    if (PeerPair::SameResult(state, same, "the listener after a tick, or the instances playing"))
+        PeerPair::Run(state, tick, none, 20);
+    delete GSoundEngine;
+    GSoundEngine = nullptr;
+    SoundEventsTesting::SetDriverFacts(nullptr);
+}
+} // namespace
+
+BENCHMARK(SoundTickWith200Instances)->Unit(benchmark::kMicrosecond)->Iterations(30);
