@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr float ScaleSnap = 1e-3f;
+
 float FontRenderMeasure(const wchar_t* text, const String& font) { return GFontRender.GetSize(text, font); }
 
 float Measure(const UniString& text, const String& font) { return GUITextMeasure.Get()(text.c_str(), font); }
@@ -56,7 +58,13 @@ float MatchFont(float width, String& font, float scale, UniString text, float te
     for (;;)
     {
         if (scale > 1.0f)
+        {
+            // Steps of 0.05 in float land a hair above 1.0; that is 1.0, so
+            // no extra step follows.
             scale = std::clamp(scale - 0.05f, 1.0f, 9999.9f);
+            if (scale < 1.0f + ScaleSnap)
+                scale = 1.0f;
+        }
         else
         {
             const String smaller = GetSmallerFont(font, minSize, 99, 1);
