@@ -22,14 +22,10 @@ TEST(UIForms, RGB2HSLFollowsTheValueModel)
         float hue, saturation, lightness;
     };
     const SCase cases[] = {
-        {"red is hue 1", 0xFFFF0000u, 1.0f, 1.0f, 1.0f},
-        {"grey", 0xFF808080u, 0.5f, 0.0f, 128.0f / 255.0f},
-        {"black", 0xFF000000u, 0.5f, 0.0f, 0.0f},
-        {"yellow", 0xFFFFFF00u, 1.0f / 6.0f, 1.0f, 1.0f},
-        {"green", 0xFF00FF00u, 1.0f / 3.0f, 1.0f, 1.0f},
-        {"cyan", 0xFF00FFFFu, 0.5f, 1.0f, 1.0f},
-        {"blue", 0xFF0000FFu, 2.0f / 3.0f, 1.0f, 1.0f},
-        {"magenta", 0xFFFF00FFu, 5.0f / 6.0f, 1.0f, 1.0f},
+        {"red is hue 1", 0xFFFF0000u, 1.0f, 1.0f, 1.0f},  {"grey", 0xFF808080u, 0.5f, 0.0f, 128.0f / 255.0f},
+        {"black", 0xFF000000u, 0.5f, 0.0f, 0.0f},         {"yellow", 0xFFFFFF00u, 1.0f / 6.0f, 1.0f, 1.0f},
+        {"green", 0xFF00FF00u, 1.0f / 3.0f, 1.0f, 1.0f},  {"cyan", 0xFF00FFFFu, 0.5f, 1.0f, 1.0f},
+        {"blue", 0xFF0000FFu, 2.0f / 3.0f, 1.0f, 1.0f},   {"magenta", 0xFFFF00FFu, 5.0f / 6.0f, 1.0f, 1.0f},
         {"alpha ignored", 0x00FF0000u, 1.0f, 1.0f, 1.0f},
     };
     for (const SCase& c : cases)

@@ -108,8 +108,7 @@ TEST_F(UITextFitting, MatchFontLowersTheScaleThenTheFontDownToTheSmallestSize)
     for (const SMeasured& m : GMeasured)
         fonts.push_back(m.m_font);
     // The first width, four scale steps (1.15 to 1.0) in vx_30, then 29, 28, 27.
-    const std::vector<std::string> expected = {"vx_30", "vx_30", "vx_30", "vx_30", "vx_30",
-                                               "vx_29", "vx_28", "vx_27"};
+    const std::vector<std::string> expected = {"vx_30", "vx_30", "vx_30", "vx_30", "vx_30", "vx_29", "vx_28", "vx_27"};
     EXPECT_EQ(fonts, expected);
 }
 
@@ -141,9 +140,9 @@ TEST_F(UITextFitting, GetSmallerFontStaysWithinEveryLimit)
         const char* expected;
     };
     const SCase cases[] = {
-        {"vx_30", 15, 99, 1, "vx_29"},  {"other_30", 15, 99, 2, "vx_28"}, {"vx_16", 16, 99, 1, ""},
-        {"vx_15", 1, 99, 1, ""},        {"vx_61", 15, 99, 1, ""},        {"vx_30", 15, 20, 1, ""},
-        {"generic", 15, 99, 1, ""},     {"vx_", 15, 99, 1, ""},          {"vx_3a", 15, 99, 1, ""},
+        {"vx_30", 15, 99, 1, "vx_29"}, {"other_30", 15, 99, 2, "vx_28"}, {"vx_16", 16, 99, 1, ""},
+        {"vx_15", 1, 99, 1, ""},       {"vx_61", 15, 99, 1, ""},         {"vx_30", 15, 20, 1, ""},
+        {"generic", 15, 99, 1, ""},    {"vx_", 15, 99, 1, ""},           {"vx_3a", 15, 99, 1, ""},
     };
     for (const SCase& c : cases)
     {
