@@ -47,12 +47,14 @@
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
+#include "engine/shell/ShellUIMenus.h"
 #include "engine/shell/ShellSaveSystemHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIMenus.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
@@ -261,6 +263,7 @@ bool CSystem::Init()
     GTexInfoCache.Load();
     GMatCache.Load();
     GRenderHost.Install(ShellRenderHost());
+    GUIMenus.Install(ShellUIMenus());
     GWorldHost.Install(ShellWorldHost());
     GAnimationHost.Install(ShellAnimationHost());
     GAnimIKHost.Install(WorldAnimIKHost());
