@@ -260,10 +260,18 @@ float CUIWindowSkin::FocusPulse(void* owner)
     return 0.5f - 0.5f * std::cos((now - m_focusStartTime) * m_focusPulseSpeed);
 }
 
+unsigned CUIWindowSkin::FocusColour()
+{
+    // Found without the insertion walk; a missing colour is added as 0.
+    if (const TMap<String, unsigned>::ElementType* found = m_colors.Find(GUIWindowColorFocus))
+        return found->second;
+    return m_colors[GUIWindowColorFocus];
+}
+
 unsigned CUIWindowSkin::GetFocusColor(void* owner)
 {
     const float pulse = FocusPulse(owner);
-    const unsigned focus = m_colors[GUIWindowColorFocus];
+    const unsigned focus = FocusColour();
     return (focus & 0x00FFFFFFu) | static_cast<unsigned>(static_cast<int>(pulse * 255.0f + 0.5f)) << 24;
 }
 
@@ -281,7 +289,7 @@ unsigned CUIWindowSkin::MakeFocusColor(void* owner, bool focused, unsigned colou
         return (colour & 0x00FFFFFFu) | static_cast<unsigned>(static_cast<int>(alpha * pulse + 0.5f)) << 24;
     }
     const Vec3 from = CUIForms::RGBToVec3(colour);
-    const Vec3 to = CUIForms::RGBToVec3(m_colors[GUIWindowColorFocus]);
+    const Vec3 to = CUIForms::RGBToVec3(FocusColour());
     return CUIForms::Vec3ToRGB(from + (to - from) * pulse);
 }
 

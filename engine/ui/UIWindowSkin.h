@@ -114,6 +114,8 @@ public:
 private:
     // The pulse's 0..1 for owner, restarting it for a new owner.
     float FocusPulse(void* owner);
+    // The "Focus" colour, added as 0 when missing.
+    unsigned FocusColour();
 };
 
 // One row of three images (left cap, stretched centre, right cap) or two
