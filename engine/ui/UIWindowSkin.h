@@ -22,7 +22,7 @@
 class CUIWindowSkin : public CRefCountedObject
 {
 public:
-    enum ESkinStyleType
+    enum ESkinStyleType : int
     {
         SKIN_STYLE_NONE = 0,
         SKIN_STYLE_SINGLE = 1,      // image 0 over the whole rectangle
