@@ -116,6 +116,7 @@ void CGameMenuManager::MapStateChangeFinalize()
     if (m_loadingFinalized)
         return;
     m_loadingFinalized = true;
+    m_keyNavigation = m_padNavigation = false;
     m_loadState = 0;
     m_loadKind = 0;
     m_mapStateValue = -1;

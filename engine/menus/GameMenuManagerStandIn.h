@@ -75,7 +75,12 @@ public:
     // Counts the requests; there is no map to restart.
     void RequestRestartMap() { ++m_restartRequests; }
     void Clear(bool) { m_menus.Clear(); }
-    void LoadingFinalize() { ++m_finalizeCount; }
+    // A finished load ends both navigation modes.
+    void LoadingFinalize()
+    {
+        ++m_finalizeCount;
+        m_keyNavigation = m_padNavigation = false;
+    }
     void VideoSkipKey(bool) { ++m_videoSkipKeys; }
     int GetLoadingState();
     // Moves the shown value towards the target; there is no bar to draw.
@@ -101,6 +106,11 @@ public:
     float m_videoSkipTimer = -1.0f; // not negative while the video can be skipped
     bool m_waitingForAnyKeyDown = false;
     bool m_gamepadConnected = false;
+    // The menus are driven without the mouse: by navigation keys (set by the
+    // windows) or by the gamepad (the frame copies the input's pad state
+    // before each Tick). Both are cleared when a load finalises.
+    bool m_keyNavigation = false;
+    bool m_padNavigation = false;
     int m_finalizeCount = 0; // LoadingFinalize calls, for the input tests
     int m_videoSkipKeys = 0; // VideoSkipKey calls, for the input tests
 

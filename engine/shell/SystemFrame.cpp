@@ -11,6 +11,7 @@
 #include "engine/console/Console.h"
 #include "engine/effects/EffectsStandIn.h"
 #include "engine/input/Client.h"
+#include "engine/input/Input.h"
 #include "engine/menus/GameMenuManagerStandIn.h"
 #include "src/pathlib/PathfindManager.h"
 #include "engine/physics/PhysicsDebugCollisions.h"
@@ -140,6 +141,7 @@ bool CSystem::BackgroundLoadFrame()
     }
     else
         GSceneParams.GatherRenderList(true);
+    GGameMenuManager.m_padNavigation = GInput.m_padActive;
     GGameMenuManager.Tick();
     GRender.DrawScene(false);
     QZSys::Sleep(10);
@@ -267,6 +269,7 @@ void CSystem::RenderScene(int view)
     if (GWorld)
         GWorld->WaitForGatherRenderListJobs(view, !(m_pauseWord & FullPause)); // no events in a full pause
     CSoundEngine::MarkForWrite();
+    GGameMenuManager.m_padNavigation = GInput.m_padActive;
     GGameMenuManager.Tick();
     CSoundEngine::UnmarkForWrite();
     GGameMenuManager.Render();

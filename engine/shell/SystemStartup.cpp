@@ -47,6 +47,7 @@
 #include "engine/shell/ShellPhysicsDebugCollisionsHost.h"
 #include "engine/shell/ShellPhysicsWorldHost.h"
 #include "engine/shell/ShellRenderHost.h"
+#include "engine/shell/ShellUIMenus.h"
 #include "engine/shell/ShellSaveSystemHost.h"
 #include "engine/shell/ShellWorldHost.h"
 #include "engine/shell/System.h"
@@ -54,6 +55,7 @@
 #include "engine/sound/SoundEngineHost.h"
 #include "engine/world/SoundEngineWorld.h"
 #include "engine/sound/VideoPlayerStandIn.h"
+#include "engine/ui/UIMenus.h"
 #include "engine/ui/UIStandIn.h"
 #include "engine/visibility/LineRender.h"
 #include "engine/visibility/SectorManager.h"
@@ -263,6 +265,7 @@ bool CSystem::Init()
     GTexInfoCache.Load();
     GMatCache.Load();
     GRenderHost.Install(ShellRenderHost());
+    GUIMenus.Install(ShellUIMenus());
     GWorldHost.Install(ShellWorldHost());
     GAnimationHost.Install(ShellAnimationHost());
     GAnimIKHost.Install(WorldAnimIKHost());

@@ -1,5 +1,5 @@
-// Stand-in bodies of the toolkit's windows, skins and forms manager helpers,
-// and the item base operations that go with them (see UIToolkitStandIn.h).
+// Stand-in bodies of the toolkit's windows and forms manager, and the item
+// base operations that go with them (see UIToolkitStandIn.h).
 #include "engine/ui/UIToolkitStandIn.h"
 
 #include "engine/console/CVar.h"
@@ -23,32 +23,6 @@ constexpr unsigned OutlineControl = 0xFF00FF00u;
 constexpr unsigned OutlineOther = 0xFF00FFFFu;
 } // namespace
 
-// --- Skin ---
-
-bool CUIWindowSkin::CSkinStyle::Render(const Vec2& position, const Vec2& size, unsigned colour, Ptr<CUIWindowSkin> skin)
-{
-    GLineRender.DrawQuad2D(colour, CUIForms::GlobalToViewportPosition(position, true),
-                           CUIForms::GlobalToViewportPosition(position + size, true), SortGroupOutlines);
-    if (skin)
-        skin->m_drawnStyles.PushBack(SDrawnStyle{m_name, position, size, colour});
-    return true;
-}
-
-unsigned CUIWindowSkin::GetColor(const String& name)
-{
-    if (const TMap<String, unsigned>::ElementType* colour = m_colors.Find(name))
-        return colour->second;
-    m_colors.Insert(name, 0u);
-    return 0;
-}
-
-CUIWindowSkin::CSkinStyle& CUIWindowSkin::AddStyle(const String& name)
-{
-    CSkinStyle& style = m_styles[name];
-    style.m_name = name;
-    return style;
-}
-
 // --- Helpers ---
 
 float CUIForms::DefaultSpacing(Ptr<CUIWindowSkin> skin)
@@ -56,42 +30,6 @@ float CUIForms::DefaultSpacing(Ptr<CUIWindowSkin> skin)
     if (skin)
         return skin->m_spacing;
     return GUIFormsManager.m_defaultSkin ? GUIFormsManager.m_defaultSkin->m_spacing : 0.0f;
-}
-
-Vec2 CUIForms::GlobalToViewportPosition(const Vec2& position, bool snap)
-{
-    const float height = static_cast<float>(GRender.m_outputHeight);
-    const Vec2 p = snap ? Vec2(std::floor(position.x), std::floor(position.y)) : position;
-    return Vec2(p.x, height - p.y);
-}
-
-Vec2 CUIForms::AlignedPosition(int flags, const Vec2& start, const Vec2& end, const Vec2& size)
-{
-    Vec2 p = start;
-    if (flags & 0x4)
-        p.x = end.x - size.x;
-    else if (flags & 0x2)
-        p.x = start.x + (end.x - start.x - size.x) * 0.5f;
-    if (flags & 0x1000)
-        p.y = end.y - size.y;
-    else if (flags & 0x800)
-        p.y = start.y + (end.y - start.y - size.y) * 0.5f;
-    return p;
-}
-
-namespace
-{
-bool InsideSpan(float point, float position, float size)
-{
-    if (size >= 0.0f)
-        return position <= point && point <= position + size;
-    return position + size <= point && point <= position;
-}
-} // namespace
-
-bool PosInsideRect(const Vec2& point, const Vec2& position, const Vec2& size)
-{
-    return InsideSpan(point.x, position.x, size.x) && InsideSpan(point.y, position.y, size.y);
 }
 
 // --- Forms manager ---

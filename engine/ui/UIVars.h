@@ -11,3 +11,5 @@ extern CVar VUIColorPrimary;      // "ui_color_primary"
 extern CVar VUIColorPrimaryRO;    // "ui_color_primary_ro"
 extern CVar VUIColorCursor;       // "ui_color_cursor"
 extern CVar VUIColorWindowInside; // "ui_color_window_inside"
+extern CVar VUIFontSizeMin;       // "ui_font_size_min": the smallest UI font size
+extern CVar VUIFontSizeMax;       // "ui_font_size_max": the largest UI font size

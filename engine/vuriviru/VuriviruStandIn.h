@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in for the Vuriviru manager until it is built: what start-up, the
 // frame and shutdown call, under the real names. The nodes are real
-// (VuriviruObject.h). No Vuriviru file starts (StartFile gives -1, GetById
+// (VuriviruObject.h); atlases are the ones registered by name (GetAtlas). No Vuriviru file starts (StartFile gives -1, GetById
 // finds only trees entered into m_playing), so the loading screen's steps are
 // skipped. SendEvents, the world tick's first call, records its name in
 // GStandInCalls. The least font renderer is FontRenderStandIn.h, included
@@ -30,7 +30,14 @@ public:
     void Init() {}
     void Tick() {}
     void Render() {}
-    void Shutdown() {}
+    void Shutdown() { m_atlases.Clear(); }
+    // The atlas registered under the name, or null.
+    VuriviruAtlasPtr GetAtlas(String name)
+    {
+        const auto* found = m_atlases.Find(name);
+        return found ? found->second : VuriviruAtlasPtr();
+    }
+    void RegisterAtlas(VuriviruAtlasPtr atlas) { m_atlases.Insert(atlas->m_name, atlas); }
     // Delivers the queued Vuriviru events; there are none. Header-only, so
     // that the world tick below Vuriviru can call it.
     static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
@@ -53,6 +60,7 @@ public:
 
     // The playing trees by their ids; nothing starts one yet, tests enter them.
     TMap<int, CVuriviruObjectPtr> m_playing;
+    TMap<String, VuriviruAtlasPtr> m_atlases;
 };
 
 extern CVuriviruManager GVuriviruManager;

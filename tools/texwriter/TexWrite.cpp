@@ -2,6 +2,7 @@
 // the texture information cache that describes every texture of folders.
 //
 //     texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>
+//     texwrite 2d <path> <width>x<height> <colour RRGGBBAA>   (each 1-256)
 //     texwrite info <path> <texture folder>...
 //
 // The colour is eight hexadecimal digits, red first ("000000FF" is opaque
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -32,6 +34,7 @@ namespace
 namespace fs = std::filesystem;
 
 const char* const Usage = "usage: texwrite 2d|cube <path> <size 1-256> <colour RRGGBBAA>\n"
+                          "       texwrite 2d <path> <width>x<height> <colour RRGGBBAA>\n"
                           "       texwrite info <path> <texture folder>...\n";
 
 bool ParseSize(const char* text, unsigned& size)
@@ -43,6 +46,16 @@ bool ParseSize(const char* text, unsigned& size)
         return false;
     size = static_cast<unsigned>(value);
     return true;
+}
+
+// "<width>x<height>", each 1 to 256.
+bool ParseExtent(const char* text, unsigned& width, unsigned& height)
+{
+    const char* cross = std::strchr(text, 'x');
+    if (!cross)
+        return false;
+    const std::string first(text, cross);
+    return ParseSize(first.c_str(), width) && ParseSize(cross + 1, height);
 }
 
 bool ParseColour(const char* text, TextureWriter::SColour& colour)
@@ -118,14 +131,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool cube = std::strcmp(argv[1], "cube") == 0;
-    unsigned size = 0;
+    unsigned size = 0, width = 0, height = 0;
     TextureWriter::SColour colour;
-    if ((!cube && std::strcmp(argv[1], "2d") != 0) || !ParseSize(argv[3], size) || !ParseColour(argv[4], colour))
+    const bool square = ParseSize(argv[3], size);
+    if ((!cube && std::strcmp(argv[1], "2d") != 0) || !ParseColour(argv[4], colour) ||
+        !(square || (!cube && ParseExtent(argv[3], width, height))))
     {
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
-    const std::vector<uint8_t> bytes = TextureWriter::SolidDDS(size, cube, colour);
+    const std::vector<uint8_t> bytes =
+        square ? TextureWriter::SolidDDS(size, cube, colour)
+               : TextureWriter::ImageDDS(width, height, std::vector<TextureWriter::SColour>(width * height, colour));
     if (!WriteWholeFile(FromLaunchFolder(argv[2]).c_str(), bytes.data(), bytes.size()))
     {
         std::fprintf(stderr, "texwrite: cannot write %s\n", argv[2]);

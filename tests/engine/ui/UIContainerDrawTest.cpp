@@ -1,6 +1,7 @@
 // The container's drawing on the line renderer without a device: the clip
 // rectangle and the scissor, the background style, and the scroll bars drawn
 // from skin styles or, without them, as outlines in viewport coordinates.
+#include "tests/engine/ui/SkinTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 #include "tests/engine/visibility/LineRenderFixture.h"
 
@@ -103,51 +104,51 @@ TEST_F(UIContainerDraw, BarsWithoutStylesAreOutlinesInTheFadedPrimaryColour)
 
 TEST_F(UIContainerDraw, StyledBarIsAsWideAsTheFontIsHigh)
 {
-    DefaultSkin().AddStyle(String("scroll_v_bg"));
-    DefaultSkin().AddStyle(String("scroll_v_button"));
+    AddTaggedStyle(DefaultSkin(), "scroll_v_bg", 1);
+    AddTaggedStyle(DefaultSkin(), "scroll_v_button", 2);
     DefaultSkin().m_colors.Insert(String("Primary"), 0x80FF0000u);
     Ptr<CRecordingContainer> container = Overflowing(Vec2(74, 400));
     ASSERT_EQ(container->m_verticalBarThickness, FontHeight);
     container->Render(At, Size, nullptr);
 
     // Viewport 100 - 26 wide; thumb half 12, centre 32.
-    const TDynArray<CUIWindowSkin::SDrawnStyle>& drawn = DefaultSkin().m_drawnStyles;
-    ASSERT_EQ(drawn.Count(), 2u);
-    EXPECT_EQ(drawn[0].m_name, String("scroll_v_bg"));
-    EXPECT_EQ(drawn[0].m_position, At + Vec2(74 + 6, 0));
-    EXPECT_EQ(drawn[0].m_size, Vec2(FontHeight, 100));
-    EXPECT_EQ(drawn[0].m_colour, 0x80FF0000u);
-    EXPECT_EQ(drawn[1].m_name, String("scroll_v_button"));
-    EXPECT_EQ(drawn[1].m_position, At + Vec2(80, 32 - 12));
-    EXPECT_EQ(drawn[1].m_size, Vec2(FontHeight, 24));
-    EXPECT_EQ(FragmentCount(), 2u); // the styles' quads, no outline
+    ASSERT_EQ(FragmentCount(), 2u); // the styles' quads, no outline
+    const SQueuedQuad bar = ReadQuad(Vertices(Fragment(0)), OutputHeight);
+    EXPECT_EQ(bar.m_uvMin, Vec2(1, 1));
+    EXPECT_EQ(bar.m_position, At + Vec2(74 + 6, 0));
+    EXPECT_EQ(bar.m_size, Vec2(FontHeight, 100));
+    EXPECT_EQ(bar.m_colour, 0x80FF0000u);
+    const SQueuedQuad thumb = ReadQuad(Vertices(Fragment(1)), OutputHeight);
+    EXPECT_EQ(thumb.m_uvMin, Vec2(2, 2));
+    EXPECT_EQ(thumb.m_position, At + Vec2(80, 32 - 12));
+    EXPECT_EQ(thumb.m_size, Vec2(FontHeight, 24));
 }
 
 TEST_F(UIContainerDraw, OwnStyleIsTheBackgroundAndReplacesTheBarStyles)
 {
-    DefaultSkin().AddStyle(String("panel"));
+    AddTaggedStyle(DefaultSkin(), "panel", 3);
     Ptr<CRecordingContainer> container = Overflowing(Vec2(78, 400));
     container->m_style = String("panel");
     container->Render(At, Size, nullptr);
 
-    const TDynArray<CUIWindowSkin::SDrawnStyle>& drawn = DefaultSkin().m_drawnStyles;
-    ASSERT_EQ(drawn.Count(), 3u);
-    EXPECT_EQ(drawn[0].m_position, At);
-    EXPECT_EQ(drawn[0].m_size, Size);
-    EXPECT_EQ(drawn[0].m_colour, 0xFFFFFFFFu);
-    for (const CUIWindowSkin::SDrawnStyle& style : drawn)
-        EXPECT_EQ(style.m_name, String("panel"));
+    ASSERT_EQ(FragmentCount(), 3u);
+    const SQueuedQuad background = ReadQuad(Vertices(Fragment(0)), OutputHeight);
+    EXPECT_EQ(background.m_position, At);
+    EXPECT_EQ(background.m_size, Size);
+    EXPECT_EQ(background.m_colour, 0xFFFFFFFFu);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadQuad(Vertices(Fragment(i)), OutputHeight).m_uvMin, Vec2(3, 3)) << i;
 }
 
 TEST_F(UIContainerDraw, EmptyStyleDrawsNoBackgroundAndOutlinedBars)
 {
-    DefaultSkin().AddStyle(String("scroll_v_bg"));
+    AddTaggedStyle(DefaultSkin(), "scroll_v_bg", 1);
     Ptr<CRecordingContainer> container = Overflowing(Vec2(74, 400));
     container->m_style = String("empty");
     container->Render(At, Size, nullptr);
-    EXPECT_TRUE(DefaultSkin().m_drawnStyles.Empty());
     ASSERT_EQ(FragmentCount(), 2u);
     EXPECT_EQ(Fragment(0).m_primType, PT_LINE_LIST);
+    EXPECT_EQ(Fragment(1).m_primType, PT_LINE_LIST);
 }
 
 TEST_F(UIContainerDraw, WithoutBarsOnlyTheScissorIsSet)

@@ -1,6 +1,7 @@
 // The container: children under order keys, the placement pass's order maps
 // and focus key, the viewport and its scroll bars, visibility and scrolling
 // into view, and global positions.
+#include "tests/engine/ui/SkinTestSupport.h"
 #include "tests/engine/ui/UITestItems.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(UIContainer, SizePassTakesBarsAndColoursFromTheSkin)
 {
     DefaultSkin().m_scrollBarWidth = 12.0f;
     DefaultSkin().m_scrollBarGap = 3.0f;
-    DefaultSkin().AddStyle(String("scroll_v_bg"));
+    AddTaggedStyle(DefaultSkin(), "scroll_v_bg", 1);
     Ptr<CRecordingContainer> container(new CRecordingContainer);
     Ptr<CCountingItem> child(new CCountingItem);
     ASSERT_TRUE(container->AddChild(Ptr<CUIItem>(child), 0));

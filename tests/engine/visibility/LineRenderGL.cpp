@@ -79,12 +79,16 @@ void ExpectPixels(const std::vector<SPixel>& pixels, std::initializer_list<SProb
 }
 
 CSolidTexture::CSolidTexture(const SPixel& colour, unsigned width, unsigned height)
+    : CSolidTexture(std::vector<SPixel>(size_t(width) * height, colour), width, height)
+{
+}
+
+CSolidTexture::CSolidTexture(const std::vector<SPixel>& texels, unsigned width, unsigned height)
     : m_texture(TexturePath())
 {
     m_object = GRender.GetNewTextureObject(m_texture);
     if (!m_object)
         return;
-    const std::vector<SPixel> texels(size_t(width) * height, colour);
     m_object->m_loaded.Create(width, height, GPU_FORMAT_R8G8B8A8_UNORM, texels.data(), width * 4,
                               static_cast<unsigned>(texels.size() * sizeof(SPixel)));
     m_object->m_textureInfo = STextureInfo{width, height, 1, 1, 2, GPU_FORMAT_R8G8B8A8_UNORM, {}};

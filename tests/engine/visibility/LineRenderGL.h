@@ -53,11 +53,13 @@ struct SProbe
 };
 void ExpectPixels(const std::vector<SPixel>& pixels, std::initializer_list<SProbe> probes);
 
-// A texture resource with a 4 x 4 texture object of one colour.
+// A texture resource with a 4 x 4 texture object of one colour, or of the
+// given texels (row 0 first, as the texture's v = 0).
 class CSolidTexture
 {
 public:
     explicit CSolidTexture(const SPixel& colour, unsigned width = 4, unsigned height = 4);
+    CSolidTexture(const std::vector<SPixel>& texels, unsigned width, unsigned height);
     ~CSolidTexture();
     CSolidTexture(const CSolidTexture&) = delete;
     CSolidTexture& operator=(const CSolidTexture&) = delete;

@@ -1,0 +1,24 @@
+#include "engine/shell/ShellUIMenus.h"
+
+#include "engine/menus/GameMenuManagerStandIn.h"
+#include "engine/ui/UIMenus.h"
+#include "engine/ui/UIWindowSkin.h"
+
+namespace
+{
+class CShellUIMenus : public IUIMenus
+{
+public:
+    int Size() const override { return GGameMenuManager.Size(); }
+    bool KeyNavigation() const override { return GGameMenuManager.m_keyNavigation; }
+    bool PadNavigation() const override { return GGameMenuManager.m_padNavigation; }
+    Ptr<CUIWindowSkin> Skin() const override { return Ptr<CUIWindowSkin>(); }
+    UniString MessageCheckKeyCodes(UniString text) const override { return text; }
+};
+} // namespace
+
+IUIMenus& ShellUIMenus()
+{
+    static CShellUIMenus menus;
+    return menus;
+}

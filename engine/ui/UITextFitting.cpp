@@ -1,0 +1,79 @@
+// Fitting a line of text to a width (see UITextFitting.h).
+#include "engine/ui/UITextFitting.h"
+
+#include "engine/ui/EditorControlsStandIn.h"
+#include "engine/vuriviru/FontRenderStandIn.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+constexpr float ScaleSnap = 1e-3f;
+
+float FontRenderMeasure(const wchar_t* text, const String& font) { return GFontRender.GetSize(text, font); }
+
+float Measure(const UniString& text, const String& font) { return GUITextMeasure.Get()(text.c_str(), font); }
+
+float MeasurePrefix(const UniString& text, int length, const String& font)
+{
+    const std::wstring prefix(text.c_str(), static_cast<size_t>(std::clamp(length, 0, text.Length())));
+    return GUITextMeasure.Get()(prefix.c_str(), font);
+}
+} // namespace
+
+constinit TInstalledService<UITextMeasure> GUITextMeasure{FontRenderMeasure};
+
+int FindMaxLength(UniString text, float width, String font, int low, int high)
+{
+    while (low != high)
+    {
+        const int mid = low + (high - low) / 2;
+        const float measured = MeasurePrefix(text, mid, font);
+        if (high == low + 1)
+            return width >= measured ? low : high;
+        if (width == measured)
+            return mid;
+        if (width > measured)
+            low = mid;
+        else
+            high = mid;
+    }
+    return high;
+}
+
+UniString CutToLength(UniString text, float width, String font)
+{
+    if (width >= Measure(text, font) - 1.0f)
+        return text;
+    return text.SubString(0, FindMaxLength(text, width, font, 0, text.Length()));
+}
+
+float MatchFont(float width, String& font, float scale, UniString text, float textWidth, int minSize)
+{
+    if (textWidth == -1.0f)
+        textWidth = Measure(text, font) * scale;
+    if (width >= textWidth - 1.0f)
+        return scale;
+    for (;;)
+    {
+        if (scale > 1.0f)
+        {
+            // Steps of 0.05 in float land a hair above 1.0; that is 1.0, so
+            // no extra step follows.
+            scale = std::clamp(scale - 0.05f, 1.0f, 9999.9f);
+            if (scale < 1.0f + ScaleSnap)
+                scale = 1.0f;
+        }
+        else
+        {
+            const String smaller = GetSmallerFont(font, minSize, 99, 1);
+            if (smaller.IsEmpty() || smaller == font)
+                break;
+            font = smaller;
+        }
+        if (width >= Measure(text, font) * scale - 1.0f)
+            break;
+    }
+    return scale;
+}
