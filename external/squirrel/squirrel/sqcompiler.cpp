@@ -366,8 +366,12 @@ void SQCompiler::EndBreakableBlock(SQInteger nbreaks, SQInteger ncontinues, SQIn
 // line mark, so a debug hook sees all code that runs repeatedly.
 void SQCompiler::LoopMark()
 {
-    if (_lineinfo)
-        _fs->AddLineInfos(_lex._currentline, true, true);
+    if (!_lineinfo)
+        return;
+    // Not folded into a marker before it: the loop's jump target may lie
+    // between the two.
+    _fs->SnoozeOpt();
+    _fs->AddLineInfos(_lex._currentline, true, true);
 }
 
 void SQCompiler::WhileStatement()

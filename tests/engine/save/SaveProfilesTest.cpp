@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
         STemplateCase{"endless_loop", "while (true) {}", false},
         STemplateCase{"endless_loop_caught", "while (true) { try { while (true) {} } catch (e) {} }", false},
         STemplateCase{"endless_recursion_by_loops",
-                      "local function f(n) { return n == 0 ? 0 : f(n - 1) + f(n - 1); } return {a = f(60)}", false},
+                      "function f(n) { return n == 0 ? 0 : f(n - 1) + f(n - 1); } return {a = f(60)}", false},
         STemplateCase{"not_script", "{{{", false}),
     [](const testing::TestParamInfo<STemplateCase>& info) { return std::string(info.param.name); });
 
