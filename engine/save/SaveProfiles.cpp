@@ -35,7 +35,6 @@
 
 namespace
 {
-const int CURRENT_USER = -1;
 const char* const REJECTED_SUFFIX = ".rejected";
 const char* const TEXT_DATA_NAME = "profile data";
 
@@ -158,7 +157,7 @@ void CSaveSystem::Init()
 
     String remembered;
     CKeyValueData data;
-    if (GUsers.IsInternalProfileChangeAllowed(CURRENT_USER) && !localDirectory.IsEmpty() &&
+    if (GUsers.IsInternalProfileChangeAllowed(SIGNED_IN_USER) && !localDirectory.IsEmpty() &&
         GFileSystem.LoadData(globalConfig, data))
     {
         if (const auto* found = data.Find(String("active_profile")))
@@ -414,7 +413,7 @@ bool CSaveSystem::SetActiveProfile(String name, bool applyConfig, bool checkRest
         m_activeProfileIsExternal = IsProfileSteam(m_activeProfile);
         const CVar* resetSteam = GVars.FindVar(String("d_reset_steam"));
         if (resetSteam && resetSteam->GetInt() == 1 && m_activeProfileIsExternal)
-            GUsers.SaveToExternalProfile(CURRENT_USER);
+            GUsers.SaveToExternalProfile(SIGNED_IN_USER);
         CScriptCallObject(ScriptUser()).CallMethod(GSQStr_CheckAchievements);
         if (applyConfig)
             result = SwitchConfiguration(checkRestart);

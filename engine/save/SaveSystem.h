@@ -93,6 +93,9 @@ public:
         BinarySerialization::CBinaryDeserializer* m_deserializer = nullptr;
     };
 
+    // The user the user service is asked about: the signed-in one.
+    static constexpr int SIGNED_IN_USER = -1;
+
     // --- Sizes of the work buffers and of the entries the readers accept ---
     static constexpr uint32_t ARCHIVE_BUFFER_SIZE = 0xA00000;
     static constexpr uint32_t CONFIG_BUFFER_SIZE = 0x100000;
