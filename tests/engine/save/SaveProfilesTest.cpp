@@ -260,6 +260,8 @@ struct SRefusedName
     const char* given;
 };
 
+void PrintTo(const SRefusedName& c, std::ostream* out) { *out << c.name; }
+
 class RefusedProfileName : public Profiles, public testing::WithParamInterface<SRefusedName>
 {
 };
@@ -318,6 +320,8 @@ struct SStartCase
     const char* globalConfig; // null: no profiles.cfg
     const char* active;
 };
+
+void PrintTo(const SStartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartUp : public Profiles, public testing::WithParamInterface<SStartCase>
 {
@@ -442,6 +446,8 @@ struct SDamage
     std::function<std::string(const std::string&)> damage;
 };
 
+void PrintTo(const SDamage& c, std::ostream* out) { *out << c.name; }
+
 class DamagedProfileArchive : public Profiles, public testing::WithParamInterface<SDamage>
 {
 };
@@ -465,6 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SDamage{"not_a_zip", [](const std::string&) { return std::string(4000, 'q'); }},
                     SDamage{"cut_at_half", [](const std::string& a) { return a.substr(0, a.size() / 2); }},
                     SDamage{"bin_byte_flipped", [](const std::string& a) { return FlipBinByte(a); }},
+                    SDamage{"announces_4_GiB", [](const std::string& a) { return AnnounceBinSize(a, 0xFFFFFFFFu); }},
                     SDamage{"announces_100_MiB", [](const std::string& a) { return AnnounceBinSize(a, 100u << 20); }},
                     SDamage{"empty_file", [](const std::string&) { return std::string(); }}),
     [](const testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
@@ -502,6 +509,8 @@ struct SRestartCase
     int fullVideoRestarts;
     int soundRestarts;
 };
+
+void PrintTo(const SRestartCase& c, std::ostream* out) { *out << c.name; }
 
 class ConfigurationSwitch : public Profiles, public testing::WithParamInterface<SRestartCase>
 {
@@ -544,6 +553,8 @@ struct STemplateCase
     const char* text;
     bool loads;
 };
+
+void PrintTo(const STemplateCase& c, std::ostream* out) { *out << c.name; }
 
 class ProfileTextData : public Profiles, public testing::WithParamInterface<STemplateCase>
 {
