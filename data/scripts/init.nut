@@ -23,6 +23,7 @@ function ReportProgress(fraction)
     }
 };
 
+dofile(SCRIPT_PATH + "main/profile.nut");
 dofile(SCRIPT_PATH + "main/world.nut");
 ReportProgress(0.4);
 dofile(SCRIPT_PATH + "main/menu.nut");

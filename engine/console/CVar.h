@@ -41,8 +41,10 @@ public:
     // Flag bits; the variable table sets further bits that nothing reads.
     enum EFlags
     {
-        eFlagReadOnly = 1,  // Set refuses; not saved, completed or restored
-        eFlagNotStored = 2, // never written to, nor assigned from, files
+        eFlagReadOnly = 1,         // Set refuses; not saved, completed or restored
+        eFlagNotStored = 2,        // never written to, nor assigned from, files
+        eFlagVideoRestart = 4,     // a change takes effect after "vid_restart"
+        eFlagFullVideoRestart = 8, // a change takes effect after "vid_restart_full"
     };
 
     using ChoiceList = TDynArray<TPair<UniString, UniString>, TaggedAllocator<MEMTAG_DYNARRAY>>;

@@ -5,10 +5,16 @@
 #include "core/localisation/LocStringTable.h"
 #include "core/system/Thread.h"
 #include "core/system/ThreadAttr.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldHost.h"
 #include "engine/world/WorldManagers.h"
+#include "platform/steam/UsersSteamStandIn.h"
 #include "squirrel/host/ScriptInterface.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
 
 namespace
 {
@@ -129,10 +135,42 @@ void CGameMenuManager::Shutdown()
     m_menus.Clear();
 }
 
+UniString MakeAcceptableProfileName(const UniString& name, bool)
+{
+    // The table upper-cases its texts for a capital-only font, so the list
+    // is compared in lower case too.
+    std::wstring allowed(GLocStringTable.GetString(String("UI_profile_allowed_chars")).c_str());
+    for (wchar_t& c : allowed)
+        c = static_cast<wchar_t>(std::towlower(c));
+    std::wstring kept;
+    for (const wchar_t* c = name.c_str(); *c && kept.size() < MaxProfileNameLength; ++c)
+    {
+        if (allowed.find(static_cast<wchar_t>(std::towlower(*c))) != std::wstring::npos)
+            kept.push_back(*c);
+    }
+    return UniString(kept.c_str());
+}
+
 void CGameMenuManager::Push(String menuId, int parameter)
 {
     m_menus.PushBack(menuId);
     m_lastParameter = parameter;
+    // The main menu's first start: a profile from the user's name.
+    if (menuId != "main" || !GSaveSystem.m_activeProfile.IsEmpty())
+        return;
+    const UniString userName = GUsers.GetUserName(-1);
+    if (userName.IsEmpty())
+        return;
+    const String profile = String::FromLocString(MakeAcceptableProfileName(userName, false));
+    if (profile.IsEmpty())
+        return;
+    CSaveSystem::ProfileList profiles;
+    GSaveSystem.GetProfiles(profiles, true);
+    bool exists = false;
+    for (uint32_t i = 0; i < profiles.Count() && !exists; ++i)
+        exists = profiles[i].m_name == String(profile.GetBuffer().ToLower().Data());
+    if (exists || GSaveSystem.CreateProfile(profile, false))
+        GSaveSystem.SetActiveProfile(profile, false, true);
 }
 
 int CGameMenuManager::GetLoadingState()

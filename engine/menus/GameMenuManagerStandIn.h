@@ -2,7 +2,9 @@
 // Stand-in for the game menu manager until it is built: what start-up, the
 // frame, quitting, shutdown and the world's map-state switches call, under
 // the real names. Its menu stack is a list of ids (Push appends, Clear
-// empties); nothing is drawn and no level ever loads through it. Its script
+// empties); nothing is drawn and no level ever loads through it. Pushing
+// "main" with no active profile makes one from the user's name (or
+// activates the profile of that name), as the main menu does at first start. Its script
 // object is the root table's "q_menuManager", taken by Init; the start-up
 // stages ask it InitReady and call its StartInitAnimation. SendEvents, the
 // world tick's second call, records its name in GStandInCalls.
@@ -117,5 +119,12 @@ public:
 private:
     TDynArray<String> m_menus;
 };
+
+// A name from outside the game made usable as a profile name: the
+// characters whose lower-case form the localised "UI_profile_allowed_chars"
+// lists (compared in lower case), their case kept, at most MaxProfileNameLength of them. Only the
+// profile mode (false) is built.
+constexpr size_t MaxProfileNameLength = 16;
+UniString MakeAcceptableProfileName(const UniString& name, bool displayMode);
 
 extern CGameMenuManager GGameMenuManager;

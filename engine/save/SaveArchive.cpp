@@ -313,3 +313,14 @@ CFileDataSimpleXMLNodePtr CSaveSystem::LoadMetaFromBuffer(char* buffer, unsigned
     zlib_filefunc_def table;
     return ReadMeta(OpenArchive(buffer, length, file, table), MEMORY_ARCHIVE_NAME);
 }
+
+bool CSaveSystem::HasEntry(String path, const char* entry, bool& isArchive)
+{
+    unzFile zip = OpenArchive(path);
+    isArchive = zip != nullptr;
+    if (!zip)
+        return false;
+    const bool found = unzLocateFile(zip, entry, 1) == UNZ_OK;
+    unzClose(zip);
+    return found;
+}

@@ -20,8 +20,6 @@
 
 namespace
 {
-// The user whose profile changes SaveGlobalConfig asks about: the signed-in one.
-const int CURRENT_USER = -1;
 
 class CConfigText
 {
@@ -180,7 +178,7 @@ bool CSaveSystem::SaveConfigToFile(String folder)
 
 bool CSaveSystem::SaveGlobalConfig()
 {
-    if (!GUsers.IsInternalProfileChangeAllowed(CURRENT_USER))
+    if (!GUsers.IsInternalProfileChangeAllowed(SIGNED_IN_USER))
         return true;
     const String localDirectory = SaveSystemHost().GetLocalDirectory();
     const String path = localDirectory + StringBackSlash + m_globalConfigFileName;

@@ -19,9 +19,14 @@
 // line ends in CR LF (SaveConfig.cpp). Archives are zip files built in memory
 // and read entry by entry (SaveArchive.h, SaveArchive.cpp).
 //
-// Start-up, profiles, save requests and loading are not built yet: Init does
-// nothing, IsSaving is false, a save request is dropped and a load is only
-// remembered by name and fails. DataWrite appends to m_data, growing its
+// Profiles (SaveProfiles.cpp): Init finds the remembered profile and puts
+// its settings in force; InitProfile hands its archive to the scripts
+// (qm_Profile of qm_User of q_World). An archive the scripts reject, or one
+// that is damaged, comes back from its backup; nothing a player made is
+// deleted: rejected archives are kept beside it as "<archive>.rejected".
+//
+// Save requests and loading are not built yet: IsSaving is false, a save
+// request is dropped and a load is only remembered by name and fails. DataWrite appends to m_data, growing its
 // buffer to its capacity plus the length plus 1,000,000 bytes when it is too
 // small (false, nothing appended, when that allocation fails); native object
 // states go to m_data's serializer, made on first use.
@@ -43,6 +48,7 @@
 #include "core/math/Vector.h"
 #include "core/system/Mutex.h"
 #include "engine/console/CommandBind.h"
+#include "squirrel/host/ScriptObject.h"
 
 #include <memory>
 
@@ -87,6 +93,9 @@ public:
         BinarySerialization::CBinaryDeserializer* m_deserializer = nullptr;
     };
 
+    // The user the user service is asked about: the signed-in one.
+    static constexpr int SIGNED_IN_USER = -1;
+
     // --- Sizes of the work buffers and of the entries the readers accept ---
     static constexpr uint32_t ARCHIVE_BUFFER_SIZE = 0xA00000;
     static constexpr uint32_t CONFIG_BUFFER_SIZE = 0x100000;
@@ -106,9 +115,38 @@ public:
     CSaveSystem(const CSaveSystem&) = delete;
     CSaveSystem& operator=(const CSaveSystem&) = delete;
 
-    // --- Lifecycle (SaveSystem.cpp) ---
-    void Init() {}
-    void InitProfile() {}
+    // One listed profile: the folder as listed, its lower-case name, and
+    // whether its archive ties it to the platform user.
+    struct CProfileInfo
+    {
+        String m_path;
+        String m_name;
+        bool m_isSteam = false;
+    };
+    using ProfileList = TDynArray<CProfileInfo, TaggedAllocator<MEMTAG_SAVE>>;
+
+    // One lifetime statistic: m_intValue when m_isInt, else m_floatValue.
+    struct CProfileStat
+    {
+        bool m_isInt = true;
+        float m_floatValue = 0.0f;
+        int32_t m_intValue = 0;
+    };
+    using ProfileStats = TMap<String, CProfileStat>;
+
+    // Script data that begins with these three bytes is a serialized value.
+    static constexpr const char* MARKER_BINARY = "BIN";
+    static constexpr uint32_t MARKER_BINARY_LENGTH = 3;
+    // The work a text profile may do (the VM's debug hook counts it).
+    static constexpr int TEXT_DATA_BUDGET = 1000000;
+
+    // --- Lifecycle (SaveSystem.cpp, SaveProfiles.cpp) ---
+    // Fixes the profiles folder, moves the preference folder's profiles in
+    // on the first start, picks the remembered or first profile, allocates
+    // the work buffers and puts the profile's configuration in force.
+    void Init();
+    // Hands the remembered profile to the scripts (start-up thread).
+    void InitProfile();
     // Frees the three work buffers and nulls them; a second call does nothing.
     void Cleanup();
     // Forgets the cached save counts, so that the next count lists the folder.
@@ -134,6 +172,33 @@ public:
     // Plain folders need no preparation.
     bool InitializeSaveDataDir() { return true; }
     void CleanupSaveDataDir() {}
+
+    // --- Profiles (SaveProfiles.cpp) ---
+    // The folders of the profiles folder in listing order; without the
+    // platform check no archive is opened and every flag is false.
+    void GetProfiles(ProfileList& list, bool skipSteamCheck);
+    // The profile's archive says it belongs to the platform user.
+    bool IsProfileSteam(String name);
+    // A new profile folder with its archive and configuration files; false,
+    // with one error line and nothing created, for a name that is no folder
+    // name or a profile that exists.
+    bool CreateProfile(String name, bool steam);
+    // Hands the profile's archive (or its backup) to the scripts, switches
+    // the configuration when asked, and records the name in "profiles.cfg".
+    bool SetActiveProfile(String name, bool applyConfig, bool checkRestart);
+    // The scripts' answer to the profile's script data (none: a new profile).
+    bool SquirrelChangeProfile(String name, const char* data, int length);
+    // Removes a profile folder that is not the active one.
+    bool DeleteProfile(String name);
+    // The fourteen lifetime statistics of the active profile's script side.
+    void GetProfileStats(ProfileStats& stats);
+    // Script data as a script value: a serialized value behind MARKER_BINARY,
+    // else a script text that returns it, run with an empty root table under
+    // TEXT_DATA_BUDGET; null when either fails.
+    static CScriptObject LoadTemplate(const char* data, int length);
+    // True when the data begins with MARKER_BINARY and holds more; behind
+    // then points after the marker, else at the data.
+    static bool IsDataBinary(const char* data, int length, const char*& behind);
 
     // --- Configuration files (SaveConfig.cpp) ---
     // Captures the start state: every writable variable's default and value,
@@ -172,6 +237,9 @@ public:
     // The parsed "meta" entry; null when anything fails.
     static Ptr<CFileDataSimpleXMLNode, PtrGuardianMultiThreadsUnsafe> LoadMeta(String path);
     static Ptr<CFileDataSimpleXMLNode, PtrGuardianMultiThreadsUnsafe> LoadMetaFromBuffer(char* buffer, unsigned length);
+    // Whether the archive at path holds the entry; isArchive is false when
+    // the file does not open as a zip archive.
+    static bool HasEntry(String path, const char* entry, bool& isArchive);
 
     // --- Save data, requests and loading ---
     bool DataWrite(const char* data, unsigned length);
@@ -240,6 +308,18 @@ public:
 
 private:
     static void FreeSaveData(SSaveData& data);
+    // Runs each profile configuration file, creating a missing one from its
+    // default; logs the ones that do not run.
+    void ExecuteProfileConfigFiles();
+    // The configuration switch of an activation; false when the default
+    // bindings do not run.
+    bool SwitchConfiguration(bool checkRestart);
+    // Reads the script data of an archive (none when missing or damaged);
+    // damaged is set when the file exists but cannot be read.
+    static void ReadScriptData(const String& path, char*& data, int& length, bool& damaged);
 };
+
+// The order profile lists are shown in: names compared without case.
+bool GCompareProfiles(const CSaveSystem::CProfileInfo& a, const CSaveSystem::CProfileInfo& b);
 
 extern CSaveSystem GSaveSystem;

@@ -1,8 +1,8 @@
 #pragma once
 // ISaveSystemHost: what the save system needs of the libraries above it: the
 // application's local folder (where "profiles.cfg" and the profiles folder
-// lie) and the input client's key bindings, listed and written as binding
-// lines. The application shell implements it and installs itself
+// lie), the input client's key bindings, listed, written as binding lines and
+// removed, and the restarts a profile's settings ask for. The application shell implements it and installs itself
 // (GSaveSystemHost) at the start of CSystem::Init; without a host the save
 // system sees no local folder and no binding, which is what its tests see
 // unless they install their own.
@@ -27,6 +27,14 @@ public:
     // The binding as one line of a bindings file, CR LF included; the empty
     // text when it cannot be written as a line (CClient::BindingLine).
     virtual String BindingLine(const String& name, const CCommandBind& bind) const = 0;
+    // Removes every key binding (CClient::UnbindAll).
+    virtual void UnbindAll() = 0;
+    // What a profile's new settings need: the sound engine restarted for
+    // its output mode (ResetForceStereo), the mouse cursor unlocked after a
+    // video restart, the textures' default quality applied again.
+    virtual void RestartSound() = 0;
+    virtual void UnlockCursor() = 0;
+    virtual void SetDefaultTexQuality() = 0;
 };
 
 // The installed host, else one with no folder and no binding.

@@ -1,7 +1,10 @@
 #include "engine/shell/ShellSaveSystemHost.h"
 
 #include "engine/input/Client.h"
+#include "engine/input/Input.h"
+#include "engine/render/Render.h"
 #include "engine/save/SaveSystemHost.h"
+#include "engine/shell/SettingObservers.h"
 #include "engine/shell/ShellGlobals.h"
 
 namespace
@@ -18,6 +21,10 @@ public:
     {
         return CClient::BindingLine(name, bind);
     }
+    void UnbindAll() override { GClient.UnbindAll(); }
+    void RestartSound() override { ResetForceStereo(); }
+    void UnlockCursor() override { GInput.SetCursorLocked(false, true); }
+    void SetDefaultTexQuality() override { GRender.SetDefaultTexQuality(); }
 };
 } // namespace
 

@@ -1,9 +1,13 @@
 #include "platform/steam/UsersSteamStandIn.h"
 
+#include "core/localisation/LocStringTable.h"
+
 #include <cstring>
 #include <utility>
 
 CUsersSteam GUsers;
+
+UniString IUsers::GetUserName(int) const { return GLocStringTable.GetString(String("UI_profile_default_name")); }
 
 const CUsersSteam::SPlatformImage* CUsersSteam::FindPlatformImage(long long handle) const
 {

@@ -16,6 +16,8 @@
 // calls come from the threads that create textures and from the loader
 // thread; they are serialised by one lock.
 
+#include "core/base/UniString.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -36,6 +38,12 @@ public:
     // Whether the player may change profiles inside the game (user -1: the
     // signed-in user).
     virtual bool IsInternalProfileChangeAllowed(int) const { return true; }
+    // Writes the active profile's statistics to the platform user; there is
+    // no platform user yet.
+    virtual void SaveToExternalProfile(int) {}
+    // The user's name: with the service off, the localised
+    // "UI_profile_default_name".
+    virtual UniString GetUserName(int) const;
 };
 
 class CUsersSteam : public IUsers

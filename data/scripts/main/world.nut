@@ -5,6 +5,28 @@
 class CUser
 {
     m_playerId = null;
+    qm_Profile = null;
+    qm_Achievements = null;
+
+    constructor()
+    {
+        qm_Profile = CProfile();
+        qm_Achievements = ::qm_Achievements;
+    }
+
+    // The unlocked achievements against the platform's; there is none yet.
+    function CheckAchievements() { print("achievements checked: " + qm_Profile.AchievementsUnlocked() + " unlocked\n"); }
+    function ClearAchievements()
+    {
+        qm_Profile.m_achievements = {};
+        print("achievements cleared\n");
+    }
+    function AddAchievement(name, stars)
+    {
+        if (name in qm_Achievements)
+            qm_Profile.m_achievements[name] <- stars;
+        print("achievement " + name + ": " + ((name in qm_Achievements) ? stars + " stars" : "unknown") + "\n");
+    }
 
     function SetPlayer(id) { m_playerId = id; }
     function GetPlayerId() { return m_playerId; }

@@ -147,6 +147,10 @@ typedef SQInteger (*SQReleaseHook)(SQUserPointer, SQInteger size);
 typedef void (*SQCompilerErrorFunction)(HSQUIRRELVM, const SQChar* error, const SQChar* source, SQInteger line,
                                         SQInteger column);
 typedef void (*SQPrintFunction)(HSQUIRRELVM, const SQChar* format, ...);
+// Called at every line mark of code compiled with debug information (each
+// statement on a new line, each loop pass and each function entry): a
+// failed result (after sq_throwerror) raises that error in the script.
+typedef SQRESULT (*SQNATIVEDEBUGHOOK)(HSQUIRRELVM v, SQInteger line, SQUserPointer user);
 typedef SQInteger (*SQStreamFunction)(SQUserPointer, SQUserPointer, SQInteger);
 typedef SQInteger (*SQLexReadFunction)(SQUserPointer);
 
@@ -173,8 +177,11 @@ void sq_close(HSQUIRRELVM v);
 SQInteger sq_getvmstate(HSQUIRRELVM v);
 void sq_seterrorhandler(HSQUIRRELVM v);
 void sq_setdebughook(HSQUIRRELVM v);
+// The native hook with its value (a null hook removes it).
+void sq_setnativedebughook(HSQUIRRELVM v, SQNATIVEDEBUGHOOK hook, SQUserPointer user);
 void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCompilerErrorFunction f);
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable);
+SQBool sq_isdebuginfoenabled(HSQUIRRELVM v);
 void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable);
 void sq_setprintfunc(HSQUIRRELVM v, SQPrintFunction printfunc);
 SQPrintFunction sq_getprintfunc(HSQUIRRELVM v);

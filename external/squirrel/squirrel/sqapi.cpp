@@ -100,8 +100,15 @@ void sq_setdebughook(HSQUIRRELVM v)
         v->Pop();
 }
 
+void sq_setnativedebughook(HSQUIRRELVM v, SQNATIVEDEBUGHOOK hook, SQUserPointer user)
+{
+    v->_nativedebughook = hook;
+    v->_nativedebughookuser = user;
+}
+
 void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCompilerErrorFunction f) { _ss(v)->_compilererrorhandler = f; }
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { _ss(v)->_debuginfo = enable != 0; }
+SQBool sq_isdebuginfoenabled(HSQUIRRELVM v) { return _ss(v)->_debuginfo ? SQTrue : SQFalse; }
 void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable) { _ss(v)->_notifyallexceptions = enable != 0; }
 void sq_setprintfunc(HSQUIRRELVM v, SQPrintFunction printfunc) { _ss(v)->_printfunc = printfunc; }
 SQPrintFunction sq_getprintfunc(HSQUIRRELVM v) { return _ss(v)->_printfunc; }

@@ -362,6 +362,18 @@ void SQCompiler::EndBreakableBlock(SQInteger nbreaks, SQInteger ncontinues, SQIn
         _fs->_continuetargets.pop_back();
 }
 
+// With debug information every loop pass and every function entry passes a
+// line mark, so a debug hook sees all code that runs repeatedly.
+void SQCompiler::LoopMark()
+{
+    if (!_lineinfo)
+        return;
+    // Not folded into a marker before it: the loop's jump target may lie
+    // between the two.
+    _fs->SnoozeOpt();
+    _fs->AddLineInfos(_lex._currentline, true, true);
+}
+
 void SQCompiler::WhileStatement()
 {
     const SQInteger jmppos = _fs->Count();
@@ -375,6 +387,7 @@ void SQCompiler::WhileStatement()
     _fs->AddInstruction(SQOpcode::JUMP_IF_FALSE, _fs->PopTarget());
     const SQInteger jzpos = _fs->GetCurrentPos();
     const SQInteger stacksize = _fs->GetStackSize();
+    LoopMark();
     Statement();
     _fs->SetStackSize(stacksize);
     _fs->AddInstruction(SQOpcode::JUMP, 0, JumpOffset(_fs->Count(), jmppos));
@@ -389,6 +402,7 @@ void SQCompiler::DoWhileStatement()
     const SQInteger stacksize = _fs->GetStackSize();
     SQInteger nbreaks, ncontinues;
     BeginBreakableBlock(nbreaks, ncontinues, true);
+    LoopMark();
     Statement();
     _fs->SetStackSize(stacksize);
     Expect(TK_WHILE);
@@ -443,6 +457,7 @@ void SQCompiler::ForStatement()
 
     SQInteger nbreaks, ncontinues;
     BeginBreakableBlock(nbreaks, ncontinues, true);
+    LoopMark();
     Statement();
     const SQInteger continuetrg = _fs->Count();
     _fs->PushInstructions(exp);
@@ -491,6 +506,7 @@ void SQCompiler::ForEachStatement()
 
     SQInteger nbreaks, ncontinues;
     BeginBreakableBlock(nbreaks, ncontinues, true);
+    LoopMark();
     Statement();
     _fs->AddInstruction(SQOpcode::JUMP, 0, JumpOffset(_fs->Count(), jmppos));
     // Both leave to the first instruction after the loop; the interpreter
@@ -1448,6 +1464,7 @@ void SQCompiler::CreateFunction(SQObject& name)
 
     SQFuncState* currchunk = _fs;
     _fs = funcstate;
+    LoopMark();
     Statement();
     funcstate->AddLineInfos(_lex._prevtoken == '\n' ? _lex._lasttokenline : _lex._currentline, _lineinfo, true);
     funcstate->AddInstruction(SQOpcode::RETURN_VALUE, SQ_NO_REGISTER, 0);

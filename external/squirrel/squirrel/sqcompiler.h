@@ -72,6 +72,7 @@ private:
     // Statements up to "}", "case" or "default".
     void Statements();
     void IfStatement();
+    void LoopMark();
     void WhileStatement();
     void DoWhileStatement();
     void ForStatement();

@@ -844,7 +844,8 @@ exception_restore:
         switch (static_cast<SQOpcode>(OPCODE))
         {
             SQ_OP(LINE_MARK)
-                : SQ_NEXT();
+                : if (_nativedebughook) [[unlikely]] _GUARD(_nativedebughook(this, ARG1, _nativedebughookuser) >= 0);
+            SQ_NEXT();
             SQ_OP(LOAD_LITERAL)
                 : TARGET = ci->_literals[ARG1];
             SQ_NEXT();

@@ -334,6 +334,8 @@ struct SQVM : public SQRefCounted
     TrapRecordVec _etraps;
     CallInfo* ci;
     void* _foreignptr;
+    SQNATIVEDEBUGHOOK _nativedebughook;
+    SQUserPointer _nativedebughookuser;
     SQSharedState* _sharedstate;
     SQInteger _nnativecalls;
     SQBool _suspended;

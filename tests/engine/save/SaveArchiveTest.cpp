@@ -267,31 +267,6 @@ TEST_F(SaveArchive, ArchiveThatDoesNotFitTheBufferFails)
 
 // --- Damaged archives ---
 
-// The offset of the header with the signature whose entry name is name.
-size_t FindHeader(const std::string& archive, const char* signature, size_t nameOffset, const std::string& name)
-{
-    for (size_t at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 1))
-    {
-        if (archive.compare(at + nameOffset, name.size(), name) == 0)
-            return at;
-    }
-    ADD_FAILURE() << "no header for " << name;
-    return 0;
-}
-
-void PutLittleEndian(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = char(value >> (8 * i));
-}
-
-std::string AnnounceBinSize(std::string archive, uint32_t size)
-{
-    const size_t central = FindHeader(archive, "PK\x01\x02", 46, "bin");
-    PutLittleEndian(archive, central + 24, size);
-    return archive;
-}
-
 struct SDamageCase
 {
     const char* name;
@@ -346,16 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SDamageCase{"not_a_zip", [](const std::string&) { return std::string(4000, 'q'); }, "bin", nullptr},
         SDamageCase{"cut_at_half", [](const std::string& a) { return a.substr(0, a.size() / 2); }, "bin", nullptr},
-        SDamageCase{"bin_byte_flipped",
-                    [](const std::string& a)
-                    {
-                        std::string damaged = a;
-                        const size_t local = FindHeader(damaged, "PK\x03\x04", 30, "bin");
-                        // Inside the stored block, past its 5-byte header.
-                        damaged[local + 30 + 3 + 100] ^= 0x40;
-                        return damaged;
-                    },
-                    "bin", "CRC error"},
+        SDamageCase{"bin_byte_flipped", [](const std::string& a) { return FlipBinByte(a); }, "bin", "CRC error"},
         SDamageCase{"announces_4_GiB", [](const std::string& a) { return AnnounceBinSize(a, 0xFFFFFFFFu); }, "bin",
                     "uncompressed size 4294967295 above 67108864"},
         SDamageCase{"announces_100_MiB", [](const std::string& a) { return AnnounceBinSize(a, 100u << 20); }, "bin",

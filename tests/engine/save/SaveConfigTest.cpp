@@ -7,6 +7,7 @@
 #include "engine/input/Client.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveSystemHost.h"
+#include "tests/engine/save/SaveTestHost.h"
 #include "tests/core/system/TempFolder.h"
 #include "tests/support/GlobalStateTest.h"
 #include "tests/support/WarningLog.h"
@@ -20,24 +21,6 @@
 
 namespace
 {
-
-// The save system's view of the application for these tests: the test's
-// folder as the local folder and the real input client's bindings.
-class CTestSaveSystemHost : public ISaveSystemHost
-{
-public:
-    String GetLocalDirectory() const override { return m_localDirectory; }
-    void GetAllBindings(TMap<String, CCommandBind>& out, TMap<String, bool>* unbound) const override
-    {
-        GClient.GetAllBindings(out, unbound);
-    }
-    String BindingLine(const String& name, const CCommandBind& bind) const override
-    {
-        return CClient::BindingLine(name, bind);
-    }
-
-    String m_localDirectory;
-};
 
 class SaveConfig : public TGlobalStateTest<CTempFolderTest>
 {

@@ -663,3 +663,54 @@ TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySo
     EXPECT_GT(left, 2.0 * right) << "louder on the left: " << left << " against " << right;
     EXPECT_GT(frames - lastLoud, 48000 / 10) << "silence after the stop";
 }
+
+// A new player's three starts: the first makes the profile "player" from the
+// user's name, the second finds it again and puts its settings in force, the
+// third finds its archive damaged, keeps it aside and starts the profile
+// afresh, leaving its other files as they were.
+TEST_F(VexmoorRun, NewPlayersProfileIsMadeFoundAgainAndRecoveredFromDamage)
+{
+    const std::string local = "Vexmoor DX11/";
+    const std::string profile = local + "profiles/player/";
+    {
+        SCOPED_TRACE("first run");
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(
+            log, {"CSaveSystem::Init() profile=\n", "profile created: player", "Executing commands from quit.cfg"});
+        for (const char* file : {"profile.bin", "config.cfg", "binds.cfg"})
+            EXPECT_TRUE(Exists(profile + file)) << file;
+        EXPECT_NE(ReadText(local + "profiles.cfg").find("player"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("second run");
+        WriteText(profile + "config.cfg", ReadText(profile + "config.cfg") + "r_vsync \"0\"\r\n");
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        const std::string config = "Executing commands from " + m_folder + "/" + profile + "config.cfg";
+        std::string gameConfig = config;
+        std::replace(gameConfig.begin(), gameConfig.end(), '/', '\\');
+        ExpectInOrder(log,
+                      {"CSaveSystem::Init() profile=player\n", gameConfig.c_str(), "Executing commands from quit.cfg"});
+        EXPECT_EQ(log.find("Error while loading profile"), std::string::npos) << log;
+    }
+    {
+        SCOPED_TRACE("third run");
+        const std::string config = ReadText(profile + "config.cfg");
+        const std::string binds = ReadText(profile + "binds.cfg");
+        const std::string remembered = ReadText(local + "profiles.cfg");
+        std::string damaged(500, '\0');
+        for (size_t i = 0; i < damaged.size(); ++i)
+            damaged[i] = char((i * 7919u + 13u) >> 3);
+        WriteText(profile + "profile.bin", damaged);
+        EXPECT_EQ(RunGame(), 0) << ReadFile(Path("run.out"));
+        const std::string log = Log();
+        ExpectInOrder(log, {"CSaveSystem::Init() profile=player\n", "Error while loading profile: ",
+                            "Trying load profile from backup...", "...success, restoring profile from backup",
+                            "The rejected profile archive is kept as '", "Executing commands from quit.cfg"});
+        EXPECT_EQ(ReadText(profile + "profile.bin.rejected"), damaged);
+        EXPECT_EQ(ReadText(profile + "config.cfg"), config);
+        EXPECT_EQ(ReadText(profile + "binds.cfg"), binds);
+        EXPECT_EQ(ReadText(local + "profiles.cfg"), remembered);
+    }
+}

@@ -534,3 +534,48 @@ TEST_F(SqApiTest, SettingsAndScratchPad)
     p = sq_realloc(p, 24, 48);
     sq_free(p, 48);
 }
+
+// The native debug hook sees a line mark in every pass of each kind of loop
+// and in every call of code compiled with debug information, so a budget
+// counted there stops any script that runs on; code compiled without it has
+// no marks, and the hook's error is a script error that a catch sees.
+TEST_F(SqApiTest, NativeDebugHookSeesEveryLoopPassAndCall)
+{
+    struct SBudget
+    {
+        int left;
+        int seen;
+    };
+    const auto hook = [](HSQUIRRELVM machine, SQInteger, SQUserPointer user) -> SQRESULT
+    {
+        SBudget& budget = *static_cast<SBudget*>(user);
+        ++budget.seen;
+        return budget.left-- > 0 ? SQ_OK : sq_throwerror(machine, "budget spent");
+    };
+    const char* const endless[] = {
+        "while (true) {}",
+        "do {} while (true)",
+        "for (;;) {}",
+        "for (local i = 0; i < 10; i = i) {}",
+        "local a = [1]; foreach (x in a) a.append(x);",
+        "function f() { return f() + f(); } f();",
+        "while (true) { try { while (true) {} } catch (e) {} }",
+    };
+    for (const char* source : endless)
+    {
+        SBudget budget{1000, 0};
+        sq_enabledebuginfo(vm, SQTrue);
+        sq_setnativedebughook(vm, hook, &budget);
+        EXPECT_FALSE(Run(source)) << source;
+        EXPECT_EQ(LastError(), "budget spent") << source;
+        sq_setnativedebughook(vm, nullptr, nullptr);
+        sq_settop(vm, 0);
+    }
+    SBudget budget{1000, 0};
+    sq_enabledebuginfo(vm, SQFalse);
+    sq_setnativedebughook(vm, hook, &budget);
+    EXPECT_TRUE(Run("local n = 0; for (local i = 0; i < 5000; ++i) n += i; return n;"));
+    EXPECT_EQ(budget.seen, 0);
+    sq_setnativedebughook(vm, nullptr, nullptr);
+    EXPECT_FALSE(sq_isdebuginfoenabled(vm));
+}

@@ -1,0 +1,99 @@
+// The player's profile on the script side: the lifetime statistics the
+// profile screen reads, the achievements, and the profile data the engine
+// hands over when a profile becomes active. Each call the engine makes logs
+// one line. Profile data is written by the profile save, which comes later:
+// Save writes nothing yet.
+
+// What marks profile data as this game's.
+::PROFILE_DATA_KIND <- "vexmoor_profile";
+
+class CProfile
+{
+    qm_ProfileName = "";
+    qm_ProfileTime = 0.0;
+    qm_ProfileDeaths = 0;
+    qm_ProfileSecretsCnt = 0;
+    qm_ProfileTotalSecrets = 0;
+    qm_ProfileKills = 0;
+    qm_ProfileKillsByEnv = 0;
+    qm_ProfileViolenceActions = 0;
+    qm_ProfileDestructions = 0;
+    qm_ProfileDamageApplied = 0.0;
+    qm_ProfileDamageReceived = 0.0;
+    qm_ProfileExpTotal = 0;
+    m_survivalPoints = null;
+    m_achievements = null; // name -> stars reached (0 for a plain one)
+
+    constructor()
+    {
+        Reset();
+    }
+
+    function Reset()
+    {
+        qm_ProfileTime = 0.0;
+        qm_ProfileDeaths = 0;
+        qm_ProfileSecretsCnt = 0;
+        qm_ProfileTotalSecrets = 0;
+        qm_ProfileKills = 0;
+        qm_ProfileKillsByEnv = 0;
+        qm_ProfileViolenceActions = 0;
+        qm_ProfileDestructions = 0;
+        qm_ProfileDamageApplied = 0.0;
+        qm_ProfileDamageReceived = 0.0;
+        qm_ProfileExpTotal = 0;
+        m_survivalPoints = [0, 0, 0];
+        m_achievements = {};
+    }
+
+    // A profile made a moment ago: everything starts afresh.
+    function CreateProfile(name)
+    {
+        Reset();
+        qm_ProfileName = name;
+        print("profile created: " + name + "\n");
+    }
+
+    // True when the data is this game's profile table; its values are taken.
+    function Load(data)
+    {
+        local ours = typeof data == "table" && "kind" in data && data.kind == PROFILE_DATA_KIND;
+        print("profile load: " + (ours ? "accepted" : "rejected") + "\n");
+        if (!ours)
+            return false;
+        Reset();
+        foreach (key, value in data)
+        {
+            if (key in this && key != "kind")
+                this[key] = value;
+        }
+        return true;
+    }
+
+    function Save() { print("profile save: nothing to write yet\n"); }
+
+    function AchievementsUnlocked()
+    {
+        local count = 0;
+        foreach (name, stars in m_achievements)
+            count++;
+        return count;
+    }
+    function AchievementsPoints()
+    {
+        local points = 0;
+        foreach (name, stars in m_achievements)
+            points += 10 * (stars > 0 ? stars : 1);
+        return points;
+    }
+    function TotalPoints() { return AchievementsPoints() + GetSurvivalPoints(0) + GetSurvivalPoints(1) + GetSurvivalPoints(2); }
+    function GetSurvivalPoints(arena) { return arena >= 0 && arena < m_survivalPoints.len() ? m_survivalPoints[arena] : 0; }
+}
+
+// The achievements: two plain ones and one with stars, each star with its
+// own platform name.
+::qm_Achievements <- {
+    first_steps = { platform = ["ACH_FIRST_STEPS"] },
+    explorer = { platform = ["ACH_EXPLORER"] },
+    survivor = { platform = ["ACH_SURVIVOR_1", "ACH_SURVIVOR_2", "ACH_SURVIVOR_3", "ACH_SURVIVOR_4"] },
+};
