@@ -1,0 +1,52 @@
+// The skin's sounds over the sound engine and the sample "gui" project: one
+// play-and-forget instance per PlaySound of a mapped name; none for an empty
+// entry, an unmapped name or without an engine.
+
+#include "engine/ui/UIWindowSkin.h"
+#include "game/GlobalNames.h"
+#include "tests/engine/sound/SoundEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class UIWindowSkinSound : public SoundEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundEngineTest::SetUp();
+        InstallSampleSounds();
+        ASSERT_TRUE(GSoundEngine->Init());
+        ASSERT_TRUE(GSoundEngine->LoadBank(String("data/sound/gui.fev"), true));
+        m_skin.m_sounds.Insert(GUISkinSoundCheckBoxClicked, String(ConsoleIn));
+        m_skin.m_sounds.Insert(GUISkinSoundButtonClicked, String());
+    }
+
+    int Playing() { return GSoundEngine->GetNumPlayingByName(String(ConsoleIn)); }
+
+    static constexpr const char* ConsoleIn = "gui/gui/console-in";
+    CUIWindowSkin m_skin;
+};
+
+TEST_F(UIWindowSkinSound, AMappedNameStartsOneInstanceEachTime)
+{
+    m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
+    EXPECT_EQ(Playing(), 1);
+    m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
+    EXPECT_EQ(Playing(), 2);
+}
+
+TEST_F(UIWindowSkinSound, AnEmptyEntryAnUnmappedNameOrNoEngineStartNothing)
+{
+    m_skin.PlaySound(GUISkinSoundButtonClicked);
+    m_skin.PlaySound(GUISkinSoundButtonHover);
+    EXPECT_EQ(Playing(), 0);
+
+    CSoundEngine* engine = GSoundEngine;
+    GSoundEngine = nullptr;
+    m_skin.PlaySound(GUISkinSoundCheckBoxClicked);
+    GSoundEngine = engine;
+    EXPECT_EQ(Playing(), 0);
+}
+} // namespace
