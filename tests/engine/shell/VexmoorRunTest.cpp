@@ -623,7 +623,9 @@ int FrameOf(const std::string& log, const std::string& text)
 TEST_F(VexmoorRun, APlayAndForgetToneLeftOfThePlayerIsHeardOnTheLeftUntilEverySoundStops)
 {
     const std::string output = Path("audio.raw");
-    m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + output + "' SDL_DISKAUDIODELAY=0";
+    // A millisecond between buffers keeps the driver well ahead of real time
+    // (about 4 MB a second) without filling the disk as fast as it can write.
+    m_audio = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + output + "' SDL_DISKAUDIODELAY=1";
     WriteText("tone.cfg", "map levels/sample\nsqrun soundtone\n");
     ASSERT_EQ(Wait(StartGame("run.out", true, "tone.cfg"), "run.out"), 0) << ReadFile(Path("run.out"));
     const std::string log = Log();
