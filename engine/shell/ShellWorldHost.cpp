@@ -122,6 +122,11 @@ public:
         agent->SetPosition(position);
     }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+    unsigned GetAgentBehaviorType(int id) const override
+    {
+        const CMoveAgent* agent = GetAgent(id);
+        return agent ? agent->GetBehaviorType() : 0;
+    }
     bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
     {
         CMoveAgent* agent = GetAgent(id);
