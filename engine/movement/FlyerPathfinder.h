@@ -41,6 +41,7 @@ public:
     const Vec3& GetSteerPoint() const { return m_steerPoint; }
     const TDynArray<ZoneAstar::CAstar::COutputNode>& GetPath() const { return m_path; }
     float GetRetryTime() const { return m_retryTime; }
+    float GetNextUpdateTime() const { return m_nextUpdateTime; }
 
 private:
     void Reset();
