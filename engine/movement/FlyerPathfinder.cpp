@@ -11,16 +11,16 @@
 
 namespace
 {
-constexpr float kRetryDelay = 1.0f;
-constexpr float kUpdateInterval = 0.5f;
-constexpr float kEarlyUpdateDistanceSq = 0.25f;
+constexpr float kPathRetryDelay = 1.0f;
+constexpr float kPathUpdateInterval = 0.5f;
+constexpr float kPathEarlyUpdateDistanceSq = 0.25f;
 
-float Now() { return WorldHost().GetClocks().m_gameTime; }
+float PathNow() { return WorldHost().GetClocks().m_gameTime; }
 
-class CInRangeAcceptor final : public ZoneAstar::CAstar::CAcceptor
+class CFlyerInRangeAcceptor final : public ZoneAstar::CAstar::CAcceptor
 {
 public:
-    CInRangeAcceptor(const Vec3& point, float range)
+    CFlyerInRangeAcceptor(const Vec3& point, float range)
         : m_point(point.x, point.y)
         , m_rangeSq(range * range)
     {
@@ -32,7 +32,7 @@ private:
     float m_rangeSq;
 };
 
-bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinitePoint(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
 
 void CFlyerPathfinder::Reset()
@@ -53,13 +53,13 @@ void CFlyerPathfinder::Begin(const CFlyerMovementBehavior& flyer)
 
 bool CFlyerPathfinder::FindPath(CFlyerMovementBehavior& flyer, CFlyerZone* from, CFlyerZone* to)
 {
-    if (Now() < m_retryTime)
+    if (PathNow() < m_retryTime)
         return false;
     Reset();
     if (!GFlyerZonesManager.FindPath(from, to, flyer.GetPosition(), m_path))
     {
         m_path.Clear();
-        m_retryTime = Now() + kRetryDelay;
+        m_retryTime = PathNow() + kPathRetryDelay;
         return false;
     }
     Begin(flyer);
@@ -69,7 +69,7 @@ bool CFlyerPathfinder::FindPath(CFlyerMovementBehavior& flyer, CFlyerZone* from,
 
 bool CFlyerPathfinder::FindPathToClosest(CFlyerMovementBehavior& flyer, CFlyerZone* from)
 {
-    if (Now() < m_retryTime)
+    if (PathNow() < m_retryTime)
         return false;
     Reset();
     m_destination = GFlyerZonesManager.GetClosestFlyerZone(flyer.GetPosition(), flyer.m_zoneGroup,
@@ -80,7 +80,7 @@ bool CFlyerPathfinder::FindPathToClosest(CFlyerMovementBehavior& flyer, CFlyerZo
         return true;
     }
     m_path.Clear();
-    m_retryTime = Now() + kRetryDelay;
+    m_retryTime = PathNow() + kPathRetryDelay;
     return false;
 }
 
@@ -101,7 +101,7 @@ bool CFlyerPathfinder::FindPathByAcceptor(CFlyerMovementBehavior& flyer, CFlyerZ
 bool CFlyerPathfinder::FindPathToAnyInRange(CFlyerMovementBehavior& flyer, CFlyerZone* from, const Vec3& point,
                                             float range)
 {
-    CInRangeAcceptor acceptor(point, range);
+    CFlyerInRangeAcceptor acceptor(point, range);
     return FindPathByAcceptor(flyer, from, &acceptor);
 }
 
@@ -115,11 +115,11 @@ bool CFlyerPathfinder::UpdateCurrentWaypoint(CFlyerMovementBehavior& flyer, CFly
     if (m_path.Empty() || m_currentWaypoint < 0)
         return false;
     const int last = int(m_path.Count()) - 1;
-    const float now = Now();
+    const float now = PathNow();
     if (now < m_nextUpdateTime &&
-        (m_currentWaypoint >= last || (flyer.GetPosition() - m_steerPoint).LengthSq() >= kEarlyUpdateDistanceSq))
+        (m_currentWaypoint >= last || (flyer.GetPosition() - m_steerPoint).LengthSq() >= kPathEarlyUpdateDistanceSq))
         return true;
-    m_nextUpdateTime = now + kUpdateInterval;
+    m_nextUpdateTime = now + kPathUpdateInterval;
 
     auto node = [this](int i) -> const Vec3& { return m_path[uint32_t(i)].m_point; };
     if (m_currentWaypoint < last && IsVisible(flyer, state, node(m_currentWaypoint + 1)))
@@ -158,14 +158,14 @@ bool CFlyerPathfinder::UpdateCurrentWaypoint(CFlyerMovementBehavior& flyer, CFly
             }
         }
         m_steerPoint = a;
-        if (!IsFinite(m_steerPoint))
+        if (!IsFinitePoint(m_steerPoint))
             GLogSystem.PrintF(nullptr, LOG_ERROR, "m_nCurrentWaypoint %f, %f, %f, %d, %d\n", m_steerPoint.x,
                               m_steerPoint.y, m_steerPoint.z, m_currentWaypoint, int(m_path.Count()));
     }
     else
     {
         m_steerPoint = node(m_currentWaypoint);
-        if (!IsFinite(m_steerPoint))
+        if (!IsFinitePoint(m_steerPoint))
             GLogSystem.PrintF(nullptr, LOG_ERROR, "just one point  %f, %f, %f, %d, %d\n", m_steerPoint.x,
                               m_steerPoint.y, m_steerPoint.z, m_currentWaypoint, int(m_path.Count()));
     }

@@ -13,15 +13,15 @@
 
 namespace
 {
-constexpr float kTiny = 1e-7f;
-constexpr float kTan30 = 0.57735026f;
-constexpr float kSqrt3Half = 0.8660254f;
+constexpr float kSteerTiny = 1e-7f;
+constexpr float kSteerTan30 = 0.57735026f;
+constexpr float kSteerSqrt3Half = 0.8660254f;
 
-float Now() { return WorldHost().GetClocks().m_gameTime; }
+float SteeringNow() { return WorldHost().GetClocks().m_gameTime; }
 
-bool IsZeroVector(const Vec3& v)
+bool IsSteerZero(const Vec3& v)
 {
-    return std::fabs(v.x) <= kTiny && std::fabs(v.y) <= kTiny && std::fabs(v.z) <= kTiny;
+    return std::fabs(v.x) <= kSteerTiny && std::fabs(v.y) <= kSteerTiny && std::fabs(v.z) <= kSteerTiny;
 }
 } // namespace
 
@@ -52,10 +52,10 @@ void CFlyerSteeringState::NormalizeOutput()
 void CFlyerSteeringState::SetTargetDistance(float d)
 {
     m_targetDistance = d;
-    m_distanceTime = Now();
+    m_distanceTime = SteeringNow();
 }
 
-bool CFlyerSteeringState::HasComputedTargetDistance() const { return m_distanceTime == Now(); }
+bool CFlyerSteeringState::HasComputedTargetDistance() const { return m_distanceTime == SteeringNow(); }
 
 // --- Testers ---
 
@@ -69,12 +69,12 @@ bool SLineTweakTester<Angle>::operator()(CFlyerMovementBehavior& flyer, const CF
     Vec3 side(1.0f, 0.0f, 0.0f);
     Vec3 up(0.0f, 1.0f, 0.0f);
     // A vertical heading has no side of its own: the fixed axes stand in.
-    if (horizontal >= kTiny)
+    if (horizontal >= kSteerTiny)
     {
         side = Vec3(-v.y, v.x, 0.0f) / horizontal;
         up = Vec3(-v.x * v.z / horizontal, -v.y * v.z / horizontal, horizontal);
         const float upLength = up.Length();
-        if (upLength > kTiny)
+        if (upLength > kSteerTiny)
             up = up / upLength;
     }
     const float k = length * fTg;
@@ -133,12 +133,12 @@ bool SOrtogonalTester::operator()(CFlyerMovementBehavior& flyer, const CFlyerZon
                 {Vec3(-r, 0.0f, 0.0f), r}};
     for (const auto& axis : axes)
         clear = Probe(flyer, zone, p, axis.offset, axis.length) && clear;
-    const float rd = r * kTan30;
+    const float rd = r * kSteerTan30;
     const float h = rd * 0.5f;
     const Vec3 inner(h, h, rd);
     if (zone->IsInside(Box(p - inner, p + inner)))
         return clear;
-    const float diagonal = r * kSqrt3Half;
+    const float diagonal = r * kSteerSqrt3Half;
     for (const float z : {h, -h})
         for (const float x : {rd, -rd})
             for (const float y : {rd, -rd})
@@ -190,7 +190,7 @@ void CFlyerMovementBehavior::Steer_KeepVelocity(CFlyerSteeringState& state, floa
 void CFlyerMovementBehavior::Steer_KeepHeight(CFlyerSteeringState& state, float w)
 {
     const float z = std::fabs(m_controls.z);
-    if (z <= kTiny)
+    if (z <= kSteerTiny)
         return;
     state.Add(Vec3(m_controls.x, m_controls.y, 0.0f), z < 0.3f ? w * z / 0.3f : w);
 }
@@ -203,7 +203,7 @@ void CFlyerMovementBehavior::Steer_Cruise(CFlyerSteeringState& state, float w, f
     if (q >= speed)
     {
     }
-    else if (q < kTiny)
+    else if (q < kSteerTiny)
     {
         const float a = 2.0f * std::numbers::pi_v<float> * GRand.Random();
         wish = Vec3(std::sin(a) * speed, std::cos(a) * speed, 0.0f);
@@ -237,7 +237,7 @@ bool CFlyerMovementBehavior::Steer_KeepInZone(CFlyerSteeringState& state, float 
 bool CFlyerMovementBehavior::Steer_CheckHeading(CFlyerSteeringState& state, float w)
 {
     const Vec3 v = GetVelocity();
-    if (IsZeroVector(v))
+    if (IsSteerZero(v))
         return true;
     return Steer_CheckHeading(state, v, v.Length(), w);
 }
@@ -255,7 +255,7 @@ bool CFlyerMovementBehavior::Steer_CheckHeading(CFlyerSteeringState& state, cons
     {
         const Vec3& c = tester.m_correction;
         const float l = c.Length();
-        const Vec3 wish = l <= kTiny ? Vec3(0.3f, 0.0f, 0.0f) : c * (0.3f / l);
+        const Vec3 wish = l <= kSteerTiny ? Vec3(0.3f, 0.0f, 0.0f) : c * (0.3f / l);
         state.Add(wish, w * tester.m_worstBlockage);
     }
     return false;
@@ -400,7 +400,7 @@ void CFlyerMovementBehavior::Steer_GetBackToZone(CFlyerSteeringState& state, flo
         return;
     Vec3 d = state.m_zone->GetCentre() - GetPosition();
     const float l = d.Length();
-    if (l >= kTiny)
+    if (l >= kSteerTiny)
         d = d / l;
     state.Add(d, w);
 }

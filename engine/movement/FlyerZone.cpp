@@ -12,8 +12,8 @@ extern CVar VShowFlyerZones; // "r_flyer_zones"
 
 namespace
 {
-constexpr uint32_t kFlyerZoneBits = 0xC0000000u;
-constexpr uint32_t kConnectionsColour = 0xFF0000FFu;
+constexpr uint32_t kFlyerZoneIdBits = 0xC0000000u;
+constexpr uint32_t kFlyerConnectionsColour = 0xFF0000FFu;
 
 constexpr uint32_t COLORS_TAB[10] = {0x30FFFFFF, 0x30FF0000, 0x3000FF00, 0x300000FF, 0x30FFFF00,
                                      0x3000FFFF, 0x30FF00FF, 0x305050E0, 0x30E05050, 0x3050E050};
@@ -199,7 +199,7 @@ CFlyerZone* CFlyerZonesManager::GetClosestFlyerZone(const Vec3& p, const String&
 CFlyerZone* CFlyerZonesManager::GetFlyerZone(unsigned id) const
 {
     // Only flyer zones carry both top bits; other area triggers are no zone.
-    if ((id & kFlyerZoneBits) != kFlyerZoneBits || id == CAreaTrigger::INVALID_ID)
+    if ((id & kFlyerZoneIdBits) != kFlyerZoneIdBits || id == CAreaTrigger::INVALID_ID)
         return nullptr;
     return static_cast<CFlyerZone*>(GAgentsManager.GetAreaTrigger(id));
 }
@@ -223,7 +223,7 @@ void CFlyerZonesManager::RenderGraph() const
                 for (const Vec3& p : {a, b})
                 {
                     v->m_pos = p;
-                    v->m_color = kConnectionsColour;
+                    v->m_color = kFlyerConnectionsColour;
                     v->m_uv = Vec2(0.0f, 0.0f);
                     ++v;
                 }

@@ -10,12 +10,12 @@
 
 namespace
 {
-constexpr float kForceScale = 500.0f;
-constexpr float kForceCap = 16.0f;
-constexpr float kMaxForceDecay = 0.9f;      // a frame's decay beyond this
-constexpr float kLongFrameForceKeep = 0.1f; // keeps this share
-constexpr float kForceEndSpeedSq = 0.010000001f;
-constexpr float kMassFactor = 10.0f;
+constexpr float kFlyerForceScale = 500.0f;
+constexpr float kFlyerForceCap = 16.0f;
+constexpr float kFlyerMaxForceDecay = 0.9f;      // a frame's decay beyond this
+constexpr float kFlyerLongFrameForceKeep = 0.1f; // keeps this share
+constexpr float kFlyerForceEndSpeedSq = 0.010000001f;
+constexpr float kFlyerMassFactor = 10.0f;
 } // namespace
 
 CFlyerPhysicsCharacter::CFlyerPhysicsCharacter(COwner* owner, float radius, float height, float mass)
@@ -25,7 +25,7 @@ CFlyerPhysicsCharacter::CFlyerPhysicsCharacter(COwner* owner, float radius, floa
 
 CFlyerPhysicsCharacter::~CFlyerPhysicsCharacter() = default;
 
-float CFlyerPhysicsCharacter::RigidBodyMass() const { return kMassFactor * m_mass; }
+float CFlyerPhysicsCharacter::RigidBodyMass() const { return kFlyerMassFactor * m_mass; }
 
 void CFlyerPhysicsCharacter::PrePhysicsTick(const Vec3& velocity)
 {
@@ -34,8 +34,8 @@ void CFlyerPhysicsCharacter::PrePhysicsTick(const Vec3& velocity)
     {
         v += linearVelocity;
         const float damping = GetPhysicsWorldHost().GetGameDelta() * VAgentForceDamping.GetFloat();
-        linearVelocity *= damping > kMaxForceDecay ? kLongFrameForceKeep : 1.0f - damping;
-        if (linearVelocity.LengthSq() < kForceEndSpeedSq)
+        linearVelocity *= damping > kFlyerMaxForceDecay ? kFlyerLongFrameForceKeep : 1.0f - damping;
+        if (linearVelocity.LengthSq() < kFlyerForceEndSpeedSq)
             linearVelocity = Vec3(0.0f, 0.0f, 0.0f);
     }
     const CPhysicsWorld& world = *GPhysicsWorld;
@@ -51,9 +51,9 @@ void CFlyerPhysicsCharacter::ApplyForce(const Vec3& force, bool, int priority)
     // velocity.
     if (!ApplyForceTest(priority) || m_mass == 0.0f)
         return;
-    linearVelocity += force * (kForceScale / m_mass);
+    linearVelocity += force * (kFlyerForceScale / m_mass);
     m_forceActive = true;
     const float sq = linearVelocity.LengthSq();
-    if (sq > kForceCap * kForceCap)
-        linearVelocity *= kForceCap / std::sqrt(sq);
+    if (sq > kFlyerForceCap * kFlyerForceCap)
+        linearVelocity *= kFlyerForceCap / std::sqrt(sq);
 }

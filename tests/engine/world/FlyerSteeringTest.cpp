@@ -17,24 +17,17 @@ namespace
 {
 using FlyerSteering = CFlyerZonesTest;
 
-bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
+bool IsFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST_F(FlyerSteering, TheStateIsTheWeightedMeanAndNormalisesOnlyPastTheBound)
 {
     CFlyerSteeringState state;
     state.Add(Vec3(1, 0, 0), 1.0f);
     state.Add(Vec3(0, 1, 0), 3.0f);
-    ExpectNear(state.m_output, Vec3(0.25f, 0.75f, 0), "the weighted mean");
+    ExpectVec3Near(state.m_output, Vec3(0.25f, 0.75f, 0), "the weighted mean");
     EXPECT_FLOAT_EQ(state.m_totalWeight, 4.0f);
     state.Add(Vec3(9, 9, 9), 0.0f);
-    ExpectNear(state.m_output, Vec3(0.25f, 0.75f, 0), "weight 0 adds nothing");
+    ExpectVec3Near(state.m_output, Vec3(0.25f, 0.75f, 0), "weight 0 adds nothing");
 
     const struct
     {
@@ -83,7 +76,7 @@ TEST_F(FlyerSteering, PrimitivesAddTheirWishes)
             flyer.Steer_Cruise(state, 1.0f, c.cruise);
         else
             arrived = flyer.Steer_ToPoint(state, 1.0f, c.point, 2.0f);
-        ExpectNear(state.m_output, c.output, c.what);
+        ExpectVec3Near(state.m_output, c.output, c.what);
         EXPECT_EQ(arrived, c.arrived);
     }
 
@@ -116,7 +109,7 @@ TEST_F(FlyerSteering, FriendsAreWeightedByDistanceUpToTheMaximum)
         flyer.Steer_KeepDistanceToClosestFriend(state, 1.0f);
         EXPECT_NEAR(state.m_totalWeight, c.weight, 1e-5f);
         if (c.weight > 0.0f)
-            ExpectNear(state.m_output, Vec3(-0.65f, 0, 0), "away from the friend");
+            ExpectVec3Near(state.m_output, Vec3(-0.65f, 0, 0), "away from the friend");
         zone.UnregisterFlyer(&friendFlyer);
     }
 }
@@ -180,11 +173,11 @@ TEST_F(FlyerSteering, AVerticalHeadingUnderACeilingSteersFinitely)
     flyer.SetVelocity(Vec3(0, 0, 3));
     SLineTweakTester<30> tester;
     EXPECT_FALSE(tester(flyer, &zone, flyer.GetPosition(), Vec3(0, 0, 3), 3.0f));
-    EXPECT_TRUE(IsFinite(tester.m_correction));
+    EXPECT_TRUE(IsFiniteVector(tester.m_correction));
     CFlyerSteeringState state;
     state.m_zone = &zone;
     EXPECT_FALSE(flyer.Steer_CheckHeading(state, 1.0f));
-    EXPECT_TRUE(IsFinite(state.m_output));
+    EXPECT_TRUE(IsFiniteVector(state.m_output));
     EXPECT_GT(state.m_totalWeight, 0.0f);
 }
 
@@ -220,7 +213,7 @@ TEST_F(FlyerPathfinderTest, ADoorSegmentUnderAMetreIsNotBisected)
     ASSERT_EQ(m_finder.GetPath().Count(), 3u);
     EXPECT_TRUE(m_finder.Steer(*m_flyer, m_state));
     EXPECT_EQ(m_finder.GetCurrentWaypoint(), 1) << "the door into b is in sight, the one into c is not";
-    ExpectNear(m_finder.GetSteerPoint(), Vec3(9.6f, 5, 5), "the current node itself");
+    ExpectVec3Near(m_finder.GetSteerPoint(), Vec3(9.6f, 5, 5), "the current node itself");
 }
 
 TEST_F(FlyerPathfinderTest, AFlyerNearTheSteerPointIsReEvaluatedAtOnce)

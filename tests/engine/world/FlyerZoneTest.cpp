@@ -15,13 +15,6 @@ namespace
 using FlyerZones = CFlyerZonesTest;
 using ZoneAstar::CAstar;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
-
 // --- Zones ---
 
 TEST_F(FlyerZones, ContainsPointsUpToTheTopFaceAndAnswersTheFirstContainingZone)
@@ -34,7 +27,7 @@ TEST_F(FlyerZones, ContainsPointsUpToTheTopFaceAndAnswersTheFirstContainingZone)
     EXPECT_EQ(GFlyerZonesManager.IsInsideFlyerZone(Vec3(7, 5, 5), String("air")), &a) << "the group's first";
     EXPECT_EQ(GFlyerZonesManager.IsInsideFlyerZone(Vec3(12, 5, 5), String("air")), &b);
     EXPECT_EQ(GFlyerZonesManager.IsInsideFlyerZone(Vec3(7, 5, 5), String("sea")), nullptr) << "unknown group";
-    ExpectNear(a.GetCentre(), Vec3(5, 5, 5), "the outline's mean at the middle height");
+    ExpectVec3Near(a.GetCentre(), Vec3(5, 5, 5), "the outline's mean at the middle height");
 }
 
 TEST_F(FlyerZones, ClosestZoneIsAContainingOneAtOnceElseTheNearestBelowTheLimit)
@@ -72,11 +65,11 @@ TEST_F(FlyerZones, LinesPassIntoNeighboursOnlyAndReportWhereTheyLeave)
     Vec3 exit(-1, -1, -1);
     EXPECT_TRUE(a.ExtendedLineInsideTest(Vec3(5, 5, 5), Vec3(25, 5, 5), exit)) << "through b into c";
     EXPECT_FALSE(a.ExtendedLineInsideTest(Vec3(5, 5, 5), Vec3(5, 15, 5), exit)) << "out through a's side";
-    ExpectNear(exit, Vec3(5, 10, 5), "the exit through a's wall");
+    ExpectVec3Near(exit, Vec3(5, 10, 5), "the exit through a's wall");
     EXPECT_FALSE(a.ExtendedLineInsideTest(Vec3(5, 5, 5), Vec3(35, 5, 5), exit)) << "past c's end";
-    ExpectNear(exit, Vec3(30, 5, 5), "the exit through c's far wall");
+    ExpectVec3Near(exit, Vec3(30, 5, 5), "the exit through c's far wall");
     const Vec3 traced = a.ScriptsTraceLineInside(5, 5, 5, 5, 15, 5);
-    ExpectNear(traced, Vec3(5, 10, 5), "the scripts' trace stops at the exit");
+    ExpectVec3Near(traced, Vec3(5, 10, 5), "the scripts' trace stops at the exit");
     EXPECT_TRUE(a.ScriptsIsLineInside(5, 5, 5, 25, 5, 5));
 }
 
@@ -108,7 +101,7 @@ TEST_F(FlyerZones, UnregisteringAFlyerMovesTheLastIntoItsSlot)
     CFlyerMovementBehavior& f2 = Flyer(Vec3(5, 4, 1));
     for (CFlyerMovementBehavior* f : {&f0, &f1, &f2})
         zone.RegisterFlyer(f);
-    ExpectNear(zone.GetFlyersCenterOfMass(), Vec3(3, 2, 1), "the flyers' mean");
+    ExpectVec3Near(zone.GetFlyersCenterOfMass(), Vec3(3, 2, 1), "the flyers' mean");
 
     zone.UnregisterFlyer(&f2); // the last: the list only shortens
     ASSERT_EQ(zone.GetFlyers().Count(), 2u);
@@ -120,9 +113,9 @@ TEST_F(FlyerZones, UnregisteringAFlyerMovesTheLastIntoItsSlot)
     ASSERT_EQ(zone.GetFlyers().Count(), 1u);
     EXPECT_EQ(zone.GetFlyers()[0], &f1);
     EXPECT_EQ(f1.m_indexInZone, 0);
-    ExpectNear(zone.GetFlyersCenterOfMass(), Vec3(3, 2, 1), "computed once per game time");
+    ExpectVec3Near(zone.GetFlyersCenterOfMass(), Vec3(3, 2, 1), "computed once per game time");
     m_clock.m_gameTime += 0.1f;
-    ExpectNear(zone.GetFlyersCenterOfMass(), Vec3(3, 1, 1), "recomputed at a later time");
+    ExpectVec3Near(zone.GetFlyersCenterOfMass(), Vec3(3, 1, 1), "recomputed at a later time");
 }
 
 TEST_F(FlyerZones, AnIdOfAnyOtherAreaTriggerIsNoFlyerZone)
@@ -163,7 +156,7 @@ TEST_F(FlyerZones, ZonesMadeBeforeTheLevelStartsGetDoorsAndColoursOnlyThen)
     EXPECT_EQ(b.GetColor(), ~0u);
     GFlyerZonesManager.StartLevel();
     ASSERT_EQ(a.GetConnections().m_doors.Count(), 1u);
-    ExpectNear(a.GetConnections().m_doors[0].m_point, Vec3(9, 5, 5), "the door at the overlap's centre");
+    ExpectVec3Near(a.GetConnections().m_doors[0].m_point, Vec3(9, 5, 5), "the door at the overlap's centre");
     EXPECT_EQ(a.GetColor(), b.GetColor());
     EXPECT_NE(a.GetColor(), ~0u);
     EXPECT_EQ(GFlyerZonesManager.GetNodes().Count(), 2u);
@@ -222,11 +215,11 @@ TEST_F(FlyerZones, APathListsTheStartAndEachDoorWithTheZoneEntered)
     TDynArray<CAstar::COutputNode> path;
     ASSERT_TRUE(GFlyerZonesManager.FindPath(&a, &c, Vec3(2, 5, 5), path));
     ASSERT_EQ(path.Count(), 3u);
-    ExpectNear(path[0].m_point, Vec3(2, 5, 5), "the start");
+    ExpectVec3Near(path[0].m_point, Vec3(2, 5, 5), "the start");
     EXPECT_EQ(path[0].m_zoneId, a.GetId());
-    ExpectNear(path[1].m_point, Vec3(9, 5, 5), "the door into b");
+    ExpectVec3Near(path[1].m_point, Vec3(9, 5, 5), "the door into b");
     EXPECT_EQ(path[1].m_zoneId, b.GetId());
-    ExpectNear(path[2].m_point, Vec3(19, 5, 5), "the door into c");
+    ExpectVec3Near(path[2].m_point, Vec3(19, 5, 5), "the door into c");
     EXPECT_EQ(path[2].m_zoneId, c.GetId());
 }
 
@@ -253,7 +246,7 @@ TEST_F(FlyerZones, AnAllAcceptingAcceptorGivesTheTwoNodePathToTheNearestDoor)
     TDynArray<CAstar::COutputNode> path;
     ASSERT_TRUE(GFlyerZonesManager.FindPath(&hub, &every, Vec3(8, 2, 5), path));
     ASSERT_EQ(path.Count(), 2u);
-    ExpectNear(path[0].m_point, Vec3(8, 2, 5), "the start");
+    ExpectVec3Near(path[0].m_point, Vec3(8, 2, 5), "the start");
     EXPECT_EQ(path[1].m_zoneId, nearest.GetId());
     EXPECT_EQ(every.m_asked, 1) << "the start zone is never offered";
 }

@@ -11,8 +11,18 @@
 #include "engine/world/WorldHost.h"
 #include "tests/support/GlobalStateTest.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
+// Component by component within 1e-4.
+inline void ExpectVec3Near(const Vec3& actual, const Vec3& expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
 
 class CFlyerClockHost final : public IWorldHost
 {
