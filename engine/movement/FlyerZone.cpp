@@ -80,10 +80,12 @@ bool CFlyerZone::ExtendedLineInsideTest(const Vec3& from, const Vec3& to, Vec3& 
 bool CFlyerZone::RecursiveLineTest(const Vec3& from, const Vec3& to, Vec3& exit, uint32_t stamp) const
 {
     const CFlyerZone* zone = this;
-    bool inside = IsLineInside(from, to, exit, false);
+    if (IsLineInside(from, to, exit, false))
+        return true;
     if (stamp == 0)
         stamp = GFlyerZonesManager.NextLineTestStamp();
     m_lineTestStamp = stamp;
+    bool inside = false;
     while (!inside)
     {
         const CFlyerZone* next = nullptr;
