@@ -93,9 +93,9 @@ IRONVALE_PRIORITY(128) STimerReader GTimerReader;
 // --- The physics engine: built with nothing allocated; CSystem::PreInit
 // starts the kit ---
 IRONVALE_PRIORITY(135) CPhysicsEngine GPhysicsEngine;
-// GAgentsManager is built at the same priority in the world's library
-// (engine/movement/AgentsManager.cpp), which this unit stands below.
-// Not yet: GFlyerZonesManager, at the same priority.
+// GFlyerZonesManager and then GAgentsManager are built at the same priority
+// in the world's library (engine/movement/AgentsManager.cpp), which this unit
+// stands below.
 
 // --- Command names ---
 #define IRONVALE_COMMAND_NAME(global, text) IRONVALE_NAME_AT(138, String, global, text)

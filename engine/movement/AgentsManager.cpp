@@ -5,6 +5,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/Geometry2D.h"
+#include "engine/movement/FlyerZone.h"
 #include "engine/movement/MoveAgentStandIn.h"
 #include "engine/world/WorldManagers.h"
 #include "squirrel/host/ScriptInterface.h"
@@ -60,6 +61,9 @@ void NotifyUser(const CScriptString& method, int agentId)
 }
 } // namespace
 
+// The flyer zones' graph comes first: the zones the agents manager frees
+// at exit leave it.
+__attribute__((init_priority(135))) CFlyerZonesManager GFlyerZonesManager;
 // With the globals of priority 135 (see game/Globals.cpp): after the
 // navigation library's manager, whose creature tests it registers for.
 __attribute__((init_priority(135))) CAgentsManager GAgentsManager;
@@ -416,6 +420,13 @@ unsigned CAgentsManager::GetAreaTriggerByScriptId(int scriptId) const
             if (entry.second->GetScriptId() == scriptId)
                 return entry.second->GetId();
     return CAreaTrigger::INVALID_ID;
+}
+
+void CAgentsManager::GetFlyerZones(TDynArray<CFlyerZone*>& zones) const
+{
+    for (const TZonePair& entry : m_passiveZones)
+        if ((entry.second->GetId() & FLYER_ZONE_BITS) == FLYER_ZONE_BITS)
+            zones.PushBack(static_cast<CFlyerZone*>(entry.second));
 }
 
 void CAgentsManager::RenderTriggers() const

@@ -42,12 +42,7 @@
 #include <memory>
 #include <vector>
 
-// Trigger zones: a flyer zone, only as far as the agents manager makes one.
-class CFlyerZone : public CPassiveTrigger
-{
-public:
-    using CPassiveTrigger::CPassiveTrigger;
-};
+class CFlyerZone; // engine/movement/FlyerZone.h
 
 class CPhysicsSystemController;
 
@@ -187,6 +182,8 @@ public:
     unsigned GetAreaTriggerByScriptId(int scriptId) const;
     // Draws the zones: those that admit someone in blue, the others in red.
     void RenderTriggers() const;
+    // Appends the flyer zones among the passive triggers, in their order.
+    void GetFlyerZones(TDynArray<CFlyerZone*>& zones) const;
 
 private:
     // Listed X, then address.
