@@ -551,8 +551,9 @@ void CVuriviruObject::WriteAttributes(CFileDataSimpleXMLNode& e) const
         e.SetProperty(GVuriviruSound1, sound1);
     if (sound0_delta != 0.0f)
         e.SetProperty(GVuriviruSound0Delta, WriteNumber(sound0_delta));
-    if (sound1_delta != 0.0f)
-        e.SetProperty(GVuriviruSound1Delta, WriteNumber(sound1_delta));
+    // Always: an absent value reads as a new node's -1, so a held 0 (the
+    // sound at the start) must be written to survive.
+    e.SetProperty(GVuriviruSound1Delta, WriteNumber(sound1_delta));
 }
 
 // --- Files ---

@@ -317,6 +317,7 @@ TEST(VuriviruFileAttributes, WrittenValuesReadBackAsTheTableSays)
     node->inside_viewport_margin = Vec2(-5.0f, 0.0f);
     node->timeline_loops_repeat = -2;
     node->refr_weight = -1.0f;
+    node->sound1_delta = 0.0f;
     CTreeGuard back(new CVuriviruObject());
     ASSERT_TRUE(back->SetXML(node->GetXML(), StringEmpty));
     EXPECT_EQ(back->colors[0], 0xFFFF0000u);
@@ -326,6 +327,7 @@ TEST(VuriviruFileAttributes, WrittenValuesReadBackAsTheTableSays)
     EXPECT_EQ(back->inside_viewport_margin.x, 0.0f);
     EXPECT_EQ(back->timeline_loops_repeat, 0);
     EXPECT_EQ(back->refr_weight, 0.0f);
+    EXPECT_EQ(back->sound1_delta, 0.0f);
 }
 
 TEST(VuriviruFileAttributes, AbsentAndMalformedValues)
