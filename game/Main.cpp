@@ -14,6 +14,7 @@
 #include "engine/shell/System.h"
 
 #include <SDL.h>
+#include <clocale>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -74,6 +75,8 @@ void FreeCursors()
 
 int main(int argc, char** argv)
 {
+    // Texts of the game's files are UTF-8: the multibyte conversions follow it.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     if (TakeInstanceLock(GetInstanceLockPath()) == EInstanceLock::HeldElsewhere)
     {
         GLogSystem.PrintF(nullptr, LOG_INFO, "An instance of this application is already running.\n");

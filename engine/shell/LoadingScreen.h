@@ -10,6 +10,7 @@ inline void SetLoadingScreenItemVisible(const Ptr<CVuriviruObject>& screen, cons
 {
     if (!screen)
         return;
-    if (const CVuriviruObjectPtr found = screen->FindItem(String(item), true))
+    // Hidden items too: an item hidden here must be found to be shown again.
+    if (const CVuriviruObjectPtr found = screen->FindItem(String(item), false))
         found->visible = visible;
 }

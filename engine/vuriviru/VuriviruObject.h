@@ -31,6 +31,7 @@
 #include "core/base/RefCounted.h"
 #include "core/base/String.h"
 #include "core/base/UniString.h"
+#include "core/files/FileDataSimpleXMLNode.h"
 #include "core/math/Vector.h"
 #include "core/memory/Memory.h"
 #include "engine/reflection/Curves.h"
@@ -228,6 +229,30 @@ public:
     // "texture", "size_x" or "size_y" from text; false for any other name.
     bool SetProperty(const String& property, const String& value);
 
+    // --- The .aix file (VuriviruFile.cpp) ---
+    // The deepest tree a file may hold, in levels of objects (the root is
+    // the first); a deeper element fails like any bad one.
+    static constexpr int MaxFileDepth = 256;
+    // Reads this node and its subtree from an object element: the children
+    // are replaced, curves the element lists are read in, the others kept.
+    // False at the first bad child element (what was read so far stays);
+    // fileName is the root's file, empty for children.
+    bool SetXML(const CFileDataSimpleXMLNodePtr& element, const String& fileName);
+    // Reads one curve element into one of the curve settings; a curve left
+    // with no node, or with only the setting's neutral node, becomes null.
+    bool LoadCurve(CVuriviruCurvePtr& curve, const CFileDataSimpleXMLNodePtr& element);
+    // The element of this node and its subtree; null when the tree is deeper
+    // than MaxFileDepth.
+    CFileDataSimpleXMLNodePtr GetXML() const;
+    // Becomes a deep copy of the manager's cached tree of that file; false,
+    // nothing changed, when the file does not load.
+    bool Load(const String& fileName);
+    // Writes the tree to path through a temporary file beside it that is then
+    // renamed over it; a file already there is first kept under path +
+    // ".backup" unless that backup exists. False, the old file untouched,
+    // when the tree cannot be written.
+    bool Save(const String& path) const;
+
     // --- The tree (VuriviruObject.cpp) ---
     // Attaches child at the end of the draw order or at its front.
     void AddItem(const CVuriviruObjectPtr& child, bool atEnd);
@@ -315,4 +340,9 @@ private:
     void CopyFrom(const CVuriviruObject& other);
     // Search without reference counting; only the result becomes a Ptr.
     CVuriviruObject* FindItemPlain(const String& name, bool visibleOnly);
+    // SetXML and GetXML at a nesting level (1 for the root).
+    bool ReadTree(const CFileDataSimpleXMLNode& element, const String& fileName, int level);
+    CFileDataSimpleXMLNodePtr WriteTree(int level) const;
+    void ReadAttributes(const CFileDataSimpleXMLNode& element);
+    void WriteAttributes(CFileDataSimpleXMLNode& element) const;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // Stand-in for the Vuriviru manager until it is built: what start-up, the
 // frame and shutdown call, under the real names. The nodes are real
-// (VuriviruObject.h); atlases are the ones registered by name (GetAtlas). No Vuriviru file starts (StartFile gives -1, GetById
-// finds only trees entered into m_playing), so the loading screen's steps are
-// skipped. SendEvents, the world tick's first call, records its name in
-// GStandInCalls. The least font renderer is FontRenderStandIn.h, included
+// (VuriviruObject.h), and so are the file cache (Load) and starting a file:
+// StartFile enters a copy of the file's tree into m_playing under a new id.
+// Nothing advances or draws a playing tree yet. Atlases are the ones
+// registered by name (GetAtlas). SendEvents, the world tick's first call,
+// records its name in GStandInCalls. The least font renderer is FontRenderStandIn.h, included
 // here for the callers of both. The Vuriviru manager replaces this file and
 // its source.
 
@@ -15,6 +16,7 @@
 #include "core/base/String.h"
 #include "core/log/StandInCalls.h"
 #include "core/math/Vector.h"
+#include "core/system/Mutex.h"
 #include "engine/input/InputVuriviru.h"
 #include "engine/vuriviru/FontRenderStandIn.h"
 #include "engine/vuriviru/VuriviruObject.h"
@@ -30,7 +32,8 @@ public:
     void Init() {}
     void Tick() {}
     void Render() {}
-    void Shutdown() { m_atlases.Clear(); }
+    // Stops every playing tree, empties the file cache and forgets the atlases.
+    void Shutdown();
     // The atlas registered under the name, or null.
     VuriviruAtlasPtr GetAtlas(String name)
     {
@@ -41,8 +44,16 @@ public:
     // Delivers the queued Vuriviru events; there are none. Header-only, so
     // that the world tick below Vuriviru can call it.
     static void SendEvents() { GStandInCalls.Record("CVuriviruManager::SendEvents"); }
-    int StartFile(String, float, float, bool, bool) { return -1; }
-    void Stop(int, float) {}
+    // The cached tree of the file (".aix" added when missing; a relative
+    // name is in the data folder), read on first use; the cached object
+    // itself, shared: copy it before changing it. Null, with one error line
+    // naming the file, when the file is missing or damaged. Any thread.
+    CVuriviruObjectPtr Load(String fileName);
+    // Starts a copy of the file's tree under a new id (counted from 0, never
+    // reused); -1 when the file does not load.
+    int StartFile(String fileName, float, float, bool, bool);
+    // Stops and destroys the tree playing under the id, if any.
+    void Stop(int playingId, float);
     // The tree playing under the id, or null.
     CVuriviruObjectPtr GetById(int playingId) const;
     // Sets a property of the node of that id in the tree; false when the
@@ -58,9 +69,13 @@ public:
     bool KeyEvent(int, bool) override { return false; }
     bool MouseMove(const Vec2&) override { return false; }
 
-    // The playing trees by their ids; nothing starts one yet, tests enter them.
+    // The playing trees by their ids.
     TMap<int, CVuriviruObjectPtr> m_playing;
     TMap<String, VuriviruAtlasPtr> m_atlases;
+    int m_nextPlayingId = 0;
+    // The trees read from files, by file name (with ".aix"), under m_cacheMutex.
+    TMap<String, CVuriviruObjectPtr> m_cache;
+    CMutex m_cacheMutex;
 };
 
 extern CVuriviruManager GVuriviruManager;

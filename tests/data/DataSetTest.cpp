@@ -239,6 +239,8 @@ TEST_F(DataSet, PackageHoldsTheStagedFilesCompressedUnderLowerCaseNames)
         "data\\thumbs\\humanoid_head.thumb",
         "data\\thumbs\\info.cache",
         "data\\thumbs\\wall.thumb",
+        "data\\vx\\hud\\loading_menu.aix",
+        "data\\vx\\hud\\sample_hud.aix",
     };
     // The sample fonts: each font file with its pages, numbered from 0 (how
     // many a size takes is the rasteriser's business).

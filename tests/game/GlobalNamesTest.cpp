@@ -39,8 +39,8 @@ const SExpectedWideName kWideNames[] = {
 
 TEST(GlobalNames, EveryNameHoldsItsText)
 {
-    // 77 commands, 7 events, 66 UI names, 133 Vuriviru names, 43 menu names.
-    ASSERT_EQ(std::size(kNames), 326u);
+    // 77 commands, 7 events, 66 UI names, 136 Vuriviru names, 43 menu names.
+    ASSERT_EQ(std::size(kNames), 329u);
     for (const SExpectedName& name : kNames)
     {
         EXPECT_STREQ(name.constant->c_str(), name.text);

@@ -273,6 +273,10 @@ TEST_F(VexmoorRun, StartsRunsTheAutoexecQuitAndShutsDownCleanly)
         << log.substr(shutdown, 80);
     EXPECT_EQ(log.find("Problem running squirrel call"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot execute autoexec"), std::string::npos) << log;
+    // The loading screen is read from the sample data.
+    EXPECT_NE(log.find("CVuriviruManager::Load(): load from disk: vx\\hud\\loading_menu.aix"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Error while loading vuriviru"), std::string::npos) << log;
 }
 
 // The game's own picture, at the wrapper's full screen size: "screenshot"

@@ -1,0 +1,113 @@
+#include "tools/vuriviruwriter/SampleVuriviru.h"
+
+#include "core/files/FileSystem.h"
+#include "game/GlobalNames.h"
+
+#include <initializer_list>
+
+namespace
+{
+// A value curve through the keys (x time, y value), timed by x.
+void SetCurve(CVuriviruObject& node, CVuriviruCurvePtr& curve, std::initializer_list<Vec2> keys)
+{
+    node.CheckCurve(curve);
+    for (const Vec2& key : keys)
+        curve->AddNode(key, false, -1.0f);
+}
+
+// A node as a file gives it: no text line limit (-1 is only a new node's).
+CVuriviruObjectPtr AddNode(CVuriviruObject& parent, const char* name)
+{
+    CVuriviruObjectPtr node = parent.CreateItem(String(name));
+    node->text_max_lines = 0;
+    return node;
+}
+
+CVuriviruObjectPtr NewRoot(const char* name)
+{
+    CVuriviruObjectPtr root(new CVuriviruObject(String(name)));
+    root->text_max_lines = 0;
+    return root;
+}
+
+bool SaveTree(const CVuriviruObjectPtr& tree, const String& path)
+{
+    const bool saved = tree->Save(path);
+    tree->Destroy();
+    return saved;
+}
+} // namespace
+
+CVuriviruObjectPtr BuildLoadingMenu()
+{
+    CVuriviruObjectPtr root = NewRoot("loading_menu");
+    root->timeline_length = 1.0f;
+    root->timeline_loop = true;
+
+    CVuriviruObjectPtr background = AddNode(*root, "background");
+    background->sprite = String("black");
+    background->base_size_type = 1;
+    background->timeline_length = -1.0f;
+    background->colors[0] = 0xFF101820u;
+    background->colors[1] = 0xFF101820u;
+
+    CVuriviruObjectPtr progress = AddNode(*root, "progress_all");
+    progress->sprite = String("blank_d");
+    progress->timeline_length = -1.0f;
+    progress->base_size = Vec2(0.6f, 0.02f);
+    progress->base_position_vertical = GVuriviruAlignBottom;
+    progress->colors[0] = 0xFF5080C0u;
+    progress->colors[1] = 0xFF5080C0u;
+    SetCurve(*progress, progress->position, {{0.5f, 0.9f}});
+
+    CVuriviruObjectPtr prompt = AddNode(*root, "press_any_key_to_start");
+    prompt->timeline_length = 2.0f;
+    prompt->timeline_loop = true;
+    prompt->text = UniString(L"Press any key to start");
+    prompt->text_font = String("vx_24");
+    prompt->base_size = Vec2(0.6f, 0.05f);
+    SetCurve(*prompt, prompt->position, {{0.5f, 0.8f}});
+    SetCurve(*prompt, prompt->alpha, {{0.0f, 1.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
+    return root;
+}
+
+CVuriviruObjectPtr BuildSampleHud()
+{
+    CVuriviruObjectPtr root = NewRoot("sample_hud");
+    root->timeline_length = 1.0f;
+    root->timeline_loop = true;
+
+    CVuriviruObjectPtr health = AddNode(*root, "health");
+    health->sprite = String("blank_d");
+    health->timeline_length = -1.0f;
+    health->base_size = Vec2(0.25f, 0.025f);
+    health->anchor_horizontal = GVuriviruAlignLeft;
+    health->colors[0] = 0xFFC03030u;
+    health->colors[1] = 0xFFC03030u;
+    SetCurve(*health, health->position, {{0.05f, 0.92f}});
+
+    CVuriviruObjectPtr ammo = AddNode(*root, "ammo");
+    ammo->timeline_length = -1.0f;
+    ammo->text = UniString(L"30 / 90");
+    ammo->text_font = String("vx_20");
+    ammo->text_align = 2;
+    ammo->anchor_horizontal = GVuriviruAlignRight;
+    SetCurve(*ammo, ammo->position, {{0.95f, 0.92f}});
+
+    CVuriviruObjectPtr crosshair = AddNode(*root, "crosshair");
+    crosshair->sprite = String("blank_d");
+    crosshair->timeline_length = -1.0f;
+    crosshair->base_size = Vec2(0.01f, 0.01f);
+    crosshair->base_size_type = 2;
+    SetCurve(*crosshair, crosshair->scale, {{0.0f, 1.0f}, {0.5f, 1.2f}, {1.0f, 1.0f}});
+    return root;
+}
+
+bool WriteSampleVuriviru(const String& folder)
+{
+    const String hud = folder + "/vx/hud/";
+    GFileSystem.CreateDirectory(hud);
+    const bool menu = SaveTree(BuildLoadingMenu(), hud + "loading_menu.aix");
+    const bool sample = SaveTree(BuildSampleHud(), hud + "sample_hud.aix");
+    return menu && sample;
+}

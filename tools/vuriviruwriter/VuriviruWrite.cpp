@@ -1,0 +1,23 @@
+// vuriviruwrite <folder>: writes the sample Vuriviru trees under the folder
+// (vx/hud/loading_menu.aix and vx/hud/sample_hud.aix).
+
+#include "tools/vuriviruwriter/SampleVuriviru.h"
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: vuriviruwrite <folder>\n");
+        return 2;
+    }
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!WriteSampleVuriviru(String(argv[1])))
+    {
+        std::fprintf(stderr, "vuriviruwrite: cannot write the sample trees under %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
