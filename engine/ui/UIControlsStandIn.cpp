@@ -6,6 +6,7 @@
 
 #include "core/base/StringBuffer.h"
 #include "engine/ui/UIItemObserver.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
 #include "game/GlobalNames.h"
 
 #include <cmath>
@@ -179,6 +180,19 @@ CUIControlLabel::CUIControlLabel(const UniString& text, const String& image, con
 }
 
 String CUIControlLabel::GetControlType() { return GUIControlTypeLabel; }
+
+bool CUIControlLabel::PrecalculateSize()
+{
+    if (!CUIControl::PrecalculateSize())
+        return false;
+    const String font = m_font.IsEmpty() ? GetSkinFont() : m_font;
+    const float width = m_widthChars != -1 ? static_cast<float>(m_widthChars) * GFontRender.GetFontMaxWidth(font)
+                                           : GFontRender.GetSize(GetAsString().c_str(), font);
+    m_preferredSize = Vec2(width + 2.0f * m_margin, GFontRender.GetFontHeight(font) + 2.0f * m_margin);
+    m_minSize = m_preferredSize;
+    m_maxSize = Vec2(-1.0f, -1.0f);
+    return true;
+}
 
 void CUIControlLabel::Init()
 {

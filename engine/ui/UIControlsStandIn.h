@@ -29,6 +29,9 @@ public:
     const char* GetClassName() const override { return "CUIControlLabel"; }
     String GetControlType() override;
     bool AllowFocus() override { return m_focusable; }
+    // Sizes from the text in the label's font (the skin's when empty) and
+    // the margin: one line, no wrapping.
+    bool PrecalculateSize() override;
 
     // The defaults: sort group 39, no own margin, no background, not
     // focusable.
