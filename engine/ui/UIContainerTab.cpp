@@ -16,20 +16,20 @@ namespace
 {
 constexpr ESortGroup TabSortGroup = SG_HUD3;
 
-Vec2 ToViewport(const Vec2& point) { return CUIForms::GlobalToViewportPosition(point, true); }
+Vec2 TabToViewport(const Vec2& point) { return CUIForms::GlobalToViewportPosition(point, true); }
 
 // An open polyline through the points, turned to viewport coordinates.
-void Polyline(unsigned colour, std::initializer_list<Vec2> points)
+void TabPolyline(unsigned colour, std::initializer_list<Vec2> points)
 {
     TDynArray<Vec2> turned;
     for (const Vec2& point : points)
-        turned.PushBack(ToViewport(point));
+        turned.PushBack(TabToViewport(point));
     GLineRender.Draw2D(colour, turned, false);
 }
 
-void Outline(unsigned colour, const Vec2& a, const Vec2& b)
+void TabOutline(unsigned colour, const Vec2& a, const Vec2& b)
 {
-    GLineRender.DrawRect2D(colour, ToViewport(a), ToViewport(b), TabSortGroup);
+    GLineRender.DrawRect2D(colour, TabToViewport(a), TabToViewport(b), TabSortGroup);
 }
 } // namespace
 
@@ -261,12 +261,12 @@ void CUIContainerTab::Render(Vec2 position, Vec2 size, Rect* clip)
         const float offset = current->second.m_headerPosition.x;
         const float l = std::max(0.0f, offset - m_scroll);
         const float r = std::min(m_stripWidth, offset + current->second.m_headerSize.x - m_scroll);
-        Polyline(primary,
-                 {at + Vec2(0.0f, h), at + Vec2(0.0f, size.y), at + size, at + Vec2(size.x, h), at + Vec2(r, h),
-                  at + Vec2(r, 0.0f), at + Vec2(l, 0.0f), at + Vec2(l, h), at + Vec2(0.0f, h)});
+        TabPolyline(primary,
+                    {at + Vec2(0.0f, h), at + Vec2(0.0f, size.y), at + size, at + Vec2(size.x, h), at + Vec2(r, h),
+                     at + Vec2(r, 0.0f), at + Vec2(l, 0.0f), at + Vec2(l, h), at + Vec2(0.0f, h)});
     }
     else
-        Outline(primary, at + Vec2(0.0f, h), at + size);
+        TabOutline(primary, at + Vec2(0.0f, h), at + size);
 
     const float inset = m_scroll > 0.0f ? 1.0f : 0.0f;
     SetScissor(ClipRectangle(at + Vec2(inset, 0.0f), Vec2(m_stripWidth - inset, h), clip));
@@ -282,10 +282,10 @@ void CUIContainerTab::Render(Vec2 position, Vec2 size, Rect* clip)
         float textY = at.y + yo + m_headerMargin;
         if (page.first != m_current)
         {
-            Outline(primary, Vec2(x, at.y + 2.0f), Vec2(x + extra.m_headerSize.x, at.y + extra.m_headerSize.y));
+            TabOutline(primary, Vec2(x, at.y + 2.0f), Vec2(x + extra.m_headerSize.x, at.y + extra.m_headerSize.y));
             textY += 1.0f;
         }
-        GFontRender.Print(ToViewport(Vec2(x + m_headerMargin, textY)), primary, extra.m_label.c_str(), font,
+        GFontRender.Print(TabToViewport(Vec2(x + m_headerMargin, textY)), primary, extra.m_label.c_str(), font,
                           CFontRender::FONT_FLAG_PIXEL_SNAP, TabSortGroup, 1.0f, 0.0f, nullptr, 0);
     }
     SetScissor(visible);
@@ -296,14 +296,14 @@ void CUIContainerTab::Render(Vec2 position, Vec2 size, Rect* clip)
         const float p = m_headerMargin;
         const float b1 = at.x + m_stripWidth;
         const float b2 = b1 + 2.0f * p + w;
-        Outline(primary, Vec2(b1, at.y), Vec2(b2, at.y + h));
-        Outline(primary, Vec2(b2, at.y), Vec2(b2 + 2.0f * p + w, at.y + h));
+        TabOutline(primary, Vec2(b1, at.y), Vec2(b2, at.y + h));
+        TabOutline(primary, Vec2(b2, at.y), Vec2(b2 + 2.0f * p + w, at.y + h));
         const Vec2 right(b2 + p, at.y + p);
-        Polyline(m_scroll < m_maxScroll ? primary : primaryReadOnly,
-                 {right, Vec2(b2 + p, at.y + h - p), Vec2(b2 + p + w, at.y + h / 2.0f), right});
+        TabPolyline(m_scroll < m_maxScroll ? primary : primaryReadOnly,
+                    {right, Vec2(b2 + p, at.y + h - p), Vec2(b2 + p + w, at.y + h / 2.0f), right});
         const Vec2 left(b1 + p + w, at.y + p);
-        Polyline(m_scroll > 0.0f ? primary : primaryReadOnly,
-                 {left, Vec2(b1 + p + w, at.y + h - p), Vec2(b1 + p, at.y + h / 2.0f), left});
+        TabPolyline(m_scroll > 0.0f ? primary : primaryReadOnly,
+                    {left, Vec2(b1 + p + w, at.y + h - p), Vec2(b1 + p, at.y + h / 2.0f), left});
     }
 
     if (m_current)

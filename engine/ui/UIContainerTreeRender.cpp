@@ -13,14 +13,14 @@
 namespace
 {
 constexpr ESortGroup TreeSortGroup = SG_HUD3;
-constexpr int KeyDoubleClick = 165;
-constexpr float BoxSize = 10.0f;
+constexpr int TreeKeyDoubleClick = 165;
+constexpr float TreeBoxSize = 10.0f;
 
-Vec2 ToViewport(const Vec2& point) { return CUIForms::GlobalToViewportPosition(point, true); }
+Vec2 TreeToViewport(const Vec2& point) { return CUIForms::GlobalToViewportPosition(point, true); }
 
-void Line(unsigned colour, const Vec2& a, const Vec2& b)
+void TreeLine(unsigned colour, const Vec2& a, const Vec2& b)
 {
-    GLineRender.DrawLine(colour, ToViewport(a), ToViewport(b), TreeSortGroup);
+    GLineRender.DrawLine(colour, TreeToViewport(a), TreeToViewport(b), TreeSortGroup);
 }
 } // namespace
 
@@ -50,8 +50,8 @@ void CUIContainerTree::Render(Vec2 position, Vec2 size, Rect* clip)
         {
             const Vec2 p = record->m_cellPosition;
             GLineRender.DrawQuad2D(
-                GetSkinColor(GUIWindowColorSelection), ToViewport(Vec2(position.x, position.y + p.y - scroll.y)),
-                ToViewport(Vec2(position.x + p.x + size.x + s, position.y + p.y - scroll.y + record->m_cellSize.y)),
+                GetSkinColor(GUIWindowColorSelection), TreeToViewport(Vec2(position.x, position.y + p.y - scroll.y)),
+                TreeToViewport(Vec2(position.x + p.x + size.x + s, position.y + p.y - scroll.y + record->m_cellSize.y)),
                 TreeSortGroup);
         }
     }
@@ -78,8 +78,8 @@ void CUIContainerTree::Render(Vec2 position, Vec2 size, Rect* clip)
         {
             const Vec2 o = m_contentOrigin;
             const float x = o.x + first->m_cellPosition.x + s + 5.0f;
-            Line(m_lineColor, Vec2(x, o.y + first->m_cellPosition.y + s),
-                 Vec2(x, o.y + last->m_cellPosition.y + last->m_cellSize.y * 0.5f + 1.0f));
+            TreeLine(m_lineColor, Vec2(x, o.y + first->m_cellPosition.y + s),
+                     Vec2(x, o.y + last->m_cellPosition.y + last->m_cellSize.y * 0.5f + 1.0f));
         }
     }
     const TIdList top = m_topRows;
@@ -88,7 +88,7 @@ void CUIContainerTree::Render(Vec2 position, Vec2 size, Rect* clip)
 
     SetScissor(a);
     GLineRender.DrawRect2D(GetSkinColor(GUIWindowColorPrimaryRO), GetSkinColor(GUIWindowColorPrimary),
-                           ToViewport(position), ToViewport(position + size), TreeSortGroup);
+                           TreeToViewport(position), TreeToViewport(position + size), TreeSortGroup);
 }
 
 void CUIContainerTree::RenderRow(int row)
@@ -104,8 +104,8 @@ void CUIContainerTree::RenderRow(int row)
     const float w = GFontRender.GetFontMaxWidth(GetSkinFont());
     const float s = m_spacing;
     const float indent = static_cast<float>(entry->m_indent.Length());
-    const Vec2 box(o.x + p.x + s + indent * w, o.y + p.y + (record->m_cellSize.y - BoxSize) * 0.5f);
-    Line(m_lineColor, box + Vec2(10, 5), box + Vec2(5, 5));
+    const Vec2 box(o.x + p.x + s + indent * w, o.y + p.y + (record->m_cellSize.y - TreeBoxSize) * 0.5f);
+    TreeLine(m_lineColor, box + Vec2(10, 5), box + Vec2(5, 5));
 
     const CRow* last = nullptr;
     for (uint32_t i = entry->m_children.Count(); i-- > 0;)
@@ -119,20 +119,21 @@ void CUIContainerTree::RenderRow(int row)
     }
     if (!last)
         return;
-    GLineRender.DrawRect2D(m_lineColor, ToViewport(box), ToViewport(box + Vec2(BoxSize, BoxSize)), TreeSortGroup);
-    GLineRender.DrawQuad2D(GetSkinColor(GUIWindowColorWindowInside), ToViewport(box + Vec2(1, 1)),
-                           ToViewport(box + Vec2(BoxSize, BoxSize)), TreeSortGroup);
-    Line(m_lineColor, box + Vec2(2, 5), box + Vec2(9, 5));
+    GLineRender.DrawRect2D(m_lineColor, TreeToViewport(box), TreeToViewport(box + Vec2(TreeBoxSize, TreeBoxSize)),
+                           TreeSortGroup);
+    GLineRender.DrawQuad2D(GetSkinColor(GUIWindowColorWindowInside), TreeToViewport(box + Vec2(1, 1)),
+                           TreeToViewport(box + Vec2(TreeBoxSize, TreeBoxSize)), TreeSortGroup);
+    TreeLine(m_lineColor, box + Vec2(2, 5), box + Vec2(9, 5));
     if (!entry->m_opened)
     {
-        Line(m_lineColor, box + Vec2(5, 2), box + Vec2(5, 9));
+        TreeLine(m_lineColor, box + Vec2(5, 2), box + Vec2(5, 9));
         return;
     }
     if (const CChildInfo* lastRecord = LabelRecord(*last))
     {
         const float x = o.x + lastRecord->m_cellPosition.x + 5.0f + static_cast<float>(last->m_indent.Length()) * w + s;
-        Line(m_lineColor, Vec2(x, o.y + p.y + record->m_itemSize.y + 2.0f),
-             Vec2(x, o.y + lastRecord->m_cellPosition.y + lastRecord->m_cellSize.y * 0.5f + 1.0f));
+        TreeLine(m_lineColor, Vec2(x, o.y + p.y + record->m_itemSize.y + 2.0f),
+                 Vec2(x, o.y + lastRecord->m_cellPosition.y + lastRecord->m_cellSize.y * 0.5f + 1.0f));
     }
     const TIdList children = entry->m_children;
     for (int32_t child : children)
@@ -220,7 +221,7 @@ void CUIContainerTree::OnControlClicked(Ptr<CUIControl> control)
 
 void CUIContainerTree::OnControlKeyEvent(Ptr<CUIControl> control, int key, bool pressed)
 {
-    if (GateClosed() || key != KeyDoubleClick || !pressed || !m_treeObserver)
+    if (GateClosed() || key != TreeKeyDoubleClick || !pressed || !m_treeObserver)
         return;
     const CRow* active = FindRow(m_activeRow);
     if (!active || !m_itemToRow.Find(Ptr<CUIItem>(control)))
