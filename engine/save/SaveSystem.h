@@ -253,6 +253,31 @@ public:
 
     String m_lastLoad; // the name of the last save asked for
 
+    // --- Listing and counting saves (SaveList.cpp) ---
+    // One listed save.
+    struct CSave
+    {
+        String m_name;
+    };
+    // 0 counts only, 1 lists, 2 lists and prepares each save's screenshot.
+    enum ECountSavesType : int32_t
+    {
+        eCountSavesOnly = 0,
+        eCountSavesList = 1,
+        eCountSavesWithShots = 2,
+    };
+    // Under the folder lock, lists the saves of the kind (true: the "plus"
+    // saves) into list and recounts both cached counts. No save exists yet:
+    // the list stays empty and both counts become 0.
+    void GetSaves(TDynArray<CSave>& list, bool kind, ECountSavesType type);
+    // The cached count of the kind, listing first while a count is unknown.
+    int CountSaves(bool kind);
+    // Lists with shots, which refreshes both counts, and returns the count.
+    int ForceCountSaves(bool kind);
+
+    int32_t m_listings = 0;                              // GetSaves calls, as recorded
+    ECountSavesType m_lastListingType = eCountSavesOnly; // the type of the last one
+
     BinarySerialization::CBinarySerializer* GetBinarySerializer();
     void ResetBinarySerializer();
     BinarySerialization::CBinaryDeserializer* GetBinaryDeserializer() const { return m_data.m_deserializer; }

@@ -155,3 +155,40 @@ TEST(SaveSystem, DataWriteAppendsAndGrowsTheOpenSet)
 }
 
 } // namespace
+
+namespace
+{
+TEST(SaveSystem, ForceCountSavesListsWithShotsAndAnswersTheCachedCount)
+{
+    struct SCase
+    {
+        bool kind;
+    };
+    for (const SCase c : {SCase{false}, SCase{true}})
+    {
+        CSaveSystem saves;
+        saves.m_saveCount = 5;
+        saves.m_saveCountPlus = 6;
+        EXPECT_EQ(saves.ForceCountSaves(c.kind), 0) << c.kind; // the folder holds none
+        EXPECT_EQ(saves.m_lastListingType, CSaveSystem::eCountSavesWithShots);
+        EXPECT_EQ(saves.m_listings, 1);
+        EXPECT_EQ(saves.m_saveCount, 0);
+        EXPECT_EQ(saves.m_saveCountPlus, 0);
+        // Both counts known: counting lists nothing.
+        EXPECT_EQ(saves.CountSaves(!c.kind), 0);
+        EXPECT_EQ(saves.m_listings, 1);
+    }
+}
+
+TEST(SaveSystem, CountSavesListsOnlyWhileACountIsUnknown)
+{
+    CSaveSystem saves;
+    saves.m_saveCount = 3;
+    EXPECT_EQ(saves.CountSaves(false), 0); // the plus count is unknown: listed with type 0
+    EXPECT_EQ(saves.m_listings, 1);
+    EXPECT_EQ(saves.m_lastListingType, CSaveSystem::eCountSavesOnly);
+    saves.m_saveCount = 3;
+    EXPECT_EQ(saves.CountSaves(false), 3);
+    EXPECT_EQ(saves.m_listings, 1);
+}
+} // namespace

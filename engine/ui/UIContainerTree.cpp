@@ -1,0 +1,748 @@
+// The tree container's model: rows by id with their parents, children,
+// captions, items and visibility, the columns and the sort settings, paths
+// of captions, and the size pass that rebuilds the grid from the model (and
+// Resort, which moves the controls into their new cells without one).
+#include "engine/ui/UIContainerTree.h"
+
+#include "core/base/CharArray.h"
+#include "core/base/Sort.h"
+#include "core/log/Log.h"
+#include "engine/ui/UIToolkitStandIn.h"
+#include "engine/vuriviru/VuriviruStandIn.h"
+#include "game/GlobalNames.h"
+
+namespace
+{
+const CUIContainerTree::TIdList GNoChildren;
+
+CUIControlLabel* AsLabel(const Ptr<CUIControl>& control) { return dynamic_cast<CUIControlLabel*>(control.Get()); }
+} // namespace
+
+bool CUIContainerTree::Compare::operator()(int rowA, int rowB) const
+{
+    if (m_tree->m_sorter)
+        return m_sortDirection == 1 ? m_tree->m_sorter->TreeItemsCompareL(rowA, rowB, m_sortColumn)
+                                    : m_tree->m_sorter->TreeItemsCompareG(rowA, rowB, m_sortColumn);
+    const CRow* a = m_tree->FindRow(rowA);
+    const CRow* b = m_tree->FindRow(rowB);
+    const int c = CompareStrings(a ? a->m_caption.c_str() : L"", b ? b->m_caption.c_str() : L"", false);
+    return m_sortDirection == 1 ? c < 0 : c > 0;
+}
+
+CUIContainerTree::CUIContainerTree(float spacing)
+    : CUIContainerGrid(spacing, EUA_FillHorizontal | EUA_Top)
+{
+}
+
+CUIContainerTree::CRow* CUIContainerTree::FindRow(int row)
+{
+    TRowMap::ElementType* entry = m_treeRows.Find(row);
+    return entry ? &entry->second : nullptr;
+}
+
+const CUIContainerTree::CRow* CUIContainerTree::FindRow(int row) const
+{
+    const TRowMap::ElementType* entry = m_treeRows.Find(row);
+    return entry ? &entry->second : nullptr;
+}
+
+// --- Rows ---
+
+int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned color, bool hasBackground,
+                             unsigned background, int id)
+{
+    if (id == -1)
+        id = m_uniqueId++;
+    else if (m_treeRows.Find(id))
+    {
+        // Linking the row a second time could close a cycle of parents.
+        GLogSystem.PrintF(nullptr, LOG_WARNING, "Tree: row id %d is in use; the row is not added\n", id);
+        return -1;
+    }
+    CRow& row = m_treeRows[id];
+    row.m_caption = caption;
+    if (CRow* parentRow = parent == -1 ? nullptr : FindRow(parent))
+    {
+        parentRow->m_children.PushBack(id);
+        row.m_parent = parent;
+        row.m_depth = parentRow->m_depth + 1;
+        row.m_indent = UniString2Space + parentRow->m_indent;
+    }
+    else
+    {
+        m_topRows.PushBack(id);
+        row.m_parent = -1;
+        row.m_indent = UniString();
+    }
+    row.m_opened = false;
+    row.m_color = color;
+    row.m_hasBackground = hasBackground;
+    row.m_background = background;
+    SetNewVersion();
+    return id;
+}
+
+int CUIContainerTree::AddRow(const UniString& caption, int parent)
+{
+    return AddRow(caption, parent, GetSkinColor(GUIWindowColorPrimary), false, 0, -1);
+}
+
+int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned color)
+{
+    return AddRow(caption, parent, color, false, 0, -1);
+}
+
+int CUIContainerTree::AddRow(const UniString& caption, int parent, unsigned color, unsigned background)
+{
+    return AddRow(caption, parent, color, true, background, -1);
+}
+
+bool CUIContainerTree::AddRowItem(int row, int column, Ptr<CUIItem> item, int align)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return false;
+    CRow::CRowItem& slot = entry->m_items[column];
+    slot.m_item = item;
+    slot.m_align = align;
+    item->SetObserver(this);
+    if (CUIControlLabel* label = dynamic_cast<CUIControlLabel*>(item.Get());
+        label && label->GetControlType() == GUIControlTypeLabel)
+        label->SetFocusable(true);
+    SetNewVersion();
+    return true;
+}
+
+void CUIContainerTree::RemoveRow(int row)
+{
+    RemoveRow(row, true);
+    SetNewVersion();
+}
+
+void CUIContainerTree::RemoveRow(int row, bool unlinkFromParent)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return;
+    if (entry->m_labelControl)
+        m_pendingDestroy.PushBack(Ptr<CUIItem>(entry->m_labelControl));
+    for (const auto& item : entry->m_items)
+        m_pendingDestroy.PushBack(item.second.m_item);
+    const TIdList children = entry->m_children;
+    for (int32_t child : children)
+        RemoveRow(child, false);
+    entry = FindRow(row);
+    if (unlinkFromParent)
+    {
+        if (CRow* parent = FindRow(entry->m_parent))
+            parent->m_children.Remove(row);
+    }
+    if (m_activeRow == row)
+        m_activeRow = -1;
+    m_treeRows.Erase(row);
+    m_topRows.Remove(row);
+}
+
+void CUIContainerTree::Clear()
+{
+    m_treeRows.Clear();
+    m_topRows.Clear();
+    SetActive(-1, true);
+    SetNewVersion();
+}
+
+void CUIContainerTree::SetItemCaption(int row, const UniString& caption)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return;
+    entry->m_caption = caption;
+    if (entry->m_labelControl)
+        entry->m_labelControl->SetValue(entry->m_indent + entry->m_marker + caption);
+}
+
+void CUIContainerTree::SetItemComment(int row, const UniString& comment)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return;
+    entry->m_comment = comment;
+    if (CUIControlLabel* label = AsLabel(entry->m_labelControl))
+        label->SetComment(comment);
+}
+
+void CUIContainerTree::SetItemColor(int row, unsigned color)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return;
+    entry->m_color = color;
+    if (CUIControlLabel* label = AsLabel(entry->m_labelControl))
+        label->SetTextColor(color);
+}
+
+void CUIContainerTree::SetItemExtra(int row, int value)
+{
+    if (CRow* entry = FindRow(row))
+        entry->m_extra = value;
+}
+
+int CUIContainerTree::GetItemExtra(int row) const
+{
+    const CRow* entry = FindRow(row);
+    return entry ? entry->m_extra : 0;
+}
+
+UniString CUIContainerTree::GetItemCaption(int row) const
+{
+    const CRow* entry = FindRow(row);
+    return entry ? entry->m_caption : UniString();
+}
+
+unsigned CUIContainerTree::GetItemColor(int row) const
+{
+    const CRow* entry = FindRow(row);
+    return entry ? entry->m_color : 0u;
+}
+
+const CUIContainerTree::TIdList& CUIContainerTree::GetItemChildren(int row) const
+{
+    const CRow* entry = FindRow(row);
+    return entry ? entry->m_children : GNoChildren;
+}
+
+int CUIContainerTree::GetItemOrder(int row) const
+{
+    const CRow* entry = FindRow(row);
+    return entry ? entry->m_order : -1;
+}
+
+int CUIContainerTree::GetItemByOrder(int index) const
+{
+    const TIntMap::ElementType* entry = m_orderToRow.Find(index);
+    return entry ? entry->second : -1;
+}
+
+Ptr<CUIItem> CUIContainerTree::GetItem(int row, int column) const
+{
+    const CRow* entry = FindRow(row);
+    if (!entry)
+        return nullptr;
+    if (column == 0)
+        return Ptr<CUIItem>(entry->m_labelControl);
+    const auto* item = entry->m_items.Find(column);
+    return item ? item->second.m_item : nullptr;
+}
+
+void CUIContainerTree::SetItemOpened(int row, bool opened)
+{
+    CRow* entry = FindRow(row);
+    if (!entry || entry->m_opened == opened)
+        return;
+    entry->m_opened = opened;
+    if (opened && entry->m_parent != -1)
+        SetItemOpened(entry->m_parent, true);
+    SetNewVersion();
+}
+
+void CUIContainerTree::SetRowVisible(int row, bool visible, bool withChildren)
+{
+    CRow* entry = FindRow(row);
+    if (!entry || entry->m_visible == visible)
+        return;
+    entry->m_visible = visible;
+    SetNewVersion();
+    if (!visible)
+        return;
+    const int32_t parent = entry->m_parent;
+    const TIdList children = entry->m_children;
+    SetRowVisible(parent, true, false);
+    if (withChildren)
+    {
+        for (int32_t child : children)
+            SetRowVisible(child, true, true);
+    }
+}
+
+bool CUIContainerTree::IsSelfOrDescendant(int candidate, int row) const
+{
+    for (const CRow* entry = FindRow(candidate); entry; entry = FindRow(entry->m_parent))
+    {
+        if (candidate == row)
+            return true;
+        candidate = entry->m_parent;
+    }
+    return false;
+}
+
+void CUIContainerTree::Reparent(int row, int newParent)
+{
+    CRow* entry = FindRow(row);
+    if (!entry || entry->m_parent == newParent)
+        return;
+    if (newParent != -1 && (!FindRow(newParent) || IsSelfOrDescendant(newParent, row)))
+        return;
+    if (CRow* old = FindRow(entry->m_parent))
+        old->m_children.Remove(row);
+    else
+        m_topRows.Remove(row);
+    entry->m_parent = newParent;
+    if (newParent == -1)
+    {
+        m_topRows.PushBack(row);
+        SetItemDepth(*entry, 0);
+    }
+    else
+    {
+        CRow& parent = *FindRow(newParent);
+        parent.m_children.PushBack(row);
+        SetItemDepth(*entry, parent.m_depth + 1);
+        if (m_activeRow == row)
+        {
+            SetItemOpened(newParent, true);
+            m_scrollToRow = row;
+        }
+    }
+    SetNewVersion();
+}
+
+void CUIContainerTree::SetItemDepth(CRow& row, int depth)
+{
+    row.m_depth = depth;
+    const CRow* parent = FindRow(row.m_parent);
+    row.m_indent = parent ? UniString2Space + parent->m_indent : UniString();
+    for (int32_t child : row.m_children)
+    {
+        if (CRow* entry = FindRow(child))
+            SetItemDepth(*entry, depth + 1);
+    }
+}
+
+// --- Columns and sorting ---
+
+void CUIContainerTree::SetColumnCaption(int column, const UniString& caption)
+{
+    m_treeColumns[column].m_caption = caption;
+    m_hasHeader = true;
+}
+
+void CUIContainerTree::SetSort(int column, int direction)
+{
+    if (column == m_sortColumn && direction == m_sortDirection)
+        return;
+    m_sortColumn = column;
+    m_sortDirection = direction;
+    SetNewVersion();
+}
+
+void CUIContainerTree::SetSorter(CUIContainerTreeSorter* sorter)
+{
+    if (sorter == m_sorter)
+        return;
+    m_sorter = sorter;
+    SetNewVersion();
+}
+
+bool CUIContainerTree::SortingApplies() const { return m_sorter ? m_sortColumn != -1 : m_sortColumn == 0; }
+
+void CUIContainerTree::SortList(TIdList& list)
+{
+    if (SortingApplies())
+        HeapSort(list.begin(), list.end(), Compare{this, m_sortColumn, m_sortDirection});
+}
+
+// --- Active row and visibility ---
+
+void CUIContainerTree::SetActive(int row, bool ensureVisible)
+{
+    if (row == m_activeRow || (row != -1 && !FindRow(row)))
+        return;
+    if (row != -1 && ensureVisible)
+        EnsureItemVisible(row);
+    m_activeRow = row;
+    if (m_treeObserver)
+        m_treeObserver->OnTreeActiveChanged(Ptr<CUIContainerTree>(this), row);
+}
+
+const CUIContainer::CChildInfo* CUIContainerTree::LabelRecord(const CRow& row) const
+{
+    if (!row.m_labelControl)
+        return nullptr;
+    const TChildInfoMap::ElementType* record = m_childInfo.Find(Ptr<CUIItem>(row.m_labelControl));
+    return record ? &record->second : nullptr;
+}
+
+void CUIContainerTree::EnsureItemVisible(int row)
+{
+    CRow* entry = FindRow(row);
+    if (!entry)
+        return;
+    if (entry->m_parent != -1)
+        SetItemOpened(entry->m_parent, true);
+    entry = FindRow(row);
+    if (const CChildInfo* record = LabelRecord(*entry))
+    {
+        m_scrollToRow = -1;
+        const Vec2 position = record->m_cellPosition;
+        const Vec2 size = record->m_cellSize;
+        CUIContainer::EnsureChildVisible(position, size, false, true);
+    }
+    else
+        m_scrollToRow = row;
+}
+
+bool CUIContainerTree::IsItemVisible(int row)
+{
+    const CRow* entry = FindRow(row);
+    if (!entry || !entry->m_visible)
+        return false;
+    if (const CRow* parent = FindRow(entry->m_parent); parent && !parent->m_opened)
+        return false;
+    const CChildInfo* record = LabelRecord(*entry);
+    if (!record)
+        return false;
+    if (!m_verticalBarShown)
+        return true;
+    const float scroll = (m_contentSize.y - m_viewport.y) * m_scrollFraction.y;
+    const float y = record->m_cellPosition.y;
+    const float h = record->m_cellSize.y;
+    return !(y > m_viewport.y + scroll || scroll > y + h);
+}
+
+// --- Paths ---
+
+UniString CUIContainerTree::GetItemPath(int row) const
+{
+    const CRow* entry = FindRow(row);
+    if (!entry)
+        return UniString();
+    if (entry->m_parent == -1)
+        return entry->m_caption;
+    return GetItemPath(entry->m_parent) + L"/" + entry->m_caption;
+}
+
+int CUIContainerTree::GetItemByPath(const UniString& path, int parent) const
+{
+    if (path.IsEmpty())
+        return -1;
+    UniString head = path;
+    UniString rest;
+    path.Split(UniStringSlash, head, rest);
+    const TIdList* candidates = &m_topRows;
+    if (parent != -1)
+    {
+        const CRow* entry = FindRow(parent);
+        if (!entry)
+            return -1;
+        candidates = &entry->m_children;
+    }
+    for (int32_t candidate : *candidates)
+    {
+        const CRow* entry = FindRow(candidate);
+        if (!entry || entry->m_caption != head)
+            continue;
+        return rest.IsEmpty() ? candidate : GetItemByPath(rest, candidate);
+    }
+    return -1;
+}
+
+int AddItemToTree(Ptr<CUIContainerTree> tree, const String& path, const String& separator, TMap<int, String>& idToPath,
+                  TMap<String, int>& pathToId, bool leavesOnly, bool isLeaf)
+{
+    if (const TMap<String, int>::ElementType* known = pathToId.Find(path))
+        return known->second;
+    const int at = path.GetBuffer().ReverseFind(separator.c_str(), separator.Length(), -1);
+    String caption = path;
+    int parent = -1;
+    if (at >= 0 && !separator.IsEmpty())
+    {
+        caption = path.SubString(at + separator.Length(), -1);
+        parent = AddItemToTree(tree, path.SubString(0, at), separator, idToPath, pathToId, leavesOnly, false);
+    }
+    const int id = tree->AddRow(UniString::FromString(caption), parent);
+    if (!leavesOnly || isLeaf)
+        idToPath.Insert(id, path);
+    pathToId.Insert(path, id);
+    return id;
+}
+
+void CUIContainerTree::AddItems(const TDynArray<String>& paths, const String& separator, TMap<int, String>& idToPath,
+                                TMap<String, int>* pathToId, bool leavesOnly)
+{
+    TMap<String, int> temporary;
+    TMap<String, int>& map = pathToId ? *pathToId : temporary;
+    for (const String& path : paths)
+        AddItemToTree(Ptr<CUIContainerTree>(this), path, separator, idToPath, map, leavesOnly, true);
+}
+
+// --- Rebuild ---
+
+bool CUIContainerTree::PrecalculateSize()
+{
+    if (m_version == m_sizeVersion || m_versionLight)
+        return false;
+    const auto rowExpand = m_rowExpand;
+    const auto columnExpand = m_columnExpand;
+    CUIContainerGrid::Clear(false);
+    m_itemToRow.Clear();
+    for (auto& header : m_headerToColumn)
+        header.first->SetParent(nullptr);
+    m_columnCount = 0;
+    for (auto& entry : m_treeRows)
+    {
+        CRow& row = entry.second;
+        if (row.m_labelControl)
+            row.m_labelControl->SetParent(nullptr);
+        for (auto& item : row.m_items)
+            item.second.m_item->SetParent(nullptr);
+        m_columnCount = std::max(m_columnCount, static_cast<int32_t>(row.m_items.Count()));
+    }
+    const TDynArray<Ptr<CUIItem>> pending = m_pendingDestroy;
+    m_pendingDestroy.Clear();
+    for (const Ptr<CUIItem>& control : pending)
+        control->Destroy();
+    m_columnCount += 1;
+
+    if (m_hasHeader)
+    {
+        for (auto& entry : m_treeColumns)
+        {
+            const int32_t column = entry.first;
+            const CColumn& info = entry.second;
+            if (info.m_caption.IsEmpty())
+                continue;
+            UniString text = info.m_caption;
+            if (column == m_sortColumn && m_sortDirection == -1)
+                text = text + L" " + GUIControlTextMarkDown;
+            else if (column == m_sortColumn && m_sortDirection == 1)
+                text = text + L" " + GUIControlTextMarkUp;
+            Ptr<CUIControlButton> button;
+            if (TColumnToHeader::ElementType* known = m_columnToHeader.Find(column))
+            {
+                button = known->second;
+                button->SetValue(text);
+            }
+            else
+            {
+                button = Ptr<CUIControlButton>(new CUIControlButton(text, false));
+                button->SetReadOnly(!info.m_sortable);
+                button->SetObserver(this);
+                m_headerToColumn.Insert(Ptr<CUIItem>(button), column);
+                m_columnToHeader.Insert(column, button);
+            }
+            CUIContainerGrid::Add(Ptr<CUIItem>(button), 0, column, UniString(), -1);
+        }
+    }
+
+    m_rowCounter = 0;
+    if (!m_topRows.Empty())
+        SortList(m_topRows);
+    m_orderToRow.Clear();
+    int counter = 0;
+    const TIdList top = m_topRows;
+    for (int32_t row : top)
+        Expand(row, counter);
+
+    for (const auto& entry : rowExpand)
+        AllowRowExpand(entry.first, entry.second);
+    for (const auto& entry : columnExpand)
+        AllowColumnExpand(entry.first, entry.second);
+    for (const auto& entry : m_treeColumns)
+        AllowColumnExpand(entry.first, entry.second.m_expand);
+
+    CUIContainerGrid::PrecalculateSize();
+
+    const String font = GetSkinFont();
+    m_minSize = Vec2(8.0f * GFontRender.GetFontMaxWidth(font), 4.0f * GFontRender.GetFontHeight(font));
+    m_preferredSize = Vec2(std::max(m_preferredSize.x, m_minSize.x), std::max(m_preferredSize.y, m_minSize.y));
+    m_maxSize = Vec2(-1.0f, -1.0f);
+    return true;
+}
+
+void CUIContainerTree::Expand(int row, int& counter)
+{
+    CRow* entry = FindRow(row);
+    if (!entry || !entry->m_visible)
+        return;
+    entry->m_order = counter;
+    m_orderToRow.Insert(counter, row);
+    counter += 1;
+    entry->m_marker = UniString2Space;
+    if (!entry->m_labelControl)
+    {
+        entry->m_labelControl = Ptr<CUIControl>(
+            new CUIControlLabel(UniString(), String(), Vec2(99999.0f, 99999.0f), 0xFFFFFFFFu, String()));
+        entry->m_labelControl->SetObserver(this);
+    }
+    CUIControlLabel& label = *AsLabel(entry->m_labelControl);
+    if (m_labelWidthChars != -1 && m_labelWidthChars != label.m_widthChars)
+        label.SetWidthChars(m_labelWidthChars);
+    label.SetTextColor(entry->m_color);
+    if (entry->m_hasBackground)
+        label.SetBackgroundColor(entry->m_background);
+    label.SetValue(entry->m_indent + entry->m_marker + entry->m_caption);
+    label.SetComment(entry->m_comment);
+    label.SetMargin(CUIForms::DefaultSpacing(label.GetSkin()) * 0.5f);
+    label.SetFocusable(true);
+
+    const Ptr<CUIItem> labelItem(entry->m_labelControl);
+    m_itemToRow.Insert(labelItem, row);
+    const int32_t g = m_rowCounter + (m_hasHeader ? 1 : 0);
+    if (!entry->m_items.Empty())
+    {
+        CUIContainerGrid::Add(labelItem, g, 0, UniString(), -1);
+        for (const auto& item : entry->m_items)
+        {
+            CUIContainerGrid::Add(item.second.m_item, g, item.first, UniString(), item.second.m_align);
+            m_itemToRow.Insert(item.second.m_item, row);
+        }
+    }
+    else
+        CUIContainerGrid::Add(labelItem, g, 0, 1, m_columnCount, UniString(), -1);
+    m_rowCounter += 1;
+    if (entry->m_opened && !entry->m_children.Empty())
+    {
+        SortList(entry->m_children);
+        const TIdList children = entry->m_children;
+        for (int32_t child : children)
+            Expand(child, counter);
+    }
+}
+
+// --- Resort in place ---
+
+void CUIContainerTree::CollectOrder(int row, int& counter, TIntMap& order)
+{
+    const CRow* entry = FindRow(row);
+    if (!entry || !entry->m_visible)
+        return;
+    order.Insert(row, counter++);
+    if (!entry->m_opened)
+        return;
+    for (int32_t child : entry->m_children)
+        CollectOrder(child, counter, order);
+}
+
+void CUIContainerTree::ResortRow(int row, int& counter)
+{
+    CRow* entry = FindRow(row);
+    if (!entry || !entry->m_visible)
+        return;
+    entry->m_order = counter;
+    m_orderToRow.Insert(counter, row);
+    counter += 1;
+    if (entry->m_opened && !entry->m_children.Empty())
+    {
+        SortList(entry->m_children);
+        const TIdList children = entry->m_children;
+        for (int32_t child : children)
+            ResortRow(child, counter);
+    }
+}
+
+void CUIContainerTree::Resort(bool relayout)
+{
+    if (m_layoutVersion != m_version)
+        return;
+    if (relayout)
+    {
+        SetNewVersion();
+        return;
+    }
+    m_orderToRow.Clear();
+    if (m_topRows.Empty())
+        return;
+    TIntMap oldOrder;
+    int counter = 0;
+    for (int32_t row : m_topRows)
+        CollectOrder(row, counter, oldOrder);
+
+    struct CTInfo
+    {
+        Ptr<CUIItem> m_item;
+        CChildInfo m_childInfo;
+        CChildExtraInfo m_extraInfo;
+    };
+    // Old index -> column -> the records of the control that sat there.
+    TMap<int32_t, TMap<int32_t, CTInfo>> kept;
+    const auto keep = [this, &kept](int32_t index, int32_t column, const Ptr<CUIItem>& item)
+    {
+        CTInfo info;
+        info.m_item = item;
+        if (const TChildInfoMap::ElementType* record = m_childInfo.Find(item))
+            info.m_childInfo = record->second;
+        if (const TExtraInfoMap::ElementType* extra = m_childExtraInfo.Find(item))
+            info.m_extraInfo = extra->second;
+        kept[index].Insert(column, info);
+    };
+    for (const auto& entry : oldOrder)
+    {
+        const CRow* row = FindRow(entry.first);
+        if (row->m_labelControl)
+            keep(entry.second, 0, Ptr<CUIItem>(row->m_labelControl));
+        for (const auto& item : row->m_items)
+            keep(entry.second, item.first, item.second.m_item);
+    }
+
+    SortList(m_topRows);
+    counter = 0;
+    const TIdList top = m_topRows;
+    for (int32_t row : top)
+        ResortRow(row, counter);
+
+    const auto place = [this, &kept](int32_t index, int32_t column, const Ptr<CUIItem>& item)
+    {
+        CChildInfo info;
+        CChildExtraInfo extra;
+        if (auto* slots = kept.Find(index))
+        {
+            if (auto* slot = slots->second.Find(column))
+            {
+                info = slot->second.m_childInfo;
+                extra = slot->second.m_extraInfo;
+            }
+        }
+        info.m_item = item;
+        m_childInfo[item] = info;
+        m_childExtraInfo[item] = extra;
+        if (info.m_order != -1)
+        {
+            m_order[info.m_order] = item;
+            m_reverseOrder[-info.m_order] = item;
+        }
+    };
+    for (const auto& entry : m_orderToRow)
+    {
+        const CRow* row = FindRow(entry.second);
+        if (row->m_labelControl)
+            place(entry.first, 0, Ptr<CUIItem>(row->m_labelControl));
+        for (const auto& item : row->m_items)
+            place(entry.first, item.first, item.second.m_item);
+    }
+}
+
+// --- Lifecycle ---
+
+void CUIContainerTree::Destroy()
+{
+    CUIContainer::Destroy();
+    m_childExtraInfo.Clear();
+    for (auto& entry : m_treeRows)
+    {
+        CRow& row = entry.second;
+        if (row.m_labelControl)
+            row.m_labelControl->Destroy();
+        for (auto& item : row.m_items)
+            item.second.m_item->Destroy();
+    }
+    const TDynArray<Ptr<CUIItem>> pending = m_pendingDestroy;
+    m_pendingDestroy.Clear();
+    for (const Ptr<CUIItem>& control : pending)
+        control->Destroy();
+    for (auto& header : m_headerToColumn)
+        header.first->Destroy();
+    m_treeRows.Clear();
+    m_itemToRow.Clear();
+    m_headerToColumn.Clear();
+    m_columnToHeader.Clear();
+}

@@ -1,0 +1,572 @@
+// The tree container: the model (ids, parents, opening, visibility,
+// sorting, paths, removal, moves), the grid it rebuilds (spans, header
+// buttons, in-place re-sorting), its lines and boxes on the line renderer,
+// and the clicks, presses and double clicks it reports.
+#include "engine/input/Client.h"
+#include "engine/ui/UIContainerTree.h"
+#include "tests/engine/ui/UITestItems.h"
+#include "tests/engine/visibility/LineRenderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+using TreeFixture = TUIFixture<LineRenderFixture>;
+
+// Every notice as a word and the row.
+class CTreeRecorder : public CUIContainerTreeObserver
+{
+public:
+    void OnTreeActiveChanged(Ptr<CUIContainerTree>, int row) override
+    {
+        m_record.push_back("active " + std::to_string(row));
+    }
+    void OnTreeDoubleClicked(Ptr<CUIContainerTree>, int row) override
+    {
+        m_record.push_back("double " + std::to_string(row));
+    }
+    void OnTreeClicked(Ptr<CUIContainerTree>, int row, bool pressed) override
+    {
+        m_record.push_back((pressed ? "press " : "release ") + std::to_string(row));
+    }
+    std::vector<std::string> m_record;
+};
+
+// Orders by row id, recording which test ran.
+class CIdSorter : public CUIContainerTreeSorter
+{
+public:
+    bool TreeItemsCompareL(int a, int b, int column) override
+    {
+        m_calls.push_back("L" + std::to_string(column));
+        return a < b;
+    }
+    bool TreeItemsCompareG(int a, int b, int column) override
+    {
+        m_calls.push_back("G" + std::to_string(column));
+        return a > b;
+    }
+    std::vector<std::string> m_calls;
+};
+
+class TreeTest : public TreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        TreeFixture::SetUp();
+        DefaultSkin().m_spacing = 4.0f;
+        m_tree = Ptr<CUIContainerTree>(new CUIContainerTree(2.0f));
+    }
+    void TearDown() override
+    {
+        m_tree->Destroy();
+        m_tree = nullptr;
+        TreeFixture::TearDown();
+    }
+
+    // The rows in display order after a rebuild.
+    std::vector<int> Shown()
+    {
+        m_tree->PrecalculateSize();
+        std::vector<int> rows;
+        for (int i = 0; m_tree->GetItemByOrder(i) != -1; ++i)
+            rows.push_back(m_tree->GetItemByOrder(i));
+        return rows;
+    }
+    void Layout(const Vec2& size = Vec2(300, 400))
+    {
+        m_tree->PrecalculateSize();
+        Rect clip{0, 0, 1280, 720};
+        m_tree->Render(Vec2(0, 0), size, &clip);
+    }
+    const CUIContainer::CChildInfo& Cell(int row, int column = 0)
+    {
+        return m_tree->m_childInfo.Find(m_tree->GetItem(row, column))->second;
+    }
+    int Add(const wchar_t* caption, int parent = -1) { return m_tree->AddRow(UniString(caption), parent); }
+
+    Ptr<CUIContainerTree> m_tree;
+};
+
+TEST_F(TreeTest, IdsComeFromOneCounterForAllTrees)
+{
+    const int32_t saved = CUIContainerTree::m_uniqueId;
+    CUIContainerTree::m_uniqueId = 10000;
+    Ptr<CUIContainerTree> other(new CUIContainerTree(2.0f));
+    EXPECT_EQ(Add(L"a"), 10000);
+    EXPECT_EQ(other->AddRow(UniString(L"b"), -1), 10001);
+    EXPECT_EQ(Add(L"c"), 10002);
+    other->Destroy();
+    CUIContainerTree::m_uniqueId = saved;
+}
+
+TEST_F(TreeTest, AnUnknownParentMakesATopRow)
+{
+    const int row = Add(L"a", 987654321);
+    EXPECT_EQ(m_tree->m_topRows.Count(), 1u);
+    EXPECT_EQ(m_tree->m_topRows[0], row);
+    EXPECT_EQ(m_tree->m_treeRows.Find(row)->second.m_parent, -1);
+}
+
+TEST_F(TreeTest, AnExplicitIdInUseIsRefused)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    EXPECT_EQ(m_tree->AddRow(UniString(L"again"), b, 0, false, 0, a), -1);
+    EXPECT_EQ(m_tree->GetItemCaption(a), UniString(L"a"));
+    EXPECT_EQ(m_tree->GetItemChildren(b).Count(), 0u);
+    EXPECT_EQ(m_tree->m_topRows.Count(), 1u);
+}
+
+TEST_F(TreeTest, RowsUnderClosedParentsWaitUntilTheyOpen)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    const int c = Add(L"c", b);
+    EXPECT_EQ(Shown(), (std::vector<int>{a}));
+    EXPECT_FALSE(m_tree->GetItem(c, 0));
+    m_tree->SetItemOpened(c, true); // opens b and a too, c has no children
+    EXPECT_EQ(Shown(), (std::vector<int>{a, b, c}));
+    EXPECT_TRUE(m_tree->GetItem(c, 0));
+    EXPECT_EQ(m_tree->GetItemOrder(c), 2);
+}
+
+TEST_F(TreeTest, HiddenRowsHideTheirSubtreeAndShownRowsTheirAncestors)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    const int c = Add(L"c", b);
+    const int d = Add(L"d");
+    m_tree->SetItemOpened(c, true);
+    m_tree->SetRowVisible(b, false, false);
+    EXPECT_EQ(Shown(), (std::vector<int>{a, d}));
+    m_tree->SetRowVisible(a, false, false);
+    m_tree->SetRowVisible(c, false, false);
+    m_tree->SetRowVisible(c, true, false);
+    EXPECT_EQ(Shown(), (std::vector<int>{a, b, c, d}));
+}
+
+TEST_F(TreeTest, SortingByCaptionWithoutSorter)
+{
+    const int banana = Add(L"Banana");
+    const int apple = Add(L"apple");
+    const int cherry = Add(L"cherry");
+    struct SCase
+    {
+        int column, direction;
+        std::vector<int> order;
+    };
+    const SCase cases[] = {
+        {1, 1, {banana, apple, cherry}},  // only column 0 sorts without a sorter
+        {0, 1, {apple, banana, cherry}},  // ignoring case
+        {0, -1, {cherry, banana, apple}}, //
+        {-1, 0, {cherry, banana, apple}}, // the last sorted order stays
+    };
+    for (const SCase& c : cases)
+    {
+        m_tree->SetSort(c.column, c.direction);
+        EXPECT_EQ(Shown(), c.order) << c.column << " " << c.direction;
+    }
+}
+
+TEST_F(TreeTest, ASorterSortsEveryColumnByItsTwoTests)
+{
+    CIdSorter sorter;
+    m_tree->SetSorter(&sorter);
+    const int a = Add(L"a");
+    const int b = Add(L"b");
+    struct SCase
+    {
+        int column, direction;
+        std::vector<int> order;
+        std::string call;
+    };
+    const SCase cases[] = {
+        {2, 1, {a, b}, "L2"},
+        {2, -1, {b, a}, "G2"},
+        {0, 1, {a, b}, "L0"},
+        {3, 7, {b, a}, "G3"}, // any direction but 1 is descending
+    };
+    for (const SCase& c : cases)
+    {
+        sorter.m_calls.clear();
+        m_tree->SetSort(c.column, c.direction);
+        EXPECT_EQ(Shown(), c.order) << c.call;
+        ASSERT_FALSE(sorter.m_calls.empty());
+        EXPECT_TRUE(std::all_of(sorter.m_calls.begin(), sorter.m_calls.end(),
+                                [&c](const std::string& call) { return call == c.call; }));
+    }
+}
+
+TEST_F(TreeTest, ARowWithoutItemsSpansAllColumns)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b");
+    m_tree->AddRowItem(a, 1, Ptr<CUIItem>(new CCountingItem), -1);
+    m_tree->AddRowItem(a, 2, Ptr<CUIItem>(new CCountingItem), -1);
+    m_tree->PrecalculateSize();
+    EXPECT_EQ(m_tree->m_columnCount, 3);
+    const CUIContainerGrid::CChildExtraInfo& spanning = m_tree->m_childExtraInfo.Find(m_tree->GetItem(b, 0))->second;
+    EXPECT_EQ(spanning.m_columnSpan, 3);
+    EXPECT_EQ(spanning.m_row, 1);
+    EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(a, 0))->second.m_columnSpan, 1);
+    EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(a, 2))->second.m_column, 2);
+}
+
+TEST_F(TreeTest, AColumnCaptionMakesAHeaderButtonWithTheSortMark)
+{
+    CIdSorter sorter;
+    const int a = Add(L"a");
+    m_tree->AddRowItem(a, 1, Ptr<CUIItem>(new CCountingItem), -1);
+    m_tree->AddRowItem(a, 2, Ptr<CUIItem>(new CCountingItem), -1);
+    m_tree->SetColumnCaption(2, UniString(L"Size"));
+    m_tree->SetSorter(&sorter);
+    m_tree->SetSort(2, 1);
+    m_tree->PrecalculateSize();
+    const TMap<int32_t, Ptr<CUIControlButton>, TaggedAllocator<MEMTAG_MAP>>::ElementType* header =
+        m_tree->m_columnToHeader.Find(2);
+    ASSERT_TRUE(header);
+    const CUIContainerGrid::CChildExtraInfo& cell = m_tree->m_childExtraInfo.Find(Ptr<CUIItem>(header->second))->second;
+    EXPECT_EQ(cell.m_row, 0);
+    EXPECT_EQ(cell.m_column, 2);
+    EXPECT_EQ(header->second->GetAsString(), UniString(L"Size \x01"));
+    EXPECT_EQ(m_tree->m_childExtraInfo.Find(m_tree->GetItem(a, 0))->second.m_row, 1);
+    m_tree->SetSort(2, -1);
+    m_tree->PrecalculateSize();
+    EXPECT_EQ(header->second->GetAsString(), UniString(L"Size \x02"));
+}
+
+TEST_F(TreeTest, PathsFollowOnlyTheFirstMatchingCaption)
+{
+    const int a1 = Add(L"a");
+    const int a2 = Add(L"a");
+    const int b = Add(L"b", a2);
+    const int c = Add(L"c", a1);
+    EXPECT_EQ(m_tree->GetItemByPath(UniString(L"a/b"), -1), -1);
+    EXPECT_EQ(m_tree->GetItemByPath(UniString(L"a/c"), -1), c);
+    EXPECT_EQ(m_tree->GetItemByPath(UniString(L"a"), -1), a1);
+    EXPECT_EQ(m_tree->GetItemByPath(UniString(L""), -1), -1);
+    EXPECT_EQ(m_tree->GetItemPath(b), UniString(L"a/b"));
+}
+
+TEST_F(TreeTest, AddItemToTreeMakesTheMissingAncestorsOnce)
+{
+    for (bool leavesOnly : {false, true})
+    {
+        SCOPED_TRACE(leavesOnly);
+        m_tree->Clear();
+        TMap<int, String> idToPath;
+        TMap<String, int> pathToId;
+        const int z = AddItemToTree(m_tree, String("x/y/z"), String("/"), idToPath, pathToId, leavesOnly, true);
+        EXPECT_EQ(m_tree->m_treeRows.Count(), 3u);
+        EXPECT_EQ(m_tree->GetItemPath(z), UniString(L"x/y/z"));
+        EXPECT_EQ(m_tree->GetItemByPath(UniString(L"x/y/z"), -1), z);
+        EXPECT_EQ(idToPath.Count(), leavesOnly ? 1u : 3u);
+        EXPECT_EQ(idToPath.Find(z)->second, String("x/y/z"));
+        EXPECT_EQ(AddItemToTree(m_tree, String("x/y/z"), String("/"), idToPath, pathToId, leavesOnly, true), z);
+        EXPECT_EQ(m_tree->m_treeRows.Count(), 3u);
+    }
+}
+
+TEST_F(TreeTest, RemovingTheActiveRowIsSilentWhileClearReports)
+{
+    CTreeRecorder recorder;
+    m_tree->m_treeObserver = &recorder;
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    Add(L"c", b);
+    m_tree->SetActive(b, false);
+    m_tree->RemoveRow(a);
+    EXPECT_EQ(m_tree->m_activeRow, -1);
+    EXPECT_EQ(m_tree->m_treeRows.Count(), 0u);
+    EXPECT_EQ(recorder.m_record, (std::vector<std::string>{"active " + std::to_string(b)}));
+    const int d = Add(L"d");
+    m_tree->SetActive(d, false);
+    m_tree->Clear();
+    EXPECT_EQ(recorder.m_record.back(), "active -1");
+}
+
+TEST_F(TreeTest, ReparentingTheActiveRowOpensAndScrollsToIt)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    const int c = Add(L"c");
+    m_tree->SetActive(c, false);
+    m_tree->Reparent(c, b);
+    EXPECT_TRUE(m_tree->m_treeRows.Find(a)->second.m_opened);
+    EXPECT_TRUE(m_tree->m_treeRows.Find(b)->second.m_opened);
+    EXPECT_EQ(m_tree->m_scrollToRow, c);
+    EXPECT_EQ(m_tree->GetItemPath(c), UniString(L"a/b/c"));
+    EXPECT_EQ(m_tree->m_treeRows.Find(c)->second.m_indent, UniString(L"    "));
+    Layout();
+    EXPECT_EQ(m_tree->m_scrollToRow, -1);
+}
+
+TEST_F(TreeTest, ReparentUnderItselfOrADescendantIsRefused)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    const int c = Add(L"c", b);
+    for (int target : {a, b, c})
+    {
+        m_tree->Reparent(a, target);
+        EXPECT_EQ(m_tree->m_treeRows.Find(a)->second.m_parent, -1);
+    }
+    EXPECT_EQ(m_tree->GetItemPath(c), UniString(L"a/b/c"));
+    EXPECT_EQ(m_tree->m_topRows.Count(), 1u);
+}
+
+TEST_F(TreeTest, ResortMovesTheControlsIntoTheirNewCells)
+{
+    const int b = Add(L"b");
+    const int a = Add(L"a");
+    Ptr<CUIItem> item(new CCountingItem);
+    m_tree->AddRowItem(b, 1, item, -1);
+    Layout();
+    const Vec2 first = Cell(b).m_cellPosition;
+    const Vec2 second = Cell(a).m_cellPosition;
+    const Vec2 itemFirst = Cell(b, 1).m_cellPosition;
+    ASSERT_LT(first.y, second.y);
+    const int32_t version = m_tree->m_version;
+    m_tree->m_sortColumn = 0;
+    m_tree->m_sortDirection = 1;
+    m_tree->Resort(false);
+    EXPECT_EQ(m_tree->m_version, version);
+    EXPECT_EQ(Cell(a).m_cellPosition, first);
+    EXPECT_EQ(Cell(b).m_cellPosition, second);
+    EXPECT_EQ(m_tree->GetItemByOrder(0), a);
+    EXPECT_NE(Cell(b, 1).m_cellPosition, itemFirst); // no item sat in the second slot
+}
+
+// --- Drawing ---
+
+using TSegment = std::pair<Vec2, Vec2>;
+
+class TreeDrawTest : public TreeTest
+{
+protected:
+    // Every line segment drawn, in viewport points.
+    std::vector<TSegment> Segments()
+    {
+        std::vector<TSegment> segments;
+        for (unsigned i = 0; i < FragmentCount(); ++i)
+        {
+            const SFragmentObject& f = Fragment(i);
+            if (f.m_primType != PT_LINE_LIST)
+                continue;
+            const UtilVertex* v = Vertices(f);
+            for (unsigned k = 0; k + 1 < f.m_count; k += 2)
+                segments.push_back({Vec2(v[k].m_pos.x, v[k].m_pos.y), Vec2(v[k + 1].m_pos.x, v[k + 1].m_pos.y)});
+        }
+        return segments;
+    }
+    bool Drawn(const Vec2& a, const Vec2& b)
+    {
+        const TSegment wanted{CUIForms::GlobalToViewportPosition(a, true), CUIForms::GlobalToViewportPosition(b, true)};
+        const std::vector<TSegment> all = Segments();
+        return std::find(all.begin(), all.end(), wanted) != all.end();
+    }
+    // The box corner of a row.
+    Vec2 Box(int row)
+    {
+        const CUIContainer::CChildInfo& cell = Cell(row);
+        const float indent = static_cast<float>(m_tree->m_treeRows.Find(row)->second.m_indent.Length());
+        return Vec2(m_tree->m_contentOrigin.x + cell.m_cellPosition.x + 2 + indent * 10,
+                    m_tree->m_contentOrigin.y + cell.m_cellPosition.y + (cell.m_cellSize.y - 10) * 0.5f);
+    }
+};
+
+TEST_F(TreeDrawTest, BoxesShowPlusOrMinusAndHiddenChildrenNone)
+{
+    struct SCase
+    {
+        const char* what;
+        bool childVisible, opened;
+        bool box, plus;
+    };
+    const SCase cases[] = {
+        {"only hidden children", false, true, false, false},
+        {"open", true, true, true, false},
+        {"closed", true, false, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewFrame();
+        m_tree->Clear();
+        const int a = Add(L"a");
+        const int child = Add(L"b", a);
+        m_tree->SetItemOpened(a, c.opened);
+        m_tree->SetRowVisible(child, c.childVisible, false);
+        Layout();
+        const Vec2 box = Box(a);
+        EXPECT_TRUE(Drawn(box + Vec2(10, 5), box + Vec2(5, 5))); // the stub
+        EXPECT_EQ(Drawn(box + Vec2(2, 5), box + Vec2(9, 5)), c.box);
+        EXPECT_EQ(Drawn(box + Vec2(5, 2), box + Vec2(5, 9)), c.plus);
+    }
+}
+
+TEST_F(TreeDrawTest, AnOpenRowsLineEndsAtItsLastVisibleChild)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    const int c = Add(L"c", a);
+    m_tree->SetItemOpened(a, true);
+    m_tree->SetRowVisible(c, false, false);
+    Layout();
+    const CUIContainer::CChildInfo& parent = Cell(a);
+    const CUIContainer::CChildInfo& last = Cell(b);
+    const Vec2 o = m_tree->m_contentOrigin;
+    const float x = o.x + last.m_cellPosition.x + 5 + 2 * 10 + 2;
+    EXPECT_TRUE(Drawn(Vec2(x, o.y + parent.m_cellPosition.y + parent.m_itemSize.y + 2),
+                      Vec2(x, o.y + last.m_cellPosition.y + last.m_cellSize.y * 0.5f + 1)));
+}
+
+TEST_F(TreeDrawTest, TheTopLevelLineNeedsTwoTopRows)
+{
+    const int a = Add(L"a");
+    Layout();
+    const Vec2 o = m_tree->m_contentOrigin;
+    const auto topLine = [&](int last)
+    {
+        const float x = o.x + Cell(a).m_cellPosition.x + 2 + 5;
+        return Drawn(Vec2(x, o.y + Cell(a).m_cellPosition.y + 2),
+                     Vec2(x, o.y + Cell(last).m_cellPosition.y + Cell(last).m_cellSize.y * 0.5f + 1));
+    };
+    EXPECT_FALSE(topLine(a));
+    const int b = Add(L"b");
+    NewFrame();
+    Layout();
+    EXPECT_TRUE(topLine(b));
+}
+
+TEST_F(TreeDrawTest, TheSelectionBandGoesWithAScrolledOutRow)
+{
+    DefaultSkin().m_colors.Insert(String("Selection"), 0xFF123456u);
+    for (int i = 0; i < 40; ++i)
+        Add(L"row");
+    const int first = m_tree->m_topRows[0];
+    m_tree->SetActive(first, false);
+    Layout(Vec2(300, 100));
+    ASSERT_TRUE(m_tree->m_verticalBarShown);
+    m_tree->m_scrollFraction.y = 1.0f;
+    NewFrame();
+    Rect clip{0, 0, 1280, 720};
+    m_tree->Render(Vec2(0, 0), Vec2(300, 100), &clip);
+    EXPECT_FALSE(m_tree->IsItemVisible(first));
+    // The band is drawn, wholly above the scissor's rows (620 to 720).
+    EXPECT_EQ(GLineRender.m_scissorRect.m_bottom, 720);
+    int bands = 0;
+    for (unsigned i = 0; i < FragmentCount(); ++i)
+    {
+        const SFragmentObject& f = Fragment(i);
+        const UtilVertex* v = Vertices(f);
+        if (f.m_primType == PT_LINE_LIST || v[0].m_color != 0xFF123456u)
+            continue;
+        ++bands;
+        for (unsigned k = 0; k < f.m_count; ++k)
+            EXPECT_GT(v[k].m_pos.y, 720.0f);
+    }
+    EXPECT_EQ(bands, 1);
+}
+
+// --- Input ---
+
+TEST_F(TreeTest, ExpandBoxPressesToggleOnlyRowsWithChildren)
+{
+    const int a = Add(L"a");
+    const int b = Add(L"b", a);
+    Add(L"c", b);
+    const int lone = Add(L"lone");
+    m_tree->SetItemOpened(a, true);
+    Layout();
+    const auto label = [&](int row) { return Ptr<CUIControl>(m_tree->m_treeRows.Find(row)->second.m_labelControl); };
+    m_tree->OnControlMouseClicked(label(b), Vec2(2 * 10, 5), false);
+    EXPECT_FALSE(m_tree->m_treeRows.Find(b)->second.m_opened); // releases never toggle
+    m_tree->OnControlMouseClicked(label(b), Vec2(2 * 10, 5), true);
+    EXPECT_TRUE(m_tree->m_treeRows.Find(b)->second.m_opened);
+    EXPECT_EQ(m_tree->m_scrollToRow, b);
+    m_tree->OnControlMouseClicked(label(b), Vec2(2 * 10 - 1, 5), true);
+    EXPECT_TRUE(m_tree->m_treeRows.Find(b)->second.m_opened); // left of the box
+    m_tree->OnControlMouseClicked(label(lone), Vec2(0, 5), true);
+    EXPECT_FALSE(m_tree->m_treeRows.Find(lone)->second.m_opened);
+}
+
+TEST_F(TreeTest, HeaderClicksCycleTheSortOnlyWithASorter)
+{
+    const int a = Add(L"a");
+    m_tree->AddRowItem(a, 1, Ptr<CUIItem>(new CCountingItem), -1);
+    m_tree->SetColumnCaption(1, UniString(L"Kind"));
+    m_tree->PrecalculateSize();
+    const Ptr<CUIControl> header(m_tree->m_columnToHeader.Find(1)->second);
+    m_tree->OnControlClicked(header);
+    EXPECT_EQ(m_tree->m_sortColumn, -1);
+    CIdSorter sorter;
+    m_tree->SetSorter(&sorter);
+    std::vector<int> directions;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_tree->OnControlClicked(header);
+        EXPECT_EQ(m_tree->m_sortColumn, 1);
+        directions.push_back(m_tree->m_sortDirection);
+    }
+    EXPECT_EQ(directions, (std::vector<int>{1, -1, 1}));
+}
+
+TEST_F(TreeTest, ClicksOnRowsAreReportedUnlessReadOnly)
+{
+    CTreeRecorder recorder;
+    m_tree->m_treeObserver = &recorder;
+    const int a = Add(L"a");
+    const int b = Add(L"b");
+    Layout();
+    const CUIContainer::CChildInfo& cell = Cell(b);
+    const Vec2 onB(10, cell.m_cellPosition.y + cell.m_cellSize.y * 0.5f);
+    m_tree->OnMouseClicked(onB, true);
+    m_tree->OnMouseClicked(onB, false);
+    m_tree->OnMouseClicked(Vec2(10, cell.m_cellPosition.y + cell.m_cellSize.y + 5), true);
+    const std::string id = std::to_string(b);
+    // The press focuses the row's label first, which makes it active.
+    EXPECT_EQ(recorder.m_record, (std::vector<std::string>{"active " + id, "press " + id, "release " + id}));
+    (void)a;
+    recorder.m_record.clear();
+    m_tree->SetReadOnly(true);
+    m_tree->OnMouseClicked(onB, true);
+    EXPECT_TRUE(recorder.m_record.empty());
+}
+
+TEST_F(TreeTest, ADoubleClickInTheActiveRowsBandIsReported)
+{
+    CTreeRecorder recorder;
+    m_tree->m_treeObserver = &recorder;
+    const int a = Add(L"a");
+    const int b = Add(L"b");
+    Layout();
+    m_tree->SetActive(b, false);
+    recorder.m_record.clear();
+    const CUIContainer::CChildInfo& cell = Cell(b);
+    const Ptr<CUIControl> label(m_tree->m_treeRows.Find(a)->second.m_labelControl);
+    const Vec2 saved = GClient.m_mousePos;
+    struct SCase
+    {
+        float y;
+        bool reported;
+    };
+    const SCase cases[] = {{cell.m_cellPosition.y + 1, true}, {cell.m_cellPosition.y - 1, false}};
+    for (const SCase& c : cases)
+    {
+        recorder.m_record.clear();
+        GClient.m_mousePos = Vec2(20, c.y);
+        m_tree->OnControlKeyEvent(label, 165, true);
+        m_tree->OnControlKeyEvent(label, 165, false);
+        EXPECT_EQ(recorder.m_record,
+                  c.reported ? std::vector<std::string>{"double " + std::to_string(b)} : std::vector<std::string>{})
+            << c.y;
+    }
+    GClient.m_mousePos = saved;
+}
+
+} // namespace
