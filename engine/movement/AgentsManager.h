@@ -50,6 +50,7 @@ public:
 };
 
 class CPhysicsSystemController;
+class CVisibilityAgent;
 
 // What the agents manager asks of its physics system controllers. They live
 // in a library above the world's; the first controller made installs it.
@@ -170,6 +171,10 @@ public:
     // NoticeCreatureDeleted(id).
     void OnCreatureRegistered(CMoveAgent* agent);
     void OnCreatureUnregistered(CMoveAgent* agent);
+    // The creatures with unlimited visibility notice a registered creature
+    // appear and an unregistered one vanish; one given unlimited visibility
+    // notices every registered creature (itself included; masks decide).
+    void OnCreatureHasUnlimitedVisibility(CMoveAgent* agent);
     const TDynArray<CMoveAgent*>& GetCreatures() const { return m_creatures; }
 
     // --- Area trigger zones: made by type, found and destroyed by id ---
@@ -204,6 +209,7 @@ private:
     bool IsInsideZone(const CTriggerZone& zone, const CMoveAgent& agent, const Vec3& point, bool continuous) const;
     // Whether no listed agent inside the window (but the ignored one)
     // blocks: visits from the window's X minimum, stops past its maximum.
+    void NoticeByUnlimited(CMoveAgent* agent, void (CVisibilityAgent::*notice)(const CVisibilityAgent*));
     template <class TBlocks>
     bool AllFree(const Box& window, int ignoreAgentId, TBlocks blocks) const;
 

@@ -7,9 +7,10 @@
 // the client is in engine/movement/PlayerMoveBehaviorStandIn.cpp) and drives
 // the player's physics character (a capsule 1.8 high of radius 0.4, a crouch
 // capsule 1.0 high) in the physics world from the agent's attachment to the
-// world on. Creature and static animable behaviours own the blend-tree
-// controller they spawn and reach it through the calls the blend trees
-// install (BlendTreeControllerCalls.h).
+// world on. Static animable behaviours own the blend-tree controller they
+// spawn and reach it through the calls the blend trees install
+// (BlendTreeControllerCalls.h); the creature behaviour is
+// CreatureMoveBehavior.h.
 // Movement and flyers replace this file and its bodies
 // (MoveAgentStandIn.cpp, PlayerMoveBehaviorStandIn.cpp).
 //
@@ -21,6 +22,7 @@
 #include "core/math/Vector.h"
 #include "engine/animation/BlendTreeControllerCalls.h"
 #include "engine/console/CVar.h"
+#include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/movement/MoveAgent.h"
 #include "engine/movement/MovementBehavior.h"
 #include "engine/physics/PlayerPhysicsCharacter.h"
@@ -46,61 +48,6 @@ protected:
     ~IPlayerClientInput() = default;
 };
 extern TInstalledService<IPlayerClientInput> GPlayerClientInput;
-
-// A behaviour that owns the blend-tree controller it spawned for its agent's
-// skinned mesh (SpawnBlendTreeController, defined with the factory) and
-// deletes it when it goes.
-class CBlendTreeOwner
-{
-public:
-    ~CBlendTreeOwner() { SetBlendTree(nullptr); }
-    // Asks the factory for the table's tree on the agent's skinned mesh,
-    // replacing any earlier one; false without a skinned mesh or a tree.
-    bool SpawnBlendTreeController(CMoveAgent& agent, const CScriptObject& table);
-    // Takes the controller (replacing and deleting any earlier one).
-    void SetBlendTree(CBlendTreeController* controller);
-
-protected:
-    CBlendTreeController* m_blendTree = nullptr; // owned
-};
-
-// A creature behaviour: its zone list, its blend tree (updated once per
-// pre-physics tick) and what the blend trees set on it.
-class CCreatureMoveBehavior : public CMovementBehavior, public CTriggerable, public CBlendTreeOwner
-{
-public:
-    explicit CCreatureMoveBehavior(CMoveAgent* agent = nullptr, eType type = BASE_CREATURE)
-        : CMovementBehavior(agent, type)
-    {
-    }
-    using CBlendTreeOwner::SpawnBlendTreeController;
-    using CMovementBehavior::SpawnBlendTreeController;
-    CTriggerable* AsTriggerable() override { return this; }
-    CBlendTreeController* GetBlendTreeController() override { return m_blendTree; }
-    void PrePhysicsTick() override;
-    // The behaviour's velocity; tests and the movement set it.
-    Vec3 GetVelocity() const override { return m_velocity; }
-    void SetVelocity(const Vec3& velocity) { m_velocity = velocity; }
-    // Offers (CUSTOM, name) to the controller.
-    bool DoCustomAnimationEvent(const String& name) override;
-    // Sets the master weight, then plays the animation.
-    bool PlayBlendedAnimation(const String& name, unsigned index, float value) override;
-    bool PlayComplexAnimation(const String& name, float value) override
-    {
-        return PlayBlendedAnimation(name, 10, value);
-    }
-    // The speed the creature moves at now, as its movement sets it.
-    void SetMovementSpeed(float speed) { m_movementSpeed = speed; }
-    float GetMovementSpeed() const { return m_movementSpeed; }
-    // Scales the turning rate; 1 is normal.
-    virtual void SetTurningRateMultiplier(float multiplier) { m_turningRateMultiplier = multiplier; }
-    float GetTurningRateMultiplier() const { return m_turningRateMultiplier; }
-
-private:
-    Vec3 m_velocity{0.0f, 0.0f, 0.0f};
-    float m_movementSpeed = 0.0f;
-    float m_turningRateMultiplier = 1.0f;
-};
 
 // The steering of an NPC, as far as its blend tree reads it: the turn still
 // to make (desired minus current yaw, wrapped into [-pi, pi]); tests and the
@@ -271,8 +218,12 @@ public:
     void PostPhysicsTick() override;
     // Enters the physics world where the agent stands; a new position or
     // orientation moves the character along.
-    void OnAttach(CWorld*) override;
-    void OnDetach(CWorld*) override { Leave(); }
+    void OnAttach(CWorld* world) override;
+    void OnDetach(CWorld* world) override
+    {
+        Leave();
+        CCreatureMoveBehavior::OnDetach(world);
+    }
     void OnSetPosition() override;
     void OnSetOrientation() override;
 

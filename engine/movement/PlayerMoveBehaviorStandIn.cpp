@@ -119,8 +119,9 @@ void CPlayerMoveBehavior::PostPhysicsTick()
     m_agent->UpdatePosition(false);
 }
 
-void CPlayerMoveBehavior::OnAttach(CWorld*)
+void CPlayerMoveBehavior::OnAttach(CWorld* world)
 {
+    CCreatureMoveBehavior::OnAttach(world);
     if (!GPhysicsWorld || !m_agent)
         return;
     OnSetOrientation();
