@@ -103,7 +103,7 @@ public:
 private:
     CVisibilityAgent m_visibility;
     Vec3 m_velocity{0.0f, 0.0f, 0.0f};
-    float m_movementSpeed = 0.0f;
+    float m_movementSpeed = 1.0f;
     float m_turningRateMultiplier = 1.0f;
     bool m_registered = false;
 };
