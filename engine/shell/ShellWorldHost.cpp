@@ -6,6 +6,7 @@
 #include "engine/console/Console.h"
 #include "engine/input/Client.h"
 #include "engine/movement/AgentsManager.h"
+#include "engine/movement/CreatureMoveBehavior.h"
 #include "engine/shell/System.h"
 #include "engine/sound/SoundEngine.h"
 #include "engine/physics/PhysicsSystemControllerScript.h"
@@ -122,6 +123,10 @@ public:
         agent->SetPosition(position);
     }
     CMoveAgent* GetAgent(int id) const override { return GWorld ? GWorld->GetAgent(id) : nullptr; }
+    void SetCreatureVisibilityRange(CCreatureMoveBehavior& behavior, float visibility, float hearing) override
+    {
+        behavior.SetVisibilityRange(visibility, hearing);
+    }
     bool SetAgentPositionAndOrientation(int id, const Vec3& position, const Quaternion& orientation) override
     {
         CMoveAgent* agent = GetAgent(id);
